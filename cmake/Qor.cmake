@@ -1,0 +1,44 @@
+# Helpers shared by every folder's CMakeLists.
+
+# qor_library(<target> [DEPS lib...]): one static library from the *.cpp of
+# the calling folder (and its subfolders).
+function(qor_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qor_link_resources(<target>): every executable links the embedded resource
+# table once; generator tools link qor_resources_none instead.
+function(qor_link_resources target)
+  set_property(GLOBAL APPEND PROPERTY QOR_RESOURCE_USERS ${target})
+endfunction()
+
+# qor_test(<name> DIR <folder under tests/> DEPS lib...): one GoogleTest
+# executable from the *.cpp of that folder, registered with CTest.
+function(qor_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qor_testenv GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  qor_link_resources(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 600 LABELS unit)
+endfunction()
+
+# qor_resource(<NAME> <file> [DEPENDS target...]): embed a file produced at
+# build time under a resource name.
+function(qor_resource name file)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QOR_EXTRA_RESOURCES "${name}=${file}")
+  if(ARG_DEPENDS)
+    set_property(GLOBAL APPEND PROPERTY QOR_EXTRA_RESOURCE_DEPS ${ARG_DEPENDS} ${file})
+  endif()
+endfunction()
