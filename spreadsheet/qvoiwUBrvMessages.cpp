@@ -1,0 +1,363 @@
+#include "spreadsheet/qvoiwUBrvMessages.h"
+
+#include <dlfcn.h>
+#include <locale.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+// ---- Formatting ----
+
+TMessageArg::TMessageArg(std::u16string_view text) : text_(Utf16ToUtf8(text)) {}
+
+std::string FormatMessageList(std::string_view format, std::initializer_list<TMessageArg> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c != '%' || i + 1 >= format.size()) {
+            out += c;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (format[j] == '%') {
+            out += '%';
+            i = j;
+            continue;
+        }
+        std::size_t width = 0;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 100)
+            width = width * 10 + static_cast<std::size_t>(format[j++] - '0');
+        if (j >= format.size()) {
+            out.append(format.substr(i));
+            break;
+        }
+        const char kind = format[j];
+        std::string piece;
+        const TMessageArg* arg = next != args.end() ? &*next : nullptr;
+        if (kind == 's' || kind == 'd' || kind == 'x' || kind == 'X') {
+            if (arg)
+                ++next;
+            if (!arg) {
+                piece = "?";
+            } else if (kind == 's') {
+                piece = arg->IsText() ? arg->Text() : std::to_string(arg->Number());
+            } else if (arg->IsText()) {
+                piece = "?";
+            } else if (kind == 'd') {
+                piece = std::to_string(arg->Number());
+            } else {
+                char buf[32];
+                // Hexadecimal shows the 32-bit pattern, as negative ids appear in records.
+                const auto v = static_cast<std::uint64_t>(arg->Number()) &
+                               (arg->Number() < 0 ? 0xFFFFFFFFull : ~0ull);
+                auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
+                piece.assign(buf, r.ptr);
+                if (kind == 'X')
+                    for (char& ch : piece)
+                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            if (piece.size() < width)
+                piece.insert(0, width - piece.size(), ' ');
+            out += piece;
+            i = j;
+        } else {
+            out.append(format.substr(i, j - i + 1));
+            i = j;
+        }
+    }
+    return out;
+}
+
+// ---- Text conversion ----
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;  // lone surrogate
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+        }
+        if (len > 1) {
+            if (i + len > text.size()) {
+                len = 1;
+            } else {
+                std::uint32_t v = b & (0x7F >> len);
+                bool ok = true;
+                for (std::size_t k = 1; k < len; ++k) {
+                    const auto c = static_cast<std::uint8_t>(text[i + k]);
+                    if ((c & 0xC0) != 0x80) {
+                        ok = false;
+                        break;
+                    }
+                    v = (v << 6) | (c & 0x3F);
+                }
+                static constexpr std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+                if (ok && v >= minimum[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                    cp = v;
+                else
+                    len = 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+// ---- Utilities ----
+
+std::u16string ColumnIndexToLetters(std::int32_t column) {
+    std::u16string out;
+    if (column < 1)
+        return out;
+    // Bijective base 26, as in the format's A1 notation.
+    std::int64_t c = column;
+    while (c > 0) {
+        out.insert(out.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+        c = (c - 1) / 26;
+    }
+    return out;
+}
+
+bool HasDriveOrRoot(std::string_view path) {
+    if (path.empty())
+        return false;
+    if (path[0] == '\\' || path[0] == '/')
+        return true;
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Stored paths may use back slashes.
+std::string Slashes(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string ModuleFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) && info.dli_fname) {
+        std::error_code ec;
+        const fs::path p = fs::canonical(info.dli_fname, ec);
+        if (!ec)
+            return p.parent_path().string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string LocateFile(std::string_view basePath, std::string_view fileName) {
+    const std::string name = Slashes(fileName);
+    if (HasDriveOrRoot(fileName)) {
+        if (!FileExists(name))
+            RaiseExcel(ErrCantFindFile, fileName);
+        return name;
+    }
+    const std::string base = Trim(basePath);
+    if (!base.empty()) {
+        std::string full = Slashes(base);
+        if (full.back() != '/')
+            full += '/';
+        full += name;
+        if (!FileExists(full))
+            RaiseExcel(ErrCantFindFile, full);
+        return full;
+    }
+    for (const std::string& folder : {ProgramFolder(), ModuleFolder()}) {
+        if (folder.empty())
+            continue;
+        const std::string full = folder + "/" + name;
+        if (FileExists(full))
+            return full;
+    }
+    RaiseExcel(ErrCantFindFile, fileName);
+}
+
+bool ParseInvariantFloat(std::u16string_view text, double& value) {
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c > 127)
+            return false;
+        ascii += static_cast<char>(c);
+    }
+    std::string t = Trim(ascii);
+    std::size_t start = 0;
+    if (!t.empty() && t[0] == '+')
+        start = 1;
+    if (start >= t.size())
+        return false;
+    for (std::size_t i = start; i < t.size(); ++i) {
+        const char c = t[i];
+        // Digits, sign, point and exponent only: no "inf", "nan" or hex forms.
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    }
+    double v = 0;
+    const char* first = t.data() + start;
+    const char* last = t.data() + t.size();
+    const auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != last)
+        return false;
+    value = v;
+    return true;
+}
+
+namespace {
+
+locale_t UnicodeLocale() {
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    }();
+    return loc;
+}
+
+std::uint32_t UpperChar(std::uint32_t cp) {
+    if (cp < 128)
+        return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+    const locale_t loc = UnicodeLocale();
+    return loc ? static_cast<std::uint32_t>(towupper_l(static_cast<wint_t>(cp), loc)) : cp;
+}
+
+}  // namespace
+
+std::u16string UpperCaseWide(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        const bool pair = cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        if (pair)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        std::uint32_t up = (cp >= 0xD800 && cp <= 0xDFFF) ? cp : UpperChar(cp);
+        // Keep the text's length in code units: a mapping across the
+        // 16-bit boundary is not taken.
+        if ((up >= 0x10000) != (cp >= 0x10000))
+            up = cp;
+        if (up >= 0x10000) {
+            up -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (up >> 10));
+            out += static_cast<char16_t>(0xDC00 + (up & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(up);
+        }
+    }
+    return out;
+}
+
+bool MatchesAt(std::u16string_view pattern, std::u16string_view text, std::size_t pos) {
+    if (pos < 1 || pos - 1 > text.size())
+        return false;
+    return text.substr(pos - 1, pattern.size()) == pattern;
+}
+
+std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_view oldPattern,
+                                    std::u16string_view newPattern) {
+    if (oldPattern.empty())
+        return std::u16string(text);
+    const std::u16string upperText = UpperCaseWide(text);
+    const std::u16string upperOld = UpperCaseWide(oldPattern);
+    std::u16string out;
+    out.reserve(text.size());
+    bool inQuotes = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'"') {
+            inQuotes = !inQuotes;
+            out += text[i++];
+            continue;
+        }
+        if (!inQuotes && upperText.compare(i, upperOld.size(), upperOld) == 0) {
+            out += newPattern;
+            i += oldPattern.size();
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+}  // namespace qor

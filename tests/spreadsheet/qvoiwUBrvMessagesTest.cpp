@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "spreadsheet/qvoiwUBrvMessages.h"
+
+namespace qor {
+namespace {
+
+TEST(qvoiwUBrvMessages, ColumnLetters) {
+    struct Case { std::int32_t col; const char16_t* letters; };
+    for (const Case& c : {Case{1, u"A"}, Case{26, u"Z"}, Case{27, u"AA"}, Case{52, u"AZ"}, Case{53, u"BA"},
+                          Case{256, u"IV"}, Case{702, u"ZZ"}, Case{703, u"AAA"}, Case{0, u""}, Case{-3, u""}})
+        EXPECT_EQ(std::u16string(c.letters), ColumnIndexToLetters(c.col)) << c.col;
+}
+
+TEST(qvoiwUBrvMessages, MessagesAreFormattedWithTheirArguments) {
+    EXPECT_EQ("Sheet number \"7\" invalid. Must be between 1 and 3", FormatMessage(ErrInvalidSheetNo, 7, 1, 3));
+    EXPECT_EQ("Error reading formula, Token Id: 0x 5 is not supported", FormatMessage(ErrBadToken, 5));
+    EXPECT_EQ("Error reading formula, Token Id: 0x3b is not supported", FormatMessage(ErrBadToken, 0x3B));
+    EXPECT_EQ("Record with ID 0xffff is invalid", FormatMessage(ErrInvalidRecordId, 0xFFFF));
+    EXPECT_EQ("Sheet name already exists: F\xC3\xBC\xE2\x82\xAC", FormatMessage(ErrDuplicatedSheetName, u"F\u00FC\u20AC"));
+    EXPECT_EQ("100% ok x", FormatMessage("100%% ok %s", "x"));
+    // Missing or mistyped arguments never read beyond the list.
+    EXPECT_EQ("Invalid Row (?)", FormatMessage(ErrInvalidRow));
+    EXPECT_EQ("Invalid Row (?)", FormatMessage(ErrInvalidRow, "x"));
+    try {
+        RaiseExcel(ErrMissingRow, 12);
+    } catch (const Exception& e) {  // the engine's errors are the system's exceptions
+        EXPECT_EQ("Missing ROW Record for row 12", e.Message());
+    }
+}
+
+TEST(qvoiwUBrvMessages, Utf16Utf8RoundTrip) {
+    const std::u16string t = u"a\u00E9\u20AC\U0001F600";
+    EXPECT_EQ("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", Utf16ToUtf8(t));
+    EXPECT_EQ(t, Utf8ToUtf16(Utf16ToUtf8(t)));
+    EXPECT_EQ(u"\uFFFDx", Utf8ToUtf16("\xC3x"));        // truncated sequence
+    EXPECT_EQ(u"\uFFFD", Utf8ToUtf16("\xED\xA0\x80").substr(0, 1));  // encoded surrogate
+    EXPECT_EQ("\xEF\xBF\xBD", Utf16ToUtf8(std::u16string(1, char16_t(0xD800))));
+}
+
+TEST(qvoiwUBrvMessages, InvariantFloatParsing) {
+    struct Case { const char16_t* text; bool ok; double value; };
+    for (const Case& c : {Case{u"2.5", true, 2.5}, Case{u" -1e3 ", true, -1000}, Case{u"+.5", true, 0.5},
+                          Case{u"2,5", false, 0}, Case{u"", false, 0}, Case{u"inf", false, 0},
+                          Case{u"1.5x", false, 0}, Case{u"1 000", false, 0}, Case{u"\u0661", false, 0}}) {
+        double v = 0;
+        EXPECT_EQ(c.ok, ParseInvariantFloat(c.text, v)) << Utf16ToUtf8(c.text);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(c.value, v);
+        }
+    }
+}
+
+TEST(qvoiwUBrvMessages, CaseAndQuoteAwareText) {
+    EXPECT_EQ(u"SHEET \u00C9T\u00C9 \u0416", UpperCaseWide(u"sheet \u00E9t\u00E9 \u0436"));
+    EXPECT_TRUE(MatchesAt(u"bc", u"abcd", 2));
+    EXPECT_FALSE(MatchesAt(u"bc", u"abcd", 1));
+    EXPECT_FALSE(MatchesAt(u"cd", u"abcd", 4));
+    EXPECT_FALSE(MatchesAt(u"x", u"abcd", 0));
+    EXPECT_EQ(u"h:mm AM/PM \"AMPM\" AM/PM", ReplaceOutsideQuotes(u"h:mm ampm \"AMPM\" AmPm", u"AMPM", u"AM/PM"));
+    EXPECT_EQ(u"abc", ReplaceOutsideQuotes(u"abc", u"", u"x"));
+}
+
+TEST(qvoiwUBrvMessages, LocateFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "qor_locate_test";
+    fs::create_directories(dir);
+    std::ofstream(dir / "book.xls") << "x";
+    const std::string abs = (dir / "book.xls").string();
+    EXPECT_TRUE(HasDriveOrRoot("C:\\x"));
+    EXPECT_TRUE(HasDriveOrRoot("\\x"));
+    EXPECT_FALSE(HasDriveOrRoot("x\\y"));
+    EXPECT_EQ(abs, LocateFile("", abs));
+    EXPECT_EQ(abs, LocateFile("  " + dir.string() + "  ", "book.xls"));
+    EXPECT_EQ(abs, LocateFile(dir.string() + "/", "book.xls"));
+    try {
+        LocateFile(dir.string(), "none.xls");
+        FAIL();
+    } catch (const EExcelException& e) {
+        EXPECT_EQ("Can't find the file \"" + dir.string() + "/none.xls\"", e.Message());
+    }
+    EXPECT_THROW(LocateFile("", "no-such-file-beside-the-program.xls"), EExcelException);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
