@@ -1,0 +1,359 @@
+#include "spreadsheet/qvoiwUXlsBaseRecords.h"
+
+#include <cstring>
+
+#include "spreadsheet/qvoiwUBrvMessages.h"
+
+namespace qor {
+
+// ---- TXlsMemoryStream ----
+
+void TXlsMemoryStream::ReadMem(void* buffer, std::size_t count) {
+    if (FWriting)
+        RaiseExcel(ErrInvalidOleStreamOperation, "");
+    const std::size_t left = FBytes.size() - FReadPos;
+    if (count > left)
+        RaiseExcel(ErrEofReached, static_cast<std::int64_t>(count - left));
+    if (count != 0 && buffer)
+        std::memcpy(buffer, FBytes.data() + FReadPos, count);
+    FReadPos += count;
+}
+
+bool TXlsMemoryStream::NextEof(std::int64_t count) {
+    return static_cast<std::int64_t>(FReadPos) + count >= static_cast<std::int64_t>(FBytes.size());
+}
+
+void TXlsMemoryStream::WriteMem(const void* buffer, std::size_t count) {
+    if (!FWriting) {
+        // A stream that is written to starts empty, like a prepared container.
+        FWriting = true;
+        FBytes.clear();
+        FReadPos = 0;
+    }
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    FBytes.insert(FBytes.end(), p, p + count);
+}
+
+std::int64_t TXlsMemoryStream::Position() {
+    return FWriting ? static_cast<std::int64_t>(FBytes.size()) : static_cast<std::int64_t>(FReadPos);
+}
+
+// ---- TBaseRecord ----
+
+TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId), FData(std::move(aData)) {
+    // The header counts data bytes in 16 bits; a longer block could never be
+    // written as it is.
+    if (FData.size() > 0xFFFF)
+        throw EExcelException(ErrInternal);
+}
+
+TBaseRecord::~TBaseRecord() {
+    // Unlink the chain iteratively so that a long chain cannot exhaust the
+    // stack through nested destructors.
+    std::unique_ptr<TContinueRecord> next = std::move(FContinue);
+    while (next)
+        next = next->ReleaseContinue();
+}
+
+void TBaseRecord::SetData(TRecordData aData) {
+    if (aData.size() > 0xFFFF)
+        throw EExcelException(ErrInternal);
+    FData = std::move(aData);
+}
+
+void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
+    if (FContinue)
+        throw EExcelException(ErrMoreThanOneContinue);
+    FContinue = std::move(aContinue);
+}
+
+std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() { return std::move(FContinue); }
+
+std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord) {
+    return aRecord ? aRecord->DoCopyTo() : nullptr;
+}
+
+std::unique_ptr<TBaseRecord> TBaseRecord::Create(std::uint16_t aId, TRecordData aData) const {
+    return std::make_unique<TBaseRecord>(aId, std::move(aData));
+}
+
+std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo() const {
+    std::unique_ptr<TBaseRecord> copy = Create(FId, FData);
+    // Copy the chain link by link (iteratively, see the destructor).
+    TBaseRecord* tail = copy.get();
+    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue()) {
+        auto link = std::make_unique<TContinueRecord>(c->Id(), c->DataBytes());
+        TContinueRecord* raw = link.get();
+        tail->AddContinue(std::move(link));
+        tail = raw;
+    }
+    return copy;
+}
+
+void TBaseRecord::SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aData, std::uint16_t aDataSize) const {
+    std::uint8_t header[4];
+    SetWord(header, 0, FId);
+    SetWord(header, 2, aDataSize);
+    Workbook.WriteMem(header, 4);
+    if (aDataSize != 0)
+        Workbook.WriteMem(aData, aDataSize);
+}
+
+void TBaseRecord::SaveToStream(TXlsStream& Workbook) const {
+    SaveDataToStream(Workbook, FData.data(), DataSize());
+    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+        c->SaveDataToStream(Workbook, c->Data(), c->DataSize());
+}
+
+std::int64_t TBaseRecord::TotalSize() const {
+    std::int64_t size = 4 + static_cast<std::int64_t>(DataSize());
+    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+        size += 4 + static_cast<std::int64_t>(c->DataSize());
+    return size;
+}
+
+std::int64_t TBaseRecord::TotalSizeNoHeaders() const {
+    std::int64_t size = DataSize();
+    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+        size += c->DataSize();
+    return size;
+}
+
+bool TBaseRecord::AdoptsFollower(std::uint16_t) const { return false; }
+
+void TBaseRecord::AdoptFollower(std::unique_ptr<TBaseRecord>) { throw EExcelException(ErrInternal); }
+
+// ---- TIgnoreRecord, TSubListRecord ----
+
+void TIgnoreRecord::SaveToStream(TXlsStream&) const {}
+std::int64_t TIgnoreRecord::TotalSize() const { return 0; }
+
+std::unique_ptr<TSubListRecord> TSubListRecord::CreateAndAssign(TBaseRecordList* aSubList) {
+    auto r = std::make_unique<TSubListRecord>(0, TRecordData());
+    r->FSubList = aSubList;
+    return r;
+}
+
+std::int64_t TSubListRecord::TotalSize() const { return 0; }
+
+// SaveToStream lives with the record lists (it writes one).
+
+// ---- TBaseRowColRecord ----
+
+TBaseRowColRecord::TBaseRowColRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
+    CheckRowCol();
+}
+
+void TBaseRowColRecord::CheckRowCol() const {
+    if (DataSize() < 4)
+        RaiseExcel(ErrInvalidRecordId, Id());
+}
+
+void TBaseRowColRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                 std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    CheckRowCol();
+    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet)
+        return;
+    // Check both moves before changing anything, so a failure leaves the
+    // record as it was.
+    const std::int64_t newRow = Row() >= aRowPos ? static_cast<std::int64_t>(Row()) + aRowCount : Row();
+    const std::int64_t newCol = Column() >= aColPos ? static_cast<std::int64_t>(Column()) + aColCount : Column();
+    if (newRow < 0 || newRow > MaxRecordRow)
+        RaiseExcel(ErrTooManyEntries, newRow, MaxRecordRow);
+    if (newCol < 0 || newCol > MaxRecordColumn)
+        RaiseExcel(ErrTooManyEntries, newCol, MaxRecordColumn);
+    SetRow(static_cast<std::uint16_t>(newRow));
+    SetColumn(static_cast<std::uint16_t>(newCol));
+}
+
+void TBaseRowColRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
+    CheckRowCol();
+    SetRow(static_cast<std::uint16_t>(Row() + RowOffset));
+    SetColumn(static_cast<std::uint16_t>(Column() + ColOffset));
+}
+
+std::int64_t TBaseRowColRecord::FixTotalSize(bool) { return TotalSize(); }
+
+// ---- TCellRecord ----
+
+TCellRecord::TCellRecord(std::uint16_t aId, TRecordData aData) : TBaseRowColRecord(aId, std::move(aData)) {
+    // Every cell record carries its XF at offset 4.
+    if (DataSize() < 6)
+        RaiseExcel(ErrInvalidRecordId, Id());
+}
+
+TRecordData TCellRecord::NewCellData(std::uint16_t aDataSize, std::uint16_t aRow, std::uint16_t aCol,
+                                     std::uint16_t aXF) {
+    TRecordData d(aDataSize < 6 ? 6 : aDataSize, 0);
+    SetWord(d.data(), 0, aRow);
+    SetWord(d.data(), 2, aCol);
+    SetWord(d.data(), 4, aXF);
+    return d;
+}
+
+std::unique_ptr<TCellRecord> TCellRecord::CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
+                                                         std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF) {
+    return std::make_unique<TCellRecord>(aId, NewCellData(aDataSize, aRow, aCol, aXF));
+}
+
+bool TCellRecord::CanJoinNext(const TCellRecord*, std::int32_t) const { return false; }
+void TCellRecord::SaveFirstMul(TXlsStream& Workbook, std::int64_t) const { SaveToStream(Workbook); }
+void TCellRecord::SaveMidMul(TXlsStream&) const {}
+void TCellRecord::SaveLastMul(TXlsStream&) const {}
+std::int64_t TCellRecord::TotalSizeFirst() const { return TotalSize(); }
+std::int64_t TCellRecord::TotalSizeMid() const { return TotalSize(); }
+std::int64_t TCellRecord::TotalSizeLast() const { return TotalSize(); }
+
+// ---- Reading across CONTINUE records ----
+
+void ReadRecordMem(const TBaseRecord*& aRecord, std::size_t& aPos, std::size_t aSize, void* Dest) {
+    auto* dest = static_cast<std::uint8_t*>(Dest);
+    while (true) {
+        if (!aRecord || aPos > aRecord->DataSize())
+            throw EExcelException(ErrReadingRecord);
+        if (aSize == 0)
+            return;
+        if (aPos == aRecord->DataSize()) {
+            aRecord = aRecord->Continue();
+            if (!aRecord)
+                throw EExcelException(ErrReadingRecord);
+            aPos = 0;
+            continue;
+        }
+        const std::size_t n = std::min<std::size_t>(aSize, aRecord->DataSize() - aPos);
+        if (dest) {
+            std::memcpy(dest, aRecord->Data() + aPos, n);
+            dest += n;
+        }
+        aPos += n;
+        aSize -= n;
+    }
+}
+
+void ReadRecordStr(const TBaseRecord*& aRecord, std::size_t& aPos, std::string& ShortChars, std::size_t CharCount,
+                   std::size_t& CharsRead, std::uint8_t& SegmentOptions, std::uint8_t& StringOptions,
+                   std::u16string& WideChars) {
+    ShortChars.resize(CharCount);
+    WideChars.resize(CharCount);
+    while (CharsRead < CharCount) {
+        if (!aRecord || aPos > aRecord->DataSize())
+            throw EExcelException(ErrReadingRecord);
+        if (aPos == aRecord->DataSize()) {
+            aRecord = aRecord->Continue();
+            if (!aRecord || aRecord->DataSize() < 1)
+                throw EExcelException(ErrReadingRecord);
+            // Every continued run of characters starts with its own option byte.
+            SegmentOptions = aRecord->Data()[0];
+            aPos = 1;
+            if ((SegmentOptions & 1) && !(StringOptions & 1)) {
+                for (std::size_t i = 0; i < CharsRead; ++i)
+                    WideChars[i] = static_cast<unsigned char>(ShortChars[i]);
+                StringOptions |= 1;
+            }
+        }
+        const std::uint8_t* p = aRecord->Data() + aPos;
+        const std::size_t avail = aRecord->DataSize() - aPos;
+        const std::size_t missing = CharCount - CharsRead;
+        if (SegmentOptions & 1) {
+            std::size_t n = std::min(missing, avail / 2);
+            if (n == 0) {
+                // A 16-bit character split across records: the file is broken.
+                throw EExcelException(ErrReadingRecord);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                WideChars[CharsRead + i] = static_cast<char16_t>(GetWord(p, 2 * i));
+            aPos += 2 * n;
+            CharsRead += n;
+        } else {
+            const std::size_t n = std::min(missing, avail);
+            if (StringOptions & 1) {
+                for (std::size_t i = 0; i < n; ++i)
+                    WideChars[CharsRead + i] = p[i];
+            } else {
+                std::memcpy(ShortChars.data() + CharsRead, p, n);
+            }
+            aPos += n;
+            CharsRead += n;
+        }
+    }
+}
+
+// ---- The record factory ----
+
+void ReadRecordHeader(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
+    if (DataStream.NextEof(3)) {
+        RecordHeader.Id = xlr_EOF;
+        RecordHeader.Size = 0;
+        return;
+    }
+    std::uint8_t h[4];
+    DataStream.ReadMem(h, 4);
+    RecordHeader.Id = GetWord(h, 0);
+    RecordHeader.Size = GetWord(h, 2);
+}
+
+namespace {
+
+TRecordData ReadData(TXlsStream& DataStream, std::uint16_t size) {
+    TRecordData data(size);
+    if (size != 0)
+        DataStream.ReadMem(data.data(), size);
+    return data;
+}
+
+}  // namespace
+
+void ReadContinueChain(TXlsStream& DataStream, TBaseRecord& Record, TRecordHeader& RecordHeader) {
+    TBaseRecord* current = &Record;
+    while (RecordHeader.Id == xlr_CONTINUE) {
+        auto link = std::make_unique<TContinueRecord>(ReadData(DataStream, RecordHeader.Size));
+        TContinueRecord* raw = link.get();
+        current->AddContinue(std::move(link));
+        current = raw;
+        ReadRecordHeader(DataStream, RecordHeader);
+    }
+}
+
+std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
+    if (RecordHeader.Id == xlr_FILEPASS)
+        throw EExcelException(ErrFileIsPasswordProtected);
+    std::unique_ptr<TBaseRecord> record = CreateRecordOfId(RecordHeader.Id, ReadData(DataStream, RecordHeader.Size));
+    ReadRecordHeader(DataStream, RecordHeader);
+
+    switch (RecordHeader.Id) {
+        case xlr_CONTINUE:
+            ReadContinueChain(DataStream, *record, RecordHeader);
+            break;
+        case xlr_TABLE:
+        case xlr_ARRAY:
+        case xlr_HLINKTOOLTIP: {
+            const std::uint16_t owner = RecordHeader.Id == xlr_HLINKTOOLTIP ? xlr_HLINK : xlr_FORMULA;
+            if (record->Id() != owner)
+                throw EExcelException(ErrExcelInvalid);
+            if (record->AdoptsFollower(RecordHeader.Id))
+                record->AdoptFollower(LoadRecord(DataStream, RecordHeader));
+            break;
+        }
+        case xlr_STRING: {
+            const std::uint16_t id = record->Id();
+            if (id != xlr_FORMULA && id != xlr_SHRFMLA && id != xlr_ARRAY && id != xlr_TABLE)
+                throw EExcelException(ErrExcelInvalid);
+            break;
+        }
+        default:
+            break;
+    }
+    return record;
+}
+
+}  // namespace qor
+
+// ---- The id table ----
+
+namespace qor {
+
+std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aData) {
+    return std::make_unique<TBaseRecord>(aId, std::move(aData));
+}
+
+}  // namespace qor
