@@ -41,5 +41,6 @@ QOR_DECLARE_EXCEPTION(EInvalidCast, Exception);
 QOR_DECLARE_EXCEPTION(EOutOfResources, Exception);
 QOR_DECLARE_EXCEPTION(EIniFileException, Exception);
 QOR_DECLARE_EXCEPTION(EAbort, Exception);
+QOR_DECLARE_EXCEPTION(EInvalidOp, Exception);
 
 }  // namespace qor
