@@ -31,6 +31,31 @@ inline constexpr std::size_t MaxRecordDataSize = 8224;
 inline constexpr std::int32_t MaxRecordRow = 65535;
 inline constexpr std::int32_t MaxRecordColumn = 255;
 
+// ---- Value types of the file interface used by the record layer ----
+
+// An inclusive cell rectangle (0-based inside the record layer).
+struct TXlsCellRange {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+// Every cell of a sheet: the range used where no range is given.
+inline constexpr TXlsCellRange FullCellRange{0, 0, MaxRecordColumn, MaxRecordRow};
+
+// A formatting run of a rich text: from FirstChar (0-based) on, FontIndex.
+struct TRTFRun {
+    std::uint16_t FirstChar = 0;
+    std::uint16_t FontIndex = 0;
+    bool operator==(const TRTFRun&) const = default;
+};
+using TRTFRunList = std::vector<TRTFRun>;
+
+struct TRichString {
+    std::u16string Value;
+    TRTFRunList RTFRuns;
+};
+
 // ---- The workbook stream as the record layer sees it ----
 
 // Sequential reading and writing of the "Workbook" stream. The compound
