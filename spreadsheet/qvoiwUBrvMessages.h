@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/rtl/TextCodec.h"  // conversions at the engine's boundary
 #include "spreadsheet/qvoiwXlsMessages.h"
 
 namespace qor {
@@ -145,10 +146,6 @@ template <typename... A>
 [[noreturn]] void RaiseExcel(std::string_view format, const A&... args) {
     throw EExcelException(FormatMessageList(format, {TMessageArg(args)...}));
 }
-
-// ---- Text conversion at the engine's boundary ----
-std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);
 
 // ---- Utilities ----
 

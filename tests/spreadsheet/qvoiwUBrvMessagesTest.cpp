@@ -33,15 +33,6 @@ TEST(qvoiwUBrvMessages, MessagesAreFormattedWithTheirArguments) {
     }
 }
 
-TEST(qvoiwUBrvMessages, Utf16Utf8RoundTrip) {
-    const std::u16string t = u"a\u00E9\u20AC\U0001F600";
-    EXPECT_EQ("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", Utf16ToUtf8(t));
-    EXPECT_EQ(t, Utf8ToUtf16(Utf16ToUtf8(t)));
-    EXPECT_EQ(u"\uFFFDx", Utf8ToUtf16("\xC3x"));        // truncated sequence
-    EXPECT_EQ(u"\uFFFD", Utf8ToUtf16("\xED\xA0\x80").substr(0, 1));  // encoded surrogate
-    EXPECT_EQ("\xEF\xBF\xBD", Utf16ToUtf8(std::u16string(1, char16_t(0xD800))));
-}
-
 TEST(qvoiwUBrvMessages, InvariantFloatParsing) {
     struct Case { const char16_t* text; bool ok; double value; };
     for (const Case& c : {Case{u"2.5", true, 2.5}, Case{u" -1e3 ", true, -1000}, Case{u"+.5", true, 0.5},
