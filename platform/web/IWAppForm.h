@@ -1,0 +1,73 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/web/IWControl.h"
+
+namespace qor {
+
+class TIWApplication;
+class TIWAppForm;
+
+// A page class: makes a new page of that class (in the current session).
+struct TIWAppFormClass {
+    std::function<std::unique_ptr<TIWAppForm>()> Create;
+    explicit operator bool() const { return static_cast<bool>(Create); }
+    template <class T>
+    static TIWAppFormClass Of() {
+        return TIWAppFormClass{[] { return std::unique_ptr<TIWAppForm>(std::make_unique<T>()); }};
+    }
+};
+
+// A page. Its constructor creates its components (owned by the page) and
+// sets their properties; the page belongs to the session current at
+// construction.
+class TIWAppForm : public TIWControl {
+public:
+    TIWAppForm();
+    ~TIWAppForm() override;
+
+    bool IsContainer() const override { return true; }
+
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string v) { title_ = std::move(v); }
+    // A style sheet of the files folder, linked from the page head.
+    const std::string& StyleSheet() const { return styleSheet_; }
+    void SetStyleSheet(std::string fileName) { styleSheet_ = std::move(fileName); }
+    TColor BackgroundColor() const { return background_; }
+    void SetBackgroundColor(TColor v) { background_ = v; }
+    bool RenderInvisibleControls() const { return renderInvisible_; }
+    void SetRenderInvisibleControls(bool v) { renderInvisible_ = v; }
+
+    TIWApplication* WebApplication() const { return application_; }
+
+    // Makes this page the session's active page; it renders as the reply.
+    void Show();
+    // Frees the page after the current request.
+    void Release();
+
+    // Fired once by the session after the page was constructed.
+    std::function<void(TIWAppForm& Sender)> OnCreate;
+
+    // Every control the page owns, directly or through frames, in creation
+    // order.
+    std::vector<TIWControl*> AllControls() const;
+
+    // The start page of every new session; the last call wins.
+    static void SetAsMainForm(TIWAppFormClass formClass);
+    template <class T>
+    static void SetAsMainForm() { SetAsMainForm(TIWAppFormClass::Of<T>()); }
+    static TIWAppFormClass MainFormClass();
+
+private:
+    std::string title_;
+    std::string styleSheet_;
+    TColor background_ = clNone;
+    bool renderInvisible_ = false;
+    TIWApplication* application_;
+};
+
+}  // namespace qor

@@ -1,0 +1,110 @@
+#include "platform/web/IWApplication.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+
+namespace qor {
+namespace {
+thread_local TIWApplication* tCurrent = nullptr;
+}
+
+TIWApplication* WebApplication() { return tCurrent; }
+
+TIWSessionScope::TIWSessionScope(TIWApplication* app) : previous_(tCurrent) { tCurrent = app; }
+TIWSessionScope::~TIWSessionScope() { tCurrent = previous_; }
+
+TIWApplication::TIWApplication(std::string appID, std::string ip, TIWBrowser browser, std::string userCacheDir,
+                               std::string baseURL)
+    : appID_(std::move(appID)),
+      ip_(std::move(ip)),
+      browser_(browser),
+      userCacheDir_(std::move(userCacheDir)),
+      baseURL_(std::move(baseURL)),
+      formatSettings_(DefaultFormatSettings()),
+      lastAccess_(std::chrono::steady_clock::now()) {}
+
+TIWApplication::~TIWApplication() {
+    // Page code may ask for its session while it is torn down.
+    TIWSessionScope scope(this);
+    activeForm_ = nullptr;
+    released_.clear();
+    while (!forms_.empty()) forms_.pop_back();
+    data_.reset();
+    if (cacheDirMade_) {
+        std::error_code ec;
+        std::filesystem::remove_all(userCacheDir_, ec);
+    }
+}
+
+void TIWApplication::SetData(std::unique_ptr<TIWComponent> data) { data_ = std::move(data); }
+
+TIWAppForm* TIWApplication::AdoptForm(std::unique_ptr<TIWAppForm> form) {
+    TIWAppForm* raw = form.get();
+    if (!raw) return nullptr;
+    forms_.push_back(std::move(form));
+    if (raw->OnCreate) raw->OnCreate(*raw);
+    return raw;
+}
+
+void TIWApplication::SetActiveForm(TIWAppForm* form) {
+    if (!form) return;
+    activeForm_ = form;
+    released_.erase(std::remove(released_.begin(), released_.end(), form), released_.end());
+}
+
+void TIWApplication::ReleaseForm(TIWAppForm* form) {
+    if (!form) return;
+    if (std::find(released_.begin(), released_.end(), form) == released_.end()) released_.push_back(form);
+}
+
+void TIWApplication::FreeReleasedForms() {
+    for (TIWAppForm* form : released_) {
+        if (form == activeForm_) activeForm_ = nullptr;
+        forms_.erase(std::remove_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == form; }),
+                     forms_.end());
+    }
+    released_.clear();
+    // Without an active page the session shows the most recent one left.
+    if (!activeForm_ && !forms_.empty()) activeForm_ = forms_.back().get();
+}
+
+void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner) {
+    if (name.empty() || !handler) return;
+    callbacks_[std::string(name)] = Registration{std::move(handler), owner};
+}
+
+bool TIWApplication::HasCallBack(std::string_view name) const { return FindCallBack(name) != nullptr; }
+
+const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const {
+    const auto it = callbacks_.find(std::string(name));
+    return it == callbacks_.end() ? nullptr : &it->second.handler;
+}
+
+const std::string& TIWApplication::UserCacheDir() {
+    if (!cacheDirMade_) {
+        std::error_code ec;
+        std::filesystem::create_directories(userCacheDir_, ec);
+        if (ec)
+            throw EInvalidOperation(
+                "An error occurred while writing to the Cache Directory, please make sure the permissions are set "
+                "correctly.");
+        cacheDirMade_ = true;
+    }
+    return userCacheDir_;
+}
+
+void TIWApplication::SendFile(const std::string& path, bool attachment, std::string contentType,
+                              std::string fileName) {
+    auto f = std::make_unique<PendingFile>();
+    f->path = path;
+    f->attachment = attachment;
+    f->contentType = std::move(contentType);
+    f->fileName = fileName.empty() ? std::filesystem::path(path).filename().string() : std::move(fileName);
+    sendFile_ = std::move(f);
+}
+
+}  // namespace qor

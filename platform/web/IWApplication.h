@@ -1,0 +1,141 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/web/IWBrowser.h"
+#include "platform/web/IWCallBack.h"
+
+namespace qor {
+
+class TIWAppForm;
+class TIWComponent;
+class TStringList;
+
+// A callback handler: receives a copy of the request's name=value list.
+using TIWCallbackProc = std::function<void(TStringList& EventParams)>;
+
+// One user session: its pages, its data, its callbacks and its cache folder.
+// Requests of one session run one at a time under Lock().
+class TIWApplication {
+public:
+    TIWApplication(std::string appID, std::string ip, TIWBrowser browser, std::string userCacheDir,
+                   std::string baseURL);
+    ~TIWApplication();
+    TIWApplication(const TIWApplication&) = delete;
+    TIWApplication& operator=(const TIWApplication&) = delete;
+
+    // The session id (32 hex digits) as it appears in the URL.
+    const std::string& AppID() const { return appID_; }
+    // "/" + AppID + "/": the page URL of the session.
+    const std::string& SessionURL() const { return baseURL_; }
+    const std::string& IP() const { return ip_; }
+    TIWBrowser Browser() const { return browser_; }
+    void SetBrowser(TIWBrowser b) { browser_ = b; }
+
+    // The application's per-session object; owned, freed with the session.
+    TIWComponent* Data() const { return data_.get(); }
+    void SetData(std::unique_ptr<TIWComponent> data);
+    template <class T>
+    T* DataAs() const { return dynamic_cast<T*>(data_.get()); }
+
+    // The session's own copy of the format settings, installed on the
+    // request thread while the session is served.
+    TFormatSettings& FormatSettings() { return formatSettings_; }
+
+    // Pages. A form is made the active page with Show (SetActiveForm); a
+    // released form is freed once the current request is done.
+    template <class T, class... Args>
+    T* CreateForm(Args&&... args) {
+        auto form = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = form.get();
+        AdoptForm(std::move(form));
+        return raw;
+    }
+    TIWAppForm* AdoptForm(std::unique_ptr<TIWAppForm> form);
+    TIWAppForm* ActiveForm() const { return activeForm_; }
+    void SetActiveForm(TIWAppForm* form);
+    void ReleaseForm(TIWAppForm* form);
+    const std::vector<std::unique_ptr<TIWAppForm>>& Forms() const { return forms_; }
+    // Frees released forms (the framework calls it after each request).
+    void FreeReleasedForms();
+
+    // Callbacks registered while the page renders. A full render starts a new
+    // set; a name not in the set is ignored when the browser calls it.
+    void RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner = nullptr);
+    bool HasCallBack(std::string_view name) const;
+    const TIWCallbackProc* FindCallBack(std::string_view name) const;
+    void ClearCallBacks() { callbacks_.clear(); }
+
+    // The script part of the asynchronous reply being built.
+    TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }
+
+    // The session's cache folder (created on first use) and its URL, which
+    // ends in "/" and to which a cache file's bare name is appended.
+    const std::string& UserCacheDir();
+    std::string GetUserCacheURL() const { return baseURL_ + "cache/"; }
+
+    // Makes the reply of the current request the given file, sent inline.
+    void SendFile(const std::string& path, bool attachment = false, std::string contentType = {},
+                  std::string fileName = {});
+    struct PendingFile {
+        std::string path, contentType, fileName;
+        bool attachment = false;
+    };
+    const PendingFile* PendingSendFile() const { return sendFile_ ? sendFile_.get() : nullptr; }
+    void ClearPendingSendFile() { sendFile_.reset(); }
+
+    // Ends the session after the current request.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    std::mutex& Lock() { return mutex_; }
+    std::chrono::steady_clock::time_point LastAccess() const { return lastAccess_; }
+    void SetLastAccess(std::chrono::steady_clock::time_point t) { lastAccess_ = t; }
+
+private:
+    struct Registration {
+        TIWCallbackProc handler;
+        TIWComponent* owner;
+    };
+    std::string appID_, ip_;
+    TIWBrowser browser_;
+    std::string userCacheDir_;
+    bool cacheDirMade_ = false;
+    std::string baseURL_;
+    std::unique_ptr<TIWComponent> data_;
+    TFormatSettings formatSettings_;
+    std::vector<std::unique_ptr<TIWAppForm>> forms_;
+    std::vector<TIWAppForm*> released_;
+    TIWAppForm* activeForm_ = nullptr;
+    std::unordered_map<std::string, Registration> callbacks_;
+    TIWCallBackResponse callBackResponse_;
+    std::unique_ptr<PendingFile> sendFile_;
+    bool terminated_ = false;
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point lastAccess_;
+};
+
+// The session of the calling request thread, or nullptr outside a request.
+TIWApplication* WebApplication();
+
+// Makes a session current on this thread for its lifetime (the framework
+// does it per request; tests do it to build pages).
+class TIWSessionScope {
+public:
+    explicit TIWSessionScope(TIWApplication* app);
+    ~TIWSessionScope();
+    TIWSessionScope(const TIWSessionScope&) = delete;
+    TIWSessionScope& operator=(const TIWSessionScope&) = delete;
+
+private:
+    TIWApplication* previous_;
+};
+
+}  // namespace qor

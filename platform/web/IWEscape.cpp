@@ -1,0 +1,269 @@
+#include "platform/web/IWEscape.h"
+
+#include <cstdint>
+
+namespace qor {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at s[i] (1..4), or 0 when the
+// bytes there are not one.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
+        if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogates
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if (b0 == 0xF0 && b1 < 0x90) return 0;
+        if (b0 == 0xF4 && b1 >= 0x90) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+bool ForbiddenInXML(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Walks s, handing each ASCII byte to ascii(out, c) and each multi-byte
+// sequence to multi(out, seq); bad bytes become U+FFFD, forbidden controls
+// vanish.
+template <class Ascii, class Multi>
+void Walk(std::string& out, std::string_view s, Ascii ascii, Multi multi) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (!ForbiddenInXML(c)) ascii(out, static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            multi(out, s.substr(i, n));
+            i += n;
+        }
+    }
+}
+
+void AppendPlain(std::string& out, std::string_view seq) { out += seq; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void AppendXMLSafe(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
+    Walk(out, s, [](std::string& o, char c) { o += c; }, AppendPlain);
+}
+
+void AppendHTMLText(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
+    Walk(
+        out, s,
+        [](std::string& o, char c) {
+            switch (c) {
+                case '&': o += "&amp;"; break;
+                case '<': o += "&lt;"; break;
+                case '>': o += "&gt;"; break;
+                default: o += c;
+            }
+        },
+        AppendPlain);
+}
+
+std::string HTMLText(std::string_view s) {
+    std::string out;
+    AppendHTMLText(out, s);
+    return out;
+}
+
+void AppendHTMLAttr(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
+    Walk(
+        out, s,
+        [](std::string& o, char c) {
+            switch (c) {
+                case '&': o += "&amp;"; break;
+                case '<': o += "&lt;"; break;
+                case '>': o += "&gt;"; break;
+                case '"': o += "&quot;"; break;
+                case '\'': o += "&#39;"; break;
+                default: o += c;
+            }
+        },
+        AppendPlain);
+}
+
+std::string HTMLAttr(std::string_view s) {
+    std::string out;
+    AppendHTMLAttr(out, s);
+    return out;
+}
+
+void AppendJSString(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '\\': out += "\\\\"; break;
+                case '"': out += "\\\""; break;
+                case '\'': out += "\\'"; break;
+                case '\r': out += "\\r"; break;
+                case '\n': out += "\\n"; break;
+                case '\t': out += "\\t"; break;
+                case '/':
+                    // "</" would end an inline script element.
+                    if (i > 0 && s[i - 1] == '<') out += "\\/";
+                    else out += '/';
+                    break;
+                default:
+                    if (c < 0x20) {
+                        static const char* hex = "0123456789abcdef";
+                        out += "\\u00";
+                        out += hex[c >> 4];
+                        out += hex[c & 15];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        const std::string_view seq = s.substr(i, n);
+        if (seq == "\xE2\x80\xA8") out += "\\u2028";
+        else if (seq == "\xE2\x80\xA9") out += "\\u2029";
+        else out += seq;
+        i += n;
+    }
+}
+
+std::string JSString(std::string_view s) {
+    std::string out;
+    AppendJSString(out, s);
+    return out;
+}
+
+void AppendCData(std::string& out, std::string_view s) {
+    out += "<![CDATA[";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t pos = s.find("]]>", start);
+        if (pos == std::string_view::npos) {
+            AppendXMLSafe(out, s.substr(start));
+            break;
+        }
+        // "]]" ends this section, ">" starts the next one.
+        AppendXMLSafe(out, s.substr(start, pos + 2 - start));
+        out += "]]><![CDATA[";
+        start = pos + 2;
+    }
+    out += "]]>";
+}
+
+std::string CData(std::string_view s) {
+    std::string out;
+    AppendCData(out, s);
+    return out;
+}
+
+bool URLDecode(std::string_view s, std::string& out, bool plusIsSpace) {
+    std::string raw;
+    raw.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '%') {
+            if (i + 2 >= s.size()) return false;
+            const int hi = HexValue(s[i + 1]);
+            const int lo = HexValue(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            raw += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            raw += ' ';
+        } else {
+            raw += c;
+        }
+    }
+    // Keep C0 controls (a textarea may post CR LF); only repair the encoding.
+    out.clear();
+    out.reserve(raw.size());
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t n = Utf8SequenceLength(raw, i);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(raw, i, n);
+            i += n;
+        }
+    }
+    return true;
+}
+
+std::string URLEncode(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size() * 3 / 2);
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t maxFields) {
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find('&', start);
+        if (end == std::string_view::npos) end = s.size();
+        const std::string_view pair = s.substr(start, end - start);
+        if (!pair.empty()) {
+            if (out.size() >= maxFields) return false;
+            const std::size_t eq = pair.find('=');
+            TIWField field;
+            if (!URLDecode(pair.substr(0, eq), field.first, true)) return false;
+            if (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true))
+                return false;
+            out.push_back(std::move(field));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace qor

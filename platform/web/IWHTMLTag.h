@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class TIWMarkupLanguageTag;
+class TIWHTMLTag;
+class TIWXMLTag;
+
+// The contents of a tag: raw text pieces and child tags, in order.
+class TIWMarkupLanguageTagCollection {
+public:
+    // Raw text, written as it stands (the page author's HTML or script).
+    void AddText(std::string_view text);
+    // Text escaped for the tag's language (HTML text or XML character data).
+    void AddEscapedText(std::string_view text);
+    TIWMarkupLanguageTag* AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag);
+    std::size_t Count() const { return items_.size(); }
+    bool Empty() const { return items_.empty(); }
+    void Clear() { items_.clear(); }
+
+protected:
+    explicit TIWMarkupLanguageTagCollection(TIWMarkupLanguageTag& owner) : owner_(owner) {}
+    TIWMarkupLanguageTagCollection(const TIWMarkupLanguageTagCollection&) = delete;
+    TIWMarkupLanguageTagCollection& operator=(const TIWMarkupLanguageTagCollection&) = delete;
+
+private:
+    friend class TIWMarkupLanguageTag;
+    struct Item {
+        std::string text;
+        std::unique_ptr<TIWMarkupLanguageTag> tag;
+    };
+    TIWMarkupLanguageTag& owner_;
+    std::vector<Item> items_;
+};
+
+class TIWHTMLTagCollection : public TIWMarkupLanguageTagCollection {
+public:
+    explicit TIWHTMLTagCollection(TIWMarkupLanguageTag& owner) : TIWMarkupLanguageTagCollection(owner) {}
+    // A new child tag, owned by this collection.
+    TIWHTMLTag* AddTag(std::string_view name);
+};
+
+class TIWXMLTagCollection : public TIWMarkupLanguageTagCollection {
+public:
+    explicit TIWXMLTagCollection(TIWMarkupLanguageTag& owner) : TIWMarkupLanguageTagCollection(owner) {}
+    TIWXMLTag* AddTag(std::string_view name);
+};
+
+// A tag with attributes and contents. Attribute names are stored in lower
+// case; setting one again replaces its value in place; an attribute whose
+// value is empty is not written; values are escaped when rendered.
+class TIWMarkupLanguageTag {
+public:
+    virtual ~TIWMarkupLanguageTag() = default;
+    TIWMarkupLanguageTag(const TIWMarkupLanguageTag&) = delete;
+    TIWMarkupLanguageTag& operator=(const TIWMarkupLanguageTag&) = delete;
+
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string_view name) { tag_ = name; }
+
+    void AddStringParam(std::string_view name, std::string_view value);
+    void AddIntegerParam(std::string_view name, std::int64_t value);
+    // A bare attribute ("disabled"); false removes it.
+    void AddBoolParam(std::string_view name, bool value);
+    void RemoveParam(std::string_view name);
+    bool HasParam(std::string_view name) const;
+    // The stored value ("" when absent or bare).
+    std::string Param(std::string_view name) const;
+    std::size_t ParamCount() const { return params_.size(); }
+
+    // Appends the markup to out.
+    void Render(std::string& out) const;
+    std::string Render() const;
+
+protected:
+    enum class Language { HTML, XML };
+    TIWMarkupLanguageTag(std::string_view name, Language language, TIWMarkupLanguageTagCollection& contents);
+
+private:
+    friend class TIWMarkupLanguageTagCollection;
+    struct Param_ {
+        std::string name;
+        std::string value;
+        bool bare = false;
+    };
+    Param_* Find(std::string_view lowerName);
+    const Param_* Find(std::string_view lowerName) const;
+    Param_& Slot(std::string_view name);
+
+    std::string tag_;
+    Language language_;
+    TIWMarkupLanguageTagCollection& contents_;
+    std::vector<Param_> params_;
+};
+
+// HTML element. Void elements (INPUT, IMG, BR, ...) get no end tag.
+class TIWHTMLTag : public TIWMarkupLanguageTag {
+public:
+    explicit TIWHTMLTag(std::string_view name)
+        : TIWMarkupLanguageTag(name, Language::HTML, contents_), contents_(*this) {}
+    static std::unique_ptr<TIWHTMLTag> CreateTag(std::string_view name) {
+        return std::make_unique<TIWHTMLTag>(name);
+    }
+    TIWHTMLTagCollection& Contents() { return contents_; }
+    const TIWHTMLTagCollection& Contents() const { return contents_; }
+
+private:
+    TIWHTMLTagCollection contents_;
+};
+
+// XML element of an asynchronous reply. An element without contents is
+// written as an empty-element tag.
+class TIWXMLTag : public TIWMarkupLanguageTag {
+public:
+    explicit TIWXMLTag(std::string_view name)
+        : TIWMarkupLanguageTag(name, Language::XML, contents_), contents_(*this) {}
+    static std::unique_ptr<TIWXMLTag> CreateTag(std::string_view name) {
+        return std::make_unique<TIWXMLTag>(name);
+    }
+    TIWXMLTagCollection& Contents() { return contents_; }
+    const TIWXMLTagCollection& Contents() const { return contents_; }
+
+private:
+    TIWXMLTagCollection contents_;
+};
+
+}  // namespace qor

@@ -1,0 +1,31 @@
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+
+void TIWPageContext::AddScriptFile(std::string_view path) {
+    if (path.empty()) return;
+    auto [it, inserted] = scriptFileSet_.emplace(path);
+    if (inserted) scriptFiles_.push_back(*it);
+}
+
+void TIWPageContext::AppendStatement(std::string& to, std::string_view script) {
+    if (script.empty()) return;
+    to += script;
+    if (script.back() != '\n' && script.back() != '\r') to += '\n';
+}
+
+void TIWPageContext::AddToInitProc(std::string_view script) { AppendStatement(initProc_, script); }
+
+void TIWPageContext::AddToUpdateInitProc(std::string_view script) { AppendStatement(updateInitProc_, script); }
+
+void TIWPageContext::AddToJavaScriptOnce(std::string_view script) {
+    if (script.empty()) return;
+    auto [it, inserted] = javaScriptOnceSet_.emplace(script);
+    if (inserted) javaScriptOnce_.push_back(*it);
+}
+
+void TIWPageContext::AddValidation(std::string_view condition, std::string_view message) {
+    validations_.push_back(Validation{std::string(condition), std::string(message)});
+}
+
+}  // namespace qor

@@ -1,0 +1,94 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+
+namespace qor {
+
+class TIWApplication;
+
+enum TIWExceptionDisplayMode { smAlert, smNewWindow, smSameWindow };
+enum TIWSessionTrackingMethod { tmURL };
+
+QOR_DECLARE_EXCEPTION(EIWCacheError, Exception);
+
+// The settings that govern every session, and the new-session hook. The
+// program registers its own class with SetServerControllerClass before the
+// server starts.
+class TIWServerControllerBase {
+public:
+    TIWServerControllerBase() = default;
+    virtual ~TIWServerControllerBase() = default;
+
+    int Port() const { return port_; }
+    void SetPort(int v) { port_ = v; }
+    const std::string& AppName() const { return appName_; }
+    void SetAppName(std::string v) { appName_ = std::move(v); }
+    const std::string& Description() const { return description_; }
+    void SetDescription(std::string v) { description_ = std::move(v); }
+    TIWSessionTrackingMethod SessionTrackingMethod() const { return tmURL; }
+    // Minutes without a request after which a session ends.
+    int SessionTimeout() const { return sessionTimeout_; }
+    void SetSessionTimeout(int minutes) { sessionTimeout_ = minutes; }
+    // A session answers only the client address that started it.
+    bool RestrictIPs() const { return restrictIPs_; }
+    void SetRestrictIPs(bool v) { restrictIPs_ = v; }
+    TIWExceptionDisplayMode ExceptionDisplayMode() const { return exceptionDisplayMode_; }
+    void SetExceptionDisplayMode(TIWExceptionDisplayMode v) { exceptionDisplayMode_ = v; }
+    int ThreadPoolSize() const { return threadPoolSize_; }
+    void SetThreadPoolSize(int v) { threadPoolSize_ = v; }
+    // Folder beside the program served under "/files/".
+    const std::string& FilesDir() const { return filesDir_; }
+    void SetFilesDir(std::string v) { filesDir_ = std::move(v); }
+    bool CompressionEnabled() const { return compression_; }
+    void SetCompressionEnabled(bool v) { compression_ = v; }
+    // A request for an unknown session never makes a new one silently; the
+    // setting is kept for the program's form settings.
+    bool AutoCreateSession() const { return false; }
+
+    // Called for every new session before its first page is created; may
+    // set the session's Data and choose another first page.
+    std::function<void(TIWApplication& ASession, TIWAppFormClass& VMainForm)> OnNewSession;
+
+    // A new, empty, uniquely named file in the current session's cache folder
+    // (userCache) or the server-wide cache; answers its full path. The name
+    // is the prefix's first three letters in capitals, a unique part and the
+    // prefix's extension when it is a known kind (gif, jpg, png, bmp, tif,
+    // xls), else ".TMP".
+    std::string NewCacheFile(std::string_view prefix, bool userCache = true);
+    // URL of the current session's cache folder, ending in "/".
+    std::string GetUserCacheURL() const;
+    // Server-wide cache folder (set by the server when it starts).
+    const std::string& CacheDir() const { return cacheDir_; }
+    void SetCacheDir(std::string v) { cacheDir_ = std::move(v); }
+
+    // The controller class of the program and its one instance.
+    static void SetServerControllerClass(std::function<std::unique_ptr<TIWServerControllerBase>()> factory);
+    template <class T>
+    static void SetServerControllerClass() {
+        SetServerControllerClass([] { return std::unique_ptr<TIWServerControllerBase>(std::make_unique<T>()); });
+    }
+    static std::unique_ptr<TIWServerControllerBase> CreateServerController();
+
+private:
+    int port_ = 8888;
+    std::string appName_ = "MyApp";
+    std::string description_ = "My Web Application";
+    int sessionTimeout_ = 10;
+    bool restrictIPs_ = true;
+    TIWExceptionDisplayMode exceptionDisplayMode_ = smAlert;
+    int threadPoolSize_ = 32;
+    std::string filesDir_ = "Files";
+    bool compression_ = false;
+    std::string cacheDir_;
+};
+
+// The controller of the running server (nullptr before it starts).
+TIWServerControllerBase* GServerController();
+void SetGServerController(TIWServerControllerBase* controller);
+
+}  // namespace qor

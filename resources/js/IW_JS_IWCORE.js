@@ -1,0 +1,203 @@
+// Page script of the web-form framework: full submits, asynchronous
+// callbacks (queued, one at a time, in order), and one client object per
+// control. Served at /js/IWCore.js.
+var IWSessionURL = '';
+var IWAjaxQueue = [];
+var IWAjaxBusy = false;
+window.ChangedControls = '';
+
+function IWTop() { return window; }
+
+function getSubmitForm() { return document.getElementById('SubmitForm'); }
+
+// The form field of that NAME (not a DIV that merely has it as id), else
+// the element with that id.
+function FindElem(name) {
+  var list = document.getElementsByName(name);
+  for (var i = 0; i < list.length; i++) {
+    var tag = list[i].tagName;
+    if (tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA' || tag === 'BUTTON') return list[i];
+  }
+  var byId = document.getElementById(name);
+  if (byId) return byId;
+  return list.length ? list[0] : null;
+}
+
+function containsName(name) {
+  return (',' + (window.ChangedControls || '')).indexOf(',' + name + ',') >= 0;
+}
+
+function IWTruthy(v) { return v === true || v === 'true' || v === 1 || v === '1'; }
+
+function IWShowError(message) {
+  window.setTimeout(function () { alert(message); }, 0);
+}
+
+function IWReload() { window.location.replace(IWSessionURL); }
+
+// Client object of a control: the element with the control's HTML name.
+function IWCLObject(name) { this.name = name; this.id = name; }
+IWCLObject.prototype.element = function () { return document.getElementById(this.name); };
+IWCLObject.prototype.show = function () {
+  var e = this.element(); if (e) { e.style.visibility = 'visible'; e.style.display = ''; }
+};
+IWCLObject.prototype.hide = function () {
+  var e = this.element(); if (e) e.style.visibility = 'hidden';
+};
+IWCLObject.prototype.setVisible = function (v) { if (v) this.show(); else this.hide(); };
+IWCLObject.prototype.setLeft = function (v) { var e = this.element(); if (e) e.style.left = v + 'px'; };
+IWCLObject.prototype.setTop = function (v) { var e = this.element(); if (e) e.style.top = v + 'px'; };
+IWCLObject.prototype.setWidth = function (v) { var e = this.element(); if (e) e.style.width = v + 'px'; };
+IWCLObject.prototype.setHeight = function (v) { var e = this.element(); if (e) e.style.height = v + 'px'; };
+IWCLObject.prototype.setPosition = function (l, t) { this.setLeft(l); this.setTop(t); };
+IWCLObject.prototype.setSize = function (w, h) { this.setWidth(w); this.setHeight(h); };
+IWCLObject.prototype.setZIndex = function (z) { var e = this.element(); if (e) e.style.zIndex = z; };
+IWCLObject.prototype.setEnabled = function (v) {
+  var e = this.element(); if (!e) return;
+  if ('disabled' in e) e.disabled = !v;
+  var inner = e.querySelectorAll('input,select,textarea,button');
+  for (var i = 0; i < inner.length; i++) inner[i].disabled = !v;
+};
+IWCLObject.prototype.setHint = function (v) { var e = this.element(); if (e) e.title = v; };
+
+function IWInitPage(sessionURL, names) {
+  IWSessionURL = sessionURL;
+  for (var i = 0; i < names.length; i++) window[names[i] + 'IWCL'] = new IWCLObject(names[i]);
+}
+
+function IWOnLoad(fn) {
+  if (document.readyState === 'complete') fn();
+  else window.addEventListener('load', fn);
+}
+
+// Attaches a page function to the DOM event of the element with that id.
+function IWHookEvent(id, eventName, fn) {
+  var e = document.getElementById(id);
+  if (!e) return;
+  var target = FindElem(id);
+  if (target && target.id === id) e = target;
+  e[eventName] = fn;
+}
+
+function IWGlobalEval(code) {
+  if (code) (0, eval)(code);
+}
+
+function SubmitClick(name, param, validate) {
+  if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
+  var form = getSubmitForm();
+  FindElem('IW_Action').value = name;
+  FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
+  form.submit();
+  return false;
+}
+
+function SubmitClickConfirm(name, param, validate, message) {
+  if (message && !window.confirm(message)) return false;
+  return SubmitClick(name, param, validate);
+}
+
+// A click on an image: submits the click position "x,y" within the image.
+function ImageClick(name, event, validate, message) {
+  if (message && !window.confirm(message)) return false;
+  var x = 0, y = 0;
+  if (event) {
+    var t = event.target || event.srcElement;
+    var r = t && t.getBoundingClientRect ? t.getBoundingClientRect() : { left: 0, top: 0 };
+    x = Math.round(event.clientX - r.left);
+    y = Math.round(event.clientY - r.top);
+  }
+  return SubmitClick(name, x + ',' + y, validate);
+}
+
+function ImageSetEvent(element, name, validate, message) {
+  element.onmousedown = function (e) { return ImageClick(name, e || window.event, validate, message); };
+  return true;
+}
+
+// Raises an asynchronous callback. The form's fields are taken now; the
+// requests go out one at a time, in the order they were raised.
+function processAjaxEvent(eventName, clientObject, callbackName, doValidation, param, lock) {
+  var form = getSubmitForm();
+  var data = new URLSearchParams(new FormData(form));
+  data.set('IW_Event', eventName || '');
+  if (param !== undefined && param !== null) data.set('IW_Param', String(param));
+  window.ChangedControls = '';
+  IWAjaxQueue.push({
+    url: IWSessionURL + 'callback?callback=' + encodeURIComponent(callbackName),
+    body: data.toString()
+  });
+  IWAjaxNext();
+  return false;
+}
+
+function IWAjaxNext() {
+  if (IWAjaxBusy || IWAjaxQueue.length === 0) return;
+  IWAjaxBusy = true;
+  var item = IWAjaxQueue.shift();
+  var done = function () { IWAjaxBusy = false; IWAjaxNext(); };
+  fetch(item.url, {
+    method: 'POST',
+    body: item.body,
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    credentials: 'same-origin',
+    referrerPolicy: 'no-referrer'
+  }).then(function (r) {
+    if (r.status === 404) { IWReload(); throw null; }
+    if (!r.ok) throw new Error('The server answered ' + r.status + '.');
+    return r.text();
+  }).then(function (text) {
+    IWApplyReply(text);
+  }).catch(function (err) {
+    if (err) IWShowError(String(err.message || err));
+  }).then(done);
+}
+
+function IWChildText(parent, name) {
+  for (var n = parent.firstChild; n; n = n.nextSibling)
+    if (n.nodeType === 1 && n.nodeName === name) return n.textContent;
+  return null;
+}
+
+function IWApplyControl(node) {
+  var id = node.getAttribute('id');
+  var e = id ? document.getElementById(id) : null;
+  var obj = id ? window[id + 'IWCL'] : null;
+  if (e) {
+    var px = function (a, prop) {
+      if (node.hasAttribute(a)) e.style[prop] = node.getAttribute(a) + 'px';
+    };
+    px('left', 'left'); px('top', 'top'); px('width', 'width'); px('height', 'height');
+    if (node.hasAttribute('zindex')) e.style.zIndex = node.getAttribute('zindex');
+    if (node.hasAttribute('visible')) e.style.visibility = node.getAttribute('visible') === 'true' ? 'visible' : 'hidden';
+    if (node.hasAttribute('hint')) e.title = node.getAttribute('hint');
+    if (node.hasAttribute('css')) e.className = node.getAttribute('css');
+    if (node.hasAttribute('enabled') && obj) obj.setEnabled(node.getAttribute('enabled') === 'true');
+    var html = IWChildText(node, 'html');
+    if (html !== null) e.innerHTML = html;
+  }
+  var value = IWChildText(node, 'value');
+  if (value !== null && id) {
+    var f = FindElem(id);
+    if (f && 'value' in f) f.value = value;
+  }
+}
+
+function IWApplyReply(text) {
+  var doc = new DOMParser().parseFromString(text, 'text/xml');
+  var root = doc.documentElement;
+  if (!root || root.nodeName !== 'response' || doc.getElementsByTagName('parsererror').length) {
+    IWShowError('The server sent an invalid reply.');
+    return;
+  }
+  var error = IWChildText(root, 'error');
+  if (error !== null) { IWShowError(error); return; }
+  for (var n = root.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === 1 && n.nodeName === 'update') {
+      for (var c = n.firstChild; c; c = c.nextSibling)
+        if (c.nodeType === 1 && c.nodeName === 'control') IWApplyControl(c);
+    }
+  }
+  IWGlobalEval(IWChildText(root, 'execute'));
+  IWGlobalEval(IWChildText(root, 'updateinit'));
+}
