@@ -45,7 +45,9 @@ add_custom_command(OUTPUT ${qor_res_cpp}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/embed_resources.py ${qor_res_list} ${qor_res_cpp}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/embed_resources.py ${qor_res_list} ${qor_res_deps}
   COMMENT "Embedding resources")
-add_library(qor_resources STATIC ${qor_res_cpp})
+# Object libraries: their objects join every executable whatever the link
+# order, so libraries deep in the dependency chain still find the table.
+add_library(qor_resources OBJECT ${qor_res_cpp})
 target_include_directories(qor_resources PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/NoResources.cpp CONTENT
@@ -54,7 +56,7 @@ namespace qor::detail {
 const EmbeddedResource* EmbeddedResources(std::size_t& count) { count = 0; return nullptr; }
 }
 ")
-add_library(qor_resources_none STATIC ${CMAKE_BINARY_DIR}/generated/NoResources.cpp)
+add_library(qor_resources_none OBJECT ${CMAKE_BINARY_DIR}/generated/NoResources.cpp)
 target_include_directories(qor_resources_none PUBLIC ${CMAKE_SOURCE_DIR})
 
 get_property(qor_res_users GLOBAL PROPERTY QOR_RESOURCE_USERS)
