@@ -1,0 +1,131 @@
+#include "foundation/IWQVOBase.h"
+
+#include <array>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextCodec.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWControl.h"
+#include "platform/web/IWServer.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::array<std::string_view, 15> kBrowserNames = {
+    "brUnknown", "brNetscape7", "brIE",      "brGecko",     "brOpera",      "brSafari",      "brChrome", "brIE4",
+    "brNetscape6", "brNetscape4", "brOther", "brHTML32Test", "brWMLTest", "brXHTMLMPTest", "brWAP",
+};
+
+}  // namespace
+
+std::string_view QVOBrowserName(TQVOBrowser browser) {
+    return std::size_t(browser) < kBrowserNames.size() ? kBrowserNames[browser] : kBrowserNames[brUnknown];
+}
+
+TQVOBrowser ToQvoBrowser(int platformBrowser) {
+    if (platformBrowser >= 1 && platformBrowser <= 9) return TQVOBrowser(platformBrowser);
+    if (platformBrowser >= 10 && platformBrowser <= 13) return TQVOBrowser(platformBrowser + 1);
+    return brUnknown;
+}
+
+TQVOBrowser ToQvoBrowser(TIWBrowser platformBrowser) { return ToQvoBrowser(static_cast<int>(platformBrowser)); }
+
+TQVOBrowser GetBrowserKind(const TIWBaseHTMLComponentContext& AContext) {
+    const TIWApplication* app = AContext.WebApplication();
+    return ToQvoBrowser(app ? app->Browser() : AContext.Browser());
+}
+
+bool IsIEBrowser(const TIWBaseHTMLComponentContext& AContext) { return GetBrowserKind(AContext) == brIE; }
+
+void AddInternalScript(std::string_view ResourceName, std::string_view URLPath) {
+    TIWServer::AddInternalFile(ResourceName, URLPath);
+}
+
+std::string GetGradientStyle(TColor BackgroundColor, TColor StartColor, TColor EndColor, TColor NoneColor,
+                             TQorGradientDirection Direction, const TIWBaseHTMLComponentContext& AContext,
+                             bool WithProperty) {
+    return GetGradientStyle(BackgroundColor, StartColor, EndColor, NoneColor, Direction, GetBrowserKind(AContext),
+                            WithProperty);
+}
+
+std::string GetGradientStyle(TColor BackgroundColor, TColor StartColor, TColor EndColor, TColor NoneColor,
+                             TQorGradientDirection Direction, TQVOBrowser Browser, bool WithProperty) {
+    const bool gradient = StartColor != NoneColor && EndColor != NoneColor &&
+                          (Browser == brIE || Browser == brGecko || Browser == brSafari || Browser == brChrome);
+    if (!gradient) {
+        std::string value;
+        if (StartColor != NoneColor)
+            value = ColorToHTML(StartColor);
+        else if (BackgroundColor != NoneColor)
+            value = ColorToHTML(BackgroundColor);
+        return WithProperty ? "background-color: " + value + ";" : value;
+    }
+    const std::string from = ColorToHTML(StartColor);
+    const std::string to = ColorToHTML(EndColor);
+    const bool horizontal = Direction == gdHorizontal;
+    if (Browser == brIE) {
+        const std::string value = std::string("progid:DXImageTransform.Microsoft.Gradient(GradientType=") +
+                                  (horizontal ? "1" : "0") + ", StartColorStr=" + from + ", EndColorStr=" + to + ")";
+        return WithProperty ? "FILTER: " + value + ";" : value;
+    }
+    std::string value;
+    if (Browser == brGecko)
+        value = std::string("-moz-linear-gradient(") + (horizontal ? "left" : "top") + ", " + from + ", " + to + ")";
+    else
+        value = std::string("-webkit-gradient(linear, left top, ") + (horizontal ? "right top" : "left bottom") +
+                ", from(" + from + "), to(" + to + "))";
+    return WithProperty ? "background-image: " + value + ";" : value;
+}
+
+std::string RenderControlToText(TIWControl& AControl, TIWBaseHTMLComponentContext& AContext) {
+    const std::unique_ptr<TIWHTMLTag> tag = AControl.RenderHTML(AContext);
+    return tag ? tag->Render() : std::string();
+}
+
+std::string GetCacheURL(const TIWControl*) {
+    if (const TIWServerControllerBase* controller = GServerController()) return controller->GetUserCacheURL();
+    const TIWApplication* app = WebApplication();
+    if (!app) throw EInvalidOperation("No session is current on this thread.");
+    return app->GetUserCacheURL();
+}
+
+std::string LoadResourceText(std::string_view ResourceName) {
+    const std::string_view bytes = ResourceBytes(ResourceName);
+    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+std::string ReplaceTemplateTag(std::string_view Text, std::string_view Name, std::string_view Value) {
+    const std::string tag = "<#" + std::string(Name) + ">";
+    return StringReplace(Text, tag, Value, rfReplaceAll | rfIgnoreCase);
+}
+
+std::string LoadResourceText(std::string_view ResourceName,
+                             std::initializer_list<std::pair<std::string_view, std::string_view>> Values) {
+    std::string text = LoadResourceText(ResourceName);
+    for (const auto& [name, value] : Values) text = ReplaceTemplateTag(text, name, value);
+    return text;
+}
+
+void SplitToList(char Separator, std::string_view Text, TStringList* List) {
+    // A missing list is the caller's bug; it is reported, never dereferenced.
+    if (!List) throw EInvalidArgument("Assertion failure (IWQVOBase)");
+    List->Clear();
+    for (std::size_t at; (at = Text.find(Separator)) != std::string_view::npos; Text.remove_prefix(at + 1))
+        List->Add(std::string(Text.substr(0, at)));
+    List->Add(std::string(Text));
+}
+
+void TQorQVODataLink::DataLinkScrolled(int) {
+    if (FIWControl) FIWControl->Invalidate();
+}
+
+void TQorQVODataLink::DataLinkRecordChanged(TField*) {
+    if (FIWControl) FIWControl->Invalidate();
+}
+
+}  // namespace qor

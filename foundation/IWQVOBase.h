@@ -1,0 +1,120 @@
+#pragma once
+// Routines every control family of the library calls while it renders:
+// the session's browser family, CSS for two-colour backgrounds, script
+// registration, resource templates, the session's cache URL and the data
+// link of the data-aware edits.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "foundation/IWAdvStyleIF.h"
+#include "platform/rtl/Colors.h"
+#include "platform/web/IWBrowser.h"
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+
+class TIWControl;
+class TStringList;
+class TField;
+
+using TIWBaseHTMLComponentContext = TIWPageContext;
+
+// The browser family of a session, in this order. Markup and script that
+// name a family write the member's name (see QVOBrowserName).
+enum TQVOBrowser : std::uint8_t {
+    brUnknown,
+    brNetscape7,
+    brIE,
+    brGecko,
+    brOpera,
+    brSafari,
+    brChrome,
+    brIE4,
+    brNetscape6,
+    brNetscape4,
+    brOther,
+    brHTML32Test,
+    brWMLTest,
+    brXHTMLMPTest,
+    brWAP,
+};
+
+// "brIE" and so on; "brUnknown" for a value outside the enumeration.
+std::string_view QVOBrowserName(TQVOBrowser browser);
+
+enum TQorGradientDirection : std::uint8_t { gdHorizontal, gdVertical };
+
+// The framework's browser id (by ordinal) to the family. Not the identity:
+// ids 10 to 13 move up one place, so brOther is never produced, and id 14
+// and anything outside the table give brUnknown.
+TQVOBrowser ToQvoBrowser(int platformBrowser);
+TQVOBrowser ToQvoBrowser(TIWBrowser platformBrowser);
+
+// The family of the session that renders (one context type serves the page
+// and its components).
+TQVOBrowser GetBrowserKind(const TIWBaseHTMLComponentContext& AContext);
+// brIE only; brIE4 does not count.
+bool IsIEBrowser(const TIWBaseHTMLComponentContext& AContext);
+
+// Serves the program's resource ResourceName at URLPath, e.g.
+// ("IW_JS_QVOGRID", "/js/QVOGRID.js"). Call before the server starts.
+void AddInternalScript(std::string_view ResourceName, std::string_view URLPath);
+
+// CSS for a two-colour background in the given browser family: a gradient
+// filter for brIE, "-moz-linear-gradient" for brGecko, "-webkit-gradient"
+// for brSafari and brChrome. Any other family, or a start or end colour equal
+// to NoneColor, gets the plain colour: the start colour, else the background
+// colour, else nothing. WithProperty wraps the value in its CSS declaration.
+std::string GetGradientStyle(TColor BackgroundColor, TColor StartColor, TColor EndColor, TColor NoneColor,
+                             TQorGradientDirection Direction, const TIWBaseHTMLComponentContext& AContext,
+                             bool WithProperty);
+std::string GetGradientStyle(TColor BackgroundColor, TColor StartColor, TColor EndColor, TColor NoneColor,
+                             TQorGradientDirection Direction, TQVOBrowser Browser, bool WithProperty);
+
+// An inner framework control's markup, for embedding in a control's own.
+std::string RenderControlToText(TIWControl& AControl, TIWBaseHTMLComponentContext& AContext);
+
+// URL of the current session's cache folder, ending in "/"; a control
+// appends the bare name of a file it wrote there. AControl is not used.
+// Raises when no session is current on the thread.
+std::string GetCacheURL(const TIWControl* AControl = nullptr);
+
+// A resource as text, as stored. Resource files are UTF-8 and stay so; a
+// resource that is not valid UTF-8 is read as Windows-1252. Raises
+// EResNotFound for a missing resource.
+std::string LoadResourceText(std::string_view ResourceName);
+
+// Replaces every "<#" + Name + ">" in Text, ignoring case, with Value.
+std::string ReplaceTemplateTag(std::string_view Text, std::string_view Name, std::string_view Value);
+// LoadResourceText with each (name, value) placeholder replaced in turn.
+std::string LoadResourceText(std::string_view ResourceName,
+                             std::initializer_list<std::pair<std::string_view, std::string_view>> Values);
+
+// Clears List, then adds each part of Text between separators; the part
+// after the last separator is always added, also when empty ("a^b^" gives
+// "a", "b", ""). A missing list is a programming error.
+void SplitToList(char Separator, std::string_view Text, TStringList* List);
+
+// The data link of the data-aware edits: when the data set scrolls or the
+// current record changes, the control is invalidated so that the next
+// asynchronous reply renders it again.
+class TQorQVODataLink {
+public:
+    explicit TQorQVODataLink(TIWControl* AControl) : FIWControl(AControl) {}
+    virtual ~TQorQVODataLink() = default;
+    TQorQVODataLink(const TQorQVODataLink&) = delete;
+    TQorQVODataLink& operator=(const TQorQVODataLink&) = delete;
+
+    TIWControl* IWControl() const { return FIWControl; }
+
+    virtual void DataLinkScrolled(int Distance);
+    virtual void DataLinkRecordChanged(TField* Field);
+
+private:
+    TIWControl* const FIWControl;
+};
+
+}  // namespace qor
