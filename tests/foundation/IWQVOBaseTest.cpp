@@ -190,8 +190,7 @@ TEST(IWQVOBase, RenderControlToTextRendersTheInnerControlOnce) {
     TSpanControl span;
     const std::string text = RenderControlToText(span, context);
     EXPECT_EQ(span.renders, 1);
-    EXPECT_EQ(text.rfind("<span", 0), 0u) << text;
-    EXPECT_NE(text.find("&quot;quoted&quot;"), std::string::npos) << text;
+    EXPECT_EQ(text, "<SPAN title=\"a &quot;quoted&quot; hint\"></SPAN>");
     TSilentControl silent;
     EXPECT_EQ(RenderControlToText(silent, context), "");
 }
