@@ -1,12 +1,8 @@
 #include "platform/rtl/Classes.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextCodec.h"
 
@@ -432,21 +428,13 @@ std::string TStringList::EncodeText(std::string_view text, TEncoding encoding) {
 }
 
 void TStringList::LoadFromFile(const std::string& fileName, TEncoding encoding) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in || DirectoryExists(fileName))
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno ? errno : ENOENT));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EReadError("Error reading file \"" + fileName + "\"");
-    SetText(DecodeText(bytes, encoding));
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file, encoding);
 }
 
 void TStringList::SaveToFile(const std::string& fileName, TEncoding encoding) const {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno ? errno : EACCES));
-    std::string bytes = EncodeText(Text(), encoding);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw EWriteError("Error writing file \"" + fileName + "\"");
+    TFileStream file(fileName, fmCreate);
+    SaveToStream(file, encoding);
 }
 
 // ---------------------------------------------------------------------------

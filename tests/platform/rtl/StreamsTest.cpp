@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Streams.h"
+
+namespace qor {
+namespace {
+
+TEST(Streams, LittleEndianNumbersRoundTrip) {
+    TMemoryStream m;
+    m.WriteU8(0xAB);
+    m.WriteU16(0x1234);
+    m.WriteI16(-2);
+    m.WriteU32(0xDEADBEEF);
+    m.WriteI32(-100000);
+    m.WriteU64(0x0102030405060708ull);
+    m.WriteI64(INT64_MIN);
+    m.WriteDouble(-1.5);
+    EXPECT_EQ(m.Size(), 1 + 2 + 2 + 4 + 4 + 8 + 8 + 8);
+    // Byte order on the wire is little-endian whatever the machine.
+    EXPECT_EQ(m.Bytes().substr(0, 7), std::string_view("\xAB\x34\x12\xFE\xFF\xEF\xBE", 7));
+    m.SetPosition(0);
+    EXPECT_EQ(m.ReadU8(), 0xAB);
+    EXPECT_EQ(m.ReadU16(), 0x1234);
+    EXPECT_EQ(m.ReadI16(), -2);
+    EXPECT_EQ(m.ReadU32(), 0xDEADBEEFu);
+    EXPECT_EQ(m.ReadI32(), -100000);
+    EXPECT_EQ(m.ReadU64(), 0x0102030405060708ull);
+    EXPECT_EQ(m.ReadI64(), INT64_MIN);
+    EXPECT_EQ(m.ReadDouble(), -1.5);
+    EXPECT_THROW(m.ReadU8(), EReadError);
+}
+
+TEST(Streams, MemoryStreamPositionSizeAndErrors) {
+    TMemoryStream m;
+    m.WriteBytes("hello");
+    EXPECT_EQ(m.Position(), 5);
+    EXPECT_EQ(m.Seek(-2, soEnd), 3);
+    char buf[8] = {};
+    EXPECT_EQ(m.Read(buf, 8), 2);  // reads what is there
+    EXPECT_EQ(std::string(buf, 2), "lo");
+    EXPECT_EQ(m.Read(buf, 8), 0);
+    m.SetPosition(7);  // past the end: a write fills the gap with zeros
+    m.WriteBytes("!");
+    EXPECT_EQ(m.Bytes(), std::string_view("hello\0\0!", 8));
+    m.SetSize(2);
+    EXPECT_EQ(m.Position(), 2);
+    EXPECT_EQ(m.Bytes(), "he");
+    EXPECT_THROW(m.Seek(-1, soBeginning), EStreamError);
+    EXPECT_THROW(m.SetSize(-1), EStreamError);
+    m.SetPosition(0);
+    try {
+        m.ReadBuffer(buf, 3);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Stream read error");
+    }
+    // A length read from damaged data never allocates past the stream.
+    m.SetPosition(0);
+    EXPECT_THROW(m.ReadBytes(int64_t{1} << 40), EReadError);
+}
+
+TEST(Streams, CopyFromAndStringStream) {
+    TStringStream src("abcdef");
+    TMemoryStream dst;
+    EXPECT_EQ(dst.CopyFrom(src), 6);  // 0 copies everything from the start
+    EXPECT_EQ(dst.Bytes(), "abcdef");
+    src.SetPosition(2);
+    EXPECT_EQ(dst.CopyFrom(src, 3), 3);
+    EXPECT_EQ(dst.Bytes(), "abcdefcde");
+    EXPECT_THROW(dst.CopyFrom(src, 5), EReadError);
+    TStringStream s;
+    s.WriteString("xyz");
+    s.SetPosition(1);
+    EXPECT_EQ(s.ReadString(10), "yz");
+    EXPECT_EQ(s.DataString(), "xyz");
+}
+
+TEST(Streams, ResourceStreamReadsEmbeddedBytes) {
+    TResourceStream r("IW_JS_QVOJQUERY");
+    EXPECT_GT(r.Size(), 1000);
+    std::string head = r.ReadBytes(r.Size());
+    EXPECT_NE(head.find("jQuery v1.12.4"), std::string::npos);
+    EXPECT_THROW(r.WriteU8(1), EStreamError);
+    EXPECT_THROW(r.SetSize(0), EStreamError);
+    EXPECT_THROW(TResourceStream("NO_SUCH_RESOURCE"), EResNotFound);
+}
+
+class FileStreams : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("qor_streams_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "data.bin").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(FileStreams, CreateWriteReopenAndRead) {
+    {
+        TFileStream f(path_, fmCreate);
+        f.WriteU32(7);
+        f.WriteBytes("tail");
+        EXPECT_EQ(f.Size(), 8);
+    }
+    {
+        TFileStream f(path_, fmOpenReadWrite);
+        EXPECT_EQ(f.ReadU32(), 7u);
+        f.SetSize(6);
+        EXPECT_EQ(f.ReadBytes(2), "ta");
+        EXPECT_THROW(f.ReadU8(), EReadError);
+    }
+    TFileStream again(path_, fmCreate);  // create truncates
+    EXPECT_EQ(again.Size(), 0);
+}
+
+TEST_F(FileStreams, SharingRules) {
+    {
+        TFileStream writer(path_, fmCreate | fmShareExclusive);
+        EXPECT_THROW(TFileStream(path_, fmOpenRead), EFOpenError);
+        EXPECT_THROW(TFileStream(path_, fmCreate), EFCreateError);
+        try {
+            TFileStream second(path_, fmOpenReadWrite | fmShareExclusive);
+            FAIL();
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + path_ + "\". The file is in use by another process");
+        }
+        writer.WriteBytes("x");
+    }
+    {
+        // Readers share; a writer waits for them to close.
+        TFileStream r1(path_, fmOpenRead | fmShareDenyWrite);
+        TFileStream r2(path_, fmOpenRead);
+        EXPECT_THROW(TFileStream(path_, fmOpenWrite), EFOpenError);
+        TFileStream free(path_, fmOpenRead | fmShareDenyNone);
+        EXPECT_EQ(free.ReadU8(), 'x');
+    }
+    TFileStream writer(path_, fmOpenWrite);  // the readers are gone
+    try {
+        TFileStream missing((dir_ / "missing").string(), fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + (dir_ / "missing").string() + "\". No such file or directory");
+    }
+    EXPECT_THROW(TFileStream(dir_.string(), fmOpenRead), EFOpenError);
+}
+
+TEST_F(FileStreams, MemoryStreamAndStringListThroughFiles) {
+    TMemoryStream m;
+    m.WriteBytes("a,b\r\nc");
+    m.SaveToFile(path_);
+    TMemoryStream back;
+    back.LoadFromFile(path_);
+    EXPECT_EQ(back.Bytes(), "a,b\r\nc");
+    TStringList list;
+    back.SetPosition(0);
+    list.LoadFromStream(back);
+    EXPECT_EQ(list.Count(), 2);
+    TMemoryStream out;
+    list.SaveToStream(out, TEncoding::UTF8WithBOM);
+    EXPECT_EQ(out.Bytes(), "\xEF\xBB\xBF" "a,b\r\nc\r\n");
+}
+
+}  // namespace
+}  // namespace qor
