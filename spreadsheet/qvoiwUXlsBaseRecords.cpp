@@ -350,10 +350,106 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
 
 // ---- The id table ----
 
+#include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
+#include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsFormat.h"
+#include "spreadsheet/qvoiwUXlsOtherRecords.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
+
 namespace qor {
 
+namespace {
+
+template <class T>
+std::unique_ptr<TBaseRecord> Make(std::uint16_t aId, TRecordData& aData) {
+    return std::make_unique<T>(aId, std::move(aData));
+}
+
+}  // namespace
+
 std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aData) {
-    return std::make_unique<TBaseRecord>(aId, std::move(aData));
+    switch (aId) {
+        // Section bounds and workbook settings.
+        case 0x0809: return Make<TBOFRecord>(aId, aData);
+        case 0x000A: return Make<TEOFRecord>(aId, aData);
+        case 0x000E: return Make<TPrecisionRecord>(aId, aData);
+        case 0x000F: return Make<TRefModeRecord>(aId, aData);
+        case 0x0022: return Make<T1904Record>(aId, aData);
+        case 0x003D: return Make<TWindow1Record>(aId, aData);
+        case 0x0060: return Make<TTemplateRecord>(aId, aData);
+        case 0x00D3: return Make<TObProjRecord>(aId, aData);
+        case 0x00DA: return Make<TBookBoolRecord>(aId, aData);
+        case 0x01BA: return Make<TCodeNameRecord>(aId, aData);
+        // Sheet settings.
+        case 0x0014: return Make<TPageHeaderRecord>(aId, aData);
+        case 0x0015: return Make<TPageFooterRecord>(aId, aData);
+        case 0x0026:
+        case 0x0027:
+        case 0x0028:
+        case 0x0029: return Make<TMarginRecord>(aId, aData);
+        case 0x002B: return Make<TPrintGridLinesRecord>(aId, aData);
+        case 0x0041: return Make<TPaneRecord>(aId, aData);
+        case 0x004D: return Make<TPlsRecord>(aId, aData);
+        case 0x0055: return Make<TDefColWidthRecord>(aId, aData);
+        case 0x0080: return Make<TGutsRecord>(aId, aData);
+        case 0x0081: return Make<TWsBoolRecord>(aId, aData);
+        case 0x0083:
+        case 0x0084: return Make<TPrintCenteredRecord>(aId, aData);
+        case 0x0099: return Make<TStandardWidthRecord>(aId, aData);
+        case 0x009D: return Make<TAutoFilterInfoRecord>(aId, aData);
+        case 0x00A0: return Make<TSCLRecord>(aId, aData);
+        case 0x00A1: return Make<TSetupRecord>(aId, aData);
+        case 0x0200: return Make<TDimensionsRecord>(aId, aData);
+        case 0x0225: return Make<TDefRowHeightRecord>(aId, aData);
+        case 0x023E: return Make<TWindow2Record>(aId, aData);
+        case 0x005D: return Make<TObjRecord>(aId, aData);
+        case 0x01B6: return Make<TTXORecord>(aId, aData);
+        case 0x00E5: return Make<TCellMergingRecord>(aId, aData);
+        case 0x01B2: return Make<TDValRecord>(aId, aData);
+        // Formats.
+        case 0x0031: return Make<TFontRecord>(aId, aData);
+        case 0x00E0: return Make<TXFRecord>(aId, aData);
+        case 0x0092: return Make<TPaletteRecord>(aId, aData);
+        case 0x0293: return Make<TStyleRecord>(aId, aData);
+        case 0x041E: return Make<TFormatRecord>(aId, aData);
+        // Strings and cells.
+        case 0x00FC: return Make<TSSTRecord>(aId, aData);
+        case 0x00FD: return Make<TLabelSSTRecord>(aId, aData);
+        case 0x0204: return Make<TLabelRecord>(aId, aData);
+        case 0x00D6: return Make<TRStringRecord>(aId, aData);
+        case 0x0201: return Make<TBlankRecord>(aId, aData);
+        case 0x0203: return Make<TNumberRecord>(aId, aData);
+        case 0x0205: return Make<TBoolErrRecord>(aId, aData);
+        case 0x027E: return Make<TRKRecord>(aId, aData);
+        case 0x00BD: return Make<TMulRKRecord>(aId, aData);
+        case 0x00BE: return Make<TMulBlankRecord>(aId, aData);
+        case 0x0208: return Make<TRowRecord>(aId, aData);
+        // Read but never written: the section loaders drop them, and EXTSST is
+        // written anew behind the shared-string table.
+        case 0x0059:  // XCT
+        case 0x005A:  // CRN
+        case 0x00D7:  // DBCELL
+        case 0x00ED:  // MSODRAWINGSELECTION
+        case 0x00FF:  // EXTSST
+        case 0x01C1:  // RECALCID
+        case 0x020B:  // INDEX
+        case 0x1060:  // FONTX
+            return Make<TIgnoreRecord>(aId, aData);
+        case xlr_CONTINUE: return Make<TContinueRecord>(aId, aData);
+
+        // Classes of other layers plug in here as they are written; until then
+        // these records stay plain records and are written back unchanged:
+        //   0x0006 FORMULA, 0x0018 NAME, 0x0207 STRING, 0x0221 ARRAY,
+        //   0x0236 TABLE, 0x04BC SHRFMLA (formula records);
+        //   0x01B0 CONDFMT, 0x01B1 CF (conditional formats);
+        //   0x0017 EXTERNSHEET, 0x0023/0x0223 EXTERNNAME, 0x01AE SUPBOOK
+        //   (references); 0x0085 BOUNDSHEET (workbook globals);
+        //   0x001A/0x001B page breaks, 0x007D COLINFO, 0x01B8 HLINK,
+        //   0x0800 HLINKTOOLTIP (sheet lists); 0x001C NOTE, 0x00EB/0x00EC
+        //   drawing records (drawing layer); 0x1033 BEGIN, 0x1034 END,
+        //   0x1051 AI (charts).
+        default: return Make<TBaseRecord>(aId, aData);
+    }
 }
 
 }  // namespace qor

@@ -237,9 +237,6 @@ protected:
     void CheckRowCol() const;
 };
 
-// The value of a cell as the engine passes it around.
-class Variant;
-
 // A cell value record: row, column and a 16-bit XF index at offset 4.
 class TCellRecord : public TBaseRowColRecord {
 public:
@@ -254,10 +251,6 @@ public:
                                    std::uint16_t aXF);
     static std::unique_ptr<TCellRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
                                                        std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
-
-    // Value: empty in the base; writing does nothing.
-    virtual Variant GetValue() const;
-    virtual void SetValue(const Variant& aValue);
 
     // Packing a run of neighbouring cells into one multiple-cell record.
     virtual bool CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const;

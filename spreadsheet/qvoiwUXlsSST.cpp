@@ -1,0 +1,509 @@
+#include "spreadsheet/qvoiwUXlsSST.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
+#include "spreadsheet/qvoiwUXlsOtherRecords.h"
+#include "spreadsheet/qvoiwUXlsStrings.h"
+
+namespace qor {
+
+namespace {
+
+// Offsets inside an entry.
+constexpr std::size_t eRefs = 0, ePos = 4, eRecOfs = 8, eIndex = 10, eCount = 14, eOptions = 16, eRuns = 17;
+
+std::size_t StringPartSize(std::uint16_t count, std::uint8_t options, std::uint16_t runs, std::uint32_t ext) {
+    std::size_t size = 3 + static_cast<std::size_t>(count) * ((options & xls_str_Wide) ? 2 : 1);
+    if (options & xls_str_RichText)
+        size += 2 + 4 * static_cast<std::size_t>(runs);
+    if (options & xls_str_FarEast)
+        size += 4 + static_cast<std::size_t>(ext);
+    return size;
+}
+
+struct EntryView {
+    std::uint16_t count;
+    std::uint8_t options;
+    std::uint16_t runs = 0;
+    std::uint32_t ext = 0;
+    std::size_t chars;  // offset of the characters from the entry's start
+};
+
+EntryView View(const std::uint8_t* e) {
+    EntryView v;
+    v.count = GetWord(e, eCount);
+    v.options = e[eOptions];
+    std::size_t p = eRuns;
+    if (v.options & xls_str_RichText) {
+        v.runs = GetWord(e, p);
+        p += 2;
+    }
+    if (v.options & xls_str_FarEast) {
+        v.ext = GetCardinal(e, p);
+        p += 4;
+    }
+    v.chars = p;
+    return v;
+}
+
+}  // namespace
+
+// ---- TSST ----
+
+TSST::TSST() { FMemSST.Buffer.resize(SSTBufferStep); }
+
+void TSST::Clear() {
+    FList.clear();
+    FMemSST.UsedSize = 0;
+}
+
+std::int32_t TSST::Reserve(std::size_t aSize) {
+    const std::size_t used = static_cast<std::size_t>(FMemSST.UsedSize);
+    // The store is addressed with 32-bit offsets.
+    if (used + aSize > 0x7FFFFFFF - SSTBufferStep)
+        throw EExcelException(ErrInternal);
+    if (used + aSize >= FMemSST.Buffer.size())
+        FMemSST.Buffer.resize(std::max(FMemSST.Buffer.size() + SSTBufferStep, used + aSize + 1));
+    FMemSST.UsedSize = static_cast<std::int32_t>(used + aSize);
+    return static_cast<std::int32_t>(used);
+}
+
+std::int32_t TSST::EntrySize(std::int32_t aEntry) const {
+    const EntryView v = View(GetEntry(aEntry));
+    return static_cast<std::int32_t>(SSTEntryHeaderSize + StringPartSize(v.count, v.options, v.runs, v.ext));
+}
+
+int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
+    const std::int32_t sa = EntrySize(a), sb = EntrySize(b);
+    if (sa != sb)
+        return sa < sb ? -1 : 1;
+    const int c = std::memcmp(GetEntry(a) + SSTEntryHeaderSize, GetEntry(b) + SSTEntryHeaderSize,
+                              static_cast<std::size_t>(sa) - SSTEntryHeaderSize);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool TSST::Find(std::int32_t aEntry, std::size_t& Index) const {
+    std::size_t lo = 0, hi = FList.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const int c = CompareEntries(FList[mid], aEntry);
+        if (c == 0) {
+            Index = mid;
+            return true;
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    Index = lo;
+    return false;
+}
+
+std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList& RTFRuns) {
+    if (s.size() > 0xFFFF || RTFRuns.size() > 0xFFFF)
+        throw EExcelException(ErrInvalidStringRecord);
+    const bool wide = IsWide(s);
+    const bool rich = !RTFRuns.empty();
+    std::uint8_t options = wide ? xls_str_Wide : 0;
+    if (rich)
+        options |= xls_str_RichText;
+    const std::size_t size =
+        SSTEntryHeaderSize + StringPartSize(static_cast<std::uint16_t>(s.size()), options,
+                                            static_cast<std::uint16_t>(RTFRuns.size()), 0);
+    const std::int32_t saved = FMemSST.UsedSize;
+    const std::int32_t entry = Reserve(size);
+    std::uint8_t* e = MutableEntry(entry);
+    std::memset(e, 0, SSTEntryHeaderSize);
+    SetWord(e, eCount, static_cast<std::uint16_t>(s.size()));
+    e[eOptions] = options;
+    std::size_t p = eRuns;
+    if (rich) {
+        SetWord(e, p, static_cast<std::uint16_t>(RTFRuns.size()));
+        p += 2;
+    }
+    if (wide) {
+        for (char16_t c : s) {
+            SetWord(e, p, c);
+            p += 2;
+        }
+    } else {
+        for (char16_t c : s)
+            e[p++] = static_cast<std::uint8_t>(c);
+    }
+    for (const TRTFRun& r : RTFRuns) {
+        SetWord(e, p, r.FirstChar);
+        SetWord(e, p + 2, r.FontIndex);
+        p += 4;
+    }
+
+    std::size_t index;
+    if (Find(entry, index)) {
+        FMemSST.UsedSize = saved;
+        AddRef(FList[index]);
+        return index;
+    }
+    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
+    SetCardinal(MutableEntry(entry), eRefs, 1);
+    return index;
+}
+
+void TSST::AddRef(std::int32_t aEntry) {
+    const std::uint32_t refs = RefCount(aEntry);
+    // More references than cells can exist would be a bookkeeping fault.
+    if (refs == 0xFFFFFFFF)
+        throw EExcelException(ErrInternal);
+    SetCardinal(MutableEntry(aEntry), eRefs, refs + 1);
+}
+
+void TSST::Release(std::int32_t aEntry) {
+    const std::uint32_t refs = RefCount(aEntry);
+    if (refs > 0)
+        SetCardinal(MutableEntry(aEntry), eRefs, refs - 1);
+}
+
+void TSST::Load(const TSSTRecord& aSSTRecord) {
+    const TBaseRecord* rec = &aSSTRecord;
+    std::size_t ofs = 8;
+    const std::uint32_t count = aSSTRecord.Count();
+    // Every string takes at least 3 bytes: never reserve more than the data
+    // can hold.
+    FList.reserve(FList.size() + std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const TExcelString str(2, rec, ofs);
+        const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
+        const std::int32_t entry = Reserve(size);
+        std::uint8_t* e = MutableEntry(entry);
+        std::memset(e, 0, SSTEntryHeaderSize);
+        str.CopyToPtr(e, SSTEntryHeaderSize, true);
+        FList.push_back(entry);
+    }
+}
+
+void TSST::Sort() {
+    std::sort(FList.begin(), FList.end(), [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; });
+}
+
+void TSST::FixRefs() {
+    FList.erase(std::remove_if(FList.begin(), FList.end(), [this](std::int32_t e) { return RefCount(e) == 0; }),
+                FList.end());
+}
+
+std::u16string TSST::EntryText(std::int32_t aEntry) const {
+    const std::uint8_t* e = GetEntry(aEntry);
+    const EntryView v = View(e);
+    std::u16string out(v.count, u'\0');
+    if (v.options & xls_str_Wide) {
+        for (std::size_t i = 0; i < v.count; ++i)
+            out[i] = static_cast<char16_t>(GetWord(e, v.chars + 2 * i));
+    } else {
+        for (std::size_t i = 0; i < v.count; ++i)
+            out[i] = e[v.chars + i];
+    }
+    return out;
+}
+
+TRichString TSST::EntryRichString(std::int32_t aEntry) const {
+    TRichString r;
+    r.Value = EntryText(aEntry);
+    const std::uint8_t* e = GetEntry(aEntry);
+    const EntryView v = View(e);
+    if (v.options & xls_str_RichText) {
+        std::size_t p = v.chars + static_cast<std::size_t>(v.count) * ((v.options & xls_str_Wide) ? 2 : 1);
+        r.RTFRuns.resize(v.runs);
+        for (auto& run : r.RTFRuns) {
+            run.FirstChar = GetWord(e, p);
+            run.FontIndex = GetWord(e, p + 2);
+            p += 4;
+        }
+    }
+    return r;
+}
+
+// ---- Writing ----
+
+namespace {
+
+// Fills one record buffer at a time; with no stream it only counts.
+class TSSTWriter {
+public:
+    explicit TSSTWriter(TXlsStream* s) : FStream(s) {
+        SetWord(FBuf, 0, xlr_SST);
+        FHeld = 4;
+        FRecordStart = s ? s->Position() : 0;
+    }
+
+    std::size_t Room() const { return SSTRecordBufferSize - FHeld; }
+    std::size_t Held() const { return FHeld; }
+    std::int64_t RecordStart() const { return FRecordStart; }
+    std::uint8_t* At(std::size_t pos) { return FBuf + pos; }
+    void Put8(std::uint8_t v) { FBuf[FHeld++] = v; }
+    void Put16(std::uint16_t v) {
+        SetWord(FBuf, FHeld, v);
+        FHeld += 2;
+    }
+    void Put32(std::uint32_t v) {
+        SetCardinal(FBuf, FHeld, v);
+        FHeld += 4;
+    }
+    void PutBytes(const std::uint8_t* p, std::size_t n) {
+        std::memcpy(FBuf + FHeld, p, n);
+        FHeld += n;
+    }
+
+    void Flush() {
+        SetWord(FBuf, 2, static_cast<std::uint16_t>(FHeld - 4));
+        if (FStream)
+            FStream->WriteMem(FBuf, FHeld);
+        FTotal += static_cast<std::int64_t>(FHeld);
+    }
+    // Writes the held record and starts a CONTINUE record.
+    void Close() {
+        Flush();
+        FRecordStart = FStream ? FStream->Position() : FRecordStart + static_cast<std::int64_t>(FHeld);
+        SetWord(FBuf, 0, xlr_CONTINUE);
+        SetWord(FBuf, 2, 0);
+        FHeld = 4;
+    }
+    std::int64_t Total() const { return FTotal; }
+
+    // Runs and far-east data: split only at multiples of 4 bytes.
+    void Block(const std::uint8_t* p, std::size_t n) {
+        while (true) {
+            const std::size_t k = std::min(n, (Room() / 4) * 4);
+            PutBytes(p, k);
+            p += k;
+            n -= k;
+            if (n == 0)
+                return;
+            Close();
+        }
+    }
+
+private:
+    TXlsStream* FStream;
+    std::uint8_t FBuf[SSTRecordBufferSize];
+    std::size_t FHeld = 0;
+    std::int64_t FRecordStart = 0;
+    std::int64_t FTotal = 0;
+};
+
+}  // namespace
+
+std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
+    TSSTWriter w(DataStream);
+    std::uint64_t refs = 0;
+    for (std::size_t i = 0; i < FList.size(); ++i) {
+        const std::uint32_t r = RefCount(FList[i]);
+        if (r == 0)
+            throw EExcelException("Refs should be >0");
+        if (DataStream)
+            SetCardinal(MutableEntry(FList[i]), eIndex, static_cast<std::uint32_t>(i));
+        refs += r;
+    }
+    w.Put32(static_cast<std::uint32_t>(std::min<std::uint64_t>(refs, 0xFFFFFFFF)));
+    w.Put32(static_cast<std::uint32_t>(FList.size()));
+
+    for (const std::int32_t entry : FList) {
+        if (w.Room() < SSTMinRoomForString)
+            w.Close();
+        const std::uint8_t* e = GetEntry(entry);
+        const EntryView v = View(e);
+        if (DataStream) {
+            std::uint8_t* me = MutableEntry(entry);
+            SetCardinal(me, ePos, static_cast<std::uint32_t>(w.RecordStart() + static_cast<std::int64_t>(w.Held())));
+            SetWord(me, eRecOfs, static_cast<std::uint16_t>(w.Held()));
+        }
+        w.Put16(v.count);
+        std::size_t optionPos = w.Held();
+        w.Put8(v.options);
+        if (v.options & xls_str_RichText)
+            w.Put16(v.runs);
+        if (v.options & xls_str_FarEast)
+            w.Put32(v.ext);
+
+        const bool wide = (v.options & xls_str_Wide) != 0;
+        const std::uint8_t* chars = e + v.chars;
+        std::size_t next = 0;
+        while (next < v.count) {
+            const std::size_t left = v.count - next;
+            const std::size_t room = w.Room();
+            const std::size_t fit8 = std::min(left, room);
+            const std::size_t fit16 = std::min(left, room / 2);
+            std::size_t k = fit8;
+            if (wide) {
+                k = 0;
+                while (k < fit8 && GetWord(chars, 2 * (next + k)) <= 0xFF)
+                    ++k;
+            }
+            if (k >= fit16) {
+                *w.At(optionPos) &= static_cast<std::uint8_t>(~xls_str_Wide);
+                for (std::size_t i = 0; i < k; ++i)
+                    w.Put8(wide ? static_cast<std::uint8_t>(GetWord(chars, 2 * (next + i))) : chars[next + i]);
+                next += k;
+            } else {
+                *w.At(optionPos) |= xls_str_Wide;
+                for (std::size_t i = 0; i < fit16; ++i)
+                    w.Put16(wide ? GetWord(chars, 2 * (next + i)) : chars[next + i]);
+                next += fit16;
+            }
+            if (next < v.count) {
+                w.Close();
+                optionPos = w.Held();
+                w.Put8(0);
+            }
+        }
+        const std::size_t charBytes = static_cast<std::size_t>(v.count) * (wide ? 2 : 1);
+        if (v.options & xls_str_RichText)
+            w.Block(chars + charBytes, 4 * static_cast<std::size_t>(v.runs));
+        if (v.options & xls_str_FarEast)
+            w.Block(chars + charBytes + ((v.options & xls_str_RichText) ? 4 * static_cast<std::size_t>(v.runs) : 0),
+                    v.ext);
+    }
+    w.Flush();
+    std::int64_t ext = 0;
+    WriteExtSST(DataStream, &ext);
+    return w.Total() + ext;
+}
+
+void TSST::WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const {
+    const std::size_t n = FList.size();
+    const std::size_t d = std::min<std::size_t>(std::max<std::size_t>(n / 128 + 1, 8), 0xFFFF);
+    const std::size_t b = n == 0 ? 0 : (n - 1) / d + 1;
+    const std::size_t dataSize = 2 + 8 * b;
+    if (Size)
+        *Size = 4 + static_cast<std::int64_t>(dataSize);
+    if (!DataStream)
+        return;
+    std::vector<std::uint8_t> buf(4 + dataSize, 0);
+    SetWord(buf.data(), 0, xlr_EXTSST);
+    SetWord(buf.data(), 2, static_cast<std::uint16_t>(dataSize));
+    SetWord(buf.data(), 4, static_cast<std::uint16_t>(d));
+    std::size_t p = 6;
+    for (std::size_t i = 0; i < n; i += d) {
+        SetCardinal(buf.data(), p, StreamPosition(FList[i]));
+        SetWord(buf.data(), p + 4, RecordOffset(FList[i]));
+        p += 8;
+    }
+    DataStream->WriteMem(buf.data(), buf.size());
+}
+
+void TSST::SaveToStream(TXlsStream& DataStream) {
+    const std::int64_t start = DataStream.Position();
+    const std::int64_t size = WriteSST(&DataStream);
+    CheckWrittenSize(DataStream, start, size);
+}
+
+std::int64_t TSST::TotalSize() const { return const_cast<TSST*>(this)->WriteSST(nullptr); }
+
+// ---- LABELSST ----
+
+TLabelSSTRecord::TLabelSSTRecord(std::uint16_t aId, TRecordData aData) : TCellRecord(aId, std::move(aData)) {
+    CheckRecordSize(*this, 10);
+}
+
+TLabelSSTRecord::~TLabelSSTRecord() {
+    if (FSST && pSSTEntry >= 0)
+        FSST->Release(pSSTEntry);
+}
+
+std::unique_ptr<TLabelSSTRecord> TLabelSSTRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
+                                                                 std::uint16_t aXF, TSST* aSST) {
+    auto r = std::make_unique<TLabelSSTRecord>(xlr_LABELSST, NewCellData(10, aRow, aCol, aXF));
+    r->FSST = aSST;
+    return r;
+}
+
+void TLabelSSTRecord::AttachToSST(TSST* aSST) {
+    const std::uint32_t index = GetCardinal(Data(), 6);
+    if (!aSST || index >= aSST->Count())
+        throw EExcelException(ErrExcelInvalid);
+    const std::int32_t entry = aSST->EntryOffset(index);
+    aSST->AddRef(entry);
+    if (FSST && pSSTEntry >= 0)
+        FSST->Release(pSSTEntry);
+    FSST = aSST;
+    pSSTEntry = entry;
+}
+
+void TLabelSSTRecord::SetEntry(std::int32_t aNewEntry) {
+    // The new entry's count went up first, so taking the same text again
+    // keeps the entry alive.
+    const std::int32_t old = pSSTEntry;
+    pSSTEntry = aNewEntry;
+    if (old >= 0)
+        FSST->Release(old);
+}
+
+std::u16string TLabelSSTRecord::AsString() const {
+    return (FSST && pSSTEntry >= 0) ? FSST->EntryText(pSSTEntry) : std::u16string();
+}
+
+void TLabelSSTRecord::SetAsString(std::u16string_view s) {
+    if (!FSST)
+        throw EExcelException(ErrInternal);
+    SetEntry(FSST->EntryOffset(FSST->AddString(s)));
+}
+
+TRichString TLabelSSTRecord::AsRichString() const {
+    return (FSST && pSSTEntry >= 0) ? FSST->EntryRichString(pSSTEntry) : TRichString();
+}
+
+void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
+    if (!FSST)
+        throw EExcelException(ErrInternal);
+    SetEntry(FSST->EntryOffset(FSST->AddString(s.Value, s.RTFRuns)));
+}
+
+void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
+    if (!FSST || pSSTEntry < 0 || DataSize() < 10 || Continue()) {
+        TCellRecord::SaveToStream(Workbook);
+        return;
+    }
+    std::uint8_t b[4 + 10];
+    SetWord(b, 0, Id());
+    SetWord(b, 2, 10);
+    std::memcpy(b + 4, Data(), 10);
+    SetCardinal(b, 4 + 6, FSST->WrittenIndex(pSSTEntry));
+    Workbook.WriteMem(b, sizeof b);
+}
+
+std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {
+    std::unique_ptr<TBaseRecord> copy = TCellRecord::DoCopyTo();
+    auto& c = static_cast<TLabelSSTRecord&>(*copy);
+    if (FSST && pSSTEntry >= 0)
+        FSST->AddRef(pSSTEntry);
+    c.FSST = FSST;
+    c.pSSTEntry = pSSTEntry;
+    return copy;
+}
+
+// ---- LABEL, RSTRING ----
+
+std::u16string TLabelRecord::AsString() const {
+    const TBaseRecord* r = this;
+    std::size_t pos = 6;
+    return TExcelString(2, r, pos).GetValue();
+}
+
+TRichString TRStringRecord::AsRichString() const {
+    const TBaseRecord* r = this;
+    std::size_t pos = 6;
+    TRichString out;
+    out.Value = TExcelString(2, r, pos).GetValue();
+    std::uint8_t b[4];
+    ReadRecordMem(r, pos, 2, b);
+    const std::uint16_t runs = GetWord(b, 0);
+    out.RTFRuns.resize(runs);
+    for (auto& run : out.RTFRuns) {
+        ReadRecordMem(r, pos, 4, b);
+        run.FirstChar = GetWord(b, 0);
+        run.FontIndex = GetWord(b, 2);
+    }
+    return out;
+}
+
+}  // namespace qor

@@ -1,0 +1,154 @@
+#pragma once
+// The workbook's shared string table and the text cell records. Every text
+// cell refers to one entry of the table; entries are kept once per distinct
+// string with a reference count and written as one SST record (split into
+// CONTINUE records) followed by an EXTSST record.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/qvoiwUXlsBaseRecords.h"
+
+namespace qor {
+
+class TSSTRecord;
+
+inline constexpr std::uint16_t xlr_SST = 0x00FC;
+inline constexpr std::uint16_t xlr_EXTSST = 0x00FF;
+inline constexpr std::uint16_t xlr_LABELSST = 0x00FD;
+inline constexpr std::uint16_t xlr_LABEL = 0x0204;
+inline constexpr std::uint16_t xlr_RSTRING = 0x00D6;
+
+// The entries' byte store grows in steps of this size.
+inline constexpr std::size_t SSTBufferStep = 8290304;
+// One written record: a 4-byte header and at most 8,224 data bytes.
+inline constexpr std::size_t SSTRecordBufferSize = 4 + MaxRecordDataSize;
+// A string header never starts within this many bytes of a record's end.
+inline constexpr std::size_t SSTMinRoomForString = 32;
+
+// Layout of one entry in the byte store:
+//   0  32-bit reference count (32 bits, so that any number of cells may
+//      share one text without the count wrapping)
+//   4  32-bit stream position of the string (set while writing)
+//   8  16-bit offset of the string in its record (set while writing)
+//  10  32-bit index of the entry in the written table (set while writing)
+//  14  the string as stored in the file with a 16-bit count
+inline constexpr std::size_t SSTEntryHeaderSize = 14;
+
+struct TMemSST {
+    std::int32_t UsedSize = 0;
+    std::vector<std::uint8_t> Buffer;
+};
+
+class TSST {
+public:
+    TSST();
+    TSST(const TSST&) = delete;
+    TSST& operator=(const TSST&) = delete;
+
+    void Clear();
+    std::size_t Count() const { return FList.size(); }
+    // Entry offset at a list position.
+    std::int32_t EntryOffset(std::size_t Index) const { return FList.at(Index); }
+
+    // The list position of the entry that now holds s with runs (a new one,
+    // or an equal one whose count went up).
+    std::size_t AddString(std::u16string_view s, const TRTFRunList& RTFRuns = {});
+    // Binary search in entry order for the entry at offset aEntry (which may
+    // lie beyond the list, e.g. just built); Index gets the match or the
+    // insertion position.
+    bool Find(std::int32_t aEntry, std::size_t& Index) const;
+    // Takes over the strings of a loaded SST record and its CONTINUE records
+    // in file order (list position = index in the file), counts 0.
+    void Load(const TSSTRecord& aSSTRecord);
+    // Puts the list in entry order (once, after the workbook is read).
+    void Sort();
+    // Drops entries nobody refers to (before the sizes of a save).
+    void FixRefs();
+
+    // The SST record with its CONTINUE records, then the EXTSST record.
+    // Every entry must be referenced ("Refs should be >0").
+    void SaveToStream(TXlsStream& DataStream);
+    void WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const;
+    // Exactly the bytes SaveToStream writes.
+    std::int64_t TotalSize() const;
+
+    // Entry access by offset in the byte store.
+    const std::uint8_t* GetEntry(std::int32_t aEntry) const { return FMemSST.Buffer.data() + aEntry; }
+    std::uint32_t RefCount(std::int32_t aEntry) const { return GetCardinal(GetEntry(aEntry), 0); }
+    void AddRef(std::int32_t aEntry);
+    void Release(std::int32_t aEntry);
+    std::uint32_t WrittenIndex(std::int32_t aEntry) const { return GetCardinal(GetEntry(aEntry), 10); }
+    std::uint32_t StreamPosition(std::int32_t aEntry) const { return GetCardinal(GetEntry(aEntry), 4); }
+    std::uint16_t RecordOffset(std::int32_t aEntry) const { return GetWord(GetEntry(aEntry), 8); }
+    // The entry's text and runs.
+    std::u16string EntryText(std::int32_t aEntry) const;
+    TRichString EntryRichString(std::int32_t aEntry) const;
+    std::int32_t EntrySize(std::int32_t aEntry) const;
+
+private:
+    std::uint8_t* MutableEntry(std::int32_t aEntry) { return FMemSST.Buffer.data() + aEntry; }
+    // Room for aSize more bytes at UsedSize; returns the new entry's offset.
+    std::int32_t Reserve(std::size_t aSize);
+    int CompareEntries(std::int32_t a, std::int32_t b) const;
+    // One walk for writing and for counting: writes when DataStream is given.
+    std::int64_t WriteSST(TXlsStream* DataStream);
+
+    std::vector<std::int32_t> FList;
+    TMemSST FMemSST;
+};
+
+// LABELSST: row, column, XF and the 32-bit index of its shared string.
+class TLabelSSTRecord : public TCellRecord {
+public:
+    // Read from a file: it has no entry until AttachToSST.
+    TLabelSSTRecord(std::uint16_t aId, TRecordData aData);
+    ~TLabelSSTRecord() override;
+    QOR_XLS_RECORD_CLASS(TLabelSSTRecord)
+    static std::unique_ptr<TLabelSSTRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF,
+                                                           TSST* aSST);
+
+    // Binds the record to the entry its index names ("Error reading Excel
+    // records. File invalid" for an index beyond the table).
+    void AttachToSST(TSST* aSST);
+    TSST* SST() const { return FSST; }
+    std::int32_t SSTEntry() const { return pSSTEntry; }
+
+    std::u16string AsString() const;
+    void SetAsString(std::u16string_view s);
+    TRichString AsRichString() const;
+    void SetAsRichString(const TRichString& s);
+    std::u16string AsRTF() const { return {}; }
+    void SetAsRTF(std::u16string_view) {}
+
+
+    // Writes the entry's written index at offset 6.
+    void SaveToStream(TXlsStream& Workbook) const override;
+
+protected:
+    std::unique_ptr<TBaseRecord> DoCopyTo() const override;
+
+private:
+    void SetEntry(std::int32_t aNewEntry);
+    TSST* FSST = nullptr;
+    std::int32_t pSSTEntry = -1;
+};
+
+// LABEL: row, column, XF and a string with a 16-bit count, read in place.
+class TLabelRecord : public TCellRecord {
+public:
+    using TCellRecord::TCellRecord;
+    QOR_XLS_RECORD_CLASS(TLabelRecord)
+    std::u16string AsString() const;
+};
+
+// RSTRING: a LABEL followed by a 16-bit run count and the runs.
+class TRStringRecord : public TCellRecord {
+public:
+    using TCellRecord::TCellRecord;
+    QOR_XLS_RECORD_CLASS(TRStringRecord)
+    TRichString AsRichString() const;
+};
+
+}  // namespace qor
