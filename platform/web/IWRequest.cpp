@@ -88,6 +88,8 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
 
 void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std::string& alert) {
     TIWPageContext ctx(&app, app.Browser(), false);
+    // The framework's own script comes first.
+    ctx.AddScriptFile("/js/IWCore.js");
     app.ClearCallBacks();
     form.AlignControls();
     std::vector<TIWControl*> rendered;
@@ -106,7 +108,6 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
         AppendHTMLAttr(out, form.StyleSheet());
         out += "\">\n";
     }
-    out += "<script src=\"/js/IWCore.js\"></script>\n";
     for (const std::string& file : ctx.ScriptFiles()) {
         out += "<script src=\"";
         AppendHTMLAttr(out, file);

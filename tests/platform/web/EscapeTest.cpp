@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/web/IWEscape.h"
+
+namespace qor {
+namespace {
+
+struct Case {
+    std::string in, out;
+};
+
+TEST(Escape, HTMLTextAndAttribute) {
+    const Case text[] = {
+        {"plain", "plain"},
+        {"a<b>&c", "a&lt;b&gt;&amp;c"},
+        {"\"quotes' stay", "\"quotes' stay"},
+        {"bell\x07gone\ttab", "bellgone\ttab"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"bad\xC3(", "bad\xEF\xBF\xBD("},
+        {"over\xC0\xAFlong", "over\xEF\xBF\xBD\xEF\xBF\xBDlong"},
+    };
+    for (const auto& c : text) EXPECT_EQ(HTMLText(c.in), c.out) << c.in;
+    EXPECT_EQ(HTMLAttr("x\"y'z<&>"), "x&quot;y&#39;z&lt;&amp;&gt;");
+}
+
+TEST(Escape, JavaScriptString) {
+    const Case cases[] = {
+        {"back\\slash", "back\\\\slash"},
+        {"\"double\" 'single'", "\\\"double\\\" \\'single\\'"},
+        {"cr\rlf\n", "cr\\rlf\\n"},
+        {"</script><b>", "<\\/script><b>"},
+        {"a/b", "a/b"},
+        {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls\\u2028ps\\u2029"},
+        {std::string("nul\0x", 5), "nul\\u0000x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JSString(c.in), c.out) << c.in;
+}
+
+TEST(Escape, CDataSplitsTerminatorAndDropsForbiddenControls) {
+    EXPECT_EQ(CData("x"), "<![CDATA[x]]>");
+    EXPECT_EQ(CData("a]]>b"), "<![CDATA[a]]]]><![CDATA[>b]]>");
+    EXPECT_EQ(CData("]]>]]>"), "<![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]>");
+    EXPECT_EQ(CData("a\x01\x1F" "b"), "<![CDATA[ab]]>");
+}
+
+TEST(Escape, StrictURLDecoding) {
+    struct D {
+        std::string in;
+        bool ok;
+        std::string out;
+    };
+    const D cases[] = {
+        {"a+b%20c", true, "a b c"},
+        {"%41%7a", true, "Az"},
+        {"%", false, ""},
+        {"%4", false, ""},
+        {"ab%zz", false, ""},
+        {"%C3%A9", true, "\xC3\xA9"},
+        {"%FF", true, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(URLDecode(c.in, out, true), c.ok) << c.in;
+        if (c.ok) {
+            EXPECT_EQ(out, c.out) << c.in;
+        }
+    }
+    std::string out;
+    ASSERT_TRUE(URLDecode("a+b", out, false));
+    EXPECT_EQ(out, "a+b");
+    EXPECT_EQ(URLEncode("a b/\xC3\xA9~"), "a%20b%2F%C3%A9~");
+}
+
+TEST(Escape, FormBodiesAreParsedStrictlyAndBounded) {
+    std::vector<TIWField> f;
+    ASSERT_TRUE(ParseURLEncoded("a=1&b=&c&&d=x%3Dy", f, 10));
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0], TIWField("a", "1"));
+    EXPECT_EQ(f[1], TIWField("b", ""));
+    EXPECT_EQ(f[2], TIWField("c", ""));
+    EXPECT_EQ(f[3], TIWField("d", "x=y"));
+
+    f.clear();
+    EXPECT_FALSE(ParseURLEncoded("a=%G1", f, 10));
+    f.clear();
+    std::string many;
+    for (int i = 0; i < 11; ++i) many += "f" + std::to_string(i) + "=1&";
+    EXPECT_FALSE(ParseURLEncoded(many, f, 10));
+}
+
+}  // namespace
+}  // namespace qor

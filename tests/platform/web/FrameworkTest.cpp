@@ -1,0 +1,278 @@
+// The request cycle without a socket: full pages, submits, callbacks,
+// failures, page switches, downloads and cache files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testenv/TestApp.h"
+#include "XmlCheck.h"
+#include "tests/platform/web/app/TestForms.h"
+
+namespace qor {
+namespace {
+
+using test::TestApp;
+using test::TTestForm;
+
+std::size_t Count(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(Framework, FullPageHoldsFormHiddenFieldsControlsAndScripts) {
+    TestApp app;
+    app.CreateForm<TTestForm>();
+    const std::string html = app.RenderPage();
+    EXPECT_EQ(app.LastReply().status, 200);
+    EXPECT_NE(html.find("<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"/0123456789abcdef0123456789abcdef/\""),
+              std::string::npos);
+    EXPECT_NE(html.find("name=\"IW_Action\""), std::string::npos);
+    EXPECT_NE(html.find("name=\"IW_ActionParam\""), std::string::npos);
+    EXPECT_NE(html.find("<title>Framework test</title>"), std::string::npos);
+    // The value control sits in the region, positioned relative to it.
+    EXPECT_NE(html.find("<DIV id=\"VALUE1\" style=\"position:absolute;left:5px;top:5px;width:300px;height:40px;\">"),
+              std::string::npos);
+    EXPECT_LT(html.find("id=\"REGION1\""), html.find("id=\"VALUE1\""));
+    // The framework script and a file added twice appear once each.
+    EXPECT_EQ(Count(html, "<script src=\"/js/IWCore.js\"></script>"), 1u);
+    EXPECT_EQ(Count(html, "function TValueControlHello()"), 1u);
+    EXPECT_NE(html.find("window.VALUE1Loaded = true;"), std::string::npos);
+    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\"]);"),
+              std::string::npos);
+    EXPECT_EQ(TestApp::AlertOf(html), "");
+    EXPECT_TRUE(app.Session().HasCallBack("VALUE1.DoAsyncChange"));
+}
+
+TEST(Framework, FullSubmitRoundTripsTheValueAndCallsSubmit) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    const std::string html = app.Submit("VALUE1", "go", {{"VALUE1", "typed <text>"}, {"UNKNOWN", "x"}});
+    EXPECT_EQ(form->Value1->value, "typed <text>");
+    EXPECT_EQ(form->Value1->submits, 1);
+    EXPECT_EQ(form->Value1->lastSubmit, "go");
+    // The new page carries the value, escaped.
+    EXPECT_NE(html.find("value=\"typed &lt;text&gt;\""), std::string::npos);
+    EXPECT_NE(html.find("<SPAN id=\"VALUE1_TEXT\">typed &lt;text&gt;</SPAN>"), std::string::npos);
+    // An action naming no control only applies the values.
+    app.Submit("NOSUCH", "", {{"VALUE1", "again"}});
+    EXPECT_EQ(form->Value1->value, "again");
+    EXPECT_EQ(form->Value1->submits, 1);
+}
+
+// Two controls that reject: both get their value, one error lists both and
+// no event runs.
+class TTwoRejects : public TIWAppForm {
+public:
+    test::TValueControl* A;
+    test::TValueControl* B;
+    test::TValueControl* C;
+    TTwoRejects() {
+        A = CreateComponent<test::TValueControl>("A");
+        B = CreateComponent<test::TValueControl>("B");
+        C = CreateComponent<test::TValueControl>("C");
+    }
+};
+
+TEST(Framework, RejectedValuesEndTheRequestWithOneErrorBeforeAnyEvent) {
+    TestApp app;
+    auto* form = app.CreateForm<TTwoRejects>();
+    app.RenderPage();
+    const std::string html = app.Submit("C", "go", {{"A", "reject"}, {"C", "fine"}, {"B", "reject"}});
+    EXPECT_EQ(form->C->value, "fine");
+    EXPECT_EQ(form->C->submits, 0);
+    EXPECT_EQ(TestApp::AlertOf(html), "A: Value rejected\\nB: Value rejected");
+    // The page is still shown and the session goes on.
+    EXPECT_NE(html.find("id=\"SubmitForm\""), std::string::npos);
+    app.Submit("C", "go", {{"C", "ok"}});
+    EXPECT_EQ(form->C->submits, 1);
+}
+
+TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    const std::string xml = app.CallBack("VALUE1.DoAsyncChange", {{"VALUE1", "posted"}, {"IW_Event", "onChange"}});
+    EXPECT_EQ(form->Value1->asyncCalls, 1);
+    EXPECT_EQ(form->Value1->value, "posted!");
+    // EventParams: the query and the posted fields as name=value lines.
+    EXPECT_NE(form->Value1->lastEventParams.find("callback=VALUE1.DoAsyncChange"), std::string::npos);
+    EXPECT_NE(form->Value1->lastEventParams.find("VALUE1=posted"), std::string::npos);
+    EXPECT_EQ(app.LastReply().contentType, "text/xml; charset=utf-8");
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_NE(xml.find("<update><control id=\"VALUE1\" type=\"TVALUECONTROL\""), std::string::npos);
+    EXPECT_NE(xml.find("<value><![CDATA[posted!]]></value>"), std::string::npos);
+    // The wrapped script is unwrapped; its own "]]>" is split safely.
+    EXPECT_NE(xml.find("<execute><![CDATA[document.getElementById(\"VALUE1_TEXT\")"), std::string::npos);
+    EXPECT_NE(xml.find("a]]]]><![CDATA[>b"), std::string::npos);
+    EXPECT_NE(xml.find("<updateinit><![CDATA[IWTop().VALUE1Updated"), std::string::npos);
+    // Only controls invalidated during the request answer.
+    EXPECT_EQ(xml.find("id=\"BOOM\""), std::string::npos);
+}
+
+TEST(Framework, UnknownCallbackIsIgnoredAndAppliesNothing) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    const std::string xml = app.CallBack("VALUE1.DoAsyncNothing", {{"VALUE1", "changed"}});
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_NE(xml.find("<update></update><execute></execute>"), std::string::npos);
+    EXPECT_EQ(form->Value1->value, "start");
+    EXPECT_EQ(form->Value1->asyncCalls, 0);
+    // Before any render nothing is registered at all.
+    TestApp fresh;
+    auto* other = fresh.CreateForm<TTestForm>();
+    fresh.CallBack("VALUE1.DoAsyncChange");
+    EXPECT_EQ(other->Value1->asyncCalls, 0);
+}
+
+TEST(Framework, HandlerExceptionsBecomeAlertsAndTheSessionGoesOn) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    const std::string xml = app.CallBack("BOOM.DoAsyncBoom");
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_EQ(TestApp::AlertOf(xml), "Boom in callback");
+
+    const std::string html = app.Submit("BOOM", "", {{"VALUE1", "kept"}});
+    EXPECT_EQ(TestApp::AlertOf(html), "Boom in submit");
+    EXPECT_EQ(form->Value1->value, "kept");
+    EXPECT_NE(html.find("id=\"SubmitForm\""), std::string::npos);
+
+    app.CallBack("VALUE1.DoAsyncChange");
+    EXPECT_EQ(form->Value1->asyncCalls, 1);
+}
+
+TEST(Framework, RepliesStayWellFormedWhateverTheBrowserSent) {
+    TestApp app;
+    app.CreateForm<TTestForm>();
+    app.RenderPage();
+    const std::string hostile = std::string("]]></value><x>\x01\x02\xFF\xFE") + "&<\"'" + "\xE2\x80\xA8";
+    const std::string xml = app.CallBack("VALUE1.DoAsyncChange", {{"VALUE1", hostile}});
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+}
+
+class TSecondPage : public TIWAppForm {
+public:
+    TSecondPage() { SetTitle("Second"); }
+};
+
+// Switches pages from a submit or a callback.
+class TSwitcher : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack("SW.Go", [this](TStringList&) { Switch(); });
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+    void Submit(const std::string&) override { Switch(); }
+    void Switch() {
+        TIWApplication* app = WebApplication();
+        TIWAppForm* old = app->ActiveForm();
+        app->CreateForm<TSecondPage>()->Show();
+        old->Release();
+    }
+};
+
+class TSwitchPage : public TIWAppForm {
+public:
+    TSwitchPage() { CreateComponent<TSwitcher>("SW"); }
+};
+
+TEST(Framework, PageSwitchFreesTheOldPageAfterTheRequest) {
+    TestApp app;
+    app.CreateForm<TSwitchPage>();
+    app.RenderPage();
+    const std::string html = app.Submit("SW", "");
+    EXPECT_NE(html.find("<title>Second</title>"), std::string::npos);
+    EXPECT_EQ(app.Session().Forms().size(), 1u);
+
+    TestApp async;
+    async.CreateForm<TSwitchPage>();
+    async.RenderPage();
+    const std::string xml = async.CallBack("SW.Go");
+    EXPECT_NE(xml.find("IWReload();"), std::string::npos);
+    EXPECT_EQ(async.Session().Forms().size(), 1u);
+    EXPECT_NE(async.RenderPage().find("<title>Second</title>"), std::string::npos);
+}
+
+TEST(Framework, CacheFilesAreNamedServedAndConfined) {
+    TestApp app;
+    app.CreateForm<TTestForm>();
+    const std::string png = app.InSession([&] { return app.Controller().NewCacheFile("png"); });
+    const std::string tmp = app.InSession([&] { return app.Controller().NewCacheFile("gauge"); });
+    const std::string xls = app.InSession([&] { return app.Controller().NewCacheFile("QVOGridExport.xls"); });
+    const auto name = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    EXPECT_TRUE(name(png).rfind("PNG", 0) == 0 && name(png).size() == 3 + 10 + 4) << png;
+    EXPECT_EQ(name(png).substr(name(png).size() - 4), ".png");
+    EXPECT_EQ(name(tmp).substr(0, 3), "GAU");
+    EXPECT_EQ(name(tmp).substr(name(tmp).size() - 4), ".TMP");
+    EXPECT_EQ(name(xls).substr(name(xls).size() - 4), ".xls");
+    EXPECT_NE(png, app.InSession([&] { return app.Controller().NewCacheFile("png"); }));
+    EXPECT_TRUE(std::filesystem::is_regular_file(png));
+    EXPECT_EQ(app.InSession([&] { return app.Controller().GetUserCacheURL(); }),
+              "/0123456789abcdef0123456789abcdef/cache/");
+    EXPECT_THROW(app.Controller().GetUserCacheURL(), Exception);
+
+    std::ofstream(tmp, std::ios::binary) << "GIF89a....";
+    TIWRequest get;
+    get.subPath = "cache/" + name(tmp);
+    TIWReply r = app.Request(get);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentType, "image/gif");  // by its magic bytes
+    EXPECT_EQ(r.body, "GIF89a....");
+    bool nosniff = false;
+    for (const auto& h : r.headers) nosniff |= h == std::pair<std::string, std::string>("X-Content-Type-Options", "nosniff");
+    EXPECT_TRUE(nosniff);
+
+    std::ofstream(std::filesystem::path(png).parent_path().parent_path() / "secret.txt") << "secret";
+    for (const std::string& bad : std::vector<std::string>{"../secret.txt", "..%2Fsecret.txt", ".hidden", "", "a/b", "nosuch.png",
+                                  std::string(300, 'a')}) {
+        get.subPath = "cache/" + bad;
+        EXPECT_EQ(app.Request(get).status, 404) << bad;
+    }
+}
+
+TEST(Framework, SendFileRepliesWithTheFileInline) {
+    class TExport : public TIWControl {
+    public:
+        void Submit(const std::string&) override {
+            TIWServerControllerBase c;
+            const std::string path = c.NewCacheFile("QVOGridExport.xls");
+            std::ofstream(path, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+            WebApplication()->SendFile(path, false, {}, "QVOGridExport.xls");
+        }
+    };
+    class TExportPage : public TIWAppForm {
+    public:
+        TExportPage() { CreateComponent<TExport>("EXP"); }
+    };
+    TestApp app;
+    app.CreateForm<TExportPage>();
+    app.RenderPage();
+    app.Submit("EXP", "");
+    const TIWReply& r = app.LastReply();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentType, "application/vnd.ms-excel");
+    EXPECT_EQ(r.body.size(), 8u);
+    ASSERT_FALSE(r.headers.empty());
+    EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>("Content-Disposition",
+                                                                 "inline; filename=\"QVOGridExport.xls\"")));
+    // The next request shows the page again.
+    EXPECT_NE(app.RenderPage().find("id=\"SubmitForm\""), std::string::npos);
+}
+
+TEST(Framework, SessionDataAndFormatSettingsBelongToTheSession) {
+    TestApp a, b;
+    a.Session().FormatSettings().DecimalSeparator = ',';
+    EXPECT_EQ(a.InSession([] { return CurrentFormatSettings().DecimalSeparator; }), ',');
+    EXPECT_EQ(b.InSession([] { return CurrentFormatSettings().DecimalSeparator; }), '.');
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');
+    a.Session().SetData(std::make_unique<TIWComponent>());
+    EXPECT_NE(a.Session().Data(), nullptr);
+    EXPECT_EQ(b.Session().Data(), nullptr);
+}
+
+}  // namespace
+}  // namespace qor

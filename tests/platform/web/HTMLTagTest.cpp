@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "platform/web/IWHTMLTag.h"
+
+namespace qor {
+namespace {
+
+TEST(HTMLTag, AttributesAreLowerCasedReplacedInPlaceAndEmptyOnesOmitted) {
+    TIWHTMLTag tag("INPUT");
+    tag.AddStringParam("TYPE", "hidden");
+    tag.AddStringParam("NAME", "GRID1");
+    tag.AddStringParam("Value", "");
+    tag.AddStringParam("ID", "first");
+    tag.AddStringParam("id", "GRID1_INPUT");  // replaces, keeps its place
+    tag.AddBoolParam("DISABLED", true);
+    EXPECT_EQ(tag.Render(), "<INPUT type=\"hidden\" name=\"GRID1\" id=\"GRID1_INPUT\" disabled>");
+    EXPECT_TRUE(tag.HasParam("Id"));
+    EXPECT_FALSE(tag.HasParam("value"));
+    tag.AddBoolParam("disabled", false);
+    EXPECT_EQ(tag.Render(), "<INPUT type=\"hidden\" name=\"GRID1\" id=\"GRID1_INPUT\">");
+}
+
+TEST(HTMLTag, ValuesAreEscapedContentsAreRawChildrenNest) {
+    TIWHTMLTag div("DIV");
+    div.AddStringParam("title", "a \"quoted\" <hint> & more");
+    div.AddIntegerParam("width", -12);
+    div.Contents().AddText("<b>raw</b>");
+    TIWHTMLTag* span = div.Contents().AddTag("SPAN");
+    span->Contents().AddEscapedText("1 < 2");
+    div.Contents().AddTag("BR");
+    EXPECT_EQ(div.Render(),
+              "<DIV title=\"a &quot;quoted&quot; &lt;hint&gt; &amp; more\" width=\"-12\"><b>raw</b>"
+              "<SPAN>1 &lt; 2</SPAN><BR></DIV>");
+    // Rendering appends to the caller's buffer and is repeatable.
+    std::string out = "x";
+    div.Render(out);
+    EXPECT_EQ(out, "x" + div.Render());
+}
+
+TEST(HTMLTag, XMLElementsCloseEmptyAndHaveNoBareAttributes) {
+    TIWXMLTag control("control");
+    control.AddStringParam("id", "GAUGE1");
+    control.AddStringParam("type", "TQorSmoothGauge");
+    EXPECT_EQ(control.Render(), "<control id=\"GAUGE1\" type=\"TQorSmoothGauge\"/>");
+    control.AddBoolParam("checked", true);
+    control.Contents().AddTag("value")->Contents().AddText("<![CDATA[x]]>");
+    EXPECT_EQ(control.Render(),
+              "<control id=\"GAUGE1\" type=\"TQorSmoothGauge\" checked=\"checked\"><value><![CDATA[x]]></value></control>");
+}
+
+TEST(HTMLTag, EmptyNonVoidElementsKeepTheirEndTag) {
+    EXPECT_EQ(TIWHTMLTag("SCRIPT").Render(), "<SCRIPT></SCRIPT>");
+    EXPECT_EQ(TIWHTMLTag("img").Render(), "<img>");
+}
+
+}  // namespace
+}  // namespace qor

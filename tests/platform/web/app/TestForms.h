@@ -1,0 +1,138 @@
+#pragma once
+// Pages and controls of the framework's own tests: a trivial control that
+// keeps a value in a hidden input, a control whose events fail, and a page
+// that holds them. Shared by the in-process tests and the test server.
+#include <fstream>
+#include <string>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor::test {
+
+// Keeps a text in a hidden input (NAME = HTML name, ID = name + "_INPUT")
+// and shows it in a span. Submit counts; the callback appends "!".
+class TValueControl : public TIWControl {
+public:
+    std::string value;
+    std::string lastSubmit;
+    int submits = 0;
+    int asyncCalls = 0;
+    std::string lastEventParams;
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        const std::string& n = HTMLName();
+        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncChange", [this](TStringList& params) { DoAsyncChange(params); },
+                                               this);
+        ctx.AddScriptFile("/js/IWCore.js");
+        ctx.AddToInitProc("window." + n + "Loaded = true;");
+        ctx.AddToJavaScriptOnce("function TValueControlHello() { return 'hello'; }");
+        auto div = TIWHTMLTag::CreateTag("DIV");
+        auto* span = div->Contents().AddTag("SPAN");
+        span->AddStringParam("ID", n + "_TEXT");
+        span->Contents().AddEscapedText(value);
+        auto* input = div->Contents().AddTag("INPUT");
+        input->AddStringParam("TYPE", "hidden");
+        input->AddStringParam("NAME", n);
+        input->AddStringParam("ID", n + "_INPUT");
+        input->AddStringParam("VALUE", value);
+        auto* submit = div->Contents().AddTag("BUTTON");
+        submit->AddStringParam("type", "button");
+        submit->AddStringParam("id", n + "_SUBMIT");
+        submit->AddStringParam("onclick", "return SubmitClick('" + n + "','go',false);");
+        submit->Contents().AddText("Submit");
+        auto* async = div->Contents().AddTag("BUTTON");
+        async->AddStringParam("type", "button");
+        async->AddStringParam("id", n + "_ASYNC");
+        async->AddStringParam("onclick", "processAjaxEvent('onChange', " + IWCLName() + ",'" + n +
+                                             ".DoAsyncChange',true, null, true);");
+        async->Contents().AddText("Async");
+        return div;
+    }
+
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& ctx) override {
+        auto tag = TIWXMLTag::CreateTag("control");
+        tag->AddStringParam("id", HTMLName());
+        tag->AddStringParam("type", "TVALUECONTROL");
+        RenderAsyncCommonProperties(ctx, *tag);
+        tag->Contents().AddTag("value")->Contents().AddText(CData(value));
+        ctx.AddToUpdateInitProc("IWTop()." + HTMLName() + "Updated = (IWTop()." + HTMLName() + "Updated || 0) + 1;");
+        return tag;
+    }
+
+    void SetValue(const std::string& v) override {
+        if (v == "reject") throw EConvertError("Value rejected");
+        value = v;
+    }
+
+    void Submit(const std::string& param) override {
+        ++submits;
+        lastSubmit = param;
+    }
+
+    void DoAsyncChange(TStringList& params) {
+        ++asyncCalls;
+        lastEventParams = params.Text();
+        value += "!";
+        Invalidate();
+        // Wrapped as the controls send it; the text carries "]]>" and "</".
+        WebApplication()->CallBackResponse().AddJavaScriptToExecute(
+            "<![CDATA[document.getElementById(\"" + HTMLName() + "_TEXT\").textContent = \"" + JSString(value) +
+            "\"; window.lastExecute = \"a]]>b</script>\";]]>");
+    }
+};
+
+// Fails in its submit and its callback.
+class TFailingControl : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        const std::string& n = HTMLName();
+        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncBoom", [](TStringList&) {
+            throw EInvalidOperation("Boom in callback");
+        });
+        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncCache", [](TStringList&) {
+            TIWServerControllerBase controller;
+            const std::string path = controller.NewCacheFile("png");
+            std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8) << "data";
+            const std::string name = path.substr(path.rfind('/') + 1);
+            WebApplication()->CallBackResponse().AddJavaScriptToExecute(
+                "window.lastCacheURL = \"" + JSString(controller.GetUserCacheURL() + name) + "\";");
+        });
+        auto div = TIWHTMLTag::CreateTag("DIV");
+        auto* b = div->Contents().AddTag("BUTTON");
+        b->AddStringParam("type", "button");
+        b->AddStringParam("id", n + "_SUBMIT");
+        b->AddStringParam("onclick", "return SubmitClick('" + n + "','',false);");
+        b->Contents().AddText("Fail");
+        return div;
+    }
+    void Submit(const std::string&) override { throw EInvalidOperation("Boom in submit"); }
+};
+
+// The test page: one value control in a region, one failing control.
+class TTestForm : public TIWAppForm {
+public:
+    TValueControl* Value1;
+    TFailingControl* Boom;
+    TIWRegion* Region1;
+
+    TTestForm() {
+        SetTitle("Framework test");
+        SetBounds(0, 0, 640, 480);
+        Region1 = CreateComponent<TIWRegion>("Region1");
+        Region1->SetBounds(10, 10, 400, 100);
+        Value1 = CreateComponent<TValueControl>("Value1");
+        Value1->SetParent(Region1);
+        Value1->SetBounds(5, 5, 300, 40);
+        Value1->value = "start";
+        Boom = CreateComponent<TFailingControl>("Boom");
+        Boom->SetBounds(10, 200, 200, 30);
+    }
+};
+
+}  // namespace qor::test

@@ -1,0 +1,71 @@
+#include "TestApp.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/rtl/Exception.h"
+
+namespace qor::test {
+
+TestApp::TestApp(TIWBrowser browser) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qor-testapp-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    cacheRoot_ = tmpl;
+    controller_.SetCacheDir(cacheRoot_ + "/_server");
+    std::filesystem::create_directories(controller_.CacheDir());
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    app_ = std::make_unique<TIWApplication>(id, "127.0.0.1", browser, cacheRoot_ + "/" + id, "/" + id + "/");
+}
+
+TestApp::~TestApp() {
+    app_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(cacheRoot_, ec);
+}
+
+TIWReply TestApp::Request(const TIWRequest& request) {
+    TIWReply reply;
+    ServeSessionRequest(*app_, controller_, request, reply);
+    last_ = reply;
+    return reply;
+}
+
+std::string TestApp::RenderPage() {
+    TIWRequest r;
+    return Request(r).body;
+}
+
+std::string TestApp::Submit(std::string_view action, std::string_view param, std::vector<TIWField> fields) {
+    TIWRequest r;
+    r.method = "POST";
+    r.fields = std::move(fields);
+    r.fields.emplace_back("IW_Action", std::string(action));
+    r.fields.emplace_back("IW_ActionParam", std::string(param));
+    return Request(r).body;
+}
+
+std::string TestApp::CallBack(std::string_view name, std::vector<TIWField> fields) {
+    TIWRequest r;
+    r.method = "POST";
+    r.subPath = "callback";
+    r.query.emplace_back("callback", std::string(name));
+    r.fields = std::move(fields);
+    return Request(r).body;
+}
+
+std::string TestApp::AlertOf(const std::string& s) {
+    // Pages carry IWShowError("..."); replies an <error> element.
+    if (const auto p = s.find("IWShowError(\""); p != std::string::npos) {
+        const auto start = p + 13;
+        return s.substr(start, s.find("\");", start) - start);
+    }
+    if (const auto p = s.find("<error><![CDATA["); p != std::string::npos) {
+        const auto start = p + 16;
+        return s.substr(start, s.find("]]></error>", start) - start);
+    }
+    return {};
+}
+
+}  // namespace qor::test

@@ -1,0 +1,86 @@
+#pragma once
+// Test environment of the web layer: a session with pages, served without a
+// socket. Render a page, post fields, fire a callback by name and look at the
+// HTML or XML that comes back.
+//
+//   qor::test::TestApp app;
+//   auto* form = app.CreateForm<TMyForm>();
+//   std::string html = app.RenderPage();
+//   std::string xml = app.CallBack("GRID1.DoAsyncNextPage", {{"GRID1", "state"}});
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWRequest.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor::test {
+
+class TestApp {
+public:
+    explicit TestApp(TIWBrowser browser = TIWBrowser::brChrome);
+    ~TestApp();
+    TestApp(const TestApp&) = delete;
+    TestApp& operator=(const TestApp&) = delete;
+
+    TIWApplication& Session() { return *app_; }
+    TIWServerControllerBase& Controller() { return controller_; }
+
+    // Creates a page as a request would (the session is current) and shows it.
+    template <class T, class... Args>
+    T* CreateForm(Args&&... args) {
+        TIWSessionScope scope(app_.get());
+        ScopedFormatSettings settings(app_->FormatSettings());
+        T* form = app_->CreateForm<T>(std::forward<Args>(args)...);
+        form->Show();
+        return form;
+    }
+
+    // Runs code as page code runs: on this thread with the session current.
+    template <class F>
+    decltype(auto) InSession(F&& f) {
+        TIWSessionScope scope(app_.get());
+        ScopedFormatSettings settings(app_->FormatSettings());
+        return f();
+    }
+
+    // The full page (HTML).
+    std::string RenderPage();
+    // A full submit of `action` with `param` plus the given fields; the
+    // rendered page comes back.
+    std::string Submit(std::string_view action, std::string_view param, std::vector<TIWField> fields = {});
+    // An asynchronous callback by name; the XML reply comes back.
+    std::string CallBack(std::string_view name, std::vector<TIWField> fields = {});
+    // Any request; the whole reply.
+    TIWReply Request(const TIWRequest& request);
+    const TIWReply& LastReply() const { return last_; }
+
+    // The text of the alert a page or reply carries ("" when none).
+    static std::string AlertOf(const std::string& pageOrReply);
+
+private:
+    std::string cacheRoot_;
+    TIWServerControllerBase controller_;
+    std::unique_ptr<TIWApplication> app_;
+    TIWReply last_;
+};
+
+// A settable clock for code that takes a time source.
+class FakeClock {
+public:
+    std::chrono::steady_clock::time_point Now() const { return now_; }
+    void Advance(std::chrono::steady_clock::duration d) { now_ += d; }
+    auto Function() {
+        return [this] { return now_; };
+    }
+
+private:
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace qor::test
