@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Resources.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
 #include "qvoiwUOle2ImplTestDoc.h"
@@ -44,7 +45,7 @@ std::vector<Entry> ForeignEntries() {
     return {
         {u"Workbook", 2, 0, Pattern(9000, 1)},
         {u"\x05SummaryInformation", 2, 0, Pattern(300, 2)},
-        {u"\x05DocumentSummaryInformation", 2, 0, Pattern(4096, 3)},
+        {u"\x05" u"DocumentSummaryInformation", 2, 0, Pattern(4096, 3)},
         {u"_VBA_PROJECT_CUR", 1, 0, {}},
         {u"VBA", 1, 4, {}},
         {u"dir", 2, 5, Pattern(700, 4)},
@@ -114,6 +115,34 @@ TEST(qvoiwUOle2Impl, RewriteKeepsEveryOtherStreamByteForByte) {
     EXPECT_EQ(Pattern(5000, 8), ReadStream(out, u"dir"));
     EXPECT_EQ(entries[1].data, ReadStream(out, u"\x05SummaryInformation"));
     EXPECT_EQ(entries[0].data, ReadStream(out, u"Workbook"));
+}
+
+TEST(qvoiwUOle2Impl, SavingThroughTheEmptyWorkbook) {
+    const std::string_view res = ResourceBytes("ZUDORORIDODAZEROZO");
+    const Bytes tmpl(res.begin(), res.end());
+    ASSERT_EQ(13824u, tmpl.size());
+    const Bytes out = Rewrite(tmpl, u"Workbook", Pattern(3000, 5));
+    ASSERT_EQ(14336u, out.size());
+    TOle2MemoryStream s(out);
+    TOle2File f(s);
+    const auto e = f.Entries();
+    EXPECT_EQ(ENDOFCHAIN, e[0].SectStart);  // no mini stream
+    EXPECT_EQ(17u, e[1].SectStart);         // Workbook
+    EXPECT_EQ(4096u, e[1].Size);
+    EXPECT_EQ(0u, e[2].SectStart);          // summary
+    EXPECT_EQ(8u, e[3].SectStart);          // document summary
+    EXPECT_EQ(16u, GetCardinal(out.data(), 48));  // sectDirStart
+    EXPECT_EQ(1u, GetCardinal(out.data(), 44));   // csectFat
+    EXPECT_EQ(26u, GetCardinal(out.data(), 76));
+    EXPECT_EQ(FREESECT, GetCardinal(out.data(), 80));
+    EXPECT_EQ(ENDOFCHAIN, GetCardinal(out.data(), 68));
+    // The template's summary streams come through unchanged.
+    for (std::u16string_view name : {std::u16string_view(u"\x05SummaryInformation"),
+                                     std::u16string_view(u"\x05" u"DocumentSummaryInformation")})
+        EXPECT_EQ(ReadStream(tmpl, name), ReadStream(out, name));
+    Bytes expect = Pattern(3000, 5);
+    expect.resize(4096, 0);
+    EXPECT_EQ(expect, ReadStream(out, u"Workbook"));
 }
 
 TEST(qvoiwUOle2Impl, PaddingAndTheFreeSectorAfterTheStream) {
@@ -190,7 +219,7 @@ TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
         if (e.Type != STGTY_INVALID)
             names.push_back(e.Name);
     EXPECT_EQ((std::vector<std::u16string>{u"Root Entry", u"Workbook", u"\x05SummaryInformation",
-                                           u"\x05DocumentSummaryInformation", u"MsoDataStore", u"Item", u"Empty"}),
+                                           u"\x05" u"DocumentSummaryInformation", u"MsoDataStore", u"Item", u"Empty"}),
               names);
     for (const Entry& e : entries) {
         if (e.type == 2 && e.name != u"Workbook" && e.parent != 4 && e.parent != 5) {

@@ -1,0 +1,224 @@
+"""Outside readers (olefile, xlrd) open what the container and the template
+generator write: the empty workbook, a foreign document rewritten with one
+stream replaced, and a rewrite whose stream needs DIFAT sectors."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+import olefile
+import xlrd
+
+BIN = os.environ.get("QOR_BINARY_DIR", "build")
+XLSTOOL = os.path.join(BIN, "spreadsheet", "xlstool")
+GENERATED = os.path.join(BIN, "generated", "ZUDORORIDODAZEROZO.xls")
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def xlstool(*args):
+    r = subprocess.run([XLSTOOL, *args], capture_output=True)
+    if r.returncode != 0:
+        raise SystemExit("xlstool %s failed: %s" % (args, r.stderr.decode()))
+    return r.stdout
+
+
+def pattern(n, seed):
+    x = (seed * 2654435761 + 1) & 0xFFFFFFFF
+    out = bytearray(n)
+    for i in range(n):
+        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+        out[i] = (x >> 16) & 0xFF
+    return bytes(out)
+
+
+def build_document(entries):
+    """A version-3 compound document written independently of the engine.
+    entries: (name, 'storage'|'stream', parent index (0 = root), data)."""
+    P = 512
+    EOC, FREE, FATSECT = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
+    sectors, fat = [], []
+
+    def chain(data):
+        if not data:
+            return EOC
+        first = len(sectors)
+        for ofs in range(0, len(data), P):
+            sectors.append(data[ofs:ofs + P].ljust(P, b"\0"))
+            fat.append(EOC if ofs + P >= len(data) else len(sectors))
+        return first
+
+    n = len(entries) + 1
+    start, size = [EOC] * n, [0] * n
+    mini, minifat = bytearray(), []
+    for i, (name, kind, parent, data) in enumerate(entries, 1):
+        size[i] = len(data)
+        if kind == "stream" and 0 < len(data) < 4096:
+            start[i] = len(mini) // 64
+            for ofs in range(0, len(data), 64):
+                mini += data[ofs:ofs + 64].ljust(64, b"\0")
+                minifat.append(EOC if ofs + 64 >= len(data) else len(mini) // 64)
+    for i, (name, kind, parent, data) in enumerate(entries, 1):
+        if kind == "stream" and len(data) >= 4096:
+            start[i] = chain(data)
+    start[0], size[0] = chain(bytes(mini)), len(mini)
+    mf_start, mf_count = EOC, 0
+    if minifat:
+        raw = b"".join(struct.pack("<I", v) for v in minifat)
+        raw = raw.ljust(-(-len(raw) // P) * P, b"\xff")
+        mf_start, mf_count = chain(raw), len(raw) // P
+
+    def key(i):
+        name = entries[i - 1][0]
+        return (len(name), name.upper())
+
+    links = {k: [0xFFFFFFFF] * 3 for k in range(n)}  # left, right, child
+
+    def tree(kids):
+        if not kids:
+            return 0xFFFFFFFF
+        mid = len(kids) // 2
+        links[kids[mid]][0] = tree(kids[:mid])
+        links[kids[mid]][1] = tree(kids[mid + 1:])
+        return kids[mid]
+
+    for p in range(n):
+        kids = sorted((i for i in range(1, n) if entries[i - 1][2] == p), key=key)
+        links[p][2] = tree(kids)
+    dirdata = bytearray()
+    for k in range(-(-n // 4) * 4):
+        if k >= n:
+            dirdata += b"\0" * 64 + struct.pack("<HBB3I", 0, 0, 0, FREE, FREE, FREE) + b"\0" * 36 + struct.pack("<III", 0, 0, 0)
+            continue
+        name = "Root Entry" if k == 0 else entries[k - 1][0]
+        kind = 5 if k == 0 else (1 if entries[k - 1][1] == "storage" else 2)
+        enc = name.encode("utf-16-le")
+        dirdata += enc.ljust(64, b"\0") + struct.pack("<HBB3I", len(enc) + 2, kind, 1, *links[k])
+        dirdata += b"\0" * 36 + struct.pack("<III", start[k], size[k], 0)
+    dir_start = chain(bytes(dirdata))
+    F = 1
+    while -(-(len(sectors) + F) // 128) > F:
+        F += 1
+    fat_start = len(sectors)
+    fat += [FATSECT] * F
+    fat += [FREE] * (F * 128 - len(fat))
+    header = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 16
+    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6
+    header += struct.pack("<9I", 0, F, dir_start, 0, 4096, mf_start, mf_count, EOC, 0)
+    header += b"".join(struct.pack("<I", fat_start + i if i < F else FREE) for i in range(109))
+    return header + b"".join(sectors) + b"".join(struct.pack("<I", v) for v in fat)
+
+
+def read_streams(path):
+    ole = olefile.OleFileIO(path)
+    out = {"/".join(p): ole.openstream(p).read() for p in ole.listdir(streams=True, storages=False)}
+    ole.close()
+    return out
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    # --- The empty workbook ---
+    template = os.path.join(tmp, "template.xls")
+    xlstool("template", template)
+    data = open(template, "rb").read()
+    check(len(data) == 13824, "template is 13,824 bytes")
+    check(data == open(GENERATED, "rb").read(), "embedded template equals the generated file")
+    ole = olefile.OleFileIO(template)
+    check(sorted(ole.listdir()) == [["\x05DocumentSummaryInformation"], ["\x05SummaryInformation"], ["Workbook"]],
+          "template has the three streams")
+    check(all(ole.get_size(s) == 4096 for s in ole.listdir()), "template streams are 4096 bytes")
+    meta = ole.get_metadata()
+    check(meta.codepage == 1252 and meta.author == b"a" and meta.company == b"a", "summary properties")
+    ole.close()
+    book = xlrd.open_workbook(template, formatting_info=True)
+    check(book.sheet_names() == ["Sheet1"], "one sheet Sheet1")
+    sheet = book.sheet_by_index(0)
+    check(sheet.nrows == 0 and sheet.ncols == 0, "the sheet is empty")
+    check(len(book.xf_list) == 21, "21 XF records")
+    check(book.datemode == 0, "1900 date system")
+    formats = {
+        5: '"$U"\\ #,##0;"$U"\\ \\-#,##0',
+        6: '"$U"\\ #,##0;[Red]"$U"\\ \\-#,##0',
+        7: '"$U"\\ #,##0.00;"$U"\\ \\-#,##0.00',
+        8: '"$U"\\ #,##0.00;[Red]"$U"\\ \\-#,##0.00',
+        42: '_ "$U"\\ * #,##0_ ;_ "$U"\\ * \\-#,##0_ ;_ "$U"\\ * "-"_ ;_ @_ ',
+        41: '_ * #,##0_ ;_ * \\-#,##0_ ;_ * "-"_ ;_ @_ ',
+        44: '_ "$U"\\ * #,##0.00_ ;_ "$U"\\ * \\-#,##0.00_ ;_ "$U"\\ * "-"??_ ;_ @_ ',
+        43: '_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * "-"??_ ;_ @_ ',
+    }
+    for index, text in formats.items():
+        check(book.format_map[index].format_str == text, "number format %d" % index)
+    check([(f.name, f.height, f.weight) for f in book.font_list] == [("Arial", 200, 400)] * 4, "four Arial fonts")
+    check(set(book.style_name_map) == {"Normal", "Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"},
+          "six built-in styles")
+    records = xlstool("records", template).decode()
+    check("BOUNDSHEET" in records and records.count("EOF") == 2, "xlstool lists the records")
+
+    workbook_stream = xlstool("cat", template, "Workbook")
+    check(len(workbook_stream) == 4096, "xlstool cat gives the stream")
+
+    # --- A foreign document rewritten with one stream replaced ---
+    entries = [
+        ("Workbook", "stream", 0, pattern(6000, 1)),
+        ("\x05SummaryInformation", "stream", 0, pattern(300, 2)),
+        ("\x05DocumentSummaryInformation", "stream", 0, pattern(5000, 3)),
+        ("_VBA_PROJECT_CUR", "storage", 0, b""),
+        ("VBA", "storage", 4, b""),
+        ("dir", "stream", 5, pattern(700, 4)),
+        ("Module1", "stream", 5, pattern(9000, 5)),
+        ("PROJECT", "stream", 4, pattern(65, 6)),
+        ("ObjectPool", "storage", 0, b""),
+        ("Ole", "stream", 9, pattern(20, 7)),
+    ]
+    foreign = os.path.join(tmp, "foreign.xls")
+    open(foreign, "wb").write(build_document(entries))
+    before = read_streams(foreign)
+    check(len(before) == 7, "the hand-made document opens in olefile")
+    listing = xlstool("streams", foreign).decode()
+    check("/_VBA_PROJECT_CUR/VBA/Module1" in listing, "xlstool lists nested streams")
+    wb_data = os.path.join(tmp, "wb.bin")
+    open(wb_data, "wb").write(workbook_stream)
+    rewritten = os.path.join(tmp, "rewritten.xls")
+    xlstool("replace", foreign, "Workbook", wb_data, rewritten)
+    after = read_streams(rewritten)
+    check(set(after) == set(before), "every stream survives the rewrite")
+    for name in before:
+        if name != "Workbook":
+            check(after[name] == before[name], "stream %s is byte-identical" % name)
+    check(after["Workbook"] == workbook_stream, "the replaced stream holds the new data")
+    book = xlrd.open_workbook(rewritten)
+    check(book.sheet_names() == ["Sheet1"], "xlrd opens the rewritten document")
+
+    # Deleting a storage takes its contents with it.
+    pruned = os.path.join(tmp, "pruned.xls")
+    xlstool("replace", foreign, "Workbook", wb_data, pruned, "_VBA_PROJECT_CUR")
+    left = read_streams(pruned)
+    check(sorted(left) == sorted(n for n in before if not n.startswith("_VBA_PROJECT_CUR")),
+          "deleted storage is gone, the rest stays")
+    check(all(left[n] == before[n] for n in left if n != "Workbook"), "remaining streams unchanged")
+
+    # --- An 8 MB stream needs DIFAT sectors ---
+    big_data = os.path.join(tmp, "big.bin")
+    big_payload = workbook_stream + pattern(8 << 20, 9)
+    open(big_data, "wb").write(big_payload)
+    big = os.path.join(tmp, "big.xls")
+    xlstool("replace", template, "Workbook", big_data, big)
+    raw = open(big, "rb").read()
+    csect_fat, csect_dif = struct.unpack_from("<I", raw, 44)[0], struct.unpack_from("<I", raw, 72)[0]
+    check(csect_fat > 109 and csect_dif >= 1, "the FAT needs DIFAT sectors (%d FAT, %d DIFAT)" % (csect_fat, csect_dif))
+    streams = read_streams(big)
+    check(streams["Workbook"] == big_payload, "8 MB stream reads back")
+    check(streams["\x05SummaryInformation"] == read_streams(template)["\x05SummaryInformation"],
+          "summary stream survives")
+    check(xlrd.open_workbook(big).sheet_names() == ["Sheet1"], "xlrd opens the 8 MB document")
+
+if failures:
+    sys.exit("%d check(s) failed" % len(failures))
+print("all checks passed")
