@@ -401,7 +401,9 @@ void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::C
         if (req.is_multipart_form_data()) return PlainReply(res, 415, "Unsupported media type");
         std::string body;
         bool tooLarge = false;
-        (*reader)([&](const char* data, std::size_t len) {
+        if (req.get_header_value<uint64_t>("Content-Length") > kMaxRequestBodyBytes)
+            return PlainReply(res, 413, "Request too large");
+        const bool read = (*reader)([&](const char* data, std::size_t len) {
             if (body.size() + len > kMaxRequestBodyBytes) {
                 tooLarge = true;
                 return false;
@@ -410,6 +412,7 @@ void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::C
             return true;
         });
         if (tooLarge) return PlainReply(res, 413, "Request too large");
+        if (!read) return PlainReply(res, 400, "Bad request");
         if (!ParseURLEncoded(body, request.fields, kMaxRequestFields))
             return PlainReply(res, 400, "Bad request");
     }

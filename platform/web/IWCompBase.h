@@ -1,0 +1,77 @@
+#pragma once
+// Shared plumbing of the framework's standard controls: event types, the
+// click link and the asynchronous callbacks they register, the "control"
+// element of an asynchronous reply, and strict parsing of posted numbers.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWControl.h"
+
+namespace qor {
+
+class TStringList;
+
+// Events of the standard controls: plain (full submit) and asynchronous.
+using TIWNotifyEvent = std::function<void(TIWControl& Sender)>;
+using TIWAsyncEvent = std::function<void(TIWControl& Sender, TStringList& EventParams)>;
+
+// Raised by SetValue for posted text that cannot belong to the control.
+QOR_DECLARE_EXCEPTION(EIWInvalidValue, EConvertError);
+
+// Upper bound of posted click coordinates and list sizes, far beyond any
+// real page, so forged numbers never reach arithmetic.
+inline constexpr std::int64_t kMaxPostedCoordinate = 1'000'000;
+
+// Decimal integer with an optional '-', nothing else (no blanks, no hex, no
+// '+'); false when malformed or outside [lo, hi].
+bool ParsePostedInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& value);
+// "x,y" (or "x;y") with both parts parsed by ParsePostedInt within
+// [0, kMaxPostedCoordinate].
+bool ParseClickPosition(std::string_view s, int& x, int& y);
+// Number of code points of UTF-8 text.
+std::size_t Utf8Length(std::string_view s);
+
+// Base of the standard controls.
+class TIWStdControl : public TIWControl {
+public:
+    TIWStdControl();
+
+protected:
+    // "processAjaxEvent('<event>', <IWCL>,'<N>.<handler>',true, null, true);"
+    std::string AsyncCall(std::string_view event, std::string_view handler) const;
+    // "return SubmitClick('<N>','<param>',<validate>);"
+    std::string SubmitCall(std::string_view param, bool validate = false) const;
+    // The same with a confirmation question first (no question when empty).
+    std::string SubmitCallConfirm(std::string_view param, bool validate, std::string_view confirmation) const;
+
+    // Registers HTMLName + "." + handler with the session of the render; the
+    // handler runs only while the control is enabled, so a forged request
+    // cannot click a disabled control.
+    void RegisterAsync(TIWBaseHTMLComponentContext& AContext, std::string_view handler,
+                       std::function<void(TStringList& EventParams)> proc);
+    // The framework's own click callback: registers HTMLName +
+    // ".DoOnAsyncClick" firing `event` and answers its call ("" when the
+    // event is not assigned).
+    std::string AsyncClickCall(TIWBaseHTMLComponentContext& AContext, const TIWAsyncEvent& event,
+                               std::string_view handler = "DoOnAsyncClick", std::string_view jsEvent = "onClick");
+
+    // A "control" element with id, type and the common properties.
+    std::unique_ptr<TIWXMLTag> NewAsyncTag(TIWBaseHTMLComponentContext& AContext, std::string_view type,
+                                           TIWAsyncCommonProps props = acpAll) const;
+    // Adds an "html" child: the element's new inner markup.
+    static void AddAsyncHTML(TIWXMLTag& tag, const std::string& innerHTML);
+    // Adds a "value" child: the new value of the form field named N.
+    static void AddAsyncValue(TIWXMLTag& tag, const std::string& value);
+
+    // The font style of the control ("" when the font is disabled).
+    std::string FontStyle(TIWBaseHTMLComponentContext& AContext) const;
+
+    // Events reach the page only from a control the user can use.
+    bool CanFire() const { return Enabled(); }
+};
+
+}  // namespace qor

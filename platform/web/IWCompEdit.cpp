@@ -1,0 +1,84 @@
+#include "platform/web/IWCompEdit.h"
+
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+
+TIWCustomEdit::TIWCustomEdit() { SetBounds(0, 0, 121, 21); }
+
+void TIWCustomEdit::SetText(std::string v) {
+    if (text_ == v) return;
+    text_ = std::move(v);
+    Invalidate();
+}
+
+void TIWCustomEdit::SetPasswordPrompt(bool v) {
+    if (passwordPrompt_ == v) return;
+    passwordPrompt_ = v;
+    Invalidate();
+}
+
+void TIWCustomEdit::SetReadOnly(bool v) {
+    if (readOnly_ == v) return;
+    readOnly_ = v;
+    Invalidate();
+}
+
+void TIWCustomEdit::SetMaxLength(int v) {
+    if (v < 0) v = 0;
+    if (maxLength_ == v) return;
+    maxLength_ = v;
+    Invalidate();
+}
+
+void TIWCustomEdit::SetBGColor(TColor v) {
+    if (bgColor_ == v) return;
+    bgColor_ = v;
+    Invalidate();
+}
+
+std::unique_ptr<TIWHTMLTag> TIWCustomEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    auto tag = TIWHTMLTag::CreateTag("INPUT");
+    tag->AddStringParam("type", passwordPrompt_ ? "password" : "text");
+    tag->AddStringParam("name", HTMLName());
+    if (!passwordPrompt_) tag->AddStringParam("value", text_);
+    if (maxLength_ > 0) tag->AddIntegerParam("maxlength", maxLength_);
+    tag->AddBoolParam("readonly", readOnly_);
+    tag->AddBoolParam("disabled", !Enabled());
+    std::string style = FontStyle(AContext);
+    if (const std::string bg = ColorToHTML(bgColor_); !bg.empty()) style += "background-color:" + bg + ";";
+    tag->AddStringParam("style", style);
+    tag->AddStringParam("class", Css());
+    tag->AddStringParam("onchange", AsyncClickCall(AContext, OnAsyncChange, "DoOnAsyncChange", "onChange"));
+    tag->AddStringParam("onfocus", AsyncClickCall(AContext, OnAsyncEnter, "DoOnAsyncEnter", "onFocus"));
+    tag->AddStringParam("onblur", AsyncClickCall(AContext, OnAsyncExit, "DoOnAsyncExit", "onBlur"));
+    if (OnSubmit) {
+        std::string key = "if (event.keyCode == 13) { ";
+        key += SubmitCall("", DoSubmitValidation());
+        key += " }";
+        tag->AddStringParam("onkeydown", key);
+    }
+    return tag;
+}
+
+std::unique_ptr<TIWXMLTag> TIWCustomEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    auto tag = NewAsyncTag(AContext, AsyncTypeName());
+    if (!passwordPrompt_) AddAsyncValue(*tag, text_);
+    return tag;
+}
+
+void TIWCustomEdit::SetValue(const std::string& AValue) {
+    if (readOnly_ || !Enabled()) return;
+    if (maxLength_ > 0 && Utf8Length(AValue) > static_cast<std::size_t>(maxLength_))
+        throw EIWInvalidValue("The text is longer than " + std::to_string(maxLength_) + " characters.");
+    // Posted text is the browser's own: stored without marking the control
+    // for the reply.
+    text_ = AValue;
+}
+
+void TIWCustomEdit::Submit(const std::string&) {
+    if (CanFire() && OnSubmit) OnSubmit(*this);
+}
+
+}  // namespace qor

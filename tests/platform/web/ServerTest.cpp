@@ -1,0 +1,248 @@
+// The server over real HTTP on a loopback port inside the test.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "XmlCheck.h"
+#include "platform/web/IWServer.h"
+#include "testenv/TestApp.h"
+#include "tests/platform/web/app/TestForms.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TIWAppForm::SetAsMainForm<test::TTestForm>();
+        char tmpl[] = "/tmp/qor-files-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        top_ = tmpl;
+        files_ = top_ / "Files";
+        fs::create_directories(files_ / "Sub");
+        std::ofstream(files_ / "Sub" / "Pic.PNG", std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8);
+        std::ofstream(files_ / "iw.css") << "body{}";
+        std::ofstream(top_ / "secret.txt") << "secret";
+        fs::create_symlink(top_ / "secret.txt", files_ / "link.txt");
+        server_ = std::make_unique<TIWServer>(controller_);
+        server_->SetFilesDir(files_.string());
+        server_->SetClock(clock_.Function());
+        port_ = server_->Start("127.0.0.1", 0);
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(top_);
+    }
+
+    httplib::Client Client() {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_keep_alive(false);
+        return c;
+    }
+
+    // A new session's URL ("/<id>/").
+    std::string NewSession() {
+        auto c = Client();
+        auto r = c.Get("/");
+        EXPECT_TRUE(r);
+        EXPECT_EQ(r->status, 302);
+        return r->get_header_value("Location");
+    }
+
+    static std::string Form(const std::vector<TIWField>& fields) {
+        std::string s;
+        for (const auto& [k, v] : fields) s += (s.empty() ? "" : "&") + URLEncode(k) + "=" + URLEncode(v);
+        return s;
+    }
+
+    httplib::Result Post(const std::string& path, const std::string& body) {
+        auto c = Client();
+        return c.Post(path, body, "application/x-www-form-urlencoded");
+    }
+
+    // Status of a raw request line sent from another loopback address.
+    int StatusFrom(const char* sourceAddress, const std::string& path) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress, &src.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) return -1;
+        sockaddr_in dst{};
+        dst.sin_family = AF_INET;
+        dst.sin_port = htons(static_cast<uint16_t>(port_));
+        inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) return -2;
+        const std::string req = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        (void)!write(fd, req.data(), req.size());
+        char buf[64] = {};
+        const ssize_t n = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        return n > 12 ? std::atoi(buf + 9) : -3;
+    }
+
+    TIWServerControllerBase controller_;
+    test::FakeClock clock_;
+    std::unique_ptr<TIWServer> server_;
+    fs::path top_, files_;
+    int port_ = 0;
+};
+
+TEST_F(Server, StartURLMakesANewSessionWithARandomIdAndEveryReplyHidesTheReferrer) {
+    const std::string a = NewSession();
+    const std::string b = NewSession();
+    EXPECT_TRUE(std::regex_match(a, std::regex("/[0-9a-f]{32}/"))) << a;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(server_->SessionCount(), 2u);
+    auto c = Client();
+    for (const std::string& path : {std::string("/"), a, std::string("/js/IWCore.js"), std::string("/nothing"),
+                                    std::string("/files/iw.css")}) {
+        auto r = c.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer") << path;
+    }
+    auto page = c.Get(a);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("id=\"SubmitForm\""), std::string::npos);
+    // The id without its trailing slash leads to the session URL.
+    auto bare = c.Get(a.substr(0, a.size() - 1));
+    EXPECT_EQ(bare->status, 302);
+    EXPECT_EQ(bare->get_header_value("Location"), a);
+}
+
+TEST_F(Server, SubmitAndCallbackRoundTripOverHTTP) {
+    const std::string s = NewSession();
+    auto c = Client();
+    ASSERT_EQ(c.Get(s)->status, 200);
+    auto page = Post(s, Form({{"VALUE1", "abc \xC3\xA9"}, {"IW_Action", "VALUE1"}, {"IW_ActionParam", "go"}}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<SPAN id=\"VALUE1_TEXT\">abc \xC3\xA9</SPAN>"), std::string::npos);
+
+    auto xml = Post(s + "callback?callback=VALUE1.DoAsyncChange", Form({{"VALUE1", "xyz"}}));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->get_header_value("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_TRUE(test::ParsesAsXML(xml->body)) << xml->body;
+    EXPECT_NE(xml->body.find("<value><![CDATA[xyz!]]></value>"), std::string::npos);
+
+    auto ignored = Post(s + "callback?callback=VALUE1.DoAsyncMissing", Form({{"VALUE1", "zzz"}}));
+    EXPECT_NE(ignored->body.find("<update></update>"), std::string::npos);
+    auto boom = Post(s + "callback?callback=BOOM.DoAsyncBoom", "");
+    EXPECT_NE(boom->body.find("<error><![CDATA[Boom in callback]]></error>"), std::string::npos);
+    // The session goes on, and the ignored callback changed nothing.
+    auto again = c.Get(s);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_NE(again->body.find(">xyz!</SPAN>"), std::string::npos);
+}
+
+TEST_F(Server, SessionsSeeOnlyTheirOwnPagesAndCacheFiles) {
+    const std::string a = NewSession();
+    const std::string b = NewSession();
+    auto c = Client();
+    c.Get(a);
+    c.Get(b);
+    Post(a, Form({{"VALUE1", "only-in-a"}}));
+    auto xml = Post(a + "callback?callback=BOOM.DoAsyncCache", "");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml->body, m, std::regex("lastCacheURL = \"(/[0-9a-f]{32}/cache/)(PNG[0-9A-F]{10}\\.png)\"")))
+        << xml->body;
+    EXPECT_EQ(m[1].str(), a + "cache/");
+    const std::string file = m[2].str();
+    auto own = c.Get(a + "cache/" + file);
+    ASSERT_EQ(own->status, 200);
+    EXPECT_EQ(own->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(own->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(c.Get(b + "cache/" + file)->status, 404);
+    EXPECT_EQ(c.Get(b)->body.find("only-in-a"), std::string::npos);
+    // The cache folders go when the server stops.
+    const fs::path root = fs::path(controller_.CacheDir()).parent_path();
+    EXPECT_TRUE(fs::exists(root / a.substr(1, 32) / file));
+    server_->Stop();
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(Server, AnotherClientAddressIsRefused) {
+    const std::string s = NewSession();
+    EXPECT_EQ(StatusFrom("127.0.0.1", s), 200);
+    EXPECT_EQ(StatusFrom("127.0.0.2", s), 403);
+    EXPECT_EQ(StatusFrom("127.0.0.1", s), 200);
+}
+
+TEST_F(Server, ExpiredAndUnknownSessionsGetTheExpiryPageNeverANewSession) {
+    const std::string s = NewSession();
+    auto c = Client();
+    ASSERT_EQ(c.Get(s)->status, 200);
+    clock_.Advance(std::chrono::minutes(9));
+    server_->CheckSessionTimeouts();
+    ASSERT_EQ(c.Get(s)->status, 200);  // the request renewed it
+    clock_.Advance(std::chrono::minutes(10) + std::chrono::seconds(1));
+    server_->CheckSessionTimeouts();
+    EXPECT_EQ(server_->SessionCount(), 0u);
+    for (const std::string& path : {s, s + "callback?callback=VALUE1.DoAsyncChange",
+                                    std::string("/ffffffffffffffffffffffffffffffff/")}) {
+        auto r = c.Get(path);
+        EXPECT_EQ(r->status, 404) << path;
+        EXPECT_NE(r->body.find("This session has expired or does not exist."), std::string::npos) << path;
+        EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << path;
+    }
+    EXPECT_EQ(server_->SessionCount(), 0u);
+}
+
+TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
+    const std::string s = NewSession();
+    auto c = Client();
+    c.Get(s);
+    // Oversized body.
+    auto big = Post(s, "VALUE1=" + std::string(5u << 20, 'x'));
+    EXPECT_TRUE(!big || big->status == 413) << big->status;
+    // Thousands of fields.
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "f" + std::to_string(i) + "=1&";
+    EXPECT_EQ(Post(s, many)->status, 400);
+    // Malformed encoding, in the body and in the query.
+    EXPECT_EQ(Post(s, "VALUE1=%zz")->status, 400);
+    EXPECT_EQ(Post(s + "callback?callback=%", "")->status, 400);
+    // Traversal under /files/ and the cache URL, and invalid session ids.
+    const std::vector<std::string> refused = {
+        "/files/../secret.txt", "/files/%2e%2e/secret.txt", "/files/..%2fsecret.txt", "/files/Sub/../../secret.txt",
+        "/files/link.txt", "/files/%00", "/files/sub%5c..%5c..%5csecret.txt", "/files/", "/files/Sub",
+        s + "cache/..%2f..%2fsecret.txt", s + "cache/../../secret.txt", s + "cache/%2e%2e",
+        "/zzzz/", "/" + std::string(32, 'g') + "/", "/" + std::string(31, 'a') + "/", "/" + std::string(4000, 'a'),
+        "/FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF/"};
+    for (const std::string& path : refused) {
+        auto r = c.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_GE(r->status, 400) << path;
+        EXPECT_EQ(r->body.find("secret"), std::string::npos) << path;
+    }
+    // Still serving the session.
+    auto ok = Post(s, Form({{"VALUE1", "fine"}}));
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_NE(ok->body.find(">fine</SPAN>"), std::string::npos);
+    EXPECT_EQ(server_->SessionCount(), 1u);
+}
+
+TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
+    auto c = Client();
+    auto pic = c.Get("/files/sub/pic.png");
+    ASSERT_EQ(pic->status, 200);
+    EXPECT_EQ(pic->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(pic->body.size(), 8u);
+    EXPECT_EQ(c.Get("/files/SUB/PIC.PNG")->status, 200);
+    EXPECT_EQ(c.Get("/files/Sub/none.png")->status, 404);
+    auto js = c.Get("/js/IWCore.js");
+    ASSERT_EQ(js->status, 200);
+    EXPECT_EQ(js->get_header_value("Content-Type"), "application/javascript; charset=utf-8");
+    EXPECT_NE(js->body.find("function processAjaxEvent("), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor
