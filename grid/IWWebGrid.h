@@ -1,0 +1,577 @@
+#pragma once
+// The web grid's engine: a framework control that renders a paged HTML
+// table and keeps it in step with the browser. It never stores cells: it
+// reads and writes them through the virtual cell interface, which the
+// string-cell grid and the data-bound grid implement.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/IWQVOBase.h"
+#include "foundation/IWQVOImg.h"
+#include "grid/IWWebGridColumns.h"
+#include "grid/IWWebGridSettings.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Colors.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/web/IWControl.h"
+
+namespace qor {
+
+class TImageList;
+
+enum TQorGridState { gsInsert, gsEdit, gsBrowse };
+enum TQorMouseSelect { msNone, msSingleCell, msRow, msRowCheck, msSingleRowCheck, msMove, msClient, msEdit };
+enum TQorDetailRowShow { dsNormal, dsOneOpen, dsAllOpen, dsServerOpen, dsServerOneOpen };
+enum TQorGridDateFormat { gdEU, gdUS };
+enum TQorHeaderStyle { hsFlat, hsRaised };
+
+// Script of a cell editor's key events, filled by OnGetEditorEvent.
+class TJavaScriptEvents {
+public:
+    std::string OnKeyDown, OnKeyPress, OnKeyUp;
+};
+
+// Limits of the grid's row model. Row numbers travel through 32-bit fields;
+// arithmetic on them is done in 64 bits and clamped to this range.
+constexpr int32_t kGridMaxRowOffset = INT32_MAX;
+
+class TQorCustomWebGrid : public TIWControl {
+public:
+    // Event types: Sender first, then, for the asynchronous ones, a copy of
+    // the request's parameters.
+    using TNotifyEvent = std::function<void(TQorCustomWebGrid& Sender)>;
+    using TIWRGColumnHeaderClick = std::function<void(TQorCustomWebGrid& Sender, int ColumnIndex)>;
+    using TIWRGSortClick = TIWRGColumnHeaderClick;
+    using TIWRGButtonClick = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex)>;
+    using TIWRGCellDataEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, std::string& AValue)>;
+    using TIWRGCellValueEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, const std::string& AValue)>;
+    using TIWRGCellEditorEnabled =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, bool& Enabled)>;
+    using TIWRGCellFormatEvent = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex,
+                                                    std::string& AValue, bool& AsFloat, std::string& CellFormat)>;
+    using TIWRGCellPropEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, const std::string& AValue,
+                           TColor& AColor, TAlignment& AAlignment, TIWFont& Font)>;
+    using TIWRGCellType =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, TQorColumnType& AColumnType,
+                           TQorColumnEditor& Editor, TQorDynEditType& DynEditor)>;
+    using TIWRGDetailGridEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, TQorCustomWebGrid*& AGrid)>;
+    using TIWRGEditorEventCodeEvent = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex,
+                                                         TJavaScriptEvents& JavaScriptEvents)>;
+    using TQorRGImageIndexEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, int& AValue)>;
+    using TIWCellCommentEvent = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex,
+                                                   std::string& CellComment, TColor& CellCommentColor)>;
+    using TIWRowHeaderTextEvent = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, std::string& AValue)>;
+    using TIWComboChangeEvent = TIWRGCellValueEvent;
+    using TIWComboPromptEvent = std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex,
+                                                   int ComboIndex, const std::string& AValue)>;
+    using TIWFindEvent = std::function<void(TQorCustomWebGrid& Sender, const std::string& Keyword)>;
+    using TIWRowCountEvent = std::function<void(TQorCustomWebGrid& Sender, int RowCount)>;
+    using TQorPageEvent = std::function<void(TQorCustomWebGrid& Sender, int Page)>;
+    using TQorRowEvent = std::function<void(TQorCustomWebGrid& Sender, int Row)>;
+    using TQorNodeShowEvent = std::function<void(TQorCustomWebGrid& Sender, int Row, bool& Show)>;
+    using TQorCellAllowEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int RowIndex, int ColumnIndex, bool& Allow)>;
+    using TQorBeforeLinkEvent = TQorCellAllowEvent;
+    using TQorAfterLinkEvent = TIWRGButtonClick;
+    using TQorFilterEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int ColumnIndex, const std::string& FilterValue)>;
+    using TQorPostValidateEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& PostData, bool& Allow)>;
+    using TQorGetDynText = TIWRGCellDataEvent;
+    using TQorDirectEditUpdate =
+        std::function<void(TQorCustomWebGrid& Sender, int ACol, int ARow, std::string& Value, bool& Allow)>;
+    using TIWAsyncEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams)>;
+    using TIWAsyncButtonEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, int ColumnIndex)>;
+    using TIWAsyncColumnEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int ColumnIndex)>;
+    using TIWAsyncSortEvent = TIWAsyncColumnEvent;
+    using TIWAsyncPageEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int Page)>;
+    using TIWAsyncRowEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int Row)>;
+    using TIWAsyncRowSelectEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, bool Checked)>;
+    using TIWAsyncFindEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, const std::string& Keyword)>;
+    using TIWAsyncComboChangeEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams,
+                                                        int RowIndex, int ColumnIndex, const std::string& AValue)>;
+    using TIWAsyncComboPromptEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, int ColumnIndex,
+                           int ComboIndex, const std::string& AValue)>;
+    using TIWAsyncEditStartEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams,
+                                                      int RowIndex, int ColumnIndex, std::string& AValue)>;
+    using TIWAsyncEditDoneEvent = TIWAsyncComboChangeEvent;
+    using TIWAsyncValidateEvent =
+        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, int ColumnIndex,
+                           std::string& AValue, std::string& AMessage)>;
+    using TIWAsyncPostValidateEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& PostData,
+                                                         bool& Allow, bool& EditMode, std::string& AlertMessage)>;
+
+    TQorCustomWebGrid();
+    ~TQorCustomWebGrid() override;
+
+    // ---- Row and page model -------------------------------------------
+    int RowCount() const { return FRowCount; }
+    void SetRowCount(int v);
+    // RowOffset div RowCount; -1 when RowCount is 0 or less.
+    int Page() const;
+    // RowOffset := v * RowCount (64-bit, clamped to 0..kGridMaxRowOffset),
+    // then GotoRow(RowOffset).
+    void SetPage(int v);
+    int RowOffset() const { return FRowOffset; }
+    void SetRowOffset(int v) { FRowOffset = v < 0 ? 0 : v; }
+    int Row() const { return FPageOffset; }
+    int RowTot() const { return FNumRows; }
+    int NumRows() const { return FNumRows; }
+    int ActiveColumn() const { return FActiveColumn; }
+    void SetActiveColumn(int v) { FActiveColumn = v; }
+    int RadioSelection() const { return FRadioSelection; }
+    void SetRadioSelection(int v) {
+        FRadioSelection = v;
+        Invalidate();
+    }
+    // Upper bound (exclusive) of absolute row numbers the row-state lists
+    // accept: the number of data rows the grid knows of.
+    virtual int DataRowCount() const { return FNumRows; }
+
+    // ---- Row-state lists (absolute rows) --------------------------------
+    bool GetRowSelect(int row);
+    // Raises "Row index out of bounds" for a row at or beyond DataRowCount.
+    void SetRowSelect(int row, bool selected);
+    void ClearRowSelect();
+    bool GetDetailState(int row) const;
+    void SetDetailState(int row, bool open);
+    void ClearDetailStates();
+    int ActiveDetailRow() const;
+    void SetActiveDetailRow(int row);
+    std::string GetDynEditText(int column, int row) const;
+    void SetDynEditText(int column, int row, const std::string& text);
+    void ClearDynEdits();
+    void ClearImageCache() { FCache.clear(); }
+
+    TIntList& SelectList() { return FSelectList; }
+    TIntList& DetailStates() { return FDetailStates; }
+    const std::vector<std::string>& DynEdits() const { return FDynEdits; }
+    const std::vector<std::string>& ImageCache() const { return FCache; }
+    TStringList& PostData() { return FPostData; }
+
+    // ---- Owned settings (setters copy) ----------------------------------
+    TQorAdvWebGridCellComment& CellComment() { return *FCellComment; }
+    void SetCellComment(const TQorAdvWebGridCellComment& v) { FCellComment->Assign(v); }
+    TQorWebGridColumns& Columns() { return *FColumns; }
+    const TQorWebGridColumns& Columns() const { return *FColumns; }
+    void SetColumns(const TQorWebGridColumns& v) { FColumns->Assign(v); }
+    TQorAdvWebGridController& Controller() { return *FController; }
+    const TQorAdvWebGridController& Controller() const { return *FController; }
+    void SetController(const TQorAdvWebGridController& v) { FController->Assign(v); }
+    TQorRGIndicators& Indicators() { return *FIndicators; }
+    void SetIndicators(const TQorRGIndicators& v) { FIndicators->Assign(v); }
+    TQorRGBorders& Borders() { return *FBorders; }
+    const TQorRGBorders& Borders() const { return *FBorders; }
+    void SetBorders(const TQorRGBorders& v) { FBorders->Assign(v); }
+    TQorRGSortSettings& SortSettings() { return *FSortSettings; }
+    const TQorRGSortSettings& SortSettings() const { return *FSortSettings; }
+    void SetSortSettings(const TQorRGSortSettings& v) { FSortSettings->Assign(v); }
+    TQorAdvWebGridBands& Bands() { return *FBands; }
+    const TQorAdvWebGridBands& Bands() const { return *FBands; }
+    void SetBands(const TQorAdvWebGridBands& v) { FBands->Assign(v); }
+    TQorRGGlyphs& Glyphs() { return *FGlyphs; }
+    void SetGlyphs(const TQorRGGlyphs& v) { FGlyphs->Assign(v); }
+    TIWFont& ColumnHeaderFont() { return *FColumnHeaderFont; }
+    const TIWFont& ColumnHeaderFont() const { return *FColumnHeaderFont; }
+    void SetColumnHeaderFont(const TIWFont& v) {
+        FColumnHeaderFont->Assign(v);
+        Invalidate();
+    }
+    TIWFont& FooterFont() { return *FFooterFont; }
+    const TIWFont& FooterFont() const { return *FFooterFont; }
+    void SetFooterFont(const TIWFont& v) { FFooterFont->Assign(v); }
+    TQorRGBorders& ColumnHeaderBorders() { return *FColumnHeaderBorders; }
+    const TQorRGBorders& ColumnHeaderBorders() const { return *FColumnHeaderBorders; }
+    void SetColumnHeaderBorders(const TQorRGBorders& v) { FColumnHeaderBorders->Assign(v); }
+    TQorRGBorders& FooterBorders() { return *FFooterBorders; }
+    const TQorRGBorders& FooterBorders() const { return *FFooterBorders; }
+    void SetFooterBorders(const TQorRGBorders& v) { FFooterBorders->Assign(v); }
+    TIPicture& CheckTruePicture() { return *FCheckTruePicture; }
+    void SetCheckTruePicture(const TIPicture& v) { FCheckTruePicture->Assign(&v); }
+    TIPicture& CheckFalsePicture() { return *FCheckFalsePicture; }
+    void SetCheckFalsePicture(const TIPicture& v) { FCheckFalsePicture->Assign(&v); }
+    TIWGridNode& Nodes() { return *FNodes; }
+    void SetNodes(const TIWGridNode& v) { FNodes->Assign(v); }
+    TIWGridBackground& Background() { return *FBackground; }
+    void SetBackground(const TIWGridBackground& v) { FBackground->Assign(v); }
+    TIWGridClientEvents& ClientEvents() { return *FClientEvents; }
+    void SetClientEvents(const TIWGridClientEvents& v) { FClientEvents->Assign(v); }
+    TQorWebGridOuterBorder& OuterBorder() { return *FOuterBorder; }
+    void SetOuterBorder(const TQorWebGridOuterBorder& v) { FOuterBorder->Assign(v); }
+    TQorWebGridRowHeader& RowHeader() { return *FRowHeader; }
+    const TQorWebGridRowHeader& RowHeader() const { return *FRowHeader; }
+    void SetRowHeader(const TQorWebGridRowHeader& v) { FRowHeader->Assign(v); }
+    TQorWebGridScroll& Scroll() { return *FScroll; }
+    const TQorWebGridScroll& Scroll() const { return *FScroll; }
+    void SetScroll(const TQorWebGridScroll& v) { FScroll->Assign(v); }
+    TStringList& NameOfDays() { return FNameOfDays; }
+    void SetNameOfDays(const TStringList& v) { FNameOfDays.Assign(v); }
+    TStringList& NameOfMonths() { return FNameOfMonths; }
+    void SetNameOfMonths(const TStringList& v) { FNameOfMonths.Assign(v); }
+
+    // Referenced components, not owned.
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* v) { FImages = v; }
+    TQorCustomWebGrid* DetailGrid() const { return FDetailGrid; }
+    void SetDetailGrid(TQorCustomWebGrid* v) { FDetailGrid = v; }
+    // The owner of a referenced component calls this before freeing it.
+    void Notification(const void* component);
+
+    // ---- Plain published properties -------------------------------------
+    int ID() const { return FID; }
+    void SetID(int v) {
+        FID = v;
+        FIDS = "G" + std::to_string(v);
+    }
+    const std::string& IDS() const { return FIDS; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v) {
+        FColor = v;
+        Invalidate();
+    }
+    bool ShowColumnHeader() const { return FShowColumnHeader; }
+    void SetShowColumnHeader(bool v) {
+        FShowColumnHeader = v;
+        Invalidate();
+    }
+    TColor ColumnHeaderColor() const { return FColumnHeaderColor; }
+    void SetColumnHeaderColor(TColor v) {
+        FColumnHeaderColor = v;
+        Invalidate();
+    }
+    int DefaultColumnHeaderHeight() const { return FDefaultColumnHeaderHeight; }
+    void SetDefaultColumnHeaderHeight(int v) {
+        FDefaultColumnHeaderHeight = v;
+        Invalidate();
+    }
+    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(int v) {
+        FDefaultRowHeight = v;
+        Invalidate();
+    }
+    TColor FooterColor() const { return FFooterColor; }
+    void SetFooterColor(TColor v) {
+        FFooterColor = v;
+        Invalidate();
+    }
+    bool ShowFooter() const { return FShowFooter; }
+    void SetShowFooter(bool v) {
+        FShowFooter = v;
+        Invalidate();
+    }
+    bool ColumnSizing() const { return FColumnSizing; }
+    // A grid whose columns the user may size does not render its own size.
+    void SetColumnSizing(bool v) {
+        FColumnSizing = v;
+        SetRenderSize(!v);
+    }
+
+#define QOR_GRID_STORES(Type, Name, Init)                    \
+public:                                                       \
+    const Type& Name() const { return F##Name; }              \
+    void Set##Name(Type v) { F##Name = std::move(v); }        \
+protected:                                                    \
+    Type F##Name = Init;
+
+    QOR_GRID_STORES(TQorHeaderStyle, HeaderStyle, hsRaised)
+    QOR_GRID_STORES(TColor, HoverColor, clNone)
+    QOR_GRID_STORES(TColor, HoverFontColor, clNone)
+    QOR_GRID_STORES(TColor, SelectColor, clHighlight)
+    QOR_GRID_STORES(TColor, SelectFontColor, clHighlightText)
+    QOR_GRID_STORES(TColor, EditColor, clNone)
+    QOR_GRID_STORES(TColor, ActiveRowColor, clNone)
+    QOR_GRID_STORES(TColor, ActiveRowFontColor, clNone)
+    QOR_GRID_STORES(bool, ShowSelect, true)
+    QOR_GRID_STORES(bool, SelectPersistent, true)
+    QOR_GRID_STORES(int, StretchColumn, -1)
+    QOR_GRID_STORES(TQorMouseSelect, MouseSelect, msNone)
+    QOR_GRID_STORES(bool, AutoEdit, false)
+    QOR_GRID_STORES(bool, AdvanceOnReturn, false)
+    QOR_GRID_STORES(bool, EditSelectAll, false)
+    QOR_GRID_STORES(bool, AutoHTMLAdapt, false)
+    QOR_GRID_STORES(char, DecimalPoint, '.')
+    QOR_GRID_STORES(char, DateSeparator, '/')
+    QOR_GRID_STORES(TQorGridDateFormat, DateFormat, gdEU)
+    QOR_GRID_STORES(TQorDetailRowShow, DetailRowShow, dsNormal)
+    QOR_GRID_STORES(int, DetailRowHeight, 0)
+    QOR_GRID_STORES(bool, UseFullHeight, false)
+    QOR_GRID_STORES(bool, UseFullWidth, false)
+    QOR_GRID_STORES(bool, AsyncActiveRowMove, false)
+    QOR_GRID_STORES(bool, AsyncEdit, false)
+    QOR_GRID_STORES(bool, AsyncPaging, false)
+    QOR_GRID_STORES(bool, AsyncSorting, false)
+    QOR_GRID_STORES(std::string, CheckTruePictureURL, {})
+    QOR_GRID_STORES(std::string, CheckFalsePictureURL, {})
+    QOR_GRID_STORES(bool, RenderStyleTag, true)
+    QOR_GRID_STORES(bool, FullHeight, false)
+#undef QOR_GRID_STORES
+
+public:
+    // ---- Events ------------------------------------------------------------
+    TNotifyEvent OnNextPage, OnPrevPage, OnFirstPage, OnLastPage, OnEdit, OnCancel, OnPost, OnRenderStart,
+        OnRenderDone;
+    TIWRGButtonClick OnButtonClick, OnLinkClick, OnCellClick, OnCheckClick, OnImageClick;
+    TIWRGCellDataEvent OnGetCellData, OnGetCellDetail, OnGetCellHint, OnGetCellPopupText, OnGetURLText,
+        OnSetCellData;
+    TIWRGColumnHeaderClick OnColumnHeaderClick;
+    TIWRGSortClick OnSortClick;
+    TIWRGCellValueEvent OnValueClick;
+    TIWRGCellEditorEnabled OnGetCellEditorEnabled;
+    TIWRGCellFormatEvent OnGetCellFormat;
+    TIWRGCellPropEvent OnGetCellProp;
+    TIWRGCellType OnGetCellType;
+    TIWRGDetailGridEvent OnGetDetailGrid;
+    TIWRGEditorEventCodeEvent OnGetEditorEvent;
+    TQorRGImageIndexEvent OnGetImageIdx;
+    TIWCellCommentEvent OnGetCellComment;
+    TIWRowHeaderTextEvent OnGetRowHeaderText;
+    TIWComboChangeEvent OnComboChange;
+    TIWComboPromptEvent OnComboPromptSetValue;
+    TIWFindEvent OnFind;
+    TIWRowCountEvent OnRowCountChange;
+    TQorPageEvent OnGotoPage;
+    TQorNodeShowEvent OnNodeShow;
+    TQorCellAllowEvent OnCanEditCell;
+    TQorBeforeLinkEvent OnBeforeGotoLink;
+    TQorAfterLinkEvent OnAfterGotoLink;
+    TQorFilterEvent OnFilterSelect;
+    TQorPostValidateEvent OnPostValidate;
+    TQorGetDynText OnGetDynText;
+    TQorDirectEditUpdate OnDirectEditUpdate;
+    TQorRowEvent OnGotoRow, OnNodeOpen, OnNodeClose;
+    TIWAsyncEvent OnAsyncPost, OnAsyncEdit, OnAsyncCancel, OnAsyncNextPage, OnAsyncPrevPage, OnAsyncFirstPage,
+        OnAsyncLastPage;
+    TIWAsyncButtonEvent OnAsyncButtonClick, OnAsyncCellClick, OnAsyncCheckClick, OnAsyncImageClick,
+        OnAsyncLinkClick;
+    TIWAsyncRowEvent OnAsyncGotoRow, OnAsyncAfterGotoRow;
+    TIWAsyncColumnEvent OnAsyncColumnHeaderClick;
+    TIWAsyncPageEvent OnAsyncGotoPage;
+    TIWAsyncRowSelectEvent OnAsyncRowSelect;
+    TIWAsyncFindEvent OnAsyncFind;
+    TIWAsyncComboChangeEvent OnAsyncComboChange;
+    TIWAsyncComboPromptEvent OnAsyncComboPromptSetValue;
+    TIWAsyncEditStartEvent OnAsyncEditStart;
+    TIWAsyncEditDoneEvent OnAsyncEditDone;
+    TIWAsyncValidateEvent OnAsyncValidate;
+    TIWAsyncPostValidateEvent OnAsyncPostValidate;
+    // One event under two published names.
+    TIWAsyncSortEvent& OnAsyncSortClick() { return FOnAsyncSortClick; }
+    TIWAsyncSortEvent& OnAsyncColumnSortClick() { return FOnAsyncSortClick; }
+    void SetOnAsyncSortClick(TIWAsyncSortEvent v) { FOnAsyncSortClick = std::move(v); }
+    void SetOnAsyncColumnSortClick(TIWAsyncSortEvent v) { FOnAsyncSortClick = std::move(v); }
+
+    // ---- The cell interface ------------------------------------------------
+    virtual void ClearCells() {}
+    // Absolute rows; the base part shifts dynamic edits and detail states.
+    virtual void DeleteRows(int RowIndex, int RowCount);
+    virtual void InsertRows(int RowIndex, int RowCount);
+    virtual void RowCountChanged(int /*Value*/) {}
+    virtual void UpdateTotalRows(int /*Value*/) {}
+    // ARow is the row within the page.
+    virtual void GetCellData(int /*ACol*/, int /*ARow*/, std::string& /*AValue*/) {}
+    virtual void SetCellData(int /*ACol*/, int /*ARow*/, const std::string& /*AValue*/, bool /*AForce*/) {}
+    // A new picture owned by the caller, or nullptr.
+    virtual std::unique_ptr<TIPicture> GetCellPicture(int /*ACol*/, int /*ARow*/) { return nullptr; }
+    virtual void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult);
+    virtual void GetCellDetail(int ACol, int ARow, std::string& AValue);
+    virtual TQorCustomWebGrid* GetDetailGrid(int ARow);
+    virtual void GetCellEditValue(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    virtual void GetColumnTitle(int /*ACol*/, std::string& /*AResult*/) {}
+    virtual TQorGridState GetGridState() { return gsBrowse; }
+    virtual void GetPagingInfo(int& /*ATotalRows*/, int& /*ARowOffset*/, int& /*AActiveRowInPage*/) {}
+    virtual int GetActiveRowInPage() { return 0; }
+    virtual void SaveRenderPosition() {}
+    virtual void RestoreRenderPosition() {}
+    virtual bool RowExists(int /*ARow*/) { return true; }
+    virtual void PrepareDetailGrid(TQorCustomWebGrid* /*AGrid*/) {}
+    virtual bool BeginRender() { return true; }
+    virtual void EndRender() {}
+    virtual void BeginEditRow();
+    virtual void CancelEditRow();
+    virtual bool PostEditRow(bool AForce);
+    virtual void InsertRow() {}
+    virtual void OpenNode(int ARow);
+    virtual void CloseNode(int ARow);
+    // ARow is absolute.
+    virtual void GotoRow(int /*ARow*/) {}
+    virtual void SetActiveRowInPage(int /*ARow*/) {}
+    virtual bool NextRecord() { return false; }
+    virtual bool IsDataBound() { return false; }
+    bool IsDataAware() { return IsDataBound(); }
+    virtual bool DirectEditUpdate(int ACol, int ARow, std::string& AValue);
+    virtual void GetCellComment(int ARow, int ACol, std::string& AComment, TColor& AColor);
+    virtual void GetCellFormat(int ARow, int ACol, const std::string& AValue, bool& AsFloat,
+                               std::string& ACellFormat);
+    virtual void GetCellProp(int ARow, int ACol, const std::string& AValue, TColor& AColor,
+                             TAlignment& AAlignment, TIWFont& AFont);
+    virtual void GetEditorEvent(int ARow, int ACol, TJavaScriptEvents& AEvents);
+    virtual std::string HTMLAdapt(const std::string& Value);
+    virtual std::string HTMLAdaptInv(const std::string& Value);
+    virtual void Edit() {}
+    virtual void ColumnHeaderClick(int AColumn);
+    virtual void SortClick(int AColumn);
+    virtual std::unique_ptr<TQorWebGridColumns> CreateColumns();
+    virtual int GetVersionNr() { return 0; }
+    virtual std::string GetVersionString() { return {}; }
+
+    // Re-sends every visible cell in the asynchronous reply.
+    virtual void AsyncUpdateAllCells() {}
+
+    // ---- Date texts of the grid ----------------------------------------------
+    // "d/m/yyyy" (gdEU) or "m/d/yyyy" (gdUS) with the grid's separator.
+    // Without two separators or with a non-numeric year: Now(). An
+    // impossible day/month raises EConvertError.
+    TDateTime CellTextToDate(const std::string& Text) const;
+    std::string DateToCellText(TDateTime Date) const;
+
+    // ---- Markup routines -----------------------------------------------------
+    std::string CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height);
+    std::string GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize);
+    std::string GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize);
+    std::string GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height,
+                                        bool UseSize);
+    std::string GetCachedBitmapURL(const std::string& Key, TIPicture& Bitmap);
+    std::string GradientStyle(TColor Color, TColor Gradient1, TColor Gradient2, TQorGradientDirection Direction) const;
+    std::string RaisedBorderStyle(TIWBaseHTMLComponentContext& Context) const;
+    static std::string ScrollbarColors(const TQorWebGridScroll& Scroll);
+    static std::string VAlignStyle(TQorVAlign Align);
+    static std::string AlignmentStyle(TAlignment Align);
+    static std::string StripTags(const std::string& Text);
+    static std::string NormalizeNumber(const std::string& Text);
+    static std::string CRToBR(const std::string& Text);
+    static std::string BRToCR(const std::string& Text);
+    static std::string UnescapeNewlines(const std::string& Text);
+    static std::string EscapeForScript(const std::string& Text);
+    std::string SubmitCall(const std::string& Command);
+    bool HasDynColumns() const;
+    bool HasPercentColumn() const;
+    bool HasSpannedHeaders() const;
+    int TotalWidth(bool ComputeAlways) const;
+    std::string GetSpanWidth(int First, int More) const;
+    std::string RenderRowHeader(int Count, int Height, const std::string& RaisedStyle);
+    std::string RenderNodeToggle(int Row, const std::string& Func);
+    std::string RenderImageCheckToggle(int Row, int Col, const std::string& Func, bool ShowUnchecked);
+    std::string GetCheckImage(bool Checked);
+
+    // ---- Rendering queries -----------------------------------------------------
+    bool HasSubTitles() const;
+    bool HasCellDetails() const;
+    static std::string FontToCSS(const TIWFont& Font);
+    static std::string WrapWithFont(const TIWFont& Font, const std::string& Text);
+    static bool FontIsSet(const TIWFont& Font);
+    void AddDefaultMonthNames();
+    void AddDefaultDayNames();
+    void CellCommentChanged() { Invalidate(); }
+    void SettingsChanged() { Invalidate(); }
+
+    TQVOBrowser BrowserType() const { return FBrowserType; }
+    void SetBrowserType(TQVOBrowser v) {
+        FBrowserType = v;
+        FisIE = v == brIE;
+    }
+
+protected:
+    // The image cache: the stored value of Key, else the picture is written
+    // to a new session cache file and make(URL) is stored under Key.
+    std::string CachedPicture(const std::string& Key, TIPicture& Picture,
+                              const std::function<std::string(const std::string&)>& make,
+                              const std::string& emptyText);
+
+    // Row and page state.
+    int FRowCount = 10;
+    int FRowOffset = 0;
+    int FPageOffset = 0;
+    int FPrevPageOffset = 0;
+    int FNumRows = 0;
+    int FPage = 0;
+    int FActiveColumn = -1;
+    int FRadioSelection = -1;
+    int FScrollPos = 0, FScrollLeft = 0;
+    int FCellCol = 0, FCellRow = 0;
+    bool FChecked = false;
+    std::string FCellValue;
+    int FComboIndex = 0;
+    int FEditRow = -1;
+    std::string FEditID;
+    int FEditRowIndicator = -1;
+    TQorGridState dState = gsBrowse;
+    std::string FSearch;
+    bool FIsDetail = false;
+    bool FisIE = false;
+    TQVOBrowser FBrowserType = brUnknown;
+    bool FDirectPost = true;
+    int FNumDetails = 0;
+    int FID = 0;
+    std::string FIDS = "G0";
+    bool FAsyncDoCancel = false, FAsyncDoEdit = false, FAsyncDoPost = false, FAsyncDoPostInvalid = false;
+    std::string FAsyncInvalidPostMessage;
+    bool FAsyncInvalidPostEditMode = false;
+    std::string FAsyncSetCell, FAsyncSetCtrl;
+    bool FAsyncSetEditMode = false, FAsyncEditing = false;
+
+    TIntList FSelectList;
+    TIntList FDetailStates;
+    std::vector<std::string> FDynEdits;
+    TStringList FPostData;
+    std::vector<std::string> FCache;
+
+    std::unique_ptr<TQorAdvWebGridCellComment> FCellComment;
+    std::unique_ptr<TQorWebGridColumns> FColumns;
+    std::unique_ptr<TQorAdvWebGridController> FController;
+    std::unique_ptr<TQorRGIndicators> FIndicators;
+    std::unique_ptr<TQorRGBorders> FBorders;
+    std::unique_ptr<TQorRGSortSettings> FSortSettings;
+    std::unique_ptr<TQorAdvWebGridBands> FBands;
+    std::unique_ptr<TQorRGGlyphs> FGlyphs;
+    std::unique_ptr<TIWFont> FColumnHeaderFont, FFooterFont;
+    std::unique_ptr<TQorRGBorders> FColumnHeaderBorders, FFooterBorders;
+    std::unique_ptr<TIPicture> FCheckTruePicture, FCheckFalsePicture;
+    std::unique_ptr<TIWGridNode> FNodes;
+    std::unique_ptr<TIWGridBackground> FBackground;
+    std::unique_ptr<TIWGridClientEvents> FClientEvents;
+    std::unique_ptr<TQorWebGridOuterBorder> FOuterBorder;
+    std::unique_ptr<TQorWebGridRowHeader> FRowHeader;
+    std::unique_ptr<TQorWebGridScroll> FScroll;
+    TStringList FNameOfDays, FNameOfMonths;
+
+    TImageList* FImages = nullptr;
+    TQorCustomWebGrid* FDetailGrid = nullptr;
+    TColor FColor = clNone;
+    bool FShowColumnHeader = true;
+    TColor FColumnHeaderColor = clBtnFace;
+    int FDefaultColumnHeaderHeight = 22;
+    int FDefaultRowHeight = 22;
+    TColor FFooterColor = clBtnFace;
+    bool FShowFooter = false;
+    bool FColumnSizing = false;
+    TIWAsyncSortEvent FOnAsyncSortClick;
+
+private:
+    // Refuses a row beyond what the grid holds (posted indexes can be anything).
+    void CheckStateRow(int row) const;
+};
+
+// Version of the string-cell and data-bound grids: 5.1.0.0.
+constexpr int kGridVersionNr = 0x05010000;
+constexpr std::string_view kGridVersionDate = "May, 2012";
+std::string GridVersionString(int versionNr);
+
+// Registers the grid's script files with the server (once).
+void RegisterGridScripts();
+
+}  // namespace qor
