@@ -592,7 +592,8 @@ std::string FormatGeneral(double value, int precision, int expDigits, const TFor
             out.push_back(fs.DecimalSeparator);
             out.append(d.digits, 1, std::string::npos);
         }
-        out += "E" + ExponentText(d.exponent - 1, false, std::clamp(expDigits, 0, 4));
+        out.push_back('E');
+        out += ExponentText(d.exponent - 1, false, std::clamp(expDigits, 0, 4));
         return out;
     }
     out += IntegerDigits(d);
@@ -612,7 +613,8 @@ std::string FormatExponent(double value, int precision, int expDigits, const TFo
         out.push_back(fs.DecimalSeparator);
         for (int i = 1; i < precision; ++i) out.push_back(DigitAt(d, i));
     }
-    out += "E" + ExponentText(d.IsZero() ? 0 : d.exponent - 1, true, std::clamp(expDigits, 0, 4));
+    out.push_back('E');
+    out += ExponentText(d.IsZero() ? 0 : d.exponent - 1, true, std::clamp(expDigits, 0, 4));
     return out;
 }
 
@@ -850,7 +852,7 @@ std::string FormatFloat(std::string_view format, double value, const TFormatSett
     }
     std::string out = FormatSection(sections[0], value, fs, isZero);
     if (isZero && has(2)) return FormatSection(sections[2], 0, fs, isZero);
-    if (value < 0 && !isZero) out.insert(0, "-");
+    if (value < 0 && !isZero) out.insert(out.begin(), '-');
     return out;
 }
 
