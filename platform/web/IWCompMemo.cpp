@@ -75,16 +75,19 @@ std::unique_ptr<TIWXMLTag> TIWCustomMemo::RenderAsync(TIWBaseHTMLComponentContex
 
 void TIWCustomMemo::SetValue(const std::string& AValue) {
     if (readOnly_ || !Enabled()) return;
-    if (maxLength_ > 0 && Utf8Length(AValue) > static_cast<std::size_t>(maxLength_))
-        throw EIWInvalidValue("The text is longer than " + std::to_string(maxLength_) + " characters.");
-    posting_ = true;
-    try {
-        lines_.SetText(AValue);
-    } catch (...) {
-        posting_ = false;
-        throw;
+    if (maxLength_ > 0) {
+        // Browsers count a posted CR LF as one character.
+        std::size_t n = Utf8Length(AValue);
+        for (std::size_t p = AValue.find("\r\n"); p != std::string::npos; p = AValue.find("\r\n", p + 2)) --n;
+        if (n > static_cast<std::size_t>(maxLength_))
+            throw EIWInvalidValue("The text is longer than " + std::to_string(maxLength_) + " characters.");
     }
-    posting_ = false;
+    struct Posting {
+        bool& flag;
+        explicit Posting(bool& f) : flag(f) { flag = true; }
+        ~Posting() { flag = false; }
+    } posting(posting_);
+    lines_.SetText(AValue);
 }
 
 }  // namespace qor

@@ -100,7 +100,7 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
     std::string& out = reply.body;
     out.clear();
     out.reserve(16384);
-    out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>";
+    out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<link rel=\"icon\" href=\"data:,\">\n<title>";
     AppendHTMLText(out, form.Title());
     out += "</title>\n";
     if (!form.StyleSheet().empty()) {
@@ -377,7 +377,7 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
 
 std::string SessionExpiredPage(const std::string& appName) {
     std::string out =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Session expired</title></head><body>\n"
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Session expired</title></head><body>\n"
         "<h1>";
     AppendHTMLText(out, appName);
     out +=

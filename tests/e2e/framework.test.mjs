@@ -1,0 +1,120 @@
+// The framework's page script in headless Chromium against the test server:
+// full submits, queued callbacks with field snapshots, update and execute
+// parts, alerts for server errors, and the expiry page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { BINARY_DIR, launchBrowser, newCheckedPage, startServer } from './lib/harness.mjs';
+
+const EXE = path.join(BINARY_DIR, 'platform', 'web', 'qor_web_testapp');
+
+async function openSession(browser, base) {
+  const page = await newCheckedPage(browser);
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  page.dialogs = dialogs;
+  await page.goto(base + '/');
+  assert.match(new URL(page.url()).pathname, /^\/[0-9a-f]{32}\/$/);
+  return page;
+}
+
+test('framework page script in Chromium', async (t) => {
+  const server = await startServer(EXE);
+  const browser = await launchBrowser();
+  try {
+    await t.test('page loads with client objects and init code', async () => {
+      const page = await openSession(browser, server.base);
+      assert.equal(await page.evaluate(() => window.VALUE1Loaded), true);
+      assert.equal(await page.evaluate(() => typeof window.VALUE1IWCL), 'object');
+      // FindElem finds the input by NAME, not the DIV whose id is the name.
+      assert.equal(await page.evaluate(() => FindElem('VALUE1').tagName), 'INPUT');
+      assert.equal(await page.evaluate(() => FindElem('VALUE1_INPUT').tagName), 'INPUT');
+      assert.equal(await page.evaluate(() => document.getElementById('VALUE1').tagName), 'DIV');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('callback updates the control and runs its script', async () => {
+      const page = await openSession(browser, server.base);
+      await page.click('#VALUE1_ASYNC');
+      await page.waitForFunction(() => window.VALUE1Updated === 1);
+      assert.equal(await page.textContent('#VALUE1_TEXT'), 'start!');
+      assert.equal(await page.inputValue('#VALUE1_INPUT'), 'start!');
+      assert.equal(await page.evaluate(() => window.lastExecute), 'a]]>b</script>');
+      // The reply is XML a real parser accepts.
+      const ok = await page.evaluate(async () => {
+        const r = await fetch(IWSessionURL + 'callback?callback=VALUE1.DoAsyncChange', {
+          method: 'POST', body: 'VALUE1=%3C%5D%5D%3E', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+        const doc = new DOMParser().parseFromString(await r.text(), 'text/xml');
+        return doc.getElementsByTagName('parsererror').length === 0 &&
+          doc.querySelector('control[id="VALUE1"] > value').textContent;
+      });
+      assert.equal(ok, '<]]>!');
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('callbacks run one at a time in order with the fields of their moment', async () => {
+      const page = await openSession(browser, server.base);
+      await page.evaluate(() => {
+        FindElem('VALUE1').value = 'snap';
+        processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
+        FindElem('VALUE1').value = 'later';
+        processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
+        processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncNotRegistered', true, null, true);
+        processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
+      });
+      await page.waitForFunction(() => window.VALUE1Updated === 3);
+      // Each request posted the field as it was when raised ('later'), not
+      // as an earlier reply had left it ('snap!').
+      assert.equal(await page.textContent('#VALUE1_TEXT'), 'later!');
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('full submit round-trips the hidden value', async () => {
+      const page = await openSession(browser, server.base);
+      await page.evaluate(() => { FindElem('VALUE1').value = 'typed <b>'; });
+      await Promise.all([page.waitForNavigation(), page.click('#VALUE1_SUBMIT')]);
+      assert.equal(await page.textContent('#VALUE1_TEXT'), 'typed <b>');
+      assert.equal(await page.inputValue('#VALUE1_INPUT'), 'typed <b>');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('server errors show as alerts and the session goes on', async () => {
+      const page = await openSession(browser, server.base);
+      await page.evaluate(() => processAjaxEvent('onBoom', BOOMIWCL, 'BOOM.DoAsyncBoom', true, null, true));
+      await page.waitForFunction(() => true);
+      await page.waitForTimeout(200);
+      assert.deepEqual(page.dialogs, ['Boom in callback']);
+      await Promise.all([page.waitForNavigation(), page.click('#BOOM_SUBMIT')]);
+      await page.waitForTimeout(200);
+      assert.deepEqual(page.dialogs, ['Boom in callback', 'Boom in submit']);
+      await page.click('#VALUE1_ASYNC');
+      await page.waitForFunction(() => window.VALUE1Updated === 1);
+      assert.equal(await page.textContent('#VALUE1_TEXT'), 'start!');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('an unknown session shows the expiry page with a link to a new one', async () => {
+      const page = await newCheckedPage(browser);
+      const r = await page.goto(server.base + '/0123456789abcdef0123456789abcdef/');
+      assert.equal(r.status(), 404);
+      assert.match(await page.textContent('body'), /expired or does not exist/);
+      await Promise.all([page.waitForNavigation({ url: /\/[0-9a-f]{32}\/$/ }), page.click('#IW_NEWSESSION')]);
+      assert.equal(await page.evaluate(() => window.VALUE1Loaded), true);
+      await page.close();
+    });
+  } finally {
+    await browser.close();
+    const code = await server.stop();
+    // SIGTERM stops the server cleanly.
+    assert.equal(code, 0);
+  }
+  assert.match(server.output(), /serving http:\/\/localhost:\d+\//);
+  assert.match(server.output(), /stopped/);
+});
