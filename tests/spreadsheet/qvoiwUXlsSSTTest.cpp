@@ -1,0 +1,295 @@
+#include "spreadsheet/qvoiwUXlsSST.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/qvoiwUXlsOtherRecords.h"
+#include "spreadsheet/qvoiwUXlsStrings.h"
+#include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
+
+namespace qor {
+namespace {
+
+using namespace testxls;
+
+Bytes Save(TSST& sst) {
+    TXlsMemoryStream s;
+    sst.SaveToStream(s);
+    EXPECT_EQ(static_cast<std::int64_t>(s.Bytes().size()), sst.TotalSize());
+    return s.TakeBytes();
+}
+
+// Reads a written table back: the SST record (with its CONTINUE records) goes
+// through the record loader into a new table whose entries all get one
+// reference, in file order.
+std::unique_ptr<TSST> Reload(const Bytes& written) {
+    auto records = LoadAll(Cat({written, Rec(0x000A, {})}));
+    auto sst = std::make_unique<TSST>();
+    EXPECT_GE(records.size(), 2u);
+    sst->Load(dynamic_cast<const TSSTRecord&>(*records.at(0)));
+    for (std::size_t i = 0; i < sst->Count(); ++i)
+        sst->AddRef(sst->EntryOffset(i));
+    EXPECT_EQ(records.at(1)->Id(), 0x00FF);  // EXTSST, dropped on load
+    return sst;
+}
+
+struct Record {
+    std::uint16_t id;
+    std::size_t offset;  // of the header in the stream
+    Bytes data;
+};
+std::vector<Record> Split(const Bytes& b) {
+    std::vector<Record> out;
+    std::size_t p = 0;
+    while (p + 4 <= b.size()) {
+        const std::uint16_t size = GetWord(b.data(), p + 2);
+        out.push_back({GetWord(b.data(), p), p, Bytes(b.begin() + p + 4, b.begin() + p + 4 + size)});
+        p += 4 + size;
+    }
+    EXPECT_EQ(p, b.size());
+    return out;
+}
+
+TEST(XlsSST, EmptyTable) {
+    TSST sst;
+    EXPECT_EQ(Save(sst), Cat({Rec(0x00FC, Cat({Le32(0), Le32(0)})), Rec(0x00FF, Le16(8))}));
+}
+
+TEST(XlsSST, ExtSSTBucketsPointAtTheirStrings) {
+    for (const auto& [n, perBucket, buckets] : {std::tuple{1000, 8, 125}, {2000, 16, 125}, {9, 8, 2}}) {
+        SCOPED_TRACE(n);
+        TSST sst;
+        for (int i = 0; i < n; ++i)
+            sst.AddString(u"text number " + std::u16string(static_cast<std::size_t>(i % 50), u'x') +
+                          (i % 3 ? u"" : u"\u0416") + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                          std::u16string(1, static_cast<char16_t>(u'A' + i / 10 % 26)) +
+                          std::u16string(1, static_cast<char16_t>(u'a' + i / 260)));
+        ASSERT_EQ(sst.Count(), static_cast<std::size_t>(n));
+        const Bytes b = Save(sst);
+        const auto records = Split(b);
+        const Record& ext = records.back();
+        ASSERT_EQ(ext.id, 0x00FF);
+        EXPECT_EQ(GetWord(ext.data.data(), 0), perBucket);
+        ASSERT_EQ(ext.data.size(), 2u + 8u * buckets);
+        for (int k = 0; k < buckets; ++k) {
+            const std::uint32_t pos = GetCardinal(ext.data.data(), 2 + 8 * k);
+            const std::uint16_t ofs = GetWord(ext.data.data(), 2 + 8 * k + 4);
+            // The string there is entry k * perBucket.
+            const std::u16string expected = sst.EntryText(sst.EntryOffset(static_cast<std::size_t>(k * perBucket)));
+            ASSERT_LT(pos + 2u, b.size());
+            EXPECT_EQ(GetWord(b.data(), pos), expected.size());
+            const auto rec = std::find_if(records.rbegin(), records.rend(), [&](const Record& r) { return r.offset <= pos; });
+            EXPECT_EQ(pos - rec->offset, ofs);
+        }
+        // And the whole table reads back equal.
+        auto back = Reload(b);
+        ASSERT_EQ(back->Count(), sst.Count());
+        for (std::size_t i = 0; i < sst.Count(); ++i)
+            ASSERT_EQ(back->EntryText(back->EntryOffset(i)), sst.EntryText(sst.EntryOffset(i)));
+        EXPECT_EQ(Save(*back), b);
+    }
+}
+
+// A 16-bit string whose first 5,000 characters are below 256: the first
+// segment goes 8-bit, the record closes although room is left, and the rest
+// continues 16-bit behind option byte 1.
+TEST(XlsSST, WideStringIsWrittenEightBitWhereASegmentAllows) {
+    std::u16string text(5000, u'a');
+    text += std::u16string(1000, u'\u0416');
+    TSST sst;
+    sst.AddString(text);
+    const auto records = Split(Save(sst));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].id, 0x00FC);
+    EXPECT_EQ(records[0].data.size(), 8u + 3u + 5000u);
+    EXPECT_EQ(records[0].data[8 + 2], 0x00);  // the string's own option byte: 8-bit
+    EXPECT_EQ(records[1].id, 0x003C);
+    EXPECT_EQ(records[1].data.size(), 1u + 2000u);
+    EXPECT_EQ(records[1].data[0], 0x01);
+    EXPECT_EQ(GetWord(records[1].data.data(), 1), 0x0416);
+    auto back = Reload(Save(sst));
+    EXPECT_EQ(back->EntryText(back->EntryOffset(0)), text);
+}
+
+TEST(XlsSST, StringHeaderNearTheRecordEndStartsANewRecord) {
+    TSST sst;
+    sst.AddString(std::u16string(8193, u'q'));  // leaves 20 bytes of room
+    sst.AddString(std::u16string(8200, u'z'));  // a longer entry sorts after it
+    const auto records = Split(Save(sst));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].data.size(), 8u + 3u + 8193u);
+    // No option byte of the CONTINUE record's own: the string header is first.
+    EXPECT_EQ(records[1].data.size(), 3u + 8200u);
+    EXPECT_EQ(Bytes(records[1].data.begin(), records[1].data.begin() + 4), (Bytes{0x08, 0x20, 0, 'z'}));
+}
+
+TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
+    TRTFRunList runs;
+    for (std::uint16_t i = 0; i < 3000; ++i)
+        runs.push_back({i, static_cast<std::uint16_t>(i % 7)});
+    TSST sst;
+    sst.AddString(u"ab", runs);
+    const Bytes b = Save(sst);
+    const auto records = Split(b);
+    ASSERT_EQ(records.size(), 3u);
+    // 8 + count, options, run count and "ab" = 15 bytes, then 8,208 bytes of runs.
+    EXPECT_EQ(records[0].data.size(), 15u + 8208u);
+    EXPECT_EQ(records[1].data.size(), 12000u - 8208u);
+    auto back = Reload(b);
+    const TRichString r = back->EntryRichString(back->EntryOffset(0));
+    EXPECT_EQ(r.Value, u"ab");
+    EXPECT_EQ(r.RTFRuns, runs);
+    EXPECT_EQ(Save(*back), b);
+}
+
+// A string with formatting runs and phonetic (far-east) data, both crossing
+// CONTINUE records, read from a table another writer split differently.
+TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
+    std::u16string text;
+    for (int i = 0; i < 6000; ++i)
+        text += static_cast<char16_t>(i % 2 ? 0x3042 + i % 80 : 'a' + i % 26);
+    Bytes farEast(9000);
+    for (std::size_t i = 0; i < farEast.size(); ++i)
+        farEast[i] = static_cast<std::uint8_t>(i * 13);
+    // The first 4,000 characters in the SST record, the rest 16-bit in a
+    // CONTINUE record together with the runs, the far-east block split once more.
+    Bytes first = Cat({Le32(2), Le32(2), Le16(6000), {0x0D}, Le16(2), Le32(9000)});
+    for (int i = 0; i < 4000; ++i) {
+        const Bytes c = Le16(text[i]);
+        first.insert(first.end(), c.begin(), c.end());
+    }
+    Bytes second{0x01};
+    for (int i = 4000; i < 6000; ++i) {
+        const Bytes c = Le16(text[i]);
+        second.insert(second.end(), c.begin(), c.end());
+    }
+    second = Cat({second, Le16(0), Le16(1), Le16(3000), Le16(2), Bytes(farEast.begin(), farEast.begin() + 1000)});
+    const Bytes third = Cat({Bytes(farEast.begin() + 1000, farEast.end()), Le16(1), {0}, {'z'}});
+    const Bytes file = Cat({Rec(0x00FC, first), Rec(0x003C, second), Rec(0x003C, third), Rec(0x000A, {})});
+
+    auto records = LoadAll(file);
+    TSST sst;
+    sst.Load(dynamic_cast<const TSSTRecord&>(*records[0]));
+    ASSERT_EQ(sst.Count(), 2u);
+    const TRichString r = sst.EntryRichString(sst.EntryOffset(0));
+    EXPECT_EQ(r.Value, text);
+    EXPECT_EQ(r.RTFRuns, (TRTFRunList{{0, 1}, {3000, 2}}));
+    EXPECT_EQ(sst.EntryText(sst.EntryOffset(1)), u"z");
+    for (std::size_t i = 0; i < 2; ++i)
+        sst.AddRef(sst.EntryOffset(i));
+
+    // Our writer splits it its own way; reading that back gives the same
+    // entries byte for byte, and writing again gives the same file.
+    const Bytes once = Save(sst);
+    auto back = Reload(once);
+    ASSERT_EQ(back->Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::int32_t a = sst.EntryOffset(i), b = back->EntryOffset(i);
+        ASSERT_EQ(sst.EntrySize(a), back->EntrySize(b));
+        EXPECT_EQ(Bytes(sst.GetEntry(a) + SSTEntryHeaderSize, sst.GetEntry(a) + sst.EntrySize(a)),
+                  Bytes(back->GetEntry(b) + SSTEntryHeaderSize, back->GetEntry(b) + back->EntrySize(b)));
+    }
+    EXPECT_EQ(Save(*back), once);
+    // The phonetic block itself survived.
+    const TBaseRecord* cur = nullptr;
+    auto again = LoadAll(Cat({once, Rec(0x000A, {})}));
+    cur = again[0].get();
+    std::size_t pos = 8;
+    const TExcelString s(2, cur, pos);
+    EXPECT_EQ(s.FarEastData(), farEast);
+}
+
+TEST(XlsSST, EntryOrderAndDuplicates) {
+    TSST sst;
+    EXPECT_EQ(sst.AddString(u"abcd"), 0u);
+    EXPECT_EQ(sst.AddString(u"abc"), 0u);  // shorter entries sort first
+    EXPECT_EQ(sst.AddString(u"abcd"), 1u);
+    EXPECT_EQ(sst.AddString(u"abc", {{0, 5}}), 2u);  // runs make another entry
+    EXPECT_EQ(sst.Count(), 3u);
+    EXPECT_EQ(sst.RefCount(sst.EntryOffset(1)), 2u);
+    EXPECT_EQ(sst.EntryText(sst.EntryOffset(0)), u"abc");
+}
+
+TEST(XlsSST, ManyCellsSharingOneTextKeepTheirCount) {
+    TSST sst;
+    std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
+    constexpr int n = 70000;
+    for (int i = 0; i < n; ++i) {
+        cells.push_back(TLabelSSTRecord::CreateFromData(static_cast<std::uint16_t>(i), 0, 15, &sst));
+        cells.back()->SetAsString(u"shared");
+    }
+    ASSERT_EQ(sst.Count(), 1u);
+    EXPECT_EQ(sst.RefCount(sst.EntryOffset(0)), static_cast<std::uint32_t>(n));
+    sst.FixRefs();
+    ASSERT_EQ(sst.Count(), 1u);
+    const auto records = Split(Save(sst));
+    EXPECT_EQ(GetCardinal(records[0].data.data(), 0), static_cast<std::uint32_t>(n));  // total references
+    EXPECT_EQ(cells[n - 1]->AsString(), u"shared");
+    cells.clear();
+    EXPECT_EQ(sst.RefCount(sst.EntryOffset(0)), 0u);
+    sst.FixRefs();
+    EXPECT_EQ(sst.Count(), 0u);
+}
+
+TEST(XlsSST, UnreferencedEntriesCannotBeSaved) {
+    TSST sst;
+    const std::int32_t e = sst.EntryOffset(sst.AddString(u"gone"));
+    sst.Release(e);
+    ExpectExcelError([&] { Save(sst); }, "Refs should be >0");
+    sst.FixRefs();
+    EXPECT_EQ(sst.Count(), 0u);
+}
+
+TEST(XlsLabelSST, TextCellsShareEntries) {
+    TSST sst;
+    auto a = TLabelSSTRecord::CreateFromData(1, 2, 17, &sst);
+    a->SetAsString(u"one");
+    a->SetAsString(u"one");  // the same text again keeps its entry
+    ASSERT_EQ(sst.Count(), 1u);
+    EXPECT_EQ(sst.RefCount(a->SSTEntry()), 1u);
+    {
+        auto copy = a->CopyTo();
+        EXPECT_EQ(sst.RefCount(a->SSTEntry()), 2u);
+        EXPECT_EQ(static_cast<TLabelSSTRecord&>(*copy).AsString(), u"one");
+    }
+    EXPECT_EQ(sst.RefCount(a->SSTEntry()), 1u);
+    const std::int32_t old = a->SSTEntry();
+    a->SetAsRichString({u"two \u0416", {{0, 6}, {2, 7}}});
+    EXPECT_EQ(sst.RefCount(old), 0u);
+    EXPECT_EQ(a->AsRichString().RTFRuns, (TRTFRunList{{0, 6}, {2, 7}}));
+    EXPECT_EQ(a->AsString(), u"two \u0416");
+    EXPECT_EQ(a->AsRTF(), u"");
+
+    auto b = TLabelSSTRecord::CreateFromData(3, 4, 15, &sst);
+    b->SetAsString(u"aaa");
+    sst.FixRefs();
+    const Bytes table = Save(sst);  // sets each entry's index
+    EXPECT_EQ(Written([&](TXlsStream& s) { a->SaveToStream(s); }),
+              Rec(0x00FD, Cat({Le16(1), Le16(2), Le16(17), Le32(sst.WrittenIndex(a->SSTEntry()))})));
+    EXPECT_EQ(a->TotalSize(), 14);
+
+    // Loaded records attach by index.
+    auto back = Reload(table);
+    TLabelSSTRecord loaded(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(1)}));
+    loaded.AttachToSST(back.get());
+    EXPECT_EQ(loaded.AsString(), sst.EntryText(sst.EntryOffset(1)));
+    EXPECT_EQ(back->RefCount(loaded.SSTEntry()), 2u);
+    TLabelSSTRecord bad(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(2)}));
+    ExpectExcelError([&] { bad.AttachToSST(back.get()); }, "Error reading Excel records. File invalid");
+}
+
+TEST(XlsLabelRecords, LabelAndRStringReadInPlace) {
+    TLabelRecord label(0x0204, Cat({Le16(0), Le16(0), Le16(15), Le16(3), {0}, {'a', 'b'}}));
+    label.AddContinue(std::make_unique<TContinueRecord>(Bytes{1, 0x16, 0x04}));
+    EXPECT_EQ(label.AsString(), u"ab\u0416");
+
+    TRStringRecord rs(0x00D6, Cat({Le16(0), Le16(0), Le16(15), Le16(2), {0}, {'h', 'i'}, Le16(2), Le16(0), Le16(4)}));
+    rs.AddContinue(std::make_unique<TContinueRecord>(Cat({Le16(1), Le16(5)})));
+    const TRichString r = rs.AsRichString();
+    EXPECT_EQ(r.Value, u"hi");
+    EXPECT_EQ(r.RTFRuns, (TRTFRunList{{0, 4}, {1, 5}}));
+    TRStringRecord cut(0x00D6, Cat({Le16(0), Le16(0), Le16(15), Le16(2), {0}, {'h', 'i'}, Le16(2), Le16(0)}));
+    ExpectExcelError([&] { cut.AsRichString(); }, "Error reading record");
+}
+
+}  // namespace
+}  // namespace qor
