@@ -311,12 +311,13 @@ std::unique_ptr<TOle2Directory> TOle2File::FindRoot() {
     return root;
 }
 
-std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName) {
+std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName, bool streamsOnly) {
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     for (std::uint32_t s : DirSectors()) {
         ReadSector(s, sector.data());
         for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize)
-            if (TOle2Directory::GetName(sector.data(), ofs) == dirName)
+            if ((!streamsOnly || TOle2Directory::GetType(sector.data(), ofs) == STGTY_STREAM) &&
+                TOle2Directory::GetName(sector.data(), ofs) == dirName)
                 return std::make_unique<TOle2Directory>(sector.data() + ofs);
     }
     return nullptr;
@@ -354,8 +355,8 @@ void TOle2File::SelectStream(std::u16string_view streamName) {
         FileInvalid();
     if (FPreparedForWrite)
         BadOperation(streamName);
-    std::unique_ptr<TOle2Directory> dir = FindDir(streamName);
-    if (!dir || dir->ObjType() != STGTY_STREAM)
+    std::unique_ptr<TOle2Directory> dir = FindDir(streamName, true);
+    if (!dir)
         FileInvalid();
     const std::uint64_t size = dir->ulSize();
     const std::uint32_t sectorSize = FHeader.SectorSize();
@@ -512,6 +513,8 @@ void MarkDeleted(std::vector<TOneDirEntry>& e, std::int32_t first) {
         todo.pop_back();
         if (!Live(e, k) || e[k].Deleted)
             continue;
+        if (k == 0)  // links that lead back to the root
+            throw EExcelException(ErrCantDeleteRoot);
         e[k].Deleted = true;
         todo.push_back({e[k].ChildSid, depth + 1});
         if (depth > 0) {

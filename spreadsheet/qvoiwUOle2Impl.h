@@ -247,7 +247,8 @@ public:
     };
     std::vector<TEntryInfo> Entries();
 
-    // Positions on the named stream (exact, case-sensitive name) for reading.
+    // Positions on the first stream of that exact (case-sensitive) name for
+    // reading.
     void SelectStream(std::u16string_view streamName);
     // The whole selected stream.
     std::vector<std::uint8_t> ReadAll();
@@ -284,7 +285,9 @@ private:
                                            std::uint64_t neededSectors) const;
     std::vector<std::uint32_t> DirSectors() const;
     std::unique_ptr<TOle2Directory> FindRoot();
-    std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName);
+    // The first entry of that exact name along the directory chain (of any
+    // type, or streams only).
+    std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName, bool streamsOnly = false);
     void ReadSector(std::uint32_t sect, std::uint8_t* dest);
     void CheckReading();
     std::vector<TOneDirEntry> LoadDirEntries(const std::vector<std::uint32_t>& dirSectors);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/rtl/Resources.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
@@ -323,6 +327,51 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
             f.Close();
         });
         EXPECT_EQ(c.message, msg) << c.what;
+    }
+}
+
+// The fuzz corpus keeps hand-made broken documents; each is refused with one
+// of the engine's messages.
+TEST(qvoiwUOle2Impl, BrokenFilesOfTheFuzzCorpusRaiseTheEngineMessages) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QOR_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_ole2";
+    const std::vector<std::string> known = {"The file \"\" is invalid", "Error reading Excel records. File invalid"};
+    int broken = 0;
+    for (const auto& file : fs::directory_iterator(dir)) {
+        const std::string name = file.path().filename().string();
+        if (name == "template.xls" || name == "foreign.xls")
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const Bytes doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string msg = MessageOf([&] {
+            TOle2MemoryStream s(doc), out;
+            TOle2File f(s);
+            f.SelectStream(u"Workbook");
+            f.ReadAll();
+            f.PrepareForWrite(out, u"Workbook");
+            f.Close();
+        });
+        EXPECT_NE(known.end(), std::find(known.begin(), known.end(), msg)) << name << ": " << msg;
+        ++broken;
+    }
+    EXPECT_GE(broken, 6);
+}
+
+// Directory links that loop or point outside the directory do not hang
+// or crash the storage deletion.
+TEST(qvoiwUOle2Impl, DeletionSurvivesDamagedDirectoryLinks) {
+    const Bytes good = testdoc::Build(ForeignEntries());
+    const std::uint32_t dirSect = GetCardinal(good.data(), 48);
+    auto entryPos = [&](std::size_t k) { return 512 + dirSect * 512 + 128 * k; };
+    struct Case { std::size_t entry; std::size_t field; std::uint32_t value; };
+    for (const Case& c : {Case{5, 76, 4}, Case{4, 68, 4}, Case{5, 72, 0}, Case{4, 76, 0x7FFFFFFF}, Case{6, 68, 5}}) {
+        Bytes d = good;
+        SetCardinal(d.data(), entryPos(c.entry) + c.field, c.value);
+        std::string msg = MessageOf([&] { Rewrite(d, u"Workbook", Pattern(10, 1), {u"_VBA_PROJECT_CUR", u"VBA"}); });
+        EXPECT_TRUE(msg == "(no error)" || msg == "Can't delete root" ||
+                    msg == "Error reading Excel records. File invalid" ||
+                    msg == "Invalid OLE Stream operation on stream: \"\"")
+            << msg;
     }
 }
 
