@@ -387,24 +387,53 @@ void TStringList::SetCommaText(std::string_view text) {
     SetDelimitedText(text);
 }
 
+namespace {
+
+std::string DecodeUtf16Bytes(std::string_view bytes, bool bigEndian) {
+    std::u16string u;
+    u.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
+        u.push_back(static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : b0 | (b1 << 8)));
+    }
+    return Utf16ToUtf8(u);
+}
+
+std::string EncodeUtf16Bytes(std::string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : Utf8ToUtf16(text)) {
+        char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string TStringList::DecodeText(std::string_view bytes, TEncoding encoding) {
     auto hasPrefix = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
     if (encoding == TEncoding::Default) {
         if (hasPrefix("\xEF\xBB\xBF")) encoding = TEncoding::UTF8WithBOM;
         else if (hasPrefix("\xFF\xFE")) encoding = TEncoding::UTF16LE;
+        else if (hasPrefix("\xFE\xFF")) encoding = TEncoding::UTF16BE;
         else encoding = IsValidUtf8(bytes) ? TEncoding::UTF8 : TEncoding::ANSI;
     }
     switch (encoding) {
         case TEncoding::ANSI: return Cp1252ToUtf8(bytes);
-        case TEncoding::UTF16LE: {
-            if (hasPrefix("\xFF\xFE")) bytes.remove_prefix(2);
-            std::u16string u;
-            u.reserve(bytes.size() / 2);
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                u.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-            return Utf16ToUtf8(u);
+        case TEncoding::OEM: return Cp437ToUtf8(bytes);
+        case TEncoding::ASCII: {
+            std::string out(bytes);
+            for (char& c : out)
+                if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+            return out;
         }
+        case TEncoding::UTF16LE:
+            if (hasPrefix("\xFF\xFE")) bytes.remove_prefix(2);
+            return DecodeUtf16Bytes(bytes, false);
+        case TEncoding::UTF16BE:
+            if (hasPrefix("\xFE\xFF")) bytes.remove_prefix(2);
+            return DecodeUtf16Bytes(bytes, true);
         default:
             if (hasPrefix("\xEF\xBB\xBF")) bytes.remove_prefix(3);
             return Utf16ToUtf8(Utf8ToUtf16(bytes));  // malformed bytes become U+FFFD
@@ -414,15 +443,19 @@ std::string TStringList::DecodeText(std::string_view bytes, TEncoding encoding) 
 std::string TStringList::EncodeText(std::string_view text, TEncoding encoding) {
     switch (encoding) {
         case TEncoding::ANSI: return Utf8ToCp1252(text);
-        case TEncoding::UTF8WithBOM: return "\xEF\xBB\xBF" + std::string(text);
-        case TEncoding::UTF16LE: {
-            std::string out = "\xFF\xFE";
-            for (char16_t c : Utf8ToUtf16(text)) {
-                out.push_back(static_cast<char>(c & 0xFF));
-                out.push_back(static_cast<char>(c >> 8));
+        case TEncoding::OEM: return Utf8ToCp437(text);
+        case TEncoding::ASCII: {
+            std::string out;
+            size_t pos = 0;
+            while (pos < text.size()) {
+                char32_t cp = DecodeUtf8(text, pos);
+                out.push_back(cp < 0x80 ? static_cast<char>(cp) : '?');
             }
             return out;
         }
+        case TEncoding::UTF8WithBOM: return "\xEF\xBB\xBF" + std::string(text);
+        case TEncoding::UTF16LE: return EncodeUtf16Bytes(text, false);
+        case TEncoding::UTF16BE: return EncodeUtf16Bytes(text, true);
         default: return std::string(text);
     }
 }

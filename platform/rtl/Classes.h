@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
 
 namespace qor {
 
@@ -34,11 +35,6 @@ protected:
 // TStringList
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
-
-// Encodings of text files. Default on loading: a byte-order mark decides,
-// else valid UTF-8 is UTF-8 and anything else Windows-1252; on saving:
-// UTF-8 without a byte-order mark.
-enum class TEncoding { Default, UTF8, UTF8WithBOM, ANSI, UTF16LE };
 
 class TStringList : public TPersistent {
 public:
@@ -115,7 +111,10 @@ public:
     bool StrictDelimiter() const { return strictDelimiter_; }
     void SetStrictDelimiter(bool value) { strictDelimiter_ = value; }
 
-    // Files are raised as EFOpenError/EFCreateError when they cannot be used.
+    // Loading with TEncoding::Default: a byte-order mark decides, else valid
+    // UTF-8 is UTF-8 and anything else Windows-1252; saving with it writes
+    // UTF-8 without a byte-order mark. Files that cannot be used raise
+    // EFOpenError/EFCreateError.
     void LoadFromFile(const std::string& fileName, TEncoding encoding = TEncoding::Default);
     void SaveToFile(const std::string& fileName, TEncoding encoding = TEncoding::Default) const;
     void LoadFromStream(TStream& stream, TEncoding encoding = TEncoding::Default);
@@ -349,5 +348,8 @@ private:
     }
     std::vector<T*> items_;
 };
+
+// Code written against the abstract string list type uses this one.
+using TStrings = TStringList;
 
 }  // namespace qor

@@ -73,6 +73,10 @@ void ResetClock();
 // after an h means minutes.
 std::string FormatDateTime(std::string_view format, TDateTime value,
                            const TFormatSettings& fs = CurrentFormatSettings());
+inline void DateTimeToString(std::string& result, std::string_view format, TDateTime value,
+                             const TFormatSettings& fs = CurrentFormatSettings()) {
+    result = FormatDateTime(format, value, fs);
+}
 std::string DateToStr(TDateTime value, const TFormatSettings& fs = CurrentFormatSettings());
 std::string TimeToStr(TDateTime value, const TFormatSettings& fs = CurrentFormatSettings());
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs = CurrentFormatSettings());

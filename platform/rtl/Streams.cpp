@@ -291,6 +291,126 @@ int64_t TResourceStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TResourceStream::SetSize(int64_t) { throw EStreamError("Can't write to a read-only resource stream"); }
 
 // ---------------------------------------------------------------------------
+// TStreamReader
+
+namespace {
+constexpr int64_t kReaderChunk = 4096;
+}
+
+TStreamReader::TStreamReader(TStream& stream, TEncoding encoding, bool detectBOM, size_t bufferSize)
+    : stream_(stream),
+      encoding_(encoding == TEncoding::Default ? TEncoding::UTF8 : encoding),
+      detectBOM_(detectBOM),
+      bufferSize_(std::max<size_t>(bufferSize, 1)) {}
+
+bool TStreamReader::EnsureBytes(size_t n) {
+    while (bytes_.size() - bytePos_ < n && !streamEnded_) {
+        if (bytePos_ > 0) {
+            bytes_.erase(0, bytePos_);
+            bytePos_ = 0;
+        }
+        size_t old = bytes_.size();
+        bytes_.resize(old + kReaderChunk);
+        int64_t got = stream_.Read(bytes_.data() + old, kReaderChunk);
+        bytes_.resize(old + static_cast<size_t>(std::max<int64_t>(got, 0)));
+        if (got <= 0) streamEnded_ = true;
+    }
+    return bytes_.size() - bytePos_ >= n;
+}
+
+void TStreamReader::DetectBOM() {
+    EnsureBytes(3);
+    std::string_view head = std::string_view(bytes_).substr(bytePos_);
+    auto skip = [&](std::string_view bom, TEncoding enc) {
+        if (head.substr(0, bom.size()) != bom) return false;
+        bytePos_ += bom.size();
+        encoding_ = enc;
+        return true;
+    };
+    if (detectBOM_) {
+        skip("\xEF\xBB\xBF", TEncoding::UTF8) || skip("\xFF\xFE", TEncoding::UTF16LE) ||
+            skip("\xFE\xFF", TEncoding::UTF16BE);
+    } else if (encoding_ == TEncoding::UTF8WithBOM) {
+        skip("\xEF\xBB\xBF", TEncoding::UTF8);
+    }
+}
+
+bool TStreamReader::Fill() {
+    if (charPos_ < chars_.size()) return true;
+    if (!started_) {
+        started_ = true;
+        DetectBOM();
+    }
+    chars_.clear();
+    charPos_ = 0;
+    while (chars_.size() < bufferSize_ && EnsureBytes(1)) {
+        auto byte = static_cast<unsigned char>(bytes_[bytePos_]);
+        switch (encoding_) {
+            case TEncoding::ASCII:
+                chars_.push_back(byte < 0x80 ? byte : u'?');
+                ++bytePos_;
+                break;
+            case TEncoding::ANSI:
+                chars_.push_back(Cp1252Char(byte));
+                ++bytePos_;
+                break;
+            case TEncoding::OEM:
+                chars_.push_back(Cp437Char(byte));
+                ++bytePos_;
+                break;
+            case TEncoding::UTF16LE:
+            case TEncoding::UTF16BE:
+                if (!EnsureBytes(2)) {  // a lone last byte is not a character
+                    chars_.push_back(kReplacementChar);
+                    bytePos_ = bytes_.size();
+                    break;
+                } else {
+                    auto b0 = static_cast<unsigned char>(bytes_[bytePos_]);
+                    auto b1 = static_cast<unsigned char>(bytes_[bytePos_ + 1]);
+                    chars_.push_back(static_cast<char16_t>(encoding_ == TEncoding::UTF16LE ? b0 | (b1 << 8)
+                                                                                            : (b0 << 8) | b1));
+                    bytePos_ += 2;
+                }
+                break;
+            default: {
+                EnsureBytes(4);  // a whole sequence, unless the stream ends first
+                std::string_view view(bytes_);
+                AppendUtf16(chars_, DecodeUtf8(view, bytePos_));
+                break;
+            }
+        }
+    }
+    return !chars_.empty();
+}
+
+int TStreamReader::Peek() { return Fill() ? chars_[charPos_] : -1; }
+
+int TStreamReader::Read() { return Fill() ? chars_[charPos_++] : -1; }
+
+std::string TStreamReader::ReadLine() {
+    std::u16string line;
+    int c;
+    while ((c = Read()) >= 0) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (Peek() == '\n') Read();
+            break;
+        }
+        line.push_back(static_cast<char16_t>(c));
+    }
+    return Utf16ToUtf8(line);
+}
+
+std::string TStreamReader::ReadToEnd() {
+    std::u16string text;
+    while (Fill()) {
+        text.append(chars_, charPos_, std::u16string::npos);
+        charPos_ = chars_.size();
+    }
+    return Utf16ToUtf8(text);
+}
+
+// ---------------------------------------------------------------------------
 // String lists on streams
 
 void TStringList::LoadFromStream(TStream& stream, TEncoding encoding) {

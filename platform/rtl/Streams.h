@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
 
 namespace qor {
 
@@ -130,6 +131,45 @@ public:
 private:
     std::string_view data_;
     int64_t position_ = 0;
+};
+
+// Reads characters (UTF-16 code units, as the platform counts them) from a
+// stream in a given encoding, decoding a buffer of characters at a time.
+// With detectBOM a byte-order mark at the start chooses the encoding and is
+// skipped; without it the bytes are decoded as they are.
+class TStreamReader {
+public:
+    static constexpr size_t kDefaultBufferSize = 1024;
+
+    explicit TStreamReader(TStream& stream, TEncoding encoding = TEncoding::ASCII, bool detectBOM = false,
+                           size_t bufferSize = kDefaultBufferSize);
+    TStreamReader(const TStreamReader&) = delete;
+    TStreamReader& operator=(const TStreamReader&) = delete;
+
+    // The next character, or -1 at the end; Peek leaves it unread.
+    int Peek();
+    int Read();
+    bool EndOfStream() { return Peek() < 0; }
+    // Text up to the next CR, LF or CR LF (not included), as UTF-8.
+    std::string ReadLine();
+    std::string ReadToEnd();
+    TEncoding CurrentEncoding() const { return encoding_; }
+
+private:
+    bool Fill();
+    bool EnsureBytes(size_t n);
+    void DetectBOM();
+
+    TStream& stream_;
+    TEncoding encoding_;
+    bool detectBOM_;
+    size_t bufferSize_;
+    bool started_ = false;
+    bool streamEnded_ = false;
+    std::string bytes_;
+    size_t bytePos_ = 0;
+    std::u16string chars_;
+    size_t charPos_ = 0;
 };
 
 }  // namespace qor

@@ -53,16 +53,6 @@ char Cp437Encode(char32_t cp) {
     return '?';
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
-
 char32_t DecodeUtf16(std::u16string_view s, size_t& pos) {
     char16_t u = s[pos++];
     if (u >= 0xD800 && u <= 0xDBFF) {
@@ -132,6 +122,20 @@ char32_t DecodeUtf8(std::string_view s, size_t& pos) {
     }
     return cp;
 }
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementChar;
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+char16_t Cp1252Char(unsigned char byte) { return Cp1252Decode(byte); }
+char16_t Cp437Char(unsigned char byte) { return Cp437Decode(byte); }
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementChar;

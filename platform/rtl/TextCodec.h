@@ -10,6 +10,10 @@ namespace qor {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
+// Encodings of text files and streams. ASCII is 7-bit (other bytes read as
+// '?'), ANSI is Windows-1252, OEM is code page 437.
+enum class TEncoding { Default, UTF8, UTF8WithBOM, ANSI, UTF16LE, ASCII, OEM, UTF16BE };
+
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 bool IsValidUtf8(std::string_view text);
@@ -18,6 +22,9 @@ bool IsValidUtf8(std::string_view text);
 // U+FFFD and advance past the maximal bad prefix.
 char32_t DecodeUtf8(std::string_view text, size_t& pos);
 void AppendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf16(std::u16string& out, char32_t codePoint);
+char16_t Cp1252Char(unsigned char byte);
+char16_t Cp437Char(unsigned char byte);
 
 // "ANSI": Windows-1252.
 std::string Cp1252ToUtf8(std::string_view bytes);

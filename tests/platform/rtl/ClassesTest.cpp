@@ -247,6 +247,7 @@ TEST_F(StringListFiles, SaveInEveryEncodingAndLoadBack) {
         {TEncoding::UTF8WithBOM, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"},
         {TEncoding::ANSI, "caf\xE9\r\n\x80 5\r\n"},
         {TEncoding::UTF16LE, std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20 \0" "5\0\r\0\n\0", 24)},
+        {TEncoding::UTF16BE, std::string("\xFE\xFF" "\0c\0a\0f\0\xE9\0\r\0\n\x20\xAC\0 \0" "5\0\r\0\n", 24)},
     };
     for (const auto& c : cases) {
         std::string path = Path("out.txt");
@@ -266,6 +267,15 @@ TEST_F(StringListFiles, LoadingForcedEncodingsAndErrors) {
     EXPECT_EQ(list[0], "a\xEF\xBF\xBD");  // malformed UTF-8 becomes U+FFFD
     list.LoadFromFile(path, TEncoding::ANSI);
     EXPECT_EQ(list[0], "a\xC3\xA9");
+    list.LoadFromFile(path, TEncoding::OEM);
+    EXPECT_EQ(list[0], "a\xCE\x98");  // code page 437 0xE9 is a capital theta
+    list.LoadFromFile(path, TEncoding::ASCII);
+    EXPECT_EQ(list[0], "a?");
+    list.SetText("\xE2\x95\x94x\xE2\x82\xAC");
+    list.SaveToFile(path, TEncoding::OEM);
+    EXPECT_EQ(Bytes(path), "\xC9x?\r\n");
+    list.SaveToFile(path, TEncoding::ASCII);
+    EXPECT_EQ(Bytes(path), "?x?\r\n");
     EXPECT_THROW(list.LoadFromFile(Path("missing.txt")), EFOpenError);
     try {
         list.LoadFromFile(Path("missing.txt"));

@@ -170,3 +170,69 @@ TEST_F(FileStreams, MemoryStreamAndStringListThroughFiles) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+std::u16string ReadAll(TStreamReader& r) {
+    std::u16string out;
+    for (int c; (c = r.Read()) >= 0;) out.push_back(static_cast<char16_t>(c));
+    return out;
+}
+
+TEST(StreamReader, DecodesEachEncoding) {
+    struct Case {
+        std::string bytes;
+        TEncoding encoding;
+        bool detect;
+        std::u16string chars;
+    } cases[] = {
+        {"a\xC3\xA9z", TEncoding::ASCII, false, u"a??z"},  // 7-bit: nothing else survives
+        {"a\xC3\xA9z", TEncoding::UTF8, false, u"a\u00E9z"},
+        {"\xF0\x9F\x98\x80", TEncoding::UTF8, false, u"\U0001F600"},
+        {"a\xE9\x80", TEncoding::ANSI, false, u"a\u00E9\u20AC"},
+        {"\xC9\xCD", TEncoding::OEM, false, u"\u2554\u2550"},
+        {std::string("a\0\xE9\0", 4), TEncoding::UTF16LE, false, u"a\u00E9"},
+        {std::string("\0a\0\xE9", 4), TEncoding::UTF16BE, false, u"a\u00E9"},
+        {"\xEF\xBB\xBFx", TEncoding::ASCII, true, u"x"},  // the mark chooses UTF-8
+        {std::string("\xFF\xFEx\0", 4), TEncoding::ASCII, true, u"x"},
+        {std::string("\xFE\xFF\0x", 4), TEncoding::ASCII, true, u"x"},
+        {"\xEF\xBB\xBFx", TEncoding::UTF8, false, u"\uFEFFx"},  // no detection: the mark is a character
+        {"a\xC3", TEncoding::UTF8, false, u"a\uFFFD"},         // cut short at the end
+        {std::string("a\0b", 3), TEncoding::UTF16LE, false, u"a\uFFFD"},
+        {"", TEncoding::UTF8, true, u""},
+    };
+    for (const auto& c : cases) {
+        TStringStream s(c.bytes);
+        TStreamReader r(s, c.encoding, c.detect);
+        EXPECT_EQ(ReadAll(r), c.chars);
+        EXPECT_TRUE(r.EndOfStream());
+        EXPECT_EQ(r.Read(), -1);
+    }
+}
+
+TEST(StreamReader, PeekLinesAndSmallBuffers) {
+    // A buffer smaller than a multibyte sequence and than the text.
+    std::string text = "ab\r\nc\xC3\xA9\rd\n\ne";
+    TStringStream s(text);
+    TStreamReader r(s, TEncoding::UTF8, false, 1);
+    EXPECT_EQ(r.Peek(), 'a');
+    EXPECT_EQ(r.Peek(), 'a');
+    EXPECT_EQ(r.ReadLine(), "ab");
+    EXPECT_EQ(r.ReadLine(), "c\xC3\xA9");
+    EXPECT_EQ(r.ReadLine(), "d");
+    EXPECT_EQ(r.ReadLine(), "");
+    EXPECT_EQ(r.ReadToEnd(), "e");
+    EXPECT_TRUE(r.EndOfStream());
+    // Larger than one read chunk of the stream.
+    std::string big(10000, 'x');
+    big += "\xC3\xA9";
+    TStringStream bs(big);
+    TStreamReader br(bs, TEncoding::UTF8);
+    std::string all = br.ReadToEnd();
+    EXPECT_EQ(all.size(), big.size());
+    EXPECT_EQ(all.substr(all.size() - 2), "\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace qor
