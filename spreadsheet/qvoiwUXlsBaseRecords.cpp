@@ -196,6 +196,8 @@ std::unique_ptr<TCellRecord> TCellRecord::CreateFromData(std::uint16_t aId, std:
     return std::make_unique<TCellRecord>(aId, NewCellData(aDataSize, aRow, aCol, aXF));
 }
 
+Variant TCellRecord::GetValue() const { return Variant(); }
+void TCellRecord::SetValue(const Variant&) {}
 bool TCellRecord::CanJoinNext(const TCellRecord*, std::int32_t) const { return false; }
 void TCellRecord::SaveFirstMul(TXlsStream& Workbook, std::int64_t) const { SaveToStream(Workbook); }
 void TCellRecord::SaveMidMul(TXlsStream&) const {}

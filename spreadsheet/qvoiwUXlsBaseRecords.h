@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Variant.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
 namespace qor {
@@ -251,6 +252,10 @@ public:
                                    std::uint16_t aXF);
     static std::unique_ptr<TCellRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
                                                        std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
+
+    // The cell's value: empty in the base, where writing does nothing.
+    virtual Variant GetValue() const;
+    virtual void SetValue(const Variant& aValue);
 
     // Packing a run of neighbouring cells into one multiple-cell record.
     virtual bool CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const;

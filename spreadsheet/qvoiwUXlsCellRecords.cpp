@@ -148,6 +148,21 @@ void TBoolErrRecord::SetAsErrorText(std::u16string_view v) {
     Data()[7] = 1;
 }
 
+Variant TBoolErrRecord::GetValue() const {
+    if (IsError())
+        return Variant(Utf16ToUtf8(ErrorText()));
+    return Variant(AsBoolean());
+}
+
+void TBoolErrRecord::SetValue(const Variant& aValue) {
+    if (aValue.IsString())
+        SetAsErrorText(Utf8ToUtf16(aValue.AsString()));
+    else if (aValue.IsBoolean())
+        SetAsBoolean(aValue.AsBoolean());
+    else
+        RaiseExcel(ErrInvalidCellValue, VarToStr(aValue));
+}
+
 // ---- NUMBER ----
 
 TNumberRecord::TNumberRecord(std::uint16_t aId, TRecordData aData) : TCellRecord(aId, std::move(aData)) {

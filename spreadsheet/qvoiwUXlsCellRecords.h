@@ -58,6 +58,11 @@ public:
     // (compared with case).
     void SetAsErrorText(std::u16string_view v);
 
+    // An error text or a boolean; text sets an error, a boolean a boolean,
+    // anything else raises "Invalid cell value: \"%s\"".
+    Variant GetValue() const override;
+    void SetValue(const Variant& aValue) override;
+
 };
 
 class TNumberRecord : public TCellRecord {
@@ -68,6 +73,9 @@ public:
 
     double AsNumber() const;
     void SetAsNumber(double v);
+
+    Variant GetValue() const override { return Variant(AsNumber()); }
+    void SetValue(const Variant& aValue) override { SetAsNumber(aValue.AsDouble()); }
 
 };
 
@@ -81,6 +89,9 @@ public:
     double AsNumber() const { return DecodeRK(RK()); }
     // A number without RK form raises "Invalid cell value: \"%s\"".
     void SetAsNumber(double v);
+
+    Variant GetValue() const override { return Variant(AsNumber()); }
+    void SetValue(const Variant& aValue) override { SetAsNumber(aValue.AsDouble()); }
 
 
     bool CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const override;

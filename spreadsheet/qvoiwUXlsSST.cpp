@@ -458,6 +458,10 @@ void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
     SetEntry(FSST->EntryOffset(FSST->AddString(s.Value, s.RTFRuns)));
 }
 
+Variant TLabelSSTRecord::GetValue() const { return Variant(Utf16ToUtf8(AsString())); }
+
+void TLabelSSTRecord::SetValue(const Variant& aValue) { SetAsString(Utf8ToUtf16(VarToStr(aValue))); }
+
 void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
     if (!FSST || pSSTEntry < 0 || DataSize() < 10 || Continue()) {
         TCellRecord::SaveToStream(Workbook);
@@ -487,6 +491,14 @@ std::u16string TLabelRecord::AsString() const {
     const TBaseRecord* r = this;
     std::size_t pos = 6;
     return TExcelString(2, r, pos).GetValue();
+}
+
+Variant TLabelRecord::GetValue() const { return Variant(Utf16ToUtf8(AsString())); }
+
+Variant TRStringRecord::GetValue() const {
+    const TBaseRecord* r = this;
+    std::size_t pos = 6;
+    return Variant(Utf16ToUtf8(TExcelString(2, r, pos).GetValue()));
 }
 
 TRichString TRStringRecord::AsRichString() const {

@@ -122,6 +122,10 @@ public:
     std::u16string AsRTF() const { return {}; }
     void SetAsRTF(std::u16string_view) {}
 
+    // The text; writing converts the value to text.
+    Variant GetValue() const override;
+    void SetValue(const Variant& aValue) override;
+
 
     // Writes the entry's written index at offset 6.
     void SaveToStream(TXlsStream& Workbook) const override;
@@ -140,6 +144,7 @@ class TLabelRecord : public TCellRecord {
 public:
     using TCellRecord::TCellRecord;
     QOR_XLS_RECORD_CLASS(TLabelRecord)
+    Variant GetValue() const override;
     std::u16string AsString() const;
 };
 
@@ -148,6 +153,7 @@ class TRStringRecord : public TCellRecord {
 public:
     using TCellRecord::TCellRecord;
     QOR_XLS_RECORD_CLASS(TRStringRecord)
+    Variant GetValue() const override;
     TRichString AsRichString() const;
 };
 
