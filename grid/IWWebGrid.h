@@ -201,9 +201,9 @@ public:
     const TQorRGBorders& FooterBorders() const { return *FFooterBorders; }
     void SetFooterBorders(const TQorRGBorders& v) { FFooterBorders->Assign(v); }
     TIPicture& CheckTruePicture() { return *FCheckTruePicture; }
-    void SetCheckTruePicture(const TIPicture& v) { FCheckTruePicture->Assign(&v); }
+    void SetCheckTruePicture(const TIPicture& v) { CopyPicture(*FCheckTruePicture, v); }
     TIPicture& CheckFalsePicture() { return *FCheckFalsePicture; }
-    void SetCheckFalsePicture(const TIPicture& v) { FCheckFalsePicture->Assign(&v); }
+    void SetCheckFalsePicture(const TIPicture& v) { CopyPicture(*FCheckFalsePicture, v); }
     TIWGridNode& Nodes() { return *FNodes; }
     void SetNodes(const TIWGridNode& v) { FNodes->Assign(v); }
     TIWGridBackground& Background() { return *FBackground; }

@@ -18,6 +18,14 @@ const T* SourceAs(const TPersistent& source, TPersistent& dest) {
 
 }  // namespace
 
+void CopyPicture(TIPicture& dest, const TIPicture& source) {
+    if (&dest == &source) return;
+    if (source.Empty())
+        dest.Assign(nullptr);
+    else
+        dest.Assign(source);
+}
+
 // ---- TQorRGBorders ---------------------------------------------------------
 
 void TQorRGBorders::Changed() {
@@ -69,10 +77,10 @@ void TQorAdvWebGridController::Assign(const TPersistent& source) {
     textPrev_ = s->textPrev_;
     textNext_ = s->textNext_;
     textLast_ = s->textLast_;
-    imgFirst_->Assign(*s->imgFirst_);
-    imgPrev_->Assign(*s->imgPrev_);
-    imgNext_->Assign(*s->imgNext_);
-    imgLast_->Assign(*s->imgLast_);
+    CopyPicture(*imgFirst_, *s->imgFirst_);
+    CopyPicture(*imgPrev_, *s->imgPrev_);
+    CopyPicture(*imgNext_, *s->imgNext_);
+    CopyPicture(*imgLast_, *s->imgLast_);
     imgFirstURL_ = s->imgFirstURL_;
     imgPrevURL_ = s->imgPrevURL_;
     imgNextURL_ = s->imgNextURL_;
@@ -124,9 +132,9 @@ TQorRGIndicators::TQorRGIndicators() : browse_(NewPicture()), edit_(NewPicture()
 void TQorRGIndicators::Assign(const TPersistent& source) {
     const auto* s = SourceAs<TQorRGIndicators>(source, *this);
     if (!s || s == this) return;
-    browse_->Assign(*s->browse_);
-    edit_->Assign(*s->edit_);
-    insert_->Assign(*s->insert_);
+    CopyPicture(*browse_, *s->browse_);
+    CopyPicture(*edit_, *s->edit_);
+    CopyPicture(*insert_, *s->insert_);
     browseURL_ = s->browseURL_;
     editURL_ = s->editURL_;
     insertURL_ = s->insertURL_;
@@ -145,12 +153,12 @@ TQorRGGlyphs::TQorRGGlyphs()
 void TQorRGGlyphs::Assign(const TPersistent& source) {
     const auto* s = SourceAs<TQorRGGlyphs>(source, *this);
     if (!s || s == this) return;
-    editButton_->Assign(*s->editButton_);
-    postButton_->Assign(*s->postButton_);
-    cancelButton_->Assign(*s->cancelButton_);
-    dropDownImage_->Assign(*s->dropDownImage_);
-    spinUp_->Assign(*s->spinUp_);
-    spinDown_->Assign(*s->spinDown_);
+    CopyPicture(*editButton_, *s->editButton_);
+    CopyPicture(*postButton_, *s->postButton_);
+    CopyPicture(*cancelButton_, *s->cancelButton_);
+    CopyPicture(*dropDownImage_, *s->dropDownImage_);
+    CopyPicture(*spinUp_, *s->spinUp_);
+    CopyPicture(*spinDown_, *s->spinDown_);
     editButtonURL_ = s->editButtonURL_;
     postButtonURL_ = s->postButtonURL_;
     cancelButtonURL_ = s->cancelButtonURL_;
@@ -173,8 +181,8 @@ void TQorRGSortSettings::Assign(const TPersistent& source) {
     column_ = s->column_;
     direction_ = s->direction_;
     initSortDir_ = s->initSortDir_;
-    ascending_->Assign(*s->ascending_);
-    descending_->Assign(*s->descending_);
+    CopyPicture(*ascending_, *s->ascending_);
+    CopyPicture(*descending_, *s->descending_);
     ascendingURL_ = s->ascendingURL_;
     descendingURL_ = s->descendingURL_;
 }
@@ -200,7 +208,7 @@ void TIWGridBackground::Assign(const TPersistent& source) {
     gradient1_ = s->gradient1_;
     gradient2_ = s->gradient2_;
     gradientDirection_ = s->gradientDirection_;
-    picture_->Assign(*s->picture_);
+    CopyPicture(*picture_, *s->picture_);
     pictureURL_ = s->pictureURL_;
 }
 

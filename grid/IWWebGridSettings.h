@@ -34,6 +34,10 @@ enum TOuterBorders { obAll, obVertical, obHorizontal, obNone };
 enum TSortDirection { sdAscending, sdDescending };
 enum TQorScroll { scNever, scAlways, scAuto };
 
+// Copies a picture; an empty source empties the destination (decoding no
+// bytes would raise).
+void CopyPicture(TIPicture& dest, const TIPicture& source);
+
 // Change notification of a settings object; the grid hooks it.
 using TGridNotify = std::function<void()>;
 
@@ -123,13 +127,13 @@ public:
     void SetTextLast(std::string v) { textLast_ = std::move(v); Changed(); }
 
     TIPicture& ImgFirst() { return *imgFirst_; }
-    void SetImgFirst(const TIPicture& v) { imgFirst_->Assign(&v); Changed(); }
+    void SetImgFirst(const TIPicture& v) { CopyPicture(*imgFirst_, v); Changed(); }
     TIPicture& ImgPrev() { return *imgPrev_; }
-    void SetImgPrev(const TIPicture& v) { imgPrev_->Assign(&v); Changed(); }
+    void SetImgPrev(const TIPicture& v) { CopyPicture(*imgPrev_, v); Changed(); }
     TIPicture& ImgNext() { return *imgNext_; }
-    void SetImgNext(const TIPicture& v) { imgNext_->Assign(&v); Changed(); }
+    void SetImgNext(const TIPicture& v) { CopyPicture(*imgNext_, v); Changed(); }
     TIPicture& ImgLast() { return *imgLast_; }
-    void SetImgLast(const TIPicture& v) { imgLast_->Assign(&v); Changed(); }
+    void SetImgLast(const TIPicture& v) { CopyPicture(*imgLast_, v); Changed(); }
 
     const std::string& ImgFirstURL() const { return imgFirstURL_; }
     void SetImgFirstURL(std::string v) { imgFirstURL_ = std::move(v); }
@@ -263,11 +267,11 @@ class TQorRGIndicators : public TPersistent {
 public:
     TQorRGIndicators();
     TIPicture& Browse() { return *browse_; }
-    void SetBrowse(const TIPicture& v) { browse_->Assign(&v); }
+    void SetBrowse(const TIPicture& v) { CopyPicture(*browse_, v); }
     TIPicture& Edit() { return *edit_; }
-    void SetEdit(const TIPicture& v) { edit_->Assign(&v); }
+    void SetEdit(const TIPicture& v) { CopyPicture(*edit_, v); }
     TIPicture& Insert() { return *insert_; }
-    void SetInsert(const TIPicture& v) { insert_->Assign(&v); }
+    void SetInsert(const TIPicture& v) { CopyPicture(*insert_, v); }
     const std::string& BrowseURL() const { return browseURL_; }
     void SetBrowseURL(std::string v) { browseURL_ = std::move(v); }
     const std::string& EditURL() const { return editURL_; }
@@ -288,17 +292,17 @@ class TQorRGGlyphs : public TPersistent {
 public:
     TQorRGGlyphs();
     TIPicture& EditButton() { return *editButton_; }
-    void SetEditButton(const TIPicture& v) { editButton_->Assign(&v); }
+    void SetEditButton(const TIPicture& v) { CopyPicture(*editButton_, v); }
     TIPicture& PostButton() { return *postButton_; }
-    void SetPostButton(const TIPicture& v) { postButton_->Assign(&v); }
+    void SetPostButton(const TIPicture& v) { CopyPicture(*postButton_, v); }
     TIPicture& CancelButton() { return *cancelButton_; }
-    void SetCancelButton(const TIPicture& v) { cancelButton_->Assign(&v); }
+    void SetCancelButton(const TIPicture& v) { CopyPicture(*cancelButton_, v); }
     TIPicture& DropDownImage() { return *dropDownImage_; }
-    void SetDropDownImage(const TIPicture& v) { dropDownImage_->Assign(&v); }
+    void SetDropDownImage(const TIPicture& v) { CopyPicture(*dropDownImage_, v); }
     TIPicture& SpinEditButtonUpImage() { return *spinUp_; }
-    void SetSpinEditButtonUpImage(const TIPicture& v) { spinUp_->Assign(&v); }
+    void SetSpinEditButtonUpImage(const TIPicture& v) { CopyPicture(*spinUp_, v); }
     TIPicture& SpinEditButtonDownImage() { return *spinDown_; }
-    void SetSpinEditButtonDownImage(const TIPicture& v) { spinDown_->Assign(&v); }
+    void SetSpinEditButtonDownImage(const TIPicture& v) { CopyPicture(*spinDown_, v); }
 
     const std::string& EditButtonURL() const { return editButtonURL_; }
     void SetEditButtonURL(std::string v) { editButtonURL_ = std::move(v); }
@@ -342,9 +346,9 @@ public:
     TSortDirection InitSortDir() const { return initSortDir_; }
     void SetInitSortDir(TSortDirection v) { initSortDir_ = v; }
     TIPicture& Ascending() { return *ascending_; }
-    void SetAscending(const TIPicture& v) { ascending_->Assign(&v); }
+    void SetAscending(const TIPicture& v) { CopyPicture(*ascending_, v); }
     TIPicture& Descending() { return *descending_; }
-    void SetDescending(const TIPicture& v) { descending_->Assign(&v); }
+    void SetDescending(const TIPicture& v) { CopyPicture(*descending_, v); }
     const std::string& AscendingURL() const { return ascendingURL_; }
     void SetAscendingURL(std::string v) { ascendingURL_ = std::move(v); }
     const std::string& DescendingURL() const { return descendingURL_; }
@@ -366,9 +370,9 @@ class TIWGridNode : public TPersistent {
 public:
     TIWGridNode();
     TIPicture& NodeOpen() { return *nodeOpen_; }
-    void SetNodeOpen(const TIPicture& v) { nodeOpen_->Assign(&v); }
+    void SetNodeOpen(const TIPicture& v) { CopyPicture(*nodeOpen_, v); }
     TIPicture& NodeClosed() { return *nodeClosed_; }
-    void SetNodeClosed(const TIPicture& v) { nodeClosed_->Assign(&v); }
+    void SetNodeClosed(const TIPicture& v) { CopyPicture(*nodeClosed_, v); }
     const std::string& NodeOpenURL() const { return nodeOpenURL_; }
     void SetNodeOpenURL(std::string v) { nodeOpenURL_ = std::move(v); }
     const std::string& NodeClosedURL() const { return nodeClosedURL_; }
@@ -398,7 +402,7 @@ public:
     void SetGradientDirection(TQorGradientDirection v) { gradientDirection_ = v; }
     TIPicture& Picture() { return *picture_; }
     // Copies the picture; the background keeps its own object.
-    void SetPicture(const TIPicture& v) { picture_->Assign(&v); }
+    void SetPicture(const TIPicture& v) { CopyPicture(*picture_, v); }
     const std::string& PictureURL() const { return pictureURL_; }
     void SetPictureURL(std::string v) { pictureURL_ = std::move(v); }
 
