@@ -62,7 +62,7 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
-    if (count == 0) {
+    if (count <= 0) {
         source.SetPosition(0);
         count = source.Size();
     }
@@ -129,6 +129,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
+    if (count > INT64_MAX - position_) return 0;
     if (position_ + count > Size()) data_.resize(static_cast<size_t>(position_ + count));
     std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
     position_ += count;

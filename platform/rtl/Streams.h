@@ -32,7 +32,7 @@ public:
 
     void ReadBuffer(void* buffer, int64_t count);         // EReadError "Stream read error"
     void WriteBuffer(const void* buffer, int64_t count);  // EWriteError "Stream write error"
-    // Copies `count` bytes from the source's position; 0 copies the whole
+    // Copies `count` bytes from the source's position; 0 (or less) copies the whole
     // source from its start. Returns the count copied.
     int64_t CopyFrom(TStream& source, int64_t count = 0);
 

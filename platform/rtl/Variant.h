@@ -29,6 +29,9 @@ public:
     Variant(long v) : value_(static_cast<int64_t>(v)) {}
     Variant(long long v) : value_(static_cast<int64_t>(v)) {}
     Variant(unsigned v) : value_(static_cast<int64_t>(v)) {}
+    // Unsigned values beyond the signed range are kept as doubles.
+    Variant(unsigned long v) { SetUnsigned(v); }
+    Variant(unsigned long long v) { SetUnsigned(v); }
     Variant(double v) : value_(v) {}
     Variant(bool v) : value_(v) {}
     Variant(const char* v) : value_(std::string(v ? v : "")) {}
@@ -64,6 +67,10 @@ public:
     static const char* TypeName(TVarType type);
 
 private:
+    void SetUnsigned(unsigned long long v) {
+        if (v > static_cast<unsigned long long>(INT64_MAX)) value_ = static_cast<double>(v);
+        else value_ = static_cast<int64_t>(v);
+    }
     [[noreturn]] void CannotConvert(const char* target) const;
 
     std::variant<std::monostate, NullTag, int64_t, double, bool, std::string, DateTag> value_;

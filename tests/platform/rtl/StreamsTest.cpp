@@ -74,6 +74,8 @@ TEST(Streams, CopyFromAndStringStream) {
     EXPECT_EQ(dst.CopyFrom(src, 3), 3);
     EXPECT_EQ(dst.Bytes(), "abcdefcde");
     EXPECT_THROW(dst.CopyFrom(src, 5), EReadError);
+    TMemoryStream whole;
+    EXPECT_EQ(whole.CopyFrom(src, -1), 6);
     TStringStream s;
     s.WriteString("xyz");
     s.SetPosition(1);
@@ -124,15 +126,16 @@ TEST_F(FileStreams, CreateWriteReopenAndRead) {
 TEST_F(FileStreams, SharingRules) {
     {
         TFileStream writer(path_, fmCreate | fmShareExclusive);
+        writer.WriteBytes("x");
         EXPECT_THROW(TFileStream(path_, fmOpenRead), EFOpenError);
         EXPECT_THROW(TFileStream(path_, fmCreate), EFCreateError);
+        EXPECT_EQ(writer.Size(), 1);  // the refused create did not truncate the file
         try {
             TFileStream second(path_, fmOpenReadWrite | fmShareExclusive);
             FAIL();
         } catch (const EFOpenError& e) {
             EXPECT_EQ(e.Message(), "Cannot open file \"" + path_ + "\". The file is in use by another process");
         }
-        writer.WriteBytes("x");
     }
     {
         // Readers share; a writer waits for them to close.

@@ -27,6 +27,8 @@ TEST(Variant, KindsAndText) {
         EXPECT_EQ(c.v.VarType(), c.type);
         EXPECT_EQ(VarToStr(c.v), c.text);
     }
+    EXPECT_EQ(Variant(size_t{7}).VarType(), TVarType::Integer);
+    EXPECT_EQ(Variant(UINT64_MAX).VarType(), TVarType::Double);
     EXPECT_TRUE(VarIsNull(Null()));
     EXPECT_TRUE(VarIsEmpty(Unassigned()));
     EXPECT_EQ(VarToStrDef(Null(), "n/a"), "n/a");
