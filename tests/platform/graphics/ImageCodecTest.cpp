@@ -120,6 +120,39 @@ TEST(ImageCodec, GifInfoListsEveryImageAndDecodeShowsTheFirst) {
     EXPECT_EQ(first.Image.Pixel(11, 9)[1], 0);
 }
 
+// Interlaced rows arrive in four passes (every 8th from 0, every 8th from
+// 4, every 4th from 2, every 2nd from 1); each row lands where it belongs.
+TEST(ImageCodec, InterlacedGifRowsLandInTheirPlaces) {
+    const int height = 11;
+    std::string gif;
+    int error = 0;
+    GifFileType* writer = EGifOpen(&gif, testimg::AppendToString, &error);
+    ASSERT_NE(writer, nullptr);
+    ColorMapObject* map = GifMakeMapObject(4, testimg::kGifPalette.data());
+    EGifPutScreenDesc(writer, 3, height, 2, 0, map);
+    GifFreeMapObject(map);
+    EGifPutImageDesc(writer, 0, 0, 3, height, true, nullptr);
+    for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < height; y += step) {
+            std::vector<GifPixelType> line(3, GifPixelType(y % 4));
+            EGifPutLine(writer, line.data(), 3);
+        }
+    ASSERT_EQ(EGifCloseFile(writer, &error), GIF_OK);
+
+    const TDecodedImage ours = DecodeImage(gif);
+    const testimg::TPixbuf theirs = testimg::DecodeWithPixbuf(gif, "interlaced.gif");
+    ASSERT_EQ(theirs.Height, height);
+    for (int y = 0; y < height; ++y) {
+        SCOPED_TRACE(y);
+        const GifColorType want = testimg::kGifPalette[std::size_t(y % 4)];
+        const std::uint8_t* p = ours.Image.Pixel(2, y);
+        EXPECT_EQ(p[0], want.Red);
+        EXPECT_EQ(p[1], want.Green);
+        EXPECT_EQ(p[2], want.Blue);
+        EXPECT_EQ(theirs.Rgba[std::size_t(y * 3 + 2) * 4 + 1], want.Green);
+    }
+}
+
 // Sizes in headers are checked before anything is allocated for them.
 TEST(ImageCodec, OversizedHeadersAreRefusedBeforeAllocation) {
     std::string png = EncodePng(Pattern(2, 2));
