@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/Streams.h"
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
@@ -54,6 +55,25 @@ public:
 private:
     std::vector<std::uint8_t> FBytes;
     std::int64_t FPos = 0;
+};
+
+// The run-time library's streams (memory, file, resource) as container
+// streams.
+class TOle2RtlStream : public TOle2Stream {
+public:
+    explicit TOle2RtlStream(TStream& stream) : FStream(stream) {}
+    std::int64_t Size() const override { return FStream.Size(); }
+    std::int64_t Position() const override { return FStream.Position(); }
+    void SetPosition(std::int64_t pos) override { FStream.SetPosition(pos); }
+    std::size_t Read(void* buffer, std::size_t count) override {
+        return static_cast<std::size_t>(FStream.Read(buffer, static_cast<std::int64_t>(count)));
+    }
+    void Write(const void* buffer, std::size_t count) override {
+        FStream.WriteBuffer(buffer, static_cast<std::int64_t>(count));
+    }
+
+private:
+    TStream& FStream;
 };
 
 // ---- Format constants ----

@@ -149,6 +149,30 @@ TEST(qvoiwUOle2Impl, SavingThroughTheEmptyWorkbook) {
     EXPECT_EQ(expect, ReadStream(out, u"Workbook"));
 }
 
+TEST(qvoiwUOle2Impl, WorksOnTheRunTimeLibraryStreams) {
+    namespace fs = std::filesystem;
+    const Bytes doc = testdoc::Build(ForeignEntries());
+    TResourceStream tmpl("ZUDORORIDODAZEROZO");
+    TOle2RtlStream in(tmpl);
+    const fs::path path = fs::temp_directory_path() / "qor_ole2_rtl_test.xls";
+    {
+        TFileStream file(path.string(), fmCreate);
+        TOle2RtlStream out(file);
+        TOle2File f(in);
+        f.PrepareForWrite(out, u"Workbook");
+        const Bytes data = Pattern(5000, 3);
+        f.WriteMem(data.data(), data.size());
+        f.Close();
+    }
+    TMemoryStream mem;
+    mem.LoadFromFile(path.string());
+    fs::remove(path);
+    TOle2RtlStream back(mem);
+    TOle2File g(back);
+    g.SelectStream(u"Workbook");
+    EXPECT_EQ(Pattern(5000, 3), g.ReadAll());
+}
+
 TEST(qvoiwUOle2Impl, PaddingAndTheFreeSectorAfterTheStream) {
     const Bytes doc = testdoc::Build({{u"Workbook", 2, 0, Pattern(4096, 1)}});
     struct Case { std::size_t written; std::uint32_t recorded; std::size_t sectors; };
