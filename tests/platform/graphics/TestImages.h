@@ -116,11 +116,19 @@ inline TGiflibView ReadWithGiflib(std::string_view bytes) {
     return view;
 }
 
+// A folder of this test process, removed when the process ends.
 inline std::filesystem::path TempDir() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("qor-img-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    struct TFolder {
+        std::filesystem::path Path =
+            std::filesystem::temp_directory_path() / ("qor-img-" + std::to_string(::getpid()));
+        TFolder() { std::filesystem::create_directories(Path); }
+        ~TFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    };
+    static TFolder folder;
+    return folder.Path;
 }
 
 inline std::filesystem::path WriteTemp(const std::string& name, std::string_view bytes) {
