@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "platform/graphics/TestImages.h"
 #include "platform/rtl/Resources.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWServer.h"
 #include "testenv/TestApp.h"
 
 namespace qor {
@@ -429,6 +431,56 @@ TEST(TIPicture, PublishedPicturesAreServedFromTheSessionCacheAsTheirRealFormat) 
     // An empty picture publishes nothing.
     EXPECT_EQ(SrcOf(html, "EMPTYPIC"), "");
     SetGServerController(nullptr);
+}
+
+// The same over real HTTP: a new session's first page publishes the
+// pictures, and the browser fetches them by the URLs in the markup.
+class TServedPictureForm : public TPictureForm {
+public:
+    TServedPictureForm() {
+        Load(Gif->Picture, ThreeFrameGif());
+        Gif->Picture.SetFrame(2);
+        Load(Png->Picture, EncodePng(Pattern(6, 6)));
+    }
+};
+
+TEST(TIPicture, CacheUrlsAreServedOverHttpWithAnImageContentType) {
+    TIWAppForm::SetAsMainForm<TServedPictureForm>();
+    TIWServerControllerBase controller;
+    TIWServer server(controller);
+    const int port = server.Start("127.0.0.1", 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto first = client.Get("/");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 302);
+    const auto page = client.Get(first->get_header_value("Location"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+
+    const struct {
+        const char* id;
+        std::string bytes;
+        std::string_view mime, fileSays;
+    } cases[] = {
+        {"GIFPIC", ThreeFrameGif(), "image/gif", "GIF image data, version 89a, 12 x 10"},
+        {"PNGPIC", EncodePng(Pattern(6, 6)), "image/png", "PNG image data, 6 x 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string src = SrcOf(page->body, c.id);
+        ASSERT_FALSE(src.empty()) << page->body;
+        const auto reply = client.Get(src);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->get_header_value("Content-Type"), c.mime);
+        EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ(reply->body, c.bytes);
+        EXPECT_NE(testimg::FileDescription(reply->body).find(c.fileSays), std::string::npos);
+    }
+    const auto gif = client.Get(SrcOf(page->body, "GIFPIC"));
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(testimg::ReadWithGiflib(gif->body).Images.size(), 3u);
+    server.Stop();
 }
 
 }  // namespace
