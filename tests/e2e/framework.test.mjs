@@ -84,6 +84,24 @@ test('framework page script in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('validations, confirmations and hooked events run in the page', async () => {
+      const page = await openSession(browser, server.base);
+      await page.evaluate(() => { FindElem('VALUE1').value = 'invalid'; });
+      assert.equal(await page.evaluate(() => SubmitClick('VALUE1', 'go', true)), false);
+      await page.waitForTimeout(100);
+      assert.deepEqual(page.dialogs, ['VALUE1 is invalid.']);
+      // A dismissed confirmation sends nothing.
+      assert.equal(await page.evaluate(() => SubmitClickConfirm('VALUE1', 'go', false, 'Sure?')), false);
+      assert.deepEqual(page.dialogs, ['VALUE1 is invalid.', 'Sure?']);
+      assert.equal(new URL(page.url()).pathname.length, 34);
+      await page.click('#WAIT');
+      assert.equal(await page.evaluate(() => window.waitClicked), 1);
+      // The list of changed controls.
+      assert.equal(await page.evaluate(() => { window.ChangedControls += 'A,B,'; return [containsName('A'), containsName('B'), containsName('C')]; }).then(String), 'true,true,false');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('server errors show as alerts and the session goes on', async () => {
       const page = await openSession(browser, server.base);
       await page.evaluate(() => processAjaxEvent('onBoom', BOOMIWCL, 'BOOM.DoAsyncBoom', true, null, true));

@@ -39,10 +39,16 @@ TEST(Framework, FullPageHoldsFormHiddenFieldsControlsAndScripts) {
     EXPECT_EQ(Count(html, "<script src=\"/js/IWCore.js\"></script>"), 1u);
     EXPECT_EQ(Count(html, "function TValueControlHello()"), 1u);
     EXPECT_NE(html.find("window.VALUE1Loaded = true;"), std::string::npos);
-    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\"]);"),
+    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\"]);"),
               std::string::npos);
     EXPECT_EQ(TestApp::AlertOf(html), "");
     EXPECT_TRUE(app.Session().HasCallBack("VALUE1.DoAsyncChange"));
+    // Validations of a validating submit, and hooked script events.
+    EXPECT_NE(html.find("if (getSubmitForm().VALUE1.value == 'invalid') { alert(\"VALUE1 is invalid.\"); return false; }"),
+              std::string::npos);
+    EXPECT_NE(html.find("function WAIT_onclick(event) {\nwindow.waitClicked = (window.waitClicked || 0) + 1\nreturn true;\n}"),
+              std::string::npos);
+    EXPECT_NE(html.find("IWHookEvent(\"WAIT\",\"onclick\",WAIT_onclick);"), std::string::npos);
 }
 
 TEST(Framework, FullSubmitRoundTripsTheValueAndCallsSubmit) {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <regex>
 
@@ -242,6 +244,59 @@ TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
     ASSERT_EQ(js->status, 200);
     EXPECT_EQ(js->get_header_value("Content-Type"), "application/javascript; charset=utf-8");
     EXPECT_NE(js->body.find("function processAjaxEvent("), std::string::npos);
+}
+
+// Counts live session objects.
+class TUserSession : public TIWComponent {
+public:
+    static std::atomic<int>& Live() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    TUserSession() { ++Live(); }
+    ~TUserSession() override { --Live(); }
+};
+
+class TOtherStart : public TIWAppForm {
+public:
+    TOtherStart() { SetTitle("Other start"); }
+};
+
+TEST_F(Server, NewSessionHandlerStoresDataAndMayChooseTheFirstPage) {
+    controller_.OnNewSession = [](TIWApplication& session, TIWAppFormClass& mainForm) {
+        session.SetData(std::make_unique<TUserSession>());
+        if (session.Browser() == TIWBrowser::brGecko) mainForm = TIWAppFormClass::Of<TOtherStart>();
+    };
+    const int before = TUserSession::Live();
+    auto c = Client();
+    const std::string a = NewSession();
+    EXPECT_NE(c.Get(a)->body.find("<title>Framework test</title>"), std::string::npos);
+    httplib::Headers gecko = {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
+    const std::string b = c.Get("/", gecko)->get_header_value("Location");
+    EXPECT_NE(c.Get(b, gecko)->body.find("<title>Other start</title>"), std::string::npos);
+    EXPECT_EQ(TUserSession::Live(), before + 2);
+    // The session's Data goes with the session.
+    clock_.Advance(std::chrono::minutes(11));
+    server_->CheckSessionTimeouts();
+    EXPECT_EQ(TUserSession::Live(), before);
+}
+
+TEST_F(Server, OneSessionRunsOneRequestAtATimeDifferentSessionsRunTogether) {
+    const std::string a = NewSession();
+    const std::string b = NewSession();
+    auto c = Client();
+    c.Get(a);
+    c.Get(b);
+    auto both = [&](const std::string& first, const std::string& second) {
+        test::TOverlap::Max() = 0;
+        std::thread t1([&] { Post(first + "callback?callback=WAIT.DoAsyncWait", ""); });
+        std::thread t2([&] { Post(second + "callback?callback=WAIT.DoAsyncWait", ""); });
+        t1.join();
+        t2.join();
+        return test::TOverlap::Max().load();
+    };
+    EXPECT_EQ(both(a, a), 1);
+    EXPECT_EQ(both(a, b), 2);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // Pages and controls of the framework's own tests: a trivial control that
 // keeps a value in a hidden input, a control whose events fail, and a page
 // that holds them. Shared by the in-process tests and the test server.
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
@@ -32,6 +35,7 @@ public:
         ctx.AddScriptFile("/js/IWCore.js");
         ctx.AddToInitProc("window." + n + "Loaded = true;");
         ctx.AddToJavaScriptOnce("function TValueControlHello() { return 'hello'; }");
+        ctx.AddValidation("getSubmitForm()." + n + ".value == 'invalid'", n + " is invalid.");
         auto div = TIWHTMLTag::CreateTag("DIV");
         auto* span = div->Contents().AddTag("SPAN");
         span->AddStringParam("ID", n + "_TEXT");
@@ -114,12 +118,49 @@ public:
     void Submit(const std::string&) override { throw EInvalidOperation("Boom in submit"); }
 };
 
+// Callbacks that record how many of them run at once: each waits a little
+// for a partner before it returns.
+struct TOverlap {
+    static std::atomic<int>& InFlight() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::atomic<int>& Max() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static void Run(std::chrono::milliseconds wait) {
+        const int now = ++InFlight();
+        int seen = Max().load();
+        while (now > seen && !Max().compare_exchange_weak(seen, now)) {
+        }
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (InFlight().load() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        seen = Max().load();
+        const int both = InFlight().load();
+        while (both > seen && !Max().compare_exchange_weak(seen, both)) {
+        }
+        --InFlight();
+    }
+};
+
+class TOverlapControl : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack(HTMLName() + ".DoAsyncWait",
+                                               [](TStringList&) { TOverlap::Run(std::chrono::milliseconds(400)); });
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+};
+
 // The test page: one value control in a region, one failing control.
 class TTestForm : public TIWAppForm {
 public:
     TValueControl* Value1;
     TFailingControl* Boom;
     TIWRegion* Region1;
+    TOverlapControl* Wait;
 
     TTestForm() {
         SetTitle("Framework test");
@@ -132,6 +173,9 @@ public:
         Value1->value = "start";
         Boom = CreateComponent<TFailingControl>("Boom");
         Boom->SetBounds(10, 200, 200, 30);
+        Wait = CreateComponent<TOverlapControl>("Wait");
+        Wait->SetBounds(10, 250, 10, 10);
+        Wait->ScriptEvents().HookEvent("onClick", "window.waitClicked = (window.waitClicked || 0) + 1");
     }
 };
 

@@ -1,0 +1,218 @@
+#include "platform/web/IWCompImage.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Classes.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor {
+namespace {
+
+constexpr std::string_view kImageClickScript =
+    "function IWStdImageClick(event, img, name, callback) {\r"
+    "  var r = img.getBoundingClientRect(), h = document.getElementById(name + '_INPUT');\r"
+    "  h.value = Math.max(0, Math.round(event.clientX - r.left)) + ',' + Math.max(0, Math.round(event.clientY - r.top));\r"
+    "  processAjaxEvent('onClick', window[name + 'IWCL'], callback, true, null, true);\r"
+    "  h.value = '';\r"
+    "  return false;\r"
+    "}\r";
+
+constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TIWCustomImage
+
+TIWCustomImage::TIWCustomImage() { SetBounds(0, 0, 89, 112); }
+
+void TIWCustomImage::SetAltText(std::string v) {
+    if (altText_ == v) return;
+    altText_ = std::move(v);
+    Invalidate();
+}
+
+void TIWCustomImage::SetConfirmation(std::string v) {
+    if (confirmation_ == v) return;
+    confirmation_ = std::move(v);
+    Invalidate();
+}
+
+std::unique_ptr<TIWHTMLTag> TIWCustomImage::Tags() {
+    const std::string& n = HTMLName();
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    auto* img = div->Contents().AddTag("IMG");
+    img->AddStringParam("id", n + "_IMG");
+    img->AddStringParam("src", ImageURL());
+    img->AddStringParam("alt", altText_);
+    img->AddStringParam("style", std::string("width:100%;height:100%;border:0;") +
+                                     (lastClick_.empty() ? "" : "cursor:pointer;"));
+    img->AddStringParam("onclick", lastClick_);
+    auto* hidden = div->Contents().AddTag("INPUT");
+    hidden->AddStringParam("type", "hidden");
+    hidden->AddStringParam("name", n);
+    hidden->AddStringParam("id", n + "_INPUT");
+    return div;
+}
+
+std::unique_ptr<TIWHTMLTag> TIWCustomImage::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& n = HTMLName();
+    lastClick_.clear();
+    if (!confirmation_.empty() && (OnAsyncClick || OnClick)) {
+        lastClick_ = "if (!window.confirm('";
+        AppendJSString(lastClick_, confirmation_);
+        lastClick_ += "')) return false;";
+    }
+    if (OnAsyncClick) {
+        RegisterAsync(AContext, "DoOnAsyncClick", [this](TStringList& params) {
+            if (!hasClick_ || !OnAsyncClick) return;
+            hasClick_ = false;
+            OnAsyncClick(*this, params, clickX_, clickY_);
+        });
+        AContext.AddToJavaScriptOnce(kImageClickScript);
+        lastClick_ += "return IWStdImageClick(event, this, '" + JSString(n) + "', '" + JSString(n) + ".DoOnAsyncClick');";
+    } else if (OnClick) {
+        lastClick_ += "return ImageClick('" + JSString(n) + "', event, " + (DoSubmitValidation() ? "true" : "false") +
+                      ", '');";
+    }
+    return Tags();
+}
+
+std::unique_ptr<TIWXMLTag> TIWCustomImage::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    auto tag = NewAsyncTag(AContext, AsyncTypeName());
+    auto div = Tags();
+    const std::string all = div->Render();
+    const std::size_t open = all.find('>');
+    const std::size_t close = all.rfind("</");
+    AddAsyncHTML(*tag, all.substr(open + 1, close - open - 1));
+    return tag;
+}
+
+void TIWCustomImage::SetValue(const std::string& AValue) {
+    // One-shot: every request carries its own click or none.
+    hasClick_ = false;
+    if (AValue.empty()) return;
+    int x = 0, y = 0;
+    if (!ParseClickPosition(AValue, x, y))
+        throw EIWInvalidValue("\"" + AValue.substr(0, 32) + "\" is not a valid click position.");
+    clickX_ = x;
+    clickY_ = y;
+    hasClick_ = true;
+}
+
+void TIWCustomImage::Submit(const std::string& AValue) {
+    int x = 0, y = 0;
+    if (!ParseClickPosition(AValue, x, y))
+        throw EIWInvalidValue("\"" + AValue.substr(0, 32) + "\" is not a valid click position.");
+    if (CanFire() && OnClick) OnClick(*this, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// TIWImage
+
+void TIWImage::SetPicture(std::string bytes) {
+    if (!bytes.empty()) ReadImageInfo(bytes);
+    picture_ = std::move(bytes);
+    cacheURL_.clear();
+    Invalidate();
+}
+
+void TIWImage::LoadPictureFromFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxPictureFileBytes) throw EFOpenError("Cannot open file \"" + path + "\".");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EFOpenError("Cannot open file \"" + path + "\".");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    SetPicture(std::move(bytes));
+}
+
+void TIWImage::ClearPicture() { SetPicture({}); }
+
+void TIWImage::SetOutputType(TIWImageOutput v) {
+    if (outputType_ == v) return;
+    outputType_ = v;
+    cacheURL_.clear();
+    Invalidate();
+}
+
+void TIWImage::SetJpegQuality(int v) {
+    v = std::clamp(v, 1, 100);
+    if (jpegQuality_ == v) return;
+    jpegQuality_ = v;
+    cacheURL_.clear();
+    Invalidate();
+}
+
+std::string TIWImage::ImageURL() {
+    if (picture_.empty()) return {};
+    TIWApplication* app = WebApplication();
+    if (!app) return {};
+    if (!cacheURL_.empty()) return cacheURL_;
+    std::string bytes;
+    TImageFormat format = DetectImageFormat(picture_);
+    switch (outputType_) {
+        case ioOriginal: bytes = picture_; break;
+        case ioJPEG:
+            bytes = EncodeJpeg(DecodeImage(picture_).Image, jpegQuality_);
+            format = TImageFormat::Jpeg;
+            break;
+        case ioPNG:
+            bytes = EncodePng(DecodeImage(picture_).Image);
+            format = TImageFormat::Png;
+            break;
+        case ioGIF:
+            bytes = EncodeGif(DecodeImage(picture_).Image);
+            format = TImageFormat::Gif;
+            break;
+    }
+    TIWServerControllerBase* controller = GServerController();
+    TIWServerControllerBase local;
+    const std::string path = (controller ? controller : &local)->NewCacheFile(ImageFormatExtension(format), true);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw EFCreateError("Cannot write the picture to the cache.");
+    cacheURL_ = app->GetUserCacheURL() + std::filesystem::path(path).filename().string();
+    return cacheURL_;
+}
+
+// ---------------------------------------------------------------------------
+// TIWImageFile
+
+void TIWImageFile::SetFilename(std::string v) {
+    if (filename_ == v) return;
+    filename_ = std::move(v);
+    Invalidate();
+}
+
+std::string TIWImageFile::ImageURL() {
+    if (filename_.empty()) return {};
+    std::string path = filename_;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::size_t start = 0;
+    while (start < path.size() && path[start] == '/') ++start;
+    // Each segment percent-encoded: the name can neither leave the files
+    // folder's URL nor carry a query.
+    std::string url = "/files/";
+    std::string_view rest = std::string_view(path).substr(start);
+    bool first = true;
+    while (true) {
+        const std::size_t slash = rest.find('/');
+        if (!first) url += '/';
+        first = false;
+        url += URLEncode(rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return url;
+}
+
+}  // namespace qor
