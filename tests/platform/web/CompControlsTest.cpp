@@ -1,0 +1,248 @@
+// Markup and posted values of the single standard controls.
+#include <gtest/gtest.h>
+
+#include "CompTestUtil.h"
+#include "testenv/TestApp.h"
+#include "platform/web/IWCompButton.h"
+#include "platform/web/IWCompCheckbox.h"
+#include "platform/web/IWCompEdit.h"
+#include "platform/web/IWCompLabel.h"
+#include "platform/web/IWCompListbox.h"
+#include "platform/web/IWCompMemo.h"
+#include "platform/web/IWCompRadioGroup.h"
+#include "platform/web/IWCompTimer.h"
+#include "platform/web/IWCompURL.h"
+#include "platform/web/IWPageContext.h"
+#include "platform/web/IWPageSettings.h"
+
+namespace qor::test {
+namespace {
+
+// A page that holds whatever a test puts on it.
+class TBareForm : public TIWAppForm {};
+
+template <class T>
+std::string Render(T& control, TIWApplication* app = nullptr) {
+    TIWPageContext ctx(app, TIWBrowser::brChrome, false);
+    auto tag = control.RenderHTML(ctx);
+    return tag ? tag->Render() : std::string();
+}
+
+TEST(StdLabel, CaptionIsTextUnlessRaw) {
+    TIWLabel label;
+    label.SetName("Label1");
+    label.SetCaption("a < b & <i>c</i>");
+    std::string html = Render(label);
+    EXPECT_NE(html.find(">a &lt; b &amp; &lt;i&gt;c&lt;/i&gt;</SPAN>"), std::string::npos) << html;
+    label.SetRawText(true);
+    html = Render(label);
+    EXPECT_NE(html.find(">a < b & <i>c</i></SPAN>"), std::string::npos) << html;
+    label.Font().SetColor(RGB(255, 0, 0));
+    label.Font().SetBold(true);
+    html = Render(label);
+    EXPECT_NE(html.find("color:#FF0000;font-weight:bold;"), std::string::npos) << html;
+}
+
+TEST(StdText, LinesJoinByWantReturns) {
+    TIWText text;
+    text.SetName("Text1");
+    text.Lines().SetText("one\r\n<two>\r\nthree");
+    EXPECT_NE(Render(text).find(">one<br>&lt;two&gt;<br>three</DIV>"), std::string::npos);
+    text.SetWantReturns(false);
+    EXPECT_NE(Render(text).find(">one &lt;two&gt; three</DIV>"), std::string::npos);
+}
+
+TEST(StdEdit, MaxLengthCountsCharactersAndRejectsLongerText) {
+    TIWEdit edit;
+    edit.SetName("Edit1");
+    edit.SetMaxLength(3);
+    edit.ClearInvalidation();
+    edit.SetValue("\xC3\xA4\xC3\xB6\xC3\xBC");  // three characters, six bytes
+    EXPECT_EQ(edit.Text(), "\xC3\xA4\xC3\xB6\xC3\xBC");
+    EXPECT_FALSE(edit.Invalidated()) << "posted text is the browser's already";
+    try {
+        edit.SetValue("abcd");
+        FAIL() << "accepted";
+    } catch (const EIWInvalidValue& e) {
+        EXPECT_EQ(e.Message(), "The text is longer than 3 characters.");
+    }
+    EXPECT_EQ(edit.Text(), "\xC3\xA4\xC3\xB6\xC3\xBC");
+    const std::string html = Render(edit);
+    EXPECT_NE(html.find("maxlength=\"3\""), std::string::npos);
+}
+
+TEST(StdMemo, TextKeepsLeadingEmptyLineAndCountsCrLfAsOne) {
+    TIWMemo memo;
+    memo.SetName("Memo1");
+    memo.SetMaxLength(4);
+    memo.SetValue("\r\nab\r\n");  // a browser counts 4
+    EXPECT_EQ(memo.Lines().Count(), 2);
+    EXPECT_EQ(memo.Lines()[0], "");
+    const std::string html = Render(memo);
+    // One line break the parser drops, then the text with its empty line.
+    EXPECT_NE(html.find(">\n\r\nab</TEXTAREA>"), std::string::npos) << html;
+    EXPECT_THROW(memo.SetValue("abcde"), EIWInvalidValue);
+}
+
+TEST(StdComboBox, NoSelectionEntryIsOfferedOnlyWhereItMayBePosted) {
+    TIWComboBox combo;
+    combo.SetName("Combo1");
+    combo.Items().SetText("a\r\nb");
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_NE(Render(combo).find("<option value=\"-1\" selected>-- No Selection --</option>"), std::string::npos);
+    combo.SetValue("1");
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    // With an item chosen and a selection required, -1 is not offered.
+    EXPECT_EQ(Render(combo).find("value=\"-1\""), std::string::npos);
+    EXPECT_THROW(combo.SetValue("-1"), EIWInvalidValue);
+    combo.SetRequireSelection(false);
+    combo.SetValue("-1");
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    // Removing items drops a selection that no longer exists.
+    combo.SetItemIndex(1);
+    combo.Items().Delete(1);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+}
+
+TEST(StdListbox, MultiSelectionKeepsTheSetInItsHiddenInput) {
+    TIWListbox list;
+    list.SetName("List1");
+    list.Items().SetText("a\r\nb\r\nc\r\nd");
+    list.SetMultiSelect(true);
+    list.SetValue("3,1");
+    EXPECT_EQ(list.SelectedIndexes(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list.ItemIndex(), 1);
+    const std::string html = Render(list);
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "LIST1_INPUT"), "value"), "1,3");
+    EXPECT_NE(html.find("<option value=\"3\" selected>d</option>"), std::string::npos);
+    list.SetValue("");
+    EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{});
+    // A rejected value keeps the previous set.
+    list.SetValue("2");
+    EXPECT_THROW(list.SetValue("2,4"), EIWInvalidValue);
+    EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{2});
+}
+
+TEST(StdRadioGroup, ColumnsLayOutItemsDownThenAcross) {
+    TIWRadioGroup group;
+    group.SetName("Group1");
+    group.Items().SetText("a\r\nb\r\nc\r\nd\r\ne");
+    group.SetColumns(2);
+    std::string html = Render(group);
+    // Vertical: column 0 holds a, b, c; column 1 holds d, e.
+    auto order = [](const std::string& h) {
+        std::string ids;
+        for (std::size_t p = h.find("value=\""); p != std::string::npos; p = h.find("value=\"", p + 1))
+            ids += h[p + 7];
+        return ids;
+    };
+    EXPECT_EQ(order(html), "03142");
+    group.SetLayout(glHorizontal);
+    EXPECT_EQ(order(Render(group)), "01234");
+    group.SetColumns(0);
+    EXPECT_EQ(group.Columns(), 1);
+}
+
+TEST(StdRadioButton, CheckingOneUnchecksTheOthersOfItsGroup) {
+    TestApp app;
+    auto* form = app.CreateForm<TBareForm>();
+    TIWRadioButton *a, *b, *other;
+    app.InSession([&] {
+        a = form->CreateComponent<TIWRadioButton>("A");
+        b = form->CreateComponent<TIWRadioButton>("B");
+        other = form->CreateComponent<TIWRadioButton>("Other");
+        a->SetGroup("g");
+        b->SetGroup("g");
+        other->SetGroup("h");
+        a->SetChecked(true);
+        other->SetChecked(true);
+        b->SetChecked(true);
+        return 0;
+    });
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    EXPECT_TRUE(other->Checked());
+    // A forged post of two checked buttons leaves one checked.
+    app.Submit("", "", {{"A", "on"}, {"B", "on"}});
+    EXPECT_NE(a->Checked(), b->Checked());
+}
+
+TEST(StdButton, ConfirmationPrecedesSubmitAndAsyncClick) {
+    TIWButton button;
+    button.SetName("Button1");
+    button.SetCaption("Go \"now\"");
+    button.SetConfirmation("Really 'delete'?");
+    int clicks = 0;
+    button.OnClick = [&](TIWControl&) { ++clicks; };
+    std::string html = Render(button);
+    EXPECT_EQ(AttrOf(html, "onclick"), "return SubmitClickConfirm('BUTTON1','',true,'Really \\'delete\\'?');");
+    EXPECT_EQ(AttrOf(html, "value"), "Go \"now\"");
+    button.Submit("");
+    EXPECT_EQ(clicks, 1);
+    button.SetEnabled(false);
+    button.Submit("");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(StdURL, OnlyWebMailAndLocalAddressesBecomeLinks) {
+    struct Case {
+        const char* url;
+        bool safe;
+    };
+    const Case cases[] = {{"http://example.org/a", true}, {"HTTPS://example.org", true},
+                          {"mailto:a@example.org", true}, {"/files/a.png", true},
+                          {"page.html?x=a:b", true},      {"javascript:alert(1)", false},
+                          {" javascript:alert(1)", false}, {"java\tscript:alert(1)", false},
+                          {"JaVaScRiPt:alert(1)", false}, {"data:text/html,x", false},
+                          {"//evil.example/", false},     {"vbscript:x", false}};
+    for (const Case& c : cases) EXPECT_EQ(TIWURL::IsSafeURL(c.url), c.safe) << c.url;
+    TIWURL link;
+    link.SetName("Link1");
+    link.SetText("<b>x</b>");
+    link.SetURL("javascript:alert(1)");
+    const std::string html = Render(link);
+    EXPECT_EQ(html.find("href"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+}
+
+TEST(StdTimer, IntervalIsClampedAndStopsWhenDisabled) {
+    TestApp app;
+    auto* form = app.CreateForm<TBareForm>();
+    TIWTimer* timer = app.InSession([&] {
+        auto* t = form->CreateComponent<TIWTimer>("Timer1");
+        t->SetInterval(1);
+        t->OnAsyncTimer = [](TIWControl&, TStringList&) {};
+        return t;
+    });
+    std::string html = app.RenderPage();
+    EXPECT_NE(html.find("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
+                        "'TIMER1.DoOnAsyncTimer',true, null, true); });"),
+              std::string::npos);
+    app.InSession([&] {
+        timer->SetEnabled(false);
+        return 0;
+    });
+    html = app.RenderPage();
+    EXPECT_NE(html.find("IWStdTimerStart('TIMER1', 0,"), std::string::npos);
+}
+
+TEST(StdPageLock, PageIsLockedWhileLoadingAndOnSubmit) {
+    TestApp app;
+    auto* form = app.CreateForm<TBareForm>();
+    TIWPageLock* lock = app.InSession([&] { return &TIWPageLock::Of(*form); });
+    EXPECT_EQ(&TIWPageLock::Of(*form), lock) << "one lock per page";
+    std::string html = app.RenderPage();
+    const std::string tag = StartTagWithId(html, "IWPAGELOCK");
+    EXPECT_NE(tag.find("position:fixed;"), std::string::npos);
+    EXPECT_NE(tag.find("display:block;"), std::string::npos);
+    EXPECT_NE(html.find("document.getElementById('IWPAGELOCK').style.display = 'none';"), std::string::npos);
+    EXPECT_NE(html.find("IWStdLockOnSubmit('IWPAGELOCK');"), std::string::npos);
+    lock->SetLockUntilLoaded(false);
+    lock->SetLockOnSubmit(false);
+    html = app.RenderPage();
+    EXPECT_NE(StartTagWithId(html, "IWPAGELOCK").find("display:none;"), std::string::npos);
+    EXPECT_EQ(html.find("IWStdLockOnSubmit('IWPAGELOCK');"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::test
