@@ -5,9 +5,15 @@
 #include <unistd.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <cmath>
 #include <system_error>
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Variant.h"
+#include "spreadsheet/qvoiwUXlsBaseRecords.h"
 
 namespace qor {
 
@@ -103,15 +109,6 @@ bool HasDriveOrRoot(std::string_view path) {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Stored paths may use back slashes.
 std::string Slashes(std::string_view s) {
     std::string out(s);
@@ -121,7 +118,7 @@ std::string Slashes(std::string_view s) {
     return out;
 }
 
-bool FileExists(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
@@ -148,7 +145,7 @@ std::string ModuleFolder() {
 std::string LocateFile(std::string_view basePath, std::string_view fileName) {
     const std::string name = Slashes(fileName);
     if (HasDriveOrRoot(fileName)) {
-        if (!FileExists(name))
+        if (!IsRegularFile(name))
             RaiseExcel(ErrCantFindFile, fileName);
         return name;
     }
@@ -158,7 +155,7 @@ std::string LocateFile(std::string_view basePath, std::string_view fileName) {
         if (full.back() != '/')
             full += '/';
         full += name;
-        if (!FileExists(full))
+        if (!IsRegularFile(full))
             RaiseExcel(ErrCantFindFile, full);
         return full;
     }
@@ -166,7 +163,7 @@ std::string LocateFile(std::string_view basePath, std::string_view fileName) {
         if (folder.empty())
             continue;
         const std::string full = folder + "/" + name;
-        if (FileExists(full))
+        if (IsRegularFile(full))
             return full;
     }
     RaiseExcel(ErrCantFindFile, fileName);
@@ -276,5 +273,125 @@ std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_vie
     }
     return out;
 }
+
+// ---- Dates and times in text ----
+
+namespace {
+
+bool Contains(std::string_view text, char c) { return c != '\0' && text.find(c) != std::string_view::npos; }
+
+// "1.5", "1.2.3": whole numbers joined by dots.
+bool DottedWholeNumbers(std::string_view t) {
+    std::size_t parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == start)
+            return false;
+        ++parts;
+        if (i == t.size())
+            return parts >= 2;
+        if (t[i] != '.')
+            return false;
+        ++i;
+    }
+}
+
+bool TryDateTimeBySettings(const std::string& text, const TFormatSettings& fs, double& value) {
+    if (TryStrToDateTime(text, value, fs))
+        return true;
+    // Full dates (day, month and year) written with another of the usual
+    // separators; "1.5" stays a number.
+    for (char sep : {'/', '-', '.'}) {
+        if (sep == fs.DateSeparator || std::count(text.begin(), text.end(), sep) < 2)
+            continue;
+        TFormatSettings other = fs;
+        other.DateSeparator = sep;
+        if (TryStrToDateTime(text, value, other))
+            return true;
+    }
+    return false;
+}
+
+// Dates of years 1 to 9999.
+constexpr double MinDateSerial = -693593;
+constexpr double MaxDateSerial = 2958466;
+
+}  // namespace
+
+bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16string& format, bool& hasDate,
+                          bool& hasTime, std::u16string_view dateFormat, std::u16string_view timeFormat,
+                          const TFormatSettings& fs) {
+    hasDate = hasTime = false;
+    const std::string t = Trim(Utf16ToUtf8(text));
+    double v = 0;
+    if (t.empty() || !TryDateTimeBySettings(t, fs, v))
+        return false;
+    const double day = std::trunc(v);
+    if (day == 0 && DottedWholeNumbers(t))
+        return false;
+    hasDate = (Contains(t, '.') || Contains(t, '/') || Contains(t, '-') || Contains(t, fs.DateSeparator)) && day > 0;
+    hasTime = Contains(t, ':') || Contains(t, fs.TimeSeparator);
+    if (!hasDate && !hasTime)
+        return false;
+    const std::u16string dateFmt = dateFormat.empty() ? Utf8ToUtf16(fs.ShortDateFormat) : std::u16string(dateFormat);
+    const std::u16string timeFmt =
+        ReplaceOutsideQuotes(timeFormat.empty() ? Utf8ToUtf16(fs.ShortTimeFormat) : std::u16string(timeFormat),
+                             u"AMPM", u"AM/PM");
+    format.clear();
+    if (hasDate)
+        format = dateFmt;
+    if (hasTime) {
+        if (hasDate)
+            format += u' ';
+        format += timeFmt;
+    }
+    value = v;
+    return true;
+}
+
+std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs,
+                                  double value) {
+    const double v = dates1904 ? value + Date1904Delta : value;
+    if (!std::isfinite(v) || v < MinDateSerial || v >= MaxDateSerial)
+        return u"##";
+    try {
+        return Utf8ToUtf16(FormatDateTime(Utf16ToUtf8(format), v, fs));
+    } catch (const Exception&) {
+        return u"##";
+    }
+}
+
+std::u16string DateTimeToTextSafe(std::u16string_view format, bool dates1904, double value) {
+    return FormatDateTimeSafe(format, dates1904, DefaultFormatSettings(), value);
+}
+
+void EnsureAmPm(TFormatSettings& fs) {
+    if (fs.TimeAMString.empty())
+        fs.TimeAMString = "AM";
+    if (fs.TimePMString.empty())
+        fs.TimePMString = "PM";
+}
+
+TFormatSettings GetFormatSettings() {
+    TFormatSettings fs = CurrentFormatSettings();
+    EnsureAmPm(fs);
+    return fs;
+}
+
+// ---- Ranges and values ----
+
+TXlsCellRange OffsetCellRange(const TXlsCellRange& range, std::int32_t rowOffset, std::int32_t colOffset) {
+    TXlsCellRange r = range;
+    r.Top += rowOffset;
+    r.Bottom += rowOffset;
+    r.Left += colOffset;
+    r.Right += colOffset;
+    return r;
+}
+
+std::u16string VariantToText(const Variant& v) { return Utf8ToUtf16(VarToStr(v)); }
 
 }  // namespace qor

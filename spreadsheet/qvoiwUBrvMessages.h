@@ -8,10 +8,14 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextCodec.h"  // conversions at the engine's boundary
 #include "spreadsheet/qvoiwXlsMessages.h"
 
 namespace qor {
+
+class Variant;
+struct TXlsCellRange;
 
 // ---- Message texts (English, used as they stand; %s/%d/%x are filled by
 // FormatMessage before raising) ----
@@ -173,5 +177,40 @@ bool MatchesAt(std::u16string_view pattern, std::u16string_view text, std::size_
 // wherever it stands outside double-quoted parts.
 std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_view oldPattern,
                                     std::u16string_view newPattern);
+
+// ---- Dates and times in text ----
+
+// Days between the 1900 and the 1904 date systems.
+inline constexpr double Date1904Delta = 1462;
+
+// Reads text as a date, a time or both by the given settings (day, month
+// and year in the order of the short date format; ".", "/", "-" or the
+// settings' separator between them). Has-date needs a date separator in the
+// text and a day part above 0; has-time needs ":" or the settings' time
+// separator. Text of dotted whole numbers read as a time of day ("1.5") is
+// refused. format becomes the date format (empty: the settings' short date
+// format), a blank and the time format (empty: the settings' short time
+// format with "AMPM" written "AM/PM"), each only for the part present.
+bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16string& format, bool& hasDate,
+                          bool& hasTime, std::u16string_view dateFormat, std::u16string_view timeFormat,
+                          const TFormatSettings& fs = CurrentFormatSettings());
+// The platform's date formatting by the given settings, after adding 1462
+// days for a 1904 workbook; "##" when the value cannot be shown as a date.
+std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs,
+                                  double value);
+// The same with the process's default settings.
+std::u16string DateTimeToTextSafe(std::u16string_view format, bool dates1904, double value);
+// Empty morning and afternoon markers become "AM" and "PM".
+void EnsureAmPm(TFormatSettings& fs);
+// The settings the engine formats with: the caller's current ones (the
+// session's copy, else the process default), markers ensured.
+TFormatSettings GetFormatSettings();
+
+// ---- Ranges and values ----
+
+// The range moved by rows (top and bottom) and columns (left and right).
+TXlsCellRange OffsetCellRange(const TXlsCellRange& range, std::int32_t rowOffset, std::int32_t colOffset);
+// The platform's variant-to-text conversion, as engine text.
+std::u16string VariantToText(const Variant& v);
 
 }  // namespace qor

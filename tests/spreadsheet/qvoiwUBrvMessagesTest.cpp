@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Variant.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsBaseRecords.h"
 
 namespace qor {
 namespace {
@@ -76,6 +80,77 @@ TEST(qvoiwUBrvMessages, LocateFile) {
     }
     EXPECT_THROW(LocateFile("", "no-such-file-beside-the-program.xls"), EExcelException);
     fs::remove_all(dir);
+}
+
+TEST(qvoiwUBrvMessages, DatesAndTimesInText) {
+    TFormatSettings fs;  // dd/mm/yyyy, hh:nn
+    fs.ShortTimeFormat = "h:nn ampm";
+    struct Case {
+        const char16_t* text;
+        bool ok, date, time;
+        const char16_t* format;
+        double value;
+    };
+    const double xmas = EncodeDate(2024, 12, 25);
+    for (const Case& c : {
+             Case{u"10:30", true, false, true, u"h:nn AM/PM", EncodeTime(10, 30, 0, 0)},
+             Case{u"25/12/2024", true, true, false, u"dd/mm/yyyy", xmas},
+             Case{u" 25/12/2024 10:30 ", true, true, true, u"dd/mm/yyyy h:nn AM/PM", xmas + EncodeTime(10, 30, 0, 0)},
+             Case{u"25-12-2024", true, true, false, u"dd/mm/yyyy", xmas},
+             Case{u"25.12.2024", true, true, false, u"dd/mm/yyyy", xmas},
+             Case{u"1.5", false, false, false, u"", 0},
+             Case{u"hello", false, false, false, u"", 0},
+             Case{u"12", false, false, false, u"", 0},
+             Case{u"", false, false, false, u"", 0},
+         }) {
+        double v = -1;
+        std::u16string fmt = u"unchanged";
+        bool d = true, t = true;
+        const bool ok = TryParseDateTimeText(c.text, v, fmt, d, t, u"", u"", fs);
+        EXPECT_EQ(c.ok, ok) << Utf16ToUtf8(c.text);
+        if (ok) {
+            EXPECT_EQ(c.date, d) << Utf16ToUtf8(c.text);
+            EXPECT_EQ(c.time, t) << Utf16ToUtf8(c.text);
+            EXPECT_EQ(std::u16string(c.format), fmt) << Utf16ToUtf8(c.text);
+            EXPECT_NEAR(c.value, v, 1e-9) << Utf16ToUtf8(c.text);
+        }
+    }
+    // Formats given by the caller; "AMPM" inside quotes stays.
+    double v;
+    std::u16string fmt;
+    bool d, t;
+    ASSERT_TRUE(TryParseDateTimeText(u"1/2/2003 4:05", v, fmt, d, t, u"yyyy-mm-dd", u"h:mm ampm \"AMPM\"", fs));
+    EXPECT_EQ(u"yyyy-mm-dd h:mm AM/PM \"AMPM\"", fmt);
+}
+
+TEST(qvoiwUBrvMessages, SafeDateFormatting) {
+    TFormatSettings fs;
+    EXPECT_EQ(u"01/01/1904", FormatDateTimeSafe(u"dd/mm/yyyy", true, fs, 0));
+    EXPECT_EQ(u"30/12/1899", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, 0));
+    EXPECT_EQ(u"25/12/2024 10:30", FormatDateTimeSafe(u"dd/mm/yyyy hh:nn", false, fs,
+                                                     EncodeDate(2024, 12, 25) + EncodeTime(10, 30, 0, 0)));
+    fs.DateSeparator = '.';
+    EXPECT_EQ(u"25.12.2024", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, EncodeDate(2024, 12, 25)));
+    EXPECT_EQ(u"25/12/2024", DateTimeToTextSafe(u"dd/mm/yyyy", false, EncodeDate(2024, 12, 25)));
+    for (double bad : {1e300, -1e300, std::nan(""), 3e6})
+        EXPECT_EQ(u"##", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, bad)) << bad;
+    TFormatSettings empty;
+    empty.TimeAMString.clear();
+    empty.TimePMString = "pm";
+    EnsureAmPm(empty);
+    EXPECT_EQ("AM", empty.TimeAMString);
+    EXPECT_EQ("pm", empty.TimePMString);
+}
+
+TEST(qvoiwUBrvMessages, RangesAndValues) {
+    const TXlsCellRange r{2, 3, 4, 5};
+    const TXlsCellRange m = OffsetCellRange(r, 10, -1);
+    EXPECT_EQ(1, m.Left);
+    EXPECT_EQ(13, m.Top);
+    EXPECT_EQ(3, m.Right);
+    EXPECT_EQ(15, m.Bottom);
+    EXPECT_EQ(u"abc", VariantToText(Variant(std::string("abc"))));
+    EXPECT_EQ(u"", VariantToText(Variant()));
 }
 
 }  // namespace
