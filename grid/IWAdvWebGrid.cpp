@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWImageList.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -289,10 +291,25 @@ void TQorCustomAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue) 
     if (AValue.empty()) AValue = "&nbsp;";
 }
 
-std::unique_ptr<TIPicture> TQorCustomAdvWebGrid::GetCellPicture(int /*ACol*/, int /*ARow*/) {
-    // Image-list pictures need the platform image list; without one there
-    // is no picture for any cell.
-    return nullptr;
+std::unique_ptr<TIPicture> TQorCustomAdvWebGrid::GetCellPicture(int ACol, int ARow) {
+    const TQorWebGridColumn& column = *FColumns->Items(ACol);
+    if (!FImages) return nullptr;
+    int index = -1;
+    if (column.ColumnType() == ctImage) {
+        index = column.ImageIndex();
+    } else if (column.ColumnType() == ctDataImage) {
+        std::string text;
+        GetCellData(ACol, ARow, text);
+        if (!TryStrToInt(text, index)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    if (index < 0 || index >= FImages->Count()) return nullptr;
+    // The entry as PNG keeps its transparency and decodes everywhere.
+    auto picture = std::make_unique<TIPicture>();
+    TStringStream stream(EncodePng(FImages->GetBitmap(index)));
+    picture->LoadFromStream(&stream);
+    return picture;
 }
 
 void TQorCustomAdvWebGrid::GetCellEditValue(int /*ACol*/, const std::string& AValue, std::string& AResult) {

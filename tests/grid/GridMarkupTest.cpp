@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWImageList.h"
 #include "testenv/TestApp.h"
 
 namespace qor {
@@ -354,6 +355,44 @@ TEST(GridMarkup, FontQueries) {
     EXPECT_FALSE(TQorCustomWebGrid::FontIsSet(plain));
     plain.SetUnderline(true);
     EXPECT_TRUE(TQorCustomWebGrid::FontIsSet(plain));
+}
+
+TEST(GridPictures, ImageColumnsGivePicturesOfTheImageList) {
+    TImageList images(2, 2);
+    TRasterImage red(2, 2), blue(2, 2);
+    for (int i = 0; i < 4; ++i) {
+        red.Pixels[i * 4] = 255, red.Pixels[i * 4 + 3] = 255;
+        blue.Pixels[i * 4 + 2] = 255, blue.Pixels[i * 4 + 3] = 255;
+    }
+    images.Add(red);
+    images.Add(blue);
+
+    TQorAdvWebGrid grid;
+    grid.Columns().AddDefault()->SetColumnType(ctImage);
+    grid.Columns().AddDefault()->SetColumnType(ctDataImage);
+    grid.Columns().AddDefault();
+    grid.Columns().Items(0)->SetImageIndex(1);
+    grid.SetCells(1, 0, "0");
+    grid.SetCells(1, 1, "7");
+    grid.SetCells(1, 2, "x");
+    EXPECT_EQ(grid.GetCellPicture(0, 0), nullptr);  // no image list yet
+
+    grid.SetImages(&images);
+    auto fixed = grid.GetCellPicture(0, 0);
+    ASSERT_NE(fixed, nullptr);
+    TDecodedImage decoded = DecodeImage(fixed->Data());
+    EXPECT_EQ(decoded.Image.Width, 2);
+    EXPECT_EQ(decoded.Image.Pixel(0, 0)[2], 255);  // blue entry
+    auto fromCell = grid.GetCellPicture(1, 0);
+    ASSERT_NE(fromCell, nullptr);
+    EXPECT_EQ(DecodeImage(fromCell->Data()).Image.Pixel(1, 1)[0], 255);  // red entry
+    EXPECT_EQ(grid.GetCellPicture(1, 1), nullptr);  // index beyond the list
+    EXPECT_EQ(grid.GetCellPicture(1, 2), nullptr);  // not a number
+    EXPECT_EQ(grid.GetCellPicture(2, 0), nullptr);  // not an image column
+    grid.Columns().Items(0)->SetImageIndex(2);
+    EXPECT_EQ(grid.GetCellPicture(0, 0), nullptr);
+    grid.Notification(&images);
+    EXPECT_EQ(grid.Images(), nullptr);
 }
 
 TEST(GridMarkup, DefaultNamesAppend) {

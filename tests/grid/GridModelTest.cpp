@@ -7,6 +7,7 @@
 
 #include "grid/IWAdvWebGrid.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWServer.h"
 
 namespace qor {
 namespace {
@@ -353,6 +354,21 @@ TEST(GridRowShift, HugeCountsFromOutsideStayBounded) {
     EXPECT_TRUE(grid.DynEdits().empty());
     grid.DeleteRows(INT32_MAX, INT32_MAX);
     EXPECT_EQ(grid.TotalRows(), 2);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(GridUnit, RegistersItsScriptFilesOnce) {
+    RegisterGridScripts();
+    RegisterGridScripts();
+    EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOGRID.js"), "IW_JS_QVOGRID");
+    EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOJQUERY.js"), "IW_JS_QVOJQUERY");
+    EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOQTIP.js"), "IW_JS_QVOQTIP");
+    EXPECT_EQ(GridVersionString(0x0A0B0C0D), "10.11.12.13 May, 2012");
 }
 
 }  // namespace
