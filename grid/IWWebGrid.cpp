@@ -226,7 +226,7 @@ void TQorCustomWebGrid::ClearDynEdits() {
 // ---- Cell interface: base behaviour ---------------------------------------------------
 
 void TQorCustomWebGrid::DeleteRows(int RowIndex, int RowCount) {
-    if (RowCount <= 0) return;
+    if (RowCount <= 0 || RowIndex < 0) return;
     const int64_t first = RowIndex;
     const int64_t end = first + RowCount;
     for (size_t i = 0; i < FDynEdits.size();) {
@@ -244,21 +244,19 @@ void TQorCustomWebGrid::DeleteRows(int RowIndex, int RowCount) {
         }
         ++i;
     }
-    if (RowIndex >= 0) {
-        int n = std::min<int64_t>(RowCount, std::max(0, FDetailStates.Count() - RowIndex));
-        for (int k = 0; k < n; ++k) FDetailStates.Delete(RowIndex);
-    }
+    const int n = static_cast<int>(std::min<int64_t>(RowCount, std::max(0, FDetailStates.Count() - RowIndex)));
+    for (int k = 0; k < n; ++k) FDetailStates.Delete(RowIndex);
 }
 
 void TQorCustomWebGrid::InsertRows(int RowIndex, int RowCount) {
-    if (RowCount <= 0) return;
+    if (RowCount <= 0 || RowIndex < 0) return;
     for (std::string& entry : FDynEdits) {
         int64_t row, column;
         std::string_view text;
         if (!ParseDynEdit(entry, row, column, text)) continue;
         if (row >= RowIndex) entry = DynEditKey(row + RowCount, static_cast<int>(column)) + std::string(text);
     }
-    if (RowIndex >= 0 && RowIndex < FDetailStates.Count())
+    if (RowIndex < FDetailStates.Count())
         for (int k = 0; k < RowCount; ++k) FDetailStates.Insert(RowIndex, 0);
 }
 

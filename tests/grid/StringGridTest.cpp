@@ -407,3 +407,22 @@ TEST(StringGridReading, NodeEventsCarryAbsoluteRows) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(StringGridRows, NegativeRowIndexChangesNothing) {
+    TQorAdvWebGrid g;
+    g.Columns().Add();
+    g.SetDynEditText(0, 1, "one");
+    g.SetDetailState(0, true);
+    g.DeleteRows(-5, 7);
+    EXPECT_EQ(g.TotalRows(), 10);
+    EXPECT_EQ(g.GetDynEditText(0, 1), "one");
+    EXPECT_TRUE(g.GetDetailState(0));
+    EXPECT_THROW(g.InsertRows(-1, 2), EListError);
+    EXPECT_EQ(g.GetDynEditText(0, 1), "one");
+}
+
+}  // namespace
+}  // namespace qor
