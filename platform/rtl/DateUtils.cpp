@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qor {
 
@@ -503,51 +504,69 @@ private:
     size_t pos_ = 0;
 };
 
-enum class DateOrder { DMY, MDY, YMD };
-
-DateOrder OrderOf(std::string_view shortDateFormat) {
+// The order of day, month and year in a date format, as "DMY", "MDY", "YMD".
+std::string OrderOf(std::string_view shortDateFormat) {
+    std::string order;
     for (char c : shortDateFormat) {
         char u = Upper(c);
-        if (u == 'D') return DateOrder::DMY;
-        if (u == 'M') return DateOrder::MDY;
-        if (u == 'Y') return DateOrder::YMD;
+        if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos) order.push_back(u);
     }
-    return DateOrder::DMY;
+    for (char u : std::string_view("DMY"))
+        if (order.find(u) == std::string::npos) order.push_back(u);
+    return order;
+}
+
+struct DatePart {
+    int value = 0;
+    int digits = 0;
+    bool monthName = false;
+};
+
+// A number, or a month name (long names first so "June" is not read as "Jun").
+bool ScanDatePart(Scanner& sc, DatePart& part, const TFormatSettings& fs) {
+    size_t mark = sc.Position();
+    if (sc.Number(part.value, part.digits)) return true;
+    sc.SetPosition(mark);
+    for (const auto* names : {&fs.LongMonthNames, &fs.ShortMonthNames}) {
+        for (size_t i = 0; i < names->size(); ++i) {
+            if (sc.Word((*names)[i])) {
+                part = DatePart{static_cast<int>(i) + 1, 0, true};
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool ScanDate(Scanner& sc, TDateTime& date, const TFormatSettings& fs) {
-    int n1, n2, n3 = 0, l1, l2, l3 = 0;
-    if (!sc.Number(n1, l1) || !sc.Char(fs.DateSeparator) || !sc.Number(n2, l2)) return false;
-    bool three = false;
-    size_t mark = sc.Position();
-    if (sc.Char(fs.DateSeparator)) {
-        if (!sc.Number(n3, l3)) return false;
-        three = true;
-    } else {
-        sc.SetPosition(mark);
-    }
-    int y, m, d, yearDigits;
-    int currentYear = YearOf(Date());
-    DateOrder order = OrderOf(fs.ShortDateFormat);
-    if (!three) {
-        y = currentYear;
-        yearDigits = 4;
-        if (order == DateOrder::MDY) {
-            m = n1;
-            d = n2;
-        } else if (order == DateOrder::DMY) {
-            d = n1;
-            m = n2;
-        } else {
-            m = n1;
-            d = n2;
+    std::vector<DatePart> parts(1);
+    if (!ScanDatePart(sc, parts[0], fs)) return false;
+    while (parts.size() < 3) {
+        size_t mark = sc.Position();
+        DatePart next;
+        if (!sc.Char(fs.DateSeparator)) {
+            sc.SetPosition(mark);
+            break;
         }
-    } else if (order == DateOrder::MDY) {
-        m = n1, d = n2, y = n3, yearDigits = l3;
-    } else if (order == DateOrder::DMY) {
-        d = n1, m = n2, y = n3, yearDigits = l3;
-    } else {
-        y = n1, m = n2, d = n3, yearDigits = l1;
+        if (!ScanDatePart(sc, next, fs)) return false;
+        parts.push_back(next);
+    }
+    if (parts.size() < 2) return false;
+    const int currentYear = YearOf(Date());
+    int y = currentYear, m = 0, d = 0, yearDigits = 4;
+    // Without a year only day and month are given, in the format's order.
+    std::string order = OrderOf(fs.ShortDateFormat);
+    if (parts.size() == 2) order.erase(order.find('Y'), 1);
+    size_t names = 0;
+    for (const auto& p : parts) names += p.monthName;
+    if (names > 1) return false;
+    if (names == 1) order.erase(order.find('M'), 1);
+    size_t next = 0;
+    for (const auto& p : parts) {
+        char role = p.monthName ? 'M' : order[next++];
+        if (role == 'D') d = p.value;
+        else if (role == 'M') m = p.value;
+        else y = p.value, yearDigits = p.digits;
     }
     if (y <= 99 && yearDigits <= 2) {
         int base = currentYear - fs.TwoDigitYearCenturyWindow;

@@ -201,6 +201,37 @@ TEST(DateUtils, ParsingTable) {
     TFormatSettings ymd;
     ymd.ShortDateFormat = "yyyy/mm/dd";
     EXPECT_EQ(StrToDate("2024/01/05", ymd), EncodeDate(2024, 1, 5));
+    EXPECT_EQ(StrToDate("01/05", ymd), EncodeDate(2024, 1, 5));
+}
+
+TEST(DateUtils, MonthNamesInDates) {
+    FixedClock clock(EncodeDate(2024, 6, 1));
+    TFormatSettings named;
+    named.ShortDateFormat = "dd-mmm-yyyy";
+    named.DateSeparator = '-';
+    struct Case {
+        const char* text;
+        bool ok;
+        TDateTime value;
+    } cases[] = {
+        {"05-Jan-2024", true, EncodeDate(2024, 1, 5)},
+        {"5-january-2024", true, EncodeDate(2024, 1, 5)},
+        {"30-June-24", true, EncodeDate(2024, 6, 30)},
+        {"Jun-30-2024", true, EncodeDate(2024, 6, 30)},  // a name is the month wherever it stands
+        {"7-Mar", true, EncodeDate(2024, 3, 7)},
+        {"05-Jan-Feb", false, 0},
+        {"05-Janx-2024", false, 0},
+        {"31-Feb-2024", false, 0},
+    };
+    for (const auto& c : cases) {
+        TDateTime v = -1;
+        EXPECT_EQ(TryStrToDate(c.text, v, named), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(StrToDate(FormatDateTime(named.ShortDateFormat, EncodeDate(2023, 12, 25), named), named),
+              EncodeDate(2023, 12, 25));
 }
 
 TEST(DateUtils, TimeAndDateTimeParsing) {
