@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kHimetricPerInch = 2540;
 
-// Windows' MulDiv: a * b / c in 64 bits, rounded half away from zero.
+// a * b / c in 64 bits, rounded half away from zero.
 int MulDiv(int a, int b, int c) {
     const std::int64_t n = std::int64_t(a) * b;
     return int(n >= 0 ? (n + c / 2) / c : (n - c / 2) / c);
