@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsChart.h"
+#include "spreadsheet/qvoiwUXlsCondFmt.h"
 #include "spreadsheet/qvoiwUXlsEncodeFormula.h"
 #include "spreadsheet/qvoiwUXlsReferences.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
@@ -61,6 +63,40 @@ TSheetInfo CopyInfo() {
 }
 
 }  // namespace
+
+// ---- TFormulaValue ----
+
+TFormulaValue TFormulaValue::FromVariant(const Variant& v) {
+    switch (v.VarType()) {
+        case TVarType::Integer:
+        case TVarType::Double:
+            return OfNumber(v.AsDouble());
+        case TVarType::Date:
+            return OfDate(v.AsDateTime());
+        case TVarType::String:
+            return OfText(Utf8ToUtf16(v.AsString()));
+        case TVarType::Boolean:
+            return OfBoolean(v.AsBoolean());
+        default:
+            return Empty();
+    }
+}
+
+Variant TFormulaValue::ToVariant() const {
+    switch (Kind) {
+        case fvNumber:
+            return Variant(Number);
+        case fvDate:
+            return Variant::FromDate(Number);
+        case fvText:
+        case fvError:
+            return Variant(Utf16ToUtf8(Text));
+        case fvBoolean:
+            return Variant(Boolean);
+        default:
+            return Variant();
+    }
+}
 
 // ---- TTableRecord ----
 
@@ -532,6 +568,42 @@ std::int32_t NameForCopiedSheet(const TNameRecordList& names, std::int32_t index
             return static_cast<std::int32_t>(i);
     }
     return index;
+}
+
+std::unique_ptr<TBaseRecord> CreateFormulaRecordOfId(std::uint16_t aId, TRecordData& aData) {
+    switch (aId) {
+        case xlr_FORMULA:
+            return std::make_unique<TFormulaRecord>(aId, std::move(aData));
+        case xlr_NAME:
+            return std::make_unique<TNameRecord>(aId, std::move(aData));
+        case xlr_STRING:
+            return std::make_unique<TStringRecord>(aId, std::move(aData));
+        case xlr_ARRAY:
+            return std::make_unique<TArrayRecord>(aId, std::move(aData));
+        case xlr_TABLE:
+            return std::make_unique<TTableRecord>(aId, std::move(aData));
+        case xlr_SHRFMLA:
+            return std::make_unique<TShrFmlaRecord>(aId, std::move(aData));
+        case xlr_EXTERNSHEET:
+            return std::make_unique<TExternSheetRecord>(aId, std::move(aData));
+        case xlr_EXTERNNAME:
+        case xlr_EXTERNNAME2:
+            return std::make_unique<TExternNameRecord>(aId, std::move(aData));
+        case xlr_SUPBOOK:
+            return std::make_unique<TSupBookRecord>(aId, std::move(aData));
+        case xlr_CONDFMT:
+            return std::make_unique<TCondFmtRecord>(aId, std::move(aData));
+        case xlr_CF:
+            return std::make_unique<TCFRecord>(aId, std::move(aData));
+        case xlr_ChartBEGIN:
+            return std::make_unique<TBeginRecord>(aId, std::move(aData));
+        case xlr_ChartEND:
+            return std::make_unique<TEndRecord>(aId, std::move(aData));
+        case xlr_ChartAI:
+            return std::make_unique<TChartAIRecord>(aId, std::move(aData));
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/rtl/Variant.h"
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
 
@@ -43,6 +44,10 @@ struct TFormulaValue {
     static TFormulaValue OfBoolean(bool b) { return {fvBoolean, 0, b, {}}; }
     static TFormulaValue OfError(std::u16string s) { return {fvError, 0, false, std::move(s)}; }
     bool IsEmpty() const { return Kind == fvEmpty; }
+
+    // From and to the engine's cell values: texts are UTF-8 there.
+    static TFormulaValue FromVariant(const Variant& v);
+    Variant ToVariant() const;
 };
 
 // TABLE record: the data table a formula cell belongs to.
@@ -116,6 +121,15 @@ public:
                                                           std::uint16_t aXF, const TFormulaValue& aValue,
                                                           bool Options1904);
 
+    static std::unique_ptr<TFormulaRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
+                                                          std::uint16_t aRow, std::uint16_t aCol,
+                                                          std::uint16_t aXF, const Variant& aValue,
+                                                          bool Options1904) {
+        return CreateFromData(aId, aDataSize, aRow, aCol, aXF, TFormulaValue::FromVariant(aValue), Options1904);
+    }
+
+    // The cached result as a cell value.
+    Variant GetValue() const override { return FFormulaValue.ToVariant(); }
     const TFormulaValue& FormulaValue() const { return FFormulaValue; }
     void SetFormulaValue(const TFormulaValue& v) { FFormulaValue = v; }
     std::uint16_t TokenSize() const { return GetWord(Data(), FormulaLenPos); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <typeinfo>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsEncodeFormula.h"
@@ -75,6 +76,12 @@ TEST(FormulaRecordTest, CachedResultsAsLoaded) {
     TFormulaRecord boolean(xlr_FORMULA, FormulaData(0, 0, Bytes("01 00 01 00 00 00 FF FF"), Bytes("1E 01 00")));
     EXPECT_TRUE(boolean.FormulaValue().Boolean);
 
+    // As cell values.
+    EXPECT_EQ(number.GetValue(), Variant(3.5));
+    EXPECT_EQ(boolean.GetValue(), Variant(true));
+    TFormulaRecord error(xlr_FORMULA, FormulaData(0, 0, Bytes("02 00 07 00 00 00 FF FF"), Bytes("1E 01 00")));
+    EXPECT_EQ(error.GetValue().AsString(), "#DIV/0!");
+
     // Too short for its own token length.
     TRecordData bad = FormulaData(0, 0, DoubleBytes(0), Bytes("1E 01 00"));
     SetWord(bad.data(), 20, 9);
@@ -141,7 +148,10 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
     EXPECT_EQ(date->Row(), 3);
     EXPECT_EQ(date->XF(), 17);
 
-    auto text = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, TFormulaValue::OfText(u"hi"), false);
+    auto fromVariant = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, Variant::FromDate(40000), true);
+    EXPECT_EQ(fromVariant->GetValue(), Variant(38538.0));
+    auto text = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, Variant("hi"), false);
+    EXPECT_EQ(text->GetValue().AsString(), "hi");
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(text->Data() + 6, text->Data() + 14)), "00 00 00 00 00 00 FF FF");
     auto boolean = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, TFormulaValue::OfBoolean(true), false);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(boolean->Data() + 6, boolean->Data() + 14)), "01 00 01 00 00 00 FF FF");
@@ -337,6 +347,28 @@ TEST_F(NameRecordTest, NamesFollowRowsAndSheets) {
     // A formula size beyond the record is refused when loading.
     SetWord(d.data(), 4, 9);
     EXPECT_EQ(Message([&] { TNameRecord r(xlr_NAME, d); }), "Record with ID 0x18 is invalid");
+}
+
+TEST(FormulaRecordTest, TheFormulaLayerMakesItsOwnRecordClasses) {
+    struct Case {
+        std::uint16_t id;
+        std::size_t size;
+    };
+    const Case cases[] = {{0x0006, 22}, {0x0018, 15}, {0x0207, 3},  {0x0221, 14}, {0x0236, 16},
+                          {0x04BC, 10}, {0x0017, 2},  {0x0023, 8},  {0x0223, 8},  {0x01AE, 4},
+                          {0x01B0, 14}, {0x01B1, 6},  {0x1033, 0},  {0x1034, 0},  {0x1051, 8}};
+    for (const Case& c : cases) {
+        TRecordData d(c.size, 0);
+        std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(c.id, d);
+        ASSERT_NE(r, nullptr) << c.id;
+        EXPECT_EQ(r->Id(), c.id);
+        EXPECT_EQ(r->DataSize(), c.size);
+        // Copies keep their class.
+        EXPECT_EQ(typeid(*r->CopyTo()), typeid(*r)) << c.id;
+    }
+    TRecordData other(4, 0);
+    EXPECT_EQ(CreateFormulaRecordOfId(0x0203, other), nullptr);
+    EXPECT_EQ(other.size(), 4u);  // left for the caller
 }
 
 }  // namespace
