@@ -1,5 +1,7 @@
 #include "platform/web/IWCompRadioGroup.h"
 
+#include <algorithm>
+
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
 
@@ -9,7 +11,7 @@ TIWRadioGroup::TIWRadioGroup() {
     SetBounds(0, 0, 121, 65);
     items_.OnChange = [this](TStringList&) {
         if (itemIndex_ >= items_.Count()) itemIndex_ = -1;
-        if (!posting_) Invalidate();
+        Invalidate();
     };
 }
 

@@ -40,7 +40,6 @@ public:
 private:
     std::string TableHTML() const;
     TStringList items_;
-    bool posting_ = false;
     int itemIndex_ = -1;
     int columns_ = 1;
     TIWRadioGroupLayout layout_ = glVertical;

@@ -117,6 +117,14 @@ TEST(StdListbox, MultiSelectionKeepsTheSetInItsHiddenInput) {
     EXPECT_NE(html.find("<option value=\"3\" selected>d</option>"), std::string::npos);
     list.SetValue("");
     EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{});
+    // An asynchronous reply carries the list and its hidden input anew.
+    TIWPageContext ctx(nullptr, TIWBrowser::brChrome, true);
+    list.SetValue("0,2");
+    const std::string xml = list.RenderAsync(ctx)->Render();
+    const std::string inner = HTMLUnescape(ChildCData(xml, "html"));
+    EXPECT_NE(inner.find("id=\"LIST1_INPUT\" value=\"0,2\""), std::string::npos) << inner;
+    EXPECT_NE(inner.find("<option value=\"2\" selected>c</option>"), std::string::npos) << inner;
+    EXPECT_NE(inner.find("id=\"LIST1_SELECT\" multiple"), std::string::npos) << inner;
     // A rejected value keeps the previous set.
     list.SetValue("2");
     EXPECT_THROW(list.SetValue("2,4"), EIWInvalidValue);

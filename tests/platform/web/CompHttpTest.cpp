@@ -1,0 +1,90 @@
+// The page of every standard control over real HTTP on a loopback port:
+// a full submit and callbacks with browser-encoded bodies; replies are
+// checked by an XML parser.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "CompTestUtil.h"
+#include "XmlCheck.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWServer.h"
+#include "platform/web/IWServerController.h"
+#include "tests/platform/web/stdapp/StdForms.h"
+
+namespace qor::test {
+namespace {
+
+std::string Body(const std::vector<TIWField>& fields) {
+    std::string s;
+    for (const auto& [k, v] : fields) s += (s.empty() ? "" : "&") + URLEncode(k) + "=" + URLEncode(v);
+    return s;
+}
+
+TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
+    TIWAppForm::SetAsMainForm<TStdForm>();
+    TIWServerControllerBase controller;
+    TIWServer server(controller);
+    const int port = server.Start("127.0.0.1", 0);
+    httplib::Client c("127.0.0.1", port);
+    auto first = c.Get("/");
+    ASSERT_TRUE(first);
+    const std::string session = first->get_header_value("Location");
+    ASSERT_EQ(session.size(), 34u);
+    auto page = c.Get(session);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+
+    const std::string typed = "<b>bold</b> & \"quoted\" \xE2\x82\xAC";
+    const std::vector<TIWField> fields = {
+        {"IW_Action", "IWBUTTONSUBMIT"}, {"IW_ActionParam", ""}, {"IWEDIT1", typed},
+        {"IWMEMO1", "one\r\ntwo"},       {"IWLISTBOX1", "1"},    {"IWLISTBOX2", "2"},
+        {"IWCOMBOBOX1", "0"},            {"IWCHECKBOX1", "on"},  {"IWRADIOBUTTON1", "off"},
+        {"IWRADIOBUTTON2", "on"},        {"IWRADIOGROUP1", "1"}, {"IWIMAGE1", ""}};
+    auto submitted = c.Post(session, Body(fields), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(submitted);
+    ASSERT_EQ(submitted->status, 200);
+    const std::string& html = submitted->body;
+    EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWLABEL1")), typed);
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "IWEDIT1"), "value"), typed);
+    EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWMEMO1")), "\none\r\ntwo\r\n" + typed);
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "IWLISTBOX1_INPUT"), "value"), "1");
+    EXPECT_NE(html.find("<option value=\"0\" selected>Red</option>"), std::string::npos);
+    EXPECT_NE(StartTagWithId(html, "IWRADIOGROUP1_1").find(" checked"), std::string::npos);
+    EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWLABELSTATUS")), "echo #1: " + typed);
+
+    // A callback: its reply is XML a parser accepts, with the text escaped.
+    auto reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick",
+                        Body({{"IWEDIT1", "]]><script>x</script>"}}), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
+    EXPECT_EQ(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html").find("<script>"), std::string::npos);
+
+    // A forged index: an error element, and the next callback works.
+    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWRADIOGROUP1", "-1"}}),
+                   "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
+    EXPECT_NE(reply->body.find("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"),
+              std::string::npos)
+        << reply->body;
+    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
+                   "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body.find("<error>"), std::string::npos);
+    EXPECT_NE(reply->body.find("echo #3: fine"), std::string::npos) << reply->body;
+
+    // The page's picture is served to its session from the cache.
+    page = c.Get(session);
+    ASSERT_TRUE(page);
+    const std::string src = AttrOf(StartTagWithId(page->body, "IWIMAGE1_IMG"), "src");
+    auto picture = c.Get(src);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(picture->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(DecodeImage(picture->body).Image.Width, 40);
+    server.Stop();
+}
+
+}  // namespace
+}  // namespace qor::test
