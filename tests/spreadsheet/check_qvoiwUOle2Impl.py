@@ -39,10 +39,12 @@ def pattern(n, seed):
     return bytes(out)
 
 
-def build_document(entries):
-    """A version-3 compound document written independently of the engine.
+def build_document(entries, shift=9):
+    """A compound document (version 3, or 4 with shift 12) written
+    independently of the engine.
     entries: (name, 'storage'|'stream', parent index (0 = root), data)."""
-    P = 512
+    P = 1 << shift
+    E = P // 4
     EOC, FREE, FATSECT = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
     sectors, fat = [], []
 
@@ -93,7 +95,8 @@ def build_document(entries):
         kids = sorted((i for i in range(1, n) if entries[i - 1][2] == p), key=key)
         links[p][2] = tree(kids)
     dirdata = bytearray()
-    for k in range(-(-n // 4) * 4):
+    per_dir = P // 128
+    for k in range(-(-n // per_dir) * per_dir):
         if k >= n:
             dirdata += b"\0" * 64 + struct.pack("<HBB3I", 0, 0, 0, FREE, FREE, FREE) + b"\0" * 36 + struct.pack("<III", 0, 0, 0)
             continue
@@ -104,15 +107,17 @@ def build_document(entries):
         dirdata += b"\0" * 36 + struct.pack("<III", start[k], size[k], 0)
     dir_start = chain(bytes(dirdata))
     F = 1
-    while -(-(len(sectors) + F) // 128) > F:
+    while -(-(len(sectors) + F) // E) > F:
         F += 1
     fat_start = len(sectors)
     fat += [FATSECT] * F
-    fat += [FREE] * (F * 128 - len(fat))
+    fat += [FREE] * (F * E - len(fat))
     header = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 16
-    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6
-    header += struct.pack("<9I", 0, F, dir_start, 0, 4096, mf_start, mf_count, EOC, 0)
+    header += struct.pack("<HHHHH", 0x3E, 4 if shift == 12 else 3, 0xFFFE, shift, 6) + b"\0" * 6
+    dir_sectors = len(dirdata) // P if shift == 12 else 0
+    header += struct.pack("<9I", dir_sectors, F, dir_start, 0, 4096, mf_start, mf_count, EOC, 0)
     header += b"".join(struct.pack("<I", fat_start + i if i < F else FREE) for i in range(109))
+    header = header.ljust(P, b"\0")
     return header + b"".join(sectors) + b"".join(struct.pack("<I", v) for v in fat)
 
 
@@ -203,6 +208,18 @@ with tempfile.TemporaryDirectory() as tmp:
     check(sorted(left) == sorted(n for n in before if not n.startswith("_VBA_PROJECT_CUR")),
           "deleted storage is gone, the rest stays")
     check(all(left[n] == before[n] for n in left if n != "Workbook"), "remaining streams unchanged")
+
+    # Version 4 (4096-byte sectors) is read and rewritten too.
+    foreign4 = os.path.join(tmp, "foreign4.xls")
+    open(foreign4, "wb").write(build_document(entries, 12))
+    check(read_streams(foreign4) == before, "the version 4 document opens in olefile")
+    rewritten4 = os.path.join(tmp, "rewritten4.xls")
+    xlstool("replace", foreign4, "Workbook", wb_data, rewritten4)
+    after4 = read_streams(rewritten4)
+    check(all(after4[n] == before[n] for n in before if n != "Workbook"), "version 4 rewrite keeps the other streams")
+    check(after4["Workbook"] == workbook_stream, "version 4 rewrite holds the new workbook")
+    # (xlrd places version 4 sectors as if the header were 512 bytes long, so
+    # only olefile judges these.)
 
     # --- An 8 MB stream needs DIFAT sectors ---
     big_data = os.path.join(tmp, "big.bin")
