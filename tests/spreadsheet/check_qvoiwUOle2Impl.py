@@ -2,6 +2,7 @@
 generator write: the empty workbook, a foreign document rewritten with one
 stream replaced, and a rewrite whose stream needs DIFAT sectors."""
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -235,6 +236,20 @@ with tempfile.TemporaryDirectory() as tmp:
     check(streams["\x05SummaryInformation"] == read_streams(template)["\x05SummaryInformation"],
           "summary stream survives")
     check(xlrd.open_workbook(big).sheet_names() == ["Sheet1"], "xlrd opens the 8 MB document")
+
+    # --- LibreOffice opens the empty workbook and the rewritten document ---
+    soffice = shutil.which("soffice")
+    if soffice:
+        outdir = os.path.join(tmp, "csv")
+        r = subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" + os.path.join(tmp, "lo"),
+                            "--convert-to", "csv", "--outdir", outdir, template, rewritten],
+                           capture_output=True, timeout=300, env=dict(os.environ, HOME=tmp))
+        for name in ("template.csv", "rewritten.csv"):
+            path = os.path.join(outdir, name)
+            check(os.path.exists(path) and open(path, "rb").read().strip() == b"",
+                  "LibreOffice reads %s as an empty sheet" % name)
+    else:
+        print("soffice not found; LibreOffice check skipped")
 
 if failures:
     sys.exit("%d check(s) failed" % len(failures))
