@@ -50,11 +50,26 @@ std::unique_ptr<TIWHTMLTag> TIWCustomEdit::RenderHTML(TIWBaseHTMLComponentContex
     if (const std::string bg = ColorToHTML(bgColor_); !bg.empty()) style += "background-color:" + bg + ";";
     tag->AddStringParam("style", style);
     tag->AddStringParam("class", Css());
-    tag->AddStringParam("onchange", AsyncClickCall(AContext, OnAsyncChange, "DoOnAsyncChange", "onChange"));
-    tag->AddStringParam("onfocus", AsyncClickCall(AContext, OnAsyncEnter, "DoOnAsyncEnter", "onFocus"));
-    tag->AddStringParam("onblur", AsyncClickCall(AContext, OnAsyncExit, "DoOnAsyncExit", "onBlur"));
+    // Attribute, event, callback handler and the page's event name.
+    const struct {
+        const char* attribute;
+        const TIWAsyncEvent& event;
+        const char* handler;
+        const char* jsEvent;
+    } events[] = {{"onchange", OnAsyncChange, "DoOnAsyncChange", "onChange"},
+                  {"onfocus", OnAsyncEnter, "DoOnAsyncEnter", "onFocus"},
+                  {"onblur", OnAsyncExit, "DoOnAsyncExit", "onBlur"},
+                  {"onclick", OnAsyncClick, "DoOnAsyncClick", "onClick"},
+                  {"ondblclick", OnAsyncDoubleClick, "DoOnAsyncDoubleClick", "onDblClick"},
+                  {"onkeydown", OnAsyncKeyDown, "DoOnAsyncKeyDown", "onKeyDown"},
+                  {"onkeyup", OnAsyncKeyUp, "DoOnAsyncKeyUp", "onKeyUp"},
+                  {"onmousedown", OnAsyncMouseDown, "DoOnAsyncMouseDown", "onMouseDown"},
+                  {"onmouseup", OnAsyncMouseUp, "DoOnAsyncMouseUp", "onMouseUp"}};
+    for (const auto& e : events) tag->AddStringParam(e.attribute, AsyncClickCall(AContext, e.event, e.handler, e.jsEvent));
     if (OnSubmit) {
-        std::string key = "if (event.keyCode == 13) { ";
+        // Enter submits; the key's own asynchronous event runs first.
+        std::string key = tag->Param("onkeydown");
+        key += "if (event.keyCode == 13) { ";
         key += SubmitCall("", DoSubmitValidation());
         key += " }";
         tag->AddStringParam("onkeydown", key);

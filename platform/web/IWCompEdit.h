@@ -30,6 +30,12 @@ public:
     TIWAsyncEvent OnAsyncChange;
     TIWAsyncEvent OnAsyncEnter;
     TIWAsyncEvent OnAsyncExit;
+    TIWAsyncEvent OnAsyncClick;
+    TIWAsyncEvent OnAsyncDoubleClick;
+    TIWAsyncEvent OnAsyncKeyDown;
+    TIWAsyncEvent OnAsyncKeyUp;
+    TIWAsyncEvent OnAsyncMouseDown;
+    TIWAsyncEvent OnAsyncMouseUp;
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;

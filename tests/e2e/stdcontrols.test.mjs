@@ -42,7 +42,8 @@ test('standard controls in Chromium', async (t) => {
       const page = await openSession(browser, server.base);
       assert.equal(await page.title(), 'Standard controls');
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('IWPAGELOCK')).display), 'none');
-      assert.equal(await page.evaluate(() => document.styleSheets.length), 1);
+      // The style sheet comes from the files folder.
+      assert.equal(await page.evaluate(() => getComputedStyle(document.body).fontFamily), 'sans-serif');
       await page.waitForFunction(() => document.getElementById('IWIMAGE1_IMG').complete &&
                                        document.getElementById('IWIMAGEFILE1_IMG').complete);
       assert.equal(await page.evaluate(() => document.getElementById('IWIMAGE1_IMG').naturalWidth), 40);

@@ -71,6 +71,29 @@ TEST(StdEdit, MaxLengthCountsCharactersAndRejectsLongerText) {
     EXPECT_NE(html.find("maxlength=\"3\""), std::string::npos);
 }
 
+TEST(StdEdit, AssignedAsyncEventsAreRegisteredAndWired) {
+    TestApp app;
+    auto* form = app.CreateForm<TBareForm>();
+    std::vector<std::string> fired;
+    TIWEdit* edit = app.InSession([&] {
+        auto* e = form->CreateComponent<TIWEdit>("Edit1");
+        e->OnAsyncExit = [&](TIWControl&, TStringList&) { fired.push_back("exit"); };
+        e->OnAsyncKeyUp = [&](TIWControl&, TStringList&) { fired.push_back("keyup"); };
+        e->OnSubmit = [&](TIWControl&) { fired.push_back("submit"); };
+        return e;
+    });
+    const std::string tag = StartTagWithId(app.RenderPage(), "EDIT1");
+    EXPECT_EQ(AttrOf(tag, "onblur"), "processAjaxEvent('onBlur', EDIT1IWCL,'EDIT1.DoOnAsyncExit',true, null, true);");
+    EXPECT_EQ(AttrOf(tag, "onkeydown"), "if (event.keyCode == 13) { return SubmitClick('EDIT1','',true); }");
+    EXPECT_EQ(tag.find("onchange"), std::string::npos);
+    app.CallBack("EDIT1.DoOnAsyncExit", {{"EDIT1", "typed"}});
+    app.CallBack("EDIT1.DoOnAsyncKeyUp");
+    app.CallBack("EDIT1.DoOnAsyncChange");  // not assigned, not registered: ignored
+    app.Submit("EDIT1", "");
+    EXPECT_EQ(fired, (std::vector<std::string>{"exit", "keyup", "submit"}));
+    EXPECT_EQ(edit->Text(), "typed");
+}
+
 TEST(StdMemo, TextKeepsLeadingEmptyLineAndCountsCrLfAsOne) {
     TIWMemo memo;
     memo.SetName("Memo1");
