@@ -117,7 +117,7 @@ std::unique_ptr<TQorWebGridColumns> TQorCustomWebGrid::CreateColumns() {
     return std::make_unique<TQorWebGridColumns>(this);
 }
 
-void TQorCustomWebGrid::Notification(const void* component) {
+void TQorCustomWebGrid::Notification(const TIWComponent* component) {
     if (!component) return;
     if (component == FImages) FImages = nullptr;
     if (component == FDetailGrid) FDetailGrid = nullptr;

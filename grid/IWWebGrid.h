@@ -19,10 +19,9 @@
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/web/IWControl.h"
+#include "platform/web/IWImageList.h"
 
 namespace qor {
-
-class TImageList;
 
 enum TQorGridState { gsInsert, gsEdit, gsBrowse };
 enum TQorMouseSelect { msNone, msSingleCell, msRow, msRowCheck, msSingleRowCheck, msMove, msClient, msEdit };
@@ -229,7 +228,7 @@ public:
     TQorCustomWebGrid* DetailGrid() const { return FDetailGrid; }
     void SetDetailGrid(TQorCustomWebGrid* v) { FDetailGrid = v; }
     // The owner of a referenced component calls this before freeing it.
-    void Notification(const void* component);
+    void Notification(const TIWComponent* component);
 
     // ---- Plain published properties -------------------------------------
     int ID() const { return FID; }
