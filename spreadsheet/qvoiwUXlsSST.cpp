@@ -463,16 +463,24 @@ Variant TLabelSSTRecord::GetValue() const { return Variant(Utf16ToUtf8(AsString(
 void TLabelSSTRecord::SetValue(const Variant& aValue) { SetAsString(Utf8ToUtf16(VarToStr(aValue))); }
 
 void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
-    if (!FSST || pSSTEntry < 0 || DataSize() < 10 || Continue()) {
+    if (!FSST || pSSTEntry < 0) {
         TCellRecord::SaveToStream(Workbook);
         return;
     }
-    std::uint8_t b[4 + 10];
-    SetWord(b, 0, Id());
-    SetWord(b, 2, 10);
-    std::memcpy(b + 4, Data(), 10);
-    SetCardinal(b, 4 + 6, FSST->WrittenIndex(pSSTEntry));
-    Workbook.WriteMem(b, sizeof b);
+    // The index is known only once the table was written: patch a copy.
+    std::uint8_t fixed[10];
+    TRecordData longer;
+    std::uint8_t* d = fixed;
+    if (DataSize() == 10) {
+        std::memcpy(fixed, Data(), 10);
+    } else {
+        longer = DataBytes();
+        d = longer.data();
+    }
+    SetCardinal(d, 6, FSST->WrittenIndex(pSSTEntry));
+    SaveDataToStream(Workbook, d, DataSize());
+    if (Continue())
+        Continue()->SaveToStream(Workbook);
 }
 
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {

@@ -273,6 +273,17 @@ TEST(XlsLabelSST, TextCellsShareEntries) {
     loaded.AttachToSST(back.get());
     EXPECT_EQ(loaded.AsString(), sst.EntryText(sst.EntryOffset(1)));
     EXPECT_EQ(back->RefCount(loaded.SSTEntry()), 2u);
+    // A loaded record longer than usual keeps its extra bytes and its chain.
+    TLabelSSTRecord odd(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(0), {7, 7}}));
+    odd.AddContinue(std::make_unique<TContinueRecord>(Bytes{9}));
+    odd.AttachToSST(back.get());
+    back->FixRefs();
+    Save(*back);
+    const Bytes oddWritten = Written([&](TXlsStream& s) { odd.SaveToStream(s); });
+    EXPECT_EQ(oddWritten, Cat({Rec(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(back->WrittenIndex(odd.SSTEntry())),
+                                                {7, 7}})),
+                               Rec(0x003C, {9})}));
+    EXPECT_EQ(odd.TotalSize(), static_cast<std::int64_t>(oddWritten.size()));
     TLabelSSTRecord bad(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(2)}));
     ExpectExcelError([&] { bad.AttachToSST(back.get()); }, "Error reading Excel records. File invalid");
 }
