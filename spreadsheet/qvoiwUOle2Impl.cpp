@@ -125,7 +125,7 @@ std::u16string TOle2Directory::GetName(const std::uint8_t* d, std::size_t ofs) {
 }
 
 void TOle2Directory::SetName(std::u16string_view name) {
-    if (name.size() >= 32)
+    if (name.size() >= 32)  // 31 characters and the terminating zero fill the 64 bytes
         RaiseExcel(ErrTooManyEntries, 64, 62);
     std::memset(FData, 0, 64);
     for (std::size_t i = 0; i < name.size(); ++i)

@@ -292,8 +292,15 @@ public:
                          const std::vector<std::u16string>& deleteStorages = {});
     bool PreparedForWrite() const { return FPreparedForWrite; }
 
+    // Writes of the replaced stream. No encryption engine exists, so the
+    // hooked forms (Write, Write16, Write32) write the bytes as given.
     void WriteRawMem(const void* buffer, std::size_t count) { WriteMem(buffer, count); }
+    void WriteRaw(const std::vector<std::uint8_t>& buffer, std::size_t count) { WriteRaw(buffer, 0, count); }
     void WriteRaw(const std::vector<std::uint8_t>& buffer, std::size_t startPos, std::size_t count);
+    void Write(const std::vector<std::uint8_t>& buffer, std::size_t count) { WriteRaw(buffer, 0, count); }
+    void Write(const std::vector<std::uint8_t>& buffer, std::size_t startPos, std::size_t count) {
+        WriteRaw(buffer, startPos, count);
+    }
     void WriteHeader(std::uint16_t id, std::uint16_t len);
 
     static bool FindString(std::u16string_view s, const std::vector<std::u16string>& list);

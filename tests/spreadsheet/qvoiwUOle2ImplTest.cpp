@@ -270,6 +270,19 @@ TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
         EXPECT_EQ(e.Type != STGTY_INVALID, reached[e.Index]) << Utf16ToUtf8(e.Name);
 }
 
+TEST(qvoiwUOle2Impl, EntryNamesHoldAtMost31Characters) {
+    TOle2Directory d;
+    d.SetName(std::u16string(31, u'x'));
+    EXPECT_EQ(std::u16string(31, u'x'), d.Name());
+    EXPECT_EQ(64u, d.NameSize());
+    d.SetName(u"Workbook");
+    EXPECT_EQ(u"Workbook", d.Name());
+    EXPECT_EQ(18u, d.NameSize());
+    EXPECT_EQ("Too many entries for this kind of record (64 out of a maximum of 62)",
+              MessageOf([&] { d.SetName(std::u16string(32, u'x')); }));
+    EXPECT_EQ(u"Workbook", d.Name());
+}
+
 TEST(qvoiwUOle2Impl, OperationsInTheWrongStateFail) {
     const Bytes doc = testdoc::Build(ForeignEntries());
     TOle2MemoryStream in(doc), out;
