@@ -175,8 +175,8 @@ with tempfile.TemporaryDirectory() as tmp:
         ("Workbook", "stream", 0, pattern(6000, 1)),
         ("\x05SummaryInformation", "stream", 0, pattern(300, 2)),
         ("\x05DocumentSummaryInformation", "stream", 0, pattern(5000, 3)),
-        ("_VBA_PROJECT_CUR", "storage", 0, b""),
-        ("VBA", "storage", 4, b""),
+        ("_MACROS", "storage", 0, b""),
+        ("Code", "storage", 4, b""),
         ("dir", "stream", 5, pattern(700, 4)),
         ("Module1", "stream", 5, pattern(9000, 5)),
         ("PROJECT", "stream", 4, pattern(65, 6)),
@@ -188,7 +188,7 @@ with tempfile.TemporaryDirectory() as tmp:
     before = read_streams(foreign)
     check(len(before) == 7, "the hand-made document opens in olefile")
     listing = xlstool("streams", foreign).decode()
-    check("/_VBA_PROJECT_CUR/VBA/Module1" in listing, "xlstool lists nested streams")
+    check("/_MACROS/Code/Module1" in listing, "xlstool lists nested streams")
     wb_data = os.path.join(tmp, "wb.bin")
     open(wb_data, "wb").write(workbook_stream)
     rewritten = os.path.join(tmp, "rewritten.xls")
@@ -204,9 +204,9 @@ with tempfile.TemporaryDirectory() as tmp:
 
     # Deleting a storage takes its contents with it.
     pruned = os.path.join(tmp, "pruned.xls")
-    xlstool("replace", foreign, "Workbook", wb_data, pruned, "_VBA_PROJECT_CUR")
+    xlstool("replace", foreign, "Workbook", wb_data, pruned, "_MACROS")
     left = read_streams(pruned)
-    check(sorted(left) == sorted(n for n in before if not n.startswith("_VBA_PROJECT_CUR")),
+    check(sorted(left) == sorted(n for n in before if not n.startswith("_MACROS")),
           "deleted storage is gone, the rest stays")
     check(all(left[n] == before[n] for n in left if n != "Workbook"), "remaining streams unchanged")
 

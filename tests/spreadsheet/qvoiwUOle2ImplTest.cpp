@@ -50,12 +50,12 @@ std::vector<Entry> ForeignEntries() {
         {u"Workbook", 2, 0, Pattern(9000, 1)},
         {u"\x05SummaryInformation", 2, 0, Pattern(300, 2)},
         {u"\x05" u"DocumentSummaryInformation", 2, 0, Pattern(4096, 3)},
-        {u"_VBA_PROJECT_CUR", 1, 0, {}},
-        {u"VBA", 1, 4, {}},
+        {u"_MACROS", 1, 0, {}},
+        {u"Code", 1, 4, {}},
         {u"dir", 2, 5, Pattern(700, 4)},
         {u"Module1", 2, 5, Pattern(5000, 5)},
         {u"PROJECT", 2, 4, Pattern(64, 6)},
-        {u"MsoDataStore", 1, 0, {}},
+        {u"DataStore", 1, 0, {}},
         {u"Item", 2, 9, Pattern(1, 7)},
         {u"Empty", 2, 0, {}},
     };
@@ -89,7 +89,7 @@ TEST(qvoiwUOle2Impl, ReadsEveryStreamOfAForeignDocument) {
     EXPECT_EQ("Brivant can't read the properties of this file.", MessageOf([&] { f.SeekForward(10); }));
     // Names compare exactly.
     EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { f.SelectStream(u"WORKBOOK"); }));
-    EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { f.SelectStream(u"VBA"); }));  // a storage
+    EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { f.SelectStream(u"Code"); }));  // a storage
 }
 
 TEST(qvoiwUOle2Impl, RewriteKeepsEveryOtherStreamByteForByte) {
@@ -239,7 +239,7 @@ TEST(qvoiwUOle2Impl, LargeStreamNeedsDifatSectorsAndRoundTrips) {
 TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
     const auto entries = ForeignEntries();
     const Bytes doc = testdoc::Build(entries);
-    const Bytes out = Rewrite(doc, u"Workbook", Pattern(5000, 9), {u"_VBA_PROJECT_CUR"});
+    const Bytes out = Rewrite(doc, u"Workbook", Pattern(5000, 9), {u"_MACROS"});
     TOle2MemoryStream s(out);
     TOle2File f(s);
     std::vector<std::u16string> names;
@@ -247,7 +247,7 @@ TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
         if (e.Type != STGTY_INVALID)
             names.push_back(e.Name);
     EXPECT_EQ((std::vector<std::u16string>{u"Root Entry", u"Workbook", u"\x05SummaryInformation",
-                                           u"\x05" u"DocumentSummaryInformation", u"MsoDataStore", u"Item", u"Empty"}),
+                                           u"\x05" u"DocumentSummaryInformation", u"DataStore", u"Item", u"Empty"}),
               names);
     for (const Entry& e : entries) {
         if (e.type == 2 && e.name != u"Workbook" && e.parent != 4 && e.parent != 5) {
@@ -404,7 +404,7 @@ TEST(qvoiwUOle2Impl, DeletionSurvivesDamagedDirectoryLinks) {
     for (const Case& c : {Case{5, 76, 4}, Case{4, 68, 4}, Case{5, 72, 0}, Case{4, 76, 0x7FFFFFFF}, Case{6, 68, 5}}) {
         Bytes d = good;
         SetCardinal(d.data(), entryPos(c.entry) + c.field, c.value);
-        std::string msg = MessageOf([&] { Rewrite(d, u"Workbook", Pattern(10, 1), {u"_VBA_PROJECT_CUR", u"VBA"}); });
+        std::string msg = MessageOf([&] { Rewrite(d, u"Workbook", Pattern(10, 1), {u"_MACROS", u"Code"}); });
         EXPECT_TRUE(msg == "(no error)" || msg == "Can't delete root" ||
                     msg == "Error reading Excel records. File invalid" ||
                     msg == "Invalid OLE Stream operation on stream: \"\"")
