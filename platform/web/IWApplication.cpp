@@ -74,14 +74,27 @@ void TIWApplication::FreeReleasedForms() {
 
 void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner) {
     if (name.empty() || !handler) return;
-    callbacks_[std::string(name)] = Registration{std::move(handler), owner};
+    auto it = callbacks_.find(name);
+    if (it == callbacks_.end()) it = callbacks_.emplace(std::string(name), Registration{}).first;
+    Registration& r = it->second;
+    r.handler = std::move(handler);
+    r.owner = owner;
+    r.generation = generation_;
+}
+
+void TIWApplication::ClearCallBacks() {
+    ++generation_;
+    // Names no render uses any more do not pile up.
+    constexpr std::size_t kKeepStale = 4096;
+    if (callbacks_.size() > kKeepStale)
+        std::erase_if(callbacks_, [&](const auto& e) { return e.second.generation != generation_; });
 }
 
 bool TIWApplication::HasCallBack(std::string_view name) const { return FindCallBack(name) != nullptr; }
 
 const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const {
-    const auto it = callbacks_.find(std::string(name));
-    return it == callbacks_.end() ? nullptr : &it->second.handler;
+    const auto it = callbacks_.find(name);
+    return it == callbacks_.end() || it->second.generation != generation_ ? nullptr : &it->second.handler;
 }
 
 const std::string& TIWApplication::UserCacheDir() {

@@ -71,7 +71,7 @@ public:
     void RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner = nullptr);
     bool HasCallBack(std::string_view name) const;
     const TIWCallbackProc* FindCallBack(std::string_view name) const;
-    void ClearCallBacks() { callbacks_.clear(); }
+    void ClearCallBacks();
 
     // The script part of the asynchronous reply being built.
     TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }
@@ -100,10 +100,14 @@ public:
     void SetLastAccess(std::chrono::steady_clock::time_point t) { lastAccess_ = t; }
 
 private:
+    // Entries of earlier renders stay (their generation is old) so that a
+    // render in steady state allocates nothing.
     struct Registration {
         TIWCallbackProc handler;
         TIWComponent* owner;
+        unsigned generation;
     };
+    unsigned generation_ = 1;
     std::string appID_, ip_;
     TIWBrowser browser_;
     std::string userCacheDir_;
@@ -114,7 +118,11 @@ private:
     std::vector<std::unique_ptr<TIWAppForm>> forms_;
     std::vector<TIWAppForm*> released_;
     TIWAppForm* activeForm_ = nullptr;
-    std::unordered_map<std::string, Registration> callbacks_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Registration, NameHash, std::equal_to<>> callbacks_;
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
     bool terminated_ = false;

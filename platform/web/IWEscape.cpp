@@ -1,5 +1,9 @@
 #include "platform/web/IWEscape.h"
 
+#include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 
 namespace qor {
@@ -33,33 +37,88 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
-bool ForbiddenInXML(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+using EscapeTable = std::array<const char*, 128>;
 
-// Walks s, handing each ASCII byte to ascii(out, c) and each multi-byte
-// sequence to multi(out, seq); bad bytes become U+FFFD, forbidden controls
-// vanish.
-template <class Ascii, class Multi>
-void Walk(std::string& out, std::string_view s, Ascii ascii, Multi multi) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (!ForbiddenInXML(c)) ascii(out, static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        const std::size_t n = Utf8SequenceLength(s, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            multi(out, s.substr(i, n));
-            i += n;
-        }
+// nullptr: the byte stands as it is; otherwise its replacement ("" drops it).
+constexpr EscapeTable MakeTable(bool markup, bool quotes, bool single) {
+    EscapeTable t{};
+    for (int c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') t[c] = "";
+    if (markup) {
+        t['&'] = "&amp;";
+        t['<'] = "&lt;";
+        t['>'] = "&gt;";
     }
+    if (quotes) t['"'] = "&quot;";
+    if (single) t['\''] = "&#39;";
+    return t;
+}
+constexpr EscapeTable kXMLSafe = MakeTable(false, false, false);
+constexpr EscapeTable kHTMLText = MakeTable(true, false, false);
+constexpr EscapeTable kHTMLAttr = MakeTable(true, true, true);
+constexpr EscapeTable kQuotedAttr = MakeTable(true, true, false);
+
+// Index of the first byte at or after i that may need work: a C0 control,
+// a non-ASCII byte or one of the specials. Sixteen bytes at a time where
+// the CPU allows; the caller looks at that byte exactly.
+std::size_t SkipPlain(std::string_view s, std::size_t i, const EscapeTable& table) {
+    const std::size_t n = s.size();
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
+    const bool markup = table['&'] != nullptr, quotes = table['"'] != nullptr, single = table['\''] != nullptr;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        // Signed compare: bytes 0x80..0xFF are negative, so they count too.
+        __m128i m = _mm_cmplt_epi8(v, space);
+        if (markup)
+            m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, amp),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+        if (quotes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, dq));
+        if (single) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, sq));
+        const int mask = _mm_movemask_epi8(m);
+        if (mask) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80 || c < 0x20 || table[c]) return i;
+    }
+    return n;
 }
 
-void AppendPlain(std::string& out, std::string_view seq) { out += seq; }
+// Appends s with the table's replacements, copying unchanged runs whole;
+// malformed UTF-8 becomes U+FFFD.
+void Escape(std::string& out, std::string_view s, const EscapeTable& table) {
+    const std::size_t n = s.size();
+    std::size_t run = 0, i = 0;
+    while (i < n) {
+        i = SkipPlain(s, i, table);
+        if (i >= n) break;
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            const char* rep = table[c];
+            if (!rep) {
+                ++i;
+                continue;
+            }
+            out.append(s.data() + run, i - run);
+            out += rep;
+            run = ++i;
+            continue;
+        }
+        const std::size_t len = Utf8SequenceLength(s, i);
+        if (len) {
+            i += len;
+            continue;
+        }
+        out.append(s.data() + run, i - run);
+        out += kReplacement;
+        run = ++i;
+    }
+    out.append(s.data() + run, n - run);
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -70,25 +129,9 @@ int HexValue(char c) {
 
 }  // namespace
 
-void AppendXMLSafe(std::string& out, std::string_view s) {
-    out.reserve(out.size() + s.size());
-    Walk(out, s, [](std::string& o, char c) { o += c; }, AppendPlain);
-}
+void AppendXMLSafe(std::string& out, std::string_view s) { Escape(out, s, kXMLSafe); }
 
-void AppendHTMLText(std::string& out, std::string_view s) {
-    out.reserve(out.size() + s.size());
-    Walk(
-        out, s,
-        [](std::string& o, char c) {
-            switch (c) {
-                case '&': o += "&amp;"; break;
-                case '<': o += "&lt;"; break;
-                case '>': o += "&gt;"; break;
-                default: o += c;
-            }
-        },
-        AppendPlain);
-}
+void AppendHTMLText(std::string& out, std::string_view s) { Escape(out, s, kHTMLText); }
 
 std::string HTMLText(std::string_view s) {
     std::string out;
@@ -96,22 +139,8 @@ std::string HTMLText(std::string_view s) {
     return out;
 }
 
-void AppendHTMLAttr(std::string& out, std::string_view s) {
-    out.reserve(out.size() + s.size());
-    Walk(
-        out, s,
-        [](std::string& o, char c) {
-            switch (c) {
-                case '&': o += "&amp;"; break;
-                case '<': o += "&lt;"; break;
-                case '>': o += "&gt;"; break;
-                case '"': o += "&quot;"; break;
-                case '\'': o += "&#39;"; break;
-                default: o += c;
-            }
-        },
-        AppendPlain);
-}
+void AppendHTMLAttr(std::string& out, std::string_view s) { Escape(out, s, kHTMLAttr); }
+void AppendQuotedAttr(std::string& out, std::string_view s) { Escape(out, s, kQuotedAttr); }
 
 std::string HTMLAttr(std::string_view s) {
     std::string out;

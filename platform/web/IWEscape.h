@@ -21,6 +21,8 @@ inline std::string TextToHTML(std::string_view s) { return HTMLText(s); }
 // Attribute value inside double or single quotes: & < > " ' escaped.
 void AppendHTMLAttr(std::string& out, std::string_view s);
 std::string HTMLAttr(std::string_view s);
+// For values inside double quotes only (the tag builder's): & < > " escaped.
+void AppendQuotedAttr(std::string& out, std::string_view s);
 
 // Body of a JavaScript string literal (either quote): backslash, both
 // quotes, CR, LF, U+2028, U+2029 escaped and "</" written as "<\/".

@@ -39,14 +39,16 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
-    std::string escaped;
-    AppendHTMLText(escaped, text);
-    AddText(escaped);
+    if (text.empty()) return;
+    if (items_.empty() || items_.back().tag) items_.push_back(Item{std::string(), nullptr});
+    AppendHTMLText(items_.back().text, text);
 }
 
 TIWMarkupLanguageTag* TIWMarkupLanguageTagCollection::AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag) {
     TIWMarkupLanguageTag* raw = tag.get();
-    if (raw) items_.push_back(Item{std::string(), std::move(tag)});
+    if (!raw) return nullptr;
+    if (items_.empty()) items_.reserve(4);
+    items_.push_back(Item{std::string(), std::move(tag)});
     return raw;
 }
 
@@ -64,34 +66,55 @@ TIWMarkupLanguageTag::TIWMarkupLanguageTag(std::string_view name, Language langu
 
 TIWMarkupLanguageTag::Param_* TIWMarkupLanguageTag::Find(std::string_view name) {
     for (Param_& p : params_)
-        if (EqualsLower(p.name, name)) return &p;
+        if (EqualsLower(NameOf(p), name)) return &p;
     return nullptr;
 }
 
 const TIWMarkupLanguageTag::Param_* TIWMarkupLanguageTag::Find(std::string_view name) const {
     for (const Param_& p : params_)
-        if (EqualsLower(p.name, name)) return &p;
+        if (EqualsLower(NameOf(p), name)) return &p;
     return nullptr;
 }
 
-TIWMarkupLanguageTag::Param_& TIWMarkupLanguageTag::Slot(std::string_view name) {
-    if (Param_* p = Find(name)) return *p;
-    Param_& p = params_.emplace_back();
-    p.name.resize(name.size());
-    std::transform(name.begin(), name.end(), p.name.begin(), Lower);
-    return p;
+void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bool bare) {
+    // A value taken from this tag's own buffer is copied before the buffer moves.
+    std::string copy;
+    if (!value.empty() && value.data() >= store_.data() && value.data() < store_.data() + store_.size()) {
+        copy.assign(value);
+        value = copy;
+    }
+    Param_* p = Find(name);
+    if (!p) {
+        if (params_.empty()) {
+            params_.reserve(4);
+            store_.reserve(64);
+        }
+        Param_ fresh{};
+        fresh.nameOff = static_cast<std::uint32_t>(store_.size());
+        fresh.nameLen = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
+        for (std::size_t i = 0; i < fresh.nameLen; ++i) store_ += Lower(name[i]);
+        params_.push_back(fresh);
+        p = &params_.back();
+        p->valueLen = 0;
+        p->valueOff = static_cast<std::uint32_t>(store_.size());
+    }
+    p->bare = bare;
+    if (value.size() <= p->valueLen) {
+        // Fits where the old value was.
+        std::copy(value.begin(), value.end(), store_.begin() + p->valueOff);
+    } else {
+        p->valueOff = static_cast<std::uint32_t>(store_.size());
+        store_.append(value);
+    }
+    p->valueLen = static_cast<std::uint32_t>(value.size());
 }
 
-void TIWMarkupLanguageTag::AddStringParam(std::string_view name, std::string_view value) {
-    Param_& p = Slot(name);
-    p.value.assign(value);
-    p.bare = false;
-}
+void TIWMarkupLanguageTag::AddStringParam(std::string_view name, std::string_view value) { Set(name, value, false); }
 
 void TIWMarkupLanguageTag::AddIntegerParam(std::string_view name, std::int64_t value) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    AddStringParam(name, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+    Set(name, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), false);
 }
 
 void TIWMarkupLanguageTag::AddBoolParam(std::string_view name, bool value) {
@@ -99,47 +122,48 @@ void TIWMarkupLanguageTag::AddBoolParam(std::string_view name, bool value) {
         RemoveParam(name);
         return;
     }
-    Param_& p = Slot(name);
-    p.value.clear();
-    p.bare = true;
+    Set(name, {}, true);
 }
 
 void TIWMarkupLanguageTag::RemoveParam(std::string_view name) {
     params_.erase(std::remove_if(params_.begin(), params_.end(),
-                                 [&](const Param_& p) { return EqualsLower(p.name, name); }),
+                                 [&](const Param_& p) { return EqualsLower(NameOf(p), name); }),
                   params_.end());
 }
 
 bool TIWMarkupLanguageTag::HasParam(std::string_view name) const {
     const Param_* p = Find(name);
-    return p && (p->bare || !p->value.empty());
+    return p && (p->bare || p->valueLen != 0);
 }
 
-std::string TIWMarkupLanguageTag::Param(std::string_view name) const {
+std::string TIWMarkupLanguageTag::Param(std::string_view name) const { return std::string(ParamView(name)); }
+
+std::string_view TIWMarkupLanguageTag::ParamView(std::string_view name) const {
     const Param_* p = Find(name);
-    return p ? p->value : std::string();
+    return p ? ValueOf(*p) : std::string_view();
 }
 
 void TIWMarkupLanguageTag::Render(std::string& out) const {
     out += '<';
     out += tag_;
     for (const Param_& p : params_) {
+        const std::string_view name = NameOf(p);
         if (p.bare) {
             out += ' ';
-            out += p.name;
+            out += name;
             // XML has no bare attributes.
             if (language_ == Language::XML) {
                 out += "=\"";
-                out += p.name;
+                out += name;
                 out += '"';
             }
             continue;
         }
-        if (p.value.empty()) continue;
+        if (p.valueLen == 0) continue;
         out += ' ';
-        out += p.name;
+        out += name;
         out += "=\"";
-        AppendHTMLAttr(out, p.value);
+        AppendQuotedAttr(out, ValueOf(p));
         out += '"';
     }
     const auto& items = contents_.items_;

@@ -71,6 +71,8 @@ public:
     bool HasParam(std::string_view name) const;
     // The stored value ("" when absent or bare).
     std::string Param(std::string_view name) const;
+    // The same without a copy; valid until the attribute changes.
+    std::string_view ParamView(std::string_view name) const;
     std::size_t ParamCount() const { return params_.size(); }
 
     // Appends the markup to out.
@@ -83,18 +85,23 @@ protected:
 
 private:
     friend class TIWMarkupLanguageTagCollection;
+    // Names (lower case) and values live back to back in one buffer per
+    // tag, so a tag costs few allocations however many attributes it has.
     struct Param_ {
-        std::string name;
-        std::string value;
-        bool bare = false;
+        std::uint32_t nameOff, valueOff, valueLen;
+        std::uint16_t nameLen;
+        bool bare;
     };
-    Param_* Find(std::string_view lowerName);
-    const Param_* Find(std::string_view lowerName) const;
-    Param_& Slot(std::string_view name);
+    std::string_view NameOf(const Param_& p) const { return {store_.data() + p.nameOff, p.nameLen}; }
+    std::string_view ValueOf(const Param_& p) const { return {store_.data() + p.valueOff, p.valueLen}; }
+    Param_* Find(std::string_view name);
+    const Param_* Find(std::string_view name) const;
+    void Set(std::string_view name, std::string_view value, bool bare);
 
     std::string tag_;
     Language language_;
     TIWMarkupLanguageTagCollection& contents_;
+    std::string store_;
     std::vector<Param_> params_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/web/IWRequest.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -43,7 +44,11 @@ void AppendInlineScript(std::string& out, std::string_view script) {
     }
 }
 
-void AppendInt(std::string& out, int v) { out += std::to_string(v); }
+void AppendInt(std::string& out, int v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
 
 // Renders a control and, for containers, its children inside it; gives the
 // tag its id and absolute position.
@@ -54,7 +59,10 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
     if (!tag) return nullptr;
     rendered.push_back(&c);
     if (!tag->HasParam("id")) tag->AddStringParam("id", c.HTMLName());
-    std::string style = "position:absolute;left:";
+    const std::string_view own = tag->ParamView("style");
+    std::string style;
+    style.reserve(96 + own.size());
+    style += "position:absolute;left:";
     AppendInt(style, c.Left());
     style += "px;top:";
     AppendInt(style, c.Top());
@@ -72,7 +80,7 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
         style += ';';
     }
     if (!c.Visible()) style += "visibility:hidden;";
-    style += tag->Param("style");
+    style += own;
     tag->AddStringParam("style", style);
     if (!c.Hint().empty() && !tag->HasParam("title")) tag->AddStringParam("title", c.Hint());
     for (const std::string& extra : c.ExtraTagParams()) {

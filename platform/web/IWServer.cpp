@@ -417,7 +417,13 @@ void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::C
             return PlainReply(res, 400, "Bad request");
     }
 
-    TIWReply reply;
+    // Each request thread keeps its reply buffer: a page is written into
+    // memory that is already there and sent from it.
+    thread_local TIWReply reply;
+    reply.status = 200;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body.clear();
+    reply.headers.clear();
     {
         std::unique_lock lock(app->Lock());
         if (app->Terminated()) return expired();
@@ -428,7 +434,11 @@ void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::C
     if (app->Terminated()) Remove(id);
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-    res.set_content(std::move(reply.body), reply.contentType);
+    const std::string* body = &reply.body;
+    res.set_content_provider(body->size(), reply.contentType,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, length);
+                             });
 }
 
 int RunStandalone(int argc, char** argv) {
