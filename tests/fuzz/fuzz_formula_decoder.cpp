@@ -1,4 +1,5 @@
-// The formula decoder and the reference shifter on arbitrary token arrays:
+// The formula decoder and the reference shifter on arbitrary token arrays,
+// and the formula layer's records on arbitrary record data:
 // each either works or raises the engine's error; nothing reads outside the
 // block, recurses without bound or hangs. The input is a block whose first
 // two bytes are the token length, as a FORMULA record stores it. The same
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/qvoiwUXlsChart.h"
+#include "spreadsheet/qvoiwUXlsCondFmt.h"
 #include "spreadsheet/qvoiwUXlsEncodeFormula.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsFormulaContext.h"
@@ -72,6 +75,52 @@ struct World {
     }
 };
 
+// Every record class of the formula layer built from the bytes, then asked
+// what its callers ask of it.
+void Records(const std::uint8_t* data, std::size_t size, World& world) {
+    static const std::uint16_t ids[] = {0x0006, 0x0018, 0x0207, 0x0236, 0x04BC, 0x0017, 0x0023, 0x01AE, 0x01B1, 0x1051};
+    TSheetInfo info;
+    info.InsSheet = 0;
+    info.FormulaSheet = 0;
+    info.GetSheet = [&](std::uint16_t i) { return world.refs.GetSheet(i); };
+    for (std::uint16_t id : ids) {
+        TRecordData bytes(data, data + size);
+        try {
+            std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(id, bytes);
+            if (auto* f = dynamic_cast<TFormulaRecord*>(r.get())) {
+                std::uint32_t key;
+                f->IsExp(key);
+                f->TotalSize();
+                f->CopyTo();
+                f->ArrangeInsertRowsAndCols(1, -2, 1, 3, info);
+                f->MixShared(data, size);
+            } else if (auto* n = dynamic_cast<TNameRecord*>(r.get())) {
+                n->Name();
+                n->RefersToSheet(info.GetSheet);
+                n->SetR1(n->GetR2());
+                n->ArrangeInsertRowsAndCols(2, -1, 0, 0, info);
+            } else if (auto* s = dynamic_cast<TStringRecord*>(r.get())) {
+                s->Value();
+            } else if (auto* t = dynamic_cast<TTableRecord*>(r.get())) {
+                t->ArrangeInsertRowsAndCols(3, 2, 1, -1);
+            } else if (auto* b = dynamic_cast<TSupBookRecord*>(r.get())) {
+                b->BookName();
+                b->SheetName(0, &world.book);
+                b->SheetName(2, &world.book);
+            } else if (auto* x = dynamic_cast<TExternNameRecord*>(r.get())) {
+                x->Name();
+            } else if (auto* c = dynamic_cast<TCFRecord*>(r.get())) {
+                c->ArrangeInsertRowsAndCols(0, 1, 0, 1, info);
+            } else if (auto* a = dynamic_cast<TChartAIRecord*>(r.get())) {
+                a->ArrangeCopyRowsAndCols(1, 1);
+            } else if (r && r->Id() == 0x0017) {
+                TExternRefList().Load(*r);
+            }
+        } catch (const Exception&) {
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArrangeSharedTokens(tokens.data(), 2, end, data[0], data[1]);
     } catch (const Exception&) {
     }
+
+    Records(data, size, *world);
 
     // The bytes as formula text (each byte one character, at most 1100).
     std::u16string text = u"=";
