@@ -40,11 +40,21 @@ std::int64_t TXlsMemoryStream::Position() {
 
 // ---- TBaseRecord ----
 
-TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId), FData(std::move(aData)) {
+TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId) { StoreData(std::move(aData)); }
+
+void TBaseRecord::StoreData(TRecordData&& aData) {
     // The header counts data bytes in 16 bits; a longer block could never be
     // written as it is.
-    if (FData.size() > 0xFFFF)
+    if (aData.size() > 0xFFFF)
         throw EExcelException(ErrInternal);
+    FDataSize = static_cast<std::uint16_t>(aData.size());
+    if (FDataSize <= InlineDataSize) {
+        if (FDataSize != 0)
+            std::memcpy(FInline, aData.data(), FDataSize);
+        FHeap = TRecordData();
+    } else {
+        FHeap = std::move(aData);
+    }
 }
 
 TBaseRecord::~TBaseRecord() {
@@ -55,11 +65,7 @@ TBaseRecord::~TBaseRecord() {
         next = next->ReleaseContinue();
 }
 
-void TBaseRecord::SetData(TRecordData aData) {
-    if (aData.size() > 0xFFFF)
-        throw EExcelException(ErrInternal);
-    FData = std::move(aData);
-}
+void TBaseRecord::SetData(TRecordData aData) { StoreData(std::move(aData)); }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
     if (FContinue)
@@ -78,7 +84,7 @@ std::unique_ptr<TBaseRecord> TBaseRecord::Create(std::uint16_t aId, TRecordData 
 }
 
 std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo() const {
-    std::unique_ptr<TBaseRecord> copy = Create(FId, FData);
+    std::unique_ptr<TBaseRecord> copy = Create(FId, DataBytes());
     // Copy the chain link by link (iteratively, see the destructor).
     TBaseRecord* tail = copy.get();
     for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue()) {
@@ -100,7 +106,7 @@ void TBaseRecord::SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aDa
 }
 
 void TBaseRecord::SaveToStream(TXlsStream& Workbook) const {
-    SaveDataToStream(Workbook, FData.data(), DataSize());
+    SaveDataToStream(Workbook, Data(), DataSize());
     for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
         c->SaveDataToStream(Workbook, c->Data(), c->DataSize());
 }

@@ -125,10 +125,11 @@ public:
     TBaseRecord& operator=(const TBaseRecord&) = delete;
 
     std::uint16_t Id() const { return FId; }
-    std::uint16_t DataSize() const { return static_cast<std::uint16_t>(FData.size()); }
-    std::uint8_t* Data() { return FData.data(); }
-    const std::uint8_t* Data() const { return FData.data(); }
-    const TRecordData& DataBytes() const { return FData; }
+    std::uint16_t DataSize() const { return FDataSize; }
+    std::uint8_t* Data() { return FDataSize <= InlineDataSize ? FInline : FHeap.data(); }
+    const std::uint8_t* Data() const { return FDataSize <= InlineDataSize ? FInline : FHeap.data(); }
+    // A copy of the data bytes.
+    TRecordData DataBytes() const { return TRecordData(Data(), Data() + FDataSize); }
     // Replaces the data (a setter that changes the record's length). Owners
     // that keep a running size must be told the difference.
     void SetData(TRecordData aData);
@@ -166,11 +167,17 @@ protected:
     virtual std::unique_ptr<TBaseRecord> DoCopyTo() const;
     // Writes the header and aDataSize bytes of aData.
     void SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aData, std::uint16_t aDataSize) const;
-    TRecordData& MutableData() { return FData; }
 
 private:
+    // Cell records, the bulk of a sheet, keep their few bytes inside the
+    // object: one allocation per record instead of two.
+    static constexpr std::size_t InlineDataSize = 16;
+    void StoreData(TRecordData&& aData);
+
     std::uint16_t FId;
-    TRecordData FData;
+    std::uint16_t FDataSize = 0;
+    std::uint8_t FInline[InlineDataSize] = {};
+    TRecordData FHeap;
     std::unique_ptr<TContinueRecord> FContinue;
 };
 

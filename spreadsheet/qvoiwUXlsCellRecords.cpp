@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -102,8 +103,11 @@ std::unique_ptr<TBlankRecord> TBlankRecord::CreateFromData(std::uint16_t aRow, s
 }
 
 bool TBlankRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
-    const auto* next = dynamic_cast<const TBlankRecord*>(NextRecord);
-    return next && Packable(*this, 6) && Packable(*next, 6) && next->Column() == Column() + 1 &&
+    // Only records of exactly this class join.
+    if (!NextRecord || typeid(*NextRecord) != typeid(TBlankRecord))
+        return false;
+    const auto* next = static_cast<const TBlankRecord*>(NextRecord);
+    return Packable(*this, 6) && Packable(*next, 6) && next->Column() == Column() + 1 &&
            next->Column() <= MaxCol;
 }
 
@@ -203,8 +207,10 @@ void TRKRecord::SetAsNumber(double v) {
 }
 
 bool TRKRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
-    const auto* next = dynamic_cast<const TRKRecord*>(NextRecord);
-    return next && Packable(*this, 10) && Packable(*next, 10) && next->Column() == Column() + 1 &&
+    if (!NextRecord || typeid(*NextRecord) != typeid(TRKRecord))
+        return false;
+    const auto* next = static_cast<const TRKRecord*>(NextRecord);
+    return Packable(*this, 10) && Packable(*next, 10) && next->Column() == Column() + 1 &&
            next->Column() <= MaxCol;
 }
 

@@ -53,7 +53,10 @@ EntryView View(const std::uint8_t* e) {
 
 // ---- TSST ----
 
-TSST::TSST() { FMemSST.Buffer.resize(SSTBufferStep); }
+TSST::TSST() {
+    FMemSST.Buffer.reset(new std::uint8_t[SSTBufferStep]);
+    FMemSST.Capacity = SSTBufferStep;
+}
 
 void TSST::Clear() {
     FList.clear();
@@ -65,8 +68,14 @@ std::int32_t TSST::Reserve(std::size_t aSize) {
     // The store is addressed with 32-bit offsets.
     if (used + aSize > 0x7FFFFFFF - SSTBufferStep)
         throw EExcelException(ErrInternal);
-    if (used + aSize >= FMemSST.Buffer.size())
-        FMemSST.Buffer.resize(std::max(FMemSST.Buffer.size() + SSTBufferStep, used + aSize + 1));
+    if (used + aSize >= FMemSST.Capacity) {
+        const std::size_t capacity = std::max(FMemSST.Capacity + SSTBufferStep, used + aSize + 1);
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        if (used != 0)
+            std::memcpy(grown.get(), FMemSST.Buffer.get(), used);
+        FMemSST.Buffer = std::move(grown);
+        FMemSST.Capacity = capacity;
+    }
     FMemSST.UsedSize = static_cast<std::int32_t>(used + aSize);
     return static_cast<std::int32_t>(used);
 }
@@ -86,10 +95,16 @@ int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
 }
 
 bool TSST::Find(std::int32_t aEntry, std::size_t& Index) const {
+    const std::int32_t size = EntrySize(aEntry);
+    const std::uint8_t* bytes = GetEntry(aEntry) + SSTEntryHeaderSize;
     std::size_t lo = 0, hi = FList.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        const int c = CompareEntries(FList[mid], aEntry);
+        const std::int32_t midSize = EntrySize(FList[mid]);
+        int c = midSize < size ? -1 : (midSize > size ? 1 : 0);
+        if (c == 0)
+            c = std::memcmp(GetEntry(FList[mid]) + SSTEntryHeaderSize, bytes,
+                            static_cast<std::size_t>(size) - SSTEntryHeaderSize);
         if (c == 0) {
             Index = mid;
             return true;

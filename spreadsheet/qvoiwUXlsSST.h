@@ -38,7 +38,9 @@ inline constexpr std::size_t SSTEntryHeaderSize = 14;
 
 struct TMemSST {
     std::int32_t UsedSize = 0;
-    std::vector<std::uint8_t> Buffer;
+    // Grows in steps and is never cleared: only bytes below UsedSize count.
+    std::unique_ptr<std::uint8_t[]> Buffer;
+    std::size_t Capacity = 0;
 };
 
 class TSST {
@@ -75,7 +77,7 @@ public:
     std::int64_t TotalSize() const;
 
     // Entry access by offset in the byte store.
-    const std::uint8_t* GetEntry(std::int32_t aEntry) const { return FMemSST.Buffer.data() + aEntry; }
+    const std::uint8_t* GetEntry(std::int32_t aEntry) const { return FMemSST.Buffer.get() + aEntry; }
     std::uint32_t RefCount(std::int32_t aEntry) const { return GetCardinal(GetEntry(aEntry), 0); }
     void AddRef(std::int32_t aEntry);
     void Release(std::int32_t aEntry);
@@ -88,7 +90,7 @@ public:
     std::int32_t EntrySize(std::int32_t aEntry) const;
 
 private:
-    std::uint8_t* MutableEntry(std::int32_t aEntry) { return FMemSST.Buffer.data() + aEntry; }
+    std::uint8_t* MutableEntry(std::int32_t aEntry) { return FMemSST.Buffer.get() + aEntry; }
     // Room for aSize more bytes at UsedSize; returns the new entry's offset.
     std::int32_t Reserve(std::size_t aSize);
     int CompareEntries(std::int32_t a, std::int32_t b) const;

@@ -106,7 +106,7 @@ TEST(XlsNumberFormats, LocaleDerivedBuiltIns) {
     EXPECT_EQ(GetBuiltInFormat(22, none), u"mm/dd/YYYY hh:mm");
     // The process default is day/month/year.
     EXPECT_EQ(GetBuiltInFormat(14, DefaultFormatSettings()), u"dd/mm/YYYY");
-    EXPECT_EQ(GetBuiltInFormat(13), u"# ??/??");
+    EXPECT_EQ(GetBuiltInFormat(13), u"# ?\?/?\?");
     EXPECT_EQ(GetBuiltInFormat(50), u"");
 
     // A list uses the settings it is given.
