@@ -25,6 +25,12 @@ void TIWCustomLabel::SetRawText(bool v) {
     Invalidate();
 }
 
+void TIWCustomLabel::SetAutoSize(bool v) {
+    if (AutoSize() == v) return;
+    SetRenderSize(!v);
+    Invalidate();
+}
+
 void TIWCustomLabel::SetBGColor(TColor v) {
     if (bgColor_ == v) return;
     bgColor_ = v;

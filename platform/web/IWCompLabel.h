@@ -17,6 +17,10 @@ public:
     void SetCaption(std::string v);
     bool RawText() const { return rawText_; }
     void SetRawText(bool v);
+    // An auto-sized label takes the size of its text; otherwise it keeps
+    // its width and height.
+    bool AutoSize() const { return !RenderSize(); }
+    void SetAutoSize(bool v);
     // Background colour; clNone for none.
     TColor BGColor() const { return bgColor_; }
     void SetBGColor(TColor v);

@@ -3,10 +3,73 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
+#include <new>
 
 #include "platform/web/IWEscape.h"
 
 namespace qor {
+
+namespace detail {
+namespace {
+
+constexpr std::size_t kClassBytes = 16;
+constexpr std::size_t kClasses = 32;          // blocks up to 512 bytes
+constexpr std::size_t kMaxFreePerClass = 4096;
+
+// Intrusive free lists: a free block holds the pointer to the next one.
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct Pools {
+    FreeBlock* head[kClasses] = {};
+    std::size_t count[kClasses] = {};
+    bool alive = true;
+    ~Pools() {
+        alive = false;
+        for (FreeBlock*& h : head)
+            while (h) {
+                FreeBlock* next = h->next;
+                std::free(h);
+                h = next;
+            }
+    }
+};
+thread_local Pools tPools;
+
+}  // namespace
+
+void* TagAlloc(std::size_t bytes) {
+    const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
+    if (cls == 0 || cls > kClasses || !tPools.alive) {
+        if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+        throw std::bad_alloc();
+    }
+    if (FreeBlock* b = tPools.head[cls - 1]) {
+        tPools.head[cls - 1] = b->next;
+        --tPools.count[cls - 1];
+        return b;
+    }
+    if (void* p = std::malloc(cls * kClassBytes)) return p;
+    throw std::bad_alloc();
+}
+
+void TagFree(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
+    // Blocks freed on another thread simply join that thread's lists.
+    if (cls == 0 || cls > kClasses || !tPools.alive || tPools.count[cls - 1] >= kMaxFreePerClass) {
+        std::free(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = tPools.head[cls - 1];
+    tPools.head[cls - 1] = b;
+    ++tPools.count[cls - 1];
+}
+
+}  // namespace detail
+
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -35,20 +98,22 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
         items_.back().text += text;
         return;
     }
-    items_.push_back(Item{std::string(text), nullptr});
+    items_.push_back(Item{detail::TagString(text), nullptr});
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
     if (text.empty()) return;
-    if (items_.empty() || items_.back().tag) items_.push_back(Item{std::string(), nullptr});
-    AppendHTMLText(items_.back().text, text);
+    thread_local std::string scratch;
+    scratch.clear();
+    AppendHTMLText(scratch, text);
+    AddText(scratch);
 }
 
 TIWMarkupLanguageTag* TIWMarkupLanguageTagCollection::AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag) {
     TIWMarkupLanguageTag* raw = tag.get();
     if (!raw) return nullptr;
     if (items_.empty()) items_.reserve(4);
-    items_.push_back(Item{std::string(), std::move(tag)});
+    items_.push_back(Item{detail::TagString(), std::move(tag)});
     return raw;
 }
 

@@ -7,6 +7,27 @@
 
 namespace qor {
 
+namespace detail {
+// Small blocks of tag trees come from per-thread free lists: a page builds
+// and drops hundreds of tags, and the general allocator is the bottleneck
+// of rendering otherwise.
+void* TagAlloc(std::size_t bytes);
+void TagFree(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct TagAllocator {
+    using value_type = T;
+    TagAllocator() noexcept = default;
+    template <class U>
+    TagAllocator(const TagAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TagAlloc(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { TagFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TagAllocator<U>&) const noexcept { return true; }
+};
+using TagString = std::basic_string<char, std::char_traits<char>, TagAllocator<char>>;
+}  // namespace detail
+
 class TIWMarkupLanguageTag;
 class TIWHTMLTag;
 class TIWXMLTag;
@@ -31,11 +52,11 @@ protected:
 private:
     friend class TIWMarkupLanguageTag;
     struct Item {
-        std::string text;
+        detail::TagString text;
         std::unique_ptr<TIWMarkupLanguageTag> tag;
     };
     TIWMarkupLanguageTag& owner_;
-    std::vector<Item> items_;
+    std::vector<Item, detail::TagAllocator<Item>> items_;
 };
 
 class TIWHTMLTagCollection : public TIWMarkupLanguageTagCollection {
@@ -60,7 +81,7 @@ public:
     TIWMarkupLanguageTag(const TIWMarkupLanguageTag&) = delete;
     TIWMarkupLanguageTag& operator=(const TIWMarkupLanguageTag&) = delete;
 
-    const std::string& Tag() const { return tag_; }
+    std::string_view Tag() const { return tag_; }
     void SetTag(std::string_view name) { tag_ = name; }
 
     void AddStringParam(std::string_view name, std::string_view value);
@@ -98,11 +119,15 @@ private:
     const Param_* Find(std::string_view name) const;
     void Set(std::string_view name, std::string_view value, bool bare);
 
-    std::string tag_;
+    detail::TagString tag_;
     Language language_;
     TIWMarkupLanguageTagCollection& contents_;
-    std::string store_;
-    std::vector<Param_> params_;
+    detail::TagString store_;
+    std::vector<Param_, detail::TagAllocator<Param_>> params_;
+
+public:
+    static void* operator new(std::size_t bytes) { return detail::TagAlloc(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { detail::TagFree(p, bytes); }
 };
 
 // HTML element. Void elements (INPUT, IMG, BR, ...) get no end tag.
