@@ -43,6 +43,19 @@ TEST(StdLabel, CaptionIsTextUnlessRaw) {
     EXPECT_NE(html.find("color:#FF0000;font-weight:bold;"), std::string::npos) << html;
 }
 
+TEST(StdLabel, FixedSizeLabelKeepsItsBoxOnThePage) {
+    TestApp app;
+    auto* form = app.CreateForm<TBareForm>();
+    TIWLabel* label = app.InSession([&] {
+        auto* l = form->CreateComponent<TIWLabel>("Label3");
+        l->SetBounds(5, 6, 300, 40);
+        return l;
+    });
+    EXPECT_EQ(StartTagWithId(app.RenderPage(), "LABEL3").find("width:"), std::string::npos);
+    label->SetAutoSize(false);
+    EXPECT_NE(StartTagWithId(app.RenderPage(), "LABEL3").find("width:300px;height:40px;"), std::string::npos);
+}
+
 TEST(StdText, LinesJoinByWantReturns) {
     TIWText text;
     text.SetName("Text1");
