@@ -47,26 +47,35 @@ public:
     int value = 0;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
         const std::string& n = HTMLName();
-        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncClick", [this](TStringList&) {
+        // One scratch text for the strings this control writes.
+        thread_local std::string s;
+        s.assign(n).append(".DoAsyncClick");
+        ctx.WebApplication()->RegisterCallBack(s, [this](TStringList&) {
             ++value;
             Invalidate();
             WebApplication()->CallBackResponse().AddJavaScriptToExecute(
                 "<![CDATA[document.getElementById(\"" + HTMLName() + "_TEXT\").textContent = \"" +
                 std::to_string(value % 10) + "\";]]>");
         });
-        ctx.AddToInitProc(n + "IWCL.show();");
+        s.assign(n).append("IWCL.show();");
+        ctx.AddToInitProc(s);
         auto div = TIWHTMLTag::CreateTag("DIV");
         auto* span = div->Contents().AddTag("SPAN");
-        span->AddStringParam("id", n + "_TEXT");
-        span->Contents().AddEscapedText("Caption of " + n);
+        s.assign(n).append("_TEXT");
+        span->AddStringParam("id", s);
+        s.assign("Caption of ").append(n);
+        span->Contents().AddEscapedText(s);
         auto* input = div->Contents().AddTag("INPUT");
         input->AddStringParam("type", "hidden");
         input->AddStringParam("name", n);
-        input->AddStringParam("id", n + "_INPUT");
-        input->AddStringParam("value", std::to_string(value % 10));
+        s.assign(n).append("_INPUT");
+        input->AddStringParam("id", s);
+        const char digit[2] = {static_cast<char>('0' + value % 10), 0};
+        input->AddStringParam("value", digit);
         auto* button = div->Contents().AddTag("BUTTON");
-        button->AddStringParam("onclick", "processAjaxEvent('onClick', " + IWCLName() + ",'" + n +
-                                              ".DoAsyncClick',true, null, true);");
+        s.assign("processAjaxEvent('onClick', ").append(n).append("IWCL,'").append(n).append(
+            ".DoAsyncClick',true, null, true);");
+        button->AddStringParam("onclick", s);
         button->Contents().AddText("Go");
         return div;
     }
@@ -184,6 +193,8 @@ void BM_Callback(benchmark::State& state) {
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
         auto r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
+        // An idle keep-alive connection the server closed: connect again.
+        if (!r) r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
         if (!r || r->status != 200) {
             std::fprintf(stderr, "callback: %s %d\n", r ? "status" : httplib::to_string(r.error()).c_str(),
                          r ? r->status : 0);
@@ -200,6 +211,7 @@ void BM_RawCallback(benchmark::State& state) {
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
         auto r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
+        if (!r) r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
         if (!r || r->status != 200) state.SkipWithError("request failed");
         benchmark::DoNotOptimize(r->body.size());
     }

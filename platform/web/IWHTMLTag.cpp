@@ -13,6 +13,13 @@ namespace qor {
 namespace detail {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every block goes straight to malloc, so that
+// mistakes with tags are still caught.
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
 constexpr std::size_t kClassBytes = 16;
 constexpr std::size_t kClasses = 32;          // blocks up to 512 bytes
 constexpr std::size_t kMaxFreePerClass = 4096;
@@ -41,7 +48,7 @@ thread_local Pools tPools;
 
 void* TagAlloc(std::size_t bytes) {
     const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
-    if (cls == 0 || cls > kClasses || !tPools.alive) {
+    if (!kPooling || cls == 0 || cls > kClasses || !tPools.alive) {
         if (void* p = std::malloc(bytes ? bytes : 1)) return p;
         throw std::bad_alloc();
     }
@@ -58,7 +65,7 @@ void TagFree(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
     // Blocks freed on another thread simply join that thread's lists.
-    if (cls == 0 || cls > kClasses || !tPools.alive || tPools.count[cls - 1] >= kMaxFreePerClass) {
+    if (!kPooling || cls == 0 || cls > kClasses || !tPools.alive || tPools.count[cls - 1] >= kMaxFreePerClass) {
         std::free(p);
         return;
     }

@@ -60,8 +60,8 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
     rendered.push_back(&c);
     if (!tag->HasParam("id")) tag->AddStringParam("id", c.HTMLName());
     const std::string_view own = tag->ParamView("style");
-    std::string style;
-    style.reserve(96 + own.size());
+    thread_local std::string style;
+    style.clear();
     style += "position:absolute;left:";
     AppendInt(style, c.Left());
     style += "px;top:";
