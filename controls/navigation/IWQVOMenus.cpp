@@ -1,0 +1,365 @@
+#include "controls/navigation/IWQVOMenus.h"
+
+#include <string>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWCompBase.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+namespace {
+
+// Generated script and style lines end with a carriage return alone.
+constexpr char kEol = '\r';
+
+std::string Html(TIWColor c) { return ColorToHTML(c); }
+
+// The IE gradient filter; other browsers show the plain colour written
+// beside it.
+std::string GradientFilter(TIWColor from, TIWColor to, TQorGradientDirection direction) {
+    return "progid:DXImageTransform.Microsoft.Gradient(GradientType=" +
+           std::string(direction == gdHorizontal ? "1" : "0") + ",StartColorStr=" + Html(from) +
+           ", EndColorStr=" + Html(to) + ")";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Items
+
+void TQorStaticMenuItem::SetCaption(std::string v) {
+    if (caption_ == v) return;
+    caption_ = std::move(v);
+    if (collection_) collection_->Changed();
+}
+
+void TQorStaticMenuItem::Assign(const TQorStaticMenuItem& source) {
+    if (&source == this) return;
+    clientClick_ = source.clientClick_;
+    fixed_ = source.fixed_;
+    SetCaption(source.caption_);
+}
+
+TQorStaticMenuItem* TQorStaticMenuItems::Add() { return Insert(Count()); }
+
+TQorStaticMenuItem* TQorStaticMenuItems::Insert(int Index) {
+    if (Index < 0 || Index > Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    auto item = std::make_unique<TQorStaticMenuItem>(this);
+    TQorStaticMenuItem* raw = item.get();
+    items_.insert(items_.begin() + Index, std::move(item));
+    Changed();
+    return raw;
+}
+
+TQorStaticMenuItem* TQorStaticMenuItems::Items(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return items_[static_cast<std::size_t>(Index)].get();
+}
+
+void TQorStaticMenuItems::Delete(int Index) {
+    Items(Index);
+    items_.erase(items_.begin() + Index);
+    Changed();
+}
+
+void TQorStaticMenuItems::Clear() {
+    items_.clear();
+    Changed();
+}
+
+void TQorStaticMenuItems::Assign(const TQorStaticMenuItems& source) {
+    if (&source == this) return;
+    items_.clear();
+    for (const auto& s : source.items_) {
+        auto item = std::make_unique<TQorStaticMenuItem>(this);
+        item->Assign(*s);
+        item->SetTag(s->Tag());
+        items_.push_back(std::move(item));
+    }
+    Changed();
+}
+
+void TQorStaticMenuItems::Changed() {
+    if (menu_) menu_->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// TQorStaticMenu
+
+TQorStaticMenu::TQorStaticMenu() : items_(this) {
+    SetWidth(200);
+    SetHeight(150);
+    SetRenderSize(true);
+    Font().SetColor(clBlack);
+}
+
+TQorStaticMenu::~TQorStaticMenu() = default;
+
+std::string_view TQorStaticMenu::ServedCaption(std::string_view caption) {
+    if (caption.size() < 2 || caption[0] != '"' || caption[1] != '#') return caption;
+    const std::size_t close = caption.find('"', 2);
+    // Without its closing quote the text is no prefix.
+    if (close == std::string_view::npos) return caption;
+    return caption.substr(close + 1);
+}
+
+std::string TQorStaticMenu::ItemCellId(int i) const { return HTMLName() + "it" + std::to_string(i); }
+
+// Lower-case letters keep the id apart from every control's HTML name, and
+// the prefix apart from the outer cells of another menu on the page.
+std::string TQorStaticMenu::ItemOuterCellId(int i) const { return HTMLName() + "cell" + std::to_string(i); }
+
+bool TQorStaticMenu::IsClickable(int index) const {
+    return index >= 0 && index < items_.Count() && !items_.Items(index)->Fixed();
+}
+
+std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
+    const std::string& n = HTMLName();
+    const std::string face = !Font().FontFamily().empty() ? Font().FontFamily()
+                             : !Font().FontName().empty() ? Font().FontName()
+                                                          : std::string("Arial");
+    const std::string size = std::to_string(Font().Size());
+    const std::string fontColor = Html(Font().Color());
+    auto orFont = [&](TIWColor c) { return c == clNone ? fontColor : Html(c); };
+
+    std::string h;
+    h.reserve(4096 + static_cast<std::size_t>(items_.Count()) * 700);
+    const std::string height =
+        (layout_ == smlVertical && itemHeight_ >= 1) ? " height=\"" + std::to_string(itemHeight_) + "px\"" : "";
+
+    // Style block.
+    h += "<style type=\"text/css\"><!--";
+    h += kEol;
+    h += "." + n + "menu {font-family:" + face + "; font-size:" + size + "pt; }";
+    h += kEol;
+    h += "." + n + "menu a {text-decoration:none;color:" + fontColor + ";}";
+    h += kEol;
+    h += "--></style>";
+    h += kEol;
+
+    // Script block.
+    auto line = [&](const std::string& s) {
+        h += s;
+        h += kEol;
+    };
+    h += "<script language=\"javascript\"><!--";
+    h += kEol;
+    line("function " + n + "SetSel(index) {");
+    line("  var inp = document.getElementById(\"" + n + "_INPUT\");");
+    line("  var prev = inp.value;");
+    line("  inp.value = index;");
+    line("  " + n + "moveout(document.getElementById(\"" + n + "it\" + prev), \"\", \"\", \"\", prev);");
+    line("}");
+    for (int i = 0; i < items_.Count(); ++i) {
+        const TQorStaticMenuItem& item = *items_.Items(i);
+        line("function " + n + "ClientCode" + std::to_string(i) + "(idx,server,fixed,which) {");
+        line("  if (!fixed) {");
+        line("    " + n + "SetSel(idx);");
+        line("    " + n + "select(which);");
+        if (!item.ClientClick().empty()) line("    " + item.ClientClick());
+        if (!asyncCall.empty()) line("    " + std::string(asyncCall));
+        line("  }");
+        line("  if (server) return SubmitClick(\"" + n + "\", idx, \"false\");");
+        line("}");
+    }
+    line("function " + n + "movein(which) {");
+    line("  if (which) {");
+    if (hoverColorTo_ != clNone)
+        line("    which.style.filter = \"" + GradientFilter(hoverColor_, hoverColorTo_, hoverDirection_) + "\";");
+    line("    which.style.backgroundColor = \"" + Html(hoverColor_) + "\";");
+    if (hoverBorderColor_ != clNone) line("    which.style.borderColor = \"" + Html(hoverBorderColor_) + "\";");
+    line("    which.style.color = \"" + Html(hoverFontColor_) + "\";");
+    if (hoverBorderShadow_) {
+        line("    which.style.borderBottom = ' 2 outset';");
+        line("    which.style.borderRight = ' 2 outset';");
+    }
+    if (hoverBorderColor_ != clNone) {
+        line("    which.style.borderWidth = \"1px\";");
+        line("    which.style.borderStyle = \"solid\";");
+    } else {
+        line("    which.style.borderWidth = \"0\";");
+        line("    which.style.borderStyle = \"none\";");
+    }
+    line("  }");
+    line("}");
+    line("function " + n + "moveout(which,bkcol,grsel,fcol,idx) {");
+    line("  if (which) {");
+    if (showSelected_)
+        line("    if (idx == document.getElementById(\"" + n + "_INPUT\").value) { " + n + "select(which); return; }");
+    line("    which.style.filter = \"\";");
+    line("    which.style.backgroundColor = \"\";");
+    line("    which.style.borderColor = \"" + Html(borderColor_) + "\";");
+    line("    which.style.color = fcol;");
+    line("    which.style.borderWidth = \"0\";");
+    line("    which.style.borderStyle = \"solid\";");
+    line("  }");
+    line("}");
+    line("function " + n + "select(which) {");
+    if (showSelected_) {
+        line("  if (which) {");
+        line("    which.style.filter = \"" +
+             (selectedColorTo_ != clNone ? GradientFilter(selectedColor_, selectedColorTo_, selectedDirection_)
+                                         : std::string()) +
+             "\";");
+        line("    which.style.backgroundColor = \"" + Html(selectedColor_) + "\";");
+        line("    which.style.color = \"" + Html(selectedFontColor_) + "\";");
+        line("    which.style.borderWidth = \"1px\";");
+        line("    which.style.borderStyle = \"solid\";");
+        line("    which.style.borderColor = \"black\";");
+        line("  }");
+    }
+    line("}");
+    h += "//-->";
+    h += kEol;
+    h += "</script>";
+    h += kEol;
+
+    // The table.
+    h += "<table width=\"100%\" frame=\"border\" rules=\"none\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+         "style=\"border-collapse:collapse;";
+    if (colorTo_ != clNone) h += "filter:" + GradientFilter(color_, colorTo_, colorDirection_) + ";";
+    h += "background-color:" + Html(color_) + ";\">";
+    h += kEol;
+    if (layout_ == smlHorizontal) h += "<tr>";
+    for (int i = 0; i < items_.Count(); ++i) {
+        const TQorStaticMenuItem& item = *items_.Items(i);
+        const std::string idx = std::to_string(i);
+        const bool fixed = item.Fixed();
+        const bool selected = !fixed && i == selectedIndex_ && showSelected_;
+        std::string style;
+        std::string textColor;
+        if (fixed) {
+            if (fixedColor_ == clNone) {
+                style += " background-color:transparent;";
+            } else {
+                if (fixedColorTo_ != clNone)
+                    style += " filter:" + GradientFilter(fixedColor_, fixedColorTo_, fixedDirection_) + ";";
+                style += " background-color:" + Html(fixedColor_) + ";";
+            }
+            if (fixedBorderColor_ == clNone) style += " border-color:transparent;";
+            else style += " border:1px solid " + Html(fixedBorderColor_) + ";";
+            if (fixedFontColor_ != clNone) style += " color:" + Html(fixedFontColor_) + ";";
+            style += "cursor:default";
+            textColor = orFont(fixedFontColor_);
+        } else if (selected) {
+            style += "cursor:pointer;";
+            if (selectedColor_ == clNone) {
+                style += " background-color:transparent;";
+            } else {
+                if (selectedColorTo_ != clNone)
+                    style += " filter:" + GradientFilter(selectedColor_, selectedColorTo_, selectedDirection_) + ";";
+                style += " background-color:" + Html(selectedColor_) + ";";
+            }
+            if (selectedFontColor_ != clNone) style += " color:" + Html(selectedFontColor_) + ";";
+            textColor = orFont(selectedFontColor_);
+        } else {
+            style += "cursor:pointer;";
+            style += " background-color:transparent;";
+            if (borderColor_ != clNone) style += " border:1px solid " + Html(borderColor_);
+            textColor = fontColor;
+        }
+
+        if (layout_ == smlVertical) h += "<tr>";
+        h += "<td id=\"" + ItemOuterCellId(i) + "\"" + height + " class=\"" + n + "menu\" style=\"" + style + "\">";
+        h += "<div style=\"width:100%;height:100%;\"><table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
+             "style=\"width:100%;height:100%;color:" +
+             textColor + ";font-size:" + size + "pt;\"><tr>";
+        h += "<td id=\"" + ItemCellId(i) + "\" style=\"overflow:hidden;width:100%;height:100%;text-indent:3px;";
+        if (selected) h += "border:1px solid black;";
+        h += "\"";
+        if (!fixed) {
+            std::string bkcol = "'transparent'", grsel = "0", fcol = fontColor;
+            if (selected) {
+                if (selectedColor_ != clNone) {
+                    bkcol = "'" + Html(selectedColor_) + "'";
+                    grsel = selectedColorTo_ == clNone ? "0" : "1";
+                }
+                fcol = orFont(selectedFontColor_);
+            }
+            h += " onmouseover=\"" + n + "movein(this)\"";
+            h += " onmouseout=\"" + n + "moveout(this," + bkcol + "," + grsel + ",'" + fcol + "'," + idx + ")\"";
+        }
+        const bool server = static_cast<bool>(OnClick) && !fixed;
+        h += " onclick=\"" + n + "ClientCode" + idx + "(" + idx + "," + (server ? "true" : "false") + "," +
+             (fixed ? "true" : "false") + " ,this);\"";
+        h += " align=\"left\" valign=\"middle\">";
+        h += ServedCaption(item.Caption());
+        h += "</td></tr></table></div></td>";
+        if (layout_ == smlVertical) h += "</tr>";
+        h += kEol;
+    }
+    if (layout_ == smlHorizontal) h += "</tr>";
+    h += "</table>";
+    h += kEol;
+    return h;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& n = HTMLName();
+    std::string asyncCall;
+    if (OnAsyncItemClick) {
+        asyncCall = "processAjaxEvent('onItemClick', " + IWCLName() + ",'" + n + ".DoAsyncItemClick',true, null, true);";
+        if (TIWApplication* app = AContext.WebApplication())
+            app->RegisterCallBack(n + ".DoAsyncItemClick", [this](TStringList& p) { DoAsyncItemClick(p); }, this);
+    }
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    // More items than fit scroll inside the menu instead of spilling over
+    // the controls below it.
+    div->AddStringParam("style", "overflow-x:hidden;overflow-y:auto;");
+    div->Contents().AddText(Markup(asyncCall));
+    auto input = TIWHTMLTag::CreateTag("INPUT");
+    input->AddStringParam("type", "hidden");
+    input->AddStringParam("name", n);
+    input->AddStringParam("value", std::to_string(selectedIndex_));
+    input->AddStringParam("id", n + "_INPUT");
+    div->Contents().AddTagAsObject(std::move(input));
+    return div;
+}
+
+std::unique_ptr<TIWXMLTag> TQorStaticMenu::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& n = HTMLName();
+    auto tag = TIWXMLTag::CreateTag("control");
+    tag->AddStringParam("id", n);
+    tag->AddStringParam("type", "TQORSTATICMENU");
+    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    // Captions are the author's HTML; here they travel inside a script
+    // string, so they are escaped for it (the reply writer keeps the CDATA
+    // section intact).
+    std::string script;
+    for (int i = 0; i < items_.Count(); ++i) {
+        script += "(function(e){if(e)e.innerHTML=\"";
+        AppendJSString(script, ServedCaption(items_.Items(i)->Caption()));
+        script += "\";})(document.getElementById(\"";
+        AppendJSString(script, ItemCellId(i));
+        script += "\"));";
+        script += kEol;
+    }
+    if (TIWApplication* app = AContext.WebApplication())
+        app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + script + "]]>");
+    return tag;
+}
+
+void TQorStaticMenu::SetValue(const std::string& AValue) {
+    TIWControl::SetValue(AValue);
+    if (AValue.empty()) return;
+    std::int64_t v = 0;
+    if (!ParsePostedInt(AValue, -1, items_.Count() - 1, v)) throw EConvertError("Invalid menu item index.");
+    selectedIndex_ = static_cast<int>(v);
+}
+
+void TQorStaticMenu::Submit(const std::string& AValue) {
+    if (!OnClick || !Enabled()) return;
+    std::int64_t v = 0;
+    if (!ParsePostedInt(AValue, 0, items_.Count() - 1, v) || !IsClickable(static_cast<int>(v))) return;
+    OnClick(*this, static_cast<int>(v));
+}
+
+void TQorStaticMenu::DoAsyncItemClick(TStringList& EventParams) {
+    if (!OnAsyncItemClick || !Enabled() || !IsClickable(selectedIndex_)) return;
+    OnAsyncItemClick(*this, EventParams, selectedIndex_);
+}
+
+}  // namespace qor

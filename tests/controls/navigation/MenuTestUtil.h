@@ -1,0 +1,115 @@
+#pragma once
+// Helpers of the menu tests: a page with menus, pieces of rendered markup,
+// and outside checks by node (scripts) and Python's XML parser (replies).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qor::test {
+
+// Writes text to a new temporary file; removed with the object.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text, const char* suffix = "") {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-menu-XXXXXX").string() + suffix;
+        const int fd = mkstemps(tmpl.data(), static_cast<int>(std::char_traits<char>::length(suffix)));
+        if (fd >= 0) close(fd);
+        path_ = tmpl;
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs a command; answers its standard output, and its exit code in rc.
+inline std::string RunCommand(const std::string& cmd, int& rc) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        rc = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    rc = pclose(p);
+    return out;
+}
+
+// Runs a script under node; answers what it printed ("<rc=N>" on failure).
+inline std::string RunNode(const std::string& script) {
+    TempFile f(script, ".js");
+    int rc = 0;
+    std::string out = RunCommand("node " + f.Path() + " 2>&1", rc);
+    return rc == 0 ? out : "<rc=" + std::to_string(rc) + ">" + out;
+}
+
+// True when node accepts the script's syntax.
+inline bool NodeAccepts(const std::string& script) {
+    TempFile f(script, ".js");
+    int rc = 0;
+    RunCommand("node --check " + f.Path() + " 2>&1", rc);
+    return rc == 0;
+}
+
+// Parses an asynchronous reply with Python's XML parser and answers the
+// text of its "execute" element; "<invalid>" when it does not parse.
+inline std::string ExecuteTextOf(const std::string& reply) {
+    TempFile f(reply, ".xml");
+    int rc = 0;
+    std::string out = RunCommand(
+        "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
+        "assert r.tag == 'response'; sys.stdout.write(r.find('execute').text or '')\" " +
+            f.Path() + " 2>/dev/null",
+        rc);
+    return rc == 0 ? out : "<invalid>";
+}
+
+// The start tag whose id attribute is `id` ("" when none).
+inline std::string StartTagWithId(const std::string& html, std::string_view id) {
+    const std::string needle = "id=\"" + std::string(id) + "\"";
+    const std::size_t at = html.find(needle);
+    if (at == std::string::npos) return {};
+    const std::size_t open = html.rfind('<', at);
+    const std::size_t close = html.find('>', at);
+    return html.substr(open, close - open + 1);
+}
+
+// The value of attribute `name` in a start tag, as written.
+inline std::string AttrOf(const std::string& startTag, std::string_view name) {
+    const std::string needle = " " + std::string(name) + "=\"";
+    const std::size_t at = startTag.find(needle);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + needle.size();
+    return startTag.substr(start, startTag.find('"', start) - start);
+}
+
+// Number of times `needle` occurs in `text`.
+inline int CountOf(std::string_view text, std::string_view needle) {
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The text between "<script language=\"javascript\"><!--" and "//-->" of
+// the first menu script block after `from`.
+inline std::string MenuScript(const std::string& html, std::size_t from = 0) {
+    const std::string open = "<script language=\"javascript\"><!--";
+    const std::size_t at = html.find(open, from);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + open.size();
+    return html.substr(start, html.find("//-->", start) - start);
+}
+
+}  // namespace qor::test
