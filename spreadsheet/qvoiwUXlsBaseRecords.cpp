@@ -361,6 +361,7 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 
@@ -445,19 +446,18 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
             return Make<TIgnoreRecord>(aId, aData);
         case xlr_CONTINUE: return Make<TContinueRecord>(aId, aData);
 
-        // Classes of other layers plug in here as they are written; until then
-        // these records stay plain records and are written back unchanged:
-        //   0x0006 FORMULA, 0x0018 NAME, 0x0207 STRING, 0x0221 ARRAY,
-        //   0x0236 TABLE, 0x04BC SHRFMLA (formula records);
-        //   0x01B0 CONDFMT, 0x01B1 CF (conditional formats);
-        //   0x0017 EXTERNSHEET, 0x0023/0x0223 EXTERNNAME, 0x01AE SUPBOOK
-        //   (references); 0x0085 BOUNDSHEET (workbook globals);
-        //   0x001A/0x001B page breaks, 0x007D COLINFO, 0x01B8 HLINK,
-        //   0x0800 HLINKTOOLTIP (sheet lists); 0x001C NOTE, 0x00EB/0x00EC
-        //   drawing records (drawing layer); 0x1033 BEGIN, 0x1034 END,
-        //   0x1051 AI (charts).
-        default: return Make<TBaseRecord>(aId, aData);
+        default:
+            break;
     }
+    // Formula, name, reference, conditional-format and chart records.
+    if (std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(aId, aData))
+        return r;
+    // Classes of other layers plug in here as they are written; until then
+    // these records stay plain records and are written back unchanged:
+    // 0x0085 BOUNDSHEET (workbook globals); 0x001A/0x001B page breaks,
+    // 0x007D COLINFO, 0x01B8 HLINK, 0x0800 HLINKTOOLTIP (sheet lists);
+    // 0x001C NOTE, 0x00EB/0x00EC drawing records (drawing layer).
+    return Make<TBaseRecord>(aId, aData);
 }
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
@@ -74,22 +75,28 @@ TEST(XlsRecordLoader, FollowerRules) {
     struct Case {
         const char* name;
         Bytes stream;
-        bool ok;
+        std::vector<std::uint16_t> ids;  // the records the loader returns; empty: fails
     } cases[] = {
-        {"STRING after FORMULA", Cat({formula, str, kEOF}), true},
-        {"SHRFMLA after FORMULA, then STRING", Cat({formula, Rec(0x04BC, Bytes(10, 0)), str, kEOF}), true},
-        {"STRING after NUMBER", Cat({number, str, kEOF}), false},
-        {"TABLE after NUMBER", Cat({number, Rec(0x0236, Bytes(16, 0)), kEOF}), false},
-        {"ARRAY after NUMBER", Cat({number, Rec(0x0221, Bytes(14, 0)), kEOF}), false},
-        {"HLINKTOOLTIP after NUMBER", Cat({number, Rec(0x0800, Bytes(10, 0)), kEOF}), false},
-        {"HLINKTOOLTIP after HLINK", Cat({Rec(0x01B8, Bytes(32, 0)), Rec(0x0800, Bytes(10, 0)), kEOF}), true},
+        {"STRING after FORMULA", Cat({formula, str, kEOF}), {0x0006, 0x0207, 0x000A}},
+        {"SHRFMLA after FORMULA, then STRING", Cat({formula, Rec(0x04BC, Bytes(10, 0)), str, kEOF}),
+         {0x0006, 0x04BC, 0x0207, 0x000A}},
+        // The formula keeps the TABLE or ARRAY record that follows it.
+        {"TABLE after FORMULA", Cat({formula, Rec(0x0236, Bytes(16, 0)), kEOF}), {0x0006, 0x000A}},
+        {"ARRAY after FORMULA", Cat({formula, Rec(0x0221, Bytes(14, 0)), kEOF}), {0x0006, 0x000A}},
+        {"HLINKTOOLTIP after HLINK", Cat({Rec(0x01B8, Bytes(32, 0)), Rec(0x0800, Bytes(10, 0)), kEOF}),
+         {0x01B8, 0x0800, 0x000A}},
+        {"STRING after NUMBER", Cat({number, str, kEOF}), {}},
+        {"TABLE after NUMBER", Cat({number, Rec(0x0236, Bytes(16, 0)), kEOF}), {}},
+        {"ARRAY after NUMBER", Cat({number, Rec(0x0221, Bytes(14, 0)), kEOF}), {}},
+        {"HLINKTOOLTIP after NUMBER", Cat({number, Rec(0x0800, Bytes(10, 0)), kEOF}), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.ok) {
-            auto records = LoadAll(c.stream);
-            // Records no class of this layer adopts stay in the sequence.
-            EXPECT_EQ(SaveAll(records), c.stream);
+        if (!c.ids.empty()) {
+            std::vector<std::uint16_t> ids;
+            for (const auto& r : LoadAll(c.stream))
+                ids.push_back(r->Id());
+            EXPECT_EQ(ids, c.ids);
         } else {
             ExpectExcelError([&] { LoadAll(c.stream); }, "Error reading Excel records. File invalid");
         }
@@ -133,6 +140,7 @@ TEST(XlsRecordLoader, IdTableMakesTheRecordClasses) {
         {0x020B, Bytes(16, 0), typeid(TIgnoreRecord)},
         {0x1060, Bytes(10, 0), typeid(TIgnoreRecord)},
         {0x00C1, Bytes(2, 0), typeid(TBaseRecord)},
+        {0x0006, Bytes(22, 0), typeid(TFormulaRecord)},  // the formula layer's classes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
