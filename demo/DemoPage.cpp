@@ -1,0 +1,31 @@
+#include "demo/DemoPage.h"
+
+#include "platform/web/IWPageSettings.h"
+
+namespace qor {
+
+void ApplyDemoPageSettings(TIWAppForm& form, bool withStyleSheet) {
+    form.SetTitle(kDemoTitle);
+    if (withStyleSheet) form.SetStyleSheet(kDemoStyleSheet);
+    TIWPageLock& lock = TIWPageLock::Of(form);
+    lock.SetLockUntilLoaded(true);
+    lock.SetLockOnSubmit(true);
+}
+
+TDemoFrames EmbedDemoFrames(TIWAppForm& form) {
+    TDemoFrames f{};
+    f.Top = form.CreateComponent<TFrameTopFrame>("FrameTopFrame1");
+    f.Top->SetLeft(0);
+    f.Top->SetTop(0);
+    f.Left = form.CreateComponent<TFrameLeftFrame>("FrameLeftFrame1");
+    f.Left->SetLeft(0);
+    f.Left->SetTop(100);
+    return f;
+}
+
+void AlignDemoFrames(const TDemoFrames& frames) {
+    frames.Top->SetAlign(alTop);
+    frames.Left->SetAlign(alLeft);
+}
+
+}  // namespace qor

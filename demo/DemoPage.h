@@ -1,0 +1,28 @@
+#pragma once
+// What every demonstration page shares: its settings and the two frames it
+// embeds.
+#include "demo/LeftFrame.h"
+#include "demo/TopFrame.h"
+#include "platform/web/IWAppForm.h"
+
+namespace qor {
+
+inline constexpr const char* kDemoTitle = "QVO Web Components Demo";
+inline constexpr const char* kDemoStyleSheet = "iw.css";
+
+// Title, the style sheet of the files folder (unless withStyleSheet is
+// false), and the page lock while the page loads and while it submits.
+void ApplyDemoPageSettings(TIWAppForm& form, bool withStyleSheet = true);
+
+// The frames at their design places: the top frame at (0,0), the left frame
+// at (0,100), neither aligned.
+struct TDemoFrames {
+    TFrameTopFrame* Top;
+    TFrameLeftFrame* Left;
+};
+TDemoFrames EmbedDemoFrames(TIWAppForm& form);
+// What the pages' OnCreate starts with: top frame to the top, left frame to
+// the left.
+void AlignDemoFrames(const TDemoFrames& frames);
+
+}  // namespace qor

@@ -1,0 +1,39 @@
+#include "demo/ServerController.h"
+
+#include <memory>
+
+#include "platform/web/IWApplication.h"
+
+namespace qor {
+namespace {
+int gInitCount = 0;
+}
+
+TIWServerController::TIWServerController() {
+    SetPort(8888);
+    SetSessionTimeout(10);
+    SetRestrictIPs(true);
+    SetExceptionDisplayMode(smAlert);
+    SetThreadPoolSize(32);
+    SetAppName("MyApp");
+    SetDescription("My Web Application");
+    // The folder beside the program; stored paths use "/" here.
+    SetFilesDir("Files");
+    SetCompressionEnabled(false);
+    OnNewSession = [this](TIWApplication& ASession, TIWAppFormClass& VMainForm) {
+        IWServerControllerBaseNewSession(ASession, VMainForm);
+    };
+}
+
+void TIWServerController::IWServerControllerBaseNewSession(TIWApplication& ASession, TIWAppFormClass&) {
+    ASession.SetData(std::make_unique<TUserSession>());
+}
+
+void ServerControllerInitialization() {
+    if (gInitCount++ != 0) return;
+    TIWServerControllerBase::SetServerControllerClass<TIWServerController>();
+}
+
+void ServerControllerFinalization() { --gInitCount; }
+
+}  // namespace qor

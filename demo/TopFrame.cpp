@@ -1,0 +1,33 @@
+#include "demo/TopFrame.h"
+
+#include <string>
+
+#include "platform/rtl/Resources.h"
+
+namespace qor {
+
+TFrameTopFrame::TFrameTopFrame() {
+    SetBounds(0, 0, 953, 100);
+
+    IWRegion1 = CreateComponent<TIWRegion>("IWRegion1");
+    IWRegion1->SetAlign(alClient);
+    IWRegion1->SetZIndex(1000);
+
+    IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
+    IWLabel1->SetParent(IWRegion1);
+    IWLabel1->SetBounds(402, 40, 304, 24);
+    IWLabel1->Font().SetFontName("Helvetica");
+    IWLabel1->Font().SetSize(16);
+    IWLabel1->Font().SetBold(true);
+    IWLabel1->SetCaption("QVO Web Components");
+
+    IWImage1 = CreateComponent<TIWImage>("IWImage1");
+    IWImage1->SetParent(IWRegion1);
+    IWImage1->SetBounds(16, 10, 380, 85);
+    // The picture travels with the program, like a form's stored picture.
+    IWImage1->SetPicture(std::string(ResourceBytes(kBannerResource)));
+    IWImage1->SetOutputType(ioJPEG);
+    IWImage1->SetJpegQuality(90);
+}
+
+}  // namespace qor

@@ -1,0 +1,36 @@
+#include "demo/Units.h"
+
+#include <iterator>
+
+#include "demo/Main.h"
+#include "demo/ServerController.h"
+
+namespace qor {
+namespace {
+
+// A page unit adds its entry before Main: its initialization registers the
+// page with RegisterDemoPage (and, where the page does, declares itself the
+// start page).
+const TDemoUnit kUnits[] = {
+    {"ServerController", ServerControllerInitialization, ServerControllerFinalization},
+    {"Main", MainInitialization, MainFinalization},
+};
+
+}  // namespace
+
+const TDemoUnit* DemoUnits(int& count) {
+    count = static_cast<int>(std::size(kUnits));
+    return kUnits;
+}
+
+void InitializeDemoUnits() {
+    for (const TDemoUnit& u : kUnits)
+        if (u.Initialization) u.Initialization();
+}
+
+void FinalizeDemoUnits() {
+    for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it)
+        if (it->Finalization) it->Finalization();
+}
+
+}  // namespace qor

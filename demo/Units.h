@@ -1,0 +1,20 @@
+#pragma once
+// Start-up of the demonstration: every unit's initialization once, in the
+// order in which a unit follows the units it uses; finalizations in reverse.
+
+namespace qor {
+
+struct TDemoUnit {
+    const char* Name;
+    void (*Initialization)();
+    void (*Finalization)();
+};
+
+// The units in initialization order. Page units come before Main, so that
+// the main page is the start page whatever the others declared.
+const TDemoUnit* DemoUnits(int& count);
+
+void InitializeDemoUnits();
+void FinalizeDemoUnits();
+
+}  // namespace qor
