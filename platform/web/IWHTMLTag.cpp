@@ -164,7 +164,8 @@ void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bo
         Param_ fresh{};
         fresh.nameOff = static_cast<std::uint32_t>(store_.size());
         fresh.nameLen = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
-        for (std::size_t i = 0; i < fresh.nameLen; ++i) store_ += Lower(name[i]);
+        store_.append(name.substr(0, fresh.nameLen));
+        for (std::size_t i = fresh.nameOff; i < store_.size(); ++i) store_[i] = Lower(store_[i]);
         params_.push_back(fresh);
         p = &params_.back();
         p->valueLen = 0;

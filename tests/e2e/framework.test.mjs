@@ -102,6 +102,25 @@ test('framework page script in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('image clicks and confirmed submits reach the control', async () => {
+      const page = await openSession(browser, server.base);
+      page.removeAllListeners('dialog');
+      page.on('dialog', (d) => { page.dialogs.push(d.message()); d.accept().catch(() => {}); });
+      await Promise.all([page.waitForNavigation(), page.evaluate(() => {
+        const img = document.getElementById('VALUE1_TEXT');
+        const r = img.getBoundingClientRect();
+        ImageSetEvent(img, 'VALUE1', false, '');
+        img.onmousedown({ target: img, clientX: r.left + 3, clientY: r.top + 4 });
+      })]);
+      assert.equal(await page.textContent('#VALUE1_LAST'), '3,4');
+      await Promise.all([page.waitForNavigation(),
+        page.evaluate(() => SubmitClickConfirm('VALUE1', 'confirmed', false, 'Really?'))]);
+      assert.equal(await page.textContent('#VALUE1_LAST'), 'confirmed');
+      assert.deepEqual(page.dialogs, ['Really?']);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('server errors show as alerts and the session goes on', async () => {
       const page = await openSession(browser, server.base);
       await page.evaluate(() => processAjaxEvent('onBoom', BOOMIWCL, 'BOOM.DoAsyncBoom', true, null, true));

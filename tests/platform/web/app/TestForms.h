@@ -45,6 +45,9 @@ public:
         input->AddStringParam("NAME", n);
         input->AddStringParam("ID", n + "_INPUT");
         input->AddStringParam("VALUE", value);
+        auto* last = div->Contents().AddTag("SPAN");
+        last->AddStringParam("ID", n + "_LAST");
+        last->Contents().AddEscapedText(lastSubmit);
         auto* submit = div->Contents().AddTag("BUTTON");
         submit->AddStringParam("type", "button");
         submit->AddStringParam("id", n + "_SUBMIT");
