@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 
 namespace qor {
@@ -401,6 +402,43 @@ void TRowRecordList::CalcGuts(TGutsRecord& Guts) const {
         if (const auto* r = static_cast<const TRowRecord*>(TBaseRecordList::operator[](i)))
             level = std::max(level, r->OutlineLevel());
     Guts.SetRowLevel(level);
+}
+
+// ---- TShrFmlaRecordList ----
+
+TShrFmlaRecord* TShrFmlaRecordList::operator[](std::size_t i) const {
+    return static_cast<TShrFmlaRecord*>(TBaseRecordList::operator[](i));
+}
+
+std::size_t TShrFmlaRecordList::Add(std::unique_ptr<TShrFmlaRecord> aRecord) {
+    FSorted = false;
+    return TBaseRecordList::Add(std::move(aRecord));
+}
+
+void TShrFmlaRecordList::Sort() {
+    auto& l = List();
+    std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) {
+        if (!a || !b)
+            return a && !b;
+        return static_cast<const TShrFmlaRecord&>(*a).Key < static_cast<const TShrFmlaRecord&>(*b).Key;
+    });
+    FSorted = true;
+}
+
+bool TShrFmlaRecordList::Find(std::uint32_t aItem, std::size_t& Index) {
+    if (!FSorted)
+        Sort();
+    std::size_t lo = 0, hi = Count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const TShrFmlaRecord* r = (*this)[mid];
+        if (!r || r->Key >= aItem)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    Index = lo;
+    return lo < Count() && (*this)[lo] && (*this)[lo]->Key == aItem;
 }
 
 }  // namespace qor

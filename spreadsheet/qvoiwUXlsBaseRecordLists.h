@@ -11,6 +11,7 @@
 namespace qor {
 
 class TGutsRecord;
+class TShrFmlaRecord;
 
 // An owning list of records (null items allowed, counting 0 bytes) with a
 // running total of their sizes kept on every addition and removal.
@@ -183,6 +184,23 @@ public:
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const override;
     // Highest outline level of all rows into the GUTS record.
     void CalcGuts(TGutsRecord& Guts) const;
+};
+
+// The shared formulas of a sheet, searched by the key a formula's reference
+// to them gives.
+class TShrFmlaRecordList : public TBaseRecordList {
+public:
+    TShrFmlaRecord* operator[](std::size_t i) const;
+    std::size_t Add(std::unique_ptr<TShrFmlaRecord> aRecord);
+    bool Sorted() const { return FSorted; }
+    // Orders by Key (unsigned, ascending).
+    void Sort();
+    // Sorts first when needed; true with Index at the formula with key aItem,
+    // else false with Index at the insertion position.
+    bool Find(std::uint32_t aItem, std::size_t& Index);
+
+private:
+    bool FSorted = true;
 };
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
@@ -235,6 +236,25 @@ TEST(XlsRowList, InsertCopyAndDeleteRows) {
     EXPECT_EQ(rows.Row(4).Height(), 255);  // old row 7
     EXPECT_EQ(rows.TotalSize(), 5 * 20);
     ExpectExcelError([&] { rows.InsertAndCopyRows(3, 2, 0, 1, info); }, "Ivalid arguments to call InsertAndCopyRows");
+}
+
+TEST(XlsShrFmlaList, FindByKey) {
+    TShrFmlaRecordList list;
+    for (std::uint32_t key : {0x00050003u, 0x00010009u, 0xFFFF0000u, 0x00050001u}) {
+        auto f = std::make_unique<TShrFmlaRecord>(0x04BC, Bytes(10, 0));
+        f->Key = key;
+        list.Add(std::move(f));
+    }
+    EXPECT_FALSE(list.Sorted());
+    std::size_t i;
+    EXPECT_TRUE(list.Find(0x00050001u, i));
+    EXPECT_EQ(i, 1u);
+    EXPECT_TRUE(list.Sorted());
+    EXPECT_TRUE(list.Find(0xFFFF0000u, i));  // unsigned order
+    EXPECT_EQ(i, 3u);
+    EXPECT_FALSE(list.Find(0x00050002u, i));
+    EXPECT_EQ(i, 2u);
+    EXPECT_EQ(list.TotalSize(), 4 * 14);
 }
 
 }  // namespace
