@@ -45,8 +45,22 @@ std::string Lower(std::string_view s) {
     return r;
 }
 
-std::map<std::string, std::string>& InternalFiles() {
-    static std::map<std::string, std::string> files;
+// Paths compare without regard to case; lookups take a view, no copy.
+struct CaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char x = LowerChar(a[i]), y = LowerChar(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+    static char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+};
+
+std::map<std::string, std::string, CaseLess>& InternalFiles() {
+    static std::map<std::string, std::string, CaseLess> files;
     return files;
 }
 std::shared_mutex gInternalMutex;
@@ -118,12 +132,12 @@ struct TIWServer::Impl {
 
 void TIWServer::AddInternalFile(std::string_view resourceName, std::string_view urlPath) {
     std::unique_lock lock(gInternalMutex);
-    InternalFiles()[Lower(urlPath)] = std::string(resourceName);
+    InternalFiles().insert_or_assign(std::string(urlPath), std::string(resourceName));
 }
 
 std::string TIWServer::InternalFileResource(std::string_view urlPath) {
     std::shared_lock lock(gInternalMutex);
-    const auto it = InternalFiles().find(Lower(urlPath));
+    const auto it = InternalFiles().find(urlPath);
     return it == InternalFiles().end() ? std::string() : it->second;
 }
 
