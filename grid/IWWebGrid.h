@@ -39,6 +39,9 @@ public:
 // arithmetic on them is done in 64 bits and clamped to this range.
 constexpr int32_t kGridMaxRowOffset = INT32_MAX;
 
+struct TGridRenderState;
+struct TGridCell;
+
 class TQorCustomWebGrid : public TIWControl {
 public:
     // Event types: Sender first, then, for the asynchronous ones, a copy of
@@ -428,8 +431,61 @@ public:
     virtual int GetVersionNr() { return 0; }
     virtual std::string GetVersionString() { return {}; }
 
+    // ---- Posted state and full-submit commands (IWWebGridPost.cpp) ----------
+    // The hidden input's text: positional fields, edit entries, then the
+    // marker group of a callback. Typed values arrive percent-encoded.
+    void SetValue(const std::string& AValue) override;
+    // One command of a full submit ("Next", "Goto2", "Move3:1", ...).
+    void Submit(const std::string& AValue) override;
+    struct TEditEntry {
+        int Col = 0;
+        int Row = 0;  // absolute
+        std::string Value;
+    };
+    // "E<row>C<col>^<value>" or "D...": the row made absolute, the value
+    // decoded; raises for a column outside the collection.
+    TEditEntry ParseEditEntry(std::string_view Field);
+    // Reverses EncodeStateValue; a '%' without two hex digits stays as it is.
+    static std::string DecodeStateValue(std::string_view Value);
+    // Rows of the current page that hold data (all rows when RowCount is 0).
+    int DataRowsOnPage() const;
+
+    // ---- Asynchronous callbacks, API and replies (IWWebGridAsync.cpp) -------
+    void DoAsyncCellClick(TStringList& EventParams);
+    void DoAsyncCheckClick(TStringList& EventParams);
+    void DoAsyncButtonClick(TStringList& EventParams);
+    void DoAsyncLinkClick(TStringList& EventParams);
+    void DoAsyncImageClick(TStringList& EventParams);
+    void DoAsyncRowSelect(TStringList& EventParams);
+    void DoAsyncComboChange(TStringList& EventParams);
+    void DoAsyncComboPromptSetValue(TStringList& EventParams);
+    void DoAsyncFind(TStringList& EventParams);
+    void DoAsyncGotoRow(TStringList& EventParams);
+    void DoAsyncEditStart(TStringList& EventParams);
+    void DoAsyncEditDone(TStringList& EventParams);
+    void DoAsyncColumnHeaderClick(TStringList& EventParams);
+    void DoAsyncSortClick(TStringList& EventParams);
+    void DoAsyncNextPage(TStringList& EventParams);
+    void DoAsyncPrevPage(TStringList& EventParams);
+    void DoAsyncFirstPage(TStringList& EventParams);
+    void DoAsyncLastPage(TStringList& EventParams);
+    void DoAsyncGotoPage(TStringList& EventParams);
+    void DoAsyncEdit(TStringList& EventParams);
+    void DoAsyncPost(TStringList& EventParams);
+    void DoAsyncCancel(TStringList& EventParams);
+    // For event handlers inside a callback.
+    void AsyncSetEditMode(int Row);
+    bool AsyncDoPost();
+    void AsyncDoCancel();
+    void AsyncSetCell(int Col, int Row, const std::string& Value);
+    void AsyncRowSelect(int Row, bool Selected);
+    void AsyncClearRowSelect();
     // Re-sends every visible cell in the asynchronous reply.
-    virtual void AsyncUpdateAllCells() {}
+    virtual void AsyncUpdateAllCells();
+    void AsyncUpdateActiveRow(bool FromRenderAsync);
+    void AsyncUpdateRowCheck();
+    virtual void AsyncQSort() { AsyncUpdateAllCells(); }
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
 
     // ---- Date texts of the grid ----------------------------------------------
     // "d/m/yyyy" (gdEU) or "m/d/yyyy" (gdUS) with the grid's separator.
@@ -478,6 +534,35 @@ public:
     void CellCommentChanged() { Invalidate(); }
     void SettingsChanged() { Invalidate(); }
 
+    // ---- Rendering ------------------------------------------------------------
+    // The grid's DIV: the table, the hidden state input N (id N + "_INPUT"),
+    // the callbacks and the start-up script.
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // The table text; Flag is false for a nested grid rendered by itself.
+    std::string RenderGridTable(bool Flag, TIWBaseHTMLComponentContext& AContext);
+    // The pager bar; ContentOnly gives the inner HTML of its cell.
+    std::string RenderController(bool AtTop, bool ContentOnly);
+    // The client object N + "Obj"; CheckRow receives the last checked row.
+    std::string RenderColumnArrays(int RowsOnPage, std::string& CheckRow);
+    // The per-grid functions (prefix FIDS).
+    std::string RenderGridScripts(bool HasDyn, int RowsOnPage);
+    std::string RenderPostValidate(TIWBaseHTMLComponentContext& AContext);
+    static std::string ColumnTypeName(TQorColumnType Value);
+    static std::string EditorTypeName(TQorColumnEditor Value);
+    std::string RenderSpinEditor(const std::string& Id, int MaxLength, int Width, TAlignment Alignment,
+                                 const std::string& Value, TColor Color, int MaxValue, int MinValue, bool AutoSpin,
+                                 const std::string& Action, bool IsIE);
+    std::string RenderSpinScript(const std::string& Id, int MaxValue, int MinValue, bool AutoSpin,
+                                 const std::string& Action);
+    std::string RenderDatePicker(const std::string& Id, int Width, const std::string& FontName, int FontSize,
+                                 const std::string& Action, const std::string& Value, TColor Color);
+    // A value as the hidden state carries it: '%', the separators | ^ ~ , ;
+    // and CR/LF percent-encoded, as the client script encodes typed text.
+    static std::string EncodeStateValue(std::string_view Value);
+    // Runs the asynchronous handler of the given name ("DoAsyncNextPage",
+    // ...) that a render registered as N + "." + Handler.
+    virtual void DoAsyncCallBack(const std::string& Handler, TStringList& EventParams);
+
     TQVOBrowser BrowserType() const { return FBrowserType; }
     void SetBrowserType(TQVOBrowser v) {
         FBrowserType = v;
@@ -490,6 +575,26 @@ protected:
     std::string CachedPicture(const std::string& Key, TIPicture& Picture,
                               const std::function<std::string(const std::string&)>& make,
                               const std::string& emptyText);
+
+    // ---- Render steps (one table render) ----------------------------------------
+    void RegisterGridCallBack(TIWBaseHTMLComponentContext& AContext, std::string_view Handler);
+    std::string RenderTableHead(TGridRenderState& st, int Kind, const TQorRGBorders& Borders,
+                                const std::string& Background);
+    std::string RenderTitleCell(TGridRenderState& st, int c);
+    std::string RenderSubTitleCell(TGridRenderState& st, int c);
+    std::string RenderFooterCell(TGridRenderState& st, int c);
+    void AddFooterValue(TGridRenderState& st, int c, int R, const std::string& Text);
+    void RenderCell(TGridRenderState& st, int c, int r, std::string& Row);
+    std::string RenderCellContent(TGridRenderState& st, TGridCell& cell);
+    std::string RenderImageContent(TGridRenderState& st, TGridCell& cell);
+    std::string RenderPopupContent(TGridRenderState& st, TGridCell& cell);
+    std::string RenderDataButtons(TGridRenderState& st, TGridCell& cell);
+    void RenderDetailCell(TGridRenderState& st, TGridCell& cell);
+    std::string RenderHiddenEditor(TGridRenderState& st, TGridCell& cell);
+    std::string RenderInCellEditor(TGridRenderState& st, TGridCell& cell);
+    std::string RenderDynEditor(TGridRenderState& st, TGridCell& cell);
+    // CSS of a font for the session's browser.
+    std::string FontCSSFor(const TIWFont& Font) const;
 
     // Row and page state.
     int FRowCount = 10;
@@ -521,7 +626,21 @@ protected:
     std::string FAsyncInvalidPostMessage;
     bool FAsyncInvalidPostEditMode = false;
     std::string FAsyncSetCell, FAsyncSetCtrl;
-    bool FAsyncSetEditMode = false, FAsyncEditing = false;
+    int FAsyncSetEditMode = -1;
+    bool FAsyncEditing = false;
+
+    // Reply helpers of the asynchronous half.
+    void SendAsync(std::string_view Call);
+    // Sends the pending cells as one GASetCell call.
+    void FlushAsyncSetCell();
+    void AppendIndicatorCells(int MarkedRow, bool Edit);
+    void AppendAsyncCell(int Col, int Row, std::string_view Html);
+    int AsyncRowsOnPage() const;
+    int AsyncCheckRow();
+    // A posted row or column outside what the grid holds is refused.
+    void CheckPostedColumn(int64_t Col) const;
+    void CheckPageRow(int64_t Row) const;
+    void CheckAbsoluteRow(int64_t Row) const;
 
     TIntList FSelectList;
     TIntList FDetailStates;

@@ -1,0 +1,248 @@
+// The grid table and page render: structure, paging, the state statement,
+// the start-up statements, callbacks and script files, escaping of outside
+// texts, and the nesting of the markup as an HTML tokenizer sees it.
+#include <gtest/gtest.h>
+
+#include "grid/IWAdvWebGrid.h"
+#include "platform/web/IWApplication.h"
+#include "tests/grid/RenderTestUtil.h"
+
+namespace qor {
+namespace {
+
+using test::CountOf;
+using test::FillGrid;
+using test::GridRender;
+using test::HtmlBalanceFault;
+using test::ScriptSyntaxFault;
+
+TEST(GridTable, ThirtyRowsFivePerPageWithPageButtons) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 30);
+    grid.SetRowCount(5);
+    grid.Controller().SetPager(cpPageList);
+    grid.Controller().SetPagerType(cptButton);
+    grid.Controller().SetMaxPages(5);
+    grid.Controller().SetIndicatorType(itPageNr);
+    grid.Controller().SetPosition(cpBoth);
+    const std::string html = g.Table(grid);
+
+    EXPECT_EQ(HtmlBalanceFault(html, 4), "");
+    EXPECT_NE(html.find("&nbsp;1 of 6"), std::string::npos);
+    // Six pages and MaxPages 5: buttons are not blocked until a seventh page.
+    EXPECT_EQ(CountOf(html, "<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"), 2u);  // top and bottom
+    for (int page = 1; page <= 5; ++page)
+        EXPECT_NE(html.find("<INPUT type=\"BUTTON\" onclick=\"GASGoto(GRID1Obj, " + std::to_string(page) +
+                            ", GRID1IWCL, false);\" value=\"" + std::to_string(page + 1) + "\">&nbsp;"),
+                  std::string::npos)
+            << page;
+    EXPECT_EQ(html.find("&lt;"), std::string::npos);
+    EXPECT_EQ(html.find("&gt;"), std::string::npos);
+    // Five body rows, the first page's cells.
+    EXPECT_NE(html.find("<TR height=\"22px\" id=\"G0row5\">"), std::string::npos);
+    EXPECT_EQ(html.find("id=\"G0row6\""), std::string::npos);
+    EXPECT_NE(html.find(">r4c2</DIV>"), std::string::npos);
+    EXPECT_EQ(html.find(">r5c0</DIV>"), std::string::npos);
+    EXPECT_NE(html.find("<TD id=\"GRID1CTRLT\" colspan = \"3\""), std::string::npos);
+    EXPECT_NE(html.find("<TD id=\"GRID1CTRLB\" colspan = \"3\""), std::string::npos);
+}
+
+TEST(GridTable, EmptyGridWritesHeaderEmptyBodyFooterAndInitialState) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 0);
+    grid.SetShowFooter(true);
+    const std::string html = g.Table(grid);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    EXPECT_EQ(html.find("G0row1"), std::string::npos);
+    EXPECT_NE(html.find("<span id=G0T2>Col 2</span>"), std::string::npos);
+    EXPECT_NE(html.find("<TR><TD><TABLE id=\"GRID1_\""), std::string::npos);  // footer, no scrolling
+    // "0" x (columns + 1), "|" x (columns + 3).
+    EXPECT_NE(g.ctx->InitProc().find("FindElem('GRID1').value=\"0000||||||\";"), std::string::npos);
+    // No pager while there is nothing to page; the caption alone.
+    const size_t bar = html.find("class=\"GRID1ctrlclass\">");
+    ASSERT_NE(bar, std::string::npos);
+    EXPECT_NE(html.find("&nbsp;</FONT></TD>", bar), std::string::npos) << html.substr(bar, 200);
+    EXPECT_EQ(html.find("SubmitClick"), std::string::npos);
+}
+
+TEST(GridTable, RowCountZeroShowsEveryRowAndNoPager) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 2, 25);
+    grid.SetRowCount(0);
+    grid.Controller().SetPosition(cpBoth);
+    const std::string html = g.Table(grid);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    EXPECT_NE(html.find("id=\"G0row25\""), std::string::npos);
+    EXPECT_EQ(html.find("CTRLT"), std::string::npos);
+    EXPECT_EQ(html.find("CTRLB"), std::string::npos);
+    const std::string script = test::ContextScript(*g.ctx);
+    EXPECT_NE(script.find("  this.rcount = 0;\r"), std::string::npos);
+    EXPECT_NE(script.find("  this.maxpages = 1;\r"), std::string::npos);
+    EXPECT_NE(script.find(" obj.rcount = 1;\r"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(script), "");
+}
+
+TEST(GridTable, ScrollingPutsHeaderBodyAndFooterInThreeDivs) {
+    for (TQorScroll style : {scNever, scAuto, scAlways}) {
+        GridRender g;
+        TQorAdvWebGrid grid;
+        FillGrid(grid, 2, 4);
+        grid.SetShowFooter(true);
+        grid.RowHeader().SetShow(true);
+        grid.Scroll().SetStyle(style);
+        grid.Controller().SetPosition(cpNone);
+        const std::string html = g.Table(grid);
+        SCOPED_TRACE(style);
+        EXPECT_EQ(HtmlBalanceFault(html), "");
+        const bool scrolling = style != scNever;
+        for (const char* div : {"GRID1div3", "GRID1div1", "GRID1div4", "GRID1div2"})
+            EXPECT_EQ(html.find(std::string("id=\"") + div + "\"") != std::string::npos, scrolling) << div;
+        EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_\""), scrolling ? 3u : 2u);
+        if (style == scAlways) {
+            EXPECT_NE(html.find("overflow:scroll;"), std::string::npos);
+        }
+        if (style == scAuto) {
+            EXPECT_NE(html.find("overflow:auto;"), std::string::npos);
+        }
+        // The corner cell of the row header: in the header row only when scrolling.
+        const size_t firstTitle = html.find("id=\"G0CH1\"");
+        const size_t corner = html.find(">&nbsp;</TD>");
+        EXPECT_EQ(corner < firstTitle, scrolling);
+    }
+}
+
+TEST(GridTable, StateStatementCarriesActiveRowAndEscapedEditValues) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 4);
+    for (int c = 0; c < 3; ++c) grid.Columns()[c].SetEditor(edEdit);
+    grid.SetCells(0, 0, "a\\b");
+    grid.SetCells(1, 0, "x|y^z,\"q\"");
+    grid.SetCells(2, 0, "</script><script>alert(1)</script>");
+    grid.SetRowSelect(1, true);
+    g.Table(grid);
+    const std::string& init = g.ctx->InitProc();
+    // Row selection bits, radio, scroll, then one field per column; the
+    // separators inside values are percent-encoded, the text JS-escaped.
+    EXPECT_NE(init.find("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|<\\/script>"),
+              std::string::npos)
+        << init;
+    EXPECT_EQ(init.find("</script>"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
+}
+
+TEST(GridTable, PartialRenderSendsStartupToUpdateList) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 2, 3);
+    grid.Columns()[1].SetColumnType(ctDynEdit);
+    grid.Scroll().SetPersistent(true);
+    const std::string html = g.Html(grid, true);
+    const std::string& update = g.ctx->UpdateInitProc();
+    EXPECT_EQ(g.ctx->InitProc(), "");
+    EXPECT_TRUE(g.ctx->ScriptFiles().empty());
+    EXPECT_NE(update.find("IWTop().FindElem('GRID1').value=\""), std::string::npos);
+    EXPECT_NE(update.find("IWTop().GRID1sbwidth();"), std::string::npos);
+    EXPECT_NE(update.find("IWTop().G0ScrollInit();"), std::string::npos);
+    EXPECT_NE(update.find("IWTop().G0PartialDynInit();"), std::string::npos);
+    EXPECT_EQ(update.find("G0DynInit();"), std::string::npos);
+
+    GridRender full;
+    full.Html(grid);
+    EXPECT_NE(full.ctx->InitProc().find("G0DynInit();"), std::string::npos);
+    EXPECT_EQ(full.ctx->InitProc().find("IWTop()"), std::string::npos);
+    ASSERT_EQ(full.ctx->ScriptFiles().size(), 1u);
+    EXPECT_EQ(full.ctx->ScriptFiles()[0], "/js/QVOGRID.js");
+    EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*full.ctx)), "");
+}
+
+TEST(GridPage, DivCarriesHiddenStateInputCallbacksAndScripts) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 2, 3);
+    grid.SetAsyncPaging(true);
+    grid.SetAsyncSorting(true);
+    grid.Controller().SetShowFind(true);
+    grid.OnGetCellComment = [](TQorCustomWebGrid&, int, int, std::string&, TColor&) {};
+    int starts = 0, dones = 0;
+    grid.OnRenderStart = [&](TQorCustomWebGrid&) { ++starts; };
+    grid.OnRenderDone = [&](TQorCustomWebGrid&) { ++dones; };
+    const std::string html = g.Html(grid);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(dones, 1);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    EXPECT_NE(html.find("<INPUT type=\"hidden\" name=\"GRID1\" id=\"GRID1_INPUT\">"), std::string::npos) << html;
+    for (const char* h : {"DoAsyncNextPage", "DoAsyncPrevPage", "DoAsyncFirstPage", "DoAsyncLastPage",
+                          "DoAsyncGotoPage", "DoAsyncColumnHeaderClick", "DoAsyncSortClick", "DoAsyncFind"})
+        EXPECT_TRUE(g.app.Session().HasCallBack(std::string("GRID1.") + h)) << h;
+    EXPECT_FALSE(g.app.Session().HasCallBack("GRID1.DoAsyncEdit"));
+    const auto& files = g.ctx->ScriptFiles();
+    EXPECT_EQ(files, (std::vector<std::string>{"/js/QVOGRID.js", "/js/QVOJQUERY.js", "/js/QVOQTIP.js"}));
+    EXPECT_NE(g.ctx->InitProc().find("$(\"div.GRID1mytip\").qtip({\r  show: \"mouseenter\",\r"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
+}
+
+TEST(GridPage, RefusedRenderAndDetailGridStillGiveTheInput) {
+    struct Refusing : TQorAdvWebGrid {
+        bool BeginRender() override { return false; }
+    };
+    GridRender g;
+    Refusing grid;
+    FillGrid(grid, 2, 3);
+    EXPECT_EQ(g.Table(grid), "");
+    EXPECT_EQ(g.ctx->InitProc(), "");
+    const std::string html = g.Html(grid);
+    EXPECT_NE(html.find("id=\"GRID1_INPUT\""), std::string::npos);
+    EXPECT_EQ(html.find("<TABLE"), std::string::npos);
+
+    TQorAdvDetailWebGrid detail;
+    FillGrid(detail, 2, 3);
+    int starts = 0;
+    detail.OnRenderStart = [&](TQorCustomWebGrid&) { ++starts; };
+    const std::string dhtml = g.Html(detail);
+    EXPECT_EQ(starts, 1);
+    EXPECT_NE(dhtml.find(">&nbsp;<INPUT"), std::string::npos) << dhtml;
+}
+
+TEST(GridPage, OutsideTextsNeverBecomeMarkup) {
+    const std::string hostile = "\"><img src=x onerror=alert(1)><script>alert(2)</script>";
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 12);
+    grid.SetRowCount(5);
+    auto& c0 = grid.Columns()[0];
+    c0.SetShowHint(true);
+    c0.SetHint(hostile);
+    c0.SetFilter(true);
+    c0.FilterList().Add(hostile);
+    auto& c1 = grid.Columns()[1];
+    c1.SetColumnType(ctButton);
+    c1.SetButtonText(hostile);
+    c1.SetClickConfirm("'); alert(3); ('" + hostile);
+    c1.SetRequiredMsg(hostile);
+    c1.SetCheckTrue(hostile);
+    auto& c2 = grid.Columns()[2];
+    c2.SetShowHint(true);
+    grid.OnGetCellHint = [&](TQorCustomWebGrid&, int, int, std::string& v) { v = hostile; };
+    grid.OnGetCellComment = [&](TQorCustomWebGrid&, int, int, std::string& v, TColor&) { v = hostile; };
+    grid.Controller().SetRowCountSelect(true);
+    grid.Controller().RowCountValues().Add(hostile);
+    grid.Controller().SetShowFind(true);
+    grid.Controller().SetHintFind(hostile);
+    grid.Controller().SetPagerType(cptButton);
+    grid.Controller().SetTextNext(hostile);
+    const std::string html = g.Html(grid);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(html.find("\"><img"), std::string::npos);
+    const std::string script = test::ContextScript(*g.ctx);
+    EXPECT_EQ(ScriptSyntaxFault(script), "");
+    EXPECT_EQ(script.find("</script>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor
