@@ -215,6 +215,31 @@ TEST(XlsXF, UsedColours) {
     EXPECT_EQ(numbers, (std::vector<int>{1, 3, 5, 7, 9, 11}));
 }
 
+// Colour number n of the interface is palette entry n - 1 and is stored in
+// records as index n + 7.
+TEST(XlsPalette, ColourNumbersMapToPaletteEntries) {
+    TFontRecordList fonts;
+    TFormatRecordList formats;
+    for (const std::int32_t n : {1, 2, 8, 56}) {
+        TBrvFormat f;
+        f.FillPattern = {2, n, n};
+        f.Borders.Top = {TBrvBorderStyle::fbs_Thin, n};
+        f.Font.ColorIndex = n;
+        auto xf = TXFRecord::CreateFromFormat(f, fonts, formats);
+        EXPECT_EQ(GetWord(xf->Data(), 18) & 0x7F, n + 7);
+        EXPECT_EQ(GetCardinal(xf->Data(), 14) & 0x7F, static_cast<std::uint32_t>(n + 7));
+        const TBrvFormat back = xf->BrvFormat(fonts, formats);
+        EXPECT_EQ(back.FillPattern.FgColorIndex, n);
+        EXPECT_EQ(back.Borders.Top.ColorIndex, n);
+        EXPECT_EQ(back.Font.ColorIndex, n);
+        const TFontRecord& font = *fonts[static_cast<std::size_t>(xf->GetActualFontIndex(fonts))];
+        EXPECT_EQ(GetWord(font.Data(), 4), n + 7);
+        EXPECT_EQ(font.ColorIndex(), n - 1);  // the palette entry
+    }
+    EXPECT_EQ(TPaletteRecord::StandardPalette(1 - 1), 0x000000u);  // colour 1: black
+    EXPECT_EQ(TPaletteRecord::StandardPalette(3 - 1), 0x0000FFu);  // colour 3: red
+}
+
 TEST(XlsPalette, StandardColoursAndIndexChecks) {
     auto p = TPaletteRecord::CreateStandard();
     EXPECT_EQ(p->DataSize(), 226);

@@ -3,6 +3,7 @@
 // which reads BIFF8 streams without their compound-document wrapper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -165,6 +166,35 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     Save(row1, s);
     Save(row2, s);
     TEOFRecord(0x000A, {}).SaveToStream(s);
+
+    // Our own loader reads the stream back record by record; written again,
+    // every record is the same but the EXTSST, which only the string table
+    // writes (anew, after itself).
+    {
+        // Two sections: globals and the sheet, each ending in EOF.
+        std::vector<std::unique_ptr<TBaseRecord>> records;
+        TXlsMemoryStream in(s.Bytes());
+        TRecordHeader h;
+        ReadRecordHeader(in, h);
+        for (int eofs = 0; eofs < 2;) {
+            records.push_back(LoadRecord(in, h));
+            eofs += records.back()->Id() == 0x000A;
+        }
+        const Bytes again = SaveAll(records);
+        auto split = [](const Bytes& b) {
+            std::vector<Bytes> out;
+            for (std::size_t p = 0; p + 4 <= b.size(); p += 4 + GetWord(b.data(), p + 2))
+                out.emplace_back(b.begin() + p, b.begin() + p + 4 + GetWord(b.data(), p + 2));
+            return out;
+        };
+        std::vector<Bytes> expected = split(s.Bytes());
+        expected.erase(std::remove_if(expected.begin(), expected.end(), [](const Bytes& r) { return GetWord(r.data(), 0) == 0x00FF; }),
+                       expected.end());
+        const std::vector<Bytes> actual = split(again);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i)
+            EXPECT_EQ(Hex(actual[i]), Hex(expected[i])) << "record " << i;
+    }
 
     const std::string file = std::string(QOR_BINARY_DIR) + "/xls2_records.xls";
     {
