@@ -280,5 +280,28 @@ TEST(Framework, SessionDataAndFormatSettingsBelongToTheSession) {
     EXPECT_EQ(b.Session().Data(), nullptr);
 }
 
+class TMyController : public TIWServerControllerBase {
+public:
+    TMyController() { SetAppName("Velmora test"); }
+};
+
+TEST(Framework, TheProgramRegistersItsControllerClass) {
+    EXPECT_EQ(TIWServerControllerBase::CreateServerController()->AppName(), "MyApp");
+    TIWServerControllerBase::SetServerControllerClass<TMyController>();
+    auto c = TIWServerControllerBase::CreateServerController();
+    EXPECT_NE(dynamic_cast<TMyController*>(c.get()), nullptr);
+    EXPECT_EQ(c->AppName(), "Velmora test");
+    // The settings every session relies on.
+    EXPECT_EQ(c->Port(), 8888);
+    EXPECT_EQ(c->SessionTimeout(), 10);
+    EXPECT_TRUE(c->RestrictIPs());
+    EXPECT_EQ(c->ExceptionDisplayMode(), smAlert);
+    EXPECT_EQ(c->ThreadPoolSize(), 32);
+    EXPECT_EQ(c->FilesDir(), "Files");
+    EXPECT_FALSE(c->CompressionEnabled());
+    EXPECT_FALSE(c->AutoCreateSession());
+    TIWServerControllerBase::SetServerControllerClass(nullptr);
+}
+
 }  // namespace
 }  // namespace qor

@@ -232,8 +232,29 @@ TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
     EXPECT_EQ(server_->SessionCount(), 1u);
 }
 
-TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
+TEST_F(Server, CachePurgeRemovesFoldersOfSessionsThatAreGone) {
+    const std::string s = NewSession();
     auto c = Client();
+    c.Get(s);
+    Post(s + "callback?callback=BOOM.DoAsyncCache", "");
+    const fs::path root = fs::path(controller_.CacheDir()).parent_path();
+    const fs::path live = root / s.substr(1, 32);
+    const fs::path orphan = root / std::string(32, 'e');
+    fs::create_directories(orphan);
+    std::ofstream(orphan / "PNG0000000000.png") << "x";
+    server_->PurgeCache();
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(controller_.CacheDir()));
+}
+
+TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
+    TIWServer::AddInternalFile("IW_JS_QVOJQUERY", "/js/QVOJQUERY.js");
+    EXPECT_EQ(TIWServer::InternalFileResource("/JS/qvojquery.js"), "IW_JS_QVOJQUERY");
+    auto c = Client();
+    auto jq = c.Get("/js/QVOJQUERY.js");
+    ASSERT_EQ(jq->status, 200);
+    EXPECT_NE(jq->body.find("jQuery v1.12.4"), std::string::npos);
     auto pic = c.Get("/files/sub/pic.png");
     ASSERT_EQ(pic->status, 200);
     EXPECT_EQ(pic->get_header_value("Content-Type"), "image/png");
