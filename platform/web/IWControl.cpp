@@ -66,8 +66,13 @@ std::unique_ptr<TIWHTMLTag> TIWFont::FontToStringTag(std::string_view rawContent
     if (size_ > 0) style += "font-size:" + std::to_string(size_) + "pt;";
     if (bold_) style += "font-weight:bold;";
     if (italic_) style += "font-style:italic;";
-    if (underline_) style += "text-decoration:underline;";
-    if (strikeOut_) style += "text-decoration:line-through;";
+    if (underline_ || strikeOut_) {
+        style += "text-decoration:";
+        if (underline_) style += "underline";
+        if (underline_ && strikeOut_) style += ' ';
+        if (strikeOut_) style += "line-through";
+        style += ';';
+    }
     tag->AddStringParam("style", style);
     tag->Contents().AddText(rawContents);
     return tag;

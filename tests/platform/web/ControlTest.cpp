@@ -99,7 +99,7 @@ TEST(Control, FontStyleAndTag) {
     auto tag = font.FontToStringTag("<b>x</b>");
     EXPECT_EQ(tag->Render(),
               "<FONT face=\"Arial, sans-serif\" color=\"#FF0000\" style=\"font-size:16pt;font-weight:bold;"
-              "text-decoration:underline;text-decoration:line-through;\"><b>x</b></FONT>");
+              "text-decoration:underline line-through;\"><b>x</b></FONT>");
     font.SetEnabled(false);
     EXPECT_EQ(font.FontToStringStyle(), "");
 }
