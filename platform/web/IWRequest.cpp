@@ -332,13 +332,8 @@ void NotFound(TIWReply& reply) {
 }
 
 void CacheFile(TIWApplication& app, std::string_view name, TIWReply& reply) {
-    if (!ValidCacheName(name)) return NotFound(reply);
     // The folder of this session only; nothing else is reachable from here.
-    const std::string path = app.UserCacheDir() + "/" + std::string(name);
-    if (!LoadFile(path, reply.body)) return NotFound(reply);
-    reply.contentType = ContentTypeOfFile(std::string(name), reply.body);
-    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    reply.headers.emplace_back("Cache-Control", "no-store");
+    ServeCacheFile(app.UserCacheDir(), name, reply);
 }
 
 std::string SafeFileName(std::string_view name) {
@@ -382,6 +377,16 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
 }
 
 }  // namespace
+
+void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& reply) {
+    if (dir.empty() || !ValidCacheName(name)) return NotFound(reply);
+    const std::string path = dir + "/" + std::string(name);
+    if (!LoadFile(path, reply.body)) return NotFound(reply);
+    reply.status = 200;
+    reply.contentType = ContentTypeOfFile(std::string(name), reply.body);
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    reply.headers.emplace_back("Cache-Control", "no-store");
+}
 
 std::string SessionExpiredPage(const std::string& appName) {
     std::string out =

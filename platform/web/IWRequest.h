@@ -40,6 +40,10 @@ constexpr std::size_t kMaxRequestFields = 4096;
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply);
 
+// A file of a cache folder by its bare name (letters, digits, ".", "_", "-";
+// nothing else, so no other folder is reachable), or 404.
+void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& reply);
+
 // The page shown for an unknown or expired session: it says so and links to
 // a new session.
 std::string SessionExpiredPage(const std::string& appName);

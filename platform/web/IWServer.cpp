@@ -304,6 +304,16 @@ void TIWServer::Impl::Handle(const httplib::Request& req, const httplib::Content
         res.set_content(bytes.data(), bytes.size(), ContentTypeOfFile(std::string(rawPath), bytes));
         return;
     }
+    if (rawPath.substr(0, 7) == "/cache/") {
+        // The server-wide cache (pictures shared by every session).
+        if (reader) return PlainReply(res, 405, "Method not allowed");
+        TIWReply reply;
+        ServeCacheFile(controller.CacheDir(), rawPath.substr(7), reply);
+        res.status = reply.status;
+        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        res.set_content(reply.body, reply.contentType);
+        return;
+    }
     if (rawPath.substr(0, 7) == "/files/") {
         if (reader) return PlainReply(res, 405, "Method not allowed");
         return ServeStatic(rawPath.substr(7), res);

@@ -62,7 +62,8 @@ public:
     std::string NewCacheFile(std::string_view prefix, bool userCache = true);
     // URL of the current session's cache folder, ending in "/".
     std::string GetUserCacheURL() const;
-    // Server-wide cache folder (set by the server when it starts).
+    // Server-wide cache folder (set by the server when it starts), served
+    // under "/cache/" to every session.
     const std::string& CacheDir() const { return cacheDir_; }
     void SetCacheDir(std::string v) { cacheDir_ = std::move(v); }
 

@@ -248,6 +248,20 @@ TEST_F(Server, CachePurgeRemovesFoldersOfSessionsThatAreGone) {
     EXPECT_TRUE(fs::exists(controller_.CacheDir()));
 }
 
+TEST_F(Server, ServerWideCacheIsServedUnderCache) {
+    const std::string path = controller_.NewCacheFile("bmp", false);
+    std::ofstream(path, std::ios::binary) << "BM....";
+    const std::string name = path.substr(path.rfind('/') + 1);
+    auto c = Client();
+    auto r = c.Get("/cache/" + name);
+    ASSERT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/bmp");
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(r->body, "BM....");
+    for (const std::string bad : {"/cache/..%2Fsecret.txt", "/cache/../secret.txt", "/cache/", "/cache/nosuch.bmp"})
+        EXPECT_EQ(c.Get(bad)->status, 404) << bad;
+}
+
 TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
     TIWServer::AddInternalFile("IW_JS_QVOJQUERY", "/js/QVOJQUERY.js");
     EXPECT_EQ(TIWServer::InternalFileResource("/JS/qvojquery.js"), "IW_JS_QVOJQUERY");
