@@ -1,0 +1,212 @@
+#include "spreadsheet/qvoiwUExcelRecords.h"
+
+#include "spreadsheet/qvoiwUBrvMessages.h"
+
+namespace qor {
+
+TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
+
+TWorkbook::~TWorkbook() {
+    FSheets.Clear();
+    FGlobals.reset();
+}
+
+void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
+    FSheets.Clear();
+    FGlobals->Clear();
+    TRecordHeader h;
+    ReadRecordHeader(DataStream, h);
+    bool globalsLoaded = false;
+    while (h.Id != 0) {
+        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, h);
+        if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
+            r.release();
+            std::unique_ptr<TBOFRecord> first(bof);
+            const std::uint16_t type = first->BOFType();
+            if (type == BOFTypeGlobals) {
+                FGlobals->LoadFromStream(DataStream, h, std::move(first), &FGlobals->SST());
+                globalsLoaded = true;
+            } else {
+                std::unique_ptr<TSheet> sheet;
+                if (type == BOFTypeWorksheet)
+                    sheet = std::make_unique<TWorkSheet>(FGlobals.get());
+                else if (type == BOFTypeChart)
+                    sheet = std::make_unique<TBrvChart>(FGlobals.get());
+                else
+                    sheet = std::make_unique<TBrvUnsupportedSheet>(FGlobals.get());
+                TSheet* s = sheet.get();
+                FSheets.Add(std::move(sheet));
+                s->LoadFromStream(DataStream, h, std::move(first), &FGlobals->SST());
+            }
+        } else if (r->Id() == xlr_EOF) {
+            if (DataStream.NextEof(3))
+                break;
+        } else {
+            throw EExcelException(ErrExcelInvalid);
+        }
+        if (globalsLoaded && FGlobals->SheetCount() > 0 &&
+            static_cast<std::int32_t>(FSheets.Count()) == FGlobals->SheetCount())
+            break;
+    }
+    if (!globalsLoaded || static_cast<std::int32_t>(FSheets.Count()) != FGlobals->SheetCount())
+        throw EExcelException(ErrExcelInvalid);
+    FGlobals->SST().Sort();
+}
+
+void TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t Start) {
+    for (std::size_t i = 0; i < FSheets.Count(); ++i)
+        FSheets[i]->FixRows();
+    FGlobals->SST().FixRefs();
+    if (FGlobals->SheetCount() != static_cast<std::int32_t>(FSheets.Count()))
+        throw EExcelException(ErrExcelInvalid);
+    std::int64_t pos = Start + FGlobals->TotalSize();
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
+        FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
+        pos += FSheets[i]->FixTotalSize(NeedsRecalc);
+    }
+    std::int32_t firstVisible = -1;
+    for (std::int32_t i = static_cast<std::int32_t>(FSheets.Count()) - 1; i >= 0; --i) {
+        if (FGlobals->SheetVisible(i) == TXlsSheetVisible::sv_Visible)
+            firstVisible = i;
+        else if (FSheets[static_cast<std::size_t>(i)]->Selected())
+            throw EExcelException(ErrNoSheetVisible);
+    }
+    if (firstVisible < 0)
+        throw EExcelException(ErrNoVisibleSheets);
+    FGlobals->SetFirstSheetVisible(firstVisible);
+}
+
+void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
+    const std::int64_t start = DataStream.Position();
+    PrepareSave(NeedsRecalc, start);
+    std::int64_t pos = DataStream.Position();
+    FGlobals->SaveToStream(DataStream);
+    CheckWrittenSize(DataStream, pos, FGlobals->TotalSize());
+    for (std::size_t i = 0; i < FSheets.Count(); ++i)
+        FSheets[i]->SaveToStream(DataStream);
+}
+
+void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,
+                                  bool NeedsRecalc) {
+    if (SheetIndex < 0 || SheetIndex >= SheetCount())
+        RaiseExcel(ErrInvalidSheetNo, SheetIndex, 0, SheetCount() - 1);
+    for (std::size_t i = 0; i < FSheets.Count(); ++i)
+        FSheets[i]->FixRows();
+    FGlobals->SST().FixRefs();
+    (void)NeedsRecalc;
+    const std::int64_t start = DataStream.Position();
+    FGlobals->SheetSetOffset(SheetIndex,
+                             static_cast<std::uint32_t>(start + FGlobals->TotalRangeSize(SheetIndex, CellRange)));
+    FGlobals->SaveRangeToStream(DataStream, SheetIndex, CellRange);
+    FSheets[static_cast<std::size_t>(SheetIndex)]->SaveRangeToStream(DataStream, SheetIndex, CellRange);
+}
+
+bool TWorkbook::IsWorksheet(std::int32_t Index) const {
+    return Index >= 0 && Index < SheetCount() && dynamic_cast<TWorkSheet*>(FSheets[static_cast<std::size_t>(Index)]);
+}
+
+TWorkSheet& TWorkbook::WorkSheets(std::int32_t Index) const {
+    if (!IsWorksheet(Index))
+        RaiseExcel(ErrInvalidSheetNo, Index, 0, SheetCount() - 1);
+    return static_cast<TWorkSheet&>(*FSheets[static_cast<std::size_t>(Index)]);
+}
+
+void TWorkbook::SetActiveSheet(std::int32_t value) {
+    if (value < 0 || value >= SheetCount())
+        RaiseExcel(ErrInvalidSheetNo, value, 0, SheetCount() - 1);
+    for (std::size_t i = 0; i < FSheets.Count(); ++i)
+        FSheets[i]->SetSelected(false);
+    FGlobals->SetActiveSheet(value);
+    FSheets[static_cast<std::size_t>(value)]->SetSelected(true);
+}
+
+void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) {
+    const std::int32_t count = this->SheetCount();
+    if (CopyFrom >= count)
+        RaiseExcel(ErrInvalidSheetNo, CopyFrom, -1, count - 1);
+    if (InsertBefore < 0 || InsertBefore > count)
+        RaiseExcel(ErrInvalidSheetNo, InsertBefore, 0, count);
+    if (SheetCount <= 0)
+        return;
+    const std::uint16_t flags = CopyFrom >= 0 ? FGlobals->SheetOptionFlags(CopyFrom) : 0;
+    // Copies are made before the list changes, from the source as it is.
+    const TSheet* source = CopyFrom >= 0 ? FSheets[static_cast<std::size_t>(CopyFrom)] : nullptr;
+    std::vector<std::unique_ptr<TSheet>> made;
+    for (std::int32_t k = 0; k < SheetCount; ++k) {
+        std::unique_ptr<TSheet> s = source ? TSheet::CopyTo(source) : TWorkSheet::CreateFromData(FGlobals.get());
+        s->SetSelected(false);
+        made.push_back(std::move(s));
+    }
+    FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
+    const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
+    for (std::int32_t k = 0; k < SheetCount; ++k) {
+        TSheet* s = made[static_cast<std::size_t>(k)].get();
+        FSheets.Insert(static_cast<std::size_t>(InsertBefore + k), std::move(made[static_cast<std::size_t>(k)]));
+        if (source)
+            s->ArrangeCopySheet(FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
+    }
+    if (FGlobals->ActiveSheet() >= InsertBefore)
+        FGlobals->SetActiveSheet(FGlobals->ActiveSheet() + SheetCount);
+}
+
+void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
+    const std::int32_t count = this->SheetCount();
+    if (SheetPos < 0 || SheetPos >= count)
+        RaiseExcel(ErrInvalidSheetNo, SheetPos, 0, count);
+    SheetCount = std::min(SheetCount, count - SheetPos);
+    if (SheetCount <= 0)
+        return;
+    FGlobals->DeleteSheets(SheetPos, SheetCount);
+    for (std::int32_t k = 0; k < SheetCount; ++k)
+        FSheets.Delete(static_cast<std::size_t>(SheetPos));
+}
+
+void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t FirstRow, std::int32_t LastRow,
+                                         std::int32_t DestRow, std::int32_t aRowCount, std::int32_t FirstCol,
+                                         std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
+                                         bool OnlyFormulas) {
+    if (aRowCount > 0 &&
+        (LastRow < FirstRow || FirstRow < 0 || LastRow > MaxRecordRow || (FirstRow < DestRow && DestRow <= LastRow) ||
+         static_cast<std::int64_t>(DestRow) + static_cast<std::int64_t>(aRowCount) * (LastRow - FirstRow + 1) >
+             MaxRecordRow ||
+         DestRow < 0))
+        throw EExcelException(ErrBadCopyRows);
+    if (aColCount > 0 &&
+        (LastCol < FirstCol || FirstCol < 0 || LastCol > MaxRecordColumn ||
+         (FirstCol < DestCol && DestCol <= LastCol) ||
+         static_cast<std::int64_t>(DestCol) + static_cast<std::int64_t>(aColCount) * (LastCol - FirstCol + 1) >
+             MaxRecordColumn ||
+         DestCol < 0))
+        throw EExcelException(ErrBadCopyRows);
+    if (SheetNo < 0 || SheetNo >= SheetCount())
+        RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
+    const std::int32_t rows = aRowCount > 0 ? (LastRow - FirstRow + 1) * aRowCount : 0;
+    const std::int32_t cols = aColCount > 0 ? (LastCol - FirstCol + 1) * aColCount : 0;
+    for (std::int32_t i = 0; i < SheetCount(); ++i) {
+        TSheet* s = FSheets[static_cast<std::size_t>(i)];
+        if (i == SheetNo)
+            s->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
+                                        FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
+        else
+            s->ArrangeInsertRowsAndCols(DestRow, rows, DestCol, cols, FGlobals->MakeSheetInfo(SheetNo, i));
+    }
+    FGlobals->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount > 0 ? aRowCount : 0, FirstCol, LastCol,
+                                       DestCol, aColCount > 0 ? aColCount : 0,
+                                       FGlobals->MakeSheetInfo(SheetNo, -1));
+}
+
+void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::int32_t aRowCount,
+                                  std::int32_t aCol, std::int32_t aColCount) {
+    if (SheetNo < 0 || SheetNo >= SheetCount())
+        RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
+    for (std::int32_t i = 0; i < SheetCount(); ++i) {
+        TSheet* s = FSheets[static_cast<std::size_t>(i)];
+        if (i == SheetNo)
+            s->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, FGlobals->MakeSheetInfo(SheetNo, SheetNo));
+        else
+            s->ArrangeInsertRowsAndCols(aRow, -aRowCount, aCol, -aColCount, FGlobals->MakeSheetInfo(SheetNo, i));
+    }
+    FGlobals->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, FGlobals->MakeSheetInfo(SheetNo, -1));
+}
+
+}  // namespace qor

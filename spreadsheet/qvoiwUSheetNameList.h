@@ -1,0 +1,52 @@
+#pragma once
+// The names of a workbook's sheets, kept sorted so that a name can be tested
+// for uniqueness and a unique name made from a wanted one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// Longest sheet name the file format allows.
+inline constexpr std::size_t MaxSheetNameLength = 31;
+
+class TSheetNameList {
+public:
+    // Raises "Sheet name already exists: %s" when the name is taken.
+    void Add(std::u16string_view aName);
+    // aName when free; otherwise aName followed by the lowest number after
+    // the last one given for that root that makes it free. Records it.
+    std::u16string AddUniqueName(std::u16string_view aName);
+    // aName followed by the lowest number from 1 that makes it free (new
+    // sheets are numbered "Sheet2", "Sheet3" after "Sheet1"). Records it.
+    std::u16string AddNumberedName(std::u16string_view aName);
+    // Raises "Invalid sheet: %s" when the name is not in the list.
+    void DeleteSheet(std::u16string_view SheetName);
+    // Nothing when equal; raises when OldName is absent or NewName taken.
+    void Rename(std::u16string_view OldName, std::u16string_view NewName);
+    // First 31 characters, "/\?[]*" made "_" and ":" made ".".
+    static std::u16string MakeValidSheetName(std::u16string_view aName);
+
+    // Binary searches by full name and by root; Index gets the first item
+    // not before S.
+    bool FindFullString(std::u16string_view S, std::size_t& Index) const;
+    bool FindRootString(std::u16string_view S, std::size_t& Index) const;
+
+    std::size_t Count() const { return FList.size(); }
+    std::u16string FullName(std::size_t i) const { return FList.at(i).FullName(); }
+    void Clear() { FList.clear(); }
+
+private:
+    struct TWideContainer {
+        std::u16string S;
+        std::int32_t n = 0;
+        std::u16string FullName() const;
+    };
+    void InsertItem(std::u16string_view root, std::int32_t n);
+    std::vector<TWideContainer> FList;
+};
+
+// Shorter names first; equal lengths by 16-bit units, unsigned.
+int CompareSheetNames(std::u16string_view a, std::u16string_view b);
+
+}  // namespace qor

@@ -1,0 +1,565 @@
+#include "spreadsheet/qvoiwUXlsRowColEntries.h"
+
+#include <algorithm>
+
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsColInfo.h"
+#include "spreadsheet/qvoiwUXlsEncodeFormula.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
+#include "spreadsheet/qvoiwUXlsFormulaParser.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
+#include "spreadsheet/qvoiwUXlsTokenArray.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
+
+namespace qor {
+
+namespace {
+
+std::unique_ptr<TCellRecord> CopyCell(const TCellRecord& r) {
+    return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.CopyTo().release()));
+}
+
+}  // namespace
+
+// ---- TCellList ----
+
+TCellList::TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList, TColInfoList* aColInfoList)
+    : TCellListFormulaContext(aGlobals, aGlobals ? &aGlobals->References() : nullptr),
+      FGlobals(aGlobals),
+      FRowRecordList(aRowRecordList),
+      FColInfoList(aColInfoList) {}
+
+TCellList::~TCellList() = default;
+
+void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
+    while (FRows.size() <= static_cast<std::size_t>(aRow))
+        FRows.push_back(std::make_unique<TCellRecordList>());
+    FRows[static_cast<std::size_t>(aRow)]->Add(std::move(aRecord));
+}
+
+void TCellList::CopyFrom(const TCellList& aList) {
+    for (const auto& row : aList.FRows) {
+        auto copy = std::make_unique<TCellRecordList>();
+        copy->CopyFrom(row.get());
+        FRows.push_back(std::move(copy));
+    }
+}
+
+TCellRecord* TCellList::Cell(std::int32_t aRow, std::int32_t aCol) const {
+    TCellRecordList* row = RowCells(aRow);
+    std::size_t index = 0;
+    if (!row || !row->Find(aCol, index))
+        return nullptr;
+    return (*row)[index];
+}
+
+void TCellList::CheckRowCol(std::int32_t Row, std::int32_t Col) {
+    if (Row < 0 || Row > MaxRecordRow)
+        RaiseExcel(ErrInvalidRow, Row);
+    if (Col < 0 || Col > MaxRecordColumn)
+        RaiseExcel(ErrInvalidCol, Col);
+}
+
+std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
+    if (FRowRecordList->HasRow(Row) && FRowRecordList->Row(Row).IsFormatted())
+        return FRowRecordList->Row(Row).XF();
+    std::size_t index = 0;
+    if (FColInfoList && FColInfoList->Find(Col, index))
+        return (*FColInfoList)[index].XF;
+    return StandardXF;
+}
+
+void TCellList::GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFRuns, TXlsCellValue& V) const {
+    V = TXlsCellValue();
+    RTFRuns.clear();
+    CheckRowCol(Row, Col);
+    const TCellRecord* c = Cell(Row, Col);
+    if (!c)
+        return;
+    V.XF = c->XF();
+    V.IsFormula = c->Id() == xlr_FORMULA;
+    if (auto* l = dynamic_cast<const TLabelSSTRecord*>(c)) {
+        TRichString rs = l->AsRichString();
+        V.Value = Variant(Utf16ToUtf8(rs.Value));
+        RTFRuns = std::move(rs.RTFRuns);
+    } else if (auto* rsr = dynamic_cast<const TRStringRecord*>(c)) {
+        TRichString rs = rsr->AsRichString();
+        V.Value = Variant(Utf16ToUtf8(rs.Value));
+        RTFRuns = std::move(rs.RTFRuns);
+    } else {
+        V.Value = c->GetValue();
+    }
+}
+
+TXlsCellValue TCellList::GetValueX2(std::int32_t Row, std::int32_t Col) const {
+    TXlsCellValue v;
+    TRTFRunList runs;
+    GetValueX2(Row, Col, runs, v);
+    return v;
+}
+
+void TCellList::FixRowBounds(std::int32_t Row) {
+    if (!FRowRecordList->HasRow(Row))
+        return;
+    TRowRecord& rr = FRowRecordList->Row(Row);
+    TCellRecordList* cells = RowCells(Row);
+    if (cells && cells->Count() > 0) {
+        cells->Sort();
+        rr.SetMinCol((*cells)[0]->Column());
+        rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
+    } else if (rr.IsModified()) {
+        rr.SetMinCol(0);
+        rr.SetMaxCol(0);
+    } else {
+        FRowRecordList->SetRow(Row, nullptr);
+    }
+}
+
+void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord) {
+    TCellRecordList* cells = RowCells(Row);
+    std::size_t index = 0;
+    const bool existed = cells && cells->Find(Col, index);
+    if (existed)
+        cells->Delete(index);
+    if (existed && !NewRecord)
+        FixRowBounds(Row);
+
+    // Empty trailing rows go, so the used area ends at the last real row.
+    for (std::int64_t i = static_cast<std::int64_t>(FRowRecordList->Count()) - 1; i >= 0; --i) {
+        const std::int32_t r = static_cast<std::int32_t>(i);
+        if (!(r > Row || !NewRecord))
+            break;
+        if (FRowRecordList->HasRow(r) && FRowRecordList->Row(r).IsModified())
+            break;
+        TCellRecordList* rc = RowCells(r);
+        if (rc && rc->Count() > 0)
+            break;
+        FRowRecordList->Delete(static_cast<std::size_t>(r));
+        if (static_cast<std::size_t>(r) < FRows.size())
+            FRows.erase(FRows.begin() + r);
+    }
+    while (!FRows.empty() && FRows.back()->Count() == 0 && FRows.size() > FRowRecordList->Count())
+        FRows.pop_back();
+
+    if (!NewRecord)
+        return;
+    FRowRecordList->AddRow(Row);
+    TRowRecord& rr = FRowRecordList->Row(Row);
+    cells = RowCells(Row);
+    const bool hadCells = cells && cells->Count() > 0;
+    if (!hadCells || rr.MaxCol() < Col + 1)
+        rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
+    if (!hadCells || rr.MinCol() > Col)
+        rr.SetMinCol(static_cast<std::uint16_t>(Col));
+    if (!cells) {
+        AddRecord(std::move(NewRecord), Row);
+        return;
+    }
+    cells->Find(Col, index);
+    cells->Insert(index, std::move(NewRecord));
+}
+
+void TCellList::SetValueX2(std::int32_t Row, std::int32_t Col, const TXlsCellValue& Value,
+                           const TRTFRunList& RTFRuns, bool Options1904) {
+    CheckRowCol(Row, Col);
+    FRowRecordList->AddRow(Row);
+    const std::uint16_t d = DefaultFormat(Row, Col);
+    const TCellRecord* old = Cell(Row, Col);
+    const std::uint16_t xf =
+        Value.XF >= 0 ? static_cast<std::uint16_t>(Value.XF) : old ? old->XF() : d;
+    const auto r = static_cast<std::uint16_t>(Row);
+    const auto c = static_cast<std::uint16_t>(Col);
+
+    std::unique_ptr<TCellRecord> rec;
+    const Variant& v = Value.Value;
+    switch (v.VarType()) {
+        case TVarType::Empty:
+        case TVarType::Null:
+            if (xf != d)
+                rec = TBlankRecord::CreateFromData(r, c, xf);
+            break;
+        case TVarType::Integer:
+        case TVarType::Double:
+        case TVarType::Date: {
+            double x = v.AsDouble();
+            if (v.IsDate() && Options1904)
+                x -= Date1904Delta;
+            std::uint32_t rk = 0;
+            if (EncodeRK(x, rk)) {
+                auto k = TRKRecord::CreateFromData(r, c, xf);
+                SetCardinal(k->Data(), 6, rk);
+                rec = std::move(k);
+            } else {
+                auto n = TNumberRecord::CreateFromData(r, c, xf);
+                n->SetAsNumber(x);
+                rec = std::move(n);
+            }
+            break;
+        }
+        case TVarType::String: {
+            const std::string& s = v.AsString();
+            if (s.empty()) {
+                if (xf != d)
+                    rec = TBlankRecord::CreateFromData(r, c, xf);
+                break;
+            }
+            auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
+            if (RTFRuns.empty())
+                l->SetAsString(Utf8ToUtf16(s));
+            else
+                l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
+            rec = std::move(l);
+            break;
+        }
+        case TVarType::Boolean: {
+            auto b = TBoolErrRecord::CreateFromData(r, c, xf);
+            b->SetAsBoolean(v.AsBoolean());
+            rec = std::move(b);
+            break;
+        }
+    }
+    ReplaceCell(Row, Col, std::move(rec));
+}
+
+void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
+    CheckRowCol(Row, Col);
+    if (FRowRecordList->HasRow(Row)) {
+        if (TCellRecord* c = Cell(Row, Col)) {
+            c->SetXF(static_cast<std::uint16_t>(XF));
+            return;
+        }
+    }
+    TXlsCellValue v;
+    v.XF = XF;
+    SetValueX2(Row, Col, v, {}, false);
+}
+
+void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula,
+                               const Variant& Value, bool Options1904) {
+    CheckRowCol(Row, Col);
+    std::unique_ptr<TCellRecord> rec;
+    if (!Formula.empty()) {
+        // Parsed before anything changes, so a bad formula leaves the sheet.
+        TParseString ps(Formula, this, fmValue);
+        ps.Parse();
+        const std::int32_t size = 20 + ps.TotalSize();
+        if (size > static_cast<std::int32_t>(MaxRecordDataSize))
+            RaiseExcel(ErrFormulaTooLong, Formula);
+        FRowRecordList->AddRow(Row);
+        const TCellRecord* old = Cell(Row, Col);
+        const std::uint16_t xf = old ? old->XF() : DefaultFormat(Row, Col);
+        auto f = TFormulaRecord::CreateFromData(xlr_FORMULA, static_cast<std::uint16_t>(size),
+                                                static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col),
+                                                xf, Value, Options1904);
+        ps.CopyToPtr(f->Data(), 20);
+        rec = std::move(f);
+    }
+    ReplaceCell(Row, Col, std::move(rec));
+}
+
+std::u16string TCellList::GetFormula(std::int32_t Row, std::int32_t Col) const {
+    CheckRowCol(Row, Col);
+    const TCellRecord* c = Cell(Row, Col);
+    if (!c || c->Id() != xlr_FORMULA || c->DataSize() < FormulaTokensPos)
+        return {};
+    return RPNToString(c->Data(), FormulaTokensPos, c->DataSize(), this);
+}
+
+void TCellList::FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas) {
+    if (ShrFmlas.empty())
+        return;
+    for (auto& row : FRows) {
+        for (std::size_t i = 0; i < row->Count(); ++i) {
+            auto* f = dynamic_cast<TFormulaRecord*>((*row)[i]);
+            std::uint32_t key = 0;
+            if (!f || f->ArrayRecord() || !f->IsExp(key))
+                continue;
+            for (const auto& s : ShrFmlas) {
+                if (s->Key == key) {
+                    f->MixShared(s->Data(), s->DataSize());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void TCellList::ArrangeInsertSheet(const TSheetInfo& SheetInfo) {
+    for (auto& row : FRows)
+        for (std::size_t i = 0; i < row->Count(); ++i)
+            if (TCellRecord* c = (*row)[i]; c->Id() == xlr_FORMULA && c->DataSize() >= FormulaTokensPos) {
+                const std::int32_t len = GetWord(c->Data(), FormulaLenPos);
+                ArrangeTokensCopySheet(c->Data(), FormulaTokensPos, FormulaTokensPos + len, SheetInfo);
+            }
+}
+
+void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                         std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
+    for (auto& row : FRows)
+        row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    if (InsColCount > 0 && FColInfoList)
+        FColInfoList->ArrangeInsertCols(InsColPos, InsColCount, SheetInfo);
+}
+
+void TCellList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
+    for (std::int64_t r = static_cast<std::int64_t>(aRow) + aCount - 1; r >= aRow; --r)
+        if (r < static_cast<std::int64_t>(FRows.size()))
+            FRows.erase(FRows.begin() + r);
+    ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
+}
+
+void TCellList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
+    for (auto& row : FRows)
+        for (std::size_t i = row->Count(); i-- > 0;)
+            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount)
+                row->Delete(i);
+    ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, SheetInfo);
+}
+
+void TCellList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                  std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+    const std::int32_t w = LastRow - FirstRow + 1;
+    ArrangeInsertRowsAndCols(DestRow, w * aCount, 0, 0, SheetInfo);
+    std::int32_t dest = DestRow, shift = 0;
+    for (std::int32_t k = 0; k < aCount; ++k) {
+        for (std::int32_t r = FirstRow; r <= LastRow; ++r) {
+            auto list = std::make_unique<TCellRecordList>();
+            if (TCellRecordList* src = RowCells(r + shift))
+                for (std::size_t i = 0; i < src->Count(); ++i)
+                    if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA)
+                        list->Add(CopyCell(*(*src)[i]));
+            if (list->Count() > 0)
+                list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
+            while (FRows.size() < static_cast<std::size_t>(dest))
+                FRows.push_back(std::make_unique<TCellRecordList>());
+            FRows.insert(FRows.begin() + dest, std::move(list));
+            ++dest;
+            if (FirstRow >= DestRow)
+                ++shift;
+        }
+    }
+}
+
+void TCellList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
+                                  std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+    const std::int32_t w = LastCol - FirstCol + 1;
+    ArrangeInsertRowsAndCols(0, 0, DestCol, w * aCount, SheetInfo);
+    const std::int32_t s = FirstCol < DestCol ? 0 : w * aCount;
+    std::int32_t d = DestCol;
+    for (std::int32_t k = 0; k < aCount; ++k) {
+        for (std::int32_t c = FirstCol; c <= LastCol; ++c, ++d) {
+            for (auto& row : FRows) {
+                std::size_t index = 0;
+                if (!row->Find(c + s, index))
+                    continue;
+                const TCellRecord& src = *(*row)[index];
+                if (OnlyFormulas && src.Id() != xlr_FORMULA)
+                    continue;
+                auto copy = CopyCell(src);
+                copy->ArrangeCopyRowsAndCols(0, d - copy->Column());
+                std::size_t at = 0;
+                if (row->Find(d, at))
+                    row->Delete(at);
+                row->Insert(at, std::move(copy));
+            }
+        }
+    }
+    if (aCount > 0 && FColInfoList)
+        FColInfoList->CopyCols(FirstCol + s, LastCol + s, DestCol, aCount, SheetInfo);
+}
+
+void TCellList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
+    for (std::int32_t r = std::max(CellRange.Top, 0); r <= CellRange.Bottom; ++r)
+        if (TCellRecordList* row = RowCells(r))
+            row->SaveRangeToStream(DataStream, CellRange);
+}
+
+std::int64_t TCellList::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {
+    std::int64_t size = 0;
+    for (std::int32_t r = std::max(CellRange.Top, 0); r <= CellRange.Bottom; ++r)
+        if (TCellRecordList* row = RowCells(r))
+            size += row->TotalRangeSize(CellRange, NeedsRecalc);
+    return size;
+}
+
+// ---- TCells ----
+
+TCells::TCells(TWorkbookGlobals* aGlobals, TColInfoList* aColInfoList)
+    : FRowList(std::make_unique<TRowRecordList>()),
+      FCellList(std::make_unique<TCellList>(aGlobals, FRowList.get(), aColInfoList)) {}
+
+TCells::~TCells() = default;
+
+void TCells::Clear() {
+    FCellList->Clear();
+    FRowList->Clear();
+}
+
+void TCells::CopyFrom(const TCells& aList) {
+    FRowList->CopyFrom(aList.FRowList.get());
+    FCellList->CopyFrom(*aList.FCellList);
+}
+
+void TCells::AddMultipleCells(TMultipleValueRecord& aRecord) {
+    while (!aRecord.Eof()) {
+        std::unique_ptr<TCellRecord> one = aRecord.ExtractOneRecord();
+        const std::int32_t row = one->Row();
+        FCellList->AddRecord(std::move(one), row);
+    }
+}
+
+void TCells::FixRows() {
+    if (FCellList->Count() <= FRowList->Count())
+        return;
+    for (std::size_t r = 0; r < FCellList->Count(); ++r) {
+        TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
+        const bool last = r + 1 == FCellList->Count();
+        if ((cells && cells->Count() > 0) || last) {
+            if (!FRowList->HasRow(static_cast<std::int32_t>(r))) {
+                FRowList->AddRow(static_cast<std::int32_t>(r));
+                if (cells && cells->Count() > 0) {
+                    cells->Sort();
+                    TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
+                    rr.SetMinCol((*cells)[0]->Column());
+                    rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
+                }
+            }
+        }
+    }
+}
+
+void TCells::RecalcColBounds() {
+    for (std::size_t r = 0; r < FRowList->Count(); ++r) {
+        if (!FRowList->HasRow(static_cast<std::int32_t>(r)))
+            continue;
+        TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
+        TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
+        if (cells && cells->Count() > 0) {
+            cells->Sort();
+            rr.SetMinCol((*cells)[0]->Column());
+            rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
+        } else {
+            rr.SetMinCol(0);
+            rr.SetMaxCol(0);
+        }
+    }
+}
+
+void TCells::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                               std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+    FRowList->InsertAndCopyRows(FirstRow, LastRow, DestRow, aCount, SheetInfo);
+    FCellList->InsertAndCopyRows(FirstRow, LastRow, DestRow, aCount, SheetInfo, OnlyFormulas);
+}
+
+void TCells::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
+                               std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+    FCellList->InsertAndCopyCols(FirstCol, LastCol, DestCol, aCount, SheetInfo, OnlyFormulas);
+    RecalcColBounds();
+}
+
+void TCells::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
+    FRowList->DeleteRows(aRow, aCount, SheetInfo);
+    FCellList->DeleteRows(aRow, aCount, SheetInfo);
+}
+
+void TCells::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
+    FCellList->DeleteCols(aCol, aCount, SheetInfo);
+    RecalcColBounds();
+}
+
+void TCells::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                      std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
+    FRowList->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    FCellList->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+}
+
+TXlsCellRange TCells::UsedRange() const {
+    TXlsCellRange r{0, static_cast<std::int32_t>(FRowList->Count()), 0,
+                    static_cast<std::int32_t>(FRowList->Count()) - 1};
+    for (std::size_t i = 0; i < FRowList->Count(); ++i)
+        if (FRowList->HasRow(static_cast<std::int32_t>(i))) {
+            r.Top = static_cast<std::int32_t>(i);
+            break;
+        }
+    std::int32_t maxCol = 0;
+    for (std::size_t i = 0; i < FRowList->Count(); ++i) {
+        if (FRowList->HasRow(static_cast<std::int32_t>(i)))
+            maxCol = std::max<std::int32_t>(maxCol, FRowList->Row(static_cast<std::int32_t>(i)).MaxCol());
+        // A loaded row whose stored bounds are short still keeps its cells.
+        if (TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(i)); cells && cells->Count() > 0) {
+            cells->Sort();
+            maxCol = std::max<std::int32_t>(maxCol, (*cells)[cells->Count() - 1]->Column() + 1);
+        }
+    }
+    r.Right = std::max(maxCol - 1, 0);
+    return r;
+}
+
+void TCells::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
+    DataStream.Write16(xlr_DIMENSIONS);
+    DataStream.Write16(DimensionsRecSize);
+    DataStream.Write32(static_cast<std::uint32_t>(std::max(CellRange.Top, 0)));
+    DataStream.Write32(static_cast<std::uint32_t>(CellRange.Bottom + 1));
+    DataStream.Write16(static_cast<std::uint16_t>(CellRange.Left));
+    DataStream.Write16(static_cast<std::uint16_t>(CellRange.Right + 1));
+    DataStream.Write16(0);
+    for (std::int32_t top = std::max(CellRange.Top, 0); top <= CellRange.Bottom; top += RowBlockSize) {
+        const std::int32_t bottom = std::min(top + RowBlockSize - 1, CellRange.Bottom);
+        for (std::int32_t r = top; r <= bottom; ++r)
+            if (FRowList->HasRow(r))
+                FRowList->Row(r).SaveRangeToStream(DataStream, CellRange.Left, CellRange.Right);
+        FCellList->SaveRangeToStream(DataStream, TXlsCellRange{CellRange.Left, top, CellRange.Right, bottom});
+    }
+}
+
+std::int64_t TCells::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {
+    return 4 + DimensionsRecSize + FRowList->TotalRangeSize(CellRange, NeedsRecalc) +
+           FCellList->TotalRangeSize(CellRange, NeedsRecalc);
+}
+
+// ---- TRangeList ----
+
+void TRangeList::CopyFrom(const TRangeList& aRangeList) {
+    for (const auto& e : aRangeList.FList)
+        FList.push_back(TRangeEntry::CopyTo(e.get()));
+}
+
+void TRangeList::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                         std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
+    for (auto& e : FList)
+        e->InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
+}
+
+void TRangeList::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
+                                  bool UseCols) {
+    for (auto& e : FList)
+        e->DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
+}
+
+void TRangeList::SaveToStream(TXlsStream& DataStream) const {
+    for (const auto& e : FList)
+        e->SaveToStream(DataStream);
+}
+
+void TRangeList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
+    for (const auto& e : FList)
+        e->SaveRangeToStream(DataStream, CellRange);
+}
+
+std::int64_t TRangeList::TotalSize() const {
+    std::int64_t size = 0;
+    for (const auto& e : FList)
+        size += e->TotalSize();
+    return size;
+}
+
+std::int64_t TRangeList::TotalRangeSize(const TXlsCellRange& CellRange) const {
+    std::int64_t size = 0;
+    for (const auto& e : FList)
+        size += e->TotalRangeSize(CellRange);
+    return size;
+}
+
+}  // namespace qor

@@ -1,0 +1,166 @@
+#pragma once
+// The rows and cells of one worksheet, and the sheet's list of range
+// entries (merged cells). TCells pairs the ROW records with the cell list;
+// the cell list turns values of the file interface into cell records and
+// back, assigns formulas, and copies, inserts and deletes rows and columns.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
+#include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
+#include "spreadsheet/qvoiwUXlsFormulaContext.h"
+#include "spreadsheet/qvoiwUXlsRangeRecords.h"
+
+namespace qor {
+
+class TWorkbookGlobals;
+class TColInfoList;
+class TShrFmlaRecord;
+class TMultipleValueRecord;
+
+inline constexpr std::uint16_t xlr_DIMENSIONS = 0x0200;
+// Rows are written in blocks of this many.
+inline constexpr std::int32_t RowBlockSize = 32;
+
+// A cell value with its format index (-1 for none).
+struct TXlsCellValue {
+    Variant Value;
+    std::int32_t XF = -1;
+    bool IsFormula = false;
+};
+
+class TCellList : public TCellListFormulaContext {
+public:
+    TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList, TColInfoList* aColInfoList);
+    ~TCellList() override;
+
+    std::size_t Count() const { return FRows.size(); }
+    // The cells of a row, or nullptr for a row without a list.
+    TCellRecordList* RowCells(std::int32_t aRow) const {
+        return aRow >= 0 && static_cast<std::size_t>(aRow) < FRows.size() ? FRows[aRow].get() : nullptr;
+    }
+    void Clear() { FRows.clear(); }
+    // Appends empty rows until aRow exists, then the record to its row.
+    void AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow);
+    void CopyFrom(const TCellList& aList);
+    TCellRecord* Cell(std::int32_t aRow, std::int32_t aCol) const;
+
+    void GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFRuns, TXlsCellValue& V) const;
+    TXlsCellValue GetValueX2(std::int32_t Row, std::int32_t Col) const;
+    void SetValueX2(std::int32_t Row, std::int32_t Col, const TXlsCellValue& Value, const TRTFRunList& RTFRuns,
+                    bool Options1904);
+    void SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF);
+    void AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
+                        bool Options1904);
+    void AssignFormula(std::int32_t Row, std::int32_t Col, const std::u16string& Formula) {
+        AssignFormulaX(Row, Col, Formula, Variant(), false);
+    }
+    std::u16string GetFormula(std::int32_t Row, std::int32_t Col) const;
+
+    // Expands references to shared formulas after loading; a reference
+    // that names no shared formula (the cells of an array formula) stays.
+    void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
+    void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
+
+    void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
+    void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
+    void InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                           const TSheetInfo& SheetInfo, bool OnlyFormulas);
+    void InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                           const TSheetInfo& SheetInfo, bool OnlyFormulas);
+    void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                  std::int32_t InsColCount, const TSheetInfo& SheetInfo);
+
+    void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
+    std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const;
+
+    // The default format of a cell position: a formatted row's XF, else the
+    // column's, else 15.
+    std::uint16_t DefaultFormat(std::int32_t Row, std::int32_t Col) const;
+
+protected:
+    std::int32_t FormulaRowCount() const override { return static_cast<std::int32_t>(FRows.size()); }
+    const TBaseRecord* FormulaCellAt(std::int32_t Row, std::int32_t Col) const override { return Cell(Row, Col); }
+
+private:
+    static void CheckRowCol(std::int32_t Row, std::int32_t Col);
+    // Steps after a cell was built (or not): delete the old cell, fix the
+    // row's column bounds, trim empty trailing rows, insert the new cell.
+    void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);
+    void FixRowBounds(std::int32_t Row);
+
+    TWorkbookGlobals* FGlobals;
+    TRowRecordList* FRowRecordList;
+    TColInfoList* FColInfoList;
+    std::vector<std::unique_ptr<TCellRecordList>> FRows;
+};
+
+class TCells {
+public:
+    TCells(TWorkbookGlobals* aGlobals, TColInfoList* aColInfoList);
+    ~TCells();
+    TCells(const TCells&) = delete;
+    TCells& operator=(const TCells&) = delete;
+
+    TRowRecordList& RowList() { return *FRowList; }
+    const TRowRecordList& RowList() const { return *FRowList; }
+    TCellList& CellList() { return *FCellList; }
+    const TCellList& CellList() const { return *FCellList; }
+
+    void Clear();
+    void CopyFrom(const TCells& aList);
+    void AddRow(std::unique_ptr<TRowRecord> aRecord) { FRowList->AddRecord(std::move(aRecord)); }
+    void AddCell(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
+        FCellList->AddRecord(std::move(aRecord), aRow);
+    }
+    void AddMultipleCells(TMultipleValueRecord& aRecord);
+    void FixRows();
+
+    void InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                           const TSheetInfo& SheetInfo, bool OnlyFormulas);
+    void InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                           const TSheetInfo& SheetInfo, bool OnlyFormulas);
+    void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
+    void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
+    void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                  std::int32_t InsColCount, const TSheetInfo& SheetInfo);
+    void ArrangeInsertSheet(const TSheetInfo& SheetInfo) { FCellList->ArrangeInsertSheet(SheetInfo); }
+
+    // The used area: rows from the first ROW record to the last, columns
+    // from 0 to the largest MaxCol - 1.
+    TXlsCellRange UsedRange() const;
+    void SaveToStream(TXlsStream& DataStream) const { SaveRangeToStream(DataStream, UsedRange()); }
+    void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
+    std::int64_t TotalSize() const { return FixTotalSize(false); }
+    std::int64_t FixTotalSize(bool NeedsRecalc) const { return TotalRangeSize(UsedRange(), NeedsRecalc); }
+    std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc = false) const;
+
+private:
+    void RecalcColBounds();
+    std::unique_ptr<TRowRecordList> FRowList;
+    std::unique_ptr<TCellList> FCellList;
+};
+
+// The sheet's range entries in load order.
+class TRangeList {
+public:
+    std::size_t Count() const { return FList.size(); }
+    TRangeEntry* operator[](std::size_t i) const { return FList.at(i).get(); }
+    void Add(std::unique_ptr<TRangeEntry> aEntry) { FList.push_back(std::move(aEntry)); }
+    void Clear() { FList.clear(); }
+    void CopyFrom(const TRangeList& aRangeList);
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                 std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
+    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
+    void SaveToStream(TXlsStream& DataStream) const;
+    void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
+    std::int64_t TotalSize() const;
+    std::int64_t TotalRangeSize(const TXlsCellRange& CellRange) const;
+
+private:
+    std::vector<std::unique_ptr<TRangeEntry>> FList;
+};
+
+}  // namespace qor

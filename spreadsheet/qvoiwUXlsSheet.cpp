@@ -1,0 +1,592 @@
+#include "spreadsheet/qvoiwUXlsSheet.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Resources.h"
+#include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
+constexpr std::uint16_t xlr_MSODRAWING = 0x00EC;
+constexpr std::uint16_t xlr_OBJ = 0x005D;
+constexpr std::uint16_t xlr_TXO = 0x01B6;
+constexpr std::uint16_t xlr_NOTE = 0x001C;
+
+bool IsDrawingRecord(std::uint16_t id) {
+    return id == xlr_MSODRAWING || id == xlr_OBJ || id == xlr_TXO || id == xlr_NOTE;
+}
+
+template <class T>
+std::unique_ptr<T> CopyRecord(const T* r) {
+    return std::unique_ptr<T>(static_cast<T*>(TBaseRecord::CopyTo(r).release()));
+}
+
+// The "Workbook" stream of the empty-workbook template, read once.
+const std::vector<std::uint8_t>& TemplateWorkbookStream() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        const std::string_view res = ResourceBytes("ZUDORORIDODAZEROZO");
+        TOle2MemoryStream mem(reinterpret_cast<const std::uint8_t*>(res.data()), res.size());
+        TOle2File ole(mem);
+        ole.SelectStream(u"Workbook");
+        return ole.ReadAll();
+    }();
+    return bytes;
+}
+
+}  // namespace
+
+// ---- TSheet ----
+
+void TSheet::Clear() {
+    TBaseSection::Clear();
+    FWindow2 = nullptr;
+    FZoom = nullptr;
+    FGuts = nullptr;
+    FPane = nullptr;
+    FRefMode = nullptr;
+    FWSBool = nullptr;
+    FSetup = nullptr;
+}
+
+std::int64_t TSheet::TotalSize() const { return TBaseSection::TotalSize() + (FCodeName ? FCodeName->TotalSize() : 0); }
+
+std::int64_t TSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {
+    return TBaseSection::TotalRangeSize(SheetIndex, CellRange) + (FCodeName ? FCodeName->TotalSize() : 0);
+}
+
+void TSheet::RegisterRecord(TBaseRecord* r) {
+    if (auto* w = dynamic_cast<TWindow2Record*>(r))
+        FWindow2 = w;
+    else if (auto* z = dynamic_cast<TSCLRecord*>(r))
+        FZoom = z;
+    else if (auto* g = dynamic_cast<TGutsRecord*>(r))
+        FGuts = g;
+    else if (auto* p = dynamic_cast<TPaneRecord*>(r))
+        FPane = p;
+    else if (auto* m = dynamic_cast<TRefModeRecord*>(r))
+        FRefMode = m;
+    else if (auto* b = dynamic_cast<TWsBoolRecord*>(r))
+        FWSBool = b;
+    else if (auto* s = dynamic_cast<TSetupRecord*>(r))
+        FSetup = s;
+}
+
+void TSheet::CopyBaseTo(TSheet& dest) const {
+    dest.FBOF = CopyRecord(FBOF.get());
+    dest.FEOF = CopyRecord(FEOF.get());
+    dest.OriginalDimensions = OriginalDimensions;
+}
+
+// ---- TWorkSheet ----
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* aWorkbookGlobals)
+    : TSheet(aWorkbookGlobals), FCells(std::make_unique<TCells>(aWorkbookGlobals, &FColumns)) {}
+
+TWorkSheet::~TWorkSheet() = default;
+
+std::unique_ptr<TWorkSheet> TWorkSheet::CreateFromData(TWorkbookGlobals* aWorkbookGlobals) {
+    auto sheet = std::make_unique<TWorkSheet>(aWorkbookGlobals);
+    sheet->ClearValues();
+    return sheet;
+}
+
+void TWorkSheet::ClearValues() {
+    TXlsMemoryStream s(TemplateWorkbookStream());
+    TRecordHeader h;
+    ReadRecordHeader(s, h);
+    // Past the template's globals to its worksheet's BOF.
+    for (bool globalsDone = false;;) {
+        if (s.NextEof(3) && h.Id == 0)
+            throw EExcelException(ErrExcelInvalid);
+        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(s, h);
+        if (!globalsDone) {
+            globalsDone = r->Id() == xlr_EOF;
+            continue;
+        }
+        auto* bof = dynamic_cast<TBOFRecord*>(r.get());
+        if (!bof || bof->BOFType() != BOFTypeWorksheet)
+            throw EExcelException(ErrExcelInvalid);
+        r.release();
+        LoadFromStream(s, h, std::unique_ptr<TBOFRecord>(bof), FWorkbookGlobals ? &FWorkbookGlobals->SST() : nullptr);
+        return;
+    }
+}
+
+void TWorkSheet::Clear() {
+    TSheet::Clear();
+    FMiscRecords1.Clear();
+    FMiscRecords2.Clear();
+    FDrawingRecords.Clear();
+    FHPageBreaks.Clear();
+    FVPageBreaks.Clear();
+    FCells->Clear();
+    FColumns.Clear();
+    FRanges.Clear();
+    FHLinks.Clear();
+    FDefRowHeight = DefaultRowHeightTwips;
+    FDefColWidth = DefaultColWidthUnits;
+}
+
+void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
+                                std::unique_ptr<TBOFRecord> First, TSST* SST) {
+    Clear();
+    TBaseRecordList* misc = &FMiscRecords1;
+    TFormulaRecord* lastFormula = nullptr;
+    std::vector<std::unique_ptr<TShrFmlaRecord>> shared;
+    bool standardWidthTaken = false;
+    std::int32_t lastDefColWidth = 8;
+    bool afterDrawing = false;
+    for (;;) {
+        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
+        const std::uint16_t id = r->Id();
+        if (id == xlr_WINDOW2)
+            misc = &FMiscRecords2;
+        RegisterRecord(r.get());
+        if (auto* f = dynamic_cast<TFormulaRecord*>(r.get()))
+            lastFormula = f;
+        if (auto* dc = dynamic_cast<TDefColWidthRecord*>(r.get())) {
+            lastDefColWidth = dc->Width();
+            if (!standardWidthTaken || dc->Width() != 8)
+                FDefColWidth = ColWidthPerChar * dc->Width();
+        } else if (auto* sw = dynamic_cast<TStandardWidthRecord*>(r.get())) {
+            if (lastDefColWidth == 8) {
+                FDefColWidth = sw->Width();
+                standardWidthTaken = true;
+            }
+        } else if (auto* dr = dynamic_cast<TDefRowHeightRecord*>(r.get())) {
+            FDefRowHeight = dr->Height();
+        }
+        if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get()))
+            l->AttachToSST(SST);
+
+        if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
+            // A chart embedded in a drawing object: its section is kept with
+            // the drawing records as it was read.
+            if (!afterDrawing || bof->BOFType() != BOFTypeChart)
+                throw EExcelException(ErrExcelInvalid);
+            FDrawingRecords.Add(std::move(r));
+            for (int depth = 1; depth > 0;) {
+                std::unique_ptr<TBaseRecord> c = LoadSectionRecord(DataStream, RecordHeader);
+                if (dynamic_cast<TBOFRecord*>(c.get()))
+                    ++depth;
+                else if (c->Id() == xlr_EOF)
+                    --depth;
+                else if (RecordHeader.Id == 0 && DataStream.NextEof(3))
+                    throw EExcelException(ErrExcelInvalid);
+                if (!dynamic_cast<TIgnoreRecord*>(c.get()))
+                    FDrawingRecords.Add(std::move(c));
+            }
+            continue;
+        }
+        afterDrawing = IsDrawingRecord(id);
+        if (IsDrawingRecord(id)) {
+            FDrawingRecords.Add(std::move(r));
+        } else if (dynamic_cast<TIgnoreRecord*>(r.get())) {
+        } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
+            OriginalDimensions = dim->Dim();
+        } else if (id == xlr_COLINFO) {
+            FColumns.AddRecord(*r);
+        } else if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
+            FCells->AddMultipleCells(*m);
+        } else if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
+            r.release();
+            FCells->AddRow(std::unique_ptr<TRowRecord>(row));
+        } else if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
+            r.release();
+            const std::int32_t rowNo = cell->Row();
+            FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
+        } else if (dynamic_cast<TCellMergingRecord*>(r.get())) {
+            auto merged = std::make_unique<TMergedCells>();
+            merged->LoadFromStream(*r);
+            FRanges.Add(std::move(merged));
+        } else if (auto* link = dynamic_cast<THLinkRecord*>(r.get())) {
+            r.release();
+            FHLinks.Add(std::unique_ptr<THLinkRecord>(link));
+        } else if (auto* shr = dynamic_cast<TShrFmlaRecord*>(r.get())) {
+            if (!lastFormula)
+                throw EExcelException(ErrExcelInvalid);
+            shr->Key = static_cast<std::uint32_t>(lastFormula->Column()) * 65536u + lastFormula->Row();
+            r.release();
+            shared.emplace_back(shr);
+        } else if (id == xlr_HPAGEBREAKS) {
+            FHPageBreaks.AddRecord(*r);
+        } else if (id == xlr_VPAGEBREAKS) {
+            FVPageBreaks.AddRecord(*r);
+        } else if (auto* str = dynamic_cast<TStringRecord*>(r.get())) {
+            if (!lastFormula)
+                throw EExcelException(ErrExcelInvalid);
+            lastFormula->SetFormulaValue(TFormulaValue::OfText(str->Value()));
+        } else if (auto* arr = dynamic_cast<TArrayRecord*>(r.get())) {
+            if (!lastFormula)
+                throw EExcelException(ErrExcelInvalid);
+            r.release();
+            lastFormula->SetArrayRecord(std::unique_ptr<TArrayRecord>(arr));
+        } else if (auto* tab = dynamic_cast<TTableRecord*>(r.get())) {
+            if (!lastFormula)
+                throw EExcelException(ErrExcelInvalid);
+            r.release();
+            lastFormula->SetTableRecord(std::unique_ptr<TTableRecord>(tab));
+        } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
+            r.release();
+            FEOF.reset(eof);
+            break;
+        } else if (auto* cn = dynamic_cast<TCodeNameRecord*>(r.get())) {
+            r.release();
+            FCodeName.reset(cn);
+        } else {
+            misc->Add(std::move(r));
+        }
+    }
+    FCells->CellList().FixFormulas(shared);
+    FCells->FixRows();
+    FBOF = std::move(First);
+}
+
+std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
+    if (!FBOF || !FEOF)
+        throw EExcelException(ErrSectionNotLoaded);
+    if (FGuts && FGuts->RecalcNeeded()) {
+        FCells->RowList().CalcGuts(*FGuts);
+        FColumns.CalcGuts(*FGuts);
+        FGuts->SetRecalcNeeded(false);
+    }
+    if (s) {
+        FBOF->SaveToStream(*s);
+        FMiscRecords1.SaveToStream(*s);
+        FHPageBreaks.SaveToStream(*s);
+        FVPageBreaks.SaveToStream(*s);
+        FColumns.SaveToStream(*s);
+        FCells->SaveToStream(*s);
+        FDrawingRecords.SaveToStream(*s);
+        FMiscRecords2.SaveToStream(*s);
+        FRanges.SaveToStream(*s);
+        FHLinks.SaveToStream(*s);
+        if (FCodeName)
+            FCodeName->SaveToStream(*s);
+        FEOF->SaveToStream(*s);
+    }
+    return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
+           FHPageBreaks.TotalSize() + FVPageBreaks.TotalSize() + FColumns.TotalSize() +
+           FCells->FixTotalSize(NeedsRecalc) + FDrawingRecords.TotalSize() + FRanges.TotalSize() +
+           FHLinks.TotalSize();
+}
+
+void TWorkSheet::SaveToStream(TXlsStream& DataStream) const {
+    const std::int64_t start = DataStream.Position();
+    const std::int64_t size = Sizes(&DataStream, false);
+    CheckWrittenSize(DataStream, start, size);
+}
+
+std::int64_t TWorkSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {
+    return TSheet::TotalRangeSize(SheetIndex, CellRange) + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
+           FHPageBreaks.TotalRangeSize(CellRange) + FVPageBreaks.TotalRangeSize(CellRange) +
+           FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) + FDrawingRecords.TotalSize() +
+           FRanges.TotalRangeSize(CellRange) + FHLinks.TotalRangeSize(CellRange);
+}
+
+void TWorkSheet::SaveRangeToStream(TXlsStream& DataStream, std::int32_t, const TXlsCellRange& CellRange) const {
+    if (!FBOF || !FEOF)
+        throw EExcelException(ErrSectionNotLoaded);
+    FBOF->SaveToStream(DataStream);
+    FMiscRecords1.SaveToStream(DataStream);
+    FHPageBreaks.SaveRangeToStream(DataStream, CellRange);
+    FVPageBreaks.SaveRangeToStream(DataStream, CellRange);
+    FColumns.SaveRangeToStream(DataStream, CellRange);
+    FCells->SaveRangeToStream(DataStream, CellRange);
+    FMiscRecords2.SaveToStream(DataStream);
+    FRanges.SaveRangeToStream(DataStream, CellRange);
+    FHLinks.SaveRangeToStream(DataStream, CellRange);
+    if (FCodeName)
+        FCodeName->SaveToStream(DataStream);
+    FEOF->SaveToStream(DataStream);
+}
+
+std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
+    auto s = std::make_unique<TWorkSheet>(FWorkbookGlobals);
+    CopyBaseTo(*s);
+    s->FMiscRecords1.CopyFrom(&FMiscRecords1);
+    s->FMiscRecords2.CopyFrom(&FMiscRecords2);
+    s->FDrawingRecords.CopyFrom(&FDrawingRecords);
+    s->FHPageBreaks.CopyFrom(&FHPageBreaks);
+    s->FVPageBreaks.CopyFrom(&FVPageBreaks);
+    s->FColumns.CopyFrom(FColumns);
+    s->FCells->CopyFrom(*FCells);
+    s->FRanges.CopyFrom(FRanges);
+    s->FHLinks.CopyFrom(FHLinks);
+    s->FDefRowHeight = FDefRowHeight;
+    s->FDefColWidth = FDefColWidth;
+    for (std::size_t i = 0; i < s->FMiscRecords1.Count(); ++i)
+        s->RegisterRecord(s->FMiscRecords1[i]);
+    for (std::size_t i = 0; i < s->FMiscRecords2.Count(); ++i)
+        s->RegisterRecord(s->FMiscRecords2[i]);
+    // Only one sheet of a book is selected: the copy starts unselected.
+    s->SetSelected(false);
+    return s;
+}
+
+void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                          std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
+                                          std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo,
+                                          bool OnlyFormulas) {
+    if (aRowCount > 0) {
+        FCells->InsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, OnlyFormulas);
+        FRanges.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
+        FHPageBreaks.InsertLines(DestRow, (LastRow - FirstRow + 1) * aRowCount);
+        FHLinks.InsertAndCopyRange(TXlsCellRange{0, FirstRow, MaxRecordColumn, LastRow}, DestRow, 0, aRowCount, 0,
+                                   SheetInfo);
+    }
+    if (aColCount > 0) {
+        FCells->InsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, OnlyFormulas);
+        FRanges.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
+        FVPageBreaks.InsertLines(DestCol, (LastCol - FirstCol + 1) * aColCount);
+        FHLinks.InsertAndCopyRange(TXlsCellRange{FirstCol, 0, LastCol, MaxRecordRow}, 0, DestCol, 0, aColCount,
+                                   SheetInfo);
+    }
+}
+
+void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
+                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    if (aRowCount > 0) {
+        FCells->DeleteRows(aRow, aRowCount, SheetInfo);
+        FRanges.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
+        FHPageBreaks.DeleteLines(aRow, aRowCount);
+        FHLinks.DeleteRange(TXlsCellRange{0, aRow, MaxRecordColumn, aRow + aRowCount - 1}, 1, 0, SheetInfo);
+    }
+    if (aColCount > 0) {
+        FCells->DeleteCols(aCol, aColCount, SheetInfo);
+        FRanges.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
+        FVPageBreaks.DeleteLines(aCol, aColCount);
+        FHLinks.DeleteRange(TXlsCellRange{aCol, 0, aCol + aColCount - 1, MaxRecordRow}, 0, 1, SheetInfo);
+    }
+}
+
+std::int32_t TWorkSheet::GetColWidth(std::int32_t aCol, bool HiddenIsZero) {
+    std::size_t i = 0;
+    if (!FColumns.Find(aCol, i))
+        return FDefColWidth;
+    if (HiddenIsZero && (FColumns[i].Options & ColInfoHidden))
+        return 0;
+    return FColumns[i].Width;
+}
+
+void TWorkSheet::SetColWidth(std::int32_t aCol, std::int32_t Width) {
+    if (aCol < 0 || aCol > MaxRecordColumn)
+        RaiseExcel(ErrInvalidCol, aCol);
+    std::size_t i = 0;
+    if (FColumns.Find(aCol, i))
+        FColumns[i].Width = static_cast<std::uint16_t>(std::clamp(Width, 0, 65535));
+    else
+        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(std::clamp(Width, 0, 65535)),
+                                    StandardXF, 0});
+}
+
+bool TWorkSheet::GetColHidden(std::int32_t aCol) {
+    std::size_t i = 0;
+    return FColumns.Find(aCol, i) && (FColumns[i].Options & ColInfoHidden);
+}
+
+void TWorkSheet::SetColHidden(std::int32_t aCol, bool Value) {
+    if (aCol < 0 || aCol > MaxRecordColumn)
+        return;
+    std::size_t i = 0;
+    if (FColumns.Find(aCol, i)) {
+        TColInfo& c = FColumns[i];
+        c.Options = static_cast<std::uint16_t>(Value ? c.Options | ColInfoHidden : c.Options & ~ColInfoHidden);
+        if (!Value && c.Width == 0)
+            c.Width = static_cast<std::uint16_t>(FDefColWidth);
+    } else if (Value) {
+        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(FDefColWidth),
+                                    StandardXF, ColInfoHidden});
+    }
+}
+
+std::int32_t TWorkSheet::GetColFormat(std::int32_t aCol) {
+    std::size_t i = 0;
+    return FColumns.Find(aCol, i) ? FColumns[i].XF : -1;
+}
+
+void TWorkSheet::SetColFormat(std::int32_t aCol, std::int32_t XF) {
+    if (aCol < 0 || aCol > MaxRecordColumn)
+        RaiseExcel(ErrInvalidCol, aCol);
+    std::size_t i = 0;
+    if (FColumns.Find(aCol, i))
+        FColumns[i].XF = static_cast<std::uint16_t>(XF);
+    else
+        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(FDefColWidth),
+                                    static_cast<std::uint16_t>(XF), 0});
+    for (std::size_t r = 0; r < FCells->CellList().Count(); ++r)
+        if (TCellRecord* c = FCells->CellList().Cell(static_cast<std::int32_t>(r), aCol))
+            c->SetXF(static_cast<std::uint16_t>(XF));
+}
+
+std::int32_t TWorkSheet::GetRowHeight(std::int32_t aRow, bool HiddenIsZero) const {
+    const TRowRecordList& rows = FCells->RowList();
+    if (!rows.HasRow(aRow))
+        return FDefRowHeight;
+    if (HiddenIsZero && rows.Row(aRow).IsHidden())
+        return 0;
+    return rows.Row(aRow).Height();
+}
+
+void TWorkSheet::SetRowHeight(std::int32_t aRow, std::int32_t Height) {
+    FCells->RowList().SetRowHeight(aRow, static_cast<std::uint16_t>(std::clamp(Height, 0, 0x7FFF)));
+}
+
+bool TWorkSheet::GetRowHidden(std::int32_t aRow) const {
+    return FCells->RowList().HasRow(aRow) && FCells->RowList().Row(aRow).IsHidden();
+}
+
+void TWorkSheet::SetRowHidden(std::int32_t aRow, bool Value) {
+    FCells->RowList().AddRow(aRow);
+    FCells->RowList().Row(aRow).Hide(Value);
+}
+
+std::int32_t TWorkSheet::GetRowFormat(std::int32_t aRow) const {
+    const TRowRecordList& rows = FCells->RowList();
+    return rows.HasRow(aRow) && rows.Row(aRow).IsFormatted() ? rows.Row(aRow).XF() : -1;
+}
+
+void TWorkSheet::SetRowFormat(std::int32_t aRow, std::int32_t XF) {
+    FCells->RowList().AddRow(aRow);
+    FCells->RowList().Row(aRow).SetXF(static_cast<std::uint16_t>(XF));
+    if (TCellRecordList* cells = FCells->CellList().RowCells(aRow))
+        for (std::size_t i = 0; i < cells->Count(); ++i)
+            (*cells)[i]->SetXF(static_cast<std::uint16_t>(XF));
+}
+
+void TWorkSheet::MergeCells(std::int32_t aRow1, std::int32_t aCol1, std::int32_t aRow2, std::int32_t aCol2) {
+    if (aRow1 > aRow2)
+        std::swap(aRow1, aRow2);
+    if (aCol1 > aCol2)
+        std::swap(aCol1, aCol2);
+    TMergedCells* last = nullptr;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < FRanges.Count(); ++i) {
+            auto* m = dynamic_cast<TMergedCells*>(FRanges[i]);
+            if (!m)
+                continue;
+            const std::int32_t r1 = aRow1, c1 = aCol1, r2 = aRow2, c2 = aCol2;
+            m->PreMerge(aRow1, aCol1, aRow2, aCol2);
+            changed = changed || r1 != aRow1 || c1 != aCol1 || r2 != aRow2 || c2 != aCol2;
+            last = m;
+        }
+    }
+    if (!last) {
+        auto m = std::make_unique<TMergedCells>();
+        last = m.get();
+        FRanges.Add(std::move(m));
+    }
+    last->MergeCells(aRow1, aCol1, aRow2, aCol2);
+}
+
+void TWorkSheet::UnMergeCells(std::int32_t aRow1, std::int32_t aCol1, std::int32_t aRow2, std::int32_t aCol2) {
+    if (aRow1 > aRow2)
+        std::swap(aRow1, aRow2);
+    if (aCol1 > aCol2)
+        std::swap(aCol1, aCol2);
+    for (std::size_t i = 0; i < FRanges.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]))
+            m->UnMergeCells(aRow1, aCol1, aRow2, aCol2);
+}
+
+TXlsCellRange TWorkSheet::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) const {
+    TXlsCellRange r{aCol, aRow, aCol, aRow};
+    for (std::size_t i = 0; i < FRanges.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]); m && m->CheckCell(aRow, aCol, r))
+            return r;
+    return r;
+}
+
+TXlsCellRange TWorkSheet::CellMergedList(std::int32_t index) const {
+    if (index < 0)
+        return {};
+    for (std::size_t i = 0; i < FRanges.Count(); ++i) {
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i])) {
+            if (index < m->MergedCount())
+                return m->MergedCell(index);
+            index -= m->MergedCount();
+        }
+    }
+    return {};
+}
+
+std::int32_t TWorkSheet::CellMergedListCount() const {
+    std::int32_t n = 0;
+    for (std::size_t i = 0; i < FRanges.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]))
+            n += m->MergedCount();
+    return n;
+}
+
+// ---- TBrvUnsupportedSheet ----
+
+void TBrvUnsupportedSheet::Clear() {
+    TSheet::Clear();
+    FSheetRecords.Clear();
+}
+
+void TBrvUnsupportedSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
+                                          std::unique_ptr<TBOFRecord> First, TSST* SST) {
+    Clear();
+    for (;;) {
+        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
+        RegisterRecord(r.get());
+        if (dynamic_cast<TBOFRecord*>(r.get()))
+            throw EExcelException(ErrExcelInvalid);
+        if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get()))
+            l->AttachToSST(SST);
+        if (dynamic_cast<TIgnoreRecord*>(r.get())) {
+        } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
+            OriginalDimensions = dim->Dim();
+        } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
+            r.release();
+            FEOF.reset(eof);
+            break;
+        } else if (auto* cn = dynamic_cast<TCodeNameRecord*>(r.get())) {
+            r.release();
+            FCodeName.reset(cn);
+        } else {
+            FSheetRecords.Add(std::move(r));
+        }
+    }
+    FBOF = std::move(First);
+}
+
+void TBrvUnsupportedSheet::SaveToStream(TXlsStream& DataStream) const {
+    if (!FBOF || !FEOF)
+        throw EExcelException(ErrSectionNotLoaded);
+    FBOF->SaveToStream(DataStream);
+    FSheetRecords.SaveToStream(DataStream);
+    if (FCodeName)
+        FCodeName->SaveToStream(DataStream);
+    FEOF->SaveToStream(DataStream);
+}
+
+std::unique_ptr<TSheet> TBrvUnsupportedSheet::DoCopyTo() const {
+    auto s = std::make_unique<TBrvUnsupportedSheet>(FWorkbookGlobals);
+    CopyBaseTo(*s);
+    s->FSheetRecords.CopyFrom(&FSheetRecords);
+    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i)
+        s->RegisterRecord(s->FSheetRecords[i]);
+    return s;
+}
+
+std::unique_ptr<TSheet> TBrvChart::DoCopyTo() const {
+    auto s = std::make_unique<TBrvChart>(FWorkbookGlobals);
+    CopyBaseTo(*s);
+    s->FSheetRecords.CopyFrom(&FSheetRecords);
+    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i)
+        s->RegisterRecord(s->FSheetRecords[i]);
+    return s;
+}
+
+}  // namespace qor

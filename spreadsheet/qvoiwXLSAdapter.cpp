@@ -1,0 +1,768 @@
+#include "spreadsheet/qvoiwXLSAdapter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUBrvNumberFormat.h"
+#include "spreadsheet/qvoiwUOle2Impl.h"
+
+namespace qor {
+
+namespace {
+
+constexpr char TemplateResource[] = "ZUDORORIDODAZEROZO";
+
+std::u16string Trim(std::u16string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] <= u' ')
+        ++b;
+    while (e > b && s[e - 1] <= u' ')
+        --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        RaiseExcel(ErrCantFindFile, path);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Thousands separators are dropped only where they group digits by three.
+std::u16string DropThousands(const std::u16string& text, char16_t thousands, char16_t decimal) {
+    const std::size_t dp = text.find(decimal);
+    const std::u16string intPart = dp == std::u16string::npos ? text : text.substr(0, dp);
+    if (dp != std::u16string::npos && text.find(thousands, dp) != std::u16string::npos)
+        return text;
+    if (!text.empty() && text[0] == thousands)
+        return text;
+    if (intPart.find(thousands) == std::u16string::npos)
+        return text;
+    for (std::int64_t pos = static_cast<std::int64_t>(intPart.size()) - 3; pos >= 1; pos -= 4) {
+        const char16_t c = intPart[static_cast<std::size_t>(pos - 1)];
+        if (c != thousands && c != u'-')
+            return text;
+    }
+    std::u16string r;
+    for (char16_t c : text)
+        if (c != thousands)
+            r += c;
+    return r;
+}
+
+}  // namespace
+
+TXLSFile::TXLSFile(TXLSAdapter* aAdapter, bool aAllowOverwritingFiles)
+    : FAdapter(aAdapter), FAllowOverwritingFiles(aAllowOverwritingFiles), FFormatSettings(CurrentFormatSettings()) {
+    FirstColumn = 0;
+    LastColumn = MaxRecordColumn;
+}
+
+TXLSFile::~TXLSFile() = default;
+
+void TXLSFile::Connect() { FWorkbook = std::make_unique<TWorkbook>(); }
+
+void TXLSFile::Disconnect() { FWorkbook.reset(); }
+
+TWorkbook& TXLSFile::Book() const {
+    if (!FWorkbook)
+        throw EExcelException(ErrNoOpenFile);
+    return *FWorkbook;
+}
+
+TWorkSheet* TXLSFile::Sheet() const {
+    TWorkbook& b = Book();
+    return b.IsWorksheet(FActiveSheet - 1) ? &b.WorkSheets(FActiveSheet - 1) : nullptr;
+}
+
+// ---- Loading and saving ----
+
+void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
+    if (!FWorkbook)
+        Connect();
+    TOle2MemoryStream mem(std::move(Bytes));
+    // Declared before the container, which finishes writing into it.
+    TOle2MemoryStream other;
+    TOle2File ole(mem);
+    ole.SelectStream(u"Workbook");
+    FWorkbook->LoadFromStream(ole);
+    ole.PrepareForWrite(other, u"Workbook", {});
+    ole.Close();
+    FOtherStreams = other.TakeBytes();
+    FActiveSheet = FWorkbook->ActiveSheet() + 1;
+    FIsFileModified = false;
+}
+
+void TXLSFile::LoadFromStream(TStream& Stream) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0)));
+    if (!bytes.empty())
+        Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LoadFromBytes(std::move(bytes));
+}
+
+void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
+    if (FAdapter && FAdapter->TemplateStore()) {
+        std::vector<std::uint8_t> data;
+        FAdapter->TemplateStore()->GetFileData(FileName, data);
+        LoadFromBytes(std::move(data));
+        return;
+    }
+    const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
+    LoadFromBytes(ReadWholeFile(path));
+}
+
+void TXLSFile::NewFile(std::int32_t SheetCount) {
+    const std::string_view res = ResourceBytes(TemplateResource);
+    LoadFromBytes(std::vector<std::uint8_t>(res.begin(), res.end()));
+    if (SheetCount > 1)
+        InsertAndCopySheets(-1, 2, SheetCount - 1);
+    FIsFileModified = false;
+}
+
+void TXLSFile::WriteXls(TStream& Out) {
+    TOle2MemoryStream src(FOtherStreams);
+    TOle2MemoryStream out;
+    TOle2File ole(src);
+    ole.PrepareForWrite(out, u"Workbook", {});
+    Book().SaveToStream(ole, FIsFileModified);
+    ole.Close();
+    const auto& bytes = out.Bytes();
+    Out.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+std::vector<std::uint8_t> TXLSFile::SaveToBytes() {
+    TMemoryStream m;
+    WriteXls(m);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m.Size()));
+    m.SetPosition(0);
+    if (!bytes.empty())
+        m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
+}
+
+void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
+                           const TOnGetFileNameEvent& OnGetFileName, const TOnGetOutStreamEvent& OnGetOutStream,
+                           TStream* DataStream) {
+    static constexpr char16_t Delims[] = {0, u',', u';', u'\t'};
+    TStream* out = DataStream;
+    std::string name = FileName;
+    if (!out && OnGetOutStream)
+        OnGetOutStream(*this, Format, out);
+    auto write = [&](TStream& s) {
+        if (Format == 0)
+            WriteXls(s);
+        else
+            SaveAsTextDelim(s, Delims[Format]);
+    };
+    if (out) {
+        write(*out);
+        return;
+    }
+    if (OnGetFileName)
+        OnGetFileName(*this, Format, name);
+    std::error_code ec;
+    if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec))
+        RaiseExcel(ErrCantWriteToFile, name);
+    // Built in memory first, so a failure leaves no half-written file.
+    TMemoryStream m;
+    write(m);
+    try {
+        TFileStream f(name, fmCreate);
+        m.SetPosition(0);
+        f.CopyFrom(m, 0);
+    } catch (const Exception&) {
+        std::filesystem::remove(name, ec);
+        RaiseExcel(ErrCantWriteToFile, name);
+    }
+}
+
+void TXLSFile::Save(bool, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
+                    const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream) {
+    Book();
+    for (std::int32_t f = 0; f <= LastSaveFormat; ++f) {
+        const bool selected = FAdapter ? FAdapter->SaveFormat().count(static_cast<TExcelSaveFormatNative>(f)) > 0
+                                       : f == 0;
+        if (selected)
+            WriteFormat(f, FileName, OnGetFileName, OnGetOutStream, DataStream);
+    }
+}
+
+void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
+    std::u16string text;
+    TWorkSheet* sheet = Sheet();
+    const std::int32_t rows = sheet ? MaxRow() : 0;
+    const std::int32_t cols = sheet ? MaxCol() : 0;
+    const bool d1904 = Options1904Dates();
+    for (std::int32_t r = 1; r <= rows; ++r) {
+        for (std::int32_t c = 1; c <= cols; ++c) {
+            if (c > 1)
+                text += Delim;
+            const TXlsCellValue v = sheet->Cells().CellList().GetValueX2(r - 1, c - 1);
+            std::u16string field;
+            if (v.Value.IsString()) {
+                field = Utf8ToUtf16(v.Value.AsString());
+            } else if (!v.Value.IsEmptyOrNull()) {
+                const TBrvFormat fmt = GetFormatList(v.XF);
+                std::uint32_t colour = 0;
+                field = FormatValueText(v.Value, fmt.Format, d1904, colour, FFormatSettings);
+            }
+            if (field.find_first_of(std::u16string{Delim, u'"', u'\r', u'\n'}) != std::u16string::npos) {
+                std::u16string q = u"\"";
+                for (char16_t ch : field) {
+                    if (ch == u'"')
+                        q += u'"';
+                    q += ch;
+                }
+                field = q + u"\"";
+            }
+            text += field;
+        }
+        text += u"\r\n";
+    }
+    const std::string utf8 = Utf16ToUtf8(text);
+    if (!utf8.empty())
+        Stream.WriteBuffer(utf8.data(), static_cast<std::int64_t>(utf8.size()));
+}
+
+// ---- Sheets ----
+
+void TXLSFile::InsertAndCopySheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) {
+    Book().InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount);
+    FIsFileModified = true;
+}
+
+void TXLSFile::ClearSheet() {
+    if (TWorkSheet* s = Sheet()) {
+        s->ClearValues();
+        SelectSheet(FActiveSheet);
+        FIsFileModified = true;
+    }
+}
+
+void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
+    if (aSheetCount >= SheetCount())
+        throw EExcelException(ErrNoVisibleSheets);
+    Book().DeleteSheets(FActiveSheet - 1, aSheetCount);
+    if (FActiveSheet > SheetCount())
+        FActiveSheet = SheetCount();
+    // The deleted sheet may have been the selected one.
+    SelectSheet(FActiveSheet);
+    FIsFileModified = true;
+}
+
+std::int32_t TXLSFile::SheetCount() { return Book().Globals().SheetCount(); }
+
+void TXLSFile::SelectSheet(std::int32_t SheetNo) {
+    Book().SetActiveSheet(SheetNo - 1);
+    FActiveSheet = SheetNo;
+}
+
+std::u16string TXLSFile::ActiveSheetName() { return Book().Globals().GetSheetName(FActiveSheet - 1); }
+
+void TXLSFile::SetActiveSheetName(std::u16string_view Value) {
+    Book().Globals().SetSheetName(FActiveSheet - 1, Value);
+    FIsFileModified = true;
+}
+
+TXlsSheetVisible TXLSFile::ActiveSheetVisible() { return Book().Globals().SheetVisible(FActiveSheet - 1); }
+
+void TXLSFile::SetActiveSheetVisible(TXlsSheetVisible Value) {
+    Book().Globals().SetSheetVisible(FActiveSheet - 1, Value);
+}
+
+bool TXLSFile::IsWorksheet(std::int32_t index) { return Book().IsWorksheet(index - 1); }
+
+// ---- Cells ----
+
+TXlsCellValue TXLSFile::GetCellDataX(std::int32_t aRow, std::int32_t aColOffset) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return {};
+    return s->Cells().CellList().GetValueX2(aRow - 1, aColOffset + FirstColumn);
+}
+
+void TXLSFile::AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const Variant& Value) {
+    TXlsCellValue v;
+    v.Value = Value;
+    AssignCellDataX(aRow, aColOffset, v);
+}
+
+void TXLSFile::AssignCellDataX(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    s->Cells().CellList().SetValueX2(aRow - 1, aColOffset + FirstColumn, Value, {}, Options1904Dates());
+    FIsFileModified = true;
+}
+
+void TXLSFile::GetCellValueX2(std::int32_t aRow, std::int32_t aCol, TXlsCellValue& v, TRTFRunList& RTFRuns) {
+    v = TXlsCellValue();
+    RTFRuns.clear();
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1, RTFRuns, v);
+    for (TRTFRun& r : RTFRuns)
+        ++r.FirstChar;
+}
+
+void TXLSFile::AssignCellValueX2(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value,
+                                 const TRTFRunList& RTFRuns) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    TRTFRunList runs = RTFRuns;
+    for (TRTFRun& r : runs)
+        r.FirstChar = static_cast<std::uint16_t>(r.FirstChar > 0 ? r.FirstChar - 1 : 0);
+    s->Cells().CellList().SetValueX2(aRow - 1, aCol - 1, Value, runs, Options1904Dates());
+    FIsFileModified = true;
+}
+
+std::u16string TXLSFile::GetCellFormula(std::int32_t aRow, std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    return s ? s->Cells().CellList().GetFormula(aRow - 1, aCol - 1) : std::u16string();
+}
+
+void TXLSFile::SetCellFormula(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula) {
+    SetCellFormulaX(aRow, aCol, Formula, Variant());
+}
+
+void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula,
+                               const Variant& Value) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates());
+    FIsFileModified = true;
+}
+
+void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
+                          std::u16string_view DateFormat, std::u16string_view TimeFormat) {
+    const std::u16string trimmed = Trim(Text);
+    const std::u16string plain = DropThousands(trimmed, static_cast<char16_t>(FFormatSettings.ThousandSeparator),
+                                               static_cast<char16_t>(FFormatSettings.DecimalSeparator));
+    double number = 0;
+    if (!plain.empty() && TryStrToFloat(Utf16ToUtf8(plain), number, FFormatSettings)) {
+        SetCellValue(aRow, aCol, Variant(number));
+        return;
+    }
+    const std::u16string upper = UpperCaseWide(trimmed);
+    if (upper == u"TRUE" || upper == u"FALSE") {
+        SetCellValue(aRow, aCol, Variant(upper == u"TRUE"));
+        return;
+    }
+    double when = 0;
+    std::u16string format;
+    bool hasDate = false, hasTime = false;
+    if (!trimmed.empty() &&
+        TryParseDateTimeText(trimmed, when, format, hasDate, hasTime, DateFormat, TimeFormat, FFormatSettings)) {
+        TBrvFormat fmt = Fm ? *Fm : GetFormatList(GetCellFormat(aRow, aCol));
+        fmt.Format = format;
+        TXlsCellValue v;
+        v.Value = Variant::FromDate(when);
+        v.XF = AddFormat(fmt);
+        SetCellValueX(aRow, aCol, v);
+        return;
+    }
+    SetCellValue(aRow, aCol, Variant(Utf16ToUtf8(Text)));
+}
+
+void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
+                             std::u16string_view DateFormat, std::u16string_view TimeFormat) {
+    StoreTyped(aRow, aCol, Text, nullptr, DateFormat, TimeFormat);
+}
+
+void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
+                             std::u16string_view DateFormat, std::u16string_view TimeFormat) {
+    StoreTyped(aRow, aCol, Text, &Fm, DateFormat, TimeFormat);
+}
+
+std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return -1;
+    return s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1).XF;
+}
+
+void TXLSFile::SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) {
+    if (TWorkSheet* s = Sheet()) {
+        s->Cells().CellList().SetFormat(aRow - 1, aCol - 1, Value);
+        FIsFileModified = true;
+    }
+}
+
+std::int32_t TXLSFile::MaxRow() {
+    TWorkSheet* s = Sheet();
+    return s ? static_cast<std::int32_t>(s->Cells().RowList().Count()) : 0;
+}
+
+std::int32_t TXLSFile::MaxCol() {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return 0;
+    std::int32_t m = 0;
+    const TRowRecordList& rows = s->Cells().RowList();
+    for (std::size_t r = 0; r < rows.Count(); ++r)
+        if (rows.HasRow(static_cast<std::int32_t>(r)))
+            m = std::max<std::int32_t>(m, rows.Row(static_cast<std::int32_t>(r)).MaxCol());
+    return m;
+}
+
+bool TXLSFile::IsEmptyRow(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return !(s && s->Cells().CellList().RowCells(aRow - 1) && s->Cells().RowList().HasRow(aRow - 1));
+}
+
+std::int32_t TXLSFile::CellCount(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    if (!s || aRow < 1 || static_cast<std::size_t>(aRow) > s->Cells().CellList().Count())
+        return 0;
+    return LastColumn - FirstColumn + 1;
+}
+
+std::int32_t TXLSFile::ColByIndex(std::int32_t Row, std::int32_t ColIndex) {
+    TWorkSheet* s = Sheet();
+    TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
+    if (!cells || ColIndex < 1 || static_cast<std::size_t>(ColIndex) > cells->Count())
+        return 0;
+    cells->Sort();
+    return (*cells)[static_cast<std::size_t>(ColIndex - 1)]->Column() + 1;
+}
+
+std::int32_t TXLSFile::ColIndexCount(std::int32_t Row) {
+    TWorkSheet* s = Sheet();
+    TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
+    return cells ? static_cast<std::int32_t>(cells->Count()) : 0;
+}
+
+std::int32_t TXLSFile::ColIndex(std::int32_t Row, std::int32_t Col) {
+    TWorkSheet* s = Sheet();
+    TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
+    std::size_t index = 0;
+    if (!cells || !cells->Find(Col - 1, index))
+        return 0;
+    return static_cast<std::int32_t>(index) + 1;
+}
+
+void TXLSFile::SetBounds(std::int32_t aRangePos) {
+    TNameRecordList& names = Book().Globals().Names();
+    if (aRangePos < 1 || static_cast<std::size_t>(aRangePos) > names.Count())
+        RaiseExcel(ErrIndexOutBounds, aRangePos, "RangePos", 1, static_cast<std::int64_t>(names.Count()));
+    FirstColumn = names[static_cast<std::size_t>(aRangePos - 1)]->GetC1();
+    LastColumn = names[static_cast<std::size_t>(aRangePos - 1)]->GetC2();
+}
+
+// ---- Rows and columns ----
+
+std::int32_t TXLSFile::GetColumnWidth(std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetColWidth(aCol - 1) : 0;
+}
+
+std::int32_t TXLSFile::GetColumnWidthHiddenIsZero(std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetColWidth(aCol - 1, true) : 0;
+}
+
+void TXLSFile::SetColumnWidth(std::int32_t aCol, std::int32_t Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetColWidth(aCol - 1, Value);
+}
+
+std::int32_t TXLSFile::GetRowHeight(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetRowHeight(aRow - 1) : 0;
+}
+
+std::int32_t TXLSFile::GetRowHeightHiddenIsZero(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetRowHeight(aRow - 1, true) : 0;
+}
+
+void TXLSFile::SetRowHeight(std::int32_t aRow, std::int32_t Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetRowHeight(aRow - 1, Value);
+}
+
+bool TXLSFile::GetColumnHidden(std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    return s && aCol >= 1 && aCol <= MaxRecordColumn + 1 && s->GetColHidden(aCol - 1);
+}
+
+void TXLSFile::SetColumnHidden(std::int32_t aCol, bool Value) {
+    if (TWorkSheet* s = Sheet(); s && aCol >= 1 && aCol <= MaxRecordColumn + 1)
+        s->SetColHidden(aCol - 1, Value);
+}
+
+bool TXLSFile::GetRowHidden(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return s && s->GetRowHidden(aRow - 1);
+}
+
+void TXLSFile::SetRowHidden(std::int32_t aRow, bool Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetRowHidden(aRow - 1, Value);
+}
+
+std::int32_t TXLSFile::GetColumnFormat(std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetColFormat(aCol - 1) : -1;
+}
+
+void TXLSFile::SetColumnFormat(std::int32_t aCol, std::int32_t Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetColFormat(aCol - 1, Value);
+}
+
+std::int32_t TXLSFile::GetRowFormat(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return s ? s->GetRowFormat(aRow - 1) : 0;
+}
+
+void TXLSFile::SetRowFormat(std::int32_t aRow, std::int32_t Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetRowFormat(aRow - 1, Value);
+}
+
+std::int32_t TXLSFile::DefaultColWidth() {
+    TWorkSheet* s = Sheet();
+    return s ? s->DefColWidth() : 10;
+}
+
+std::int32_t TXLSFile::DefaultRowHeight() {
+    TWorkSheet* s = Sheet();
+    return s ? s->DefRowHeight() : DefaultRowHeightTwips;
+}
+
+bool TXLSFile::GetAutoRowHeight(std::int32_t aRow) {
+    TWorkSheet* s = Sheet();
+    return !s || s->Cells().RowList().IsAutoRowHeight(aRow - 1);
+}
+
+void TXLSFile::SetAutoRowHeight(std::int32_t aRow, bool Value) {
+    if (TWorkSheet* s = Sheet())
+        s->Cells().RowList().AutoRowHeight(aRow - 1, Value);
+}
+
+void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                 std::int32_t aCount, bool OnlyFormulas) {
+    Book().InsertAndCopyRowsAndCols(FActiveSheet - 1, FirstRow - 1, LastRow - 1, DestRow - 1, aCount, 0, 0, 0, 0,
+                                    OnlyFormulas);
+    FIsFileModified = true;
+}
+
+void TXLSFile::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
+                                 std::int32_t aCount, bool OnlyFormulas) {
+    Book().InsertAndCopyRowsAndCols(FActiveSheet - 1, 0, 0, 0, 0, FirstCol - 1, LastCol - 1, DestCol - 1, aCount,
+                                    OnlyFormulas);
+    FIsFileModified = true;
+}
+
+void TXLSFile::DeleteRows(std::int32_t aRow, std::int32_t aCount) {
+    Book().DeleteRowsAndCols(FActiveSheet - 1, aRow - 1, aCount, 0, 0);
+    FIsFileModified = true;
+}
+
+void TXLSFile::DeleteCols(std::int32_t aCol, std::int32_t aCount) {
+    Book().DeleteRowsAndCols(FActiveSheet - 1, 0, 0, aCol - 1, aCount);
+    FIsFileModified = true;
+}
+
+void TXLSFile::DeleteMarkedRows(std::u16string_view Mark) {
+    const std::string mark = Utf16ToUtf8(Mark);
+    for (std::int32_t r = MaxRow(); r >= 1; --r) {
+        try {
+            const Variant v = GetCellValue(r, 1);
+            if (v.IsString() && v.AsString() == mark)
+                DeleteRows(r, 1);
+        } catch (const Exception&) {
+            // One row that cannot go does not stop the others.
+        }
+    }
+}
+
+void TXLSFile::MakePageBreaks(std::u16string_view Mark) {
+    const std::string mark = Utf16ToUtf8(Mark);
+    for (std::int32_t r = MaxRow(); r >= 1; --r) {
+        try {
+            const Variant v = GetCellValue(r, 1);
+            if (v.IsString() && v.AsString() == mark) {
+                TXlsCellValue empty;
+                SetCellValueX(r, 1, empty);
+                InsertHPageBreak(r);
+            }
+        } catch (const Exception&) {
+            // As above: the other rows still get their breaks.
+        }
+    }
+}
+
+// ---- Merged cells, page breaks, hyperlinks ----
+
+void TXLSFile::MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow, std::int32_t LastCol) {
+    if (TWorkSheet* s = Sheet())
+        s->MergeCells(FirstRow - 1, FirstCol - 1, LastRow - 1, LastCol - 1);
+}
+
+void TXLSFile::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
+                            std::int32_t LastCol) {
+    if (TWorkSheet* s = Sheet())
+        s->UnMergeCells(FirstRow - 1, FirstCol - 1, LastRow - 1, LastCol - 1);
+}
+
+TXlsCellRange TXLSFile::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return {};
+    return OffsetCellRange(s->CellMergedBounds(aRow - 1, aCol - 1), 1, 1);
+}
+
+TXlsCellRange TXLSFile::CellMergedList(std::int32_t index) {
+    TWorkSheet* s = Sheet();
+    if (!s || index < 0 || index >= s->CellMergedListCount())
+        return {};
+    return OffsetCellRange(s->CellMergedList(index), 1, 1);
+}
+
+std::int32_t TXLSFile::CellMergedListCount() {
+    TWorkSheet* s = Sheet();
+    return s ? s->CellMergedListCount() : 0;
+}
+
+void TXLSFile::InsertHPageBreak(std::int32_t Row) {
+    if (TWorkSheet* s = Sheet())
+        s->InsertHPageBreak(Row);
+}
+void TXLSFile::InsertVPageBreak(std::int32_t Col) {
+    if (TWorkSheet* s = Sheet())
+        s->InsertVPageBreak(Col);
+}
+void TXLSFile::DeleteHPageBreak(std::int32_t Row) {
+    if (TWorkSheet* s = Sheet())
+        s->DeleteHPageBreak(Row);
+}
+void TXLSFile::DeleteVPageBreak(std::int32_t Col) {
+    if (TWorkSheet* s = Sheet())
+        s->DeleteVPageBreak(Col);
+}
+bool TXLSFile::HasHPageBreak(std::int32_t Row) {
+    TWorkSheet* s = Sheet();
+    return s && s->HasHPageBreak(Row);
+}
+bool TXLSFile::HasVPageBreak(std::int32_t Col) {
+    TWorkSheet* s = Sheet();
+    return s && s->HasVPageBreak(Col);
+}
+
+std::int32_t TXLSFile::HyperLinkCount() {
+    TWorkSheet* s = Sheet();
+    return s ? static_cast<std::int32_t>(s->HLinks().Count()) : 0;
+}
+
+THLinkRecord& TXLSFile::Link(std::int32_t HyperLinkIndex) const {
+    TWorkSheet* s = Sheet();
+    const std::int32_t count = s ? static_cast<std::int32_t>(s->HLinks().Count()) : 0;
+    if (HyperLinkIndex < 1 || HyperLinkIndex > count)
+        RaiseExcel(ErrIndexOutBounds, HyperLinkIndex, "HyperLinkIndex", 1, count);
+    return *s->HLinks()[static_cast<std::size_t>(HyperLinkIndex - 1)];
+}
+
+THyperLink TXLSFile::GetHyperLink(std::int32_t HyperLinkIndex) { return Link(HyperLinkIndex).GetProperties(); }
+
+void TXLSFile::SetHyperLink(std::int32_t HyperLinkIndex, const THyperLink& value) {
+    Link(HyperLinkIndex).SetProperties(value);
+}
+
+TXlsCellRange TXLSFile::GetHyperLinkCellRange(std::int32_t HyperLinkIndex) {
+    return OffsetCellRange(Link(HyperLinkIndex).GetCellRange(), 1, 1);
+}
+
+void TXLSFile::SetHyperLinkCellRange(std::int32_t HyperLinkIndex, const TXlsCellRange& CellRange) {
+    Link(HyperLinkIndex).SetCellRange(OffsetCellRange(CellRange, -1, -1));
+}
+
+void TXLSFile::AddHyperLink(const TXlsCellRange& CellRange, const THyperLink& value) {
+    if (TWorkSheet* s = Sheet())
+        s->HLinks().Add(THLinkRecord::CreateNew(OffsetCellRange(CellRange, -1, -1), value));
+}
+
+void TXLSFile::DeleteHyperLink(std::int32_t HyperLinkIndex) {
+    Link(HyperLinkIndex);
+    Sheet()->HLinks().Delete(static_cast<std::size_t>(HyperLinkIndex - 1));
+}
+
+// ---- Formats, fonts, palette, names, options ----
+
+std::int32_t TXLSFile::AddFormat(const TBrvFormat& Fmt) {
+    TWorkbookGlobals& g = Book().Globals();
+    g.Formats().SetFormatSettings(&FFormatSettings);
+    std::unique_ptr<TXFRecord> xf = TXFRecord::CreateFromFormat(Fmt, g.Fonts(), g.Formats());
+    std::int32_t index = -1;
+    if (g.XF().FindFormat(*xf, index))
+        return index;
+    return static_cast<std::int32_t>(g.XF().Add(std::move(xf)));
+}
+
+std::int32_t TXLSFile::FormatListCount() { return static_cast<std::int32_t>(Book().Globals().XF().Count()); }
+
+TBrvFormat TXLSFile::GetFormatList(std::int32_t index) {
+    TWorkbookGlobals& g = Book().Globals();
+    if (g.XF().Count() == 0)
+        return {};
+    if (index < 0 || static_cast<std::size_t>(index) >= g.XF().Count())
+        index = 0;
+    g.Formats().SetFormatSettings(&FFormatSettings);
+    return g.XF()[static_cast<std::size_t>(index)]->BrvFormat(g.Fonts(), g.Formats());
+}
+
+std::int32_t TXLSFile::AddFont(const TBrvFont& Fmt) { return Book().Globals().Fonts().AddFont(Fmt); }
+
+std::int32_t TXLSFile::FontListCount() { return static_cast<std::int32_t>(Book().Globals().Fonts().Count()) + 1; }
+
+TBrvFont TXLSFile::GetFontList(std::int32_t index) {
+    TFontRecordList& fonts = Book().Globals().Fonts();
+    if (fonts.Count() == 0)
+        return {};
+    std::int32_t i = index == 4 ? 0 : index > 4 ? index - 1 : index;
+    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count())
+        i = 0;
+    return fonts[static_cast<std::size_t>(i)]->BrvFont();
+}
+
+std::uint32_t TXLSFile::GetColorPalette(std::int32_t index) { return Book().Globals().ColorPalette(index - 1); }
+
+void TXLSFile::SetColorPalette(std::int32_t index, std::uint32_t Value) {
+    Book().Globals().SetColorPalette(index - 1, Value);
+}
+
+std::int32_t TXLSFile::GetExcelNameCount() { return Book().Globals().DefinedNameCount(); }
+
+std::u16string TXLSFile::GetRangeName(std::int32_t index) { return Book().Globals().DefinedName(index - 1); }
+
+void TXLSFile::AddRange(const TXlsNamedRange& NamedRange) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    TXlsNamedRange r = NamedRange;
+    r.NameSheetIndex -= 1;
+    Book().Globals().AddName(r, &s->Cells().CellList());
+}
+
+bool TXLSFile::Options1904Dates() { return Book().Globals().Is1904(); }
+void TXLSFile::SetOptions1904Dates(bool Value) { Book().Globals().SetIs1904(Value); }
+
+bool TXLSFile::ShowGridLines() {
+    TWorkSheet* s = Sheet();
+    return !s || s->ShowGridLines();
+}
+
+void TXLSFile::SetShowGridLines(bool Value) {
+    if (TWorkSheet* s = Sheet())
+        s->SetShowGridLines(Value);
+}
+
+}  // namespace qor

@@ -1,0 +1,221 @@
+#pragma once
+// The binary workbook file behind the abstract spreadsheet-file interface,
+// and the adapter component that hands such file objects out with its
+// settings: the save formats to write, an optional template store, and
+// whether existing files may be overwritten.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "spreadsheet/qvoiwUExcelAdapter.h"
+#include "spreadsheet/qvoiwUExcelRecords.h"
+#include "spreadsheet/qvoiwXlsBaseTemplateStore.h"
+
+namespace qor {
+
+enum class TExcelSaveFormatNative : std::uint8_t { snXLS, snCSVComma, snCSVSemiColon, snTabDelimited };
+using TExcelSaveFormatNativeSet = std::set<TExcelSaveFormatNative>;
+// Highest save format number.
+inline constexpr std::int32_t LastSaveFormat = 3;
+
+class TXLSAdapter;
+
+class TXLSFile : public TExcelFile {
+public:
+    explicit TXLSFile(TXLSAdapter* aAdapter = nullptr, bool aAllowOverwritingFiles = false);
+    ~TXLSFile() override;
+
+    // Texts are read and written with these settings (numbers, dates, the
+    // list separator); the default is the caller's current settings.
+    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+    void SetFormatSettings(const TFormatSettings& fs) { FFormatSettings = fs; }
+    bool AllowOverwritingFiles() const { return FAllowOverwritingFiles; }
+    void SetAllowOverwritingFiles(bool v) { FAllowOverwritingFiles = v; }
+    bool IsFileModified() const { return FIsFileModified; }
+    TWorkbook* GetTWorkbook() const { return FWorkbook.get(); }
+
+    void Connect() override;
+    void Disconnect() override;
+    void OpenFile(const std::string& FileName) override { OpenFileAndOrSearch(FileName, false); }
+    void OpenFileAndSearch(const std::string& FileName) override { OpenFileAndOrSearch(FileName, true); }
+    void OpenFileAndOrSearch(const std::string& FileName, bool Search);
+    void NewFile(std::int32_t SheetCount) override;
+    void LoadFromStream(TStream& Stream) override;
+    void LoadFromBytes(std::vector<std::uint8_t> Bytes);
+    void CloseFile() override {}
+    // Writes every selected format. "Can't write to file \"%s\". Check it
+    // is not in use by another user" when the file exists and overwriting
+    // is not allowed.
+    void Save(bool AutoClose, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
+              const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream) override;
+    // The binary file as bytes.
+    std::vector<std::uint8_t> SaveToBytes();
+
+    void InsertAndCopySheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) override;
+    void ClearSheet() override;
+    void DeleteSheet(std::int32_t aSheetCount) override;
+    std::int32_t SheetCount() override;
+    void SelectSheet(std::int32_t SheetNo) override;
+    std::int32_t ActiveSheet() override { return FActiveSheet; }
+    void SetActiveSheet(std::int32_t Value) override { FActiveSheet = Value; }
+    std::u16string ActiveSheetName() override;
+    void SetActiveSheetName(std::u16string_view Value) override;
+    TXlsSheetVisible ActiveSheetVisible() override;
+    void SetActiveSheetVisible(TXlsSheetVisible Value) override;
+    bool IsWorksheet(std::int32_t index) override;
+
+    Variant GetCellValue(std::int32_t aRow, std::int32_t aCol) override {
+        return GetCellData(aRow, aCol - FirstColumn - 1);
+    }
+    void SetCellValue(std::int32_t aRow, std::int32_t aCol, const Variant& Value) override {
+        AssignCellData(aRow, aCol - FirstColumn - 1, Value);
+    }
+    TXlsCellValue GetCellValueX(std::int32_t aRow, std::int32_t aCol) override {
+        return GetCellDataX(aRow, aCol - FirstColumn - 1);
+    }
+    void SetCellValueX(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value) override {
+        AssignCellDataX(aRow, aCol - FirstColumn - 1, Value);
+    }
+    Variant GetCellData(std::int32_t aRow, std::int32_t aColOffset) override {
+        return GetCellDataX(aRow, aColOffset).Value;
+    }
+    TXlsCellValue GetCellDataX(std::int32_t aRow, std::int32_t aColOffset) override;
+    void AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const Variant& Value) override;
+    void AssignCellDataX(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value) override;
+    void GetCellValueX2(std::int32_t aRow, std::int32_t aCol, TXlsCellValue& v, TRTFRunList& RTFRuns) override;
+    void AssignCellValueX2(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value,
+                           const TRTFRunList& RTFRuns) override;
+    std::u16string GetCellFormula(std::int32_t aRow, std::int32_t aCol) override;
+    void SetCellFormula(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula) override;
+    void SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula,
+                         const Variant& Value) override;
+    void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
+                       std::u16string_view DateFormat, std::u16string_view TimeFormat) override;
+    void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
+                       std::u16string_view DateFormat, std::u16string_view TimeFormat) override;
+    std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) override;
+    void SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) override;
+    std::int32_t MaxRow() override;
+    std::int32_t MaxCol() override;
+    bool IsEmptyRow(std::int32_t aRow) override;
+    std::int32_t CellCount(std::int32_t aRow) override;
+    std::int32_t ColByIndex(std::int32_t Row, std::int32_t ColIndex) override;
+    std::int32_t ColIndexCount(std::int32_t Row) override;
+    std::int32_t ColIndex(std::int32_t Row, std::int32_t Col) override;
+    void SetBounds(std::int32_t aRangePos) override;
+    std::int32_t GetFirstColumn() override { return FirstColumn + 1; }
+
+    std::int32_t GetColumnWidth(std::int32_t aCol) override;
+    std::int32_t GetColumnWidthHiddenIsZero(std::int32_t aCol) override;
+    void SetColumnWidth(std::int32_t aCol, std::int32_t Value) override;
+    std::int32_t GetRowHeight(std::int32_t aRow) override;
+    std::int32_t GetRowHeightHiddenIsZero(std::int32_t aRow) override;
+    void SetRowHeight(std::int32_t aRow, std::int32_t Value) override;
+    bool GetColumnHidden(std::int32_t aCol) override;
+    void SetColumnHidden(std::int32_t aCol, bool Value) override;
+    bool GetRowHidden(std::int32_t aRow) override;
+    void SetRowHidden(std::int32_t aRow, bool Value) override;
+    std::int32_t GetColumnFormat(std::int32_t aCol) override;
+    void SetColumnFormat(std::int32_t aCol, std::int32_t Value) override;
+    std::int32_t GetRowFormat(std::int32_t aRow) override;
+    void SetRowFormat(std::int32_t aRow, std::int32_t Value) override;
+    std::int32_t DefaultColWidth() override;
+    std::int32_t DefaultRowHeight() override;
+    bool GetAutoRowHeight(std::int32_t aRow) override;
+    void SetAutoRowHeight(std::int32_t aRow, bool Value) override;
+    void InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                           bool OnlyFormulas) override;
+    void InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                           bool OnlyFormulas) override;
+    void DeleteRows(std::int32_t aRow, std::int32_t aCount) override;
+    void DeleteCols(std::int32_t aCol, std::int32_t aCount) override;
+    void DeleteMarkedRows(std::u16string_view Mark) override;
+    void MakePageBreaks(std::u16string_view Mark) override;
+
+    void MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
+                    std::int32_t LastCol) override;
+    void UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
+                      std::int32_t LastCol) override;
+    TXlsCellRange CellMergedBounds(std::int32_t aRow, std::int32_t aCol) override;
+    TXlsCellRange CellMergedList(std::int32_t index) override;
+    std::int32_t CellMergedListCount() override;
+    void InsertHPageBreak(std::int32_t Row) override;
+    void InsertVPageBreak(std::int32_t Col) override;
+    void DeleteHPageBreak(std::int32_t Row) override;
+    void DeleteVPageBreak(std::int32_t Col) override;
+    bool HasHPageBreak(std::int32_t Row) override;
+    bool HasVPageBreak(std::int32_t Col) override;
+    std::int32_t HyperLinkCount() override;
+    THyperLink GetHyperLink(std::int32_t HyperLinkIndex) override;
+    void SetHyperLink(std::int32_t HyperLinkIndex, const THyperLink& value) override;
+    TXlsCellRange GetHyperLinkCellRange(std::int32_t HyperLinkIndex) override;
+    void SetHyperLinkCellRange(std::int32_t HyperLinkIndex, const TXlsCellRange& CellRange) override;
+    void AddHyperLink(const TXlsCellRange& CellRange, const THyperLink& value) override;
+    void DeleteHyperLink(std::int32_t HyperLinkIndex) override;
+
+    std::int32_t AddFormat(const TBrvFormat& Fmt) override;
+    std::int32_t FormatListCount() override;
+    TBrvFormat GetFormatList(std::int32_t index) override;
+    std::int32_t AddFont(const TBrvFont& Fmt) override;
+    std::int32_t FontListCount() override;
+    TBrvFont GetFontList(std::int32_t index) override;
+    std::uint32_t GetColorPalette(std::int32_t index) override;
+    void SetColorPalette(std::int32_t index, std::uint32_t Value) override;
+    std::int32_t GetExcelNameCount() override;
+    std::u16string GetRangeName(std::int32_t index) override;
+    void AddRange(const TXlsNamedRange& NamedRange) override;
+    bool Options1904Dates() override;
+    void SetOptions1904Dates(bool Value) override;
+    bool ShowGridLines() override;
+    void SetShowGridLines(bool Value) override;
+    bool CanOptimizeRead() override { return true; }
+
+    // The delimited-text form of the active sheet (formats 1 to 3).
+    void SaveAsTextDelim(TStream& Stream, char16_t Delim);
+
+private:
+    TWorkbook& Book() const;
+    // The active worksheet, or nullptr when the active sheet is no worksheet.
+    TWorkSheet* Sheet() const;
+    TWorkSheet& CheckedSheet(std::int32_t Row, std::int32_t Col) const;
+    THLinkRecord& Link(std::int32_t HyperLinkIndex) const;
+    void WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
+                     const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream);
+    void WriteXls(TStream& Out);
+    void StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
+                    std::u16string_view DateFormat, std::u16string_view TimeFormat);
+
+    TXLSAdapter* FAdapter;
+    std::int32_t FActiveSheet = 1;
+    std::unique_ptr<TWorkbook> FWorkbook;
+    std::vector<std::uint8_t> FOtherStreams;
+    std::int32_t FirstColumn = -1;
+    std::int32_t LastColumn = -1;
+    bool FAllowOverwritingFiles;
+    bool FIsFileModified = false;
+    TFormatSettings FFormatSettings;
+};
+
+class TXLSAdapter : public TExcelAdapter {
+public:
+    TXlsBaseTemplateStore* TemplateStore() const { return FTemplateStore; }
+    void SetTemplateStore(TXlsBaseTemplateStore* v) { FTemplateStore = v; }
+    const TExcelSaveFormatNativeSet& SaveFormat() const { return FSaveFormat; }
+    void SetSaveFormat(TExcelSaveFormatNativeSet v) { FSaveFormat = std::move(v); }
+    bool AllowOverwritingFiles() const { return FAllowOverwritingFiles; }
+    void SetAllowOverwritingFiles(bool v) { FAllowOverwritingFiles = v; }
+
+    std::unique_ptr<TExcelFile> GetWorkbook() override {
+        return std::make_unique<TXLSFile>(this, FAllowOverwritingFiles);
+    }
+
+private:
+    TXlsBaseTemplateStore* FTemplateStore = nullptr;
+    TExcelSaveFormatNativeSet FSaveFormat{TExcelSaveFormatNative::snXLS};
+    bool FAllowOverwritingFiles = false;
+};
+
+}  // namespace qor
