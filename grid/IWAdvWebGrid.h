@@ -102,7 +102,7 @@ public:
     // -1, 0 or 1 by the column's sort format (prefix and suffix removed).
     int CompareRows(int ACol, int ARow1, int ARow2);
     virtual void QSort();
-    virtual void AsyncQSort();
+    void AsyncQSort() override;
     int SortedToRowIndex(int RowIndex) const;
     int RowToSortedIndex(int RowIndex) const;
     void InitSortedIndexes() { FRowIndexList.clear(); }

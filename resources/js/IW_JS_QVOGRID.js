@@ -1,0 +1,1263 @@
+// Browser half of the web grid, shared by every grid of a page. Each grid
+// has a client object (N + "Obj", made by the grid's own page script) that
+// is the first argument of every function here.
+//
+// The grid keeps its browser-side state in one hidden input (NAME N, id
+// N + "_INPUT"): "|"-separated fields, see the server's posted-state reader.
+// Values typed by the user are percent-encoded there ("%", "|", "^", "~",
+// ",", ";", CR and LF), so they can neither shift a field nor be taken for an
+// entry or a marker. A callback appends its marker group for the moment of
+// the processAjaxEvent call only (the call takes a snapshot of the form).
+
+var dm = document.getElementById ? 1 : 0;
+var op = (navigator.userAgent.indexOf('Opera') >= 0 && dm) ? 1 : 0;
+var ie = (document.all && !op) ? 1 : 0;
+var ns = (dm && !ie && !op) ? 1 : 0;
+var isIE = navigator.appName.indexOf('Microsoft') >= 0;
+var shiftTab = false;
+var wgw1 = null, wgw2 = null;
+var sbw = -1;
+var ffarrowkeydown = false;
+var ffgridclick = false;
+var valeditctrl = null;
+var objMyEl = '';
+var WGtempval = '';
+
+// ---- Small helpers -------------------------------------------------------
+
+function GElem(id) { return document.getElementById(id); }
+
+function GAEnc(s) {
+  return String(s === undefined || s === null ? '' : s).replace(/[%|^~,;\r\n]/g, function (ch) {
+    var h = ch.charCodeAt(0).toString(16).toUpperCase();
+    return '%' + (h.length < 2 ? '0' + h : h);
+  });
+}
+
+function GADec(s) {
+  return String(s === undefined || s === null ? '' : s).replace(/%([0-9A-Fa-f]{2})/g, function (m, h) {
+    return String.fromCharCode(parseInt(h, 16));
+  });
+}
+
+function GAInput(obj) {
+  return GElem(obj.id + '_INPUT') || (typeof FindElem === 'function' ? FindElem(obj.id) : null);
+}
+
+function GAItems(obj) {
+  var e = GAInput(obj);
+  return e ? String(e.value).split('|') : [];
+}
+
+function GASetItem(obj, i, v) {
+  var e = GAInput(obj);
+  if (!e) return;
+  var a = String(e.value).split('|');
+  while (a.length <= i) a.push('');
+  a[i] = v;
+  e.value = a.join('|');
+}
+
+// The edited value of column c (field c + 4), encoded.
+function GASetValueField(obj, c, v) { GASetItem(obj, parseInt(c, 10) + 4, GAEnc(v)); }
+
+function GAShow(el, show) { if (el) el.style.display = show ? '' : 'none'; }
+function GAHidden(el) { return !el || el.style.display === 'none'; }
+
+function GASubmit(obj, cmd) { return SubmitClick(obj.id, cmd, false); }
+
+// Raises callback N + "." + handler with the markers, a list of
+// [word, value] pairs; values that are typed text are encoded by the caller.
+function GASendAsync(obj, iwclname, eventName, handler, markers) {
+  var inp = GAInput(obj);
+  var saved = inp ? inp.value : null;
+  var group = '';
+  for (var i = 0; i < markers.length; i++) group += '|' + markers[i][0] + markers[i][1];
+  if (inp) inp.value = saved + group;
+  try {
+    processAjaxEvent(eventName, iwclname, obj.id + '.' + handler, true, null, true);
+  } finally {
+    if (inp) inp.value = saved;
+  }
+}
+
+function GAText(el) {
+  if (!el) return '';
+  var t = el.textContent;
+  if (t === undefined || t === null) t = el.innerText || '';
+  return t === '\u00a0' ? '' : t;
+}
+
+function GASetText(el, txt) {
+  if (!el) return;
+  if ('textContent' in el) el.textContent = txt; else el.innerText = txt;
+}
+
+// ---- Colours ---------------------------------------------------------------
+
+function GATD(obj, r1, c1) { return GElem(obj.fids + 'c' + c1 + 'r' + r1); }
+
+function GAPaint(el, bg, fg) {
+  if (!el) return;
+  if (bg !== undefined && bg !== null) el.style.backgroundColor = bg;
+  if (fg !== undefined && fg !== null) {
+    el.style.color = fg;
+    var fonts = el.getElementsByTagName('FONT');
+    for (var i = 0; i < fonts.length; i++) fonts[i].style.color = fg;
+  }
+}
+
+function GABandColor(obj, r1, c1) {
+  if (obj.bands) return (r1 % 2 === 1) ? obj.scol : obj.pcol;
+  return obj.columncolors ? obj.columncolors[c1 - 1] : '';
+}
+
+function GARestoreCell(obj, r1, c1, useFontColor) {
+  GAPaint(GATD(obj, r1, c1), GABandColor(obj, r1, c1),
+          useFontColor ? obj.fontcolor : (obj.coltextcolors ? obj.coltextcolors[c1 - 1] : obj.fontcolor));
+}
+
+function GASelectCell(obj, r1, c1) { GAPaint(GATD(obj, r1, c1), obj.selectcolor, obj.selectfontcolor); }
+
+function GAScrollCell(obj, r1, c1) {
+  var d = GElem(obj.fids + 'D' + (r1 - 1) + 'C' + (c1 - 1)) || GATD(obj, r1, c1);
+  if (d && d.scrollIntoView) d.scrollIntoView(false);
+}
+
+function cellhilight(obj, r, c) {
+  if (!obj.showselect) return;
+  if (obj.selcol !== -1 && obj.selrow !== -1) GARestoreCell(obj, obj.selrow, obj.selcol, false);
+  GASelectCell(obj, r, c);
+  obj.selcol = c;
+  obj.selrow = r;
+  GAScrollCell(obj, r, c);
+}
+
+function cellunselect(obj, r, c) {
+  if (obj.showselect && obj.selcol !== -1 && obj.selrow !== -1) GARestoreCell(obj, obj.selrow, obj.selcol, false);
+}
+
+function GAColorRow(obj, r1, on, activeRule) {
+  for (var c = 1; c <= obj.ccount; c++) {
+    if (on && obj.showselect) {
+      GASelectCell(obj, r1, c);
+    } else {
+      GARestoreCell(obj, r1, c, true);
+      if (activeRule && obj.pageoffset === r1 - 1) {
+        var td = GATD(obj, r1, c);
+        if (!obj.bands && obj.activerowcolor) GAPaint(td, obj.activerowcolor, null);
+        if (obj.activerowfontcolor) GAPaint(td, null, obj.activerowfontcolor);
+      }
+    }
+  }
+}
+
+function RowAllClick(obj, chk, r, numc, c) {
+  var on = chk && chk.checked;
+  obj.cellstate[r - 1] = on ? '1' : '0';
+  GAColorRow(obj, r, on, false);
+}
+
+function GARowClick(obj, row, checked) {
+  obj.cellstate[row - 1] = checked ? '1' : '0';
+  if (!checked) {
+    for (var c = 0; c < obj.ccount; c++) {
+      var h = GElem(obj.id + 'CHALL' + c);
+      if (h) h.checked = false;
+    }
+  }
+  GAColorRow(obj, row, checked, true);
+}
+
+function RowHover(obj, r, numc, active) {
+  if (obj.clienthoverrow) obj.clienthoverrow(obj, r);
+  var c;
+  if (active) {
+    for (c = 1; c <= obj.ccount; c++) GAPaint(GATD(obj, r, c), obj.hovercolor || null, obj.hoverfontcolor || null);
+    return;
+  }
+  if (obj.cellstate[r - 1] === '1' && obj.showselect) {
+    for (c = 1; c <= obj.ccount; c++) GASelectCell(obj, r, c);
+    return;
+  }
+  for (c = 1; c <= obj.ccount; c++) {
+    GARestoreCell(obj, r, c, false);
+    if (obj.pageoffset === r - 1) {
+      if (obj.activerowcolor) GAPaint(GATD(obj, r, c), obj.activerowcolor, null);
+      if (obj.activerowfontcolor) GAPaint(GATD(obj, r, c), null, obj.activerowfontcolor);
+    }
+  }
+}
+
+function clientclick(obj, c, r) {
+  obj.selcol = c;
+  obj.selrow = r;
+  if (obj.clientcellclick) obj.clientcellclick(obj, c, r);
+}
+
+function gridkeydown(obj, c, r) {
+  obj.selcol = c;
+  obj.selrow = r;
+}
+
+function DoScrollIntoView(obj) {
+  if (!obj.scrollintoview) return;
+  var td = GATD(obj, parseInt(obj.pageoffset, 10) + 1, 1);
+  if (td && td.scrollIntoView) td.scrollIntoView(false);
+}
+
+// ---- Replies of the server -----------------------------------------------------
+
+function GAHref(type, text) {
+  if (type === 'URL') return text.indexOf('http://') >= 0 || text.indexOf('https://') >= 0 ? text : 'http://' + text;
+  if (type === 'Email') return 'mailto:' + text;
+  return null;
+}
+
+function GASetCell(obj, values) {
+  var entries = String(values).split('~');
+  for (var i = 0; i < entries.length; i++) {
+    var e = entries[i];
+    if (e === '') continue;
+    var p1 = e.indexOf('|'), p2 = e.indexOf('|', p1 + 1);
+    if (p1 < 0 || p2 < 0) continue;
+    var c = parseInt(e.substring(0, p1), 10), r = parseInt(e.substring(p1 + 1, p2), 10);
+    var text = GADec(e.substring(p2 + 1));
+    var type = obj.coltype[c];
+    var cv = GElem('CV' + obj.fids + 'R' + r + 'C' + c);
+    if (cv) cv.innerHTML = text === '&nbsp;' ? '' : text;
+    if (type === 'DataButton' || type === 'Button' || type === 'ImageCheckBox') continue;
+    var d = GElem(obj.fids + 'D' + r + 'C' + c);
+    var td = GATD(obj, r + 1, c + 1);
+    switch (type) {
+      case 'DynCombo':
+        if (d && d.options) {
+          for (var k = 0; k < d.options.length; k++) if (d.options[k].value === text) d.selectedIndex = k;
+        }
+        break;
+      case 'DynEdit': case 'DynMemo':
+        if (d) d.value = text;
+        break;
+      case 'Password':
+        if (d) GASetText(d, new Array(text.length + 1).join('*'));
+        break;
+      case 'DynCheckBox':
+        if (d) d.checked = (text === '-1' || text === '1');
+        break;
+      case 'CheckBox':
+        var ck = GElem(obj.fids + 'CK' + c + 'R' + r);
+        if (ck) ck.checked = text === '-1';
+        break;
+      case 'RadioButton':
+        var rb = GElem(obj.fids + 'RADC' + c + 'R' + r);
+        if (rb) rb.checked = text === '-1';
+        break;
+      case 'RowIndicator':
+        if (td) td.innerHTML = text;
+        break;
+      case 'Image': case 'DataImage':
+        if (text === '#cached#') break;
+        if (td) td.innerHTML = text.toLowerCase().indexOf('<img') >= 0 ? text : '&nbsp;';
+        break;
+      case 'DataImageCheckBox':
+        var src = GElem(obj.fids + (text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase() ? 'TD' : 'FD') +
+                        r + 'C' + c);
+        if (d && src) d.innerHTML = src.innerHTML;
+        break;
+      case 'DataCheckBox':
+        if (d) d.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
+        break;
+      case 'Popup':
+        var pd = GElem(obj.fids + 'pd' + (r + 1) + 'c' + (c + 1)), pdt = GElem(obj.fids + 'pdt' + (r + 1) + 'c' + (c + 1));
+        if (pd) pd.innerHTML = text;
+        if (pdt) pdt.innerHTML = text;
+        if (d) d.innerHTML = text;
+        break;
+      case 'Progress':
+        if (d) {
+          d.innerHTML = '&nbsp;' + text + '%';
+          var n = parseFloat(text);
+          if (n) d.style.width = Math.max(0, Math.min(100, n)) + '%';
+        }
+        break;
+      default:
+        if (d) d.innerHTML = text;
+        var href = GAHref(type, text);
+        if (href !== null && d && d.tagName === 'A') d.href = href;
+    }
+  }
+}
+
+function GASetRows(obj, count) {
+  var n = parseInt(count, 10);
+  if (isNaN(n)) return;
+  obj.rowsonpage = n;
+  for (var j = 1; j <= obj.rcount; j++) GAShow(GElem(obj.fids + 'row' + j), j <= n);
+}
+
+function GASetRowOffset(obj, offset, checkrow, pageoffset) {
+  obj.rowoffset = parseInt(offset, 10) || 0;
+  obj.checkrow = checkrow;
+  if (obj.rcount > 0) obj.curpage = Math.floor(obj.rowoffset / obj.rcount);
+  // Edit entries of the old rows were applied with the request this reply
+  // answers; kept, they would be applied again to the rows now shown.
+  var inp = GAInput(obj);
+  if (inp) {
+    var a = String(inp.value).split('|');
+    var fixed = obj.ccount + 4, out = [];
+    for (var i = 0; i < a.length; i++) {
+      if (i >= fixed && (a[i].charAt(0) === 'E' || a[i].charAt(0) === 'D') && a[i].indexOf('^') >= 0) continue;
+      out.push(a[i]);
+    }
+    inp.value = out.join('|');
+  }
+  if (pageoffset !== undefined) {
+    var kept = obj.pageoffset;
+    obj.pageoffset = pageoffset;
+    DoScrollIntoView(obj);
+    obj.pageoffset = kept;
+  }
+}
+
+function GASetCellState(obj, states, single, c) {
+  GASetItem(obj, 0, states);
+  for (var j = 1; j <= obj.rcount; j++) {
+    if (single) obj.cellstate[j - 1] = '0';
+    var ch = states.charAt(j - 1);
+    if (c !== undefined && c >= 0) {
+      var ck = GElem(obj.fids + 'CK' + c + 'R' + (j - 1));
+      if (ck) ck.checked = ch !== '0';
+    }
+    GARowClick(obj, j, ch === '1');
+  }
+}
+
+function GASetCtrl(obj, html) {
+  var t = GElem(obj.id + 'CTRLT'), b = GElem(obj.id + 'CTRLB');
+  if (t) t.innerHTML = html;
+  if (b) b.innerHTML = html;
+}
+
+function GARowChange(obj, r) {
+  var prev = parseInt(obj.pageoffset, 10), c;
+  if (obj.cellstate[prev] !== '1') {
+    for (c = 1; c <= obj.ccount; c++) GARestoreCell(obj, prev + 1, c, false);
+  }
+  for (c = 1; c <= obj.ccount; c++) {
+    var td = GATD(obj, r + 1, c);
+    if (obj.activerowcolor) GAPaint(td, obj.activerowcolor, null);
+    if (obj.activerowfontcolor) GAPaint(td, null, obj.activerowfontcolor);
+  }
+  obj.pageoffset = r;
+}
+
+function GASetEditRow(obj) { obj.editrow = -1; }
+
+function GAHasEditor(obj, c) { return obj.coledit[c] && obj.coledit[c] !== 'None'; }
+
+function GAIsDyn(type) { return /^Dyn/.test(String(type)); }
+
+function GAEdit(obj, r, iwclname, doajax) {
+  var inp = GAInput(obj);
+  obj.origval = inp ? inp.value : '';
+  obj.editrow = r;
+  GASetDB(obj, -1);
+  for (var c = 0; c < obj.ccount; c++) {
+    if (obj.coltype[c] === 'DataButton') {
+      GAShow(GElem(obj.fids + 'DBP' + r), true);
+      GAShow(GElem(obj.fids + 'DBC' + r), true);
+    }
+    if (!GAHasEditor(obj, c)) continue;
+    var cv = GElem('CV' + obj.fids + 'R' + r + 'C' + c);
+    var text = GAText(cv);
+    GASetValueField(obj, c, text);
+    var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
+    if (ed) {
+      if (obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
+      else if (obj.coledit[c] === 'Popup') ed.innerHTML = cv ? cv.innerHTML : '';
+      else ed.value = text;
+    }
+    GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), true);
+    GAShow(GElem(obj.fids + 'D' + r + 'C' + c), false);
+  }
+  if (doajax) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
+}
+
+function GAPost(value, obj, r) {
+  if (obj.editrow !== -1 && obj.editrow !== undefined) r = obj.editrow;
+  var items = String(value).split('|');
+  for (var c = 0; c < obj.ccount; c++) {
+    var type = obj.coltype[c];
+    if (type === 'DataButton') GASetDB(obj, r);
+    if (!GAHasEditor(obj, c) || GAIsDyn(type)) continue;
+    var raw = items[c + 4] === undefined ? '' : items[c + 4];
+    var v = raw === '&nbsp;' ? '' : GADec(raw);
+    var d = GElem(obj.fids + 'D' + r + 'C' + c);
+    var cv = GElem('CV' + obj.fids + 'R' + r + 'C' + c);
+    GAShow(d, true);
+    // Typed text: shown as text, never as markup.
+    GASetText(cv, v);
+    var checked = v.toLowerCase() === 'true';
+    if (type === 'DataImageCheckBox') {
+      var src = GElem(obj.fids + (checked ? 'TD' : 'FD') + r + 'C' + c);
+      if (d && src) d.innerHTML = src.innerHTML;
+    } else if (type === 'DataCheckBox') {
+      if (d) d.checked = checked;
+    } else if (obj.coledit[c] === 'CheckBox' || obj.coledit[c] === 'RadioButton') {
+      var shown = checked ? obj.colchecktrue[c] : obj.colcheckfalse[c];
+      GASetText(d, shown);
+      GASetText(cv, shown);
+    } else if (type === 'Popup') {
+      GASetText(GElem(obj.fids + 'pd' + (r + 1) + 'c' + (c + 1)), v);
+      GASetText(GElem(obj.fids + 'pdt' + (r + 1) + 'c' + (c + 1)), v);
+      GASetText(d, v);
+    } else if (type === 'Progress') {
+      if (d) {
+        GASetText(d, '\u00a0' + v + '%');
+        d.style.width = Math.round(Math.max(0, Math.min(100, parseFloat(v) || 0)) / 100 * 128) + 'px';
+      }
+    } else {
+      GASetText(d, v);
+      var href = GAHref(type, v);
+      if (href !== null && d && d.tagName === 'A') d.href = href;
+    }
+    GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), false);
+  }
+}
+
+function GACancel(obj, r) {
+  var inp = GAInput(obj);
+  // Only an edit in progress has a saved state to go back to.
+  if (inp && obj.origval !== '' && obj.origval !== 0 && obj.origval !== undefined) inp.value = obj.origval;
+  obj.origval = '';
+  for (var c = 0; c < obj.ccount; c++) {
+    if (!GAHasEditor(obj, c)) continue;
+    GAShow(GElem(obj.fids + 'D' + r + 'C' + c), true);
+    GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), false);
+  }
+  GASetDB(obj, r);
+}
+
+function GASetDB(obj, r) {
+  for (var j = 0; j < obj.rcount; j++) GAShow(GElem(obj.fids + 'DBE' + j), true);
+  GAShow(GElem(obj.fids + 'DBP' + r), false);
+  GAShow(GElem(obj.fids + 'DBC' + r), false);
+}
+
+function GAPostValidate(obj, msg) { if (msg) alert(msg); }
+
+function GAValidate(obj, c, r, value, msg) {
+  if (valeditctrl) {
+    if (obj.coledit[c] === 'CheckBox') valeditctrl.checked = String(value).toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
+    else if (obj.coledit[c] === 'Popup') {
+      var aer = GElem(obj.fids + 'AER' + r + 'C' + c);
+      if (aer) GASetText(aer, value);
+      var ta = GElem(obj.fids + 'TA' + r + 'c' + c);
+      if (ta) ta.value = value;
+    } else valeditctrl.value = value;
+    valeditctrl = null;
+  }
+  if (msg) alert(msg);
+  GASetValueField(obj, c, value);
+}
+
+// ---- Commands and callbacks -------------------------------------------------------
+
+function GAColClick(obj, c, iwclname, ajax) {
+  if (!ajax) return GASubmit(obj, 'ColClick' + c);
+  var ind = GElem(obj.id + 'SIND' + c);
+  var chk = GElem(obj.id + 'SINDCHECK' + c);
+  if (chk) {
+    var asc = GAText(chk) !== 'ASC';
+    GASetText(chk, asc ? 'ASC' : 'DESC');
+    if (ind) ind.innerHTML = asc ? '&#9660;' : '&#9650;';
+  } else if (ind) {
+    var a = GElem(obj.id + 'SINDASC'), d = GElem(obj.id + 'SINDDESC');
+    if (a && d) ind.innerHTML = (ind.innerHTML === a.innerHTML) ? d.innerHTML : a.innerHTML;
+  }
+  for (var k = 0; k < obj.ccount; k++) GAShow(GElem(obj.id + 'SIND' + k), k === c);
+  GASendAsync(obj, iwclname, 'onColumnHeaderClick', 'DoAsyncColumnHeaderClick', [['chclick', c]]);
+  GASendAsync(obj, iwclname, 'onSortClick', 'DoAsyncSortClick', [['chclick', c]]);
+  return false;
+}
+
+function GASGoto(obj, p, iwclname, ajax) {
+  if (ajax) {
+    GASendAsync(obj, iwclname, 'onGotoPage', 'DoAsyncGotoPage', [['gotop', p]]);
+    return false;
+  }
+  return GASubmit(obj, 'Goto' + p);
+}
+
+function SelectPage(obj, ctrl, iwclname, ajax) { return GASGoto(obj, parseInt(ctrl.value, 10) - 1, iwclname, ajax); }
+
+function RowCountChange(obj, ctrl) { return GASubmit(obj, 'RowCount' + ctrl.value); }
+
+function FilterChange(obj, ctrl, c) { return GASubmit(obj, 'Filter' + c + ':' + ctrl.value); }
+
+function GAFindInPage(obj, text) {
+  var needle = String(text).toLowerCase(), found = false;
+  for (var i = 0; i < obj.ccount; i++) {
+    for (var j = 0; j < obj.rowsonpage; j++) {
+      var d = GElem(obj.fids + 'D' + j + 'C' + i);
+      if (!d || d.innerHTML.toLowerCase().indexOf(needle) < 0) continue;
+      found = true;
+      cellhilight(obj, j + 1, i + 1);
+      if (!confirm('Text found. Continue search ?')) return;
+    }
+  }
+  if (!found) alert('No matching text found');
+}
+
+function find(obj, submit, ajax, iwclname) {
+  var text = prompt('Search for text', '');
+  if (text === null || text === undefined) return false;
+  if (ajax) GASendAsync(obj, iwclname, 'onFind', 'DoAsyncFind', [['find', GAEnc(text)]]);
+  else if (submit) GASubmit(obj, 'Find:' + text);
+  else GAFindInPage(obj, text);
+  return false;
+}
+
+function RowMove(obj, c, r, iwclname) {
+  if (obj.onasyncactiverowmove) GASendAsync(obj, iwclname, 'onGotoRow', 'DoAsyncGotoRow', [['gotor', r]]);
+  else GASubmit(obj, 'Move' + r + ':' + c);
+  return false;
+}
+
+function cellclick(obj, r, c, iwclname) {
+  if (obj.autoedit && obj.selrow === r && obj.selcol === c) return GASubmit(obj, 'EditClick' + r + ':' + c);
+  if (c === -1) { alert('Invalid row -1 clicked'); return false; }
+  if (obj.showselect) {
+    if (obj.selcol !== -1 && obj.selrow !== -1) GARestoreCell(obj, obj.selrow, obj.selcol, false);
+    GASelectCell(obj, r, c);
+  }
+  obj.selcol = c;
+  obj.selrow = r;
+  if (obj.scrollintoview) GAScrollCell(obj, r, c);
+  var submitted = false;
+  if (obj.onasynccellclick) {
+    GASendAsync(obj, iwclname, 'onCellClick', 'DoAsyncCellClick', [['cellr', r - 1], ['cellc', c - 1]]);
+  } else if (obj.oncellclick) {
+    submitted = true;
+    GASubmit(obj, 'CellClick' + r + ':' + c);
+  }
+  if (obj.onvalueclick && !submitted) GASubmit(obj, 'ValClick' + r + ':' + c + ':' + GetCellValue(obj, c - 1, r - 1));
+  return false;
+}
+
+function cellrowclick(obj, r, c, numc) {
+  if (obj.autoedit && obj.selrow === r) return GASubmit(obj, 'EditClick' + r + ':' + c);
+  if (c === -1) { alert('Invalid row -1 clicked'); return false; }
+  if (obj.selrow !== -1 && obj.selrow !== r) {
+    for (var k = 1; k <= obj.ccount; k++) GARestoreCell(obj, obj.selrow, k, true);
+  }
+  if (obj.showselect) for (var k2 = 1; k2 <= obj.ccount; k2++) GASelectCell(obj, r, k2);
+  obj.selcol = c;
+  obj.selrow = r;
+  if (obj.oncellclick) GASubmit(obj, 'CellClick' + r + ':' + c);
+  return false;
+}
+
+function RowClick(obj, chk, r, numc, c, subm, iwclname) {
+  GARowClick(obj, r, chk.checked);
+  GASetItem(obj, 0, obj.cellstate.join(''));
+  if (obj.onasyncrowselect)
+    GASendAsync(obj, iwclname, 'onRowSelect', 'DoAsyncRowSelect', [['rselr', r - 1], ['rselc', chk.checked ? 'true' : 'false']]);
+  if (obj.onasynccheckclick)
+    GASendAsync(obj, iwclname, 'onCheckClick', 'DoAsyncCheckClick', [['cellr', r - 1], ['cellc', c - 1]]);
+  else if (obj.oncheckclick && subm) GASubmit(obj, 'CheckClick' + (r - 1) + ':' + (c - 1));
+}
+
+function RadioClick(obj, chk, r, numc, c) { GASetItem(obj, 1, 'R' + r); }
+
+function RowCheck(obj, r, iwclname, v, single) {
+  if (obj.checkrow !== -1 && obj.checkrow !== undefined && v === 1 && obj.checkrow !== r)
+    RowCheck(obj, obj.checkrow, iwclname, 0, true);
+  var on = single ? false : obj.cellstate[r - 1] !== '1';
+  if (v === 1) obj.checkrow = on ? r : -1;
+  obj.cellstate[r - 1] = on ? '1' : '0';
+  GAColorRow(obj, r, on, false);
+  GASetItem(obj, 0, obj.cellstate.join(''));
+  RadioClick(obj, null, r);
+  if (obj.onasyncrowselect && !single)
+    GASendAsync(obj, iwclname, 'onRowSelect', 'DoAsyncRowSelect', [['rselr', r - 1], ['rselc', on ? 'true' : 'false']]);
+}
+
+function CheckAll(obj, ctrl, c, iwclname) {
+  for (var j = 0; j < obj.rowsonpage; j++) {
+    var el = obj.coltype[c] === 'DataCheckBox' ? GElem(obj.fids + 'D' + j + 'C' + c) : GElem(obj.fids + 'CK' + c + 'R' + j);
+    if (el) el.checked = ctrl.checked;
+    RowAllClick(obj, ctrl, j + 1);
+  }
+  GASetItem(obj, 0, obj.cellstate.join(''));
+  if (obj.onasynccheckclick) GASendAsync(obj, iwclname, 'onCheckClick', 'DoAsyncCheckClick', [['cellr', -1], ['cellc', c]]);
+  else if (obj.oncheckclick) GASubmit(obj, 'CheckClick-1:' + c);
+}
+
+function CToggle(obj, r, c, iwclname) {
+  if (obj.clientcheckclick && obj.clientcheckclick(obj, c, r) === false) return;
+  var t = GElem(obj.fids + 'CKT' + r), f = GElem(obj.fids + 'CKF' + r);
+  var on = !GAHidden(t);
+  GAShow(t, !on);
+  GAShow(f, on);
+  obj.cellstate[r] = on ? '1' : '0';
+  GAColorRow(obj, r + 1, on, false);
+  GASetItem(obj, 0, obj.cellstate.join(''));
+  // The row within the page, as every other check click sends it.
+  if (obj.onasynccheckclick) GASendAsync(obj, iwclname, 'onCheckClick', 'DoAsyncCheckClick', [['cellr', r], ['cellc', c]]);
+  else if (obj.oncheckclick) GASubmit(obj, 'CheckClick' + r + ':' + c);
+}
+
+function Toggle(obj, r) {
+  if (obj.clientnodeclick) obj.clientnodeclick(obj, r);
+  var det = GElem(obj.fids + 'DET' + r);
+  if (!det) return;
+  var one = obj.detailrowshow === 'dsOneOpen' || obj.detailrowshow === 'dsServerOneOpen';
+  var server = obj.detailrowshow === 'dsServerOpen' || obj.detailrowshow === 'dsServerOneOpen';
+  if (one) {
+    for (var j = 1; j <= obj.rowsonpage; j++) {
+      if (j === r) continue;
+      var other = GElem(obj.fids + 'DET' + j);
+      if (!other || GAHidden(other)) continue;
+      obj.detailstate[j - 1] = '0';
+      GAShow(other, false);
+      GAShow(GElem(obj.fids + 'NOC' + j), false);
+      GAShow(GElem(obj.fids + 'NOE' + j), true);
+    }
+  }
+  var show = GAHidden(det);
+  GAShow(det, show);
+  obj.detailstate[r - 1] = show ? '1' : '0';
+  GAShow(GElem(obj.fids + 'NOC' + r), show);
+  GAShow(GElem(obj.fids + 'NOE' + r), !show);
+  GASetItem(obj, 3, obj.detailstate.join(''));
+  if (show && (obj.onnodeopen || server)) GASubmit(obj, 'NodeOpen' + r);
+  else if (!show && (obj.onnodeclose || server)) GASubmit(obj, 'NodeClose' + r);
+}
+
+function DetailOpen(obj, r) {
+  var det = GElem(obj.fids + 'DET' + r);
+  return !!det && det.style.display !== '';
+}
+
+function ToggleAll(obj) {
+  var open = GAHidden(GElem(obj.fids + 'NOE0'));
+  for (var j = 1; j <= obj.rowsonpage; j++) {
+    GAShow(GElem(obj.fids + 'DET' + j), !open);
+    GAShow(GElem(obj.fids + 'NOC' + j), !open);
+    GAShow(GElem(obj.fids + 'NOE' + j), open);
+    obj.detailstate[j - 1] = open ? '0' : '1';
+  }
+  var noe = GElem(obj.fids + 'NOE0'), noc = GElem(obj.fids + 'NOC0');
+  var noeHidden = GAHidden(noe);
+  GAShow(noe, GAHidden(noc) ? false : true);
+  GAShow(noc, noeHidden ? false : true);
+  GASetItem(obj, 3, obj.detailstate.join(''));
+}
+
+function LnkClick(obj, c, r, iwclname) {
+  r = r + parseInt(obj.rowoffset, 10);
+  if (obj.onasynclinkclick) GASendAsync(obj, iwclname, 'onLinkClick', 'DoAsyncLinkClick', [['cellr', r], ['cellc', c]]);
+  else if (obj.onlinkclick) GASubmit(obj, 'LnkClick' + r + ':' + c);
+  return false;
+}
+
+function BtnClick(obj, c, r, s, iwclname) {
+  r = r + parseInt(obj.rowoffset, 10);
+  if (obj.clientbuttonclick && obj.clientbuttonclick(obj, c, r, s) === false) return false;
+  if (s && !confirm(s)) return false;
+  if (obj.onasyncbuttonclick) GASendAsync(obj, iwclname, 'onButtonClick', 'DoAsyncButtonClick', [['cellr', r], ['cellc', c]]);
+  else if (obj.onbuttonclick) GASubmit(obj, 'BtnClick' + r + ':' + c);
+  return false;
+}
+
+function ImgClick(obj, c, r, s, iwclname) {
+  if (obj.clientimageclick && obj.clientimageclick(obj, c, r, s) === false) return false;
+  if (s && !confirm(s)) return false;
+  if (obj.onasyncimageclick) GASendAsync(obj, iwclname, 'onImageClick', 'DoAsyncImageClick', [['cellr', r], ['cellc', c]]);
+  else if (obj.onimageclick) GASubmit(obj, 'ImgClick' + r + ':' + c);
+  return false;
+}
+
+function IsComboBoxPrompt(obj, c, index) {
+  var pi = parseInt(obj.combopromptindex[c], 10);
+  if (pi >= 0 && pi === index) return true;
+  var list = obj.combopromptindexlist ? String(obj.combopromptindexlist[c] || '') : '';
+  if (list === '') return false;
+  if (list.indexOf(',') < 0) {
+    var n = parseInt(list, 10);
+    return n >= 0 && n === index;
+  }
+  var parts = list.split(',');
+  for (var i = 0; i < parts.length; i++) if (parseInt(parts[i], 10) === index) return true;
+  return false;
+}
+
+function UpdCombo(obj, ctrl, c, r, iwclname) {
+  if (obj.clientcombochange) obj.clientcombochange(obj, ctrl, c, r);
+  var idx = ctrl.selectedIndex;
+  if (IsComboBoxPrompt(obj, c, idx)) {
+    var value = prompt(obj.combopromptvalue[c], '');
+    if (value === null || value === undefined) return;
+    GASetValueField(obj, c, parseInt(obj.combopromptsave[c], 10) === -1 ? value : ctrl.value);
+    if (obj.onasynccomboprompt)
+      GASendAsync(obj, iwclname, 'onComboPromptSetValue', 'DoAsyncComboPromptSetValue',
+                  [['ccellval', GAEnc(value)], ['ccellr', r], ['ccellc', c], ['cindex', idx]]);
+    else if (obj.oncomboprompt) GASubmit(obj, 'ComboPromptSetValue' + r + ':' + c + ':' + idx + ':' + value);
+    return;
+  }
+  if (obj.onasynccombochange)
+    GASendAsync(obj, iwclname, 'onComboChange', 'DoAsyncComboChange', [['cellval', GAEnc(ctrl.value)], ['cellr', r], ['cellc', c]]);
+  else if (obj.oncombochange) GASubmit(obj, 'ComboChange' + r + ':' + c + ':' + ctrl.value);
+}
+
+function AsyncUpdate(obj) {
+  if (typeof containsName === 'function' && containsName(obj.id)) return;
+  window.ChangedControls = (window.ChangedControls || '') + obj.id + ',';
+}
+
+function StartEdit(obj, ctrl, c, r, iwclname) {
+  if (obj.onasynceditstart)
+    GASendAsync(obj, iwclname, 'onEditStart', 'DoAsyncEditStart', [['cellval', GAEnc(ctrl.value)], ['cellr', r], ['cellc', c]]);
+  if (iwclname) AsyncUpdate(obj);
+}
+
+function GAEditorValue(ctrl) {
+  if (!ctrl) return '';
+  if (ctrl.type === 'checkbox') return ctrl.checked ? 'true' : 'false';
+  return ctrl.value === undefined ? GAText(ctrl) : ctrl.value;
+}
+
+function WGUpdEdit(obj, ctrl, c, r, iwclname) {
+  valeditctrl = ctrl;
+  if (obj.clienteditdone) obj.clienteditdone(obj, ctrl, c, r);
+  var value = GAEditorValue(ctrl);
+  if (obj.onasynceditdone)
+    GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
+  if (iwclname) AsyncUpdate(obj);
+  if (!(obj.coledit[c] === 'Combo' && IsComboBoxPrompt(obj, c, -1))) GASetValueField(obj, c, value);
+}
+
+function UpdCheck(obj, ctrl, c, r) { GASetItem(obj, parseInt(c, 10) + 4, ctrl.checked ? 'true' : 'false'); }
+
+function GASetEntry(obj, head, value) {
+  var inp = GAInput(obj);
+  if (!inp) return;
+  var a = String(inp.value).split('|');
+  while (a.length < obj.ccount + 4) a.push('');
+  var item = head + '^' + value;
+  for (var i = obj.ccount + 4; i < a.length; i++) {
+    if (a[i].split('^')[0] === head) {
+      a[i] = item;
+      inp.value = a.join('|');
+      return;
+    }
+  }
+  a.push(item);
+  inp.value = a.join('|');
+}
+
+function DynaEdit(obj, ctrl, r, c) { GASetEntry(obj, 'D' + r + 'C' + c, GAEnc(ctrl.value)); }
+
+function DynaCheck(obj, ctrl, r, c) { GASetEntry(obj, 'D' + r + 'C' + c, ctrl.checked ? '1' : '0'); }
+
+function SyncScroll(obj, ctrl) {
+  GASetItem(obj, 2, ctrl.scrollTop + '^' + ctrl.scrollLeft);
+  var d2 = GElem(obj.id + 'div2'), d3 = GElem(obj.id + 'div3'), d4 = GElem(obj.id + 'div4');
+  if (d2) d2.scrollTop = ctrl.scrollTop;
+  if (d3) d3.scrollLeft = ctrl.scrollLeft;
+  if (d4) d4.scrollLeft = ctrl.scrollLeft;
+}
+
+// ---- Direct editing -------------------------------------------------------------
+
+function GAFocusGrid(obj) {
+  var x = window.pageXOffset, y = window.pageYOffset;
+  var el = isIE ? GElem(obj.fids + 'mg') : GElem(obj.id + 'hi');
+  if (el && el.focus) {
+    try { el.focus({ preventScroll: true }); } catch (e) { el.focus(); }
+  }
+  window.scrollTo(x, y);
+}
+
+function editclick(obj, c, r, ch, iwclname) {
+  ffgridclick = true;
+  if (shiftTab) { shiftTab = false; return false; }
+  cellunselect(obj, r + 1, c + 1);
+  if (obj.clientcellclick) obj.clientcellclick(obj, c, r);
+  if (obj.seledit) return false;
+  if (c === -1) { alert('Invalid row - 1 clicked'); return false; }
+  obj.editcol = c;
+  obj.editrow = r;
+  obj.selcol = c + 1;
+  obj.selrow = r + 1;
+  var cell = GElem(obj.fids + 'D' + r + 'C' + c);
+  var tmpl = GElem('HE' + obj.fids + 'C' + c);
+  obj.origval = GAText(cell);
+  if (!cell || !tmpl) return false;
+  obj.seledit = cell.id;
+  if (obj.coltype[c] === 'Scroll' || obj.coltype[c] === 'NoWrap') cell.style.overflow = 'visible';
+  cell.innerHTML = tmpl.innerHTML;
+  var ctl = null;
+  var found = cell.getElementsByTagName('*');
+  for (var i = 0; i < found.length; i++) if (found[i].id === 'L' + obj.fids + 'C' + c) { ctl = found[i]; break; }
+  if (!ctl) { obj.seledit = ''; return false; }
+  var text = obj.origval;
+  if (ctl.tagName === 'SELECT') {
+    if (ctl.selectedIndex <= 0) {
+      for (var k = 0; k < ctl.options.length; k++) if (ctl.options[k].text === text) ctl.selectedIndex = k;
+    }
+  } else if (ctl.type === 'checkbox') {
+    ctl.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
+  } else {
+    ctl.value = (ch !== -1) ? '' : text;
+  }
+  ctl.focus();
+  if (obj.onasyncedit && iwclname) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
+  return false;
+}
+
+function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
+  // The commit runs once: the blur of an editor that a key already
+  // committed does nothing.
+  if (!obj.seledit) return;
+  c = obj.editcol;
+  r = obj.editrow;
+  var value = GAEditorValue(ctrl);
+  if (obj.clienteditdone) obj.clienteditdone(obj, ctrl, c, r);
+  if (obj.onasynceditdone)
+    GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
+  GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
+  var cell = GElem(obj.seledit);
+  obj.seledit = '';
+  if (cell) {
+    // Typed text: shown as text, never as markup.
+    GASetText(cell, value);
+    if (obj.coltype[c] === 'Scroll') cell.style.overflow = 'auto';
+    else if (obj.coltype[c] === 'NoWrap') cell.style.overflow = 'hidden';
+  }
+  GAFocusGrid(obj);
+  if (evt && evt.stopPropagation) evt.stopPropagation();
+}
+
+function GADirMove(obj, ctrl, iwclname, dr, dc) {
+  var r = obj.editrow, c = obj.editcol;
+  UpdDirEdit(obj, ctrl, c, r, iwclname);
+  var nr = r + dr, nc = c + dc;
+  var lastRow = Math.min(obj.rcount, obj.rowsonpage) - 1;
+  if (nr < 0 || nr > lastRow) nr = r;
+  if (nc < 0) nc = 0;
+  if (nc > obj.ccount - 1) nc = obj.ccount - 1;
+  cellclick(obj, nr + 1, nc + 1, iwclname);
+  GAFocusGrid(obj);
+}
+
+function DirEditU(obj, ctrl, iwclname) { GADirMove(obj, ctrl, iwclname, -1, 0); }
+function DirEditD(obj, ctrl, iwclname) { GADirMove(obj, ctrl, iwclname, 1, 0); }
+function DirEditL(obj, ctrl, iwclname) { GADirMove(obj, ctrl, iwclname, 0, -1); }
+function DirEditR(obj, ctrl, iwclname) { GADirMove(obj, ctrl, iwclname, 0, 1); }
+
+function CancelDirEdit(obj, ctrl, c, r, evt) {
+  if (obj.seledit) {
+    var cell = GElem(obj.seledit);
+    obj.seledit = '';
+    if (cell) {
+      GASetText(cell, obj.origval || '');
+      if (obj.coltype[obj.editcol] === 'Scroll') cell.style.overflow = 'auto';
+      else if (obj.coltype[obj.editcol] === 'NoWrap') cell.style.overflow = 'hidden';
+    }
+    GAFocusGrid(obj);
+  }
+  if (evt && evt.stopPropagation) evt.stopPropagation();
+}
+
+function GAKey(event) { return event ? (event.keyCode || event.which || 0) : 0; }
+
+function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
+  var key = GAKey(event);
+  if (!isIE) ffarrowkeydown = true;
+  if (key === 38) { DirEditU(obj, ctrl, iwclname); return false; }
+  if (key === 40) { DirEditD(obj, ctrl, iwclname); return false; }
+  if (key === 13) {
+    if (obj.advanceonreturn) DirEditR(obj, ctrl, iwclname);
+    else UpdDirEdit(obj, ctrl, c, r, iwclname);
+    return false;
+  }
+  if (key === 27) { CancelDirEdit(obj, ctrl, c, r, event); return false; }
+  if (key === 9 && event.shiftKey) {
+    shiftTab = true;
+    if (isIE && document.body) document.body.focus();
+  }
+  return true;
+}
+
+function gridClick(obj) {
+  if (!isIE && !ffgridclick) {
+    var hi = GElem(obj.id + 'hi');
+    if (hi) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }
+  }
+  ffgridclick = false;
+}
+
+function tablekey(obj, event, iwclname) {
+  if (obj.seledit) return true;
+  var key = GAKey(event);
+  if (obj.clientgridkeydown) obj.clientgridkeydown(obj, obj.selcol, obj.selrow, event);
+  if (key === 33 && obj.curpage > 0) { GASubmit(obj, 'Goto' + (obj.curpage - 1)); return false; }
+  if (key === 34 && obj.curpage < obj.maxpages - 1) { GASubmit(obj, 'Goto' + (obj.curpage + 1)); return false; }
+  if (obj.mouseselect !== 'msEdit') return true;
+  if (key === 9 && event.shiftKey) { shiftTab = true; return true; }
+  var rows = Math.min(obj.rcount, obj.rowsonpage);
+  if (key === 40 || key === 38) {
+    if (ffarrowkeydown) { ffarrowkeydown = false; return false; }
+    if (key === 40 && obj.selrow >= 1 && obj.selrow < rows) cellclick(obj, obj.selrow + 1, obj.selcol, iwclname);
+    if (key === 38 && obj.selrow > 1) cellclick(obj, obj.selrow - 1, obj.selcol, iwclname);
+    return false;
+  }
+  if (key === 37) { if (obj.selcol > 1) cellclick(obj, obj.selrow, obj.selcol - 1, iwclname); return false; }
+  if (key === 39) { if (obj.selcol >= 1 && obj.selcol < obj.ccount) cellclick(obj, obj.selrow, obj.selcol + 1, iwclname); return false; }
+  if (obj.selrow < 1 || obj.selcol < 1) return true;
+  if (key === 113) { editclick(obj, obj.selcol - 1, obj.selrow - 1, -1, iwclname); return false; }
+  // A printable key opens the editor emptied; the key itself then types
+  // into it.
+  if (event.ctrlKey || event.altKey || event.metaKey) return true;
+  if (event.key !== undefined && event.key.length !== 1) return true;
+  editclick(obj, obj.selcol - 1, obj.selrow - 1, 0, iwclname);
+  return true;
+}
+
+function cellkey(obj, event) {
+  if (GAKey(event) === 9 && event.shiftKey) shiftTab = true;
+}
+
+// ---- Row editors and key filters ------------------------------------------------
+
+function WGGetSelText() {
+  if (window.getSelection) return String(window.getSelection());
+  if (document.selection && document.selection.createRange) return document.selection.createRange().text;
+  return '';
+}
+
+function HandleMin(ctrl, sgn) {
+  if (!sgn) return;
+  var v = String(ctrl.value);
+  if (WGGetSelText() === v && v !== '') { ctrl.value = '-'; return; }
+  ctrl.value = v.charAt(0) === '-' ? v.substring(1) : '-' + v;
+}
+
+function GAInsertText(ctrl, ch) {
+  if (typeof ctrl.selectionStart === 'number' && ctrl.setRangeText) {
+    ctrl.setRangeText(ch, ctrl.selectionStart, ctrl.selectionEnd, 'end');
+  } else {
+    ctrl.value = ctrl.value + ch;
+  }
+}
+
+function KeyPress(obj, ctrl, edittype, event, signed, c, r, prec, edit) {
+  WGtempval = ctrl.value;
+  if (edit === 1 && obj.clienteditchange && obj.clienteditchange(obj, ctrl, c, r) === false) return false;
+  if (edit === 2 && obj.clientdyneditchange && obj.clientdyneditchange(obj, ctrl, c, r) === false) return false;
+  var key = event ? (event.charCode !== undefined && event.charCode !== 0 ? event.charCode : (event.which || event.keyCode || 0)) : 0;
+  if (key === 8 || key === 0) return true;
+  if (key === 13) {
+    if (obj.advanceonreturn) NextEditH(obj, c, r);
+    return false;
+  }
+  var ch = String.fromCharCode(key);
+  var isDigit = key >= 48 && key <= 57;
+  switch (edittype) {
+    case 1: case 2:
+      if (isDigit) {
+        if (edittype === 2 && prec > 0) {
+          var v = String(ctrl.value), dp = v.indexOf(String.fromCharCode(obj.decimalpoint));
+          var caret = typeof ctrl.selectionStart === 'number' ? ctrl.selectionStart : v.length;
+          var replacing = typeof ctrl.selectionEnd === 'number' && ctrl.selectionEnd > caret;
+          if (dp >= 0 && caret > dp && !replacing && v.length - dp - 1 >= prec) return false;
+        }
+        return true;
+      }
+      if (key === 45) {
+        if (!signed) return false;
+        if (ie && WGGetSelText() !== String(ctrl.value)) { HandleMin(ctrl, signed); return false; }
+        return true;
+      }
+      if (edittype === 2 && key === obj.decimalpoint) {
+        var val = String(ctrl.value);
+        if (val.indexOf(ch) >= 0 || val === '' || val === '-') return false;
+        return true;
+      }
+      return false;
+    case 3:
+      if (ch >= 'a' && ch <= 'z') {
+        if (ie) { event.keyCode = ch.toUpperCase().charCodeAt(0); return true; }
+        GAInsertText(ctrl, ch.toUpperCase());
+        return false;
+      }
+      return true;
+    case 5:
+      if (ch >= 'A' && ch <= 'Z') {
+        if (ie) { event.keyCode = ch.toLowerCase().charCodeAt(0); return true; }
+        GAInsertText(ctrl, ch.toLowerCase());
+        return false;
+      }
+      return true;
+    case 6:
+      if (isDigit || (ch >= 'A' && ch <= 'F')) return true;
+      if (ch >= 'a' && ch <= 'f') {
+        if (ie) { event.keyCode = ch.toUpperCase().charCodeAt(0); return true; }
+        GAInsertText(ctrl, ch.toUpperCase());
+        return false;
+      }
+      return false;
+    default:
+      return true;
+  }
+}
+
+function KeyDown(obj, ctrl, c, r, event) {
+  if (!isIE) return true;
+  var key = GAKey(event);
+  var len = String(ctrl.value).length;
+  if (key === 39 && ctrl.selectionStart === len) { NextEditH(obj, c, r); return false; }
+  if (key === 37 && ctrl.selectionStart === 0) { PrevEditH(obj, c, r); return false; }
+  return true;
+}
+
+function WGKeyUp(ctrl) {
+  if (isIE) return true;
+  if (String(ctrl.value).lastIndexOf('-') > 0) ctrl.value = WGtempval;
+  return true;
+}
+
+function GAEditorOf(obj, c, r) {
+  return GElem(obj.fids + 'AER' + r + 'C' + c) || GElem(obj.fids + 'D' + r + 'C' + c);
+}
+
+function GAFocusEditor(obj, el) {
+  if (!el || !el.focus) return false;
+  el.focus();
+  if (obj.editselectall && el.select) el.select();
+  return true;
+}
+
+function NextEdit(obj, c, r) {
+  var last = Math.max(0, obj.rowsonpage - 1);
+  GAFocusEditor(obj, GAEditorOf(obj, c, Math.min(r + 1, last)));
+}
+
+function PrevEdit(obj, c, r) { GAFocusEditor(obj, GAEditorOf(obj, c, Math.max(r - 1, 0))); }
+
+function GAClearSelection() {
+  if (window.getSelection) window.getSelection().removeAllRanges();
+  else if (document.selection) document.selection.empty();
+}
+
+function NextEditH(obj, c, r) {
+  GAClearSelection();
+  for (var k = c + 1; k < obj.ccount; k++) if (GAFocusEditor(obj, GAEditorOf(obj, k, r))) return;
+  if (r + 1 < obj.rowsonpage) {
+    for (var k2 = 0; k2 < obj.ccount; k2++) if (GAFocusEditor(obj, GAEditorOf(obj, k2, r + 1))) return;
+  }
+}
+
+function PrevEditH(obj, c, r) {
+  GAClearSelection();
+  for (var k = c - 1; k >= 0; k--) if (GAFocusEditor(obj, GAEditorOf(obj, k, r))) return;
+}
+
+// ---- Popups and column sizing -------------------------------------------------------
+
+function ExpClose() {
+  if (objMyEl && objMyEl.style) objMyEl.style.visibility = 'hidden';
+  objMyEl = '';
+  document.removeEventListener('mouseup', ExpClose);
+}
+
+function ExpClick(obj, el) {
+  if (!el) return;
+  el.style.visibility = 'visible';
+  objMyEl = el;
+  window.setTimeout(function () { document.addEventListener('mouseup', ExpClose); }, 0);
+}
+
+function PopClick(obj, el, txt, r, c) {
+  if (!el) return;
+  el.style.visibility = 'visible';
+  obj.myEl = el;
+  var src = GElem(txt), ta = GElem(obj.fids + 'TA' + r + 'c' + c);
+  if (ta) {
+    var html = src ? src.innerHTML : '';
+    ta.value = html.replace(/<BR>/gi, '\n').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+    ta.focus();
+  }
+}
+
+function PopOk(obj, ctrl, cellid, c, r, iwclname) {
+  if (obj.clientpopupeditok) obj.clientpopupeditok(obj, ctrl, cellid, c, r);
+  var box = ctrl.parentNode;
+  if (box) box.style.visibility = 'hidden';
+  var ta = GElem(obj.fids + 'TA' + r + 'c' + c);
+  if (!ta) return;
+  var text = String(ta.value).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+    .replace(/\r/g, '').replace(/\n/g, '<BR>');
+  var target = GElem(cellid);
+  if (target) target.innerHTML = text;
+  WGUpdEdit(obj, ta, c, r, iwclname);
+}
+
+function PopCancel(obj, ctrl, c, r) {
+  if (obj.clientpopupeditcancel) obj.clientpopupeditcancel(obj, ctrl, c, r);
+  var box = ctrl.parentNode;
+  if (box) box.style.visibility = 'hidden';
+}
+
+var GASizeGrid = null;
+
+function GAColSizeMove(e) { if (GASizeGrid && GASizeGrid.colsizemove) GASizeGrid.colsizemove(e || window.event); }
+
+function colsizedwn(obj, ctrl, e) {
+  e = e || window.event;
+  GASizeGrid = obj;
+  document.addEventListener('mouseup', colsizedone);
+  document.addEventListener('mousemove', GAColSizeMove);
+  obj.event = e;
+  obj.szw = e.pageX;
+  var td = ctrl;
+  while (td && td.tagName !== 'TD') td = td.parentNode;
+  obj.mvc = td ? td.cellIndex + 1 : 1;
+  var first = GATD(obj, 1, obj.mvc);
+  obj.origval = first ? first.offsetWidth : 0;
+  var mg = GElem(obj.fids + 'mg');
+  obj.origwidth = mg ? mg.offsetWidth : 0;
+  obj.origfullwidth = mg && mg.firstChild && mg.firstChild.offsetWidth ? mg.firstChild.offsetWidth : obj.origwidth;
+}
+
+function colsizedone() {
+  document.removeEventListener('mouseup', colsizedone);
+  document.removeEventListener('mousemove', GAColSizeMove);
+  GASizeGrid = null;
+}
+
+function ImgPopup(img, w, h, v) {
+  if (!img) return;
+  img.width = w;
+  img.height = h;
+}
+
+// ---- Values and aggregates for client events -----------------------------------------
+
+function GetCellValue(obj, c, r) {
+  var d = GElem(obj.fids + 'D' + r + 'C' + c);
+  return d ? d.innerHTML : '';
+}
+
+function SetElText(obj, id, txt) {
+  var el = typeof id === 'string' ? GElem(id) : id;
+  if (!el || el.tagName !== 'DIV') return;
+  if (isIE) el.innerHTML = txt; else el.textContent = txt;
+}
+
+function SetCellValue(obj, c, r, s) { SetElText(obj, obj.fids + 'D' + r + 'C' + c, s); }
+
+function GetEditValue(obj, c, r) {
+  var ed = GAEditorOf(obj, c, r);
+  return ed && ed.value !== undefined ? ed.value : '';
+}
+
+function SetEditValue(obj, c, r, s) {
+  var ed = GAEditorOf(obj, c, r);
+  if (ed && ed.value !== undefined) ed.value = s;
+  GASetValueField(obj, c, s);
+}
+
+function GetEditRow(obj) { return obj.pageoffset; }
+
+function IsEditing(obj) {
+  if (obj.dstate === 'gsEdit') return true;
+  if (obj.dstate === 'gsInsert') return false;
+  return undefined;
+}
+
+function GANumber(obj, el) {
+  if (!el) return null;
+  var s = el.tagName === 'INPUT' || el.tagName === 'SELECT' || el.tagName === 'TEXTAREA' ? el.value
+          : (isIE ? el.innerHTML : el.textContent);
+  s = String(s).replace(/\u00a0/g, ' ').replace(/&nbsp;/g, ' ');
+  var dp = String.fromCharCode(obj.decimalpoint || 46);
+  if (dp !== '.') s = s.split('.').join('').split(dp).join('.');
+  var n = parseFloat(s);
+  return isNaN(n) ? 0 : n;
+}
+
+function GAAggregate(obj, c, kind, editors) {
+  var sum = 0, m = null;
+  for (var r = 0; r < obj.rowsonpage; r++) {
+    var el = editors ? GAEditorOf(obj, c, r) : GElem(obj.fids + 'D' + r + 'C' + c);
+    var n = GANumber(obj, el);
+    if (n === null) continue;
+    sum += n;
+    if (m === null) m = n;
+    else if (kind === 'min' && n < m) m = n;
+    else if (kind === 'max' && n > m) m = n;
+  }
+  if (kind === 'sum') return sum;
+  if (kind === 'avg') return obj.rowsonpage > 0 ? sum / obj.rowsonpage : 0;
+  return m === null ? 0 : m;
+}
+
+function ColumnSum(obj, c) { return GAAggregate(obj, c, 'sum', false); }
+function ColumnAvg(obj, c) { return GAAggregate(obj, c, 'avg', false); }
+function ColumnMin(obj, c) { return GAAggregate(obj, c, 'min', false); }
+function ColumnMax(obj, c) { return GAAggregate(obj, c, 'max', false); }
+function ColumnSumE(obj, c) { return GAAggregate(obj, c, 'sum', true); }
+function ColumnAvgE(obj, c) { return GAAggregate(obj, c, 'avg', true); }
+function ColumnMinE(obj, c) { return GAAggregate(obj, c, 'min', true); }
+function ColumnMaxE(obj, c) { return GAAggregate(obj, c, 'max', true); }
+
+function FormatNum(obj, num, precision, decp) {
+  if (!obj.hasdynedits) return num;
+  var p = Math.max(0, parseInt(precision, 10) || 0);
+  var n = Number(num);
+  if (!isFinite(n)) return String(num);
+  // Half up, in decimal: 2.5 gives 3, 1.005 gives 1.01.
+  var neg = n < 0;
+  var rounded = Number(Math.round(Number(Math.abs(n) + 'e' + p)) + 'e-' + p);
+  var s = rounded.toFixed(p);
+  if (neg && rounded !== 0) s = '-' + s;
+  return decp && decp !== '.' ? s.replace('.', decp) : s;
+}
+
+function gridDrawShape(el, fill, size) {
+  if (!el || !el.getContext) return;
+  var ctx = el.getContext('2d');
+  if (!ctx) return;
+  ctx.fillStyle = fill;
+  ctx.beginPath();
+  ctx.moveTo(0, 0);
+  ctx.lineTo(size, 0);
+  ctx.lineTo(size, size);
+  ctx.closePath();
+  ctx.fill();
+}
+
+function getScrollBarWidth() {
+  var inner = document.createElement('p');
+  inner.style.width = '100%';
+  inner.style.height = '200px';
+  var outer = document.createElement('div');
+  outer.style.position = 'absolute';
+  outer.style.top = '0px';
+  outer.style.left = '0px';
+  outer.style.visibility = 'hidden';
+  outer.style.width = '200px';
+  outer.style.height = '150px';
+  outer.style.overflow = 'hidden';
+  outer.appendChild(inner);
+  document.body.appendChild(outer);
+  var w1 = inner.offsetWidth;
+  outer.style.overflow = 'scroll';
+  var w2 = inner.offsetWidth;
+  if (w1 === w2) w2 = outer.clientWidth;
+  document.body.removeChild(outer);
+  return w1 - w2;
+}

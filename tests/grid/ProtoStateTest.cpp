@@ -1,0 +1,252 @@
+// The grid's hidden input as the server reads it: positional fields, edit
+// entries, the marker group of a callback, typed values that carry the
+// separators, and forged texts that must neither crash nor allocate.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/IWAdvWebGrid.h"
+
+namespace qor {
+namespace {
+
+// Exposes what SetValue writes.
+struct StateGrid : TQorAdvWebGrid {
+    StateGrid(int cols, int rows, int rowCount) {
+        for (int c = 0; c < cols; ++c) Columns().Add()->SetTitle("C" + std::to_string(c));
+        SetRowCount(rowCount);
+        SetTotalRows(rows);
+    }
+    void At(int offset) { FRowOffset = offset; }
+    int CellRow() const { return FCellRow; }
+    int CellCol() const { return FCellCol; }
+    const std::string& CellValue() const { return FCellValue; }
+    bool Checked() const { return FChecked; }
+    int ComboIndex() const { return FComboIndex; }
+    int EditRow() const { return FEditRow; }
+    const std::string& Search() const { return FSearch; }
+    int ScrollPos() const { return FScrollPos; }
+    int ScrollLeft() const { return FScrollLeft; }
+    void SetDirectPost(bool v) { FDirectPost = v; }
+};
+
+// The positional part for a grid of `cols` columns with the given values.
+std::string Positional(const std::string& sel, const std::string& radio, const std::string& scroll,
+                       const std::string& detail, const std::vector<std::string>& values) {
+    std::string s = sel + "|" + radio + "|" + scroll + "|" + detail;
+    for (const auto& v : values) s += "|" + v;
+    return s;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(no exception)";
+}
+
+TEST(ProtoState, PositionalFields) {
+    StateGrid g(2, 40, 3);
+    g.At(30);
+    g.SetRowSelect(31, true);
+    g.SetRowSelect(5, true);
+    g.SetDetailState(0, true);
+    g.SetValue(Positional("101", "R3", "120^15", "x", {"a", "&nbsp;"}));
+    EXPECT_TRUE(g.GetRowSelect(30));
+    EXPECT_FALSE(g.GetRowSelect(31));
+    EXPECT_TRUE(g.GetRowSelect(32));
+    EXPECT_TRUE(g.GetRowSelect(5)) << "rows of other pages keep their flags";
+    EXPECT_EQ(g.RadioSelection(), 2);
+    EXPECT_EQ(g.ScrollPos(), 120);
+    EXPECT_EQ(g.ScrollLeft(), 15);
+    EXPECT_TRUE(g.GetDetailState(0)) << "x leaves the detail states";
+    ASSERT_EQ(g.PostData().Count(), 2);
+    EXPECT_EQ(g.PostData()[0], "a");
+    EXPECT_EQ(g.PostData()[1], "");
+
+    g.At(0);
+    g.SetValue(Positional("", "R0", "120", "010", {}));
+    EXPECT_EQ(g.RadioSelection(), -1);
+    EXPECT_EQ(g.ScrollPos(), 120);
+    EXPECT_EQ(g.ScrollLeft(), 120);
+    EXPECT_FALSE(g.GetDetailState(0));
+    EXPECT_TRUE(g.GetDetailState(1));
+    EXPECT_FALSE(g.GetDetailState(2));
+    ASSERT_EQ(g.PostData().Count(), 2) << "missing value fields read as empty";
+    EXPECT_EQ(g.PostData()[1], "");
+
+    // A short text: radio -1, scroll 0.
+    g.SetValue("");
+    EXPECT_EQ(g.RadioSelection(), -1);
+    EXPECT_EQ(g.ScrollPos(), 0);
+}
+
+TEST(ProtoState, TypedValuesArriveExactly) {
+    // The client encodes %, the separators and CR/LF; everything else is
+    // sent as typed, a backslash included.
+    struct Case {
+        std::string posted, stored;
+    } cases[] = {
+        {"a%7Cb%5Ec", "a|b^c"},
+        {"%22", "\""},
+        {"\\", "\\"},
+        {"\\n", "\\n"},
+        {"]]>", "]]>"},
+        {"</script>", "</script>"},
+        {"line1%0D%0Aline2", "line1\r\nline2"},
+        {"100%25", "100%"},
+        {"50%", "50%"},
+        {"%zz", "%zz"},
+        {"findings", "findings"},
+        {"cellr3", "cellr3"},
+        {"x%7Cgotop2", "x|gotop2"},
+    };
+    for (const auto& c : cases) {
+        StateGrid g(1, 10, 5);
+        g.SetValue(Positional("00000", "R0", "0^0", "x", {c.posted}) + "|cellr1|cellc0");
+        ASSERT_EQ(g.PostData().Count(), 1) << c.posted;
+        EXPECT_EQ(g.PostData()[0], c.stored) << c.posted;
+        EXPECT_EQ(g.CellRow(), 1) << "the marker group after the values still counts: " << c.posted;
+        EXPECT_EQ(g.Search(), "") << c.posted;
+    }
+}
+
+TEST(ProtoState, EditEntries) {
+    StateGrid g(5, 30, 10);
+    g.Columns()[2].SetColumnType(ctDynCheckBox);
+    g.Columns()[4].SetColumnType(ctDynEdit);
+    g.At(10);
+    const std::string head = Positional("", "R0", "0^0", "x", {"", "", "", "", ""});
+    g.SetValue(head + "|D2C4^abc");
+    ASSERT_EQ(g.DynEdits().size(), 1u);
+    EXPECT_EQ(g.DynEdits()[0], "E12C4^abc");
+    g.ClearInvalidation();
+    g.SetValue(head + "|D2C4^xyz");
+    ASSERT_EQ(g.DynEdits().size(), 1u);
+    EXPECT_EQ(g.DynEdits()[0], "E12C4^xyz");
+    EXPECT_FALSE(g.Invalidated()) << "replacing an entry does not invalidate";
+
+    g.SetValue(head + "|D0C2^on|D1C2^off|D3C4^a%7Cb%5Ec^d");
+    EXPECT_EQ(g.GetDynEditText(2, 10), "1");
+    EXPECT_EQ(g.GetDynEditText(2, 11), "0");
+    EXPECT_EQ(g.GetDynEditText(4, 13), "a|b^c^d");
+
+    // A direct edit: fires OnDirectEditUpdate with the absolute row and
+    // stores the accepted value.
+    std::vector<std::string> seen;
+    g.OnDirectEditUpdate = [&](TQorCustomWebGrid&, int c, int r, std::string& v, bool&) {
+        seen.push_back(std::to_string(c) + ":" + std::to_string(r) + ":" + v);
+    };
+    g.At(0);
+    g.SetValue(head + "|E0C1^7|E2C3^%3Cb%3E%7C");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "1:0:7");
+    EXPECT_EQ(seen[1], "3:2:<b>|");
+    EXPECT_EQ(g.Cells(3, 2), "<b>|");
+
+    // Fields after the positional ones without "^" are skipped.
+    g.SetValue(head + "|junk|E0C0^ok");
+    EXPECT_EQ(g.Cells(0, 0), "ok");
+}
+
+TEST(ProtoState, Markers) {
+    StateGrid g(3, 60, 10);
+    const std::string head = Positional("", "R0", "0^0", "x", {"", "", ""});
+    g.SetValue(head + "|cellval12|cellr3|cellc1");
+    EXPECT_EQ(g.CellValue(), "12");
+    EXPECT_EQ(g.CellRow(), 3);
+    EXPECT_EQ(g.CellCol(), 1);
+    g.SetValue(head + "|rselr4|rselctrue");
+    EXPECT_EQ(g.CellRow(), 4);
+    EXPECT_TRUE(g.Checked());
+    g.SetValue(head + "|rselr4|rselcfalse");
+    EXPECT_FALSE(g.Checked());
+    g.SetValue(head + "|ccellvalnew%7Cone|ccellr2|ccellc0|cindex-1");
+    EXPECT_EQ(g.CellValue(), "new|one");
+    EXPECT_EQ(g.CellRow(), 2);
+    EXPECT_EQ(g.ComboIndex(), -1);
+    g.SetValue(head + "|findNeedle%7C%25");
+    EXPECT_EQ(g.Search(), "Needle|%");
+    g.SetValue(head + "|chclick2");
+    EXPECT_EQ(g.SortSettings().Column(), 2);
+    g.SetValue(head + "|gotop2");
+    EXPECT_EQ(g.RowOffset(), 20);
+    EXPECT_EQ(g.Page(), 2);
+    g.SetValue(head + "|editrow3");
+    EXPECT_EQ(g.EditRow(), 23) << "absolute";
+    EXPECT_EQ(g.CellRow(), 3);
+    g.SetValue(head + "|gotor4");
+    EXPECT_EQ(g.CellRow(), 4);
+}
+
+TEST(ProtoState, ForgedMarkersAreRefusedWithoutEffect) {
+    struct Case {
+        std::string markers, message;
+    } cases[] = {
+        {"|cellrX|cellc0", "'X' is not a valid integer value"},
+        {"|cellr 3|cellc0", "' 3' is not a valid integer value"},
+        {"|cellr0x10|cellc0", "'0x10' is not a valid integer value"},
+        {"|cellr99999999999|cellc0", "'99999999999' is not a valid integer value"},
+        {"|cellr1|cellc3", "Column index out of bounds (3)"},
+        {"|cellr1|cellc-1", "Column index out of bounds (-1)"},
+        {"|chclick7", "Column index out of bounds (7)"},
+        {"|gotop2147483647", "Page index out of bounds (2147483647)"},
+        {"|gotop-1", "Page index out of bounds (-1)"},
+        {"|gotop6", "Page index out of bounds (6)"},
+        {"|editrow5", "Row index out of bounds (5)"},
+        {"|gotor-1", "Row index out of bounds (-1)"},
+        {"|rselr1|rselcyes", "'yes' is not a valid boolean"},
+        {"|ccellvalv|ccellr0|ccellc0|cindex5", "Combo index out of bounds (5)"},
+    };
+    for (const auto& c : cases) {
+        StateGrid g(3, 55, 10);
+        g.At(50);  // the last page holds 5 rows
+        const std::string text = Positional("1", "R2", "7^7", "x", {"v", "", ""}) + c.markers;
+        EXPECT_EQ(MessageOf([&] { g.SetValue(text); }), c.message) << c.markers;
+        EXPECT_EQ(g.RowOffset(), 50) << c.markers;
+        EXPECT_FALSE(g.GetRowSelect(50)) << "nothing after the failing marker is applied: " << c.markers;
+        EXPECT_EQ(g.PostData().Count(), 0) << c.markers;
+    }
+}
+
+TEST(ProtoState, ForgedRowsNeitherCrashNorAllocate) {
+    StateGrid g(2, 20, 10);
+    // Flags beyond the data are dropped, not stored.
+    g.At(15);
+    g.SetValue(Positional(std::string(100000, '1'), "R9", "0^0", std::string(100000, '1'), {"", ""}));
+    EXPECT_TRUE(g.GetRowSelect(19));
+    EXPECT_LE(g.SelectList().Count(), 20);
+    EXPECT_LE(g.DetailStates().Count(), 20);
+    // Numbers of the positional fields are clamped, not overflowed.
+    g.SetValue(Positional("", "R99999999999999999999", "99999999999999999999^-5", "x", {"", ""}));
+    EXPECT_EQ(g.ScrollPos(), INT32_MAX);
+    EXPECT_EQ(g.ScrollLeft(), 0);
+    EXPECT_EQ(g.RadioSelection(), INT32_MAX - 1);
+    // An entry for a row that does not exist, or a column outside the
+    // collection, is refused.
+    g.At(10);
+    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|E99999999999C0^x"); }),
+              "Row index out of bounds (2147483647)");
+    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D0C9^x"); }),
+              "List index out of bounds (9)");
+    EXPECT_TRUE(g.DynEdits().empty());
+}
+
+TEST(ProtoState, PostedValuesGoToTheActiveRowWithoutDirectPost) {
+    StateGrid g(2, 10, 5);
+    g.Columns()[0].SetEditor(edEdit);
+    g.Columns()[1].SetEditor(edEdit);
+    g.SetDirectPost(false);
+    g.SetActiveRow(3);
+    g.BeginEditRow();
+    g.SetValue(Positional("", "R0", "0^0", "x", {"a%7Cb", "&nbsp;"}));
+    EXPECT_EQ(g.Cells(0, 3), "a|b");
+    EXPECT_EQ(g.Cells(1, 3), "");
+}
+
+}  // namespace
+}  // namespace qor
