@@ -184,17 +184,26 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
     const TBaseRecord* rec = &aSSTRecord;
     std::size_t ofs = 8;
     const std::uint32_t count = aSSTRecord.Count();
-    // Every string takes at least 3 bytes: never reserve more than the data
-    // can hold.
-    FList.reserve(FList.size() + std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const TExcelString str(2, rec, ofs);
-        const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
-        const std::int32_t entry = Reserve(size);
-        std::uint8_t* e = MutableEntry(entry);
-        std::memset(e, 0, SSTEntryHeaderSize);
-        str.CopyToPtr(e, SSTEntryHeaderSize, true);
-        FList.push_back(entry);
+    const std::size_t listBefore = FList.size();
+    const std::int32_t usedBefore = FMemSST.UsedSize;
+    try {
+        // Every string takes at least 3 bytes: never reserve more than the
+        // data can hold.
+        FList.reserve(FList.size() + std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const TExcelString str(2, rec, ofs);
+            const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
+            const std::int32_t entry = Reserve(size);
+            std::uint8_t* e = MutableEntry(entry);
+            std::memset(e, 0, SSTEntryHeaderSize);
+            str.CopyToPtr(e, SSTEntryHeaderSize, true);
+            FList.push_back(entry);
+        }
+    } catch (const Exception&) {
+        // A broken table adds nothing.
+        FList.resize(listBefore);
+        FMemSST.UsedSize = usedBefore;
+        throw;
     }
 }
 

@@ -198,6 +198,18 @@ TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
     EXPECT_EQ(s.FarEastData(), farEast);
 }
 
+TEST(XlsSST, BrokenTableAddsNothing) {
+    TSST sst;
+    sst.AddString(u"kept");
+    // Declares three strings but holds two.
+    TSSTRecord rec(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(2), {0}, {'b', 'c'}}));
+    ExpectExcelError([&] { sst.Load(rec); }, "Error reading record");
+    ASSERT_EQ(sst.Count(), 1u);
+    EXPECT_EQ(sst.EntryText(sst.EntryOffset(0)), u"kept");
+    EXPECT_EQ(sst.AddString(u"new"), 0u);  // the store goes on where it was
+    EXPECT_EQ(sst.EntryOffset(0), static_cast<std::int32_t>(SSTEntryHeaderSize + 3 + 4));
+}
+
 TEST(XlsSST, EntryOrderAndDuplicates) {
     TSST sst;
     EXPECT_EQ(sst.AddString(u"abcd"), 0u);
