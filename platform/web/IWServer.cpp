@@ -63,7 +63,12 @@ std::map<std::string, std::string, CaseLess>& InternalFiles() {
     static std::map<std::string, std::string, CaseLess> files;
     return files;
 }
-std::shared_mutex gInternalMutex;
+// Control units register from their static initialisers: both live in
+// functions so that they exist whatever the order of initialisation.
+std::shared_mutex& InternalMutex() {
+    static std::shared_mutex m;
+    return m;
+}
 
 std::string NewSessionId() {
     unsigned char bytes[kSessionIdBytes];
@@ -131,12 +136,12 @@ struct TIWServer::Impl {
 };
 
 void TIWServer::AddInternalFile(std::string_view resourceName, std::string_view urlPath) {
-    std::unique_lock lock(gInternalMutex);
+    std::unique_lock lock(InternalMutex());
     InternalFiles().insert_or_assign(std::string(urlPath), std::string(resourceName));
 }
 
 std::string TIWServer::InternalFileResource(std::string_view urlPath) {
-    std::shared_lock lock(gInternalMutex);
+    std::shared_lock lock(InternalMutex());
     const auto it = InternalFiles().find(urlPath);
     return it == InternalFiles().end() ? std::string() : it->second;
 }
