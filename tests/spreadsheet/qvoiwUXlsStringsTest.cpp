@@ -45,7 +45,7 @@ TEST(XlsExcelString, LengthLimits) {
 // A string with two runs and a far-east block, its characters split by a
 // CONTINUE record that switches to 16-bit characters, and its runs and
 // far-east block continued without option bytes.
-TEST(XlsExcelString, ReadsRichAndFarEastPartsAcrossContinueAndWritesThemBack) {
+TEST(XlsExcelString, ReadsRunsAndFarEastBlockAcrossContinueAndWritesThemBack) {
     const Bytes head = Cat({Le16(5), {0x0C}, Le16(2), Le32(3), {'a', 'b'}});
     const Bytes tail1 = Cat({{0x01}, {'c', 0, 0x3B, 0x04, 'e', 0}, {0, 0, 1, 0, 2, 0}});
     const Bytes tail2 = {5, 0, 0xF0, 0xF1, 0xF2};
