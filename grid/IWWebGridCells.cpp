@@ -50,11 +50,17 @@ void TQorCustomWebGrid::AddFooterValue(TGridRenderState& st, int c, int /*R*/, c
     TQorWebGridColumn& col = *FColumns->Items(c);
     const TQorFooterType type = col.FooterType();
     if (type != ftPageSum && type != ftPageAvg && type != ftPageMin && type != ftPageMax) return;
-    // The grid's own decimal point, whatever the session's settings say.
-    std::string normalized = NormalizeNumber(Text);
-    if (FDecimalPoint != '.')
-        for (char& ch : normalized)
-            if (ch == FDecimalPoint) ch = '.';
+    // The grid's own decimal point, whatever the session's settings say;
+    // the session's thousands separator is dropped unless it is that point.
+    const char thousands = CurrentFormatSettings().ThousandSeparator;
+    std::string normalized;
+    normalized.reserve(Text.size());
+    for (char ch : Text) {
+        if (ch == FDecimalPoint)
+            normalized += '.';
+        else if (ch != thousands)
+            normalized += ch;
+    }
     TFormatSettings fs;
     fs.DecimalSeparator = '.';
     double value;
