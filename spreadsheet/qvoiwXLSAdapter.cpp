@@ -54,6 +54,19 @@ std::u16string DropThousands(const std::u16string& text, char16_t thousands, cha
     return r;
 }
 
+// The run-time library writes minutes as "n"; sheets write them as "m".
+std::u16string ToSheetDateFormat(std::u16string_view f) {
+    std::u16string r(f);
+    bool quoted = false;
+    for (char16_t& c : r) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'n' || c == u'N'))
+            c = static_cast<char16_t>(c == u'n' ? u'm' : u'M');
+    }
+    return r;
+}
+
 }  // namespace
 
 TXLSFile::TXLSFile(TXLSAdapter* aAdapter, bool aAllowOverwritingFiles)
@@ -361,7 +374,7 @@ void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_v
     if (!trimmed.empty() &&
         TryParseDateTimeText(trimmed, when, format, hasDate, hasTime, DateFormat, TimeFormat, FFormatSettings)) {
         TBrvFormat fmt = Fm ? *Fm : GetFormatList(GetCellFormat(aRow, aCol));
-        fmt.Format = format;
+        fmt.Format = ToSheetDateFormat(format);
         TXlsCellValue v;
         v.Value = Variant::FromDate(when);
         v.XF = AddFormat(fmt);

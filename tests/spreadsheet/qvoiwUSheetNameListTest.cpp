@@ -1,0 +1,80 @@
+// Sheet names: uniqueness, numbered names, renaming and valid names.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUSheetNameList.h"
+
+namespace qor {
+namespace {
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+TEST(SheetNameList, UniqueNamesFromARoot) {
+    TSheetNameList l;
+    l.Add(u"Sheet");
+    EXPECT_EQ(l.AddUniqueName(u"Sheet"), u"Sheet1");
+    EXPECT_EQ(l.AddUniqueName(u"Sheet"), u"Sheet2");
+    TSheetNameList d;
+    d.Add(u"Data");
+    d.Add(u"Data1");
+    EXPECT_EQ(d.AddUniqueName(u"Data"), u"Data2");
+    EXPECT_EQ(d.AddUniqueName(u"Other"), u"Other");
+}
+
+TEST(SheetNameList, NumberedNamesFollowTheTemplateSheet) {
+    // A book made from the one-sheet template gets Sheet2, Sheet3 ... in
+    // order, not "Sheet" and then numbers after it.
+    TSheetNameList l;
+    l.Add(u"Sheet1");
+    EXPECT_EQ(l.AddNumberedName(u"Sheet"), u"Sheet2");
+    EXPECT_EQ(l.AddNumberedName(u"Sheet"), u"Sheet3");
+    l.DeleteSheet(u"Sheet2");
+    EXPECT_EQ(l.AddNumberedName(u"Sheet"), u"Sheet2");
+}
+
+TEST(SheetNameList, CaseAndDuplicates) {
+    TSheetNameList l;
+    l.Add(u"Sheet");
+    EXPECT_NO_THROW(l.Add(u"sheet"));
+    EXPECT_EQ(Message([&] { l.Add(u"Sheet"); }), "Sheet name already exists: Sheet");
+    EXPECT_EQ(l.Count(), 2u);
+}
+
+TEST(SheetNameList, Rename) {
+    TSheetNameList l;
+    l.Add(u"Sheet1");
+    l.Add(u"Sheet2");
+    EXPECT_NO_THROW(l.Rename(u"Sheet1", u"Sheet1"));
+    EXPECT_EQ(Message([&] { l.Rename(u"Sheet1", u"Sheet2"); }), "Sheet name already exists: Sheet2");
+    std::size_t i = 0;
+    EXPECT_TRUE(l.FindFullString(u"Sheet1", i));
+    EXPECT_TRUE(l.FindFullString(u"Sheet2", i));
+    EXPECT_NE(Message([&] { l.Rename(u"Missing", u"X"); }), "");
+    l.Rename(u"Sheet1", u"Prices");
+    EXPECT_TRUE(l.FindFullString(u"Prices", i));
+    EXPECT_FALSE(l.FindFullString(u"Sheet1", i));
+    EXPECT_NE(Message([&] { l.DeleteSheet(u"Sheet1"); }), "");
+}
+
+TEST(SheetNameList, MakeValidSheetName) {
+    EXPECT_EQ(TSheetNameList::MakeValidSheetName(u"a/b:c[d]e*f\\g?"), u"a_b.c_d_e_f_g_");
+    const std::u16string forty(40, u'x');
+    EXPECT_EQ(TSheetNameList::MakeValidSheetName(forty), std::u16string(31, u'x'));
+}
+
+TEST(SheetNameList, OrderIsShorterFirstThenByUnits) {
+    EXPECT_LT(CompareSheetNames(u"Zz", u"Aaa"), 0);
+    EXPECT_LT(CompareSheetNames(u"A", u"a"), 0);
+    EXPECT_EQ(CompareSheetNames(u"\u0391", u"\u0391"), 0);
+}
+
+}  // namespace
+}  // namespace qor

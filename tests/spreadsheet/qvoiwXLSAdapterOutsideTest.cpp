@@ -1,0 +1,304 @@
+// Workbooks written through the file interface, read by outside readers
+// (python3-xlrd with formatting information, LibreOffice headless), and
+// workbooks written by outside writers (python3-xlwt, LibreOffice from CSV)
+// loaded, changed, saved and read back by them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class XlsOutside : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::path(QOR_BINARY_DIR) / "xls4_outside" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(Dir);
+    }
+    // Runs a python3 script (with the Debian modules) on the given files.
+    std::string Python(const std::string& script, const std::string& args) {
+        const fs::path p = Dir / "script.py";
+        std::ofstream(p) << script;
+        return RunCommand("/usr/bin/python3 " + p.string() + " " + args);
+    }
+    // The first sheet as UTF-8 CSV, as LibreOffice shows it (formulas
+    // recalculated).
+    std::string LibreOfficeCsv(const fs::path& xls) {
+        const fs::path out = Dir / "lo";
+        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+            " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() + " " +
+            xls.string());
+        return ReadText(out / (xls.stem().string() + ".csv"));
+    }
+    fs::path LibreOfficeXls(const fs::path& csv) {
+        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+            " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
+        return Dir / (csv.stem().string() + ".xls");
+    }
+    fs::path Dir;
+};
+
+// A workbook with every kind of content the interface writes.
+void FillRich(TXLSFile& f) {
+    f.NewFile(2);
+    f.SelectSheet(1);
+    f.SetCellValue(1, 1, Variant(1.5));
+    f.SetCellValue(1, 2, Variant(-1234567.891));
+    f.SetCellValue(1, 3, Variant(1000000000));
+    f.SetCellValue(2, 1, Variant(true));
+    f.SetCellValue(2, 2, Variant(false));
+    f.SetCellString(3, 1, u"25/12/2020", u"", u"");
+    f.SetCellString(3, 2, u"01/02/2021 13:45", u"", u"");
+    f.SetCellValue(4, 1, Variant(std::string("Grüße, \"quoted\"")));
+    f.SetCellValue(4, 2, Variant(std::string("Καλημέρα κόσμε")));
+    f.SetCellValue(4, 3, Variant(std::string("漢字テスト")));
+    f.SetCellFormulaX(5, 1, u"=A1*2", Variant(3.0));
+    f.SetCellFormula(5, 2, u"=SUM(A1:C1)");
+    f.SetCellFormula(5, 3, u"=IF(A2,\"yes\",\"no\")");
+    f.SetCellValue(6, 1, Variant(std::string("merged")));
+    f.MergeCells(6, 1, 7, 3);
+    THyperLink url;
+    url.LinkType = THyperLinkType::hl_URL;
+    url.Text = u"https://example.com/a?b=c";
+    url.Description = u"Example";
+    url.Hint = u"Opens the site";
+    f.AddHyperLink(TXlsCellRange{2, 4, 2, 4}, url);
+    THyperLink local;
+    local.LinkType = THyperLinkType::hl_CurrentWorkbook;
+    local.TextMark = u"Sheet2!A1";
+    f.AddHyperLink(TXlsCellRange{3, 4, 3, 4}, local);
+    f.SetColumnWidth(2, 6000);
+    f.SetColumnWidth(3, 4000);
+    f.SetRowHeight(4, 500);
+    f.InsertHPageBreak(5);
+    f.InsertVPageBreak(2);
+    f.SelectSheet(2);
+    f.SetCellValue(1, 1, Variant(std::string("second")));
+    f.SelectSheet(1);
+}
+
+constexpr char XlrdRich[] = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+bad = []
+def eq(what, got, want):
+    if got != want:
+        bad.append("%s: %r != %r" % (what, got, want))
+eq("sheets", b.sheet_names(), ["Sheet1", "Sheet2"])
+s = b.sheet_by_index(0)
+v = lambda r, c: (s.cell(r, c).ctype, s.cell(r, c).value)
+eq("A1", v(0, 0), (xlrd.XL_CELL_NUMBER, 1.5))
+eq("B1", v(0, 1), (xlrd.XL_CELL_NUMBER, -1234567.891))
+eq("C1", v(0, 2), (xlrd.XL_CELL_NUMBER, 1000000000.0))
+eq("A2", v(1, 0), (xlrd.XL_CELL_BOOLEAN, 1))
+eq("B2", v(1, 1), (xlrd.XL_CELL_BOOLEAN, 0))
+eq("A3 type", s.cell(2, 0).ctype, xlrd.XL_CELL_DATE)
+eq("A3", xlrd.xldate_as_tuple(s.cell(2, 0).value, b.datemode), (2020, 12, 25, 0, 0, 0))
+eq("B3", xlrd.xldate_as_tuple(s.cell(2, 1).value, b.datemode), (2021, 2, 1, 13, 45, 0))
+fmt = lambda r, c: b.format_map[b.xf_list[s.cell_xf_index(r, c)].format_key].format_str
+eq("A3 format", fmt(2, 0), "dd/mm/yyyy")
+eq("B3 format", fmt(2, 1), "dd/mm/yyyy hh:mm")
+eq("A4", v(3, 0), (xlrd.XL_CELL_TEXT, 'Grüße, "quoted"'))
+eq("B4", v(3, 1), (xlrd.XL_CELL_TEXT, "Καλημέρα κόσμε"))
+eq("C4", v(3, 2), (xlrd.XL_CELL_TEXT, "漢字テスト"))
+for c in range(3):
+    eq("formula cell %d" % c, s.cell(4, c).ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_ERROR, xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY), True)
+eq("A6", v(5, 0), (xlrd.XL_CELL_TEXT, "merged"))
+eq("merged", s.merged_cells, [(5, 7, 0, 3)])
+links = sorted((h.frowx, h.lrowx, h.fcolx, h.lcolx, h.type, h.url_or_path, h.desc, h.quicktip, h.textmark) for h in s.hyperlink_list)
+eq("links", links, [(3, 3, 1, 1, "url", "https://example.com/a?b=c", "Example", "Opens the site", None),
+                    (3, 3, 2, 2, "workbook", None, None, None, "Sheet2!A1")])
+eq("width B", s.colinfo_map[1].width, 6000)
+eq("width C", s.colinfo_map[2].width, 4000)
+eq("height 4", s.rowinfo_map[3].height, 500)
+eq("hbreaks", s.horizontal_page_breaks, [(5, 0, 255)])
+eq("vbreaks", s.vertical_page_breaks, [(2, 0, 65535)])
+eq("Sheet2 A1", b.sheet_by_index(1).cell_value(0, 0), "second")
+print("\n".join(bad) if bad else "OK")
+)PY";
+
+TEST_F(XlsOutside, NewFileReadBackByXlrdLibreOfficeAndOurReader) {
+    TXLSFile f;
+    FillRich(f);
+    const fs::path xls = Dir / "rich.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+
+    EXPECT_EQ(Python(XlrdRich, xls.string()), "OK\n");
+
+    const std::string csv = LibreOfficeCsv(xls);
+    std::istringstream lines(csv);
+    std::vector<std::string> row;
+    for (std::string line; std::getline(lines, line);)
+        row.push_back(line);
+    ASSERT_GE(row.size(), 6u) << csv;
+    EXPECT_EQ(row[0], "1.5,-1234567.891,1000000000");
+    EXPECT_TRUE(row[1] == "TRUE,FALSE," || row[1] == "1,0,") << row[1];
+    EXPECT_EQ(row[2], "25/12/2020,01/02/2021 13:45,");
+    // LibreOffice quotes every text cell.
+    EXPECT_EQ(row[3], "\"Grüße, \"\"quoted\"\"\",\"Καλημέρα κόσμε\",\"漢字テスト\"");
+    EXPECT_EQ(row[4], "3,998765433.609,\"yes\"");
+    EXPECT_EQ(row[5], "\"merged\",,");
+
+    TXLSFile g;
+    g.OpenFile(xls.string());
+    EXPECT_EQ(g.SheetCount(), 2);
+    EXPECT_DOUBLE_EQ(g.GetCellValue(1, 2).AsDouble(), -1234567.891);
+    EXPECT_TRUE(g.GetCellValue(2, 1).AsBoolean());
+    EXPECT_FALSE(g.GetCellValue(2, 2).AsBoolean());
+    EXPECT_DOUBLE_EQ(g.GetCellValue(3, 1).AsDouble(), 44190);
+    EXPECT_EQ(Utf16ToUtf8(g.GetFormatList(g.GetCellFormat(3, 1)).Format), "dd/mm/yyyy");
+    EXPECT_EQ(g.GetCellValue(4, 3).AsString(), "漢字テスト");
+    EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(5, 2)), "=SUM(A1:C1)");
+    EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(5, 3)), "=IF(A2,\"yes\",\"no\")");
+    ASSERT_EQ(g.CellMergedListCount(), 1);
+    const TXlsCellRange m = g.CellMergedList(0);
+    EXPECT_EQ((std::vector<int>{m.Left, m.Top, m.Right, m.Bottom}), (std::vector<int>{1, 6, 3, 7}));
+    ASSERT_EQ(g.HyperLinkCount(), 2);
+    THyperLink l = g.GetHyperLink(1);
+    EXPECT_EQ(l.LinkType, THyperLinkType::hl_URL);
+    EXPECT_EQ(Utf16ToUtf8(l.Text), "https://example.com/a?b=c");
+    EXPECT_EQ(Utf16ToUtf8(l.Hint), "Opens the site");
+    EXPECT_EQ(g.GetHyperLink(2).LinkType, THyperLinkType::hl_CurrentWorkbook);
+    EXPECT_EQ(g.GetColumnWidth(2), 6000);
+    EXPECT_EQ(g.GetRowHeight(4), 500);
+    EXPECT_TRUE(g.HasHPageBreak(5));
+    EXPECT_TRUE(g.HasVPageBreak(2));
+    // Saved again unchanged, the bytes stay the same.
+    EXPECT_EQ(g.SaveToBytes(), g.SaveToBytes());
+}
+
+// Rows of the first sheet as xlrd reads them, as one text per row.
+constexpr char XlrdRows[] = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+out = []
+for s in b.sheets():
+    out.append("[%s] merged=%s" % (s.name, sorted(s.merged_cells)))
+    for r in range(s.nrows):
+        out.append("|".join(repr(c.value) if c.ctype != xlrd.XL_CELL_ERROR else "#err" for c in s.row(r)))
+    out.append("widths=%s" % sorted((k, v.width) for k, v in s.colinfo_map.items() if v.width != 2560 and k < 5))
+print("\n".join(out))
+)PY";
+
+constexpr char XlwtWrite[] = R"PY(
+import sys, xlwt
+w = xlwt.Workbook()
+s = w.add_sheet("Data")
+s.write(0, 0, "Name"); s.write(0, 1, "Value"); s.write(0, 2, "Double")
+for i, (n, v) in enumerate([("alpha", 1), ("beta", 2.5), ("gamma", -3), ("delta", 4)]):
+    s.write(i + 1, 0, n); s.write(i + 1, 1, v)
+    s.write(i + 1, 2, xlwt.Formula("B%d*2" % (i + 2)))
+s.write_merge(6, 6, 0, 1, "Total")
+s.col(1).width = 5000
+o = w.add_sheet("Other")
+o.write(0, 0, "keep")
+o.write(1, 0, 12.25)
+w.save(sys.argv[1])
+print("OK")
+)PY";
+
+// Loads, sets B2, inserts a copy of row 3 at row 3, saves.
+void ModifyForeign(const fs::path& in, const fs::path& out) {
+    TXLSFile f;
+    f.OpenFile(in.string());
+    f.SelectSheet(1);
+    f.SetCellValue(2, 2, Variant(99));
+    f.InsertAndCopyRows(3, 3, 3, 1, false);
+    f.Save(false, out.string(), {}, {}, nullptr);
+}
+
+// The expected rows after ModifyForeign, from the rows before it.
+std::vector<std::string> Modified(const std::vector<std::string>& before, const std::string& b2) {
+    std::vector<std::string> after = before;
+    // before[0] is the sheet line; data rows start at 1.
+    std::string& r2 = after[2];
+    const std::size_t p = r2.find('|');
+    const std::size_t q = r2.find('|', p + 1);
+    r2 = r2.substr(0, p + 1) + b2 + (q == std::string::npos ? "" : r2.substr(q));
+    after.insert(after.begin() + 3, after[3]);
+    return after;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);)
+        v.push_back(line);
+    return v;
+}
+
+TEST_F(XlsOutside, WorkbookFromXlwtLoadsChangesAndSaves) {
+    const fs::path src = Dir / "xlwt.xls", dst = Dir / "xlwt-changed.xls";
+    ASSERT_EQ(Python(XlwtWrite, src.string()), "OK\n");
+    ModifyForeign(src, dst);
+
+    std::vector<std::string> before = Lines(Python(XlrdRows, src.string()));
+    std::vector<std::string> after = Lines(Python(XlrdRows, dst.string()));
+    ASSERT_GE(before.size(), 8u);
+    std::vector<std::string> want = Modified(before, "99.0");
+    want[0] = "[Data] merged=[(7, 8, 0, 2)]";
+    ASSERT_EQ(after.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        // Cached formula results are cleared on save; compare the rest.
+        const std::string a = after[i].substr(0, after[i].rfind('|'));
+        const std::string w = want[i].substr(0, want[i].rfind('|'));
+        EXPECT_EQ(a, w) << "line " << i;
+    }
+    EXPECT_EQ(after.back(), before.back());  // the other sheet and its widths
+
+    const std::string csv = LibreOfficeCsv(dst);
+    EXPECT_EQ(csv,
+              "\"Name\",\"Value\",\"Double\"\n\"alpha\",99,198\n\"beta\",2.5,5\n\"beta\",2.5,5\n\"gamma\",-3,-6\n"
+              "\"delta\",4,8\n,,\n\"Total\",,\n")
+        << csv;
+}
+
+TEST_F(XlsOutside, WorkbookFromLibreOfficeCsvLoadsChangesAndSaves) {
+    const fs::path csv = Dir / "fromcsv.csv", dst = Dir / "fromcsv-changed.xls";
+    std::ofstream(csv) << "city,count,share\nOslo,12,0.5\nLyon,7,0.25\nKyiv,3,0.125\n";
+    const fs::path src = LibreOfficeXls(csv);
+    ASSERT_TRUE(fs::exists(src));
+    ModifyForeign(src, dst);
+
+    const std::vector<std::string> before = Lines(Python(XlrdRows, src.string()));
+    const std::vector<std::string> after = Lines(Python(XlrdRows, dst.string()));
+    EXPECT_EQ(after, Modified(before, "99.0"));
+    EXPECT_EQ(LibreOfficeCsv(dst),
+              "\"city\",\"count\",\"share\"\n\"Oslo\",99,0.5\n\"Lyon\",7,0.25\n\"Lyon\",7,0.25\n\"Kyiv\",3,0.125\n");
+}
+
+}  // namespace
+}  // namespace qor
