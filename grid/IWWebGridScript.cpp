@@ -379,7 +379,8 @@ std::string TQorCustomWebGrid::RenderPostValidate(TIWBaseHTMLComponentContext& A
     for (int i = 0; i < FColumns->Count(); ++i) {
         const std::string& msg = FColumns->Items(i)->RequiredMsg();
         if (msg.empty()) continue;
-        const std::string f = Str(int64_t{i} + 2);
+        // The edited values start at field 4 of the hidden state.
+        const std::string f = Str(int64_t{i} + 4);
         s += "if ((s_ar[" + f + "] == \"\") | (s_ar[" + f + "] == \"&nbsp;\")) {\ralert(\"" + JSString(msg) +
              "\");\rreturn(0);}\r";
     }
