@@ -1,0 +1,294 @@
+// The grid's callbacks through the framework: a page with a string grid of
+// 30 rows, 5 per page, rendered by the session; callbacks posted with the
+// grid's hidden state; replies read by Python's XML parser, their scripts
+// checked by node and run beside the grid's client script.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "grid/IWAdvWebGrid.h"
+#include "platform/web/IWAppForm.h"
+#include "RenderTestUtil.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+class TGridPage : public TIWAppForm {
+public:
+    TQorAdvWebGrid* Grid1;
+    std::vector<std::string> log;
+    TGridPage() {
+        Grid1 = CreateComponent<TQorAdvWebGrid>("Grid1");
+        for (int c = 0; c < 3; ++c) {
+            auto* col = Grid1->Columns().AddDefault();
+            col->SetTitle("Col " + std::to_string(c));
+            col->SetWidth(80);
+        }
+        Grid1->SetRowCount(5);
+        Grid1->SetTotalRows(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 3; ++c) Grid1->SetCells(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
+        Grid1->Controller().SetIndicatorType(itPageNr);
+        Grid1->Controller().SetPosition(cpTop);
+        Grid1->SetAsyncPaging(true);
+    }
+};
+
+// A reply as the outside checker sees it: one line per client call.
+std::string Calls(const std::string& reply) {
+    const std::string path = test::WriteTemp(reply, ".xml");
+    int rc = 0;
+    std::string out = test::RunCheck("/usr/bin/python3 " + std::string(QOR_SOURCE_DIR) +
+                                         "/tests/grid/tools/async_reply.py " + path + " GRID1",
+                                     rc);
+    std::filesystem::remove(path);
+    if (rc != 0) ADD_FAILURE() << "reply check failed: " << out << "\n" << reply;
+    return out;
+}
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (char ch : s) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+// The positional part of the hidden state of a 3-column grid.
+const std::string kState = "00000|R0|0^0|x|||";
+
+struct Session {
+    test::TestApp app;
+    TGridPage* page = nullptr;
+    Session() {
+        page = app.CreateForm<TGridPage>();
+        app.RenderPage();
+    }
+    std::string CallBack(const std::string& handler, const std::string& state = kState) {
+        return app.CallBack("GRID1." + handler, {{"GRID1", state}});
+    }
+};
+
+TEST(AsyncReply, NextPageAnswersTheNewPage) {
+    Session s;
+    const std::string calls = Calls(s.CallBack("DoAsyncNextPage"));
+    EXPECT_EQ(s.page->Grid1->RowOffset(), 5);
+    EXPECT_NE(calls.find("CALL GASetRowOffset [\"[object]\",\"5\",-1]"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("CALL GASetRows [\"[object]\",\"5\"]"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("CALL GASetEditRow"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("CELL 0 0 \"r5c0\""), std::string::npos) << calls;
+    EXPECT_NE(calls.find("CELL 2 4 \"r9c2\""), std::string::npos) << calls;
+    const size_t ctrl = calls.find("CALL GASetCtrl");
+    ASSERT_NE(ctrl, std::string::npos) << calls;
+    EXPECT_NE(calls.find("2 of 6", ctrl), std::string::npos) << calls;
+
+    // The other paging callbacks, in turn.
+    struct Step {
+        std::string handler, state;
+        int offset;
+        std::string indicator;
+    } steps[] = {
+        {"DoAsyncLastPage", kState, 25, "6 of 6"},
+        {"DoAsyncPrevPage", kState, 20, "5 of 6"},
+        {"DoAsyncFirstPage", kState, 0, "1 of 6"},
+        {"DoAsyncGotoPage", kState + "|gotop3", 15, "4 of 6"},
+    };
+    for (const auto& step : steps) {
+        const std::string c = Calls(s.CallBack(step.handler, step.state));
+        EXPECT_EQ(s.page->Grid1->RowOffset(), step.offset) << step.handler;
+        EXPECT_NE(c.find(step.indicator), std::string::npos) << step.handler << "\n" << c;
+        EXPECT_NE(c.find("CALL GASetRowOffset [\"[object]\",\"" + std::to_string(step.offset) + "\""),
+                  std::string::npos)
+            << step.handler;
+    }
+    // Page 6 holds 5 rows; a page past the data answers none (GASetRows "0")
+    // only if it could be reached; the last page is as far as one gets.
+    const std::string last = Calls(s.CallBack("DoAsyncGotoPage", kState + "|gotop5"));
+    EXPECT_NE(last.find("CELL 0 4 \"r29c0\""), std::string::npos) << last;
+}
+
+TEST(AsyncReply, RefusedAndUnregisteredCallbacks) {
+    Session s;
+    // Not offered by the render (no AsyncEdit): ignored.
+    const std::string ignored = s.CallBack("DoAsyncEdit", kState + "|editrow0");
+    EXPECT_NE(ignored.find("<update></update><execute></execute></response>"), std::string::npos) << ignored;
+    EXPECT_EQ(s.page->Grid1->RowOffset(), 0);
+
+    // Forged markers: the error alert, nothing applied, the session goes on.
+    for (const std::string forged : {"|gotop2147483647", "|gotop-1", "|gotopX", "|gotop6"}) {
+        const std::string reply = s.CallBack("DoAsyncGotoPage", kState + forged);
+        const std::string calls = Calls(reply);
+        EXPECT_NE(calls.find("ERROR \"GRID1: "), std::string::npos) << forged << "\n" << calls;
+        EXPECT_EQ(s.page->Grid1->RowOffset(), 0) << forged;
+    }
+    // Rows per page set to 0 by a forged submit, then the last page: one
+    // page of all rows, no division by zero.
+    s.app.Submit("GRID1", "RowCount0", {{"GRID1", kState}});
+    EXPECT_EQ(test::TestApp::AlertOf(s.app.LastReply().body), "");
+    EXPECT_EQ(s.page->Grid1->RowCount(), 0);
+    const std::string calls = Calls(s.CallBack("DoAsyncLastPage"));
+    EXPECT_EQ(s.page->Grid1->RowOffset(), 0);
+    EXPECT_NE(calls.find("CALL GASetRows [\"[object]\",\"30\"]"), std::string::npos) << calls;
+}
+
+TEST(AsyncReply, FullSubmitPaging) {
+    Session s;
+    struct Step {
+        std::string command;
+        int offset;
+        std::string indicator;
+    } steps[] = {
+        {"Goto5", 25, "6 of 6"}, {"Prev", 20, "5 of 6"}, {"First", 0, "1 of 6"},
+        {"Next", 5, "2 of 6"},   {"Last", 25, "6 of 6"}, {"RowCount10", 20, "3 of 3"},
+    };
+    for (const auto& step : steps) {
+        const std::string html = s.app.Submit("GRID1", step.command, {{"GRID1", kState}});
+        EXPECT_EQ(test::TestApp::AlertOf(html), "") << step.command;
+        EXPECT_EQ(s.page->Grid1->RowOffset(), step.offset) << step.command;
+        EXPECT_NE(html.find(step.indicator), std::string::npos) << step.command;
+    }
+    // A forged page number: the page's error alert, the grid as it was.
+    const std::string html = s.app.Submit("GRID1", "Goto2147483647", {{"GRID1", kState}});
+    EXPECT_EQ(test::TestApp::AlertOf(html), "Page index out of bounds (2147483647)");
+    EXPECT_EQ(s.page->Grid1->RowOffset(), 20);
+}
+
+TEST(AsyncReply, TypedTextTravelsExactly) {
+    const std::string typed[] = {"a|b^c", "\"", "\\", "]]>", "</script>", "x~y,z;%", "line1\r\nline2", "\xE2\x80\xA8"};
+    Session s;
+    TQorAdvWebGrid& g = *s.page->Grid1;
+    for (size_t i = 0; i < std::size(typed); ++i) g.SetCells(static_cast<int>(i % 3), static_cast<int>(5 + i / 3), typed[i]);
+    const std::string calls = Calls(s.CallBack("DoAsyncNextPage"));
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        const std::string cell = "CELL " + std::to_string(i % 3) + " " + std::to_string(i / 3) + " ";
+        const size_t at = calls.find(cell);
+        ASSERT_NE(at, std::string::npos) << cell << "\n" << calls;
+        // Compare through node's JSON form of the decoded text.
+        const std::string line = calls.substr(at + cell.size(), calls.find('\n', at) - at - cell.size());
+        std::string expected = typed[i];
+        if (expected == "line1\r\nline2") {
+            EXPECT_EQ(line, "\"line1\\r\\nline2\"");
+        } else if (expected == "\xE2\x80\xA8") {
+            EXPECT_EQ(line, "\"\xE2\x80\xA8\"");
+        } else {
+            EXPECT_EQ(line, JsonText(expected)) << typed[i];
+        }
+    }
+}
+
+TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
+    Session s;
+    TQorAdvWebGrid& g = *s.page->Grid1;
+    std::vector<std::string> log;
+    g.SetAsyncSorting(true);
+    g.SortSettings().SetShow(true);
+    g.OnAsyncColumnHeaderClick = [&](TQorCustomWebGrid&, TStringList&, int c) { log.push_back("header " + std::to_string(c)); };
+    g.SetOnAsyncSortClick([&](TQorCustomWebGrid&, TStringList&, int c) { log.push_back("sort " + std::to_string(c)); });
+    s.app.RenderPage();
+    const std::string first = Calls(s.CallBack("DoAsyncColumnHeaderClick", kState + "|chclick1"));
+    const std::string second = Calls(s.CallBack("DoAsyncSortClick", kState + "|chclick1"));
+    EXPECT_EQ(log, (std::vector<std::string>{"header 1", "sort 1"}));
+    EXPECT_EQ(g.SortSettings().Column(), 1);
+    // Sorted by the texts of column 1 (descending after the toggle).
+    EXPECT_NE(first.find("CELL 1 0 \"r9c1\""), std::string::npos) << first;
+    EXPECT_NE(first.find("CONTROL {"), std::string::npos) << first;
+    EXPECT_NE(second.find("CELL 1 0 \"r9c1\""), std::string::npos) << second;
+    // A forged column: refused, nothing sorted again.
+    const std::string forged = Calls(s.CallBack("DoAsyncColumnHeaderClick", kState + "|chclick3"));
+    EXPECT_NE(forged.find("ERROR \"GRID1: Column index out of bounds (3)\""), std::string::npos) << forged;
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(AsyncReply, RowEditPostValidateAndCancel) {
+    Session s;
+    TQorAdvWebGrid& g = *s.page->Grid1;
+    g.SetAsyncEdit(true);
+    g.SetMouseSelect(msEdit);
+    for (int c = 0; c < 3; ++c) g.Columns()[c].SetEditor(edEdit);
+    g.Columns()[1].SetRequiredMsg("Value required");
+    g.OnAsyncPostValidate = [](TQorCustomWebGrid&, TStringList& data, bool& allow, bool& editMode,
+                               std::string& message) {
+        if (data.Count() > 1 && data[1].empty()) {
+            allow = false;
+            editMode = true;
+            message = "Column 1 needs \"a value\" </script>";
+        }
+    };
+    g.OnAsyncPost = [](TQorCustomWebGrid& grid, TStringList&) { grid.AsyncSetCell(2, 2, "<b>done</b>"); };
+    const std::string page = s.app.RenderPage();
+    // The required-field check reads the edited values where the state
+    // keeps them (field 4 on).
+    EXPECT_NE(page.find("if ((s_ar[5] == \"\") | (s_ar[5] == \"&nbsp;\"))"), std::string::npos);
+
+    const std::string edit = Calls(s.CallBack("DoAsyncEdit", kState + "|editrow2"));
+    EXPECT_EQ(g.State(), gsEdit);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    EXPECT_NE(edit.find("CALL GASetRowOffset [\"[object]\",\"0\",-1,2]"), std::string::npos) << edit;
+
+    // Refused: the message (escaped in the script, exact in the alert), the
+    // row still in edit, nothing stored.
+    const std::string refused = Calls(s.CallBack("DoAsyncPost", "00000|R0|0^0|x|new|&nbsp;|z"));
+    EXPECT_NE(refused.find("CALL GAPostValidate [\"[object]\",\"Column 1 needs \\\"a value\\\" </script>\"]"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("CALL GAPost "), std::string::npos) << refused;
+    EXPECT_EQ(g.Cells(0, 2), "r2c0");
+    EXPECT_EQ(g.State(), gsEdit);
+
+    // Accepted: typed texts stored exactly; the handler's cell reaches the
+    // browser in the same reply.
+    const std::string posted =
+        Calls(s.CallBack("DoAsyncPost", "00000|R0|0^0|x|a%7Cb%5Ec|%22\\]]></script>|x~y%2C%3B%25%0D%0A"));
+    EXPECT_NE(posted.find("CALL GAPost [\"\",\"[object]\",2]"), std::string::npos) << posted;
+    EXPECT_EQ(g.Cells(0, 2), "a|b^c");
+    EXPECT_EQ(g.Cells(1, 2), "\"\\]]></script>");
+    EXPECT_EQ(g.Cells(2, 2), "<b>done</b>") << "the handler's value wins over the posted one";
+    EXPECT_NE(posted.find("CELL 2 2 \"<b>done</b>\""), std::string::npos) << posted;
+    EXPECT_NE(posted.find("CONTROL {"), std::string::npos) << posted;
+    EXPECT_EQ(g.State(), gsBrowse);
+
+    // Edit again and cancel: the row keeps its values. (The cancel control
+    // of a data-button column registers the callback; this page has none.)
+    Calls(s.CallBack("DoAsyncEdit", kState + "|editrow2"));
+    s.app.InSession([&] {
+        s.app.Session().RegisterCallBack(
+            "GRID1.DoAsyncCancel", [&g](TStringList& p) { g.DoAsyncCallBack("DoAsyncCancel", p); }, &g);
+    });
+    const std::string cancelled = Calls(s.CallBack("DoAsyncCancel", "00000|R0|0^0|x|zzz|zzz|zzz"));
+    EXPECT_NE(cancelled.find("CALL GASetEditRow"), std::string::npos) << cancelled;
+    EXPECT_EQ(g.Cells(0, 2), "a|b^c");
+    EXPECT_EQ(g.State(), gsBrowse);
+}
+
+TEST(AsyncReply, CellActionsNameRowsConsistently) {
+    Session s;
+    TQorAdvWebGrid& g = *s.page->Grid1;
+    std::vector<std::string> log;
+    g.Columns()[0].SetColumnType(ctCheckbox);
+    g.OnAsyncCheckClick = [&](TQorCustomWebGrid&, TStringList&, int r, int c) {
+        log.push_back("async " + std::to_string(r) + "," + std::to_string(c));
+    };
+    g.OnCheckClick = [&](TQorCustomWebGrid&, int r, int c) {
+        log.push_back("submit " + std::to_string(r) + "," + std::to_string(c));
+    };
+    s.app.Submit("GRID1", "Goto2", {{"GRID1", kState}});
+    ASSERT_EQ(g.RowOffset(), 10);
+    // The same click (row 3 of the page, column 0) by callback and by
+    // submit, then the header box of the column.
+    Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr3|cellc0"));
+    s.app.Submit("GRID1", "CheckClick3:0", {{"GRID1", kState}});
+    Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr-1|cellc0"));
+    s.app.Submit("GRID1", "CheckClick-1:0", {{"GRID1", kState}});
+    EXPECT_EQ(log, (std::vector<std::string>{"async 13,0", "submit 13,0", "async -1,0", "submit -1,0"}));
+    // A row the page does not hold.
+    const std::string forged = Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr5|cellc0"));
+    EXPECT_NE(forged.find("ERROR \"Row index out of bounds (5)\""), std::string::npos) << forged;
+    EXPECT_EQ(log.size(), 4u);
+}
+
+}  // namespace
+}  // namespace qor
