@@ -1,0 +1,263 @@
+// Loading and saving the string-cell grid as delimited text: files and
+// streams, growth of rows and columns, encodings, and refused files that
+// leave the grid as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "grid/IWWebGridCSV.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CSVFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qor-csv-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+};
+
+using Table = std::vector<std::vector<std::string>>;
+
+Table CellsOf(TQorCustomAdvWebGrid& g) {
+    Table t;
+    for (int r = 0; r < g.TotalRows(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < g.Columns().Count(); ++c) row.push_back(g.Cells(c, r));
+        t.push_back(row);
+    }
+    return t;
+}
+
+void Fill(TQorCustomAdvWebGrid& g, const Table& t) {
+    size_t cols = 0;
+    for (const auto& row : t) cols = std::max(cols, row.size());
+    while (static_cast<size_t>(g.Columns().Count()) < cols) g.Columns().Add();
+    g.SetTotalRows(static_cast<int>(t.size()));
+    for (size_t r = 0; r < t.size(); ++r)
+        for (size_t c = 0; c < t[r].size(); ++c) g.SetCells(static_cast<int>(c), static_cast<int>(r), t[r][c]);
+}
+
+// Cells that need quoting, line breaks of every kind, quotes and text
+// beyond ASCII.
+const Table kAwkward = {
+    {"plain", "with, comma", "semi;colon", "say \"hi\""},
+    {"", "\"\"", "l1\r\nl2", "l1\nl2\rl3"},
+    {" lead and trail ", "</script><b>", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x9A\x97"},
+    {"#|@*-+&", "\t", "\"", "last"},
+};
+
+TEST_F(CSVFile, LoadAddsColumnsAndSetsRows) {
+    TQorAdvWebGrid g;  // 10 rows, no columns
+    LoadFromCSV(g, Write("a.csv", "Make;Model;Year\r\nAudi;A4;2001\r\nFiat;Panda;1999\r\n"));
+    EXPECT_EQ(g.TotalRows(), 3);
+    EXPECT_EQ(g.Columns().Count(), 3);
+    EXPECT_EQ(CellsOf(g), (Table{{"Make", "Model", "Year"}, {"Audi", "A4", "2001"}, {"Fiat", "Panda", "1999"}}));
+    // Detected for this load only.
+    EXPECT_EQ(g.Delimiter(), '\0');
+    EXPECT_TRUE(g.Invalidated());
+}
+
+TEST_F(CSVFile, SetDelimiterIsUsedAsItStands) {
+    TQorAdvWebGrid g;
+    g.SetDelimiter(';');
+    LoadFromCSV(g, Write("a.csv", "a,b;c\r\n"));
+    EXPECT_EQ(CellsOf(g), (Table{{"a,b", "c"}}));
+    EXPECT_EQ(g.Delimiter(), ';');
+}
+
+TEST_F(CSVFile, ManyLinesGrowToTheExactCount) {
+    std::string text;
+    for (int i = 0; i < 2500; ++i) text += std::to_string(i) + ",x\r\n";
+    TQorAdvWebGrid g;
+    LoadFromCSV(g, Write("big.csv", text));
+    EXPECT_EQ(g.TotalRows(), 2500);
+    EXPECT_EQ(g.Cells(0, 2499), "2499");
+}
+
+TEST_F(CSVFile, InsertAppendsAfterTheRows) {
+    TQorAdvWebGrid g;
+    Fill(g, {{"r0"}, {"r1"}, {"r2"}, {"r3"}, {"r4"}});
+    InsertFromCSV(g, Write("i.csv", "a,1\nb,2\nc,3\n"));
+    EXPECT_EQ(g.TotalRows(), 8);
+    EXPECT_EQ(g.Cells(0, 4), "r4");
+    EXPECT_EQ(g.Cells(0, 5), "a");
+    EXPECT_EQ(g.Cells(1, 7), "3");
+}
+
+TEST_F(CSVFile, RowsTheLineDoesNotReachKeepTheirText) {
+    TQorAdvWebGrid g;
+    Fill(g, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}, {"j", "k", "l"}});
+    LoadFromCSV(g, Write("s.csv", "1,2,3\r\n\r\n4\r\n"));
+    // Three lines: the fourth row goes, the empty line keeps row 1, the short
+    // line keeps columns 1 and 2 of row 2.
+    EXPECT_EQ(CellsOf(g), (Table{{"1", "2", "3"}, {"d", "e", "f"}, {"4", "h", "i"}}));
+}
+
+TEST_F(CSVFile, RefusedFilesLeaveTheGridAsItWas) {
+    TQorAdvWebGrid g;
+    const Table before = {{"keep", "me"}, {"as", "is"}};
+    Fill(g, before);
+    g.SetRowCount(1);
+    g.SetPage(1);
+
+    EXPECT_THROW(LoadFromCSV(g, Path("missing.csv")), EFOpenError);
+    EXPECT_THROW(InsertFromCSV(g, dir_.string()), EFileStreamError);  // a folder, not a file
+
+    std::string wide(kMaxCSVColumns + 1, ',');
+    EXPECT_THROW(LoadFromCSV(g, Write("wide.csv", "a" + wide + "\r\n")), EGridCSVError);
+
+    {
+        std::ofstream out(Path("huge.csv"), std::ios::binary);
+        out.seekp(kMaxCSVBytes);
+        out.put('x');
+    }
+    EXPECT_THROW(LoadFromCSV(g, Path("huge.csv")), EGridCSVError);
+
+    EXPECT_EQ(CellsOf(g), before);
+    EXPECT_EQ(g.Columns().Count(), 2);
+    EXPECT_EQ(g.Page(), 1);
+
+    try {
+        LoadFromCSV(g, Path("missing.csv"));
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("Cannot open file"), std::string::npos) << e.Message();
+    }
+}
+
+TEST_F(CSVFile, RoundTripKeepsEveryCell) {
+    struct Case {
+        const char* what;
+        char delimiter;
+        bool unicode;
+        bool quoteEmpty;
+    };
+    const Case cases[] = {
+        {"detected comma", '\0', false, false},
+        {"semicolon", ';', false, false},
+        {"tab", '\t', false, true},
+        {"UTF-16", '\0', true, false},
+        {"bar, UTF-16, quoted empties", '|', true, true},
+    };
+    for (const Case& c : cases) {
+        TQorAdvWebGrid out;
+        out.SetDelimiter(c.delimiter);
+        out.SetQuoteEmptyCells(c.quoteEmpty);
+        Fill(out, kAwkward);
+        SaveToCSV(out, Path("rt.csv"), c.unicode);
+
+        TQorAdvWebGrid in;
+        in.SetTotalRows(0);
+        in.SetDelimiter(c.delimiter);
+        LoadFromCSV(in, Path("rt.csv"));
+        EXPECT_EQ(CellsOf(in), kAwkward) << c.what;
+    }
+}
+
+TEST_F(CSVFile, SavedBytes) {
+    TQorAdvWebGrid g;
+    Fill(g, {{"a,b", "c;d", ""}, {"x\r\ny", "q\"", "\xC3\xA9"}});
+    SaveToCSV(g, Path("plain.csv"));
+    EXPECT_EQ(Read("plain.csv"), "\"a,b\",c;d,\r\n\"x\r\ny\",\"q\"\"\",\xC3\xA9\r\n");
+
+    g.SetQuoteEmptyCells(true);
+    SaveToCSV(g, Path("quoted.csv"), true);
+    const std::string u = Read("quoted.csv");
+    ASSERT_GE(u.size(), 4u);
+    EXPECT_EQ(u.substr(0, 4), std::string("\xFF\xFE\"\0", 4));
+    EXPECT_EQ(u.substr(u.size() - 4), std::string("\r\0\n\0", 4));
+
+    // Saving replaces the file; an empty grid writes nothing.
+    g.SetTotalRows(0);
+    SaveToCSV(g, Path("plain.csv"));
+    EXPECT_EQ(Read("plain.csv"), "");
+}
+
+TEST_F(CSVFile, AppendKeepsTheExistingText) {
+    TQorAdvWebGrid g;
+    Fill(g, {{"n", "1"}, {"m", "2"}});
+    // Existing text ends without a line end and holds a quoted LF.
+    Write("ap.csv", "\"old\nline\",0");
+    AppendToCSV(g, Path("ap.csv"));
+    EXPECT_EQ(Read("ap.csv"), "\"old\nline\",0\r\nn,1\r\nm,2\r\n");
+
+    TQorAdvWebGrid back;
+    LoadFromCSV(back, Path("ap.csv"));
+    EXPECT_EQ(CellsOf(back), (Table{{"old\nline", "0"}, {"n", "1"}, {"m", "2"}}));
+
+    // A missing file is created.
+    AppendToCSV(g, Path("new.csv"));
+    EXPECT_EQ(Read("new.csv"), "n,1\r\nm,2\r\n");
+}
+
+TEST_F(CSVFile, CodePages) {
+    // Bytes that are not UTF-8 read as Windows-1252.
+    TQorAdvWebGrid g;
+    LoadFromCSV(g, Write("ansi.csv", "caf\xE9,\x80\r\n"));
+    EXPECT_EQ(CellsOf(g), (Table{{"caf\xC3\xA9", "\xE2\x82\xAC"}}));
+
+    // A byte-order mark decides.
+    LoadFromCSV(g, Write("bom.csv", "\xEF\xBB\xBF" "a,\xC3\xA9\r\n"));
+    EXPECT_EQ(CellsOf(g), (Table{{"a", "\xC3\xA9"}}));
+
+    // OemConvert: code page 437 both ways.
+    g.SetOemConvert(true);
+    LoadFromCSV(g, Write("oem.csv", "caf\x82,\xE1\r\n"));
+    EXPECT_EQ(CellsOf(g), (Table{{"caf\xC3\xA9", "\xC3\x9F"}}));
+    SaveToCSV(g, Path("oem-out.csv"));
+    EXPECT_EQ(Read("oem-out.csv"), "caf\x82,\xE1\r\n");
+}
+
+TEST_F(CSVFile, Streams) {
+    TQorAdvWebGrid out;
+    Fill(out, kAwkward);
+    TMemoryStream stream;
+    stream.WriteBytes("head");
+    SaveToStream(out, stream);  // at the stream's position
+    EXPECT_EQ(stream.Bytes().substr(0, 4), "head");
+
+    TMemoryStream body;
+    SaveToStream(out, body);
+    body.SetPosition(body.Size());  // loading starts at 0 whatever the position
+    TQorAdvWebGrid in;
+    LoadFromStream(in, body);
+    EXPECT_EQ(CellsOf(in), kAwkward);
+
+    // Streams detect among five candidates only.
+    TStringStream at("a@b\r\nc@d\r\n");
+    TQorAdvWebGrid single;
+    LoadFromStream(single, at);
+    EXPECT_EQ(CellsOf(single), (Table{{"a@b"}, {"c@d"}}));
+
+    TQorAdvWebGrid empty;
+    empty.SetTotalRows(0);
+    TMemoryStream none;
+    SaveToStream(empty, none);
+    EXPECT_EQ(none.Size(), 0);
+}
+
+}  // namespace
+}  // namespace qor
