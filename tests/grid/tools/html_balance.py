@@ -25,6 +25,9 @@ class Checker(HTMLParser):
             self.fault = "%s at %d:%d (open: %s)" % (text, line, col, "/".join(self.stack[-6:]))
 
     def handle_starttag(self, tag, attrs):
+        # An option's end tag may be left out: the next option closes it.
+        if tag == "option" and self.stack and self.stack[-1] == "option":
+            self.stack.pop()
         parent = self.stack[-1] if self.stack else ""
         if tag in ("td", "th") and parent != "tr":
             self.fail("<%s> outside a row" % tag)
@@ -47,6 +50,8 @@ class Checker(HTMLParser):
     def handle_endtag(self, tag):
         if tag in VOID:
             return
+        if tag == "select" and self.stack and self.stack[-1] == "option":
+            self.stack.pop()
         for i in range(len(self.stack) - 1, -1, -1):
             if self.stack[i] == tag:
                 if i != len(self.stack) - 1:

@@ -1,0 +1,299 @@
+// Cell editors: the in-cell editors of the edited row, the hidden direct
+// editors, the dynamic-column inputs, and the spin and date-picker editors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "grid/IWAdvWebGrid.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWServerController.h"
+#include "tests/grid/RenderTestUtil.h"
+
+namespace qor {
+namespace {
+
+using test::CountOf;
+using test::FillGrid;
+using test::GridRender;
+using test::HtmlBalanceFault;
+using test::ScriptSyntaxFault;
+
+struct EditGrid : TQorAdvWebGrid {
+    EditGrid() { FGridState = gsEdit; }
+};
+
+// The scripts of a rendered fragment, joined (contents of its script
+// elements, whatever their letter case).
+std::string ScriptsOf(const std::string& html) {
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t open = std::string::npos;
+        for (const char* tag : {"<script", "<Script", "<SCRIPT"}) open = std::min(open, html.find(tag, at));
+        if (open == std::string::npos) break;
+        const size_t body = html.find('>', open) + 1;
+        size_t close = std::string::npos;
+        for (const char* tag : {"</script>", "</Script>", "</SCRIPT>"}) close = std::min(close, html.find(tag, body));
+        out += html.substr(body, close - body) + "\n";
+        at = close + 1;
+    }
+    return out;
+}
+
+TEST(GridEditors, InCellEditorsOfTheEditedRow) {
+    struct Case {
+        TQorColumnEditor editor;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {edEdit, "a \"b\"\r\nc", "TYPE=\"text\" VALUE=\"a &#034;b&#034;\\nc\" style=\"border-style:solid;border-width:1px;"},
+        {edEdit, "x", "onkeypress=\"return KeyPress(GRID1Obj,this,0,event,true,0,0,0,1)\" onkeydown=\"return "
+                      "KeyDown(GRID1Obj,this,0,0,event)\"  onkeyup=\"\" onfocus=\"GRID1Obj.focusel=this;StartEdit("
+                      "GRID1Obj,this,0,0,GRID1IWCL)\" id=\"G0D0C0\">"},
+        {edEditNumeric, "12", "onkeyup=\"return WGKeyUp(this);\" onfocus=\"GRID1Obj.focusel=this;\"  id=\"G0D0C0\">"},
+        {edPassword, "pw", "TYPE=\"password\" VALUE=\"pw\""},
+        {edCheckbox, "TRUE", "<INPUT onclick=\"UpdCheck(GRID1Obj,this,0,0)\" TYPE=\"checkbox\" CHECKED id=\"G0D0C0\">"},
+        {edCheckbox, "True", "TYPE=\"checkbox\" CHECKED id="},
+        {edCheckbox, "no", "TYPE=\"checkbox\"  id="},
+        {edMemo, "one\\ntwo<br>three", ">one\rtwo\rthree</TEXTAREA>"},
+        {edCombo, "B", "<SELECT style=\"font-size:10pt;;width:100%\" onblur=\"WGUpdEdit(GRID1Obj,this,0,0,GRID1IWCL)\""},
+        {edPopupEdit, "l1\rl2", ">l1<br>l2</DIV>"},
+        {edSpinEdit, "5", "<DIV  id=\"G0D0C0\"><Script Language=\"JavaScript\">\rvar G01R1decrement;"},
+        {edDatePicker, "3/4/2012", "value=\"3/4/2012\" onblur=\"G011NInpBlur(this)\""},
+    };
+    for (const Case& tc : cases) {
+        GridRender g;
+        EditGrid grid;
+        FillGrid(grid, 2, 2);
+        grid.Columns()[0].SetEditor(tc.editor);
+        grid.Columns()[0].ComboItems().SetCommaText("A,B");
+        grid.SetCells(0, 0, tc.text);
+        const std::string html = g.Table(grid);
+        EXPECT_NE(html.find(tc.expected), std::string::npos) << tc.editor << "\n" << html.substr(0, 4000);
+        EXPECT_EQ(HtmlBalanceFault(html), "") << tc.editor;
+        EXPECT_NE(html.find("<DIV style=\"display:none;\" id=\"CVG0R0C0\">"), std::string::npos);
+        // The edited cell shows its editor, not its content.
+        EXPECT_EQ(html.find("id=\"G0D0C0\">" + tc.text + "</DIV>"), std::string::npos);
+        EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "") << tc.editor;
+    }
+}
+
+TEST(GridEditors, TypedMarkupInEditorValuesStaysText) {
+    // A grid that shows its texts as text: typed markup is inert in the
+    // content, the kept value and every editor.
+    const std::string typed = "\"><img src=x onerror=alert(1)></textarea><script>alert(2)</script>";
+    for (TQorColumnEditor editor : {edEdit, edEditNumeric, edEditHex, edPassword, edMemo, edSpinEdit, edDatePicker,
+                                    edPopupEdit}) {
+        GridRender g;
+        EditGrid grid;
+        FillGrid(grid, 1, 1);
+        grid.SetAutoHTMLAdapt(true);
+        grid.Columns()[0].SetEditor(editor);
+        grid.SetCells(0, 0, typed);
+        const std::string html = g.Table(grid);
+        EXPECT_EQ(HtmlBalanceFault(html), "") << editor;
+        EXPECT_EQ(html.find("<img"), std::string::npos) << editor;
+        EXPECT_EQ(html.find("<script>alert"), std::string::npos) << editor;
+        EXPECT_EQ(html.find("</textarea>"), std::string::npos) << editor;
+        EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "") << editor;
+    }
+    // In the editors of an author's HTML cell a quote or a tag cannot end
+    // the value's attribute or text area.
+    for (TQorColumnEditor editor : {edEdit, edEditNumeric, edMemo, edSpinEdit}) {
+        GridRender g;
+        EditGrid grid;
+        FillGrid(grid, 1, 1);
+        grid.Columns()[0].SetEditor(editor);
+        grid.SetCells(0, 0, "a\" onfocus=\"alert(1)</textarea><i>x</i>");
+        const std::string html = g.Table(grid);
+        // The editor follows the kept cell HTML and ends the cell.
+        const size_t from = html.find("</DIV>", html.find("id=\"CVG0R0C0\"")) + 6;
+        const std::string ed = html.substr(from, html.find("</TD></TR>", from) - from);
+        if (editor == edMemo)  // in a text area only its end tag would end the text
+            EXPECT_EQ(ed.find("</textarea><i>"), std::string::npos) << ed;
+        else  // in an attribute only a quote would end the value
+            EXPECT_EQ(ed.find("\" onfocus=\"alert"), std::string::npos) << editor << ed;
+        EXPECT_EQ(HtmlBalanceFault(html), "") << editor;
+    }
+}
+
+TEST(GridEditors, AsyncEditWrapsEveryCellAndShowsOnlyTheEditRow) {
+    GridRender g;
+    EditGrid grid;
+    FillGrid(grid, 2, 3);
+    grid.Columns()[0].SetEditor(edEdit);
+    grid.SetAsyncEdit(true);
+    grid.OnAsyncEditDone = [](TQorCustomWebGrid&, TStringList&, int, int, const std::string&) {};
+    const std::string html = g.Table(grid);
+    EXPECT_EQ(CountOf(html, "id=\"HEG0R"), 6u);
+    EXPECT_NE(html.find("<DIV id=\"HEG0R0C0\">"), std::string::npos);
+    EXPECT_NE(html.find("<DIV style=\"display:none;\"  id=\"HEG0R1C0\">"), std::string::npos);
+    EXPECT_NE(html.find("id=\"G0AER1C0\""), std::string::npos);
+    // The edit row's content stays, hidden; other rows show theirs.
+    EXPECT_NE(html.find("<DIV style=\"width:100%;display:none;\" id=\"G0D0C0\">r0c0</DIV>"), std::string::npos);
+    EXPECT_NE(html.find("<DIV style=\"width:100%;\" id=\"G0D1C0\">r1c0</DIV>"), std::string::npos);
+    EXPECT_TRUE(g.app.Session().HasCallBack("GRID1.DoAsyncEditDone"));
+    EXPECT_NE(g.ctx->InitProc().find("G0FocusInit(\"G0D0C0\")"), std::string::npos);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+}
+
+TEST(GridEditors, HiddenDirectEditorsFromTheFirstRow) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 3);
+    grid.SetMouseSelect(msEdit);
+    grid.Columns()[0].SetEditor(edEdit);
+    grid.Columns()[1].SetEditor(edCheckbox);
+    grid.Columns()[1].SetColumnType(ctDynCheckBox);
+    grid.Columns()[2].SetEditor(edCombo);
+    grid.Columns()[2].ComboItems().SetCommaText("x,y");
+    const std::string html = g.Table(grid);
+    EXPECT_EQ(CountOf(html, "<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C"), 2u);
+    EXPECT_NE(html.find("<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C0\"><INPUT "
+                        "onblur=\"UpdDirEdit(GRID1Obj,this,0,0,GRID1IWCL);\" TYPE=\"text\" VALUE=\"r0c0\""),
+              std::string::npos);
+    EXPECT_EQ(html.find("id=\"HEG0C1\""), std::string::npos);
+    EXPECT_NE(html.find("<SELECT style=font-size:10pt;;\"width:80px;\" onblur=\"UpdDirEdit(GRID1Obj,this,2,0,GRID1IWCL);"
+                        "UpdCombo(GRID1Obj,this,2,0,GRID1IWCL)\""),
+              std::string::npos);
+    // They follow the table.
+    EXPECT_GT(html.find("id=\"HEG0C0\""), html.rfind("</TABLE>", html.find("id=\"HEG0C0\"")));
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+}
+
+TEST(GridEditors, DynamicInputsKeepTheirStore) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 3, 2);
+    grid.Columns()[0].SetColumnType(ctDynEdit);
+    grid.Columns()[0].SetDefaultDynEdit("0");
+    grid.Columns()[0].SetDynEditor(deSigned);
+    grid.Columns()[1].SetColumnType(ctDynCheckBox);
+    grid.Columns()[2].SetColumnType(ctDynMemo);
+    grid.SetCells(0, 0, "7");
+    grid.SetDynEditText(0, 1, "9");
+    grid.SetCells(0, 1, "8");
+    grid.SetDynEditText(1, 0, "1");
+    grid.SetDynEditText(1, 1, "0");
+    grid.SetDynEditText(2, 0, "a</textarea>");
+    const std::string html = g.Table(grid);
+    EXPECT_EQ(grid.GetDynEditText(0, 0), "7");  // adopted from the cell
+    EXPECT_EQ(grid.GetDynEditText(0, 1), "9");  // kept, the cell ignored
+    EXPECT_NE(html.find("TYPE=\"TEXT\" id=\"G0D0C0\" NAME=\"C0\"  onkeydown=\"\" onkeyup=\"return "
+                        "G0DynaEditUpdate(this,0,0,0,event)\" onblur=\"G0DynaEditDone(this,0,0,event)\" value=\"7\" "
+                        "onkeypress=\"return KeyPress(GRID1Obj,this,1,event,true,0,0,0)\">"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("value=\"9\""), std::string::npos);
+    EXPECT_NE(html.find("onclick=\"return G0DynaEditUpdate(this,1,0,2)\" id=\"G0D0C1\" CHECKED>"), std::string::npos);
+    EXPECT_NE(html.find("onclick=\"return G0DynaEditUpdate(this,1,1,2)\" id=\"G0D1C1\">"), std::string::npos);
+    EXPECT_NE(html.find(">a&lt;/textarea></TEXTAREA>"), std::string::npos);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+}
+
+class GridPickers : public ::testing::Test {
+protected:
+    void SetUp() override { SetGServerController(&g.app.Controller()); }
+    void TearDown() override { SetGServerController(nullptr); }
+    GridRender g;
+};
+
+TEST_F(GridPickers, SpinEditor) {
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 1, 1);
+    std::string html = g.app.InSession([&] {
+        return grid.RenderSpinEditor("S1", 4, 100, taRightJustify, "5\"x", clWindow, 10, -10, false, "doit(ctrl)", false);
+    });
+    EXPECT_NE(html.find(" maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
+                        "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""),
+              std::string::npos);
+    EXPECT_NE(html.find("S1ClickProc(S1,2);return false;\""), std::string::npos);
+    EXPECT_EQ(html.find("setInterval"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+
+    grid.SetEnabled(false);
+    html = g.app.InSession([&] {
+        return grid.RenderSpinEditor("S1", 0, 100, taLeftJustify, "", 0xFFFFFF, 10, 0, true, "doit(ctrl)", true);
+    });
+    EXPECT_NE(html.find("<BUTTON id=\"S1upbtnIE\"  DISABLED onMouseUp="), std::string::npos);
+    EXPECT_NE(html.find("background-color:#FFFFFF;"), std::string::npos);
+    EXPECT_NE(html.find("S1increment = setInterval(\"S1StartSpinUp(el)\",200);"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
+
+    // Pictures go through the image cache: one file each, whatever the renders.
+    TIPicture up;
+    TRasterImage image(4, 4);
+    TStringStream stream(EncodePng(image));
+    up.LoadFromStream(&stream);
+    grid.Glyphs().SetSpinEditButtonUpImage(up);
+    grid.SetEnabled(true);
+    std::string first, second;
+    g.app.InSession([&] {
+        first = grid.RenderSpinEditor("S1", 0, 100, taLeftJustify, "", clWindow, 10, 0, true, "f()", false);
+        second = grid.RenderSpinEditor("S1", 0, 100, taLeftJustify, "", clWindow, 10, 0, true, "f()", false);
+        return 0;
+    });
+    EXPECT_EQ(first, second);
+    const std::string dir = g.app.InSession([&] { return g.app.Session().UserCacheDir(); });
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_NE(first.find("<img src=\"/"), std::string::npos);
+    EXPECT_NE(first.find("onMouseDown=\"S1ClickProc(S1,1);\">"), std::string::npos);
+}
+
+TEST_F(GridPickers, DatePicker) {
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 1, 1);
+    const int days = grid.NameOfDays().Count();
+    std::string html;
+    for (int i = 0; i < 3; ++i)
+        html = g.app.InSession([&] {
+            return grid.RenderDatePicker("D1", 160, "Arial", 9, "UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL)", "3/4/2012",
+                                         0xC0C0C0);
+        });
+    EXPECT_EQ(grid.NameOfDays().Count(), days);  // rendering does not grow the list
+    EXPECT_NE(html.find("size=\"17\" value=\"3/4/2012\" onblur=\"D1NInpBlur(this)\""), std::string::npos) << html;
+    EXPECT_NE(html.find("width=\\\"22\\\" height=\\\"22\\\""), std::string::npos);
+    EXPECT_NE(html.find("id=\"GRID1datepicker\""), std::string::npos);
+    EXPECT_NE(html.find("style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"),
+              std::string::npos);
+    EXPECT_NE(html.find("var sep = '/';"), std::string::npos);
+    EXPECT_NE(html.find("UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL);"), std::string::npos);
+    EXPECT_EQ(html.find("<#"), std::string::npos);
+    EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+
+    // An empty value leaves the input empty; an impossible date shows today.
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", 0); });
+    EXPECT_NE(html.find("value=\"\" onblur="), std::string::npos);
+    const std::string today = grid.DateToCellText(Date());
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "31/4/2012", 0); });
+    EXPECT_NE(html.find("value=\"" + today + "\""), std::string::npos);
+    grid.SetDateFormat(gdUS);
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "3/4/2012", 0); });
+    EXPECT_NE(html.find("var D1Nformat = 1;"), std::string::npos);
+    EXPECT_NE(html.find("value=\"3/4/2012\""), std::string::npos);
+}
+
+TEST(GridEditors, CheckboxEditorIgnoresLetterCase) {
+    for (const char* text : {"TRUE", "true", "True"}) {
+        GridRender g;
+        EditGrid grid;
+        FillGrid(grid, 1, 1);
+        grid.Columns()[0].SetEditor(edCheckbox);
+        grid.SetCells(0, 0, text);
+        EXPECT_NE(g.Table(grid).find("TYPE=\"checkbox\" CHECKED"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+}  // namespace qor
