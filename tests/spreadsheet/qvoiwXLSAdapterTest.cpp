@@ -10,6 +10,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "platform/rtl/Exception.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace qor {
@@ -55,6 +56,160 @@ TEST(XLSFile, CellValuesReadBack) {
     EXPECT_TRUE(g->GetCellValue(4, 4).IsEmpty());
     EXPECT_EQ(g->MaxRow(), 3);
     EXPECT_EQ(g->MaxCol(), 3);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+TEST(XLSFile, TypedCellStrings) {
+    TXLSFile f;  // the process default: "," thousands, "." decimals, day/month/year
+    f.NewFile(1);
+    f.SetCellString(1, 1, u"1,234.5", u"", u"");
+    f.SetCellString(1, 2, u"12,34", u"", u"");
+    f.SetCellString(1, 3, u"  tRuE ", u"", u"");
+    f.SetCellString(1, 4, u"08-01-2000", u"", u"");
+    f.SetCellString(1, 5, u"10:30", u"", u"");
+    f.SetCellString(1, 6, u"08/01/2000", u"yyyy-mm-dd", u"");
+    f.SetCellString(1, 7, u" plain ", u"", u"");
+    EXPECT_DOUBLE_EQ(f.GetCellValue(1, 1).AsDouble(), 1234.5);
+    EXPECT_EQ(f.GetCellValue(1, 2).AsString(), "12,34");
+    EXPECT_TRUE(f.GetCellValue(1, 3).AsBoolean());
+    EXPECT_DOUBLE_EQ(f.GetCellValue(1, 4).AsDouble(), 36533);  // 8 January 2000
+    EXPECT_EQ(Utf16ToUtf8(f.GetFormatList(f.GetCellFormat(1, 4)).Format), "dd/mm/yyyy");
+    EXPECT_DOUBLE_EQ(f.GetCellValue(1, 5).AsDouble(), 10.5 / 24);
+    EXPECT_EQ(Utf16ToUtf8(f.GetFormatList(f.GetCellFormat(1, 5)).Format), "hh:mm");
+    EXPECT_EQ(Utf16ToUtf8(f.GetFormatList(f.GetCellFormat(1, 6)).Format), "yyyy-mm-dd");
+    EXPECT_EQ(f.GetCellValue(1, 7).AsString(), " plain ");
+    // Another caller's settings: day and month swap nothing here, but the
+    // separators do.
+    TFormatSettings de = DefaultFormatSettings();
+    de.DecimalSeparator = ',';
+    de.ThousandSeparator = '.';
+    f.SetFormatSettings(de);
+    f.SetCellString(2, 1, u"1.234,5", u"", u"");
+    EXPECT_DOUBLE_EQ(f.GetCellValue(2, 1).AsDouble(), 1234.5);
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');  // nothing global changed
+}
+
+TEST(XLSFile, FormatsFontsAndPalette) {
+    TXLSFile f;
+    f.NewFile(1);
+    TBrvFormat fmt = f.GetFormatList(15);
+    fmt.Format = u"0.000";
+    fmt.Font.Style.Include(TBrvFontStyle::flsBold);
+    const std::int32_t a = f.AddFormat(fmt);
+    EXPECT_EQ(f.AddFormat(fmt), a);
+    EXPECT_EQ(f.FormatListCount(), a + 1);
+    EXPECT_EQ(f.GetFormatList(a).Format, u"0.000");
+    EXPECT_EQ(f.GetFormatList(9999), f.GetFormatList(0));
+    EXPECT_EQ(f.GetFontList(4), f.GetFontList(0));
+    EXPECT_TRUE(f.GetFontList(5).Style.Contains(TBrvFontStyle::flsBold));
+    f.SetColorPalette(3, 0x00123456);
+    EXPECT_EQ(f.GetColorPalette(3), 0x00123456u);
+    auto g = Reopen(f);
+    EXPECT_EQ(g->GetColorPalette(3), 0x00123456u);
+    EXPECT_EQ(g->GetFormatList(a).Format, u"0.000");
+}
+
+TEST(XLSFile, SheetsInsertDeleteAndRename) {
+    TXLSFile f;
+    f.NewFile(3);
+    f.SelectSheet(3);
+    f.DeleteSheet(1);
+    EXPECT_EQ(f.SheetCount(), 2);
+    EXPECT_EQ(f.ActiveSheet(), 2);
+    EXPECT_EQ(Message([&] { f.DeleteSheet(2); }), "There are not visible sheets on the file");
+    f.SelectSheet(1);
+    f.SetCellValue(1, 1, Variant(std::string("copied")));
+    f.SetActiveSheetName(u"Data/2024:*");
+    EXPECT_EQ(f.ActiveSheetName(), u"Data_2024._");
+    f.InsertAndCopySheets(1, 3, 1);
+    EXPECT_EQ(f.SheetCount(), 3);
+    f.SelectSheet(3);
+    EXPECT_EQ(f.GetCellValue(1, 1).AsString(), "copied");
+    auto g = Reopen(f);
+    g->SelectSheet(3);
+    EXPECT_EQ(g->GetCellValue(1, 1).AsString(), "copied");
+    // Cell operations on an unsupported index read empty and write nothing.
+    g->SetActiveSheet(7);
+    EXPECT_TRUE(g->GetCellValue(1, 1).IsEmpty());
+    EXPECT_NO_THROW(g->SetCellValue(1, 1, Variant(1.0)));
+    EXPECT_EQ(g->GetCellFormat(1, 1), -1);
+    EXPECT_FALSE(g->GetColumnHidden(257));
+}
+
+TEST(XLSFile, SizesHiddenAndMarkedRows) {
+    TXLSFile f;
+    f.NewFile(1);
+    EXPECT_FALSE(f.GetColumnHidden(257));
+    f.SetColumnHidden(2, true);
+    EXPECT_EQ(f.GetColumnWidthHiddenIsZero(2), 0);
+    EXPECT_EQ(f.GetColumnWidth(2), f.DefaultColWidth());
+    f.SetRowHidden(3, true);
+    EXPECT_EQ(f.GetRowHeightHiddenIsZero(3), 0);
+    for (int r = 1; r <= 5; ++r)
+        f.SetCellValue(r, 1, Variant(std::string(r % 2 ? "keep" : "#del")));
+    f.DeleteMarkedRows(u"#del");
+    EXPECT_EQ(f.MaxRow(), 3);
+    f.SetCellValue(2, 1, Variant(std::string("#page")));
+    f.MakePageBreaks(u"#page");
+    EXPECT_TRUE(f.GetCellValue(2, 1).IsEmpty());
+    EXPECT_TRUE(f.HasHPageBreak(2));
+}
+
+TEST(XLSFile, SavingToFilesAndStreams) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QOR_BINARY_DIR) / "xls4_save";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("a,b")));
+    f.SetCellValue(1, 2, Variant(2.5));
+    const std::string xls = (dir / "out.xls").string();
+    f.Save(false, xls, {}, {}, nullptr);
+    EXPECT_EQ(Message([&] { f.Save(false, xls, {}, {}, nullptr); }),
+              "Can't write to file \"" + xls + "\". Check it is not in use by another user");
+    TMemoryStream m;
+    EXPECT_NO_THROW(f.Save(false, xls, {}, {}, &m));  // a target stream needs no file check
+    EXPECT_GT(m.Size(), 0);
+    // Without an adapter only the binary form is written, whatever the name.
+    const std::string csvName = (dir / "plain.csv").string();
+    f.Save(false, csvName, {}, {}, nullptr);
+    std::ifstream in(csvName, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(static_cast<unsigned char>(magic[0]), 0xD0);
+
+    TXLSAdapter adapter;
+    adapter.SetSaveFormat({TExcelSaveFormatNative::snXLS, TExcelSaveFormatNative::snCSVSemiColon});
+    adapter.SetAllowOverwritingFiles(true);
+    auto file = adapter.GetWorkbook();
+    file->NewFile(1);
+    file->SetCellValue(1, 1, Variant(std::string("x;y")));
+    file->SetCellValue(1, 2, Variant(2.5));
+    std::vector<std::int32_t> formats;
+    file->Save(false, "", [&](TExcelFile&, std::int32_t format, std::string& name) {
+        formats.push_back(format);
+        name = (dir / (format == 0 ? "both.xls" : "both.csv")).string();
+    }, {}, nullptr);
+    EXPECT_EQ(formats, (std::vector<std::int32_t>{0, 2}));
+    std::ifstream csv(dir / "both.csv", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\"x;y\";2.5\r\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace
