@@ -28,13 +28,21 @@ constexpr std::size_t kMaxFreePerClass = 4096;
 struct FreeBlock {
     FreeBlock* next;
 };
+// Trivial, so that reaching it costs no per-access initialisation check;
+// the lists are given back when the thread ends by a second object that is
+// made on first use.
 struct Pools {
-    FreeBlock* head[kClasses] = {};
-    std::size_t count[kClasses] = {};
-    bool alive = true;
-    ~Pools() {
-        alive = false;
-        for (FreeBlock*& h : head)
+    FreeBlock* head[kClasses];
+    std::size_t count[kClasses];
+    bool dead;
+    bool cleanupArmed;
+};
+thread_local Pools tPools;
+
+struct PoolsCleanup {
+    ~PoolsCleanup() {
+        tPools.dead = true;
+        for (FreeBlock*& h : tPools.head)
             while (h) {
                 FreeBlock* next = h->next;
                 std::free(h);
@@ -42,13 +50,18 @@ struct Pools {
             }
     }
 };
-thread_local Pools tPools;
+
+void ArmCleanup() {
+    thread_local PoolsCleanup cleanup;
+    (void)cleanup;
+    tPools.cleanupArmed = true;
+}
 
 }  // namespace
 
 void* TagAlloc(std::size_t bytes) {
     const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
-    if (!kPooling || cls == 0 || cls > kClasses || !tPools.alive) {
+    if (!kPooling || cls == 0 || cls > kClasses || tPools.dead) {
         if (void* p = std::malloc(bytes ? bytes : 1)) return p;
         throw std::bad_alloc();
     }
@@ -57,6 +70,7 @@ void* TagAlloc(std::size_t bytes) {
         --tPools.count[cls - 1];
         return b;
     }
+    if (!tPools.cleanupArmed) ArmCleanup();
     if (void* p = std::malloc(cls * kClassBytes)) return p;
     throw std::bad_alloc();
 }
@@ -65,7 +79,8 @@ void TagFree(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     const std::size_t cls = (bytes + kClassBytes - 1) / kClassBytes;
     // Blocks freed on another thread simply join that thread's lists.
-    if (!kPooling || cls == 0 || cls > kClasses || !tPools.alive || tPools.count[cls - 1] >= kMaxFreePerClass) {
+    if (!kPooling || cls == 0 || cls > kClasses || tPools.dead || !tPools.cleanupArmed ||
+        tPools.count[cls - 1] >= kMaxFreePerClass) {
         std::free(p);
         return;
     }

@@ -16,7 +16,9 @@ class TIWApplication;
 class TIWPageContext {
 public:
     TIWPageContext(TIWApplication* application, TIWBrowser browser, bool partialUpdate)
-        : application_(application), browser_(browser), partialUpdate_(partialUpdate) {}
+        : application_(application), browser_(browser), partialUpdate_(partialUpdate) {
+        initProc_.reserve(1024);
+    }
 
     TIWApplication* WebApplication() const { return application_; }
     TIWBrowser Browser() const { return browser_; }
