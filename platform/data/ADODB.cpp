@@ -1,0 +1,605 @@
+#include "platform/data/ADODB.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void RaiseDb(sqlite3* db, const std::string& context = {}) {
+    throw EDatabaseError(context + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// One prepared statement, finalized with the object.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql, const std::string& context = {}) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            RaiseDb(db, context);
+        }
+        if (!stmt_) throw EDatabaseError(context + "The statement is empty.");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* Get() const { return stmt_; }
+    // True while rows come; raises on an error.
+    bool Step(const std::string& context = {}) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        RaiseDb(db_, context);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
+    switch (v.index()) {
+        case 1: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v)); break;
+        case 2: sqlite3_bind_double(st, index, std::get<double>(v)); break;
+        case 3: {
+            const std::string& s = std::get<std::string>(v);
+            sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case 4: {
+            const std::string& b = std::get<TBlobData>(v).Bytes;
+            sqlite3_bind_blob64(st, index, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: sqlite3_bind_null(st, index);
+    }
+}
+
+void BindVariant(sqlite3_stmt* st, int index, const Variant& v) {
+    switch (v.VarType()) {
+        case TVarType::Empty:
+        case TVarType::Null: sqlite3_bind_null(st, index); break;
+        case TVarType::Integer: sqlite3_bind_int64(st, index, v.AsInteger()); break;
+        case TVarType::Boolean: sqlite3_bind_int64(st, index, v.AsBoolean() ? 1 : 0); break;
+        case TVarType::Double: sqlite3_bind_double(st, index, v.AsDouble()); break;
+        case TVarType::Date: BindCell(st, index, DateTimeToStorage(v.AsDateTime(), ftDateTime)); break;
+        case TVarType::String: BindCell(st, index, v.AsString()); break;
+    }
+}
+
+TCellValue ColumnCell(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+            return TBlobData{std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)))};
+        }
+        default: return TCellValue{};
+    }
+}
+
+// Runs statements as one unit: rolled back unless committed. The write lock
+// is taken at the start, where the busy time-out can wait for it; a read
+// that later wants to write could only fail.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
+        if (sqlite3_exec(db_, nested_ ? "SAVEPOINT qor_post" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            RaiseDb(db_, "Cannot save the record: ");
+    }
+    ~Transaction() {
+        if (!open_) return;
+        if (nested_) {
+            sqlite3_exec(db_, "ROLLBACK TO qor_post", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE qor_post", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    void Commit() {
+        if (sqlite3_exec(db_, nested_ ? "RELEASE qor_post" : "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            RaiseDb(db_, "Cannot save the record: ");
+        open_ = false;
+    }
+
+private:
+    sqlite3* db_;
+    bool nested_;
+    bool open_ = true;
+};
+
+const char kPostError[] = "Cannot save the record: ";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TADOConnection
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() {
+    Close();
+    for (TCustomADODataSet* ds : dataSets_) ds->connection_ = nullptr;
+}
+
+void TADOConnection::SetConnectionString(std::string v) {
+    if (v == connectionString_) return;
+    Close();
+    connectionString_ = std::move(v);
+}
+
+std::string TADOConnection::ConnectionStringValue(std::string_view cs, std::string_view key) {
+    std::size_t i = 0;
+    while (i < cs.size()) {
+        const std::size_t eq = cs.find('=', i);
+        if (eq == std::string_view::npos) break;
+        const std::string name = Trim(cs.substr(i, eq - i));
+        std::size_t j = eq + 1;
+        while (j < cs.size() && cs[j] == ' ') ++j;
+        std::string value;
+        if (j < cs.size() && (cs[j] == '"' || cs[j] == '\'')) {
+            // Quoted value; a doubled quote stands for one.
+            const char q = cs[j++];
+            while (j < cs.size()) {
+                if (cs[j] == q) {
+                    if (j + 1 < cs.size() && cs[j + 1] == q) {
+                        value += q;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += cs[j++];
+            }
+            const std::size_t semi = cs.find(';', j);
+            j = semi == std::string_view::npos ? cs.size() : semi;
+        } else {
+            const std::size_t semi = cs.find(';', j);
+            const std::size_t end = semi == std::string_view::npos ? cs.size() : semi;
+            value = Trim(cs.substr(j, end - j));
+            j = end;
+        }
+        if (SameText(name, key)) return value;
+        i = j + 1;
+    }
+    return {};
+}
+
+std::string TADOConnection::DatabaseFile() const {
+    std::string file = ConnectionStringValue(connectionString_, "Data Source");
+    if (EndsText(".mdb", file)) file = file.substr(0, file.size() - 4) + ".db";
+    return file;
+}
+
+void TADOConnection::Open() {
+    if (db_) return;
+    const std::string file = DatabaseFile();
+    if (file.empty()) throw EDatabaseError("The connection names no database file.");
+    const std::string shown = fs::path(file).filename().string();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw EDatabaseError("The database file \"" + shown + "\" does not exist.");
+    const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw EDatabaseError("The database file \"" + shown + "\" cannot be opened: " + msg);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reading the schema finds a file that is not a database.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw EDatabaseError("The database file \"" + shown + "\" cannot be read: " + msg);
+    }
+    db_ = db;
+}
+
+void TADOConnection::Close() {
+    if (!db_) return;
+    for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int TADOConnection::Execute(std::string_view sql, const std::vector<Variant>& params) {
+    Open();
+    Statement st(db_, sql);
+    for (std::size_t i = 0; i < params.size(); ++i) BindVariant(st.Get(), static_cast<int>(i + 1), params[i]);
+    while (st.Step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+// ---------------------------------------------------------------------------
+// TParameters
+
+void TParameters::SetParamValue(std::string_view name, const Variant& value) {
+    for (auto& [n, v] : values_)
+        if (SameText(n, name)) {
+            v = value;
+            return;
+        }
+    values_.emplace_back(std::string(name), value);
+}
+
+const Variant* TParameters::Find(std::string_view name) const {
+    for (const auto& [n, v] : values_)
+        if (SameText(n, name)) return &v;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomADODataSet
+
+TCustomADODataSet::~TCustomADODataSet() { SetConnection(nullptr); }
+
+void TCustomADODataSet::SetConnection(TADOConnection* v) {
+    if (v == connection_) return;
+    Close();
+    if (connection_) std::erase(connection_->dataSets_, this);
+    connection_ = v;
+    if (connection_) connection_->dataSets_.push_back(this);
+}
+
+sqlite3* TCustomADODataSet::Db() const {
+    if (!connection_) throw EDatabaseError(Name() + ": Missing Connection or ConnectionString");
+    connection_->Open();
+    return connection_->Handle();
+}
+
+void TCustomADODataSet::BindValues(std::vector<std::pair<std::string, Variant>>& named) const {
+    (void)named;
+}
+
+void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) {
+    sqlite3* db = Db();
+    const std::string context = Name().empty() ? std::string() : Name() + ": ";
+    Statement st(db, SelectText(), context);
+    sqlite3_stmt* s = st.Get();
+    std::vector<std::pair<std::string, Variant>> named;
+    BindValues(named);
+    const int params = sqlite3_bind_parameter_count(s);
+    for (int i = 1; i <= params; ++i) {
+        const char* pn = sqlite3_bind_parameter_name(s, i);
+        if (!pn || !*pn) continue;
+        const std::string_view bare(pn + 1);
+        const Variant* v = parameters_.Find(bare);
+        for (const auto& [n, val] : named)
+            if (SameText(n, bare)) v = &val;
+        if (v) BindVariant(s, i, *v);
+    }
+
+    const int n = sqlite3_column_count(s);
+    defs.assign(static_cast<std::size_t>(n), TFieldDef{});
+    origins_.assign(static_cast<std::size_t>(n), Origin{});
+    std::set<std::string> seen;
+    for (int i = 0; i < n; ++i) {
+        TFieldDef& d = defs[i];
+        std::string name = sqlite3_column_name(s, i) ? sqlite3_column_name(s, i) : "";
+        // Repeated names (joins) get a suffix so that every field is found.
+        std::string unique = name;
+        for (int k = 1; seen.count(UpperCase(unique)); ++k) unique = name + "_" + IntToStr(k);
+        seen.insert(UpperCase(unique));
+        d.Name = unique;
+        const char* decl = sqlite3_column_decltype(s, i);
+        d.DataType = FieldTypeFromDeclared(decl ? decl : "", d.Size);
+        Origin& o = origins_[i];
+        const char* table = sqlite3_column_table_name(s, i);
+        const char* column = sqlite3_column_origin_name(s, i);
+        const char* dbName = sqlite3_column_database_name(s, i);
+        if (table && column) {
+            o.Table = table;
+            o.Column = column;
+            int notNull = 0, pk = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(db, dbName, table, column, nullptr, nullptr, &notNull, &pk, &autoinc) ==
+                SQLITE_OK) {
+                o.PrimaryKey = pk != 0;
+                o.AutoIncrement = autoinc != 0;
+            }
+            if (o.AutoIncrement && (d.DataType == ftInteger || d.DataType == ftLargeint)) d.DataType = ftAutoInc;
+            d.ReadOnly = d.DataType == ftAutoInc;
+        } else {
+            // Computed columns have no place to be written back to.
+            d.ReadOnly = true;
+        }
+    }
+    while (st.Step(context)) {
+        TRecordData r;
+        r.Values.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) r.Values.push_back(ColumnCell(s, i));
+        rows.push_back(std::move(r));
+    }
+    // Columns without a declared type take the type of their first value.
+    for (int i = 0; i < n; ++i) {
+        if (defs[i].DataType != ftUnknown) continue;
+        defs[i].DataType = ftString;
+        for (const TRecordData& r : rows) {
+            const std::size_t k = r.Values[i].index();
+            if (k == 0) continue;
+            defs[i].DataType = k == 1 ? ftLargeint : k == 2 ? ftFloat : k == 3 ? ftString : ftBlob;
+            break;
+        }
+    }
+}
+
+std::vector<std::size_t> TCustomADODataSet::KeyColumns(const std::string& table) const {
+    std::vector<std::size_t> keys;
+    Statement st(Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+    sqlite3_bind_text(st.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    bool any = false;
+    while (st.Step()) {
+        any = true;
+        const std::string pk = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
+        bool found = false;
+        for (std::size_t i = 0; i < origins_.size(); ++i)
+            if (origins_[i].Table == table && SameText(origins_[i].Column, pk)) {
+                keys.push_back(i);
+                found = true;
+                break;
+            }
+        if (!found) return {};
+    }
+    if (any) return keys;
+    // A table without a primary key: every plain column of it in the result.
+    for (std::size_t i = 0; i < origins_.size(); ++i)
+        if (origins_[i].Table == table && !FieldDefs()[i].ReadOnly && FieldDefs()[i].DataType != ftBlob &&
+            FieldDefs()[i].DataType != ftGraphic)
+            keys.push_back(i);
+    return keys;
+}
+
+void TCustomADODataSet::InternalPost(const TRecordData* original, TRecordData& edited) {
+    sqlite3* db = Db();
+    if (!original) {
+        // A new record goes to the table of the first column that has one.
+        std::string table;
+        for (const Origin& o : origins_)
+            if (!o.Table.empty()) {
+                table = o.Table;
+                break;
+            }
+        if (table.empty()) throw EDatabaseError(kPostError + std::string("the query has no table to insert into."));
+        std::vector<std::size_t> cols;
+        for (std::size_t i = 0; i < origins_.size(); ++i) {
+            if (edited.Values[i].index() == 0) continue;
+            if (origins_[i].Table != table)
+                throw EDatabaseError(kPostError + std::string("a record of a query over several tables cannot be inserted."));
+            cols.push_back(i);
+        }
+        Transaction tx(db);
+        std::string sql = "INSERT INTO " + QuoteIdentifier(table);
+        if (cols.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                names += (k ? ", " : "") + QuoteIdentifier(origins_[cols[k]].Column);
+                marks += k ? ", ?" : "?";
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        Statement ins(db, sql, kPostError);
+        for (std::size_t k = 0; k < cols.size(); ++k) BindCell(ins.Get(), static_cast<int>(k + 1), edited.Values[cols[k]]);
+        ins.Step(kPostError);
+        // Read back what the table filled in (keys, defaults).
+        std::vector<std::size_t> mine;
+        std::string names;
+        for (std::size_t i = 0; i < origins_.size(); ++i)
+            if (origins_[i].Table == table) {
+                names += (mine.empty() ? "" : ", ") + QuoteIdentifier(origins_[i].Column);
+                mine.push_back(i);
+            }
+        Statement back(db, "SELECT " + names + " FROM " + QuoteIdentifier(table) + " WHERE rowid = ?1");
+        sqlite3_bind_int64(back.Get(), 1, sqlite3_last_insert_rowid(db));
+        if (back.Step())
+            for (std::size_t k = 0; k < mine.size(); ++k) edited.Values[mine[k]] = ColumnCell(back.Get(), static_cast<int>(k));
+        tx.Commit();
+        return;
+    }
+
+    std::map<std::string, std::vector<std::size_t>> changed;
+    for (std::size_t i = 0; i < origins_.size(); ++i) {
+        if (edited.Values[i] == original->Values[i]) continue;
+        if (origins_[i].Table.empty() || FieldDefs()[i].ReadOnly)
+            throw EDatabaseError(kPostError + std::string("field '") + FieldDefs()[i].Name + "' cannot be modified.");
+        changed[origins_[i].Table].push_back(i);
+    }
+    if (changed.empty()) return;
+    Transaction tx(db);
+    for (const auto& [table, cols] : changed) {
+        const std::vector<std::size_t> keys = KeyColumns(table);
+        if (keys.empty())
+            throw EDatabaseError(kPostError + std::string("the query holds no key of table \"") + table + "\".");
+        std::string sql = "UPDATE " + QuoteIdentifier(table) + " SET ";
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            sql += (k ? ", " : "") + QuoteIdentifier(origins_[cols[k]].Column) + " = ?";
+        std::string where;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
+        sql += " WHERE rowid = (SELECT rowid FROM " + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1)";
+        Statement up(db, sql, kPostError);
+        int p = 1;
+        for (const std::size_t c : cols) BindCell(up.Get(), p++, edited.Values[c]);
+        for (const std::size_t k : keys) BindCell(up.Get(), p++, original->Values[k]);
+        up.Step(kPostError);
+        if (sqlite3_changes(db) != 1)
+            throw EDatabaseError(kPostError + std::string("the record was changed or deleted by another user."));
+    }
+    tx.Commit();
+}
+
+void TCustomADODataSet::InternalDelete(const TRecordData& record) {
+    sqlite3* db = Db();
+    std::string table;
+    for (const Origin& o : origins_)
+        if (!o.Table.empty()) {
+            table = o.Table;
+            break;
+        }
+    if (table.empty()) throw EDatabaseError("Cannot delete the record: the query has no table.");
+    const std::vector<std::size_t> keys = KeyColumns(table);
+    if (keys.empty()) throw EDatabaseError("Cannot delete the record: the query holds no key of table \"" + table + "\".");
+    std::string where;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
+    Transaction tx(db);
+    Statement del(db, "DELETE FROM " + QuoteIdentifier(table) + " WHERE rowid = (SELECT rowid FROM " +
+                          QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1)",
+                  "Cannot delete the record: ");
+    int p = 1;
+    for (const std::size_t k : keys) BindCell(del.Get(), p++, record.Values[k]);
+    del.Step("Cannot delete the record: ");
+    if (sqlite3_changes(db) != 1)
+        throw EDatabaseError("Cannot delete the record: it was changed or deleted by another user.");
+    tx.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// TADOQuery
+
+TADOQuery::TADOQuery() {
+    sql_.OnChange = [this](TStringList&) {
+        if (Active()) Close();
+    };
+}
+
+TADOQuery::~TADOQuery() {
+    sql_.OnChange = nullptr;
+    Close();
+}
+
+std::string TADOQuery::SelectText() const { return sql_.Text(); }
+
+int TADOQuery::ExecSQL() {
+    if (!Connection()) throw EDatabaseError(Name() + ": Missing Connection or ConnectionString");
+    std::vector<Variant> none;
+    Connection()->Open();
+    Statement st(Connection()->Handle(), sql_.Text());
+    const int params = sqlite3_bind_parameter_count(st.Get());
+    for (int i = 1; i <= params; ++i) {
+        const char* pn = sqlite3_bind_parameter_name(st.Get(), i);
+        if (!pn || !*pn) continue;
+        if (const Variant* v = Parameters().Find(pn + 1)) BindVariant(st.Get(), i, *v);
+    }
+    while (st.Step()) {
+    }
+    return sqlite3_changes(Connection()->Handle());
+}
+
+// ---------------------------------------------------------------------------
+// TADOTable
+
+TADOTable::TADOTable() = default;
+
+TADOTable::~TADOTable() {
+    masterLink_.SetDataSource(nullptr);
+    Close();
+}
+
+void TADOTable::SetTableName(std::string v) {
+    if (v == tableName_) return;
+    Close();
+    tableName_ = std::move(v);
+}
+
+void TADOTable::SetMasterSource(TDataSource* v) {
+    masterLink_.SetDataSource(v);
+    MasterChanged();
+}
+
+void TADOTable::SetMasterFields(std::string v) {
+    masterFields_ = std::move(v);
+    MasterChanged();
+}
+
+namespace {
+std::vector<std::string> SplitNames(std::string_view s) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(';', start);
+        if (end == std::string_view::npos) end = s.size();
+        std::string n = Trim(s.substr(start, end - start));
+        if (!n.empty()) names.push_back(std::move(n));
+        start = end + 1;
+    }
+    return names;
+}
+}  // namespace
+
+std::vector<std::string> TADOTable::MasterNames() const { return SplitNames(masterFields_); }
+std::vector<std::string> TADOTable::DetailNames() const {
+    return SplitNames(indexFieldNames_.empty() ? masterFields_ : indexFieldNames_);
+}
+
+std::string TADOTable::SelectText() const {
+    if (tableName_.empty()) throw EDatabaseError(Name() + ": Missing TableName");
+    std::string sql = "SELECT * FROM " + QuoteIdentifier(tableName_);
+    if (MasterSource() && !masterFields_.empty()) {
+        const auto detail = DetailNames();
+        for (std::size_t i = 0; i < detail.size(); ++i)
+            sql += (i ? " AND " : " WHERE ") + QuoteIdentifier(detail[i]) + " = :qor_master" + IntToStr(static_cast<std::int64_t>(i));
+    }
+    return sql;
+}
+
+void TADOTable::BindValues(std::vector<std::pair<std::string, Variant>>& named) const {
+    if (!MasterSource() || masterFields_.empty()) return;
+    masterValues_ = CurrentMasterValues();
+    for (std::size_t i = 0; i < masterValues_.size(); ++i)
+        named.emplace_back("qor_master" + IntToStr(static_cast<std::int64_t>(i)), masterValues_[i]);
+}
+
+std::vector<Variant> TADOTable::CurrentMasterValues() const {
+    std::vector<Variant> values;
+    TDataSet* master = masterLink_.DataSet();
+    for (const std::string& n : MasterNames()) {
+        if (master && master->Active() && !master->IsEmpty()) {
+            const TField& f = master->FieldByName(n);
+            values.push_back(f.IsNull() ? Null() : f.AsVariant());
+        } else {
+            values.push_back(Null());
+        }
+    }
+    return values;
+}
+
+void TADOTable::MasterChanged() {
+    std::vector<Variant> values = CurrentMasterValues();
+    auto same = [&] {
+        if (values.size() != masterValues_.size()) return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i].IsNull() != masterValues_[i].IsNull()) return false;
+            if (!values[i].IsNull() && VarToStr(values[i]) != VarToStr(masterValues_[i])) return false;
+        }
+        return true;
+    };
+    if (same()) return;
+    masterValues_ = std::move(values);
+    if (!Active()) return;
+    Refresh();
+    First();
+}
+
+void TADOTable::MasterLink::ActiveChanged() { owner_.MasterChanged(); }
+void TADOTable::MasterLink::DataSetChanged() { owner_.MasterChanged(); }
+
+}  // namespace qor

@@ -1,0 +1,192 @@
+#pragma once
+// Connection, query and table on SQLite database files. A connection
+// string's "Data Source" names the file; a name ending in ".mdb" stands for
+// the SQLite file of the same name with the extension ".db". Every
+// connection has its own handle with a busy time-out, so sessions working on
+// the same file wait for each other's writes instead of failing at once.
+// Writes are parameterised statements keyed by the primary key of the table
+// a column came from.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/DB.h"
+#include "platform/rtl/Classes.h"
+
+struct sqlite3;
+
+namespace qor {
+
+// How long a statement waits for another connection's lock.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+enum TConnectMode {
+    cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive, cmShareDenyNone
+};
+enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
+enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+
+class TCustomADODataSet;
+
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string v) { name_ = std::move(v); }
+    // "Key=Value;..." entries; only "Data Source" is used.
+    const std::string& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(std::string v);
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool v) { loginPrompt_ = v; }
+    TConnectMode Mode() const { return mode_; }
+    void SetMode(TConnectMode v) { mode_ = v; }
+
+    // Opens the database file; a missing file or one that is not a database
+    // raises EDatabaseError naming the file.
+    void Open();
+    // Closes the data sets of this connection first.
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+    void SetConnected(bool v) { v ? Open() : Close(); }
+    // The file the connection string names, after the extension mapping.
+    std::string DatabaseFile() const;
+
+    // Runs a statement that returns no rows; answers the rows it changed.
+    int Execute(std::string_view sql, const std::vector<Variant>& params = {});
+
+    sqlite3* Handle() const { return db_; }
+
+    // The value of one connection string entry (key without regard to case).
+    static std::string ConnectionStringValue(std::string_view connectionString, std::string_view key);
+
+private:
+    friend class TCustomADODataSet;
+    std::string name_;
+    std::string connectionString_;
+    bool loginPrompt_ = true;
+    TConnectMode mode_ = cmUnknown;
+    sqlite3* db_ = nullptr;
+    std::vector<TCustomADODataSet*> dataSets_;
+};
+
+// Named parameters of a statement, written ":Name" in the SQL text.
+class TParameters {
+public:
+    void SetParamValue(std::string_view name, const Variant& value);
+    const Variant* Find(std::string_view name) const;
+    void Clear() { values_.clear(); }
+    int Count() const { return static_cast<int>(values_.size()); }
+
+private:
+    std::vector<std::pair<std::string, Variant>> values_;
+};
+
+class TCustomADODataSet : public TDataSet {
+public:
+    ~TCustomADODataSet() override;
+
+    TADOConnection* Connection() const { return connection_; }
+    void SetConnection(TADOConnection* v);
+    // All cursors are static: the records of the open are kept in memory.
+    TCursorType CursorType() const { return cursorType_; }
+    void SetCursorType(TCursorType v) { cursorType_ = v; }
+    TADOLockType LockType() const { return lockType_; }
+    void SetLockType(TADOLockType v) { lockType_ = v; }
+    TParameters& Parameters() { return parameters_; }
+
+protected:
+    // The statement to run and its parameters.
+    virtual std::string SelectText() const = 0;
+    virtual void BindValues(std::vector<std::pair<std::string, Variant>>& named) const;
+
+    void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) override;
+    void InternalPost(const TRecordData* original, TRecordData& edited) override;
+    void InternalDelete(const TRecordData& record) override;
+
+private:
+    friend class TADOConnection;
+    // Where a result column came from.
+    struct Origin {
+        std::string Table, Column;
+        bool PrimaryKey = false;
+        bool AutoIncrement = false;
+    };
+    sqlite3* Db() const;
+    std::vector<std::size_t> KeyColumns(const std::string& table) const;
+
+    TADOConnection* connection_ = nullptr;
+    TCursorType cursorType_ = ctStatic;
+    TADOLockType lockType_ = ltOptimistic;
+    TParameters parameters_;
+    std::vector<Origin> origins_;
+};
+
+class TADOQuery : public TCustomADODataSet {
+public:
+    TADOQuery();
+    ~TADOQuery() override;
+    // The statement; changing it closes the query.
+    TStringList& SQL() { return sql_; }
+    const TStringList& SQL() const { return sql_; }
+    // Runs a statement that returns no rows; answers the rows it changed.
+    int ExecSQL();
+
+protected:
+    std::string SelectText() const override;
+
+private:
+    TStringList sql_;
+};
+
+// All records of one table; with a master source, only those whose
+// IndexFieldNames (default: MasterFields) equal the master's MasterFields.
+class TADOTable : public TCustomADODataSet {
+public:
+    TADOTable();
+    ~TADOTable() override;
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string v);
+    TDataSource* MasterSource() const { return masterLink_.DataSource(); }
+    void SetMasterSource(TDataSource* v);
+    // Field names joined by ';'.
+    const std::string& MasterFields() const { return masterFields_; }
+    void SetMasterFields(std::string v);
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(std::string v) { indexFieldNames_ = std::move(v); }
+
+protected:
+    std::string SelectText() const override;
+    void BindValues(std::vector<std::pair<std::string, Variant>>& named) const override;
+
+private:
+    class MasterLink : public TDataLink {
+    public:
+        explicit MasterLink(TADOTable& owner) : owner_(owner) {}
+
+    protected:
+        void ActiveChanged() override;
+        void DataSetChanged() override;
+        void DataSetScrolled(int) override { DataSetChanged(); }
+        void RecordChanged(TField*) override {}
+
+    private:
+        TADOTable& owner_;
+    };
+    void MasterChanged();
+    std::vector<Variant> CurrentMasterValues() const;
+    std::vector<std::string> DetailNames() const;
+    std::vector<std::string> MasterNames() const;
+
+    std::string tableName_;
+    std::string masterFields_, indexFieldNames_;
+    MasterLink masterLink_{*this};
+    // The master values the open records belong to.
+    mutable std::vector<Variant> masterValues_;
+};
+
+}  // namespace qor

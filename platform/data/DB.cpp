@@ -1,0 +1,923 @@
+#include "platform/data/DB.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+
+namespace {
+
+const TCellValue kNull{};
+
+bool IsIntegerType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+}
+bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency; }
+bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
+bool IsBlobType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftBlob || t == ftGraphic; }
+
+[[noreturn]] void ConvertFail(std::string_view text, const char* kind) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid " + kind);
+}
+
+std::string DateText(TFieldType type, TDateTime v) {
+    if (type == ftDate) return DateToStr(v);
+    if (type == ftTime) return TimeToStr(v);
+    return DateTimeToStr(v);
+}
+
+TDateTime CellDate(const TCellValue& c) {
+    switch (c.index()) {
+        case 1: return static_cast<double>(std::get<std::int64_t>(c));
+        case 2: return std::get<double>(c);
+        case 3: {
+            const std::string& s = std::get<std::string>(c);
+            TDateTime v = 0;
+            if (TryStorageToDateTime(s, v) || TryStrToDateTime(s, v)) return v;
+            ConvertFail(s, "date and time");
+        }
+        case 4: throw EConvertError("A BLOB value cannot be read as a date.");
+        default: return 0;
+    }
+}
+
+std::string CellString(TFieldType type, const TCellValue& c) {
+    switch (c.index()) {
+        case 1: {
+            const std::int64_t v = std::get<std::int64_t>(c);
+            if (type == ftBoolean) return v ? "True" : "False";
+            if (IsDateType(type)) return DateText(type, static_cast<double>(v));
+            return IntToStr(v);
+        }
+        case 2: {
+            const double v = std::get<double>(c);
+            if (type == ftBoolean) return v != 0 ? "True" : "False";
+            if (IsDateType(type)) return DateText(type, v);
+            if (IsIntegerType(type)) return IntToStr(Round(v));
+            return FloatToStr(v);
+        }
+        case 3: {
+            const std::string& s = std::get<std::string>(c);
+            if (IsDateType(type)) {
+                TDateTime v = 0;
+                if (TryStorageToDateTime(s, v)) return DateText(type, v);
+            }
+            return s;
+        }
+        case 4: return std::get<TBlobData>(c).Bytes;
+        default: return {};
+    }
+}
+
+std::int64_t CellInt(TFieldType type, const TCellValue& c) {
+    switch (c.index()) {
+        case 1: return std::get<std::int64_t>(c);
+        case 2: return Round(std::get<double>(c));
+        case 3: {
+            const std::string& s = std::get<std::string>(c);
+            std::int64_t v = 0;
+            if (TryStrToInt64(Trim(s), v)) return v;
+            double d = 0;
+            if (TryStrToFloat(Trim(s), d, DefaultFormatSettings()) && std::fabs(d) < 9.2e18) return Round(d);
+            if (IsDateType(type)) return Round(CellDate(c));
+            ConvertFail(s, "integer value");
+        }
+        case 4: throw EConvertError("A BLOB value cannot be read as a number.");
+        default: return 0;
+    }
+}
+
+double CellFloat(TFieldType type, const TCellValue& c) {
+    switch (c.index()) {
+        case 1: return static_cast<double>(std::get<std::int64_t>(c));
+        case 2: return std::get<double>(c);
+        case 3: {
+            const std::string& s = std::get<std::string>(c);
+            if (IsDateType(type)) return CellDate(c);
+            double d = 0;
+            if (TryStrToFloat(Trim(s), d, DefaultFormatSettings())) return d;
+            ConvertFail(s, "floating point value");
+        }
+        case 4: throw EConvertError("A BLOB value cannot be read as a number.");
+        default: return 0;
+    }
+}
+
+bool CellBool(const TCellValue& c) {
+    switch (c.index()) {
+        case 1: return std::get<std::int64_t>(c) != 0;
+        case 2: return std::get<double>(c) != 0;
+        case 3: {
+            const std::string& s = std::get<std::string>(c);
+            bool b = false;
+            if (TryStrToBool(Trim(s), b)) return b;
+            ConvertFail(s, "boolean value");
+        }
+        case 4: throw EConvertError("A BLOB value cannot be read as a boolean.");
+        default: return false;
+    }
+}
+
+Variant CellVariant(TFieldType type, const TCellValue& c) {
+    if (c.index() == 0) return Null();
+    if (IsIntegerType(type)) return Variant(static_cast<long long>(CellInt(type, c)));
+    if (IsFloatType(type)) return Variant(CellFloat(type, c));
+    if (type == ftBoolean) return Variant(CellBool(c));
+    if (IsDateType(type)) return Variant::FromDate(CellDate(c));
+    switch (c.index()) {
+        case 1: return Variant(static_cast<long long>(std::get<std::int64_t>(c)));
+        case 2: return Variant(std::get<double>(c));
+        case 3: return Variant(std::get<std::string>(c));
+        default: return Variant(std::get<TBlobData>(c).Bytes);
+    }
+}
+
+// Stored form of a value for a column of the given type.
+TCellValue FromInt(TFieldType type, std::int64_t v) {
+    if (IsFloatType(type)) return static_cast<double>(v);
+    if (IsDateType(type)) return DateTimeToStorage(static_cast<double>(v), type);
+    if (type == ftBoolean) return std::int64_t{v != 0};
+    if (IsIntegerType(type) || type == ftUnknown) return v;
+    if (IsBlobType(type) && type != ftMemo && type != ftFmtMemo) return TBlobData{IntToStr(v)};
+    return IntToStr(v);
+}
+
+TCellValue FromFloat(TFieldType type, double v) {
+    if (IsIntegerType(type)) {
+        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) throw EConvertError("The value is out of range.");
+        return Round(v);
+    }
+    if (IsDateType(type)) return DateTimeToStorage(v, type);
+    if (type == ftBoolean) return std::int64_t{v != 0};
+    if (IsFloatType(type) || type == ftUnknown) return v;
+    return FloatToStr(v);
+}
+
+TCellValue FromText(TFieldType type, std::string_view s) {
+    if (type == ftBlob || type == ftGraphic) return TBlobData{std::string(s)};
+    if (type == ftString || type == ftMemo || type == ftFmtMemo || type == ftUnknown) return std::string(s);
+    const std::string t = Trim(s);
+    if (t.empty()) return kNull;
+    if (IsIntegerType(type)) {
+        std::int64_t v = 0;
+        if (!TryStrToInt64(t, v)) ConvertFail(s, "integer value");
+        return v;
+    }
+    if (IsFloatType(type)) {
+        double v = 0;
+        if (!TryStrToFloat(t, v)) ConvertFail(s, "floating point value");
+        return v;
+    }
+    if (type == ftBoolean) {
+        bool b = false;
+        if (!TryStrToBool(t, b)) ConvertFail(s, "boolean value");
+        return std::int64_t{b};
+    }
+    TDateTime v = 0;
+    bool ok = TryStorageToDateTime(t, v);
+    if (!ok) ok = type == ftDate   ? TryStrToDate(t, v)
+                  : type == ftTime ? TryStrToTime(t, v)
+                                   : TryStrToDateTime(t, v);
+    if (!ok) ConvertFail(s, "date and time");
+    return DateTimeToStorage(v, type);
+}
+
+TCellValue FromVariant(TFieldType type, const Variant& v) {
+    switch (v.VarType()) {
+        case TVarType::Empty:
+        case TVarType::Null: return kNull;
+        case TVarType::Integer: return FromInt(type, v.AsInteger());
+        case TVarType::Double: return FromFloat(type, v.AsDouble());
+        case TVarType::Boolean: return FromInt(type, v.AsBoolean() ? 1 : 0);
+        case TVarType::Date:
+            if (IsDateType(type) || IsFloatType(type)) return FromFloat(type, v.AsDateTime());
+            return FromText(type, DateTimeToStr(v.AsDateTime()));
+        case TVarType::String: return FromText(type, v.AsString());
+    }
+    return kNull;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string s = "\"";
+    for (const char c : name) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    s += '"';
+    return s;
+}
+
+TFieldType FieldTypeFromDeclared(std::string_view declared, int& size) {
+    size = 0;
+    std::string d = UpperCase(Trim(declared));
+    const std::size_t paren = d.find('(');
+    if (paren != std::string::npos) {
+        size = static_cast<int>(std::clamp<std::int64_t>(StrToInt64Def(Trim(d.substr(paren + 1, d.find(')') - paren - 1)), 0), 0, 1 << 30));
+        d = Trim(d.substr(0, paren));
+    }
+    auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
+    if (d.empty()) return ftUnknown;
+    if (has("GRAPHIC") || has("PICTURE") || has("IMAGE")) return ftGraphic;
+    if (has("BLOB") || has("BINARY") || has("OLEOBJECT")) return ftBlob;
+    if (has("MEMO") || has("CLOB") || (d == "TEXT" && size == 0)) {
+        size = 0;
+        return ftMemo;
+    }
+    if (has("CHAR") || has("TEXT") || has("STRING")) return ftString;
+    if (has("BOOL") || d == "BIT" || d == "YESNO") return ftBoolean;
+    if (has("SMALLINT") || has("TINYINT")) return ftSmallint;
+    if (has("BIGINT")) return ftLargeint;
+    if (has("COUNTER") || has("AUTOINC")) return ftAutoInc;
+    if (has("INT")) return ftInteger;
+    if (has("CURRENCY") || has("MONEY")) return ftCurrency;
+    if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL")) return ftFloat;
+    if (has("DATETIME") || has("TIMESTAMP")) return ftDateTime;
+    if (has("DATE")) return ftDate;
+    if (has("TIME")) return ftTime;
+    return ftString;
+}
+
+std::string DateTimeToStorage(TDateTime value, TFieldType type) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+    char buf[40];
+    if (type == ftDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+    else if (type == ftTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return buf;
+}
+
+bool TryStorageToDateTime(std::string_view text, TDateTime& value) {
+    // yyyy-mm-dd[( |T)hh:nn[:ss[.fff]]] or hh:nn[:ss]
+    auto num = [&](std::size_t pos, std::size_t len, int& out) {
+        if (pos + len > text.size()) return false;
+        out = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    std::size_t p = 0;
+    TDateTime date = 0;
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !TryEncodeDate(y, mo, d, date)) return false;
+        p = 10;
+        if (p == text.size()) {
+            value = date;
+            return true;
+        }
+        if (text[p] != ' ' && text[p] != 'T') return false;
+        ++p;
+    }
+    if (!num(p, 2, h) || p + 2 >= text.size() || text[p + 2] != ':' || !num(p + 3, 2, mi)) return false;
+    p += 5;
+    if (p < text.size()) {
+        if (text[p] != ':' || !num(p + 1, 2, s)) return false;
+        p += 3;
+        if (p < text.size()) {
+            if (text[p] != '.') return false;
+            std::size_t q = p + 1;
+            int digits = 0;
+            while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
+                if (digits < 3) ms = ms * 10 + (text[q] - '0');
+                ++digits, ++q;
+            }
+            if (digits == 0 || q != text.size()) return false;
+            for (; digits < 3; ++digits) ms *= 10;
+        }
+    }
+    TDateTime time = 0;
+    if (!TryEncodeTime(h, mi, s, ms, time)) return false;
+    value = ComposeDateTime(date, time);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TField
+
+TField::TField(std::string fieldName, TFieldType dataType, int size)
+    : fieldName_(std::move(fieldName)), dataType_(dataType), size_(size) {}
+
+bool TField::IsBlob() const { return IsBlobType(dataType_); }
+bool TField::IsNumeric() const { return IsIntegerType(dataType_) || IsFloatType(dataType_); }
+
+const TCellValue& TField::Stored() const {
+    if (!dataSet_ || column_ < 0) return kNull;
+    const TRecordData* rec = dataSet_->CurrentRecord();
+    if (!rec || column_ >= static_cast<int>(rec->Values.size())) return kNull;
+    return rec->Values[column_];
+}
+
+TCellValue TField::Value() const {
+    if (kind_ != fkLookup) return Stored();
+    if (!dataSet_ || !lookupDataSet_ || !lookupDataSet_->Active() || !dataSet_->CurrentRecord()) return kNull;
+    const TField* key = dataSet_->FindField(keyFields_);
+    if (!key) return kNull;
+    return FromVariant(dataType_, lookupDataSet_->Lookup(lookupKeyFields_, key->AsVariant(), lookupResultField_));
+}
+
+bool TField::IsNull() const { return Value().index() == 0; }
+std::string TField::AsString() const { return CellString(dataType_, Value()); }
+int TField::AsInteger() const {
+    const std::int64_t v = AsLargeInt();
+    if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("The value of field '" + fieldName_ + "' is out of range.");
+    return static_cast<int>(v);
+}
+std::int64_t TField::AsLargeInt() const { return CellInt(dataType_, Value()); }
+double TField::AsFloat() const { return CellFloat(dataType_, Value()); }
+TDateTime TField::AsDateTime() const { return CellDate(Value()); }
+bool TField::AsBoolean() const { return CellBool(Value()); }
+Variant TField::AsVariant() const { return CellVariant(dataType_, Value()); }
+std::string TField::BlobBytes() const { return CellString(ftBlob, Value()); }
+
+std::string TField::DisplayText() const {
+    const TCellValue v = Value();
+    switch (dataType_) {
+        case ftMemo: return v.index() ? "(MEMO)" : "(Memo)";
+        case ftFmtMemo: return v.index() ? "(FMTMEMO)" : "(FmtMemo)";
+        case ftGraphic: return v.index() ? "(GRAPHIC)" : "(Graphic)";
+        case ftBlob: return v.index() ? "(BLOB)" : "(Blob)";
+        case ftCurrency:
+            return v.index() ? FloatToStrF(CellFloat(dataType_, v), ffFixed, 15, 2) : std::string();
+        default: return CellString(dataType_, v);
+    }
+}
+
+void TField::Store(TCellValue v) {
+    if (!dataSet_) throw EDatabaseError("Field '" + fieldName_ + "' has no dataset");
+    if (dataSet_->state_ != dsEdit && dataSet_->state_ != dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    if (ReadOnly() || column_ < 0) throw EDatabaseError("Field '" + fieldName_ + "' cannot be modified");
+    TCellValue& slot = dataSet_->editBuf_.Values[column_];
+    if (slot == v) return;
+    slot = std::move(v);
+    dataSet_->FieldChanged(*this);
+}
+
+void TField::SetAsString(std::string_view v) { Store(FromText(dataType_, v)); }
+void TField::SetAsLargeInt(std::int64_t v) { Store(FromInt(dataType_, v)); }
+void TField::SetAsFloat(double v) { Store(FromFloat(dataType_, v)); }
+void TField::SetAsDateTime(TDateTime v) { Store(FromFloat(dataType_, v)); }
+void TField::SetAsBoolean(bool v) {
+    if (dataType_ == ftString || dataType_ == ftMemo) Store(std::string(v ? "True" : "False"));
+    else Store(FromInt(dataType_, v ? 1 : 0));
+}
+void TField::SetAsVariant(const Variant& v) { Store(FromVariant(dataType_, v)); }
+void TField::SetBlobBytes(std::string bytes) {
+    if (dataType_ == ftBlob || dataType_ == ftGraphic) Store(TBlobData{std::move(bytes)});
+    else Store(FromText(dataType_, bytes));
+}
+void TField::Clear() { Store(kNull); }
+
+// ---------------------------------------------------------------------------
+// TDataSet
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet() {
+    // Derived classes close first; here the sources only forget this set.
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->SetDataSet(nullptr);
+}
+
+void TDataSet::CheckActive() const {
+    if (state_ == dsInactive) throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckEditing() const {
+    if (state_ != dsEdit && state_ != dsInsert) throw EDatabaseError("Dataset not in edit or insert mode");
+}
+
+void TDataSet::CheckCanModify() const {
+    if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TDataSet::SetActive(bool v) {
+    if (v == Active()) return;
+    if (v) DoOpen();
+    else DoClose();
+}
+
+void TDataSet::DoOpen() {
+    std::vector<TFieldDef> defs;
+    std::vector<TRecordData> rows;
+    InternalOpen(defs, rows);
+    defs_ = std::move(defs);
+    rows_ = std::move(rows);
+    for (TRecordData& r : rows_) {
+        r.Values.resize(defs_.size());
+        r.Id = nextId_++;
+    }
+    try {
+        BindFields();
+    } catch (...) {
+        rows_.clear();
+        defs_.clear();
+        InternalClose();
+        throw;
+    }
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    modified_ = false;
+    SetState(dsBrowse);
+    if (AfterOpen) AfterOpen(*this);
+}
+
+void TDataSet::DoClose() {
+    if (BeforeClose) BeforeClose(*this);
+    editBuf_ = {};
+    modified_ = false;
+    InternalClose();
+    rows_.clear();
+    defs_.clear();
+    if (!persistentFields_) fields_.clear();
+    else
+        for (auto& f : fields_) f->column_ = -1;
+    cur_ = -1;
+    bof_ = eof_ = true;
+    SetState(dsInactive);
+}
+
+void TDataSet::BindFields() {
+    if (persistentFields_) {
+        for (auto& f : fields_) {
+            if (f->kind_ != fkData) continue;
+            f->column_ = ColumnIndex(f->fieldName_);
+            if (f->column_ < 0) throw EDatabaseError(name_ + ": Field '" + f->fieldName_ + "' not found");
+        }
+        return;
+    }
+    fields_.clear();
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        auto f = std::make_unique<TField>(defs_[i].Name, defs_[i].DataType, defs_[i].Size);
+        f->dataSet_ = this;
+        f->index_ = static_cast<int>(i);
+        f->column_ = static_cast<int>(i);
+        f->required_ = defs_[i].Required;
+        f->readOnly_ = defs_[i].ReadOnly;
+        fields_.push_back(std::move(f));
+    }
+}
+
+int TDataSet::ColumnIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < defs_.size(); ++i)
+        if (SameText(defs_[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+TField& TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount()) RaiseListIndexError(index);
+    return *fields_[index];
+}
+
+TField* TDataSet::FindField(std::string_view name) const {
+    for (const auto& f : fields_)
+        if (SameText(f->fieldName_, name)) return f.get();
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(std::string_view name) const {
+    if (TField* f = FindField(name)) return *f;
+    throw EDatabaseError((name_.empty() ? std::string() : name_ + ": ") + "Field '" + std::string(name) + "' not found");
+}
+
+TField& TDataSet::AddField(std::string name, TFieldType dataType, int size) {
+    if (Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");
+    if (FindField(name)) throw EDatabaseError("Duplicate field name '" + name + "'");
+    auto f = std::make_unique<TField>(std::move(name), dataType, size);
+    f->dataSet_ = this;
+    f->index_ = FieldCount();
+    fields_.push_back(std::move(f));
+    persistentFields_ = true;
+    return *fields_.back();
+}
+
+TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size, std::string keyFields,
+                                 TDataSet* lookupDataSet, std::string lookupKeyFields,
+                                 std::string lookupResultField) {
+    if (!persistentFields_ && Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");
+    // Added to the open field list too, so that a page can add lookups after
+    // opening.
+    auto f = std::make_unique<TField>(std::move(name), dataType, size);
+    f->dataSet_ = this;
+    f->index_ = FieldCount();
+    f->kind_ = fkLookup;
+    f->keyFields_ = std::move(keyFields);
+    f->lookupDataSet_ = lookupDataSet;
+    f->lookupKeyFields_ = std::move(lookupKeyFields);
+    f->lookupResultField_ = std::move(lookupResultField);
+    fields_.push_back(std::move(f));
+    if (!Active()) persistentFields_ = true;
+    return *fields_.back();
+}
+
+const TRecordData* TDataSet::CurrentRecord() const {
+    if (state_ == dsEdit || state_ == dsInsert) return &editBuf_;
+    if (state_ == dsInactive || cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
+    return &rows_[cur_];
+}
+
+void TDataSet::SetState(TDataSetState s) {
+    if (state_ == s) return;
+    state_ = s;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
+    if (disableCount_ > 0 && event != deUpdateState) {
+        if (event != deCheckBrowseMode && event != deUpdateRecord) eventWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->Notify(event, info);
+}
+
+void TDataSet::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && eventWhileDisabled_) {
+        eventWhileDisabled_ = false;
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::FieldChanged(TField& field) {
+    modified_ = true;
+    DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(&field));
+}
+
+void TDataSet::Scrolled(int oldCur) {
+    if (oldCur == cur_) return;
+    DataEvent(deDataSetScroll, cur_ - oldCur);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    if (state_ == dsEdit || state_ == dsInsert) {
+        DataEvent(deUpdateRecord);
+        if (modified_) Post();
+        else Cancel();
+    }
+}
+
+void TDataSet::First() {
+    CheckBrowseMode();
+    const int old = cur_;
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    Scrolled(old);
+}
+
+void TDataSet::Last() {
+    CheckBrowseMode();
+    const int old = cur_;
+    cur_ = static_cast<int>(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    Scrolled(old);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    if (distance == 0) return 0;
+    const std::int64_t last = static_cast<std::int64_t>(rows_.size()) - 1;
+    std::int64_t target = static_cast<std::int64_t>(cur_) + distance;
+    if (distance > 0) {
+        bof_ = false;
+        eof_ = target > last;
+        target = std::min(target, last);
+    } else {
+        eof_ = false;
+        bof_ = target < 0;
+        target = std::max<std::int64_t>(target, 0);
+    }
+    const int old = cur_;
+    cur_ = static_cast<int>(target);
+    Scrolled(old);
+    return cur_ - old;
+}
+
+int TDataSet::RecNo() const {
+    if (state_ == dsInsert || cur_ < 0) return 0;
+    return cur_ + 1;
+}
+
+void TDataSet::SetRecNo(int value) {
+    CheckActive();
+    if (rows_.empty()) return;
+    value = std::clamp(value, 1, RecordCount());
+    MoveBy(value - RecNo());
+    bof_ = eof_ = false;
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    if (state_ == dsInactive || state_ == dsInsert || cur_ < 0) return {};
+    TBookmark b(16);
+    const std::uint64_t id = rows_[cur_].Id;
+    const std::uint64_t hint = static_cast<std::uint64_t>(cur_);
+    std::memcpy(b.data(), &id, 8);
+    std::memcpy(b.data() + 8, &hint, 8);
+    return b;
+}
+
+int TDataSet::IndexOfId(std::uint64_t id, std::int64_t hint) const {
+    if (hint >= 0 && hint < static_cast<std::int64_t>(rows_.size()) && rows_[hint].Id == id)
+        return static_cast<int>(hint);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Id == id) return static_cast<int>(i);
+    return -1;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+    if (bookmark.size() != 16 || !Active()) return false;
+    std::uint64_t id = 0, hint = 0;
+    std::memcpy(&id, bookmark.data(), 8);
+    std::memcpy(&hint, bookmark.data() + 8, 8);
+    return IndexOfId(id, static_cast<std::int64_t>(hint)) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+    CheckBrowseMode();
+    if (bookmark.size() != 16) throw EDatabaseError("Record not found");
+    std::uint64_t id = 0, hint = 0;
+    std::memcpy(&id, bookmark.data(), 8);
+    std::memcpy(&hint, bookmark.data() + 8, 8);
+    const int idx = IndexOfId(id, static_cast<std::int64_t>(hint));
+    if (idx < 0) throw EDatabaseError("Record not found");
+    const int old = cur_;
+    cur_ = idx;
+    bof_ = eof_ = false;
+    Scrolled(old);
+}
+
+std::vector<TField*> TDataSet::KeyList(std::string_view keyFields) const {
+    std::vector<TField*> keys;
+    std::size_t start = 0;
+    while (start <= keyFields.size()) {
+        std::size_t end = keyFields.find(';', start);
+        if (end == std::string_view::npos) end = keyFields.size();
+        const std::string name = Trim(keyFields.substr(start, end - start));
+        if (!name.empty()) keys.push_back(&FieldByName(name));
+        start = end + 1;
+    }
+    if (keys.size() != 1) throw EDatabaseError("Exactly one key field is supported: '" + std::string(keyFields) + "'");
+    return keys;
+}
+
+bool TDataSet::MatchRecord(const TRecordData& rec, const std::vector<TField*>& keys, const Variant& value,
+                           bool caseInsensitive) const {
+    const TField& k = *keys[0];
+    if (k.column_ < 0) return false;
+    const TCellValue& c = rec.Values[k.column_];
+    if (c.index() == 0 || value.IsEmptyOrNull()) return c.index() == 0 && value.IsEmptyOrNull();
+    try {
+        if (caseInsensitive) return AnsiSameText(CellString(k.dataType_, c), VarToStr(value));
+        return CellVariant(k.dataType_, c) == value;
+    } catch (const EConvertError&) {
+        return false;
+    } catch (const EVariantError&) {
+        return false;
+    }
+}
+
+bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValue, bool caseInsensitive) {
+    CheckBrowseMode();
+    const auto keys = KeyList(keyFields);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!MatchRecord(rows_[i], keys, keyValue, caseInsensitive)) continue;
+        const int old = cur_;
+        cur_ = static_cast<int>(i);
+        bof_ = eof_ = false;
+        Scrolled(old);
+        return true;
+    }
+    return false;
+}
+
+Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValue, std::string_view resultField) const {
+    if (!Active()) return Null();
+    const auto keys = KeyList(keyFields);
+    const TField& result = FieldByName(resultField);
+    if (result.column_ < 0) return Null();
+    for (const TRecordData& rec : rows_)
+        if (MatchRecord(rec, keys, keyValue, false)) return CellVariant(result.dataType_, rec.Values[result.column_]);
+    return Null();
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (rows_.empty()) return Insert();
+    CheckCanModify();
+    editBuf_ = rows_[cur_];
+    modified_ = false;
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+}
+
+void TDataSet::BeginInsert(std::size_t position) {
+    editBuf_.Values.assign(defs_.size(), TCellValue{});
+    editBuf_.Id = 0;
+    insertPos_ = position;
+    modified_ = false;
+    SetState(dsInsert);
+    if (OnNewRecord) OnNewRecord(*this);
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::Insert() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    BeginInsert(cur_ < 0 ? 0 : static_cast<std::size_t>(cur_));
+}
+
+void TDataSet::Append() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    BeginInsert(rows_.size());
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    CheckEditing();
+    DataEvent(deUpdateRecord);
+    for (const auto& f : fields_)
+        if (f->required_ && f->kind_ == fkData && f->IsNull())
+            throw EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
+    if (BeforePost) BeforePost(*this);
+    TRecordData rec = editBuf_;
+    if (state_ == dsInsert) {
+        InternalPost(nullptr, rec);
+        rec.Id = nextId_++;
+        const std::size_t pos = std::min(insertPos_, rows_.size());
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(rec));
+        cur_ = static_cast<int>(pos);
+    } else {
+        if (modified_) InternalPost(&rows_[cur_], rec);
+        rec.Id = rows_[cur_].Id;
+        rows_[cur_] = std::move(rec);
+    }
+    editBuf_ = {};
+    modified_ = false;
+    bof_ = eof_ = false;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    if (AfterPost) AfterPost(*this);
+}
+
+void TDataSet::Cancel() {
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    editBuf_ = {};
+    modified_ = false;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (state_ == dsInsert) return Cancel();
+    if (rows_.empty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    CheckCanModify();
+    Cancel();
+    InternalDelete(rows_[cur_]);
+    rows_.erase(rows_.begin() + cur_);
+    if (cur_ >= static_cast<int>(rows_.size())) cur_ = static_cast<int>(rows_.size()) - 1;
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
+    DataEvent(deDataSetChange);
+    if (AfterDelete) AfterDelete(*this);
+}
+
+void TDataSet::Refresh() {
+    CheckBrowseMode();
+    std::vector<TFieldDef> defs;
+    std::vector<TRecordData> rows;
+    InternalOpen(defs, rows);
+    if (defs.size() != defs_.size()) throw EDatabaseError("The columns changed; close and open the dataset again");
+    rows_ = std::move(rows);
+    for (TRecordData& r : rows_) {
+        r.Values.resize(defs_.size());
+        r.Id = nextId_++;
+    }
+    cur_ = rows_.empty() ? -1 : std::min(std::max(cur_, 0), static_cast<int>(rows_.size()) - 1);
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
+    DataEvent(deDataSetChange);
+}
+
+// ---------------------------------------------------------------------------
+// TDataSource and TDataLink
+
+TDataSource::TDataSource() = default;
+
+TDataSource::~TDataSource() {
+    SetDataSet(nullptr);
+    for (TDataLink* l : links_) {
+        l->dataSource_ = nullptr;
+        l->active_ = l->editing_ = false;
+    }
+}
+
+void TDataSource::SetDataSet(TDataSet* v) {
+    if (dataSet_ == v) return;
+    if (dataSet_) std::erase(dataSet_->sources_, this);
+    dataSet_ = v;
+    if (dataSet_) dataSet_->sources_.push_back(this);
+    Notify(deUpdateState, 0);
+    if (State() != dsInactive) Notify(deDataSetChange, 0);
+}
+
+void TDataSource::SetEnabled(bool v) {
+    if (enabled_ == v) return;
+    enabled_ = v;
+    Notify(deUpdateState, 0);
+}
+
+void TDataSource::Edit() {
+    if (autoEdit_ && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
+}
+
+void TDataSource::Notify(TDataEvent event, std::intptr_t info) {
+    if (event == deUpdateState) {
+        if (State() != lastState_) {
+            lastState_ = State();
+            if (OnStateChange) OnStateChange(*this);
+        }
+    } else if (!enabled_) {
+        return;
+    } else if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
+                event == deDataSetScroll) &&
+               OnDataChange) {
+        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
+    }
+    for (TDataLink* l : std::vector<TDataLink*>(links_)) l->Event(event, info);
+}
+
+TDataLink::~TDataLink() {
+    if (dataSource_) std::erase(dataSource_->links_, this);
+}
+
+void TDataLink::SetDataSource(TDataSource* v) {
+    if (dataSource_ == v) return;
+    if (dataSource_) std::erase(dataSource_->links_, this);
+    dataSource_ = v;
+    if (dataSource_) dataSource_->links_.push_back(this);
+    UpdateState();
+}
+
+bool TDataLink::Edit() {
+    if (dataSource_ && active_ && !readOnly_) dataSource_->Edit();
+    return editing_;
+}
+
+void TDataLink::UpdateState() {
+    const bool active = dataSource_ && dataSource_->Enabled() && dataSource_->DataSet() &&
+                        dataSource_->DataSet()->Active();
+    if (active != active_) {
+        active_ = active;
+        ActiveChanged();
+    }
+    const TDataSetState s = active ? dataSource_->DataSet()->State() : dsInactive;
+    const bool editing = (s == dsEdit || s == dsInsert) && !readOnly_;
+    if (editing != editing_) {
+        editing_ = editing;
+        EditingChanged();
+    }
+}
+
+void TDataLink::Event(TDataEvent event, std::intptr_t info) {
+    if (event == deUpdateState) return UpdateState();
+    if (!active_) return;
+    switch (event) {
+        case deFieldChange: RecordChanged(reinterpret_cast<TField*>(info)); break;
+        case deRecordChange: RecordChanged(nullptr); break;
+        case deDataSetChange: DataSetChanged(); break;
+        case deDataSetScroll: DataSetScrolled(static_cast<int>(info)); break;
+        case deLayoutChange: LayoutChanged(); break;
+        case deCheckBrowseMode: CheckBrowseMode(); break;
+        case deUpdateRecord: UpdateData(); break;
+        default: break;
+    }
+}
+
+}  // namespace qor

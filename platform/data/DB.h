@@ -1,0 +1,388 @@
+#pragma once
+// Data sets, fields, data sources and data links: the record cursor that
+// grids, edits and navigators read and write through. A data set keeps the
+// records of its last open in memory (a static cursor), so moving to any
+// record costs the same wherever it lies; writes go to the storage through
+// the hooks a concrete data set implements.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Variant.h"
+
+namespace qor {
+
+QOR_DECLARE_EXCEPTION(EDatabaseError, Exception);
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TFieldType {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftDate, ftTime,
+    ftDateTime, ftAutoInc, ftLargeint, ftMemo, ftFmtMemo, ftBlob, ftGraphic
+};
+
+enum TFieldKind { fkData, fkLookup };
+
+enum TDataEvent {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateState,
+    deCheckBrowseMode, deUpdateRecord
+};
+
+// A position in a data set; empty when none.
+using TBookmark = std::vector<std::uint8_t>;
+
+// Bytes of a BLOB, kept apart from text so that both survive a round trip.
+struct TBlobData {
+    std::string Bytes;
+    bool operator==(const TBlobData&) const = default;
+};
+// A stored value: null, integer, real, text or BLOB.
+using TCellValue = std::variant<std::monostate, std::int64_t, double, std::string, TBlobData>;
+
+// The values of one record; Id stays with the record while the data set is
+// open and makes bookmarks survive inserts and deletes elsewhere.
+struct TRecordData {
+    std::vector<TCellValue> Values;
+    std::uint64_t Id = 0;
+};
+
+class TDataSet;
+class TDataSource;
+
+class TField {
+public:
+    TField(std::string fieldName, TFieldType dataType, int size = 0);
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    const std::string& FieldName() const { return fieldName_; }
+    // The column title; the field name unless set.
+    const std::string& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+    void SetDisplayLabel(std::string v) { displayLabel_ = std::move(v); }
+    const std::string& DisplayName() const { return DisplayLabel(); }
+    TFieldType DataType() const { return dataType_; }
+    // Characters of a text field; 0 for other types.
+    int Size() const { return size_; }
+    // Position among the data set's fields, from 0.
+    int Index() const { return index_; }
+    int FieldNo() const { return index_ + 1; }
+    TFieldKind FieldKind() const { return kind_; }
+    void SetFieldKind(TFieldKind v) { kind_ = v; }
+    bool ReadOnly() const { return readOnly_ || kind_ == fkLookup; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    bool Required() const { return required_; }
+    void SetRequired(bool v) { required_ = v; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+
+    // Memo, formatted memo, BLOB and graphic fields.
+    bool IsBlob() const;
+    bool IsNumeric() const;
+
+    // Values of the current record (the edited copy while editing); a closed
+    // or empty data set reads as null.
+    bool IsNull() const;
+    std::string AsString() const;
+    int AsInteger() const;
+    std::int64_t AsLargeInt() const;
+    double AsFloat() const;
+    TDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    Variant AsVariant() const;
+    // Text for display: dates and numbers by the current format settings;
+    // BLOB types show their kind ("(MEMO)", "(GRAPHIC)", "(BLOB)"; in mixed
+    // case when null).
+    std::string DisplayText() const;
+    std::string Text() const { return AsString(); }
+    // The BLOB's bytes (the text of a memo).
+    std::string BlobBytes() const;
+
+    // Writing needs the data set in edit or insert state; text converts by
+    // the field's type and the current format settings, and text that does
+    // not convert raises EConvertError.
+    void SetAsString(std::string_view v);
+    void SetText(std::string_view v) { SetAsString(v); }
+    void SetAsInteger(int v) { SetAsLargeInt(v); }
+    void SetAsLargeInt(std::int64_t v);
+    void SetAsFloat(double v);
+    void SetAsDateTime(TDateTime v);
+    void SetAsBoolean(bool v);
+    void SetAsVariant(const Variant& v);
+    void SetBlobBytes(std::string bytes);
+    void Clear();
+
+    // Lookup fields: the value of LookupResultField in the record of
+    // LookupDataSet whose LookupKeyFields equal this data set's KeyFields.
+    TDataSet* LookupDataSet() const { return lookupDataSet_; }
+    void SetLookupDataSet(TDataSet* v) { lookupDataSet_ = v; }
+    const std::string& LookupKeyFields() const { return lookupKeyFields_; }
+    void SetLookupKeyFields(std::string v) { lookupKeyFields_ = std::move(v); }
+    const std::string& LookupResultField() const { return lookupResultField_; }
+    void SetLookupResultField(std::string v) { lookupResultField_ = std::move(v); }
+    const std::string& KeyFields() const { return keyFields_; }
+    void SetKeyFields(std::string v) { keyFields_ = std::move(v); }
+
+    // The stored value as it is (lookup fields: the looked-up value).
+    TCellValue Value() const;
+
+private:
+    friend class TDataSet;
+    const TCellValue& Stored() const;
+    void Store(TCellValue v);
+    [[noreturn]] void CannotConvert(std::string_view what) const;
+
+    TDataSet* dataSet_ = nullptr;
+    std::string fieldName_;
+    std::string displayLabel_;
+    TFieldType dataType_;
+    int size_;
+    int index_ = -1;
+    int column_ = -1;  // slot in the record, -1 for lookup fields
+    TFieldKind kind_ = fkData;
+    bool readOnly_ = false, required_ = false, visible_ = true;
+    TDataSet* lookupDataSet_ = nullptr;
+    std::string lookupKeyFields_, lookupResultField_, keyFields_;
+};
+
+// Describes one column the storage delivers.
+struct TFieldDef {
+    std::string Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    bool Required = false;
+    bool ReadOnly = false;
+};
+
+class TDataSet {
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet& DataSet)>;
+
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string v) { name_ = std::move(v); }
+
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool v);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return state_; }
+
+    // Fields of the open data set. Fields added before opening are kept
+    // across Close and are the only ones bound (persistent fields).
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) const;
+    TField* FindField(std::string_view name) const;  // ignores case
+    TField& FieldByName(std::string_view name) const;
+    TField& AddField(std::string name, TFieldType dataType, int size = 0);
+    TField& AddLookupField(std::string name, TFieldType dataType, int size, std::string keyFields,
+                           TDataSet* lookupDataSet, std::string lookupKeyFields, std::string lookupResultField);
+
+    // Navigation. Moving out of edit or insert state posts a modified record
+    // first (and cancels an unmodified one).
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Moves up to distance records; answers how many it moved.
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    // 1-based; 0 while inserting or when empty.
+    int RecNo() const;
+    void SetRecNo(int value);
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    void FreeBookmark(TBookmark& bookmark) const { bookmark.clear(); }
+    // Moves to the first record whose fields (names joined by ';') equal the
+    // value; answers whether one was found.
+    bool Locate(std::string_view keyFields, const Variant& keyValue, bool caseInsensitive = false);
+    // The result field of the first matching record, without moving; null
+    // when none matches.
+    Variant Lookup(std::string_view keyFields, const Variant& keyValue, std::string_view resultField) const;
+
+    // Editing.
+    void Edit();
+    void Insert();
+    void Append();
+    // Writes the record to the storage. A failure raises EDatabaseError and
+    // leaves the record in edit or insert state with its values.
+    void Post();
+    void Cancel();
+    void Delete();
+    // Reads the records again; the cursor keeps its record number.
+    void Refresh();
+    void CheckBrowseMode();
+    bool Modified() const { return modified_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    virtual bool CanModify() const { return !readOnly_; }
+
+    // While disabled, data sources hear nothing; enabling again reports one
+    // data-set change when anything happened in between.
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    TDataSetNotifyEvent AfterOpen, BeforeClose, AfterScroll, BeforePost, AfterPost, AfterCancel, AfterDelete,
+        OnNewRecord;
+
+protected:
+    // Storage hooks. InternalOpen delivers the column list and the records;
+    // InternalPost writes `edited` (original is null for a new record) and may
+    // fill in values the storage assigned; InternalDelete removes a record.
+    virtual void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) = 0;
+    virtual void InternalClose() {}
+    virtual void InternalPost(const TRecordData* original, TRecordData& edited) = 0;
+    virtual void InternalDelete(const TRecordData& record) = 0;
+
+    // Column slot of a field definition, by name; -1 when none.
+    int ColumnIndex(std::string_view name) const;
+    const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
+    void DataEvent(TDataEvent event, std::intptr_t info = 0);
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    void DoOpen();
+    void DoClose();
+    void CheckActive() const;
+    void CheckEditing() const;
+    void CheckCanModify() const;
+    void BindFields();
+    int IndexOfId(std::uint64_t id, std::int64_t hint) const;
+    const TRecordData* CurrentRecord() const;
+    void FieldChanged(TField& field);
+    void Scrolled(int oldCur);
+    void SetState(TDataSetState s);
+    void BeginInsert(std::size_t position);
+    bool MatchRecord(const TRecordData& rec, const std::vector<TField*>& keys, const Variant& value,
+                     bool caseInsensitive) const;
+    std::vector<TField*> KeyList(std::string_view keyFields) const;
+
+    std::string name_;
+    TDataSetState state_ = dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    bool persistentFields_ = false;
+    std::vector<TFieldDef> defs_;
+    std::vector<TRecordData> rows_;
+    std::uint64_t nextId_ = 1;
+    int cur_ = -1;
+    bool bof_ = true, eof_ = true;
+    TRecordData editBuf_;
+    std::size_t insertPos_ = 0;
+    bool modified_ = false;
+    bool readOnly_ = false;
+    int disableCount_ = 0;
+    bool eventWhileDisabled_ = false;
+    std::vector<TDataSource*> sources_;
+};
+
+class TDataLink;
+
+// Connects data-aware controls (through their data links) to a data set.
+class TDataSource {
+public:
+    TDataSource();
+    ~TDataSource();
+    TDataSource(const TDataSource&) = delete;
+    TDataSource& operator=(const TDataSource&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string v) { name_ = std::move(v); }
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* v);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
+    // Whether a control's change puts the data set into edit state.
+    bool AutoEdit() const { return autoEdit_; }
+    void SetAutoEdit(bool v) { autoEdit_ = v; }
+    TDataSetState State() const { return dataSet_ && enabled_ ? dataSet_->State() : dsInactive; }
+    // Puts the data set into edit state when AutoEdit allows and it browses.
+    void Edit();
+
+    std::function<void(TDataSource& Sender, TField* Field)> OnDataChange;
+    std::function<void(TDataSource& Sender)> OnStateChange;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void Notify(TDataEvent event, std::intptr_t info);
+
+    std::string name_;
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true, autoEdit_ = true;
+    std::vector<TDataLink*> links_;
+    TDataSetState lastState_ = dsInactive;
+};
+
+// The link of one data-aware control to a data source; the control derives
+// from it and overrides the notifications it cares about.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* v);
+    TDataSet* DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+    // The source is enabled and its data set open.
+    bool Active() const { return active_; }
+    bool Editing() const { return editing_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    // Asks the data source to enter edit state; answers whether it is editing.
+    bool Edit();
+
+protected:
+    virtual void ActiveChanged() {}
+    virtual void CheckBrowseMode() {}
+    // The whole data set changed; by default a record change without field.
+    virtual void DataSetChanged() { RecordChanged(nullptr); }
+    // The cursor moved by distance records; by default a data-set change.
+    virtual void DataSetScrolled(int Distance) {
+        (void)Distance;
+        DataSetChanged();
+    }
+    virtual void EditingChanged() {}
+    virtual void LayoutChanged() { DataSetChanged(); }
+    // A field of the current record changed (Field null: the whole record).
+    virtual void RecordChanged(TField* Field) { (void)Field; }
+    virtual void UpdateData() {}
+
+private:
+    friend class TDataSource;
+    void Event(TDataEvent event, std::intptr_t info);
+    void UpdateState();
+
+    TDataSource* dataSource_ = nullptr;
+    bool active_ = false, editing_ = false, readOnly_ = false;
+};
+
+// Quotes an SQL identifier: double quotes around it, inner quotes doubled.
+std::string QuoteIdentifier(std::string_view name);
+// Field type of a declared column type ("VARCHAR(30)", "DATETIME", ...);
+// size receives the character count of a text type.
+TFieldType FieldTypeFromDeclared(std::string_view declared, int& size);
+// Dates are stored as text "yyyy-mm-dd hh:nn:ss" (date fields without the
+// time); these convert both ways.
+std::string DateTimeToStorage(TDateTime value, TFieldType type);
+bool TryStorageToDateTime(std::string_view text, TDateTime& value);
+
+}  // namespace qor

@@ -1,0 +1,155 @@
+#include "platform/data/DemoDatabases.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "platform/data/ADODB.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Resources.h"
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFishWidth = 96;
+constexpr int kFishHeight = 48;
+
+void Put(TRasterImage& img, int x, int y, std::uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= img.Width || y >= img.Height) return;
+    std::uint8_t* p = img.Pixel(x, y);
+    p[0] = static_cast<std::uint8_t>(rgb >> 16);
+    p[1] = static_cast<std::uint8_t>(rgb >> 8);
+    p[2] = static_cast<std::uint8_t>(rgb);
+    p[3] = 255;
+}
+
+std::uint32_t Shade(std::uint32_t rgb, double f) {
+    auto c = [&](int shift) {
+        return static_cast<std::uint32_t>(std::clamp(((rgb >> shift) & 255) * f, 0.0, 255.0)) << shift;
+    };
+    return c(16) | c(8) | c(0);
+}
+
+struct SqliteFile {
+    sqlite3* db = nullptr;
+    ~SqliteFile() { sqlite3_close_v2(db); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw EDatabaseError(what + (db ? sqlite3_errmsg(db) : "out of memory"));
+    }
+};
+
+}  // namespace
+
+std::string DrawFishPicture(int speciesNo) {
+    // Colours and proportions follow from the number, so every species looks
+    // different and the same species always looks the same.
+    std::mt19937 gen(static_cast<std::uint32_t>(speciesNo) * 2654435761u);
+    std::uniform_int_distribution<int> byte(40, 230);
+    const std::uint32_t body = static_cast<std::uint32_t>(byte(gen)) << 16 | static_cast<std::uint32_t>(byte(gen)) << 8 |
+                               static_cast<std::uint32_t>(byte(gen));
+    const std::uint32_t stripe = Shade(body, 0.55);
+    const double rx = 22 + gen() % 10, ry = 9 + gen() % 8;
+    const int stripes = static_cast<int>(gen() % 4);
+
+    TRasterImage img(kFishWidth, kFishHeight);
+    for (int y = 0; y < kFishHeight; ++y)
+        for (int x = 0; x < kFishWidth; ++x) Put(img, x, y, Shade(0x3C8CC8, 1.15 - 0.5 * y / kFishHeight));
+    const double cx = 42, cy = kFishHeight / 2.0;
+    for (int y = 0; y < kFishHeight; ++y)
+        for (int x = 0; x < kFishWidth; ++x) {
+            const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+            if (dx * dx + dy * dy <= 1) {
+                const bool inStripe = stripes && std::fmod(std::fabs(x - cx + 40), 40.0 / (stripes + 1)) < 2.5;
+                Put(img, x, y, inStripe ? stripe : Shade(body, 1.0 - 0.35 * dy));
+            }
+            // Tail: a triangle behind the body.
+            const double tx = x - (cx + rx - 3);
+            if (tx >= 0 && tx <= 18 && std::fabs(y - cy) <= tx * 0.8) Put(img, x, y, stripe);
+        }
+    const int ex = static_cast<int>(cx - rx * 0.55), ey = static_cast<int>(cy - ry * 0.25);
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x)
+            if (x * x + y * y <= 4) Put(img, ex + x, ey + y, x * x + y * y <= 1 ? 0x101010 : 0xFFFFFF);
+
+    switch (speciesNo % 5) {
+        case 3: return EncodeGif(img);
+        case 4: return EncodeBmp(img);
+        case 2:
+            if (speciesNo % 20 == 12) {
+                // A bitmap inside an OLE object header, as older files hold them.
+                std::string wrapped("\x15\x1C", 2);
+                wrapped.append(22, '\0');
+                return wrapped + EncodeBmp(img);
+            }
+            [[fallthrough]];
+        default: return EncodeJpeg(img, 85);
+    }
+}
+
+bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptResource) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return false;
+    const std::string script(ResourceBytes(scriptResource));
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}());
+    try {
+        {
+            SqliteFile f;
+            if (sqlite3_open_v2(temp.c_str(), &f.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                f.Fail("Cannot create the database \"" + fs::path(path).filename().string() + "\": ");
+            sqlite3_busy_timeout(f.db, kBusyTimeoutMs);
+            if (sqlite3_exec(f.db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                f.Fail("Cannot build the database \"" + fs::path(path).filename().string() + "\": ");
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(f.db, "SELECT \"Species No\" FROM biolife", -1, &q, nullptr) == SQLITE_OK) {
+                std::vector<int> species;
+                while (sqlite3_step(q) == SQLITE_ROW) species.push_back(sqlite3_column_int(q, 0));
+                sqlite3_finalize(q);
+                sqlite3_stmt* up = nullptr;
+                if (sqlite3_prepare_v2(f.db, "UPDATE biolife SET \"Graphic\" = ?1 WHERE \"Species No\" = ?2", -1, &up,
+                                       nullptr) != SQLITE_OK)
+                    f.Fail("Cannot store the pictures: ");
+                for (const int no : species) {
+                    const std::string pic = DrawFishPicture(no);
+                    sqlite3_bind_blob64(up, 1, pic.data(), pic.size(), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(up, 2, no);
+                    const int rc = sqlite3_step(up);
+                    sqlite3_reset(up);
+                    if (rc != SQLITE_DONE) {
+                        sqlite3_finalize(up);
+                        f.Fail("Cannot store the pictures: ");
+                    }
+                }
+                sqlite3_finalize(up);
+            } else {
+                sqlite3_finalize(q);
+            }
+        }
+        // Only a complete file takes the name.
+        fs::rename(temp, path, ec);
+        if (ec) throw EDatabaseError("Cannot create the database \"" + fs::path(path).filename().string() + "\": " + ec.message());
+    } catch (...) {
+        fs::remove(temp, ec);
+        fs::remove(temp + "-wal", ec);
+        fs::remove(temp + "-shm", ec);
+        throw;
+    }
+    return true;
+}
+
+void EnsureDemoDatabases(const std::string& folder) {
+    auto file = [&](std::string_view jetName) {
+        TADOConnection c;
+        c.SetConnectionString("Data Source=" + (fs::path(folder) / std::string(jetName)).string());
+        return c.DatabaseFile();
+    };
+    CreateDatabaseIfAbsent(file(kDemosDatabase), kDemosScript);
+    CreateDatabaseIfAbsent(file(kCarsDatabase), kCarsScript);
+}
+
+}  // namespace qor

@@ -1,0 +1,30 @@
+#pragma once
+// The demonstration databases: built on first start from the SQL scripts
+// compiled into the program, when their files are absent.
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// File names the pages use for their connections.
+inline constexpr std::string_view kDemosDatabase = "demos.mdb";
+inline constexpr std::string_view kCarsDatabase = "cars.mdb";
+// The scripts (resources) that build them.
+inline constexpr std::string_view kDemosScript = "DEMOSDB";
+inline constexpr std::string_view kCarsScript = "CARSDB";
+
+// Creates the SQLite file `path` from the script resource when no file is
+// there; a biolife table gets a drawn picture per species. The file appears
+// complete or not at all. Answers whether it was created; raises
+// EDatabaseError when it cannot be.
+bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptResource);
+
+// Both demonstration databases in `folder` (the program's folder), under the
+// SQLite names of kDemosDatabase and kCarsDatabase.
+void EnsureDemoDatabases(const std::string& folder);
+
+// The picture of the fish with the given number, as stored: JPEG, GIF or
+// bitmap bytes by the number, one of them wrapped in an OLE object header.
+std::string DrawFishPicture(int speciesNo);
+
+}  // namespace qor

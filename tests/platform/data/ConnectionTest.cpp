@@ -1,0 +1,231 @@
+// Connections (connection strings, missing and broken files), the builder of
+// the demonstration databases, and the text forms of stored values.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DataTestUtil.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+namespace {
+
+using test::DemoDataTest;
+using test::ScratchFolder;
+using test::Sqlite3;
+
+TEST(ConnectionStringTest, ValuesAreFoundByKeyAndUnquoted) {
+    const std::string cs =
+        "Provider=Some.Provider.4.0;Password=\"\";Persist Security Info=True;Data Source= /srv/app/demos.mdb";
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {{"Data Source", "/srv/app/demos.mdb"},
+                 {"data source", "/srv/app/demos.mdb"},
+                 {"Password", ""},
+                 {"Persist Security Info", "True"},
+                 {"Provider", "Some.Provider.4.0"},
+                 {"Missing", ""}};
+    for (const Case& c : cases) EXPECT_EQ(TADOConnection::ConnectionStringValue(cs, c.key), c.value) << c.key;
+    EXPECT_EQ(TADOConnection::ConnectionStringValue("A=\"x;\"\"y\"\"\";Data Source=f.db", "A"), "x;\"y\"");
+    EXPECT_EQ(TADOConnection::ConnectionStringValue("A=\"x;\"\"y\"\"\";Data Source=f.db", "Data Source"), "f.db");
+    TADOConnection c;
+    c.SetConnectionString(cs);
+    EXPECT_EQ(c.DatabaseFile(), "/srv/app/demos.db");
+    c.SetConnectionString("Data Source=/srv/app/cars.MDB");
+    EXPECT_EQ(c.DatabaseFile(), "/srv/app/cars.db");
+    c.SetConnectionString("Data Source=/srv/app/other.sqlite");
+    EXPECT_EQ(c.DatabaseFile(), "/srv/app/other.sqlite");
+}
+
+TEST(ConnectionTest, AMissingOrBrokenFileRaisesAClearError) {
+    ScratchFolder dir;
+    struct Case {
+        const char* file;
+        const char* content;  // nullptr: no file
+        const char* message;
+    } cases[] = {{"demos.mdb", nullptr, "The database file \"demos.db\" does not exist."},
+                 {"junk.db", "this is not a database file, just text of some length to fill a page header",
+                  "The database file \"junk.db\" cannot be read: file is not a database"},
+                 {"", nullptr, "The connection names no database file."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.content) std::ofstream(dir.File(c.file)) << c.content;
+        TADOConnection conn;
+        conn.SetConnectionString(std::string("Data Source=") + (*c.file ? dir.File(c.file) : ""));
+        TADOQuery q;
+        q.SetConnection(&conn);
+        q.SQL().SetText("select 1");
+        try {
+            q.Open();
+            FAIL() << "no exception";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_FALSE(conn.Connected());
+        EXPECT_FALSE(q.Active());
+    }
+    // A folder is no database file either.
+    TADOConnection conn;
+    conn.SetConnectionString("Data Source=" + dir.Path());
+    EXPECT_THROW(conn.Open(), EDatabaseError);
+}
+
+TEST(ConnectionTest, ABadStatementRaisesWithTheDataSetsName) {
+    ScratchFolder dir;
+    EnsureDemoDatabases(dir.Path());
+    TADOConnection conn;
+    conn.SetConnectionString("Data Source=" + dir.File("demos.mdb"));
+    TADOQuery q;
+    q.SetName("ADOQuery1");
+    q.SetConnection(&conn);
+    q.SQL().SetText("select * from nowhere");
+    try {
+        q.Open();
+        FAIL() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "ADOQuery1: no such table: nowhere");
+    }
+    EXPECT_FALSE(q.Active());
+    // Changing the statement closes the query.
+    q.SQL().SetText("select * from parts");
+    q.Open();
+    EXPECT_TRUE(q.Active());
+    q.SQL().SetText("select * from employee");
+    EXPECT_FALSE(q.Active());
+}
+
+TEST(DemoDatabaseTest, BuiltOnceWithTheTablesAndRowsThePagesNeed) {
+    ScratchFolder dir;
+    EXPECT_TRUE(CreateDatabaseIfAbsent(dir.File("demos.db"), kDemosScript));
+    EXPECT_FALSE(CreateDatabaseIfAbsent(dir.File("demos.db"), kDemosScript));
+    EnsureDemoDatabases(dir.Path());
+    const std::string demos = dir.File("demos.db"), cars = dir.File("cars.db");
+    struct Case {
+        const char* file;
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"demos", "select count(*) from biolife", "22"},
+        {"demos", "select count(*) from biolife where Graphic is null or length(Graphic) < 100", "0"},
+        {"demos", "select count(*) from parts", "30"},
+        {"demos", "select count(*) from employee", "25"},
+        {"demos", "select count(*) from customer", "24"},
+        // One customer without orders, one with more than a page (20) of them.
+        {"demos", "select count(*) from customer where CustNo not in (select CustNo from orders)", "1"},
+        {"demos", "select max(n) > 20 from (select count(*) n from orders group by CustNo)", "1"},
+        {"demos", "select count(*) from orders where CustNo not in (select CustNo from customer)", "0"},
+        {"demos", "pragma journal_mode", "wal"},
+        {"cars", "select count(*) from CARS", "24"},
+        {"cars", "select count(*) from sqlite_sequence where name = 'CARS'", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sqlite3(std::string(c.file) == "cars" ? cars : demos, c.sql), c.expected) << c.sql;
+    // Nothing but the two files (and no half-built ones) in the folder; the
+    // shell's readers may leave the write-ahead log files beside them.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        if (!name.ends_with("-wal") && !name.ends_with("-shm")) ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+TEST(DemoDatabaseTest, FishPicturesDecodeInTheirFormats) {
+    struct Case {
+        int species;
+        TImageFormat format;
+        bool wrapped;
+    } cases[] = {{2001, TImageFormat::Jpeg, false},
+                 {2003, TImageFormat::Gif, false},
+                 {2004, TImageFormat::Bmp, false},
+                 {2012, TImageFormat::Bmp, true},
+                 {2022, TImageFormat::Jpeg, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.species);
+        std::string bytes = DrawFishPicture(c.species);
+        if (c.wrapped) {
+            ASSERT_EQ(bytes.substr(0, 2), std::string("\x15\x1C", 2));
+            const std::size_t bm = bytes.find("BM");
+            ASSERT_LT(bm, 512u);
+            bytes = bytes.substr(bm);
+        }
+        const TDecodedImage img = DecodeImage(bytes);
+        EXPECT_EQ(img.Format, c.format);
+        EXPECT_EQ(img.Image.Width, 96);
+        EXPECT_EQ(img.Image.Height, 48);
+    }
+    EXPECT_EQ(DrawFishPicture(2005), DrawFishPicture(2005));
+    EXPECT_NE(DrawFishPicture(2005), DrawFishPicture(2006));
+}
+
+TEST(DemoDatabaseTest, AFailedBuildLeavesNoFile) {
+    ScratchFolder dir;
+    EXPECT_THROW(CreateDatabaseIfAbsent(dir.File("x.db"), "NO_SUCH_SCRIPT_RESOURCE"), Exception);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(StoredValueTest, DatesConvertBetweenStorageAndTheSessionsFormat) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int y, mo, d, h, mi, s;
+    } cases[] = {{"2024-02-29 13:45:07", true, 2024, 2, 29, 13, 45, 7},
+                 {"2024-02-29", true, 2024, 2, 29, 0, 0, 0},
+                 {"2024-02-29T08:05", true, 2024, 2, 29, 8, 5, 0},
+                 {"1999-12-31 23:59:59.250", true, 1999, 12, 31, 23, 59, 59},
+                 {"2023-02-29", false, 0, 0, 0, 0, 0, 0},
+                 {"2024-13-01", false, 0, 0, 0, 0, 0, 0},
+                 {"2024-01-01 25:00:00", false, 0, 0, 0, 0, 0, 0},
+                 {"2024-01-01 10:00:00x", false, 0, 0, 0, 0, 0, 0},
+                 {"", false, 0, 0, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TDateTime v = 0;
+        ASSERT_EQ(TryStorageToDateTime(c.text, v), c.ok);
+        if (!c.ok) continue;
+        int y, mo, d, h, mi, s, ms;
+        DecodeDateTime(v, y, mo, d, h, mi, s, ms);
+        EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{c.y, c.mo, c.d, c.h, c.mi, c.s}));
+    }
+    const TDateTime t = EncodeDateTime(2024, 2, 29, 13, 45, 7, 0);
+    EXPECT_EQ(DateTimeToStorage(t, ftDateTime), "2024-02-29 13:45:07");
+    EXPECT_EQ(DateTimeToStorage(t, ftDate), "2024-02-29");
+    EXPECT_EQ(DateTimeToStorage(t, ftTime), "13:45:07");
+}
+
+TEST_F(DemoDataTest, FieldTextsFollowTheCurrentFormatSettings) {
+    TADOConnection conn;
+    Connect(conn);
+    TADOQuery q;
+    q.SetConnection(&conn);
+    q.SQL().SetText("select * from orders order by OrderNo");
+    q.Open();
+    TFormatSettings fs = DefaultFormatSettings();
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    fs.ShortDateFormat = "yyyy/mm/dd";
+    const double total = q.FieldByName("ItemsTotal").AsFloat();
+    const std::string sale = Sqlite3(DemosFile(), "select SaleDate from orders order by OrderNo limit 1");
+    {
+        ScopedFormatSettings scope(fs);
+        EXPECT_EQ(q.FieldByName("ItemsTotal").AsString(), FloatToStr(total, fs));
+        EXPECT_NE(q.FieldByName("ItemsTotal").AsString().find(','), std::string::npos);
+        EXPECT_EQ(q.FieldByName("SaleDate").AsString(), sale.substr(0, 4) + "/" + sale.substr(5, 2) + "/" + sale.substr(8, 2));
+        q.Edit();
+        q.FieldByName("Freight").SetAsString("12,5");
+        EXPECT_DOUBLE_EQ(q.FieldByName("Freight").AsFloat(), 12.5);
+        q.FieldByName("ShipDate").SetAsString("2025/03/04");
+        q.Post();
+    }
+    EXPECT_EQ(Sqlite3(DemosFile(), "select Freight, ShipDate from orders order by OrderNo limit 1"),
+              "12.5|2025-03-04 00:00:00");
+    EXPECT_EQ(q.FieldByName("SaleDate").AsDateTime(), StrToDateTime(q.FieldByName("SaleDate").AsString()));
+    EXPECT_EQ(q.FieldByName("EmpNo").AsVariant().VarType(), TVarType::Integer);
+    EXPECT_TRUE(q.FieldByName("ShipToAddr2").AsVariant().IsNull());
+}
+
+}  // namespace
+}  // namespace qor

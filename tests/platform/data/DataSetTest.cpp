@@ -1,0 +1,475 @@
+// Data sets over the demonstration database: fields, navigation, bookmarks,
+// editing written back to the file (read back by the sqlite3 shell), and the
+// notifications data links receive.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "DataTestUtil.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace qor {
+namespace {
+
+using test::DemoDataTest;
+using test::Sqlite3;
+
+class DataSetTest : public DemoDataTest {
+protected:
+    void OpenQuery(TADOQuery& q, const std::string& sql, TADOConnection& c) {
+        q.SetConnection(&c);
+        q.SQL().SetText(sql);
+        q.Open();
+    }
+    TADOConnection conn;
+    TADOQuery query;
+    void SetUp() override {
+        DemoDataTest::SetUp();
+        Connect(conn);
+    }
+};
+
+// Counts what a data link hears.
+class CountingLink : public TDataLink {
+public:
+    int scrolled = 0, scrolledBy = 0, recordChanged = 0, dataSetChanged = 0, activeChanged = 0, editingChanged = 0;
+    TField* lastField = nullptr;
+
+protected:
+    void ActiveChanged() override { ++activeChanged; }
+    void DataSetChanged() override { ++dataSetChanged; }
+    void DataSetScrolled(int distance) override {
+        ++scrolled;
+        scrolledBy += distance;
+    }
+    void RecordChanged(TField* field) override {
+        ++recordChanged;
+        lastField = field;
+    }
+    void EditingChanged() override { ++editingChanged; }
+};
+
+TEST_F(DataSetTest, FieldsTakeTheirTypesFromTheDeclaredColumnsAndAreFoundWithoutRegardToCase) {
+    OpenQuery(query, "select * from biolife", conn);
+    ASSERT_TRUE(query.Active());
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(query.RecordCount(), std::stoi(Sqlite3(DemosFile(), "select count(*) from biolife")));
+    struct Case {
+        const char* name;
+        TFieldType type;
+        int size;
+    } cases[] = {{"species no", ftInteger, 0},  {"Species Name", ftString, 40}, {"LENGTH (CM)", ftFloat, 0},
+                 {"Notes", ftMemo, 0},          {"graphic", ftGraphic, 0},      {"Common_Name", ftString, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TField* f = query.FindField(c.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->DataType(), c.type);
+        EXPECT_EQ(f->Size(), c.size);
+    }
+    EXPECT_TRUE(query.FieldByName("Notes").IsBlob());
+    EXPECT_EQ(query.FieldByName("Notes").DisplayText(), "(MEMO)");
+    EXPECT_EQ(query.FieldByName("Graphic").DisplayText(), "(GRAPHIC)");
+    EXPECT_EQ(query.FindField("No such field"), nullptr);
+    try {
+        query.FieldByName("No such field");
+        FAIL() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("Field 'No such field' not found"), std::string::npos);
+    }
+    // Values as the shell lists them.
+    EXPECT_EQ(query.FieldByName("Species Name").AsString(),
+              Sqlite3(DemosFile(), "select \\\"Species Name\\\" from biolife order by rowid limit 1"));
+}
+
+TEST_F(DataSetTest, NavigationMovesCountsAndSetsTheEnds) {
+    OpenQuery(query, "select * from parts order by PartNo", conn);
+    const int n = query.RecordCount();
+    ASSERT_EQ(n, 30);
+    EXPECT_TRUE(query.Bof());
+    EXPECT_FALSE(query.Eof());
+    EXPECT_EQ(query.RecNo(), 1);
+    // Counting by moving, as the grid does: the moves that were possible.
+    EXPECT_EQ(query.MoveBy(65535), n - 1);
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.RecNo(), n);
+    query.Next();
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.RecNo(), n);
+    EXPECT_EQ(query.MoveBy(-1000), -(n - 1));
+    EXPECT_TRUE(query.Bof());
+    query.Prior();
+    EXPECT_EQ(query.RecNo(), 1);
+    EXPECT_EQ(query.MoveBy(22), 22);
+    EXPECT_EQ(query.FieldByName("PartNo").AsInteger(), 122);
+    EXPECT_FALSE(query.Bof());
+    EXPECT_FALSE(query.Eof());
+    query.Last();
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.FieldByName("PartNo").AsInteger(), 129);
+    query.SetRecNo(5);
+    EXPECT_EQ(query.FieldByName("PartNo").AsInteger(), 104);
+    // A huge distance cannot overflow.
+    EXPECT_EQ(query.MoveBy(INT32_MAX), n - 5);
+    EXPECT_EQ(query.MoveBy(INT32_MIN), -(n - 1));
+}
+
+TEST_F(DataSetTest, EmptyAndClosedDataSetsReadAsNullAndRefuseToMove) {
+    OpenQuery(query, "select * from orders where CustNo = 1200", conn);
+    EXPECT_TRUE(query.IsEmpty());
+    EXPECT_TRUE(query.Bof());
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.MoveBy(5), 0);
+    EXPECT_EQ(query.RecNo(), 0);
+    EXPECT_TRUE(query.FieldByName("PO").IsNull());
+    EXPECT_EQ(query.FieldByName("PO").AsString(), "");
+    EXPECT_THROW(query.Delete(), EDatabaseError);
+    query.Close();
+    EXPECT_EQ(query.FieldCount(), 0);
+    EXPECT_THROW(query.Next(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, BookmarksFindTheirRecordAfterInsertsElsewhere) {
+    TADOConnection cars;
+    Connect(cars, "cars.mdb");
+    OpenQuery(query, "select * from CARS order by ID", cars);
+    query.MoveBy(10);
+    const std::string type = query.FieldByName("Type").AsString();
+    const TBookmark mark = query.GetBookmark();
+    query.First();
+    query.Insert();
+    query.FieldByName("Brand").SetAsString("Zeta");
+    query.Post();
+    query.Last();
+    ASSERT_TRUE(query.BookmarkValid(mark));
+    query.GotoBookmark(mark);
+    EXPECT_EQ(query.FieldByName("Type").AsString(), type);
+    query.Delete();
+    EXPECT_FALSE(query.BookmarkValid(mark));
+    EXPECT_THROW(query.GotoBookmark(mark), EDatabaseError);
+    EXPECT_THROW(query.GotoBookmark(TBookmark{1, 2, 3}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, PostWritesTheEditedFieldToTheFile) {
+    OpenQuery(query, "select * from biolife", conn);
+    query.MoveBy(3);
+    const std::string no = query.FieldByName("Species No").AsString();
+    query.Edit();
+    EXPECT_EQ(query.State(), dsEdit);
+    query.FieldByName("Length (cm)").SetAsString("123.5");
+    EXPECT_TRUE(query.Modified());
+    // Not written before the post.
+    const std::string sql = "select \\\"Length (cm)\\\" from biolife where \\\"Species No\\\" = " + no;
+    EXPECT_NE(Sqlite3(DemosFile(), sql), "123.5");
+    query.Post();
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(Sqlite3(DemosFile(), sql), "123.5");
+    EXPECT_DOUBLE_EQ(query.FieldByName("Length (cm)").AsFloat(), 123.5);
+    // Leaving an edited record posts it; an unmodified edit is dropped.
+    query.Edit();
+    query.FieldByName("Common_Name").SetAsString("Renamed");
+    query.Next();
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(Sqlite3(DemosFile(), "select Common_Name from biolife where \\\"Species No\\\" = " + no), "Renamed");
+    query.Edit();
+    query.Prior();
+    EXPECT_EQ(query.State(), dsBrowse);
+}
+
+TEST_F(DataSetTest, AFailedPostRaisesKeepsTheEditAndChangesNothing) {
+    OpenQuery(query, "select * from biolife", conn);
+    const std::string before = Sqlite3(DemosFile(), "select * from biolife");
+    query.Edit();
+    query.FieldByName("Length (cm)").SetAsFloat(-4);
+    try {
+        query.Post();
+        FAIL() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("Cannot save the record"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("CHECK constraint failed"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_DOUBLE_EQ(query.FieldByName("Length (cm)").AsFloat(), -4);
+    EXPECT_EQ(Sqlite3(DemosFile(), "select * from biolife"), before);
+    // The user corrects the value and posts again.
+    query.FieldByName("Length (cm)").SetAsFloat(4);
+    query.Post();
+    EXPECT_EQ(query.State(), dsBrowse);
+    // A text that is no number is refused when it is set.
+    query.Edit();
+    EXPECT_THROW(query.FieldByName("Species No").SetAsString("12x"), EConvertError);
+    EXPECT_THROW(query.FieldByName("Length (cm)").SetAsString("abc"), EConvertError);
+    query.Cancel();
+    EXPECT_EQ(query.State(), dsBrowse);
+    // Writing needs edit state.
+    EXPECT_THROW(query.FieldByName("Notes").SetAsString("x"), EDatabaseError);
+}
+
+TEST_F(DataSetTest, InsertFillsTheAutoIncrementKeyAndAConstraintFailureKeepsTheInsert) {
+    TADOConnection cars;
+    Connect(cars, "cars.mdb");
+    OpenQuery(query, "select * from CARS", cars);
+    const int count = query.RecordCount();
+    const std::string maxId = Sqlite3(CarsFile(), "select max(ID) from CARS");
+    EXPECT_EQ(query.FieldByName("ID").DataType(), ftAutoInc);
+    EXPECT_TRUE(query.FieldByName("ID").ReadOnly());
+    query.Insert();
+    EXPECT_EQ(query.State(), dsInsert);
+    query.FieldByName("Type").SetAsString("Prototype");
+    // Brand may not be null.
+    EXPECT_THROW(query.Post(), EDatabaseError);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_EQ(query.FieldByName("Type").AsString(), "Prototype");
+    EXPECT_EQ(Sqlite3(CarsFile(), "select count(*) from CARS"), std::to_string(count));
+    query.FieldByName("Brand").SetAsString("");
+    query.FieldByName("KW").SetAsInteger(77);
+    query.FieldByName("MyDate").SetAsDateTime(EncodeDateTime(2024, 2, 29, 13, 45, 0, 0));
+    query.Post();
+    EXPECT_EQ(query.RecordCount(), count + 1);
+    const std::string id = query.FieldByName("ID").AsString();
+    EXPECT_EQ(id, std::to_string(std::stoi(maxId) + 1));
+    EXPECT_EQ(Sqlite3(CarsFile(), "select Brand, Type, KW, MyDate from CARS where ID = " + id),
+              "|Prototype|77|2024-02-29 13:45:00");
+    // The session's date format shows it.
+    EXPECT_EQ(query.FieldByName("MyDate").AsString(), "29/02/2024 13:45:00");
+    query.Delete();
+    EXPECT_EQ(Sqlite3(CarsFile(), "select count(*) from CARS where ID = " + id), "0");
+    EXPECT_EQ(query.RecordCount(), count);
+}
+
+TEST_F(DataSetTest, QuotedNamesAndHostileValuesTravelAsParameters) {
+    conn.Execute("CREATE TABLE \"odd \"\"name\"\" (x)\" (\"my key\" INTEGER PRIMARY KEY, \"a (b)\" TEXT, \"c;d\" TEXT)");
+    conn.Execute("INSERT INTO \"odd \"\"name\"\" (x)\" VALUES (1, 'one', 'x')");
+    OpenQuery(query, "select * from \"odd \"\"name\"\" (x)\"", conn);
+    query.Edit();
+    const std::string hostile = "it's'); DROP TABLE biolife; --";
+    query.FieldByName("a (b)").SetAsString(hostile);
+    query.Post();
+    query.Insert();
+    query.FieldByName("my key").SetAsInteger(2);
+    query.FieldByName("c;d").SetAsString("\"quoted\"");
+    query.Post();
+    const std::string table = "\\\"odd \\\"\\\"name\\\"\\\" (x)\\\"";
+    EXPECT_EQ(Sqlite3(DemosFile(), "select * from " + table + " order by 1"),
+              "1|" + hostile + "|x\n2||\"quoted\"");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"), "22");
+}
+
+TEST_F(DataSetTest, AJoinUpdatesEachTableByItsOwnKey) {
+    OpenQuery(query,
+              "SELECT orders.CustNo, orders.OrderNo, orders.EmpNo, orders.PO, customer.Company FROM customer "
+              "INNER JOIN orders ON customer.CustNo = orders.CustNo WHERE orders.CustNo = :cust",
+              conn);
+    // Parameters apply at open.
+    query.Close();
+    query.Parameters().SetParamValue("cust", Variant(1050));
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 27);
+    const std::string order = query.FieldByName("OrderNo").AsString();
+    const std::string po = "select PO from orders where OrderNo = " + order;
+    const std::string before = Sqlite3(DemosFile(), po);
+    query.Edit();
+    query.FieldByName("PO").SetAsString("PO-CHANGED");
+    // The customer's key is not among the columns: that part cannot be
+    // written, and the order's part is not written either.
+    query.FieldByName("Company").SetAsString("Kelp Forest Tours Ltd");
+    try {
+        query.Post();
+        FAIL() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Cannot save the record: the query holds no key of table \"customer\".");
+    }
+    EXPECT_EQ(Sqlite3(DemosFile(), po), before);
+    query.Cancel();
+    query.Edit();
+    query.FieldByName("PO").SetAsString("PO-CHANGED");
+    query.Post();
+    EXPECT_EQ(Sqlite3(DemosFile(), po), "PO-CHANGED");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from orders where PO = 'PO-CHANGED'"), "1");
+    // With the customer's key in the columns both tables are written.
+    TADOQuery both;
+    OpenQuery(both,
+              "SELECT orders.OrderNo, orders.PO, customer.CustNo, customer.Company FROM customer "
+              "JOIN orders ON customer.CustNo = orders.CustNo WHERE orders.OrderNo = " + order,
+              conn);
+    both.Edit();
+    both.FieldByName("PO").SetAsString("PO-BOTH");
+    both.FieldByName("Company").SetAsString("Kelp Forest Tours Ltd");
+    both.Post();
+    EXPECT_EQ(Sqlite3(DemosFile(), po), "PO-BOTH");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select Company from customer where CustNo = 1050"), "Kelp Forest Tours Ltd");
+    // A computed column cannot be written back.
+    TADOQuery computed;
+    OpenQuery(computed, "select PartNo, Cost * 2 as Twice from parts", conn);
+    EXPECT_TRUE(computed.FieldByName("Twice").ReadOnly());
+    EXPECT_EQ(computed.FieldByName("Twice").DataType(), ftFloat);
+}
+
+TEST_F(DataSetTest, TwoSessionsEditingDifferentRowsAtOnceBothSucceed) {
+    auto worker = [&](int firstEmp, std::string* error) {
+        try {
+            TADOConnection c;
+            Connect(c);
+            TADOQuery q;
+            q.SetConnection(&c);
+            q.SQL().SetText("select * from employee where EmpNo between " + std::to_string(firstEmp) + " and " +
+                            std::to_string(firstEmp + 9));
+            q.Open();
+            for (int round = 0; round < 20; ++round)
+                for (q.First(); !q.Eof(); q.Next()) {
+                    q.Edit();
+                    q.FieldByName("Salary").SetAsFloat(1000 + round);
+                    q.Post();
+                }
+        } catch (const Exception& e) {
+            *error = e.Message();
+        }
+    };
+    std::string e1, e2;
+    std::thread t1(worker, 1, &e1), t2(worker, 11, &e2);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(e1, "");
+    EXPECT_EQ(e2, "");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from employee where Salary = 1019"), "20");
+}
+
+TEST_F(DataSetTest, AnEditOfARecordChangedByAnotherSessionIsRefused) {
+    OpenQuery(query, "select * from customer", conn);
+    TADOConnection other;
+    Connect(other);
+    other.Execute("DELETE FROM customer WHERE CustNo = ?", {Variant(query.FieldByName("CustNo").AsFloat())});
+    query.Edit();
+    query.FieldByName("City").SetAsString("Gone");
+    EXPECT_THROW(query.Post(), EDatabaseError);
+    EXPECT_EQ(query.State(), dsEdit);
+    query.Cancel();
+}
+
+TEST_F(DataSetTest, DataLinksHearScrollsRecordChangesAndState) {
+    OpenQuery(query, "select * from employee", conn);
+    TDataSource source;
+    CountingLink link;
+    link.SetDataSource(&source);
+    EXPECT_FALSE(link.Active());
+    source.SetDataSet(&query);
+    EXPECT_TRUE(link.Active());
+    EXPECT_EQ(link.activeChanged, 1);
+    query.MoveBy(3);
+    query.Prior();
+    EXPECT_EQ(link.scrolled, 2);
+    EXPECT_EQ(link.scrolledBy, 2);
+    query.Edit();
+    EXPECT_TRUE(link.Editing());
+    query.FieldByName("LastName").SetAsString("Changed");
+    EXPECT_EQ(link.lastField, &query.FieldByName("LastName"));
+    const int changes = link.dataSetChanged;
+    query.Cancel();
+    EXPECT_FALSE(link.Editing());
+    EXPECT_EQ(link.dataSetChanged, changes + 1);
+    // Disabled controls hear nothing; enabling reports one change.
+    link.scrolled = link.dataSetChanged = 0;
+    query.DisableControls();
+    query.First();
+    query.MoveBy(10);
+    query.EnableControls();
+    EXPECT_EQ(link.scrolled, 0);
+    EXPECT_EQ(link.dataSetChanged, 1);
+    // Edits through the source respect AutoEdit.
+    source.SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    source.SetAutoEdit(true);
+    EXPECT_TRUE(link.Edit());
+    query.Cancel();
+    query.Close();
+    EXPECT_FALSE(link.Active());
+}
+
+TEST_F(DataSetTest, ComponentsFreedInAnyOrderLeaveNoDanglingLinks) {
+    auto q = std::make_unique<TADOQuery>();
+    auto source = std::make_unique<TDataSource>();
+    CountingLink link;
+    OpenQuery(*q, "select * from parts", conn);
+    source->SetDataSet(q.get());
+    link.SetDataSource(source.get());
+    q.reset();
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_FALSE(link.Active());
+    source.reset();
+    EXPECT_EQ(link.DataSource(), nullptr);
+    // A connection freed before its query.
+    auto c = std::make_unique<TADOConnection>();
+    Connect(*c);
+    TADOQuery q2;
+    OpenQuery(q2, "select * from parts", *c);
+    c.reset();
+    EXPECT_FALSE(q2.Active());
+    EXPECT_EQ(q2.Connection(), nullptr);
+    EXPECT_THROW(q2.Open(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, PersistentFieldsAndLookupFields) {
+    TADOTable orders, customers;
+    orders.SetConnection(&conn);
+    orders.SetTableName("orders");
+    customers.SetConnection(&conn);
+    customers.SetTableName("customer");
+    customers.Open();
+    orders.AddField("OrderNo", ftFloat);
+    orders.AddField("CustNo", ftFloat);
+    orders.AddLookupField("CompanyName", ftString, 30, "CustNo", &customers, "CustNo", "Company");
+    orders.Open();
+    EXPECT_EQ(orders.FieldCount(), 3);
+    EXPECT_EQ(orders.FieldByName("CompanyName").AsString(),
+              Sqlite3(DemosFile(), "select Company from customer where CustNo = " + orders.FieldByName("CustNo").AsString()));
+    EXPECT_TRUE(orders.FieldByName("CompanyName").ReadOnly());
+    // The lookup does not move the looked-up set.
+    EXPECT_EQ(customers.RecNo(), 1);
+    orders.Close();
+    EXPECT_EQ(orders.FieldCount(), 3);
+    TADOTable broken;
+    broken.SetConnection(&conn);
+    broken.SetTableName("orders");
+    broken.AddField("NoSuchColumn", ftString, 10);
+    EXPECT_THROW(broken.Open(), EDatabaseError);
+    EXPECT_FALSE(broken.Active());
+}
+
+TEST_F(DataSetTest, DetailTableFollowsItsMaster) {
+    TADOTable master, detail;
+    TDataSource masterSource;
+    master.SetConnection(&conn);
+    master.SetTableName("customer");
+    masterSource.SetDataSet(&master);
+    detail.SetConnection(&conn);
+    detail.SetTableName("orders");
+    detail.SetMasterSource(&masterSource);
+    detail.SetMasterFields("CustNo");
+    master.Open();
+    detail.Open();
+    auto expectedCount = [&] {
+        return std::stoi(Sqlite3(DemosFile(), "select count(*) from orders where CustNo = " +
+                                                  master.FieldByName("CustNo").AsString()));
+    };
+    CountingLink detailLink;
+    TDataSource detailSource;
+    detailSource.SetDataSet(&detail);
+    detailLink.SetDataSource(&detailSource);
+    for (master.First(); !master.Eof(); master.Next()) {
+        SCOPED_TRACE(master.FieldByName("Company").AsString());
+        EXPECT_EQ(detail.RecordCount(), expectedCount());
+        for (detail.First(); !detail.Eof(); detail.Next())
+            EXPECT_EQ(detail.FieldByName("CustNo").AsString(), master.FieldByName("CustNo").AsString());
+    }
+    EXPECT_GT(detailLink.dataSetChanged, 0);
+    ASSERT_TRUE(master.Locate("Company", Variant("Kelp Forest Tours")));
+    EXPECT_EQ(detail.RecordCount(), 27);
+    ASSERT_TRUE(master.Locate("company", Variant("stormpetrel sailing"), true));
+    EXPECT_TRUE(detail.IsEmpty());
+    EXPECT_FALSE(master.Locate("Company", Variant("Nobody")));
+    EXPECT_EQ(master.Lookup("CustNo", Variant(1050), "Contact").AsString(), "Hanne Ask");
+    EXPECT_TRUE(master.Lookup("CustNo", Variant(4), "Contact").IsNull());
+}
+
+}  // namespace
+}  // namespace qor
