@@ -1,0 +1,89 @@
+// Paging a 100,000-row table 20 rows at a time, as a data-bound grid does on
+// every page change: remember the position, count the records by moving,
+// go to the first record of the page, read its 20 rows, come back. A page
+// near the end must cost no more than about twice a page at the start.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/data/ADODB.h"
+
+namespace {
+
+constexpr int kRows = 100'000;
+constexpr int kPageRows = 20;
+
+struct PagingData {
+    std::string dir;
+    qor::TADOConnection conn;
+    qor::TADOQuery query;
+
+    PagingData() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-bench-data-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir = tmpl;
+        const std::string file = dir + "/big.db";
+        // An empty file is a valid empty database.
+        { std::FILE* f = std::fopen(file.c_str(), "wb"); if (f) std::fclose(f); }
+        conn.SetConnectionString("Data Source=" + file);
+        conn.Execute("CREATE TABLE big (Id INTEGER PRIMARY KEY, Name VARCHAR(30), Amount REAL, Day DATETIME)");
+        conn.Execute(
+            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ?1) "
+            "INSERT INTO big SELECT n, 'Row ' || n, n * 1.25, datetime('2020-01-01', '+' || (n % 1000) || ' days') FROM s",
+            {qor::Variant(kRows)});
+        query.SetConnection(&conn);
+        query.SQL().SetText("select * from big order by Id");
+        query.Open();
+    }
+    ~PagingData() {
+        query.Close();
+        conn.Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+PagingData& Data() {
+    static PagingData data;
+    return data;
+}
+
+void BM_PageAtOffset(benchmark::State& state) {
+    qor::TADOQuery& q = Data().query;
+    const int offset = static_cast<int>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const qor::TBookmark mark = q.GetBookmark();
+        q.First();
+        const int total = q.MoveBy(65535) + 1;
+        q.First();
+        q.MoveBy(offset);
+        for (int r = 0; r < kPageRows && !q.Eof(); ++r) {
+            for (int f = 0; f < q.FieldCount(); ++f) bytes += q.Fields(f).AsString().size();
+            q.Next();
+        }
+        q.GotoBookmark(mark);
+        benchmark::DoNotOptimize(total);
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PageAtOffset)->Arg(0)->Arg(50'000)->Arg(kRows - kPageRows);
+
+void BM_OpenWholeTable(benchmark::State& state) {
+    qor::TADOQuery q;
+    q.SetConnection(&Data().conn);
+    q.SQL().SetText("select * from big order by Id");
+    for (auto _ : state) {
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+        q.Close();
+    }
+}
+BENCHMARK(BM_OpenWholeTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
