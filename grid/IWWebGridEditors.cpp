@@ -166,7 +166,8 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
                      "\"></TEXTAREA><BR><INPUT TYPE=\"BUTTON\" VALUE=\"Ok\" onclick='UpdDirEdit(" + N +
                      "Obj,document.getElementById(\"" + target + "\")," + pos + "," + C +
                      ",event);'><INPUT TYPE=\"BUTTON\" VALUE=\"Cancel\" onclick='CancelDirEdit(" + N +
-                     "Obj,document.getElementById(\"" + target + "\")," + pos + ",event);'></TD><TD></TD></TR></TABLE>";
+                     "Obj,document.getElementById(\"" + target + "\")," + pos +
+                     ",event);'></DIV></TD><TD></TD></TR></TABLE>";
             break;
         }
         case edNone: break;
