@@ -44,6 +44,25 @@ double ValFloat(std::string_view s) {
     return value;
 }
 
+// Text typed in the browser, shown as it was typed: markup characters
+// escaped, line breaks as breaks.
+std::string TypedTextToHTML(const std::string& text) {
+    std::string html = HTMLText(text);
+    std::string out;
+    out.reserve(html.size());
+    for (size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == '\r') {
+            out += "<br>";
+            if (i + 1 < html.size() && html[i + 1] == '\n') ++i;
+        } else if (html[i] == '\n') {
+            out += "<br>";
+        } else {
+            out += html[i];
+        }
+    }
+    return out;
+}
+
 int CompareNumbers(double a, double b) {
     if (a > b) return 1;
     if (a == b) return 0;
@@ -107,7 +126,26 @@ void TQorCustomAdvWebGrid::SetCells(int ACol, int ARow, const std::string& Value
     auto& row = FCellList[static_cast<size_t>(ARow)];
     if (row.size() <= static_cast<size_t>(ACol)) row.resize(static_cast<size_t>(ACol) + 1);
     row[static_cast<size_t>(ACol)] = Value;
+    MarkTyped(ACol, ARow, false);
     Invalidate();
+}
+
+void TQorCustomAdvWebGrid::MarkTyped(int ACol, int ARow, bool Typed) {
+    if (ACol < 0 || ARow < 0) return;
+    const auto r = static_cast<size_t>(ARow), c = static_cast<size_t>(ACol);
+    if (!Typed) {
+        if (r < FTyped.size() && c < FTyped[r].size()) FTyped[r][c] = 0;
+        return;
+    }
+    if (FTyped.size() <= r) FTyped.resize(r + 1);
+    if (FTyped[r].size() <= c) FTyped[r].resize(c + 1, 0);
+    FTyped[r][c] = 1;
+}
+
+bool TQorCustomAdvWebGrid::CellTyped(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0) return false;
+    const auto r = static_cast<size_t>(ARow), c = static_cast<size_t>(ACol);
+    return r < FTyped.size() && c < FTyped[r].size() && FTyped[r][c] != 0;
 }
 
 void TQorCustomAdvWebGrid::SetTotalRows(int Value) {
@@ -120,6 +158,7 @@ void TQorCustomAdvWebGrid::SetTotalRows(int Value) {
         if (lastPage < Page()) SetPage(lastPage);
     }
     FCellList.resize(static_cast<size_t>(Value));
+    if (FTyped.size() > static_cast<size_t>(Value)) FTyped.resize(static_cast<size_t>(Value));
     Invalidate();
 }
 
@@ -145,6 +184,8 @@ void TQorCustomAdvWebGrid::InsertRows(int RowIndex, int RowCount) {
     if (int64_t{FTotalRows} + RowCount > kMaxTotalRows) RaiseListIndexError(int64_t{FTotalRows} + RowCount);
     TQorCustomWebGrid::InsertRows(RowIndex, RowCount);
     FCellList.insert(FCellList.begin() + RowIndex, static_cast<size_t>(RowCount), std::vector<std::string>());
+    if (static_cast<size_t>(RowIndex) < FTyped.size())
+        FTyped.insert(FTyped.begin() + RowIndex, static_cast<size_t>(RowCount), std::vector<char>());
     if (RowIndex < FSelectList.Count())
         for (int k = 0; k < RowCount; ++k) FSelectList.Insert(RowIndex, 0);
     FTotalRows += RowCount;
@@ -158,6 +199,7 @@ void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
     if (RowIndex >= 0) {
         for (int k = 0; k < RowCount && RowIndex < static_cast<int>(FCellList.size()); ++k) {
             FCellList.erase(FCellList.begin() + RowIndex);
+            if (static_cast<size_t>(RowIndex) < FTyped.size()) FTyped.erase(FTyped.begin() + RowIndex);
             if (RowIndex < FSelectList.Count()) FSelectList.Delete(RowIndex);
             ++removed;
         }
@@ -179,12 +221,16 @@ void TQorCustomAdvWebGrid::DeleteSelectedRows() {
 
 void TQorCustomAdvWebGrid::ClearCells() {
     for (auto& row : FCellList) row.clear();
+    FTyped.clear();
     Invalidate();
 }
 
 void TQorCustomAdvWebGrid::ClearRows(int RowIndex, int RowCount) {
     const int64_t end = std::min<int64_t>(int64_t{RowIndex} + RowCount, static_cast<int64_t>(FCellList.size()));
-    for (int64_t r = std::max(0, RowIndex); r < end; ++r) FCellList[static_cast<size_t>(r)].clear();
+    for (int64_t r = std::max(0, RowIndex); r < end; ++r) {
+        FCellList[static_cast<size_t>(r)].clear();
+        if (static_cast<size_t>(r) < FTyped.size()) FTyped[static_cast<size_t>(r)].clear();
+    }
     Invalidate();
 }
 
@@ -204,6 +250,8 @@ void TQorCustomAdvWebGrid::InsertColumns(int ColIndex, int ColCount) {
         if (static_cast<size_t>(ColIndex) > row.size()) continue;
         row.insert(row.begin() + ColIndex, static_cast<size_t>(ColCount), std::string());
     }
+    for (auto& flags : FTyped)
+        if (static_cast<size_t>(ColIndex) < flags.size()) flags.insert(flags.begin() + ColIndex, static_cast<size_t>(ColCount), 0);
     Invalidate();
 }
 
@@ -214,6 +262,11 @@ void TQorCustomAdvWebGrid::DeleteColumns(int ColIndex, int ColCount) {
         if (static_cast<size_t>(ColIndex) >= row.size()) continue;
         const size_t end = std::min(row.size(), static_cast<size_t>(ColIndex) + static_cast<size_t>(ColCount));
         row.erase(row.begin() + ColIndex, row.begin() + static_cast<ptrdiff_t>(end));
+    }
+    for (auto& flags : FTyped) {
+        if (static_cast<size_t>(ColIndex) >= flags.size()) continue;
+        const size_t end = std::min(flags.size(), static_cast<size_t>(ColIndex) + static_cast<size_t>(ColCount));
+        flags.erase(flags.begin() + ColIndex, flags.begin() + static_cast<ptrdiff_t>(end));
     }
     Invalidate();
 }
@@ -270,12 +323,17 @@ void TQorCustomAdvWebGrid::SetCellData(int ACol, int /*ARow*/, const std::string
         const int row = AbsoluteActiveRow();
         if (OnSetCellData) OnSetCellData(*this, row, ACol, value);
         SetCells(ACol, row, value);
+        // A check box stores the column's own texts, not what was posted.
+        MarkTyped(ACol, row, FStoringTyped && column.Editor() != edCheckbox);
     }
 }
 
 bool TQorCustomAdvWebGrid::DirectEditUpdate(int ACol, int ARow, std::string& AValue) {
     const bool allowed = TQorCustomWebGrid::DirectEditUpdate(ACol, ARow, AValue);
-    if (allowed) SetCells(ACol, ARow, AValue);
+    if (allowed) {
+        SetCells(ACol, ARow, AValue);
+        MarkTyped(ACol, ARow, FStoringTyped);
+    }
     return allowed;
 }
 
@@ -285,6 +343,8 @@ void TQorCustomAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue) 
     const int64_t row = int64_t{ARow} + FRowOffset;
     if (row >= FTotalRows)
         AValue.clear();
+    else if (CellTyped(ACol, static_cast<int>(row)))
+        AValue = TypedTextToHTML(Cells(ACol, static_cast<int>(row)));
     else
         AValue = HTMLAdapt(Cells(ACol, static_cast<int>(row)));
     if (OnGetCellData) OnGetCellData(*this, ARow, ACol, AValue);
@@ -407,6 +467,10 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
 
 void TQorCustomAdvWebGrid::SwapRows(int a, int b) {
     std::swap(FCellList[static_cast<size_t>(a)], FCellList[static_cast<size_t>(b)]);
+    if (static_cast<size_t>(std::min(a, b)) < FTyped.size()) {
+        if (FTyped.size() <= static_cast<size_t>(std::max(a, b))) FTyped.resize(static_cast<size_t>(std::max(a, b)) + 1);
+        std::swap(FTyped[static_cast<size_t>(a)], FTyped[static_cast<size_t>(b)]);
+    }
     if (static_cast<size_t>(std::max(a, b)) < FRowIndexList.size())
         std::swap(FRowIndexList[static_cast<size_t>(a)], FRowIndexList[static_cast<size_t>(b)]);
     if (FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck) {

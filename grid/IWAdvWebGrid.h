@@ -69,6 +69,8 @@ public:
     // ---- Cells and rows (absolute rows) -----------------------------------
     std::string Cells(int ACol, int ARow) const;
     void SetCells(int ACol, int ARow, const std::string& Value);
+    // Whether the cell's text was typed in the browser (see GetCellData).
+    bool CellTyped(int ACol, int ARow) const;
     int TotalRows() const { return FTotalRows; }
     // Moves back to the last page that still exists, then frees or appends
     // rows at the end. Negative counts and counts above kMaxTotalRows raise
@@ -149,6 +151,11 @@ protected:
     void QuickSortRows(int ACol, int L, int R);
 
     std::vector<std::vector<std::string>> FCellList;
+    // Per cell: the text came from the browser (typed by the user), so it is
+    // shown as text, never as markup. Rows and cells beyond its end are
+    // not typed; it moves with the rows and columns of FCellList.
+    std::vector<std::vector<char>> FTyped;
+    void MarkTyped(int ACol, int ARow, bool Typed);
     int FTotalRows = 0;
     int FActiveRow = 0;
     TQorGridState FGridState = gsBrowse;

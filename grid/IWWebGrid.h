@@ -628,6 +628,9 @@ protected:
     std::string FAsyncSetCell, FAsyncSetCtrl;
     int FAsyncSetEditMode = -1;
     bool FAsyncEditing = false;
+    // True while values posted by the browser are being stored, so that the
+    // cell store can tell typed text from text set by code.
+    bool FStoringTyped = false;
 
     // Reply helpers of the asynchronous half.
     void SendAsync(std::string_view Call);

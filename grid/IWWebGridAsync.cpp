@@ -41,6 +41,10 @@ void AppendCellEncoded(std::string& out, std::string_view s) {
     }
 }
 
+// The grid's script files are served from start-up on, before any grid
+// renders a page that names them.
+[[maybe_unused]] const bool kScriptsRegistered = (RegisterGridScripts(), true);
+
 // Clears a flag when the scope ends, also by an exception.
 struct FlagScope {
     bool& flag;
@@ -365,7 +369,10 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& /*EventParams*/) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
-        PostEditRow(false);
+        {
+            FlagScope typed(FStoringTyped);
+            PostEditRow(false);
+        }
         if (OnAsyncPost) {
             TStringList params;
             OnAsyncPost(*this, params);
@@ -409,7 +416,10 @@ bool TQorCustomWebGrid::AsyncDoPost() {
     std::string alertMessage;
     if (OnAsyncPostValidate) OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
     if (allow) {
-        PostEditRow(false);
+        {
+            FlagScope typed(FStoringTyped);
+            PostEditRow(false);
+        }
         FAsyncDoPost = true;
         Invalidate();
         FAsyncDoPostInvalid = false;
@@ -621,7 +631,10 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     if (FAsyncDoPost) {
         AppendIndicatorCells(FEditRow, false);
         FlushAsyncSetCell();
-        PostEditRow(false);
+        {
+            FlagScope typed(FStoringTyped);
+            PostEditRow(false);
+        }
         SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(FEditRow) + ");");
         FAsyncDoPost = false;
     }

@@ -90,6 +90,13 @@ int MarkerOf(std::string_view field) {
     return -1;
 }
 
+// Marks the values stored while it lives as typed by the user.
+struct TypedScope {
+    bool& flag;
+    explicit TypedScope(bool& f) : flag(f) { flag = true; }
+    ~TypedScope() { flag = false; }
+};
+
 int HexDigit(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -259,6 +266,7 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     }
 
     // 2.-3. Positional fields.
+    TypedScope typed(FStoringTyped);
     FPostData.Clear();
     const int64_t dataRows = DataRowCount();
     auto setFlags = [&](TIntList& list, std::string_view flags) {
@@ -387,6 +395,7 @@ void TQorCustomWebGrid::Submit(const std::string& AValue) {
         return;
     }
     if (keyword == "PostRow") {
+        TypedScope typed(FStoringTyped);
         PostEditRow(false);
         return;
     }
@@ -430,6 +439,7 @@ void TQorCustomWebGrid::Submit(const std::string& AValue) {
         }
         // The edited row takes its posted values (the prompted value in the
         // prompt's own column when that column saves it).
+        TypedScope typed(FStoringTyped);
         const std::vector<std::string> values = FPostData.Items();
         const std::string prompted = prompt && c >= 0 ? std::string(args.substr(colon3 + 1)) : std::string();
         for (size_t i = 0; i < values.size(); ++i) {

@@ -771,9 +771,17 @@ function SyncScroll(obj, ctrl) {
 
 // ---- Direct editing -------------------------------------------------------------
 
+// The element that takes the grid's keys: the hidden focus input, or the
+// body cell (made focusable) when the page has no such input.
+function GAKeyTarget(obj) {
+  var el = isIE ? GElem(obj.fids + 'mg') : (GElem(obj.id + 'hi') || GElem(obj.fids + 'mg'));
+  if (el && el.tagName === 'TD' && !el.hasAttribute('tabindex')) el.setAttribute('tabindex', '-1');
+  return el;
+}
+
 function GAFocusGrid(obj) {
   var x = window.pageXOffset, y = window.pageYOffset;
-  var el = isIE ? GElem(obj.fids + 'mg') : GElem(obj.id + 'hi');
+  var el = GAKeyTarget(obj);
   if (el && el.focus) {
     try { el.focus({ preventScroll: true }); } catch (e) { el.focus(); }
   }
@@ -893,8 +901,8 @@ function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
 
 function gridClick(obj) {
   if (!isIE && !ffgridclick) {
-    var hi = GElem(obj.id + 'hi');
-    if (hi) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }
+    var hi = GAKeyTarget(obj);
+    if (hi && !obj.seledit) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }
   }
   ffgridclick = false;
 }

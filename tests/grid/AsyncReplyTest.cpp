@@ -251,6 +251,13 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     EXPECT_NE(posted.find("CONTROL {"), std::string::npos) << posted;
     EXPECT_EQ(g.State(), gsBrowse);
 
+    // Sent again with the page: the typed texts as text, the handler's
+    // markup as markup.
+    const std::string again = Calls(s.CallBack("DoAsyncFirstPage"));
+    EXPECT_NE(again.find("CELL 0 2 \"a|b^c\""), std::string::npos) << again;
+    EXPECT_NE(again.find("CELL 1 2 \"\\\"\\\\]]&gt;&lt;/script&gt;\""), std::string::npos) << again;
+    EXPECT_NE(again.find("CELL 2 2 \"<b>done</b>\""), std::string::npos) << again;
+
     // Edit again and cancel: the row keeps its values. (The cancel control
     // of a data-button column registers the callback; this page has none.)
     Calls(s.CallBack("DoAsyncEdit", kState + "|editrow2"));

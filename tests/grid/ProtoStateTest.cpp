@@ -248,5 +248,45 @@ TEST(ProtoState, PostedValuesGoToTheActiveRowWithoutDirectPost) {
     EXPECT_EQ(g.Cells(1, 3), "");
 }
 
+TEST(ProtoState, TypedTextIsShownAsText) {
+    StateGrid g(2, 10, 5);
+    const std::string head = Positional("", "R0", "0^0", "x", {"", ""});
+    g.SetValue(head + "|E1C0^%3Cb%3Ex%3C/b%3E%0D%0Ay|E2C0^plain");
+    g.SetCells(1, 1, "<i>code</i>");
+    std::string v;
+    g.GetCellData(0, 1, v);
+    EXPECT_EQ(v, "&lt;b&gt;x&lt;/b&gt;<br>y");
+    g.GetCellData(1, 1, v);
+    EXPECT_EQ(v, "<i>code</i>") << "markup set by code stays markup";
+    EXPECT_EQ(g.Cells(0, 1), "<b>x</b>\r\ny") << "stored exactly";
+
+    // The flag moves with its row and goes when code sets the cell.
+    g.InsertRows(0, 1);
+    EXPECT_TRUE(g.CellTyped(0, 2));
+    EXPECT_FALSE(g.CellTyped(0, 1));
+    g.DeleteRows(0, 2);
+    EXPECT_TRUE(g.CellTyped(0, 0));
+    g.Columns()[0].SetColumnType(ctNormal);
+    g.SortSettings().SetShow(true);
+    g.SortSettings().SetColumn(0);
+    g.SortSettings().SetDirection(sdDescending);
+    g.SetCells(0, 2, "zzz");
+    g.ColumnHeaderClick(0);  // ascending by column 0: "", ..., "<b>x</b>...", "plain", "zzz"
+    const int typedRow = [&] {
+        for (int r = 0; r < g.TotalRows(); ++r)
+            if (g.Cells(0, r) == "<b>x</b>\r\ny") return r;
+        return -1;
+    }();
+    ASSERT_GE(typedRow, 0);
+    EXPECT_TRUE(g.CellTyped(0, typedRow));
+    for (int r = 0; r < g.TotalRows(); ++r) {
+        if (g.Cells(0, r) == "zzz") {
+            EXPECT_FALSE(g.CellTyped(0, r));
+        }
+    }
+    g.SetCells(0, typedRow, "<b>by code</b>");
+    EXPECT_FALSE(g.CellTyped(0, typedRow));
+}
+
 }  // namespace
 }  // namespace qor
