@@ -2,6 +2,12 @@
 
 #include <iterator>
 
+#include "demo/Grid.h"
+#include "demo/GridAsync.h"
+#include "demo/GridDirectEdit.h"
+#include "demo/GridSort.h"
+#include "demo/Gridevents.h"
+#include "demo/GridsInGrid.h"
 #include "demo/Main.h"
 #include "demo/ServerController.h"
 
@@ -13,6 +19,12 @@ namespace {
 // start page).
 const TDemoUnit kUnits[] = {
     {"ServerController", ServerControllerInitialization, ServerControllerFinalization},
+    {"Gridevents", GrideventsInitialization, nullptr},
+    {"Grid", GridInitialization, nullptr},
+    {"GridsInGrid", GridsInGridInitialization, nullptr},
+    {"GridSort", GridSortInitialization, nullptr},
+    {"GridDirectEdit", GridDirectEditInitialization, nullptr},
+    {"GridAsync", GridAsyncInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
