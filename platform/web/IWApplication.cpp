@@ -52,6 +52,7 @@ TIWAppForm* TIWApplication::AdoptForm(std::unique_ptr<TIWAppForm> form) {
 
 void TIWApplication::SetActiveForm(TIWAppForm* form) {
     if (!form) return;
+    if (form != activeForm_) EndCallBacks();
     activeForm_ = form;
     released_.erase(std::remove(released_.begin(), released_.end(), form), released_.end());
 }
@@ -62,14 +63,20 @@ void TIWApplication::ReleaseForm(TIWAppForm* form) {
 }
 
 void TIWApplication::FreeReleasedForms() {
+    if (released_.empty()) return;
+    const TIWAppForm* const wasActive = activeForm_;
     for (TIWAppForm* form : released_) {
         if (form == activeForm_) activeForm_ = nullptr;
+        // Nothing may reach the page's controls once it is gone, and a later
+        // page at the same address must not inherit its registrations.
+        std::erase_if(callbacks_, [&](const auto& e) { return e.second.form == form; });
         forms_.erase(std::remove_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == form; }),
                      forms_.end());
     }
     released_.clear();
     // Without an active page the session shows the most recent one left.
     if (!activeForm_ && !forms_.empty()) activeForm_ = forms_.back().get();
+    if (activeForm_ != wasActive) EndCallBacks();
 }
 
 void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner) {
@@ -79,6 +86,12 @@ void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc han
     Registration& r = it->second;
     r.handler = std::move(handler);
     r.owner = owner;
+    r.form = activeForm_;
+    for (TIWComponent* c = owner; c; c = c->Owner())
+        if (auto* page = dynamic_cast<TIWAppForm*>(c)) {
+            r.form = page;
+            break;
+        }
     r.generation = generation_;
 }
 
@@ -94,7 +107,10 @@ bool TIWApplication::HasCallBack(std::string_view name) const { return FindCallB
 
 const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const {
     const auto it = callbacks_.find(name);
-    return it == callbacks_.end() || it->second.generation != generation_ ? nullptr : &it->second.handler;
+    if (it == callbacks_.end() || it->second.generation != generation_) return nullptr;
+    // A control of a page that is not shown cannot be clicked.
+    const TIWAppForm* page = it->second.form;
+    return page && page != activeForm_ ? nullptr : &it->second.handler;
 }
 
 const std::string& TIWApplication::UserCacheDir() {

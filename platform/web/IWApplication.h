@@ -67,7 +67,11 @@ public:
     void FreeReleasedForms();
 
     // Callbacks registered while the page renders. A full render starts a new
-    // set; a name not in the set is ignored when the browser calls it.
+    // set; a name not in the set is ignored when the browser calls it. A
+    // registration belongs to the page of its owner (else to the active page)
+    // and dies when another page becomes active or its page is freed, so a
+    // callback the browser queued before a page switch never reaches a freed
+    // control.
     void RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner = nullptr);
     bool HasCallBack(std::string_view name) const;
     const TIWCallbackProc* FindCallBack(std::string_view name) const;
@@ -105,8 +109,11 @@ private:
     struct Registration {
         TIWCallbackProc handler;
         TIWComponent* owner;
+        TIWAppForm* form;
         unsigned generation;
     };
+    // Ends every registration (the active page changed).
+    void EndCallBacks() { ++generation_; }
     unsigned generation_ = 1;
     std::string appID_, ip_;
     TIWBrowser browser_;

@@ -7,6 +7,7 @@
 
 #include "testenv/TestApp.h"
 #include "XmlCheck.h"
+#include "platform/web/IWPageContext.h"
 #include "tests/platform/web/app/TestForms.h"
 
 namespace qor {
@@ -201,6 +202,82 @@ TEST(Framework, PageSwitchFreesTheOldPageAfterTheRequest) {
     EXPECT_NE(xml.find("IWReload();"), std::string::npos);
     EXPECT_EQ(async.Session().Forms().size(), 1u);
     EXPECT_NE(async.RenderPage().find("<title>Second</title>"), std::string::npos);
+}
+
+// A control whose callback writes into itself: run after its page was freed
+// it would write into freed memory.
+class TVictim : public TIWControl {
+public:
+    static inline int calls = 0;
+    int own = 0;
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack(
+            HTMLName() + ".Touch", [this](TStringList&) { ++own, ++calls; }, this);
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+};
+
+class TSwitchVictimPage : public TIWAppForm {
+public:
+    TSwitchVictimPage() {
+        CreateComponent<TSwitcher>("SW");
+        CreateComponent<TVictim>("VICTIM");
+    }
+};
+
+TEST(Framework, CallbacksQueuedBeforeAPageSwitchAreIgnored) {
+    // The browser queued a second callback behind the one that switches.
+    {
+        TestApp app;
+        app.CreateForm<TSwitchVictimPage>();
+        app.RenderPage();
+        TVictim::calls = 0;
+        EXPECT_NE(app.CallBack("SW.Go").find("IWReload();"), std::string::npos);
+        ASSERT_EQ(app.Session().Forms().size(), 1u);  // the old page is freed
+        const std::string xml = app.CallBack("VICTIM.Touch");
+        EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+        EXPECT_NE(xml.find("<update></update><execute></execute>"), std::string::npos);
+        EXPECT_EQ(TVictim::calls, 0);
+        // The switch handler itself was of the old page too.
+        EXPECT_FALSE(app.Session().HasCallBack("SW.Go"));
+        EXPECT_NE(app.RenderPage().find("<title>Second</title>"), std::string::npos);
+    }
+    // The same after a full submit that switches without rendering a page.
+    {
+        TestApp app;
+        app.CreateForm<TSwitchVictimPage>();
+        app.RenderPage();
+        TVictim::calls = 0;
+        app.InSession([&] {
+            TIWAppForm* old = app.Session().ActiveForm();
+            app.Session().CreateForm<TSecondPage>()->Show();
+            old->Release();
+            app.Session().FreeReleasedForms();
+        });
+        app.CallBack("VICTIM.Touch");
+        EXPECT_EQ(TVictim::calls, 0);
+    }
+    // A control of a page that is not shown cannot be called, and its
+    // registration is gone with its page.
+    {
+        TestApp app;
+        auto* shown = app.CreateForm<TSwitchVictimPage>();
+        app.RenderPage();
+        TVictim::calls = 0;
+        app.CallBack("VICTIM.Touch");
+        EXPECT_EQ(TVictim::calls, 1);
+        app.InSession([&] {
+            auto* hidden = app.Session().CreateForm<TSwitchVictimPage>();
+            TIWPageContext ctx(&app.Session(), app.Session().Browser(), false);
+            static_cast<TIWControl*>(hidden->FindComponent("VICTIM"))->RenderHTML(ctx);
+            EXPECT_FALSE(app.Session().HasCallBack("VICTIM.Touch"));
+            shown->Show();
+            hidden->Release();
+            app.Session().FreeReleasedForms();
+        });
+        app.CallBack("VICTIM.Touch");
+        EXPECT_EQ(TVictim::calls, 1);
+    }
 }
 
 TEST(Framework, CacheFilesAreNamedServedAndConfined) {
