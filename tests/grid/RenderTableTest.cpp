@@ -246,3 +246,47 @@ TEST(GridPage, OutsideTextsNeverBecomeMarkup) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
+    for (TIWBrowser browser : {TIWBrowser::brIE, TIWBrowser::brChrome, TIWBrowser::brGecko}) {
+        test::GridRender g(browser);
+        TQorAdvWebGrid grid;
+        test::FillGrid(grid, 3, 2);
+        grid.SetMouseSelect(msEdit);
+        grid.Columns()[1].SetEditor(edEdit);
+        grid.Columns()[2].SetColumnType(ctPassword);
+        grid.OnGetCellComment = [](TQorCustomWebGrid&, int, int c, std::string& v, TColor&) {
+            if (c == 0) v = "note";
+        };
+        const std::string html = g.Html(grid);
+        const bool ie = browser == TIWBrowser::brIE;
+        SCOPED_TRACE(static_cast<int>(browser));
+        EXPECT_EQ(html.find("<STYLE>\r#GRID1div1 td, #GRID1_ td {\r border:1px solid ;\r}\r") != std::string::npos, ie);
+        EXPECT_EQ(html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
+                  ie);
+        EXPECT_EQ(html.find("id=\"G0hl\"") != std::string::npos, ie);
+        EXPECT_EQ(html.find("<vml:shape") != std::string::npos, ie);
+        EXPECT_EQ(html.find("<canvas id=\"cshape0") != std::string::npos, !ie);
+        EXPECT_EQ(html.find("<xml:namespace ns=\"urn:schemas-microsoft-com:vml\"") != std::string::npos, ie);
+        EXPECT_EQ(html.find("font-family:webdings;") != std::string::npos, ie);
+        EXPECT_EQ(html.find(">====</DIV>") != std::string::npos, ie);
+        EXPECT_EQ(html.find(">****</DIV>") != std::string::npos, !ie);
+        // Gradients by family.
+        grid.Background().SetGradient1(0xFF0000);
+        grid.Background().SetGradient2(0x00FF00);
+        const std::string table = g.Table(grid);
+        if (ie) {
+            EXPECT_NE(table.find("progid:DXImageTransform.Microsoft.Gradient"), std::string::npos);
+        } else if (browser == TIWBrowser::brGecko) {
+            EXPECT_NE(table.find("-moz-linear-gradient"), std::string::npos);
+        } else {
+            EXPECT_NE(table.find("-webkit-gradient"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor
