@@ -53,16 +53,18 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     FGlobals->SST().Sort();
 }
 
-void TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t Start) {
+std::vector<std::int64_t> TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t Start) {
     for (std::size_t i = 0; i < FSheets.Count(); ++i)
         FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
     if (FGlobals->SheetCount() != static_cast<std::int32_t>(FSheets.Count()))
         throw EExcelException(ErrExcelInvalid);
     std::int64_t pos = Start + FGlobals->TotalSize();
+    std::vector<std::int64_t> sizes;
     for (std::size_t i = 0; i < FSheets.Count(); ++i) {
         FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
-        pos += FSheets[i]->FixTotalSize(NeedsRecalc);
+        sizes.push_back(FSheets[i]->FixTotalSize(NeedsRecalc));
+        pos += sizes.back();
     }
     std::int32_t firstVisible = -1;
     for (std::int32_t i = static_cast<std::int32_t>(FSheets.Count()) - 1; i >= 0; --i) {
@@ -74,16 +76,22 @@ void TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t Start) {
     if (firstVisible < 0)
         throw EExcelException(ErrNoVisibleSheets);
     FGlobals->SetFirstSheetVisible(firstVisible);
+    return sizes;
 }
 
 void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
     const std::int64_t start = DataStream.Position();
-    PrepareSave(NeedsRecalc, start);
+    const std::vector<std::int64_t> sizes = PrepareSave(NeedsRecalc, start);
     std::int64_t pos = DataStream.Position();
     FGlobals->SaveToStream(DataStream);
     CheckWrittenSize(DataStream, pos, FGlobals->TotalSize());
-    for (std::size_t i = 0; i < FSheets.Count(); ++i)
+    // Every sheet must take exactly the bytes its BOUNDSHEET position
+    // assumed.
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
+        pos = DataStream.Position();
         FSheets[i]->SaveToStream(DataStream);
+        CheckWrittenSize(DataStream, pos, sizes[i]);
+    }
 }
 
 void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,
@@ -102,13 +110,13 @@ void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetInde
 }
 
 bool TWorkbook::IsWorksheet(std::int32_t Index) const {
-    return Index >= 0 && Index < SheetCount() && dynamic_cast<TWorkSheet*>(FSheets[static_cast<std::size_t>(Index)]);
+    return Index >= 0 && Index < SheetCount() && FSheets[static_cast<std::size_t>(Index)]->AsWorkSheet();
 }
 
 TWorkSheet& TWorkbook::WorkSheets(std::int32_t Index) const {
     if (!IsWorksheet(Index))
         RaiseExcel(ErrInvalidSheetNo, Index, 0, SheetCount() - 1);
-    return static_cast<TWorkSheet&>(*FSheets[static_cast<std::size_t>(Index)]);
+    return *FSheets[static_cast<std::size_t>(Index)]->AsWorkSheet();
 }
 
 void TWorkbook::SetActiveSheet(std::int32_t value) {

@@ -62,7 +62,9 @@ public:
                            std::int32_t aColCount);
 
 private:
-    void PrepareSave(bool NeedsRecalc, std::int64_t Start);
+    // Sizes every section and records the sheets' positions; returns the
+    // sizes of the sheets.
+    std::vector<std::int64_t> PrepareSave(bool NeedsRecalc, std::int64_t Start);
 
     std::unique_ptr<TWorkbookGlobals> FGlobals;
     TSheetList FSheets;

@@ -36,7 +36,13 @@ TCellList::~TCellList() = default;
 void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
     while (FRows.size() <= static_cast<std::size_t>(aRow))
         FRows.push_back(std::make_unique<TCellRecordList>());
-    FRows[static_cast<std::size_t>(aRow)]->Add(std::move(aRecord));
+    TCellRecordList& row = *FRows[static_cast<std::size_t>(aRow)];
+    // Files list a row's cells by column: appending in order keeps the row
+    // sorted, so it need not be sorted again on the first search.
+    if (row.Count() == 0 || row[row.Count() - 1]->Column() < aRecord->Column())
+        row.Insert(row.Count(), std::move(aRecord));
+    else
+        row.Add(std::move(aRecord));
 }
 
 void TCellList::CopyFrom(const TCellList& aList) {
@@ -80,11 +86,11 @@ void TCellList::GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFR
         return;
     V.XF = c->XF();
     V.IsFormula = c->Id() == xlr_FORMULA;
-    if (auto* l = dynamic_cast<const TLabelSSTRecord*>(c)) {
-        TRichString rs = l->AsRichString();
+    if (c->Id() == xlr_LABELSST) {
+        TRichString rs = static_cast<const TLabelSSTRecord*>(c)->AsRichString();
         V.Value = Variant(Utf16ToUtf8(rs.Value));
         RTFRuns = std::move(rs.RTFRuns);
-    } else if (auto* rsr = dynamic_cast<const TRStringRecord*>(c)) {
+    } else if (auto* rsr = c->Id() == xlr_RSTRING ? dynamic_cast<const TRStringRecord*>(c) : nullptr) {
         TRichString rs = rsr->AsRichString();
         V.Value = Variant(Utf16ToUtf8(rs.Value));
         RTFRuns = std::move(rs.RTFRuns);
@@ -106,7 +112,8 @@ void TCellList::FixRowBounds(std::int32_t Row) {
     TRowRecord& rr = FRowRecordList->Row(Row);
     TCellRecordList* cells = RowCells(Row);
     if (cells && cells->Count() > 0) {
-        cells->Sort();
+        if (!cells->Sorted())
+            cells->Sort();
         rr.SetMinCol((*cells)[0]->Column());
         rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
     } else if (rr.IsModified()) {
@@ -161,19 +168,17 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
     cells->Insert(index, std::move(NewRecord));
 }
 
-void TCellList::SetValueX2(std::int32_t Row, std::int32_t Col, const TXlsCellValue& Value,
-                           const TRTFRunList& RTFRuns, bool Options1904) {
+void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, std::int32_t XF,
+                         const TRTFRunList& RTFRuns, bool Options1904) {
     CheckRowCol(Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
-    const std::uint16_t xf =
-        Value.XF >= 0 ? static_cast<std::uint16_t>(Value.XF) : old ? old->XF() : d;
+    const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
     const auto r = static_cast<std::uint16_t>(Row);
     const auto c = static_cast<std::uint16_t>(Col);
 
     std::unique_ptr<TCellRecord> rec;
-    const Variant& v = Value.Value;
     switch (v.VarType()) {
         case TVarType::Empty:
         case TVarType::Null:
@@ -420,7 +425,8 @@ void TCells::FixRows() {
             if (!FRowList->HasRow(static_cast<std::int32_t>(r))) {
                 FRowList->AddRow(static_cast<std::int32_t>(r));
                 if (cells && cells->Count() > 0) {
-                    cells->Sort();
+                    if (!cells->Sorted())
+                        cells->Sort();
                     TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
                     rr.SetMinCol((*cells)[0]->Column());
                     rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
@@ -437,7 +443,8 @@ void TCells::RecalcColBounds() {
         TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
         TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
         if (cells && cells->Count() > 0) {
-            cells->Sort();
+            if (!cells->Sorted())
+                cells->Sort();
             rr.SetMinCol((*cells)[0]->Column());
             rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
         } else {
@@ -489,7 +496,8 @@ TXlsCellRange TCells::UsedRange() const {
             maxCol = std::max<std::int32_t>(maxCol, FRowList->Row(static_cast<std::int32_t>(i)).MaxCol());
         // A loaded row whose stored bounds are short still keeps its cells.
         if (TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(i)); cells && cells->Count() > 0) {
-            cells->Sort();
+            if (!cells->Sorted())
+                cells->Sort();
             maxCol = std::max<std::int32_t>(maxCol, (*cells)[cells->Count() - 1]->Column() + 1);
         }
     }

@@ -50,7 +50,12 @@ public:
     void GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFRuns, TXlsCellValue& V) const;
     TXlsCellValue GetValueX2(std::int32_t Row, std::int32_t Col) const;
     void SetValueX2(std::int32_t Row, std::int32_t Col, const TXlsCellValue& Value, const TRTFRunList& RTFRuns,
-                    bool Options1904);
+                    bool Options1904) {
+        SetValue(Row, Col, Value.Value, Value.XF, RTFRuns, Options1904);
+    }
+    // The same without building a TXlsCellValue (XF -1: none given).
+    void SetValue(std::int32_t Row, std::int32_t Col, const Variant& Value, std::int32_t XF,
+                  const TRTFRunList& RTFRuns, bool Options1904);
     void SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF);
     void AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
                         bool Options1904);

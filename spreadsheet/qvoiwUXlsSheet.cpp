@@ -63,20 +63,16 @@ std::int64_t TSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange
 }
 
 void TSheet::RegisterRecord(TBaseRecord* r) {
-    if (auto* w = dynamic_cast<TWindow2Record*>(r))
-        FWindow2 = w;
-    else if (auto* z = dynamic_cast<TSCLRecord*>(r))
-        FZoom = z;
-    else if (auto* g = dynamic_cast<TGutsRecord*>(r))
-        FGuts = g;
-    else if (auto* p = dynamic_cast<TPaneRecord*>(r))
-        FPane = p;
-    else if (auto* m = dynamic_cast<TRefModeRecord*>(r))
-        FRefMode = m;
-    else if (auto* b = dynamic_cast<TWsBoolRecord*>(r))
-        FWSBool = b;
-    else if (auto* s = dynamic_cast<TSetupRecord*>(r))
-        FSetup = s;
+    switch (r->Id()) {
+        case 0x023E: if (auto* w = dynamic_cast<TWindow2Record*>(r)) FWindow2 = w; break;
+        case 0x00A0: if (auto* z = dynamic_cast<TSCLRecord*>(r)) FZoom = z; break;
+        case 0x0080: if (auto* g = dynamic_cast<TGutsRecord*>(r)) FGuts = g; break;
+        case 0x0041: if (auto* p = dynamic_cast<TPaneRecord*>(r)) FPane = p; break;
+        case 0x000F: if (auto* m = dynamic_cast<TRefModeRecord*>(r)) FRefMode = m; break;
+        case 0x0081: if (auto* b = dynamic_cast<TWsBoolRecord*>(r)) FWSBool = b; break;
+        case 0x00A1: if (auto* s = dynamic_cast<TSetupRecord*>(r)) FSetup = s; break;
+        default: break;
+    }
 }
 
 void TSheet::CopyBaseTo(TSheet& dest) const {
@@ -147,11 +143,50 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
     for (;;) {
         std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
+        // Cells make up nearly every record of a sheet: they go first, by id.
+        switch (id) {
+            case xlr_LABELSST:
+                static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(SST);
+                [[fallthrough]];
+            case xlr_BLANK:
+            case xlr_NUMBER:
+            case xlr_BOOLERR:
+            case xlr_RK:
+            case xlr_LABEL:
+            case xlr_RSTRING:
+            case xlr_FORMULA:
+                if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
+                    if (id == xlr_FORMULA)
+                        lastFormula = static_cast<TFormulaRecord*>(cell);
+                    r.release();
+                    const std::int32_t rowNo = cell->Row();
+                    FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
+                    afterDrawing = false;
+                    continue;
+                }
+                break;
+            case xlr_MULRK:
+            case xlr_MULBLANK:
+                if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
+                    FCells->AddMultipleCells(*m);
+                    afterDrawing = false;
+                    continue;
+                }
+                break;
+            case xlr_ROW:
+                if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
+                    r.release();
+                    FCells->AddRow(std::unique_ptr<TRowRecord>(row));
+                    afterDrawing = false;
+                    continue;
+                }
+                break;
+            default:
+                break;
+        }
         if (id == xlr_WINDOW2)
             misc = &FMiscRecords2;
         RegisterRecord(r.get());
-        if (auto* f = dynamic_cast<TFormulaRecord*>(r.get()))
-            lastFormula = f;
         if (auto* dc = dynamic_cast<TDefColWidthRecord*>(r.get())) {
             lastDefColWidth = dc->Width();
             if (!standardWidthTaken || dc->Width() != 8)
@@ -164,8 +199,6 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         } else if (auto* dr = dynamic_cast<TDefRowHeightRecord*>(r.get())) {
             FDefRowHeight = dr->Height();
         }
-        if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get()))
-            l->AttachToSST(SST);
 
         if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
             // A chart embedded in a drawing object: its section is kept with
@@ -259,6 +292,8 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
         FGuts->SetRecalcNeeded(false);
     }
     if (s) {
+        // Writing only: the workbook compares the bytes written with the
+        // size it placed the sheet by.
         FBOF->SaveToStream(*s);
         FMiscRecords1.SaveToStream(*s);
         FHPageBreaks.SaveToStream(*s);
@@ -272,6 +307,7 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
         if (FCodeName)
             FCodeName->SaveToStream(*s);
         FEOF->SaveToStream(*s);
+        return 0;
     }
     return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
            FHPageBreaks.TotalSize() + FVPageBreaks.TotalSize() + FColumns.TotalSize() +
@@ -279,11 +315,7 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
            FHLinks.TotalSize();
 }
 
-void TWorkSheet::SaveToStream(TXlsStream& DataStream) const {
-    const std::int64_t start = DataStream.Position();
-    const std::int64_t size = Sizes(&DataStream, false);
-    CheckWrittenSize(DataStream, start, size);
-}
+void TWorkSheet::SaveToStream(TXlsStream& DataStream) const { Sizes(&DataStream, false); }
 
 std::int64_t TWorkSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {
     return TSheet::TotalRangeSize(SheetIndex, CellRange) + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +

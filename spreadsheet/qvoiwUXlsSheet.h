@@ -26,6 +26,8 @@ inline constexpr std::uint16_t DefaultColWidthUnits = 2930;
 // Width units per character of a DEFCOLWIDTH record.
 inline constexpr std::int32_t ColWidthPerChar = 293;
 
+class TWorkSheet;
+
 class TSheet : public TBaseSection {
 public:
     explicit TSheet(TWorkbookGlobals* aWorkbookGlobals) : FWorkbookGlobals(aWorkbookGlobals) {}
@@ -46,6 +48,8 @@ public:
                                           const TSheetInfo&) {}
     virtual void ArrangeCopySheet(const TSheetInfo&) {}
     virtual void FixRows() {}
+    // The sheet as a worksheet, or nullptr for any other kind.
+    virtual TWorkSheet* AsWorkSheet() { return nullptr; }
 
     bool Selected() const { return FWindow2 && FWindow2->Selected(); }
     void SetSelected(bool v) {
@@ -110,6 +114,7 @@ public:
     }
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override { FCells->ArrangeInsertSheet(SheetInfo); }
     void FixRows() override { FCells->FixRows(); }
+    TWorkSheet* AsWorkSheet() override { return this; }
 
     TCells& Cells() { return *FCells; }
     const TCells& Cells() const { return *FCells; }

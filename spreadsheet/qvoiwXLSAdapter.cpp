@@ -89,7 +89,9 @@ TWorkbook& TXLSFile::Book() const {
 
 TWorkSheet* TXLSFile::Sheet() const {
     TWorkbook& b = Book();
-    return b.IsWorksheet(FActiveSheet - 1) ? &b.WorkSheets(FActiveSheet - 1) : nullptr;
+    return FActiveSheet >= 1 && FActiveSheet <= b.SheetCount()
+               ? b.Sheets()[static_cast<std::size_t>(FActiveSheet - 1)]->AsWorkSheet()
+               : nullptr;
 }
 
 // ---- Loading and saving ----
@@ -136,26 +138,19 @@ void TXLSFile::NewFile(std::int32_t SheetCount) {
     FIsFileModified = false;
 }
 
-void TXLSFile::WriteXls(TStream& Out) {
+std::vector<std::uint8_t> TXLSFile::WriteXls() {
     TOle2MemoryStream src(FOtherStreams);
     TOle2MemoryStream out;
-    TOle2File ole(src);
-    ole.PrepareForWrite(out, u"Workbook", {});
-    Book().SaveToStream(ole, FIsFileModified);
-    ole.Close();
-    const auto& bytes = out.Bytes();
-    Out.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    {
+        TOle2File ole(src);
+        ole.PrepareForWrite(out, u"Workbook", {});
+        Book().SaveToStream(ole, FIsFileModified);
+        ole.Close();
+    }
+    return out.TakeBytes();
 }
 
-std::vector<std::uint8_t> TXLSFile::SaveToBytes() {
-    TMemoryStream m;
-    WriteXls(m);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m.Size()));
-    m.SetPosition(0);
-    if (!bytes.empty())
-        m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return bytes;
-}
+std::vector<std::uint8_t> TXLSFile::SaveToBytes() { return WriteXls(); }
 
 void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
                            const TOnGetFileNameEvent& OnGetFileName, const TOnGetOutStreamEvent& OnGetOutStream,
@@ -166,10 +161,12 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
     if (!out && OnGetOutStream)
         OnGetOutStream(*this, Format, out);
     auto write = [&](TStream& s) {
-        if (Format == 0)
-            WriteXls(s);
-        else
+        if (Format == 0) {
+            const std::vector<std::uint8_t> bytes = WriteXls();
+            s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        } else {
             SaveAsTextDelim(s, Delims[Format]);
+        }
     };
     if (out) {
         write(*out);
@@ -299,9 +296,11 @@ TXlsCellValue TXLSFile::GetCellDataX(std::int32_t aRow, std::int32_t aColOffset)
 }
 
 void TXLSFile::AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const Variant& Value) {
-    TXlsCellValue v;
-    v.Value = Value;
-    AssignCellDataX(aRow, aColOffset, v);
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    s->Cells().CellList().SetValue(aRow - 1, aColOffset + FirstColumn, Value, -1, {}, Options1904Dates());
+    FIsFileModified = true;
 }
 
 void TXLSFile::AssignCellDataX(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value) {
@@ -442,7 +441,8 @@ std::int32_t TXLSFile::ColByIndex(std::int32_t Row, std::int32_t ColIndex) {
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
     if (!cells || ColIndex < 1 || static_cast<std::size_t>(ColIndex) > cells->Count())
         return 0;
-    cells->Sort();
+    if (!cells->Sorted())
+        cells->Sort();
     return (*cells)[static_cast<std::size_t>(ColIndex - 1)]->Column() + 1;
 }
 

@@ -184,7 +184,7 @@ private:
     THLinkRecord& Link(std::int32_t HyperLinkIndex) const;
     void WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
                      const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream);
-    void WriteXls(TStream& Out);
+    std::vector<std::uint8_t> WriteXls();
     void StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                     std::u16string_view DateFormat, std::u16string_view TimeFormat);
 
