@@ -897,7 +897,7 @@ void TEscherOPTRecord::AfterCreate() {
     if (6 * count > Data.size())
         throw EExcelException(ErrLoadingEscher);
     std::size_t extra = 6 * count;
-    bool listed = false;
+    bool listed = false, hasShapeName = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint16_t w = GetWord(Data.data(), 6 * i);
         const std::uint32_t v = GetCardinal(Data.data(), 6 * i + 2);
@@ -918,11 +918,15 @@ void TEscherOPTRecord::AfterCreate() {
         if (complex) {
             if (v > Data.size() - extra)
                 throw EExcelException(ErrLoadingEscher);
-            if ((w & 0x3FFF) == 0x380 && v >= 2) {
+            // The shape's name; a picture built here carries its file name
+            // in the picture-name property instead.
+            const std::uint16_t id = w & 0x3FFF;
+            if ((id == 0x380 || (id == 0x105 && !hasShapeName)) && v >= 2) {
                 const std::size_t chars = v / 2 - 1;
                 FShapeName.resize(chars);
                 for (std::size_t c = 0; c < chars; ++c)
                     FShapeName[c] = static_cast<char16_t>(GetWord(Data.data(), extra + 2 * c));
+                hasShapeName = id == 0x380;
             }
             extra += v;
         }
