@@ -457,12 +457,18 @@ void TQorCustomWebGrid::AsyncSetCell(int Col, int Row, const std::string& Value)
     // Only a row of the current page has a cell in the browser.
     const int64_t inPage = int64_t{Row} - FRowOffset;
     if (inPage >= 0 && inPage < DataRowsOnPage()) AppendAsyncCell(Col, static_cast<int>(inPage), Value);
+    // A grid that keeps rows by page reaches a row of another page only from
+    // that page's offset; the current page comes back afterwards.
+    const int keptOffset = FRowOffset;
+    if (FRowCount > 0 && (inPage < 0 || inPage >= FRowCount))
+        SetRowOffset(ClampInt(int64_t{FRowCount} * (Row / FRowCount)));
     FEditRow = Row;
     GotoRow(Row);
     BeginEditRow();
     FPostData.Clear();
     SetCellData(Col, 0, Value, false);
     PostEditRow(false);
+    SetRowOffset(keptOffset);
     FEditRow = keptEditRow;
     GotoRow(keptEditRow >= 0 ? keptEditRow : keptActive);
     Invalidate();
