@@ -41,6 +41,16 @@ public:
     void SetBackgroundColor(TColor v) { background_ = v; }
     bool RenderInvisibleControls() const { return renderInvisible_; }
     void SetRenderInvisibleControls(bool v) { renderInvisible_ = v; }
+    // The page is locked (a layer over the window takes clicks and keys)
+    // until it has loaded, and from a full submit until the next page comes.
+    bool LockUntilLoaded() const { return lockUntilLoaded_; }
+    void SetLockUntilLoaded(bool v) { lockUntilLoaded_ = v; }
+    bool LockOnSubmit() const { return lockOnSubmit_; }
+    void SetLockOnSubmit(bool v) { lockOnSubmit_ = v; }
+    // Every browser is served, so the check only refuses requests from
+    // another browser family than the one that started the session.
+    bool BrowserSecurityCheck() const { return browserSecurityCheck_; }
+    void SetBrowserSecurityCheck(bool v) { browserSecurityCheck_ = v; }
 
     TIWApplication* WebApplication() const { return application_; }
 
@@ -67,6 +77,7 @@ private:
     std::string styleSheet_;
     TColor background_ = clNone;
     bool renderInvisible_ = false;
+    bool lockUntilLoaded_ = false, lockOnSubmit_ = false, browserSecurityCheck_ = false;
     TIWApplication* application_;
 };
 

@@ -6,6 +6,9 @@
 namespace qor {
 namespace {
 
+// Above anything a page places itself.
+constexpr int kLockZIndex = 2147483000;
+
 // Shows the lock layer whenever the page form is submitted.
 constexpr std::string_view kLockScript =
     "function IWStdLockOnSubmit(id) {\r"
@@ -21,7 +24,7 @@ constexpr std::string_view kLockScript =
 
 TIWPageLock::TIWPageLock() {
     SetRenderSize(false);
-    SetZIndex(2147483000);
+    SetZIndex(kLockZIndex);
 }
 
 TIWPageLock& TIWPageLock::Of(TIWAppForm& form) {
@@ -30,17 +33,23 @@ TIWPageLock& TIWPageLock::Of(TIWAppForm& form) {
 }
 
 std::unique_ptr<TIWHTMLTag> TIWPageLock::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
-    const std::string& n = HTMLName();
+    return RenderLock(AContext, HTMLName(), lockUntilLoaded_, lockOnSubmit_);
+}
+
+std::unique_ptr<TIWHTMLTag> TIWPageLock::RenderLock(TIWBaseHTMLComponentContext& AContext, std::string_view id,
+                                                    bool untilLoaded, bool onSubmit) {
     auto tag = TIWHTMLTag::CreateTag("DIV");
-    std::string style = "position:fixed;left:0;top:0;width:100%;height:100%;cursor:wait;background:transparent;";
-    style += lockUntilLoaded_ ? "display:block;" : "display:none;";
+    tag->AddStringParam("id", id);
+    std::string style =
+        "position:fixed;left:0;top:0;width:100%;height:100%;cursor:wait;background:transparent;z-index:";
+    style += std::to_string(kLockZIndex);
+    style += ';';
+    style += untilLoaded ? "display:block;" : "display:none;";
     tag->AddStringParam("style", style);
-    if (lockUntilLoaded_) {
-        AContext.AddToInitProc("document.getElementById('" + JSString(n) + "').style.display = 'none';");
-    }
-    if (lockOnSubmit_) {
+    if (untilLoaded) AContext.AddToInitProc("document.getElementById('" + JSString(id) + "').style.display = 'none';");
+    if (onSubmit) {
         AContext.AddToJavaScriptOnce(kLockScript);
-        AContext.AddToInitProc("IWStdLockOnSubmit('" + JSString(n) + "');");
+        AContext.AddToInitProc("IWStdLockOnSubmit('" + JSString(id) + "');");
     }
     return tag;
 }

@@ -2,6 +2,9 @@
 // Page lock: a page can be locked (clicks and keys have no effect) while it
 // loads and while a full submit is under way. The lock is a control of the
 // page: a transparent layer over the whole window.
+#include <memory>
+#include <string_view>
+
 #include "platform/web/IWAppForm.h"
 
 namespace qor {
@@ -19,6 +22,11 @@ public:
 
     // The form's lock, created on first use under the name "IWPageLock".
     static TIWPageLock& Of(TIWAppForm& form);
+
+    // The lock layer with the given id, as the page renders it for its own
+    // LockUntilLoaded and LockOnSubmit.
+    static std::unique_ptr<TIWHTMLTag> RenderLock(TIWBaseHTMLComponentContext& AContext, std::string_view id,
+                                                  bool untilLoaded, bool onSubmit);
 
 private:
     bool lockUntilLoaded_ = true;

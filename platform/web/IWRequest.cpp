@@ -11,6 +11,7 @@
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWPageContext.h"
+#include "platform/web/IWPageSettings.h"
 #include "platform/web/IWServerController.h"
 
 namespace qor {
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxReplyFileBytes = 256u << 20;
 constexpr std::size_t kMaxCacheNameLength = 128;
+// Id of the layer that locks a page with LockUntilLoaded or LockOnSubmit.
+constexpr std::string_view kPageLockId = "IW_PAGELOCK";
 
 std::string_view FieldValue(const std::vector<TIWField>& fields, std::string_view name) {
     for (const auto& f : fields)
@@ -99,6 +102,11 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
     // The framework's own script comes first.
     ctx.AddScriptFile("/js/IWCore.js");
     app.ClearCallBacks();
+    // The lock first: its init code then runs before any control's, so a
+    // failing control script cannot leave the page locked.
+    std::unique_ptr<TIWHTMLTag> lock;
+    if (form.LockUntilLoaded() || form.LockOnSubmit())
+        lock = TIWPageLock::RenderLock(ctx, kPageLockId, form.LockUntilLoaded(), form.LockOnSubmit());
     form.AlignControls();
     std::vector<TIWControl*> rendered;
     std::vector<std::unique_ptr<TIWHTMLTag>> tags;
@@ -151,7 +159,12 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
     out += "return true;\n}\n</script>\n</head>\n<body style=\"margin:0;";
     const std::string bg = ColorToHTML(form.BackgroundColor());
     if (!bg.empty()) out += "background-color:" + bg + ";";
-    out += "\">\n<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"";
+    out += "\">\n";
+    if (lock) {
+        lock->Render(out);
+        out += '\n';
+    }
+    out += "<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"";
     AppendHTMLAttr(out, app.SessionURL());
     out += "\" enctype=\"application/x-www-form-urlencoded\" onsubmit=\"return false;\" style=\"margin:0;\">\n"
            "<input type=\"hidden\" name=\"IW_Action\" id=\"IW_Action\" value=\"\">\n"
@@ -388,6 +401,16 @@ void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& rep
     reply.headers.emplace_back("Cache-Control", "no-store");
 }
 
+std::string BrowserChangedPage() {
+    std::string out =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Browser changed</title></head><body>\n<p id=\"IW_BROWSERCHANGED\">";
+    AppendHTMLText(out, kBrowserChangedMessage);
+    out += "</p>\n<p><a href=\"/\">Start a new session</a></p>\n<script>alert(\"";
+    AppendJSString(out, kBrowserChangedMessage);
+    out += "\");</script>\n</body></html>\n";
+    return out;
+}
+
 std::string SessionExpiredPage(const std::string& appName) {
     std::string out =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Session expired</title></head><body>\n"
@@ -425,8 +448,32 @@ std::string ContentTypeOfFile(const std::string& fileName, std::string_view b) {
     return "application/octet-stream";
 }
 
+// A page with BrowserSecurityCheck answers only the browser family that
+// started the session.
+bool BrowserRefused(const TIWApplication& app, const TIWRequest& request) {
+    const TIWAppForm* form = app.ActiveForm();
+    return form && form->BrowserSecurityCheck() && request.subPath.rfind("cache/", 0) != 0 &&
+           BrowserFromUserAgent(request.userAgent) != app.Browser();
+}
+
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply) {
+    if (BrowserRefused(app, request)) {
+        reply.status = 403;
+        reply.headers.assign({{"Cache-Control", "no-store"}});
+        if (request.subPath == "callback") {
+            reply.status = 200;
+            reply.contentType = "text/xml; charset=utf-8";
+            WriteReplyHead(reply.body);
+            reply.body += "<update></update><execute></execute><error>";
+            AppendCData(reply.body, kBrowserChangedMessage);
+            reply.body += "</error></response>\n";
+        } else {
+            reply.contentType = "text/html; charset=utf-8";
+            reply.body = BrowserChangedPage();
+        }
+        return;
+    }
     TIWSessionScope scope(&app);
     ScopedFormatSettings settings(app.FormatSettings());
     app.CallBackResponse().Clear();

@@ -18,6 +18,8 @@ struct TIWRequest {
     std::string subPath;
     std::vector<TIWField> query;
     std::vector<TIWField> fields;
+    // The browser's User-Agent header.
+    std::string userAgent;
 };
 
 struct TIWReply {
@@ -43,6 +45,12 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
 // A file of a cache folder by its bare name (letters, digits, ".", "_", "-";
 // nothing else, so no other folder is reachable), or 404.
 void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& reply);
+
+// The page shown when a page with BrowserSecurityCheck is asked for by
+// another browser family than the session's.
+std::string BrowserChangedPage();
+inline constexpr std::string_view kBrowserChangedMessage =
+    "This session was started in another browser. Please start a new session.";
 
 // The page shown for an unknown or expired session: it says so and links to
 // a new session.

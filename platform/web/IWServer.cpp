@@ -424,6 +424,7 @@ void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::C
     TIWRequest request;
     request.method = reader ? "POST" : "GET";
     request.subPath = std::string(sub);
+    request.userAgent = req.get_header_value("User-Agent");
     if (!ParseURLEncoded(query, request.query, kMaxRequestFields)) return PlainReply(res, 400, "Bad request");
     if (reader) {
         const std::string type = Lower(req.get_header_value("Content-Type"));

@@ -137,6 +137,48 @@ test('framework page script in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('the page is locked until loaded and while a submit is under way', async () => {
+      const page = await openSession(browser, server.base);
+      const lockDisplay = () => getComputedStyle(document.getElementById('IW_PAGELOCK')).display;
+      assert.equal(await page.evaluate(lockDisplay), 'none');
+      // The layer covers the whole window while shown.
+      const [, during] = await Promise.all([
+        page.waitForNavigation(),
+        page.evaluate(() => {
+          SubmitClick('VALUE1', 'locked', false);
+          const l = document.getElementById('IW_PAGELOCK');
+          const hit = document.elementFromPoint(20, 20);
+          return [getComputedStyle(l).display, hit === l];
+        })]);
+      assert.deepEqual(during, ['block', true]);
+      assert.equal(await page.textContent('#VALUE1_LAST'), 'locked');
+      assert.equal(await page.evaluate(lockDisplay), 'none');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
+    await t.test('another browser family cannot use the session', async () => {
+      const page = await openSession(browser, server.base);
+      const sessionURL = page.url();
+      const firefox = await browser.newContext({
+        userAgent: 'Mozilla/5.0 (X11; Linux x86_64; rv:120.0) Gecko/20100101 Firefox/120.0' });
+      const other = await firefox.newPage();
+      const alerts = [];
+      other.on('dialog', (d) => { alerts.push(d.message()); d.dismiss().catch(() => {}); });
+      const r = await other.goto(sessionURL);
+      assert.equal(r.status(), 403);
+      assert.match(await other.textContent('#IW_BROWSERCHANGED'), /started in another browser/);
+      await other.waitForTimeout(100);
+      assert.equal(alerts.length, 1);
+      await firefox.close();
+      // The session still answers its own browser.
+      await page.click('#VALUE1_ASYNC');
+      await page.waitForFunction(() => window.VALUE1Updated === 1);
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('an unknown session shows the expiry page with a link to a new one', async () => {
       const page = await newCheckedPage(browser);
       const r = await page.goto(server.base + '/0123456789abcdef0123456789abcdef/');

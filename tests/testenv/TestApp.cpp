@@ -25,9 +25,35 @@ TestApp::~TestApp() {
     std::filesystem::remove_all(cacheRoot_, ec);
 }
 
+std::string TestApp::UserAgentOf(TIWBrowser browser) {
+    switch (browser) {
+        case TIWBrowser::brChrome:
+            return "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+        case TIWBrowser::brGecko:
+            return "Mozilla/5.0 (X11; Linux x86_64; rv:120.0) Gecko/20100101 Firefox/120.0";
+        case TIWBrowser::brSafari:
+            return "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
+                   "Safari/605.1.15";
+        case TIWBrowser::brOpera:
+            return "Opera/9.80 (Windows NT 6.1) Presto/2.12.388 Version/12.16";
+        case TIWBrowser::brIE:
+            return "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0)";
+        default:
+            return {};
+    }
+}
+
 TIWReply TestApp::Request(const TIWRequest& request) {
     TIWReply reply;
-    ServeSessionRequest(*app_, controller_, request, reply);
+    if (request.userAgent.empty() && !UserAgentOf(app_->Browser()).empty()) {
+        // Requests come from the session's own browser unless a test says
+        // otherwise.
+        TIWRequest own = request;
+        own.userAgent = UserAgentOf(app_->Browser());
+        ServeSessionRequest(*app_, controller_, own, reply);
+    } else {
+        ServeSessionRequest(*app_, controller_, request, reply);
+    }
     last_ = reply;
     return reply;
 }

@@ -56,8 +56,11 @@ public:
     std::string Submit(std::string_view action, std::string_view param, std::vector<TIWField> fields = {});
     // An asynchronous callback by name; the XML reply comes back.
     std::string CallBack(std::string_view name, std::vector<TIWField> fields = {});
-    // Any request; the whole reply.
+    // Any request; the whole reply. A request without a User-Agent gets one
+    // of the session's browser family.
     TIWReply Request(const TIWRequest& request);
+    // A User-Agent of that browser family ("" for the unknown family).
+    static std::string UserAgentOf(TIWBrowser browser);
     const TIWReply& LastReply() const { return last_; }
 
     // The text of the alert a page or reply carries ("" when none).

@@ -280,6 +280,101 @@ TEST(Framework, CallbacksQueuedBeforeAPageSwitchAreIgnored) {
     }
 }
 
+TEST(Framework, PageSettingsLockThePageWhileItLoadsAndOnSubmit) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    std::string html = app.RenderPage();
+    // One layer over the window, before the form; shown until the page has
+    // loaded, and again when the form is submitted.
+    const auto lock = html.find("<DIV id=\"IW_PAGELOCK\" style=\"position:fixed;");
+    ASSERT_NE(lock, std::string::npos);
+    EXPECT_LT(lock, html.find("<form id=\"SubmitForm\""));
+    EXPECT_NE(html.find("display:block;", lock), std::string::npos);
+    EXPECT_LT(html.find("IWOnLoad(function() {\ndocument.getElementById('IW_PAGELOCK').style.display = 'none';"),
+              html.find("window.VALUE1Loaded"));
+    EXPECT_EQ(Count(html, "function IWStdLockOnSubmit(id)"), 1u);
+    EXPECT_NE(html.find("IWStdLockOnSubmit('IW_PAGELOCK');"), std::string::npos);
+
+    app.InSession([&] {
+        form->SetLockUntilLoaded(false);
+        return 0;
+    });
+    html = app.RenderPage();
+    EXPECT_NE(html.find("<DIV id=\"IW_PAGELOCK\""), std::string::npos);
+    EXPECT_EQ(html.find("document.getElementById('IW_PAGELOCK').style.display = 'none';"), std::string::npos);
+    app.InSession([&] {
+        form->SetLockOnSubmit(false);
+        return 0;
+    });
+    html = app.RenderPage();
+    EXPECT_EQ(html.find("IW_PAGELOCK"), std::string::npos);
+    EXPECT_EQ(html.find("IWStdLockOnSubmit"), std::string::npos);
+}
+
+TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
+    TestApp app;  // started by Chrome
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    struct Case {
+        const char* userAgent;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/120.0 Safari/537.36",
+         false},
+        {"Mozilla/5.0 (Windows NT 10.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 Edg/120.0",
+         false},  // Edge is of the Chrome family
+        {"Mozilla/5.0 (X11; Linux x86_64; rv:120.0) Gecko/20100101 Firefox/120.0", true},
+        {"curl/8.0", true},
+    };
+    for (const Case& c : cases) {
+        const int submits = form->Value1->submits, asyncCalls = form->Value1->asyncCalls;
+        app.InSession([&] {
+            form->Value1->value = "before";
+            return 0;
+        });
+        TIWRequest page;
+        page.userAgent = c.userAgent;
+        TIWReply r = app.Request(page);
+        EXPECT_EQ(r.status, c.refused ? 403 : 200) << c.userAgent;
+        EXPECT_EQ(r.body.find("id=\"IW_BROWSERCHANGED\"") != std::string::npos, c.refused) << c.userAgent;
+
+        TIWRequest post = page;
+        post.method = "POST";
+        post.fields = {{"VALUE1", "from elsewhere"}, {"IW_Action", "VALUE1"}, {"IW_ActionParam", "x"}};
+        app.Request(post);
+        TIWRequest callback = page;
+        callback.method = "POST";
+        callback.subPath = "callback";
+        callback.query = {{"callback", "VALUE1.DoAsyncChange"}};
+        callback.fields = {{"VALUE1", "from elsewhere"}};
+        r = app.Request(callback);
+        EXPECT_TRUE(test::ParsesAsXML(r.body)) << r.body;
+        if (c.refused) {
+            EXPECT_EQ(TestApp::AlertOf(r.body), kBrowserChangedMessage);
+            // Nothing of the refused requests reached the page.
+            EXPECT_EQ(form->Value1->value, "before");
+            EXPECT_EQ(form->Value1->submits, submits);
+            EXPECT_EQ(form->Value1->asyncCalls, asyncCalls);
+        } else {
+            EXPECT_EQ(TestApp::AlertOf(r.body), "");
+            EXPECT_EQ(form->Value1->submits, submits + 1);
+            EXPECT_EQ(form->Value1->asyncCalls, asyncCalls + 1);
+        }
+    }
+    // The session goes on for its own browser; without the check any
+    // browser is served.
+    EXPECT_EQ(app.Submit("VALUE1", "own", {{"VALUE1", "mine"}}).find("IW_BROWSERCHANGED"), std::string::npos);
+    EXPECT_EQ(form->Value1->lastSubmit, "own");
+    app.InSession([&] {
+        form->SetBrowserSecurityCheck(false);
+        return 0;
+    });
+    TIWRequest firefox;
+    firefox.userAgent = cases[2].userAgent;
+    EXPECT_EQ(app.Request(firefox).status, 200);
+}
+
 TEST(Framework, CacheFilesAreNamedServedAndConfined) {
     TestApp app;
     app.CreateForm<TTestForm>();

@@ -168,6 +168,9 @@ public:
     TTestForm() {
         SetTitle("Framework test");
         SetBounds(0, 0, 640, 480);
+        SetLockUntilLoaded(true);
+        SetLockOnSubmit(true);
+        SetBrowserSecurityCheck(true);
         Region1 = CreateComponent<TIWRegion>("Region1");
         Region1->SetBounds(10, 10, 400, 100);
         Value1 = CreateComponent<TValueControl>("Value1");
