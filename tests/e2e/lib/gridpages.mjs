@@ -1,0 +1,79 @@
+// Helpers of the grid pages' browser tests: a session opened on a page of
+// the left menu, full submits, and reads of the grid's cells.
+import { newCheckedPage } from './harness.mjs';
+
+export const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
+export const GRID = 'QORADVWEBGRID1';
+export const ITEMS = { Gridevents: 29, Grid: 31, GridsInGrid: 33, GridSort: 35, GridDirectEdit: 37, GridAsync: 38 };
+
+// Waits for the page that a full submit brings.
+export async function submitted(page, action) {
+  await Promise.all([page.waitForNavigation(), action()]);
+  await page.waitForFunction(() => document.readyState === 'complete');
+}
+
+// A new session on the main page; dialogs are recorded and dismissed, and
+// the raw text of every page the session is served is kept.
+export async function openSession(browser, base) {
+  const page = await newCheckedPage(browser);
+  page.dialogs = [];
+  page.on('dialog', (d) => { page.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  page.served = [];
+  page.on('response', async (r) => {
+    const type = r.headers()['content-type'] ?? '';
+    if (r.request().resourceType() === 'document' && type.startsWith('text/html')) {
+      try { page.served.push(await r.text()); } catch { /* navigated away */ }
+    }
+  });
+  await page.goto(base + '/');
+  await page.waitForFunction(() => document.readyState === 'complete');
+  return page;
+}
+
+// Opens a demonstration page from the left menu.
+export async function openPage(page, name) {
+  await submitted(page, () => page.click(`#${MENU}it${ITEMS[name]}`));
+}
+
+// Clicks a push button by caption (a full submit).
+export async function press(page, caption) {
+  await submitted(page, () => page.click(`input[value="${caption}"]`));
+}
+
+// The text of the grid's cell at page row r, column c (null when absent).
+export function cellText(page, r, c, fids = 'G0') {
+  return page.evaluate((id) => {
+    const el = document.getElementById(id);
+    return el ? el.innerText.replace(/\u00a0/g, ' ').trim() : null;
+  }, `${fids}D${r}C${c}`);
+}
+
+export async function columnTexts(page, c, rows) {
+  const out = [];
+  for (let r = 0; r < rows; r++) out.push(await cellText(page, r, c));
+  return out;
+}
+
+export function listItems(page, id) {
+  return page.evaluate((i) => [...document.querySelectorAll(`#${i} option`)].map((o) => o.textContent), id);
+}
+
+// The pager's indicator ("2 of 6") as the grid shows it.
+export async function pageIndicator(page) {
+  const text = await page.evaluate((g) => document.getElementById(g).innerText, GRID);
+  const m = text.match(/(\d+) of (\d+)/);
+  return m ? m[0] : null;
+}
+
+// The values of the editors the grid shows (id = value).
+export function editorValues(page) {
+  return page.evaluate((g) => Object.fromEntries(
+    [...document.querySelectorAll(`#${g} input, #${g} select, #${g} textarea`)]
+      .filter((e) => e.type !== 'hidden' && e.type !== 'button' && e.type !== 'checkbox' && e.offsetParent)
+      .map((e) => [e.id, e.value])), GRID);
+}
+
+// Waits until a condition in the page holds (asynchronous replies).
+export function until(page, fn, arg) {
+  return page.waitForFunction(fn, arg, { timeout: 5000 });
+}
