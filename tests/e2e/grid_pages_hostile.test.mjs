@@ -1,0 +1,115 @@
+// The grids-in-grid page over a hostile "cars.csv" beside the program
+// (quotes, markup and script end tags, a lone CR line end, 10,000 rows): its
+// scripts still parse, its cells show the file's text as it stands, and a
+// missing file is reported without leaving the page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import vm from 'node:vm';
+import { BINARY_DIR, launchBrowser, startServer } from './lib/harness.mjs';
+import { GRID, cellText, openPage, openSession, submitted } from './lib/gridpages.mjs';
+
+// A copy of the program's folder, so that the file beside it is ours.
+function programCopy(carsCsv) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-gridpages-'));
+  fs.copyFileSync(path.join(BINARY_DIR, 'demo', 'qordemo'), path.join(dir, 'qordemo'));
+  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
+  fs.cpSync(path.join(BINARY_DIR, 'demo', 'Files'), path.join(dir, 'Files'), { recursive: true });
+  if (carsCsv !== null) fs.writeFileSync(path.join(dir, 'cars.csv'), carsCsv);
+  return dir;
+}
+
+const HOSTILE_ROWS = [
+  // [fields as written, cells as they must show]
+  ['"Quote ""Make""",Model "X",1984,3,4', ['Quote "Make"', 'Model "X"', '1984']],
+  ['"</script><script>alert(1)</script>","<b>bold</b> &amp;",\'single\',2,6',
+   ['</script><script>alert(1)</script>', '<b>bold</b> &amp;', '\'single\'']],
+  ['<img src=x onerror=alert(2)>,"a,b",\\\'\\",1,8', ['<img src=x onerror=alert(2)>', 'a,b', '\\\'\\"']],
+];
+
+function hostileCsv() {
+  let text = HOSTILE_ROWS.map(([line]) => line).join('\r\n');
+  text += '\r';  // a lone CR ends this line
+  text += 'After CR,Lone,1,1,1\r\n';
+  for (let i = HOSTILE_ROWS.length + 1; i < 10000; i++) text += `Make ${i},Model ${i},${1000 + i},${i % 10},4\n`;
+  return text;
+}
+
+// Every inline script of a served page must parse as the browser cuts it.
+function assertScriptsParse(html) {
+  const scripts = [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script\s*>/gi)]
+    .filter((m) => !/\bsrc\s*=/i.test(m[1]));
+  assert.ok(scripts.length > 0);
+  for (const [, , body] of scripts) {
+    assert.doesNotThrow(() => new vm.Script(body), `script does not parse:\n${body.slice(0, 400)}`);
+  }
+}
+
+test('grids-in-grid page over a hostile cars.csv', async (t) => {
+  const dir = programCopy(hostileCsv());
+  const server = await startServer(path.join(dir, 'qordemo'));
+  const browser = await launchBrowser();
+  try {
+    const page = await openSession(browser, server.base);
+    await openPage(page, 'GridsInGrid');
+
+    await t.test('the page scripts parse and nothing of the file runs', async () => {
+      assertScriptsParse(page.served.at(-1));
+      await page.waitForTimeout(300);
+      assert.deepEqual(page.qorErrors, []);
+      assert.deepEqual(page.dialogs, []);
+      assert.equal(await page.evaluate(() => document.querySelectorAll('img[src="x"]').length), 0);
+      // The cells of the file's markup hold text only.
+      for (const id of ['G0D1C1', 'G0D1C2', 'G0D2C1']) {
+        assert.equal(await page.evaluate((i) => document.getElementById(i).children.length, id), 0, id);
+      }
+    });
+
+    await t.test('cells show the text as it stands', async () => {
+      for (let r = 0; r < HOSTILE_ROWS.length; r++) {
+        const [, cells] = HOSTILE_ROWS[r];
+        for (let c = 0; c < cells.length; c++) assert.equal(await cellText(page, r, c + 1), cells[c], `row ${r} col ${c}`);
+      }
+      // The lone CR ended its line without eating the next one.
+      assert.equal(await cellText(page, 3, 1), 'After CR');
+      assert.equal(await cellText(page, 3, 2), 'Lone');
+    });
+
+    await t.test('all 10,000 rows are there: the last page holds the last one', async () => {
+      await submitted(page, () => page.click(`#${GRID} a:text("Last")`));
+      // 10,000 rows of 9 per page: the last page starts at row 9,999.
+      assert.equal(await cellText(page, 0, 1), 'Make 9999');
+      assertScriptsParse(page.served.at(-1));
+      assert.deepEqual(page.qorErrors, []);
+      assert.deepEqual(page.dialogs, []);
+    });
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a missing cars.csv is reported and the page stays', async () => {
+  const dir = programCopy(null);
+  const server = await startServer(path.join(dir, 'qordemo'));
+  const browser = await launchBrowser();
+  try {
+    const page = await openSession(browser, server.base);
+    await openPage(page, 'GridsInGrid');
+    await page.waitForTimeout(300);
+    assert.equal(page.dialogs.length, 1);
+    assert.match(page.dialogs[0], /Cannot open file/);
+    // Still the main page: no grid, the menu works on.
+    assert.equal(await page.$(`#${GRID}`), null);
+    await openPage(page, 'Grid');
+    assert.notEqual(await page.$(`#${GRID}`), null);
+    assert.deepEqual(page.qorErrors, []);
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
