@@ -15,9 +15,8 @@ namespace qor {
 
 class TStringList;
 
-// Events of the standard controls: plain (full submit) and asynchronous.
-using TIWNotifyEvent = std::function<void(TIWControl& Sender)>;
-using TIWAsyncEvent = std::function<void(TIWControl& Sender, TStringList& EventParams)>;
+// Events of the standard controls (TIWNotifyEvent, TIWAsyncEvent) are the
+// framework's own, declared with TIWControl.
 
 // Raised by SetValue for posted text that cannot belong to the control.
 QOR_DECLARE_EXCEPTION(EIWInvalidValue, EConvertError);
@@ -41,23 +40,8 @@ public:
     TIWStdControl();
 
 protected:
-    // "processAjaxEvent('<event>', <IWCL>,'<N>.<handler>',true, null, true);"
-    std::string AsyncCall(std::string_view event, std::string_view handler) const;
-    // "return SubmitClick('<N>','<param>',<validate>);"
-    std::string SubmitCall(std::string_view param, bool validate = false) const;
-    // The same with a confirmation question first (no question when empty).
-    std::string SubmitCallConfirm(std::string_view param, bool validate, std::string_view confirmation) const;
-
-    // Registers HTMLName + "." + handler with the session of the render; the
-    // handler runs only while the control is enabled, so a forged request
-    // cannot click a disabled control.
-    void RegisterAsync(TIWBaseHTMLComponentContext& AContext, std::string_view handler,
-                       std::function<void(TStringList& EventParams)> proc);
-    // The framework's own click callback: registers HTMLName +
-    // ".DoOnAsyncClick" firing `event` and answers its call ("" when the
-    // event is not assigned).
-    std::string AsyncClickCall(TIWBaseHTMLComponentContext& AContext, const TIWAsyncEvent& event,
-                               std::string_view handler = "DoOnAsyncClick", std::string_view jsEvent = "onClick");
+    // AsyncCall, SubmitCall, SubmitCallConfirm, RegisterAsync and
+    // AsyncClickCall come from TIWControl.
 
     // A "control" element with id, type and the common properties.
     std::unique_ptr<TIWXMLTag> NewAsyncTag(TIWBaseHTMLComponentContext& AContext, std::string_view type,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
 
@@ -232,7 +233,80 @@ void TIWControl::SetCss(std::string v) {
 std::unique_ptr<TIWHTMLTag> TIWControl::RenderHTML(TIWBaseHTMLComponentContext&) { return nullptr; }
 std::unique_ptr<TIWXMLTag> TIWControl::RenderAsync(TIWBaseHTMLComponentContext&) { return nullptr; }
 void TIWControl::SetValue(const std::string&) {}
-void TIWControl::Submit(const std::string&) {}
+void TIWControl::Submit(const std::string&) {
+    if (OnClick && Enabled()) OnClick(*this);
+}
+
+std::string TIWControl::AsyncCall(std::string_view event, std::string_view handler) const {
+    std::string s = "processAjaxEvent('";
+    AppendJSString(s, event);
+    s += "', ";
+    s += IWCLName();
+    s += ",'";
+    AppendJSString(s, HTMLName());
+    s += '.';
+    AppendJSString(s, handler);
+    s += "',true, null, true);";
+    return s;
+}
+
+std::string TIWControl::SubmitCall(std::string_view param, bool validate) const {
+    std::string s = "return SubmitClick('";
+    AppendJSString(s, HTMLName());
+    s += "','";
+    AppendJSString(s, param);
+    s += "',";
+    s += validate ? "true" : "false";
+    s += ");";
+    return s;
+}
+
+std::string TIWControl::SubmitCallConfirm(std::string_view param, bool validate,
+                                          std::string_view confirmation) const {
+    if (confirmation.empty()) return SubmitCall(param, validate);
+    std::string s = "return SubmitClickConfirm('";
+    AppendJSString(s, HTMLName());
+    s += "','";
+    AppendJSString(s, param);
+    s += "',";
+    s += validate ? "true" : "false";
+    s += ",'";
+    AppendJSString(s, confirmation);
+    s += "');";
+    return s;
+}
+
+std::unique_ptr<TIWHTMLTag> TIWControl::ClickLink(std::string rawContents) {
+    auto a = TIWHTMLTag::CreateTag("A");
+    a->AddStringParam("href", "#");
+    a->Contents().AddText(std::move(rawContents));
+    return a;
+}
+
+void TIWControl::RegisterAsync(TIWBaseHTMLComponentContext& AContext, std::string_view handler,
+                               std::function<void(TStringList& EventParams)> proc) {
+    TIWApplication* app = AContext.WebApplication();
+    if (!app) return;
+    std::string name = HTMLName();
+    name += '.';
+    name += handler;
+    app->RegisterCallBack(
+        name,
+        [this, proc = std::move(proc)](TStringList& params) {
+            if (Enabled()) proc(params);
+        },
+        this);
+}
+
+std::string TIWControl::AsyncClickCall(TIWBaseHTMLComponentContext& AContext, const TIWAsyncEvent& event,
+                                       std::string_view handler, std::string_view jsEvent) {
+    if (!event) return {};
+    const TIWAsyncEvent* ev = &event;
+    RegisterAsync(AContext, handler, [this, ev](TStringList& params) {
+        if (*ev) (*ev)(*this, params);
+    });
+    return AsyncCall(jsEvent, handler);
+}
 
 void TIWControl::RenderAsyncCommonProperties(TIWBaseHTMLComponentContext& AContext, TIWXMLTag& tag,
                                              TIWAsyncCommonProps props) const {

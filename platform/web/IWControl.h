@@ -19,6 +19,12 @@ class TIWPageContext;
 using TIWBaseHTMLComponentContext = TIWPageContext;
 class TIWApplication;
 class TIWControl;
+class TStringList;
+
+// Events of controls: plain (a full submit) and asynchronous (a callback
+// with a copy of the request's name=value list).
+using TIWNotifyEvent = std::function<void(TIWControl& Sender)>;
+using TIWAsyncEvent = std::function<void(TIWControl& Sender, TStringList& EventParams)>;
 
 using TIWColor = TColor;
 
@@ -140,6 +146,21 @@ private:
 };
 
 // A visual control of a page.
+//
+// The built-in click every control has:
+// - OnAsyncClick: when assigned, each full render registers the callback
+//   HTMLName + ".DoOnAsyncClick" (unless the control registered that name
+//   itself while rendering) and appends its processAjaxEvent call to the
+//   control's "onclick" script event, hooked onto the element whose id is
+//   the HTML name. The handler fires OnAsyncClick only while the control is
+//   enabled. A control family needs to do nothing more than not declare an
+//   OnAsyncClick of its own.
+// - OnClick: the default Submit fires it (while enabled). Which element
+//   raises the submit is the control's: it puts SubmitCall() into its
+//   "onclick" script event or markup, and may wrap its markup in
+//   ClickLink(), an A with HREF "#" that carries the hooked script events.
+// A family with click events of other types declares its own members of
+// these names; they hide these and the framework leaves them alone.
 class TIWControl : public TIWComponent {
 public:
     TIWControl();
@@ -216,6 +237,20 @@ public:
     // Design-view painting; only a form designer would call it.
     virtual void IWPaint() {}
 
+    // The built-in click (see the class comment).
+    TIWNotifyEvent OnClick;
+    TIWAsyncEvent OnAsyncClick;
+
+    // "processAjaxEvent('<event>', <IWCL>,'<N>.<handler>',true, null, true);"
+    std::string AsyncCall(std::string_view event, std::string_view handler) const;
+    // "return SubmitClick('<N>','<param>',<validate>);"
+    std::string SubmitCall(std::string_view param, bool validate = false) const;
+    // The same with a confirmation question first (no question when empty).
+    std::string SubmitCallConfirm(std::string_view param, bool validate, std::string_view confirmation) const;
+    // An A with HREF "#" around raw markup: the element that takes the
+    // control's id, and so its hooked "onclick" script.
+    static std::unique_ptr<TIWHTMLTag> ClickLink(std::string rawContents);
+
     // Adds the chosen common properties to a "control" element as attributes
     // the page script applies (left, top, width, height, zindex, visible,
     // enabled, hint, css, font); height and width only with RenderSize.
@@ -227,6 +262,17 @@ public:
 
 protected:
     void ComponentInserted(TIWComponent& component) override;
+
+    // Registers HTMLName + "." + handler with the session of the render; the
+    // handler runs only while the control is enabled, so a forged request
+    // cannot click a disabled control.
+    void RegisterAsync(TIWBaseHTMLComponentContext& AContext, std::string_view handler,
+                       std::function<void(TStringList& EventParams)> proc);
+    // Registers HTMLName + "." + handler firing `event` (read when the
+    // callback runs, so a page may reassign it) and answers its call; ""
+    // when the event is not assigned.
+    std::string AsyncClickCall(TIWBaseHTMLComponentContext& AContext, const TIWAsyncEvent& event,
+                               std::string_view handler = "DoOnAsyncClick", std::string_view jsEvent = "onClick");
 
 private:
     void SetInt(int& field, int v) {

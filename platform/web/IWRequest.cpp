@@ -1,5 +1,6 @@
 #include "platform/web/IWRequest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -53,14 +54,37 @@ void AppendInt(std::string& out, int v) {
     out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
+constexpr std::string_view kAsyncClickHandler = "DoOnAsyncClick";
+
+// The built-in asynchronous click of a control with OnAsyncClick, unless
+// the control registered the name itself while rendering; true when the
+// framework registered it.
+bool RegisterBuiltInAsyncClick(TIWControl& c, TIWPageContext& ctx) {
+    TIWApplication* app = ctx.WebApplication();
+    if (!app || !c.OnAsyncClick) return false;
+    std::string name = c.HTMLName();
+    name += '.';
+    name += kAsyncClickHandler;
+    if (app->HasCallBack(name)) return false;
+    app->RegisterCallBack(
+        name,
+        [&c](TStringList& params) {
+            if (c.Enabled() && c.OnAsyncClick) c.OnAsyncClick(c, params);
+        },
+        &c);
+    return true;
+}
+
 // Renders a control and, for containers, its children inside it; gives the
 // tag its id and absolute position.
 std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx, const TIWAppForm& form,
-                                              std::vector<TIWControl*>& rendered) {
+                                              std::vector<TIWControl*>& rendered,
+                                              std::vector<TIWControl*>& asyncClicks) {
     if (!c.Visible() && !form.RenderInvisibleControls()) return nullptr;
     std::unique_ptr<TIWHTMLTag> tag = c.RenderHTML(ctx);
     if (!tag) return nullptr;
     rendered.push_back(&c);
+    if (RegisterBuiltInAsyncClick(c, ctx)) asyncClicks.push_back(&c);
     if (!tag->HasParam("id")) tag->AddStringParam("id", c.HTMLName());
     const std::string_view own = tag->ParamView("style");
     thread_local std::string style;
@@ -93,7 +117,8 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
     }
     if (c.IsContainer())
         for (TIWControl* child : std::vector<TIWControl*>(c.Controls()))
-            if (auto t = RenderControlTree(*child, ctx, form, rendered)) tag->Contents().AddTagAsObject(std::move(t));
+            if (auto t = RenderControlTree(*child, ctx, form, rendered, asyncClicks))
+                tag->Contents().AddTagAsObject(std::move(t));
     return tag;
 }
 
@@ -108,10 +133,10 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
     if (form.LockUntilLoaded() || form.LockOnSubmit())
         lock = TIWPageLock::RenderLock(ctx, kPageLockId, form.LockUntilLoaded(), form.LockOnSubmit());
     form.AlignControls();
-    std::vector<TIWControl*> rendered;
+    std::vector<TIWControl*> rendered, asyncClicks;
     std::vector<std::unique_ptr<TIWHTMLTag>> tags;
     for (TIWControl* c : std::vector<TIWControl*>(form.Controls()))
-        if (auto t = RenderControlTree(*c, ctx, form, rendered)) tags.push_back(std::move(t));
+        if (auto t = RenderControlTree(*c, ctx, form, rendered, asyncClicks)) tags.push_back(std::move(t));
 
     std::string& out = reply.body;
     out.clear();
@@ -135,18 +160,39 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
         AppendInlineScript(out, once);
         out += '\n';
     }
-    // Hooked script events become page functions named N_event.
+    // Hooked script events become page functions named N_event; the
+    // built-in asynchronous click joins the "onclick" script.
     std::string hooks;
+    const auto hook = [&](const TIWControl& c, std::string_view event, std::string_view script,
+                          std::string_view fallThrough) {
+        const std::string fn = c.HTMLName() + "_" + std::string(event);
+        out += "function " + fn + "(event) {\n";
+        AppendInlineScript(out, script);
+        if (script.find("return") == std::string_view::npos) out += fallThrough;
+        out += "\n}\n";
+        hooks += "IWHookEvent(\"" + JSString(c.HTMLName()) + "\",\"" + JSString(event) + "\"," + fn + ");\n";
+    };
+    std::string merged;
     for (TIWControl* c : rendered) {
+        std::string asyncClick;
+        if (std::find(asyncClicks.begin(), asyncClicks.end(), c) != asyncClicks.end())
+            asyncClick = c->AsyncCall("onClick", kAsyncClickHandler);
         for (const auto& [event, script] : c->ScriptEvents().Scripts()) {
+            if (event == "onclick" && !asyncClick.empty()) {
+                merged = script;
+                if (merged.find(asyncClick) == std::string::npos) {
+                    if (!merged.empty()) merged += '\n';
+                    merged += asyncClick;
+                }
+                asyncClick.clear();
+                // A click link must not follow its "#".
+                hook(*c, event, merged, "\nreturn false;");
+                continue;
+            }
             if (script.empty()) continue;
-            const std::string fn = c->HTMLName() + "_" + event;
-            out += "function " + fn + "(event) {\n";
-            AppendInlineScript(out, script);
-            if (script.find("return") == std::string::npos) out += "\nreturn true;";
-            out += "\n}\n";
-            hooks += "IWHookEvent(\"" + JSString(c->HTMLName()) + "\",\"" + JSString(event) + "\"," + fn + ");\n";
+            hook(*c, event, script, "\nreturn true;");
         }
+        if (!asyncClick.empty()) hook(*c, "onclick", asyncClick, "\nreturn false;");
     }
     out += "function IW_Validate() {\n";
     for (const auto& v : ctx.Validations()) {

@@ -159,6 +159,21 @@ function IWChildText(parent, name) {
   return null;
 }
 
+// The font of a control comes as its inline style text; only font
+// properties are taken from it, and those it leaves out are reset.
+var IWFontProps = ['font-family', 'font-size', 'color', 'font-weight', 'font-style', 'text-decoration'];
+function IWApplyFont(e, css) {
+  var i;
+  for (i = 0; i < IWFontProps.length; i++) e.style.removeProperty(IWFontProps[i]);
+  var parts = css.split(';');
+  for (i = 0; i < parts.length; i++) {
+    var colon = parts[i].indexOf(':');
+    if (colon <= 0) continue;
+    var name = parts[i].substring(0, colon).trim().toLowerCase();
+    if (IWFontProps.indexOf(name) >= 0) e.style.setProperty(name, parts[i].substring(colon + 1).trim());
+  }
+}
+
 function IWApplyControl(node) {
   var id = node.getAttribute('id');
   var e = id ? document.getElementById(id) : null;
@@ -172,6 +187,7 @@ function IWApplyControl(node) {
     if (node.hasAttribute('visible')) e.style.visibility = node.getAttribute('visible') === 'true' ? 'visible' : 'hidden';
     if (node.hasAttribute('hint')) e.title = node.getAttribute('hint');
     if (node.hasAttribute('css')) e.className = node.getAttribute('css');
+    if (node.hasAttribute('font')) IWApplyFont(e, node.getAttribute('font'));
     if (node.hasAttribute('enabled') && obj) obj.setEnabled(node.getAttribute('enabled') === 'true');
     var html = IWChildText(node, 'html');
     if (html !== null) e.innerHTML = html;

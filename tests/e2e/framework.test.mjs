@@ -137,6 +137,33 @@ test('framework page script in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('the built-in click calls back and the reply sets the font', async () => {
+      const page = await openSession(browser, server.base);
+      const font = () => {
+        const e = document.getElementById('CLICK1');
+        const s = getComputedStyle(e);
+        return [s.fontWeight, s.color, parseFloat(s.fontSize).toFixed(1), s.fontStyle, s.fontFamily, e.style.left];
+      };
+      assert.deepEqual(await page.evaluate(font), ['400', 'rgb(0, 0, 0)', '13.3', 'italic', 'serif', '300px']);
+      await page.click('#CLICK1');
+      await page.waitForFunction(() => window.click1Count === 1);
+      assert.deepEqual(await page.evaluate(font), ['700', 'rgb(255, 0, 0)', '18.7', 'italic', 'serif', '300px']);
+      // Properties the new font leaves out are reset.
+      await page.click('#CLICK1');
+      await page.waitForFunction(() => window.click1Count === 2);
+      assert.deepEqual(await page.evaluate(font), ['400', 'rgb(0, 0, 0)', '13.3', 'italic', 'serif', '300px']);
+      // Only font properties are taken from the attribute.
+      await page.evaluate(() => {
+        IWApplyReply('<response><update><control id="CLICK1" font="position:fixed;left:0px;color:#00FF00"/></update></response>');
+      });
+      const after = await page.evaluate(() => [getComputedStyle(document.getElementById('CLICK1')).color,
+        document.getElementById('CLICK1').style.position]);
+      assert.deepEqual(after, ['rgb(0, 255, 0)', 'absolute']);
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('the page is locked until loaded and while a submit is under way', async () => {
       const page = await openSession(browser, server.base);
       const lockDisplay = () => getComputedStyle(document.getElementById('IW_PAGELOCK')).display;

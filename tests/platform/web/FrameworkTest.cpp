@@ -7,6 +7,7 @@
 
 #include "testenv/TestApp.h"
 #include "XmlCheck.h"
+#include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
 #include "tests/platform/web/app/TestForms.h"
 
@@ -40,7 +41,7 @@ TEST(Framework, FullPageHoldsFormHiddenFieldsControlsAndScripts) {
     EXPECT_EQ(Count(html, "<script src=\"/js/IWCore.js\"></script>"), 1u);
     EXPECT_EQ(Count(html, "function TValueControlHello()"), 1u);
     EXPECT_NE(html.find("window.VALUE1Loaded = true;"), std::string::npos);
-    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\"]);"),
+    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\",\"CLICK1\"]);"),
               std::string::npos);
     EXPECT_EQ(TestApp::AlertOf(html), "");
     EXPECT_TRUE(app.Session().HasCallBack("VALUE1.DoAsyncChange"));
@@ -373,6 +374,88 @@ TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
     TIWRequest firefox;
     firefox.userAgent = cases[2].userAgent;
     EXPECT_EQ(app.Request(firefox).status, 200);
+}
+
+TEST(Framework, EveryControlHasTheBuiltInClick) {
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    std::string html = app.RenderPage();
+    EXPECT_TRUE(app.Session().HasCallBack("CLICK1.DoOnAsyncClick"));
+    const std::string call = "processAjaxEvent('onClick', CLICK1IWCL,'CLICK1.DoOnAsyncClick',true, null, true);";
+    EXPECT_NE(html.find("function CLICK1_onclick(event) {\n" + call + "\nreturn false;\n}"), std::string::npos);
+    EXPECT_NE(html.find("IWHookEvent(\"CLICK1\",\"onclick\",CLICK1_onclick);"), std::string::npos);
+    // Controls without the event get neither.
+    EXPECT_FALSE(app.Session().HasCallBack("BOOM.DoOnAsyncClick"));
+    EXPECT_EQ(html.find("BOOM_onclick"), std::string::npos);
+
+    // The callback fires the event; the changed font travels in the reply.
+    std::string xml = app.CallBack("CLICK1.DoOnAsyncClick");
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_NE(xml.find("window.click1Count"), std::string::npos);
+    EXPECT_NE(xml.find("font=\"font-family:serif;font-size:14pt;color:#FF0000;font-weight:bold;font-style:italic;\""),
+              std::string::npos)
+        << xml;
+    // The default Submit fires OnClick.
+    app.Submit("CLICK1", "");
+    EXPECT_EQ(form->click1Submits, 1);
+
+    // A script of the page's author runs first, in the same function, and a
+    // call the author already wrote is not added twice.
+    app.InSession([&] {
+        form->Click1->ScriptEvents().HookEvent("onClick", "window.before = 1;");
+        return 0;
+    });
+    html = app.RenderPage();
+    EXPECT_NE(html.find("function CLICK1_onclick(event) {\nwindow.before = 1;\n" + call + "\nreturn false;\n}"),
+              std::string::npos);
+    app.InSession([&] {
+        form->Click1->ScriptEvents().Clear();
+        form->Click1->ScriptEvents().HookEvent("onClick", call);
+        return 0;
+    });
+    html = app.RenderPage();
+    EXPECT_EQ(Count(html, call), 1u);
+
+    // A disabled control neither submits nor calls back.
+    app.InSession([&] {
+        form->Click1->SetEnabled(false);
+        return 0;
+    });
+    app.RenderPage();
+    xml = app.CallBack("CLICK1.DoOnAsyncClick");
+    EXPECT_EQ(xml.find("window.click1Count"), std::string::npos);
+    app.Submit("CLICK1", "");
+    EXPECT_EQ(form->click1Submits, 1);
+}
+
+// A control family with a click of its own keeps it: the framework adds
+// nothing when the control registered the name itself.
+class TOwnClickPage : public TIWAppForm {
+public:
+    TIWButton* Button;
+    int own = 0, builtIn = 0;
+    TOwnClickPage() {
+        Button = CreateComponent<TIWButton>("Button1");
+        Button->OnAsyncClick = [this](TIWControl&, TStringList&) { ++own; };
+        static_cast<TIWControl*>(Button)->OnAsyncClick = [this](TIWControl&, TStringList&) { ++builtIn; };
+    }
+};
+
+TEST(Framework, AFamilysOwnClickIsNotDoubled) {
+    TestApp app;
+    auto* form = app.CreateForm<TOwnClickPage>();
+    const std::string html = app.RenderPage();
+    EXPECT_EQ(html.find("BUTTON1_onclick"), std::string::npos);
+    EXPECT_EQ(Count(html, "'BUTTON1.DoOnAsyncClick'"), 1u);
+    app.CallBack("BUTTON1.DoOnAsyncClick");
+    EXPECT_EQ(form->own, 1);
+    EXPECT_EQ(form->builtIn, 0);
+}
+
+TEST(Framework, ClickLinkCarriesTheControlsMarkup) {
+    std::string out;
+    TIWControl::ClickLink("<IMG SRC=\"a.png\">")->Render(out);
+    EXPECT_EQ(out, "<A href=\"#\"><IMG SRC=\"a.png\"></A>");
 }
 
 TEST(Framework, CacheFilesAreNamedServedAndConfined) {

@@ -157,6 +157,25 @@ public:
     }
 };
 
+// A control without click handling of its own: the framework's built-in
+// click serves it; its font goes into the asynchronous reply.
+class TClickControl : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        auto div = TIWHTMLTag::CreateTag("DIV");
+        div->AddStringParam("style", Font().FontToStringStyle(ctx.Browser()));
+        div->Contents().AddEscapedText("Click me");
+        return div;
+    }
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& ctx) override {
+        auto tag = TIWXMLTag::CreateTag("control");
+        tag->AddStringParam("id", HTMLName());
+        tag->AddStringParam("type", "TCLICKCONTROL");
+        RenderAsyncCommonProperties(ctx, *tag);
+        return tag;
+    }
+};
+
 // The test page: one value control in a region, one failing control.
 class TTestForm : public TIWAppForm {
 public:
@@ -164,6 +183,8 @@ public:
     TFailingControl* Boom;
     TIWRegion* Region1;
     TOverlapControl* Wait;
+    TClickControl* Click1;
+    int click1Submits = 0;
 
     TTestForm() {
         SetTitle("Framework test");
@@ -182,6 +203,21 @@ public:
         Wait = CreateComponent<TOverlapControl>("Wait");
         Wait->SetBounds(10, 250, 10, 10);
         Wait->ScriptEvents().HookEvent("onClick", "window.waitClicked = (window.waitClicked || 0) + 1");
+        Click1 = CreateComponent<TClickControl>("Click1");
+        Click1->SetBounds(300, 200, 120, 30);
+        Click1->Font().SetFontName("serif");
+        Click1->Font().SetItalic(true);
+        // Each click turns bold, red and larger on or off.
+        Click1->OnAsyncClick = [](TIWControl& sender, TStringList&) {
+            TIWFont& f = sender.Font();
+            const bool on = !f.Bold();
+            f.SetBold(on);
+            f.SetColor(on ? clRed : clNone);
+            f.SetSize(on ? 14 : 10);
+            qor::WebApplication()->CallBackResponse().AddJavaScriptToExecute(
+                "window.click1Count = (window.click1Count || 0) + 1;");
+        };
+        Click1->OnClick = [this](TIWControl&) { ++click1Submits; };
     }
 };
 
