@@ -20,6 +20,7 @@
 #include "grid/IWWebGrid.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWEscape.h"
 
 namespace qor {
 
@@ -294,6 +295,7 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     }
 
     // 4. Edit entries.
+    std::string applied;
     for (const std::string_view field : entries) {
         TEditEntry e = ParseEditEntry(field);
         CheckAbsoluteRow(e.Row);
@@ -301,7 +303,15 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
             DirectEditUpdate(e.Col, e.Row, e.Value);
         else
             SetDynEditText(e.Col, e.Row, e.Value);
+        if (!applied.empty()) applied += '|';
+        applied += field;
     }
+    // The entries are one-shot input: in a callback's reply the client drops
+    // exactly those it sent, so that a later request cannot apply them again
+    // (to rows that may have moved or cells that code has set since). A
+    // full submit renders a fresh state anyway.
+    if (!applied.empty())
+        SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
 }
 
 // ---- Full-submit commands --------------------------------------------------------

@@ -299,18 +299,6 @@ function GASetRowOffset(obj, offset, checkrow, pageoffset) {
   obj.rowoffset = parseInt(offset, 10) || 0;
   obj.checkrow = checkrow;
   if (obj.rcount > 0) obj.curpage = Math.floor(obj.rowoffset / obj.rcount);
-  // Edit entries of the old rows were applied with the request this reply
-  // answers; kept, they would be applied again to the rows now shown.
-  var inp = GAInput(obj);
-  if (inp) {
-    var a = String(inp.value).split('|');
-    var fixed = obj.ccount + 4, out = [];
-    for (var i = 0; i < a.length; i++) {
-      if (i >= fixed && (a[i].charAt(0) === 'E' || a[i].charAt(0) === 'D') && a[i].indexOf('^') >= 0) continue;
-      out.push(a[i]);
-    }
-    inp.value = out.join('|');
-  }
   if (pageoffset !== undefined) {
     var kept = obj.pageoffset;
     obj.pageoffset = pageoffset;
@@ -330,6 +318,21 @@ function GASetCellState(obj, states, single, c) {
     }
     GARowClick(obj, j, ch === '1');
   }
+}
+
+// The server has applied these edit entries; each goes from the state once,
+// so an entry typed again meanwhile stays for the next request.
+function GAClearEntries(obj, list) {
+  var inp = GAInput(obj);
+  if (!inp) return;
+  var a = String(inp.value).split('|');
+  var done = String(list).split('|');
+  for (var k = 0; k < done.length; k++) {
+    for (var i = obj.ccount + 4; i < a.length; i++) {
+      if (a[i] === done[k]) { a.splice(i, 1); break; }
+    }
+  }
+  inp.value = a.join('|');
 }
 
 function GASetCtrl(obj, html) {

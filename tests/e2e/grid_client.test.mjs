@@ -169,10 +169,11 @@ test('grid client script in Chromium', async (t) => {
       assert.equal(await page.evaluate(() => FindElem('GRID').value), '1110|R0|0^0|x|||D2C1^v2');
       await page.evaluate(() => DynaEdit(GRIDObj, { value: 'a|b,c' }, 0, 1));
       assert.equal(await page.evaluate(() => FindElem('GRID').value), '1110|R0|0^0|x|||D2C1^v2|D0C1^a%7Cb%2Cc');
-      // A reply of a page move drops the applied entries.
+      // The server's reply drops the entries it applied, each once.
       await page.evaluate(() => GASetRowOffset(GRIDObj, '25', -1));
-      assert.equal(await page.evaluate(() => FindElem('GRID').value), '1110|R0|0^0|x||');
       assert.equal(await page.evaluate(() => GRIDObj.rowoffset), 25);
+      await page.evaluate(() => GAClearEntries(GRIDObj, 'D2C1^v2|D9C9^gone'));
+      assert.equal(await page.evaluate(() => FindElem('GRID').value), '1110|R0|0^0|x|||D0C1^a%7Cb%2Cc');
     });
 
     await t.test('colours of bands', async () => {

@@ -138,6 +138,9 @@ test('grid protocol in Chromium', async (t) => {
       // them again, literally.
       await page.click('#ECHOBUTTON');
       await page.waitForFunction(() => document.getElementById('STATUS').textContent === 'echo');
+      await idle(page);
+      // Applied once: the reply took the entries out of the state.
+      assert.equal(await page.evaluate(() => FindElem('EDITOR').value.includes('|E')), false);
       await Promise.all([page.waitForNavigation(), page.click('#SUBMITBUTTON')]);
       assert.equal(await text(page, 'G3D0C0'), 'a|b^c');
       assert.equal(await text(page, 'G3D1C0'), '"\\]]></script>');

@@ -180,6 +180,18 @@ TEST(AsyncReply, TypedTextTravelsExactly) {
     }
 }
 
+TEST(AsyncReply, AppliedEditEntriesAreClearedOnce) {
+    Session s;
+    const std::string calls = Calls(s.CallBack("DoAsyncNextPage", kState + "|E0C0^x%7Cy|D1C2^z|cellr0|cellc0"));
+    // The markers after the entries are no entries.
+    EXPECT_NE(calls.find("CALL GAClearEntries [\"[object]\",\"E0C0^x%7Cy|D1C2^z\"]"), std::string::npos) << calls;
+    EXPECT_EQ(s.page->Grid1->Cells(0, 0), "x|y");
+    EXPECT_TRUE(s.page->Grid1->CellTyped(0, 0));
+    EXPECT_EQ(s.page->Grid1->GetDynEditText(2, 1), "z");
+    // Without entries there is nothing to clear.
+    EXPECT_EQ(Calls(s.CallBack("DoAsyncPrevPage")).find("GAClearEntries"), std::string::npos);
+}
+
 TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
     Session s;
     TQorAdvWebGrid& g = *s.page->Grid1;

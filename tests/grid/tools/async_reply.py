@@ -59,7 +59,8 @@ const out = [];
 const record = (name) => (...args) => out.push('CALL ' + name + ' ' +
   JSON.stringify(args.map((a) => (a !== null && typeof a === 'object') ? '[object]' : a)));
 for (const name of ['GASetRows', 'GASetRowOffset', 'GASetCellState', 'GASetCtrl', 'GARowChange',
-                    'GASetEditRow', 'GAEdit', 'GAPost', 'GACancel', 'GAPostValidate', 'GAValidate'])
+                    'GASetEditRow', 'GAEdit', 'GAPost', 'GACancel', 'GAPostValidate', 'GAValidate',
+                    'GAClearEntries'])
   globalThis[name] = record(name);
 globalThis.GASetCell = (obj, values) => {
   for (const e of String(values).split('~')) {
