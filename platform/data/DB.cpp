@@ -442,9 +442,9 @@ void TDataSet::DoClose() {
     InternalClose();
     rows_.clear();
     defs_.clear();
-    if (!persistentFields_) fields_.clear();
-    else
-        for (auto& f : fields_) f->column_ = -1;
+    // Lookup fields stay; data fields stay only when they were added.
+    if (!persistentFields_) std::erase_if(fields_, [](const auto& f) { return f->kind_ == fkData; });
+    for (auto& f : fields_) f->column_ = -1;
     cur_ = -1;
     bof_ = eof_ = true;
     SetState(dsInactive);
@@ -459,6 +459,9 @@ void TDataSet::BindFields() {
         }
         return;
     }
+    std::vector<std::unique_ptr<TField>> lookups;
+    for (auto& f : fields_)
+        if (f->kind_ != fkData) lookups.push_back(std::move(f));
     fields_.clear();
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         auto f = std::make_unique<TField>(defs_[i].Name, defs_[i].DataType, defs_[i].Size);
@@ -467,6 +470,11 @@ void TDataSet::BindFields() {
         f->column_ = static_cast<int>(i);
         f->required_ = defs_[i].Required;
         f->readOnly_ = defs_[i].ReadOnly;
+        fields_.push_back(std::move(f));
+    }
+    // Lookup fields follow the data fields.
+    for (auto& f : lookups) {
+        f->index_ = FieldCount();
         fields_.push_back(std::move(f));
     }
 }
@@ -507,9 +515,9 @@ TField& TDataSet::AddField(std::string name, TFieldType dataType, int size) {
 TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size, std::string keyFields,
                                  TDataSet* lookupDataSet, std::string lookupKeyFields,
                                  std::string lookupResultField) {
-    if (!persistentFields_ && Active()) throw EDatabaseError("Cannot perform this operation on an open dataset");
-    // Added to the open field list too, so that a page can add lookups after
-    // opening.
+    if (FindField(name)) throw EDatabaseError("Duplicate field name '" + name + "'");
+    // Lookup fields come beside the data fields, open or closed, and do not
+    // make the data fields persistent.
     auto f = std::make_unique<TField>(std::move(name), dataType, size);
     f->dataSet_ = this;
     f->index_ = FieldCount();
@@ -519,7 +527,6 @@ TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size
     f->lookupKeyFields_ = std::move(lookupKeyFields);
     f->lookupResultField_ = std::move(lookupResultField);
     fields_.push_back(std::move(f));
-    if (!Active()) persistentFields_ = true;
     return *fields_.back();
 }
 

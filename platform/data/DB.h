@@ -178,8 +178,9 @@ public:
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
 
-    // Fields of the open data set. Fields added before opening are kept
-    // across Close and are the only ones bound (persistent fields).
+    // Fields of the open data set. Data fields added before opening are kept
+    // across Close and are the only ones bound (persistent fields); lookup
+    // fields are kept beside whatever data fields there are.
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index) const;
     TField* FindField(std::string_view name) const;  // ignores case
@@ -203,6 +204,9 @@ public:
     int RecNo() const;
     void SetRecNo(int value);
     int RecordCount() const { return static_cast<int>(rows_.size()); }
+    // 0-based position of the current record; while inserting, the position
+    // the new record takes; -1 when empty and not inserting.
+    int CursorIndex() const { return state_ == dsInsert ? static_cast<int>(insertPos_) : cur_; }
 
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);

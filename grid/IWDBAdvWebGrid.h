@@ -1,0 +1,179 @@
+#pragma once
+// The data-bound grid: one row per record of a data set, one column per
+// field named by the column's DataField. It keeps no copy of the data: every
+// render reads the data set anew by moving its cursor, and editing goes
+// through the data set's own edit, insert, post and cancel.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "grid/IWWebGrid.h"
+#include "platform/data/DB.h"
+
+namespace qor {
+
+class TQorDBWebGridColumn : public TQorWebGridColumn {
+public:
+    using TQorWebGridColumn::TQorWebGridColumn;
+    std::string ClassName() const override { return "TQorDBWebGridColumn"; }
+    // The base copy, then the field names.
+    void Assign(const TQorWebGridColumn& source) override;
+
+    const std::string& DataField() const { return FDataField; }
+    void SetDataField(std::string v) {
+        FDataField = std::move(v);
+        Changed();
+    }
+    // Field whose display text a link column shows.
+    const std::string& URLTextField() const { return FURLTextField; }
+    void SetURLTextField(std::string v) {
+        FURLTextField = std::move(v);
+        Changed();
+    }
+
+private:
+    std::string FDataField, FURLTextField;
+};
+
+class TQorDBWebGridColumns : public TQorWebGridColumns {
+public:
+    using TQorWebGridColumns::TQorWebGridColumns;
+    TQorDBWebGridColumn* Add() { return static_cast<TQorDBWebGridColumn*>(TQorWebGridColumns::Add()); }
+    TQorDBWebGridColumn* AddDefault() { return static_cast<TQorDBWebGridColumn*>(TQorWebGridColumns::AddDefault()); }
+    TQorDBWebGridColumn* Items(int index) const {
+        return static_cast<TQorDBWebGridColumn*>(TQorWebGridColumns::Items(index));
+    }
+    TQorDBWebGridColumn& operator[](int index) const { return *Items(index); }
+
+protected:
+    std::unique_ptr<TQorWebGridColumn> NewItem() override { return std::make_unique<TQorDBWebGridColumn>(this); }
+};
+
+class TQorCustomDBAdvWebGrid;
+
+// Marks the grid for the next reply when the data set scrolls, and for a
+// reply with every visible cell when the record or the data changes.
+class TQorQVOGridDataLink : public TDataLink {
+public:
+    explicit TQorQVOGridDataLink(TQorCustomDBAdvWebGrid* grid) : FIWControl(grid) {}
+    bool IsRecordChanged() const { return FIsRecordChanged; }
+    void SetRecordChanged(bool v) { FIsRecordChanged = v; }
+
+protected:
+    void ActiveChanged() override;
+    void DataSetScrolled(int Distance) override;
+    void DataSetChanged() override;
+    void RecordChanged(TField* Field) override;
+
+private:
+    TQorCustomDBAdvWebGrid* FIWControl;
+    bool FIsRecordChanged = false;
+};
+
+class TQorCustomDBAdvWebGrid : public TQorCustomWebGrid {
+public:
+    using TIWDBGridTemplateEvent =
+        std::function<void(TQorCustomWebGrid& Sender, int ColumnIndex, int RowIndex, std::string& DBField)>;
+
+    TQorCustomDBAdvWebGrid();
+    ~TQorCustomDBAdvWebGrid() override;
+
+    TQorDBWebGridColumns& Columns() { return static_cast<TQorDBWebGridColumns&>(*FColumns); }
+    const TQorDBWebGridColumns& Columns() const { return static_cast<const TQorDBWebGridColumns&>(*FColumns); }
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    // Stores the source and adds the field columns when AutoAddAllFields.
+    void SetDataSource(TDataSource* v);
+    // The source of the grid shown in detail rows.
+    TDataSource* DetailSource() const { return FDetailLink.DataSource(); }
+    void SetDetailSource(TDataSource* v) { FDetailLink.SetDataSource(v); }
+    bool AutoAddAllFields() const { return FAutoAddAllFields; }
+    void SetAutoAddAllFields(bool v) { FAutoAddAllFields = v; }
+    // Show RowCount rows even when the data set holds fewer or is closed.
+    bool ShowRowsAlways() const { return FShowRowsAlways; }
+    void SetShowRowsAlways(bool v) {
+        FShowRowsAlways = v;
+        Invalidate();
+    }
+    TIWDBGridTemplateEvent OnTemplateData;
+
+    // The source is set, has a data set, and the data set is open.
+    bool IsDataSetActive() const;
+    TDataSet* DataSet() const { return FDataLink.DataSet(); }
+    // The display text of a column in record RowOffset + ARow; the cursor
+    // does not move.
+    std::string GetRecordCellData(int ACol, int ARow);
+    // 0-based index of the current record (the new record's while inserting).
+    int GetRecordIndex() const;
+    // Adds or reuses a normal column for every field of the data set.
+    void AddAllFieldColumns();
+
+    // ---- What cells show -------------------------------------------------------
+    // The template with every "(#name)" replaced by the field's value (field
+    // names ignore case); "[name]" when no open data set is given.
+    std::string ExpandTemplate(int ACol, int ARow, TDataSet* ADataSet, const std::string& ATemplate);
+    // The picture of a graphic field written to a new file of the session's
+    // cache: its bare file name (empty when none was written) and size (0
+    // when not known). A picture the decoders refuse raises EInvalidGraphic.
+    std::string BlobToImageFile(const TField& AField, int& AWidth, int& AHeight);
+    std::string PopupImageTag(int ACol, const std::string& AFile, int AWidth, int AHeight);
+
+    // ---- The cell interface ------------------------------------------------------
+    void GetCellData(int ACol, int ARow, std::string& AValue) override;
+    void SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) override;
+    std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
+    void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) override;
+    void GetCellDetail(int ACol, int ARow, std::string& AValue) override;
+    void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
+    void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
+    void GetColumnTitle(int ACol, std::string& AResult) override;
+    TQorGridState GetGridState() override;
+    void GetPagingInfo(int& ATotalRows, int& ARowOffset, int& AActiveRowInPage) override;
+    int GetActiveRowInPage() override;
+    void SaveRenderPosition() override;
+    void RestoreRenderPosition() override;
+    void PrepareDetailGrid(TQorCustomWebGrid* AGrid) override;
+    bool BeginRender() override;
+    void EndRender() override;
+    void BeginEditRow() override;
+    void CancelEditRow() override;
+    bool PostEditRow(bool AForce) override;
+    void InsertRow() override;
+    void OpenNode(int ARow) override;
+    void CloseNode(int ARow) override { TQorCustomWebGrid::CloseNode(ARow); }
+    void GotoRow(int ARow) override;
+    bool NextRecord() override;
+    bool IsDataBound() override { return true; }
+    int DataRowCount() const override;
+    std::unique_ptr<TQorWebGridColumns> CreateColumns() override;
+    int GetVersionNr() override { return kGridVersionNr; }
+    std::string GetVersionString() override { return GridVersionString(kGridVersionNr); }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    void SetValue(const std::string& AValue) override;
+
+private:
+    TQorQVOGridDataLink FDataLink{this};
+    TDataLink FDetailLink;
+    TBookmark FBookMark, FDetailBookMark;
+    TDataSetState FDetailState = dsBrowse;
+    int FDetailRow = 0;
+    bool FAutoAddAllFields = false;
+    bool FShowRowsAlways = false;
+    bool FControlsDisabled = false;
+};
+
+class TQorDBAdvWebGrid : public TQorCustomDBAdvWebGrid {
+public:
+    TQorDBAdvWebGrid() = default;
+};
+
+// The data-bound grid used inside another grid's detail rows.
+class TQorDBAdvDetailWebGrid : public TQorCustomDBAdvWebGrid {
+public:
+    TQorDBAdvDetailWebGrid() { FIsDetail = true; }
+};
+
+}  // namespace qor

@@ -1,0 +1,374 @@
+// The data-bound grid over the demonstration database: paging by the data
+// set, cell texts, templates, pictures from graphic fields, lookup lists,
+// editing posted back to the file (read by the sqlite3 shell), and a whole
+// page rendered from a query.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RenderTestUtil.h"
+#include "grid/IWDBAdvWebGrid.h"
+#include "platform/data/DataTestUtil.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor::test {
+namespace {
+
+class TDBGridForm : public TIWAppForm {
+public:
+    explicit TDBGridForm(const std::string& folder, const std::string& sql = "select * from biolife") {
+        conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
+        query.SetConnection(&conn);
+        query.SQL().SetText(sql);
+        source.SetDataSet(&query);
+        grid = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
+        query.Open();
+        grid->SetDataSource(&source);
+    }
+    TADOConnection conn;
+    TADOQuery query;
+    TDataSource source;
+    TQorDBAdvWebGrid* grid;
+};
+
+class DBGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureDemoDatabases(dir.Path());
+        SetGServerController(&app.Controller());
+    }
+    void TearDown() override { SetGServerController(nullptr); }
+    TDBGridForm* Form(const std::string& sql = "select * from biolife") {
+        return app.CreateForm<TDBGridForm>(dir.Path(), sql);
+    }
+    std::string Cell(TQorCustomDBAdvWebGrid& g, int c, int r = 0) {
+        return app.InSession([&] {
+            std::string v;
+            g.GetCellData(c, r, v);
+            return v;
+        });
+    }
+    ScratchFolder dir;
+    TestApp app;
+};
+
+TEST_F(DBGridTest, AClosedDataSetReadsEmptyAndPagesNothing) {
+    TQorDBAdvWebGrid grid;
+    grid.Columns().Add()->SetDataField("Species Name");
+    std::string v = "x";
+    int called = 0;
+    grid.OnGetCellData = [&](TQorCustomWebGrid&, int, int, std::string&) { ++called; };
+    grid.GetCellData(0, 0, v);
+    EXPECT_EQ(v, "&nbsp;");
+    EXPECT_EQ(called, 0);
+    int total = -1, offset = -1, active = -1;
+    grid.GetPagingInfo(total, offset, active);
+    EXPECT_EQ((std::array<int, 3>{total, offset, active}), (std::array<int, 3>{0, 0, 2}));
+    grid.SetShowRowsAlways(true);
+    grid.GetPagingInfo(total, offset, active);
+    EXPECT_EQ(total, 10);
+    EXPECT_EQ(grid.GetGridState(), gsBrowse);
+    std::string url = "x";
+    grid.GetURLText(0, 0, "link", url);
+    EXPECT_EQ(url, "&nbsp;");
+    EXPECT_TRUE(grid.IsDataBound());
+}
+
+TEST_F(DBGridTest, PagingInfoFollowsTheCursorAndLeavesItOnThePagesFirstRecord) {
+    auto* f = Form("select * from orders order by OrderNo limit 35");
+    TQorDBAdvWebGrid& g = *f->grid;
+    g.SetRowCount(10);
+    g.Columns().Add()->SetDataField("OrderNo");
+    f->query.MoveBy(23);
+    int total = 0, offset = 0, active = 0;
+    g.GetPagingInfo(total, offset, active);
+    EXPECT_EQ((std::array<int, 3>{total, offset, active}), (std::array<int, 3>{35, 20, 3}));
+    EXPECT_EQ(f->query.CursorIndex(), 20);
+    EXPECT_EQ(g.GetActiveRowInPage(), 0);
+    // A page near the end, and a last record whose Next left the end marker.
+    f->query.Last();
+    f->query.Next();
+    g.GetPagingInfo(total, offset, active);
+    EXPECT_EQ((std::array<int, 3>{total, offset, active}), (std::array<int, 3>{35, 30, 4}));
+    EXPECT_FALSE(f->query.Eof());
+    EXPECT_NE(Cell(g, 0), "&nbsp;");
+    // Fewer records than a page, shown as a full page on request.
+    auto* small = Form("select * from orders order by OrderNo limit 4");
+    small->grid->SetShowRowsAlways(true);
+    small->grid->GetPagingInfo(total, offset, active);
+    EXPECT_EQ(total, 10);
+    // While inserting, the new row counts.
+    f->query.First();
+    f->query.Insert();
+    g.GetPagingInfo(total, offset, active);
+    EXPECT_EQ(total, 36);
+}
+
+TEST_F(DBGridTest, CellsShowFieldTextsEscapedAndDecimalPointsOfTheGrid) {
+    auto* f = Form("select * from parts order by PartNo");
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* desc = g.Columns().Add();
+    desc->SetDataField("Description");
+    auto* cost = g.Columns().Add();
+    cost->SetDataField("Cost");
+    auto* dyn = g.Columns().Add();
+    dyn->SetDataField("ListPrice");
+    dyn->SetColumnType(ctDynEdit);
+    auto* missing = g.Columns().Add();
+    missing->SetDataField("NoSuchField");
+    g.SetDecimalPoint(',');
+    f->query.Edit();
+    f->query.FieldByName("Description").SetAsString("Mask <b>& \"lens\"\r\nline two");
+    f->query.FieldByName("Cost").SetAsFloat(18.5);
+    f->query.FieldByName("ListPrice").SetAsFloat(39.95);
+    f->query.Post();
+    EXPECT_EQ(Cell(g, 0), "Mask &lt;b&gt;&amp; \"lens\"<BR>line two");
+    EXPECT_EQ(Cell(g, 1), "18,5");
+    EXPECT_EQ(Cell(g, 2), "39,95");
+    EXPECT_EQ(Cell(g, 3), "&nbsp;");
+    // Titles: the field's label unless the column has one.
+    std::string title;
+    g.GetColumnTitle(1, title);
+    EXPECT_EQ(title, "Cost");
+    cost->SetTitle("Our cost");
+    g.GetColumnTitle(1, title);
+    EXPECT_EQ(title, "Our cost");
+    // At the end of the data set every cell is empty.
+    f->query.Last();
+    f->query.Next();
+    EXPECT_EQ(Cell(g, 0), "&nbsp;");
+}
+
+TEST_F(DBGridTest, TemplatesMergeFieldsByNameWithoutRegardToCase) {
+    auto* f = Form();
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* c = g.Columns().Add();
+    const std::string no = f->query.FieldByName("Species No").AsString();
+    const std::string name = f->query.FieldByName("Species Name").AsString();
+    struct Case {
+        const char* tmpl;
+        std::string expected;
+    } cases[] = {
+        {"A <B>(#species no)</B> and <I>(#SPECIES NAME)</I>.", "A <B>" + no + "</B> and <I>" + name + "</I>."},
+        {"[(#No such field)]", "[]"},
+        {"(#Species No) then (#Species Name", no + " then (#Species Name"},
+        {"no placeholder", "no placeholder"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tmpl);
+        c->SetTemplate(k.tmpl);
+        EXPECT_EQ(Cell(g, 0), k.expected);
+    }
+    // The field of a column wins over its template.
+    c->SetDataField("Common_Name");
+    EXPECT_EQ(Cell(g, 0), f->query.FieldByName("Common_Name").AsString());
+    // A closed data set names the placeholders.
+    EXPECT_EQ(g.ExpandTemplate(0, 0, nullptr, "x (#Notes) y"), "x [Notes] y");
+    // The page may change each value.
+    g.OnTemplateData = [](TQorCustomWebGrid&, int, int, std::string& v) { v = "<" + v + ">"; };
+    EXPECT_EQ(g.ExpandTemplate(0, 0, &f->query, "(#Species No)"), "<" + no + ">");
+}
+
+TEST_F(DBGridTest, GraphicFieldsBecomePictureFilesOfTheSessionCache) {
+    auto* f = Form("select * from biolife order by \"Species No\"");
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* pic = g.Columns().Add();
+    pic->SetDataField("Graphic");
+    pic->SetImageWidth(48);
+    struct Case {
+        int species;
+        const char* ext;
+    } cases[] = {{2001, ".jpg"}, {2003, ".gif"}, {2004, ".bmp"}, {2012, ".bmp"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.species);
+        ASSERT_TRUE(f->query.Locate("Species No", Variant(k.species)));
+        const std::string html = Cell(g, 0);
+        const std::size_t src = LowerCase(html).find("src=\"");
+        ASSERT_NE(src, std::string::npos) << html;
+        const std::string url = html.substr(src + 5, html.find('"', src + 5) - src - 5);
+        EXPECT_EQ(url.rfind(app.Session().GetUserCacheURL(), 0), 0u) << url;
+        EXPECT_TRUE(url.ends_with(k.ext)) << url;
+        EXPECT_NE(LowerCase(html).find("width=\"48\""), std::string::npos) << html;
+        const std::string file = app.Session().UserCacheDir() + "/" + url.substr(url.rfind('/') + 1);
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const TDecodedImage img = DecodeImage(bytes);
+        EXPECT_EQ(img.Image.Width, 96);
+    }
+    // A popup picture column wraps the picture for its hover effect.
+    pic->SetColumnType(ctPopupImage);
+    const std::string popup = Cell(g, 0);
+    EXPECT_EQ(popup.rfind("&nbsp;<DIV style=\"position:absolute;\"", 0), 0u) << popup;
+    EXPECT_NE(popup.find("ImgPopup(this,96,48,true)"), std::string::npos) << popup;
+    // The picture object of the cell.
+    auto picture = g.GetCellPicture(0, 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->Empty());
+    // A field holding bytes no decoder knows raises the picture error.
+    f->query.Edit();
+    f->query.FieldByName("Graphic").SetBlobBytes("\xFF\xD8 not a jpeg at all");
+    pic->SetColumnType(ctNormal);
+    EXPECT_THROW(Cell(g, 0), EInvalidGraphic);
+    f->query.Cancel();
+}
+
+TEST_F(DBGridTest, EditingPostsTheTypedValuesToTheFile) {
+    auto* f = Form("select * from biolife order by \"Species No\"");
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* len = g.Columns().Add();
+    len->SetDataField("Length (cm)");
+    len->SetEditor(edEdit);
+    auto* plain = g.Columns().Add();
+    plain->SetDataField("Common_Name");
+    g.SetDecimalPoint(',');
+    const std::string no = f->query.FieldByName("Species No").AsString();
+    const std::string sql = "select \\\"Length (cm)\\\", Common_Name from biolife where \\\"Species No\\\" = " + no;
+    const std::string before = Sqlite3(dir.File("demos.db"), sql);
+    g.BeginEditRow();
+    EXPECT_EQ(g.GetGridState(), gsEdit);
+    g.PostData().Clear();
+    g.PostData().Add("3,5");
+    g.PostData().Add("Not written: no editor");
+    EXPECT_TRUE(g.PostEditRow(false));
+    EXPECT_EQ(g.GetGridState(), gsBrowse);
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), sql), "3.5|" + before.substr(before.find('|') + 1));
+    // A value the table refuses: the error reaches the caller, the record
+    // stays in edit with the typed value, the file keeps the old one.
+    g.BeginEditRow();
+    g.PostData().Clear();
+    g.PostData().Add("-7");
+    EXPECT_THROW(g.PostEditRow(false), EDatabaseError);
+    EXPECT_EQ(g.GetGridState(), gsEdit);
+    EXPECT_DOUBLE_EQ(f->query.FieldByName("Length (cm)").AsFloat(), -7);
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), sql).substr(0, 4), "3.5|");
+    g.CancelEditRow();
+    EXPECT_EQ(g.GetGridState(), gsBrowse);
+    // A refusing validation cancels the typed values and stays in edit.
+    g.OnPostValidate = [](TQorCustomWebGrid&, TStringList&, bool& allow) { allow = false; };
+    g.BeginEditRow();
+    g.PostData().Clear();
+    g.PostData().Add("99");
+    EXPECT_FALSE(g.PostEditRow(false));
+    EXPECT_EQ(f->query.State(), dsEdit);
+    EXPECT_DOUBLE_EQ(f->query.FieldByName("Length (cm)").AsFloat(), 3.5);
+    f->query.Cancel();
+}
+
+TEST_F(DBGridTest, AutoAddAllFieldsKeepsLeadingColumnsAndReusesNormalOnes) {
+    TQorDBAdvWebGrid grid;
+    grid.Columns().Add()->SetColumnType(ctRowIndicator);
+    // Added columns copy the one before them: made normal here.
+    auto* keep = grid.Columns().Add();
+    keep->SetColumnType(ctNormal);
+    keep->SetTitle("Keep me");
+    grid.Columns().Add()->SetColumnType(ctNormal);
+    TADOConnection conn;
+    conn.SetConnectionString("Data Source=" + dir.File("demos.mdb"));
+    TADOQuery q;
+    q.SetConnection(&conn);
+    q.SQL().SetText("select PartNo, VendorNo, Description, Cost, ListPrice from parts");
+    q.Open();
+    TDataSource source;
+    source.SetDataSet(&q);
+    grid.SetAutoAddAllFields(true);
+    grid.SetDataSource(&source);
+    ASSERT_EQ(grid.Columns().Count(), 6);
+    EXPECT_EQ(grid.Columns()[0].ColumnType(), ctRowIndicator);
+    EXPECT_EQ(grid.Columns()[0].DataField(), "");
+    const char* fields[] = {"PartNo", "VendorNo", "Description", "Cost", "ListPrice"};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(grid.Columns()[k + 1].DataField(), fields[k]);
+        EXPECT_EQ(grid.Columns()[k + 1].ColumnType(), ctNormal);
+    }
+    EXPECT_EQ(grid.Columns()[1].Title(), "Keep me");
+    EXPECT_EQ(grid.Columns()[4].Title(), "Cost");
+}
+
+TEST_F(DBGridTest, LookupColumnsListOnlyCompleteRecordsAndKeepTheLookupPosition) {
+    auto* f = Form("select * from orders order by OrderNo");
+    TADOQuery customers;
+    customers.SetConnection(&f->conn);
+    customers.SQL().SetText("select CustNo, Company from customer order by CustNo");
+    customers.Open();
+    customers.MoveBy(5);
+    // A customer without a name is not offered.
+    f->conn.Execute("UPDATE customer SET Company = '' WHERE CustNo = 1010");
+    customers.Refresh();
+    f->query.Close();
+    f->query.AddLookupField("CustomerName", ftString, 30, "CustNo", &customers, "CustNo", "Company");
+    f->query.Open();
+    ASSERT_TRUE(f->query.Locate("CustNo", Variant(1050)));
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* col = g.Columns().Add();
+    col->SetDataField("CustomerName");
+    col->SetEditor(edCombo);
+    std::string options;
+    const std::string company = f->query.FieldByName("CustomerName").AsString();
+    ASSERT_FALSE(company.empty());
+    g.GetComboOptions(0, company, options);
+    EXPECT_EQ(options.find("VALUE=\"1010\""), std::string::npos);
+    int count = 0;
+    for (std::size_t at = options.find("<OPTION"); at != std::string::npos; at = options.find("<OPTION", at + 1)) ++count;
+    EXPECT_EQ(count, 23);
+    const std::string key = f->query.FieldByName("CustNo").AsString();
+    EXPECT_NE(options.find("<OPTION VALUE=\"" + key + "\" SELECTED>"), std::string::npos) << options;
+    EXPECT_EQ(customers.RecNo(), 6);
+    std::string edit;
+    g.GetCellEditValue(0, company, edit);
+    EXPECT_EQ(edit, key);
+}
+
+TEST_F(DBGridTest, AChangeThroughAnotherControlResendsEveryCell) {
+    auto* f = Form();
+    TQorDBAdvWebGrid& g = *f->grid;
+    g.Columns().Add()->SetDataField("Common_Name");
+    app.RenderPage();
+    g.ClearInvalidation();
+    f->query.MoveBy(2);
+    EXPECT_TRUE(g.Invalidated());
+    f->query.Edit();
+    f->query.FieldByName("Common_Name").SetAsString("Changed elsewhere");
+    f->query.Post();
+    const std::string reply = app.InSession([&] {
+        TIWPageContext ctx(&app.Session(), TIWBrowser::brChrome, true);
+        auto tag = g.RenderAsync(ctx);
+        std::string all = tag ? tag->Render() : std::string();
+        for (const std::string& line : app.Session().CallBackResponse().Scripts()) all += line;
+        return all;
+    });
+    EXPECT_NE(reply.find("Changed elsewhere"), std::string::npos) << reply;
+}
+
+TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
+    auto* f = Form("select * from biolife");
+    TQorDBAdvWebGrid& g = *f->grid;
+    g.SetRowCount(15);
+    g.Columns().Add()->SetDataField("Species Name");
+    auto* pic = g.Columns().Add();
+    pic->SetDataField("Graphic");
+    const std::string html = app.RenderPage();
+    const std::string names = Sqlite3(dir.File("demos.db"), "select \\\"Species Name\\\" from biolife");
+    int listed = 0, start = 0;
+    for (std::size_t end; (end = names.find('\n', start)) != std::string::npos || start < static_cast<int>(names.size());
+         start = static_cast<int>(end) + 1) {
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(start, end - start);
+        if (listed < 15) EXPECT_NE(html.find(name), std::string::npos) << name;
+        else EXPECT_EQ(html.find(name), std::string::npos) << name;
+        ++listed;
+    }
+    EXPECT_EQ(listed, 22);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    // The cursor is back where it was.
+    EXPECT_EQ(f->query.RecNo(), 1);
+    // Next page by the grid's own command.
+    app.Submit("QORDBADVWEBGRID1", "Next");
+    const std::string second = app.RenderPage();
+    EXPECT_NE(second.find(names.substr(names.rfind('\n') + 1)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor::test
