@@ -372,3 +372,72 @@ TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Master rows of customers whose opened detail row shows that customer's
+// orders through the table link.
+class TMDForm : public TIWAppForm {
+public:
+    explicit TMDForm(const std::string& folder) {
+        conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
+        customers.SetConnection(&conn);
+        customers.SetTableName("customer");
+        orders.SetConnection(&conn);
+        orders.SetTableName("orders");
+        customerSource.SetDataSet(&customers);
+        orderSource.SetDataSet(&orders);
+        orders.SetMasterSource(&customerSource);
+        orders.SetMasterFields("CustNo");
+        detail.SetName("QorDBAdvDetailWebGrid1");
+        detail.SetDataSource(&orderSource);
+        detail.SetRowCount(10);
+        detail.Columns().Add()->SetDataField("PO");
+        master = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
+        master->SetDataSource(&customerSource);
+        master->SetDetailSource(&orderSource);
+        master->SetDetailGrid(&detail);
+        master->SetDetailRowShow(dsServerOneOpen);
+        auto* company = master->Columns().Add();
+        company->SetDataField("Company");
+        company->SetDetailSpan(2);
+        master->Columns().Add()->SetDataField("City");
+        customers.Open();
+        orders.Open();
+    }
+    TADOConnection conn;
+    TADOTable customers, orders;
+    TDataSource customerSource, orderSource;
+    TQorDBAdvDetailWebGrid detail;
+    TQorDBAdvWebGrid* master;
+};
+
+TEST_F(DBGridTest, AnOpenedMasterRowShowsItsOwnDetailRecords) {
+    auto* f = app.CreateForm<TMDForm>(dir.Path());
+    const std::string kelp = Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1050 order by OrderNo limit 10");
+    const std::string other = Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1040 order by OrderNo limit 1");
+    // Kelp Forest Tours is the fifth customer.
+    app.InSession([&] {
+        f->master->SetDetailState(4, true);
+        f->master->OpenNode(4);
+    });
+    EXPECT_EQ(f->customers.FieldByName("CustNo").AsInteger(), 1050);
+    const std::string html = app.RenderPage();
+    std::size_t shown = 0, start = 0;
+    for (std::size_t end; start < kelp.size(); start = end + 1) {
+        end = kelp.find('\n', start);
+        if (end == std::string::npos) end = kelp.size();
+        EXPECT_NE(html.find(">" + kelp.substr(start, end - start) + "<"), std::string::npos) << kelp.substr(start, end - start);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 10u);
+    EXPECT_EQ(html.find(">" + other + "<"), std::string::npos);
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    // The master is back on its record and the detail on that customer's.
+    EXPECT_EQ(f->customers.FieldByName("CustNo").AsInteger(), 1050);
+    EXPECT_EQ(f->orders.RecordCount(), 27);
+}
+
+}  // namespace
+}  // namespace qor::test
