@@ -5,6 +5,7 @@
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
+#include "demo/GridExport.h"
 #include "demo/GridSort.h"
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
@@ -25,6 +26,7 @@ const TDemoUnit kUnits[] = {
     {"GridSort", GridSortInitialization, nullptr},
     {"GridDirectEdit", GridDirectEditInitialization, nullptr},
     {"GridAsync", GridAsyncInitialization, nullptr},
+    {"GridExport", GridExportInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
