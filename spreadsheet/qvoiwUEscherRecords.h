@@ -47,7 +47,6 @@ inline constexpr std::uint16_t xlr_OBJ = 0x005D;
 inline constexpr std::uint16_t xlr_TXO = 0x01B6;
 inline constexpr std::uint16_t xlr_IMDATA = 0x007F;
 inline constexpr std::uint16_t xlr_NOTE = 0x001C;
-inline constexpr std::uint16_t xlr_BOF = 0x0809;
 
 inline constexpr std::size_t EscherHeaderSize = 8;
 // Shape ids come in clusters of this many per drawing.

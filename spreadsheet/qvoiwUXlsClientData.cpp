@@ -7,6 +7,11 @@
 
 namespace qor {
 
+namespace {
+// The BOF record that starts a chart substream.
+constexpr std::uint16_t ChartBOFId = 0x0809;
+}  // namespace
+
 static_assert(sizeof ObjTemplateImg == 38 && sizeof ObjTemplateNote == 52 && sizeof ObjTemplateAutoFilter == 70);
 
 // ---- Embedded chart ----
@@ -19,7 +24,7 @@ void TMsObjChart::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHe
     for (;;) {
         std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
-        if (id == xlr_BOF) {
+        if (id == ChartBOFId) {
             ++depth;
         } else if (id == xlr_EOF) {
             if (depth == 0) {
@@ -122,7 +127,7 @@ void TMsObj::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
     std::unique_ptr<TObjRecord> objRecord(static_cast<TObjRecord*>(First.release()));
 
     if (obj->CmoId() == 0x15 && obj->ObjId() == ObjTypeChart) {
-        if (RecordHeader.Id != xlr_BOF)
+        if (RecordHeader.Id != ChartBOFId)
             throw EExcelException(ErrExcelInvalid);
         std::unique_ptr<TBaseRecord> bof = LoadRecord(DataStream, RecordHeader);
         auto chart = std::make_unique<TMsObjChart>();

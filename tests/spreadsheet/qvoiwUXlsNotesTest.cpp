@@ -10,6 +10,8 @@
 namespace qor {
 namespace {
 
+constexpr std::uint16_t BOFId = 0x0809;
+
 using testxls::Bytes;
 using testxls::Props;
 using testxls::TDrawingFixture;
@@ -246,8 +248,8 @@ TEST(TMsObj, ChartObjectKeepsItsSubstream) {
     Bytes chartObj(ObjTemplateImg, ObjTemplateImg + sizeof ObjTemplateImg);
     chartObj[4] = ObjTypeChart;
     const Bytes bofData = testxls::Cat({testxls::Le16(0x0600), testxls::Le16(0x0020), Bytes(12, 0)});
-    const Bytes bof = Rec(xlr_BOF, bofData);
-    const Bytes stream = testxls::Cat({bof, Rec(0x1002, Bytes(16, 1)), Rec(xlr_BOF, bofData),
+    const Bytes bof = Rec(BOFId, bofData);
+    const Bytes stream = testxls::Cat({bof, Rec(0x1002, Bytes(16, 1)), Rec(BOFId, bofData),
                                        Rec(xlr_EOF, {}), Rec(0x1003, Bytes(4, 2)), Rec(xlr_EOF, {}),
                                        Rec(0x0203, Bytes(14, 0))});
     TXlsMemoryStream s(stream);

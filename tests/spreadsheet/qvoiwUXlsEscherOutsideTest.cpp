@@ -1,0 +1,344 @@
+// Workbooks with pictures and a cell comment, read by outside readers:
+// python3-xlrd reads the comment, LibreOffice headless shows the pictures at
+// their cells and the comment (in its own xlsx and PDF output), md5sum agrees
+// with the stored picture identifier, and our reader gets the pictures back
+// byte for byte. The sheet layer does not write drawings yet, so the drawing
+// records are put into a workbook written by the file interface here.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/qvoiwUXlsNotes.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/spreadsheet/qvoiwUXlsEscherTestUtil.h"
+
+namespace qor {
+namespace {
+
+constexpr std::uint16_t BOFId = 0x0809;
+
+namespace fs = std::filesystem;
+using testxls::Bytes;
+
+// A 40 x 24 baseline JPEG (a colour gradient) made for these tests.
+const Bytes SampleJpeg = {
+    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
+    0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x0D, 0x09, 0x0A, 0x0B, 0x0A, 0x08, 0x0D,
+    0x0B, 0x0A, 0x0B, 0x0E, 0x0E, 0x0D, 0x0F, 0x13, 0x20, 0x15, 0x13, 0x12, 0x12, 0x13, 0x27, 0x1C,
+    0x1E, 0x17, 0x20, 0x2E, 0x29, 0x31, 0x30, 0x2E, 0x29, 0x2D, 0x2C, 0x33, 0x3A, 0x4A, 0x3E, 0x33,
+    0x36, 0x46, 0x37, 0x2C, 0x2D, 0x40, 0x57, 0x41, 0x46, 0x4C, 0x4E, 0x52, 0x53, 0x52, 0x32, 0x3E,
+    0x5A, 0x61, 0x5A, 0x50, 0x60, 0x4A, 0x51, 0x52, 0x4F, 0xFF, 0xDB, 0x00, 0x43, 0x01, 0x0E, 0x0E,
+    0x0E, 0x13, 0x11, 0x13, 0x26, 0x15, 0x15, 0x26, 0x4F, 0x35, 0x2D, 0x35, 0x4F, 0x4F, 0x4F, 0x4F,
+    0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F,
+    0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F,
+    0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0x4F, 0xFF, 0xC0,
+    0x00, 0x11, 0x08, 0x00, 0x18, 0x00, 0x28, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11,
+    0x01, 0xFF, 0xC4, 0x00, 0x17, 0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x03, 0x05, 0xFF, 0xC4, 0x00, 0x17, 0x10, 0x00,
+    0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x02, 0x03, 0x61, 0xFF, 0xC4, 0x00, 0x18, 0x01, 0x01, 0x00, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x01, 0x03, 0x04, 0x06, 0xFF, 0xC4, 0x00,
+    0x19, 0x11, 0x00, 0x03, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x02, 0x03, 0x01, 0x11, 0x21, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02,
+    0x11, 0x03, 0x11, 0x00, 0x3F, 0x00, 0x85, 0x23, 0x86, 0xE9, 0x1C, 0x2A, 0x48, 0xE1, 0x42, 0x47,
+    0x06, 0x1A, 0xA1, 0x90, 0xB9, 0x2A, 0x47, 0x0D, 0xD2, 0x18, 0x54, 0x91, 0xC3, 0x74, 0x8E, 0x19,
+    0xDA, 0xA2, 0xD0, 0xB9, 0x2A, 0x43, 0x01, 0xD2, 0x48, 0xE0, 0x29, 0xDA, 0x8A, 0x25, 0xFC, 0x23,
+    0x48, 0x61, 0xBA, 0x43, 0x00, 0x21, 0x9B, 0x4E, 0x06, 0x0F, 0xA6, 0xE9, 0x1C, 0x28, 0x48, 0xE0,
+    0x06, 0x76, 0x6D, 0x17, 0x83, 0xE9, 0xBA, 0x47, 0x00, 0x05, 0x3A, 0xDA, 0x28, 0x8F, 0xBC, 0x3F,
+    0xFF, 0xD9,
+};
+
+// A 16 x 12 RGB PNG of a checker pattern, built with zlib.
+Bytes SamplePng() {
+    auto be32 = [](Bytes& b, std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    auto chunk = [&](Bytes& out, const char* type, const Bytes& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    const std::uint32_t w = 16, h = 12;
+    Bytes raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool on = ((x / 4) + (y / 4)) % 2 == 0;
+            raw.insert(raw.end(), {static_cast<std::uint8_t>(on ? 220 : 30), 120, static_cast<std::uint8_t>(on ? 40 : 200)});
+        }
+    }
+    Bytes z(compressBound(static_cast<uLong>(raw.size())));
+    uLongf zn = static_cast<uLongf>(z.size());
+    compress(z.data(), &zn, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(zn);
+    Bytes ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    return png;
+}
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+void WriteFile(const fs::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+Bytes ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Bytes WorkbookStream(const Bytes& xls) {
+    TOle2MemoryStream src(xls);
+    TOle2File ole(src);
+    ole.SelectStream(u"Workbook");
+    Bytes b = ole.ReadAll();
+    // The template's stream ends in a few padding bytes after its last record.
+    std::size_t p = 0;
+    while (p + 4 <= b.size() && p + 4 + GetWord(b.data(), p + 2) <= b.size())
+        p += 4 + GetWord(b.data(), p + 2);
+    b.resize(p);
+    return b;
+}
+
+// Puts the workbook's drawing group before the shared strings (or the end
+// of the globals) and the sheet's drawing, objects and notes before its
+// WINDOW2 record; the sheet offsets of the BOUNDSHEET records follow.
+Bytes InsertDrawing(const Bytes& xls, const Bytes& group, const Bytes& sheet) {
+    const auto recs = testxls::SplitRecords(WorkbookStream(xls));
+    Bytes out;
+    std::vector<std::size_t> boundSheets, bofs;
+    bool inGlobals = true, groupDone = false, sheetDone = false;
+    for (const auto& r : recs) {
+        if (inGlobals && !groupDone && (r.Id == 0x00FC || r.Id == xlr_EOF)) {
+            out.insert(out.end(), group.begin(), group.end());
+            groupDone = true;
+        }
+        if (!inGlobals && !sheetDone && r.Id == 0x023E) {
+            out.insert(out.end(), sheet.begin(), sheet.end());
+            sheetDone = true;
+        }
+        if (r.Id == BOFId)
+            bofs.push_back(out.size());
+        if (r.Id == 0x0085)
+            boundSheets.push_back(out.size());
+        const Bytes one = testxls::Rec(r.Id, r.Data);
+        out.insert(out.end(), one.begin(), one.end());
+        if (r.Id == xlr_EOF)
+            inGlobals = false;
+    }
+    EXPECT_TRUE(groupDone && sheetDone);
+    for (std::size_t i = 0; i < boundSheets.size() && i + 1 < bofs.size(); ++i)
+        SetCardinal(out.data(), boundSheets[i] + 4, static_cast<std::uint32_t>(bofs[i + 1]));
+    TOle2MemoryStream src(xls), dest;
+    {
+        TOle2File ole(src);
+        ole.PrepareForWrite(dest, u"Workbook", {});
+        ole.WriteRawMem(out.data(), out.size());
+        ole.Close();
+    }
+    return dest.TakeBytes();
+}
+
+class EscherOutside : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::path(QOR_BINARY_DIR) / "xls5_outside" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(Dir);
+    }
+    std::string Python(const std::string& script, const std::string& args) {
+        const fs::path p = Dir / "script.py";
+        std::ofstream(p) << script;
+        return RunCommand("/usr/bin/python3 " + p.string() + " " + args);
+    }
+    fs::path LibreOffice(const fs::path& xls, const std::string& format) {
+        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+                   " --headless --convert-to " + format + " --outdir " + Dir.string() + " " + xls.string());
+        return Dir / (xls.stem().string() + "." + format);
+    }
+    fs::path Dir;
+};
+
+// A workbook with the JPEG at B2 and B8, the PNG at E2, and a comment at A1.
+Bytes PicturesWorkbook(const Bytes& jpeg, const Bytes& png) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("Pictures")));
+    f.SetCellValue(12, 1, Variant(std::string("below")));
+    const Bytes base = f.SaveToBytes();
+
+    testxls::TDrawingFixture d;
+    TNoteList notes;
+    d.Drawing->AddImage(jpeg, xli_Jpeg, &d.Sheet, at_MoveAndResize, testxls::Props(1, 1, 5, 3, u"gradient.jpg"));
+    d.Drawing->AddImage(png, xli_Png, &d.Sheet, at_MoveAndDontResize, testxls::Props(1, 4, 5, 6, u"checker.png"));
+    d.Drawing->AddImage(jpeg, xli_Jpeg, &d.Sheet, at_MoveAndResize, testxls::Props(7, 1, 10, 3, u"again.jpg"));
+    notes.AddNewComment(0, 0, &d.Sheet, testxls::Props(0, 1, 4, 3), *d.Drawing, u"Drawn by the engine");
+    TXlsMemoryStream g, s;
+    d.Group->SaveToStream(g);
+    d.Drawing->SaveToStream(s);
+    notes.SaveToStream(s);
+    notes.Clear();
+    return InsertDrawing(base, g.Bytes(), s.Bytes());
+}
+
+TEST_F(EscherOutside, PicturesAndCommentSeenByXlrdLibreOfficeAndOurReader) {
+    const Bytes jpeg = SampleJpeg, png = SamplePng();
+    const fs::path xls = Dir / "pictures.xls";
+    WriteFile(xls, PicturesWorkbook(jpeg, png));
+
+    // python3-xlrd opens the file and reads the comment.
+    const std::string xlrd = Python(R"py(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+print(sheet.cell_value(0, 0))
+for (r, c), note in sorted(sheet.cell_note_map.items()):
+    print("note", r, c, note.text)
+)py", xls.string());
+    EXPECT_EQ(xlrd, "Pictures\nnote 0 0 Drawn by the engine\n");
+
+    // LibreOffice: three pictures at their cells, two media files, the
+    // comment.
+    const fs::path xlsx = LibreOffice(xls, "xlsx");
+    const std::string lo = Python(R"py(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+drawing = z.read([n for n in names if n.startswith("xl/drawings/drawing")][0]).decode()
+print("pics", drawing.count("<xdr:pic>"))
+anchors = re.findall(r"<xdr:from><xdr:col>(\d+)</xdr:col><xdr:colOff>-?\d+</xdr:colOff><xdr:row>(\d+)</xdr:row>", drawing)
+print("anchors", sorted(set(anchors)))
+print("media", len([n for n in names if n.startswith("xl/media/")]))
+comments = [n for n in names if re.match(r"xl/comments\d*\.xml", n)]
+print("comment", "Drawn by the engine" in z.read(comments[0]).decode() if comments else None)
+)py", xlsx.string());
+    EXPECT_NE(lo.find("pics 3\n"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("('1', '1')"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("('4', '1')"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("('1', '7')"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("media 2\n"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("comment True"), std::string::npos) << lo;
+
+    // The printed page holds the pictures.
+    const Bytes pdf = ReadFile(LibreOffice(xls, "pdf"));
+    const std::string pdfText(pdf.begin(), pdf.end());
+    EXPECT_GE(pdfText.find("%PDF"), 0u);
+    EXPECT_NE(pdfText.find("/Subtype/Image"), std::string::npos);
+
+    // Our reader: the pictures byte for byte, one stored JPEG with two users
+    // whose identifier is what md5sum says.
+    const auto recs = testxls::SplitRecords(WorkbookStream(ReadFile(xls)));
+    Bytes drawingRecords;
+    for (const auto& r : recs)
+        if (r.Id == xlr_MSODRAWINGGROUP || r.Id == xlr_MSODRAWING || r.Id == xlr_OBJ || r.Id == xlr_TXO ||
+            r.Id == xlr_CONTINUE) {
+            const Bytes one = testxls::Rec(r.Id, r.Data);
+            drawingRecords.insert(drawingRecords.end(), one.begin(), one.end());
+        }
+    auto back = testxls::TDrawingFixture::Load(drawingRecords);
+    ASSERT_EQ(back->Drawing->DrawingCount(), 3);
+    TXlsImgTypes t = xli_Unknown;
+    EXPECT_EQ(back->Drawing->GetDrawing(0, t), jpeg);
+    EXPECT_EQ(t, xli_Jpeg);
+    EXPECT_EQ(back->Drawing->GetDrawing(1, t), png);
+    EXPECT_EQ(t, xli_Png);
+    EXPECT_EQ(back->Drawing->GetDrawing(2, t), jpeg);
+    TEscherBStoreRecord* store = back->Group->GetRecordCache()->BStore;
+    ASSERT_EQ(store->ContainedRecords().Count(), 2u);
+    WriteFile(Dir / "gradient.jpg", jpeg);
+    const std::string md5sum = RunCommand("md5sum " + (Dir / "gradient.jpg").string()).substr(0, 32);
+    bool found = false;
+    for (std::size_t i = 0; i < store->ContainedRecords().Count(); ++i) {
+        auto* e = static_cast<TEscherBSERecord*>(store->ContainedRecords()[i]);
+        std::string hex;
+        for (std::size_t k = 2; k < 18; ++k) {
+            char b[3];
+            std::snprintf(b, sizeof b, "%02x", e->Data[k]);
+            hex += b;
+        }
+        if (hex == md5sum) {
+            found = true;
+            EXPECT_EQ(e->References(), 2u);
+        }
+    }
+    EXPECT_TRUE(found) << md5sum;
+}
+
+TEST_F(EscherOutside, PicturesAndCommentsFollowCopiedAndDeletedRows) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("rows")));
+    const Bytes base = f.SaveToBytes();
+
+    testxls::TDrawingFixture d;
+    TNoteList notes;
+    d.Drawing->AddImage(SampleJpeg, xli_Jpeg, &d.Sheet, at_MoveAndResize, testxls::Props(2, 1, 4, 3, u"a.jpg"));
+    notes.AddNewComment(3, 0, &d.Sheet, testxls::Props(3, 1, 6, 3), *d.Drawing, u"row four");
+    // Rows 3..5 copied once to row 10, then row 1 deleted: the picture sits
+    // at rows 2 and 9 (0-based 1 and 8), the comments at A3 and A10.
+    d.Drawing->InsertAndCopyRowsAndCols(2, 4, 9, 1, 0, 0, 0, 0, &d.Sheet, d.Info);
+    notes.InsertAndCopyRows(2, 4, 9, 1, d.Info);
+    d.Drawing->DeleteRows(0, 1, &d.Sheet, d.Info);
+    notes.DeleteRows(0, 1, d.Info);
+    TXlsMemoryStream g, s;
+    d.Group->SaveToStream(g);
+    d.Drawing->SaveToStream(s);
+    notes.SaveToStream(s);
+    notes.Clear();
+    const fs::path xls = Dir / "rows.xls";
+    WriteFile(xls, InsertDrawing(base, g.Bytes(), s.Bytes()));
+
+    const std::string xlrd = Python(R"py(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+for (r, c), note in sorted(sheet.cell_note_map.items()):
+    print("note", r, c, note.text)
+)py", xls.string());
+    EXPECT_EQ(xlrd, "note 2 0 row four\nnote 9 0 row four\n");
+    const std::string lo = Python(R"py(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+drawing = z.read([n for n in names if n.startswith("xl/drawings/drawing")][0]).decode()
+pics = re.findall(r"<xdr:twoCellAnchor[^>]*>(.*?)</xdr:twoCellAnchor>", drawing, re.S)
+rows = sorted(int(re.search(r"<xdr:from>.*?<xdr:row>(\d+)</xdr:row>", p, re.S).group(1)) for p in pics if "<xdr:pic>" in p)
+print("rows", rows)
+comments = [n for n in names if re.match(r"xl/comments\d*\.xml", n)]
+print("refs", sorted(re.findall(r'ref="([A-Z]+\d+)"', z.read(comments[0]).decode())))
+)py", LibreOffice(xls, "xlsx").string());
+    EXPECT_NE(lo.find("rows [1, 8]"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("refs ['A10', 'A3']"), std::string::npos) << lo;
+}
+
+}  // namespace
+}  // namespace qor
