@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "grid/IWDBAdvWebGrid.h"
 #include "platform/data/ADODB.h"
+#include "platform/web/IWApplication.h"
 
 namespace {
 
@@ -71,6 +73,32 @@ void BM_PageAtOffset(benchmark::State& state) {
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PageAtOffset)->Arg(0)->Arg(50'000)->Arg(kRows - kPageRows);
+
+// The grid's page change by callback: move to the page, then build the
+// reply that re-sends the page's cells.
+void BM_GridPageByCallback(benchmark::State& state) {
+    PagingData& d = Data();
+    qor::TIWApplication app("0123456789abcdef0123456789abcdef", "127.0.0.1", qor::TIWBrowser::brChrome,
+                            d.dir + "/session", "/0123456789abcdef0123456789abcdef/");
+    qor::TIWSessionScope scope(&app);
+    qor::TDataSource source;
+    source.SetDataSet(&d.query);
+    qor::TQorDBAdvWebGrid grid;
+    grid.SetName("Grid1");
+    grid.SetRowCount(kPageRows);
+    for (const char* f : {"Id", "Name", "Amount", "Day"}) grid.Columns().Add()->SetDataField(f);
+    grid.SetDataSource(&source);
+    const int page = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        app.CallBackResponse().Clear();
+        grid.SetPage(page);
+        grid.AsyncUpdateAllCells();
+        benchmark::DoNotOptimize(app.CallBackResponse().Scripts().size());
+    }
+    grid.SetDataSource(nullptr);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GridPageByCallback)->Arg(0)->Arg(kRows / kPageRows / 2)->Arg(kRows / kPageRows - 1);
 
 void BM_OpenWholeTable(benchmark::State& state) {
     qor::TADOQuery q;
