@@ -101,7 +101,7 @@ TformGridevents::TformGridevents() {
     ev.ButtonClick().Add("SetEditValue(g,3,er,\"Karin\");");
     ev.ButtonClick().Add("SetEditValue(g,4,er,\"Lund\");");
     ev.ButtonClick().Add("SetEditValue(g,5,er,\"Lund Maritime\");");
-    ev.EditDone().Add("if (c == 3 && ctrl && ctrl.value == \"\") {");
+    ev.EditDone().Add("if (c == 4 && ctrl && ctrl.value == \"\") {");
     ev.EditDone().Add("  alert(\"no empty value allowed\");");
     ev.EditDone().Add("  ctrl.focus();");
     ev.EditDone().Add("}");

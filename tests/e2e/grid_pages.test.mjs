@@ -54,6 +54,12 @@ test('grid pages', async (t) => {
       // Row editing: the data button edits, the page's buttons post and cancel.
       await submitted(page, () => page.click('#G0DBE0'));
       assert.equal((await editorValues(page)).G0D0C4, 'Anna');
+      // The client script refuses an empty first name and keeps the editor.
+      await page.fill('#G0D0C4', '');
+      await page.keyboard.press('Tab');
+      await page.waitForTimeout(200);
+      assert.deepEqual(page.dialogs, ['no empty value allowed']);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'G0D0C4');
       await page.fill('#G0D0C4', 'Zoe');
       await press(page, 'Post');
       assert.equal(await cellText(page, 0, 4), 'Zoe');
@@ -76,7 +82,7 @@ test('grid pages', async (t) => {
       await press(page, 'Del row');
       await press(page, 'Del row');
       assert.equal(await pageIndicator(page), '1 of 6');
-      assert.deepEqual(page.dialogs, []);
+      assert.equal(page.dialogs.length, 1);
     });
 
     await t.test('Grid: "Set row" and "Set cells" on a shrunk grid are refused with the grid\'s message', async () => {
