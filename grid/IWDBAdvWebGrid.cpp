@@ -1,5 +1,7 @@
 #include "grid/IWDBAdvWebGrid.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
@@ -611,12 +613,14 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
         if (!TryStrToInt64(t.substr(0, i), v)) v = 0;
         f->SetAsLargeInt(v);
     } else if (IsFloatField(*f)) {
+        // The leading number counts, as for integers.
         std::string t = Trim(value);
         if (FDecimalPoint != '.')
             for (char& c : t)
                 if (c == FDecimalPoint) c = '.';
+        const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
         double v = 0;
-        if (!TryStrToFloat(t, v, DefaultFormatSettings())) v = 0;
+        if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
         f->SetAsFloat(v);
     } else if (IsDateField(*f) && col.Editor() == edDatePicker) {
         f->SetAsDateTime(value.empty() ? 0 : CellTextToDate(value));

@@ -441,3 +441,41 @@ TEST_F(DBGridTest, AnOpenedMasterRowShowsItsOwnDetailRecords) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
+    auto* f = Form("select * from parts order by PartNo");
+    TQorDBAdvWebGrid& g = *f->grid;
+    auto* onHand = g.Columns().Add();
+    onHand->SetDataField("OnHand");
+    onHand->SetEditor(edEdit);
+    auto* vendor = g.Columns().Add();
+    vendor->SetDataField("VendorNo");
+    vendor->SetEditor(edEdit);
+    g.SetDecimalPoint(',');
+    struct Case {
+        const char* onHand;
+        double expectedOnHand;
+        const char* vendor;
+        int expectedVendor;
+    } cases[] = {{"3,5", 3.5, "12", 12},       {"12,75 pcs", 12.75, "7 (main)", 7}, {"+4", 4, "-3", -3},
+                 {"nothing", 0, "x", 0},       {" 8 ", 8, " 15 ", 15},             {"1e999", 0, "99999999999999999999", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onHand);
+        f->query.Edit();
+        g.SetCellData(0, 0, c.onHand, false);
+        g.SetCellData(1, 0, c.vendor, false);
+        f->query.Post();
+        EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select OnHand, VendorNo from parts where PartNo = 100"),
+                  FloatToStr(c.expectedOnHand, DefaultFormatSettings()) + (c.expectedOnHand == static_cast<int>(c.expectedOnHand) ? ".0" : "") +
+                      "|" + std::to_string(c.expectedVendor));
+    }
+    // Outside edit state nothing is written.
+    g.SetCellData(0, 0, "77", false);
+    EXPECT_EQ(f->query.State(), dsBrowse);
+}
+
+}  // namespace
+}  // namespace qor::test
