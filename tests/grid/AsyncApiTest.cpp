@@ -324,5 +324,27 @@ TEST(AsyncApi, RepliesOfAllCells) {
     EXPECT_EQ(calls, (std::vector<std::string>{"GASetCellState(GRID1Obj,\"0101000000\",false,-1);"}));
 }
 
+TEST(AsyncApi, ActiveRowMove) {
+    Fixture fx;
+    ApiGrid g(2, 30, 10);
+    g.SetAsyncActiveRowMove(true);
+    g.SetActiveRowColor(clYellow);
+    std::vector<std::string> log;
+    g.OnAsyncGotoRow = [&](TQorCustomWebGrid&, TStringList&, int r) { log.push_back("goto " + std::to_string(r)); };
+    g.OnAsyncAfterGotoRow = [&](TQorCustomWebGrid&, TStringList&, int r) {
+        log.push_back("after " + std::to_string(r));
+    };
+    TStringList p;
+    const std::vector<std::string> calls = fx.Run([&] {
+        g.At(10);
+        g.Post("|R0|0^0|x|||gotor4");
+        g.DoAsyncGotoRow(p);
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"goto 14", "after 14"}));
+    EXPECT_EQ(g.ActiveRow(), 14);
+    EXPECT_TRUE(Has(calls, "GASetRowOffset(GRID1Obj, \"10\",-1, 4);")) << Joined(calls);
+    EXPECT_TRUE(Has(calls, "GARowChange(GRID1Obj, 4);")) << Joined(calls);
+}
+
 }  // namespace
 }  // namespace qor

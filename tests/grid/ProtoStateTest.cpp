@@ -288,5 +288,44 @@ TEST(ProtoState, TypedTextIsShownAsText) {
     EXPECT_FALSE(g.CellTyped(0, typedRow));
 }
 
+// Random posted texts built from the format's own pieces: every one is
+// applied or refused with a message; none crashes or grows the row lists
+// beyond the data.
+TEST(ProtoState, RandomPostedTextsAreAppliedOrRefused) {
+    const std::vector<std::string> pieces = {
+        "|", "^", "~", "%", "%7C", "%0", "E", "D", "C", "R", "x", "1", "0", "-", "9", "2147483647", "99999999999",
+        "find", "chclick", "gotop", "gotor", "editrow", "cellval", "cellr", "cellc", "rselr", "rselc", "true",
+        "ccellval", "ccellr", "ccellc", "cindex", "&nbsp;", "\\n", "<b>", "\"", "Goto", "Move", ":", "EditRow",
+        "G", "RowCount", "CellClick", "CheckClick", "Find:", "Last", "Next", "Filter", "ComboPromptSetValue"};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    StateGrid g(3, 25, 10);
+    g.Columns()[1].SetColumnType(ctDynCheckBox);
+    g.Columns()[2].SetEditor(edEdit);
+    int refused = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string text;
+        const int n = static_cast<int>(next() % 24);
+        for (int k = 0; k < n; ++k) text += pieces[next() % pieces.size()];
+        try {
+            if (i % 2 == 0)
+                g.SetValue(text);
+            else
+                g.Submit(text);
+        } catch (const Exception&) {
+            ++refused;
+        }
+        ASSERT_LE(g.SelectList().Count(), 25) << text;
+        ASSERT_LE(g.DetailStates().Count(), 25) << text;
+        ASSERT_LE(g.DynEdits().size(), 75u) << text;
+        ASSERT_GE(g.RowOffset(), 0) << text;
+        ASSERT_LE(g.RowCount(), 25) << text;
+    }
+    EXPECT_GT(refused, 0);
+}
+
 }  // namespace
 }  // namespace qor
