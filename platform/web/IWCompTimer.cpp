@@ -17,7 +17,7 @@ constexpr std::string_view kTimerScript =
     "  if (IWStdTimers[name]) window.clearInterval(IWStdTimers[name]);\r"
     "  IWStdTimers[name] = null;\r"
     "  if (interval > 0) IWStdTimers[name] = window.setInterval(function () {\r"
-    "    if (IWAjaxBusy || IWAjaxQueue.length) return;\r"
+    "    if (IWCallbackPending()) return;\r"
     "    tick();\r"
     "  }, interval);\r"
     "}\r";

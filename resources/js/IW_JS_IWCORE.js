@@ -131,6 +131,9 @@ function processAjaxEvent(eventName, clientObject, callbackName, doValidation, p
   return false;
 }
 
+// True while a callback is under way or waiting to be sent.
+function IWCallbackPending() { return IWAjaxBusy || IWAjaxQueue.length > 0; }
+
 function IWAjaxNext() {
   if (IWAjaxBusy || IWAjaxQueue.length === 0) return;
   IWAjaxBusy = true;

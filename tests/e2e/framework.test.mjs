@@ -57,15 +57,20 @@ test('framework page script in Chromium', async (t) => {
 
     await t.test('callbacks run one at a time in order with the fields of their moment', async () => {
       const page = await openSession(browser, server.base);
-      await page.evaluate(() => {
+      const pending = await page.evaluate(() => {
+        const before = IWCallbackPending();
         FindElem('VALUE1').value = 'snap';
         processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
         FindElem('VALUE1').value = 'later';
         processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
         processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncNotRegistered', true, null, true);
         processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
+        return [before, IWCallbackPending()];
       });
+      // Timers ask the page script whether a callback is still on its way.
+      assert.deepEqual(pending, [false, true]);
       await page.waitForFunction(() => window.VALUE1Updated === 3);
+      await page.waitForFunction(() => !IWCallbackPending());
       // Each request posted the field as it was when raised ('later'), not
       // as an earlier reply had left it ('snap!').
       assert.equal(await page.textContent('#VALUE1_TEXT'), 'later!');

@@ -135,7 +135,7 @@ test('standard controls in Chromium', async (t) => {
       await page.waitForFunction(() => /^tick #3: 3$/.test(document.getElementById('IWLABELSTATUS').textContent),
                                  null, { timeout: 10000 });
       await page.click('#IWBUTTONTIMER');
-      await page.waitForFunction(() => !IWAjaxBusy && IWAjaxQueue.length === 0);
+      await page.waitForFunction(() => !IWCallbackPending());
       const stopped = await status(page);
       await page.waitForTimeout(600);
       assert.equal(await status(page), stopped, 'no tick after the timer stopped');
@@ -149,7 +149,7 @@ test('standard controls in Chromium', async (t) => {
       // A list option whose value no server-rendered page offers.
       await page.evaluate(() => { document.querySelector('#IWCOMBOBOX1 option').value = '1000000000000'; });
       await page.selectOption('#IWCOMBOBOX1', '1000000000000');
-      await page.waitForFunction(() => !IWAjaxBusy && IWAjaxQueue.length === 0);
+      await page.waitForFunction(() => !IWCallbackPending());
       await page.waitForTimeout(100);
       assert.equal(page.dialogs.length, 1);
       assert.match(page.dialogs[0], /IWCOMBOBOX1: "1000000000000" is not a valid item index\./);

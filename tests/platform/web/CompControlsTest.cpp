@@ -262,6 +262,11 @@ TEST(StdTimer, IntervalIsClampedAndStopsWhenDisabled) {
     EXPECT_NE(html.find("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
                         "'TIMER1.DoOnAsyncTimer',true, null, true); });"),
               std::string::npos);
+    // A tick waits while a callback is on its way; the timer asks the page
+    // script through its public function, not its queue.
+    EXPECT_NE(html.find("if (IWCallbackPending()) return;"), std::string::npos);
+    EXPECT_EQ(html.find("IWAjaxBusy"), std::string::npos);
+    EXPECT_EQ(html.find("IWAjaxQueue"), std::string::npos);
     app.InSession([&] {
         timer->SetEnabled(false);
         return 0;
