@@ -161,11 +161,16 @@ void CompareWithPython() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A filtered run measures only what it names.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CompareWithPython();
+    if (!filtered)
+        CompareWithPython();
     return 0;
 }

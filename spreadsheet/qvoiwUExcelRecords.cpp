@@ -53,19 +53,12 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     FGlobals->SST().Sort();
 }
 
-std::vector<std::int64_t> TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t Start) {
+void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
     for (std::size_t i = 0; i < FSheets.Count(); ++i)
         FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
     if (FGlobals->SheetCount() != static_cast<std::int32_t>(FSheets.Count()))
         throw EExcelException(ErrExcelInvalid);
-    std::int64_t pos = Start + FGlobals->TotalSize();
-    std::vector<std::int64_t> sizes;
-    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
-        FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
-        sizes.push_back(FSheets[i]->FixTotalSize(NeedsRecalc));
-        pos += sizes.back();
-    }
     std::int32_t firstVisible = -1;
     for (std::int32_t i = static_cast<std::int32_t>(FSheets.Count()) - 1; i >= 0; --i) {
         if (FGlobals->SheetVisible(i) == TXlsSheetVisible::sv_Visible)
@@ -76,22 +69,32 @@ std::vector<std::int64_t> TWorkbook::PrepareSave(bool NeedsRecalc, std::int64_t 
     if (firstVisible < 0)
         throw EExcelException(ErrNoVisibleSheets);
     FGlobals->SetFirstSheetVisible(firstVisible);
-    return sizes;
-}
 
-void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
-    const std::int64_t start = DataStream.Position();
-    const std::vector<std::int64_t> sizes = PrepareSave(NeedsRecalc, start);
-    std::int64_t pos = DataStream.Position();
-    FGlobals->SaveToStream(DataStream);
-    CheckWrittenSize(DataStream, pos, FGlobals->TotalSize());
-    // Every sheet must take exactly the bytes its BOUNDSHEET position
-    // assumed.
-    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
-        pos = DataStream.Position();
-        FSheets[i]->SaveToStream(DataStream);
-        CheckWrittenSize(DataStream, pos, sizes[i]);
+    // The sheets are written to memory first: their sizes, and with them the
+    // positions the BOUNDSHEET records need, come from the bytes themselves
+    // instead of a second walk over every cell. Sheets hold no stream
+    // positions of their own.
+    // Text cells write the index their string gets when the shared strings
+    // are written, so the globals are written once to scratch first.
+    {
+        TXlsMemoryStream scratch;
+        FGlobals->SaveToStream(scratch);
     }
+    std::vector<TXlsMemoryStream> sheets(FSheets.Count());
+    const std::int64_t start = DataStream.Position();
+    std::int64_t pos = start + FGlobals->TotalSize();
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
+        if (NeedsRecalc)
+            FSheets[i]->PrepareRecalc();
+        FSheets[i]->SaveToStream(sheets[i]);
+        FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
+        pos += sheets[i].Position();
+    }
+    const std::int64_t globalsStart = DataStream.Position();
+    FGlobals->SaveToStream(DataStream);
+    CheckWrittenSize(DataStream, globalsStart, FGlobals->TotalSize());
+    for (const TXlsMemoryStream& s : sheets)
+        DataStream.WriteMem(s.Bytes().data(), s.Bytes().size());
 }
 
 void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,

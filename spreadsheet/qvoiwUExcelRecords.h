@@ -62,10 +62,6 @@ public:
                            std::int32_t aColCount);
 
 private:
-    // Sizes every section and records the sheets' positions; returns the
-    // sizes of the sheets.
-    std::vector<std::int64_t> PrepareSave(bool NeedsRecalc, std::int64_t Start);
-
     std::unique_ptr<TWorkbookGlobals> FGlobals;
     TSheetList FSheets;
 };

@@ -128,6 +128,26 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
     TCellRecordList* cells = RowCells(Row);
     std::size_t index = 0;
     const bool existed = cells && cells->Find(Col, index);
+    // The common case first: a new cell in a row that exists, which changes
+    // no other row.
+    if (NewRecord && cells && FRowRecordList->HasRow(Row)) {
+        TRowRecord& rr = FRowRecordList->Row(Row);
+        if (existed) {
+            cells->SetItem(index, std::move(NewRecord));
+            return;
+        }
+        if (cells->Count() == 0) {
+            rr.SetMinCol(static_cast<std::uint16_t>(Col));
+            rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
+        } else {
+            if (rr.MaxCol() < Col + 1)
+                rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
+            if (rr.MinCol() > Col)
+                rr.SetMinCol(static_cast<std::uint16_t>(Col));
+        }
+        cells->Insert(index, std::move(NewRecord));
+        return;
+    }
     if (existed)
         cells->Delete(index);
     if (existed && !NewRecord)
@@ -298,6 +318,13 @@ void TCellList::ArrangeInsertSheet(const TSheetInfo& SheetInfo) {
                 const std::int32_t len = GetWord(c->Data(), FormulaLenPos);
                 ArrangeTokensCopySheet(c->Data(), FormulaTokensPos, FormulaTokensPos + len, SheetInfo);
             }
+}
+
+void TCellList::PrepareRecalc() {
+    for (auto& row : FRows)
+        for (std::size_t i = 0; i < row->Count(); ++i)
+            if (TCellRecord* c = (*row)[i]; c->Id() == xlr_FORMULA)
+                c->FixTotalSize(true);
 }
 
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,

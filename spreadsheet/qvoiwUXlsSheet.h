@@ -48,6 +48,8 @@ public:
                                           const TSheetInfo&) {}
     virtual void ArrangeCopySheet(const TSheetInfo&) {}
     virtual void FixRows() {}
+    // Formulas drop their cached results so that readers recalculate them.
+    virtual void PrepareRecalc() {}
     // The sheet as a worksheet, or nullptr for any other kind.
     virtual TWorkSheet* AsWorkSheet() { return nullptr; }
 
@@ -114,6 +116,7 @@ public:
     }
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override { FCells->ArrangeInsertSheet(SheetInfo); }
     void FixRows() override { FCells->FixRows(); }
+    void PrepareRecalc() override { FCells->CellList().PrepareRecalc(); }
     TWorkSheet* AsWorkSheet() override { return this; }
 
     TCells& Cells() { return *FCells; }

@@ -142,9 +142,13 @@ std::vector<std::uint8_t> TXLSFile::WriteXls() {
     TOle2MemoryStream src(FOtherStreams);
     TOle2MemoryStream out;
     {
+        // The records go to memory first and into the container in one
+        // piece: positions are the same, as the stream starts empty.
+        TXlsMemoryStream records;
+        Book().SaveToStream(records, FIsFileModified);
         TOle2File ole(src);
         ole.PrepareForWrite(out, u"Workbook", {});
-        Book().SaveToStream(ole, FIsFileModified);
+        ole.WriteMem(records.Bytes().data(), records.Bytes().size());
         ole.Close();
     }
     return out.TakeBytes();
