@@ -201,10 +201,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     if (OnGetCellType) OnGetCellType(*this, r, c, cell.CellType, cell.CellEditor, cell.CellDynEditor);
     // 22. Style attribute.
     if (!style.empty()) style = " style=\"" + style + "\"";
-    // 23. Click comment.
+    // 23. Click comment. The tooltip script shows a comment as HTML, so the
+    // attribute carries it escaped once more: a comment is shown as text.
     const bool browse = GetGridState() == gsBrowse;
     if (FCellComment->DisplayType() == dtOnClick && !comment.empty() && browse)
-        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + Attr(comment) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
+        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + Attr(HTMLText(comment)) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
                    sk + "\" ";
     // 24. The cell opens.
     const size_t cellStart = Row.size();
@@ -256,7 +257,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         const std::string size = Str(FCellComment->Size());
         Row += " <div ";
         if (FCellComment->DisplayType() == dtMouseOver)
-            Row += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + Attr(comment) + "\"";
+            Row += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + Attr(HTMLText(comment)) + "\"";
         else
             Row += "class=\"" + N + "mytip" + sR + sk + "\"";
         Row += " style=\"float:right;width:" + size + "px;height:" + size + "px;\">\r";

@@ -50,6 +50,15 @@ test('grid rendering in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('a cell comment shows its text in a tooltip', async () => {
+      const page = await open(browser, server.base);
+      await page.hover('div.PAGEDmytip');
+      await page.waitForSelector('.qtip', { state: 'visible' });
+      assert.equal(await page.textContent('.qtip-content'), 'A note with "quotes" & <b>tags</b>');
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('a page button pages the grid', async () => {
       const page = await open(browser, server.base);
       await Promise.all([page.waitForNavigation(), page.click('#PAGEDCTRLB input[value="3"]')]);

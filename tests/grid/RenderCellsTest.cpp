@@ -173,7 +173,7 @@ TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
     // The cell's visible text, quotes turned single by the tag stripper.
     EXPECT_NE(CellOf(html, 0, 0).find(" title=\"Tom &amp; &#39;Jerry&#39;\""), std::string::npos) << CellOf(html, 0, 0);
     EXPECT_EQ(CellOf(html, 0, 1).find("title="), std::string::npos);
-    EXPECT_NE(html.find("class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&lt;x&gt;&quot;\""), std::string::npos);
+    EXPECT_NE(html.find("class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&amp;lt;x&amp;gt;&quot;\""), std::string::npos);
     EXPECT_NE(html.find("<canvas id=\"cshape10\" style=\"float:right;\" width=\"5\" height=\"5\"></canvas>"),
               std::string::npos);
     EXPECT_NE(html.find("gridDrawShape(\"cshape10\", \"#FF0000\",5)"), std::string::npos);
@@ -181,7 +181,7 @@ TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
     grid.CellComment().SetDisplayType(dtOnClick);
     html = g.Table(grid);
     const std::string cell = CellOf(html, 1, 0);
-    EXPECT_NE(cell.find(" class=\"GRID1mytip\" tooltip=\"note &quot;&lt;x&gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "),
+    EXPECT_NE(cell.find(" class=\"GRID1mytip\" tooltip=\"note &quot;&amp;lt;x&amp;gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "),
               std::string::npos)
         << cell;
     EXPECT_NE(cell.find("<div class=\"GRID1mytip12\""), std::string::npos);

@@ -38,6 +38,12 @@ public:
         Paged->Controller().SetIndicatorType(itPageNr);
         Paged->Controller().SetIndicatorFormat("%d of %d");
         Paged->Controller().SetPosition(cpBottom);
+        Paged->OnGetCellComment = [](TQorCustomWebGrid&, int r, int c, std::string& text, TColor& color) {
+            if (c == 1 && r == 1) {
+                text = "A note with \"quotes\" & <b>tags</b>";
+                color = 0x0000FF;
+            }
+        };
 
         Kinds = CreateComponent<TQorAdvWebGrid>("Kinds");
         Kinds->SetID(2);
@@ -90,12 +96,6 @@ public:
             Kinds->SetCells(11, r, "pw" + std::to_string(r));
         }
         Kinds->SetAlwaysEdit(true);
-        Kinds->OnGetCellComment = [](TQorCustomWebGrid&, int r, int c, std::string& text, TColor& color) {
-            if (c == 1 && r == 1) {
-                text = "A note with \"quotes\" & <tags>";
-                color = 0x0000FF;
-            }
-        };
     }
 };
 
