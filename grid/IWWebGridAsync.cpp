@@ -273,7 +273,11 @@ void TQorCustomWebGrid::DoAsyncNextPage(TStringList& EventParams) {
         // it again.
         FEditRow = -1;
     }
-    SetRowOffset(ClampInt(std::min<int64_t>(int64_t{FRowOffset} + FRowCount, kGridMaxRowOffset)));
+    // No further than the last page (the pager offers Next only before it).
+    int64_t next = int64_t{FRowOffset} + FRowCount;
+    if (FRowCount > 0 && next >= DataRowCount())
+        next = std::max<int64_t>(int64_t{DataRowCount()} - 1, 0) / FRowCount * FRowCount;
+    SetRowOffset(ClampInt(std::min<int64_t>(next, kGridMaxRowOffset)));
     if (OnAsyncNextPage) OnAsyncNextPage(*this, EventParams);
     GotoRow(FRowOffset);
     SaveRenderPosition();

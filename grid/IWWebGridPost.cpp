@@ -322,7 +322,12 @@ void TQorCustomWebGrid::Submit(const std::string& AValue) {
     auto setOffset = [this](int64_t v) { SetRowOffset(ClampInt(std::clamp<int64_t>(v, 0, kGridMaxRowOffset))); };
 
     if (AValue == "Next") {
-        setOffset(int64_t{FRowOffset} + FRowCount);
+        // The pager offers Next only before the last page; a forged one goes
+        // no further than the last page.
+        int64_t next = int64_t{FRowOffset} + FRowCount;
+        if (FRowCount > 0 && next >= DataRowCount())
+            next = std::max<int64_t>(int64_t{DataRowCount()} - 1, 0) / FRowCount * FRowCount;
+        setOffset(next);
         if (OnNextPage) OnNextPage(*this);
         return gotoFirstRow();
     }

@@ -93,6 +93,7 @@ TEST(AsyncReply, NextPageAnswersTheNewPage) {
         std::string indicator;
     } steps[] = {
         {"DoAsyncLastPage", kState, 25, "6 of 6"},
+        {"DoAsyncNextPage", kState, 25, "6 of 6"},  // no page after the last
         {"DoAsyncPrevPage", kState, 20, "5 of 6"},
         {"DoAsyncFirstPage", kState, 0, "1 of 6"},
         {"DoAsyncGotoPage", kState + "|gotop3", 15, "4 of 6"},

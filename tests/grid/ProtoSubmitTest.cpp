@@ -142,10 +142,17 @@ TEST(ProtoSubmit, ForgedPagingNeverCrashes) {
         EXPECT_EQ(h.RowOffset(), 0) << cmd;
         EXPECT_EQ(h.RowCount(), 5) << cmd;
     }
-    // Offsets are computed in 64 bits and clamped.
+    // Next goes no further than the last page, from anywhere.
+    h.At(25);
+    h.Submit("Next");
+    EXPECT_EQ(h.RowOffset(), 25);
     h.At(INT32_MAX - 2);
     h.Submit("Next");
-    EXPECT_EQ(h.RowOffset(), INT32_MAX);
+    EXPECT_EQ(h.RowOffset(), 25);
+    // Offsets are computed in 64 bits and clamped.
+    h.At(INT32_MAX - 2);
+    h.Submit("Prev");
+    EXPECT_EQ(h.RowOffset(), INT32_MAX - 7);
 }
 
 TEST(ProtoSubmit, RowMovesAndEditing) {
