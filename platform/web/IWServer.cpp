@@ -90,13 +90,6 @@ std::string NewSessionId() {
     return id;
 }
 
-bool IsSessionId(std::string_view s) {
-    if (s.size() != kSessionIdBytes * 2) return false;
-    for (const char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
-
 void PlainReply(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain; charset=utf-8");
@@ -109,6 +102,25 @@ fs::path ProgramFolder() {
 }
 
 }  // namespace
+
+bool IsSessionId(std::string_view s) {
+    if (s.size() != kSessionIdBytes * 2) return false;
+    for (const char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
+    if (rawPath.empty() || rawPath[0] != '/') return false;
+    const std::string_view rest = rawPath.substr(1);
+    const std::size_t slash = rest.find('/');
+    const std::string_view first = rest.substr(0, slash);
+    if (first.size() != kSessionIdBytes * 2) return false;
+    out.id = first;
+    out.bare = slash == std::string_view::npos;
+    out.subPath = out.bare ? std::string_view() : rest.substr(slash + 1);
+    return true;
+}
 
 struct TIWServer::Impl {
     explicit Impl(TIWServerControllerBase& c) : controller(c) {}
@@ -295,6 +307,7 @@ void TIWServer::Impl::Handle(const httplib::Request& req, const httplib::Content
     const std::size_t q = target.find('?');
     const std::string_view rawPath = target.substr(0, q);
     const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+    if (rawPath.empty() || rawPath[0] != '/') return PlainReply(res, 400, "Bad request");
 
     if (rawPath == "/") {
         if (reader) return PlainReply(res, 405, "Method not allowed");
@@ -324,15 +337,15 @@ void TIWServer::Impl::Handle(const httplib::Request& req, const httplib::Content
         return ServeStatic(rawPath.substr(7), res);
     }
     // "/<id>" or "/<id>/<sub>"
-    const std::string_view rest = rawPath.substr(1);
-    const std::size_t slash = rest.find('/');
-    const std::string_view first = rest.substr(0, slash);
-    if (first.size() == kSessionIdBytes * 2 || IsSessionId(first)) {
-        if (slash == std::string_view::npos) {
-            res.set_redirect("/" + std::string(first) + "/");
+    if (TIWSessionPath sp; ParseSessionPath(rawPath, sp)) {
+        // Only a well-formed id is echoed into a redirect: any other segment
+        // (say one starting with a back slash) could send the browser to
+        // another host.
+        if (sp.bare && IsSessionId(sp.id)) {
+            res.set_redirect("/" + std::string(sp.id) + "/");
             return;
         }
-        return ServeSession(req, reader, first, rest.substr(slash + 1), query, res);
+        return ServeSession(req, reader, sp.id, sp.subPath, query, res);
     }
     PlainReply(res, 404, "Not found");
 }

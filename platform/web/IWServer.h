@@ -51,6 +51,21 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A session id as it appears in URLs: 32 lower-case hex digits.
+bool IsSessionId(std::string_view s);
+
+// A path under a session URL: "/<id>" or "/<id>/<subPath>".
+struct TIWSessionPath {
+    // The first segment; only one that IsSessionId accepts names a session.
+    std::string_view id;
+    // What follows "/<id>/".
+    std::string_view subPath;
+    // "/<id>" without its closing slash.
+    bool bare = false;
+};
+// True when the first segment of the path has the length of a session id.
+bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out);
+
 // The program's entry: parses --port and --files-dir, starts the server with
 // the registered controller, prints the URL it serves and runs until SIGINT
 // or SIGTERM; answers the process exit code.

@@ -232,6 +232,52 @@ TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
     EXPECT_EQ(server_->SessionCount(), 1u);
 }
 
+TEST_F(Server, OnlyAWellFormedSessionIdIsRedirected) {
+    auto c = Client();
+    // A segment of the id's length that is no id must not become a Location:
+    // "/\host..." is read by browsers as another host.
+    std::string evil = "\\evil.example.com";
+    evil += std::string(32 - evil.size(), 'x');
+    for (const std::string& path : {"/" + evil, "/" + std::string(32, 'g'), "/" + std::string(32, 'F')}) {
+        auto r = c.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 404) << path;
+        EXPECT_FALSE(r->has_header("Location")) << path;
+    }
+}
+
+TEST(SessionPath, SplitsIdAndSubPath) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        std::string path;
+        bool parsed;
+        std::string subPath;
+        bool bare;
+        bool validId;
+    };
+    const Case cases[] = {
+        {"/" + id + "/", true, "", false, true},
+        {"/" + id + "/callback", true, "callback", false, true},
+        {"/" + id + "/cache/PNG1.png", true, "cache/PNG1.png", false, true},
+        {"/" + id, true, "", true, true},
+        {"/" + std::string(32, 'G') + "/x", true, "x", false, false},
+        {"/" + id.substr(1) + "/", false, "", false, false},
+        {"/" + id + "0/", false, "", false, false},
+        {"", false, "", false, false},
+        {"x", false, "", false, false},
+        {"/", false, "", false, false},
+        {id + "/", false, "", false, false},
+    };
+    for (const Case& c : cases) {
+        TIWSessionPath sp;
+        ASSERT_EQ(ParseSessionPath(c.path, sp), c.parsed) << c.path;
+        if (!c.parsed) continue;
+        EXPECT_EQ(sp.subPath, c.subPath) << c.path;
+        EXPECT_EQ(sp.bare, c.bare) << c.path;
+        EXPECT_EQ(IsSessionId(sp.id), c.validId) << c.path;
+    }
+}
+
 TEST_F(Server, CachePurgeRemovesFoldersOfSessionsThatAreGone) {
     const std::string s = NewSession();
     auto c = Client();
