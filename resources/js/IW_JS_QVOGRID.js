@@ -388,6 +388,8 @@ function GAEdit(obj, r, iwclname, doajax) {
 
 function GAPost(value, obj, r) {
   if (obj.editrow !== -1 && obj.editrow !== undefined) r = obj.editrow;
+  // The edit is over: a later cancel has no state to go back to.
+  obj.origval = '';
   var items = String(value).split('|');
   for (var c = 0; c < obj.ccount; c++) {
     var type = obj.coltype[c];

@@ -125,10 +125,14 @@ test('grid client script in Chromium', async (t) => {
       const posted = await page.evaluate(() => {
         GAEdit(GRIDObj, 1, 'GRIDIWCL', false);
         GAPost('0000|R0|0^0|x|%3Cb%3Eno%3C%2Fb%3E%7C|', GRIDObj, 1);
-        return [document.getElementById('G1D1C0').textContent, document.getElementById('CVG1R1C0').textContent,
-                document.getElementById('HEG1R1C0').style.display];
+        const shown = [document.getElementById('G1D1C0').textContent, document.getElementById('CVG1R1C0').textContent,
+                       document.getElementById('HEG1R1C0').style.display];
+        // A page move after the post cancels nothing in the state.
+        FindElem('GRID').value = '1000|R0|0^0|x||';
+        GACancel(GRIDObj, 1);
+        return [...shown, FindElem('GRID').value];
       });
-      assert.deepEqual(posted, ['<b>no</b>|', '<b>no</b>|', 'none']);
+      assert.deepEqual(posted, ['<b>no</b>|', '<b>no</b>|', 'none', '1000|R0|0^0|x||']);
       await page.evaluate(() => { FindElem('GRID').value = '0000|R0|0^0|x||'; GRIDObj.editrow = -1; GRIDObj.origval = ''; });
     });
 
