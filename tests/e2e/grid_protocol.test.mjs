@@ -36,6 +36,11 @@ const text = (page, id) => page.evaluate((i) => {
 const status = (page) => text(page, 'STATUS');
 const waitText = (page, id, want) => page.waitForFunction(
   ([i, w]) => { const e = document.getElementById(i); return !!e && e.textContent.includes(w); }, [id, want]);
+// Polls a condition of the test's own state (dialogs seen so far).
+async function until(cond, what) {
+  for (let i = 0; i < 200 && !cond(); i++) await new Promise((r) => setTimeout(r, 25));
+  assert.ok(cond(), String(what));
+}
 const idle = (page) => page.waitForFunction(() => !IWAjaxBusy && IWAjaxQueue.length === 0);
 
 test('grid protocol in Chromium', async (t) => {
@@ -165,10 +170,7 @@ test('grid protocol in Chromium', async (t) => {
       await page.fill('#G4AER1C0', 'bad');
       await page.locator('#G4AER1C0').blur();
       await page.click('#G4DBP1');
-      await page.waitForFunction(() => window.__dummy === undefined);
-      await idle(page);
-      await page.waitForTimeout(100);
-      assert.ok(page.dialogs.includes('alert:"bad" is not allowed </script>'), page.dialogs.join('\n'));
+      await until(() => page.dialogs.includes('alert:"bad" is not allowed </script>'), page.dialogs);
       assert.equal(await page.evaluate(() => document.getElementById('G4AER1C0').offsetParent !== null), true);
       // Accepted: shown literally, stored exactly.
       await page.fill('#G4AER1C0', 'x|y </b>"');
