@@ -417,6 +417,13 @@ void TEscherContainerRecord::Load(const TBaseRecord*& aRecord, std::size_t& aPos
                                       static_cast<std::int64_t>(EscherHeaderSize);
             if (h.Size < 0 || h.Size > room)
                 throw EExcelException(ErrLoadingEscher);
+            // Drawings nest a few levels; a deeper tree is not a drawing.
+            if (IsContainer(h.Pre)) {
+                std::size_t depth = 1;
+                for (const TEscherRecord* r = this; r; r = r->FParent)
+                    if (++depth > MaxEscherDepth)
+                        throw EExcelException(ErrLoadingEscher);
+            }
             FContainedRecords.Add(CreateEscherRecord(h, DwgGroupCache, DwgCache, this));
         }
         TEscherRecord* last = LastRecord();

@@ -49,6 +49,8 @@ inline constexpr std::uint16_t xlr_IMDATA = 0x007F;
 inline constexpr std::uint16_t xlr_NOTE = 0x001C;
 
 inline constexpr std::size_t EscherHeaderSize = 8;
+// Most containers nested in one another that a drawing may hold.
+inline constexpr std::size_t MaxEscherDepth = 64;
 // Shape ids come in clusters of this many per drawing.
 inline constexpr std::uint32_t ShapeIdsPerCluster = 1024;
 // Object ids of a sheet run from 1 to this.

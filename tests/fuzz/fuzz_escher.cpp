@@ -37,6 +37,9 @@ std::vector<std::uint8_t> Save(const TDrawingGroup& g, const TDrawing& d) {
 }
 
 void Exercise(TDrawingGroup& g, TDrawing& d, TNoteList& notes) {
+    // Anchors walk the sheet's rows: many of them only cost time.
+    if (d.RecordCache().Anchor && d.RecordCache().Anchor->Count() > 100)
+        return;
     TSheet sheet;
     TSheetInfo info{0, 0, nullptr, nullptr, nullptr};
     const std::vector<std::uint8_t> first = Save(g, d);

@@ -122,7 +122,8 @@ TEST(TEscherRecord, MalformedTreesRaiseTheEngineError) {
     struct Case {
         const char* what;
         Bytes data;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"child larger than its container",
          Cat({EscherHeader(0x000F, 0xF0F0, 20), Atom(0, 0xF0F1, Bytes(30, 0))})},
         {"negative size", Cat({EscherHeader(0x000F, 0xF0F0, 16), EscherHeader(0, 0xF0F1, 0xFFFFFFF0)})},
@@ -135,6 +136,10 @@ TEST(TEscherRecord, MalformedTreesRaiseTheEngineError) {
         {"two drawing group records", Container(0xF0F0, Cat({Atom(0, EscherDgg, Bytes(16, 0)),
                                                              Atom(0, EscherDgg, Bytes(16, 0))}))},
     };
+    Bytes deep = Atom(0, 0xF0F1, Bytes{});
+    for (int i = 0; i < 70; ++i)
+        deep = Container(0xF0F0, deep);
+    cases.push_back({"containers nested 70 deep", deep});
     for (const Case& c : cases) {
         TEscherDwgCache cache;
         cache.Reset(true);

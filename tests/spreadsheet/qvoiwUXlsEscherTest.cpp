@@ -6,6 +6,7 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsEscher.h"
 #include "spreadsheet/qvoiwUXlsMD5.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
 #include "tests/spreadsheet/qvoiwUXlsEscherTestUtil.h"
 
 namespace qor {
@@ -310,6 +311,16 @@ TEST(CalcImageCells, PlacesPicturesBySizeInPixels) {
         double GetRowHeight(int) { return 0; }
     };
     EXPECT_THROW(CalcImageCells(static_cast<TNoFile*>(nullptr), 1, 1, p, 1, 1, 0, 0), EExcelException);
+    // Over the file interface: a new workbook's first sheet.
+    TXLSFile f;
+    f.NewFile(1);
+    CalcImageCells(&f, 2, 2, p, 1, 1, 0, 0);
+    EXPECT_EQ(p.Row1, 2);
+    EXPECT_EQ(p.Col1, 2);
+    EXPECT_EQ(p.Row2, 2);
+    EXPECT_EQ(p.Col2, 2);
+    EXPECT_GT(p.dx2, 0);
+    EXPECT_THROW(CalcImageCells(static_cast<TXLSFile*>(nullptr), 1, 1, p, 1, 1, 0, 0), EExcelException);
 }
 
 }  // namespace
