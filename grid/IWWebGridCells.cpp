@@ -280,9 +280,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (cell.Text.empty() || cell.Text == "&nbsp;"))
             st.State += EncodeStateValue(col.ComboItems()[0]);
         else if (cell.CellEditor != edNone && cell.Text != "&nbsp;") {
+            // The value as the editor shows it, which is what the client
+            // writes back into the state when the user edits.
             std::string value;
             GetCellEditValue(c, cell.Text, value);
-            st.State += EncodeStateValue(value);
+            st.State += EncodeStateValue(PlainText(value));
         }
     }
     // 30. Editors.

@@ -26,28 +26,71 @@ std::string HtmlAttr(std::string_view html) {
     return out;
 }
 
-std::string TitleAttr(std::string_view html) {
-    std::string text = TQorCustomWebGrid::StripTags(std::string(html));
+std::string PlainText(std::string_view html) {
     static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-        {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#039;", "'"},
-        {"&amp;", "&"}};
+        {"&nbsp;", "\xC2\xA0"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     std::string plain;
-    plain.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
+    plain.reserve(html.size());
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] != '&') {
+            plain += html[i++];
+            continue;
+        }
         bool matched = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, value] : kEntities) {
-                if (text.compare(i, entity.size(), entity) == 0) {
-                    plain += value;
-                    i += entity.size();
-                    matched = true;
-                    break;
-                }
+        for (const auto& [entity, value] : kEntities) {
+            if (html.compare(i, entity.size(), entity) == 0) {
+                plain += value;
+                i += entity.size();
+                matched = true;
+                break;
             }
         }
-        if (!matched) plain += text[i++];
+        if (!matched && i + 2 < html.size() && html[i + 1] == '#') {
+            const bool hex = html[i + 2] == 'x' || html[i + 2] == 'X';
+            size_t j = i + (hex ? 3 : 2);
+            uint32_t cp = 0;
+            size_t digits = 0;
+            for (; j < html.size() && digits < 7; ++j, ++digits) {
+                const char ch = html[j];
+                int d;
+                if (ch >= '0' && ch <= '9')
+                    d = ch - '0';
+                else if (hex && ch >= 'a' && ch <= 'f')
+                    d = ch - 'a' + 10;
+                else if (hex && ch >= 'A' && ch <= 'F')
+                    d = ch - 'A' + 10;
+                else
+                    break;
+                cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+            }
+            if (digits > 0 && j < html.size() && html[j] == ';' && cp > 0 && cp <= 0x10FFFF &&
+                (cp < 0xD800 || cp > 0xDFFF)) {
+                if (cp < 0x80) {
+                    plain += static_cast<char>(cp);
+                } else if (cp < 0x800) {
+                    plain += static_cast<char>(0xC0 | (cp >> 6));
+                    plain += static_cast<char>(0x80 | (cp & 0x3F));
+                } else if (cp < 0x10000) {
+                    plain += static_cast<char>(0xE0 | (cp >> 12));
+                    plain += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    plain += static_cast<char>(0x80 | (cp & 0x3F));
+                } else {
+                    plain += static_cast<char>(0xF0 | (cp >> 18));
+                    plain += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    plain += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    plain += static_cast<char>(0x80 | (cp & 0x3F));
+                }
+                i = j + 1;
+                matched = true;
+            }
+        }
+        if (!matched) plain += html[i++];
     }
-    return HTMLAttr(plain);
+    return plain;
+}
+
+std::string TitleAttr(std::string_view html) {
+    return HTMLAttr(PlainText(TQorCustomWebGrid::StripTags(std::string(html))));
 }
 
 std::string ColorAttr(TColor color) {

@@ -74,6 +74,9 @@ std::string HtmlAttr(std::string_view html);
 // The visible text of some HTML for a title attribute: tags removed, the
 // common entities decoded, then escaped for the attribute.
 std::string TitleAttr(std::string_view html);
+// What a browser shows for an HTML text inside an attribute: the character
+// references decoded (named ones of the common set and numeric ones).
+std::string PlainText(std::string_view html);
 // The colour attribute: " bgcolor=" + colour text, or nothing for clNone.
 std::string ColorAttr(TColor color);
 // The integer a loose conversion reads from a text (leading blanks, a sign,

@@ -134,6 +134,20 @@ TEST(GridTable, StateStatementCarriesActiveRowAndEscapedEditValues) {
     EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
 }
 
+TEST(GridTable, StateStatementCarriesWhatTheEditorShows) {
+    GridRender g;
+    TQorAdvWebGrid grid;
+    FillGrid(grid, 2, 2);
+    grid.Columns()[0].SetEditor(edEdit);
+    grid.Columns()[1].SetEditor(edMemo);
+    grid.SetCells(0, 0, "a &amp; b &lt;i&gt; &#233;&#x263A;");
+    grid.SetCells(1, 0, "<b>x</b>");
+    const std::string html = g.Table(grid);
+    (void)html;
+    EXPECT_NE(g.ctx->InitProc().find("|x|a & b <i> \xC3\xA9\xE2\x98\xBA|<b>x<\\/b>\";"), std::string::npos)
+        << g.ctx->InitProc();
+}
+
 TEST(GridTable, PartialRenderSendsStartupToUpdateList) {
     GridRender g;
     TQorAdvWebGrid grid;
