@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "grid/IWAdvWebGrid.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
+#include "platform/web/IWImageList.h"
+#include "platform/web/IWServerController.h"
 #include "tests/grid/RenderTestUtil.h"
 
 namespace qor {
@@ -287,6 +290,56 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     EXPECT_NE(html.find("id=\"G3row2\""), std::string::npos);
     EXPECT_EQ(nested.ID(), 0);
     EXPECT_EQ(HtmlBalanceFault(html), "");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+class GridCellPictures : public ::testing::Test {
+protected:
+    void SetUp() override { SetGServerController(&g.app.Controller()); }
+    void TearDown() override { SetGServerController(nullptr); }
+    test::GridRender g;
+};
+
+TEST_F(GridCellPictures, ImageListCellsIndicatorAndClicks) {
+    TImageList images(2, 2);
+    TRasterImage red(2, 2);
+    for (int i = 0; i < 4; ++i) red.Pixels[i * 4] = 255, red.Pixels[i * 4 + 3] = 255;
+    images.Add(red);
+    TQorAdvWebGrid grid;
+    test::FillGrid(grid, 3, 3);
+    grid.SetImages(&images);
+    grid.Columns()[0].SetColumnType(ctDataImage);
+    grid.Columns()[0].SetClickConfirm("Sure? It's \"final\"");
+    grid.Columns()[1].SetColumnType(ctImage);
+    grid.Columns()[1].SetImageIndex(0);
+    grid.Columns()[2].SetColumnType(ctRowIndicator);
+    grid.Indicators().SetBrowseURL("browse.png");
+    grid.SetCells(0, 0, "0");
+    grid.SetCells(0, 1, "5");
+    grid.SetCells(0, 2, "junk");
+    grid.OnImageClick = [](TQorCustomWebGrid&, int, int) {};
+    grid.OnGetImageIdx = [](TQorCustomWebGrid&, int r, int c, int& index) {
+        if (c == 1 && r == 2) index = -1;
+    };
+    const std::string html = g.Table(grid);
+    const std::string first = CellOf(html, 0, 0);
+    EXPECT_NE(first.find("<a href=\"#\" onclick=\"ImgClick(GRID1Obj,0,0,'Sure? It\\&#39;s \\&quot;final\\&quot;',"
+                         "GRID1IWCL)\"><IMG src=\"/"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(CellOf(html, 0, 1).find(">&nbsp;</TD>"), std::string::npos);  // index beyond the list
+    EXPECT_NE(CellOf(html, 0, 2).find("<IMG src=\"/"), std::string::npos);  // not a number reads as 0
+    EXPECT_NE(CellOf(html, 1, 1).find("<IMG src=\"/"), std::string::npos);
+    EXPECT_NE(CellOf(html, 1, 2).find(">&nbsp;</TD>"), std::string::npos);  // the event's index
+    EXPECT_NE(CellOf(html, 2, 0).find("<IMG src=\"browse.png\""), std::string::npos);
+    EXPECT_NE(CellOf(html, 2, 1).find(">&nbsp;</TD>"), std::string::npos);  // not the active row
+    EXPECT_EQ(HtmlBalanceFault(html), "");
+    grid.SetImages(nullptr);
 }
 
 }  // namespace
