@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 
 namespace qor {
 
@@ -359,6 +360,115 @@ void TMergedCells::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, st
         if (r.R1 == FirstRow && r.C1 == FirstCol && r.R2 == LastRow && r.C2 == LastCol)
             FRangeValuesList->Delete(i);
     }
+}
+
+}  // namespace qor
+
+// ---- TCondFmt ----
+
+namespace qor {
+
+std::unique_ptr<TRangeEntry> TCondFmt::DuplicateEntry() const {
+    auto copy = std::make_unique<TCondFmt>();
+    copy->FRangeValuesList->CopyFrom(*FRangeValuesList);
+    copy->Flag = Flag;
+    copy->AllRange = AllRange;
+    copy->FCFs.CopyFrom(&FCFs);
+    return copy;
+}
+
+void TCondFmt::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, const TBaseRecord& First) {
+    FRangeValuesList->Clear();
+    FCFs.Clear();
+    const TBaseRecord* rec = &First;
+    std::size_t pos = 0;
+    std::uint8_t head[12];
+    ReadRecordMem(rec, pos, sizeof head, head);
+    const std::size_t count = GetWord(head, 0);
+    Flag = GetWord(head, 2);
+    AllRange = TExcelRange{GetWord(head, 4), GetWord(head, 6), GetWord(head, 8), GetWord(head, 10)};
+    FRangeValuesList->Load(First, CondFmtOtherDataLen);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (RecordHeader.Id != xlr_CF)
+            throw EExcelException(ErrInvalidCondFmt);
+        FCFs.Add(LoadSectionRecord(DataStream, RecordHeader));
+    }
+}
+
+void TCondFmt::Write(TXlsStream& DataStream, std::int32_t count, const TXlsCellRange* Range) const {
+    if (count == 0)
+        return;
+    for (std::int32_t line = 0; line < FRangeValuesList->RepeatCountR(count); ++line) {
+        DataStream.Write16(xlr_CONDFMT);
+        DataStream.Write16(static_cast<std::uint16_t>(FRangeValuesList->RecordSizeR(line, count)));
+        DataStream.Write16(static_cast<std::uint16_t>(FCFs.Count()));
+        DataStream.Write16(Flag);
+        DataStream.Write16(AllRange.R1);
+        DataStream.Write16(AllRange.R2);
+        DataStream.Write16(AllRange.C1);
+        DataStream.Write16(AllRange.C2);
+        if (Range)
+            FRangeValuesList->SaveRangeToStreamR(DataStream, line, count, *Range);
+        else
+            FRangeValuesList->SaveToStreamR(DataStream, line);
+        for (std::size_t i = 0; i < FCFs.Count(); ++i)
+            FCFs.Items(i)->SaveToStream(DataStream);
+    }
+}
+
+void TCondFmt::SaveToStream(TXlsStream& DataStream) const {
+    Write(DataStream, static_cast<std::int32_t>(FRangeValuesList->Count()), nullptr);
+}
+
+void TCondFmt::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
+    Write(DataStream, FRangeValuesList->CountRangeRecords(CellRange), &CellRange);
+}
+
+std::int64_t TCondFmt::TotalSize() const {
+    const std::int32_t n = static_cast<std::int32_t>(FRangeValuesList->Count());
+    return n == 0 ? 0 : FRangeValuesList->TotalSizeR(n) + FRangeValuesList->RepeatCountR(n) * FCFs.TotalSize();
+}
+
+std::int64_t TCondFmt::TotalRangeSize(const TXlsCellRange& CellRange) const {
+    const std::int32_t n = FRangeValuesList->CountRangeRecords(CellRange);
+    return n == 0 ? 0 : FRangeValuesList->TotalSizeR(n) + FRangeValuesList->RepeatCountR(n) * FCFs.TotalSize();
+}
+
+void TCondFmt::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    if (AllRange.R2 >= aRowPos || AllRange.C2 >= aColPos)
+        FRangeValuesList->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
+    if (AllRange.R2 >= aRowPos) {
+        if (AllRange.R1 >= aRowPos)
+            AllRange.R1 = static_cast<std::uint16_t>(std::clamp(AllRange.R1 + aRowCount, aRowPos, MaxRecordRow));
+        AllRange.R2 = static_cast<std::uint16_t>(
+            std::clamp<std::int32_t>(AllRange.R2 + aRowCount, AllRange.R1, MaxRecordRow));
+    }
+    if (AllRange.C2 >= aColPos) {
+        if (AllRange.C1 >= aColPos)
+            AllRange.C1 = static_cast<std::uint16_t>(std::clamp(AllRange.C1 + aColCount, aColPos, MaxRecordColumn));
+        AllRange.C2 = static_cast<std::uint16_t>(
+            std::clamp<std::int32_t>(AllRange.C2 + aColCount, AllRange.C1, MaxRecordColumn));
+    }
+    FCFs.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TCondFmt::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                       std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
+    const std::int32_t lo = UseCols ? AllRange.C1 : AllRange.R1, hi = UseCols ? AllRange.C2 : AllRange.R2;
+    const bool meets = FirstRow <= hi && LastRow >= lo;
+    TRangeEntry::InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
+    if (!meets)
+        return;
+    std::int32_t minR = UseCols ? AllRange.C1 : AllRange.R1, maxR = UseCols ? AllRange.C2 : AllRange.R2;
+    FRangeValuesList->CopyRowsInclusive(FirstRow, LastRow, DestRow, aCount, minR, maxR, UseCols);
+    (UseCols ? AllRange.C1 : AllRange.R1) = static_cast<std::uint16_t>(minR);
+    (UseCols ? AllRange.C2 : AllRange.R2) = static_cast<std::uint16_t>(maxR);
+}
+
+void TCondFmt::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
+    FRangeValuesList->DeleteRows(aRow, aCount, true, UseCols);
+    TRangeEntry::DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
 }
 
 }  // namespace qor

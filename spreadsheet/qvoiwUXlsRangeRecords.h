@@ -129,3 +129,40 @@ private:
 };
 
 }  // namespace qor
+
+#include "spreadsheet/qvoiwUXlsCondFmt.h"
+
+namespace qor {
+
+// One group of conditional formats: the ranges of a CONDFMT record and the
+// CF rules that follow it.
+class TCondFmt : public TRangeEntry {
+public:
+    TCondFmt() : TRangeEntry(CondFmtOtherDataLen) {}
+
+    std::unique_ptr<TRangeEntry> DuplicateEntry() const override;
+    // The ranges of First (a CONDFMT record); then the records that follow,
+    // each of which must be a CF record ("Invalid conditional format
+    // record" otherwise).
+    void LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, const TBaseRecord& First);
+    void SaveToStream(TXlsStream& DataStream) const override;
+    void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const override;
+    std::int64_t TotalSize() const override;
+    std::int64_t TotalRangeSize(const TXlsCellRange& CellRange) const override;
+    void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                 std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
+    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
+                          bool UseCols) override;
+
+    std::uint16_t Flag = 0;
+    TExcelRange AllRange;
+    const TCFRecordList& CFs() const { return FCFs; }
+
+private:
+    void Write(TXlsStream& DataStream, std::int32_t count, const TXlsCellRange* Range) const;
+    TCFRecordList FCFs;
+};
+
+}  // namespace qor

@@ -236,6 +236,10 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             r.release();
             const std::int32_t rowNo = cell->Row();
             FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
+        } else if (id == xlr_CONDFMT) {
+            auto cf = std::make_unique<TCondFmt>();
+            cf->LoadFromStream(DataStream, RecordHeader, *r);
+            FRanges.Add(std::move(cf));
         } else if (dynamic_cast<TCellMergingRecord*>(r.get())) {
             auto merged = std::make_unique<TMergedCells>();
             merged->LoadFromStream(*r);

@@ -123,3 +123,77 @@ TEST(RangeValuesList, ContinuedFormAndInclusiveCopies) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A CONDFMT record over rows 2-9 and 20-21 of column A with one rule whose
+// formula is a reference to A3 (relative), then the CF record.
+std::vector<std::uint8_t> CondFmtGroup() {
+    std::vector<std::uint8_t> s;
+    auto put16 = [&](int v) {
+        s.push_back(static_cast<std::uint8_t>(v));
+        s.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    put16(xlr_CONDFMT);
+    put16(12 + 2 + 16);
+    put16(1);   // one rule
+    put16(1);   // flags
+    put16(2); put16(21); put16(0); put16(0);  // enclosing range
+    put16(2);
+    put16(2); put16(9); put16(0); put16(0);
+    put16(20); put16(21); put16(0); put16(0);
+    const std::vector<std::uint8_t> formula = {0x44, 2, 0, 0, 0xC0};  // A3, relative
+    put16(xlr_CF);
+    put16(12 + static_cast<int>(formula.size()));
+    s.push_back(2);  // formula rule
+    s.push_back(0);
+    put16(static_cast<int>(formula.size()));
+    put16(0);
+    for (int i = 0; i < 6; ++i)
+        s.push_back(0);
+    s.insert(s.end(), formula.begin(), formula.end());
+    return s;
+}
+
+TEST(CondFmt, LoadsMovesAndSavesItsGroup) {
+    const std::vector<std::uint8_t> bytes = CondFmtGroup();
+    TXlsMemoryStream in(bytes);
+    TRecordHeader h;
+    ReadRecordHeader(in, h);
+    std::unique_ptr<TBaseRecord> first = LoadRecord(in, h);
+    TCondFmt cf;
+    cf.LoadFromStream(in, h, *first);
+    ASSERT_EQ(cf.RangeValuesList().Count(), 2u);
+    ASSERT_EQ(cf.CFs().Count(), 1u);
+
+    TXlsMemoryStream out;
+    cf.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), bytes);  // unchanged, written as read
+    EXPECT_EQ(cf.TotalSize(), static_cast<std::int64_t>(bytes.size()));
+
+    TSheetInfo info;
+    info.InsSheet = info.FormulaSheet = 0;
+    cf.ArrangeInsertRowsAndCols(5, 3, 0, 0, info);
+    EXPECT_EQ(cf.RangeValuesList()[0].R2, 12);
+    EXPECT_EQ(cf.RangeValuesList()[1].R1, 23);
+    EXPECT_EQ(cf.AllRange.R2, 24);
+    cf.DeleteRowsOrCols(23, 2, info, false);  // removes the second area
+    EXPECT_EQ(cf.RangeValuesList().Count(), 1u);
+    cf.DeleteRowsOrCols(0, 30, info, false);
+    TXlsMemoryStream none;
+    cf.SaveToStream(none);
+    EXPECT_TRUE(none.Bytes().empty());
+    EXPECT_EQ(cf.TotalSize(), 0);
+
+    // A group that announces more rules than follow is refused.
+    std::vector<std::uint8_t> bad(bytes.begin(), bytes.begin() + 4 + 30);
+    TXlsMemoryStream badIn(bad);
+    ReadRecordHeader(badIn, h);
+    first = LoadRecord(badIn, h);
+    TCondFmt broken;
+    EXPECT_THROW(broken.LoadFromStream(badIn, h, *first), Exception);
+}
+
+}  // namespace
+}  // namespace qor
