@@ -82,9 +82,8 @@ void TQorDBWebGridColumn::Assign(const TQorWebGridColumn& source) {
     FURLTextField = s.FURLTextField;
 }
 
-void TQorQVOGridDataLink::ActiveChanged() {
-    if (FIWControl) FIWControl->Invalidate();
-}
+// Opening or closing the data set changes every cell.
+void TQorQVOGridDataLink::ActiveChanged() { RecordChanged(nullptr); }
 
 void TQorQVOGridDataLink::DataSetScrolled(int) {
     if (FIWControl) FIWControl->Invalidate();
