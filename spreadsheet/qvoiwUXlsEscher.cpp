@@ -363,7 +363,8 @@ TEscherSpContainerRecord* TDrawing::AddShape(F&& Fill) {
     if (!FDgContainer || !FRecordCache.HasLists())
         CreateBasicDrawing();
     TEscherSpgrContainerRecord* patriarch = FRecordCache.Patriarch;
-    if (!patriarch)
+    // Shape ids come from the sheet's drawing record.
+    if (!patriarch || !FRecordCache.Dg)
         throw EExcelException(ErrLoadingEscher);
     TEscherDwgGroupCache* g = FDrawingGroup->GetRecordCache();
     auto sp = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader{ContainerPre, EscherSpContainer, 0}, g,

@@ -262,6 +262,26 @@ TEST(TDrawing, LoadingChecksTheRecordsBetweenDrawingRecords) {
     EXPECT_THROW(back->Group->LoadFromStream(s, h, LoadRecord(s, h)), EExcelException);
 }
 
+TEST(TDrawing, ASheetTreeWithoutDrawingRecordTakesNoNewShapes) {
+    using testxls::Cat;
+    using testxls::Le16;
+    using testxls::Le32;
+    auto container = [](std::uint16_t id, const Bytes& body) {
+        return Cat({Le16(0x000F), Le16(id), Le32(static_cast<std::uint32_t>(body.size())), body});
+    };
+    const Bytes sp = Cat({Le16(0x0002), Le16(EscherSp), Le32(8), Le32(1024), Le32(5)});
+    const Bytes tree = container(EscherDgContainer, container(EscherSpgrContainer, container(EscherSpContainer, sp)));
+    TDrawingFixture f;
+    f.Group->EnsureDwgGroup();
+    TXlsMemoryStream s(testxls::Rec(xlr_MSODRAWING, tree));
+    TRecordHeader h;
+    ReadRecordHeader(s, h);
+    f.Drawing->LoadFromStream(s, h, nullptr, LoadRecord(s, h));
+    EXPECT_THROW(f.Drawing->AddImage(JpegBytes(50, 1), xli_Jpeg, &f.Sheet, at_MoveAndResize, Props(0, 0, 1, 1)),
+                 EExcelException);
+    EXPECT_EQ(f.Drawing->DrawingCount(), 0);
+}
+
 TEST(TDrawing, DrawingContinuedInContinueRecordsAfterAnObject) {
     // Some writers continue the drawing in CONTINUE records behind the OBJ
     // record instead of a new MSODRAWING record.
