@@ -54,7 +54,8 @@ const Bytes SampleJpeg = {
     0xFF, 0xD9,
 };
 
-// A 16 x 12 RGB PNG of a checker pattern, built with zlib.
+// An 80 x 60 RGB PNG of noise over a checker pattern, built with zlib; it
+// hardly compresses, so the drawing group needs CONTINUE records for it.
 Bytes SamplePng() {
     auto be32 = [](Bytes& b, std::uint32_t v) {
         for (int s = 24; s >= 0; s -= 8)
@@ -67,13 +68,18 @@ Bytes SamplePng() {
         out.insert(out.end(), body.begin(), body.end());
         be32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
     };
-    const std::uint32_t w = 16, h = 12;
+    const std::uint32_t w = 80, h = 60;
+    std::uint32_t seed = 12345;
     Bytes raw;
     for (std::uint32_t y = 0; y < h; ++y) {
         raw.push_back(0);
         for (std::uint32_t x = 0; x < w; ++x) {
-            const bool on = ((x / 4) + (y / 4)) % 2 == 0;
-            raw.insert(raw.end(), {static_cast<std::uint8_t>(on ? 220 : 30), 120, static_cast<std::uint8_t>(on ? 40 : 200)});
+            const bool on = ((x / 10) + (y / 10)) % 2 == 0;
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const std::uint8_t noise = static_cast<std::uint8_t>(seed >> 16);
+                raw.push_back(static_cast<std::uint8_t>(on ? noise | 0x80 : noise & 0x7F));
+            }
         }
     }
     Bytes z(compressBound(static_cast<uLong>(raw.size())));
@@ -213,6 +219,7 @@ Bytes PicturesWorkbook(const Bytes& jpeg, const Bytes& png) {
 
 TEST_F(EscherOutside, PicturesAndCommentSeenByXlrdLibreOfficeAndOurReader) {
     const Bytes jpeg = SampleJpeg, png = SamplePng();
+    ASSERT_GT(png.size(), MaxRecordDataSize);
     const fs::path xls = Dir / "pictures.xls";
     WriteFile(xls, PicturesWorkbook(jpeg, png));
 
@@ -254,6 +261,14 @@ print("comment", "Drawn by the engine" in z.read(comments[0]).decode() if commen
     const std::string pdfText(pdf.begin(), pdf.end());
     EXPECT_GE(pdfText.find("%PDF"), 0u);
     EXPECT_NE(pdfText.find("/Subtype/Image"), std::string::npos);
+
+    // The drawing group went out in more than one record.
+    const auto written = testxls::SplitRecords(WorkbookStream(ReadFile(xls)));
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i].Id == xlr_MSODRAWINGGROUP) {
+            ASSERT_LT(i + 1, written.size());
+            EXPECT_EQ(written[i + 1].Id, xlr_CONTINUE);
+        }
 
     // Our reader: the pictures byte for byte, one stored JPEG with two users
     // whose identifier is what md5sum says.
