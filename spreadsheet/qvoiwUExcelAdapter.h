@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variant.h"
@@ -153,6 +154,14 @@ public:
     virtual bool ShowGridLines() = 0;
     virtual void SetShowGridLines(bool Value) = 0;
     virtual bool CanOptimizeRead() = 0;
+    // One flag per palette position: whether a cell format or font uses it.
+    virtual std::vector<bool> GetUsedPaletteColors() = 0;
+    // A request to index comments before reading them.
+    virtual void ParseComments() = 0;
+    // Block writing: the binary file writes each value at once.
+    virtual void PrepareBlockData(std::int32_t R1, std::int32_t C1, std::int32_t R2, std::int32_t C2) = 0;
+    virtual void AssignBlockData(std::int32_t Row, std::int32_t Col, const Variant& v) = 0;
+    virtual void PasteBlockData() = 0;
 };
 
 // The component that hands out file objects; BasePathToOpen is the folder

@@ -756,6 +756,11 @@ void TXLSFile::SetColorPalette(std::int32_t index, std::uint32_t Value) {
     Book().Globals().SetColorPalette(index - 1, Value);
 }
 
+std::vector<bool> TXLSFile::GetUsedPaletteColors() {
+    TWorkbookGlobals& g = Book().Globals();
+    return g.XF().GetUsedColors(PaletteSize + 1, g.Fonts());
+}
+
 std::int32_t TXLSFile::GetExcelNameCount() { return Book().Globals().DefinedNameCount(); }
 
 std::u16string TXLSFile::GetRangeName(std::int32_t index) { return Book().Globals().DefinedName(index - 1); }

@@ -172,6 +172,11 @@ public:
     bool ShowGridLines() override;
     void SetShowGridLines(bool Value) override;
     bool CanOptimizeRead() override { return true; }
+    std::vector<bool> GetUsedPaletteColors() override;
+    void ParseComments() override {}
+    void PrepareBlockData(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void AssignBlockData(std::int32_t Row, std::int32_t Col, const Variant& v) override { SetCellValue(Row, Col, v); }
+    void PasteBlockData() override {}
 
     // The delimited-text form of the active sheet (formats 1 to 3).
     void SaveAsTextDelim(TStream& Stream, char16_t Delim);

@@ -116,6 +116,13 @@ TEST(XLSFile, FormatsFontsAndPalette) {
     EXPECT_EQ(f.GetFormatList(9999), f.GetFormatList(0));
     EXPECT_EQ(f.GetFontList(4), f.GetFontList(0));
     EXPECT_TRUE(f.GetFontList(5).Style.Contains(TBrvFontStyle::flsBold));
+    std::vector<bool> used = f.GetUsedPaletteColors();
+    ASSERT_EQ(used.size(), 57u);
+    EXPECT_FALSE(used[20]);
+    TBrvFormat coloured = fmt;
+    coloured.FillPattern = {2, 20, 1};
+    f.AddFormat(coloured);
+    EXPECT_TRUE(f.GetUsedPaletteColors()[20]);
     f.SetColorPalette(3, 0x00123456);
     EXPECT_EQ(f.GetColorPalette(3), 0x00123456u);
     auto g = Reopen(f);
