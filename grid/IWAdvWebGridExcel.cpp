@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "foundation/IWQVOImg.h"
 #include "grid/IWWebGrid.h"
@@ -16,7 +18,9 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/web/IWApplication.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
+#include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwUTextDelim.h"
+#include "spreadsheet/qvoiwUXlsEscher.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
@@ -141,8 +145,58 @@ std::vector<bool> UsedPaletteColors(TExcelFile& File) {
     return std::vector<bool>(PaletteUsageCount, true);
 }
 
-// A cell's picture placed over the cell as a sheet picture.
-void AddCellPicture(TExcelFile& /*File*/, std::int32_t /*Row*/, std::int32_t /*Col*/, const TIPicture& /*Picture*/) {
+// The picture of a cell as JPEG bytes with its size in pixels; false when
+// the graphic cannot be read.
+bool PictureAsJpeg(const TIPicture& Picture, std::vector<std::uint8_t>& Jpeg, int& Width, int& Height) {
+    TStringStream stream;
+    Picture.SaveToStream(&stream);
+    const std::string bytes = stream.DataString();
+    if (bytes.empty())
+        return false;
+    if (DetectImageFormat(bytes) == TImageFormat::Jpeg) {
+        const TImageInfo info = ReadImageInfo(bytes);
+        Width = info.Width;
+        Height = info.Height;
+        Jpeg.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    const TDecodedImage decoded = DecodeImage(bytes);
+    const std::string jpeg = EncodeJpeg(decoded.Image);
+    Width = decoded.Image.Width;
+    Height = decoded.Image.Height;
+    Jpeg.assign(jpeg.begin(), jpeg.end());
+    return true;
+}
+
+// Adds a picture through the file interface; a file interface without
+// pictures leaves the cell empty.
+template <class TFile>
+bool AddSheetPicture(TFile& File, const std::vector<std::uint8_t>& Data, const TImageProperties& Props) {
+    if constexpr (requires { File.AddImage(Data, xli_Jpeg, Props, at_MoveAndDontResize); }) {
+        File.AddImage(Data, xli_Jpeg, Props, at_MoveAndDontResize);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+// A cell's picture placed over the cell, one pixel in from its top-left
+// corner, keeping its size when cells are resized. A graphic that cannot be
+// decoded is left out.
+void AddCellPicture(TExcelFile& File, std::int32_t Row, std::int32_t Col, const TIPicture& Picture) {
+    if (Picture.IsPictureEmpty())
+        return;
+    std::vector<std::uint8_t> jpeg;
+    int w = 0, h = 0;
+    try {
+        if (!PictureAsJpeg(Picture, jpeg, w, h))
+            return;
+    } catch (const EInvalidGraphic&) {
+        return;
+    }
+    TImageProperties props;
+    CalcImageCells(&File, Row, Col, props, w, h, 1, 1);
+    AddSheetPicture(File, jpeg, props);
 }
 
 TBrvFormat LoadCellFormat(TExcelFile& File, std::int32_t Row, std::int32_t Col) {
@@ -158,14 +212,58 @@ TBrvFormat LoadCellFormat(TExcelFile& File, std::int32_t Row, std::int32_t Col) 
     return File.GetFormatList(xf);
 }
 
+// Formats read and added during one export: equal cell styles are looked up
+// once, not once per cell (the format list only grows meanwhile).
+class TFormatCache {
+public:
+    explicit TFormatCache(TExcelFile& File) : FFile(File) {}
+    const TBrvFormat& Format(std::int32_t Index) {
+        auto it = FRead.find(Index);
+        if (it == FRead.end())
+            it = FRead.emplace(Index, FFile.GetFormatList(Index)).first;
+        return it->second;
+    }
+    // The cell's format as the export starts from it: its own, else its
+    // row's, else its column's, else the default cell format.
+    const TBrvFormat& CellFormat(std::int32_t Row, std::int32_t Col) {
+        std::int32_t xf = FFile.GetCellFormat(Row, Col);
+        if (xf < 0) {
+            xf = FFile.GetRowFormat(Row);
+            if (xf <= 0) {
+                xf = FFile.GetColumnFormat(Col);
+                if (xf < 0)
+                    xf = DefaultCellXF;
+            }
+        }
+        return Format(xf);
+    }
+    // AddFormat, remembered for the last format of each slot.
+    std::int32_t Add(std::size_t Slot, const TBrvFormat& Fmt) {
+        if (Slot >= FAdded.size())
+            FAdded.resize(Slot + 1);
+        auto& [fmt, index] = FAdded[Slot];
+        if (index < 0 || !(fmt == Fmt)) {
+            index = FFile.AddFormat(Fmt);
+            fmt = Fmt;
+        }
+        return index;
+    }
+
+private:
+    TExcelFile& FFile;
+    std::unordered_map<std::int32_t, TBrvFormat> FRead;
+    std::vector<std::pair<TBrvFormat, std::int32_t>> FAdded;
+};
+
 // The typed writer gives a date the prepared format with its own number
 // format; any other value it stores must carry the prepared format too.
-void KeepPreparedFormat(TExcelFile& File, std::int32_t Row, std::int32_t Col, const TBrvFormat& Fmt) {
-    const std::int32_t prepared = File.AddFormat(Fmt);
+void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot, std::int32_t Row, std::int32_t Col,
+                        const TBrvFormat& Fmt) {
+    const std::int32_t prepared = Cache.Add(Slot, Fmt);
     const std::int32_t stored = File.GetCellFormat(Row, Col);
     if (stored == prepared)
         return;
-    TBrvFormat got = File.GetFormatList(stored);
+    TBrvFormat got = Cache.Format(stored);
     const bool dateFormatted = got.Format != Fmt.Format && (got.Format = Fmt.Format, got == Fmt);
     if (!dateFormatted)
         File.SetCellFormat(Row, Col, prepared);
@@ -444,6 +542,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     // state. The cell interface counts rows from the current page's start.
     const bool dataAware = grid.IsDataAware();
     TRenderScope render(grid, dataAware);
+    TFormatCache formats(File);
     std::string text;
     for (int r = 0; r < total; ++r) {
         if (dataAware)
@@ -454,7 +553,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         for (const int i : exported) {
             const std::int32_t c = range.First + ++k;
             const TQorWebGridColumn& column = *grid.Columns().Items(i);
-            TBrvFormat fmt = LoadCellFormat(File, R, c);
+            TBrvFormat fmt = formats.CellFormat(R, c);
             if (opt.ExportReadonlyCellsAsLocked())
                 fmt.Locked = column.Editor() == edNone;
 
@@ -520,15 +619,15 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             if (asString) {
                 File.SetCellValue(R, c, Variant(text));
                 if (opt.ExportCellProperties())
-                    File.SetCellFormat(R, c, File.AddFormat(fmt));
+                    File.SetCellFormat(R, c, formats.Add(static_cast<std::size_t>(k), fmt));
             } else {
                 std::u16string dateFormat = FDateFormat, timeFormat = FTimeFormat;
                 if (OnDateTimeFormat)
                     OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
                 if (!opt.ExportCellProperties())
-                    fmt = LoadCellFormat(File, R, c);
+                    fmt = formats.CellFormat(R, c);
                 File.SetCellString(R, c, Utf8ToUtf16(text), fmt, dateFormat, timeFormat);
-                KeepPreparedFormat(File, R, c, fmt);
+                KeepPreparedFormat(File, formats, static_cast<std::size_t>(k), R, c, fmt);
             }
             if (OnProgress)
                 OnProgress(*this, FWorkSheet, FWorkSheetNum, r, total - 1);

@@ -9,13 +9,21 @@ namespace {
 // Above anything a page places itself.
 constexpr int kLockZIndex = 2147483000;
 
-// Shows the lock layer whenever the page form is submitted.
+// Shows the lock layer whenever the page form is submitted. A submit whose
+// reply is no page (a file) releases the lock and turns it off first:
+// "ReleaseLock(); GActivateLock=false;".
 constexpr std::string_view kLockScript =
+    "var GActivateLock = true, GLockLayerId = null;\r"
+    "function ReleaseLock() {\r"
+    "  var l = GLockLayerId ? document.getElementById(GLockLayerId) : null;\r"
+    "  if (l) l.style.display = 'none';\r"
+    "}\r"
     "function IWStdLockOnSubmit(id) {\r"
+    "  GLockLayerId = id;\r"
     "  var f = getSubmitForm(), submit = f.submit;\r"
     "  f.submit = function () {\r"
     "    var l = document.getElementById(id);\r"
-    "    if (l) l.style.display = 'block';\r"
+    "    if (l && GActivateLock) l.style.display = 'block';\r"
     "    submit.call(f);\r"
     "  };\r"
     "}\r";

@@ -71,12 +71,18 @@ function IWOnLoad(fn) {
 }
 
 // Attaches a page function to the DOM event of the element with that id.
+// When the function answers true, the element's own handler (a button's
+// submit, say) runs after it.
 function IWHookEvent(id, eventName, fn) {
   var e = document.getElementById(id);
   if (!e) return;
   var target = FindElem(id);
   if (target && target.id === id) e = target;
-  e[eventName] = fn;
+  var own = e[eventName];
+  e[eventName] = typeof own !== 'function' ? fn : function (event) {
+    var r = fn.call(this, event);
+    return r === true ? own.call(this, event) : r;
+  };
 }
 
 function IWGlobalEval(code) {

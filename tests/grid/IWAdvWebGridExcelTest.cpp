@@ -17,6 +17,9 @@
 #include "grid/IWAdvWebGrid.h"
 #include "grid/RenderTestUtil.h"
 #include "platform/rtl/Colors.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/web/IWImageList.h"
+#include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 #include "testenv/TestApp.h"
@@ -432,6 +435,56 @@ TEST_F(GridExcelTest, LibreOfficeReadsTheExportedRows) {
     EXPECT_EQ(lines[0], ",Car,Type,Pk,Date,Price");
     EXPECT_THAT(lines[1], dated(",Make0,Model 0,100,D,40000", "01/08/2000", "08/01/2000"));
     EXPECT_THAT(lines[12], dated(",Make11,Model 11,111,D,51000", "12/08/2000", "08/12/2000"));
+}
+
+// Whether the file interface can place pictures yet.
+template <class F>
+constexpr bool kFilesTakePictures = requires(F& f, std::vector<std::uint8_t> d, TImageProperties p) {
+    f.AddImage(d, xli_Jpeg, p, at_MoveAndDontResize);
+};
+
+TEST_F(GridExcelTest, PictureCellsBecomeSheetPicturesWithoutText) {
+    TImageList images(8, 8);
+    TRasterImage img(8, 8);
+    for (auto& b : img.Pixels) b = 0x80;
+    images.Add(img);
+    images.Add(img);
+    grid.SetImages(&images);
+    grid.Columns().Add()->SetColumnType(ctDataImage);
+    grid.Columns().Add();
+    grid.SetTotalRows(4);
+    const char* index[] = {"0", "1", "7", "x"};  // the last two name no picture
+    for (int r = 0; r < 4; ++r) {
+        grid.SetCells(0, r, index[r]);
+        grid.SetCells(1, r, "row" + std::to_string(r));
+    }
+    io.Options().SetExportImages(true);
+    const std::string path = Export();
+    const XlsDump d = DumpXls(path);
+    EXPECT_EQ(d.Value(1, 2), "row0");
+    for (int r = 1; r <= 2; ++r) {
+        const CellFields* f = d.At(r, 1);
+        EXPECT_TRUE(f == nullptr || f->at("value").empty()) << r;
+    }
+    EXPECT_EQ(d.Value(3, 1), "7.0");
+    EXPECT_EQ(d.Value(4, 1), "x");
+
+    if constexpr (!kFilesTakePictures<TExcelFile>) {
+        GTEST_SKIP() << "the file interface places no pictures yet";
+    } else {
+        const std::string outDir = Temp("lo-pic");
+        fs::create_directories(outDir);
+        int rc = 0;
+        std::string out = RunCheck("cd " + outDir + " && HOME=" + outDir +
+                                       " timeout 120 soffice -env:UserInstallation=file://" + outDir +
+                                       "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path +
+                                       "'",
+                                   rc);
+        ASSERT_EQ(rc, 0) << out;
+        out = RunCheck("unzip -p '" + outDir + "/QVOGridExport.xlsx' 'xl/drawings/*.xml' | grep -o '<xdr:pic>' | wc -l",
+                       rc);
+        EXPECT_EQ(std::stoi(out), 2);
+    }
 }
 
 // ---- Options -----------------------------------------------------------------------------------
