@@ -154,3 +154,55 @@ TEST(WorkbookGlobals, DefinedNames) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// Broken streams either load or raise the engine's errors: cut at every
+// record boundary and with bytes changed at random.
+TEST(Workbook, BrokenStreamsRaiseOrLoad) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SetCellValue(1, 1, Variant(std::string("text")));
+    f.SetCellValue(2, 2, Variant(2.5));
+    f.SetCellFormula(3, 1, u"=A1&B2");
+    f.MergeCells(4, 1, 5, 2);
+    THyperLink l;
+    l.Text = u"http://example.com/";
+    l.Description = u"d";
+    f.AddHyperLink(TXlsCellRange{1, 1, 1, 1}, l);
+    f.SetColumnWidth(2, 3000);
+    f.InsertHPageBreak(3);
+    TOle2MemoryStream mem(f.SaveToBytes());
+    TOle2File ole(mem);
+    ole.SelectStream(u"Workbook");
+    const std::vector<std::uint8_t> good = ole.ReadAll();
+
+    auto tryLoad = [](const std::vector<std::uint8_t>& bytes) {
+        TWorkbook wb;
+        TXlsMemoryStream s(bytes);
+        try {
+            wb.LoadFromStream(s);
+            // What loads must also save.
+            TXlsMemoryStream out;
+            wb.SaveToStream(out, true);
+        } catch (const Exception&) {
+        }
+    };
+    for (std::size_t p = 0; p + 4 <= good.size(); p += 4 + GetWord(good.data(), p + 2))
+        tryLoad(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(p) + 3));
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> bad = good;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            bad[next() % bad.size()] = static_cast<std::uint8_t>(next());
+        tryLoad(bad);
+    }
+}
+
+}  // namespace
+}  // namespace qor
