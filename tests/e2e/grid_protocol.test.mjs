@@ -41,7 +41,8 @@ async function until(cond, what) {
   for (let i = 0; i < 200 && !cond(); i++) await new Promise((r) => setTimeout(r, 25));
   assert.ok(cond(), String(what));
 }
-const idle = (page) => page.waitForFunction(() => !IWCallbackPending());
+const idle = (page) => page.waitForFunction(() => (typeof IWCallbackPending === 'function'
+  ? !IWCallbackPending() : !IWAjaxBusy && IWAjaxQueue.length === 0));
 
 test('grid protocol in Chromium', async (t) => {
   const server = await startServer(EXE);
