@@ -608,6 +608,41 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     EXPECT_EQ(GridRow(grid, 1), (std::vector<std::string>{"Alpha", "120"}));
 }
 
+TEST_F(GridExcelTest, ImportTakesColumnPropertiesFromCellFormatsOnRequest) {
+    const std::string xls = Temp("styled.xls");
+    RunPython(
+        "import xlwt\n"
+        "b = xlwt.Workbook()\n"
+        "s = b.add_sheet(\"S\")\n"
+        "st = xlwt.easyxf(\"font: bold on, italic on, colour red, name Courier New, height 280; "
+        "align: horiz center; pattern: pattern solid, fore_colour yellow\")\n"
+        "s.write(0, 0, \"styled\", st)\n"
+        "s.write(0, 1, 12.5)\n"
+        "s.write(0, 2, True)\n"
+        "b.save(\"" + xls + "\")\n");
+    io.Options().SetImportCellProperties(true);
+    Import(xls);
+    ASSERT_EQ(grid.Columns().Count(), 3);
+    const auto& styled = *grid.Columns().Items(0);
+    EXPECT_EQ(styled.Font().FontName(), "Courier New");
+    EXPECT_EQ(styled.Font().Size(), 14);
+    EXPECT_TRUE(styled.Font().Bold());
+    EXPECT_TRUE(styled.Font().Italic());
+    EXPECT_FALSE(styled.Font().Underline());
+    EXPECT_EQ(styled.Font().Color(), clRed);
+    EXPECT_EQ(styled.Color(), clYellow);
+    EXPECT_EQ(styled.Alignment(), taCenter);
+    // Without an alignment of their own: numbers right, Booleans centred.
+    EXPECT_EQ(grid.Columns().Items(1)->Alignment(), taRightJustify);
+    EXPECT_EQ(grid.Columns().Items(1)->Color(), clWhite);
+    EXPECT_EQ(grid.Columns().Items(2)->Alignment(), taCenter);
+    EXPECT_EQ(grid.Cells(1, 0), "12.5");
+
+    io.Options().SetImportCellProperties(false);
+    Import(xls);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(grid.Columns().Items(c)->Alignment(), taLeftJustify) << c;
+}
+
 TEST_F(GridExcelTest, ImportFillsRowsFromThePageStartAndTheColumnOffset) {
     const std::string csv = Temp("rows.csv");
     std::string text;
