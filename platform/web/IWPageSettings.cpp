@@ -9,21 +9,34 @@ namespace {
 // Above anything a page places itself.
 constexpr int kLockZIndex = 2147483000;
 
-// Shows the lock layer whenever the page form is submitted. A submit whose
-// reply is no page (a file) releases the lock and turns it off first:
-// "ReleaseLock(); GActivateLock=false;".
+// Shows the lock layers whenever the page form is submitted. A submit
+// answered by a file leaves the page in place: the reply's cookie (see
+// kDownloadCookie) unlocks it again.
 constexpr std::string_view kLockScript =
-    "var GActivateLock = true, GLockLayerId = null;\r"
-    "function ReleaseLock() {\r"
-    "  var l = GLockLayerId ? document.getElementById(GLockLayerId) : null;\r"
-    "  if (l) l.style.display = 'none';\r"
+    "var IWStdLocks = [];\r"
+    "function IWStdShowLocks(display) {\r"
+    "  for (var i = 0; i < IWStdLocks.length; i++) {\r"
+    "    var l = document.getElementById(IWStdLocks[i]);\r"
+    "    if (l) l.style.display = display;\r"
+    "  }\r"
+    "}\r"
+    "function IWStdDownloadCookie(value) {\r"
+    "  document.cookie = 'IW_DOWNLOAD=' + value + '; path=' + IWSessionURL + '; SameSite=Strict' +\r"
+    "    (value ? '' : '; max-age=0');\r"
     "}\r"
     "function IWStdLockOnSubmit(id) {\r"
-    "  GLockLayerId = id;\r"
+    "  IWStdLocks.push(id);\r"
+    "  if (IWStdLocks.length > 1) return;\r"
     "  var f = getSubmitForm(), submit = f.submit;\r"
     "  f.submit = function () {\r"
-    "    var l = document.getElementById(id);\r"
-    "    if (l && GActivateLock) l.style.display = 'block';\r"
+    "    IWStdDownloadCookie('');\r"
+    "    IWStdShowLocks('block');\r"
+    "    var t = window.setInterval(function () {\r"
+    "      if (document.cookie.indexOf('IW_DOWNLOAD=1') < 0) return;\r"
+    "      window.clearInterval(t);\r"
+    "      IWStdDownloadCookie('');\r"
+    "      IWStdShowLocks('none');\r"
+    "    }, 250);\r"
     "    submit.call(f);\r"
     "  };\r"
     "}\r";

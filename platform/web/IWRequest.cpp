@@ -414,6 +414,10 @@ void PendingFileReply(TIWApplication& app, TIWReply& reply) {
                                                           "; filename=\"" + SafeFileName(f->fileName) + "\"");
     reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
     reply.headers.emplace_back("Cache-Control", "no-store");
+    // A submit answered by a file leaves its page in place; this marker (no
+    // identity in it) tells a page locked on submit to unlock.
+    reply.headers.emplace_back("Set-Cookie", std::string(kDownloadCookie) + "=1; Path=" + app.SessionURL() +
+                                                 "; SameSite=Strict");
 }
 
 void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request, TIWReply& reply) {

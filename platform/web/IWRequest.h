@@ -31,6 +31,9 @@ struct TIWReply {
     std::string filePath;
 };
 
+// Cookie set on a reply that is a file (SendFile), for the page lock.
+inline constexpr std::string_view kDownloadCookie = "IW_DOWNLOAD";
+
 // Limits on what a request may carry.
 constexpr std::size_t kMaxRequestBodyBytes = 4u << 20;
 constexpr std::size_t kMaxRequestFields = 4096;

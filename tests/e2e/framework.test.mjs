@@ -189,6 +189,22 @@ test('framework page script in Chromium', async (t) => {
       await page.close();
     });
 
+    await t.test('a submit answered by a file unlocks the page again', async () => {
+      const page = await openSession(browser, server.base);
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.evaluate(() => SubmitClick('VALUE1', 'download', false))]);
+      assert.equal(download.suggestedFilename(), 'report.txt');
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('IW_PAGELOCK')).display === 'none');
+      // The marker is used up, so the next submit locks until its page comes.
+      assert.equal(await page.evaluate(() => document.cookie.indexOf('IW_DOWNLOAD=1')), -1);
+      await page.click('#VALUE1_ASYNC');
+      await page.waitForFunction(() => window.VALUE1Updated === 1);
+      assert.deepEqual(page.dialogs, []);
+      assert.deepEqual(page.qorErrors, []);
+      await page.close();
+    });
+
     await t.test('another browser family cannot use the session', async () => {
       const page = await openSession(browser, server.base);
       const sessionURL = page.url();

@@ -520,6 +520,9 @@ TEST(Framework, SendFileRepliesWithTheFileInline) {
     ASSERT_FALSE(r.headers.empty());
     EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>("Content-Disposition",
                                                                  "inline; filename=\"QVOGridExport.xls\"")));
+    // The marker a page locked on submit waits for, scoped to the session.
+    EXPECT_EQ(r.headers.back(), (std::pair<std::string, std::string>(
+                                    "Set-Cookie", "IW_DOWNLOAD=1; Path=/0123456789abcdef0123456789abcdef/; SameSite=Strict")));
     // The next request shows the page again.
     EXPECT_NE(app.RenderPage().find("id=\"SubmitForm\""), std::string::npos);
 }

@@ -80,6 +80,12 @@ public:
     void Submit(const std::string& param) override {
         ++submits;
         lastSubmit = param;
+        if (param == "download") {
+            // The reply is a file: the page stays where it is.
+            const std::string path = TIWServerControllerBase().NewCacheFile("report.txt");
+            std::ofstream(path, std::ios::binary) << "report of " << value;
+            WebApplication()->SendFile(path, true, "text/plain; charset=utf-8", "report.txt");
+        }
     }
 
     void DoAsyncChange(TStringList& params) {
