@@ -29,6 +29,7 @@ inline constexpr std::uint8_t ObjTemplateAutoFilter[70] = {
 // Object types of the common-object sub-record.
 inline constexpr std::uint16_t ObjTypeChart = 5;
 inline constexpr std::uint16_t ObjTypePicture = 8;
+inline constexpr std::uint16_t ObjTypeNote = 0x19;
 
 // The chart substream of an embedded chart: BOF to EOF, kept as read.
 class TMsObjChart {

@@ -13,9 +13,11 @@ TNoteRecord::TNoteRecord(std::uint16_t aId, TRecordData aData) : TBaseRowColReco
 TNoteRecord::~TNoteRecord() {
     // The box goes with the note, unless it belongs to another note or its
     // drawing has no patriarch left.
-    if (Dwg && !FBorrowedDwg && Dwg->Patriarch())
-        if (TEscherRecord* root = Dwg->FindRoot())
-            Dwg->Patriarch()->RemoveChild(root);
+    if (FBorrowedDwg)
+        return;
+    if (TEscherClientDataRecord* dwg = Dwg(); dwg && dwg->Patriarch())
+        if (TEscherRecord* root = dwg->FindRoot())
+            dwg->Patriarch()->RemoveChild(root);
 }
 
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(std::int32_t Row, const TDrawingSheet* Sheet,
@@ -29,16 +31,25 @@ std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(std::int32_t Row, const
     SetWord(d.data(), 0, static_cast<std::uint16_t>(Row));
     SetWord(d.data(), 2, static_cast<std::uint16_t>(Col));
     auto note = std::make_unique<TNoteRecord>(xlr_NOTE, std::move(d));
-    note->Dwg = Drawing.AddNewComment(Properties, Sheet);
-    SetWord(note->Data(), 6, static_cast<std::uint16_t>(note->Dwg->ObjId()));
+    TEscherClientDataRecord* dwg = Drawing.AddNewComment(Properties, Sheet);
+    SetWord(note->Data(), 6, static_cast<std::uint16_t>(dwg->ObjId()));
+    note->FDrawing = &Drawing;
     note->SetText(Text);
     return note;
 }
 
-TEscherClientTextBoxRecord* TNoteRecord::TextBox() const {
-    if (!Dwg)
+TEscherClientDataRecord* TNoteRecord::Dwg() const {
+    if (!FDrawing)
         return nullptr;
-    auto* root = dynamic_cast<TEscherContainerRecord*>(Dwg->FindRoot());
+    TEscherClientDataRecord* cd = FDrawing->FindObjId(ObjId());
+    // Only a comment object is a note's box.
+    auto* obj = cd ? dynamic_cast<TObjRecord*>(cd->ClientData() ? cd->ClientData()->ObjRecord() : nullptr) : nullptr;
+    return obj && obj->CmoId() == 0x15 && obj->ObjId() == ObjTypeNote ? cd : nullptr;
+}
+
+TEscherClientTextBoxRecord* TNoteRecord::TextBox() const {
+    TEscherClientDataRecord* dwg = Dwg();
+    auto* root = dwg ? dynamic_cast<TEscherContainerRecord*>(dwg->FindRoot()) : nullptr;
     return root ? root->FindRec<TEscherClientTextBoxRecord>() : nullptr;
 }
 
@@ -52,56 +63,58 @@ void TNoteRecord::SetText(const std::u16string& Text) {
         tb->SetValue(Text);
 }
 
-void TNoteRecord::FixDwgIds(const TDrawing& Drawing) {
-    Dwg = Drawing.FindObjId(ObjId());
+void TNoteRecord::FixDwgIds(TDrawing& Drawing) {
+    FDrawing = &Drawing;
     FBorrowedDwg = false;
 }
 
 void TNoteRecord::RemoveShape() {
-    if (!Dwg)
-        return;
     if (FBorrowedDwg) {
-        Dwg = nullptr;
+        FDrawing = nullptr;
         return;
     }
-    TEscherSpgrContainerRecord* patriarch = Dwg->Patriarch();
+    TEscherClientDataRecord* dwg = Dwg();
+    FDrawing = nullptr;
+    if (!dwg)
+        return;
+    TEscherSpgrContainerRecord* patriarch = dwg->Patriarch();
     if (!patriarch)
         throw EExcelException(ErrLoadingEscher);
-    TEscherRecord* root = Dwg->FindRoot();
-    Dwg = nullptr;
-    if (root)
+    if (TEscherRecord* root = dwg->FindRoot())
         patriarch->RemoveChild(root);
 }
 
 std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy = TBaseRowColRecord::DoCopyTo();
     auto& note = static_cast<TNoteRecord&>(*copy);
-    note.Dwg = Dwg;
-    note.FBorrowedDwg = Dwg != nullptr;
+    note.FDrawing = FDrawing;
+    note.FBorrowedDwg = FDrawing != nullptr;
     return copy;
 }
 
 void TNoteRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
-    if (Dwg) {
-        Dwg = static_cast<TEscherClientDataRecord*>(Dwg->CopyDwg(RowOffset, ColOffset, nullptr));
-        FBorrowedDwg = false;
-        if (Dwg && DataSize() >= 8)
-            SetWord(Data(), 6, static_cast<std::uint16_t>(Dwg->ObjId()));
+    if (TEscherClientDataRecord* dwg = Dwg()) {
+        auto* copy = static_cast<TEscherClientDataRecord*>(dwg->CopyDwg(RowOffset, ColOffset, nullptr));
+        if (copy && DataSize() >= 8)
+            SetWord(Data(), 6, static_cast<std::uint16_t>(copy->ObjId()));
     }
+    FBorrowedDwg = false;
     TBaseRowColRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
 void TNoteRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                            std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     TBaseRowColRecord::ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
-    if (Dwg && !FBorrowedDwg)
-        if (TEscherRecord* root = Dwg->FindRoot())
+    if (FBorrowedDwg)
+        return;
+    if (TEscherClientDataRecord* dwg = Dwg())
+        if (TEscherRecord* root = dwg->FindRoot())
             root->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, nullptr, true, SheetInfo);
 }
 
 // ---- Notes of a row ----
 
-void TNoteRecordList::FixDwgIds(const TDrawing& Drawing) {
+void TNoteRecordList::FixDwgIds(TDrawing& Drawing) {
     for (std::size_t i = 0; i < Count(); ++i)
         (*this)[i]->FixDwgIds(Drawing);
 }
@@ -147,7 +160,7 @@ void TNoteList::CopyFrom(const TNoteList& aList) {
     }
 }
 
-void TNoteList::FixDwgIds(const TDrawing& Drawing) {
+void TNoteList::FixDwgIds(TDrawing& Drawing) {
     for (auto& row : FRows)
         row->FixDwgIds(Drawing);
 }

@@ -2,13 +2,14 @@
 // Cell comments: the NOTE record (cell and object id) tied to its comment
 // box in the sheet drawing, and the sheet's notes by row. A note owns its
 // comment box: freeing the note removes the box, so a sheet frees its notes
-// before its drawing.
+// before its drawing (declare the note list after the drawing).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
+#include "spreadsheet/qvoiwUXlsClientData.h"
 #include "spreadsheet/qvoiwUXlsEscher.h"
 
 namespace qor {
@@ -31,8 +32,13 @@ public:
     std::uint16_t ObjId() const { return DataSize() >= 8 ? GetWord(Data(), 6) : 0; }
     std::u16string GetText() const;
     void SetText(const std::u16string& Text);
-    // Finds the comment box by the object id (after loading or a sheet copy).
-    void FixDwgIds(const TDrawing& Drawing);
+    // Ties the note to the drawing that holds its comment box (after loading
+    // or a sheet copy); the box is the comment object of the note's id.
+    void FixDwgIds(TDrawing& Drawing);
+    // The comment box's client-data record, or none. It is looked up each
+    // time, so a box the drawing removed (or another note with the same id
+    // took away) is never reached.
+    TEscherClientDataRecord* Dwg() const;
     // Removes the comment box from the drawing ("Error loading Escher record"
     // when the drawing has no patriarch).
     void RemoveShape();
@@ -41,15 +47,13 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
 
-    // The comment box's client-data record, or none.
-    TEscherClientDataRecord* Dwg = nullptr;
-
 protected:
     // The copy shows the same box until it gets its own.
     std::unique_ptr<TBaseRecord> DoCopyTo() const override;
 
 private:
     TEscherClientTextBoxRecord* TextBox() const;
+    TDrawing* FDrawing = nullptr;
     // Set while the box belongs to the note this one was copied from.
     bool FBorrowedDwg = false;
 };
@@ -64,7 +68,7 @@ public:
     void Insert(std::size_t Index, std::unique_ptr<TNoteRecord> aRecord) {
         TBaseRowColRecordList::Insert(Index, std::move(aRecord));
     }
-    void FixDwgIds(const TDrawing& Drawing);
+    void FixDwgIds(TDrawing& Drawing);
     // Removes the note's box, then the note.
     void DeleteNote(std::size_t Index);
 };
@@ -88,7 +92,7 @@ public:
     // Copies of every note (a sheet copy); FixDwgIds with the copied drawing
     // then gives them their boxes.
     void CopyFrom(const TNoteList& aList);
-    void FixDwgIds(const TDrawing& Drawing);
+    void FixDwgIds(TDrawing& Drawing);
     TNoteRecord* AddNewComment(std::int32_t Row, std::int32_t Col, const TDrawingSheet* Sheet,
                                const TImageProperties& Properties, TDrawing& Drawing, const std::u16string& Text);
     void DeleteNote(std::int32_t aRow, std::size_t Index);

@@ -88,7 +88,7 @@ TEST(TNoteRecord, WideTextAndEmptyTextInTheTxoRecord) {
     TDrawingFixture f;
     TNoteList notes;
     TNoteRecord* n = notes.AddNewComment(1, 1, &f.Sheet, Props(1, 2, 3, 4), *f.Drawing, u"\u4E2D\u6587");
-    auto* tb = n->Dwg->FindRoot() ? static_cast<TEscherContainerRecord*>(n->Dwg->FindRoot())
+    auto* tb = n->Dwg()->FindRoot() ? static_cast<TEscherContainerRecord*>(n->Dwg()->FindRoot())
                                         ->FindRec<TEscherClientTextBoxRecord>()
                                   : nullptr;
     ASSERT_NE(tb, nullptr);
@@ -153,11 +153,11 @@ TEST(TNoteList, CopiedRowsGiveEachNoteItsOwnBox) {
     EXPECT_EQ(src->ObjId(), 1);
     EXPECT_EQ(c1->ObjId(), 2);
     EXPECT_EQ(c2->ObjId(), 3);
-    EXPECT_NE(c1->Dwg, src->Dwg);
+    EXPECT_NE(c1->Dwg(), src->Dwg());
     EXPECT_EQ(c1->GetText(), u"first");
     // Each box moved with its note.
     auto anchorOf = [](TNoteRecord* n) {
-        auto* root = static_cast<TEscherSpContainerRecord*>(n->Dwg->FindRoot());
+        auto* root = static_cast<TEscherSpContainerRecord*>(n->Dwg()->FindRoot());
         return root->ClientAnchor->GetAnchor();
     };
     EXPECT_EQ(anchorOf(c1).Row1, 1 + 3);
@@ -185,9 +185,37 @@ TEST(TNoteList, NoteWhoseBoxIsMissingReadsEmpty) {
     TDrawingFixture back;
     TNoteList notes2;
     LoadSheet(saved, back, notes2);
-    EXPECT_EQ(notes2.Note(0, 0)->Dwg, nullptr);
+    EXPECT_EQ(notes2.Note(0, 0)->Dwg(), nullptr);
     EXPECT_EQ(notes2.Note(0, 0)->GetText(), u"");
     notes2.Clear();
+    notes.Clear();
+}
+
+TEST(TNoteList, NotesNeverReachBoxesThatAreGone) {
+    TDrawingFixture f;
+    TNoteList notes;
+    f.Drawing->AddImage(testxls::JpegBytes(50, 1), xli_Jpeg, &f.Sheet, at_MoveAndResize, Props(5, 0, 6, 1));
+    notes.AddNewComment(0, 0, &f.Sheet, Props(0, 1, 2, 2), *f.Drawing, u"text");
+    Bytes saved = SaveSheet(f, notes);
+    // A second NOTE with the first one's object id, and a third naming the
+    // picture's object.
+    const Bytes note = Bytes(saved.end() - 14, saved.end());
+    Bytes second = note, third = note;
+    second[4] = 3;  // row 3
+    third[4] = 4;
+    third[10] = 1;  // object 1: the picture
+    saved.insert(saved.end(), second.begin(), second.end());
+    saved.insert(saved.end(), third.begin(), third.end());
+    TDrawingFixture back;
+    TNoteList notes2;
+    LoadSheet(saved, back, notes2);
+    EXPECT_EQ(notes2.Note(3, 0)->GetText(), u"text");
+    EXPECT_EQ(notes2.Note(4, 0)->GetText(), u"");
+    // The first note takes the shared box with it; the others find none.
+    notes2.DeleteNote(0, 0);
+    EXPECT_EQ(notes2.Note(3, 0)->GetText(), u"");
+    notes2.Clear();
+    EXPECT_EQ(back.Drawing->DrawingCount(), 1);
     notes.Clear();
 }
 
