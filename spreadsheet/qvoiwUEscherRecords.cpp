@@ -209,6 +209,14 @@ std::int64_t TEscherRecordList::TotalSizeNoSplit() const {
     return size;
 }
 
+void TEscherRecordList::CopyFrom(const TEscherRecordList* Source, TEscherDwgCache* NewDwgCache,
+                                 const TDrawingSheet* DestSheet, std::int32_t ColOfs, std::int32_t RowOfs) {
+    if (!Source)
+        return;
+    for (const auto& r : Source->FList)
+        Add(TEscherRecord::CopyTo(r.get(), NewDwgCache, RowOfs, ColOfs, DestSheet));
+}
+
 // ---- Base record ----
 
 TEscherRecord::TEscherRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,

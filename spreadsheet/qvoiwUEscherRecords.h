@@ -283,6 +283,9 @@ public:
 
     void SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const;
     std::int64_t TotalSizeNoSplit() const;
+    // Appends a copy of every record of the source (nothing for none).
+    void CopyFrom(const TEscherRecordList* Source, TEscherDwgCache* NewDwgCache, const TDrawingSheet* DestSheet,
+                  std::int32_t ColOfs, std::int32_t RowOfs);
 
 private:
     std::vector<std::unique_ptr<TEscherRecord>> FList;

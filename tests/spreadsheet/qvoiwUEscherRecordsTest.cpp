@@ -192,6 +192,12 @@ TEST(TEscherRecord, CopyOfAContainerWhoseParentIsNotCopiedKeepsThatParent) {
     EXPECT_EQ(inner->CopiedTo, copy.get());
     EXPECT_EQ(static_cast<TEscherContainerRecord&>(*copy).ContainedRecords()[0]->FParent, copy.get());
     EXPECT_EQ(TEscherRecord::CopyTo(nullptr, &cache, 0, 0, nullptr), nullptr);
+    // A list copy holds the same records, written as the same bytes.
+    TEscherContainerRecord other(TEscherRecordHeader{0x000F, 0xF0F0, 0}, &group, &cache, nullptr);
+    t->ClearCopiedTo();
+    other.ContainedRecords().CopyFrom(&t->ContainedRecords(), &cache, nullptr, 0, 0);
+    other.ContainedRecords().CopyFrom(nullptr, &cache, nullptr, 0, 0);
+    EXPECT_EQ(SaveTreeBytes(other, xlr_MSODRAWING), SaveTreeBytes(*t, xlr_MSODRAWING));
 }
 
 TEST(TEscherDggRecord, DrawingIdsAndShapeIdClusters) {
