@@ -18,7 +18,7 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     ReadRecordHeader(DataStream, h);
     bool globalsLoaded = false;
     while (h.Id != 0) {
-        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, h);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, h);
         if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
             r.release();
             std::unique_ptr<TBOFRecord> first(bof);

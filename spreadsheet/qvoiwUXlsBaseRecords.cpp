@@ -360,10 +360,14 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
 
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsColInfo.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
+#include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
+#include "spreadsheet/qvoiwUXlsPageBreaks.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 
 namespace qor {
 
@@ -433,6 +437,13 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
         case 0x00BD: return Make<TMulRKRecord>(aId, aData);
         case 0x00BE: return Make<TMulBlankRecord>(aId, aData);
         case 0x0208: return Make<TRowRecord>(aId, aData);
+        // Sheet lists and the globals' sheet table.
+        case 0x0085: return Make<TBoundSheetRecord>(aId, aData);
+        case 0x001A: return Make<TVPageBreakRecord>(aId, aData);
+        case 0x001B: return Make<THPageBreakRecord>(aId, aData);
+        case 0x007D: return Make<TColInfoRecord>(aId, aData);
+        case 0x01B8: return Make<THLinkRecord>(aId, aData);
+        case 0x0800: return Make<TScreenTipRecord>(aId, aData);
         // Read but never written: the section loaders drop them, and EXTSST is
         // written anew behind the shared-string table.
         case 0x0059:  // XCT
@@ -452,11 +463,9 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
     // Formula, name, reference, conditional-format and chart records.
     if (std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(aId, aData))
         return r;
-    // Classes of other layers plug in here as they are written; until then
-    // these records stay plain records and are written back unchanged:
-    // 0x0085 BOUNDSHEET (workbook globals); 0x001A/0x001B page breaks,
-    // 0x007D COLINFO, 0x01B8 HLINK, 0x0800 HLINKTOOLTIP (sheet lists);
-    // 0x001C NOTE, 0x00EB/0x00EC drawing records (drawing layer).
+    // The drawing layer's records (NOTE 0x001C, MSODRAWINGGROUP 0x00EB,
+    // MSODRAWING 0x00EC) stay plain records here until its classes plug in;
+    // they are written back unchanged.
     return Make<TBaseRecord>(aId, aData);
 }
 

@@ -22,15 +22,14 @@ bool TColInfoList::Find(std::int32_t aItem, std::size_t& Index) {
     return it != FList.end() && it->Column == aItem;
 }
 
-void TColInfoList::AddRecord(const TBaseRecord& aRecord) {
+void TColInfoList::AddRecord(const TColInfoRecord& aRecord) {
     if (aRecord.DataSize() < ColInfoRecordSize)
         throw EExcelException(ErrExcelInvalid);
-    const std::uint8_t* d = aRecord.Data();
-    const std::int32_t first = GetWord(d, 0), last = GetWord(d, 2);
-    if (first > last || last > MaxColInfoColumn)
+    const TColInfoDat d = aRecord.D();
+    if (d.FirstColumn > d.LastColumn || d.LastColumn > MaxColInfoColumn)
         throw EExcelException(ErrExcelInvalid);
-    for (std::int32_t c = first; c <= last; ++c)
-        Add(TColInfo{static_cast<std::uint16_t>(c), GetWord(d, 4), GetWord(d, 6), GetWord(d, 8)});
+    for (std::int32_t c = d.FirstColumn; c <= d.LastColumn; ++c)
+        Add(TColInfo{static_cast<std::uint16_t>(c), d.Width, d.XF, d.Options});
 }
 
 void TColInfoList::CopyFrom(const TColInfoList& aColInfoList) {

@@ -34,6 +34,28 @@ struct TColInfo {
     }
 };
 
+// The 12 data bytes of a COLINFO record.
+struct TColInfoDat {
+    std::uint16_t FirstColumn = 0;
+    std::uint16_t LastColumn = 0;
+    std::uint16_t Width = 0;
+    std::uint16_t XF = 0;
+    std::uint16_t Options = 0;
+    std::uint16_t Reserved = 0;
+};
+
+// A loaded COLINFO record; the list checks its size and bounds when it takes
+// it.
+class TColInfoRecord : public TBaseRecord {
+public:
+    using TBaseRecord::TBaseRecord;
+    QOR_XLS_RECORD_CLASS(TColInfoRecord)
+    TColInfoDat D() const {
+        const std::uint8_t* d = Data();
+        return TColInfoDat{GetWord(d, 0), GetWord(d, 2), GetWord(d, 4), GetWord(d, 6), GetWord(d, 8), GetWord(d, 10)};
+    }
+};
+
 class TColInfoList {
 public:
     std::size_t Count() const { return FList.size(); }
@@ -53,7 +75,7 @@ public:
     // One entry per column of a loaded COLINFO record (appended unsorted).
     // A record shorter than 12 bytes, or whose run is reversed or passes the
     // sheet, raises "Error reading Excel records. File invalid".
-    void AddRecord(const TBaseRecord& aRecord);
+    void AddRecord(const TColInfoRecord& aRecord);
     void CopyFrom(const TColInfoList& aColInfoList);
 
     void SaveToStream(TXlsStream& DataStream) { SaveRangeToStream(DataStream, FullCellRange); }

@@ -329,7 +329,12 @@ bool THLinkRecord::Meets(const TXlsCellRange& r) const {
 void THLinkRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
     if (!aFollower || aFollower->DataSize() < 10)
         throw EExcelException(ErrExcelInvalid);
-    FHint = std::make_unique<TScreenTipRecord>(aFollower->Id(), aFollower->DataBytes());
+    if (auto* tip = dynamic_cast<TScreenTipRecord*>(aFollower.get())) {
+        aFollower.release();
+        FHint.reset(tip);
+    } else {
+        FHint = std::make_unique<TScreenTipRecord>(aFollower->Id(), aFollower->DataBytes());
+    }
 }
 
 std::unique_ptr<TBaseRecord> THLinkRecord::DoCopyTo() const {

@@ -19,15 +19,14 @@ bool TPageBreakList<H>::Find(std::int32_t aItem, std::size_t& Index) const {
 }
 
 template <bool H>
-void TPageBreakList<H>::AddRecord(const TBaseRecord& aRecord) {
+void TPageBreakList<H>::AddRecord(const TPageBreakRecord<H>& aRecord) {
     if (aRecord.DataSize() < 2)
         throw EExcelException(ErrExcelInvalid);
-    const std::size_t n = GetWord(aRecord.Data(), 0);
+    const std::size_t n = aRecord.Count();
     if (2 + 6 * n > aRecord.DataSize())
         throw EExcelException(ErrExcelInvalid);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = aRecord.Data() + 2 + 6 * i;
-        TBreakData b{GetWord(p, 0), GetWord(p, 2), GetWord(p, 4)};
+        const TBreakData b = aRecord.BreakData(i);
         std::size_t index = 0;
         if (!Find(b.Line, index))
             FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), b);

@@ -21,6 +21,24 @@ struct TBreakData {
     std::uint16_t Last = 0;
 };
 
+// A loaded HORIZONTALPAGEBREAKS or VERTICALPAGEBREAKS record: a count and
+// that many breaks of 6 bytes. The list checks the count against the data
+// when it takes the record.
+template <bool Horizontal>
+class TPageBreakRecord : public TBaseRecord {
+public:
+    using TBaseRecord::TBaseRecord;
+    QOR_XLS_RECORD_CLASS(TPageBreakRecord)
+    std::size_t Count() const { return DataSize() < 2 ? 0 : GetWord(Data(), 0); }
+    TBreakData BreakData(std::size_t index) const {
+        const std::uint8_t* p = Data() + 2 + 6 * index;
+        return TBreakData{GetWord(p, 0), GetWord(p, 2), GetWord(p, 4)};
+    }
+};
+
+using THPageBreakRecord = TPageBreakRecord<true>;
+using TVPageBreakRecord = TPageBreakRecord<false>;
+
 template <bool Horizontal>
 class TPageBreakList {
 public:
@@ -37,7 +55,7 @@ public:
     // Takes the breaks of a loaded record, keeping one per line. A record
     // shorter than its count says raises "Error reading Excel records. File
     // invalid".
-    void AddRecord(const TBaseRecord& aRecord);
+    void AddRecord(const TPageBreakRecord<Horizontal>& aRecord);
     // "Too many manual Page breaks for this sheet" with 1,026 or more.
     void AddBreak(std::int32_t aLine);
     void DeleteBreak(std::int32_t aLine);

@@ -391,7 +391,7 @@ void TCondFmt::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeade
     for (std::size_t i = 0; i < count; ++i) {
         if (RecordHeader.Id != xlr_CF)
             throw EExcelException(ErrInvalidCondFmt);
-        FCFs.Add(LoadSectionRecord(DataStream, RecordHeader));
+        FCFs.Add(LoadRecord(DataStream, RecordHeader));
     }
 }
 

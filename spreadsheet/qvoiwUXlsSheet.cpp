@@ -102,7 +102,7 @@ void TWorkSheet::ClearValues() {
     for (bool globalsDone = false;;) {
         if (s.NextEof(3) && h.Id == 0)
             throw EExcelException(ErrExcelInvalid);
-        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(s, h);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(s, h);
         if (!globalsDone) {
             globalsDone = r->Id() == xlr_EOF;
             continue;
@@ -141,7 +141,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
     std::int32_t lastDefColWidth = 8;
     bool afterDrawing = false;
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
         // Cells make up nearly every record of a sheet: they go first, by id.
         switch (id) {
@@ -207,7 +207,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                 throw EExcelException(ErrExcelInvalid);
             FDrawingRecords.Add(std::move(r));
             for (int depth = 1; depth > 0;) {
-                std::unique_ptr<TBaseRecord> c = LoadSectionRecord(DataStream, RecordHeader);
+                std::unique_ptr<TBaseRecord> c = LoadRecord(DataStream, RecordHeader);
                 if (dynamic_cast<TBOFRecord*>(c.get()))
                     ++depth;
                 else if (c->Id() == xlr_EOF)
@@ -225,8 +225,8 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         } else if (dynamic_cast<TIgnoreRecord*>(r.get())) {
         } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
             OriginalDimensions = dim->Dim();
-        } else if (id == xlr_COLINFO) {
-            FColumns.AddRecord(*r);
+        } else if (auto* ci = dynamic_cast<TColInfoRecord*>(r.get())) {
+            FColumns.AddRecord(*ci);
         } else if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
             FCells->AddMultipleCells(*m);
         } else if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
@@ -253,10 +253,10 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             shr->Key = static_cast<std::uint32_t>(lastFormula->Column()) * 65536u + lastFormula->Row();
             r.release();
             shared.emplace_back(shr);
-        } else if (id == xlr_HPAGEBREAKS) {
-            FHPageBreaks.AddRecord(*r);
-        } else if (id == xlr_VPAGEBREAKS) {
-            FVPageBreaks.AddRecord(*r);
+        } else if (auto* hb = dynamic_cast<THPageBreakRecord*>(r.get())) {
+            FHPageBreaks.AddRecord(*hb);
+        } else if (auto* vb = dynamic_cast<TVPageBreakRecord*>(r.get())) {
+            FVPageBreaks.AddRecord(*vb);
         } else if (auto* str = dynamic_cast<TStringRecord*>(r.get())) {
             if (!lastFormula)
                 throw EExcelException(ErrExcelInvalid);
@@ -574,7 +574,7 @@ void TBrvUnsupportedSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader&
                                           std::unique_ptr<TBOFRecord> First, TSST* SST) {
     Clear();
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         RegisterRecord(r.get());
         if (dynamic_cast<TBOFRecord*>(r.get()))
             throw EExcelException(ErrExcelInvalid);

@@ -1,7 +1,5 @@
 #include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 
-#include <typeinfo>
-
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
@@ -9,42 +7,6 @@
 namespace qor {
 
 // ---- Records of this layer ----
-
-namespace {
-
-// The record object for the ids whose classes live above the record
-// factory; nullptr for any other id.
-std::unique_ptr<TBaseRecord> CreateUpperRecord(std::uint16_t aId, TRecordData& aData) {
-    if (auto r = CreateFormulaRecordOfId(aId, aData))
-        return r;
-    switch (aId) {
-        case xlr_BOUNDSHEET: return std::make_unique<TBoundSheetRecord>(aId, std::move(aData));
-        case xlr_HLINK: return std::make_unique<THLinkRecord>(aId, std::move(aData));
-        default: return nullptr;
-    }
-}
-
-}  // namespace
-
-std::unique_ptr<TBaseRecord> LoadSectionRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
-    if (RecordHeader.Id == xlr_FILEPASS)
-        throw EExcelException(ErrFileIsPasswordProtected);
-    std::unique_ptr<TBaseRecord> rec = LoadRecord(DataStream, RecordHeader);
-    if (typeid(*rec) == typeid(TBaseRecord)) {
-        TRecordData data = rec->DataBytes();
-        if (auto typed = CreateUpperRecord(rec->Id(), data)) {
-            if (auto chain = rec->ReleaseContinue())
-                typed->AddContinue(std::move(chain));
-            rec = std::move(typed);
-        }
-    }
-    const bool follower = (RecordHeader.Id == xlr_ARRAY || RecordHeader.Id == xlr_TABLE) ? rec->Id() == xlr_FORMULA
-                          : RecordHeader.Id == xlr_HLINKTOOLTIP                             ? rec->Id() == xlr_HLINK
-                                                                                            : false;
-    if (follower && rec->AdoptsFollower(RecordHeader.Id))
-        rec->AdoptFollower(LoadSectionRecord(DataStream, RecordHeader));
-    return rec;
-}
 
 TBoundSheetRecord::TBoundSheetRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
     if (DataSize() < 8)
@@ -180,7 +142,7 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
     Clear();
     bool xfSeen = false, fontSeen = false, formatSeen = false;
     for (;;) {
-        std::unique_ptr<TBaseRecord> r = LoadSectionRecord(DataStream, RecordHeader);
+        std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
         if (id == xlr_XF && !xfSeen) {
             FMiscRecords->Add(TSubListRecord::CreateAndAssign(FXF.get()));

@@ -42,11 +42,6 @@ struct TXlsNamedRange {
     std::int32_t NameSheetIndex = 0;
 };
 
-// Reads the next record through the record factory and gives the records of
-// the sheet and formula layers their classes; a TABLE, ARRAY or screen-tip
-// record that directly follows its owner is handed to it.
-std::unique_ptr<TBaseRecord> LoadSectionRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader);
-
 // BOUNDSHEET: BOF position, option flags, the sheet name (1-byte count).
 class TBoundSheetRecord : public TBaseRecord {
 public:

@@ -6,10 +6,16 @@
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
+#include "spreadsheet/qvoiwUXlsColInfo.h"
+#include "spreadsheet/qvoiwUXlsCondFmt.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
+#include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
+#include "spreadsheet/qvoiwUXlsPageBreaks.h"
+#include "spreadsheet/qvoiwUXlsReferences.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
 namespace qor {
@@ -83,8 +89,9 @@ TEST(XlsRecordLoader, FollowerRules) {
         // The formula keeps the TABLE or ARRAY record that follows it.
         {"TABLE after FORMULA", Cat({formula, Rec(0x0236, Bytes(16, 0)), kEOF}), {0x0006, 0x000A}},
         {"ARRAY after FORMULA", Cat({formula, Rec(0x0221, Bytes(14, 0)), kEOF}), {0x0006, 0x000A}},
+        // ...and the link its screen tip.
         {"HLINKTOOLTIP after HLINK", Cat({Rec(0x01B8, Bytes(32, 0)), Rec(0x0800, Bytes(10, 0)), kEOF}),
-         {0x01B8, 0x0800, 0x000A}},
+         {0x01B8, 0x000A}},
         {"STRING after NUMBER", Cat({number, str, kEOF}), {}},
         {"TABLE after NUMBER", Cat({number, Rec(0x0236, Bytes(16, 0)), kEOF}), {}},
         {"ARRAY after NUMBER", Cat({number, Rec(0x0221, Bytes(14, 0)), kEOF}), {}},
@@ -140,7 +147,23 @@ TEST(XlsRecordLoader, IdTableMakesTheRecordClasses) {
         {0x020B, Bytes(16, 0), typeid(TIgnoreRecord)},
         {0x1060, Bytes(10, 0), typeid(TIgnoreRecord)},
         {0x00C1, Bytes(2, 0), typeid(TBaseRecord)},
-        {0x0006, Bytes(22, 0), typeid(TFormulaRecord)},  // the formula layer's classes
+        // The formula layer's classes.
+        {0x0006, Bytes(22, 0), typeid(TFormulaRecord)},
+        {0x0018, Bytes(15, 0), typeid(TNameRecord)},
+        {0x04BC, Bytes(10, 0), typeid(TShrFmlaRecord)},
+        {0x0221, Bytes(14, 0), typeid(TArrayRecord)},
+        {0x0236, Bytes(16, 0), typeid(TTableRecord)},
+        {0x0207, Cat({Le16(1), {0, 'x'}}), typeid(TStringRecord)},
+        {0x0017, Le16(0), typeid(TExternSheetRecord)},
+        {0x01B0, Bytes(12, 0), typeid(TCondFmtRecord)},
+        {0x01B1, Bytes(6, 0), typeid(TCFRecord)},
+        // The sheet lists' and the globals' classes.
+        {0x0085, Cat({Le32(0), Le16(0), {1, 0, 'S'}}), typeid(TBoundSheetRecord)},
+        {0x001A, Le16(0), typeid(TVPageBreakRecord)},
+        {0x001B, Le16(0), typeid(THPageBreakRecord)},
+        {0x007D, Bytes(12, 0), typeid(TColInfoRecord)},
+        {0x01B8, Bytes(32, 0), typeid(THLinkRecord)},
+        {0x0800, Bytes(10, 0), typeid(TScreenTipRecord)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

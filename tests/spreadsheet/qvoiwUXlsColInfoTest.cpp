@@ -31,7 +31,7 @@ std::vector<std::array<int, 3>> Runs(TColInfoList& l) {
 
 TEST(ColInfo, RecordsBecomeEntriesAndRunsAgain) {
     TColInfoList l;
-    l.AddRecord(TBaseRecord(xlr_COLINFO, ColInfo(2, 5, 3000, 15, 0)));
+    l.AddRecord(TColInfoRecord(xlr_COLINFO, ColInfo(2, 5, 3000, 15, 0)));
     EXPECT_EQ(l.Count(), 4u);
     EXPECT_EQ(Runs(l), (std::vector<std::array<int, 3>>{{2, 5, 3000}}));
     std::size_t i = 0;
@@ -46,9 +46,9 @@ TEST(ColInfo, RecordsBecomeEntriesAndRunsAgain) {
 
 TEST(ColInfo, BadRecordsAreRefused) {
     TColInfoList l;
-    EXPECT_THROW(l.AddRecord(TBaseRecord(xlr_COLINFO, TRecordData(8, 0))), Exception);
-    EXPECT_THROW(l.AddRecord(TBaseRecord(xlr_COLINFO, ColInfo(5, 2, 1, 1, 0))), Exception);
-    EXPECT_THROW(l.AddRecord(TBaseRecord(xlr_COLINFO, ColInfo(0, 9000, 1, 1, 0))), Exception);
+    EXPECT_THROW(l.AddRecord(TColInfoRecord(xlr_COLINFO, TRecordData(8, 0))), Exception);
+    EXPECT_THROW(l.AddRecord(TColInfoRecord(xlr_COLINFO, ColInfo(5, 2, 1, 1, 0))), Exception);
+    EXPECT_THROW(l.AddRecord(TColInfoRecord(xlr_COLINFO, ColInfo(0, 9000, 1, 1, 0))), Exception);
     EXPECT_EQ(l.Count(), 0u);
 }
 

@@ -59,7 +59,7 @@ TEST(PageBreaks, RecordsOnLoadAndSave) {
     THPageBreakList l;
     // Two breaks at the same row in one record: one is kept.
     TRecordData d = {2, 0, 5, 0, 0, 0, 255, 0, 5, 0, 0, 0, 255, 0};
-    l.AddRecord(TBaseRecord(xlr_HPAGEBREAKS, d));
+    l.AddRecord(THPageBreakRecord(xlr_HPAGEBREAKS, d));
     EXPECT_EQ(Lines(l), (std::vector<int>{5}));
     l.AddBreak(50);
     l.AddBreak(500);
@@ -73,7 +73,7 @@ TEST(PageBreaks, RecordsOnLoadAndSave) {
     EXPECT_EQ(l.TotalSize(), 6 + 6 * 3);
     EXPECT_EQ(THPageBreakList().TotalSize(), 0);
     // A record shorter than its count is refused.
-    EXPECT_THROW(l.AddRecord(TBaseRecord(xlr_HPAGEBREAKS, TRecordData{3, 0, 1, 0})), Exception);
+    EXPECT_THROW(l.AddRecord(THPageBreakRecord(xlr_HPAGEBREAKS, TRecordData{3, 0, 1, 0})), Exception);
 }
 
 }  // namespace
