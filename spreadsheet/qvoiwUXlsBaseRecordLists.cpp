@@ -20,6 +20,8 @@ void TSubListRecord::SaveToStream(TXlsStream& Workbook) const {
         FSubList->SaveToStream(Workbook);
 }
 
+std::int64_t TSubListRecord::SubListSize() const { return FSubList ? FSubList->TotalSize() : 0; }
+
 // ---- TBaseRecordList ----
 
 TBaseRecordList::~TBaseRecordList() = default;
@@ -89,10 +91,14 @@ void TBaseRecordList::CopyFrom(const TBaseRecordList* aBaseRecordList) {
 
 void TBaseRecordList::SaveToStream(TXlsStream& DataStream) const {
     const std::int64_t start = DataStream.Position();
+    // The list's size leaves out the lists its placeholders write.
+    std::int64_t subLists = 0;
     for (const auto& r : FList)
-        if (r)
+        if (r) {
             r->SaveToStream(DataStream);
-    CheckWrittenSize(DataStream, start, GetTotalSize());
+            subLists += r->SubListSize();
+        }
+    CheckWrittenSize(DataStream, start, GetTotalSize() + subLists);
 }
 
 // ---- TBaseRowColRecordList ----

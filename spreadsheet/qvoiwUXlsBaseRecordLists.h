@@ -43,8 +43,9 @@ public:
     void AdaptSize(std::int64_t Delta) { FTotalSize += Delta; }
     virtual std::int64_t GetTotalSize() const { return FTotalSize; }
     std::int64_t TotalSize() const { return GetTotalSize(); }
-    // Writes every record in order; the bytes written must equal TotalSize,
-    // otherwise "Brivant: Logical Error" is raised.
+    // Writes every record in order; the bytes written must equal TotalSize
+    // plus the sizes of the lists its placeholders write, otherwise
+    // "Brivant: Logical Error" is raised.
     virtual void SaveToStream(TXlsStream& DataStream) const;
 
 protected:

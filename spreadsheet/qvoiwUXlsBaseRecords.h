@@ -155,6 +155,9 @@ public:
     // Bytes SaveToStream writes: 4 + DataSize plus the chain's sizes.
     virtual std::int64_t TotalSize() const;
     virtual std::int64_t TotalSizeNoHeaders() const;
+    // Bytes SaveToStream writes beyond TotalSize: those of a list the record
+    // stands for, which its owner counts on its own.
+    virtual std::int64_t SubListSize() const { return 0; }
 
     // The loader hands a TABLE, ARRAY or HLINKTOOLTIP record that directly
     // follows this one to the record. Classes that keep such a record (the
@@ -214,6 +217,7 @@ public:
     QOR_XLS_RECORD_CLASS(TSubListRecord)
     void SaveToStream(TXlsStream& Workbook) const override;
     std::int64_t TotalSize() const override;
+    std::int64_t SubListSize() const override;
     TBaseRecordList* SubList() const { return FSubList; }
 
 private:

@@ -218,11 +218,7 @@ void TWorkbookGlobals::Write(TXlsStream& DataStream, std::int32_t OnlySheet) con
     FBOF->SaveToStream(DataStream);
     if (FIsXltTemplate)
         TTemplateRecord::SaveNewRecord(DataStream);
-    // Record by record: the placeholders write the XF, font and format lists,
-    // which the list's own size does not count.
-    for (std::size_t i = 0; i < FMiscRecords->Count(); ++i)
-        if (const TBaseRecord* r = (*FMiscRecords)[i])
-            r->SaveToStream(DataStream);
+    FMiscRecords->SaveToStream(DataStream);
     if (OnlySheet < 0)
         FBoundSheets.SaveToStream(DataStream);
     else

@@ -62,6 +62,30 @@ TEST(XlsRecordList, SavingChecksTheReportedSize) {
     EXPECT_EQ(Written([&](TXlsStream& s) { l.SaveToStream(s); }).size(), 9u);
 }
 
+// A placeholder writes its list where it stands; the list that holds it counts
+// it as 0 bytes and still saves in one call, and a stale size inside the
+// placeholder's list is caught as well.
+TEST(XlsRecordList, PlaceholdersWriteTheirListInPlace) {
+    TBaseRecordList inner;
+    inner.Add(std::make_unique<TBaseRecord>(0x00E0, Bytes(2, 1)));
+    auto grow = std::make_unique<TGrowingRecord>(0x00E0, Bytes(2, 2));
+    TGrowingRecord* raw = grow.get();
+    inner.Add(std::move(grow));
+    TBaseRecordList outer;
+    outer.Add(std::make_unique<TBaseRecord>(0x00C1, Bytes(1, 3)));
+    outer.Add(TSubListRecord::CreateAndAssign(&inner));
+    outer.Add(std::make_unique<TBaseRecord>(0x00C2, Bytes(1, 4)));
+    EXPECT_EQ(outer.TotalSize(), 10);
+    EXPECT_EQ(Written([&](TXlsStream& s) { outer.SaveToStream(s); }),
+              Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00E0, Bytes(2, 1)), Rec(0x00E0, Bytes(2, 2)), Rec(0x00C2, Bytes(1, 4))}));
+    raw->Grow();
+    ExpectExcelError([&] { Written([&](TXlsStream& s) { outer.SaveToStream(s); }); }, "Brivant: Logical Error");
+    // A placeholder copied without its list writes nothing.
+    TBaseRecordList copy;
+    copy.CopyFrom(&outer);
+    EXPECT_EQ(Written([&](TXlsStream& s) { copy.SaveToStream(s); }), Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00C2, Bytes(1, 4))}));
+}
+
 TEST(XlsRowColList, FindSortsFirst) {
     TBaseRowColRecordList l;
     for (std::uint16_t c : {7, 2, 9, 4})
