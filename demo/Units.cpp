@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
@@ -27,6 +28,11 @@ const TDemoUnit kUnits[] = {
     {"GridDirectEdit", GridDirectEditInitialization, nullptr},
     {"GridAsync", GridAsyncInitialization, nullptr},
     {"GridExport", GridExportInitialization, nullptr},
+    {"DBGrid", DBGridInitialization, nullptr},
+    {"DynGrid", DynGridInitialization, nullptr},
+    {"GridRowSelection", GridRowSelectionInitialization, nullptr},
+    {"MasterDetail", MasterDetailInitialization, nullptr},
+    {"MDGrid", MDGridInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

@@ -1,10 +1,23 @@
-// The demonstration program: unit start-up, then the server with the
+// The demonstration program: unit start-up, the demonstration databases
+// beside the program (built on first start), then the server with the
 // controller's settings until SIGINT or SIGTERM, then the finalizations.
+#include <cstdio>
+
+#include "demo/GridDemo.h"
 #include "demo/Units.h"
+#include "platform/data/DemoDatabases.h"
+#include "platform/rtl/Exception.h"
 #include "platform/web/IWServer.h"
 
 int main(int argc, char** argv) {
     qor::InitializeDemoUnits();
+    try {
+        qor::EnsureDemoDatabases(qor::DemoAppPath());
+    } catch (const qor::Exception& e) {
+        // The server still runs; the database pages report the error when
+        // they open.
+        std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
+    }
     const int rc = qor::RunStandalone(argc, argv);
     qor::FinalizeDemoUnits();
     return rc;

@@ -1,0 +1,44 @@
+#pragma once
+// What the database pages share: where the demonstration databases lie, the
+// connection string every data page sets, and the navigator's settings.
+#include <string>
+#include <string_view>
+
+#include "grid/IWDBAdvWebGrid.h"
+#include "platform/data/ADODB.h"
+#include "platform/web/IWDBNavigator.h"
+
+namespace qor {
+
+// The folder the pages' connections name, ending in "/": the program's
+// folder unless a test points the pages elsewhere (before any page opens).
+std::string DemoDataFolder();
+void SetDemoDataFolder(std::string folder);
+
+// "Provider=...;Data Source= " + the data folder + file name.
+std::string DemoConnectionString(std::string_view fileName);
+// Sets the connection string for the file (nothing else of the
+// connection changes).
+void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName);
+
+inline constexpr const char* kConfirmDelete = "Are you sure you want to delete this record?";
+inline constexpr const char* kConfirmPost = "Are you sure you want to update this record?";
+inline constexpr const char* kConfirmCancel = "Are you sure you want to cancel your changes to this record?";
+
+// The plain text of a grid cell's HTML text: character references decoded,
+// line breaks as blanks, an empty cell ("&nbsp;") empty.
+std::string CellTextToPlain(std::string_view cellHTML);
+
+// A grid walks its data set's records when it renders, and the move posts a
+// modified record first. When the storage refuses that record (its refusal
+// already reached the user as the alert of the request that posted it),
+// the page could never render again. So before the grid renders, a refused
+// record of its data set or its detail source goes back to its stored
+// values and stays in edit (or insert) state; an accepted one is posted and
+// edited again, as the render would have done.
+void GuardRefusedEdits(TQorCustomDBAdvWebGrid& Grid);
+
+// All ten buttons, horizontal, 21 x 21 images, the three confirmations.
+void ApplyDemoNavigatorSettings(TIWDBNavigator& Navigator);
+
+}  // namespace qor

@@ -1,0 +1,336 @@
+// The database pages over fresh copies of the demonstration databases: what
+// they show, their buttons, the session-only number settings, the detail
+// query, refused posts and a database that is not there. The sqlite3 shell
+// reads back what the pages wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demo/DBDemo.h"
+#include "demo/DBGrid.h"
+#include "demo/DynGrid.h"
+#include "demo/GridRowSelection.h"
+#include "demo/LeftFrame.h"
+#include "demo/MDGrid.h"
+#include "demo/Main.h"
+#include "demo/MasterDetail.h"
+#include "platform/data/DataTestUtil.h"
+#include "platform/rtl/SysUtils.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+constexpr const char* kNavigator = "IWDBNAVIGATOR1";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> Items(const TIWListbox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Items().Count(); ++i) out.push_back(list.Items()[i]);
+    return out;
+}
+
+class DBPagesTest : public test::DemoDataTest {
+protected:
+    void SetUp() override {
+        DemoDataTest::SetUp();
+        SetDemoDataFolder(dir.Path());
+        SetGServerController(&app.Controller());
+        DBGridInitialization();
+        DynGridInitialization();
+        GridRowSelectionInitialization();
+        MasterDetailInitialization();
+        MDGridInitialization();
+    }
+    void TearDown() override {
+        SetGServerController(nullptr);
+        SetDemoDataFolder({});
+    }
+    // Opens a page from the menu of the main page, as a click does.
+    template <class T>
+    T* Open(int menuItem, std::string* page = nullptr) {
+        if (!app.Session().ActiveForm()) {
+            app.CreateForm<TformMain>();
+            app.RenderPage();
+        }
+        const std::string html = app.Submit(kMenu, std::to_string(menuItem));
+        EXPECT_EQ(test::TestApp::AlertOf(html), "");
+        if (page) *page = html;
+        return dynamic_cast<T*>(app.Session().ActiveForm());
+    }
+    std::string Db(const std::string& sql) { return test::Sqlite3(DemosFile(), sql); }
+    test::TestApp app;
+};
+
+TEST_F(DBPagesTest, DBGridShowsTheFishesWithTheirPicturesAndTheCurrentRecordsFields) {
+    std::string html;
+    auto* f = Open<TformDBGrid>(28, &html);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(html.find("QVO Web data-aware grid"), std::string::npos);
+    // The first page: 15 of the table's rows, names in the combined column,
+    // one cache picture per row.
+    const std::vector<std::string> names = Lines(Db("select [Species Name] from biolife order by rowid limit 15"));
+    ASSERT_EQ(names.size(), 15u);
+    for (const std::string& n : names) EXPECT_NE(html.find(n), std::string::npos) << n;
+    const std::string sixteenth = Db("select [Species Name] from biolife order by rowid limit 1 offset 15");
+    EXPECT_EQ(html.find(sixteenth), std::string::npos);
+    // (The banner of the top frame is a cache picture too.)
+    const std::string src = "src=\"" + app.Session().GetUserCacheURL() + "DBG";
+    std::size_t pictures = 0;
+    for (std::size_t at = html.find(src); at != std::string::npos; at = html.find(src, at + 1)) ++pictures;
+    EXPECT_EQ(pictures, 15u);
+    // The edits show the current record.
+    EXPECT_EQ(f->QorDBAdvEdit1->Text(), Db("select [Species No] from biolife order by rowid limit 1"));
+    EXPECT_EQ(f->QorDBAdvEdit2->Text(), names[0]);
+    app.Submit(kNavigator, "Next");
+    EXPECT_EQ(f->QorDBAdvEdit2->Text(), names[1]);
+    // The page's detail template and footers are set.
+    EXPECT_EQ(f->QorDBAdvWebGrid1->Columns()[1].DetailTemplate(),
+              "<FONT  size=\"2\"  face=\"Verdana\">(#Common_Name): (#Notes)</FONT>");
+    EXPECT_EQ(f->QorDBAdvWebGrid1->Columns()[3].FooterType(), ftPageSum);
+}
+
+TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    const std::string no = f->QorDBAdvEdit1->Text();
+    const std::string before = Db("select [Length (cm)] from biolife where [Species No] = " + no);
+    app.Submit(kNavigator, "Edit");
+    ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
+
+    // A negative length breaks the table's check: the alert comes with the
+    // page, the record stays in edit (back at its stored values, as the
+    // grid cannot show an unsaved record), the file is unchanged.
+    app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(-5); });
+    std::string page = app.Submit(kNavigator, "Post");
+    EXPECT_NE(test::TestApp::AlertOf(page).find("CHECK constraint"), std::string::npos) << test::TestApp::AlertOf(page);
+    EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
+    EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), std::stod(before));
+    EXPECT_NE(page.find("QVO Web data-aware grid"), std::string::npos);
+    EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), before);
+    EXPECT_EQ(app.Session().ActiveForm(), f);
+
+    app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(77.5); });
+    page = app.Submit(kNavigator, "Post");
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "77.5");
+}
+
+TEST_F(DBPagesTest, TwoSessionsPostDifferentRowsWhileBothEdit) {
+    test::TestApp other;
+    auto* a = Open<TformDBGrid>(28);
+    ASSERT_NE(a, nullptr);
+    other.CreateForm<TformMain>();
+    other.RenderPage();
+    other.Submit(kMenu, "28");
+    auto* b = dynamic_cast<TformDBGrid*>(other.Session().ActiveForm());
+    ASSERT_NE(b, nullptr);
+    other.Submit(kNavigator, "Next");
+    // Both are in edit state before either posts.
+    app.Submit(kNavigator, "Edit");
+    other.Submit(kNavigator, "Edit");
+    app.InSession([&] { a->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(11); });
+    other.InSession([&] { b->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(22); });
+    EXPECT_EQ(test::TestApp::AlertOf(other.Submit(kNavigator, "Post")), "");
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Post")), "");
+    EXPECT_EQ(Db("select [Length (cm)] from biolife order by rowid limit 2"), "11.0\n22.0");
+}
+
+TEST_F(DBPagesTest, AMissingDatabaseAlertsAndTheSessionKeepsItsPage) {
+    std::filesystem::remove(DemosFile());
+    app.CreateForm<TformMain>();
+    app.RenderPage();
+    TIWAppForm* main = app.Session().ActiveForm();
+    for (int item : {28, 30, 32, 34, 36}) {
+        const std::string page = app.Submit(kMenu, std::to_string(item));
+        EXPECT_NE(test::TestApp::AlertOf(page), "") << item;
+        EXPECT_EQ(app.Session().ActiveForm(), main) << item;
+        EXPECT_EQ(app.Session().Forms().size(), 1u) << item;
+    }
+    // Not a database at all.
+    { std::ofstream(DemosFile()) << "not a database"; }
+    EXPECT_NE(test::TestApp::AlertOf(app.Submit(kMenu, "28")), "");
+    EXPECT_EQ(app.Session().ActiveForm(), main);
+}
+
+TEST_F(DBPagesTest, DynamicGridSeparatorsChangeForItsSessionOnly) {
+    test::TestApp other;
+    app.Session().FormatSettings().DecimalSeparator = ',';
+    app.Session().FormatSettings().ThousandSeparator = '.';
+    other.Session().FormatSettings().DecimalSeparator = ',';
+    auto* f = Open<TformDynGrid>(30);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(app.Session().FormatSettings().DecimalSeparator, '.');
+    EXPECT_EQ(app.Session().FormatSettings().ThousandSeparator, ',');
+    EXPECT_EQ(other.Session().FormatSettings().DecimalSeparator, ',');
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');
+    EXPECT_EQ(&CurrentFormatSettings(), &DefaultFormatSettings());
+}
+
+TEST_F(DBPagesTest, DynamicGridOrdersAreListedByDataRowAndPresetAndCleared) {
+    auto* f = Open<TformDynGrid>(30);
+    ASSERT_NE(f, nullptr);
+    TQorDBAdvWebGrid& g = *f->QorDBAdvWebGrid1;
+    app.InSession([&] {
+        f->IWButton1Click(*f->IWButton1);
+        EXPECT_TRUE(Items(*f->IWListbox1).empty());
+        f->IWButton3Click(*f->IWButton3);
+        f->IWButton1Click(*f->IWButton1);
+        EXPECT_EQ(Items(*f->IWListbox1),
+                  (std::vector<std::string>{"Article 3 : 2", "Article 5 : 4", "Article 7 : 6"}));
+        // A quantity on a later page counts with its absolute row.
+        g.SetDynEditText(3, 24, "9");
+        g.SetDynEditText(3, 4, "0");
+        f->IWButton1Click(*f->IWButton1);
+        EXPECT_EQ(Items(*f->IWListbox1),
+                  (std::vector<std::string>{"Article 3 : 2", "Article 7 : 6", "Article 25 : 9"}));
+        f->IWButton2Click(*f->IWButton2);
+        EXPECT_TRUE(Items(*f->IWListbox1).empty());
+        f->IWButton1Click(*f->IWButton1);
+        EXPECT_TRUE(Items(*f->IWListbox1).empty());
+        std::string hint = "own";
+        f->QorDBAdvWebGrid1GetCellHint(g, 0, 4, hint);
+        EXPECT_EQ(hint, "Hint for column 4 specified here");
+        hint = "own";
+        f->QorDBAdvWebGrid1GetCellHint(g, 0, 3, hint);
+        EXPECT_EQ(hint, "own");
+    });
+    // A row beyond the data is refused, not stored.
+    EXPECT_THROW(app.InSession([&] { g.SetDynEditText(3, 30, "1"); }), Exception);
+}
+
+TEST_F(DBPagesTest, SelectedRowsAreListedByPageRowWithPlainNames) {
+    auto* f = Open<TformGridRowSelection>(32);
+    ASSERT_NE(f, nullptr);
+    TQorDBAdvWebGrid& g = *f->QorDBAdvWebGrid1;
+    const std::vector<std::string> second = Lines(Db("select FirstName || ' : ' || LastName from employee order by rowid limit 10 offset 10"));
+    ASSERT_EQ(second.size(), 10u);
+    app.InSession([&] {
+        g.SetRowSelect(0, true);  // on the first page, not listed from the second
+        g.SetRowSelect(11, true);
+        g.SetRowSelect(13, true);
+        g.SetPage(1);
+        f->IWButton1Click(*f->IWButton1);
+    });
+    EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"2 : " + second[1], "4 : " + second[3]}));
+    // Names keep their apostrophes as the file holds them.
+    const std::string oneill = Db("select rowid - 1 from employee where LastName = 'O''Neill'");
+    ASSERT_FALSE(oneill.empty());
+    const int row = std::stoi(oneill);
+    app.InSession([&] {
+        g.ClearRowSelect();
+        g.SetPage(row / 10);
+        g.SetRowSelect(row, true);
+        f->IWButton1Click(*f->IWButton1);
+    });
+    EXPECT_EQ(Items(*f->IWListbox1),
+              (std::vector<std::string>{std::to_string(row % 10 + 1) + " : Ciaran : O'Neill"}));
+}
+
+TEST_F(DBPagesTest, MasterDetailShowsTheSameOrdersAfterNextAndAfterARowMove) {
+    auto* f = Open<TformMasterDetail>(34);
+    ASSERT_NE(f, nullptr);
+    // At first the detail lists every order.
+    EXPECT_EQ(f->ADOQuery2.RecordCount(), std::stoi(Db("select count(*) from orders")));
+    const std::string detailSQL = f->ADOQuery2.SQL().Text();
+    // The navigator's other buttons leave the detail query alone.
+    app.Submit(kNavigator, "Last");
+    app.Submit(kNavigator, "First");
+    EXPECT_EQ(f->ADOQuery2.SQL().Text(), detailSQL);
+
+    auto detail = [&] {
+        std::vector<std::string> rows;
+        for (f->ADOQuery2.First(); !f->ADOQuery2.Eof(); f->ADOQuery2.Next())
+            rows.push_back(f->ADOQuery2.FieldByName("OrderNo").AsString() + "|" +
+                           f->ADOQuery2.FieldByName("Company").AsString());
+        f->ADOQuery2.First();
+        return rows;
+    };
+    app.Submit(kNavigator, "Next");
+    const std::string custNo = f->ADOQuery1.FieldByName("CustNo").AsString();
+    const std::vector<std::string> afterNext = detail();
+    EXPECT_EQ(afterNext.size(), Lines(Db("select OrderNo from orders where CustNo = " + custNo)).size());
+    ASSERT_FALSE(afterNext.empty());
+    // The customer number is a bound value, not part of the statement.
+    EXPECT_NE(f->ADOQuery2.SQL().Text().find("=:CustNo"), std::string::npos);
+    EXPECT_EQ(f->ADOQuery2.SQL().Text().find(custNo.substr(0, 4)), std::string::npos);
+
+    // A second visit moves by the grid's row move instead.
+    auto* g = Open<TformMasterDetail>(34);
+    ASSERT_NE(g, nullptr);
+    TStringList params;
+    app.InSession([&] {
+        g->QorDBAdvWebGrid1->GotoRow(1);
+        g->QorDBAdvWebGrid1AsyncAfterGotoRow(*g->QorDBAdvWebGrid1, params, 1);
+    });
+    f = g;
+    EXPECT_EQ(detail(), afterNext);
+    // The customer without orders gives an empty detail.
+    const std::string none = Db("select rowid - 1 from customer where CustNo not in (select CustNo from orders)");
+    ASSERT_FALSE(none.empty());
+    app.InSession([&] {
+        g->QorDBAdvWebGrid1->GotoRow(std::stoi(none));
+        g->QorDBAdvWebGrid1AsyncAfterGotoRow(*g->QorDBAdvWebGrid1, params, std::stoi(none));
+    });
+    EXPECT_TRUE(g->ADOQuery2.IsEmpty());
+}
+
+TEST_F(DBPagesTest, MDGridOpensACustomersOrdersInsideTheGrid) {
+    auto* f = Open<TformMDGrid>(36);
+    ASSERT_NE(f, nullptr);
+    // The persistent fields carry the declared types.
+    EXPECT_EQ(f->ADOTable1.FieldByName("CustNo").DataType(), ftFloat);
+    EXPECT_EQ(f->ADOTable2.FieldByName("EmpNo").DataType(), ftInteger);
+    EXPECT_EQ(f->ADOTable2.FieldByName("SaleDate").DataType(), ftDateTime);
+    EXPECT_EQ(f->ADOTable2.FieldCount(), 21);
+    const std::string row = Db("select rowid - 1 from customer where CustNo = 1020");
+    const std::string pos = Lines(Db("select PO from orders where CustNo = 1020 order by OrderNo"))[0];
+    app.InSession([&] {
+        f->QorDBAdvWebGrid1->SetDetailState(std::stoi(row), true);
+        f->QorDBAdvWebGrid1->OpenNode(std::stoi(row));
+    });
+    const std::string html = app.RenderPage();
+    EXPECT_NE(html.find(">" + pos + "<"), std::string::npos);
+    EXPECT_EQ(f->ADOTable2.RecordCount(), std::stoi(Db("select count(*) from orders where CustNo = 1020")));
+    // "Anchor & Fin" is written as text.
+    EXPECT_NE(html.find("Anchor &amp; Fin"), std::string::npos);
+}
+
+TEST(DBDemoHelpers, CellTextsBecomePlainText) {
+    struct Case {
+        const char* html;
+        const char* plain;
+    } cases[] = {{"&nbsp;", ""},
+                 {"O&#39;Neill", "O'Neill"},
+                 {"a &lt;b&gt; &amp;amp; &quot;c&quot;", "a <b> &amp; \"c\""},
+                 {"one<BR>two", "one two"},
+                 {"&unknown; & plain", "&unknown; & plain"}};
+    for (const Case& c : cases) EXPECT_EQ(CellTextToPlain(c.html), c.plain) << c.html;
+    SetDemoDataFolder("/srv/demo");
+    EXPECT_EQ(DemoConnectionString("demos.mdb"),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Persist Security Info=True;Data Source= "
+              "/srv/demo/demos.mdb");
+    EXPECT_EQ(TADOConnection::ConnectionStringValue(DemoConnectionString("cars.mdb"), "data source"),
+              "/srv/demo/cars.mdb");
+    SetDemoDataFolder({});
+}
+
+}  // namespace
+}  // namespace qor
+
