@@ -160,6 +160,11 @@ test('database pages', async (t) => {
       const first = lines(sqlite(db, 'select Description from parts order by rowid'));
       assert.deepEqual(await column(page, 'G0', 0, 10), first.slice(0, 10));
       await submitted(page, () => page.click('input[value="Preset orders"]'));
+      // Tax and total are worked out in the browser from the list price.
+      const price = Number(sqlite(db, 'select ListPrice from parts order by rowid limit 1 offset 2'));
+      assert.equal(await cellText(page, 'G0D2C4'), (price * 2 * 0.16).toFixed(2));
+      assert.equal(await cellText(page, 'G0D2C5'), (price * 2 * 1.16).toFixed(2));
+      assert.equal(await cellText(page, 'G0F3'), '# =12');
       await submitted(page, () => page.click('input[value="View orders"]'));
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')].map((o) => o.textContent)),
         ['Article 3 : 2', 'Article 5 : 4', 'Article 7 : 6']);
