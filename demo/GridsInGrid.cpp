@@ -2,7 +2,6 @@
 
 #include "demo/GridDemo.h"
 #include "grid/IWWebGridCSV.h"
-#include "platform/web/IWEscape.h"
 
 namespace qor {
 
@@ -184,10 +183,6 @@ void TformGridsInGrid::IWAppFormCreate(TIWAppForm&) {
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
 
     LoadFromCSV(G, DemoAppPath() + kCarsFileName);
-    // The grid's cells are HTML; the file's text shows as it stands.
-    for (int r = 0; r < G.TotalRows(); ++r)
-        for (int c = 0; c < G.Columns().Count(); ++c)
-            if (const std::string text = G.Cells(c, r); !text.empty()) G.SetCells(c, r, HTMLAttr(text));
     for (int i = 0; i < G.Columns().Count(); ++i) G.Columns().Items(i)->SetWidth(72);
     G.Columns().Items(0)->SetWidth(160);
     G.InsertColumns(0, 1);

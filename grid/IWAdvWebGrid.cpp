@@ -130,6 +130,11 @@ void TQorCustomAdvWebGrid::SetCells(int ACol, int ARow, const std::string& Value
     Invalidate();
 }
 
+void TQorCustomAdvWebGrid::SetCellsAsText(int ACol, int ARow, const std::string& Text) {
+    SetCells(ACol, ARow, Text);
+    MarkTyped(ACol, ARow, true);
+}
+
 void TQorCustomAdvWebGrid::MarkTyped(int ACol, int ARow, bool Typed) {
     if (ACol < 0 || ARow < 0) return;
     const auto r = static_cast<size_t>(ARow), c = static_cast<size_t>(ACol);

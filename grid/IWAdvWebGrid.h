@@ -68,8 +68,12 @@ public:
 
     // ---- Cells and rows (absolute rows) -----------------------------------
     std::string Cells(int ACol, int ARow) const;
+    // Text set by code is markup: it is written into the page as it stands.
     void SetCells(int ACol, int ARow, const std::string& Value);
-    // Whether the cell's text was typed in the browser (see GetCellData).
+    // Plain text (read from a file, typed by a user): shown literally, its
+    // markup characters escaped. Cells() gives it back unchanged.
+    void SetCellsAsText(int ACol, int ARow, const std::string& Text);
+    // Whether the cell holds plain text rather than markup (see GetCellData).
     bool CellTyped(int ACol, int ARow) const;
     int TotalRows() const { return FTotalRows; }
     // Moves back to the last page that still exists, then frees or appends

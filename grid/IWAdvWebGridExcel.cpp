@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/IWQVOImg.h"
+#include "grid/IWAdvWebGrid.h"
 #include "grid/IWWebGrid.h"
 #include "grid/IWWebGridColumns.h"
 #include "platform/graphics/ImageCodec.h"
@@ -543,6 +544,10 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     const bool dataAware = grid.IsDataAware();
     TRenderScope render(grid, dataAware);
     TFormatCache formats(File);
+    // A grid that keeps its own cells knows which of them hold plain text;
+    // those go to the sheet as the text they show, never as their escaped
+    // markup.
+    const auto* textCells = dynamic_cast<const TQorCustomAdvWebGrid*>(&grid);
     std::string text;
     for (int r = 0; r < total; ++r) {
         if (dataAware)
@@ -569,12 +574,13 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 grid.GetCellData(i, gridRow, text);
                 text = ReplaceNoCase(text, "&nbsp;", "");
             }
-            if (!opt.ExportHTMLTags())
+            const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
+            if (!opt.ExportHTMLTags() || plainText)
                 text = ReplaceNoCase(text, "<br>", "\n");
             if (text.find('\n') != std::string::npos || opt.ExportWordWrapped())
                 fmt.WrapText = true;
-            if (!opt.ExportHTMLTags()) {
-                if (text.find("</") != std::string::npos)
+            if (!opt.ExportHTMLTags() || plainText) {
+                if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos)
                     text = StripHtmlTags(text);
                 text = DecodeHtmlEntities(text);
             }
@@ -797,7 +803,8 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
             grid.SetActiveRowInPage(g - rowOffset);
             grid.BeginEditRow();
         }
-        grid.PostEditRow(true);
+        // The workbook's text is shown as it stands, never run as markup.
+        grid.PostEditRowAsText(true);
         if (OnProgress)
             OnProgress(*this, FWorkSheet, FWorkSheetNum, g, M - FXlsStartRow);
     }

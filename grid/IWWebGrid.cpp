@@ -289,6 +289,16 @@ void TQorCustomWebGrid::CancelEditRow() {
     if (OnCancel) OnCancel(*this);
 }
 
+bool TQorCustomWebGrid::PostEditRowAsText(bool AForce) {
+    struct Restore {
+        bool& flag;
+        bool old;
+        ~Restore() { flag = old; }
+    } restore{FStoringTyped, FStoringTyped};
+    FStoringTyped = true;
+    return PostEditRow(AForce);
+}
+
 bool TQorCustomWebGrid::PostEditRow(bool AForce) {
     bool allow = true;
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);

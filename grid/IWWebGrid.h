@@ -406,6 +406,9 @@ public:
     virtual void BeginEditRow();
     virtual void CancelEditRow();
     virtual bool PostEditRow(bool AForce);
+    // PostEditRow for values that are plain text (read from a file), so a
+    // grid that keeps its own cells shows them literally, never as markup.
+    bool PostEditRowAsText(bool AForce);
     virtual void InsertRow() {}
     virtual void OpenNode(int ARow);
     virtual void CloseNode(int ARow);

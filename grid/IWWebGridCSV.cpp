@@ -69,15 +69,41 @@ std::string Undouble(std::string_view text) {
     return out;
 }
 
+// The file as an error message names it: its name only, since the message
+// may reach a browser and the folder is the server's business.
+std::string ShownName(const std::string& fileName) {
+    return std::filesystem::path(fileName).filename().string();
+}
+
+template <class E>
+[[noreturn]] void RethrowWithShownName(const E& e, const std::string& fileName) {
+    std::string message = e.Message();
+    const std::string shown = ShownName(fileName);
+    for (size_t at = message.find(fileName); !fileName.empty() && at != std::string::npos;
+         at = message.find(fileName, at + shown.size()))
+        message.replace(at, fileName.size(), shown);
+    throw E(message);
+}
+
+TFileStream OpenFile(const std::string& fileName, uint32_t mode) {
+    try {
+        return TFileStream(fileName, mode);
+    } catch (const EFOpenError& e) {
+        RethrowWithShownName(e, fileName);
+    } catch (const EFCreateError& e) {
+        RethrowWithShownName(e, fileName);
+    }
+}
+
 std::string ReadWholeFile(const std::string& fileName) {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    TFileStream file = OpenFile(fileName, fmOpenRead | fmShareDenyWrite);
     const int64_t size = file.Size();
-    if (size > kMaxCSVBytes) throw EGridCSVError("The CSV file \"" + fileName + "\" is too large");
+    if (size > kMaxCSVBytes) throw EGridCSVError("The CSV file \"" + ShownName(fileName) + "\" is too large");
     return file.ReadBytes(size);
 }
 
 void WriteWholeFile(const std::string& fileName, std::string_view bytes) {
-    TFileStream file(fileName, fmCreate);
+    TFileStream file = OpenFile(fileName, fmCreate);
     file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
@@ -116,7 +142,7 @@ void ReadIntoGrid(TQorCustomAdvWebGrid& grid, std::string_view text, int candida
     while (static_cast<size_t>(grid.Columns().Count()) < fields) grid.Columns().Add();
     for (size_t i = 0; i < records.size(); ++i) {
         const int r = static_cast<int>(r0 + static_cast<int64_t>(i));
-        for (size_t c = 0; c < records[i].size(); ++c) grid.SetCells(static_cast<int>(c), r, records[i][c]);
+        for (size_t c = 0; c < records[i].size(); ++c) grid.SetCellsAsText(static_cast<int>(c), r, records[i][c]);
     }
     grid.SetTotalRows(rows);
     grid.Invalidate();

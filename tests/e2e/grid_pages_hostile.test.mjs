@@ -101,7 +101,10 @@ test('a missing cars.csv is reported and the page stays', async () => {
     await openPage(page, 'GridsInGrid');
     await page.waitForTimeout(300);
     assert.equal(page.dialogs.length, 1);
-    assert.match(page.dialogs[0], /Cannot open file/);
+    assert.match(page.dialogs[0], /Cannot open file "cars\.csv"/);
+    // The alert names the file, not the server's folder.
+    assert.ok(!page.dialogs[0].includes(dir), page.dialogs[0]);
+    assert.ok(!page.dialogs[0].includes('/'), page.dialogs[0]);
     // Still the main page: no grid, the menu works on.
     assert.equal(await page.$(`#${GRID}`), null);
     await openPage(page, 'Grid');

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -141,10 +142,26 @@ TEST_F(CSVFile, RefusedFilesLeaveTheGridAsItWas) {
     EXPECT_EQ(g.Columns().Count(), 2);
     EXPECT_EQ(g.Page(), 1);
 
-    try {
-        LoadFromCSV(g, Path("missing.csv"));
-    } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("Cannot open file"), std::string::npos) << e.Message();
+    // Messages may reach a browser: they name the file, never its folder.
+    const auto message = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return std::string("(no exception)");
+    };
+    const struct {
+        std::string message, expected;
+    } messages[] = {
+        {message([&] { LoadFromCSV(g, Path("missing.csv")); }), "Cannot open file \"missing.csv\". "},
+        {message([&] { LoadFromCSV(g, Path("huge.csv")); }), "The CSV file \"huge.csv\" is too large"},
+        {message([&] { SaveToCSV(g, (dir_ / "none" / "out.csv").string()); }), "Cannot create file \"out.csv\". "},
+    };
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.message.rfind(m.expected, 0), 0u) << m.message;
+        EXPECT_EQ(m.message.find(dir_.string()), std::string::npos) << m.message;
+        EXPECT_EQ(m.message.find('/'), std::string::npos) << m.message;
     }
 }
 

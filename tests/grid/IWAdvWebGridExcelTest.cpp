@@ -608,6 +608,38 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     EXPECT_EQ(GridRow(grid, 1), (std::vector<std::string>{"Alpha", "120"}));
 }
 
+TEST_F(GridExcelTest, ImportedTextShowsLiterallyAndExportsBackUnchanged) {
+    const std::string xls = Temp("hostile.xls");
+    RunPython(
+        "import xlwt\n"
+        "b = xlwt.Workbook()\n"
+        "s = b.add_sheet(\"S\")\n"
+        "s.write(0, 0, \"</script><script>alert(1)</script>\")\n"
+        "s.write(0, 1, \"<img src=x onerror=alert(2)> &amp; <b>b</b>\")\n"
+        "b.save(\"" + xls + "\")\n");
+    Import(xls);
+    ASSERT_EQ(grid.TotalRows(), 1);
+    ASSERT_EQ(grid.Columns().Count(), 2);
+    EXPECT_EQ(grid.Cells(0, 0), "</script><script>alert(1)</script>");
+    const std::string expected[] = {"&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;",
+                                    "&lt;img src=x onerror=alert(2)&gt; &amp;amp; &lt;b&gt;b&lt;/b&gt;"};
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_TRUE(grid.CellTyped(c, 0)) << c;
+        std::string shown;
+        grid.GetCellData(c, 0, shown);
+        EXPECT_EQ(shown, expected[c]) << c;
+    }
+    // The rendered table holds no markup of the workbook.
+    test::GridRender r;
+    const std::string html = r.Table(grid);
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    // Exported again, the sheet holds the text that was read.
+    const XlsDump d = DumpXls(Export());
+    EXPECT_EQ(d.Value(1, 1), "</script><script>alert(1)</script>");
+    EXPECT_EQ(d.Value(1, 2), "<img src=x onerror=alert(2)> &amp; <b>b</b>");
+}
+
 TEST_F(GridExcelTest, ImportTakesColumnPropertiesFromCellFormatsOnRequest) {
     const std::string xls = Temp("styled.xls");
     RunPython(
