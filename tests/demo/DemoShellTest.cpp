@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "demo/DemoPage.h"
 #include "demo/LeftFrame.h"
@@ -163,8 +164,18 @@ TEST(DemoNavigation, MenuClickOpensARegisteredPageAndFreesTheOldOne) {
     app.RenderPage();
 
     // Headers, indexes outside the menu, forged text and pages not built
-    // yet leave the page in place.
-    for (const char* idx : {"0", "27", "40", "-1", "abc", "10", "39"}) {
+    // yet leave the page in place. Which items are headers or unbuilt is
+    // read from the menu and the registry, so new pages do not change it.
+    std::vector<std::string> idxs = {std::to_string(kDemoMenuItemCount), "-1", "abc"};
+    int headers = 0, unbuilt = 0;
+    for (int i = 0; i < kDemoMenuItemCount; ++i) {
+        const TDemoMenuEntry* entry = DemoMenuEntry(i);
+        ASSERT_NE(entry, nullptr) << i;
+        if (entry->PageClass.empty() ? headers++ < 2 : !DemoPageClass(i) && unbuilt++ < 2)
+            idxs.push_back(std::to_string(i));
+    }
+    EXPECT_GT(headers, 0);
+    for (const std::string& idx : idxs) {
         const std::string page = app.Submit(kMenu, idx);
         EXPECT_EQ(app.Session().ActiveForm(), main) << idx;
         EXPECT_EQ(app.Session().Forms().size(), 1u) << idx;
