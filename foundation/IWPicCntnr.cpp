@@ -14,50 +14,31 @@ void TIWHTMLPicture::Assign(const TPersistent& Source) { Assign(&Source); }
 
 void TIWHTMLPicture::Assign(const TPersistent* Source) {
     FIsEmpty = true;
-    gpPicture.reset();
-    FFrameCount = FNextCount = FTimerCount = -1;
+    FStore.ForgetPicture();
+    FStore.ForgetFrameCount();
+    FNextCount = FTimerCount = -1;
     SetFrame(1);
     if (!Source) {
-        FDatastream.Clear();
-        gpPicture.reset();  // nothing held, nothing decoded
+        FStore.ClearBytes();
+        FStore.ForgetPicture();  // nothing held, nothing decoded
         return;
     }
     const auto* other = dynamic_cast<const TIWHTMLPicture*>(Source);
     if (!other) return;
-    if (other != this) {
-        FDatastream.Clear();
-        FDatastream.WriteBytes(other->Data());
-        FDatastream.SetPosition(0);
-        FFrameCount = -1;  // the frame setter above counted the old bytes
-    }
+    if (other != this) FStore.ReplaceBytes(other->Data());
     FIsEmpty = false;
     Decode();
     Changed();
 }
 
 void TIWHTMLPicture::Draw(TCanvas& ACanvas, const TRect& Rect) {
-    if (FIsEmpty || !gpPicture) return;
-    ACanvas.StretchDraw(Rect, gpPicture->Decoded.Image);
-}
-
-int TIWHTMLPicture::ImageHeightPixels() const {
-    return gpPicture ? HimetricToPixels(gpPicture->HimetricHeight, FLogPixY) : 0;
-}
-
-int TIWHTMLPicture::ImageWidthPixels() const {
-    return gpPicture ? HimetricToPixels(gpPicture->HimetricWidth, FLogPixX) : 0;
-}
-
-void TIWHTMLPicture::ReplaceBytes(TStream& Stream) {
-    FDatastream.Clear();
-    FDatastream.LoadFromStream(Stream);
-    FDatastream.SetPosition(0);
-    FFrameCount = -1;
+    if (FIsEmpty || !FStore.Picture()) return;
+    ACanvas.StretchDraw(Rect, FStore.Picture()->Decoded.Image);
 }
 
 void TIWHTMLPicture::LoadStreamedImage(TStream* Stream) {
     if (!Stream) return;
-    ReplaceBytes(*Stream);
+    FStore.ReplaceBytes(*Stream);
     FIsEmpty = false;
     Decode();
 }
@@ -73,7 +54,7 @@ void TIWHTMLPicture::LoadFromFile(const std::string& FileName) {
     std::replace(path.begin(), path.end(), '\\', '/');
     try {
         TFileStream file(path, fmOpenRead | fmShareDenyWrite);
-        ReplaceBytes(file);
+        FStore.ReplaceBytes(file);
         FIsEmpty = false;
         Decode();
         Changed();
@@ -86,7 +67,7 @@ void TIWHTMLPicture::LoadFromFile(const std::string& FileName) {
 
 void TIWHTMLPicture::LoadFromStream(TStream* Stream) {
     if (!Stream) return;
-    ReplaceBytes(*Stream);
+    FStore.ReplaceBytes(*Stream);
     FIsEmpty = false;
     Decode();
     Changed();
@@ -127,16 +108,6 @@ void TIWHTMLPicture::LoadFromURL(std::string_view URL) {
     }
 }
 
-int TIWHTMLPicture::GetMaxHeight() const {
-    if (!gpPicture) return 0;
-    return FAnimMaxY ? FAnimMaxY : ImageHeightPixels();
-}
-
-int TIWHTMLPicture::GetMaxWidth() const {
-    if (!gpPicture) return 0;
-    return FAnimMaxX ? FAnimMaxX : ImageWidthPixels();
-}
-
 void TIWHTMLPicture::SetFrame(int value) {
     FFrame = value;
     if (Data().empty()) return;
@@ -144,12 +115,12 @@ void TIWHTMLPicture::SetFrame(int value) {
     if (OnFrameChange) OnFrameChange(*this);
 }
 
-void TIWHTMLPicture::FrameNext() { FFrame = FFrame < FFrameCount ? FFrame + 1 : 1; }
+void TIWHTMLPicture::FrameNext() { FFrame = FFrame < FStore.CountedFrames() ? FFrame + 1 : 1; }
 
-void TIWHTMLPicture::FramePrev() { FFrame = FFrame < 2 ? FFrameCount : FFrame - 1; }
+void TIWHTMLPicture::FramePrev() { FFrame = FFrame < 2 ? FStore.CountedFrames() : FFrame - 1; }
 
 bool TIWHTMLPicture::Step() {
-    if (FFrameCount < 2 || FIsEmpty) return false;
+    if (FStore.CountedFrames() < 2 || FIsEmpty) return false;
     if (FNextCount == -1) FNextCount = GetFrameDelay(FFrame);
     bool changed = false;
     if (std::int64_t(FTimerCount) * 10 >= FNextCount) {
@@ -162,13 +133,6 @@ bool TIWHTMLPicture::Step() {
     return changed;
 }
 
-int TIWHTMLPicture::FrameCount() const {
-    if (FFrameCount != -1) return FFrameCount;
-    const int count = CountGifFrames(Data());
-    if (count >= 0) FFrameCount = count;
-    return count;
-}
-
 int TIWHTMLPicture::GetFrameDelay(int n) const {
     const std::string_view data = Data();
     if (!IsGIFData(data)) return -1;
@@ -178,23 +142,6 @@ int TIWHTMLPicture::GetFrameDelay(int n) const {
         if (++counter == n) delay = std::uint8_t(data[p + 4]) | (std::uint8_t(data[p + 5]) << 8);
     }
     return delay;
-}
-
-void TIWHTMLPicture::Decode() {
-    FFrameXPos = FFrameYPos = 0;
-    FAnimMaxX = FAnimMaxY = 0;
-    gpPicture.reset();
-    TPictureBlock block;
-    try {
-        block = SelectPictureFrame(Data(), FFrame, IsGIF() ? FrameCount() : -1);
-    } catch (const std::bad_alloc&) {
-        throw EInvalidGraphic(std::string(kPictureNoMemory));
-    }
-    FFrameXPos = block.FrameXPos;
-    FFrameYPos = block.FrameYPos;
-    FAnimMaxX = block.AnimMaxX;
-    FAnimMaxY = block.AnimMaxY;
-    gpPicture = DecodePictureBlock(block.Bytes);
 }
 
 // ---------------------------------------------------------------------------

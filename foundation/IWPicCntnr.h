@@ -38,8 +38,8 @@ public:
     // The whole decoded image stretched to Rect; frame positions are ignored.
     void Draw(TCanvas& ACanvas, const TRect& Rect) override;
     bool IsPictureEmpty() const { return FIsEmpty; }
-    int ImageHeightPixels() const;
-    int ImageWidthPixels() const;
+    int ImageHeightPixels() const { return FStore.ImageHeightPixels(); }
+    int ImageWidthPixels() const { return FStore.ImageWidthPixels(); }
     void LoadStreamedImage(TStream* Stream);
     void StoreStreamedImage(TStream* Stream) const;
     void ChangeHeight(int) {}
@@ -58,8 +58,8 @@ public:
     // "RES://name" and "FILE://path" (upper case only); other URLs only
     // with DesignLive: recorded, never fetched.
     void LoadFromURL(std::string_view URL);
-    int GetMaxHeight() const;
-    int GetMaxWidth() const;
+    int GetMaxHeight() const { return FStore.MaxHeight(); }
+    int GetMaxWidth() const { return FStore.MaxWidth(); }
     int MaxHeight() const { return GetMaxHeight(); }
     int MaxWidth() const { return GetMaxWidth(); }
 
@@ -79,9 +79,9 @@ public:
     bool IsDB() const { return FIsDB; }
     void SetIsDB(bool value) { FIsDB = value; }
     bool IsGIF() const { return IsGIFData(Data()); }
-    int FrameCount() const;
-    int FrameXPos() const { return FFrameXPos; }
-    int FrameYPos() const { return FFrameYPos; }
+    int FrameCount() const { return FStore.FrameCount(); }
+    int FrameXPos() const { return FStore.FrameXPos(); }
+    int FrameYPos() const { return FStore.FrameYPos(); }
     std::uint32_t Instance() const { return FInstance; }
     void SetInstance(std::uint32_t value) { FInstance = value; }
     const std::string& BaseDir() const { return FBaseDir; }
@@ -100,8 +100,8 @@ public:
     TDownloadCompleteEvent OnDownLoadComplete;
     TDownloadErrorEvent OnDownLoadError;
 
-    std::string_view Data() const { return FDatastream.Bytes(); }
-    const TRasterImage* Picture() const { return gpPicture ? &gpPicture->Decoded.Image : nullptr; }
+    std::string_view Data() const { return FStore.Data(); }
+    const TRasterImage* Picture() const { return FStore.Picture() ? &FStore.Picture()->Decoded.Image : nullptr; }
 
 protected:
     bool GetEmpty() const override { return IsPictureEmpty(); }
@@ -113,24 +113,17 @@ protected:
 private:
     // Delay of frame n in 1/100 s; -1 for non-GIF data or a missing frame.
     int GetFrameDelay(int n) const;
-    void ReplaceBytes(TStream& Stream);
-    void Decode();
+    void Decode() { FStore.Decode(FFrame); }
 
-    TMemoryStream FDatastream;
+    TPictureStore FStore;
     bool FIsEmpty = true;
     bool FStretched = false;
-    std::unique_ptr<TDecodedPicture> gpPicture;
-    int FLogPixX = kPictureLogPixels;
-    int FLogPixY = kPictureLogPixels;
     std::string FURL;
     std::string FID;
     bool FIsDB = false;
     bool FAsynch = true;
     bool FThreadBusy = false;
     int FFrame = 1;
-    mutable int FFrameCount = -1;
-    std::uint16_t FFrameXPos = 0, FFrameYPos = 0;
-    std::uint16_t FAnimMaxX = 0, FAnimMaxY = 0;
     int FNextCount = -1;
     int FTimerCount = -1;
     std::uint32_t FInstance = 0;

@@ -87,6 +87,64 @@ int HimetricToPixels(int himetric, int logPixels) { return MulDiv(himetric, logP
 
 // ---------------------------------------------------------------------------
 
+void TPictureStore::ReplaceBytes(TStream& Stream) {
+    FDatastream.Clear();
+    FDatastream.LoadFromStream(Stream);
+    FDatastream.SetPosition(0);
+    FFrameCount = -1;
+}
+
+void TPictureStore::ReplaceBytes(std::string_view Bytes) {
+    FDatastream.Clear();
+    FDatastream.WriteBytes(Bytes);
+    FDatastream.SetPosition(0);
+    FFrameCount = -1;
+}
+
+int TPictureStore::FrameCount() const {
+    if (FFrameCount != -1) return FFrameCount;
+    const int count = CountGifFrames(Data());
+    if (count >= 0) FFrameCount = count;
+    return count;
+}
+
+void TPictureStore::Decode(int frame) {
+    FFrameXPos = FFrameYPos = 0;
+    FAnimMaxX = FAnimMaxY = 0;
+    gpPicture.reset();
+    TPictureBlock block;
+    try {
+        block = SelectPictureFrame(Data(), frame, IsGIFData(Data()) ? FrameCount() : -1);
+    } catch (const std::bad_alloc&) {
+        throw EInvalidGraphic(std::string(kPictureNoMemory));
+    }
+    FFrameXPos = block.FrameXPos;
+    FFrameYPos = block.FrameYPos;
+    FAnimMaxX = block.AnimMaxX;
+    FAnimMaxY = block.AnimMaxY;
+    gpPicture = DecodePictureBlock(block.Bytes);
+}
+
+int TPictureStore::ImageHeightPixels() const {
+    return gpPicture ? HimetricToPixels(gpPicture->HimetricHeight, FLogPixY) : 0;
+}
+
+int TPictureStore::ImageWidthPixels() const {
+    return gpPicture ? HimetricToPixels(gpPicture->HimetricWidth, FLogPixX) : 0;
+}
+
+int TPictureStore::MaxHeight() const {
+    if (!gpPicture) return 0;
+    return FAnimMaxY ? FAnimMaxY : ImageHeightPixels();
+}
+
+int TPictureStore::MaxWidth() const {
+    if (!gpPicture) return 0;
+    return FAnimMaxX ? FAnimMaxX : ImageWidthPixels();
+}
+
+// ---------------------------------------------------------------------------
+
 TIPicture::TIPicture() = default;
 TIPicture::~TIPicture() = default;
 
@@ -94,51 +152,32 @@ void TIPicture::Assign(const TPersistent& Source) { Assign(&Source); }
 
 void TIPicture::Assign(const TPersistent* Source) {
     FIsEmpty = true;
-    FFrameCount = -1;
-    gpPicture.reset();
+    FStore.ForgetFrameCount();
+    FStore.ForgetPicture();
     if (!Source) {
-        FDatastream.Clear();
+        FStore.ClearBytes();
         Changed();
         return;
     }
     const auto* other = dynamic_cast<const TIPicture*>(Source);
     if (!other) return;
-    if (other != this) {
-        FDatastream.Clear();
-        FDatastream.WriteBytes(other->Data());
-        FDatastream.SetPosition(0);
-    }
+    if (other != this) FStore.ReplaceBytes(other->Data());
     FIsEmpty = false;
     Decode();
     Changed();
 }
 
 void TIPicture::Draw(TCanvas& ACanvas, const TRect& Rect) {
-    if (FIsEmpty || !gpPicture) return;
+    if (FIsEmpty || !FStore.Picture()) return;
     TRect target = Rect;
-    target.Offset(FFrameXPos, FFrameYPos);
-    ACanvas.StretchDraw(target, gpPicture->Decoded.Image);
-}
-
-int TIPicture::ImageHeightPixels() const {
-    return gpPicture ? HimetricToPixels(gpPicture->HimetricHeight, FLogPixY) : 0;
-}
-
-int TIPicture::ImageWidthPixels() const {
-    return gpPicture ? HimetricToPixels(gpPicture->HimetricWidth, FLogPixX) : 0;
-}
-
-void TIPicture::ReplaceBytes(TStream& Stream) {
-    FDatastream.Clear();
-    FDatastream.LoadFromStream(Stream);
-    FDatastream.SetPosition(0);
+    target.Offset(FStore.FrameXPos(), FStore.FrameYPos());
+    ACanvas.StretchDraw(target, FStore.Picture()->Decoded.Image);
 }
 
 void TIPicture::LoadStreamedImage(TStream* Stream) {
     if (!Stream) return;
-    ReplaceBytes(*Stream);
+    FStore.ReplaceBytes(*Stream);
     FIsEmpty = false;
-    FFrameCount = -1;
     Decode();
 }
 
@@ -158,11 +197,9 @@ void TIPicture::LoadFromFile(const std::string& FileName) {
 
 void TIPicture::LoadFromStream(TStream* Stream) {
     if (!Stream) return;
-    ReplaceBytes(*Stream);
+    FStore.ReplaceBytes(*Stream);
     FIsEmpty = false;
     FFrame = 1;
-    FAnimMaxX = FAnimMaxY = 0;
-    FFrameCount = -1;
     Decode();
     Changed();
 }
@@ -193,45 +230,11 @@ void TIPicture::LoadFromURL(std::string_view URL) {
     }
 }
 
-int TIPicture::GetMaxHeight() const {
-    if (!gpPicture) return 0;
-    return FAnimMaxY ? FAnimMaxY : ImageHeightPixels();
-}
-
-int TIPicture::GetMaxWidth() const {
-    if (!gpPicture) return 0;
-    return FAnimMaxX ? FAnimMaxX : ImageWidthPixels();
-}
-
-int TIPicture::FrameCount() const {
-    if (FFrameCount != -1) return FFrameCount;
-    const int count = CountGifFrames(Data());
-    if (count >= 0) FFrameCount = count;
-    return count;
-}
-
 void TIPicture::SetFrame(int value) {
     FFrame = value;
     if (Data().empty()) return;
     Decode();
     if (OnFrameChange) OnFrameChange(*this);
-}
-
-void TIPicture::Decode() {
-    FFrameXPos = FFrameYPos = 0;
-    FAnimMaxX = FAnimMaxY = 0;
-    gpPicture.reset();
-    TPictureBlock block;
-    try {
-        block = SelectPictureFrame(Data(), FFrame, IsGIF() ? FrameCount() : -1);
-    } catch (const std::bad_alloc&) {
-        throw EInvalidGraphic(std::string(kPictureNoMemory));
-    }
-    FFrameXPos = block.FrameXPos;
-    FFrameYPos = block.FrameYPos;
-    FAnimMaxX = block.AnimMaxX;
-    FAnimMaxY = block.AnimMaxY;
-    gpPicture = DecodePictureBlock(block.Bytes);
 }
 
 // ---------------------------------------------------------------------------

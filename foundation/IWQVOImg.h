@@ -63,6 +63,47 @@ std::unique_ptr<TDecodedPicture> DecodePictureBlock(std::string_view block);
 // Pixels of a decoded size in 0.01 mm at `logPixels` per inch, rounded.
 int HimetricToPixels(int himetric, int logPixels);
 
+// The bytes a picture holds and the decode of its selected frame, kept the
+// same way by every picture type.
+class TPictureStore {
+public:
+    std::string_view Data() const { return FDatastream.Bytes(); }
+    // The rest of the stream, or the given bytes, replace the held bytes;
+    // their frames are counted again when next asked.
+    void ReplaceBytes(TStream& Stream);
+    void ReplaceBytes(std::string_view Bytes);
+    void ClearBytes() { FDatastream.Clear(); }
+    // Frames of GIF data, counted once per bytes; -1 for other data.
+    int FrameCount() const;
+    // The count as last counted; -1 when not counted since the bytes changed.
+    int CountedFrames() const { return FFrameCount; }
+    void ForgetFrameCount() { FFrameCount = -1; }
+
+    // Decodes `frame` of the bytes (see SelectPictureFrame); the frame
+    // position and the screen size follow it. Raises EInvalidGraphic with
+    // the decode error texts, leaving nothing decoded.
+    void Decode(int frame);
+    void ForgetPicture() { gpPicture.reset(); }
+    const TDecodedPicture* Picture() const { return gpPicture.get(); }
+
+    int ImageHeightPixels() const;
+    int ImageWidthPixels() const;
+    // Size of the whole animation: the GIF's logical screen, else the image.
+    int MaxHeight() const;
+    int MaxWidth() const;
+    std::uint16_t FrameXPos() const { return FFrameXPos; }
+    std::uint16_t FrameYPos() const { return FFrameYPos; }
+
+private:
+    TMemoryStream FDatastream;
+    std::unique_ptr<TDecodedPicture> gpPicture;
+    int FLogPixX = kPictureLogPixels;
+    int FLogPixY = kPictureLogPixels;
+    mutable int FFrameCount = -1;
+    std::uint16_t FFrameXPos = 0, FFrameYPos = 0;
+    std::uint16_t FAnimMaxX = 0, FAnimMaxY = 0;
+};
+
 // ---------------------------------------------------------------------------
 
 class TIPicture : public TGraphic {
@@ -79,8 +120,8 @@ public:
     // Paints the decoded image into Rect moved by the frame position.
     void Draw(TCanvas& ACanvas, const TRect& Rect) override;
     bool IsPictureEmpty() const { return FIsEmpty; }
-    int ImageHeightPixels() const;
-    int ImageWidthPixels() const;
+    int ImageHeightPixels() const { return FStore.ImageHeightPixels(); }
+    int ImageWidthPixels() const { return FStore.ImageWidthPixels(); }
     // The form loader's stored bytes: replaced and decoded, no event.
     void LoadStreamedImage(TStream* Stream);
     void StoreStreamedImage(TStream* Stream) const;
@@ -105,21 +146,21 @@ public:
     // case; anything else is ignored.
     void LoadFromURL(std::string_view URL);
     // Size of the whole animation: the GIF's logical screen, else the image.
-    int GetMaxHeight() const;
-    int GetMaxWidth() const;
+    int GetMaxHeight() const { return FStore.MaxHeight(); }
+    int GetMaxWidth() const { return FStore.MaxWidth(); }
 
     const std::string& ID() const { return FID; }
     void SetID(std::string value) { FID = std::move(value); }
     bool IsGIF() const { return IsGIFData(Data()); }
-    int FrameCount() const;
+    int FrameCount() const { return FStore.FrameCount(); }
     bool Stretch() const { return FStretched; }
     void SetStretch(bool value) { FStretched = value; }
     int Frame() const { return FFrame; }
     // Stores the number; with bytes held, decodes that frame and fires
     // OnFrameChange.
     void SetFrame(int value);
-    int FrameXPos() const { return FFrameXPos; }
-    int FrameYPos() const { return FFrameYPos; }
+    int FrameXPos() const { return FStore.FrameXPos(); }
+    int FrameYPos() const { return FStore.FrameYPos(); }
     bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool value) { FDoubleBuffered = value; }
     TColor BackgroundColor() const { return FBackgroundColor; }
@@ -128,11 +169,11 @@ public:
     std::function<void(TIPicture& Sender)> OnFrameChange;
 
     // The held bytes as loaded.
-    std::string_view Data() const { return FDatastream.Bytes(); }
+    std::string_view Data() const { return FStore.Data(); }
     // The format the bytes really are.
     TImageFormat Format() const { return DetectImageFormat(Data()); }
     // The decoded image of the selected frame; nullptr when none.
-    const TRasterImage* Picture() const { return gpPicture ? &gpPicture->Decoded.Image : nullptr; }
+    const TRasterImage* Picture() const { return FStore.Picture() ? &FStore.Picture()->Decoded.Image : nullptr; }
 
 protected:
     bool GetEmpty() const override { return IsPictureEmpty(); }
@@ -142,20 +183,13 @@ protected:
     void SetGraphicHeight(int value) override { ChangeHeight(value); }
 
 private:
-    void ReplaceBytes(TStream& Stream);
-    void Decode();
+    void Decode() { FStore.Decode(FFrame); }
 
-    std::unique_ptr<TDecodedPicture> gpPicture;
-    TMemoryStream FDatastream;
+    TPictureStore FStore;
     bool FIsEmpty = true;
     bool FStretched = false;
-    int FLogPixX = kPictureLogPixels;
-    int FLogPixY = kPictureLogPixels;
     std::string FID;
     int FFrame = 0;
-    mutable int FFrameCount = -1;
-    std::uint16_t FFrameXPos = 0, FFrameYPos = 0;
-    std::uint16_t FAnimMaxX = 0, FAnimMaxY = 0;
     bool FDoubleBuffered = false;
     TColor FBackgroundColor = clNone;
 };
