@@ -235,22 +235,12 @@ private:
 
 TDecodedImage DecodeBmp(std::string_view bytes) {
     const TBmpHeader h = ReadHeader(bytes);
-    TDecodedImage result;
-    result.Format = TImageFormat::Bmp;
-    result.Image = TBmpDecoder(bytes, h).Decode();
-    result.ScreenWidth = result.Image.Width;
-    result.ScreenHeight = result.Image.Height;
-    return result;
+    return SingleImage(TImageFormat::Bmp, TBmpDecoder(bytes, h).Decode());
 }
 
 TImageInfo ReadBmpInfo(std::string_view bytes) {
     const TBmpHeader h = ReadHeader(bytes);
-    TImageInfo info;
-    info.Format = TImageFormat::Bmp;
-    info.Width = int(h.Width);
-    info.Height = int(h.Height);
-    info.FrameCount = 1;
-    return info;
+    return SingleImageInfo(TImageFormat::Bmp, int(h.Width), int(h.Height));
 }
 
 }  // namespace qor::codec

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/graphics/ImageCodec.h"
 
@@ -19,6 +20,25 @@ inline void OverBackground(const std::uint8_t* rgba, std::uint32_t background, s
     const unsigned a = rgba[3];
     const unsigned bg[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
     for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((rgba[c] * a + bg[c] * (255 - a) + 127) / 255);
+}
+
+// The result of a format that holds one image and no screen of its own:
+// the screen is the image.
+inline TDecodedImage SingleImage(TImageFormat format, TRasterImage image) {
+    TDecodedImage result;
+    result.Format = format;
+    result.Image = std::move(image);
+    result.ScreenWidth = result.Image.Width;
+    result.ScreenHeight = result.Image.Height;
+    return result;
+}
+inline TImageInfo SingleImageInfo(TImageFormat format, int width, int height) {
+    TImageInfo info;
+    info.Format = format;
+    info.Width = width;
+    info.Height = height;
+    info.FrameCount = 1;
+    return info;
 }
 
 TDecodedImage DecodeGif(std::string_view bytes);

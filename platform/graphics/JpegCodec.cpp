@@ -119,22 +119,12 @@ private:
 
 TDecodedImage DecodeJpeg(std::string_view bytes) {
     TJpegReader reader(bytes);
-    TDecodedImage result;
-    result.Format = TImageFormat::Jpeg;
-    result.Image = reader.ReadRgba();
-    result.ScreenWidth = result.Image.Width;
-    result.ScreenHeight = result.Image.Height;
-    return result;
+    return SingleImage(TImageFormat::Jpeg, reader.ReadRgba());
 }
 
 TImageInfo ReadJpegInfo(std::string_view bytes) {
     TJpegReader reader(bytes);
-    TImageInfo info;
-    info.Format = TImageFormat::Jpeg;
-    info.Width = reader.Width();
-    info.Height = reader.Height();
-    info.FrameCount = 1;
-    return info;
+    return SingleImageInfo(TImageFormat::Jpeg, reader.Width(), reader.Height());
 }
 
 }  // namespace qor::codec

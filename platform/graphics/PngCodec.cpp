@@ -89,22 +89,12 @@ private:
 
 TDecodedImage DecodePng(std::string_view bytes) {
     TPngReader reader(bytes);
-    TDecodedImage result;
-    result.Format = TImageFormat::Png;
-    result.Image = reader.ReadRgba();
-    result.ScreenWidth = result.Image.Width;
-    result.ScreenHeight = result.Image.Height;
-    return result;
+    return SingleImage(TImageFormat::Png, reader.ReadRgba());
 }
 
 TImageInfo ReadPngInfo(std::string_view bytes) {
     TPngReader reader(bytes);
-    TImageInfo info;
-    info.Format = TImageFormat::Png;
-    info.Width = reader.Width();
-    info.Height = reader.Height();
-    info.FrameCount = 1;
-    return info;
+    return SingleImageInfo(TImageFormat::Png, reader.Width(), reader.Height());
 }
 
 }  // namespace qor::codec
