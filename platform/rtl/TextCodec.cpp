@@ -84,6 +84,22 @@ std::string EncodeSingleByte16(std::u16string_view utf16, Encode encode) {
     return out;
 }
 
+template <typename Decode>
+std::string DecodeSingleByte(std::string_view bytes, Decode decode) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) AppendUtf8(out, decode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+template <typename Decode>
+std::u16string DecodeSingleByte16(std::string_view bytes, Decode decode) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) out.push_back(decode(static_cast<unsigned char>(c)));
+    return out;
+}
+
 }  // namespace
 
 char32_t DecodeUtf8(std::string_view s, size_t& pos) {
@@ -184,36 +200,14 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) AppendUtf8(out, Cp1252Decode(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::u16string Cp1252ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) out.push_back(Cp1252Decode(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string Cp1252ToUtf8(std::string_view bytes) { return DecodeSingleByte(bytes, Cp1252Decode); }
+std::u16string Cp1252ToUtf16(std::string_view bytes) { return DecodeSingleByte16(bytes, Cp1252Decode); }
 
 std::string Utf8ToCp1252(std::string_view utf8) { return EncodeSingleByte(utf8, Cp1252Encode); }
 std::string Utf16ToCp1252(std::u16string_view utf16) { return EncodeSingleByte16(utf16, Cp1252Encode); }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) AppendUtf8(out, Cp437Decode(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::u16string Cp437ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) out.push_back(Cp437Decode(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string Cp437ToUtf8(std::string_view bytes) { return DecodeSingleByte(bytes, Cp437Decode); }
+std::u16string Cp437ToUtf16(std::string_view bytes) { return DecodeSingleByte16(bytes, Cp437Decode); }
 
 std::string Utf8ToCp437(std::string_view utf8) { return EncodeSingleByte(utf8, Cp437Encode); }
 std::string Utf16ToCp437(std::u16string_view utf16) { return EncodeSingleByte16(utf16, Cp437Encode); }
