@@ -24,6 +24,17 @@ int64_t NewPosition(int64_t offset, TSeekOrigin origin, int64_t current, int64_t
     return base + offset;
 }
 
+// Read of a stream over bytes held in memory: copies from `position` on and
+// moves it past what was copied.
+int64_t ReadHeldBytes(std::string_view data, int64_t& position, void* buffer, int64_t count) {
+    const auto size = static_cast<int64_t>(data.size());
+    if (count <= 0 || position >= size) return 0;
+    int64_t n = std::min(count, size - position);
+    std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
+    position += n;
+    return n;
+}
+
 template <typename T>
 T ReadLE(TStream& s) {
     unsigned char b[sizeof(T)];
@@ -118,14 +129,7 @@ void TStream::WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), sta
 // ---------------------------------------------------------------------------
 // TMemoryStream
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-    int64_t size = Size();
-    if (count <= 0 || position_ >= size) return 0;
-    int64_t n = std::min(count, size - position_);
-    std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
-    position_ += n;
-    return n;
-}
+int64_t TMemoryStream::Read(void* buffer, int64_t count) { return ReadHeldBytes(data_, position_, buffer, count); }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
@@ -271,14 +275,7 @@ void TFileStream::SetSize(int64_t size) {
 
 TResourceStream::TResourceStream(std::string_view resourceName) : data_(ResourceBytes(resourceName)) {}
 
-int64_t TResourceStream::Read(void* buffer, int64_t count) {
-    int64_t size = Size();
-    if (count <= 0 || position_ >= size) return 0;
-    int64_t n = std::min(count, size - position_);
-    std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
-    position_ += n;
-    return n;
-}
+int64_t TResourceStream::Read(void* buffer, int64_t count) { return ReadHeldBytes(data_, position_, buffer, count); }
 
 int64_t TResourceStream::Write(const void*, int64_t) {
     throw EStreamError("Can't write to a read-only resource stream");
