@@ -715,6 +715,13 @@ struct PictureInfo {
     bool scientific = false;
 };
 
+// Where the literal opened by the quote at `i` ends: at its closing quote,
+// or at the end of the text when it is left open.
+size_t QuotedEnd(std::string_view s, size_t i) {
+    size_t close = s.find(s[i], i + 1);
+    return close == std::string_view::npos ? s.size() : close;
+}
+
 bool IsExponentAt(std::string_view s, size_t i) {
     return (s[i] == 'E' || s[i] == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-');
 }
@@ -726,8 +733,7 @@ PictureInfo AnalysePicture(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"' || c == '\'') {
-            size_t close = s.find(c, i + 1);
-            i = close == std::string_view::npos ? s.size() : close;
+            i = QuotedEnd(s, i);
         } else if (c == '0' || c == '#') {
             if (inFrac) {
                 ++info.fracPlaceholders;
@@ -786,8 +792,7 @@ std::string FormatSection(std::string_view s, double value, const TFormatSetting
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"' || c == '\'') {
-            size_t close = s.find(c, i + 1);
-            size_t end = close == std::string_view::npos ? s.size() : close;
+            size_t end = QuotedEnd(s, i);
             out.append(s.substr(i + 1, end - i - 1));
             i = end;
         } else if ((c == '0' || c == '#') && !inFrac) {
@@ -820,8 +825,7 @@ std::string FormatSection(std::string_view s, double value, const TFormatSetting
             for (size_t j = i + 1; j < s.size(); ++j) {
                 char t = s[j];
                 if (t == '"' || t == '\'') {
-                    size_t close = s.find(t, j + 1);
-                    size_t end = close == std::string_view::npos ? s.size() : close;
+                    size_t end = QuotedEnd(s, j);
                     out.append(s.substr(j + 1, end - j - 1));
                     j = end;
                 } else {
