@@ -11,15 +11,17 @@ constexpr int kLockZIndex = 2147483000;
 
 // Shows the lock layers whenever the page form is submitted. A submit
 // answered by a file leaves the page in place: the reply's cookie (see
-// kDownloadCookie) unlocks it again.
+// kDownloadCookie) unlocks it again. Page code may also release the lock
+// and turn it off before such a submit: "ReleaseLock(); GActivateLock=false;".
 constexpr std::string_view kLockScript =
-    "var IWStdLocks = [];\r"
+    "var IWStdLocks = [], GActivateLock = true;\r"
     "function IWStdShowLocks(display) {\r"
     "  for (var i = 0; i < IWStdLocks.length; i++) {\r"
     "    var l = document.getElementById(IWStdLocks[i]);\r"
     "    if (l) l.style.display = display;\r"
     "  }\r"
     "}\r"
+    "function ReleaseLock() { IWStdShowLocks('none'); }\r"
     "function IWStdDownloadCookie(value) {\r"
     "  document.cookie = 'IW_DOWNLOAD=' + value + '; path=' + IWSessionURL + '; SameSite=Strict' +\r"
     "    (value ? '' : '; max-age=0');\r"
@@ -30,13 +32,15 @@ constexpr std::string_view kLockScript =
     "  var f = getSubmitForm(), submit = f.submit;\r"
     "  f.submit = function () {\r"
     "    IWStdDownloadCookie('');\r"
-    "    IWStdShowLocks('block');\r"
-    "    var t = window.setInterval(function () {\r"
-    "      if (document.cookie.indexOf('IW_DOWNLOAD=1') < 0) return;\r"
-    "      window.clearInterval(t);\r"
-    "      IWStdDownloadCookie('');\r"
-    "      IWStdShowLocks('none');\r"
-    "    }, 250);\r"
+    "    if (GActivateLock) {\r"
+    "      IWStdShowLocks('block');\r"
+    "      var t = window.setInterval(function () {\r"
+    "        if (document.cookie.indexOf('IW_DOWNLOAD=1') < 0) return;\r"
+    "        window.clearInterval(t);\r"
+    "        IWStdDownloadCookie('');\r"
+    "        IWStdShowLocks('none');\r"
+    "      }, 250);\r"
+    "    }\r"
     "    submit.call(f);\r"
     "  };\r"
     "}\r";

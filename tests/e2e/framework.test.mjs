@@ -185,6 +185,21 @@ test('framework page script in Chromium', async (t) => {
       assert.deepEqual(during, ['block', true]);
       assert.equal(await page.textContent('#VALUE1_LAST'), 'locked');
       assert.equal(await page.evaluate(lockDisplay), 'none');
+      // Page code may release the lock, and turn it off for a submit.
+      assert.equal(await page.evaluate(() => {
+        document.getElementById('IW_PAGELOCK').style.display = 'block';
+        ReleaseLock();
+        return getComputedStyle(document.getElementById('IW_PAGELOCK')).display;
+      }), 'none');
+      const [, unlocked] = await Promise.all([
+        page.waitForNavigation(),
+        page.evaluate(() => {
+          GActivateLock = false;
+          SubmitClick('VALUE1', 'unlocked', false);
+          return getComputedStyle(document.getElementById('IW_PAGELOCK')).display;
+        })]);
+      assert.equal(unlocked, 'none');
+      assert.equal(await page.textContent('#VALUE1_LAST'), 'unlocked');
       assert.deepEqual(page.qorErrors, []);
       await page.close();
     });

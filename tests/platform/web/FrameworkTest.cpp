@@ -294,6 +294,8 @@ TEST(Framework, PageSettingsLockThePageWhileItLoadsAndOnSubmit) {
     EXPECT_LT(html.find("IWOnLoad(function() {\ndocument.getElementById('IW_PAGELOCK').style.display = 'none';"),
               html.find("window.VALUE1Loaded"));
     EXPECT_EQ(Count(html, "function IWStdLockOnSubmit(id)"), 1u);
+    EXPECT_NE(html.find("function ReleaseLock()"), std::string::npos);
+    EXPECT_NE(html.find("GActivateLock = true"), std::string::npos);
     EXPECT_NE(html.find("IWStdLockOnSubmit('IW_PAGELOCK');"), std::string::npos);
 
     app.InSession([&] {
