@@ -15,6 +15,7 @@ constexpr int kPictureWidth = 64;
 TformDBGrid::TformDBGrid() {
     SetBounds(0, 0, 953, 866);
     ApplyDemoPageSettings(*this);
+    SetBrowserSecurityCheck(true);
 
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
     IWLabel1->SetBounds(264, 110, 400, 24);

@@ -17,6 +17,7 @@ constexpr int kHintColumn = 4;
 TformDynGrid::TformDynGrid() {
     SetBounds(0, 0, 953, 866);
     ApplyDemoPageSettings(*this);
+    SetBrowserSecurityCheck(true);
 
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
     IWLabel1->SetBounds(264, 110, 420, 24);

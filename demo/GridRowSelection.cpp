@@ -9,6 +9,7 @@ namespace qor {
 TformGridRowSelection::TformGridRowSelection() {
     SetBounds(0, 0, 953, 866);
     ApplyDemoPageSettings(*this);
+    SetBrowserSecurityCheck(true);
 
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
     IWLabel1->SetBounds(264, 110, 460, 24);

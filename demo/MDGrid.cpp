@@ -39,6 +39,7 @@ void AddPersistentFields(TDataSet& DataSet, const TPersistentField (&fields)[N])
 TformMDGrid::TformMDGrid() {
     SetBounds(0, 0, 953, 866);
     ApplyDemoPageSettings(*this);
+    SetBrowserSecurityCheck(true);
 
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
     IWLabel1->SetBounds(264, 110, 400, 24);
