@@ -269,7 +269,7 @@ void TCustomADODataSet::BindValues(std::vector<std::pair<std::string, Variant>>&
     (void)named;
 }
 
-void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) {
+void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) {
     sqlite3* db = Db();
     const std::string context = Name().empty() ? std::string() : Name() + ": ";
     Statement st(db, SelectText(), context);
@@ -322,7 +322,7 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
         }
     }
     while (st.Step(context)) {
-        TRecordData r;
+        TDataRecord r;
         r.Values.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) r.Values.push_back(ColumnCell(s, i));
         rows.push_back(std::move(r));
@@ -331,7 +331,7 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
     for (int i = 0; i < n; ++i) {
         if (defs[i].DataType != ftUnknown) continue;
         defs[i].DataType = ftString;
-        for (const TRecordData& r : rows) {
+        for (const TDataRecord& r : rows) {
             const std::size_t k = r.Values[i].index();
             if (k == 0) continue;
             defs[i].DataType = k == 1 ? ftLargeint : k == 2 ? ftFloat : k == 3 ? ftString : ftBlob;
@@ -366,7 +366,7 @@ std::vector<std::size_t> TCustomADODataSet::KeyColumns(const std::string& table)
     return keys;
 }
 
-void TCustomADODataSet::InternalPost(const TRecordData* original, TRecordData& edited) {
+void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& edited) {
     sqlite3* db = Db();
     if (!original) {
         // A new record goes to the table of the first column that has one.
@@ -446,7 +446,7 @@ void TCustomADODataSet::InternalPost(const TRecordData* original, TRecordData& e
     tx.Commit();
 }
 
-void TCustomADODataSet::InternalDelete(const TRecordData& record) {
+void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
     sqlite3* db = Db();
     std::string table;
     for (const Origin& o : origins_)

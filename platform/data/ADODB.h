@@ -104,9 +104,9 @@ protected:
     virtual std::string SelectText() const = 0;
     virtual void BindValues(std::vector<std::pair<std::string, Variant>>& named) const;
 
-    void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) override;
-    void InternalPost(const TRecordData* original, TRecordData& edited) override;
-    void InternalDelete(const TRecordData& record) override;
+    void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) override;
+    void InternalPost(const TDataRecord* original, TDataRecord& edited) override;
+    void InternalDelete(const TDataRecord& record) override;
 
 private:
     friend class TADOConnection;

@@ -315,7 +315,7 @@ bool TField::IsNumeric() const { return IsIntegerType(dataType_) || IsFloatType(
 
 const TCellValue& TField::Stored() const {
     if (!dataSet_ || column_ < 0) return kNull;
-    const TRecordData* rec = dataSet_->CurrentRecord();
+    const TDataRecord* rec = dataSet_->CurrentRecord();
     if (!rec || column_ >= static_cast<int>(rec->Values.size())) return kNull;
     return rec->Values[column_];
 }
@@ -411,11 +411,11 @@ void TDataSet::SetActive(bool v) {
 
 void TDataSet::DoOpen() {
     std::vector<TFieldDef> defs;
-    std::vector<TRecordData> rows;
+    std::vector<TDataRecord> rows;
     InternalOpen(defs, rows);
     defs_ = std::move(defs);
     rows_ = std::move(rows);
-    for (TRecordData& r : rows_) {
+    for (TDataRecord& r : rows_) {
         r.Values.resize(defs_.size());
         r.Id = nextId_++;
     }
@@ -530,7 +530,7 @@ TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size
     return *fields_.back();
 }
 
-const TRecordData* TDataSet::CurrentRecord() const {
+const TDataRecord* TDataSet::CurrentRecord() const {
     if (state_ == dsEdit || state_ == dsInsert) return &editBuf_;
     if (state_ == dsInactive || cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
     return &rows_[cur_];
@@ -688,7 +688,7 @@ std::vector<TField*> TDataSet::KeyList(std::string_view keyFields) const {
     return keys;
 }
 
-bool TDataSet::MatchRecord(const TRecordData& rec, const std::vector<TField*>& keys, const Variant& value,
+bool TDataSet::MatchRecord(const TDataRecord& rec, const std::vector<TField*>& keys, const Variant& value,
                            bool caseInsensitive) const {
     const TField& k = *keys[0];
     if (k.column_ < 0) return false;
@@ -723,7 +723,7 @@ Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValue, st
     const auto keys = KeyList(keyFields);
     const TField& result = FieldByName(resultField);
     if (result.column_ < 0) return Null();
-    for (const TRecordData& rec : rows_)
+    for (const TDataRecord& rec : rows_)
         if (MatchRecord(rec, keys, keyValue, false)) return CellVariant(result.dataType_, rec.Values[result.column_]);
     return Null();
 }
@@ -771,7 +771,7 @@ void TDataSet::Post() {
         if (f->required_ && f->kind_ == fkData && f->IsNull())
             throw EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
     if (BeforePost) BeforePost(*this);
-    TRecordData rec = editBuf_;
+    TDataRecord rec = editBuf_;
     if (state_ == dsInsert) {
         InternalPost(nullptr, rec);
         rec.Id = nextId_++;
@@ -818,11 +818,11 @@ void TDataSet::Delete() {
 void TDataSet::Refresh() {
     CheckBrowseMode();
     std::vector<TFieldDef> defs;
-    std::vector<TRecordData> rows;
+    std::vector<TDataRecord> rows;
     InternalOpen(defs, rows);
     if (defs.size() != defs_.size()) throw EDatabaseError("The columns changed; close and open the dataset again");
     rows_ = std::move(rows);
-    for (TRecordData& r : rows_) {
+    for (TDataRecord& r : rows_) {
         r.Values.resize(defs_.size());
         r.Id = nextId_++;
     }

@@ -47,7 +47,7 @@ using TCellValue = std::variant<std::monostate, std::int64_t, double, std::strin
 
 // The values of one record; Id stays with the record while the data set is
 // open and makes bookmarks survive inserts and deletes elsewhere.
-struct TRecordData {
+struct TDataRecord {
     std::vector<TCellValue> Values;
     std::uint64_t Id = 0;
 };
@@ -249,10 +249,10 @@ protected:
     // Storage hooks. InternalOpen delivers the column list and the records;
     // InternalPost writes `edited` (original is null for a new record) and may
     // fill in values the storage assigned; InternalDelete removes a record.
-    virtual void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordData>& rows) = 0;
+    virtual void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) = 0;
     virtual void InternalClose() {}
-    virtual void InternalPost(const TRecordData* original, TRecordData& edited) = 0;
-    virtual void InternalDelete(const TRecordData& record) = 0;
+    virtual void InternalPost(const TDataRecord* original, TDataRecord& edited) = 0;
+    virtual void InternalDelete(const TDataRecord& record) = 0;
 
     // Column slot of a field definition, by name; -1 when none.
     int ColumnIndex(std::string_view name) const;
@@ -269,12 +269,12 @@ private:
     void CheckCanModify() const;
     void BindFields();
     int IndexOfId(std::uint64_t id, std::int64_t hint) const;
-    const TRecordData* CurrentRecord() const;
+    const TDataRecord* CurrentRecord() const;
     void FieldChanged(TField& field);
     void Scrolled(int oldCur);
     void SetState(TDataSetState s);
     void BeginInsert(std::size_t position);
-    bool MatchRecord(const TRecordData& rec, const std::vector<TField*>& keys, const Variant& value,
+    bool MatchRecord(const TDataRecord& rec, const std::vector<TField*>& keys, const Variant& value,
                      bool caseInsensitive) const;
     std::vector<TField*> KeyList(std::string_view keyFields) const;
 
@@ -283,11 +283,11 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     bool persistentFields_ = false;
     std::vector<TFieldDef> defs_;
-    std::vector<TRecordData> rows_;
+    std::vector<TDataRecord> rows_;
     std::uint64_t nextId_ = 1;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
-    TRecordData editBuf_;
+    TDataRecord editBuf_;
     std::size_t insertPos_ = 0;
     bool modified_ = false;
     bool readOnly_ = false;
