@@ -162,7 +162,8 @@ TformGridsInGrid::TformGridsInGrid() {
     QorClientCode1->Code().Add("}");
 
     // The detail grids show inside rows; on the page itself each keeps only
-    // its state field.
+    // its state field and client object, which the edits made in the detail
+    // rows (quantities, check boxes, paging) are posted through.
     QorAdvDetailWebGrid1 = CreateComponent<TQorAdvDetailWebGrid>("QorAdvDetailWebGrid1");
     SetUpDetailGrid(*QorAdvDetailWebGrid1, "QorAdvDetailWebGrid1", false);
     QorAdvDetailWebGrid1->SetBounds(860, 110, 16, 16);

@@ -601,7 +601,17 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         else
             AContext.AddToInitProc(statement);
     };
-    startup("FindElem('" + N + "').value=\"" + JSString(state) + "\";\r\n\r\n");
+    // A grid shown only inside another grid's rows has no state field of its
+    // own on the page; its start-up must not stop the scripts after it.
+    {
+        const std::string find = std::string(partial ? "IWTop()." : "") + "FindElem('" + N + "')";
+        const std::string statement =
+            "if (" + find + ") " + find + ".value=\"" + JSString(state) + "\";\r\n\r\n";
+        if (partial)
+            AContext.AddToUpdateInitProc(statement);
+        else
+            AContext.AddToInitProc(statement);
+    }
     startup(N + "sbwidth();");
     if (FScroll->Persistent() || FScroll->ScrollIntoView()) startup(P + "ScrollInit();\r\n");
     out += st.HiddenEditors;

@@ -244,7 +244,7 @@ std::string TQorCustomWebGrid::RenderColumnArrays(int RowsOnPage, std::string& C
     // 11. Scroll-bar width.
     const bool groups = FScroll->Style() != scNever && !HasPercentColumn();
     s += "function " + N + "sbwidth(){ \r  if (sbw == -1)\r\t  sbw = getScrollBarWidth();\r\r\r"
-         "  var div3 = document.getElementById(\"" + N + "div3\");\r\r";
+         "  var div3 = document.getElementById(\"" + N + "div3\");\r  if (!div3) return;\r\r";
     if (groups && FShowColumnHeader)
         s += "\tvar divw = parseInt(div3.style.width) - sbw;\r\tdiv3.style.width = divw;\r";
     s += "\r";

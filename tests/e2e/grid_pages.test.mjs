@@ -244,7 +244,10 @@ test('grid pages', async (t) => {
 
       // "Edit" edits page row 1; the country completes the row on post.
       await page.click('#IWBUTTONEDIT');
-      await until(page, () => document.getElementById('G0AER1C2') !== null);
+      // The editor exists hidden before the reply: wait until it shows and
+      // the reply has set the buttons.
+      await until(page, () => document.getElementById('G0AER1C2')?.offsetParent &&
+        document.getElementById('IWBUTTONEDIT').disabled);
       assert.deepEqual(await buttons(), [false, true, true]);
       await page.selectOption('#G0AER1C2', 'France');
       await page.click('#IWBUTTONPOST');

@@ -148,6 +148,39 @@ TEST(GridTable, StateStatementCarriesWhatTheEditorShows) {
         << g.ctx->InitProc();
 }
 
+TEST(GridTable, StartupRunsOnWhenTheGridHasNoStateFieldOnThePage) {
+    // A detail grid shown only inside another grid's rows has no field and
+    // no scrolling DIVs of its own on the page: its start-up skips them and
+    // the statements after it still run.
+    for (const bool partial : {false, true}) {
+        GridRender g;
+        TQorAdvDetailWebGrid grid;
+        FillGrid(grid, 2, 3);
+        grid.Scroll().SetStyle(scAlways);
+        g.Table(grid, partial);
+        const std::string init = partial ? g.ctx->UpdateInitProc() : g.ctx->InitProc();
+        ASSERT_NE(init.find("sbwidth();"), std::string::npos) << init;
+        ASSERT_NE(init.find("G0ScrollInit();"), std::string::npos) << init;
+        std::string script = "var sbw = -1, done = false;\nfunction getScrollBarWidth() { return 17; }\n"
+                             "var document = { getElementById: function () { return null; } };\n"
+                             "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n";
+        for (const std::string& once : g.ctx->JavaScriptOnce()) {
+            // Only the scroll-bar function: the rest builds client objects.
+            const size_t at = once.find("function GRID1sbwidth(");
+            if (at != std::string::npos) script += once.substr(at, once.find("\r}\r", at) + 3 - at) + "\n";
+        }
+        script += "var scrolled = false;\nfunction G0ScrollInit() { scrolled = true; }\n"
+                  "globalThis.FindElem = FindElem;\nglobalThis.GRID1sbwidth = GRID1sbwidth;\n"
+                  "globalThis.G0ScrollInit = G0ScrollInit;\n";
+        script += init + "\ndone = true;\nif (!scrolled) process.exit(1);\n";
+        const std::string path = test::WriteTemp(script, ".js");
+        int rc = 0;
+        const std::string out = test::RunCheck("node " + path, rc);
+        std::filesystem::remove(path);
+        EXPECT_EQ(rc, 0) << partial << "\n" << out << "\n" << script;
+    }
+}
+
 TEST(GridTable, PartialRenderSendsStartupToUpdateList) {
     GridRender g;
     TQorAdvWebGrid grid;
