@@ -42,6 +42,17 @@ std::int64_t TXlsMemoryStream::Position() {
 
 TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId) { StoreData(std::move(aData)); }
 
+TBaseRecord::TBaseRecord(const TNewCellData& aCell) : FId(aCell.Id) {
+    // Every cell record has row, column and XF, and all but formulas fit in
+    // the object.
+    if (aCell.Size < 6 || aCell.Size > InlineDataSize)
+        throw EExcelException(ErrInternal);
+    FDataSize = aCell.Size;
+    SetWord(FInline, 0, aCell.Row);
+    SetWord(FInline, 2, aCell.Col);
+    SetWord(FInline, 4, aCell.XF);
+}
+
 void TBaseRecord::StoreData(TRecordData&& aData) {
     // The header counts data bytes in 16 bits; a longer block could never be
     // written as it is.
@@ -199,6 +210,8 @@ TRecordData TCellRecord::NewCellData(std::uint16_t aDataSize, std::uint16_t aRow
 
 std::unique_ptr<TCellRecord> TCellRecord::CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
                                                          std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF) {
+    if (aDataSize >= 6 && aDataSize <= InlineDataSize)
+        return std::make_unique<TCellRecord>(TNewCellData{aId, aDataSize, aRow, aCol, aXF});
     return std::make_unique<TCellRecord>(aId, NewCellData(aDataSize, aRow, aCol, aXF));
 }
 
@@ -364,6 +377,7 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
+#include "spreadsheet/qvoiwUXlsNotes.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsPageBreaks.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
@@ -444,6 +458,10 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
         case 0x007D: return Make<TColInfoRecord>(aId, aData);
         case 0x01B8: return Make<THLinkRecord>(aId, aData);
         case 0x0800: return Make<TScreenTipRecord>(aId, aData);
+        // The drawing layer: notes and the drawing trees' carrier records.
+        case 0x001C: return Make<TNoteRecord>(aId, aData);
+        case 0x00EB: return Make<TDrawingGroupRecord>(aId, aData);
+        case 0x00EC: return Make<TDrawingRecord>(aId, aData);
         // Read but never written: the section loaders drop them, and EXTSST is
         // written anew behind the shared-string table.
         case 0x0059:  // XCT
@@ -463,9 +481,6 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
     // Formula, name, reference, conditional-format and chart records.
     if (std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(aId, aData))
         return r;
-    // The drawing layer's records (NOTE 0x001C, MSODRAWINGGROUP 0x00EB,
-    // MSODRAWING 0x00EC) stay plain records here until its classes plug in;
-    // they are written back unchanged.
     return Make<TBaseRecord>(aId, aData);
 }
 

@@ -117,12 +117,28 @@ class TContinueRecord;
 class TBaseRecordList;
 
 // One record: id, data bytes and the CONTINUE records that followed it.
+// A new cell record: Size data bytes, zero but for row, column and XF.
+// Built straight into the record, which needs no buffer of its own for it.
+struct TNewCellData {
+    std::uint16_t Id;
+    std::uint16_t Size;
+    std::uint16_t Row;
+    std::uint16_t Col;
+    std::uint16_t XF;
+};
+
 class TBaseRecord {
 public:
     TBaseRecord(std::uint16_t aId, TRecordData aData);
+    // aCell.Size from 6 to InlineDataSize.
+    explicit TBaseRecord(const TNewCellData& aCell);
     virtual ~TBaseRecord();
     TBaseRecord(const TBaseRecord&) = delete;
     TBaseRecord& operator=(const TBaseRecord&) = delete;
+
+    // Cell records, the bulk of a sheet, keep their few bytes inside the
+    // object: one allocation per record instead of two.
+    static constexpr std::size_t InlineDataSize = 16;
 
     std::uint16_t Id() const { return FId; }
     std::uint16_t DataSize() const { return FDataSize; }
@@ -172,9 +188,6 @@ protected:
     void SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aData, std::uint16_t aDataSize) const;
 
 private:
-    // Cell records, the bulk of a sheet, keep their few bytes inside the
-    // object: one allocation per record instead of two.
-    static constexpr std::size_t InlineDataSize = 16;
     void StoreData(TRecordData&& aData);
 
     std::uint16_t FId;
@@ -229,6 +242,7 @@ class TBaseRowColRecord : public TBaseRecord {
 public:
     // Fewer than 4 data bytes raise "Record with ID 0x%x is invalid".
     TBaseRowColRecord(std::uint16_t aId, TRecordData aData);
+    explicit TBaseRowColRecord(const TNewCellData& aCell) : TBaseRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TBaseRowColRecord)
 
     std::uint16_t Row() const { return GetWord(Data(), 0); }
@@ -253,6 +267,7 @@ protected:
 class TCellRecord : public TBaseRowColRecord {
 public:
     TCellRecord(std::uint16_t aId, TRecordData aData);
+    explicit TCellRecord(const TNewCellData& aCell) : TBaseRowColRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TCellRecord)
 
     std::uint16_t XF() const { return GetWord(Data(), 4); }

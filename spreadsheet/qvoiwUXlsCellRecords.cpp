@@ -99,7 +99,7 @@ bool Packable(const TCellRecord& r, std::size_t size) { return r.DataSize() == s
 TBlankRecord::TBlankRecord(std::uint16_t aId, TRecordData aData) : TCellRecord(aId, std::move(aData)) {}
 
 std::unique_ptr<TBlankRecord> TBlankRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF) {
-    return std::make_unique<TBlankRecord>(xlr_BLANK, NewCellData(6, aRow, aCol, aXF));
+    return std::make_unique<TBlankRecord>(TNewCellData{xlr_BLANK, 6, aRow, aCol, aXF});
 }
 
 bool TBlankRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
@@ -136,7 +136,7 @@ TBoolErrRecord::TBoolErrRecord(std::uint16_t aId, TRecordData aData) : TCellReco
 
 std::unique_ptr<TBoolErrRecord> TBoolErrRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
                                                                std::uint16_t aXF) {
-    return std::make_unique<TBoolErrRecord>(xlr_BOOLERR, NewCellData(8, aRow, aCol, aXF));
+    return std::make_unique<TBoolErrRecord>(TNewCellData{xlr_BOOLERR, 8, aRow, aCol, aXF});
 }
 
 void TBoolErrRecord::SetAsBoolean(bool v) {
@@ -175,7 +175,7 @@ TNumberRecord::TNumberRecord(std::uint16_t aId, TRecordData aData) : TCellRecord
 
 std::unique_ptr<TNumberRecord> TNumberRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
                                                              std::uint16_t aXF) {
-    return std::make_unique<TNumberRecord>(xlr_NUMBER, NewCellData(14, aRow, aCol, aXF));
+    return std::make_unique<TNumberRecord>(TNewCellData{xlr_NUMBER, 14, aRow, aCol, aXF});
 }
 
 double TNumberRecord::AsNumber() const {
@@ -196,7 +196,7 @@ TRKRecord::TRKRecord(std::uint16_t aId, TRecordData aData) : TCellRecord(aId, st
 }
 
 std::unique_ptr<TRKRecord> TRKRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF) {
-    return std::make_unique<TRKRecord>(xlr_RK, NewCellData(10, aRow, aCol, aXF));
+    return std::make_unique<TRKRecord>(TNewCellData{xlr_RK, 10, aRow, aCol, aXF});
 }
 
 void TRKRecord::SetAsNumber(double v) {

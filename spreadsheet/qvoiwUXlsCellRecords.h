@@ -32,6 +32,7 @@ bool ErrorTextToCode(std::u16string_view text, std::uint8_t& code);
 class TBlankRecord : public TCellRecord {
 public:
     TBlankRecord(std::uint16_t aId, TRecordData aData);
+    explicit TBlankRecord(const TNewCellData& aCell) : TCellRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TBlankRecord)
     static std::unique_ptr<TBlankRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
 
@@ -47,6 +48,7 @@ public:
 class TBoolErrRecord : public TCellRecord {
 public:
     TBoolErrRecord(std::uint16_t aId, TRecordData aData);
+    explicit TBoolErrRecord(const TNewCellData& aCell) : TCellRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TBoolErrRecord)
     static std::unique_ptr<TBoolErrRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
 
@@ -68,6 +70,7 @@ public:
 class TNumberRecord : public TCellRecord {
 public:
     TNumberRecord(std::uint16_t aId, TRecordData aData);
+    explicit TNumberRecord(const TNewCellData& aCell) : TCellRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TNumberRecord)
     static std::unique_ptr<TNumberRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
 
@@ -82,6 +85,7 @@ public:
 class TRKRecord : public TCellRecord {
 public:
     TRKRecord(std::uint16_t aId, TRecordData aData);
+    explicit TRKRecord(const TNewCellData& aCell) : TCellRecord(aCell) {}
     QOR_XLS_RECORD_CLASS(TRKRecord)
     static std::unique_ptr<TRKRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
 

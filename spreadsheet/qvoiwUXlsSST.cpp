@@ -60,7 +60,22 @@ TSST::TSST() {
 
 void TSST::Clear() {
     FList.clear();
+    FIndex.clear();
     FMemSST.UsedSize = 0;
+}
+
+std::size_t TSST::TEntryHash::operator()(std::int32_t aEntry) const {
+    const std::int32_t size = Owner->EntrySize(aEntry);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(Owner->GetEntry(aEntry)) + SSTEntryHeaderSize,
+                         static_cast<std::size_t>(size) - SSTEntryHeaderSize));
+}
+
+void TSST::RebuildIndex() {
+    FIndex.clear();
+    FIndex.reserve(FList.size());
+    for (const std::int32_t e : FList)
+        FIndex.insert(e);
 }
 
 std::int32_t TSST::Reserve(std::size_t aSize) {
@@ -119,6 +134,13 @@ bool TSST::Find(std::int32_t aEntry, std::size_t& Index) const {
 }
 
 std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList& RTFRuns) {
+    const std::int32_t entry = AddEntry(s, RTFRuns);
+    std::size_t index = 0;
+    Find(entry, index);
+    return index;
+}
+
+std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
     if (s.size() > 0xFFFF || RTFRuns.size() > 0xFFFF)
         throw EExcelException(ErrInvalidStringRecord);
     const bool wide = IsWide(s);
@@ -155,15 +177,17 @@ std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList& RTFRuns) {
         p += 4;
     }
 
-    std::size_t index;
-    if (Find(entry, index)) {
+    if (auto it = FIndex.find(entry); it != FIndex.end()) {
         FMemSST.UsedSize = saved;
-        AddRef(FList[index]);
-        return index;
+        AddRef(*it);
+        return *it;
     }
+    std::size_t index;
+    Find(entry, index);
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
+    FIndex.insert(entry);
     SetCardinal(MutableEntry(entry), eRefs, 1);
-    return index;
+    return entry;
 }
 
 void TSST::AddRef(std::int32_t aEntry) {
@@ -198,11 +222,14 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             std::memset(e, 0, SSTEntryHeaderSize);
             str.CopyToPtr(e, SSTEntryHeaderSize, true);
             FList.push_back(entry);
+            // A text the file holds twice is found as its first copy.
+            FIndex.insert(entry);
         }
     } catch (const Exception&) {
         // A broken table adds nothing.
         FList.resize(listBefore);
         FMemSST.UsedSize = usedBefore;
+        RebuildIndex();
         throw;
     }
 }
@@ -212,8 +239,11 @@ void TSST::Sort() {
 }
 
 void TSST::FixRefs() {
+    const std::size_t before = FList.size();
     FList.erase(std::remove_if(FList.begin(), FList.end(), [this](std::int32_t e) { return RefCount(e) == 0; }),
                 FList.end());
+    if (FList.size() != before)
+        RebuildIndex();
 }
 
 std::u16string TSST::EntryText(std::int32_t aEntry) const {
@@ -436,7 +466,7 @@ TLabelSSTRecord::~TLabelSSTRecord() {
 
 std::unique_ptr<TLabelSSTRecord> TLabelSSTRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
                                                                  std::uint16_t aXF, TSST* aSST) {
-    auto r = std::make_unique<TLabelSSTRecord>(xlr_LABELSST, NewCellData(10, aRow, aCol, aXF));
+    auto r = std::make_unique<TLabelSSTRecord>(TNewCellData{xlr_LABELSST, 10, aRow, aCol, aXF});
     r->FSST = aSST;
     return r;
 }
@@ -469,7 +499,7 @@ std::u16string TLabelSSTRecord::AsString() const {
 void TLabelSSTRecord::SetAsString(std::u16string_view s) {
     if (!FSST)
         throw EExcelException(ErrInternal);
-    SetEntry(FSST->EntryOffset(FSST->AddString(s)));
+    SetEntry(FSST->AddEntry(s));
 }
 
 TRichString TLabelSSTRecord::AsRichString() const {
@@ -479,7 +509,7 @@ TRichString TLabelSSTRecord::AsRichString() const {
 void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
     if (!FSST)
         throw EExcelException(ErrInternal);
-    SetEntry(FSST->EntryOffset(FSST->AddString(s.Value, s.RTFRuns)));
+    SetEntry(FSST->AddEntry(s.Value, s.RTFRuns));
 }
 
 Variant TLabelSSTRecord::GetValue() const { return Variant(Utf16ToUtf8(AsString())); }

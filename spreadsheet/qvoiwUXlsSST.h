@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
@@ -57,6 +58,8 @@ public:
     // The list position of the entry that now holds s with runs (a new one,
     // or an equal one whose count went up).
     std::size_t AddString(std::u16string_view s, const TRTFRunList& RTFRuns = {});
+    // The same, giving the entry's offset: what cells keep.
+    std::int32_t AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns = {});
     // Binary search in entry order for the entry at offset aEntry (which may
     // lie beyond the list, e.g. just built); Index gets the match or the
     // insertion position.
@@ -96,9 +99,22 @@ private:
     int CompareEntries(std::int32_t a, std::int32_t b) const;
     // One walk for writing and for counting: writes when DataStream is given.
     std::int64_t WriteSST(TXlsStream* DataStream);
+    void RebuildIndex();
+
+    // Entries by their string, so that a text already in the table is found
+    // without a search per cell.
+    struct TEntryHash {
+        const TSST* Owner;
+        std::size_t operator()(std::int32_t aEntry) const;
+    };
+    struct TEntryEqual {
+        const TSST* Owner;
+        bool operator()(std::int32_t a, std::int32_t b) const { return Owner->CompareEntries(a, b) == 0; }
+    };
 
     std::vector<std::int32_t> FList;
     TMemSST FMemSST;
+    std::unordered_set<std::int32_t, TEntryHash, TEntryEqual> FIndex{0, TEntryHash{this}, TEntryEqual{this}};
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.
@@ -106,6 +122,7 @@ class TLabelSSTRecord : public TCellRecord {
 public:
     // Read from a file: it has no entry until AttachToSST.
     TLabelSSTRecord(std::uint16_t aId, TRecordData aData);
+    explicit TLabelSSTRecord(const TNewCellData& aCell) : TCellRecord(aCell) {}
     ~TLabelSSTRecord() override;
     QOR_XLS_RECORD_CLASS(TLabelSSTRecord)
     static std::unique_ptr<TLabelSSTRecord> CreateFromData(std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF,

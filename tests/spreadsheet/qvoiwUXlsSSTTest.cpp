@@ -221,6 +221,44 @@ TEST(XlsSST, EntryOrderAndDuplicates) {
     EXPECT_EQ(sst.EntryText(sst.EntryOffset(0)), u"abc");
 }
 
+// Texts already in the table are found again after a load (a text the file
+// holds twice is found as its first copy), after unreferenced entries were
+// dropped, and after a broken load was undone; a dropped text comes back as a
+// new entry.
+TEST(XlsSST, TextsAreFoundAgainAfterLoadsAndCleanups) {
+    TSST sst;
+    TSSTRecord rec(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(2), {0}, {'b', 'c'}, Le16(1), {0}, {'a'}}));
+    sst.Load(rec);
+    ASSERT_EQ(sst.Count(), 3u);
+    const std::int32_t firstA = sst.EntryOffset(0), secondA = sst.EntryOffset(2), bc = sst.EntryOffset(1);
+    EXPECT_EQ(sst.AddEntry(u"a"), firstA);
+    EXPECT_EQ(sst.AddEntry(u"bc"), bc);
+    EXPECT_EQ(sst.RefCount(firstA), 1u);
+    EXPECT_EQ(sst.RefCount(secondA), 0u);
+    sst.AddRef(secondA);
+    sst.Release(firstA);
+    sst.FixRefs();  // drops the first "a": the second one is found from now on
+    ASSERT_EQ(sst.Count(), 2u);
+    EXPECT_EQ(sst.AddEntry(u"a"), secondA);
+    EXPECT_EQ(sst.RefCount(secondA), 2u);
+
+    ExpectExcelError([&] { sst.Load(TSSTRecord(0x00FC, Cat({Le32(2), Le32(2), Le16(1), {0}, {'z'}}))); },
+                     "Error reading record");
+    const std::int32_t z = sst.AddEntry(u"z");  // the broken load left no "z" behind
+    EXPECT_EQ(sst.Count(), 3u);
+    EXPECT_EQ(sst.RefCount(z), 1u);
+
+    sst.Release(bc);
+    sst.FixRefs();
+    const std::int32_t bcAgain = sst.AddEntry(u"bc");
+    EXPECT_NE(bcAgain, bc);
+    EXPECT_EQ(sst.EntryText(bcAgain), u"bc");
+    EXPECT_EQ(sst.AddEntry(u"bc", {{0, 1}}), sst.AddEntry(u"bc", {{0, 1}}));  // rich texts have their own entry
+    EXPECT_EQ(sst.Count(), 4u);
+    const auto back = Reload(Save(sst));
+    EXPECT_EQ(back->Count(), 4u);
+}
+
 TEST(XlsSST, ManyCellsSharingOneTextKeepTheirCount) {
     TSST sst;
     std::vector<std::unique_ptr<TLabelSSTRecord>> cells;
