@@ -312,6 +312,18 @@ bool TryDateTimeBySettings(const std::string& text, const TFormatSettings& fs, d
         if (TryStrToDateTime(text, value, other))
             return true;
     }
+    // Year first ("2000-01-08", "2000/1/8 10:30"), whatever order the
+    // settings' short date has: four digits and a separator open the text.
+    if (text.size() > 5 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) {
+        const char sep = text[4];
+        if (sep == '/' || sep == '-' || sep == '.' || sep == fs.DateSeparator) {
+            TFormatSettings other = fs;
+            other.DateSeparator = sep;
+            other.ShortDateFormat = std::string("yyyy") + sep + "mm" + sep + "dd";
+            if (TryStrToDateTime(text, value, other))
+                return true;
+        }
+    }
     return false;
 }
 

@@ -98,6 +98,12 @@ TEST(qvoiwUBrvMessages, DatesAndTimesInText) {
              Case{u" 25/12/2024 10:30 ", true, true, true, u"dd/mm/yyyy h:nn AM/PM", xmas + EncodeTime(10, 30, 0, 0)},
              Case{u"25-12-2024", true, true, false, u"dd/mm/yyyy", xmas},
              Case{u"25.12.2024", true, true, false, u"dd/mm/yyyy", xmas},
+             // Year first, whatever the settings' order.
+             Case{u"2000-01-08", true, true, false, u"dd/mm/yyyy", EncodeDate(2000, 1, 8)},
+             Case{u"2024/12/25 10:30", true, true, true, u"dd/mm/yyyy h:nn AM/PM", xmas + EncodeTime(10, 30, 0, 0)},
+             Case{u"2000.1.8", true, true, false, u"dd/mm/yyyy", EncodeDate(2000, 1, 8)},
+             Case{u"2000-13-08", false, false, false, u"", 0},
+             Case{u"2000-02-30", false, false, false, u"", 0},
              Case{u"1.5", false, false, false, u"", 0},
              Case{u"hello", false, false, false, u"", 0},
              Case{u"12", false, false, false, u"", 0},
