@@ -188,6 +188,14 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
     cells->Insert(index, std::move(NewRecord));
 }
 
+std::u16string_view TCellList::Utf16Text(const std::string& s) {
+    if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        FTextBuffer = Utf8ToUtf16(s);
+    else
+        FTextBuffer.assign(s.begin(), s.end());
+    return FTextBuffer;
+}
+
 void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, std::int32_t XF,
                          const TRTFRunList& RTFRuns, bool Options1904) {
     CheckRowCol(Row, Col);
@@ -232,7 +240,7 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
             }
             auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
             if (RTFRuns.empty())
-                l->SetAsString(Utf8ToUtf16(s));
+                l->SetAsString(Utf16Text(s));
             else
                 l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
             rec = std::move(l);

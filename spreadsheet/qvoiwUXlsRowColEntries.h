@@ -99,10 +99,15 @@ private:
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);
     void FixRowBounds(std::int32_t Row);
 
+    // The text of a cell in UTF-16, in a buffer kept between calls: text
+    // cells are written by the thousand.
+    std::u16string_view Utf16Text(const std::string& s);
+
     TWorkbookGlobals* FGlobals;
     TRowRecordList* FRowRecordList;
     TColInfoList* FColInfoList;
     std::vector<std::unique_ptr<TCellRecordList>> FRows;
+    std::u16string FTextBuffer;
 };
 
 class TCells {
