@@ -300,5 +300,89 @@ TEST_F(XlsOutside, WorkbookFromLibreOfficeCsvLoadsChangesAndSaves) {
               "\"city\",\"count\",\"share\"\n\"Oslo\",99,0.5\n\"Lyon\",7,0.25\n\"Lyon\",7,0.25\n\"Kyiv\",3,0.125\n");
 }
 
+// Every FORMULA record of the first sheet, decompiled by xlrd's formula
+// decompiler over the workbook xlrd opened (its references and sheet names):
+// "row col text" per line.
+constexpr char XlrdFormulas[] = R"PY(
+import sys, struct
+import xlrd
+from xlrd import formula
+bk = xlrd.open_workbook(sys.argv[1], formatting_info=True, on_demand=True)
+bk.logfile = open("/dev/null", "w")
+pos = bk._sh_abs_posn[0]
+data = bk.mem
+while pos + 4 <= len(data):
+    rid, size = struct.unpack("<HH", data[pos:pos + 4])
+    body = data[pos + 4:pos + 4 + size]
+    pos += 4 + size
+    if rid == 0x000A:
+        break
+    if rid == 0x0006:
+        row, col = struct.unpack("<HH", body[:4])
+        cce = struct.unpack("<H", body[20:22])[0]
+        text = formula.decompile_formula(bk, body[22:22 + cce], cce, formula.FMLA_TYPE_CELL,
+                                         browx=row, bcolx=col, blah=0)
+        print(row, col, text)
+)PY";
+
+// Formulas written through the file interface: xlrd reads the same formula
+// texts back (in its notation: numbers as floats, a reference to another
+// sheet as a range), and
+// LibreOffice computes the expected values from them.
+TEST_F(XlsOutside, FormulasReadByXlrdAndComputedByLibreOffice) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SelectSheet(2);
+    f.SetCellValue(1, 1, Variant(7.0));
+    f.SelectSheet(1);
+    f.SetCellValue(1, 1, Variant(2.0));
+    f.SetCellValue(1, 2, Variant(3.0));
+    f.SetCellValue(2, 1, Variant(std::string("ab")));
+    struct Case {
+        const char16_t* formula;
+        const char* xlrd;
+        const char* value;  // as LibreOffice's CSV shows it
+    } cases[] = {
+        {u"=A1+B1*2", "A1+B1*2.0", "8"},
+        {u"=(A1+B1)*2", "(A1+B1)*2.0", "10"},
+        {u"=SUM(A1:B1)", "SUM(A1:B1)", "5"},
+        {u"=IF(A1>1,\"big\",\"small\")", "IF(A1>1.0,\"big\",\"small\")", "\"big\""},
+        {u"=A2&\"c\"", "A2&\"c\"", "\"abc\""},
+        {u"=Sheet2!A1*3", "Sheet2!A1:A1*3.0", "21"},
+        {u"=ROUND(10/3,2)", "ROUND(10.0/3.0,2.0)", "3.33"},
+        {u"=$A$1^3-B$1", "$A$1^3.0-B$1", "5"},
+        {u"=MAX(A1,B1,4)", "MAX(A1,B1,4.0)", "4"},
+        {u"=-A1%", "-A1%", "-0.02"},
+    };
+    std::int32_t row = 4;
+    for (const Case& c : cases)
+        f.SetCellFormula(row++, 1, c.formula);
+    const fs::path xls = Dir / "formulas.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+
+    std::vector<std::string> got;
+    {
+        std::istringstream lines(Python(XlrdFormulas, xls.string()));
+        for (std::string line; std::getline(lines, line);)
+            got.push_back(line);
+    }
+    ASSERT_EQ(got.size(), std::size(cases)) << (got.empty() ? "" : got[0]);
+    row = 3;
+    for (std::size_t i = 0; i < std::size(cases); ++i, ++row) {
+        EXPECT_EQ(got[i], std::to_string(row) + " 0 " + cases[i].xlrd) << Utf16ToUtf8(cases[i].formula);
+    }
+
+    const std::string csv = LibreOfficeCsv(xls);
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(csv);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 3 + std::size(cases)) << csv;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[3 + i].substr(0, lines[3 + i].find(',')), cases[i].value) << Utf16ToUtf8(cases[i].formula);
+}
+
 }  // namespace
 }  // namespace qor
