@@ -475,6 +475,33 @@ std::unique_ptr<TExcelFile> TQorAdvWebGridExcelIO::TakeFile() {
 
 // ---- Export -------------------------------------------------------------------------------------
 
+namespace {
+
+// Replaces in place, without copying a text that cannot hold `What` (the
+// common case of a cell).
+void ReplaceNoCaseIn(std::string& s, std::string_view What, std::string_view By) {
+    const char first = What.empty() ? '\0' : What[0];
+    const bool found = std::any_of(s.begin(), s.end(), [&](char ch) {
+        return AsciiUpper(ch) == AsciiUpper(first);
+    });
+    if (found)
+        s = ReplaceNoCase(s, What, By);
+}
+
+// The text as UTF-16 in a buffer kept between cells; plain ASCII (most
+// cells) is widened without a converter call or an allocation.
+void ToUtf16(std::string_view Text, std::u16string& Out) {
+    if (std::all_of(Text.begin(), Text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+        Out.assign(Text.size(), u'\0');
+        std::transform(Text.begin(), Text.end(), Out.begin(),
+                       [](char ch) { return static_cast<char16_t>(static_cast<unsigned char>(ch)); });
+    } else {
+        Out = Utf8ToUtf16(Text);
+    }
+}
+
+}  // namespace
+
 std::string TQorAdvWebGridExcelIO::XLSExport(const std::string& FileName, TIWApplication* WebApplication,
                                              std::u16string_view SheetName, int /*SheetPos*/, int SelectSheet,
                                              TInsertInSheet /*InsertInSheet*/) {
@@ -548,7 +575,10 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     // those go to the sheet as the text they show, never as their escaped
     // markup.
     const auto* textCells = dynamic_cast<const TQorCustomAdvWebGrid*>(&grid);
+    // Kept across cells so that their buffers are reused.
     std::string text;
+    std::u16string wide, dateFormat, timeFormat;
+    TBrvFormat fmt;
     for (int r = 0; r < total; ++r) {
         if (dataAware)
             grid.GotoRow(r);
@@ -558,7 +588,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         for (const int i : exported) {
             const std::int32_t c = range.First + ++k;
             const TQorWebGridColumn& column = *grid.Columns().Items(i);
-            TBrvFormat fmt = formats.CellFormat(R, c);
+            fmt = formats.CellFormat(R, c);
             if (opt.ExportReadonlyCellsAsLocked())
                 fmt.Locked = column.Editor() == edNone;
 
@@ -572,11 +602,11 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             text.clear();
             if (!isPicture) {
                 grid.GetCellData(i, gridRow, text);
-                text = ReplaceNoCase(text, "&nbsp;", "");
+                ReplaceNoCaseIn(text, "&nbsp;", "");
             }
             const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
             if (!opt.ExportHTMLTags() || plainText)
-                text = ReplaceNoCase(text, "<br>", "\n");
+                ReplaceNoCaseIn(text, "<br>", "\n");
             if (text.find('\n') != std::string::npos || opt.ExportWordWrapped())
                 fmt.WrapText = true;
             if (!opt.ExportHTMLTags() || plainText) {
@@ -627,12 +657,14 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 if (opt.ExportCellProperties())
                     File.SetCellFormat(R, c, formats.Add(static_cast<std::size_t>(k), fmt));
             } else {
-                std::u16string dateFormat = FDateFormat, timeFormat = FTimeFormat;
+                dateFormat = FDateFormat;
+                timeFormat = FTimeFormat;
                 if (OnDateTimeFormat)
                     OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
                 if (!opt.ExportCellProperties())
                     fmt = formats.CellFormat(R, c);
-                File.SetCellString(R, c, Utf8ToUtf16(text), fmt, dateFormat, timeFormat);
+                ToUtf16(text, wide);
+                File.SetCellString(R, c, wide, fmt, dateFormat, timeFormat);
                 KeepPreparedFormat(File, formats, static_cast<std::size_t>(k), R, c, fmt);
             }
             if (OnProgress)
