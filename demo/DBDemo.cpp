@@ -14,21 +14,6 @@ std::string& FolderOverride() {
     return folder;
 }
 
-void SettleEditedRecord(TDataSet* DataSet) {
-    if (!DataSet || !DataSet->Active() || !DataSet->Modified()) return;
-    const TDataSetState state = DataSet->State();
-    if (state != dsEdit && state != dsInsert) return;
-    try {
-        DataSet->Post();
-    } catch (const EDatabaseError&) {
-        DataSet->Cancel();
-        if (state == dsInsert) DataSet->Insert();
-        else DataSet->Edit();
-        return;
-    }
-    if (state == dsEdit) DataSet->Edit();
-}
-
 }  // namespace
 
 std::string DemoDataFolder() {
@@ -80,13 +65,6 @@ std::string CellTextToPlain(std::string_view cellHTML) {
         if (!replaced) out += cellHTML[i++];
     }
     return out;
-}
-
-void GuardRefusedEdits(TQorCustomDBAdvWebGrid& Grid) {
-    Grid.OnRenderStart = [&Grid](TQorCustomWebGrid&) {
-        SettleEditedRecord(Grid.DataSet());
-        if (TDataSource* detail = Grid.DetailSource()) SettleEditedRecord(detail->DataSet());
-    };
 }
 
 void ApplyDemoNavigatorSettings(TIWDBNavigator& Navigator) {

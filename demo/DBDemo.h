@@ -29,15 +29,6 @@ inline constexpr const char* kConfirmCancel = "Are you sure you want to cancel y
 // line breaks as blanks, an empty cell ("&nbsp;") empty.
 std::string CellTextToPlain(std::string_view cellHTML);
 
-// A grid walks its data set's records when it renders, and the move posts a
-// modified record first. When the storage refuses that record (its refusal
-// already reached the user as the alert of the request that posted it),
-// the page could never render again. So before the grid renders, a refused
-// record of its data set or its detail source goes back to its stored
-// values and stays in edit (or insert) state; an accepted one is posted and
-// edited again, as the render would have done.
-void GuardRefusedEdits(TQorCustomDBAdvWebGrid& Grid);
-
 // All ten buttons, horizontal, 21 x 21 images, the three confirmations.
 void ApplyDemoNavigatorSettings(TIWDBNavigator& Navigator);
 

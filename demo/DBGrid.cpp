@@ -95,7 +95,6 @@ TformDBGrid::TformDBGrid() {
     c->SetImageWidth(kPictureWidth);
     DisableColumnHeaderClicks(G);
     G.SetDataSource(&DataSource1);
-    GuardRefusedEdits(G);
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

@@ -58,7 +58,6 @@ TformGridRowSelection::TformGridRowSelection() {
     }
     DisableColumnHeaderClicks(G);
     G.SetDataSource(&DataSource1);
-    GuardRefusedEdits(G);
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

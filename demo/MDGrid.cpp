@@ -104,7 +104,6 @@ TformMDGrid::TformMDGrid() {
     M.SetDataSource(&DataSource1);
     M.SetDetailSource(&DataSource2);
     M.SetDetailGrid(QorDBAdvDetailWebGrid1);
-    GuardRefusedEdits(M);
 
     DataSource1.SetName("DataSource1");
     DataSource1.SetDataSet(&ADOTable1);

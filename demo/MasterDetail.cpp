@@ -58,7 +58,6 @@ TformMasterDetail::TformMasterDetail() {
     DisableColumnHeaderClicks(M);
     M.SetDataSource(&DataSource1);
     M.SetDetailSource(&DataSource2);
-    GuardRefusedEdits(M);
     M.OnAsyncAfterGotoRow = [this](TQorCustomWebGrid& S, TStringList& P, int R) {
         QorDBAdvWebGrid1AsyncAfterGotoRow(S, P, R);
     };
@@ -88,7 +87,6 @@ TformMasterDetail::TformMasterDetail() {
     c->SetDataField("Company");
     DisableColumnHeaderClicks(D);
     D.SetDataSource(&DataSource2);
-    GuardRefusedEdits(D);
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

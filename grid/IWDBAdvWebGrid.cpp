@@ -155,21 +155,17 @@ std::string TQorCustomDBAdvWebGrid::GetRecordCellData(int ACol, int ARow) {
     if (!IsDataSetActive()) return {};
     TDataSet& ds = *DataSet();
     const int64_t target = int64_t{FRowOffset} + ARow;
-    if (ARow < 0 || target >= ds.RecordCount()) return {};
-    const TBookmark mark = ds.GetBookmark();
-    ds.DisableControls();
+    if (ARow < 0 || target >= ds.ShownCount()) return {};
+    // Read through a view: moving would post or end a pending edit.
+    const int keptView = ds.ViewRow();
+    struct Restore {
+        TDataSet& ds;
+        int view;
+        ~Restore() { ds.SetViewRow(view); }
+    } restore{ds, keptView};
+    ds.SetViewRow(static_cast<int>(target));
     std::string value;
-    try {
-        ds.First();
-        ds.MoveBy(static_cast<int>(target));
-        GetCellData(ACol, ARow, value);
-    } catch (...) {
-        if (!mark.empty() && ds.BookmarkValid(mark)) ds.GotoBookmark(mark);
-        ds.EnableControls();
-        throw;
-    }
-    if (!mark.empty() && ds.BookmarkValid(mark)) ds.GotoBookmark(mark);
-    ds.EnableControls();
+    GetCellData(ACol, ARow, value);
     return value;
 }
 
@@ -483,6 +479,12 @@ void TQorCustomDBAdvWebGrid::GetPagingInfo(int& ATotalRows, int& ARowOffset, int
     const int c = std::max(ds.CursorIndex(), 0);
     AActiveRowInPage = FRowCount > 0 ? c % FRowCount : c;
     ARowOffset = c - AActiveRowInPage;
+    // A record in edit or insert is never posted or ended by drawing: the
+    // rows are read through a view, and the cursor stays where it is.
+    if (ds.State() == dsEdit || inserting) {
+        ds.SetViewRow(FAsyncEdit && FAsyncEditing ? c : ARowOffset);
+        return;
+    }
     if (FAsyncEdit && FAsyncEditing) return;
     // Back on the remembered record (off the end marker a last Next left),
     // then to the first record of the page for the rows that follow. As any
@@ -503,8 +505,16 @@ void TQorCustomDBAdvWebGrid::SaveRenderPosition() {
 }
 
 void TQorCustomDBAdvWebGrid::RestoreRenderPosition() {
-    if (IsDataSetActive() && !FBookMark.empty() && DataSet()->BookmarkValid(FBookMark))
-        DataSet()->GotoBookmark(FBookMark);
+    if (!IsDataSetActive()) return;
+    TDataSet& ds = *DataSet();
+    if (ds.ViewRow() >= 0) {
+        // The cursor never moved while reading through the view.
+        ds.SetViewRow(-1);
+        return;
+    }
+    // Moving onto the record it is on would still post or end its edit.
+    if (!FBookMark.empty() && ds.BookmarkValid(FBookMark) && ds.GetBookmark() != FBookMark)
+        ds.GotoBookmark(FBookMark);
 }
 
 bool TQorCustomDBAdvWebGrid::BeginRender() {
@@ -533,6 +543,7 @@ void TQorCustomDBAdvWebGrid::EndRender() {
     if (!detail || !detail->Active()) return;
     if (FDetailGrid && !FDetailBookMark.empty() && detail->BookmarkValid(FDetailBookMark))
         detail->GotoBookmark(FDetailBookMark);
+    if (detail->State() != dsBrowse) return;
     if (FDetailState == dsEdit) detail->Edit();
     else if (FDetailState == dsInsert) detail->Insert();
 }
@@ -571,7 +582,8 @@ void TQorCustomDBAdvWebGrid::CancelEditRow() {
 }
 
 void TQorCustomDBAdvWebGrid::InsertRow() {
-    if (IsDataSetActive()) DataSet()->Insert();
+    // Already inserting: keep that record and what was typed into it.
+    if (IsDataSetActive() && DataSet()->State() != dsInsert) DataSet()->Insert();
 }
 
 bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
@@ -636,6 +648,10 @@ void TQorCustomDBAdvWebGrid::GotoRow(int ARow) {
 
 bool TQorCustomDBAdvWebGrid::NextRecord() {
     if (!IsDataSetActive()) return false;
+    if (const int view = DataSet()->ViewRow(); view >= 0) {
+        if (!DataSet()->Eof()) DataSet()->SetViewRow(view + 1);
+        return DataSet()->Eof();
+    }
     DataSet()->Next();
     return DataSet()->Eof();
 }

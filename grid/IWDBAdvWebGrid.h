@@ -1,7 +1,8 @@
 #pragma once
 // The data-bound grid: one row per record of a data set, one column per
 // field named by the column's DataField. It keeps no copy of the data: every
-// render reads the data set anew by moving its cursor, and editing goes
+// render reads the data set anew (through a read view while a record is in
+// edit or insert, so drawing never posts or ends it), and editing goes
 // through the data set's own edit, insert, post and cancel.
 
 #include <functional>

@@ -531,6 +531,16 @@ TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size
 }
 
 const TDataRecord* TDataSet::CurrentRecord() const {
+    if (viewRow_ >= 0 && state_ != dsInactive) {
+        int row = viewRow_;
+        if (state_ == dsInsert) {
+            if (row == static_cast<int>(insertPos_)) return &editBuf_;
+            if (row > static_cast<int>(insertPos_)) --row;
+        } else if (state_ == dsEdit && row == cur_) {
+            return &editBuf_;
+        }
+        return row < static_cast<int>(rows_.size()) ? &rows_[row] : nullptr;
+    }
     if (state_ == dsEdit || state_ == dsInsert) return &editBuf_;
     if (state_ == dsInactive || cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return nullptr;
     return &rows_[cur_];
@@ -538,6 +548,7 @@ const TDataRecord* TDataSet::CurrentRecord() const {
 
 void TDataSet::SetState(TDataSetState s) {
     if (state_ == s) return;
+    viewRow_ = -1;
     state_ = s;
     DataEvent(deUpdateState);
 }
@@ -571,6 +582,7 @@ void TDataSet::Scrolled(int oldCur) {
 
 void TDataSet::CheckBrowseMode() {
     CheckActive();
+    viewRow_ = -1;
     DataEvent(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
         DataEvent(deUpdateRecord);
@@ -802,6 +814,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
     CheckActive();
+    viewRow_ = -1;
     if (state_ == dsInsert) return Cancel();
     if (rows_.empty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
     CheckCanModify();

@@ -198,7 +198,9 @@ public:
     // Moves up to distance records; answers how many it moved.
     int MoveBy(int distance);
     bool Bof() const { return bof_; }
-    bool Eof() const { return eof_; }
+    // While a read view is set, Eof tells whether the view lies past the
+    // last shown record.
+    bool Eof() const { return viewRow_ >= 0 ? viewRow_ >= ShownCount() : eof_; }
     bool IsEmpty() const { return rows_.empty(); }
     // 1-based; 0 while inserting or when empty.
     int RecNo() const;
@@ -207,6 +209,16 @@ public:
     // 0-based position of the current record; while inserting, the position
     // the new record takes; -1 when empty and not inserting.
     int CursorIndex() const { return state_ == dsInsert ? static_cast<int>(insertPos_) : cur_; }
+
+    // A read view lets a control read another record's fields without moving
+    // the cursor, so nothing is posted or cancelled on the way. Row counts
+    // the records as shown: the record being inserted at its position, the
+    // record in edit with its edited values. -1 ends the view; any move or
+    // state change ends it too.
+    void SetViewRow(int row) { viewRow_ = row < 0 ? -1 : row; }
+    int ViewRow() const { return viewRow_; }
+    // Records as shown: the stored ones and the one being inserted.
+    int ShownCount() const { return RecordCount() + (state_ == dsInsert ? 1 : 0); }
 
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);
@@ -286,6 +298,7 @@ private:
     std::vector<TDataRecord> rows_;
     std::uint64_t nextId_ = 1;
     int cur_ = -1;
+    int viewRow_ = -1;
     bool bof_ = true, eof_ = true;
     TDataRecord editBuf_;
     std::size_t insertPos_ = 0;

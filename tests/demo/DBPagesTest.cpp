@@ -114,13 +114,13 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
 
     // A negative length breaks the table's check: the alert comes with the
-    // page, the record stays in edit (back at its stored values, as the
-    // grid cannot show an unsaved record), the file is unchanged.
+    // page, the record stays in edit with the typed value, the file is
+    // unchanged.
     app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(-5); });
     std::string page = app.Submit(kNavigator, "Post");
     EXPECT_NE(test::TestApp::AlertOf(page).find("CHECK constraint"), std::string::npos) << test::TestApp::AlertOf(page);
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
-    EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), std::stod(before));
+    EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), -5);
     EXPECT_NE(page.find("QVO Web data-aware grid"), std::string::npos);
     EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), before);
     EXPECT_EQ(app.Session().ActiveForm(), f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "DataTestUtil.h"
 #include "platform/rtl/SysUtils.h"
@@ -148,6 +149,47 @@ TEST_F(DataSetTest, BookmarksFindTheirRecordAfterInsertsElsewhere) {
     EXPECT_FALSE(query.BookmarkValid(mark));
     EXPECT_THROW(query.GotoBookmark(mark), EDatabaseError);
     EXPECT_THROW(query.GotoBookmark(TBookmark{1, 2, 3}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, AReadViewShowsOtherRecordsWithoutEndingAnEditOrInsert) {
+    TADOConnection cars;
+    Connect(cars, "cars.mdb");
+    OpenQuery(query, "select * from CARS order by ID", cars);
+    std::vector<std::string> brands;
+    for (; !query.Eof(); query.Next()) brands.push_back(query.FieldByName("Brand").AsString());
+    ASSERT_GE(brands.size(), 3u);
+    const auto shown = [&](int row) {
+        query.SetViewRow(row);
+        return query.FieldByName("Brand").AsString();
+    };
+    // The record in edit shows its edited values, the others their own.
+    query.First();
+    query.Next();
+    query.Edit();
+    query.FieldByName("Brand").SetAsString("Typed");
+    EXPECT_EQ(shown(0), brands[0]);
+    EXPECT_EQ(shown(1), "Typed");
+    EXPECT_EQ(shown(2), brands[2]);
+    EXPECT_FALSE(query.Eof());
+    query.SetViewRow(static_cast<int>(brands.size()));
+    EXPECT_TRUE(query.Eof());
+    query.SetViewRow(-1);
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_TRUE(query.Modified());
+    EXPECT_EQ(query.FieldByName("Brand").AsString(), "Typed");
+    query.Cancel();
+    // A record being inserted takes its place among the shown ones.
+    query.Insert();
+    query.FieldByName("Brand").SetAsString("New");
+    EXPECT_EQ(query.ShownCount(), static_cast<int>(brands.size()) + 1);
+    EXPECT_EQ(shown(0), brands[0]);
+    EXPECT_EQ(shown(1), "New");
+    EXPECT_EQ(shown(2), brands[1]);
+    EXPECT_EQ(query.State(), dsInsert);
+    // Ending the insert ends the view.
+    query.Cancel();
+    EXPECT_EQ(query.ViewRow(), -1);
+    EXPECT_EQ(query.FieldByName("Brand").AsString(), brands[1]);
 }
 
 TEST_F(DataSetTest, PostWritesTheEditedFieldToTheFile) {

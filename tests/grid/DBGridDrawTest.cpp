@@ -1,0 +1,154 @@
+// Drawing the data-bound grid while a record is in edit or insert: the rows
+// are read without moving the cursor, so nothing is posted or ended, a
+// refused record keeps what was typed, and the page draws again. The sqlite3
+// shell reads the file back.
+#include <gtest/gtest.h>
+
+#include "RenderTestUtil.h"
+#include "grid/IWDBAdvWebGrid.h"
+#include "platform/data/DataTestUtil.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor::test {
+namespace {
+
+const std::string kTable = "select \\\"Species No\\\", Common_Name, \\\"Length (cm)\\\" from biolife order by 1";
+
+class TDrawForm : public TIWAppForm {
+public:
+    explicit TDrawForm(const std::string& folder) {
+        conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
+        query.SetConnection(&conn);
+        query.SQL().SetText("select * from biolife order by \"Species No\"");
+        source.SetDataSet(&query);
+        grid = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
+        query.Open();
+        grid->SetDataSource(&source);
+        grid->SetRowCount(5);
+        grid->Columns().Add()->SetDataField("Common_Name");
+        auto* len = grid->Columns().Add();
+        len->SetDataField("Length (cm)");
+        len->SetEditor(edEdit);
+    }
+    TADOConnection conn;
+    TADOQuery query;
+    TDataSource source;
+    TQorDBAdvWebGrid* grid;
+};
+
+class DBGridDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureDemoDatabases(dir.Path());
+        SetGServerController(&app.Controller());
+        f = app.CreateForm<TDrawForm>(dir.Path());
+        stored = Table();
+    }
+    void TearDown() override { SetGServerController(nullptr); }
+    std::string Table() { return Sqlite3(dir.File("demos.db"), kTable); }
+    // A callback render that sends every visible cell, as after a change.
+    std::string RenderCallback() {
+        return app.InSession([&] {
+            f->grid->AsyncUpdateAllCells();
+            TIWPageContext ctx(&app.Session(), TIWBrowser::brChrome, true);
+            auto tag = f->grid->RenderAsync(ctx);
+            std::string all = tag ? tag->Render() : std::string();
+            for (const std::string& line : app.Session().CallBackResponse().Scripts()) all += line;
+            return all;
+        });
+    }
+    std::string Name(int index) {
+        return app.InSession([&] {
+            f->grid->SetRowOffset(0);
+            const std::string v = f->grid->GetRecordCellData(0, index);
+            return v;
+        });
+    }
+    ScratchFolder dir;
+    TestApp app;
+    TDrawForm* f = nullptr;
+    std::string stored;
+};
+
+TEST_F(DBGridDrawTest, DrawingNeverPostsOrEndsAPendingEditOrInsert) {
+    TDataSet& q = f->query;
+    app.RenderPage();
+    const std::string second = Name(1), third = Name(2);
+    // An edit on the second row of the first page, not saved.
+    app.InSession([&] {
+        q.Next();
+        q.Edit();
+        q.FieldByName("Common_Name").SetAsString("Pending name");
+    });
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string out = pass == 0 ? app.RenderPage() : RenderCallback();
+        EXPECT_NE(out.find("Pending name"), std::string::npos) << pass;
+        EXPECT_EQ(out.find(second), std::string::npos) << pass;
+        EXPECT_NE(out.find(third), std::string::npos) << pass;
+        EXPECT_EQ(q.State(), dsEdit) << pass;
+        EXPECT_TRUE(q.Modified()) << pass;
+        EXPECT_EQ(q.RecNo(), 2) << pass;
+        EXPECT_EQ(q.FieldByName("Common_Name").AsString(), "Pending name") << pass;
+        EXPECT_EQ(Table(), stored) << pass;
+    }
+    app.InSession([&] { q.Cancel(); });
+    EXPECT_NE(app.RenderPage().find(second), std::string::npos);
+
+    // A new record before the third: drawn in its place, still inserting.
+    const int count = q.RecordCount();
+    app.InSession([&] {
+        q.Next();
+        q.Insert();
+        q.FieldByName("Common_Name").SetAsString("Inserted name");
+    });
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string out = pass == 0 ? app.RenderPage() : RenderCallback();
+        const std::size_t at = out.find("Inserted name");
+        ASSERT_NE(at, std::string::npos) << pass;
+        EXPECT_LT(out.find(second), at) << pass;
+        EXPECT_GT(out.find(third), at) << pass;
+        EXPECT_EQ(q.State(), dsInsert) << pass;
+        EXPECT_EQ(q.RecordCount(), count) << pass;
+        EXPECT_EQ(q.FieldByName("Common_Name").AsString(), "Inserted name") << pass;
+        EXPECT_EQ(Table(), stored) << pass;
+    }
+    app.InSession([&] { q.Cancel(); });
+}
+
+TEST_F(DBGridDrawTest, ARefusedPostKeepsTheTypedValueThroughEveryRedraw) {
+    TQorDBAdvWebGrid& g = *f->grid;
+    TDataSet& q = f->query;
+    app.RenderPage();
+    // A negative length breaks the table's check.
+    app.InSession([&] {
+        g.BeginEditRow();
+        g.PostData().Clear();
+        g.PostData().Add("");
+        g.PostData().Add("-7");
+        EXPECT_THROW(g.PostEditRow(false), EDatabaseError);
+    });
+    for (int pass = 0; pass < 3; ++pass) {
+        std::string out;
+        EXPECT_NO_THROW(out = pass == 1 ? RenderCallback() : app.RenderPage()) << pass;
+        EXPECT_NE(out.find("-7"), std::string::npos) << pass;
+        EXPECT_EQ(g.GetGridState(), gsEdit) << pass;
+        EXPECT_DOUBLE_EQ(q.FieldByName("Length (cm)").AsFloat(), -7) << pass;
+        EXPECT_EQ(Table(), stored) << pass;
+        EXPECT_EQ(app.Session().ActiveForm(), f) << pass;
+    }
+    // Corrected, it is written.
+    app.InSession([&] {
+        g.PostData().Clear();
+        g.PostData().Add("");
+        g.PostData().Add("12");
+        EXPECT_TRUE(g.PostEditRow(false));
+    });
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"),
+                      "select \\\"Length (cm)\\\" from biolife order by \\\"Species No\\\" limit 1"),
+              "12.0");
+}
+
+}  // namespace
+}  // namespace qor::test
