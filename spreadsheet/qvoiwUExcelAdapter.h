@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variant.h"
+#include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
@@ -162,6 +163,37 @@ public:
     virtual void PrepareBlockData(std::int32_t R1, std::int32_t C1, std::int32_t R2, std::int32_t C2) = 0;
     virtual void AssignBlockData(std::int32_t Row, std::int32_t Col, const Variant& v) = 0;
     virtual void PasteBlockData() = 0;
+
+    // Pictures of the active sheet. aPos counts from 0 within the pictures
+    // anchored in row Row, or within the sheet when Row is 0 or less; Index
+    // counts from 0. The cells of TImageProperties count from 1.
+    virtual void BeginSheet() = 0;
+    virtual void EndSheet(std::int32_t RowOffset) = 0;
+    virtual std::int32_t GetPicturesCount(std::int32_t Row) = 0;
+    virtual std::u16string GetPictureName(std::int32_t Row, std::int32_t aPos) = 0;
+    virtual void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                               TXlsImgTypes PicType) = 0;
+    virtual void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                               TXlsImgTypes PicType, const TImageProperties& Props, TBrvAnchorType Anchor) = 0;
+    virtual void AssignPictureProperties(std::int32_t Row, std::int32_t aPos, const TImageProperties& Props,
+                                         TBrvAnchorType Anchor) = 0;
+    // Copies the picture into Pic when given; the anchor's cells count from 1.
+    virtual void GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
+                            TClientAnchor& Anchor) = 0;
+    virtual void DeleteImage(std::int32_t Index) = 0;
+    virtual void ClearImage(std::int32_t Index) = 0;
+    virtual void AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
+                          const TImageProperties& Properties, TBrvAnchorType Anchor) = 0;
+
+    // Comments of the active sheet; aPos counts from 0 within the row. An
+    // empty text deletes the comment.
+    virtual std::int32_t GetCommentsCount(std::int32_t Row) = 0;
+    virtual std::u16string GetComment(std::int32_t Row, std::int32_t aPos) = 0;
+    virtual std::int32_t GetCommentColumn(std::int32_t Row, std::int32_t aPos) = 0;
+    virtual void AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16string& Comment) = 0;
+    virtual std::u16string GetCellComment(std::int32_t Row, std::int32_t Col) = 0;
+    virtual void SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
+                                const TImageProperties& Properties) = 0;
 };
 
 // The component that hands out file objects; BasePathToOpen is the folder

@@ -168,8 +168,12 @@ void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     if (SheetCount <= 0)
         return;
     FGlobals->DeleteSheets(SheetPos, SheetCount);
-    for (std::int32_t k = 0; k < SheetCount; ++k)
+    // Cleared first: a cleared drawing gives its pictures back to the
+    // workbook's picture store, a freed one does not.
+    for (std::int32_t k = 0; k < SheetCount; ++k) {
+        FSheets[static_cast<std::size_t>(SheetPos)]->Clear();
         FSheets.Delete(static_cast<std::size_t>(SheetPos));
+    }
 }
 
 void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t FirstRow, std::int32_t LastRow,

@@ -15,14 +15,6 @@ namespace qor {
 namespace {
 
 constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
-constexpr std::uint16_t xlr_MSODRAWING = 0x00EC;
-constexpr std::uint16_t xlr_OBJ = 0x005D;
-constexpr std::uint16_t xlr_TXO = 0x01B6;
-constexpr std::uint16_t xlr_NOTE = 0x001C;
-
-bool IsDrawingRecord(std::uint16_t id) {
-    return id == xlr_MSODRAWING || id == xlr_OBJ || id == xlr_TXO || id == xlr_NOTE;
-}
 
 template <class T>
 std::unique_ptr<T> CopyRecord(const T* r) {
@@ -84,7 +76,9 @@ void TSheet::CopyBaseTo(TSheet& dest) const {
 // ---- TWorkSheet ----
 
 TWorkSheet::TWorkSheet(TWorkbookGlobals* aWorkbookGlobals)
-    : TSheet(aWorkbookGlobals), FCells(std::make_unique<TCells>(aWorkbookGlobals, &FColumns)) {}
+    : TSheet(aWorkbookGlobals),
+      FDrawing(aWorkbookGlobals ? &aWorkbookGlobals->DrawingGroup() : nullptr),
+      FCells(std::make_unique<TCells>(aWorkbookGlobals, &FColumns)) {}
 
 TWorkSheet::~TWorkSheet() = default;
 
@@ -120,7 +114,9 @@ void TWorkSheet::Clear() {
     TSheet::Clear();
     FMiscRecords1.Clear();
     FMiscRecords2.Clear();
-    FDrawingRecords.Clear();
+    // Notes first: each takes its comment box out of the drawing.
+    FNotes.Clear();
+    FDrawing.Clear();
     FHPageBreaks.Clear();
     FVPageBreaks.Clear();
     FCells->Clear();
@@ -139,7 +135,6 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
     std::vector<std::unique_ptr<TShrFmlaRecord>> shared;
     bool standardWidthTaken = false;
     std::int32_t lastDefColWidth = 8;
-    bool afterDrawing = false;
     for (;;) {
         std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
@@ -161,7 +156,6 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                     r.release();
                     const std::int32_t rowNo = cell->Row();
                     FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
-                    afterDrawing = false;
                     continue;
                 }
                 break;
@@ -169,7 +163,6 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             case xlr_MULBLANK:
                 if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
                     FCells->AddMultipleCells(*m);
-                    afterDrawing = false;
                     continue;
                 }
                 break;
@@ -177,7 +170,6 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                 if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
                     r.release();
                     FCells->AddRow(std::unique_ptr<TRowRecord>(row));
-                    afterDrawing = false;
                     continue;
                 }
                 break;
@@ -200,28 +192,16 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             FDefRowHeight = dr->Height();
         }
 
-        if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
-            // A chart embedded in a drawing object: its section is kept with
-            // the drawing records as it was read.
-            if (!afterDrawing || bof->BOFType() != BOFTypeChart)
-                throw EExcelException(ErrExcelInvalid);
-            FDrawingRecords.Add(std::move(r));
-            for (int depth = 1; depth > 0;) {
-                std::unique_ptr<TBaseRecord> c = LoadRecord(DataStream, RecordHeader);
-                if (dynamic_cast<TBOFRecord*>(c.get()))
-                    ++depth;
-                else if (c->Id() == xlr_EOF)
-                    --depth;
-                else if (RecordHeader.Id == 0 && DataStream.NextEof(3))
-                    throw EExcelException(ErrExcelInvalid);
-                if (!dynamic_cast<TIgnoreRecord*>(c.get()))
-                    FDrawingRecords.Add(std::move(c));
-            }
-            continue;
-        }
-        afterDrawing = IsDrawingRecord(id);
-        if (IsDrawingRecord(id)) {
-            FDrawingRecords.Add(std::move(r));
+        // Embedded charts come inside the drawing's objects, never here.
+        if (dynamic_cast<TBOFRecord*>(r.get()))
+            throw EExcelException(ErrExcelInvalid);
+        if (dynamic_cast<TDrawingRecord*>(r.get())) {
+            // Reads the drawing, object and text records that follow.
+            FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(r));
+        } else if (auto* note = dynamic_cast<TNoteRecord*>(r.get())) {
+            r.release();
+            const std::int32_t rowNo = note->Row();
+            FNotes.AddRecord(std::unique_ptr<TNoteRecord>(note), rowNo);
         } else if (dynamic_cast<TIgnoreRecord*>(r.get())) {
         } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
             OriginalDimensions = dim->Dim();
@@ -282,7 +262,10 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             misc->Add(std::move(r));
         }
     }
+    FNotes.FixDwgIds(FDrawing);
     FCells->CellList().FixFormulas(shared);
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.SaveObjectCoords(&geometry);
     FCells->FixRows();
     FBOF = std::move(First);
 }
@@ -304,7 +287,8 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
         FVPageBreaks.SaveToStream(*s);
         FColumns.SaveToStream(*s);
         FCells->SaveToStream(*s);
-        FDrawingRecords.SaveToStream(*s);
+        FDrawing.SaveToStream(*s);
+        FNotes.SaveToStream(*s);
         FMiscRecords2.SaveToStream(*s);
         FRanges.SaveToStream(*s);
         FHLinks.SaveToStream(*s);
@@ -315,7 +299,7 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
     }
     return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
            FHPageBreaks.TotalSize() + FVPageBreaks.TotalSize() + FColumns.TotalSize() +
-           FCells->FixTotalSize(NeedsRecalc) + FDrawingRecords.TotalSize() + FRanges.TotalSize() +
+           FCells->FixTotalSize(NeedsRecalc) + FDrawing.TotalSize() + FNotes.TotalSize() + FRanges.TotalSize() +
            FHLinks.TotalSize();
 }
 
@@ -324,10 +308,12 @@ void TWorkSheet::SaveToStream(TXlsStream& DataStream) const { Sizes(&DataStream,
 std::int64_t TWorkSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {
     return TSheet::TotalRangeSize(SheetIndex, CellRange) + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
            FHPageBreaks.TotalRangeSize(CellRange) + FVPageBreaks.TotalRangeSize(CellRange) +
-           FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) + FDrawingRecords.TotalSize() +
+           FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) +
            FRanges.TotalRangeSize(CellRange) + FHLinks.TotalRangeSize(CellRange);
 }
 
+// A range leaves the drawing out, and with it the notes, whose comment boxes
+// live in the drawing: a note without its box would spoil the file.
 void TWorkSheet::SaveRangeToStream(TXlsStream& DataStream, std::int32_t, const TXlsCellRange& CellRange) const {
     if (!FBOF || !FEOF)
         throw EExcelException(ErrSectionNotLoaded);
@@ -350,7 +336,6 @@ std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
     CopyBaseTo(*s);
     s->FMiscRecords1.CopyFrom(&FMiscRecords1);
     s->FMiscRecords2.CopyFrom(&FMiscRecords2);
-    s->FDrawingRecords.CopyFrom(&FDrawingRecords);
     s->FHPageBreaks.CopyFrom(&FHPageBreaks);
     s->FVPageBreaks.CopyFrom(&FVPageBreaks);
     s->FColumns.CopyFrom(FColumns);
@@ -359,6 +344,11 @@ std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
     s->FHLinks.CopyFrom(FHLinks);
     s->FDefRowHeight = FDefRowHeight;
     s->FDefColWidth = FDefColWidth;
+    // After the columns and rows, which place the copied objects.
+    const TDrawingSheetOf<TWorkSheet> geometry(s.get());
+    s->FDrawing.CopyFrom(FDrawing, &geometry);
+    s->FNotes.CopyFrom(FNotes);
+    s->FNotes.FixDwgIds(s->FDrawing);
     for (std::size_t i = 0; i < s->FMiscRecords1.Count(); ++i)
         s->RegisterRecord(s->FMiscRecords1[i]);
     for (std::size_t i = 0; i < s->FMiscRecords2.Count(); ++i)
@@ -378,6 +368,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
         FHPageBreaks.InsertLines(DestRow, (LastRow - FirstRow + 1) * aRowCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{0, FirstRow, MaxRecordColumn, LastRow}, DestRow, 0, aRowCount, 0,
                                    SheetInfo);
+        FNotes.InsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo);
     }
     if (aColCount > 0) {
         FCells->InsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, OnlyFormulas);
@@ -385,20 +376,64 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
         FVPageBreaks.InsertLines(DestCol, (LastCol - FirstCol + 1) * aColCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{FirstCol, 0, LastCol, MaxRecordRow}, 0, DestCol, 0, aColCount,
                                    SheetInfo);
+        FNotes.InsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo);
     }
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
+                                      &geometry, SheetInfo);
+}
+
+void TWorkSheet::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                          std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    FCells->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, &geometry, SheetInfo);
+    FNotes.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TWorkSheet::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
+    FCells->ArrangeInsertSheet(SheetInfo);
+    FDrawing.ArrangeCopySheet(SheetInfo);
+}
+
+void TWorkSheet::RestoreObjectCoords() {
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.RestoreObjectCoords(&geometry);
+}
+
+void TWorkSheet::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
+                          const TImageProperties& Properties, TBrvAnchorType Anchor) {
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.AddImage(Data, DataType, &geometry, Anchor, Properties);
+}
+
+void TWorkSheet::SetAnchor(std::int32_t Index, const TClientAnchor& aAnchor) {
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    FDrawing.SetAnchor(Index, aAnchor, &geometry);
+}
+
+TNoteRecord* TWorkSheet::AddNewComment(std::int32_t Row, std::int32_t Col, const std::u16string& Text,
+                                       const TImageProperties& Properties) {
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    return FNotes.AddNewComment(Row, Col, &geometry, Properties, FDrawing, Text);
 }
 
 void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
                                    std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    const TDrawingSheetOf<TWorkSheet> geometry(this);
     if (aRowCount > 0) {
         FCells->DeleteRows(aRow, aRowCount, SheetInfo);
+        FDrawing.DeleteRows(aRow, aRowCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
+        FNotes.DeleteRows(aRow, aRowCount, SheetInfo);
         FHPageBreaks.DeleteLines(aRow, aRowCount);
         FHLinks.DeleteRange(TXlsCellRange{0, aRow, MaxRecordColumn, aRow + aRowCount - 1}, 1, 0, SheetInfo);
     }
     if (aColCount > 0) {
         FCells->DeleteCols(aCol, aColCount, SheetInfo);
+        FDrawing.DeleteCols(aCol, aColCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
+        FNotes.DeleteCols(aCol, aColCount, SheetInfo);
         FVPageBreaks.DeleteLines(aCol, aColCount);
         FHLinks.DeleteRange(TXlsCellRange{aCol, 0, aCol + aColCount - 1, MaxRecordRow}, 0, 1, SheetInfo);
     }

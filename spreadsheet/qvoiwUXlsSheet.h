@@ -1,9 +1,10 @@
 #pragma once
 // The sheet sections of the workbook stream. TWorkSheet holds cells,
-// columns, merged cells, hyperlinks and page breaks; records it does not
-// model (drawings, notes, conditional formats, validations, view settings)
-// are kept as they were read and written back in their places. Charts and
-// other sheet kinds are kept as opaque record lists.
+// columns, merged cells, hyperlinks, page breaks, its drawing (pictures,
+// comment boxes, embedded charts) and its notes; records it does not model
+// (validations, view settings) are kept as they were read and written back
+// in their places. Charts and other sheet kinds are kept as opaque record
+// lists.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "spreadsheet/qvoiwUXlsColInfo.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
+#include "spreadsheet/qvoiwUXlsNotes.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsPageBreaks.h"
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
@@ -48,6 +50,9 @@ public:
                                           const TSheetInfo&) {}
     virtual void ArrangeCopySheet(const TSheetInfo&) {}
     virtual void FixRows() {}
+    // Re-anchors the sheet's objects to the current row heights and column
+    // widths.
+    virtual void RestoreObjectCoords() {}
     // Formulas drop their cached results so that readers recalculate them.
     virtual void PrepareRecalc() {}
     // The sheet as a worksheet, or nullptr for any other kind.
@@ -111,10 +116,9 @@ public:
     void DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount,
                            const TSheetInfo& SheetInfo) override;
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
-                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) override {
-        FCells->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
-    }
-    void ArrangeCopySheet(const TSheetInfo& SheetInfo) override { FCells->ArrangeInsertSheet(SheetInfo); }
+                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo& SheetInfo) override;
+    void RestoreObjectCoords() override;
     void FixRows() override { FCells->FixRows(); }
     void PrepareRecalc() override { FCells->CellList().PrepareRecalc(); }
     TWorkSheet* AsWorkSheet() override { return this; }
@@ -126,8 +130,18 @@ public:
     TRangeList& Ranges() { return FRanges; }
     THPageBreakList& HPageBreaks() { return FHPageBreaks; }
     TVPageBreakList& VPageBreaks() { return FVPageBreaks; }
-    // Records of the drawing layer, kept as read until it models them.
-    const TBaseRecordList& DrawingRecords() const { return FDrawingRecords; }
+    TDrawing& Drawing() { return FDrawing; }
+    TNoteList& Notes() { return FNotes; }
+
+    // Pictures, 0-based indexes and cells.
+    std::int32_t DrawingCount() const { return FDrawing.DrawingCount(); }
+    void AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType, const TImageProperties& Properties,
+                  TBrvAnchorType Anchor);
+    void SetAnchor(std::int32_t Index, const TClientAnchor& aAnchor);
+    // A comment at a cell, its box placed by Properties; an existing comment
+    // there is replaced.
+    TNoteRecord* AddNewComment(std::int32_t Row, std::int32_t Col, const std::u16string& Text,
+                               const TImageProperties& Properties);
 
     std::int32_t DefColWidth() const { return FDefColWidth; }
     std::int32_t DefRowHeight() const { return FDefRowHeight; }
@@ -169,12 +183,15 @@ private:
 
     TBaseRecordList FMiscRecords1;
     TBaseRecordList FMiscRecords2;
-    TBaseRecordList FDrawingRecords;
+    // Notes are declared after the drawing: they are freed first, taking
+    // their comment boxes out of it.
+    TDrawing FDrawing;
     THPageBreakList FHPageBreaks;
     TVPageBreakList FVPageBreaks;
     mutable TColInfoList FColumns;
     std::unique_ptr<TCells> FCells;
     TRangeList FRanges;
+    TNoteList FNotes;
     mutable THLinkList FHLinks;
     std::int32_t FDefRowHeight = DefaultRowHeightTwips;
     std::int32_t FDefColWidth = DefaultColWidthUnits;

@@ -126,6 +126,7 @@ void TWorkbookGlobals::Clear() {
     FXF->Clear();
     FFonts->Clear();
     FFormats->Clear();
+    FDrawingGroup.Clear();
     FWindow1 = nullptr;
     F1904 = nullptr;
     FBookBool = nullptr;
@@ -167,7 +168,10 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
 
         if (dynamic_cast<TIgnoreRecord*>(r.get()))
             continue;
-        if (auto* b = dynamic_cast<TBoundSheetRecord*>(r.get())) {
+        if (dynamic_cast<TDrawingGroupRecord*>(r.get())) {
+            // Reads the drawing group records that follow by itself.
+            FDrawingGroup.LoadFromStream(DataStream, RecordHeader, std::move(r));
+        } else if (auto* b = dynamic_cast<TBoundSheetRecord*>(r.get())) {
             r.release();
             FBoundSheets.Add(std::unique_ptr<TBoundSheetRecord>(b));
         } else if (dynamic_cast<TNameRecord*>(r.get())) {
@@ -225,6 +229,9 @@ void TWorkbookGlobals::Write(TXlsStream& DataStream, std::int32_t OnlySheet) con
         FBoundSheets.SaveRangeToStream(DataStream, OnlySheet);
     FReferences->SaveToStream(DataStream);
     FNames->SaveToStream(DataStream);
+    // A single sheet's range leaves the pictures out.
+    if (OnlySheet < 0)
+        FDrawingGroup.SaveToStream(DataStream);
     FSST->SaveToStream(DataStream);
     FEOF->SaveToStream(DataStream);
 }
@@ -239,7 +246,7 @@ void TWorkbookGlobals::SaveRangeToStream(TXlsStream& DataStream, std::int32_t Sh
 std::int64_t TWorkbookGlobals::TotalSize() const {
     return TBaseSection::TotalSize() + TTemplateRecord::GetSize(FIsXltTemplate) + FSST->TotalSize() +
            FReferences->TotalSize() + FBoundSheets.TotalSize() + FMiscRecords->TotalSize() + FNames->TotalSize() +
-           FXF->TotalSize() + FFonts->TotalSize() + FFormats->TotalSize();
+           FDrawingGroup.TotalSize() + FXF->TotalSize() + FFonts->TotalSize() + FFormats->TotalSize();
 }
 
 std::int64_t TWorkbookGlobals::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {

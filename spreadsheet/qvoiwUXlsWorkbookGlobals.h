@@ -9,6 +9,7 @@
 
 #include "spreadsheet/qvoiwUSheetNameList.h"
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
+#include "spreadsheet/qvoiwUXlsEscher.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
@@ -108,6 +109,9 @@ public:
     TFontRecordList& Fonts() const { return *FFonts; }
     TFormatRecordList& Formats() const { return *FFormats; }
     TBoundSheetList& BoundSheets() { return FBoundSheets; }
+    // The workbook's drawing group; the sheets' drawings refer to it, so a
+    // workbook frees its sheets before its globals.
+    TDrawingGroup& DrawingGroup() { return FDrawingGroup; }
 
     std::int32_t SheetCount() const { return GetSheetCount(); }
     void SetSheetName(std::int32_t aSheet, std::u16string_view aName);
@@ -175,6 +179,7 @@ private:
     std::unique_ptr<TXFRecordList> FXF;
     std::unique_ptr<TFontRecordList> FFonts;
     std::unique_ptr<TFormatRecordList> FFormats;
+    TDrawingGroup FDrawingGroup;
     TWindow1Record* FWindow1 = nullptr;
     T1904Record* F1904 = nullptr;
     TBookBoolRecord* FBookBool = nullptr;

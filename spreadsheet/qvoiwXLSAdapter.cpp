@@ -486,8 +486,10 @@ std::int32_t TXLSFile::GetColumnWidthHiddenIsZero(std::int32_t aCol) {
 }
 
 void TXLSFile::SetColumnWidth(std::int32_t aCol, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = Sheet()) {
         s->SetColWidth(aCol - 1, Value);
+        s->RestoreObjectCoords();
+    }
 }
 
 std::int32_t TXLSFile::GetRowHeight(std::int32_t aRow) {
@@ -501,8 +503,10 @@ std::int32_t TXLSFile::GetRowHeightHiddenIsZero(std::int32_t aRow) {
 }
 
 void TXLSFile::SetRowHeight(std::int32_t aRow, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = Sheet()) {
         s->SetRowHeight(aRow - 1, Value);
+        s->RestoreObjectCoords();
+    }
 }
 
 bool TXLSFile::GetColumnHidden(std::int32_t aCol) {
@@ -511,8 +515,10 @@ bool TXLSFile::GetColumnHidden(std::int32_t aCol) {
 }
 
 void TXLSFile::SetColumnHidden(std::int32_t aCol, bool Value) {
-    if (TWorkSheet* s = Sheet(); s && aCol >= 1 && aCol <= MaxRecordColumn + 1)
+    if (TWorkSheet* s = Sheet(); s && aCol >= 1 && aCol <= MaxRecordColumn + 1) {
         s->SetColHidden(aCol - 1, Value);
+        s->RestoreObjectCoords();
+    }
 }
 
 bool TXLSFile::GetRowHidden(std::int32_t aRow) {
@@ -521,8 +527,10 @@ bool TXLSFile::GetRowHidden(std::int32_t aRow) {
 }
 
 void TXLSFile::SetRowHidden(std::int32_t aRow, bool Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = Sheet()) {
         s->SetRowHidden(aRow - 1, Value);
+        s->RestoreObjectCoords();
+    }
 }
 
 std::int32_t TXLSFile::GetColumnFormat(std::int32_t aCol) {
@@ -710,6 +718,212 @@ void TXLSFile::AddHyperLink(const TXlsCellRange& CellRange, const THyperLink& va
 void TXLSFile::DeleteHyperLink(std::int32_t HyperLinkIndex) {
     Link(HyperLinkIndex);
     Sheet()->HLinks().Delete(static_cast<std::size_t>(HyperLinkIndex - 1));
+}
+
+// ---- Pictures and comments ----
+
+namespace {
+
+TImageProperties ZeroBased(const TImageProperties& p) {
+    TImageProperties z = p;
+    --z.Col1;
+    --z.Row1;
+    --z.Col2;
+    --z.Row2;
+    return z;
+}
+
+std::uint16_t AnchorFlag(TBrvAnchorType Anchor) {
+    return Anchor == at_MoveAndResize ? 0 : Anchor == at_MoveAndDontResize ? 2 : 3;
+}
+
+}  // namespace
+
+void TXLSFile::BeginSheet() {
+    RowPictures.Clear();
+    if (TWorkSheet* s = Sheet())
+        for (std::int32_t i = 0; i < s->DrawingCount(); ++i)
+            RowPictures.Add(s->Drawing().DrawingRow(i) + 1, i);
+}
+
+std::int32_t TXLSFile::PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos) {
+    if (Row <= 0)
+        return aPos >= 0 && aPos < s.DrawingCount() ? aPos : -1;
+    // Rebuilt on every use: pictures added, removed or moved since
+    // BeginSheet must not be reached through stale indexes.
+    BeginSheet();
+    const TCommentRowPos& items = RowPictures.RowItems(Row);
+    return aPos >= 0 && static_cast<std::size_t>(aPos) < items.Count() ? items[static_cast<std::size_t>(aPos)] : -1;
+}
+
+std::int32_t TXLSFile::GetPicturesCount(std::int32_t Row) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return 0;
+    if (Row <= 0)
+        return s->DrawingCount();
+    BeginSheet();
+    return static_cast<std::int32_t>(RowPictures.RowItems(Row).Count());
+}
+
+std::u16string TXLSFile::GetPictureName(std::int32_t Row, std::int32_t aPos) {
+    TWorkSheet* s = Sheet();
+    const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
+    return i >= 0 ? s->Drawing().DrawingName(i) : std::u16string();
+}
+
+void TXLSFile::AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                             TXlsImgTypes PicType) {
+    TWorkSheet* s = Sheet();
+    const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
+    if (i < 0)
+        return;
+    s->Drawing().AssignDrawing(i, Pic, PicType);
+    FIsFileModified = true;
+}
+
+void TXLSFile::AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                             TXlsImgTypes PicType, const TImageProperties& Props, TBrvAnchorType Anchor) {
+    // Resolved once: new data must not move the picture to another slot.
+    TWorkSheet* s = Sheet();
+    const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
+    if (i < 0)
+        return;
+    s->Drawing().AssignDrawing(i, Pic, PicType);
+    AssignPictureProperties(0, i, Props, Anchor);
+}
+
+void TXLSFile::AssignPictureProperties(std::int32_t Row, std::int32_t aPos, const TImageProperties& Props,
+                                       TBrvAnchorType Anchor) {
+    TWorkSheet* s = Sheet();
+    const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
+    if (i < 0)
+        return;
+    const TImageProperties p = ZeroBased(Props);
+    auto w = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
+    s->SetAnchor(i, TClientAnchor{AnchorFlag(Anchor), w(p.Col1), w(p.dx1), w(p.Row1), w(p.dy1), w(p.Col2), w(p.dx2),
+                                  w(p.Row2), w(p.dy2)});
+    FIsFileModified = true;
+}
+
+void TXLSFile::GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
+                          TClientAnchor& Anchor) {
+    Anchor = TClientAnchor();
+    PicType = xli_Unknown;
+    TWorkSheet* s = Sheet();
+    const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
+    if (i < 0)
+        return;
+    const std::vector<std::uint8_t> bytes = s->Drawing().GetDrawing(i, PicType);
+    if (Pic && !bytes.empty())
+        Pic->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    Anchor = s->Drawing().GetAnchor(i);
+    ++Anchor.Col1;
+    ++Anchor.Row1;
+    ++Anchor.Col2;
+    ++Anchor.Row2;
+}
+
+void TXLSFile::DeleteImage(std::int32_t Index) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    if (Index < 0 || Index >= s->DrawingCount())
+        RaiseExcel(ErrIndexOutBounds, Index, "ImageIndex", 0, s->DrawingCount() - 1);
+    s->Drawing().DeleteImage(Index);
+    FIsFileModified = true;
+}
+
+void TXLSFile::ClearImage(std::int32_t Index) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    if (Index < 0 || Index >= s->DrawingCount())
+        RaiseExcel(ErrIndexOutBounds, Index, "ImageIndex", 0, s->DrawingCount() - 1);
+    s->Drawing().ClearImage(Index);
+    FIsFileModified = true;
+}
+
+void TXLSFile::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
+                        const TImageProperties& Properties, TBrvAnchorType Anchor) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    Book().Globals().DrawingGroup().EnsureDwgGroup();
+    s->AddImage(Data, DataType, ZeroBased(Properties), Anchor);
+    FIsFileModified = true;
+}
+
+TNoteRecord* TXLSFile::RowNote(std::int32_t Row, std::int32_t aPos) const {
+    TWorkSheet* s = Sheet();
+    TNoteRecordList* notes = s ? s->Notes().RowNotes(Row - 1) : nullptr;
+    if (!notes || aPos < 0 || static_cast<std::size_t>(aPos) >= notes->Count())
+        return nullptr;
+    notes->Sort();
+    return (*notes)[static_cast<std::size_t>(aPos)];
+}
+
+std::int32_t TXLSFile::GetCommentsCount(std::int32_t Row) {
+    TWorkSheet* s = Sheet();
+    TNoteRecordList* notes = s ? s->Notes().RowNotes(Row - 1) : nullptr;
+    return notes ? static_cast<std::int32_t>(notes->Count()) : 0;
+}
+
+std::u16string TXLSFile::GetComment(std::int32_t Row, std::int32_t aPos) {
+    TNoteRecord* n = RowNote(Row, aPos);
+    return n ? n->GetText() : std::u16string();
+}
+
+std::int32_t TXLSFile::GetCommentColumn(std::int32_t Row, std::int32_t aPos) {
+    TNoteRecord* n = RowNote(Row, aPos);
+    return n ? n->Column() + 1 : 1;
+}
+
+void TXLSFile::AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16string& Comment) {
+    TNoteRecord* n = RowNote(Row, aPos);
+    if (!n)
+        return;
+    if (Comment.empty())
+        Sheet()->Notes().DeleteNote(Row - 1, static_cast<std::size_t>(aPos));
+    else
+        n->SetText(Comment);
+    FIsFileModified = true;
+}
+
+std::u16string TXLSFile::GetCellComment(std::int32_t Row, std::int32_t Col) {
+    TWorkSheet* s = Sheet();
+    TNoteRecord* n = s ? s->Notes().Note(Row - 1, Col - 1) : nullptr;
+    return n ? n->GetText() : std::u16string();
+}
+
+void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
+                              const TImageProperties& Properties) {
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
+    std::size_t at = 0;
+    if (notes && notes->Find(Col - 1, at)) {
+        if (Value.empty())
+            s->Notes().DeleteNote(Row - 1, at);
+        else
+            (*notes)[at]->SetText(Value);
+        FIsFileModified = true;
+        return;
+    }
+    if (Value.empty())
+        return;
+    TImageProperties p = ZeroBased(Properties);
+    // No place given: a box to the right of the cell.
+    if (Properties.Row1 <= 0 && Properties.Col1 <= 0 && Properties.Row2 <= 0 && Properties.Col2 <= 0) {
+        p.Row1 = std::max(Row - 2, 0);
+        p.Row2 = p.Row1 + 4;
+        p.Col1 = std::min(Col, MaxRecordColumn);
+        p.Col2 = std::min(Col + 2, MaxRecordColumn);
+    }
+    Book().Globals().DrawingGroup().EnsureDwgGroup();
+    s->AddNewComment(Row - 1, Col - 1, Value, p);
+    FIsFileModified = true;
 }
 
 // ---- Formats, fonts, palette, names, options ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "spreadsheet/qvoiwUBrvRowComments.h"
 #include "spreadsheet/qvoiwUExcelAdapter.h"
 #include "spreadsheet/qvoiwUExcelRecords.h"
 #include "spreadsheet/qvoiwXlsBaseTemplateStore.h"
@@ -178,6 +179,31 @@ public:
     void AssignBlockData(std::int32_t Row, std::int32_t Col, const Variant& v) override { SetCellValue(Row, Col, v); }
     void PasteBlockData() override {}
 
+    void BeginSheet() override;
+    void EndSheet(std::int32_t) override {}
+    std::int32_t GetPicturesCount(std::int32_t Row) override;
+    std::u16string GetPictureName(std::int32_t Row, std::int32_t aPos) override;
+    void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                       TXlsImgTypes PicType) override;
+    void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
+                       TXlsImgTypes PicType, const TImageProperties& Props, TBrvAnchorType Anchor) override;
+    void AssignPictureProperties(std::int32_t Row, std::int32_t aPos, const TImageProperties& Props,
+                                 TBrvAnchorType Anchor) override;
+    void GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
+                    TClientAnchor& Anchor) override;
+    void DeleteImage(std::int32_t Index) override;
+    void ClearImage(std::int32_t Index) override;
+    void AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType, const TImageProperties& Properties,
+                  TBrvAnchorType Anchor) override;
+
+    std::int32_t GetCommentsCount(std::int32_t Row) override;
+    std::u16string GetComment(std::int32_t Row, std::int32_t aPos) override;
+    std::int32_t GetCommentColumn(std::int32_t Row, std::int32_t aPos) override;
+    void AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16string& Comment) override;
+    std::u16string GetCellComment(std::int32_t Row, std::int32_t Col) override;
+    void SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
+                        const TImageProperties& Properties) override;
+
     // The delimited-text form of the active sheet (formats 1 to 3).
     void SaveAsTextDelim(TStream& Stream, char16_t Delim);
 
@@ -190,6 +216,10 @@ private:
     void WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
                      const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream);
     std::vector<std::uint8_t> WriteXls();
+    // The sheet index of the aPos-th picture of a row (of the sheet for a row
+    // of 0 or less), or -1.
+    std::int32_t PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos);
+    TNoteRecord* RowNote(std::int32_t Row, std::int32_t aPos) const;
     void StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                     std::u16string_view DateFormat, std::u16string_view TimeFormat);
 
@@ -202,6 +232,8 @@ private:
     bool FAllowOverwritingFiles;
     bool FIsFileModified = false;
     TFormatSettings FFormatSettings;
+    // Pictures by their 1-based first row.
+    TRowComments RowPictures;
 };
 
 class TXLSAdapter : public TExcelAdapter {

@@ -2,8 +2,9 @@
 // python3-xlrd reads the comment, LibreOffice headless shows the pictures at
 // their cells and the comment (in its own xlsx and PDF output), md5sum agrees
 // with the stored picture identifier, and our reader gets the pictures back
-// byte for byte. The sheet layer does not write drawings yet, so the drawing
-// records are put into a workbook written by the file interface here.
+// byte for byte. The first tests put drawing records made by the drawing
+// layer alone into a workbook; the later ones go through the file interface,
+// and through a workbook LibreOffice wrote.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -353,6 +354,200 @@ print("refs", sorted(re.findall(r'ref="([A-Z]+\d+)"', z.read(comments[0]).decode
 )py", LibreOffice(xls, "xlsx").string());
     EXPECT_NE(lo.find("rows [1, 8]"), std::string::npos) << lo;
     EXPECT_NE(lo.find("refs ['A10', 'A3']"), std::string::npos) << lo;
+}
+
+
+// ---- Through the file interface ----
+
+// Every part of a save is as long as it said it would be.
+void ExpectSizesMatch(TXLSFile& f) {
+    // A whole save first: it settles the shared strings the parts refer to.
+    (void)f.SaveToBytes();
+    TWorkbook* book = f.GetTWorkbook();
+    TXlsMemoryStream g;
+    book->Globals().SaveToStream(g);
+    EXPECT_EQ(g.Position(), book->Globals().TotalSize());
+    for (std::size_t i = 0; i < book->Sheets().Count(); ++i) {
+        TXlsMemoryStream s;
+        book->Sheets()[i]->SaveToStream(s);
+        EXPECT_EQ(s.Position(), book->Sheets()[i]->TotalSize()) << "sheet " << i;
+    }
+}
+
+TImageProperties Cells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::u16string name = u"") {
+    return testxls::Props(r1, c1, r2, c2, std::move(name));
+}
+
+const char* XlrdNotes = R"py(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+for (r, c), note in sorted(sheet.cell_note_map.items()):
+    print("note", r, c, note.text)
+)py";
+
+const char* LoDrawing = R"py(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+d = [n for n in names if n.startswith("xl/drawings/drawing")]
+drawing = z.read(d[0]).decode() if d else ""
+pics = re.findall(r"<xdr:twoCellAnchor[^>]*>(.*?)</xdr:twoCellAnchor>", drawing, re.S)
+print("rows", sorted(int(re.search(r"<xdr:from>.*?<xdr:row>(\d+)</xdr:row>", p, re.S).group(1)) for p in pics if "<xdr:pic>" in p))
+print("media", len([n for n in names if n.startswith("xl/media/")]))
+comments = [n for n in names if re.match(r"xl/comments\d*\.xml", n)]
+text = z.read(comments[0]).decode() if comments else ""
+print("refs", sorted(re.findall(r'ref="([A-Z]+\d+)"', text)))
+print("texts", sorted(re.findall(r"<t[^>]*>([^<]*)</t>", text)))
+)py";
+
+TEST_F(EscherOutside, FileInterfaceWritesPicturesAndCommentsThatLoadBack) {
+    const Bytes jpeg = SampleJpeg, png = SamplePng();
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("Pictures")));
+    f.AddImage(jpeg, xli_Jpeg, Cells(2, 2, 6, 4, u"gradient.jpg"), at_MoveAndResize);
+    f.AddImage(png, xli_Png, Cells(9, 2, 14, 5, u"checker.png"), at_MoveAndDontResize);
+    f.SetCellComment(1, 1, u"Written through the file", Cells(1, 2, 5, 4));
+    f.SetCellComment(3, 6, u"Placed by default", TImageProperties());
+    EXPECT_EQ(f.GetCellComment(1, 1), u"Written through the file");
+    ExpectSizesMatch(f);
+    const fs::path xls = Dir / "file.xls";
+    WriteFile(xls, f.SaveToBytes());
+
+    // Our reader: both pictures byte for byte with their anchors, both comments.
+    TXLSFile back;
+    back.OpenFile(xls.string());
+    ASSERT_EQ(back.GetPicturesCount(0), 2);
+    struct Expected {
+        const Bytes* data;
+        TXlsImgTypes type;
+        TClientAnchor anchor;
+        std::u16string name;
+    };
+    const Expected expected[] = {{&jpeg, xli_Jpeg, {0, 2, 0, 2, 0, 4, 0, 6, 0}, u"gradient.jpg"},
+                                 {&png, xli_Png, {2, 2, 0, 9, 0, 5, 0, 14, 0}, u"checker.png"}};
+    for (std::int32_t i = 0; i < 2; ++i) {
+        TMemoryStream out;
+        TXlsImgTypes t = xli_Unknown;
+        TClientAnchor a;
+        back.GetPicture(0, i, &out, t, a);
+        EXPECT_EQ(Bytes(out.Bytes().begin(), out.Bytes().end()), *expected[i].data) << i;
+        EXPECT_EQ(t, expected[i].type) << i;
+        EXPECT_EQ(a, expected[i].anchor) << i;
+        EXPECT_EQ(back.GetPictureName(0, i), expected[i].name) << i;
+    }
+    // By row: the PNG is the only picture starting in row 9.
+    EXPECT_EQ(back.GetPicturesCount(9), 1);
+    EXPECT_EQ(back.GetPictureName(9, 0), u"checker.png");
+    EXPECT_EQ(back.GetPicturesCount(3), 0);
+    EXPECT_EQ(back.GetCellComment(1, 1), u"Written through the file");
+    EXPECT_EQ(back.GetCommentsCount(3), 1);
+    EXPECT_EQ(back.GetCommentColumn(3, 0), 6);
+    EXPECT_EQ(back.GetComment(3, 0), u"Placed by default");
+    ExpectSizesMatch(back);
+    // Saved again unchanged, the stream is the same.
+    EXPECT_EQ(WorkbookStream(back.SaveToBytes()), WorkbookStream(ReadFile(xls)));
+
+    EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 0 0 Written through the file\nnote 2 5 Placed by default\n");
+    const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
+    EXPECT_NE(lo.find("rows [1, 8]"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("media 2"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("refs ['A1', 'F3']"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("Written through the file"), std::string::npos) << lo;
+}
+
+TEST_F(EscherOutside, FileInterfacePicturesAndCommentsFollowRowsAndSheetCopies) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("rows")));
+    f.AddImage(SampleJpeg, xli_Jpeg, Cells(3, 2, 5, 4, u"a.jpg"), at_MoveAndResize);
+    f.SetCellComment(4, 1, u"row four", Cells(4, 2, 7, 4));
+    // Rows 3..5 copied to row 10, then row 1 deleted, then a row inserted
+    // above everything: the pictures start at rows 3 and 10, the comments
+    // sit at A4 and A11 (1-based).
+    f.InsertAndCopyRows(3, 5, 10, 1, false);
+    f.DeleteRows(1, 1);
+    f.InsertAndCopyRows(20, 20, 1, 1, false);
+    ExpectSizesMatch(f);
+    const Bytes once = f.SaveToBytes();
+
+    TXLSFile back;
+    back.LoadFromBytes(once);
+    ASSERT_EQ(back.GetPicturesCount(0), 2);
+    EXPECT_EQ(back.GetPicturesCount(3), 1);
+    EXPECT_EQ(back.GetPicturesCount(10), 1);
+    EXPECT_EQ(back.GetCellComment(4, 1), u"row four");
+    EXPECT_EQ(back.GetCellComment(11, 1), u"row four");
+    // A whole-sheet copy carries both pictures and both comments; deleting
+    // the copy gives its pictures back.
+    back.InsertAndCopySheets(1, 2, 1);
+    back.SetActiveSheet(2);
+    EXPECT_EQ(back.GetPicturesCount(0), 2);
+    EXPECT_EQ(back.GetCellComment(11, 1), u"row four");
+    ExpectSizesMatch(back);
+    back.DeleteSheet(1);
+    back.SetActiveSheet(1);
+    ExpectSizesMatch(back);
+    // A deleted picture and a cleared comment are gone after a reload.
+    back.DeleteImage(0);
+    back.SetCellComment(4, 1, u"", TImageProperties());
+    const fs::path xls = Dir / "rows.xls";
+    WriteFile(xls, back.SaveToBytes());
+    TXLSFile again;
+    again.OpenFile(xls.string());
+    EXPECT_EQ(again.GetPicturesCount(0), 1);
+    EXPECT_EQ(again.GetPicturesCount(10), 1);
+    EXPECT_EQ(again.GetCellComment(4, 1), u"");
+    EXPECT_THROW(again.DeleteImage(1), EExcelException);
+
+    EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 10 0 row four\n");
+    const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
+    EXPECT_NE(lo.find("rows [9]"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("refs ['A11']"), std::string::npos) << lo;
+}
+
+TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThroughARowInsert) {
+    // Ours to xlsx and back to xls by LibreOffice: the drawing records are
+    // LibreOffice's own.
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("foreign")));
+    f.SetCellValue(8, 3, Variant(std::string("below")));
+    f.AddImage(SamplePng(), xli_Png, Cells(2, 2, 6, 4, u"checker.png"), at_MoveAndResize);
+    f.SetCellComment(2, 1, u"kept by LibreOffice", Cells(2, 2, 5, 4));
+    const fs::path ours = Dir / "ours.xls";
+    WriteFile(ours, f.SaveToBytes());
+    const fs::path xlsx = LibreOffice(ours, "xlsx");
+    const fs::path sub = Dir / "lo";
+    fs::create_directories(sub);
+    RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+               " --headless --convert-to xls --outdir " + sub.string() + " " + xlsx.string());
+    const fs::path foreign = sub / "ours.xls";
+    ASSERT_TRUE(fs::exists(foreign));
+
+    TXLSFile g;
+    g.OpenFile(foreign.string());
+    ASSERT_EQ(g.GetPicturesCount(0), 1);
+    EXPECT_EQ(g.GetCellComment(2, 1), u"kept by LibreOffice");
+    g.InsertAndCopyRows(30, 30, 1, 1, false);
+    EXPECT_EQ(g.GetPicturesCount(3), 1);
+    EXPECT_EQ(g.GetCellComment(3, 1), u"kept by LibreOffice");
+    ExpectSizesMatch(g);
+    const fs::path xls = Dir / "moved.xls";
+    WriteFile(xls, g.SaveToBytes());
+
+    EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 2 0 kept by LibreOffice\n");
+    const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
+    EXPECT_NE(lo.find("rows [2]"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("media 1"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("refs ['A3']"), std::string::npos) << lo;
+    TXLSFile back;
+    back.OpenFile(xls.string());
+    TXlsImgTypes t = xli_Unknown;
+    TClientAnchor a;
+    TMemoryStream out;
+    back.GetPicture(3, 0, &out, t, a);
+    EXPECT_EQ(Bytes(out.Bytes().begin(), out.Bytes().end()), SamplePng());
 }
 
 }  // namespace
