@@ -25,6 +25,9 @@
 #include "platform/web/IWServerController.h"
 
 // Allocation count of the render benchmark (reported as a counter).
+// GCC pairs the inlined std::string allocations with the replaced operators
+// below and warns of a mismatch that cannot happen: both use malloc/free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> gNews{0};
 void* operator new(std::size_t n) {
     gNews.fetch_add(1, std::memory_order_relaxed);
