@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -548,6 +549,65 @@ TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThrou
     TMemoryStream out;
     back.GetPicture(3, 0, &out, t, a);
     EXPECT_EQ(Bytes(out.Bytes().begin(), out.Bytes().end()), SamplePng());
+}
+
+
+TEST_F(EscherOutside, EmbeddedChartSubstreamSurvivesLoadRowInsertAndSave) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("chart")));
+    f.AddImage(SampleJpeg, xli_Jpeg, Cells(2, 2, 6, 4), at_MoveAndResize);
+    // The picture's object becomes a chart object with its own substream
+    // (BOF of a chart, one UNITS record, EOF) behind it.
+    const Bytes chart = [] {
+        Bytes c = testxls::Rec(BOFId, {0x00, 0x06, 0x20, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        for (const Bytes& r : {testxls::Rec(0x1001, {0, 0}), testxls::Rec(xlr_EOF, {})})
+            c.insert(c.end(), r.begin(), r.end());
+        return c;
+    }();
+    Bytes out;
+    std::vector<std::size_t> boundSheets, bofs;
+    for (const auto& r : testxls::SplitRecords(WorkbookStream(f.SaveToBytes()))) {
+        if (r.Id == BOFId)
+            bofs.push_back(out.size());
+        if (r.Id == 0x0085)
+            boundSheets.push_back(out.size());
+        Bytes data = r.Data;
+        if (r.Id == xlr_OBJ)
+            data[4] = ObjTypeChart;
+        const Bytes one = testxls::Rec(r.Id, data);
+        out.insert(out.end(), one.begin(), one.end());
+        if (r.Id == xlr_OBJ)
+            out.insert(out.end(), chart.begin(), chart.end());
+    }
+    ASSERT_EQ(boundSheets.size(), 1u);
+    SetCardinal(out.data(), boundSheets[0] + 4, static_cast<std::uint32_t>(bofs[1]));
+    TOle2MemoryStream src(f.SaveToBytes()), dest;
+    {
+        TOle2File ole(src);
+        ole.PrepareForWrite(dest, u"Workbook", {});
+        ole.WriteRawMem(out.data(), out.size());
+        ole.Close();
+    }
+
+    TXLSFile g;
+    g.LoadFromBytes(dest.TakeBytes());
+    // Loaded and saved unchanged, the stream is as it was.
+    // (The streams differ only in the zero padding after the last record.)
+    const auto unpadded = [](Bytes b) {
+        while (!b.empty() && b.back() == 0)
+            b.pop_back();
+        return b;
+    };
+    EXPECT_EQ(unpadded(WorkbookStream(g.SaveToBytes())), unpadded(out));
+    g.InsertAndCopyRows(10, 10, 1, 1, false);
+    ExpectSizesMatch(g);
+    const Bytes saved = WorkbookStream(g.SaveToBytes());
+    EXPECT_NE(std::search(saved.begin(), saved.end(), chart.begin(), chart.end()), saved.end());
+    TXLSFile back;
+    back.LoadFromBytes(g.SaveToBytes());
+    EXPECT_EQ(back.GetPicturesCount(3), 1);
+    EXPECT_EQ(back.GetCellValue(2, 1).AsString(), "chart");
 }
 
 }  // namespace
