@@ -108,12 +108,18 @@ std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo() const {
 }
 
 void TBaseRecord::SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aData, std::uint16_t aDataSize) const {
-    std::uint8_t header[4];
+    // Cell records are small and many: header and data go in one write.
+    std::uint8_t header[4 + InlineDataSize];
     SetWord(header, 0, FId);
     SetWord(header, 2, aDataSize);
+    if (aDataSize <= InlineDataSize) {
+        if (aDataSize != 0)
+            std::memcpy(header + 4, aData, aDataSize);
+        Workbook.WriteMem(header, 4u + aDataSize);
+        return;
+    }
     Workbook.WriteMem(header, 4);
-    if (aDataSize != 0)
-        Workbook.WriteMem(aData, aDataSize);
+    Workbook.WriteMem(aData, aDataSize);
 }
 
 void TBaseRecord::SaveToStream(TXlsStream& Workbook) const {
