@@ -8,7 +8,11 @@ export const ITEMS = { Gridevents: 29, Grid: 31, GridsInGrid: 33, GridSort: 35, 
 
 // Waits for the page that a full submit brings.
 export async function submitted(page, action) {
-  await Promise.all([page.waitForNavigation(), action()]);
+  // Links with href="#" also make a same-document navigation before the
+  // submit's reply arrives: wait for the new document's load event instead.
+  const loaded = page.waitForEvent('load');
+  await action();
+  await loaded;
   await page.waitForFunction(() => document.readyState === 'complete');
 }
 
