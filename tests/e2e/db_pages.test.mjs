@@ -34,8 +34,12 @@ const lines = (text) => (text === '' ? [] : text.split('\n'));
 // The shell prints REAL values with ".0"; the grid shows them as numbers.
 const num = (text) => String(Number(text));
 
+// Links with href="#" also make a same-document navigation before the
+// submit's reply arrives: wait for the new document's load event instead.
 async function submitted(page, action) {
-  await Promise.all([page.waitForNavigation(), action()]);
+  const loaded = page.waitForEvent('load');
+  await action();
+  await loaded;
   await page.waitForFunction(() => document.readyState === 'complete');
 }
 
