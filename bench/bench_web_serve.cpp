@@ -196,8 +196,13 @@ void BM_Callback(benchmark::State& state) {
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
         auto r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
-        // An idle keep-alive connection the server closed: connect again.
-        if (!r) r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
+        // An idle keep-alive connection the server closed (the previous
+        // benchmark left it idle past the keep-alive time-out): drop the dead
+        // socket and connect again.
+        if (!r) {
+            c.stop();
+            r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
+        }
         if (!r || r->status != 200) {
             std::fprintf(stderr, "callback: %s %d\n", r ? "status" : httplib::to_string(r.error()).c_str(),
                          r ? r->status : 0);
