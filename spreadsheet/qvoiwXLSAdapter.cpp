@@ -1,5 +1,6 @@
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,13 +17,77 @@ namespace {
 
 constexpr char TemplateResource[] = "ZUDORORIDODAZEROZO";
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string_view Trim(std::u16string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] <= u' ')
         ++b;
     while (e > b && s[e - 1] <= u' ')
         --e;
-    return std::u16string(s.substr(b, e - b));
+    return s.substr(b, e - b);
+}
+
+// The checks below are cheap necessary conditions for the parsers' success,
+// so most plain text skips them with no copies. Non-ASCII text is always
+// handed on, as its UTF-8 bytes or case mappings could still match.
+
+// The number parser wants a sign, a digit or the decimal separator first
+// (dropping thousands separators never touches the first character).
+bool MayBeNumber(std::u16string_view t, char decimal) {
+    const char16_t c = t[0];
+    return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c >= 0x80 ||
+           c == static_cast<char16_t>(static_cast<unsigned char>(decimal));
+}
+
+// TRUE or FALSE in any case; the wide upper-casing keeps the length in code
+// units, so only 4 or 5 units can match.
+bool IsBooleanWord(std::u16string_view t, bool& value) {
+    if (t.size() != 4 && t.size() != 5)
+        return false;
+    for (char16_t c : t)
+        if (c >= 0x80) {
+            const std::u16string upper = UpperCaseWide(t);
+            value = upper == u"TRUE";
+            return value || upper == u"FALSE";
+        }
+    auto same = [&](std::u16string_view word) {
+        if (t.size() != word.size())
+            return false;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char16_t c = t[i] >= u'a' && t[i] <= u'z' ? static_cast<char16_t>(t[i] - 32) : t[i];
+            if (c != word[i])
+                return false;
+        }
+        return true;
+    };
+    value = same(u"TRUE");
+    return value || same(u"FALSE");
+}
+
+// A date or time needs a digit and one of its separators, and opens with a
+// digit or a month name.
+bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs) {
+    auto is = [](char16_t c, char sep) {
+        return sep != '\0' && c == static_cast<char16_t>(static_cast<unsigned char>(sep));
+    };
+    bool digit = false, sep = false;
+    for (char16_t c : t) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' || c == u'/' || c == u'-' || c == u':' || c >= 0x80 || is(c, fs.DateSeparator) ||
+                 is(c, fs.TimeSeparator))
+            sep = true;
+    }
+    if (!digit || !sep)
+        return false;
+    const char16_t first = t[0];
+    if ((first >= u'0' && first <= u'9') || first >= 0x80)
+        return true;
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : static_cast<int>(c); };
+    for (const auto* names : {&fs.LongMonthNames, &fs.ShortMonthNames})
+        for (const std::string& name : *names)
+            if (!name.empty() && upper(static_cast<unsigned char>(name[0])) == upper(static_cast<unsigned char>(first)))
+                return true;
+    return false;
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
@@ -358,23 +423,26 @@ void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::
 
 void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                           std::u16string_view DateFormat, std::u16string_view TimeFormat) {
-    const std::u16string trimmed = Trim(Text);
-    const std::u16string plain = DropThousands(trimmed, static_cast<char16_t>(FFormatSettings.ThousandSeparator),
-                                               static_cast<char16_t>(FFormatSettings.DecimalSeparator));
-    double number = 0;
-    if (!plain.empty() && TryStrToFloat(Utf16ToUtf8(plain), number, FFormatSettings)) {
-        SetCellValue(aRow, aCol, Variant(number));
-        return;
+    const std::u16string_view trimmed = Trim(Text);
+    if (!trimmed.empty() && MayBeNumber(trimmed, FFormatSettings.DecimalSeparator)) {
+        const std::u16string plain =
+            DropThousands(std::u16string(trimmed), static_cast<char16_t>(FFormatSettings.ThousandSeparator),
+                          static_cast<char16_t>(FFormatSettings.DecimalSeparator));
+        double number = 0;
+        if (!plain.empty() && TryStrToFloat(Utf16ToUtf8(plain), number, FFormatSettings)) {
+            SetCellValue(aRow, aCol, Variant(number));
+            return;
+        }
     }
-    const std::u16string upper = UpperCaseWide(trimmed);
-    if (upper == u"TRUE" || upper == u"FALSE") {
-        SetCellValue(aRow, aCol, Variant(upper == u"TRUE"));
+    bool truth = false;
+    if (IsBooleanWord(trimmed, truth)) {
+        SetCellValue(aRow, aCol, Variant(truth));
         return;
     }
     double when = 0;
     std::u16string format;
     bool hasDate = false, hasTime = false;
-    if (!trimmed.empty() &&
+    if (!trimmed.empty() && MayBeDateTime(trimmed, FFormatSettings) &&
         TryParseDateTimeText(trimmed, when, format, hasDate, hasTime, DateFormat, TimeFormat, FFormatSettings)) {
         TBrvFormat fmt = Fm ? *Fm : GetFormatList(GetCellFormat(aRow, aCol));
         fmt.Format = ToSheetDateFormat(format);
@@ -384,7 +452,9 @@ void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_v
         SetCellValueX(aRow, aCol, v);
         return;
     }
-    SetCellValue(aRow, aCol, Variant(Utf16ToUtf8(Text)));
+    // Plain ASCII is its own UTF-8.
+    const bool ascii = std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; });
+    SetCellValue(aRow, aCol, Variant(ascii ? std::string(Text.begin(), Text.end()) : Utf16ToUtf8(Text)));
 }
 
 void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,

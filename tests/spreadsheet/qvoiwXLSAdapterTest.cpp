@@ -103,6 +103,51 @@ TEST(XLSFile, TypedCellStrings) {
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');  // nothing global changed
 }
 
+// Texts at the edges of the writer's quick rejections: each must still reach
+// the parser that reads it, and plain text must stay text.
+TEST(XLSFile, TypedCellStringsAtTheEdges) {
+    enum Kind { Number, Boolean, Date, Text };
+    struct Case {
+        std::u16string text;
+        Kind kind;
+        double value;
+    };
+    const Case cases[] = {
+        {u".5", Number, 0.5},        {u"+7", Number, 7},           {u" -1,234 ", Number, -1234},
+        {u"1e3", Number, 1000},      {u"FALSE", Boolean, 0},       {u"\tfalse", Boolean, 0},
+        {u"True", Boolean, 1},       {u"TRUE1", Text, 0},          {u"Falsey", Text, 0},
+        {u"Jan/5/2020", Date, 43835}, {u"5 January", Text, 0},     {u"cell 1/2", Text, 0},
+        {u"Aug 1:2", Text, 0},       {u"12/3 10:30", Date, 0},         {u"no digits/here", Text, 0},
+        {u"\u00e9t\u00e9 1/2", Text, 0},
+    };
+    TXLSFile f;
+    f.NewFile(1);
+    std::int32_t col = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        f.SetCellString(1, col, c.text, u"", u"");
+        const Variant v = f.GetCellValue(1, col++);
+        switch (c.kind) {
+            case Number:
+                EXPECT_DOUBLE_EQ(v.AsDouble(), c.value);
+                break;
+            case Boolean:
+                ASSERT_EQ(v.VarType(), TVarType::Boolean);
+                EXPECT_EQ(v.AsBoolean(), c.value != 0);
+                break;
+            case Date:
+                ASSERT_FALSE(v.IsString());
+                if (c.value != 0) {
+                    EXPECT_DOUBLE_EQ(v.AsDouble(), c.value);
+                }
+                break;
+            case Text:
+                EXPECT_EQ(v.AsString(), Utf16ToUtf8(c.text));
+                break;
+        }
+    }
+}
+
 TEST(XLSFile, FormatsFontsAndPalette) {
     TXLSFile f;
     f.NewFile(1);
