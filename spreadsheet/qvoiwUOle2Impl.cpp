@@ -306,7 +306,9 @@ std::unique_ptr<TOle2Directory> TOle2File::FindRoot() {
         Corrupt();
     ReadSector(first, sector.data());
     auto root = std::make_unique<TOle2Directory>(sector.data());
-    if (root->ulSize() > FSectorCount * FHeader.SectorSize())
+    // The first entry must be the root: a rewrite keeps the mini stream by
+    // the root entry, so any other kind here would be written out unreadable.
+    if (root->ObjType() != STGTY_ROOT || root->ulSize() > FSectorCount * FHeader.SectorSize())
         Corrupt();
     return root;
 }

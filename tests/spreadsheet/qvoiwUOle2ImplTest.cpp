@@ -349,6 +349,8 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
         {"DIFAT chain ends", [](Bytes& d) { SetCardinal(d.data(), 72, 1); }, invalidRecords},
         {"mini FAT count beyond the file", [](Bytes& d) { SetCardinal(d.data(), 64, 100000); }, invalidRecords},
         {"truncated body", [](Bytes& d) { d.resize(512 + 3 * 512); }, invalidRecords},
+        // A rewrite of such a document used to be written out unreadable.
+        {"first entry is not the root", [&](Bytes& d) { d[512 + dirSect * 512 + 66] = 0; }, invalidRecords},
     };
     for (const Case& c : cases) {
         Bytes d = good;
