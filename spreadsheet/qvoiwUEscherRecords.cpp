@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUEscherGraphToBSE.h"
@@ -603,7 +604,10 @@ void TEscherBSERecord::StoreReferences() {
 }
 
 void TEscherBSERecord::AddRef() {
-    ++FReferences;
+    // A count read from a file can sit at the top: wrapping to 0 would free
+    // the picture while shapes still show it, so it stays there.
+    if (FReferences < std::numeric_limits<std::uint32_t>::max())
+        ++FReferences;
     StoreReferences();
 }
 

@@ -105,6 +105,21 @@ TEST(TDrawing, IdenticalPicturesAreStoredOnceAndCounted) {
     EXPECT_EQ(e2->References(), 2u);
 }
 
+TEST(TDrawing, AFileCountAtItsTopNeitherWrapsNorFreesAPictureInUse) {
+    TDrawingFixture f;
+    f.Drawing->AddImage(JpegBytes(500, 5), xli_Jpeg, &f.Sheet, at_MoveAndResize, Props(0, 0, 1, 1));
+    TEscherBStoreRecord* store = f.Group->GetRecordCache()->BStore;
+    auto* entry = static_cast<TEscherBSERecord*>(store->ContainedRecords()[0]);
+    SetCardinal(entry->Data.data(), 24, 0xFFFFFFFFu);
+    entry->AfterCreate();
+    entry->AddRef();
+    EXPECT_EQ(entry->References(), 0xFFFFFFFFu);
+    entry->Release();
+    ASSERT_EQ(store->ContainedRecords().Count(), 1u);
+    TXlsImgTypes t = xli_Unknown;
+    EXPECT_EQ(f.Drawing->GetDrawing(0, t), JpegBytes(500, 5));
+}
+
 TEST(TDrawing, PicturesOfEqualLengthAreOrderedByDigestAndDeletedEntriesLeaveNoGap) {
     TDrawingFixture f;
     const Bytes a = JpegBytes(300, 1), b = JpegBytes(300, 2), c = JpegBytes(310, 3);
