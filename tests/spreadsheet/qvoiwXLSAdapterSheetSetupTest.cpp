@@ -424,6 +424,29 @@ TEST(XLSFileSheetSetup, CodeNamesNamesAndWorkbookOptions) {
     EXPECT_TRUE(h->InvalidateFormulas());
 }
 
+TEST(XLSFileSheetSetup, TemplateFlagAndBoundedRichText) {
+    TXLSFile f;
+    f.NewFile(1);
+    EXPECT_FALSE(f.IsXltTemplate());
+    f.SetIsXltTemplate(true);
+    EXPECT_TRUE(Reopen(f)->IsXltTemplate());
+    f.SetIsXltTemplate(false);
+    EXPECT_FALSE(Reopen(f)->IsXltTemplate());
+
+    // The column offset of the X2 pair counts from the bounds' first column.
+    f.AddRange(TXlsNamedRange{u"Cols", u"=Sheet1!$C$1:$E$9", 0, 0});
+    f.SetBounds(1);
+    TXlsCellValue v;
+    v.Value = Variant(std::string("bold tail"));
+    f.AssignCellDataX2(4, 1, v, TRTFRunList{{6, 0}});
+    EXPECT_EQ(f.GetCellValue(4, 4).AsString(), "bold tail");
+    TXlsCellValue back;
+    TRTFRunList runs;
+    f.GetCellDataX2(4, 1, back, runs);
+    EXPECT_EQ(back.Value.AsString(), "bold tail");
+    EXPECT_EQ(runs, (TRTFRunList{{6, 0}}));
+}
+
 TEST(XLSFileSheetSetup, FontAndFormatListsAreWritable) {
     TXLSFile f;
     f.NewFile(1);
