@@ -545,17 +545,13 @@ void TXLSFile::AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrin
 
 void TXLSFile::AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSizesAutomatic, double Adjustment) {
     TWorkbook& b = Book();
-    const std::int32_t active = FActiveSheet;
-    for (std::int32_t i = 1; i <= b.SheetCount(); ++i) {
-        TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i - 1)]->AsWorkSheet();
+    for (std::int32_t i = 0; i < b.SheetCount(); ++i) {
+        TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet();
         if (!s)
             continue;
-        // Formats are looked up through the workbook, whatever sheet is active.
-        FActiveSheet = i;
         AutofitSheetRows(*s, 1, MaxRecordRow + 1, AutofitNotAutofittingRows, KeepSizesAutomatic, Adjustment);
         s->RestoreObjectCoords();
     }
-    FActiveSheet = active;
     FIsFileModified = true;
 }
 
@@ -595,8 +591,14 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
     const TDimensionsRec& dim = from->OriginalDimensions;
     const std::int32_t rowOffset = Row - 1 - static_cast<std::int32_t>(dim.FirstRow);
     const std::int32_t colOffset = Col - 1 - static_cast<std::int32_t>(dim.FirstCol);
-    for (std::int64_t r = dim.FirstRow; r < static_cast<std::int64_t>(dim.LastRow); ++r) {
-        for (std::int32_t c = dim.FirstCol; c < dim.LastCol; ++c) {
+    // The bounds come from the pasted file: only cells the sheet can hold
+    // are walked.
+    const std::int64_t lastRow = std::min<std::int64_t>(dim.LastRow, MaxRecordRow + 1);
+    const std::int32_t lastCol = std::min<std::int32_t>(dim.LastCol, MaxRecordColumn + 1);
+    for (std::int64_t r = dim.FirstRow; r < lastRow; ++r) {
+        if (!from->Cells().CellList().RowCells(static_cast<std::int32_t>(r)))
+            continue;
+        for (std::int32_t c = dim.FirstCol; c < lastCol; ++c) {
             const std::int64_t destRow = r + rowOffset;
             const std::int32_t destCol = c + colOffset;
             if (destRow < 0 || destRow > MaxRecordRow || destCol < 0 || destCol > MaxRecordColumn)

@@ -471,7 +471,10 @@ TEST(XLSFileSheetSetup, FontAndFormatListsAreWritable) {
 
 TEST(XLSFileSheetSetup, AutofitFollowsTheContents) {
     TXLSFile f;
-    f.NewFile(1);
+    f.NewFile(2);
+    f.SetActiveSheet(2);
+    f.SetCellValue(1, 1, Variant(std::string("a\nb\nc")));
+    f.SetActiveSheet(1);
     f.SetCellValue(1, 1, Variant(std::string("a rather long piece of text for one cell")));
     f.SetCellValue(1, 2, Variant(std::string("short")));
     f.SetCellValue(1, 3, Variant(123456789.0));
@@ -511,7 +514,10 @@ TEST(XLSFileSheetSetup, AutofitFollowsTheContents) {
     big.Font.Size20 = 400;
     f.SetCellFormat(3, 1, f.AddFormat(big));
     f.AutofitRowsOnWorkbook(true, false, 1);
-    EXPECT_GT(Reopen(f)->GetRowHeight(3), one * 3 / 2);
+    auto g = Reopen(f);
+    EXPECT_GT(g->GetRowHeight(3), one * 3 / 2);
+    g->SetActiveSheet(2);
+    EXPECT_NEAR(g->GetRowHeight(1), 3 * one, 3);
 }
 
 TEST(XLSFileSheetSetup, PastingAWorkbookOrText) {
