@@ -33,6 +33,8 @@ public:
                 FT_Done_Face(f.Face);
         if (FLibrary)
             FT_Done_FreeType(FLibrary);
+        if (FConfig)
+            FcConfigDestroy(FConfig);
     }
 
     double Width(const TTextFont& Font, std::u16string_view Line) {
@@ -75,16 +77,19 @@ private:
 
     std::string Locate(const TTextFont& Font) {
         FIndex = 0;
-        FcPattern* pat = FcPatternCreate();
+        // A configuration of our own, freed with the cache.
+        if (!FConfig)
+            FConfig = FcInitLoadConfigAndFonts();
+        FcPattern* pat = FConfig ? FcPatternCreate() : nullptr;
         if (!pat)
             return {};
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
         FcPatternAddInteger(pat, FC_WEIGHT, Font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pat, FC_SLANT, Font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcConfigSubstitute(FConfig, pat, FcMatchPattern);
         FcDefaultSubstitute(pat);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        FcPattern* match = FcFontMatch(FConfig, pat, &result);
         std::string path;
         if (match) {
             FcChar8* file = nullptr;
@@ -112,6 +117,7 @@ private:
 
     std::mutex FLock;
     FT_Library FLibrary = nullptr;
+    FcConfig* FConfig = nullptr;
     FT_Long FIndex = 0;
     std::map<std::tuple<std::string, bool, bool>, TFace> FFaces;
 };
