@@ -188,6 +188,14 @@ TEST(XLSFileSheetSetup, SettingsAddTheirRecordsOnce) {
         if (r.first == 0x0084 || (r.first >= 0x0026 && r.first <= 0x0029) || r.first == 0x00A1)
             order.push_back(r.first);
     EXPECT_EQ(order, (std::vector<std::uint16_t>{0x0084, 0x0026, 0x0027, 0x0028, 0x0029, 0x00A1}));
+    // The filter's record comes before the default column width; zoom and
+    // pane follow the window record, in that order.
+    order.clear();
+    for (const auto& r : Records(file))
+        if (r.first == 0x009D || r.first == 0x0055 || r.first == 0x023E || r.first == 0x00A0 || r.first == 0x0041 ||
+            r.first == 0x001D)
+            order.push_back(r.first);
+    EXPECT_EQ(order, (std::vector<std::uint16_t>{0x009D, 0x0055, 0x023E, 0x00A0, 0x0041, 0x001D}));
 }
 
 TEST(XLSFileSheetSetup, ValuesAtTheEdges) {
