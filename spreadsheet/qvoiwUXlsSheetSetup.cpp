@@ -324,6 +324,13 @@ void TWorkSheet::SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::i
         RaiseExcel(ErrInvalidRow, Row);
     if (Col1 < 0 || Col2 > MaxRecordColumn)
         RaiseExcel(ErrInvalidCol, Col1 < 0 ? Col1 : Col2);
+    // A new filter starts without criteria: those of an earlier filter
+    // would apply to whatever columns now hold their positions.
+    for (std::size_t i = FMiscRecords1.Count(); i-- > 0;) {
+        const TBaseRecord* r = FMiscRecords1[i];
+        if (r && (r->Id() == xlr_AUTOFILTER || r->Id() == xlr_FILTERMODE))
+            FMiscRecords1.Delete(i);
+    }
     if (!FAutoFilterInfo) {
         auto r = std::make_unique<TAutoFilterInfoRecord>(xlr_AUTOFILTERINFO, TRecordData(2, 0));
         FAutoFilterInfo = r.get();

@@ -43,6 +43,22 @@ std::size_t CountRecords(const std::vector<std::uint8_t>& file, std::uint16_t id
     return n;
 }
 
+// The file with its workbook stream changed by edit.
+std::vector<std::uint8_t> Rewrite(const std::vector<std::uint8_t>& file,
+                                  const std::function<void(std::vector<std::uint8_t>&)>& edit) {
+    TOle2MemoryStream mem(file);
+    TOle2File ole(mem);
+    ole.SelectStream(u"Workbook");
+    std::vector<std::uint8_t> s = ole.ReadAll();
+    edit(s);
+    TOle2MemoryStream src(file), out;
+    TOle2File rewrite(src);
+    rewrite.PrepareForWrite(out, u"Workbook", {});
+    rewrite.WriteMem(s.data(), s.size());
+    rewrite.Close();
+    return out.TakeBytes();
+}
+
 // A two-sheet file whose second sheet's section is marked as a chart, so the
 // reader keeps it as a sheet of another kind.
 std::vector<std::uint8_t> FileWithChartSheet() {
@@ -50,21 +66,12 @@ std::vector<std::uint8_t> FileWithChartSheet() {
     f.NewFile(2);
     f.SetActiveSheet(2);
     f.SetCellValue(1, 1, Variant(7.0));
-    const std::vector<std::uint8_t> file = f.SaveToBytes();
-    TOle2MemoryStream mem(file);
-    TOle2File ole(mem);
-    ole.SelectStream(u"Workbook");
-    std::vector<std::uint8_t> s = ole.ReadAll();
-    int bofs = 0;
-    for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
-        if (GetWord(s.data(), p) == 0x0809 && ++bofs == 3)
-            SetWord(s.data(), p + 6, 0x0020);
-    TOle2MemoryStream src(file), out;
-    TOle2File rewrite(src);
-    rewrite.PrepareForWrite(out, u"Workbook", {});
-    rewrite.WriteMem(s.data(), s.size());
-    rewrite.Close();
-    return out.TakeBytes();
+    return Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+        int bofs = 0;
+        for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
+            if (GetWord(s.data(), p) == 0x0809 && ++bofs == 3)
+                SetWord(s.data(), p + 6, 0x0020);
+    });
 }
 
 TEST(XLSFileSheetSetup, NewSheetReadsItsDefaults) {
@@ -353,6 +360,37 @@ TEST(XLSFileSheetSetup, AutoFilter) {
     EXPECT_FALSE(h->HasAutoFilter());
     EXPECT_EQ(h->GetAutoFilterRange().Bottom, -1);
     EXPECT_EQ(CountRecords(h->SaveToBytes(), 0x009D), 0u);
+}
+
+TEST(XLSFileSheetSetup, ANewFilterDropsTheCriteriaOfTheOldOne) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetAutoFilter(1, 1, 2);
+    // Criteria on the first column and the filtered mark, as another
+    // program leaves them behind the filter's record (one sheet: no sheet
+    // offsets move).
+    const std::vector<std::uint8_t> file = Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+        for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
+            if (GetWord(s.data(), p) == 0x009D) {
+                const std::uint8_t extra[] = {0x9B, 0x00, 0x00, 0x00,                      // FILTERMODE
+                                              0x9E, 0x00, 0x18, 0x00, 0, 0, 0x00, 0,       // AUTOFILTER
+                                              2,    3,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                              0,    0,    0,    0, 0, 0, 0, 0};
+                s.insert(s.begin() + static_cast<std::ptrdiff_t>(p + 6), std::begin(extra), std::end(extra));
+                return;
+            }
+    });
+    TXLSFile g;
+    g.LoadFromBytes(file);
+    ASSERT_TRUE(g.HasAutoFilter());
+    EXPECT_EQ(CountRecords(g.SaveToBytes(), 0x009E), 1u);
+    EXPECT_EQ(CountRecords(g.SaveToBytes(), 0x0000), 0u);
+    g.SetAutoFilter(1, 2, 3);
+    const std::vector<std::uint8_t> moved = g.SaveToBytes();
+    EXPECT_EQ(CountRecords(moved, 0x009E), 0u);
+    EXPECT_EQ(CountRecords(moved, 0x009B), 0u);
+    EXPECT_EQ(CountRecords(moved, 0x009D), 1u);
+    EXPECT_EQ(Reopen(g)->GetAutoFilterRange().Left, 2);
 }
 
 TEST(XLSFileSheetSetup, OtherSheetKindsReadDefaultsAndKeepTheirRecords) {
