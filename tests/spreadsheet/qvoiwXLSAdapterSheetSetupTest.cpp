@@ -29,6 +29,8 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> Records(const s
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> out;
     for (std::size_t p = 0; p + 4 <= s.size();) {
         const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
+        if (id == 0 && size == 0)
+            break;  // the stream's padding
         out.emplace_back(id, std::vector<std::uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(p + 4),
                                                        s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size)));
         p += 4 + size;
@@ -384,7 +386,8 @@ TEST(XLSFileSheetSetup, ANewFilterDropsTheCriteriaOfTheOldOne) {
     g.LoadFromBytes(file);
     ASSERT_TRUE(g.HasAutoFilter());
     EXPECT_EQ(CountRecords(g.SaveToBytes(), 0x009E), 1u);
-    EXPECT_EQ(CountRecords(g.SaveToBytes(), 0x0000), 0u);
+    // The stream reads whole, to the sheet's end.
+    EXPECT_EQ(CountRecords(g.SaveToBytes(), 0x000A), 2u);
     g.SetAutoFilter(1, 2, 3);
     const std::vector<std::uint8_t> moved = g.SaveToBytes();
     EXPECT_EQ(CountRecords(moved, 0x009E), 0u);
