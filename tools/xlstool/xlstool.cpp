@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,12 @@ int main(int argc, char** argv) {
             return Set(args[1], args[2], std::stoi(args[3]), std::vector<std::string>(args.begin() + 4, args.end()));
     } catch (const Exception& e) {
         std::fprintf(stderr, "xlstool: %s\n", e.Message().c_str());
+        return 1;
+    } catch (const std::invalid_argument&) {
+        std::fprintf(stderr, "xlstool: a number was expected\n");
+        return 1;
+    } catch (const std::out_of_range&) {
+        std::fprintf(stderr, "xlstool: a number or list is out of range\n");
         return 1;
     }
     return Usage();
