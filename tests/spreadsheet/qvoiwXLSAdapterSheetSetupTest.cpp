@@ -291,6 +291,30 @@ TEST(XLSFileSheetSetup, OutlineLevels) {
         }
     g->SetRowOutlineLevel(2, 4, 0);
     EXPECT_EQ(Reopen(*g)->GetRowOutlineLevel(3), 0);
+
+    // A sheet without gutter and default row height records gets the gutter
+    // record at the end of its leading records, ahead of the cells.
+    TXLSFile bare;
+    bare.NewFile(1);
+    const std::vector<std::uint8_t> stripped = Rewrite(bare.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+        for (std::size_t p = 0; p + 4 <= s.size();) {
+            const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
+            if (id == 0x0080 || id == 0x0225)
+                s.erase(s.begin() + static_cast<std::ptrdiff_t>(p), s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size));
+            else
+                p += 4 + size;
+        }
+    });
+    TXLSFile h;
+    h.LoadFromBytes(stripped);
+    ASSERT_EQ(CountRecords(h.SaveToBytes(), 0x0080), 0u);
+    h.SetRowOutlineLevel(1, 1, 1);
+    std::vector<std::uint16_t> ids;
+    for (const auto& r : Records(h.SaveToBytes()))
+        if (r.first == 0x0080 || r.first == 0x00A1 || r.first == 0x0200)
+            ids.push_back(r.first);
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x00A1, 0x0080, 0x0200}));
+    EXPECT_EQ(Reopen(h)->GetRowOutlineLevel(1), 1);
 }
 
 TEST(XLSFileSheetSetup, FrozenAndSplitPanes) {
