@@ -14,6 +14,7 @@
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
+#include "spreadsheet/qvoiwUXlsSheet.h"
 #include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 
 namespace qor {
@@ -194,6 +195,123 @@ public:
     virtual std::u16string GetCellComment(std::int32_t Row, std::int32_t Col) = 0;
     virtual void SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
                                 const TImageProperties& Properties) = 0;
+
+    // Sheet identity, defined names by index from 1 (bounds from 1), fonts and
+    // cell formats by index, workbook flags and options.
+    virtual std::u16string ActiveSheetCodeName() = 0;
+    // A code name another sheet already has raises "Sheet name already
+    // exists: %s".
+    virtual void SetActiveSheetCodeName(std::u16string_view Value) = 0;
+    virtual std::int32_t GetRangeR1(std::int32_t index) = 0;
+    virtual std::int32_t GetRangeR2(std::int32_t index) = 0;
+    virtual std::int32_t GetRangeC1(std::int32_t index) = 0;
+    virtual std::int32_t GetRangeC2(std::int32_t index) = 0;
+    virtual void SetRangeR1(std::int32_t index, std::int32_t Value) = 0;
+    virtual void SetRangeR2(std::int32_t index, std::int32_t Value) = 0;
+    virtual void SetRangeC1(std::int32_t index, std::int32_t Value) = 0;
+    virtual void SetRangeC2(std::int32_t index, std::int32_t Value) = 0;
+    // The sheet (from 1) the name refers to, 0 when none.
+    virtual std::int32_t GetRangeSheet(std::int32_t index) = 0;
+    virtual void SetFontList(std::int32_t index, const TBrvFont& Value) = 0;
+    virtual void SetFormatList(std::int32_t index, const TBrvFormat& Value) = 0;
+    virtual bool InvalidateFormulas() = 0;
+    virtual void SetInvalidateFormulas(bool Value) = 0;
+    virtual bool IsXltTemplate() = 0;
+    virtual void SetIsXltTemplate(bool Value) = 0;
+    virtual bool OptionsR1C1() = 0;
+    virtual void SetOptionsR1C1(bool Value) = 0;
+    virtual bool OptionsSaveExternalLinkValues() = 0;
+    virtual void SetOptionsSaveExternalLinkValues(bool Value) = 0;
+    virtual bool OptionsPrecisionAsDisplayed() = 0;
+    virtual void SetOptionsPrecisionAsDisplayed(bool Value) = 0;
+    virtual void RefreshPivotTables() = 0;
+    virtual void RefreshChartRanges(const Variant& VarStr) = 0;
+    // The cell value with its rich-text runs (run characters from 1).
+    virtual void GetCellDataX2(std::int32_t aRow, std::int32_t aColOffset, TXlsCellValue& v,
+                               TRTFRunList& RTFRuns) = 0;
+    virtual void AssignCellDataX2(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value,
+                                  const TRTFRunList& RTFRuns) = 0;
+
+    // Page header and footer, view and print settings of the active sheet.
+    virtual std::u16string PageHeader() = 0;
+    virtual void SetPageHeader(std::u16string_view Value) = 0;
+    virtual std::u16string PageFooter() = 0;
+    virtual void SetPageFooter(std::u16string_view Value) = 0;
+    virtual bool ShowGridHeaders() = 0;
+    virtual void SetShowGridHeaders(bool Value) = 0;
+    virtual bool PrintGridLines() = 0;
+    virtual void SetPrintGridLines(bool Value) = 0;
+    virtual std::int32_t SheetZoom() = 0;
+    virtual void SetSheetZoom(std::int32_t Value) = 0;
+    virtual TXlsMargins Margins() = 0;
+    virtual void SetMargins(const TXlsMargins& Value) = 0;
+    virtual std::uint16_t PrintNumberOfHorizontalPages() = 0;
+    virtual std::uint16_t PrintNumberOfVerticalPages() = 0;
+    virtual std::int32_t PrintScale() = 0;
+    // The options bits of the page set-up, passed through unchanged.
+    virtual std::uint8_t PrintOptions() = 0;
+    virtual bool PrintToFit() = 0;
+    virtual void SetPrintNumberOfHorizontalPages(std::uint16_t Value) = 0;
+    virtual void SetPrintNumberOfVerticalPages(std::uint16_t Value) = 0;
+    virtual void SetPrintScale(std::int32_t Value) = 0;
+    virtual void SetPrintOptions(std::uint8_t Value) = 0;
+    virtual void SetPrintToFit(bool Value) = 0;
+    virtual bool PrintHCentered() = 0;
+    virtual bool PrintVCentered() = 0;
+    virtual void SetPrintHCentered(bool Value) = 0;
+    virtual void SetPrintVCentered(bool Value) = 0;
+    virtual std::int32_t PrintCopies() = 0;
+    virtual TPrinterDriverSettings PrinterDriverSettings() = 0;
+    virtual std::int32_t PrintPaperSize() = 0;
+    virtual std::int32_t PrintXResolution() = 0;
+    virtual std::int32_t PrintYResolution() = 0;
+    virtual void SetPrintCopies(std::int32_t Value) = 0;
+    virtual void SetPrinterDriverSettings(const TPrinterDriverSettings& Value) = 0;
+    virtual void SetPrintPaperSize(std::int32_t Value) = 0;
+    virtual void SetPrintXResolution(std::int32_t Value) = 0;
+    virtual void SetPrintYResolution(std::int32_t Value) = 0;
+
+    // Outlines of the active sheet.
+    virtual bool OutlineSummaryColsRightOfDetail() = 0;
+    virtual bool OutlineSummaryRowsBelowDetail() = 0;
+    virtual bool OutlineAutomaticStyles() = 0;
+    virtual void SetOutlineSummaryColsRightOfDetail(bool Value) = 0;
+    virtual void SetOutlineSummaryRowsBelowDetail(bool Value) = 0;
+    virtual void SetOutlineAutomaticStyles(bool Value) = 0;
+    virtual std::int32_t GetRowOutlineLevel(std::int32_t aRow) = 0;
+    virtual void SetRowOutlineLevel(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t Value) = 0;
+    virtual std::int32_t GetColOutlineLevel(std::int32_t aCol) = 0;
+    virtual void SetColOutlineLevel(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t Level) = 0;
+
+    // Panes: FreezePanes(Row, Col) keeps the rows above Row and the columns
+    // left of Col in view ((1, 1) for none); a split is given in the window's
+    // units.
+    virtual void FreezePanes(std::int32_t Row, std::int32_t Col) = 0;
+    virtual void GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) = 0;
+    virtual void SplitWindow(std::int32_t xOffset, std::int32_t yOffset) = 0;
+    virtual void GetSplitWindow(std::int32_t& xOffset, std::int32_t& yOffset) = 0;
+
+    // Fit row heights and column widths to the cells' contents, scaled by
+    // the adjustment factor.
+    virtual void AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows,
+                            bool keepHeightAutomatic, double adjustment) = 0;
+    virtual void AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrings, double Adjustment) = 0;
+    virtual void AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSizesAutomatic,
+                                       double Adjustment) = 0;
+
+    // The automatic filter of the active sheet; the range is -1 in every
+    // field when there is none.
+    virtual void SetAutoFilter(std::int32_t row, std::int32_t col1, std::int32_t col2) = 0;
+    virtual void RemoveAutoFilter() = 0;
+    virtual bool HasAutoFilter() = 0;
+    virtual bool HasAutoFilter(std::int32_t row, std::int32_t col) = 0;
+    virtual TXlsCellRange GetAutoFilterRange() = 0;
+
+    // Clipboard: copying the whole used area or a range, and pasting at a
+    // cell.
+    virtual void CopyToClipboard() = 0;
+    virtual void CopyToClipboard(const TXlsCellRange& Range) = 0;
+    virtual void PasteFromClipboard(std::int32_t Row, std::int32_t Col) = 0;
 };
 
 // The component that hands out file objects; BasePathToOpen is the folder

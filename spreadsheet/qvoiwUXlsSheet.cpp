@@ -46,6 +46,13 @@ void TSheet::Clear() {
     FRefMode = nullptr;
     FWSBool = nullptr;
     FSetup = nullptr;
+    FPageHeader = nullptr;
+    FPageFooter = nullptr;
+    FPrintGridLines = nullptr;
+    FLeftMargin = FRightMargin = FTopMargin = FBottomMargin = nullptr;
+    FPrinterDriverSettings = nullptr;
+    FHCenter = FVCenter = nullptr;
+    FAutoFilterInfo = nullptr;
 }
 
 std::int64_t TSheet::TotalSize() const { return TBaseSection::TotalSize() + (FCodeName ? FCodeName->TotalSize() : 0); }
@@ -63,6 +70,17 @@ void TSheet::RegisterRecord(TBaseRecord* r) {
         case 0x000F: if (auto* m = dynamic_cast<TRefModeRecord*>(r)) FRefMode = m; break;
         case 0x0081: if (auto* b = dynamic_cast<TWsBoolRecord*>(r)) FWSBool = b; break;
         case 0x00A1: if (auto* s = dynamic_cast<TSetupRecord*>(r)) FSetup = s; break;
+        case 0x0014: if (auto* h = dynamic_cast<TPageHeaderRecord*>(r)) FPageHeader = h; break;
+        case 0x0015: if (auto* f = dynamic_cast<TPageFooterRecord*>(r)) FPageFooter = f; break;
+        case 0x002B: if (auto* p = dynamic_cast<TPrintGridLinesRecord*>(r)) FPrintGridLines = p; break;
+        case 0x0026: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FLeftMargin = m; break;
+        case 0x0027: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FRightMargin = m; break;
+        case 0x0028: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FTopMargin = m; break;
+        case 0x0029: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FBottomMargin = m; break;
+        case 0x004D: if (auto* p = dynamic_cast<TPlsRecord*>(r)) FPrinterDriverSettings = p; break;
+        case 0x0083: if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FHCenter = c; break;
+        case 0x0084: if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FVCenter = c; break;
+        case 0x009D: if (auto* a = dynamic_cast<TAutoFilterInfoRecord*>(r)) FAutoFilterInfo = a; break;
         default: break;
     }
 }

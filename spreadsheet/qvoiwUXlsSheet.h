@@ -30,6 +30,22 @@ inline constexpr std::int32_t ColWidthPerChar = 293;
 
 class TWorkSheet;
 
+// Page margins in inches.
+struct TXlsMargins {
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+    double Header = 0;
+    double Footer = 0;
+};
+// Margins of a sheet without margin records: 1.9 cm left and right, 2.5 cm
+// top and bottom.
+inline constexpr double DefaultSideMargin = 0.7480314960629921;
+inline constexpr double DefaultTopBottomMargin = 0.984251968503937;
+// Longest page header or footer text the file format holds.
+inline constexpr std::size_t MaxHeaderFooterLength = 255;
+
 class TSheet : public TBaseSection {
 public:
     explicit TSheet(TWorkbookGlobals* aWorkbookGlobals) : FWorkbookGlobals(aWorkbookGlobals) {}
@@ -71,12 +87,56 @@ public:
     std::u16string CodeName() const { return FCodeName ? FCodeName->SheetName() : std::u16string(); }
     void SetCodeName(std::u16string_view v) { FCodeName = TCodeNameRecord::CreateNew(v); }
 
+    // View and page settings. A missing record reads as the default and
+    // ignores writes, unless noted.
+    bool ShowGridHeaders() const { return !FWindow2 || FWindow2->ShowGridHeaders(); }
+    void SetShowGridHeaders(bool v) {
+        if (FWindow2)
+            FWindow2->SetShowGridHeaders(v);
+    }
+    bool PrintGridLines() const { return !FPrintGridLines || FPrintGridLines->Value(); }
+    void SetPrintGridLines(bool v) {
+        if (FPrintGridLines)
+            FPrintGridLines->SetValue(v);
+    }
+    std::u16string PageHeader() const { return FPageHeader ? FPageHeader->Text() : std::u16string(); }
+    std::u16string PageFooter() const { return FPageFooter ? FPageFooter->Text() : std::u16string(); }
+    // A text longer than the format holds raises "Invalid String record".
+    void SetPageHeader(std::u16string_view v) { SetHeaderFooter(FPageHeader, v); }
+    void SetPageFooter(std::u16string_view v) { SetHeaderFooter(FPageFooter, v); }
+    TXlsMargins Margins() const;
+    // Missing margin records are added.
+    void SetMargins(const TXlsMargins& v);
+    std::int32_t SheetZoom() const { return FZoom ? FZoom->Zoom() : 100; }
+    // Adds the zoom record when missing (where the sheet kind allows).
+    void SetSheetZoom(std::int32_t v);
+    bool IsR1C1() const { return FRefMode && FRefMode->IsR1C1(); }
+    void SetIsR1C1(bool v) {
+        if (FRefMode)
+            FRefMode->SetIsR1C1(v);
+    }
+
     TDimensionsRec OriginalDimensions;
 
 protected:
     // Keeps a reference to the records the sheet's properties read.
     void RegisterRecord(TBaseRecord* r);
     void CopyBaseTo(TSheet& dest) const;
+    // The list new page-setup records go into, and the list holding a record
+    // (whose running size must follow the record's size); nullptr for none.
+    virtual TBaseRecordList* PrintRecords() { return nullptr; }
+    virtual TBaseRecordList* ListOf(const TBaseRecord* r);
+    virtual void AddZoomRecord() {}
+    // Runs change on r and tells the list holding r how its size changed.
+    template <class F>
+    void ResizeRecord(TBaseRecord* r, F&& change) {
+        const std::int64_t before = r->TotalSize();
+        change();
+        if (TBaseRecordList* l = ListOf(r))
+            l->AdaptSize(r->TotalSize() - before);
+    }
+    static std::size_t IndexIn(const TBaseRecordList& l, const TBaseRecord* r);
+    void SetHeaderFooter(TPageHeaderFooterRecord* r, std::u16string_view v);
 
     TWorkbookGlobals* FWorkbookGlobals;
     TWindow2Record* FWindow2 = nullptr;
@@ -86,6 +146,17 @@ protected:
     TRefModeRecord* FRefMode = nullptr;
     TWsBoolRecord* FWSBool = nullptr;
     TSetupRecord* FSetup = nullptr;
+    TPageHeaderRecord* FPageHeader = nullptr;
+    TPageFooterRecord* FPageFooter = nullptr;
+    TPrintGridLinesRecord* FPrintGridLines = nullptr;
+    TMarginRecord* FLeftMargin = nullptr;
+    TMarginRecord* FRightMargin = nullptr;
+    TMarginRecord* FTopMargin = nullptr;
+    TMarginRecord* FBottomMargin = nullptr;
+    TPlsRecord* FPrinterDriverSettings = nullptr;
+    TPrintCenteredRecord* FHCenter = nullptr;
+    TPrintCenteredRecord* FVCenter = nullptr;
+    TAutoFilterInfoRecord* FAutoFilterInfo = nullptr;
     std::unique_ptr<TCodeNameRecord> FCodeName;
 };
 
@@ -177,7 +248,100 @@ public:
     // Clears the sheet and loads the template's empty sheet again.
     void ClearValues();
 
+    // Page set-up; writes are ignored when the record is missing. The
+    // 16-bit fields raise "The index ..." outside 0..65535.
+    std::int32_t PrintNumberOfHorizontalPages() const { return FSetup ? FSetup->FitWidth() : 1; }
+    void SetPrintNumberOfHorizontalPages(std::int32_t v);
+    std::int32_t PrintNumberOfVerticalPages() const { return FSetup ? FSetup->FitHeight() : 1; }
+    void SetPrintNumberOfVerticalPages(std::int32_t v);
+    std::int32_t PrintScale() const { return FSetup ? FSetup->Scale() : 100; }
+    void SetPrintScale(std::int32_t v);
+    std::int32_t PrintOptions() const { return FSetup ? FSetup->PrintOptions() : 0; }
+    void SetPrintOptions(std::int32_t v) {
+        if (FSetup)
+            FSetup->SetPrintOptions(static_cast<std::uint16_t>(v));
+    }
+    std::int32_t PrintPaperSize() const { return FSetup ? FSetup->PrintPaperSize() : 1; }
+    void SetPrintPaperSize(std::int32_t v);
+    std::int32_t PrintCopies() const { return FSetup ? FSetup->PrintCopies() : 1; }
+    void SetPrintCopies(std::int32_t v);
+    std::int32_t PrintXResolution() const { return FSetup ? FSetup->PrintXResolution() : 600; }
+    void SetPrintXResolution(std::int32_t v);
+    std::int32_t PrintYResolution() const { return FSetup ? FSetup->PrintYResolution() : 600; }
+    void SetPrintYResolution(std::int32_t v);
+    bool PrintToFit() const { return FWSBool && FWSBool->FitToPage(); }
+    void SetPrintToFit(bool v) {
+        if (FWSBool)
+            FWSBool->SetFitToPage(v);
+    }
+    bool PrintHCentered() const { return FHCenter && FHCenter->Centered(); }
+    void SetPrintHCentered(bool v) {
+        if (FHCenter)
+            FHCenter->SetCentered(v);
+    }
+    bool PrintVCentered() const { return FVCenter && FVCenter->Centered(); }
+    void SetPrintVCentered(bool v) {
+        if (FVCenter)
+            FVCenter->SetCentered(v);
+    }
+    TPrinterDriverSettings PrinterDriverSettings() const {
+        return FPrinterDriverSettings ? FPrinterDriverSettings->PrinterData() : TPrinterDriverSettings();
+    }
+    // Empty data removes the printer record; other data replaces it (data
+    // longer than one record holds raises "Invalid String record").
+    void SetPrinterDriverSettings(const TPrinterDriverSettings& v);
+
+    bool OutlineSummaryRowsBelowDetail() const { return !FWSBool || FWSBool->OutlineSummaryRowsBelowDetail(); }
+    void SetOutlineSummaryRowsBelowDetail(bool v) {
+        if (FWSBool)
+            FWSBool->SetOutlineSummaryRowsBelowDetail(v);
+    }
+    bool OutlineSummaryColsRightOfDetail() const { return !FWSBool || FWSBool->OutlineSummaryColsRightOfDetail(); }
+    void SetOutlineSummaryColsRightOfDetail(bool v) {
+        if (FWSBool)
+            FWSBool->SetOutlineSummaryColsRightOfDetail(v);
+    }
+    bool OutlineAutomaticStyles() const { return FWSBool && FWSBool->OutlineAutomaticStyles(); }
+    void SetOutlineAutomaticStyles(bool v) {
+        if (FWSBool)
+            FWSBool->SetOutlineAutomaticStyles(v);
+    }
+
+    // Outline levels 0..7 (0-based rows and columns); setting one adds the
+    // gutter record when missing and has it recalculated on saving.
+    std::int32_t GetRowOutlineLevel(std::int32_t aRow) const;
+    void SetRowOutlineLevel(std::int32_t aRow, std::int32_t Level);
+    std::int32_t GetColOutlineLevel(std::int32_t aCol);
+    void SetColOutlineLevel(std::int32_t aCol, std::int32_t Level);
+
+    // Panes: frozen rows above and columns left of (row, col), or a split at
+    // offsets in the window's units. Reading gives 0 when the sheet has no
+    // pane of that kind.
+    void FreezePanes(std::int32_t Row, std::int32_t Col);
+    void GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) const;
+    void SplitWindow(std::int32_t xOffset, std::int32_t yOffset);
+    void GetSplitWindow(std::int32_t& xOffset, std::int32_t& yOffset) const;
+
+    // The automatic filter over columns Col1..Col2 of Row (0-based); the sheet
+    // is the sheet's index in the workbook, under which the filter's name is
+    // kept. Col2 below Col1 removes the filter.
+    void SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::int32_t Col1, std::int32_t Col2);
+    void RemoveAutoFilter();
+    bool HasAutoFilter(std::int32_t SheetIndex) const;
+    bool HasAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::int32_t Col) const;
+    // -1 in every field without a filter.
+    TXlsCellRange GetAutoFilterRange(std::int32_t SheetIndex) const;
+
+protected:
+    TBaseRecordList* PrintRecords() override { return &FMiscRecords1; }
+    TBaseRecordList* ListOf(const TBaseRecord* r) override;
+    void AddZoomRecord() override;
+
 private:
+    // Adds the PANE record (after WINDOW2 and its zoom) or removes it.
+    void SetPaneRecord(bool On);
+    void EnsureGuts();
+
     // One walk for sizes and writing (writes when DataStream is given).
     std::int64_t Sizes(TXlsStream* DataStream, bool NeedsRecalc) const;
 
@@ -213,6 +377,10 @@ public:
     std::unique_ptr<TSheet> DoCopyTo() const override;
 
 protected:
+    TBaseRecordList* PrintRecords() override { return &FSheetRecords; }
+    TBaseRecordList* ListOf(const TBaseRecord* r) override {
+        return IndexIn(FSheetRecords, r) < FSheetRecords.Count() ? &FSheetRecords : nullptr;
+    }
     TBaseRecordList FSheetRecords;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Clipboard.h"
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/qvoiwUBrvRowComments.h"
 #include "spreadsheet/qvoiwUExcelAdapter.h"
@@ -204,6 +205,118 @@ public:
     void SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
                         const TImageProperties& Properties) override;
 
+    // Declared in the order of the interface; bodies in the sheet set-up
+    // source.
+    std::u16string ActiveSheetCodeName() override;
+    void SetActiveSheetCodeName(std::u16string_view Value) override;
+    std::int32_t GetRangeR1(std::int32_t index) override;
+    std::int32_t GetRangeR2(std::int32_t index) override;
+    std::int32_t GetRangeC1(std::int32_t index) override;
+    std::int32_t GetRangeC2(std::int32_t index) override;
+    void SetRangeR1(std::int32_t index, std::int32_t Value) override;
+    void SetRangeR2(std::int32_t index, std::int32_t Value) override;
+    void SetRangeC1(std::int32_t index, std::int32_t Value) override;
+    void SetRangeC2(std::int32_t index, std::int32_t Value) override;
+    std::int32_t GetRangeSheet(std::int32_t index) override;
+    void SetFontList(std::int32_t index, const TBrvFont& Value) override;
+    void SetFormatList(std::int32_t index, const TBrvFormat& Value) override;
+    bool InvalidateFormulas() override { return FIsFileModified; }
+    void SetInvalidateFormulas(bool Value) override { FIsFileModified = Value; }
+    bool IsXltTemplate() override;
+    void SetIsXltTemplate(bool Value) override;
+    bool OptionsR1C1() override;
+    void SetOptionsR1C1(bool Value) override;
+    bool OptionsSaveExternalLinkValues() override;
+    void SetOptionsSaveExternalLinkValues(bool Value) override;
+    bool OptionsPrecisionAsDisplayed() override;
+    void SetOptionsPrecisionAsDisplayed(bool Value) override;
+    void RefreshPivotTables() override {}
+    void RefreshChartRanges(const Variant&) override {}
+    void GetCellDataX2(std::int32_t aRow, std::int32_t aColOffset, TXlsCellValue& v, TRTFRunList& RTFRuns) override {
+        GetCellValueX2(aRow, aColOffset + FirstColumn + 1, v, RTFRuns);
+    }
+    void AssignCellDataX2(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value,
+                          const TRTFRunList& RTFRuns) override {
+        AssignCellValueX2(aRow, aColOffset + FirstColumn + 1, Value, RTFRuns);
+    }
+
+    std::u16string PageHeader() override;
+    void SetPageHeader(std::u16string_view Value) override;
+    std::u16string PageFooter() override;
+    void SetPageFooter(std::u16string_view Value) override;
+    bool ShowGridHeaders() override;
+    void SetShowGridHeaders(bool Value) override;
+    bool PrintGridLines() override;
+    void SetPrintGridLines(bool Value) override;
+    std::int32_t SheetZoom() override;
+    void SetSheetZoom(std::int32_t Value) override;
+    TXlsMargins Margins() override;
+    void SetMargins(const TXlsMargins& Value) override;
+    std::uint16_t PrintNumberOfHorizontalPages() override;
+    std::uint16_t PrintNumberOfVerticalPages() override;
+    std::int32_t PrintScale() override;
+    std::uint8_t PrintOptions() override;
+    bool PrintToFit() override;
+    void SetPrintNumberOfHorizontalPages(std::uint16_t Value) override;
+    void SetPrintNumberOfVerticalPages(std::uint16_t Value) override;
+    void SetPrintScale(std::int32_t Value) override;
+    void SetPrintOptions(std::uint8_t Value) override;
+    void SetPrintToFit(bool Value) override;
+    bool PrintHCentered() override;
+    bool PrintVCentered() override;
+    void SetPrintHCentered(bool Value) override;
+    void SetPrintVCentered(bool Value) override;
+    std::int32_t PrintCopies() override;
+    TPrinterDriverSettings PrinterDriverSettings() override;
+    std::int32_t PrintPaperSize() override;
+    std::int32_t PrintXResolution() override;
+    std::int32_t PrintYResolution() override;
+    void SetPrintCopies(std::int32_t Value) override;
+    void SetPrinterDriverSettings(const TPrinterDriverSettings& Value) override;
+    void SetPrintPaperSize(std::int32_t Value) override;
+    void SetPrintXResolution(std::int32_t Value) override;
+    void SetPrintYResolution(std::int32_t Value) override;
+
+    bool OutlineSummaryColsRightOfDetail() override;
+    bool OutlineSummaryRowsBelowDetail() override;
+    bool OutlineAutomaticStyles() override;
+    void SetOutlineSummaryColsRightOfDetail(bool Value) override;
+    void SetOutlineSummaryRowsBelowDetail(bool Value) override;
+    void SetOutlineAutomaticStyles(bool Value) override;
+    std::int32_t GetRowOutlineLevel(std::int32_t aRow) override;
+    void SetRowOutlineLevel(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t Value) override;
+    std::int32_t GetColOutlineLevel(std::int32_t aCol) override;
+    void SetColOutlineLevel(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t Level) override;
+
+    void FreezePanes(std::int32_t Row, std::int32_t Col) override;
+    void GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) override;
+    void SplitWindow(std::int32_t xOffset, std::int32_t yOffset) override;
+    void GetSplitWindow(std::int32_t& xOffset, std::int32_t& yOffset) override;
+
+    void AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows, bool keepHeightAutomatic,
+                    double adjustment) override;
+    void AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrings, double Adjustment) override;
+    void AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSizesAutomatic, double Adjustment) override;
+
+    void SetAutoFilter(std::int32_t row, std::int32_t col1, std::int32_t col2) override;
+    void RemoveAutoFilter() override;
+    bool HasAutoFilter() override;
+    bool HasAutoFilter(std::int32_t row, std::int32_t col) override;
+    TXlsCellRange GetAutoFilterRange() override;
+
+    // The binary file copies nothing. Pasting takes the clipboard's "Biff8"
+    // workbook when it holds one, else its text as tab-delimited rows.
+    void CopyToClipboard() override;
+    void CopyToClipboard(const TXlsCellRange& Range) override;
+    void PasteFromClipboard(std::int32_t Row, std::int32_t Col) override;
+    // Pastes the first sheet of a workbook with its top-left cell at (Row,
+    // Col), carrying cell formats and rich-text fonts over.
+    void PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, TStream& Stream);
+    void PasteFromTextClipboardFormat(std::int32_t Row, std::int32_t Col, std::u16string_view Text);
+    // The clipboard used; the process's one unless set.
+    TClipboard& Clipboard() const { return FClipboard ? *FClipboard : qor::Clipboard(); }
+    void SetClipboard(TClipboard* v) { FClipboard = v; }
+
     // The delimited-text form of the active sheet (formats 1 to 3).
     void SaveAsTextDelim(TStream& Stream, char16_t Delim);
 
@@ -220,6 +333,10 @@ private:
     // of 0 or less), or -1.
     std::int32_t PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos);
     TNoteRecord* RowNote(std::int32_t Row, std::int32_t aPos) const;
+    // The defined name of a 1-based index; "The index ..." outside the list.
+    TNameRecord& RangeName(std::int32_t index) const;
+    void AutofitSheetRows(TWorkSheet& s, std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows,
+                          bool keepHeightAutomatic, double adjustment);
     void StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                     std::u16string_view DateFormat, std::u16string_view TimeFormat);
 
@@ -234,6 +351,7 @@ private:
     TFormatSettings FFormatSettings;
     // Pictures by their 1-based first row.
     TRowComments RowPictures;
+    TClipboard* FClipboard = nullptr;
 };
 
 class TXLSAdapter : public TExcelAdapter {

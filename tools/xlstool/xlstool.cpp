@@ -7,18 +7,26 @@
 //   xlstool cat <file> <stream>
 //   xlstool records <file> [stream]
 //   xlstool replace <in file> <stream> <data file> <out file> [storage to delete...]
+//   xlstool settings <file> [sheet]
+//   xlstool set <in file | new:SHEETS> <out file> <sheet> key=value...
+//
+// "settings" prints a sheet's page set-up, view, outline, pane and filter
+// settings as key=value lines, as the file interface reads them; "set"
+// changes them (same keys; lists are comma-separated) and saves the file.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Resources.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace {
 
@@ -173,6 +181,192 @@ int Replace(const std::string& in, const std::string& stream, const std::string&
     return 0;
 }
 
+std::vector<std::int32_t> Ints(const std::string& v) {
+    std::vector<std::int32_t> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = v.find(',', start);
+        out.push_back(std::stoi(v.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            return out;
+        start = comma + 1;
+    }
+}
+
+std::vector<double> Doubles(const std::string& v) {
+    std::vector<double> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = v.find(',', start);
+        out.push_back(std::stod(v.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            return out;
+        start = comma + 1;
+    }
+}
+
+std::string Hex(const Bytes& b) {
+    std::string out;
+    char buf[4];
+    for (std::uint8_t c : b) {
+        std::snprintf(buf, sizeof buf, "%02x", c);
+        out += buf;
+    }
+    return out;
+}
+
+Bytes Unhex(const std::string& h) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+int Settings(const std::string& path, int sheet) {
+    TXLSFile f;
+    f.LoadFromBytes(ReadFile(path));
+    if (sheet > 0)
+        f.SetActiveSheet(sheet);
+    auto line = [](const char* key, const std::string& value) { std::printf("%s=%s\n", key, value.c_str()); };
+    auto num = [&](const char* key, double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        line(key, buf);
+    };
+    line("sheet", std::to_string(f.ActiveSheet()));
+    line("worksheet", f.IsWorksheet(f.ActiveSheet()) ? "1" : "0");
+    line("header", Utf16ToUtf8(f.PageHeader()));
+    line("footer", Utf16ToUtf8(f.PageFooter()));
+    num("gridlines", f.ShowGridLines());
+    num("gridheaders", f.ShowGridHeaders());
+    num("printgridlines", f.PrintGridLines());
+    num("zoom", f.SheetZoom());
+    const TXlsMargins m = f.Margins();
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", m.Left, m.Top, m.Right, m.Bottom, m.Header,
+                  m.Footer);
+    line("margins", buf);
+    line("fitpages", std::to_string(f.PrintNumberOfHorizontalPages()) + "," +
+                         std::to_string(f.PrintNumberOfVerticalPages()));
+    num("scale", f.PrintScale());
+    num("options", f.PrintOptions());
+    num("fit", f.PrintToFit());
+    num("hcenter", f.PrintHCentered());
+    num("vcenter", f.PrintVCentered());
+    num("copies", f.PrintCopies());
+    num("paper", f.PrintPaperSize());
+    num("xres", f.PrintXResolution());
+    num("yres", f.PrintYResolution());
+    const TPrinterDriverSettings pls = f.PrinterDriverSettings();
+    line("pls", std::to_string(pls.OperatingEnviroment) + ":" + Hex(pls.Data));
+    num("rowsbelow", f.OutlineSummaryRowsBelowDetail());
+    num("colsright", f.OutlineSummaryColsRightOfDetail());
+    num("autostyles", f.OutlineAutomaticStyles());
+    std::string levels;
+    for (std::int32_t r = 1; r <= f.MaxRow(); ++r)
+        if (f.GetRowOutlineLevel(r))
+            levels += (levels.empty() ? "" : ",") + std::to_string(r) + ":" + std::to_string(f.GetRowOutlineLevel(r));
+    line("rowlevels", levels);
+    levels.clear();
+    for (std::int32_t c = 1; c <= 256; ++c)
+        if (f.GetColOutlineLevel(c))
+            levels += (levels.empty() ? "" : ",") + std::to_string(c) + ":" + std::to_string(f.GetColOutlineLevel(c));
+    line("collevels", levels);
+    std::int32_t a = 0, b = 0;
+    f.GetFrozenPanes(a, b);
+    line("freeze", std::to_string(a) + "," + std::to_string(b));
+    f.GetSplitWindow(a, b);
+    line("split", std::to_string(a) + "," + std::to_string(b));
+    const TXlsCellRange r = f.GetAutoFilterRange();
+    line("autofilter", std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+                           std::to_string(r.Bottom));
+    line("codename", Utf16ToUtf8(f.ActiveSheetCodeName()));
+    return 0;
+}
+
+int Set(const std::string& in, const std::string& out, int sheet, const std::vector<std::string>& pairs) {
+    TXLSFile f;
+    if (in.rfind("new:", 0) == 0)
+        f.NewFile(std::stoi(in.substr(4)));
+    else
+        f.LoadFromBytes(ReadFile(in));
+    f.SetActiveSheet(sheet);
+    for (const std::string& p : pairs) {
+        const std::size_t eq = p.find('=');
+        if (eq == std::string::npos)
+            throw Exception("not key=value: " + p);
+        const std::string k = p.substr(0, eq), v = p.substr(eq + 1);
+        auto flag = [&] { return v == "1"; };
+        if (k == "header") f.SetPageHeader(Utf8ToUtf16(v));
+        else if (k == "footer") f.SetPageFooter(Utf8ToUtf16(v));
+        else if (k == "gridlines") f.SetShowGridLines(flag());
+        else if (k == "gridheaders") f.SetShowGridHeaders(flag());
+        else if (k == "printgridlines") f.SetPrintGridLines(flag());
+        else if (k == "zoom") f.SetSheetZoom(std::stoi(v));
+        else if (k == "margins") {
+            const auto d = Doubles(v);
+            if (d.size() != 6)
+                throw Exception("margins: six numbers");
+            f.SetMargins(TXlsMargins{d[0], d[1], d[2], d[3], d[4], d[5]});
+        } else if (k == "fitpages") {
+            const auto i = Ints(v);
+            f.SetPrintNumberOfHorizontalPages(static_cast<std::uint16_t>(i.at(0)));
+            f.SetPrintNumberOfVerticalPages(static_cast<std::uint16_t>(i.at(1)));
+        } else if (k == "scale") f.SetPrintScale(std::stoi(v));
+        else if (k == "options") f.SetPrintOptions(static_cast<std::uint8_t>(std::stoi(v)));
+        else if (k == "fit") f.SetPrintToFit(flag());
+        else if (k == "hcenter") f.SetPrintHCentered(flag());
+        else if (k == "vcenter") f.SetPrintVCentered(flag());
+        else if (k == "copies") f.SetPrintCopies(std::stoi(v));
+        else if (k == "paper") f.SetPrintPaperSize(std::stoi(v));
+        else if (k == "xres") f.SetPrintXResolution(std::stoi(v));
+        else if (k == "yres") f.SetPrintYResolution(std::stoi(v));
+        else if (k == "pls") {
+            const std::size_t colon = v.find(':');
+            f.SetPrinterDriverSettings(TPrinterDriverSettings{
+                static_cast<std::uint16_t>(std::stoi(v.substr(0, colon))),
+                colon == std::string::npos ? Bytes() : Unhex(v.substr(colon + 1))});
+        } else if (k == "rowsbelow") f.SetOutlineSummaryRowsBelowDetail(flag());
+        else if (k == "colsright") f.SetOutlineSummaryColsRightOfDetail(flag());
+        else if (k == "autostyles") f.SetOutlineAutomaticStyles(flag());
+        else if (k == "rowlevel") {
+            const auto i = Ints(v);
+            f.SetRowOutlineLevel(i.at(0), i.at(1), i.at(2));
+        } else if (k == "collevel") {
+            const auto i = Ints(v);
+            f.SetColOutlineLevel(i.at(0), i.at(1), i.at(2));
+        } else if (k == "freeze") {
+            const auto i = Ints(v);
+            f.FreezePanes(i.at(0), i.at(1));
+        } else if (k == "split") {
+            const auto i = Ints(v);
+            f.SplitWindow(i.at(0), i.at(1));
+        } else if (k == "autofilter") {
+            if (v == "none") {
+                f.RemoveAutoFilter();
+            } else {
+                const auto i = Ints(v);
+                f.SetAutoFilter(i.at(0), i.at(1), i.at(2));
+            }
+        } else if (k == "cell") {
+            // row,col,text: typed as the typed cell writer does.
+            const std::size_t c1 = v.find(','), c2 = v.find(',', c1 + 1);
+            f.SetCellString(std::stoi(v.substr(0, c1)), std::stoi(v.substr(c1 + 1, c2 - c1 - 1)),
+                            Utf8ToUtf16(v.substr(c2 + 1)), u"", u"");
+        } else if (k == "autofitcol") {
+            const auto i = Ints(v);
+            f.AutofitCol(i.at(0), i.at(1), false, 1);
+        } else if (k == "autofitrow") {
+            const auto i = Ints(v);
+            f.AutofitRow(i.at(0), i.at(1), true, false, 1);
+        } else if (k == "codename") f.SetActiveSheetCodeName(Utf8ToUtf16(v));
+        else if (k == "selected") f.SelectSheet(f.ActiveSheet());  // the sheet the file opens on
+        else throw Exception("unknown key: " + k);
+    }
+    WriteFile(out, f.SaveToBytes());
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage:\n"
@@ -180,7 +374,9 @@ int Usage() {
                  "  xlstool streams <file>\n"
                  "  xlstool cat <file> <stream>\n"
                  "  xlstool records <file> [stream]\n"
-                 "  xlstool replace <in file> <stream> <data file> <out file> [storage to delete...]\n");
+                 "  xlstool replace <in file> <stream> <data file> <out file> [storage to delete...]\n"
+                 "  xlstool settings <file> [sheet]\n"
+                 "  xlstool set <in file | new:SHEETS> <out file> <sheet> key=value...\n");
     return 2;
 }
 
@@ -206,8 +402,18 @@ int main(int argc, char** argv) {
                 deletes.push_back(Utf8ToUtf16(args[i]));
             return Replace(args[1], args[2], args[3], args[4], deletes);
         }
+        if ((args.size() == 2 || args.size() == 3) && args[0] == "settings")
+            return Settings(args[1], args.size() == 3 ? std::stoi(args[2]) : 0);
+        if (args.size() >= 4 && args[0] == "set")
+            return Set(args[1], args[2], std::stoi(args[3]), std::vector<std::string>(args.begin() + 4, args.end()));
     } catch (const Exception& e) {
         std::fprintf(stderr, "xlstool: %s\n", e.Message().c_str());
+        return 1;
+    } catch (const std::invalid_argument&) {
+        std::fprintf(stderr, "xlstool: a number was expected\n");
+        return 1;
+    } catch (const std::out_of_range&) {
+        std::fprintf(stderr, "xlstool: a number or list is out of range\n");
         return 1;
     }
     return Usage();
