@@ -61,7 +61,29 @@ TSST::TSST() {
 void TSST::Clear() {
     FList.clear();
     FIndex.clear();
+    FSettled = 0;
+    FInOrder = true;
     FMemSST.UsedSize = 0;
+    Changed();
+}
+
+void TSST::ReserveEntries(std::size_t Count) {
+    FList.reserve(FList.size() + Count);
+    FIndex.reserve(FIndex.size() + Count);
+}
+
+void TSST::Settle() const {
+    if (FSettled == FList.size())
+        return;
+    const auto less = [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; };
+    const auto added = FList.begin() + static_cast<std::ptrdiff_t>(FSettled);
+    if (!std::is_sorted(added, FList.end(), less))
+        std::sort(added, FList.end(), less);
+    // New texts are distinct from every listed one, so the merged order is
+    // the one inserting them one by one gives.
+    if (FSettled > 0 && less(*added, *(added - 1)))
+        std::inplace_merge(FList.begin(), added, FList.end(), less);
+    FSettled = FList.size();
 }
 
 std::size_t TSST::TEntryHash::operator()(std::int32_t aEntry) const {
@@ -110,6 +132,7 @@ int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
 }
 
 bool TSST::Find(std::int32_t aEntry, std::size_t& Index) const {
+    Settle();
     const std::int32_t size = EntrySize(aEntry);
     const std::uint8_t* bytes = GetEntry(aEntry) + SSTEntryHeaderSize;
     std::size_t lo = 0, hi = FList.size();
@@ -182,11 +205,17 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
         AddRef(*it);
         return *it;
     }
-    std::size_t index;
-    Find(entry, index);
-    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
+    if (FInOrder) {
+        FList.push_back(entry);
+    } else {
+        std::size_t index;
+        Find(entry, index);
+        FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
+        FSettled = FList.size();
+    }
     FIndex.insert(entry);
     SetCardinal(MutableEntry(entry), eRefs, 1);
+    Changed();
     return entry;
 }
 
@@ -202,14 +231,20 @@ void TSST::Release(std::int32_t aEntry) {
     const std::uint32_t refs = RefCount(aEntry);
     if (refs > 0)
         SetCardinal(MutableEntry(aEntry), eRefs, refs - 1);
+    // An entry nobody refers to cannot be written: the next walk says so.
+    if (refs == 1)
+        Changed();
 }
 
 void TSST::Load(const TSSTRecord& aSSTRecord) {
     const TBaseRecord* rec = &aSSTRecord;
     std::size_t ofs = 8;
     const std::uint32_t count = aSSTRecord.Count();
+    Settle();
     const std::size_t listBefore = FList.size();
     const std::int32_t usedBefore = FMemSST.UsedSize;
+    const bool inOrderBefore = FInOrder;
+    Changed();
     try {
         // Every string takes at least 3 bytes: never reserve more than the
         // data can hold.
@@ -225,9 +260,15 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             // A text the file holds twice is found as its first copy.
             FIndex.insert(entry);
         }
+        // File order (list position = index in the file) until Sort.
+        FSettled = FList.size();
+        if (count > 0)
+            FInOrder = false;
     } catch (const Exception&) {
         // A broken table adds nothing.
         FList.resize(listBefore);
+        FSettled = listBefore;
+        FInOrder = inOrderBefore;
         FMemSST.UsedSize = usedBefore;
         RebuildIndex();
         throw;
@@ -236,14 +277,21 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
 
 void TSST::Sort() {
     std::sort(FList.begin(), FList.end(), [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; });
+    FSettled = FList.size();
+    FInOrder = true;
+    Changed();
 }
 
 void TSST::FixRefs() {
+    Settle();
     const std::size_t before = FList.size();
     FList.erase(std::remove_if(FList.begin(), FList.end(), [this](std::int32_t e) { return RefCount(e) == 0; }),
                 FList.end());
-    if (FList.size() != before)
+    FSettled = FList.size();
+    if (FList.size() != before) {
         RebuildIndex();
+        Changed();
+    }
 }
 
 std::u16string TSST::EntryText(std::int32_t aEntry) const {
@@ -348,6 +396,7 @@ private:
 }  // namespace
 
 std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
+    Settle();
     TSSTWriter w(DataStream);
     std::uint64_t refs = 0;
     for (std::size_t i = 0; i < FList.size(); ++i) {
@@ -395,8 +444,12 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
             }
             if (k >= fit16) {
                 *w.At(optionPos) &= static_cast<std::uint8_t>(~xls_str_Wide);
-                for (std::size_t i = 0; i < k; ++i)
-                    w.Put8(wide ? static_cast<std::uint8_t>(GetWord(chars, 2 * (next + i))) : chars[next + i]);
+                if (wide) {
+                    for (std::size_t i = 0; i < k; ++i)
+                        w.Put8(static_cast<std::uint8_t>(GetWord(chars, 2 * (next + i))));
+                } else {
+                    w.PutBytes(chars + next, k);
+                }
                 next += k;
             } else {
                 *w.At(optionPos) |= xls_str_Wide;
@@ -420,10 +473,12 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
     w.Flush();
     std::int64_t ext = 0;
     WriteExtSST(DataStream, &ext);
-    return w.Total() + ext;
+    FWrittenSize = w.Total() + ext;
+    return FWrittenSize;
 }
 
 void TSST::WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const {
+    Settle();
     const std::size_t n = FList.size();
     const std::size_t d = std::min<std::size_t>(std::max<std::size_t>(n / 128 + 1, 8), 0xFFFF);
     const std::size_t b = n == 0 ? 0 : (n - 1) / d + 1;
@@ -451,7 +506,10 @@ void TSST::SaveToStream(TXlsStream& DataStream) {
     CheckWrittenSize(DataStream, start, size);
 }
 
-std::int64_t TSST::TotalSize() const { return const_cast<TSST*>(this)->WriteSST(nullptr); }
+std::int64_t TSST::TotalSize() const {
+    // Saving asks for the size more than once with nothing changed between.
+    return FWrittenSize >= 0 ? FWrittenSize : const_cast<TSST*>(this)->WriteSST(nullptr);
+}
 
 // ---- LABELSST ----
 

@@ -53,7 +53,13 @@ public:
     void Clear();
     std::size_t Count() const { return FList.size(); }
     // Entry offset at a list position.
-    std::int32_t EntryOffset(std::size_t Index) const { return FList.at(Index); }
+    std::int32_t EntryOffset(std::size_t Index) const {
+        Settle();
+        return FList.at(Index);
+    }
+    // Room for about Count more distinct texts, so that a writer that knows
+    // how many cells are coming does not grow the table step by step.
+    void ReserveEntries(std::size_t Count);
 
     // The list position of the entry that now holds s with runs (a new one,
     // or an equal one whose count went up).
@@ -100,6 +106,10 @@ private:
     // One walk for writing and for counting: writes when DataStream is given.
     std::int64_t WriteSST(TXlsStream* DataStream);
     void RebuildIndex();
+    // Puts entries added since the list was last in order into their places.
+    void Settle() const;
+    // The list changed: its written size must be walked again.
+    void Changed() { FWrittenSize = -1; }
 
     // Entries by their string, so that a text already in the table is found
     // without a search per cell.
@@ -112,7 +122,17 @@ private:
         bool operator()(std::int32_t a, std::int32_t b) const { return Owner->CompareEntries(a, b) == 0; }
     };
 
-    std::vector<std::int32_t> FList;
+    // In entry order, except that new entries are appended and only put in
+    // their places when an order is asked for (Settle): texts mostly come
+    // in order or repeat, and inserting each one in a long list moves all
+    // the entries behind it. FSettled entries at the front are in place.
+    // A list read from a file is in file order until Sort: new entries then
+    // go straight to their places as before (FInOrder false).
+    mutable std::vector<std::int32_t> FList;
+    mutable std::size_t FSettled = 0;
+    bool FInOrder = true;
+    // The bytes SaveToStream writes, known from the last walk, or -1.
+    mutable std::int64_t FWrittenSize = -1;
     TMemSST FMemSST;
     std::unordered_set<std::int32_t, TEntryHash, TEntryEqual> FIndex{0, TEntryHash{this}, TEntryEqual{this}};
 };

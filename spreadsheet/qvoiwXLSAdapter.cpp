@@ -452,9 +452,14 @@ void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_v
         SetCellValueX(aRow, aCol, v);
         return;
     }
-    // Plain ASCII is its own UTF-8.
-    const bool ascii = std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; });
-    SetCellValue(aRow, aCol, Variant(ascii ? std::string(Text.begin(), Text.end()) : Utf16ToUtf8(Text)));
+    // Text goes to the cell as it came, without a trip through UTF-8; a
+    // half of a surrogate pair becomes U+FFFD as that trip made it.
+    const bool surrogates = std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    const std::u16string mended = surrogates ? Utf8ToUtf16(Utf16ToUtf8(Text)) : std::u16string();
+    if (TWorkSheet* s = Sheet()) {
+        s->Cells().CellList().SetString(aRow - 1, aCol - 1, surrogates ? std::u16string_view(mended) : Text, -1);
+        FIsFileModified = true;
+    }
 }
 
 void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
@@ -471,7 +476,7 @@ std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
     TWorkSheet* s = Sheet();
     if (!s)
         return -1;
-    return s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1).XF;
+    return s->Cells().CellList().CellXF(aRow - 1, aCol - 1);
 }
 
 void TXLSFile::SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) {
