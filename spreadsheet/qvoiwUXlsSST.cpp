@@ -61,6 +61,7 @@ TSST::TSST() {
 void TSST::Clear() {
     FList.clear();
     FIndex.clear();
+    FIndexed = 0;
     FSettled = 0;
     FInOrder = true;
     FMemSST.UsedSize = 0;
@@ -69,7 +70,7 @@ void TSST::Clear() {
 
 void TSST::ReserveEntries(std::size_t Count) {
     FList.reserve(FList.size() + Count);
-    FIndex.reserve(FIndex.size() + Count);
+    IndexGrow(FIndexed + Count);
 }
 
 void TSST::Settle() const {
@@ -86,18 +87,58 @@ void TSST::Settle() const {
     FSettled = FList.size();
 }
 
-std::size_t TSST::TEntryHash::operator()(std::int32_t aEntry) const {
-    const std::int32_t size = Owner->EntrySize(aEntry);
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(Owner->GetEntry(aEntry)) + SSTEntryHeaderSize,
-                         static_cast<std::size_t>(size) - SSTEntryHeaderSize));
+std::uint32_t TSST::EntryHash(std::int32_t aEntry) const {
+    const std::int32_t size = EntrySize(aEntry);
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(GetEntry(aEntry)) + SSTEntryHeaderSize,
+                         static_cast<std::size_t>(size) - SSTEntryHeaderSize)));
+}
+
+std::size_t TSST::IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const {
+    const std::size_t mask = FIndex.size() - 1;
+    for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+        const TIndexSlot& slot = FIndex[i];
+        if (slot.Entry < 0 || (slot.Hash == Hash && CompareEntries(slot.Entry, aEntry) == 0))
+            return i;
+    }
+}
+
+void TSST::IndexGrow(std::size_t Entries) {
+    std::size_t size = 16;
+    while (size < 2 * Entries)
+        size *= 2;
+    if (size <= FIndex.size())
+        return;
+    std::vector<TIndexSlot> old(size);
+    old.swap(FIndex);
+    const std::size_t mask = size - 1;
+    for (const TIndexSlot& slot : old) {
+        if (slot.Entry < 0)
+            continue;
+        std::size_t i = slot.Hash & mask;
+        while (FIndex[i].Entry >= 0)
+            i = (i + 1) & mask;
+        FIndex[i] = slot;
+    }
+}
+
+std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
+    IndexGrow(FIndexed + 1);
+    const std::uint32_t hash = EntryHash(aEntry);
+    TIndexSlot& slot = FIndex[IndexSlot(aEntry, hash)];
+    if (slot.Entry < 0) {
+        slot = TIndexSlot{hash, aEntry};
+        ++FIndexed;
+    }
+    return slot.Entry;
 }
 
 void TSST::RebuildIndex() {
     FIndex.clear();
-    FIndex.reserve(FList.size());
+    FIndexed = 0;
+    IndexGrow(FList.size());
     for (const std::int32_t e : FList)
-        FIndex.insert(e);
+        IndexInsert(e);
 }
 
 std::int32_t TSST::Reserve(std::size_t aSize) {
@@ -200,10 +241,10 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
         p += 4;
     }
 
-    if (auto it = FIndex.find(entry); it != FIndex.end()) {
+    if (const std::int32_t found = IndexInsert(entry); found != entry) {
         FMemSST.UsedSize = saved;
-        AddRef(*it);
-        return *it;
+        AddRef(found);
+        return found;
     }
     if (FInOrder) {
         FList.push_back(entry);
@@ -213,7 +254,6 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
         FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
         FSettled = FList.size();
     }
-    FIndex.insert(entry);
     SetCardinal(MutableEntry(entry), eRefs, 1);
     Changed();
     return entry;
@@ -248,7 +288,9 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
     try {
         // Every string takes at least 3 bytes: never reserve more than the
         // data can hold.
-        FList.reserve(FList.size() + std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1));
+        const std::size_t most = std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1);
+        FList.reserve(FList.size() + most);
+        IndexGrow(FIndexed + most);
         for (std::uint32_t i = 0; i < count; ++i) {
             const TExcelString str(2, rec, ofs);
             const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
@@ -258,7 +300,7 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             str.CopyToPtr(e, SSTEntryHeaderSize, true);
             FList.push_back(entry);
             // A text the file holds twice is found as its first copy.
-            FIndex.insert(entry);
+            IndexInsert(entry);
         }
         // File order (list position = index in the file) until Sort.
         FSettled = FList.size();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
@@ -112,15 +111,21 @@ private:
     void Changed() { FWrittenSize = -1; }
 
     // Entries by their string, so that a text already in the table is found
-    // without a search per cell.
-    struct TEntryHash {
-        const TSST* Owner;
-        std::size_t operator()(std::int32_t aEntry) const;
+    // without a search per cell: open addressing over a power-of-two table
+    // at most half full, each slot keeping its entry's hash, so that a
+    // lookup mostly reads one slot and compares texts only on equal hashes
+    // (a table of nodes cost a quarter of a large export).
+    struct TIndexSlot {
+        std::uint32_t Hash = 0;
+        std::int32_t Entry = -1;  // -1: free
     };
-    struct TEntryEqual {
-        const TSST* Owner;
-        bool operator()(std::int32_t a, std::int32_t b) const { return Owner->CompareEntries(a, b) == 0; }
-    };
+    std::uint32_t EntryHash(std::int32_t aEntry) const;
+    // The slot holding the text of aEntry, or the free slot where it goes.
+    std::size_t IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const;
+    // Indexes aEntry unless an equal text is indexed already; the indexed entry.
+    std::int32_t IndexInsert(std::int32_t aEntry);
+    // Room for Entries indexed entries.
+    void IndexGrow(std::size_t Entries);
 
     // In entry order, except that new entries are appended and only put in
     // their places when an order is asked for (Settle): texts mostly come
@@ -134,7 +139,8 @@ private:
     // The bytes SaveToStream writes, known from the last walk, or -1.
     mutable std::int64_t FWrittenSize = -1;
     TMemSST FMemSST;
-    std::unordered_set<std::int32_t, TEntryHash, TEntryEqual> FIndex{0, TEntryHash{this}, TEntryEqual{this}};
+    std::vector<TIndexSlot> FIndex;
+    std::size_t FIndexed = 0;
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.
