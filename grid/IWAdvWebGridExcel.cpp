@@ -22,6 +22,7 @@
 #include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwUTextDelim.h"
 #include "spreadsheet/qvoiwUXlsEscher.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
@@ -38,6 +39,9 @@ constexpr std::int32_t LastChosenPalettePos = 55;
 constexpr std::int32_t PaletteUsageCount = 57;
 // Solid fill in a format (patterns count from 1 there).
 constexpr std::int32_t SolidPattern = 2;
+// At most this many texts are announced to the workbook's string table
+// ahead of an export (about 3 MB of room).
+constexpr std::size_t MaxAnnouncedTexts = std::size_t{1} << 18;
 constexpr char kSpreadsheetContentType[] = "application/vnd.ms-excel";
 constexpr char kNoSessionFolder[] = "There is no session to write the export into";
 constexpr char kBadExportName[] = "Invalid export file name: \"%s\"";
@@ -133,6 +137,13 @@ std::int32_t NearestPaletteIndex(TExcelFile& File, TColor Color, std::vector<boo
     File.SetColorPalette(freePos, rgb);
     Usage[static_cast<std::size_t>(freePos)] = true;
     return freePos;
+}
+
+// Tells the workbook's string table how many texts may come, so that it
+// makes room once instead of growing step by step.
+void AnnounceTexts(TExcelFile& File, std::size_t Count) {
+    if (auto* xls = dynamic_cast<TXLSFile*>(&File); xls && xls->GetTWorkbook())
+        xls->GetTWorkbook()->Globals().SST().ReserveEntries(std::min(Count, MaxAnnouncedTexts));
 }
 
 // Which palette positions the workbook's formats use.
@@ -657,6 +668,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         if (opt.ExportHiddenColumns() || grid.Columns().Items(i)->Visible())
             exported.push_back(i);
 
+    AnnounceTexts(File, static_cast<std::size_t>(std::max(total, 0)) * exported.size());
     int headerRows = 0;
     if (opt.ExportHeader()) {
         headerRows = 1;
@@ -708,7 +720,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 grid.GetCellData(i, gridRow, text);
             bool wrap = opt.ExportWordWrapped();
             // Text without '&' or '<' holds no markup to work on (most cells).
-            if (text.find_first_of("&<") == std::string::npos) {
+            if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '&' || ch == '<'; })) {
                 wrap = wrap || text.find('\n') != std::string::npos;
             } else {
                 if (!isPicture)

@@ -104,6 +104,8 @@ std::size_t TSST::IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const {
 }
 
 void TSST::IndexGrow(std::size_t Entries) {
+    if (2 * Entries <= FIndex.size())
+        return;
     std::size_t size = 16;
     while (size < 2 * Entries)
         size *= 2;
