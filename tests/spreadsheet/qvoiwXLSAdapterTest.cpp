@@ -101,6 +101,14 @@ TEST(XLSFile, TypedCellStrings) {
     f.SetFormatSettings(de);
     f.SetCellString(2, 1, u"1.234,5", u"", u"");
     EXPECT_DOUBLE_EQ(f.GetCellValue(2, 1).AsDouble(), 1234.5);
+    // Month names come from the settings too.
+    de.ShortMonthNames[0] = "Qan";
+    de.LongMonthNames[0] = "Qanuary";
+    f.SetFormatSettings(de);
+    f.SetCellString(2, 2, u"Qan/5/2020", u"", u"");
+    f.SetCellString(2, 3, u"Jan/5/2020", u"", u"");
+    EXPECT_FALSE(f.GetCellValue(2, 2).IsString());
+    EXPECT_EQ(f.GetCellValue(2, 3).AsString(), "Jan/5/2020");
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');  // nothing global changed
 }
 
