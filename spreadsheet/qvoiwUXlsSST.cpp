@@ -62,6 +62,8 @@ void TSST::Clear() {
     FList.clear();
     FIndex.clear();
     FIndexed = 0;
+    FIndexDropped = false;
+    FHasTwins = false;
     FSettled = 0;
     FInOrder = true;
     FMemSST.UsedSize = 0;
@@ -69,6 +71,8 @@ void TSST::Clear() {
 }
 
 void TSST::ReserveEntries(std::size_t Count) {
+    if (FIndexDropped)
+        RebuildIndex();
     FList.reserve(FList.size() + Count);
     IndexGrow(FIndexed + Count);
 }
@@ -125,6 +129,8 @@ void TSST::IndexGrow(std::size_t Entries) {
 }
 
 std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
+    if (FIndexDropped)
+        RebuildIndex();
     IndexGrow(FIndexed + 1);
     const std::uint32_t hash = EntryHash(aEntry);
     TIndexSlot& slot = FIndex[IndexSlot(aEntry, hash)];
@@ -138,6 +144,7 @@ std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
 void TSST::RebuildIndex() {
     FIndex.clear();
     FIndexed = 0;
+    FIndexDropped = false;
     IndexGrow(FList.size());
     for (const std::int32_t e : FList)
         IndexInsert(e);
@@ -283,6 +290,8 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
     std::size_t ofs = 8;
     const std::uint32_t count = aSSTRecord.Count();
     Settle();
+    if (FIndexDropped)
+        RebuildIndex();
     const std::size_t listBefore = FList.size();
     const std::int32_t usedBefore = FMemSST.UsedSize;
     const bool inOrderBefore = FInOrder;
@@ -302,7 +311,8 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             str.CopyToPtr(e, SSTEntryHeaderSize, true);
             FList.push_back(entry);
             // A text the file holds twice is found as its first copy.
-            IndexInsert(entry);
+            if (IndexInsert(entry) != entry)
+                FHasTwins = true;
         }
         // File order (list position = index in the file) until Sort.
         FSettled = FList.size();
@@ -548,6 +558,11 @@ void TSST::SaveToStream(TXlsStream& DataStream) {
     const std::int64_t start = DataStream.Position();
     const std::int64_t size = WriteSST(&DataStream);
     CheckWrittenSize(DataStream, start, size);
+    if (!FHasTwins) {
+        std::vector<TIndexSlot>().swap(FIndex);
+        FIndexed = 0;
+        FIndexDropped = true;
+    }
 }
 
 std::int64_t TSST::TotalSize() const {

@@ -53,7 +53,8 @@ public:
     std::size_t Count() const { return FList.size(); }
     // Entry offset at a list position.
     std::int32_t EntryOffset(std::size_t Index) const {
-        Settle();
+        if (FSettled != FList.size())
+            Settle();
         return FList.at(Index);
     }
     // Room for about Count more distinct texts, so that a writer that knows
@@ -78,7 +79,10 @@ public:
     void FixRefs();
 
     // The SST record with its CONTINUE records, then the EXTSST record.
-    // Every entry must be referenced ("Refs should be >0").
+    // Every entry must be referenced ("Refs should be >0"). The text index
+    // is let go when it can be built again as it was (no text twice): a
+    // saved workbook mostly gets no more texts, and freeing a large index
+    // last, after all the cells, made the allocator sweep every freed cell.
     void SaveToStream(TXlsStream& DataStream);
     void WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const;
     // Exactly the bytes SaveToStream writes.
@@ -141,6 +145,10 @@ private:
     TMemSST FMemSST;
     std::vector<TIndexSlot> FIndex;
     std::size_t FIndexed = 0;
+    // The index was let go and is built again for the next text.
+    bool FIndexDropped = false;
+    // A loaded table held a text twice: only the first copy is indexed.
+    bool FHasTwins = false;
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.

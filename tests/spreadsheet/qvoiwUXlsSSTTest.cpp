@@ -346,6 +346,44 @@ TEST(XlsSST, WrittenSizeFollowsEveryChange) {
     EXPECT_EQ(Save(*back), Save(*std::make_unique<TSST>()));
 }
 
+// Saving lets the text index go; texts are still found afterwards, the same
+// way as in a table never saved in between, and a text a loaded table held
+// twice is still found as its first copy.
+TEST(XlsSST, TextsAreFoundAgainAfterASave) {
+    TSST saved, unsaved;
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < 500; ++i) {
+        const std::u16string t = u"text " + std::u16string(static_cast<std::size_t>(i % 9), u'-') +
+                                 static_cast<char16_t>(u'A' + i % 26) + static_cast<char16_t>(u'a' + i / 26);
+        first.push_back(saved.AddEntry(t));
+        unsaved.AddEntry(t);
+    }
+    Save(saved);
+    saved.ReserveEntries(10);
+    for (int i = 0; i < 500; i += 7) {
+        const std::u16string again = saved.EntryText(first[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(saved.AddEntry(again), first[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(saved.RefCount(first[static_cast<std::size_t>(i)]), 2u);
+        unsaved.AddEntry(again);
+    }
+    Save(saved);
+    for (const std::u16string t : {u"new one", u"text A", u"\u0416 wide"}) {
+        saved.AddEntry(t);
+        unsaved.AddEntry(t);
+    }
+    EXPECT_EQ(Save(saved), Save(unsaved));
+
+    TSST twins;
+    twins.Load(TSSTRecord(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(1), {0}, {'b'}, Le16(1), {0}, {'a'}})));
+    const std::int32_t firstA = twins.EntryOffset(0);
+    for (std::size_t i = 0; i < twins.Count(); ++i)
+        twins.AddRef(twins.EntryOffset(i));
+    twins.Sort();
+    Save(twins);
+    EXPECT_EQ(twins.AddEntry(u"a"), firstA);
+    EXPECT_EQ(twins.RefCount(firstA), 2u);
+}
+
 // Many distinct texts, each found again by its text, before and after the
 // unreferenced ones were dropped.
 TEST(XlsSST, ManyDistinctTextsAreFoundAgain) {
