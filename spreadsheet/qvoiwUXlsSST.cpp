@@ -131,7 +131,8 @@ void TSST::IndexGrow(std::size_t Entries) {
 std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
     if (FIndexDropped)
         RebuildIndex();
-    IndexGrow(FIndexed + 1);
+    if (2 * (FIndexed + 1) > FIndex.size())
+        IndexGrow(FIndexed + 1);
     const std::uint32_t hash = EntryHash(aEntry);
     TIndexSlot& slot = FIndex[IndexSlot(aEntry, hash)];
     if (slot.Entry < 0) {
