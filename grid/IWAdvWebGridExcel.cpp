@@ -22,6 +22,7 @@
 #include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwUTextDelim.h"
 #include "spreadsheet/qvoiwUXlsEscher.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
@@ -38,6 +39,9 @@ constexpr std::int32_t LastChosenPalettePos = 55;
 constexpr std::int32_t PaletteUsageCount = 57;
 // Solid fill in a format (patterns count from 1 there).
 constexpr std::int32_t SolidPattern = 2;
+// At most this many texts are announced to the workbook's string table
+// ahead of an export (about 3 MB of room).
+constexpr std::size_t MaxAnnouncedTexts = std::size_t{1} << 18;
 constexpr char kSpreadsheetContentType[] = "application/vnd.ms-excel";
 constexpr char kNoSessionFolder[] = "There is no session to write the export into";
 constexpr char kBadExportName[] = "Invalid export file name: \"%s\"";
@@ -135,6 +139,13 @@ std::int32_t NearestPaletteIndex(TExcelFile& File, TColor Color, std::vector<boo
     return freePos;
 }
 
+// Tells the workbook's string table how many texts may come, so that it
+// makes room once instead of growing step by step.
+void AnnounceTexts(TExcelFile& File, std::size_t Count) {
+    if (auto* xls = dynamic_cast<TXLSFile*>(&File); xls && xls->GetTWorkbook())
+        xls->GetTWorkbook()->Globals().SST().ReserveEntries(std::min(Count, MaxAnnouncedTexts));
+}
+
 // Which palette positions the workbook's formats use.
 std::vector<bool> UsedPaletteColors(TExcelFile& File) {
     if (auto* xls = dynamic_cast<TXLSFile*>(&File); xls && xls->GetTWorkbook()) {
@@ -224,9 +235,9 @@ public:
             it = FRead.emplace(Index, FFile.GetFormatList(Index)).first;
         return it->second;
     }
-    // The cell's format as the export starts from it: its own, else its
-    // row's, else its column's, else the default cell format.
-    const TBrvFormat& CellFormat(std::int32_t Row, std::int32_t Col) {
+    // The index of the cell's format as the export starts from it: its
+    // own, else its row's, else its column's, else the default cell format.
+    std::int32_t CellXF(std::int32_t Row, std::int32_t Col) {
         std::int32_t xf = FFile.GetCellFormat(Row, Col);
         if (xf < 0) {
             xf = FFile.GetRowFormat(Row);
@@ -236,8 +247,9 @@ public:
                     xf = DefaultCellXF;
             }
         }
-        return Format(xf);
+        return xf;
     }
+    const TBrvFormat& CellFormat(std::int32_t Row, std::int32_t Col) { return Format(CellXF(Row, Col)); }
     // AddFormat, remembered for the last format of each slot.
     std::int32_t Add(std::size_t Slot, const TBrvFormat& Fmt) {
         if (Slot >= FAdded.size())
@@ -258,15 +270,114 @@ private:
 
 // The typed writer gives a date the prepared format with its own number
 // format; any other value it stores must carry the prepared format too.
+bool NeedsPreparedFormat(TFormatCache& Cache, std::int32_t Stored, const TBrvFormat& Fmt) {
+    TBrvFormat got = Cache.Format(Stored);
+    const bool dateFormatted = got.Format != Fmt.Format && (got.Format = Fmt.Format, got == Fmt);
+    return !dateFormatted;
+}
+
 void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot, std::int32_t Row, std::int32_t Col,
                         const TBrvFormat& Fmt) {
     const std::int32_t prepared = Cache.Add(Slot, Fmt);
     const std::int32_t stored = File.GetCellFormat(Row, Col);
+    if (stored != prepared && NeedsPreparedFormat(Cache, stored, Fmt))
+        File.SetCellFormat(Row, Col, prepared);
+}
+
+// What a column gives the format of its cells: fill, font, alignment, the
+// locked flag and wrapping.
+void ApplyColumnFormat(TBrvFormat& fmt, TExcelFile& File, const TQorWebGridColumn& column, const TAWGIOOptions& opt,
+                       bool Wrap, std::vector<bool>& Usage) {
+    if (opt.ExportReadonlyCellsAsLocked())
+        fmt.Locked = column.Editor() == edNone;
+    if (Wrap)
+        fmt.WrapText = true;
+    if (column.Color() != clNone) {
+        fmt.FillPattern.Pattern = SolidPattern;
+        fmt.FillPattern.FgColorIndex = NearestPaletteIndex(File, column.Color(), Usage);
+    }
+    const TIWFont& font = column.Font();
+    if (font.Color() != clNone)
+        fmt.Font.ColorIndex = NearestPaletteIndex(File, font.Color(), Usage);
+    fmt.Font.Size20 = (font.Size() > 0 ? font.Size() : DefaultXlsFontSize) * 20;
+    if (!font.FontFamily().empty()) {
+        std::u16string family = FirstFontFamily(font.FontFamily());
+        if (!family.empty())
+            fmt.Font.Name = std::move(family);
+    } else if (!font.FontName().empty()) {
+        fmt.Font.Name = Truncated(Utf8ToUtf16(font.FontName()));
+    }
+    const auto setStyle = [&](TBrvFontStyle s, bool on) {
+        if (on)
+            fmt.Font.Style.Include(s);
+        else
+            fmt.Font.Style.Exclude(s);
+    };
+    setStyle(TBrvFontStyle::flsBold, font.Bold());
+    setStyle(TBrvFontStyle::flsItalic, font.Italic());
+    setStyle(TBrvFontStyle::flsStrikeOut, font.StrikeOut());
+    fmt.Font.Underline = font.Underline() ? TBrvUnderline::fu_Single : TBrvUnderline::fu_None;
+    switch (column.Alignment()) {
+        case taLeftJustify: fmt.HAlignment = THBrvAlignment::fha_left; break;
+        case taRightJustify: fmt.HAlignment = THBrvAlignment::fha_right; break;
+        case taCenter: fmt.HAlignment = THBrvAlignment::fha_center; break;
+        default: fmt.HAlignment = THBrvAlignment::fha_general; break;
+    }
+}
+
+// The formats the exported columns give their cells, worked out once per
+// column, starting format and wrap setting instead of once per cell; kept
+// only while no event can change a format (or the grid) between cells.
+// Adding a format that is already there gives its index again, so adding
+// each one once gives the same workbook.
+class TColumnFormats {
+public:
+    struct TEntry {
+        std::int32_t BaseXF;
+        bool Wrap;
+        TBrvFormat Fmt;
+        // The index of Fmt once added, else -1.
+        std::int32_t Prepared = -1;
+        // Whether a cell the typed writer stored with a format needs the
+        // prepared one set, by that format.
+        std::vector<std::pair<std::int32_t, bool>> NeedsPrepared;
+    };
+    TEntry* Find(std::size_t Slot, std::int32_t BaseXF, bool Wrap) {
+        if (Slot >= FSlots.size())
+            return nullptr;
+        for (TEntry& e : FSlots[Slot])
+            if (e.BaseXF == BaseXF && e.Wrap == Wrap)
+                return &e;
+        return nullptr;
+    }
+    TEntry& Add(std::size_t Slot, std::int32_t BaseXF, bool Wrap, TBrvFormat Fmt) {
+        if (Slot >= FSlots.size())
+            FSlots.resize(Slot + 1);
+        return FSlots[Slot].emplace_back(TEntry{BaseXF, Wrap, std::move(Fmt), -1, {}});
+    }
+
+private:
+    // Entries by slot; a few per column.
+    std::vector<std::vector<TEntry>> FSlots;
+};
+
+std::int32_t PreparedIndex(TColumnFormats::TEntry& Entry, TFormatCache& Cache, std::size_t Slot) {
+    if (Entry.Prepared < 0)
+        Entry.Prepared = Cache.Add(Slot, Entry.Fmt);
+    return Entry.Prepared;
+}
+
+void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot, std::int32_t Row, std::int32_t Col,
+                        TColumnFormats::TEntry& Entry) {
+    const std::int32_t prepared = PreparedIndex(Entry, Cache, Slot);
+    const std::int32_t stored = File.GetCellFormat(Row, Col);
     if (stored == prepared)
         return;
-    TBrvFormat got = Cache.Format(stored);
-    const bool dateFormatted = got.Format != Fmt.Format && (got.Format = Fmt.Format, got == Fmt);
-    if (!dateFormatted)
+    auto it = std::find_if(Entry.NeedsPrepared.begin(), Entry.NeedsPrepared.end(),
+                           [&](const auto& p) { return p.first == stored; });
+    if (it == Entry.NeedsPrepared.end())
+        it = Entry.NeedsPrepared.insert(it, {stored, NeedsPreparedFormat(Cache, stored, Entry.Fmt)});
+    if (it->second)
         File.SetCellFormat(Row, Col, prepared);
 }
 
@@ -557,6 +668,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         if (opt.ExportHiddenColumns() || grid.Columns().Items(i)->Visible())
             exported.push_back(i);
 
+    AnnounceTexts(File, static_cast<std::size_t>(std::max(total, 0)) * exported.size());
     int headerRows = 0;
     if (opt.ExportHeader()) {
         headerRows = 1;
@@ -579,6 +691,11 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     std::string text;
     std::u16string wide, dateFormat, timeFormat;
     TBrvFormat fmt;
+    // Without events a cell's format follows from its column, its starting
+    // format and its wrapping alone.
+    const bool sameFormats =
+        opt.ExportCellProperties() && !OnCellFormat && !OnExportColumnFormat && !OnDateTimeFormat && !OnProgress;
+    TColumnFormats columnFormats;
     for (int r = 0; r < total; ++r) {
         if (dataAware)
             grid.GotoRow(r);
@@ -587,10 +704,9 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         int k = 0;
         for (const int i : exported) {
             const std::int32_t c = range.First + ++k;
+            const std::size_t slot = static_cast<std::size_t>(k);
             const TQorWebGridColumn& column = *grid.Columns().Items(i);
-            fmt = formats.CellFormat(R, c);
-            if (opt.ExportReadonlyCellsAsLocked())
-                fmt.Locked = column.Editor() == edNone;
+            const std::int32_t baseXF = formats.CellXF(R, c);
 
             bool isPicture = false;
             if (opt.ExportImages()) {
@@ -600,72 +716,64 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 }
             }
             text.clear();
-            if (!isPicture) {
+            if (!isPicture)
                 grid.GetCellData(i, gridRow, text);
-                ReplaceNoCaseIn(text, "&nbsp;", "");
-            }
-            const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
-            if (!opt.ExportHTMLTags() || plainText)
-                ReplaceNoCaseIn(text, "<br>", "\n");
-            if (text.find('\n') != std::string::npos || opt.ExportWordWrapped())
-                fmt.WrapText = true;
-            if (!opt.ExportHTMLTags() || plainText) {
-                if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos)
-                    text = StripHtmlTags(text);
-                text = DecodeHtmlEntities(text);
-            }
-
-            if (column.Color() != clNone) {
-                fmt.FillPattern.Pattern = SolidPattern;
-                fmt.FillPattern.FgColorIndex = NearestPaletteIndex(File, column.Color(), usage);
-            }
-            const TIWFont& font = column.Font();
-            if (font.Color() != clNone)
-                fmt.Font.ColorIndex = NearestPaletteIndex(File, font.Color(), usage);
-            fmt.Font.Size20 = (font.Size() > 0 ? font.Size() : DefaultXlsFontSize) * 20;
-            if (!font.FontFamily().empty()) {
-                std::u16string family = FirstFontFamily(font.FontFamily());
-                if (!family.empty())
-                    fmt.Font.Name = std::move(family);
-            } else if (!font.FontName().empty()) {
-                fmt.Font.Name = Truncated(Utf8ToUtf16(font.FontName()));
-            }
-            const auto setStyle = [&](TBrvFontStyle s, bool on) {
-                if (on)
-                    fmt.Font.Style.Include(s);
-                else
-                    fmt.Font.Style.Exclude(s);
-            };
-            setStyle(TBrvFontStyle::flsBold, font.Bold());
-            setStyle(TBrvFontStyle::flsItalic, font.Italic());
-            setStyle(TBrvFontStyle::flsStrikeOut, font.StrikeOut());
-            fmt.Font.Underline = font.Underline() ? TBrvUnderline::fu_Single : TBrvUnderline::fu_None;
-            switch (column.Alignment()) {
-                case taLeftJustify: fmt.HAlignment = THBrvAlignment::fha_left; break;
-                case taRightJustify: fmt.HAlignment = THBrvAlignment::fha_right; break;
-                case taCenter: fmt.HAlignment = THBrvAlignment::fha_center; break;
-                default: fmt.HAlignment = THBrvAlignment::fha_general; break;
+            bool wrap = opt.ExportWordWrapped();
+            // Text without '&' or '<' holds no markup to work on (most cells).
+            if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '&' || ch == '<'; })) {
+                wrap = wrap || text.find('\n') != std::string::npos;
+            } else {
+                if (!isPicture)
+                    ReplaceNoCaseIn(text, "&nbsp;", "");
+                const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
+                if (!opt.ExportHTMLTags() || plainText)
+                    ReplaceNoCaseIn(text, "<br>", "\n");
+                wrap = wrap || text.find('\n') != std::string::npos;
+                if (!opt.ExportHTMLTags() || plainText) {
+                    if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos)
+                        text = StripHtmlTags(text);
+                    text = DecodeHtmlEntities(text);
+                }
             }
 
-            if (OnCellFormat)
-                OnCellFormat(grid, i, r, c, R, text, fmt);
+            TColumnFormats::TEntry* same = nullptr;
+            if (sameFormats) {
+                same = columnFormats.Find(slot, baseXF, wrap);
+                if (!same) {
+                    TBrvFormat first = formats.Format(baseXF);
+                    ApplyColumnFormat(first, File, column, opt, wrap, usage);
+                    same = &columnFormats.Add(slot, baseXF, wrap, std::move(first));
+                }
+            } else {
+                fmt = formats.Format(baseXF);
+                ApplyColumnFormat(fmt, File, column, opt, wrap, usage);
+                if (OnCellFormat)
+                    OnCellFormat(grid, i, r, c, R, text, fmt);
+            }
             bool asString = !opt.ExportCellFormats();
             if (OnExportColumnFormat)
                 OnExportColumnFormat(grid, i, r, c, R, text, asString);
             if (asString) {
                 File.SetCellValue(R, c, Variant(text));
-                if (opt.ExportCellProperties())
-                    File.SetCellFormat(R, c, formats.Add(static_cast<std::size_t>(k), fmt));
+                if (same)
+                    File.SetCellFormat(R, c, PreparedIndex(*same, formats, slot));
+                else if (opt.ExportCellProperties())
+                    File.SetCellFormat(R, c, formats.Add(slot, fmt));
             } else {
-                dateFormat = FDateFormat;
-                timeFormat = FTimeFormat;
-                if (OnDateTimeFormat)
-                    OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
-                if (!opt.ExportCellProperties())
-                    fmt = formats.CellFormat(R, c);
                 ToUtf16(text, wide);
-                File.SetCellString(R, c, wide, fmt, dateFormat, timeFormat);
-                KeepPreparedFormat(File, formats, static_cast<std::size_t>(k), R, c, fmt);
+                if (same) {
+                    File.SetCellString(R, c, wide, same->Fmt, FDateFormat, FTimeFormat);
+                    KeepPreparedFormat(File, formats, slot, R, c, *same);
+                } else {
+                    dateFormat = FDateFormat;
+                    timeFormat = FTimeFormat;
+                    if (OnDateTimeFormat)
+                        OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
+                    if (!opt.ExportCellProperties())
+                        fmt = formats.CellFormat(R, c);
+                    File.SetCellString(R, c, wide, fmt, dateFormat, timeFormat);
+                    KeepPreparedFormat(File, formats, slot, R, c, fmt);
+                }
             }
             if (OnProgress)
                 OnProgress(*this, FWorkSheet, FWorkSheetNum, r, total - 1);

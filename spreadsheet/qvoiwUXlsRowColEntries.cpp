@@ -233,16 +233,12 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
         }
         case TVarType::String: {
             const std::string& s = v.AsString();
-            if (s.empty()) {
-                if (xf != d)
-                    rec = TBlankRecord::CreateFromData(r, c, xf);
+            if (s.empty() || RTFRuns.empty()) {
+                rec = TextCell(r, c, xf, d, s.empty() ? std::u16string_view() : Utf16Text(s));
                 break;
             }
             auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
-            if (RTFRuns.empty())
-                l->SetAsString(Utf16Text(s));
-            else
-                l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
+            l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
             rec = std::move(l);
             break;
         }
@@ -254,6 +250,33 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
         }
     }
     ReplaceCell(Row, Col, std::move(rec));
+}
+
+std::unique_ptr<TCellRecord> TCellList::TextCell(std::uint16_t Row, std::uint16_t Col, std::uint16_t XF,
+                                                 std::uint16_t DefaultXF, std::u16string_view Text) {
+    if (Text.empty()) {
+        if (XF != DefaultXF)
+            return TBlankRecord::CreateFromData(Row, Col, XF);
+        return nullptr;
+    }
+    auto l = TLabelSSTRecord::CreateFromData(Row, Col, XF, &FGlobals->SST());
+    l->SetAsString(Text);
+    return l;
+}
+
+void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF) {
+    CheckRowCol(Row, Col);
+    FRowRecordList->AddRow(Row);
+    const std::uint16_t d = DefaultFormat(Row, Col);
+    const TCellRecord* old = Cell(Row, Col);
+    const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
+    ReplaceCell(Row, Col, TextCell(static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col), xf, d, Text));
+}
+
+std::int32_t TCellList::CellXF(std::int32_t Row, std::int32_t Col) const {
+    CheckRowCol(Row, Col);
+    const TCellRecord* c = Cell(Row, Col);
+    return c ? c->XF() : -1;
 }
 
 void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {

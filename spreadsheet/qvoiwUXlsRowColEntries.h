@@ -56,7 +56,12 @@ public:
     // The same without building a TXlsCellValue (XF -1: none given).
     void SetValue(std::int32_t Row, std::int32_t Col, const Variant& Value, std::int32_t XF,
                   const TRTFRunList& RTFRuns, bool Options1904);
+    // A text cell from UTF-16 text, as SetValue stores a string value
+    // (an empty text leaves a blank cell only where the format asks for one).
+    void SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF);
     void SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF);
+    // The format index of the cell, or -1 when there is no cell.
+    std::int32_t CellXF(std::int32_t Row, std::int32_t Col) const;
     void AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
                         bool Options1904);
     void AssignFormula(std::int32_t Row, std::int32_t Col, const std::u16string& Formula) {
@@ -98,6 +103,10 @@ private:
     // row's column bounds, trim empty trailing rows, insert the new cell.
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);
     void FixRowBounds(std::int32_t Row);
+    // The record of a plain text cell: none for an empty text in the
+    // default format, a blank one for an empty text in another format.
+    std::unique_ptr<TCellRecord> TextCell(std::uint16_t Row, std::uint16_t Col, std::uint16_t XF,
+                                          std::uint16_t DefaultXF, std::u16string_view Text);
 
     // The text of a cell in UTF-16, in a buffer kept between calls: text
     // cells are written by the thousand.

@@ -61,21 +61,94 @@ TSST::TSST() {
 void TSST::Clear() {
     FList.clear();
     FIndex.clear();
+    FIndexed = 0;
+    FIndexDropped = false;
+    FHasTwins = false;
+    FSettled = 0;
+    FInOrder = true;
     FMemSST.UsedSize = 0;
+    Changed();
 }
 
-std::size_t TSST::TEntryHash::operator()(std::int32_t aEntry) const {
-    const std::int32_t size = Owner->EntrySize(aEntry);
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(Owner->GetEntry(aEntry)) + SSTEntryHeaderSize,
-                         static_cast<std::size_t>(size) - SSTEntryHeaderSize));
+void TSST::ReserveEntries(std::size_t Count) {
+    if (FIndexDropped)
+        RebuildIndex();
+    FList.reserve(FList.size() + Count);
+    IndexGrow(FIndexed + Count);
+}
+
+void TSST::Settle() const {
+    if (FSettled == FList.size())
+        return;
+    const auto less = [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; };
+    const auto added = FList.begin() + static_cast<std::ptrdiff_t>(FSettled);
+    if (!std::is_sorted(added, FList.end(), less))
+        std::sort(added, FList.end(), less);
+    // New texts are distinct from every listed one, so the merged order is
+    // the one inserting them one by one gives.
+    if (FSettled > 0 && less(*added, *(added - 1)))
+        std::inplace_merge(FList.begin(), added, FList.end(), less);
+    FSettled = FList.size();
+}
+
+std::uint32_t TSST::EntryHash(std::int32_t aEntry) const {
+    const std::int32_t size = EntrySize(aEntry);
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(GetEntry(aEntry)) + SSTEntryHeaderSize,
+                         static_cast<std::size_t>(size) - SSTEntryHeaderSize)));
+}
+
+std::size_t TSST::IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const {
+    const std::size_t mask = FIndex.size() - 1;
+    for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+        const TIndexSlot& slot = FIndex[i];
+        if (slot.Entry < 0 || (slot.Hash == Hash && CompareEntries(slot.Entry, aEntry) == 0))
+            return i;
+    }
+}
+
+void TSST::IndexGrow(std::size_t Entries) {
+    if (2 * Entries <= FIndex.size())
+        return;
+    std::size_t size = 16;
+    while (size < 2 * Entries)
+        size *= 2;
+    if (size <= FIndex.size())
+        return;
+    std::vector<TIndexSlot> old(size);
+    old.swap(FIndex);
+    const std::size_t mask = size - 1;
+    for (const TIndexSlot& slot : old) {
+        if (slot.Entry < 0)
+            continue;
+        std::size_t i = slot.Hash & mask;
+        while (FIndex[i].Entry >= 0)
+            i = (i + 1) & mask;
+        FIndex[i] = slot;
+    }
+}
+
+std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
+    if (FIndexDropped)
+        RebuildIndex();
+    if (2 * (FIndexed + 1) > FIndex.size())
+        IndexGrow(FIndexed + 1);
+    const std::uint32_t hash = EntryHash(aEntry);
+    TIndexSlot& slot = FIndex[IndexSlot(aEntry, hash)];
+    if (slot.Entry < 0) {
+        slot = TIndexSlot{hash, aEntry};
+        ++FIndexed;
+    }
+    return slot.Entry;
 }
 
 void TSST::RebuildIndex() {
     FIndex.clear();
-    FIndex.reserve(FList.size());
+    FIndexed = 0;
+    FIndexDropped = false;
+    IndexGrow(FList.size());
     for (const std::int32_t e : FList)
-        FIndex.insert(e);
+        IndexInsert(e);
 }
 
 std::int32_t TSST::Reserve(std::size_t aSize) {
@@ -110,6 +183,7 @@ int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
 }
 
 bool TSST::Find(std::int32_t aEntry, std::size_t& Index) const {
+    Settle();
     const std::int32_t size = EntrySize(aEntry);
     const std::uint8_t* bytes = GetEntry(aEntry) + SSTEntryHeaderSize;
     std::size_t lo = 0, hi = FList.size();
@@ -177,16 +251,21 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
         p += 4;
     }
 
-    if (auto it = FIndex.find(entry); it != FIndex.end()) {
+    if (const std::int32_t found = IndexInsert(entry); found != entry) {
         FMemSST.UsedSize = saved;
-        AddRef(*it);
-        return *it;
+        AddRef(found);
+        return found;
     }
-    std::size_t index;
-    Find(entry, index);
-    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
-    FIndex.insert(entry);
+    if (FInOrder) {
+        FList.push_back(entry);
+    } else {
+        std::size_t index;
+        Find(entry, index);
+        FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), entry);
+        FSettled = FList.size();
+    }
     SetCardinal(MutableEntry(entry), eRefs, 1);
+    Changed();
     return entry;
 }
 
@@ -202,18 +281,28 @@ void TSST::Release(std::int32_t aEntry) {
     const std::uint32_t refs = RefCount(aEntry);
     if (refs > 0)
         SetCardinal(MutableEntry(aEntry), eRefs, refs - 1);
+    // An entry nobody refers to cannot be written: the next walk says so.
+    if (refs == 1)
+        Changed();
 }
 
 void TSST::Load(const TSSTRecord& aSSTRecord) {
     const TBaseRecord* rec = &aSSTRecord;
     std::size_t ofs = 8;
     const std::uint32_t count = aSSTRecord.Count();
+    Settle();
+    if (FIndexDropped)
+        RebuildIndex();
     const std::size_t listBefore = FList.size();
     const std::int32_t usedBefore = FMemSST.UsedSize;
+    const bool inOrderBefore = FInOrder;
+    Changed();
     try {
         // Every string takes at least 3 bytes: never reserve more than the
         // data can hold.
-        FList.reserve(FList.size() + std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1));
+        const std::size_t most = std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1);
+        FList.reserve(FList.size() + most);
+        IndexGrow(FIndexed + most);
         for (std::uint32_t i = 0; i < count; ++i) {
             const TExcelString str(2, rec, ofs);
             const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
@@ -223,11 +312,18 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             str.CopyToPtr(e, SSTEntryHeaderSize, true);
             FList.push_back(entry);
             // A text the file holds twice is found as its first copy.
-            FIndex.insert(entry);
+            if (IndexInsert(entry) != entry)
+                FHasTwins = true;
         }
+        // File order (list position = index in the file) until Sort.
+        FSettled = FList.size();
+        if (count > 0)
+            FInOrder = false;
     } catch (const Exception&) {
         // A broken table adds nothing.
         FList.resize(listBefore);
+        FSettled = listBefore;
+        FInOrder = inOrderBefore;
         FMemSST.UsedSize = usedBefore;
         RebuildIndex();
         throw;
@@ -236,14 +332,21 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
 
 void TSST::Sort() {
     std::sort(FList.begin(), FList.end(), [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; });
+    FSettled = FList.size();
+    FInOrder = true;
+    Changed();
 }
 
 void TSST::FixRefs() {
+    Settle();
     const std::size_t before = FList.size();
     FList.erase(std::remove_if(FList.begin(), FList.end(), [this](std::int32_t e) { return RefCount(e) == 0; }),
                 FList.end());
-    if (FList.size() != before)
+    FSettled = FList.size();
+    if (FList.size() != before) {
         RebuildIndex();
+        Changed();
+    }
 }
 
 std::u16string TSST::EntryText(std::int32_t aEntry) const {
@@ -348,6 +451,7 @@ private:
 }  // namespace
 
 std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
+    Settle();
     TSSTWriter w(DataStream);
     std::uint64_t refs = 0;
     for (std::size_t i = 0; i < FList.size(); ++i) {
@@ -395,8 +499,12 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
             }
             if (k >= fit16) {
                 *w.At(optionPos) &= static_cast<std::uint8_t>(~xls_str_Wide);
-                for (std::size_t i = 0; i < k; ++i)
-                    w.Put8(wide ? static_cast<std::uint8_t>(GetWord(chars, 2 * (next + i))) : chars[next + i]);
+                if (wide) {
+                    for (std::size_t i = 0; i < k; ++i)
+                        w.Put8(static_cast<std::uint8_t>(GetWord(chars, 2 * (next + i))));
+                } else {
+                    w.PutBytes(chars + next, k);
+                }
                 next += k;
             } else {
                 *w.At(optionPos) |= xls_str_Wide;
@@ -420,10 +528,12 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
     w.Flush();
     std::int64_t ext = 0;
     WriteExtSST(DataStream, &ext);
-    return w.Total() + ext;
+    FWrittenSize = w.Total() + ext;
+    return FWrittenSize;
 }
 
 void TSST::WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const {
+    Settle();
     const std::size_t n = FList.size();
     const std::size_t d = std::min<std::size_t>(std::max<std::size_t>(n / 128 + 1, 8), 0xFFFF);
     const std::size_t b = n == 0 ? 0 : (n - 1) / d + 1;
@@ -449,9 +559,17 @@ void TSST::SaveToStream(TXlsStream& DataStream) {
     const std::int64_t start = DataStream.Position();
     const std::int64_t size = WriteSST(&DataStream);
     CheckWrittenSize(DataStream, start, size);
+    if (!FHasTwins) {
+        std::vector<TIndexSlot>().swap(FIndex);
+        FIndexed = 0;
+        FIndexDropped = true;
+    }
 }
 
-std::int64_t TSST::TotalSize() const { return const_cast<TSST*>(this)->WriteSST(nullptr); }
+std::int64_t TSST::TotalSize() const {
+    // Saving asks for the size more than once with nothing changed between.
+    return FWrittenSize >= 0 ? FWrittenSize : const_cast<TSST*>(this)->WriteSST(nullptr);
+}
 
 // ---- LABELSST ----
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
@@ -53,7 +52,14 @@ public:
     void Clear();
     std::size_t Count() const { return FList.size(); }
     // Entry offset at a list position.
-    std::int32_t EntryOffset(std::size_t Index) const { return FList.at(Index); }
+    std::int32_t EntryOffset(std::size_t Index) const {
+        if (FSettled != FList.size())
+            Settle();
+        return FList.at(Index);
+    }
+    // Room for about Count more distinct texts, so that a writer that knows
+    // how many cells are coming does not grow the table step by step.
+    void ReserveEntries(std::size_t Count);
 
     // The list position of the entry that now holds s with runs (a new one,
     // or an equal one whose count went up).
@@ -73,7 +79,10 @@ public:
     void FixRefs();
 
     // The SST record with its CONTINUE records, then the EXTSST record.
-    // Every entry must be referenced ("Refs should be >0").
+    // Every entry must be referenced ("Refs should be >0"). The text index
+    // is let go when it can be built again as it was (no text twice): a
+    // saved workbook mostly gets no more texts, and freeing a large index
+    // last, after all the cells, made the allocator sweep every freed cell.
     void SaveToStream(TXlsStream& DataStream);
     void WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const;
     // Exactly the bytes SaveToStream writes.
@@ -100,21 +109,46 @@ private:
     // One walk for writing and for counting: writes when DataStream is given.
     std::int64_t WriteSST(TXlsStream* DataStream);
     void RebuildIndex();
+    // Puts entries added since the list was last in order into their places.
+    void Settle() const;
+    // The list changed: its written size must be walked again.
+    void Changed() { FWrittenSize = -1; }
 
     // Entries by their string, so that a text already in the table is found
-    // without a search per cell.
-    struct TEntryHash {
-        const TSST* Owner;
-        std::size_t operator()(std::int32_t aEntry) const;
+    // without a search per cell: open addressing over a power-of-two table
+    // at most half full, each slot keeping its entry's hash, so that a
+    // lookup mostly reads one slot and compares texts only on equal hashes
+    // (a table of nodes cost a quarter of a large export).
+    struct TIndexSlot {
+        std::uint32_t Hash = 0;
+        std::int32_t Entry = -1;  // -1: free
     };
-    struct TEntryEqual {
-        const TSST* Owner;
-        bool operator()(std::int32_t a, std::int32_t b) const { return Owner->CompareEntries(a, b) == 0; }
-    };
+    std::uint32_t EntryHash(std::int32_t aEntry) const;
+    // The slot holding the text of aEntry, or the free slot where it goes.
+    std::size_t IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const;
+    // Indexes aEntry unless an equal text is indexed already; the indexed entry.
+    std::int32_t IndexInsert(std::int32_t aEntry);
+    // Room for Entries indexed entries.
+    void IndexGrow(std::size_t Entries);
 
-    std::vector<std::int32_t> FList;
+    // In entry order, except that new entries are appended and only put in
+    // their places when an order is asked for (Settle): texts mostly come
+    // in order or repeat, and inserting each one in a long list moves all
+    // the entries behind it. FSettled entries at the front are in place.
+    // A list read from a file is in file order until Sort: new entries then
+    // go straight to their places as before (FInOrder false).
+    mutable std::vector<std::int32_t> FList;
+    mutable std::size_t FSettled = 0;
+    bool FInOrder = true;
+    // The bytes SaveToStream writes, known from the last walk, or -1.
+    mutable std::int64_t FWrittenSize = -1;
     TMemSST FMemSST;
-    std::unordered_set<std::int32_t, TEntryHash, TEntryEqual> FIndex{0, TEntryHash{this}, TEntryEqual{this}};
+    std::vector<TIndexSlot> FIndex;
+    std::size_t FIndexed = 0;
+    // The index was let go and is built again for the next text.
+    bool FIndexDropped = false;
+    // A loaded table held a text twice: only the first copy is indexed.
+    bool FHasTwins = false;
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.

@@ -63,9 +63,21 @@ bool IsBooleanWord(std::u16string_view t, bool& value) {
     return value || same(u"FALSE");
 }
 
+int AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : static_cast<int>(c); }
+
+// The upper-cased ASCII first letters of the month names.
+std::bitset<128> MonthInitials(const TFormatSettings& fs) {
+    std::bitset<128> initials;
+    for (const auto* names : {&fs.LongMonthNames, &fs.ShortMonthNames})
+        for (const std::string& name : *names)
+            if (!name.empty() && AsciiUpper(static_cast<unsigned char>(name[0])) < 128)
+                initials.set(static_cast<std::size_t>(AsciiUpper(static_cast<unsigned char>(name[0]))));
+    return initials;
+}
+
 // A date or time needs a digit and one of its separators, and opens with a
 // digit or a month name.
-bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs) {
+bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::bitset<128>& Initials) {
     auto is = [](char16_t c, char sep) {
         return sep != '\0' && c == static_cast<char16_t>(static_cast<unsigned char>(sep));
     };
@@ -82,12 +94,7 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs) {
     const char16_t first = t[0];
     if ((first >= u'0' && first <= u'9') || first >= 0x80)
         return true;
-    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : static_cast<int>(c); };
-    for (const auto* names : {&fs.LongMonthNames, &fs.ShortMonthNames})
-        for (const std::string& name : *names)
-            if (!name.empty() && upper(static_cast<unsigned char>(name[0])) == upper(static_cast<unsigned char>(first)))
-                return true;
-    return false;
+    return Initials.test(static_cast<std::size_t>(AsciiUpper(static_cast<unsigned char>(first))));
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
@@ -135,12 +142,20 @@ std::u16string ToSheetDateFormat(std::u16string_view f) {
 }  // namespace
 
 TXLSFile::TXLSFile(TXLSAdapter* aAdapter, bool aAllowOverwritingFiles)
-    : FAdapter(aAdapter), FAllowOverwritingFiles(aAllowOverwritingFiles), FFormatSettings(CurrentFormatSettings()) {
+    : FAdapter(aAdapter),
+      FAllowOverwritingFiles(aAllowOverwritingFiles),
+      FFormatSettings(CurrentFormatSettings()),
+      FMonthInitials(MonthInitials(FFormatSettings)) {
     FirstColumn = 0;
     LastColumn = MaxRecordColumn;
 }
 
 TXLSFile::~TXLSFile() = default;
+
+void TXLSFile::SetFormatSettings(const TFormatSettings& fs) {
+    FFormatSettings = fs;
+    FMonthInitials = MonthInitials(FFormatSettings);
+}
 
 void TXLSFile::Connect() { FWorkbook = std::make_unique<TWorkbook>(); }
 
@@ -442,7 +457,7 @@ void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_v
     double when = 0;
     std::u16string format;
     bool hasDate = false, hasTime = false;
-    if (!trimmed.empty() && MayBeDateTime(trimmed, FFormatSettings) &&
+    if (!trimmed.empty() && MayBeDateTime(trimmed, FFormatSettings, FMonthInitials) &&
         TryParseDateTimeText(trimmed, when, format, hasDate, hasTime, DateFormat, TimeFormat, FFormatSettings)) {
         TBrvFormat fmt = Fm ? *Fm : GetFormatList(GetCellFormat(aRow, aCol));
         fmt.Format = ToSheetDateFormat(format);
@@ -452,9 +467,14 @@ void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_v
         SetCellValueX(aRow, aCol, v);
         return;
     }
-    // Plain ASCII is its own UTF-8.
-    const bool ascii = std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; });
-    SetCellValue(aRow, aCol, Variant(ascii ? std::string(Text.begin(), Text.end()) : Utf16ToUtf8(Text)));
+    // Text goes to the cell as it came, without a trip through UTF-8; a
+    // half of a surrogate pair becomes U+FFFD as that trip made it.
+    const bool surrogates = std::any_of(Text.begin(), Text.end(), [](char16_t c) { return (c & 0xF800) == 0xD800; });
+    const std::u16string mended = surrogates ? Utf8ToUtf16(Utf16ToUtf8(Text)) : std::u16string();
+    if (TWorkSheet* s = Sheet()) {
+        s->Cells().CellList().SetString(aRow - 1, aCol - 1, surrogates ? std::u16string_view(mended) : Text, -1);
+        FIsFileModified = true;
+    }
 }
 
 void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
@@ -471,7 +491,7 @@ std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
     TWorkSheet* s = Sheet();
     if (!s)
         return -1;
-    return s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1).XF;
+    return s->Cells().CellList().CellXF(aRow - 1, aCol - 1);
 }
 
 void TXLSFile::SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) {

@@ -3,6 +3,7 @@
 // and the adapter component that hands such file objects out with its
 // settings: the save formats to write, an optional template store, and
 // whether existing files may be overwritten.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -33,7 +34,7 @@ public:
     // Texts are read and written with these settings (numbers, dates, the
     // list separator); the default is the caller's current settings.
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
-    void SetFormatSettings(const TFormatSettings& fs) { FFormatSettings = fs; }
+    void SetFormatSettings(const TFormatSettings& fs);
     bool AllowOverwritingFiles() const { return FAllowOverwritingFiles; }
     void SetAllowOverwritingFiles(bool v) { FAllowOverwritingFiles = v; }
     bool IsFileModified() const { return FIsFileModified; }
@@ -349,6 +350,10 @@ private:
     bool FAllowOverwritingFiles;
     bool FIsFileModified = false;
     TFormatSettings FFormatSettings;
+    // The upper-cased ASCII first letters of the month names of
+    // FFormatSettings: a text the typed writer gets that opens with another
+    // letter is no date by name.
+    std::bitset<128> FMonthInitials;
     // Pictures by their 1-based first row.
     TRowComments RowPictures;
     TClipboard* FClipboard = nullptr;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -409,6 +411,78 @@ TEST_F(GridExcelTest, EventsSeeGridAndSheetCoordinates) {
     EXPECT_EQ(d.Get(3, 1, "type"), "text");
     EXPECT_EQ(d.Value(3, 1), "0012");
     EXPECT_EQ(d.Get(3, 2, "type"), "bool");
+}
+
+// Column formats are worked out once per column while no event is set; the
+// workbook must come out byte for byte as when a (do-nothing) event makes
+// the export work out every cell's format on its own, under each option
+// set, with cells that wrap in some rows only, and dates, numbers, texts and
+// markup mixed in a column.
+TEST_F(GridExcelTest, ColumnFormatsComeOutTheSameWithOrWithoutEvents) {
+    for (int c = 0; c < 5; ++c) grid.Columns().Add()->SetTitle("T" + std::to_string(c));
+    grid.SetAutoHTMLAdapt(false);
+    auto& c1 = *grid.Columns().Items(1);
+    c1.SetColor(static_cast<TColor>(0x2060A0));
+    c1.Font().SetColor(clRed);
+    c1.Font().SetFontFamily("'Trebuchet MS', sans-serif");
+    c1.Font().SetBold(true);
+    c1.SetAlignment(taCenter);
+    auto& c3 = *grid.Columns().Items(3);
+    c3.Font().SetFontName("Verdana");
+    c3.Font().SetSize(13);
+    c3.SetEditor(edEdit);
+    grid.Columns().Items(4)->SetColor(clYellow);
+    const char* samples[] = {"text", "12.5", "3/4/2005", "TRUE", "a<br>b", "x &amp; y", "<b>bold</b>", "", "10:30"};
+    constexpr int rows = 40;
+    grid.SetTotalRows(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 5; ++c) grid.SetCells(c, r, samples[(r * 3 + c * 5) % std::size(samples)]);
+
+    const auto bytes = [&] {
+        std::ifstream in(Export(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* name;
+        std::function<void(TAWGIOOptions&)> set;
+    } optionSets[] = {
+        {"defaults", [](TAWGIOOptions&) {}},
+        {"own palette, locked, wrapped",
+         [](TAWGIOOptions& o) {
+             o.SetUseExcelStandardColorPalette(false);
+             o.SetExportReadonlyCellsAsLocked(true);
+             o.SetExportWordWrapped(true);
+         }},
+        {"as text with header",
+         [](TAWGIOOptions& o) {
+             o.SetExportCellFormats(false);
+             o.SetExportHeader(true);
+         }},
+        {"tags stripped", [](TAWGIOOptions& o) { o.SetExportHTMLTags(false); }},
+    };
+    for (const auto& set : optionSets) {
+        SCOPED_TRACE(set.name);
+        io.Options().Assign(TAWGIOOptions());
+        set.set(io.Options());
+        io.OnCellFormat = nullptr;
+        const std::string once = bytes();
+        io.OnCellFormat = [](TQorCustomWebGrid&, int, int, int, int, const std::string&, TBrvFormat&) {};
+        EXPECT_TRUE(once == bytes());
+    }
+
+    // The rows that wrap (a line break from the markup) and those that do
+    // not keep their own formats.
+    io.Options().Assign(TAWGIOOptions());
+    io.Options().SetExportHTMLTags(false);
+    io.OnCellFormat = nullptr;
+    const XlsDump d = DumpXls(Export());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const std::string cell = samples[(r * 3 + c * 5) % std::size(samples)];
+            if (cell.empty()) continue;
+            EXPECT_EQ(d.Get(r + 1, c + 1, "wrap"), cell == "a<br>b" ? "1" : "0") << r << "," << c;
+            EXPECT_EQ(d.Get(r + 1, c + 1, "bold"), c == 1 ? "1" : "0") << r << "," << c;
+        }
 }
 
 TEST_F(GridExcelTest, LibreOfficeReadsTheExportedRows) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
@@ -51,6 +52,62 @@ TEST_F(CellStorage, RecordKindsForValues) {
     EXPECT_EQ(Cells().GetValueX2(0, 0).XF, 16);
     EXPECT_THROW(Set(65536, 0, Variant(1.0)), Exception);
     EXPECT_THROW(Set(0, 256, Variant(1.0)), Exception);
+}
+
+// Text cells written from UTF-16 are the cells a string value makes: the
+// same records, formats and saved bytes, and the same handling of empty
+// texts and of a cell's format.
+TEST_F(CellStorage, TextCellsFromUtf16AreTheCellsStringValuesMake) {
+    struct Case {
+        std::u16string text;
+        int xf;         // given format, -1 for none
+        int before;     // a number with this format is there first, -1 for no cell
+        std::uint16_t id;
+        int storedXF;   // -1: no cell
+    } cases[] = {
+        {u"text", -1, -1, xlr_LABELSST, StandardXF},
+        {u"\u0416\u4e2d wide", -1, -1, xlr_LABELSST, StandardXF},
+        {u"given", 17, -1, xlr_LABELSST, 17},
+        {u"keeps", -1, 16, xlr_LABELSST, 16},
+        {u"over", 18, 16, xlr_LABELSST, 18},
+        {u"", -1, -1, 0, -1},
+        {u"", -1, StandardXF, 0, -1},
+        {u"", -1, 16, xlr_BLANK, 16},
+        {u"", 19, -1, xlr_BLANK, 19},
+    };
+    TXLSFile other;
+    other.NewFile(1);
+    TCellList& otherCells = other.GetTWorkbook()->WorkSheets(0).Cells().CellList();
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row);
+        for (TCellList* list : {&Cells(), &otherCells})
+            if (c.before >= 0) {
+                TXlsCellValue v;
+                v.Value = Variant(1.0);
+                v.XF = c.before;
+                list->SetValueX2(row, 1, v, {}, false);
+            }
+        Cells().SetString(row, 1, c.text, c.xf);
+        TXlsCellValue v;
+        v.Value = Variant(Utf16ToUtf8(c.text));
+        v.XF = c.xf;
+        otherCells.SetValueX2(row, 1, v, {}, false);
+        EXPECT_EQ(IdAt(row, 1), c.id);
+        EXPECT_EQ(Cells().CellXF(row, 1), c.storedXF);
+        if (c.id == xlr_LABELSST) {
+            EXPECT_EQ(static_cast<const TLabelSSTRecord*>(Cells().Cell(row, 1))->AsString(), c.text);
+        }
+        ++row;
+    }
+    // Both replace a text alike.
+    Cells().SetString(0, 1, u"second", -1);
+    otherCells.SetString(0, 1, u"second", -1);
+    EXPECT_EQ(F.SaveToBytes(), other.SaveToBytes());
+    EXPECT_EQ(Cells().CellXF(0, 0), -1);
+    EXPECT_THROW(Cells().SetString(65536, 0, u"x", -1), Exception);
+    EXPECT_THROW(Cells().SetString(0, 256, u"x", -1), Exception);
+    EXPECT_THROW(Cells().CellXF(-1, 0), Exception);
 }
 
 TEST_F(CellStorage, DatesIn1904Workbooks) {

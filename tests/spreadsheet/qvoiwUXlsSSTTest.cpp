@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
@@ -257,6 +260,164 @@ TEST(XlsSST, TextsAreFoundAgainAfterLoadsAndCleanups) {
     EXPECT_EQ(sst.Count(), 4u);
     const auto back = Reload(Save(sst));
     EXPECT_EQ(back->Count(), 4u);
+}
+
+// The bytes an entry is ordered by: count, option byte and characters.
+Bytes EntryKey(const std::u16string& text) {
+    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
+    Bytes key = Cat({Le16(static_cast<std::uint16_t>(text.size())), {static_cast<std::uint8_t>(wide ? 1 : 0)}});
+    for (const char16_t c : text) {
+        key.push_back(static_cast<std::uint8_t>(c));
+        if (wide)
+            key.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return key;
+}
+
+// Entry order: shorter entries first, then by their bytes.
+bool EntryLess(const std::u16string& a, const std::u16string& b) {
+    const Bytes ka = EntryKey(a), kb = EntryKey(b);
+    return ka.size() != kb.size() ? ka.size() < kb.size() : ka < kb;
+}
+
+// The table is written in entry order whatever order the texts came in, and
+// a position asked for in between is the one the text has in that order
+// among the texts added so far.
+TEST(XlsSST, TextsAreWrittenInEntryOrderWhateverOrderTheyCameIn) {
+    std::vector<std::u16string> sorted;
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string t = u"t" + std::u16string(static_cast<std::size_t>(i % 7), u'x');
+        for (const char ch : std::to_string(i * 7919 % 3001))
+            t += static_cast<char16_t>(ch);
+        if (i % 5 == 0)
+            t += u'\u0416';
+        sorted.push_back(t);
+    }
+    std::sort(sorted.begin(), sorted.end(), EntryLess);
+    std::vector<std::u16string> shuffled = sorted;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+    const auto build = [](const std::vector<std::u16string>& order, bool askPositions) {
+        auto sst = std::make_unique<TSST>();
+        std::vector<std::u16string> added;
+        for (const std::u16string& t : order) {
+            if (!askPositions) {
+                sst->AddEntry(t);
+                continue;
+            }
+            const auto at = std::lower_bound(added.begin(), added.end(), t, EntryLess);
+            const std::size_t expected = static_cast<std::size_t>(at - added.begin());
+            added.insert(at, t);
+            EXPECT_EQ(sst->AddString(t), expected);
+        }
+        return sst;
+    };
+    const Bytes inOrder = Save(*build(sorted, false));
+    std::vector<std::u16string> reversed(sorted.rbegin(), sorted.rend());
+    for (const auto& [order, ask] : {std::pair{&reversed, false}, {&shuffled, false}, {&shuffled, true}}) {
+        auto sst = build(*order, ask);
+        ASSERT_EQ(sst->Count(), sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); i += 97)
+            EXPECT_EQ(sst->EntryText(sst->EntryOffset(i)), sorted[i]);
+        EXPECT_EQ(Save(*sst), inOrder);
+    }
+}
+
+// The written size is walked again after any change that can alter it.
+TEST(XlsSST, WrittenSizeFollowsEveryChange) {
+    TSST sst;
+    sst.AddString(u"one");
+    const std::int64_t small = sst.TotalSize();
+    sst.AddString(std::u16string(9000, u'z'));  // splits into a CONTINUE record
+    EXPECT_GT(sst.TotalSize(), small + 9000);
+    Save(sst);  // checks the size against the bytes
+    sst.Release(sst.EntryOffset(1));
+    ExpectExcelError([&] { sst.TotalSize(); }, "Refs should be >0");
+    sst.FixRefs();
+    EXPECT_EQ(sst.TotalSize(), small);
+    // A table read from a file, then added to.
+    auto back = Reload(Save(sst));
+    EXPECT_EQ(back->TotalSize(), small);
+    back->AddString(u"two");
+    Save(*back);
+    back->Sort();
+    Save(*back);
+    back->Clear();
+    EXPECT_EQ(Save(*back), Save(*std::make_unique<TSST>()));
+}
+
+// Saving lets the text index go; texts are still found afterwards, the same
+// way as in a table never saved in between, and a text a loaded table held
+// twice is still found as its first copy.
+TEST(XlsSST, TextsAreFoundAgainAfterASave) {
+    TSST saved, unsaved;
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < 500; ++i) {
+        const std::u16string t = u"text " + std::u16string(static_cast<std::size_t>(i % 9), u'-') +
+                                 static_cast<char16_t>(u'A' + i % 26) + static_cast<char16_t>(u'a' + i / 26);
+        first.push_back(saved.AddEntry(t));
+        unsaved.AddEntry(t);
+    }
+    Save(saved);
+    saved.ReserveEntries(10);
+    for (int i = 0; i < 500; i += 7) {
+        const std::u16string again = saved.EntryText(first[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(saved.AddEntry(again), first[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(saved.RefCount(first[static_cast<std::size_t>(i)]), 2u);
+        unsaved.AddEntry(again);
+    }
+    Save(saved);
+    for (const std::u16string t : {u"new one", u"text A", u"\u0416 wide"}) {
+        saved.AddEntry(t);
+        unsaved.AddEntry(t);
+    }
+    EXPECT_EQ(Save(saved), Save(unsaved));
+
+    TSST twins;
+    twins.Load(TSSTRecord(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(1), {0}, {'b'}, Le16(1), {0}, {'a'}})));
+    const std::int32_t firstA = twins.EntryOffset(0);
+    for (std::size_t i = 0; i < twins.Count(); ++i)
+        twins.AddRef(twins.EntryOffset(i));
+    twins.Sort();
+    Save(twins);
+    EXPECT_EQ(twins.AddEntry(u"a"), firstA);
+    EXPECT_EQ(twins.RefCount(firstA), 2u);
+}
+
+// Many distinct texts, each found again by its text, before and after the
+// unreferenced ones were dropped.
+TEST(XlsSST, ManyDistinctTextsAreFoundAgain) {
+    constexpr int n = 120000;
+    const auto text = [](int i) { return u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                         std::u16string(static_cast<std::size_t>(i % 3), u'\u0416') +
+                                         std::u16string(1, static_cast<char16_t>(0x100 + i / 26)); };
+    TSST sst;
+    sst.ReserveEntries(n / 4);  // a hint: more may come
+    std::vector<std::int32_t> first(n);
+    for (int i = 0; i < n; ++i)
+        first[static_cast<std::size_t>(i)] = sst.AddEntry(text(i));
+    int mismatches = 0;
+    for (int i = 0; i < n; ++i)
+        mismatches += sst.AddEntry(text(i)) != first[static_cast<std::size_t>(i)];
+    EXPECT_EQ(mismatches, 0);
+    ASSERT_EQ(sst.Count(), static_cast<std::size_t>(n));
+    for (int i = 1; i < n; i += 2) {
+        sst.Release(first[static_cast<std::size_t>(i)]);
+        sst.Release(first[static_cast<std::size_t>(i)]);
+    }
+    sst.FixRefs();
+    ASSERT_EQ(sst.Count(), static_cast<std::size_t>(n / 2));
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t again = sst.AddEntry(text(i));
+        if (i % 2 == 0) {
+            ASSERT_EQ(again, first[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(sst.RefCount(again), 3u);
+        } else {
+            ASSERT_NE(again, first[static_cast<std::size_t>(i)]) << i;
+            ASSERT_EQ(sst.EntryText(again), text(i));
+        }
+    }
+    EXPECT_EQ(sst.Count(), static_cast<std::size_t>(n));
 }
 
 TEST(XlsSST, ManyCellsSharingOneTextKeepTheirCount) {

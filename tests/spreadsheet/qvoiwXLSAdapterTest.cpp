@@ -11,6 +11,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "platform/rtl/Exception.h"
+#include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace qor {
@@ -100,7 +101,48 @@ TEST(XLSFile, TypedCellStrings) {
     f.SetFormatSettings(de);
     f.SetCellString(2, 1, u"1.234,5", u"", u"");
     EXPECT_DOUBLE_EQ(f.GetCellValue(2, 1).AsDouble(), 1234.5);
+    // Month names come from the settings too.
+    de.ShortMonthNames[0] = "Qan";
+    de.LongMonthNames[0] = "Qanuary";
+    f.SetFormatSettings(de);
+    f.SetCellString(2, 2, u"Qan/5/2020", u"", u"");
+    f.SetCellString(2, 3, u"Jan/5/2020", u"", u"");
+    EXPECT_FALSE(f.GetCellValue(2, 2).IsString());
+    EXPECT_EQ(f.GetCellValue(2, 3).AsString(), "Jan/5/2020");
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');  // nothing global changed
+}
+
+// Text cells keep their characters; half of a surrogate pair, which no
+// text can hold, becomes U+FFFD.
+TEST(XLSFile, TypedTextCellsKeepTheirCharacters) {
+    const struct {
+        std::u16string text;
+        std::u16string stored;
+    } cases[] = {
+        {u"plain", u"plain"},
+        {u"\u00e9t\u00e9 \u0416 \u4e2d", u"\u00e9t\u00e9 \u0416 \u4e2d"},
+        {u"smile \U0001F600", u"smile \U0001F600"},
+        {std::u16string(u"lone ") + char16_t(0xD83D) + u"!", u"lone \uFFFD!"},
+        {std::u16string(u"low ") + char16_t(0xDE00), u"low \uFFFD"},
+        {std::u16string(3000, u'x') + u"\u0416", std::u16string(3000, u'x') + u"\u0416"},
+    };
+    TXLSFile f;
+    f.NewFile(1);
+    std::int32_t row = 1;
+    for (const auto& c : cases)
+        f.SetCellString(row++, 1, c.text, u"", u"");
+    const auto g = Reopen(f);
+    row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row);
+        for (const TXLSFile* file : {&f, g.get()}) {
+            const auto* cell = dynamic_cast<const TLabelSSTRecord*>(
+                file->GetTWorkbook()->WorkSheets(0).Cells().CellList().Cell(row - 1, 0));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->AsString(), c.stored);
+        }
+        ++row;
+    }
 }
 
 // Texts at the edges of the writer's quick rejections: each must still reach
