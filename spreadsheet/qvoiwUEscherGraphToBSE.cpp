@@ -210,7 +210,10 @@ std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData
             SetCardinal(fh, 10, offBits);
             out.assign(fh, fh + 14);
         }
-        out.insert(out.end(), p, p + n);
+        const std::size_t head = out.size();
+        out.resize(head + n);
+        if (n > 0)
+            std::memcpy(out.data() + head, p, n);
         return out;
     }
     if (n < MetafileHeaderSize)

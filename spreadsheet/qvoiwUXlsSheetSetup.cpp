@@ -13,8 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::uint16_t xlr_HEADER = 0x0014;
-constexpr std::uint16_t xlr_FOOTER = 0x0015;
 constexpr std::uint16_t xlr_LEFTMARGIN = 0x0026;
 constexpr std::uint16_t xlr_RIGHTMARGIN = 0x0027;
 constexpr std::uint16_t xlr_TOPMARGIN = 0x0028;

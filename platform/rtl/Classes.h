@@ -320,7 +320,9 @@ public:
     T* Items(int index) const { return items_[Checked(index)]; }
     T* operator[](int index) const { return Items(index); }
     void SetItems(int index, T* item) { items_[Checked(index)] = item; }
-    void Delete(int index) { items_.erase(items_.begin() + Checked(index)); }
+    // Not inlined: GCC 12 warns falsely on an erase at a constant index it
+    // cannot prove in range.
+    [[gnu::noinline]] void Delete(int index) { items_.erase(items_.begin() + Checked(index)); }
     int IndexOf(const T* item) const {
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i] == item) return static_cast<int>(i);

@@ -201,8 +201,8 @@ TEST(qvoiwUOle2Impl, PaddingAndTheFreeSectorAfterTheStream) {
 
 TEST(qvoiwUOle2Impl, DocumentsAtAnOffsetOfTheirStream) {
     const Bytes doc = testdoc::Build(ForeignEntries());
-    Bytes shifted(333, 0x5A);
-    shifted.insert(shifted.end(), doc.begin(), doc.end());
+    Bytes shifted(333 + doc.size(), 0x5A);
+    std::copy(doc.begin(), doc.end(), shifted.begin() + 333);
     EXPECT_EQ(ForeignEntries()[5].data, ReadStream(shifted, u"dir", 333));
 
     TOle2MemoryStream in(shifted), out;
