@@ -14,8 +14,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
-
 template <class T>
 std::unique_ptr<T> CopyRecord(const T* r) {
     return std::unique_ptr<T>(static_cast<T*>(TBaseRecord::CopyTo(r).release()));

@@ -21,6 +21,8 @@
 
 namespace qor {
 
+inline constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
+
 class TWorkbookGlobals;
 
 inline constexpr std::uint16_t DefaultRowHeightTwips = 255;

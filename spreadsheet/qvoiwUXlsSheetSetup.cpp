@@ -28,7 +28,6 @@ constexpr std::uint16_t xlr_AUTOFILTER = 0x009E;
 constexpr std::uint16_t xlr_SCL = 0x00A0;
 constexpr std::uint16_t xlr_SETUP = 0x00A1;
 constexpr std::uint16_t xlr_DEFAULTROWHEIGHT = 0x0225;
-constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
 
 constexpr std::size_t PaneRecordSize = 10;
 constexpr std::size_t GutsRecordSize = 8;
