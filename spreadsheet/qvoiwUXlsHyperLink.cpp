@@ -338,9 +338,11 @@ void THLinkRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
 }
 
 std::unique_ptr<TBaseRecord> THLinkRecord::DoCopyTo() const {
-    auto r = std::make_unique<THLinkRecord>(Id(), DataBytes());
+    // Through the base copy, so the CONTINUE chains come along and the copy
+    // writes the same bytes.
+    std::unique_ptr<TBaseRecord> r = TBaseRecord::DoCopyTo();
     if (FHint)
-        r->FHint = std::make_unique<TScreenTipRecord>(FHint->Id(), FHint->DataBytes());
+        static_cast<THLinkRecord&>(*r).FHint.reset(static_cast<TScreenTipRecord*>(FHint->CopyTo().release()));
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
+#include "qvoiwUXlsRecordsTestUtil.h"
 
 namespace qor {
 namespace {
@@ -79,6 +80,29 @@ TEST(HyperLink, LengthsPastTheRecordAreRefused) {
     THLinkRecord bad(xlr_HLINK, d);
     EXPECT_THROW(bad.GetProperties(), Exception);
     EXPECT_THROW(THLinkRecord(xlr_HLINK, TRecordData(20, 0)), Exception);
+}
+
+TEST(HyperLink, CopyKeepsTheContinueChainsOfLinkAndTip) {
+    using namespace testxls;
+    THyperLink l = Link(THyperLinkType::hl_URL, u"http://example.com/");
+    l.Hint = u"tip";
+    auto made = THLinkRecord::CreateNew(TXlsCellRange{1, 2, 1, 2}, l);
+    Written([&](TXlsStream& s) { made->SaveToStream(s); });  // sets the tip's bounds
+    const Bytes link = Rec(xlr_HLINK, made->DataBytes());
+    const Bytes tip = Rec(xlr_HLINKTOOLTIP, made->Hint()->DataBytes());
+    // A link followed by CONTINUE records, and a link whose tip has one.
+    const std::vector<Bytes> cases = {Cat({link, Rec(xlr_CONTINUE, {})}),
+                                      Cat({link, Rec(xlr_CONTINUE, {1, 2, 3}), Rec(xlr_CONTINUE, {4})}),
+                                      Cat({link, tip, Rec(xlr_CONTINUE, {4, 5})})};
+    for (const Bytes& stored : cases) {
+        auto records = LoadAll(Cat({stored, Rec(0x000A, {})}));
+        ASSERT_EQ(records.size(), 2u);
+        records.pop_back();
+        ASSERT_EQ(SaveAll(records), stored);
+        records.push_back(records[0]->CopyTo());
+        records.erase(records.begin());
+        EXPECT_EQ(SaveAll(records), stored) << Hex(stored);
+    }
 }
 
 TEST(HyperLink, ListFollowsRowEditsAndSavesSorted) {
