@@ -677,9 +677,10 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             File.SetCellValue(1, range.First + ++k, Variant(grid.Columns().Items(i)->Title()));
     }
 
-    // A grid over a data set moves its cursor row by row; any other grid is
-    // read by absolute row without moving its active row, page or edit
-    // state. The cell interface counts rows from the current page's start.
+    // Every grid is read by absolute row without moving its active row, page
+    // or edit state: a grid over a data set through a read view, since
+    // moving its cursor would post or end a pending edit. The cell interface
+    // counts rows from the current page's start.
     const bool dataAware = grid.IsDataAware();
     TRenderScope render(grid, dataAware);
     TFormatCache formats(File);
@@ -698,7 +699,7 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     TColumnFormats columnFormats;
     for (int r = 0; r < total; ++r) {
         if (dataAware)
-            grid.GotoRow(r);
+            grid.ViewRecord(r);
         const int gridRow = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{r} - rowOffset, INT32_MIN, INT32_MAX));
         const std::int32_t R = r + headerRows + 1;
         int k = 0;

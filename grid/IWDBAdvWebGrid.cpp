@@ -646,6 +646,11 @@ void TQorCustomDBAdvWebGrid::GotoRow(int ARow) {
     DataSet()->MoveBy(ARow);
 }
 
+void TQorCustomDBAdvWebGrid::ViewRecord(int ARow) {
+    if (!IsDataSetActive()) return;
+    DataSet()->SetViewRow(std::max(ARow, 0));
+}
+
 bool TQorCustomDBAdvWebGrid::NextRecord() {
     if (!IsDataSetActive()) return false;
     if (const int view = DataSet()->ViewRow(); view >= 0) {

@@ -144,6 +144,7 @@ public:
     void OpenNode(int ARow) override;
     void CloseNode(int ARow) override { TQorCustomWebGrid::CloseNode(ARow); }
     void GotoRow(int ARow) override;
+    void ViewRecord(int ARow) override;
     bool NextRecord() override;
     bool IsDataBound() override { return true; }
     int DataRowCount() const override;

@@ -414,6 +414,9 @@ public:
     virtual void CloseNode(int ARow);
     // ARow is absolute.
     virtual void GotoRow(int /*ARow*/) {}
+    // Makes record ARow (absolute) the one cells read, without moving a
+    // data cursor; the render pass's end puts reading back on the cursor.
+    virtual void ViewRecord(int /*ARow*/) {}
     virtual void SetActiveRowInPage(int /*ARow*/) {}
     virtual bool NextRecord() { return false; }
     virtual bool IsDataBound() { return false; }

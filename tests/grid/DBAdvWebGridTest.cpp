@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "RenderTestUtil.h"
+#include "grid/IWAdvWebGridExcel.h"
 #include "grid/IWDBAdvWebGrid.h"
 #include "platform/data/DataTestUtil.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace qor::test {
 namespace {
@@ -475,6 +477,44 @@ TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
     // Outside edit state nothing is written.
     g.SetCellData(0, 0, "77", false);
     EXPECT_EQ(f->query.State(), dsBrowse);
+}
+
+TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
+    auto* f = Form("select * from biolife order by \"Species No\"");
+    TQorDBAdvWebGrid& g = *f->grid;
+    g.Columns().Add()->SetDataField("Species No");
+    g.Columns().Add()->SetDataField("Common_Name");
+    const std::string names = Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\"");
+    f->query.First();
+    f->query.MoveBy(2);
+    const std::string no = f->query.FieldByName("Species No").AsString();
+    f->query.Edit();
+    f->query.FieldByName("Common_Name").SetAsString("Edited, not posted");
+
+    TQorAdvWebGridExcelIO io;
+    io.SetAdvWebGrid(&g);
+    io.Options().SetExportHeader(true);
+    const std::string path = app.InSession([&] { return io.XLSExport("db.xls", nullptr); });
+
+    // The edit is still pending on the same record, and the file never saw it.
+    EXPECT_EQ(f->query.State(), dsEdit);
+    EXPECT_EQ(f->query.FieldByName("Species No").AsString(), no);
+    EXPECT_EQ(f->query.FieldByName("Common_Name").AsString(), "Edited, not posted");
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\""), names);
+
+    // Every record is in the sheet, the one in edit as shown.
+    TXLSFile x;
+    x.OpenFile(path);
+    std::vector<std::string> stored;
+    for (std::size_t b = 0, e; b < names.size(); b = e + 1) {
+        e = names.find('\n', b);
+        if (e == std::string::npos) e = names.size();
+        stored.push_back(names.substr(b, e - b));
+    }
+    ASSERT_EQ(x.MaxRow(), static_cast<int>(stored.size()) + 1);
+    for (std::size_t r = 0; r < stored.size(); ++r)
+        EXPECT_EQ(x.GetCellValue(static_cast<int>(r) + 2, 2).AsString(), r == 2 ? "Edited, not posted" : stored[r]) << r;
+    f->query.Cancel();
 }
 
 }  // namespace
