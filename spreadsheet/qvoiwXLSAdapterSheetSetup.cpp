@@ -105,13 +105,14 @@ std::int32_t TXLSFile::GetRangeSheet(std::int32_t index) {
 
 void TXLSFile::SetFontList(std::int32_t index, const TBrvFont& Value) {
     TFontRecordList& fonts = Book().Globals().Fonts();
-    // File font index 4 does not exist; indexes above it are one lower here.
-    if (index == 4 || index < 0)
+    // File font index 4 does not exist; indexes above it are one lower here,
+    // and one outside the list stands for 0, as when reading.
+    if (index == 4 || fonts.Count() == 0)
         return;
-    const std::size_t i = static_cast<std::size_t>(index > 4 ? index - 1 : index);
-    if (i >= fonts.Count())
-        return;
-    fonts.SetItem(i, TFontRecord::CreateFromBrvFont(Value));
+    std::int32_t i = index > 4 ? index - 1 : index;
+    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count())
+        i = 0;
+    fonts.SetItem(static_cast<std::size_t>(i), TFontRecord::CreateFromBrvFont(Value));
     FIsFileModified = true;
 }
 

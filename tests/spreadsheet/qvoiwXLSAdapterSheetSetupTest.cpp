@@ -535,6 +535,10 @@ TEST(XLSFileSheetSetup, FontAndFormatListsAreWritable) {
     EXPECT_EQ(g->GetFontList(index).Name, u"Liberation Serif");
     EXPECT_EQ(g->GetFontList(index).Size20, 280);
     EXPECT_NE(g->GetFontList(0).Name, u"Liberation Serif");
+    // An index outside the list stands for font 0, for writing as for reading.
+    font.Name = u"Liberation Sans Narrow";
+    g->SetFontList(10000, font);
+    EXPECT_EQ(Reopen(*g)->GetFontList(0).Name, u"Liberation Sans Narrow");
 
     TBrvFormat fmt = g->GetFormatList(15);
     fmt.Format = u"0.000";
