@@ -18,6 +18,8 @@ constexpr double FallbackAdvance = 0.55;
 constexpr double FallbackLineHeight = 1.2;
 // Faces are measured in 1/64 point at this size and scaled.
 constexpr double ReferenceSizePt = 64;
+// Font names come from files: past this many faces the cache starts again.
+constexpr std::size_t MaxCachedFaces = 64;
 
 struct TFace {
     FT_Face Face = nullptr;
@@ -28,9 +30,7 @@ struct TFace {
 class TFaceCache {
 public:
     ~TFaceCache() {
-        for (auto& [key, f] : FFaces)
-            if (f.Face)
-                FT_Done_Face(f.Face);
+        DropFaces();
         if (FLibrary)
             FT_Done_FreeType(FLibrary);
         if (FConfig)
@@ -61,6 +61,8 @@ private:
         auto it = FFaces.find(key);
         if (it != FFaces.end())
             return it->second;
+        if (FFaces.size() >= MaxCachedFaces)
+            DropFaces();
         TFace& f = FFaces[key];
         if (!FLibrary && FT_Init_FreeType(&FLibrary) != 0)
             FLibrary = nullptr;
@@ -73,6 +75,13 @@ private:
             f.Face = nullptr;
         }
         return f;
+    }
+
+    void DropFaces() {
+        for (auto& [key, f] : FFaces)
+            if (f.Face)
+                FT_Done_Face(f.Face);
+        FFaces.clear();
     }
 
     std::string Locate(const TTextFont& Font) {

@@ -2,6 +2,8 @@
 // size, bold is wider, lines have a height, and the answers repeat.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/graphics/TextMeasure.h"
 
 namespace qor {
@@ -39,6 +41,15 @@ TEST(TextMeasure, LineHeightsAndUnknownFonts) {
     const TTextFont unknown{"No Such Family 123", 10, false, false};
     EXPECT_GT(TextWidthPt(unknown, u"abc"), 0);
     EXPECT_GT(LineHeightPt(unknown), 0);
+}
+
+TEST(TextMeasure, ManyFontNamesFromAFileKeepMeasuringTheSame) {
+    const TTextFont sans{"Liberation Sans", 10, false, false};
+    const double before = TextWidthPt(sans, u"Hello");
+    // More names than the cache holds: it starts again and answers alike.
+    for (int i = 0; i < 200; ++i)
+        EXPECT_GT(TextWidthPt(TTextFont{"Family " + std::to_string(i), 10, false, false}, u"x"), 0);
+    EXPECT_EQ(TextWidthPt(sans, u"Hello"), before);
 }
 
 }  // namespace
