@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWImageList.h"
 #include "testenv/TestApp.h"
+#include "tests/testenv/Command.h"
 
 namespace qor {
 namespace {
@@ -230,13 +231,7 @@ TEST(GridMarkup, TextConversions) {
 std::string RunNode(const std::string& script) {
     const fs::path file = fs::temp_directory_path() / ("grid_escape_" + std::to_string(::getpid()) + ".js");
     std::ofstream(file) << script;
-    std::string out;
-    if (FILE* p = popen(("/usr/bin/node " + file.string() + " 2>&1").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
+    const std::string out = test::RunCommand("/usr/bin/node " + file.string() + " 2>&1");
     fs::remove(file);
     return out;
 }

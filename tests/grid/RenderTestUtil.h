@@ -14,6 +14,7 @@
 #include "grid/IWAdvWebGrid.h"
 #include "platform/web/IWPageContext.h"
 #include "testenv/TestApp.h"
+#include "tests/testenv/Command.h"
 
 namespace qor::test {
 
@@ -27,19 +28,8 @@ inline std::string WriteTemp(const std::string& text, const char* suffix) {
     return path;
 }
 
-// Runs a command; its first output line (empty on success) comes back.
-inline std::string RunCheck(const std::string& cmd, int& rc) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) {
-        rc = -1;
-        return "popen failed";
-    }
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    rc = pclose(p);
-    return out;
-}
+// Runs a command; what it printed, errors included, comes back.
+inline std::string RunCheck(const std::string& cmd, int& rc) { return RunCommand(cmd + " 2>&1", rc); }
 
 // "" when the fragment nests properly, else the checker's message.
 inline std::string HtmlBalanceFault(const std::string& html, int minTables = 0) {

@@ -16,23 +16,14 @@
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
+#include "tests/testenv/Command.h"
 
 namespace qor {
 namespace {
 
 using namespace testxls;
 
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using test::RunCommand;
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);

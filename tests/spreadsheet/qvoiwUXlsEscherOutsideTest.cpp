@@ -19,6 +19,7 @@
 #include "spreadsheet/qvoiwUXlsNotes.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "tests/spreadsheet/qvoiwUXlsEscherTestUtil.h"
+#include "tests/testenv/Command.h"
 
 namespace qor {
 namespace {
@@ -99,17 +100,8 @@ Bytes SamplePng() {
     return png;
 }
 
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+// Standard and error output together.
+std::string RunCommand(const std::string& cmd) { return test::RunCommand(cmd + " 2>&1"); }
 
 void WriteFile(const fs::path& p, const Bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

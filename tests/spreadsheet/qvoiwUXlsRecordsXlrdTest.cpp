@@ -14,6 +14,7 @@
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
+#include "tests/testenv/Command.h"
 
 namespace qor {
 namespace {
@@ -24,15 +25,7 @@ std::string RunPython(const std::string& script, const std::string& file) {
     const std::string scriptPath = std::string(QOR_BINARY_DIR) + "/xls2_xlrd_check.py";
     std::ofstream(scriptPath) << script;
     const std::string cmd = "/usr/bin/python3 " + scriptPath + " " + file + " 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return test::RunCommand(cmd);
 }
 
 Bytes BOF(std::uint16_t type) { return Cat({Le16(0x0600), Le16(type), Le16(0x0DBB), Le16(0x07CC), Le32(0), Le32(6)}); }

@@ -11,23 +11,15 @@
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/testenv/Command.h"
 
 namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+// Standard and error output together.
+std::string RunCommand(const std::string& cmd) { return test::RunCommand(cmd + " 2>&1"); }
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/testenv/Command.h"
+
 namespace qor::test {
 
 // Writes text to a new temporary file; removed with the object.
@@ -32,20 +34,6 @@ private:
     std::string path_;
 };
 
-// Runs a command; answers its standard output, and its exit code in rc.
-inline std::string RunCommand(const std::string& cmd, int& rc) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        rc = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    rc = pclose(p);
-    return out;
-}
 
 // Runs a script under node; answers what it printed ("<rc=N>" on failure).
 inline std::string RunNode(const std::string& script) {

@@ -11,6 +11,7 @@
 
 #include "platform/data/ADODB.h"
 #include "platform/data/DemoDatabases.h"
+#include "tests/testenv/Command.h"
 
 namespace qor::test {
 
@@ -36,12 +37,7 @@ private:
 // columns, lines joined by "\n", no trailing line end).
 inline std::string Sqlite3(const std::string& file, const std::string& sql) {
     std::string cmd = "sqlite3 -batch -readonly '" + file + "' \"" + sql + "\" 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "<popen failed>";
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
+    std::string out = RunCommand(cmd);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graphics/ImageCodec.h"
+#include "tests/testenv/Command.h"
 
 namespace qor::testimg {
 
@@ -137,15 +138,7 @@ inline std::filesystem::path WriteTemp(const std::string& name, std::string_view
     return p;
 }
 
-inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-    return out;
-}
+using test::RunCommand;
 
 // file(1)'s description of the bytes, e.g. "PNG image data, 7 x 5, ...".
 inline std::string FileDescription(std::string_view bytes, const std::string& name = "probe") {
