@@ -1,9 +1,16 @@
 // Serving speed of the web framework over loopback HTTP with 32 concurrent
 // sessions: a page of 40 simple controls and a callback cycle, each beside a
-// plain cpp-httplib server that answers the same bytes. Prints the ratios
-// (targets: full page >= 0.5, callback >= 0.6 of the plain server).
+// bare asynchronous server on the same HTTP library, with as many I/O
+// threads, that answers the same bytes. Prints the ratios (target: 0.8 of
+// the bare server for both).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <thread>
 
 #include <atomic>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include "platform/web/IWRequest.h"
 #include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
+#include "tests/testenv/HttpClient.h"
 
 // Allocation count of the render benchmark (reported as a counter).
 // GCC pairs the inlined std::string allocations with the replaced operators
@@ -104,14 +112,79 @@ public:
     }
 };
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+// The bare server: one I/O thread per core, every connection a loop of
+// read, answer the fixed bytes, write.
+class BareServer {
+public:
+    BareServer(const std::string& page, const std::string& xml) : page_(page), xml_(xml), acceptor_(ioc_) {
+        const net::ip::tcp::endpoint ep(net::ip::make_address("127.0.0.1"), 0);
+        acceptor_.open(ep.protocol());
+        acceptor_.bind(ep);
+        acceptor_.listen(net::socket_base::max_listen_connections);
+        port_ = acceptor_.local_endpoint().port();
+        Accept();
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { ioc_.run(); });
+    }
+    ~BareServer() {
+        ioc_.stop();
+        for (auto& t : threads_) t.join();
+    }
+    int Port() const { return port_; }
+
+private:
+    struct Conn : std::enable_shared_from_this<Conn> {
+        Conn(BareServer& s, net::ip::tcp::socket sock) : server(s), stream(std::move(sock)) {}
+        BareServer& server;
+        beast::tcp_stream stream;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> req;
+        http::response<http::string_body> res;
+        void Read() {
+            req = {};
+            http::async_read(stream, buffer, req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return;
+                const bool post = self->req.method() == http::verb::post;
+                self->res = {};
+                self->res.version(11);
+                self->res.result(http::status::ok);
+                self->res.set(http::field::content_type, post ? "text/xml; charset=utf-8" : "text/html; charset=utf-8");
+                self->res.set("Referrer-Policy", "no-referrer");
+                self->res.body() = post ? self->server.xml_ : self->server.page_;
+                self->res.keep_alive(self->req.keep_alive());
+                self->res.prepare_payload();
+                http::async_write(self->stream, self->res, [self](beast::error_code e, std::size_t) {
+                    if (!e) self->Read();
+                });
+            });
+        }
+    };
+    void Accept() {
+        acceptor_.async_accept(net::make_strand(ioc_), [this](beast::error_code ec, net::ip::tcp::socket s) {
+            if (ec) return;
+            s.set_option(net::ip::tcp::no_delay(true));
+            std::make_shared<Conn>(*this, std::move(s))->Read();
+            Accept();
+        });
+    }
+    const std::string& page_;
+    const std::string& xml_;
+    net::io_context ioc_;
+    net::ip::tcp::acceptor acceptor_;
+    std::vector<std::thread> threads_;
+    int port_ = 0;
+};
+
 struct Env {
     TIWServerControllerBase controller;
     std::unique_ptr<TIWServer> server;
     int port = 0;
-    httplib::Server raw;
-    std::thread rawThread;
-    int rawPort = 0;
-    std::vector<std::unique_ptr<httplib::Client>> clients, rawClients;
+    std::unique_ptr<BareServer> raw;
+    std::vector<std::unique_ptr<test::HttpClient>> clients, rawClients;
     std::vector<std::string> sessions;
     std::string pageBytes, xmlBytes, postBody;
 
@@ -121,9 +194,7 @@ struct Env {
         server = std::make_unique<TIWServer>(controller);
         port = server->Start("127.0.0.1", 0);
         for (int i = 0; i < kSessions; ++i) {
-            auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
-            c->set_keep_alive(true);
-            c->set_tcp_nodelay(true);
+            auto c = std::make_unique<test::HttpClient>("127.0.0.1", port);
             auto r = c->Get("/");
             sessions.push_back(r->get_header_value("Location"));
             pageBytes = c->Get(sessions.back())->body;
@@ -137,32 +208,13 @@ struct Env {
                               "application/x-www-form-urlencoded")
                        ->body;
 
-        // The plain server: same pool size, same socket options, same bytes.
-        raw.new_task_queue = [] { return new httplib::ThreadPool(kSessions + 4); };
-        raw.set_tcp_nodelay(true);
-        raw.set_keep_alive_max_count(100000);
-        raw.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Referrer-Policy", "no-referrer");
-            res.set_content(pageBytes, "text/html; charset=utf-8");
-        });
-        raw.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Referrer-Policy", "no-referrer");
-            res.set_content(xmlBytes, "text/xml; charset=utf-8");
-        });
-        rawPort = raw.bind_to_any_port("127.0.0.1");
-        rawThread = std::thread([this] { raw.listen_after_bind(); });
-        for (int i = 0; i < kSessions; ++i) {
-            auto c = std::make_unique<httplib::Client>("127.0.0.1", rawPort);
-            c->set_keep_alive(true);
-            c->set_tcp_nodelay(true);
-            rawClients.push_back(std::move(c));
-        }
+        raw = std::make_unique<BareServer>(pageBytes, xmlBytes);
+        for (int i = 0; i < kSessions; ++i) rawClients.push_back(std::make_unique<test::HttpClient>("127.0.0.1", raw->Port()));
     }
     ~Env() {
         clients.clear();
         rawClients.clear();
-        raw.stop();
-        rawThread.join();
+        raw.reset();
         server->Stop();
     }
 };
@@ -170,7 +222,7 @@ struct Env {
 Env* gEnv = nullptr;
 
 void BM_FullPage(benchmark::State& state) {
-    httplib::Client& c = *gEnv->clients[state.thread_index()];
+    test::HttpClient& c = *gEnv->clients[state.thread_index()];
     const std::string& url = gEnv->sessions[state.thread_index()];
     for (auto _ : state) {
         auto r = c.Get(url);
@@ -181,7 +233,7 @@ void BM_FullPage(benchmark::State& state) {
 }
 
 void BM_RawFullPage(benchmark::State& state) {
-    httplib::Client& c = *gEnv->rawClients[state.thread_index()];
+    test::HttpClient& c = *gEnv->rawClients[state.thread_index()];
     const std::string& url = gEnv->sessions[state.thread_index()];
     for (auto _ : state) {
         auto r = c.Get(url);
@@ -192,20 +244,12 @@ void BM_RawFullPage(benchmark::State& state) {
 }
 
 void BM_Callback(benchmark::State& state) {
-    httplib::Client& c = *gEnv->clients[state.thread_index()];
+    test::HttpClient& c = *gEnv->clients[state.thread_index()];
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
         auto r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
-        // An idle keep-alive connection the server closed (the previous
-        // benchmark left it idle past the keep-alive time-out): drop the dead
-        // socket and connect again.
-        if (!r) {
-            c.stop();
-            r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
-        }
         if (!r || r->status != 200) {
-            std::fprintf(stderr, "callback: %s %d\n", r ? "status" : httplib::to_string(r.error()).c_str(),
-                         r ? r->status : 0);
+            std::fprintf(stderr, "callback: %d\n", r ? r->status : 0);
             state.SkipWithError("request failed");
             break;
         }
@@ -215,11 +259,10 @@ void BM_Callback(benchmark::State& state) {
 }
 
 void BM_RawCallback(benchmark::State& state) {
-    httplib::Client& c = *gEnv->rawClients[state.thread_index()];
+    test::HttpClient& c = *gEnv->rawClients[state.thread_index()];
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
         auto r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
-        if (!r) r = c.Post(url, gEnv->postBody, "application/x-www-form-urlencoded");
         if (!r || r->status != 200) state.SkipWithError("request failed");
         benchmark::DoNotOptimize(r->body.size());
     }
@@ -277,9 +320,9 @@ int main(int argc, char** argv) {
         const double a = reporter.rate[ours], b = reporter.rate[raw];
         return b > 0 ? a / b : 0.0;
     };
-    std::printf("full page: %.2f of the plain server's requests/s (target >= 0.5)\n",
+    std::printf("full page: %.2f of the bare server's requests/s (target >= 0.8)\n",
                 ratio("BM_FullPage", "BM_RawFullPage"));
-    std::printf("callback:  %.2f of the plain server's requests/s (target >= 0.6)\n",
+    std::printf("callback:  %.2f of the bare server's requests/s (target >= 0.8)\n",
                 ratio("BM_Callback", "BM_RawCallback"));
     gEnv = nullptr;
     benchmark::Shutdown();

@@ -126,6 +126,13 @@ const std::string& TIWApplication::UserCacheDir() {
     return userCacheDir_;
 }
 
+const TIWUploadedFile* TIWApplication::UploadedFile(std::string_view fieldName) const {
+    if (!uploads_) return nullptr;
+    for (const TIWUploadedFile& f : *uploads_)
+        if (f.fieldName == fieldName) return &f;
+    return nullptr;
+}
+
 void TIWApplication::SendFile(const std::string& path, bool attachment, std::string contentType,
                               std::string fileName) {
     auto f = std::make_unique<PendingFile>();

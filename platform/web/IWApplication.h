@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWCallBack.h"
+#include "platform/web/IWMultipart.h"
 
 namespace qor {
 
@@ -80,6 +81,19 @@ public:
     // The script part of the asynchronous reply being built.
     TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }
 
+    // What a full submit leaves for the page that answers its redirect: the
+    // error alert and the scripts its events queued. Shown once.
+    struct PageNotes {
+        std::string alert;
+        std::vector<std::string> scripts;
+    };
+    PageNotes& PendingPageNotes() { return pageNotes_; }
+
+    // A file posted with the current request by the file input of that name
+    // (nullptr when none, and outside a request).
+    const TIWUploadedFile* UploadedFile(std::string_view fieldName) const;
+    void SetUploadedFiles(const std::vector<TIWUploadedFile>* files) { uploads_ = files; }
+
     // The session's cache folder (created on first use) and its URL, which
     // ends in "/" and to which a cache file's bare name is appended.
     const std::string& UserCacheDir();
@@ -132,6 +146,8 @@ private:
     std::unordered_map<std::string, Registration, NameHash, std::equal_to<>> callbacks_;
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
+    PageNotes pageNotes_;
+    const std::vector<TIWUploadedFile>* uploads_ = nullptr;
     bool terminated_ = false;
     std::mutex mutex_;
     std::chrono::steady_clock::time_point lastAccess_;

@@ -25,6 +25,8 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
         const auto b1 = static_cast<unsigned char>(s[i + 1]);
         if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
         if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogates
+        // U+FFFE and U+FFFF: not characters, and forbidden in XML.
+        if (b0 == 0xEF && b1 == 0xBF && static_cast<unsigned char>(s[i + 2]) >= 0xBE) return 0;
         return 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
@@ -57,6 +59,15 @@ constexpr EscapeTable kXMLSafe = MakeTable(false, false, false);
 constexpr EscapeTable kHTMLText = MakeTable(true, false, false);
 constexpr EscapeTable kHTMLAttr = MakeTable(true, true, true);
 constexpr EscapeTable kQuotedAttr = MakeTable(true, true, false);
+
+// Replaces what XML forbids (C0 controls but tab, CR and LF) with U+FFFD.
+constexpr EscapeTable MakeRepairTable() {
+    EscapeTable t{};
+    for (int c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') t[c] = "\xEF\xBF\xBD";
+    return t;
+}
+constexpr EscapeTable kXMLRepair = MakeRepairTable();
 
 // Index of the first byte at or after i that may need work: a C0 control,
 // a non-ASCII byte or one of the specials. Sixteen bytes at a time where
@@ -131,6 +142,43 @@ int HexValue(char c) {
 
 void AppendXMLSafe(std::string& out, std::string_view s) { Escape(out, s, kXMLSafe); }
 
+std::string ValidUTF8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+void RepairXML(std::string& s) {
+    // Most replies need nothing: look before copying.
+    std::size_t i = 0;
+    const std::string_view v = s;
+    for (;;) {
+        i = SkipPlain(v, i, kXMLRepair);
+        if (i >= v.size()) return;
+        const auto c = static_cast<unsigned char>(v[i]);
+        if (c < 0x80) break;
+        const std::size_t len = Utf8SequenceLength(v, i);
+        if (!len) break;
+        i += len;
+    }
+    std::string out;
+    out.reserve(s.size() + 16);
+    out.append(s, 0, i);
+    Escape(out, v.substr(i), kXMLRepair);
+    s.swap(out);
+}
+
 void AppendHTMLText(std::string& out, std::string_view s) { Escape(out, s, kHTMLText); }
 
 std::string HTMLText(std::string_view s) {
@@ -161,10 +209,10 @@ void AppendJSString(std::string& out, std::string_view s) {
                 case '\r': out += "\\r"; break;
                 case '\n': out += "\\n"; break;
                 case '\t': out += "\\t"; break;
-                case '/':
-                    // "</" would end an inline script element.
-                    if (i > 0 && s[i - 1] == '<') out += "\\/";
-                    else out += '/';
+                case '<':
+                    // Neither "</script" nor "<!--" may reach an inline
+                    // script element: either would end or change it.
+                    out += "\\u003C";
                     break;
                 default:
                     if (c < 0x20) {
@@ -241,19 +289,7 @@ bool URLDecode(std::string_view s, std::string& out, bool plusIsSpace) {
         }
     }
     // Keep C0 controls (a textarea may post CR LF); only repair the encoding.
-    out.clear();
-    out.reserve(raw.size());
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const std::size_t n = Utf8SequenceLength(raw, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(raw, i, n);
-            i += n;
-        }
-    }
+    out = ValidUTF8(raw);
     return true;
 }
 

@@ -25,7 +25,8 @@ std::string HTMLAttr(std::string_view s);
 void AppendQuotedAttr(std::string& out, std::string_view s);
 
 // Body of a JavaScript string literal (either quote): backslash, both
-// quotes, CR, LF, U+2028, U+2029 escaped and "</" written as "<\/".
+// quotes, CR, LF, U+2028, U+2029 escaped and every "<" written as
+// "\u003C", so that no "</script" or "<!--" reaches an inline script.
 void AppendJSString(std::string& out, std::string_view s);
 std::string JSString(std::string_view s);
 
@@ -35,6 +36,11 @@ std::string CData(std::string_view s);
 
 // Text made safe for XML and UTF-8 as described above, nothing escaped.
 void AppendXMLSafe(std::string& out, std::string_view s);
+// A whole XML document made well-formed in its characters: C0 controls but
+// tab, CR and LF, U+FFFE, U+FFFF and malformed UTF-8 become U+FFFD.
+void RepairXML(std::string& xml);
+// Malformed UTF-8 replaced with U+FFFD; everything else kept.
+std::string ValidUTF8(std::string_view s);
 
 // Strict percent-decoding: a '%' must be followed by two hex digits, else
 // false. With plusIsSpace, '+' decodes to a blank (form encoding). The

@@ -71,7 +71,14 @@ std::unique_ptr<TIWHTMLTag> TIWPageLock::RenderLock(TIWBaseHTMLComponentContext&
     style += ';';
     style += untilLoaded ? "display:block;" : "display:none;";
     tag->AddStringParam("style", style);
-    if (untilLoaded) AContext.AddToInitProc("document.getElementById('" + JSString(id) + "').style.display = 'none';");
+    if (untilLoaded) {
+        const std::string hide = "document.getElementById('" + JSString(id) + "').style.display = 'none';";
+        AContext.AddToInitProc(hide);
+        // A script of its own takes the layer away once the page has loaded,
+        // even when the page's scripts fail to parse or run.
+        tag->Contents().AddTag("SCRIPT")->Contents().AddText("window.addEventListener('load', function () { " + hide +
+                                                             " });");
+    }
     if (onSubmit) {
         AContext.AddToJavaScriptOnce(kLockScript);
         AContext.AddToInitProc("IWStdLockOnSubmit('" + JSString(id) + "');");

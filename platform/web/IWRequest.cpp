@@ -13,6 +13,7 @@
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageSettings.h"
+#include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
 
 namespace qor {
@@ -122,7 +123,8 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
     return tag;
 }
 
-void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std::string& alert) {
+void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std::string& alert,
+                const std::vector<std::string>& submitScripts = {}) {
     TIWPageContext ctx(&app, app.Browser(), false);
     // The framework's own script comes first.
     ctx.AddScriptFile("/js/IWCore.js");
@@ -239,6 +241,11 @@ void RenderPage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const st
     out += hooks;
     out += "IWOnLoad(function() {\n";
     AppendInlineScript(out, ctx.InitProc());
+    // What the events of the submit before this page queued.
+    for (const std::string& script : submitScripts) {
+        out += '\n';
+        AppendInlineScript(out, script);
+    }
     out += "});\n";
     if (!alert.empty()) {
         out += "IWShowError(\"";
@@ -359,6 +366,8 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
         out += "</updateinit>";
     }
     out += "</response>\n";
+    // Whatever a control wrote, the reply stays well-formed XML.
+    RepairXML(out);
 }
 
 bool ValidCacheName(std::string_view name) {
@@ -420,18 +429,45 @@ void PendingFileReply(TIWApplication& app, TIWReply& reply) {
                                                  "; SameSite=Strict");
 }
 
+// Sends the browser to the session URL after a full submit.
+void SeeOther(TIWApplication& app, TIWReply& reply) {
+    reply.status = 303;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body.clear();
+    reply.headers.clear();
+    reply.headers.emplace_back("Location", app.SessionURL());
+    reply.headers.emplace_back("Cache-Control", "no-store");
+}
+
+void CheckReplySize(const TIWServerControllerBase& controller, const TIWReply& reply) {
+    if (reply.status == 200 && reply.body.size() > controller.MaxPageBytes())
+        throw EOutOfResources("The page is too large to send (" + std::to_string(reply.body.size()) +
+                              " bytes; the limit is " + std::to_string(controller.MaxPageBytes()) + ").");
+}
+
 void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request, TIWReply& reply) {
     const std::string& sub = request.subPath;
     if (sub.rfind("cache/", 0) == 0) return CacheFile(app, std::string_view(sub).substr(6), reply);
     if (sub == "callback") {
         CallBack(app, request, reply);
     } else if (sub.empty()) {
+        const bool submit = request.method == "POST";
         if (app.Forms().empty()) StartSession(app, controller);
-        else if (request.method == "POST") FullSubmit(app, request);
-        if (!app.PendingSendFile()) {
+        else if (submit) FullSubmit(app, request);
+        if (app.PendingSendFile()) {
+            // The file is the answer.
+        } else if (submit) {
+            // The page comes with the GET this redirect leads to; scripts the
+            // submit's events queued run there.
+            for (const std::string& script : app.CallBackResponse().Scripts())
+                app.PendingPageNotes().scripts.push_back(script);
+            return SeeOther(app, reply);
+        } else {
             // A released page is freed now; the page shown is the active one.
             app.FreeReleasedForms();
-            RenderPage(app, ActiveFormOf(app), reply, {});
+            TIWApplication::PageNotes notes = std::move(app.PendingPageNotes());
+            app.PendingPageNotes() = {};
+            RenderPage(app, ActiveFormOf(app), reply, notes.alert, notes.scripts);
         }
     } else {
         return NotFound(reply);
@@ -528,7 +564,9 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     ScopedFormatSettings settings(app.FormatSettings());
     app.CallBackResponse().Clear();
     app.ClearPendingSendFile();
+    app.SetUploadedFiles(&request.files);
     const bool isCallback = request.subPath == "callback";
+    const bool isSubmit = request.subPath.empty() && request.method == "POST";
     std::string error;
     // Attempt 0 serves the request; after a failure, attempt 1 shows the
     // active page again with the error as an alert.
@@ -544,6 +582,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
                 app.FreeReleasedForms();
                 RenderPage(app, ActiveFormOf(app), reply, error);
             }
+            if (reply.filePath.empty()) CheckReplySize(controller, reply);
             break;
         } catch (const Exception& e) {
             message = e.Message();
@@ -552,7 +591,16 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         } catch (...) {
             message = "Unknown error";
         }
+        LogServerError(app.IP(), app.SessionURL() + request.subPath, message);
         app.ClearPendingSendFile();
+        // A failed reply may have grown its buffer far past normal.
+        std::string().swap(reply.body);
+        if (isSubmit && attempt == 0) {
+            // The alert shows on the page the redirect leads to.
+            app.PendingPageNotes().alert = std::move(message);
+            SeeOther(app, reply);
+            break;
+        }
         if (isCallback) {
             reply.status = 200;
             reply.contentType = "text/xml; charset=utf-8";
@@ -579,6 +627,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         }
         error = std::move(message);
     }
+    app.SetUploadedFiles(nullptr);
     app.FreeReleasedForms();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWMultipart.h"
 
 namespace qor {
 
@@ -18,6 +19,8 @@ struct TIWRequest {
     std::string subPath;
     std::vector<TIWField> query;
     std::vector<TIWField> fields;
+    // Files of a multipart body.
+    std::vector<TIWUploadedFile> files;
     // The browser's User-Agent header.
     std::string userAgent;
 };
@@ -41,7 +44,11 @@ constexpr std::size_t kMaxRequestFields = 4096;
 // Serves one request of a locked session: the first page of a new session,
 // a page, a full submit, a callback or a cache file. This is the request
 // boundary: every exception raised by page code ends here and becomes an
-// alert in the reply; the session goes on.
+// alert in the reply; the session goes on. A full submit answers "303 See
+// Other" to the session URL (unless its answer is a file): the GET that
+// follows renders the page with what the submit left for it, so Back and
+// reload never repeat the action. A page or reply larger than the
+// controller's MaxPageBytes is answered with an error.
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply);
 

@@ -1,16 +1,19 @@
 #include "platform/web/IWServer.h"
 
-#include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -22,6 +25,8 @@
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWHttpServer.h"
+#include "platform/web/IWMultipart.h"
 #include "platform/web/IWRequest.h"
 #include "platform/web/IWServerController.h"
 
@@ -29,14 +34,32 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
+namespace net = boost::asio;
 
 constexpr std::size_t kSessionIdBytes = 16;
 constexpr std::size_t kMaxSessions = 20000;
 constexpr std::size_t kMaxStaticFileBytes = 64u << 20;
-constexpr time_t kKeepAliveSeconds = 2;
-constexpr std::size_t kKeepAliveMaxRequests = 100000;
+constexpr std::size_t kLogIdChars = 6;
 constexpr auto kTimeoutInterval = std::chrono::seconds(60);
 constexpr auto kPurgeInterval = std::chrono::seconds(15);
+
+std::atomic<bool> gLogRequests{false}, gLogErrors{false};
+std::mutex gLogMutex;
+
+void WriteLogLine(std::string_view line) {
+    std::lock_guard lock(gLogMutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::string NowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
 
 std::string Lower(std::string_view s) {
     std::string r(s);
@@ -90,9 +113,42 @@ std::string NewSessionId() {
     return id;
 }
 
-void PlainReply(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text, "text/plain; charset=utf-8");
+THttpAnswer Plain(unsigned status, std::string text) {
+    THttpAnswer a;
+    a.status = status;
+    a.body = std::move(text);
+    return a;
+}
+
+THttpAnswer Redirect(unsigned status, std::string location) {
+    THttpAnswer a;
+    a.status = status;
+    a.headers.emplace_back("Location", std::move(location));
+    a.headers.emplace_back("Cache-Control", "no-store");
+    return a;
+}
+
+THttpAnswer BusyPage() {
+    THttpAnswer a;
+    a.status = 503;
+    a.contentType = "text/html; charset=utf-8";
+    a.headers.emplace_back("Retry-After", std::to_string(kRetryAfterSeconds));
+    a.headers.emplace_back("Cache-Control", "no-store");
+    a.body =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Server busy</title></head><body>\n"
+        "<p id=\"IW_BUSY\">The server has too many sessions right now. Please try again in a few minutes.</p>\n"
+        "<p><a href=\"/\">Try again</a></p>\n</body></html>\n";
+    return a;
+}
+
+THttpAnswer FromReply(TIWReply& reply) {
+    THttpAnswer a;
+    a.status = static_cast<unsigned>(reply.status);
+    a.contentType = std::move(reply.contentType);
+    a.headers = std::move(reply.headers);
+    a.body = std::move(reply.body);
+    a.filePath = std::move(reply.filePath);
+    return a;
 }
 
 fs::path ProgramFolder() {
@@ -101,7 +157,50 @@ fs::path ProgramFolder() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
+// Parses the query and the body of a session request; 0 when both are
+// well-formed, else the status to answer.
+unsigned ParseRequest(const THttpRequest& http, std::string_view query, TIWRequest& out) {
+    if (!ParseURLEncoded(query, out.query, kMaxRequestFields)) return 400;
+    if (http.method != "POST" || http.body.empty()) return 0;
+    const std::string type = Lower(http.Header("Content-Type"));
+    if (type.rfind("multipart/form-data", 0) == 0) {
+        const std::string boundary = MultipartBoundary(http.Header("Content-Type"));
+        if (boundary.empty()) return 400;
+        return ParseMultipartFormData(http.body, boundary, out.fields, out.files, kMaxRequestFields) ? 0 : 400;
+    }
+    return ParseURLEncoded(http.body, out.fields, kMaxRequestFields) ? 0 : 400;
+}
+
 }  // namespace
+
+void SetServerLog(bool requests, bool errors) {
+    gLogRequests = requests;
+    gLogErrors = errors;
+}
+
+void LogServerError(std::string_view address, std::string_view path, std::string_view message) {
+    if (!gLogErrors) return;
+    std::string line = NowText();
+    line += ' ';
+    line += address;
+    line += " error ";
+    line += LogPath(path);
+    line += ": ";
+    for (const char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
+    WriteLogLine(line);
+}
+
+std::string LogPath(std::string_view path) {
+    TIWSessionPath sp;
+    if (!ParseSessionPath(path, sp)) return std::string(path);
+    std::string r = "/";
+    r += sp.id.substr(0, kLogIdChars);
+    if (!sp.bare) {
+        r += '/';
+        r += sp.subPath;
+    }
+    return r;
+}
 
 bool IsSessionId(std::string_view s) {
     if (s.size() != kSessionIdBytes * 2) return false;
@@ -122,28 +221,44 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
     return true;
 }
 
+// A session and what the server keeps beside it. Its requests run one at a
+// time on its strand of the worker pool; other sessions run in parallel.
+struct TSessionSlot {
+    TSessionSlot(std::shared_ptr<TIWApplication> a, net::thread_pool& workers)
+        : app(std::move(a)), strand(net::make_strand(workers.get_executor())) {}
+    std::shared_ptr<TIWApplication> app;
+    net::strand<net::thread_pool::executor_type> strand;
+    // Pages and callbacks served; a session at 1 or less has shown only its
+    // first page.
+    std::atomic<unsigned> served{0};
+};
+
 struct TIWServer::Impl {
     explicit Impl(TIWServerControllerBase& c) : controller(c) {}
 
     TIWServerControllerBase& controller;
-    httplib::Server http;
-    std::thread listenThread, timeoutThread, purgeThread;
+    std::unique_ptr<THttpServer> http;
+    std::thread timeoutThread, purgeThread;
     std::mutex stopMutex;
     std::condition_variable stopCv;
     bool stopping = false;
     bool started = false;
     int port = 0;
     mutable std::shared_mutex sessionsMutex;
-    std::unordered_map<std::string, std::shared_ptr<TIWApplication>> sessions;
+    std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
+    std::unordered_map<std::string, int> sessionsPerAddress;
     std::string filesDir;
     std::string cacheRoot;
     Clock clock = [] { return std::chrono::steady_clock::now(); };
 
-    void Handle(const httplib::Request& req, const httplib::ContentReader* reader, httplib::Response& res);
-    void NewSession(const httplib::Request& req, httplib::Response& res);
-    void ServeStatic(std::string_view rawPath, httplib::Response& res);
-    void ServeSession(const httplib::Request& req, const httplib::ContentReader* reader, std::string_view id,
-                      std::string_view sub, std::string_view query, httplib::Response& res);
+    void Handle(const std::shared_ptr<THttpExchange>& exchange);
+    void NewSession(const THttpRequest& req, THttpExchange& exchange);
+    THttpAnswer ServeStatic(std::string_view rawPath);
+    void ServeSession(const std::shared_ptr<THttpExchange>& exchange, std::string_view id, std::string_view sub,
+                      std::string_view query);
+    THttpAnswer ExpiredPage() const;
+    // Takes the session out of the table (under sessionsMutex).
+    std::shared_ptr<TSessionSlot> EraseLocked(std::unordered_map<std::string, std::shared_ptr<TSessionSlot>>::iterator it);
     void Remove(const std::string& id);
 };
 
@@ -173,6 +288,8 @@ std::size_t TIWServer::SessionCount() const {
     return impl_->sessions.size();
 }
 
+std::size_t TIWServer::ConnectionCount() const { return impl_->http ? impl_->http->ConnectionCount() : 0; }
+
 int TIWServer::Start(const std::string& host, int port) {
     Impl& s = *impl_;
     if (s.started) throw EInvalidOperation("The server is already running.");
@@ -185,54 +302,49 @@ int TIWServer::Start(const std::string& host, int port) {
     fs::create_directories(fs::path(s.cacheRoot) / "_server", ec);
     s.controller.SetCacheDir((fs::path(s.cacheRoot) / "_server").string());
 
-    const auto threads = static_cast<std::size_t>(std::max(1, s.controller.ThreadPoolSize()));
-    s.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    s.http.set_tcp_nodelay(true);
-    s.http.set_keep_alive_max_count(kKeepAliveMaxRequests);
-    s.http.set_keep_alive_timeout(kKeepAliveSeconds);
-    s.http.set_read_timeout(10, 0);
-    s.http.set_write_timeout(10, 0);
-    s.http.set_payload_max_length(kMaxRequestBodyBytes);
-    s.http.set_default_headers({{"Referrer-Policy", "no-referrer"}});
-    s.http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, nullptr, res); });
-    s.http.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& reader) { impl_->Handle(req, &reader, res); });
-
-    if (port == 0) {
-        s.port = s.http.bind_to_any_port(host);
-        if (s.port <= 0) throw EInvalidOperation("Cannot bind " + host + ".");
-    } else {
-        if (!s.http.bind_to_port(host, port)) throw EInvalidOperation("Cannot bind " + host + ":" + std::to_string(port) + ".");
-        s.port = port;
+    THttpLimits limits;
+    limits.workerThreads = std::max(1, s.controller.ThreadPoolSize());
+    limits.maxConnections = static_cast<std::size_t>(std::max(1, s.controller.MaxConnections()));
+    limits.maxConnectionsPerAddress = static_cast<std::size_t>(std::max(1, s.controller.MaxConnectionsPerAddress()));
+    limits.bodyLimit = kMaxRequestBodyBytes;
+    // A connection holds a descriptor: stay below the process limit, with
+    // room for files and databases.
+    constexpr rlim_t kSpareDescriptors = 256;
+    if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        limits.maxConnections = std::min<std::size_t>(
+            limits.maxConnections, rl.rlim_cur > 2 * kSpareDescriptors ? rl.rlim_cur - kSpareDescriptors : rl.rlim_cur / 2);
+    s.http = std::make_unique<THttpServer>(limits, [this](std::shared_ptr<THttpExchange> e) { impl_->Handle(e); });
+    if (gLogRequests)
+        s.http->SetLog([](std::string_view line) { WriteLogLine(line); }, [](std::string_view p) { return LogPath(p); });
+    try {
+        s.port = s.http->Start(host, port);
+    } catch (...) {
+        s.http.reset();
+        fs::remove_all(s.cacheRoot, ec);
+        throw;
     }
     s.started = true;
     s.stopping = false;
     SetGServerController(&s.controller);
-    s.listenThread = std::thread([this] { impl_->http.listen_after_bind(); });
-    s.timeoutThread = std::thread([this] {
-        std::unique_lock lock(impl_->stopMutex);
-        while (!impl_->stopCv.wait_for(lock, kTimeoutInterval, [this] { return impl_->stopping; })) {
-            lock.unlock();
-            CheckSessionTimeouts();
-            lock.lock();
-        }
-    });
-    s.purgeThread = std::thread([this] {
-        std::unique_lock lock(impl_->stopMutex);
-        while (!impl_->stopCv.wait_for(lock, kPurgeInterval, [this] { return impl_->stopping; })) {
-            lock.unlock();
-            PurgeCache();
-            lock.lock();
-        }
-    });
+    auto every = [this](std::chrono::seconds interval, void (TIWServer::*work)()) {
+        return std::thread([this, interval, work] {
+            std::unique_lock lock(impl_->stopMutex);
+            while (!impl_->stopCv.wait_for(lock, interval, [this] { return impl_->stopping; })) {
+                lock.unlock();
+                (this->*work)();
+                lock.lock();
+            }
+        });
+    };
+    s.timeoutThread = every(kTimeoutInterval, &TIWServer::CheckSessionTimeouts);
+    s.purgeThread = every(kPurgeInterval, &TIWServer::PurgeCache);
     return s.port;
 }
 
 void TIWServer::Stop() {
     Impl& s = *impl_;
     if (!s.started) return;
-    s.http.stop();
-    if (s.listenThread.joinable()) s.listenThread.join();
+    s.http->Stop();
     {
         std::lock_guard lock(s.stopMutex);
         s.stopping = true;
@@ -240,34 +352,47 @@ void TIWServer::Stop() {
     s.stopCv.notify_all();
     if (s.timeoutThread.joinable()) s.timeoutThread.join();
     if (s.purgeThread.joinable()) s.purgeThread.join();
-    std::unordered_map<std::string, std::shared_ptr<TIWApplication>> doomed;
+    std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
         doomed.swap(s.sessions);
+        s.sessionsPerAddress.clear();
     }
     doomed.clear();
+    s.http.reset();
     std::error_code ec;
     fs::remove_all(s.cacheRoot, ec);
     if (GServerController() == &s.controller) SetGServerController(nullptr);
     s.started = false;
 }
 
+std::shared_ptr<TSessionSlot> TIWServer::Impl::EraseLocked(
+    std::unordered_map<std::string, std::shared_ptr<TSessionSlot>>::iterator it) {
+    std::shared_ptr<TSessionSlot> slot = std::move(it->second);
+    sessions.erase(it);
+    const auto n = sessionsPerAddress.find(slot->app->IP());
+    if (n != sessionsPerAddress.end() && --n->second <= 0) sessionsPerAddress.erase(n);
+    return slot;
+}
+
 void TIWServer::CheckSessionTimeouts() {
     Impl& s = *impl_;
     const auto now = s.clock();
     const auto limit = std::chrono::minutes(s.controller.SessionTimeout());
-    std::vector<std::shared_ptr<TIWApplication>> doomed;
+    std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
         for (auto it = s.sessions.begin(); it != s.sessions.end();) {
-            TIWApplication& app = *it->second;
+            TIWApplication& app = *it->second->app;
             std::unique_lock sessionLock(app.Lock(), std::try_to_lock);
             // A session busy with a request is not idle.
-            if (sessionLock.owns_lock() && (app.Terminated() || now - app.LastAccess() > limit)) {
+            const auto idle = now - app.LastAccess();
+            const bool unused = it->second->served.load() <= 1;
+            if (sessionLock.owns_lock() &&
+                (app.Terminated() || idle > limit || (unused && idle > kFirstPageTimeout))) {
                 app.Terminate();
                 sessionLock.unlock();
-                doomed.push_back(std::move(it->second));
-                it = s.sessions.erase(it);
+                doomed.push_back(s.EraseLocked(it++));
             } else {
                 ++it;
             }
@@ -292,93 +417,109 @@ void TIWServer::PurgeCache() {
 }
 
 void TIWServer::Impl::Remove(const std::string& id) {
-    std::shared_ptr<TIWApplication> doomed;
+    std::shared_ptr<TSessionSlot> doomed;
     std::unique_lock lock(sessionsMutex);
     const auto it = sessions.find(id);
     if (it == sessions.end()) return;
-    doomed = std::move(it->second);
-    sessions.erase(it);
+    doomed = EraseLocked(it);
     lock.unlock();
 }
 
-void TIWServer::Impl::Handle(const httplib::Request& req, const httplib::ContentReader* reader,
-                             httplib::Response& res) {
+THttpAnswer TIWServer::Impl::ExpiredPage() const {
+    THttpAnswer a;
+    a.status = 404;
+    a.contentType = "text/html; charset=utf-8";
+    a.headers.emplace_back("Cache-Control", "no-store");
+    a.body = SessionExpiredPage(controller.AppName());
+    return a;
+}
+
+void TIWServer::Impl::Handle(const std::shared_ptr<THttpExchange>& exchange) {
+    const THttpRequest& req = exchange->Request();
     const std::string_view target = req.target;
     const std::size_t q = target.find('?');
     const std::string_view rawPath = target.substr(0, q);
     const std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
-    if (rawPath.empty() || rawPath[0] != '/') return PlainReply(res, 400, "Bad request");
+    if (rawPath.empty() || rawPath[0] != '/') return exchange->Answer(Plain(400, "Bad request"));
+    const bool get = req.method == "GET";
+    if (!get && req.method != "POST") {
+        THttpAnswer a = Plain(405, "Method not allowed");
+        a.headers.emplace_back("Allow", "GET, POST");
+        return exchange->Answer(std::move(a));
+    }
 
     if (rawPath == "/") {
-        if (reader) return PlainReply(res, 405, "Method not allowed");
-        return NewSession(req, res);
+        if (!get) return exchange->Answer(Plain(405, "Method not allowed"));
+        return NewSession(req, *exchange);
     }
-    if (const std::string resource = InternalFileResource(rawPath); !resource.empty() && !reader) {
-        if (!ResourceExists(resource)) return PlainReply(res, 404, "Not found");
-        const std::string_view bytes = ResourceBytes(resource);
-        res.status = 200;
-        res.set_header("Cache-Control", "max-age=3600");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(bytes.data(), bytes.size(), ContentTypeOfFile(std::string(rawPath), bytes));
-        return;
+    if (const std::string resource = InternalFileResource(rawPath); !resource.empty() && get) {
+        if (!ResourceExists(resource)) return exchange->Answer(Plain(404, "Not found"));
+        THttpAnswer a;
+        a.staticBody = ResourceBytes(resource);
+        a.useStaticBody = true;
+        a.acceptRanges = true;
+        a.contentType = ContentTypeOfFile(std::string(rawPath), a.staticBody);
+        a.headers.emplace_back("Cache-Control", "max-age=3600");
+        return exchange->Answer(std::move(a));
     }
-    if (rawPath.substr(0, 7) == "/cache/") {
-        // The server-wide cache (pictures shared by every session).
-        if (reader) return PlainReply(res, 405, "Method not allowed");
-        TIWReply reply;
-        ServeCacheFile(controller.CacheDir(), rawPath.substr(7), reply);
-        res.status = reply.status;
-        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-        res.set_content(reply.body, reply.contentType);
-        return;
-    }
-    if (rawPath.substr(0, 7) == "/files/") {
-        if (reader) return PlainReply(res, 405, "Method not allowed");
-        return ServeStatic(rawPath.substr(7), res);
+    if (rawPath.substr(0, 7) == "/cache/" || rawPath.substr(0, 7) == "/files/") {
+        if (!get) return exchange->Answer(Plain(405, "Method not allowed"));
+        // The disk is read on a worker, never on an I/O thread.
+        return net::post(http->Workers(), [this, exchange] {
+            const std::string_view path = exchange->Request().target;
+            const std::string_view raw = path.substr(0, path.find('?'));
+            if (raw.substr(0, 7) == "/files/") return exchange->Answer(ServeStatic(raw.substr(7)));
+            // The server-wide cache: pictures shared by every session.
+            TIWReply reply;
+            ServeCacheFile(controller.CacheDir(), raw.substr(7), reply);
+            exchange->Answer(FromReply(reply));
+        });
     }
     // "/<id>" or "/<id>/<sub>"
     if (TIWSessionPath sp; ParseSessionPath(rawPath, sp)) {
         // Only a well-formed id is echoed into a redirect: any other segment
         // (say one starting with a back slash) could send the browser to
         // another host.
-        if (sp.bare && IsSessionId(sp.id)) {
-            res.set_redirect("/" + std::string(sp.id) + "/");
-            return;
-        }
-        return ServeSession(req, reader, sp.id, sp.subPath, query, res);
+        if (sp.bare && IsSessionId(sp.id)) return exchange->Answer(Redirect(302, "/" + std::string(sp.id) + "/"));
+        return ServeSession(exchange, sp.id, sp.subPath, query);
     }
-    PlainReply(res, 404, "Not found");
+    exchange->Answer(Plain(404, "Not found"));
 }
 
-void TIWServer::Impl::NewSession(const httplib::Request& req, httplib::Response& res) {
+void TIWServer::Impl::NewSession(const THttpRequest& req, THttpExchange& exchange) {
     std::string id = NewSessionId();
-    auto app = std::make_shared<TIWApplication>(id, req.remote_addr,
-                                                BrowserFromUserAgent(req.get_header_value("User-Agent")),
+    auto app = std::make_shared<TIWApplication>(id, req.remoteAddress, BrowserFromUserAgent(req.Header("User-Agent")),
                                                 (fs::path(cacheRoot) / id).string(), "/" + id + "/");
     app->SetLastAccess(clock());
+    auto slot = std::make_shared<TSessionSlot>(std::move(app), http->Workers());
     {
         std::unique_lock lock(sessionsMutex);
-        if (sessions.size() >= kMaxSessions) return PlainReply(res, 503, "Too many sessions");
-        sessions.emplace(id, std::move(app));
+        if (sessions.size() >= kMaxSessions) return exchange.Answer(BusyPage());
+        int& mine = sessionsPerAddress[req.remoteAddress];
+        if (mine >= controller.MaxSessionsPerAddress()) {
+            if (mine == 0) sessionsPerAddress.erase(req.remoteAddress);
+            return exchange.Answer(BusyPage());
+        }
+        ++mine;
+        sessions.emplace(id, std::move(slot));
     }
-    res.set_header("Cache-Control", "no-store");
-    res.set_redirect("/" + id + "/");
+    exchange.Answer(Redirect(302, "/" + id + "/"));
 }
 
-void TIWServer::Impl::ServeStatic(std::string_view rawRest, httplib::Response& res) {
+THttpAnswer TIWServer::Impl::ServeStatic(std::string_view rawRest) {
     fs::path dir = filesDir;
     std::error_code ec;
     const fs::path root = fs::canonical(dir, ec);
-    if (ec) return PlainReply(res, 404, "Not found");
+    if (ec) return Plain(404, "Not found");
     fs::path cur = root;
     std::size_t start = 0;
     while (start <= rawRest.size()) {
         std::size_t end = rawRest.find('/', start);
         if (end == std::string_view::npos) end = rawRest.size();
         std::string seg;
-        if (!URLDecode(rawRest.substr(start, end - start), seg, false)) return PlainReply(res, 400, "Bad request");
+        if (!URLDecode(rawRest.substr(start, end - start), seg, false)) return Plain(400, "Bad request");
         if (seg.empty() || seg == "." || seg == ".." || seg.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-            return PlainReply(res, 404, "Not found");
+            return Plain(404, "Not found");
         // Names match without regard to case; an exact match wins.
         fs::path found;
         if (fs::exists(cur / seg, ec)) {
@@ -391,103 +532,90 @@ void TIWServer::Impl::ServeStatic(std::string_view rawRest, httplib::Response& r
                     break;
                 }
         }
-        if (found.empty()) return PlainReply(res, 404, "Not found");
+        if (found.empty()) return Plain(404, "Not found");
         cur = found;
         start = end + 1;
         if (end == rawRest.size()) break;
     }
     // Never outside the folder, symbolic links included.
     const fs::path real = fs::canonical(cur, ec);
-    if (ec) return PlainReply(res, 404, "Not found");
+    if (ec) return Plain(404, "Not found");
     const std::string realStr = real.string(), rootStr = root.string() + "/";
     if (realStr.compare(0, rootStr.size(), rootStr) != 0 || !fs::is_regular_file(real, ec))
-        return PlainReply(res, 404, "Not found");
+        return Plain(404, "Not found");
     const auto size = fs::file_size(real, ec);
-    if (ec || size > kMaxStaticFileBytes) return PlainReply(res, 404, "Not found");
-    std::string body(static_cast<std::size_t>(size), '\0');
-    std::ifstream in(real, std::ios::binary);
-    in.read(body.data(), static_cast<std::streamsize>(size));
-    body.resize(static_cast<std::size_t>(in.gcount()));
-    res.status = 200;
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-cache");
-    const std::string type = ContentTypeOfFile(real.filename().string(), body);
-    res.set_content(std::move(body), type);
+    if (ec || size > kMaxStaticFileBytes) return Plain(404, "Not found");
+    // The first bytes tell the type of a file without a known extension.
+    std::string head(16, '\0');
+    if (FILE* f = std::fopen(realStr.c_str(), "rb")) {
+        head.resize(std::fread(head.data(), 1, head.size(), f));
+        std::fclose(f);
+    } else {
+        return Plain(404, "Not found");
+    }
+    THttpAnswer a;
+    a.filePath = realStr;
+    a.acceptRanges = true;
+    a.contentType = ContentTypeOfFile(real.filename().string(), head);
+    a.headers.emplace_back("Cache-Control", "no-cache");
+    return a;
 }
 
-void TIWServer::Impl::ServeSession(const httplib::Request& req, const httplib::ContentReader* reader,
-                                   std::string_view idView, std::string_view sub, std::string_view query,
-                                   httplib::Response& res) {
+void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchange, std::string_view idView,
+                                   std::string_view sub, std::string_view query) {
+    const THttpRequest& req = exchange->Request();
     const std::string id(idView);
-    std::shared_ptr<TIWApplication> app;
+    std::shared_ptr<TSessionSlot> slot;
     if (IsSessionId(id)) {
         std::shared_lock lock(sessionsMutex);
         const auto it = sessions.find(id);
-        if (it != sessions.end()) app = it->second;
+        if (it != sessions.end()) slot = it->second;
     }
-    auto expired = [&] {
-        res.status = 404;
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(SessionExpiredPage(controller.AppName()), "text/html; charset=utf-8");
-    };
-    if (!app) return expired();
-    if (controller.RestrictIPs() && app->IP() != req.remote_addr)
-        return PlainReply(res, 403, "This session belongs to another client address.");
+    if (!slot) return exchange->Answer(ExpiredPage());
+    if (controller.RestrictIPs() && slot->app->IP() != req.remoteAddress)
+        return exchange->Answer(Plain(403, "This session belongs to another client address."));
+    // A callback changes page state: never by a link or a prefetch.
+    if (sub == "callback" && req.method != "POST") {
+        THttpAnswer a = Plain(405, "Method not allowed");
+        a.headers.emplace_back("Allow", "POST");
+        return exchange->Answer(std::move(a));
+    }
+    auto& strand = slot->strand;
+    net::post(strand, [this, exchange, held = std::move(slot), id, sub = std::string(sub),
+                       query = std::string(query)]() mutable {
+        // Not kept past the request: a session that ends goes with its last
+        // request, not with this handler.
+        std::shared_ptr<TSessionSlot> slot = std::move(held);
+        const THttpRequest& http = exchange->Request();
+        TIWRequest request;
+        request.method = http.method;
+        request.subPath = sub;
+        request.userAgent = std::string(http.Header("User-Agent"));
+        if (const unsigned status = ParseRequest(http, query, request))
+            return exchange->Answer(Plain(status, "Bad request"));
 
-    TIWRequest request;
-    request.method = reader ? "POST" : "GET";
-    request.subPath = std::string(sub);
-    request.userAgent = req.get_header_value("User-Agent");
-    if (!ParseURLEncoded(query, request.query, kMaxRequestFields)) return PlainReply(res, 400, "Bad request");
-    if (reader) {
-        const std::string type = Lower(req.get_header_value("Content-Type"));
-        if (req.is_multipart_form_data()) return PlainReply(res, 415, "Unsupported media type");
-        std::string body;
-        bool tooLarge = false;
-        if (req.get_header_value<uint64_t>("Content-Length") > kMaxRequestBodyBytes)
-            return PlainReply(res, 413, "Request too large");
-        const bool read = (*reader)([&](const char* data, std::size_t len) {
-            if (body.size() + len > kMaxRequestBodyBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, len);
-            return true;
-        });
-        if (tooLarge) return PlainReply(res, 413, "Request too large");
-        if (!read) return PlainReply(res, 400, "Bad request");
-        if (!ParseURLEncoded(body, request.fields, kMaxRequestFields))
-            return PlainReply(res, 400, "Bad request");
-    }
-
-    // Each request thread keeps its reply buffer: a page is written into
-    // memory that is already there and sent from it.
-    thread_local TIWReply reply;
-    reply.status = 200;
-    reply.contentType = "text/html; charset=utf-8";
-    reply.body.clear();
-    reply.headers.clear();
-    {
-        std::unique_lock lock(app->Lock());
-        if (app->Terminated()) return expired();
-        app->SetLastAccess(clock());
-        ServeSessionRequest(*app, controller, request, reply);
-        app->SetLastAccess(clock());
-    }
-    if (app->Terminated()) Remove(id);
-    res.status = reply.status;
-    for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-    const std::string* body = &reply.body;
-    res.set_content_provider(body->size(), reply.contentType,
-                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 return sink.write(body->data() + offset, length);
-                             });
+        TIWApplication& app = *slot->app;
+        TIWReply reply;
+        reply.body = exchange->TakeBuffer();
+        {
+            std::unique_lock lock(app.Lock());
+            if (app.Terminated()) return exchange->Answer(ExpiredPage());
+            app.SetLastAccess(clock());
+            ServeSessionRequest(app, controller, request, reply);
+            if (sub.rfind("cache/", 0) != 0) ++slot->served;
+            app.SetLastAccess(clock());
+        }
+        if (app.Terminated()) Remove(id);
+        slot.reset();
+        exchange->Answer(FromReply(reply));
+    });
 }
 
 int RunStandalone(int argc, char** argv) {
     std::string host = "0.0.0.0";
     int port = -1;
     std::string filesDir;
+    bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](const char* what) -> std::string {
@@ -510,8 +638,10 @@ int RunStandalone(int argc, char** argv) {
             filesDir = value("--files-dir");
         } else if (a == "--host") {
             host = value("--host");
+        } else if (a == "--quiet") {
+            quiet = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--files-dir DIR] [--host ADDR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--host ADDR] [--files-dir DIR] [--quiet]\n", argv[0]);
             return 2;
         }
     }
@@ -522,6 +652,14 @@ int RunStandalone(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A peer that goes away mid-reply must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    // Every connection holds a descriptor: take all the system allows.
+    if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+    }
+    SetServerLog(!quiet, true);
 
     std::unique_ptr<TIWServerControllerBase> controller = TIWServerControllerBase::CreateServerController();
     TIWServer server(*controller);

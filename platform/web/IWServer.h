@@ -40,7 +40,10 @@ public:
     int BoundPort() const;
 
     std::size_t SessionCount() const;
-    // Ends sessions idle longer than the controller's time-out (the
+    // Open HTTP connections.
+    std::size_t ConnectionCount() const;
+    // Ends sessions idle longer than the controller's time-out, and sessions
+    // that served only their first page after kFirstPageTimeout (the
     // time-out thread calls it every 60 s).
     void CheckSessionTimeouts();
     // Removes cache folders of sessions that no longer exist (every 15 s).
@@ -50,6 +53,22 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A session that has served no more than its first page ends after this
+// idle time, so that visitors who never come back hold little.
+inline constexpr std::chrono::minutes kFirstPageTimeout{2};
+// What a 503 reply asks the client to wait, in seconds.
+inline constexpr int kRetryAfterSeconds = 120;
+
+// The server log on standard error: one line per request (time, client
+// address, method, path with the session id cut to 6 characters, status,
+// bytes, milliseconds) and one per error with its message. Off until a
+// program turns it on; RunStandalone does, and its --quiet leaves the
+// request lines off.
+void SetServerLog(bool requests, bool errors);
+void LogServerError(std::string_view address, std::string_view path, std::string_view message);
+// A path as the log shows it: a session id cut to its first 6 characters.
+std::string LogPath(std::string_view path);
 
 // A session id as it appears in URLs: 32 lower-case hex digits.
 bool IsSessionId(std::string_view s);
@@ -66,9 +85,10 @@ struct TIWSessionPath {
 // True when the first segment of the path has the length of a session id.
 bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out);
 
-// The program's entry: parses --port and --files-dir, starts the server with
-// the registered controller, prints the URL it serves and runs until SIGINT
-// or SIGTERM; answers the process exit code.
+// The program's entry: parses --port, --host (default 0.0.0.0, every
+// address), --files-dir and --quiet, starts the server with the registered
+// controller, prints the URL it serves and runs until SIGINT or SIGTERM;
+// answers the process exit code.
 int RunStandalone(int argc, char** argv);
 
 }  // namespace qor

@@ -39,8 +39,20 @@ public:
     void SetRestrictIPs(bool v) { restrictIPs_ = v; }
     TIWExceptionDisplayMode ExceptionDisplayMode() const { return exceptionDisplayMode_; }
     void SetExceptionDisplayMode(TIWExceptionDisplayMode v) { exceptionDisplayMode_ = v; }
+    // Threads that run page and callback work (connections do not take one).
     int ThreadPoolSize() const { return threadPoolSize_; }
     void SetThreadPoolSize(int v) { threadPoolSize_ = v; }
+    // Sessions one client address may hold at once.
+    int MaxSessionsPerAddress() const { return maxSessionsPerAddress_; }
+    void SetMaxSessionsPerAddress(int v) { maxSessionsPerAddress_ = v; }
+    // Open connections in total and per client address.
+    int MaxConnections() const { return maxConnections_; }
+    void SetMaxConnections(int v) { maxConnections_ = v; }
+    int MaxConnectionsPerAddress() const { return maxConnectionsPerAddress_; }
+    void SetMaxConnectionsPerAddress(int v) { maxConnectionsPerAddress_ = v; }
+    // A page (or callback reply) larger than this is answered with an error.
+    std::size_t MaxPageBytes() const { return maxPageBytes_; }
+    void SetMaxPageBytes(std::size_t v) { maxPageBytes_ = v; }
     // Folder beside the program served under "/files/".
     const std::string& FilesDir() const { return filesDir_; }
     void SetFilesDir(std::string v) { filesDir_ = std::move(v); }
@@ -83,6 +95,10 @@ private:
     bool restrictIPs_ = true;
     TIWExceptionDisplayMode exceptionDisplayMode_ = smAlert;
     int threadPoolSize_ = 32;
+    int maxSessionsPerAddress_ = 50;
+    int maxConnections_ = 20000;
+    int maxConnectionsPerAddress_ = 256;
+    std::size_t maxPageBytes_ = 16u << 20;
     std::string filesDir_ = "Files";
     bool compression_ = false;
     std::string cacheDir_;

@@ -94,6 +94,8 @@ function SubmitClick(name, param, validate) {
   var form = getSubmitForm();
   FindElem('IW_Action').value = name;
   FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
+  // A file input's file goes only in a multipart body.
+  if (form.querySelector('input[type=file]')) form.enctype = 'multipart/form-data';
   form.submit();
   return false;
 }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "testenv/HttpClient.h"
 
 #include <filesystem>
 #include <fstream>
@@ -449,7 +449,7 @@ TEST(TIPicture, CacheUrlsAreServedOverHttpWithAnImageContentType) {
     TIWServerControllerBase controller;
     TIWServer server(controller);
     const int port = server.Start("127.0.0.1", 0);
-    httplib::Client client("127.0.0.1", port);
+    test::HttpClient client("127.0.0.1", port);
     const auto first = client.Get("/");
     ASSERT_TRUE(first);
     ASSERT_EQ(first->status, 302);

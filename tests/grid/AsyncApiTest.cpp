@@ -136,7 +136,7 @@ TEST(AsyncApi, EditStartAndDone) {
     // The editor's id names the row within the page; the value is escaped.
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0],
-              "var tel = document.getElementById(\"G0AER1C2\");if (tel) tel.value = \"\\\"start\\\"<\\/script>\";");
+              "var tel = document.getElementById(\"G0AER1C2\");if (tel) tel.value = \"\\\"start\\\"\\u003C/script>\";");
 
     // Validation that changes nothing sends nothing; one that changes the
     // value or leaves a message sends GAValidate.
@@ -211,7 +211,7 @@ TEST(AsyncApi, PostRefusedWithEditModeSendsOnlyTheMessage) {
         EXPECT_EQ(tag->Param("type"), "TQORCUSTOMWEBGRID");
         EXPECT_EQ(tag->Param("id"), "GRID1");
     });
-    EXPECT_EQ(calls, (std::vector<std::string>{"GAPostValidate(GRID1Obj, \"No <\\/script>\");"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"GAPostValidate(GRID1Obj, \"No \\u003C/script>\");"}));
     EXPECT_EQ(g.State(), gsEdit);
     EXPECT_EQ(g.Cells(0, 2), "r2c0");
 
@@ -256,7 +256,7 @@ TEST(AsyncApi, SetCell) {
     EXPECT_EQ(g.Columns()[2].Editor(), edNone) << "the column's editor is back";
     EXPECT_EQ(g.ActiveRow(), 13) << "the active row is back";
     EXPECT_FALSE(g.CellTyped(2, 12)) << "set by code: markup";
-    EXPECT_EQ(calls, (std::vector<std::string>{"GASetCell(GRID1Obj, \"2|2|<b>new<\\/b>~\");"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"GASetCell(GRID1Obj, \"2|2|\\u003Cb>new\\u003C/b>~\");"}));
 }
 
 TEST(AsyncApi, RepliesOfAllCells) {
@@ -288,10 +288,10 @@ TEST(AsyncApi, RepliesOfAllCells) {
     EXPECT_TRUE(Has(calls, "0|0|0~")) << all;
     EXPECT_TRUE(Has(calls, "3|2|23~")) << all;
     // (the list's "," and ";" are percent-encoded like its separators)
-    EXPECT_TRUE(Has(calls, "1|1|<a href=\\\"#\\\" onclick=\\\"ImgClick(GRID1Obj%2C1%2C 1%2C\\'Sure? "
-                           "\\\\&#39%3Byes\\\\&#39%3B\\'%2CGRID1IWCL)\\\"><img src=\\\"pic.gif\\\" border=0><\\/a>~"))
+    EXPECT_TRUE(Has(calls, "1|1|\\u003Ca href=\\\"#\\\" onclick=\\\"ImgClick(GRID1Obj%2C1%2C 1%2C\\'Sure? "
+                           "\\\\&#39%3Byes\\\\&#39%3B\\'%2CGRID1IWCL)\\\">\\u003Cimg src=\\\"pic.gif\\\" border=0>\\u003C/a>~"))
         << all;
-    EXPECT_TRUE(Has(calls, "<img src=\\\"x&quot%3B&gt%3B&lt%3Bscript&gt%3B\\\" border=0>")) << all;
+    EXPECT_TRUE(Has(calls, "\\u003Cimg src=\\\"x&quot%3B&gt%3B&lt%3Bscript&gt%3B\\\" border=0>")) << all;
     EXPECT_TRUE(Has(calls, "2|3|a%0D%0Ab \\\"q\\\" %7E%7C~")) << all;
     EXPECT_TRUE(Has(calls, "tel = document.getElementById(\"G0T0\");if (tel) tel.innerHTML = \"T0\";")) << all;
     EXPECT_FALSE(Has(calls, "GARowChange")) << all;

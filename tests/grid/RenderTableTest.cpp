@@ -127,7 +127,7 @@ TEST(GridTable, StateStatementCarriesActiveRowAndEscapedEditValues) {
     const std::string& init = g.ctx->InitProc();
     // Row selection bits, radio, scroll, then one field per column; the
     // separators inside values are percent-encoded, the text JS-escaped.
-    EXPECT_NE(init.find("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|<\\/script>"),
+    EXPECT_NE(init.find("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|\\u003C/script>"),
               std::string::npos)
         << init;
     EXPECT_EQ(init.find("</script>"), std::string::npos);
@@ -144,7 +144,7 @@ TEST(GridTable, StateStatementCarriesWhatTheEditorShows) {
     grid.SetCells(1, 0, "<b>x</b>");
     const std::string html = g.Table(grid);
     (void)html;
-    EXPECT_NE(g.ctx->InitProc().find("|x|a & b <i> \xC3\xA9\xE2\x98\xBA|<b>x<\\/b>\";"), std::string::npos)
+    EXPECT_NE(g.ctx->InitProc().find("|x|a & b \\u003Ci> \xC3\xA9\xE2\x98\xBA|\\u003Cb>x\\u003C/b>\";"), std::string::npos)
         << g.ctx->InitProc();
 }
 

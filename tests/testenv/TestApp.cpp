@@ -69,7 +69,10 @@ std::string TestApp::Submit(std::string_view action, std::string_view param, std
     r.fields = std::move(fields);
     r.fields.emplace_back("IW_Action", std::string(action));
     r.fields.emplace_back("IW_ActionParam", std::string(param));
-    return Request(r).body;
+    const TIWReply posted = Request(r);
+    if (posted.status != 303) return posted.body;
+    // The browser follows the redirect to the page.
+    return RenderPage();
 }
 
 std::string TestApp::CallBack(std::string_view name, std::vector<TIWField> fields) {

@@ -51,8 +51,9 @@ public:
 
     // The full page (HTML).
     std::string RenderPage();
-    // A full submit of `action` with `param` plus the given fields; the
-    // rendered page comes back.
+    // A full submit of `action` with `param` plus the given fields, then the
+    // GET its redirect leads to; the rendered page comes back (or the
+    // submit's own reply when it is no redirect, a file say).
     std::string Submit(std::string_view action, std::string_view param, std::vector<TIWField> fields = {});
     // An asynchronous callback by name; the XML reply comes back.
     std::string CallBack(std::string_view name, std::vector<TIWField> fields = {});

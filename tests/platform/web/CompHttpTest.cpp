@@ -2,7 +2,7 @@
 // a full submit and callbacks with browser-encoded bodies; replies are
 // checked by an XML parser.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "testenv/HttpClient.h"
 
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
@@ -25,7 +25,7 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     TIWServerControllerBase controller;
     TIWServer server(controller);
     const int port = server.Start("127.0.0.1", 0);
-    httplib::Client c("127.0.0.1", port);
+    test::HttpClient c("127.0.0.1", port);
     auto first = c.Get("/");
     ASSERT_TRUE(first);
     const std::string session = first->get_header_value("Location");
@@ -40,7 +40,10 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
         {"IWMEMO1", "one\r\ntwo"},       {"IWLISTBOX1", "1"},    {"IWLISTBOX2", "2"},
         {"IWCOMBOBOX1", "0"},            {"IWCHECKBOX1", "on"},  {"IWRADIOBUTTON1", "off"},
         {"IWRADIOBUTTON2", "on"},        {"IWRADIOGROUP1", "1"}, {"IWIMAGE1", ""}};
-    auto submitted = c.Post(session, Body(fields), "application/x-www-form-urlencoded");
+    auto posted = c.Post(session, Body(fields), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    ASSERT_EQ(posted->status, 303);
+    auto submitted = c.Get(posted->get_header_value("Location"));
     ASSERT_TRUE(submitted);
     ASSERT_EQ(submitted->status, 200);
     const std::string& html = submitted->body;

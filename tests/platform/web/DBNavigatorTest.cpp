@@ -2,7 +2,7 @@
 // full-submit actions written to the file, refused forged clicks, custom
 // images, and the built-in images served under "/gfx/".
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "testenv/HttpClient.h"
 
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
@@ -215,7 +215,7 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     EXPECT_EQ(breaks, 10u);
     // The click scripts carry the confirmations as JavaScript strings.
     const std::string refresh = HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Refresh"));
-    EXPECT_NE(refresh.find("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" <\\/script>');"),
+    EXPECT_NE(refresh.find("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" \\u003C/script>');"),
               std::string::npos)
         << refresh;
     EXPECT_NE(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Delete"))
@@ -266,7 +266,7 @@ TEST(DBNavigatorImages, ServedUnderGfxAsTransparentGifs) {
     TIWServerControllerBase controller;
     TIWServer server(controller);
     const int port = server.Start("127.0.0.1", 0);
-    httplib::Client c("127.0.0.1", port);
+    test::HttpClient c("127.0.0.1", port);
     auto res = c.Get("/gfx/DBNAV_Post.gif");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);

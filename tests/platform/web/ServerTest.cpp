@@ -1,7 +1,7 @@
 // The server over real HTTP on a loopback port inside the test.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "testenv/HttpClient.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,8 +45,8 @@ protected:
         fs::remove_all(top_);
     }
 
-    httplib::Client Client() {
-        httplib::Client c("127.0.0.1", port_);
+    test::HttpClient Client() {
+        test::HttpClient c("127.0.0.1", port_);
         c.set_keep_alive(false);
         return c;
     }
@@ -66,7 +66,7 @@ protected:
         return s;
     }
 
-    httplib::Result Post(const std::string& path, const std::string& body) {
+    test::HttpResult Post(const std::string& path, const std::string& body) {
         auto c = Client();
         return c.Post(path, body, "application/x-www-form-urlencoded");
     }
@@ -124,7 +124,13 @@ TEST_F(Server, SubmitAndCallbackRoundTripOverHTTP) {
     const std::string s = NewSession();
     auto c = Client();
     ASSERT_EQ(c.Get(s)->status, 200);
-    auto page = Post(s, Form({{"VALUE1", "abc \xC3\xA9"}, {"IW_Action", "VALUE1"}, {"IW_ActionParam", "go"}}));
+    auto submitted = Post(s, Form({{"VALUE1", "abc \xC3\xA9"}, {"IW_Action", "VALUE1"}, {"IW_ActionParam", "go"}}));
+    ASSERT_TRUE(submitted);
+    // The submit sends the browser to the page, so that reload and Back
+    // never post again.
+    EXPECT_EQ(submitted->status, 303);
+    EXPECT_EQ(submitted->get_header_value("Location"), s);
+    auto page = c.Get(s);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("<SPAN id=\"VALUE1_TEXT\">abc \xC3\xA9</SPAN>"), std::string::npos);
@@ -182,6 +188,8 @@ TEST_F(Server, ExpiredAndUnknownSessionsGetTheExpiryPageNeverANewSession) {
     const std::string s = NewSession();
     auto c = Client();
     ASSERT_EQ(c.Get(s)->status, 200);
+    // A session in use keeps the full time-out.
+    ASSERT_EQ(Post(s + "callback?callback=VALUE1.DoAsyncChange", "")->status, 200);
     clock_.Advance(std::chrono::minutes(9));
     server_->CheckSessionTimeouts();
     ASSERT_EQ(c.Get(s)->status, 200);  // the request renewed it
@@ -226,7 +234,8 @@ TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
         EXPECT_EQ(r->body.find("secret"), std::string::npos) << path;
     }
     // Still serving the session.
-    auto ok = Post(s, Form({{"VALUE1", "fine"}}));
+    EXPECT_EQ(Post(s, Form({{"VALUE1", "fine"}}))->status, 303);
+    auto ok = c.Get(s);
     EXPECT_EQ(ok->status, 200);
     EXPECT_NE(ok->body.find(">fine</SPAN>"), std::string::npos);
     EXPECT_EQ(server_->SessionCount(), 1u);
@@ -352,7 +361,7 @@ TEST_F(Server, NewSessionHandlerStoresDataAndMayChooseTheFirstPage) {
     auto c = Client();
     const std::string a = NewSession();
     EXPECT_NE(c.Get(a)->body.find("<title>Framework test</title>"), std::string::npos);
-    httplib::Headers gecko = {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
+    test::HttpHeaders gecko = {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
     const std::string b = c.Get("/", gecko)->get_header_value("Location");
     EXPECT_NE(c.Get(b, gecko)->body.find("<title>Other start</title>"), std::string::npos);
     EXPECT_EQ(TUserSession::Live(), before + 2);

@@ -1,0 +1,645 @@
+#include "platform/web/IWHttpServer.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/rtl/Exception.h"
+
+namespace qor {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+// A reply buffer larger than this is given back after its reply.
+constexpr std::size_t kNormalBufferBytes = 256u << 10;
+// Bytes asked of the socket while waiting for a request to begin.
+constexpr std::size_t kFirstReadBytes = 4096;
+// Pause before accepting again when the process is out of descriptors.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The part of a file that a reply sends: the whole file, or one range.
+class TRangeFile {
+public:
+    using native_handle_type = beast::file::native_handle_type;
+
+    bool is_open() const { return inner_.is_open(); }
+    void close(beast::error_code& ec) { inner_.close(ec); }
+    void open(char const* path, beast::file_mode mode, beast::error_code& ec) { inner_.open(path, mode, ec); }
+    std::uint64_t size(beast::error_code& ec) const {
+        ec = {};
+        return length_;
+    }
+    std::uint64_t pos(beast::error_code& ec) const { return inner_.pos(ec) - start_; }
+    void seek(std::uint64_t offset, beast::error_code& ec) { inner_.seek(start_ + offset, ec); }
+    std::size_t read(void* buffer, std::size_t n, beast::error_code& ec) { return inner_.read(buffer, n, ec); }
+    std::size_t write(void const*, std::size_t, beast::error_code& ec) {
+        ec = beast::errc::make_error_code(beast::errc::operation_not_supported);
+        return 0;
+    }
+    std::uint64_t FileSize(beast::error_code& ec) const { return inner_.size(ec); }
+    void Select(std::uint64_t start, std::uint64_t length, beast::error_code& ec) {
+        start_ = start;
+        length_ = length;
+        inner_.seek(start, ec);
+    }
+
+private:
+    beast::file inner_;
+    std::uint64_t start_ = 0, length_ = 0;
+};
+
+using FileBody = http::basic_file_body<TRangeFile>;
+
+// One range "bytes=a-b", "bytes=a-" or "bytes=-n" of `size` bytes. Answers
+// false when the header asks for the whole content (absent, malformed, or
+// several ranges); `satisfiable` is false for a range past the end.
+bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& start, std::uint64_t& length,
+                 bool& satisfiable) {
+    satisfiable = true;
+    constexpr std::string_view kPrefix = "bytes=";
+    if (header.size() <= kPrefix.size() || !EqualNoCase(header.substr(0, kPrefix.size()), kPrefix)) return false;
+    std::string_view spec = header.substr(kPrefix.size());
+    while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
+    while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+    if (spec.find(',') != std::string_view::npos) return false;
+    const std::size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) return false;
+    auto number = [](std::string_view s, std::uint64_t& v) {
+        if (s.empty()) return false;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    const std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
+    std::uint64_t a = 0, b = 0;
+    if (first.empty()) {
+        if (!number(last, b) || b == 0) return false;
+        if (size == 0) {
+            satisfiable = false;
+            return true;
+        }
+        length = std::min(b, size);
+        start = size - length;
+        return true;
+    }
+    if (!number(first, a)) return false;
+    if (!last.empty() && (!number(last, b) || b < a)) return false;
+    if (a >= size) {
+        satisfiable = false;
+        return true;
+    }
+    start = a;
+    length = (last.empty() ? size - 1 : std::min(b, size - 1)) - a + 1;
+    return true;
+}
+
+std::string NowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::string AddressText(const tcp::endpoint& ep) {
+    net::ip::address a = ep.address();
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+    return a.to_string();
+}
+
+}  // namespace
+
+std::string_view THttpRequest::Header(std::string_view name) const {
+    for (const auto& [k, v] : headers)
+        if (EqualNoCase(k, name)) return v;
+    return {};
+}
+
+int SystemMaxBacklog() {
+    std::ifstream in("/proc/sys/net/core/somaxconn");
+    int v = 0;
+    if (in >> v && v > 0) return v;
+    return net::socket_base::max_listen_connections;
+}
+
+class TConnection;
+
+struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
+    Impl(THttpLimits l, Handler h)
+        : limits(std::move(l)),
+          handler(std::move(h)),
+          acceptor(net::make_strand(ioc)),
+          retryTimer(acceptor.get_executor()),
+          workers(static_cast<std::size_t>(std::max(1, limits.workerThreads))) {}
+
+    THttpLimits limits;
+    Handler handler;
+    LogSink log;
+    LogPath logPath;
+    net::io_context ioc;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
+    tcp::acceptor acceptor;
+    net::steady_timer retryTimer;
+    net::thread_pool workers;
+    std::vector<std::thread> ioThreads;
+
+    mutable std::mutex mutex;
+    std::size_t total = 0;
+    std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<TConnection*, std::weak_ptr<TConnection>> live;
+    bool stopping = false;
+    bool started = false;
+
+    void Accept();
+    void OnAccept(beast::error_code ec, tcp::socket socket);
+    // Takes a place for a connection; false past a cap or while stopping.
+    bool Admit(const std::shared_ptr<TConnection>& c);
+    void Leave(TConnection* c, const std::string& address) {
+        std::lock_guard lock(mutex);
+        live.erase(c);
+        --total;
+        const auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+    }
+    void Log(std::string_view line) const {
+        if (log) log(line);
+    }
+};
+
+class TConnection : public std::enable_shared_from_this<TConnection> {
+public:
+    TConnection(std::shared_ptr<THttpServer::Impl> server, tcp::socket socket, std::string address)
+        : server_(std::move(server)), stream_(std::move(socket)), address_(std::move(address)) {}
+    ~TConnection() {
+        if (admitted_) server_->Leave(this, address_);
+    }
+    const std::string& Address() const { return address_; }
+    void SetAdmitted() { admitted_ = true; }
+
+    const THttpLimits& Limits() const { return server_->limits; }
+
+    void Start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+
+    void Close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    // On the connection's strand.
+    void Write(THttpAnswer answer);
+
+    std::string TakeBuffer() { return std::move(spare_); }
+    net::any_io_executor Executor() { return stream_.get_executor(); }
+
+private:
+    void WaitForRequest() {
+        if (served_ >= Limits().maxRequestsPerConnection) return Close();
+        // Bytes of the next request may already be here.
+        if (buffer_.size() > 0) return ReadHeader();
+        stream_.expires_after(served_ == 0 ? Limits().headerTimeout : Limits().idleTimeout);
+        stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader() {
+        started_ = Clock::now();
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
+        parser_->body_limit(Limits().bodyLimit);
+        stream_.expires_at(started_ + Limits().headerTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->OnHeader(ec);
+                                });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec == http::error::header_limit) return Fail(431, "Request header too large");
+        if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
+            ec == net::error::operation_aborted || ec == net::error::connection_reset)
+            return Close();
+        if (ec) return Fail(400, "Bad request");
+        const auto& h = parser_->get();
+        if (const auto length = parser_->content_length(); length && *length > Limits().bodyLimit)
+            return Fail(413, "Request too large");
+        bodyStart_ = Clock::now();
+        received_ = 0;
+        if (!parser_->is_done() && EqualNoCase(h[http::field::expect], "100-continue")) {
+            static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            stream_.expires_after(Limits().headerTimeout);
+            return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                                    [self = shared_from_this()](beast::error_code e, std::size_t) {
+                                        if (e) return self->Close();
+                                        self->ReadBody();
+                                    });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        if (parser_->is_done()) return Dispatch();
+        // The body keeps a minimum average rate after a grace time.
+        const auto allowed = Limits().bodyGrace + std::chrono::milliseconds(
+                                                      received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
+        stream_.expires_at(bodyStart_ + allowed);
+        http::async_read_some(stream_, buffer_, *parser_,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                  self->received_ += n;
+                                  if (ec == http::error::body_limit) return self->Fail(413, "Request too large");
+                                  if (ec == beast::error::timeout || ec == net::error::eof ||
+                                      ec == http::error::end_of_stream || ec == net::error::operation_aborted ||
+                                      ec == net::error::connection_reset || ec == http::error::partial_message)
+                                      return self->Close();
+                                  if (ec) return self->Fail(400, "Bad request");
+                                  self->ReadBody();
+                              });
+    }
+
+    void Dispatch();
+
+    void Fail(unsigned status, std::string text) {
+        keepAlive_ = false;
+        if (!parser_ || !parser_->is_header_done()) {
+            method_ = "-";
+            path_ = "-";
+        } else {
+            method_ = std::string(parser_->get().method_string());
+            const std::string_view target = parser_->get().target();
+            path_ = std::string(target.substr(0, target.find('?')));
+        }
+        THttpAnswer a;
+        a.status = status;
+        a.body = std::move(text);
+        Write(std::move(a));
+    }
+
+    template <class Body>
+    void Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status);
+    void Done(unsigned status, std::uint64_t bytes, beast::error_code ec);
+
+    std::shared_ptr<THttpServer::Impl> server_;
+    beast::tcp_stream stream_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Clock::time_point started_, bodyStart_;
+    std::size_t received_ = 0;
+    std::size_t served_ = 0;
+    bool keepAlive_ = true;
+    std::string method_, path_, range_;
+    // The reply buffer handed to the next request.
+    std::string spare_;
+    std::shared_ptr<http::response<http::string_body>> stringReply_;
+    bool admitted_ = false;
+};
+
+bool THttpServer::Impl::Admit(const std::shared_ptr<TConnection>& c) {
+    std::lock_guard lock(mutex);
+    if (stopping || total >= limits.maxConnections) return false;
+    const auto it = perAddress.try_emplace(c->Address(), 0).first;
+    if (it->second >= limits.maxConnectionsPerAddress) return false;
+    ++it->second;
+    ++total;
+    live.emplace(c.get(), c);
+    c->SetAdmitted();
+    return true;
+}
+
+namespace {
+
+class TExchange : public THttpExchange {
+public:
+    TExchange(std::shared_ptr<TConnection> c, THttpRequest r) : connection_(std::move(c)), request_(std::move(r)) {}
+    ~TExchange() override {
+        // A request nobody answered still gets a reply.
+        if (connection_) {
+            THttpAnswer a;
+            a.status = 500;
+            a.body = "Internal error";
+            Answer(std::move(a));
+        }
+    }
+    const THttpRequest& Request() const override { return request_; }
+    void Answer(THttpAnswer answer) override {
+        std::shared_ptr<TConnection> c = std::move(connection_);
+        if (!c) return;
+        net::post(c->Executor(), [c, a = std::move(answer)]() mutable { c->Write(std::move(a)); });
+    }
+    std::string TakeBuffer() override { return std::move(buffer_); }
+    void SetBuffer(std::string b) { buffer_ = std::move(b); }
+
+private:
+    std::shared_ptr<TConnection> connection_;
+    THttpRequest request_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+void TConnection::Dispatch() {
+    stream_.expires_never();
+    ++served_;
+    http::request<http::string_body> msg = parser_->release();
+    parser_.reset();
+    keepAlive_ = msg.keep_alive();
+    THttpRequest r;
+    r.method = std::string(msg.method_string());
+    r.target = std::string(msg.target());
+    r.body = std::move(msg.body());
+    r.remoteAddress = address_;
+    r.headers.reserve(16);
+    for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    method_ = r.method;
+    path_ = r.target.substr(0, r.target.find('?'));
+    range_ = std::string(msg[http::field::range]);
+    // A large request does not keep its buffer.
+    if (buffer_.size() == 0 && buffer_.capacity() > kNormalBufferBytes) buffer_.shrink_to_fit();
+    auto exchange = std::make_shared<TExchange>(shared_from_this(), std::move(r));
+    exchange->SetBuffer(std::move(spare_));
+    try {
+        server_->handler(exchange);
+    } catch (const std::exception& e) {
+        server_->Log(NowText() + " " + address_ + " error: " + e.what());
+        THttpAnswer a;
+        a.status = 500;
+        a.body = "Internal error";
+        exchange->Answer(std::move(a));
+    }
+}
+
+namespace {
+
+template <class Body>
+void PrepareReply(http::response<Body>& res, const THttpAnswer& a, bool keepAlive) {
+    res.version(11);
+    res.result(a.status);
+    res.set(http::field::content_type, a.contentType);
+    res.set("Referrer-Policy", "no-referrer");
+    res.set(http::field::x_frame_options, "SAMEORIGIN");
+    res.set("Content-Security-Policy", "frame-ancestors 'self'");
+    res.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [k, v] : a.headers) {
+        if (EqualNoCase(k, "Set-Cookie")) res.insert(k, v);
+        else res.set(k, v);
+    }
+    if (a.acceptRanges) res.set(http::field::accept_ranges, "bytes");
+    res.keep_alive(keepAlive);
+}
+
+}  // namespace
+
+void TConnection::Write(THttpAnswer a) {
+    path_ = server_->logPath ? server_->logPath(path_) : path_;
+    // Content from a file or from memory that outlives the server may be
+    // sent in part.
+    std::string_view whole;
+    std::optional<TRangeFile> file;
+    std::uint64_t size = 0;
+    if (!a.filePath.empty()) {
+        beast::error_code ec;
+        file.emplace();
+        file->open(a.filePath.c_str(), beast::file_mode::scan, ec);
+        if (!ec) size = file->FileSize(ec);
+        if (ec) {
+            file.reset();
+            a.filePath.clear();
+            a.status = 404;
+            a.contentType = "text/plain; charset=utf-8";
+            a.body = "Not found";
+            a.acceptRanges = false;
+        }
+    } else if (a.useStaticBody) {
+        whole = a.staticBody;
+        size = whole.size();
+    }
+    std::uint64_t start = 0, length = size;
+    if ((file || a.useStaticBody) && a.acceptRanges && a.status == 200 && !range_.empty()) {
+        bool satisfiable = true;
+        if (SingleRange(range_, size, start, length, satisfiable)) {
+            if (!satisfiable) {
+                auto res = std::make_shared<http::response<http::string_body>>();
+                a.contentType = "text/plain; charset=utf-8";
+                a.status = 416;
+                PrepareReply(*res, a, keepAlive_);
+                res->set(http::field::content_range, "bytes */" + std::to_string(size));
+                res->body() = "Range not satisfiable";
+                res->prepare_payload();
+                return Send(std::move(res), res->body().size(), 416);
+            }
+            a.status = 206;
+        }
+    }
+    auto contentRange = [&](auto& res) {
+        if (a.status == 206)
+            res.set(http::field::content_range, "bytes " + std::to_string(start) + "-" +
+                                                    std::to_string(start + length - 1) + "/" + std::to_string(size));
+    };
+    if (file) {
+        beast::error_code ec;
+        file->Select(start, length, ec);
+        auto res = std::make_shared<http::response<FileBody>>();
+        PrepareReply(*res, a, keepAlive_);
+        contentRange(*res);
+        res->body().reset(std::move(*file), ec);
+        res->prepare_payload();
+        return Send(std::move(res), length, a.status);
+    }
+    if (a.useStaticBody) {
+        auto res = std::make_shared<http::response<http::span_body<const char>>>();
+        PrepareReply(*res, a, keepAlive_);
+        contentRange(*res);
+        res->body() = http::span_body<const char>::value_type(whole.data() + start, static_cast<std::size_t>(length));
+        res->prepare_payload();
+        return Send(std::move(res), length, a.status);
+    }
+    auto res = std::make_shared<http::response<http::string_body>>();
+    PrepareReply(*res, a, keepAlive_);
+    res->body() = std::move(a.body);
+    res->prepare_payload();
+    stringReply_ = res;
+    const std::uint64_t bytes = res->body().size();
+    Send(std::move(res), bytes, a.status);
+}
+
+template <class Body>
+void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status) {
+    // The reply must be taken at a minimum rate too.
+    stream_.expires_after(Limits().replyGrace +
+                          std::chrono::milliseconds(bytes * 1000 / std::max<std::size_t>(1, Limits().minReplyBytesPerSecond)));
+    http::async_write(stream_, *res, [self = shared_from_this(), res, bytes, status](beast::error_code ec, std::size_t) {
+        self->Done(status, bytes, ec);
+    });
+}
+
+void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code ec) {
+    if (server_->log) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+        std::string line = NowText();
+        line += ' ';
+        line += address_;
+        line += ' ';
+        line += method_;
+        line += ' ';
+        line += path_;
+        line += ' ';
+        line += std::to_string(status);
+        line += ' ';
+        line += std::to_string(bytes);
+        line += ' ';
+        line += std::to_string(ms);
+        line += "ms";
+        if (ec) line += " (not delivered)";
+        server_->Log(line);
+    }
+    if (stringReply_) {
+        // The buffer serves the next reply, unless it grew past normal.
+        spare_ = std::move(stringReply_->body());
+        stringReply_.reset();
+        spare_.clear();
+        if (spare_.capacity() > kNormalBufferBytes) std::string().swap(spare_);
+    }
+    if (ec || !keepAlive_) return Close();
+    WaitForRequest();
+}
+
+void THttpServer::Impl::Accept() {
+    acceptor.async_accept(net::make_strand(ioc),
+                          [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+                              self->OnAccept(ec, std::move(socket));
+                          });
+}
+
+void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+    }
+    if (ec) {
+        if (ec == net::error::operation_aborted) return;
+        // Out of descriptors or a client gone before it was taken: try again
+        // shortly, without spinning.
+        retryTimer.expires_after(kAcceptRetry);
+        retryTimer.async_wait([self = shared_from_this()](beast::error_code e) {
+            if (!e) self->Accept();
+        });
+        return;
+    }
+    beast::error_code ignored;
+    const tcp::endpoint remote = socket.remote_endpoint(ignored);
+    std::string address = ignored ? std::string("?") : AddressText(remote);
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(address));
+    if (Admit(c)) c->Start();
+    else c->Close();
+    Accept();
+}
+
+THttpServer::THttpServer(THttpLimits limits, Handler handler)
+    : impl_(std::make_shared<Impl>(std::move(limits), std::move(handler))) {}
+
+THttpServer::~THttpServer() { Stop(); }
+
+void THttpServer::SetLog(LogSink sink, LogPath path) {
+    impl_->log = std::move(sink);
+    impl_->logPath = std::move(path);
+}
+
+net::thread_pool& THttpServer::Workers() { return impl_->workers; }
+const THttpLimits& THttpServer::Limits() const { return impl_->limits; }
+
+std::size_t THttpServer::ConnectionCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->total;
+}
+
+int THttpServer::Start(const std::string& host, int port) {
+    Impl& s = *impl_;
+    if (s.started) throw EInvalidOperation("The server is already running.");
+    beast::error_code ec;
+    const net::ip::address address = net::ip::make_address(host, ec);
+    if (ec) throw EInvalidOperation("Cannot bind " + host + ": not an address.");
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    const std::string where = host + ":" + std::to_string(port);
+    s.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor.bind(endpoint, ec);
+    if (!ec) s.acceptor.listen(SystemMaxBacklog(), ec);
+    if (ec) {
+        beast::error_code ignored;
+        s.acceptor.close(ignored);
+        throw EInvalidOperation("Cannot bind " + where + ": " + ec.message() + ".");
+    }
+    const int bound = s.acceptor.local_endpoint(ec).port();
+    s.started = true;
+    s.guard.emplace(s.ioc.get_executor());
+    s.Accept();
+    int threads = s.limits.ioThreads;
+    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < threads; ++i) s.ioThreads.emplace_back([this] { impl_->ioc.run(); });
+    return bound;
+}
+
+void THttpServer::Stop() {
+    Impl& s = *impl_;
+    if (!s.started) return;
+    std::vector<std::shared_ptr<TConnection>> open;
+    {
+        std::lock_guard lock(s.mutex);
+        s.stopping = true;
+        for (auto& [raw, weak] : s.live)
+            if (auto c = weak.lock()) open.push_back(std::move(c));
+    }
+    net::post(s.acceptor.get_executor(), [self = impl_] {
+        beast::error_code ignored;
+        self->acceptor.close(ignored);
+        self->retryTimer.cancel();
+    });
+    for (auto& c : open) net::post(c->Executor(), [c] { c->Close(); });
+    open.clear();
+    // Requests under way finish; their answers find their connections closed.
+    s.workers.join();
+    // With every connection closed the I/O threads run out of work.
+    s.guard.reset();
+    for (auto& t : s.ioThreads) t.join();
+    s.ioThreads.clear();
+    s.started = false;
+}
+
+}  // namespace qor

@@ -1,0 +1,119 @@
+#pragma once
+// The HTTP layer under the server: a few I/O threads multiplex every
+// connection, so an idle or slow client costs a socket and a timer, never a
+// thread. Deadlines (the whole header, a minimum body rate, keep-alive idle
+// time) and connection caps (in total and per client address) bound what a
+// client can hold. Application work runs on the bounded worker pool.
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+// Limits of the HTTP layer.
+struct THttpLimits {
+    std::size_t maxConnections = 20000;
+    std::size_t maxConnectionsPerAddress = 256;
+    // The whole request header must arrive within this time of its first byte
+    // (of the connection, for the first request).
+    std::chrono::milliseconds headerTimeout{10000};
+    // A kept-alive connection waits this long for the next request.
+    std::chrono::milliseconds idleTimeout{15000};
+    // A body must arrive at minBodyBytesPerSecond after this grace time.
+    std::chrono::milliseconds bodyGrace{10000};
+    std::size_t minBodyBytesPerSecond = 4096;
+    // A reply must be taken at minReplyBytesPerSecond after this grace time.
+    std::chrono::milliseconds replyGrace{30000};
+    std::size_t minReplyBytesPerSecond = 4096;
+    std::size_t headerLimit = 16 * 1024;
+    std::size_t bodyLimit = 4u << 20;
+    // Requests one connection may send.
+    std::size_t maxRequestsPerConnection = 100000;
+    // 0: one per core.
+    int ioThreads = 0;
+    int workerThreads = 32;
+};
+
+// One request as read from a connection.
+struct THttpRequest {
+    std::string method;
+    // As sent: path and query.
+    std::string target;
+    std::string body;
+    std::string remoteAddress;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The value of a header (name without regard to case), "" when absent.
+    std::string_view Header(std::string_view name) const;
+};
+
+// What the application answers: bytes in memory, bytes that outlive the
+// server (embedded resources), or a file.
+struct THttpAnswer {
+    unsigned status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // When set, sent in place of body.
+    std::string_view staticBody;
+    bool useStaticBody = false;
+    // When set, the file's content is sent in place of body.
+    std::string filePath;
+    // A single "Range" of the request is honoured (static and internal
+    // files); several ranges get the whole content.
+    bool acceptRanges = false;
+};
+
+class THttpServer;
+
+// A request waiting for its answer. Answer exactly once, from any thread.
+class THttpExchange {
+public:
+    virtual ~THttpExchange() = default;
+    virtual const THttpRequest& Request() const = 0;
+    virtual void Answer(THttpAnswer answer) = 0;
+    // The connection's reply buffer (empty, with the capacity the last reply
+    // left, up to a normal size): render into it and answer with it.
+    virtual std::string TakeBuffer() = 0;
+};
+
+class THttpServer {
+public:
+    // Called on an I/O thread for every request read; hands heavy work to
+    // Workers().
+    using Handler = std::function<void(std::shared_ptr<THttpExchange>)>;
+    // One log line per request (and per connection error) when set.
+    using LogSink = std::function<void(std::string_view line)>;
+    // The path as written to the log (to cut secrets out of it).
+    using LogPath = std::function<std::string(std::string_view path)>;
+
+    THttpServer(THttpLimits limits, Handler handler);
+    ~THttpServer();
+    THttpServer(const THttpServer&) = delete;
+    THttpServer& operator=(const THttpServer&) = delete;
+
+    void SetLog(LogSink sink, LogPath path);
+    // Binds (port 0 picks a free one) and serves; answers the bound port.
+    int Start(const std::string& host, int port);
+    // Closes every connection, waits for the workers, stops the I/O threads.
+    void Stop();
+
+    boost::asio::thread_pool& Workers();
+    std::size_t ConnectionCount() const;
+    const THttpLimits& Limits() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+// The listen backlog the system allows at most.
+int SystemMaxBacklog();
+
+}  // namespace qor

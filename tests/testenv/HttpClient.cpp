@@ -1,0 +1,102 @@
+#include "HttpClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+
+namespace qor::test {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+constexpr auto kTimeout = std::chrono::seconds(60);
+constexpr std::uint64_t kMaxBody = 1ull << 30;
+
+bool SameName(const std::string& a, const std::string& b) { return beast::iequals(a, b); }
+
+}  // namespace
+
+std::string HttpResponse::get_header_value(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (SameName(k, name)) return v;
+    return {};
+}
+
+bool HttpResponse::has_header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (SameName(k, name)) return true;
+    return false;
+}
+
+struct HttpClient::Connection {
+    net::io_context ioc;
+    beast::tcp_stream stream{ioc};
+    beast::flat_buffer buffer;
+};
+
+HttpClient::HttpClient(std::string host, int port) : host_(std::move(host)), port_(port) {}
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+HttpResult HttpClient::Get(const std::string& target, const HttpHeaders& headers) {
+    return Request("GET", target, {}, headers);
+}
+
+HttpResult HttpClient::Post(const std::string& target, const std::string& body, const std::string& contentType,
+                            const HttpHeaders& headers) {
+    HttpHeaders all = headers;
+    all.emplace_back("Content-Type", contentType);
+    return Request("POST", target, body, all);
+}
+
+HttpResult HttpClient::Request(const std::string& method, const std::string& target, const std::string& body,
+                               const HttpHeaders& headers) {
+    // A kept connection the server closed meanwhile is opened again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reused = connection_ != nullptr;
+        try {
+            if (!connection_) {
+                auto c = std::make_unique<Connection>();
+                beast::error_code ec;
+                c->stream.socket().open(tcp::v4());
+                if (!source_.empty()) c->stream.socket().bind(tcp::endpoint(net::ip::make_address(source_), 0));
+                c->stream.expires_after(kTimeout);
+                c->stream.connect(tcp::endpoint(net::ip::make_address(host_), static_cast<unsigned short>(port_)));
+                connection_ = std::move(c);
+            }
+            Connection& c = *connection_;
+            http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+            req.set(http::field::host, host_ + ":" + std::to_string(port_));
+            for (const auto& [k, v] : headers) req.set(k, v);
+            req.keep_alive(keepAlive_);
+            req.body() = body;
+            req.prepare_payload();
+            c.stream.expires_after(kTimeout);
+            http::write(c.stream, req);
+            http::response_parser<http::string_body> parser;
+            parser.body_limit(kMaxBody);
+            if (method == "HEAD") parser.skip(true);
+            http::read(c.stream, c.buffer, parser);
+            const auto& res = parser.get();
+            HttpResponse out;
+            out.status = static_cast<int>(res.result_int());
+            out.body = res.body();
+            for (const auto& f : res) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+            if (!keepAlive_ || !res.keep_alive()) connection_.reset();
+            return HttpResult(std::move(out));
+        } catch (const std::exception&) {
+            connection_.reset();
+            if (!reused) return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace qor::test
