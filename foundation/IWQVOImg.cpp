@@ -5,6 +5,7 @@
 
 #include "foundation/IWQVOBase.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWServerController.h"
 
@@ -248,8 +249,11 @@ std::string PublishPicture(const TGraphic& Picture, std::string_view Extension) 
     if (Picture.Empty()) return {};
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
-    const std::string path = controller->NewCacheFile(Extension.empty() ? std::string_view("img") : Extension);
-    Picture.SaveToFile(path);
+    // The same picture rendered again reuses its file.
+    TStringStream bytes;
+    Picture.SaveToStream(&bytes);
+    const std::string path =
+        controller->CacheFileWithContent(Extension.empty() ? std::string_view("img") : Extension, bytes.DataString());
     return GetCacheURL() + std::filesystem::path(path).filename().string();
 }
 

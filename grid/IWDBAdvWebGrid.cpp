@@ -63,10 +63,8 @@ std::string_view PictureBytes(std::string_view bytes) {
 std::string WriteCacheFile(std::string_view extension, std::string_view bytes) {
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
-    const std::string path = controller->NewCacheFile("dbg." + std::string(extension));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw EWriteError("Cannot write the picture file.");
+    // A page rendered again shows the same pictures from the same files.
+    const std::string path = controller->CacheFileWithContent("dbg." + std::string(extension), bytes);
     return std::filesystem::path(path).filename().string();
 }
 

@@ -366,8 +366,31 @@ std::vector<std::size_t> TCustomADODataSet::KeyColumns(const std::string& table)
     return keys;
 }
 
+namespace {
+
+// Characters of UTF-8 text.
+std::size_t CharacterCount(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A text longer than its column's declared size ("VARCHAR(30)") is refused,
+// as the database engines that declare sizes do, before anything is written.
+void CheckTextSize(const TFieldDef& def, const TCellValue& value) {
+    if (def.DataType != ftString || def.Size <= 0) return;
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text && CharacterCount(*text) > static_cast<std::size_t>(def.Size))
+        throw EDatabaseError(kPostError + std::string("field '") + def.Name + "' holds at most " +
+                             std::to_string(def.Size) + " characters.");
+}
+
+}  // namespace
+
 void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& edited) {
     sqlite3* db = Db();
+    for (std::size_t i = 0; i < origins_.size(); ++i)
+        if (!original || !(edited.Values[i] == original->Values[i])) CheckTextSize(FieldDefs()[i], edited.Values[i]);
     if (!original) {
         // A new record goes to the table of the first column that has one.
         std::string table;

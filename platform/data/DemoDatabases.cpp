@@ -44,7 +44,75 @@ struct SqliteFile {
     }
 };
 
+std::string QuoteName(std::string_view name) {
+    std::string r = "\"";
+    for (const char c : name) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+}
+
+std::string QuoteText(std::string_view text) {
+    std::string r = "'";
+    for (const char c : text) r += c == '\'' ? std::string("''") : std::string(1, c);
+    return r + "'";
+}
+
 }  // namespace
+
+void LimitDemoDatabase(const std::string& path) {
+    SqliteFile f;
+    const std::string name = fs::path(path).filename().string();
+    if (sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        f.Fail("Cannot open the database \"" + name + "\": ");
+    sqlite3_busy_timeout(f.db, kBusyTimeoutMs);
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(f.db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                               -1, &q, nullptr) != SQLITE_OK)
+            f.Fail("Cannot read the tables of \"" + name + "\": ");
+        while (sqlite3_step(q) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    std::string sql = "BEGIN;";
+    for (const std::string& table : tables) {
+        const std::string t = QuoteName(table);
+        sqlite3_stmt* q = nullptr;
+        std::int64_t rows = 0;
+        if (sqlite3_prepare_v2(f.db, ("SELECT count(*) FROM " + t).c_str(), -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            rows = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        // Counted once, when the trigger is made: later starts keep the cap.
+        sql += "CREATE TRIGGER IF NOT EXISTS " + QuoteName("qor_rows_" + table) + " BEFORE INSERT ON " + t +
+               " WHEN (SELECT count(*) FROM " + t + ") >= " + std::to_string(rows + kMaxDemoRowGrowth) +
+               " BEGIN SELECT RAISE(ABORT, " +
+               QuoteText("The table \"" + table + "\" of the demonstration data is full.") + "); END;";
+        // Long texts without a declared size.
+        if (sqlite3_prepare_v2(f.db, "SELECT name, type FROM pragma_table_info(?1)", -1, &q, nullptr) != SQLITE_OK)
+            f.Fail("Cannot read the columns of \"" + table + "\": ");
+        sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (type != "MEMO" && type != "TEXT") continue;
+            const std::string c = QuoteName(column);
+            const std::string check = " WHEN length(NEW." + c + ") > " + std::to_string(kMaxDemoMemoCharacters) +
+                                      " BEGIN SELECT RAISE(ABORT, " +
+                                      QuoteText("The field \"" + column + "\" holds at most " +
+                                                std::to_string(kMaxDemoMemoCharacters) + " characters.") +
+                                      "); END;";
+            sql += "CREATE TRIGGER IF NOT EXISTS " + QuoteName("qor_memo_i_" + table + "_" + column) +
+                   " BEFORE INSERT ON " + t + check;
+            sql += "CREATE TRIGGER IF NOT EXISTS " + QuoteName("qor_memo_u_" + table + "_" + column) +
+                   " BEFORE UPDATE OF " + c + " ON " + t + check;
+        }
+        sqlite3_finalize(q);
+    }
+    sql += "COMMIT;";
+    if (sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        f.Fail("Cannot limit the database \"" + name + "\": ");
+}
 
 std::string DrawFishPicture(int speciesNo) {
     // Colours and proportions follow from the number, so every species looks
@@ -148,8 +216,10 @@ void EnsureDemoDatabases(const std::string& folder) {
         c.SetConnectionString("Data Source=" + (fs::path(folder) / std::string(jetName)).string());
         return c.DatabaseFile();
     };
-    CreateDatabaseIfAbsent(file(kDemosDatabase), kDemosScript);
-    CreateDatabaseIfAbsent(file(kCarsDatabase), kCarsScript);
+    for (const auto& [db, script] : {std::pair{kDemosDatabase, kDemosScript}, std::pair{kCarsDatabase, kCarsScript}}) {
+        CreateDatabaseIfAbsent(file(db), script);
+        LimitDemoDatabase(file(db));
+    }
 }
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #pragma once
 // The demonstration databases: built on first start from the SQL scripts
 // compiled into the program, when their files are absent.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,17 @@ inline constexpr std::string_view kCarsScript = "CARSDB";
 // EDatabaseError when it cannot be.
 bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptResource);
 
+// Rows a table of the demonstration data may gain over what it held when
+// its limits were set, and the length of a text without declared size: the
+// data is shared by every visitor.
+inline constexpr std::int64_t kMaxDemoRowGrowth = 1000;
+inline constexpr std::int64_t kMaxDemoMemoCharacters = 4000;
+
+// Sets those limits on a database file (triggers; kept once set).
+void LimitDemoDatabase(const std::string& path);
+
 // Both demonstration databases in `folder` (the program's folder), under the
-// SQLite names of kDemosDatabase and kCarsDatabase.
+// SQLite names of kDemosDatabase and kCarsDatabase, with their limits.
 void EnsureDemoDatabases(const std::string& folder);
 
 // The picture of the fish with the given number, as stored: JPEG, GIF or

@@ -126,6 +126,44 @@ const std::string& TIWApplication::UserCacheDir() {
     return userCacheDir_;
 }
 
+void TIWApplication::NoteCacheFile(const std::string& path, std::string contentKey) {
+    if (!cacheFiles_.empty() && cacheFiles_.back().path == path) {
+        // Noted when made; now with its content key.
+        if (!contentKey.empty()) cacheByContent_[contentKey] = path;
+        cacheFiles_.back().contentKey = std::move(contentKey);
+        return;
+    }
+    std::error_code ec;
+    // Files noted before are written by now: count their bytes.
+    for (auto it = cacheFiles_.rbegin(); it != cacheFiles_.rend() && !it->sized; ++it) {
+        const auto size = std::filesystem::file_size(it->path, ec);
+        it->bytes = ec ? 0 : size;
+        it->sized = true;
+        cacheBytes_ += it->bytes;
+    }
+    if (!contentKey.empty()) cacheByContent_[contentKey] = path;
+    cacheFiles_.push_back({path, std::move(contentKey), 0, false});
+    while (cacheFiles_.size() > 1 && (cacheFiles_.size() > kMaxCacheFiles || cacheBytes_ > kMaxCacheBytes)) {
+        CacheFileEntry& old = cacheFiles_.front();
+        std::filesystem::remove(old.path, ec);
+        cacheBytes_ -= old.bytes;
+        if (!old.contentKey.empty()) {
+            const auto k = cacheByContent_.find(old.contentKey);
+            if (k != cacheByContent_.end() && k->second == old.path) cacheByContent_.erase(k);
+        }
+        cacheFiles_.pop_front();
+    }
+}
+
+std::string TIWApplication::CacheFileOfContent(const std::string& contentKey) {
+    const auto it = cacheByContent_.find(contentKey);
+    if (it == cacheByContent_.end()) return {};
+    std::error_code ec;
+    if (std::filesystem::exists(it->second, ec)) return it->second;
+    cacheByContent_.erase(it);
+    return {};
+}
+
 const TIWUploadedFile* TIWApplication::UploadedFile(std::string_view fieldName) const {
     if (!uploads_) return nullptr;
     for (const TIWUploadedFile& f : *uploads_)

@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +96,17 @@ public:
     const TIWUploadedFile* UploadedFile(std::string_view fieldName) const;
     void SetUploadedFiles(const std::vector<TIWUploadedFile>* files) { uploads_ = files; }
 
+    // The session's cache files, oldest first. A file made by NewCacheFile is
+    // noted here; past kMaxCacheFiles files or kMaxCacheBytes bytes the
+    // oldest go. A file kept under a content key (see
+    // TIWServerControllerBase::CacheFileWithContent) is found again by it.
+    static constexpr std::size_t kMaxCacheFiles = 500;
+    static constexpr std::uint64_t kMaxCacheBytes = 64u << 20;
+    void NoteCacheFile(const std::string& path, std::string contentKey = {});
+    // The file noted under that key, when it still exists ("" otherwise).
+    std::string CacheFileOfContent(const std::string& contentKey);
+    std::size_t CacheFileCount() const { return cacheFiles_.size(); }
+
     // The session's cache folder (created on first use) and its URL, which
     // ends in "/" and to which a cache file's bare name is appended.
     const std::string& UserCacheDir();
@@ -147,6 +160,14 @@ private:
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
     PageNotes pageNotes_;
+    struct CacheFileEntry {
+        std::string path, contentKey;
+        std::uint64_t bytes = 0;
+        bool sized = false;
+    };
+    std::deque<CacheFileEntry> cacheFiles_;
+    std::uint64_t cacheBytes_ = 0;
+    std::unordered_map<std::string, std::string> cacheByContent_;
     const std::vector<TIWUploadedFile>* uploads_ = nullptr;
     bool terminated_ = false;
     std::mutex mutex_;

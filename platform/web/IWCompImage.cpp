@@ -175,10 +175,7 @@ std::string TIWImage::ImageURL() {
     }
     TIWServerControllerBase* controller = GServerController();
     TIWServerControllerBase local;
-    const std::string path = (controller ? controller : &local)->NewCacheFile(ImageFormatExtension(format), true);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw EFCreateError("Cannot write the picture to the cache.");
+    const std::string path = (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), bytes);
     cacheURL_ = app->GetUserCacheURL() + std::filesystem::path(path).filename().string();
     return cacheURL_;
 }

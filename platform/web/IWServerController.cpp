@@ -7,7 +7,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <mutex>
+
+#include <openssl/evp.h>
 
 #include "platform/web/IWApplication.h"
 
@@ -94,11 +97,35 @@ std::string TIWServerControllerBase::NewCacheFile(std::string_view prefix, bool 
         const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
+            if (userCache) WebApplication()->NoteCacheFile(path);
             return path;
         }
         if (errno != EEXIST) break;
     }
     throw EIWCacheError(kCacheError);
+}
+
+std::string TIWServerControllerBase::CacheFileWithContent(std::string_view prefix, std::string_view bytes) {
+    TIWApplication* app = WebApplication();
+    if (!app) throw EIWCacheError(kCacheError);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
+        throw EIWCacheError(kCacheError);
+    static const char* hex = "0123456789abcdef";
+    std::string key = CacheExtension(prefix) + ":" + std::string(prefix.substr(0, 3)) + ":";
+    for (unsigned int i = 0; i < length; ++i) {
+        key += hex[digest[i] >> 4];
+        key += hex[digest[i] & 15];
+    }
+    if (std::string found = app->CacheFileOfContent(key); !found.empty()) return found;
+    const std::string path = NewCacheFile(prefix, true);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw EIWCacheError(kCacheError);
+    app->NoteCacheFile(path, std::move(key));
+    return path;
 }
 
 std::string TIWServerControllerBase::GetUserCacheURL() const {

@@ -72,6 +72,11 @@ public:
     // prefix's extension when it is a known kind (gif, jpg, png, bmp, tif,
     // xls), else ".TMP".
     std::string NewCacheFile(std::string_view prefix, bool userCache = true);
+    // A file of the current session's cache folder that holds `bytes`: the
+    // one written before for the same prefix and bytes while it exists, else
+    // a new one (as NewCacheFile) with them written. A control that renders
+    // the same picture again so reuses its file. Answers the full path.
+    std::string CacheFileWithContent(std::string_view prefix, std::string_view bytes);
     // URL of the current session's cache folder, ending in "/".
     std::string GetUserCacheURL() const;
     // Server-wide cache folder (set by the server when it starts), served

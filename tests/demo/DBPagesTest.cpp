@@ -132,6 +132,28 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "77.5");
 }
 
+TEST_F(DBPagesTest, AnEntryPastTheColumnSizeIsRefusedAndTheTableIsUnchanged) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    const std::string no = f->QorDBAdvEdit1->Text();
+    const std::string table = Db("select * from biolife order by rowid");
+    app.Submit(kNavigator, "Edit");
+    // Common_Name is VARCHAR(30): 31 characters (one of them two bytes) are
+    // refused with the page's alert, and nothing reaches the file.
+    const std::string tooLong = "\xC3\xA9" + std::string(30, 'x');
+    app.InSession([&] { f->ADOQuery1.FieldByName("Common_Name").SetAsString(tooLong); });
+    std::string page = app.Submit(kNavigator, "Post");
+    EXPECT_NE(test::TestApp::AlertOf(page).find("Common_Name\\' holds at most 30 characters."), std::string::npos)
+        << test::TestApp::AlertOf(page);
+    EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
+    EXPECT_EQ(Db("select * from biolife order by rowid"), table);
+    // 30 characters fit.
+    app.InSession([&] { f->ADOQuery1.FieldByName("Common_Name").SetAsString(tooLong.substr(0, 31)); });
+    page = app.Submit(kNavigator, "Post");
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(Db("select Common_Name from biolife where [Species No] = " + no), tooLong.substr(0, 31));
+}
+
 TEST_F(DBPagesTest, TwoSessionsPostDifferentRowsWhileBothEdit) {
     test::TestApp other;
     auto* a = Open<TformDBGrid>(28);

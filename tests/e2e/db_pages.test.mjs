@@ -130,21 +130,20 @@ test('database pages', async (t) => {
       assert.match(page.dialogs[1], /CHECK constraint failed/);
       assert.equal(length(), before);
       // The page is there, the row still in edit with the typed value; a
-      // reload sends the refused post again: the same alert, the page drawn
+      // reload never sends the post again: no new alert, the page drawn
       // again with the typed value, nothing written.
       assert.equal(num(await page.inputValue('#G0D0C3')), '-5');
       assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
       await page.reload();
       await page.waitForFunction(() => document.readyState === 'complete');
-      assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
-      assert.match(page.dialogs[2], /CHECK constraint failed/);
+      assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
       assert.equal(num(await page.inputValue('#G0D0C3')), '-5');
       assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
       assert.equal(length(), before);
 
       await page.fill('#G0D0C3', '77.5');
       await nav(page, 'Post');
-      assert.equal(page.dialogs.length, 4, page.dialogs.join(' / '));
+      assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
       assert.equal(length(), '77.5');
       assert.equal(await cellText(page, 'G0D0C3'), '77.5');
       assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');

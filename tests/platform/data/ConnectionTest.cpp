@@ -167,6 +167,35 @@ TEST(DemoDatabaseTest, AFailedBuildLeavesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+TEST_F(DemoDataTest, TablesGrowOnlySoFarAndLongTextsAreCapped) {
+    TADOConnection c;
+    Connect(c);
+    c.Open();
+    const std::string base = Sqlite3(DemosFile(), "select count(*) from biolife");
+    const std::string rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(kMaxDemoRowGrowth) +
+                             ") INSERT INTO biolife (\"Species Name\") SELECT 'Fish ' || i FROM n";
+    EXPECT_EQ(c.Execute(rows), kMaxDemoRowGrowth);
+    try {
+        c.Execute("INSERT INTO biolife (\"Species Name\") VALUES ('one more')");
+        ADD_FAILURE() << "the insert past the cap went through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("The table \"biolife\" of the demonstration data is full."), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"),
+              std::to_string(std::stoll(base) + kMaxDemoRowGrowth));
+    // The cap holds after the limits are set again (the next start).
+    LimitDemoDatabase(DemosFile());
+    EXPECT_THROW(c.Execute("INSERT INTO biolife (\"Species Name\") VALUES ('one more')"), EDatabaseError);
+
+    // A memo holds kMaxDemoMemoCharacters characters, no more.
+    const std::string fits(static_cast<std::size_t>(kMaxDemoMemoCharacters), 'n');
+    EXPECT_EQ(c.Execute("UPDATE biolife SET Notes = ?1 WHERE \"Species No\" = 2001", {Variant(fits)}), 1);
+    EXPECT_THROW(c.Execute("UPDATE biolife SET Notes = ?1 WHERE \"Species No\" = 2001", {Variant(fits + "n")}), EDatabaseError);
+    EXPECT_EQ(Sqlite3(DemosFile(), "select length(Notes) from biolife where [Species No] = 2001"), std::to_string(fits.size()));
+}
+
 TEST(StoredValueTest, DatesConvertBetweenStorageAndTheSessionsFormat) {
     struct Case {
         const char* text;

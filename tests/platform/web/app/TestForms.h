@@ -34,6 +34,12 @@ public:
                                                this);
         ctx.AddScriptFile("/js/IWCore.js");
         ctx.AddToInitProc("window." + n + "Loaded = true;");
+        // The value as page script holds it (a stored "<!--<script>" must
+        // leave the page's scripts intact).
+        ctx.AddToInitProc("window." + n + "Value = \"" + JSString(value) + "\"; window." + n +
+                          "Submits = " + std::to_string(submits) + ";");
+        // A page whose start-up script cannot even be parsed.
+        if (value == "break-init") ctx.AddToInitProc("}{");
         ctx.AddToJavaScriptOnce("function TValueControlHello() { return 'hello'; }");
         ctx.AddValidation("getSubmitForm()." + n + ".value == 'invalid'", n + " is invalid.");
         auto div = TIWHTMLTag::CreateTag("DIV");
@@ -53,6 +59,10 @@ public:
         submit->AddStringParam("id", n + "_SUBMIT");
         submit->AddStringParam("onclick", "return SubmitClick('" + n + "','go',false);");
         submit->Contents().AddText("Submit");
+        auto* file = div->Contents().AddTag("INPUT");
+        file->AddStringParam("type", "file");
+        file->AddStringParam("name", n + "_FILE");
+        file->AddStringParam("id", n + "_FILE");
         auto* async = div->Contents().AddTag("BUTTON");
         async->AddStringParam("type", "button");
         async->AddStringParam("id", n + "_ASYNC");
@@ -80,6 +90,10 @@ public:
     void Submit(const std::string& param) override {
         ++submits;
         lastSubmit = param;
+        if (const TIWUploadedFile* f = WebApplication()->UploadedFile(HTMLName() + "_FILE"))
+            lastSubmit += " file " + f->fileName + " " + std::to_string(f->data.size()) + " " + f->contentType;
+        // Script queued by a submit runs on the page that follows it.
+        if (param == "script") WebApplication()->CallBackResponse().AddJavaScriptToExecute("window.submitScript = 1;");
         if (param == "download") {
             // The reply is a file: the page stays where it is.
             const std::string path = TIWServerControllerBase().NewCacheFile("report.txt");

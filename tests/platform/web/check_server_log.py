@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The test server's log on standard error: one line per request with the
+session id cut to 6 characters, one line per error with its message, and
+--quiet leaving the request lines out. The server is a separate process and
+the log is read as its operator would."""
+import http.client
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+BINARY_DIR = os.environ.get("QOR_BINARY_DIR", "build")
+EXE = os.path.join(BINARY_DIR, "platform", "web", "qor_web_testapp")
+LINE = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 (GET|POST) (\S+) (\d{3}) (\d+) (\d+)ms$")
+ERROR = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 error (\S+): (.*)$")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(extra):
+    port = free_port()
+    server = subprocess.Popen([EXE, "--port", str(port), "--host", "127.0.0.1"] + extra,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        for _ in range(200):
+            try:
+                c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+                c.request("GET", "/")
+                first = c.getresponse()
+                first.read()
+                break
+            except OSError:
+                time.sleep(0.05)
+        else:
+            raise SystemExit("server did not start")
+        assert first.status == 302, first.status
+        session = first.getheader("Location")
+        c.request("GET", session)
+        page = c.getresponse()
+        page.read()
+        assert page.status == 200
+        c.request("POST", session + "callback?callback=BOOM.DoAsyncBoom", body="",
+                  headers={"Content-Type": "application/x-www-form-urlencoded"})
+        boom = c.getresponse()
+        boom.read()
+        c.close()
+    finally:
+        server.send_signal(signal.SIGTERM)
+        out, err = server.communicate(timeout=30)
+    assert server.returncode == 0, (server.returncode, err)
+    assert "serving http://127.0.0.1:%d/" % port in out, out
+    return session, err.splitlines()
+
+
+def main():
+    failures = []
+    session, lines = run([])
+    sid = session.strip("/")
+    requests = [LINE.match(l) for l in lines if LINE.match(l)]
+    seen = [(m.group(1), m.group(2), m.group(3)) for m in requests]
+    want = [("GET", "/", "302"), ("GET", "/" + sid[:6] + "/", "200"), ("POST", "/" + sid[:6] + "/callback", "200")]
+    if seen != want:
+        failures.append("request lines: %r, wanted %r" % (seen, want))
+    errors = [ERROR.match(l) for l in lines if ERROR.match(l)]
+    if [(m.group(1), m.group(2)) for m in errors] != [("/" + sid[:6] + "/callback", "Boom in callback")]:
+        failures.append("error lines: %r" % lines)
+    if any(sid in l for l in lines):
+        failures.append("the whole session id is in the log")
+    if len(requests) + len(errors) != len(lines):
+        failures.append("unexpected lines: %r" % lines)
+
+    session, lines = run(["--quiet"])
+    if any(LINE.match(l) for l in lines):
+        failures.append("--quiet still logs requests: %r" % lines)
+    if len([l for l in lines if ERROR.match(l)]) != 1:
+        failures.append("--quiet dropped the error line: %r" % lines)
+
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (1 if not failures else 0, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
