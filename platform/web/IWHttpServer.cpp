@@ -122,15 +122,6 @@ bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& sta
     return true;
 }
 
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
 std::string AddressText(const tcp::endpoint& ep) {
     net::ip::address a = ep.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
@@ -143,6 +134,15 @@ std::string_view THttpRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
         if (EqualNoCase(k, name)) return v;
     return {};
+}
+
+std::string LogTime() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
 }
 
 int SystemMaxBacklog() {
@@ -396,7 +396,7 @@ void TConnection::Dispatch() {
     try {
         server_->handler(exchange);
     } catch (const std::exception& e) {
-        server_->Log(NowText() + " " + address_ + " error: " + e.what());
+        server_->Log(LogTime() + " " + address_ + " error: " + e.what());
         THttpAnswer a;
         a.status = 500;
         a.body = "Internal error";
@@ -511,7 +511,7 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
 void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code ec) {
     if (server_->log) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
-        std::string line = NowText();
+        std::string line = LogTime();
         line += ' ';
         line += address_;
         line += ' ';

@@ -113,6 +113,9 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// The time as the log writes it (UTC, seconds).
+std::string LogTime();
+
 // The listen backlog the system allows at most.
 int SystemMaxBacklog();
 

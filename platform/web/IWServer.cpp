@@ -52,15 +52,6 @@ void WriteLogLine(std::string_view line) {
     std::fputc('\n', stderr);
 }
 
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
 std::string Lower(std::string_view s) {
     std::string r(s);
     for (char& c : r)
@@ -180,7 +171,7 @@ void SetServerLog(bool requests, bool errors) {
 
 void LogServerError(std::string_view address, std::string_view path, std::string_view message) {
     if (!gLogErrors) return;
-    std::string line = NowText();
+    std::string line = LogTime();
     line += ' ';
     line += address;
     line += " error ";
@@ -597,6 +588,7 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
         TIWApplication& app = *slot->app;
         TIWReply reply;
         reply.body = exchange->TakeBuffer();
+        bool ended = false;
         {
             std::unique_lock lock(app.Lock());
             if (app.Terminated()) return exchange->Answer(ExpiredPage());
@@ -604,8 +596,9 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
             ServeSessionRequest(app, controller, request, reply);
             if (sub.rfind("cache/", 0) != 0) ++slot->served;
             app.SetLastAccess(clock());
+            ended = app.Terminated();
         }
-        if (app.Terminated()) Remove(id);
+        if (ended) Remove(id);
         slot.reset();
         exchange->Answer(FromReply(reply));
     });

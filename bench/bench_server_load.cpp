@@ -1,0 +1,378 @@
+// The demonstration server under load, as a separate process on loopback:
+// 10,000 idle connections and 1,000 slowloris connections (one header line
+// every 9 s) are held, and opened again whenever the server drops them,
+// while 200 sessions run a page / sort / callback mix for 60 s. Prints
+// errors, p50/p99 latency, requests/s and the server's RSS; then new
+// sessions per second, and the memory a session takes after the main page
+// and after a grid page, on a fresh server.
+//
+//   bench_server_load [seconds]      (default 60)
+//
+// Clients bind to addresses of 127.0.0.0/8 so that the per-address caps
+// see many visitors, as they would on a real network.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/testenv/HttpClient.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qor::test::HttpClient;
+
+constexpr int kIdle = 10000;
+constexpr int kSlow = 1000;
+constexpr int kSessions = 200;
+constexpr int kIdlePerAddress = 200;
+constexpr int kSlowPerAddress = 100;
+constexpr auto kSlowLineEvery = std::chrono::seconds(9);
+constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+constexpr int kGridSortItem = 35;
+constexpr int kGridAsyncItem = 38;
+constexpr const char* kForm = "application/x-www-form-urlencoded";
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+
+    explicit Server(const std::string& exe) {
+        int out[2];
+        if (pipe(out) != 0) std::exit(1);
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl(exe.c_str(), exe.c_str(), "--port", "0", "--host", "127.0.0.1", "--quiet", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        const auto colon = line.rfind(':');
+        port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+        if (port <= 0) {
+            std::fprintf(stderr, "the server did not start: %s\n", line.c_str());
+            std::exit(1);
+        }
+    }
+    ~Server() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    long RssKiB() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        long v = 0;
+        while (in >> key)
+            if (key == "VmRSS:") {
+                in >> v;
+                return v;
+            }
+        return 0;
+    }
+};
+
+int Connect(const std::string& source, int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &src.sin_addr);
+    sockaddr_in dst{};
+    dst.sin_family = AF_INET;
+    dst.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string Address(int block, int index) {
+    return "127." + std::to_string(block) + "." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
+}
+
+// Holds idle and slow connections; opens a new one for each the server
+// closes, and sends each slow one a header line every 9 s.
+class Holder {
+public:
+    Holder(int port) : port_(port), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+    ~Holder() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (auto& c : conns_)
+            if (c.fd >= 0) close(c.fd);
+        close(epoll_);
+    }
+    void Open() {
+        for (int i = 0; i < kIdle; ++i) Add(Address(10, i / kIdlePerAddress), false);
+        for (int i = 0; i < kSlow; ++i) Add(Address(11, i / kSlowPerAddress), true);
+        thread_ = std::thread([this] { Run(); });
+    }
+    int Held() const { return held_.load(); }
+    long Reopened() const { return reopened_.load(); }
+
+private:
+    struct Conn {
+        int fd = -1;
+        std::string source;
+        bool slow = false;
+        Clock::time_point lastLine;
+    };
+    void Add(const std::string& source, bool slow) {
+        Conn c{-1, source, slow, Clock::now()};
+        conns_.push_back(c);
+        Reopen(conns_.size() - 1);
+    }
+    void Reopen(std::size_t i) {
+        Conn& c = conns_[i];
+        if (c.fd >= 0) {
+            epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+            close(c.fd);
+            --held_;
+        }
+        c.fd = Connect(c.source, port_);
+        if (c.fd < 0) return;
+        ++held_;
+        if (c.slow) {
+            const std::string start = "GET / HTTP/1.1\r\nHost: x\r\n";
+            (void)!write(c.fd, start.data(), start.size());
+            c.lastLine = Clock::now();
+        }
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.u64 = i;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &ev);
+    }
+    void Run() {
+        std::vector<epoll_event> events(256);
+        while (!stop_) {
+            const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 200);
+            for (int k = 0; k < n; ++k) {
+                const std::size_t i = events[k].data.u64;
+                char buf[4096];
+                const ssize_t got = read(conns_[i].fd, buf, sizeof buf);
+                if (got <= 0 || (events[k].events & EPOLLRDHUP)) {
+                    ++reopened_;
+                    Reopen(i);
+                }
+            }
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < conns_.size(); ++i) {
+                Conn& c = conns_[i];
+                if (c.fd < 0) {
+                    Reopen(i);
+                    continue;
+                }
+                if (c.slow && now - c.lastLine >= kSlowLineEvery) {
+                    static const std::string line = "X-Slow: 1\r\n";
+                    if (write(c.fd, line.data(), line.size()) < 0) Reopen(i);
+                    c.lastLine = now;
+                }
+            }
+        }
+    }
+    int port_;
+    int epoll_;
+    std::vector<Conn> conns_;
+    std::atomic<int> held_{0};
+    std::atomic<long> reopened_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Stats {
+    std::mutex mutex;
+    std::vector<double> ms;
+    long errors = 0;
+    void Add(double v, bool ok) {
+        std::lock_guard lock(mutex);
+        ms.push_back(v);
+        if (!ok) ++errors;
+    }
+};
+
+// One exchange, timed; a submit's redirect is followed as a browser does.
+bool Timed(Stats& stats, HttpClient& c, const std::string& method, const std::string& target, const std::string& body,
+           int expected) {
+    const auto t0 = Clock::now();
+    auto r = method == "GET" ? c.Get(target) : c.Post(target, body, kForm);
+    const bool ok = r && r->status == expected;
+    stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), ok);
+    return ok;
+}
+
+std::string NewSession(HttpClient& c) {
+    auto r = c.Get("/");
+    if (!r || r->status != 302) return {};
+    const std::string s = r->get_header_value("Location");
+    auto page = c.Get(s);
+    return page && page->status == 200 ? s : std::string();
+}
+
+bool OpenDemoPage(HttpClient& c, const std::string& s, int item) {
+    auto r = c.Post(s, std::string("IW_Action=") + kMenu + "&IW_ActionParam=" + std::to_string(item), kForm);
+    return r && r->status == 303 && c.Get(s) && true;
+}
+
+double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+void LoadPhase(const Server& server, int seconds) {
+    Holder holder(server.port);
+    const auto t0 = Clock::now();
+    holder.Open();
+    std::printf("held: %d idle + slowloris connections opened in %.1f s\n", holder.Held(),
+                std::chrono::duration<double>(Clock::now() - t0).count());
+    Stats stats;
+    std::atomic<long> setupErrors{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    long rssMax = 0;
+    for (int i = 0; i < kSessions; ++i)
+        users.emplace_back([&, i] {
+            HttpClient c("127.0.0.1", server.port);
+            c.SetSourceAddress(Address(12, i));
+            const std::string s = NewSession(c);
+            // Half sort by full submits, half page by callbacks.
+            const bool sorter = i % 2 == 0;
+            if (s.empty() || !OpenDemoPage(c, s, sorter ? kGridSortItem : kGridAsyncItem)) {
+                ++setupErrors;
+                return;
+            }
+            for (int round = 0; !stop; ++round) {
+                Timed(stats, c, "GET", s, {}, 200);
+                if (sorter) {
+                    if (Timed(stats, c, "POST", s,
+                              "IW_Action=QORADVWEBGRID1&IW_ActionParam=ColClick" + std::to_string(round % 3 + 1), 303))
+                        Timed(stats, c, "GET", s, {}, 200);
+                } else {
+                    for (int k = 0; k < 3; ++k)
+                        Timed(stats, c, "POST", s + "callback?callback=QORADVWEBGRID1.DoAsyncNextPage",
+                              "IW_Event=onNextPage", 200);
+                }
+            }
+        });
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        rssMax = std::max(rssMax, server.RssKiB());
+    }
+    stop = true;
+    for (auto& t : users) t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> ms;
+    long errors;
+    {
+        std::lock_guard lock(stats.mutex);
+        ms = stats.ms;
+        errors = stats.errors;
+    }
+    const std::size_t n = ms.size();
+    std::printf("mix: %zu requests in %.0f s, %.0f requests/s, %ld errors, %ld sessions failed to start\n", n, elapsed,
+                static_cast<double>(n) / elapsed, errors, setupErrors.load());
+    std::printf("latency: p50 %.2f ms, p99 %.2f ms\n", Percentile(ms, 0.50), Percentile(ms, 0.99));
+    std::printf("held at the end: %d connections; the server dropped %ld and they were opened again\n", holder.Held(),
+                holder.Reopened());
+    std::printf("server RSS: %.1f MiB at most, %.1f MiB at the end\n", static_cast<double>(rssMax) / 1024,
+                static_cast<double>(server.RssKiB()) / 1024);
+}
+
+void NewSessionRate(const Server& server) {
+    constexpr int kThreads = 8;
+    constexpr auto kTime = std::chrono::seconds(5);
+    std::atomic<long> made{0}, refused{0};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each address makes no more sessions than its cap allows.
+            for (int a = 0; Clock::now() - start < kTime; ++a) {
+                HttpClient c("127.0.0.1", server.port);
+                c.SetSourceAddress(Address(13, t * 1000 + a));
+                for (int k = 0; k < 50 && Clock::now() - start < kTime; ++k) {
+                    if (NewSession(c).empty()) ++refused;
+                    else ++made;
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("new sessions: %.0f per second (first page included), %ld refused\n", static_cast<double>(made) / s,
+                refused.load());
+}
+
+void MemoryPerSession(const std::string& exe) {
+    constexpr int kCount = 500;
+    Server server(exe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<std::pair<std::unique_ptr<HttpClient>, std::string>> sessions;
+    // Warm up: the first session pays for what every session shares.
+    {
+        HttpClient c("127.0.0.1", server.port);
+        c.SetSourceAddress(Address(14, 999));
+        const std::string s = NewSession(c);
+        OpenDemoPage(c, s, kGridSortItem);
+    }
+    const long base = server.RssKiB();
+    for (int i = 0; i < kCount; ++i) {
+        auto c = std::make_unique<HttpClient>("127.0.0.1", server.port);
+        c->SetSourceAddress(Address(14, i / 40));
+        std::string s = NewSession(*c);
+        sessions.emplace_back(std::move(c), std::move(s));
+    }
+    const long afterMain = server.RssKiB();
+    for (auto& [c, s] : sessions) OpenDemoPage(*c, s, kGridSortItem);
+    const long afterGrid = server.RssKiB();
+    std::printf("memory per session: %.1f KiB after the main page, %.1f KiB after a grid page (%d sessions)\n",
+                static_cast<double>(afterMain - base) / kCount, static_cast<double>(afterGrid - base) / kCount, kCount);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    signal(SIGPIPE, SIG_IGN);
+    if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+    }
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string exe = (self.parent_path().parent_path() / "demo" / "qordemo").string();
+    {
+        Server server(exe);
+        LoadPhase(server, seconds);
+        NewSessionRate(server);
+    }
+    MemoryPerSession(exe);
+    return 0;
+}
