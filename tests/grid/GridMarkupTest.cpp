@@ -90,7 +90,8 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         const std::string again = grid.GetCachedBitmapTag("BROWSE", second, true);
         EXPECT_NE(again, tag);
         EXPECT_NE(again.find("width=\"9\""), std::string::npos);
-        EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 3);
+        // (The "URLKEY" picture has the first one's bytes: it shares its file.)
+        EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 2);
     });
 }
 
