@@ -248,10 +248,12 @@ TEST_F(ServerLimits, RangesGiveOnePartOrTheWholeFileNeverMore) {
     EXPECT_EQ(js->status, 206);
     EXPECT_EQ(js->body, "//");
 
-    // Eight clients at once asking for a thousand ranges each: every reply
-    // is the file once, and the server's memory does not grow with them.
+    // Eight clients at once asking for the whole file a thousand times each
+    // (a gigabyte if ranges were served): every reply is the file once, and
+    // memory stays far below what those answers would take (the bound
+    // leaves room for the sanitizer's quarantine of freed memory).
     std::string many = "bytes=";
-    for (int i = 0; i < 1000; ++i) many += std::to_string(i * 3) + "-" + std::to_string(i * 3 + 1) + ",";
+    for (int i = 0; i < 1000; ++i) many += "0-" + std::to_string(kBigFileBytes - 1) + ",";
     many.pop_back();
     const std::size_t before = ResidentBytes();
     std::vector<std::future<std::size_t>> replies;
@@ -266,7 +268,7 @@ TEST_F(ServerLimits, RangesGiveOnePartOrTheWholeFileNeverMore) {
             return total;
         }));
     for (auto& f : replies) EXPECT_EQ(f.get(), 4 * kBigFileBytes);
-    EXPECT_LT(ResidentBytes(), before + (64u << 20));
+    EXPECT_LT(ResidentBytes(), before + (256u << 20));
 }
 
 TEST_F(ServerLimits, SessionsPerAddressAreCappedAndUnusedOnesEndSoon) {
