@@ -75,11 +75,12 @@ const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
 // Screenshots of an earlier run would pass for this one's.
 fs.rmSync(SCREENSHOT_DIR, { recursive: true, force: true });
 
+// Scrollbars are kept, as a person's browser shows them and Firefox does.
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-quic'];
-// A reload of a page that a post brought sends the post again, in Firefox
-// as Chromium does under its driver, with no question asked.
+// A reload of a page that a post brought sends the post again, as Chromium
+// does under its driver, with no question asked.
 const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
 
 // One driver per browser for the whole file, started when first needed.
@@ -90,7 +91,7 @@ function driverFor(name) {
       ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
                          extraPrefsFirefox: FIREFOX_PREFS })
       : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-                           args: CHROMIUM_ARGS }));
+                           args: CHROMIUM_ARGS, ignoreDefaultArgs: ['--hide-scrollbars'] }));
   }
   return drivers.get(name);
 }
