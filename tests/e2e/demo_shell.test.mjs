@@ -54,8 +54,11 @@ const clickAndWait = (page, i) => submitted(page, () => page.click(cell(i)));
 browserTest('demonstration program', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
-  await t.test('prints the URL it serves', () => {
-    assert.match(server.output(), new RegExp(`http://[^ ]+:${server.port}/`));
+  await t.test('prints the URL it serves', async () => {
+    // The line may come just after the port opens.
+    const url = new RegExp(`http://[^ ]+:${server.port}/`);
+    for (let i = 0; i < 100 && !url.test(server.output()); i++) await pause(50);
+    assert.match(server.output(), url);
   });
 
   await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', () => {
