@@ -76,6 +76,8 @@ export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
 
 const STEP_TIMEOUT_MS = 30000;
 const SCREENSHOT_TIMEOUT_MS = 10000;
+// A step that hangs fails by itself, named, before the whole file times out.
+const STEP_LIMIT_MS = 300000;
 const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
   path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, ''));
 // Screenshots of an earlier run would pass for this one's.
@@ -204,7 +206,8 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
       const browser = launchBrowser(name);
       const cleanups = [];
       const steps = {
-        test: (stepName, fn) => bt.test(stepName, () => runGuarded(fn, browser, stepName, bt)),
+        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
+          () => runGuarded(fn, browser, stepName, bt)),
         after: (fn) => { cleanups.push(fn); },
         diagnostic: (msg) => bt.diagnostic(msg),
       };
