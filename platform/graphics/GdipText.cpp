@@ -229,3 +229,9 @@ void TTextLayout::Draw(cairo_t* cr, cairo_pattern_t* source, cairo_antialias_t a
 }
 
 }  // namespace qor::gdip
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig's patterns behind Pango's font caches are kept for the life of
+// the process and never freed; the leak checker is told not to report them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

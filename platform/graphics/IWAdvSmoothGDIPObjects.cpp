@@ -710,43 +710,47 @@ Status TGPMatrix::RotateAt(float, const TGPPointF&, MatrixOrder) { return Keep(l
 Status TGPMatrix::Shear(float, float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
 Status TGPMatrix::Invert() { return Keep(lastResult, kNotImplemented); }
 
-Status TGPMatrix::TransformPoints(TGPPointF* pts, int count) {
-    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+namespace {
+void StorePoint(TGPPointF& p, double x, double y) { p = TGPPointF{float(x), float(y)}; }
+void StorePoint(TGPPoint& p, double x, double y) {
+    p = TGPPoint{std::int32_t(std::lround(x)), std::int32_t(std::lround(y))};
+}
+
+// Points move by the whole matrix, vectors by all but its offset.
+template <class P>
+void TransformAll(const cairo_matrix_t& m, P* pts, int count, bool vectors) {
     for (int i = 0; i < count; ++i) {
         double x = pts[i].X, y = pts[i].Y;
-        cairo_matrix_transform_point(&nativeMatrix->M, &x, &y);
-        pts[i] = TGPPointF{float(x), float(y)};
+        if (vectors)
+            cairo_matrix_transform_distance(&m, &x, &y);
+        else
+            cairo_matrix_transform_point(&m, &x, &y);
+        StorePoint(pts[i], x, y);
     }
+}
+}  // namespace
+
+Status TGPMatrix::TransformPoints(TGPPointF* pts, int count) {
+    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+    TransformAll(nativeMatrix->M, pts, count, false);
     return kOk;
 }
 
 Status TGPMatrix::TransformPoints(TGPPoint* pts, int count) {
     if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
-    for (int i = 0; i < count; ++i) {
-        double x = pts[i].X, y = pts[i].Y;
-        cairo_matrix_transform_point(&nativeMatrix->M, &x, &y);
-        pts[i] = TGPPoint{std::int32_t(std::lround(x)), std::int32_t(std::lround(y))};
-    }
+    TransformAll(nativeMatrix->M, pts, count, false);
     return kOk;
 }
 
 Status TGPMatrix::TransformVectors(TGPPointF* pts, int count) {
     if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
-    for (int i = 0; i < count; ++i) {
-        double x = pts[i].X, y = pts[i].Y;
-        cairo_matrix_transform_distance(&nativeMatrix->M, &x, &y);
-        pts[i] = TGPPointF{float(x), float(y)};
-    }
+    TransformAll(nativeMatrix->M, pts, count, true);
     return kOk;
 }
 
 Status TGPMatrix::TransformVectors(TGPPoint* pts, int count) {
     if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
-    for (int i = 0; i < count; ++i) {
-        double x = pts[i].X, y = pts[i].Y;
-        cairo_matrix_transform_distance(&nativeMatrix->M, &x, &y);
-        pts[i] = TGPPoint{std::int32_t(std::lround(x)), std::int32_t(std::lround(y))};
-    }
+    TransformAll(nativeMatrix->M, pts, count, true);
     return kOk;
 }
 
