@@ -19,15 +19,25 @@ PixelFormat DecodedFormat(TImageFormat source, const TRasterImage& image) {
     return PixelFormat24bppRGB;
 }
 
+// Copies cover what the raster and the surface have in common, should a
+// lent canvas have changed its size.
+int CommonWidth(const TRasterImage& raster, cairo_surface_t* surface) {
+    return std::min(raster.Width, cairo_image_surface_get_width(surface));
+}
+int CommonHeight(const TRasterImage& raster, cairo_surface_t* surface) {
+    return std::min(raster.Height, cairo_image_surface_get_height(surface));
+}
+
 }  // namespace
 
 void RasterToSurface(const TRasterImage& raster, cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < raster.Height; ++y) {
+    const int width = CommonWidth(raster, surface), height = CommonHeight(raster, surface);
+    for (int y = 0; y < height; ++y) {
         std::uint32_t* out = Row(data, stride, y);
-        for (int x = 0; x < raster.Width; ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = raster.Pixel(x, y);
             const std::uint32_t a = p[3];
             auto ch = [&](int c) { return (std::uint32_t(p[c]) * a + 127) / 255; };
@@ -41,9 +51,10 @@ void SurfaceToRaster(cairo_surface_t* surface, TRasterImage& raster) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < raster.Height; ++y) {
+    const int width = CommonWidth(raster, surface), height = CommonHeight(raster, surface);
+    for (int y = 0; y < height; ++y) {
         const std::uint32_t* in = Row(data, stride, y);
-        for (int x = 0; x < raster.Width; ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t v = in[x], a = v >> 24;
             std::uint8_t* p = raster.Pixel(x, y);
             auto ch = [&](int shift) {

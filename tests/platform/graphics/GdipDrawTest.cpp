@@ -471,6 +471,14 @@ TEST(GdipSurface, SurfacesOnCanvasesDrawIntoTheCanvas) {
     EXPECT_EQ(canvas.Bitmap().Pixel(3, 0)[2], 255);
     EXPECT_EQ(canvas.Bitmap().Pixel(5, 5)[3], 255);
     EXPECT_EQ(canvas.Bitmap().Pixel(4, 4)[3], 0);
+    // A canvas that changed size while lent is copied as far as both reach.
+    {
+        TGPGraphics g(&canvas);
+        HDC lent = g.GetHDC();
+        lent->Bitmap() = TRasterImage(3, 2);
+        g.ReleaseHDC(lent);
+    }
+    EXPECT_EQ(canvas.Bitmap().Width, 3);
 
     TGPBitmap bitmap(4, 4);
     TGPGraphics onImage(&bitmap);
