@@ -28,7 +28,8 @@ void DrawScene(TGPBitmap& bitmap) {
     g.SetTextRenderingHint(TextRenderingHintAntiAlias);
     g.Clear(0);
     // Rims and face.
-    const TGPLinearGradientBrush rim(TGPRectF{2, 2, 196, 196}, 0xFFE0E0E0, 0xFF404040, LinearGradientModeForwardDiagonal);
+    const TGPLinearGradientBrush rim(TGPRectF{2, 2, 196, 196}, 0xFFE0E0E0, 0xFF404040,
+                                     LinearGradientModeForwardDiagonal);
     g.FillEllipse(&rim, 2.0f, 2.0f, 196.0f, 196.0f);
     TGPGraphicsPath face;
     face.AddEllipse(12.0f, 12.0f, 176.0f, 176.0f);

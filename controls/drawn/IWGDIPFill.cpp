@@ -106,7 +106,8 @@ std::string PictureHex(const TAdvGDIPPicture& picture) {
     return StreamToHex(stream);
 }
 
-void WritePicture(TMemIniFile& ini, std::string_view section, const TPictureKeys& keys, const TAdvGDIPPicture& picture) {
+void WritePicture(TMemIniFile& ini, std::string_view section, const TPictureKeys& keys,
+                  const TAdvGDIPPicture& picture) {
     const std::string hex = PictureHex(picture);
     ini.WriteString(section, keys.Text, hex);
     ini.WriteInteger(section, keys.Length, std::int32_t(hex.size()));
@@ -427,7 +428,9 @@ void FillGradientPart(const TIWGDIPFILL& fill, TGPGraphics& Graphics, const TGPR
     p.HatchStyle = mirror ? fill.HatchStyleMirror() : fill.HatchStyle();
     p.OpacityFrom = mirror ? opacities.OpacityMirror : opacities.Opacity;
     p.OpacityTo = mirror ? opacities.OpacityMirrorTo : opacities.OpacityTo;
-    p.GT = p.ColorFrom == clNone ? gtNone : p.ColorTo == clNone ? gtSolid : (mirror ? fill.GradientMirrorType() : fill.GradientType());
+    p.GT = p.ColorFrom == clNone ? gtNone
+           : p.ColorTo == clNone ? gtSolid
+                                 : (mirror ? fill.GradientMirrorType() : fill.GradientType());
     p.Angle = fill.Angle();
     p.Image = fill.BackGroundPicturePosition() == ppTiled ? &fill.BackGroundPicture() : nullptr;
     p.Mirror = mirror;
@@ -704,13 +707,14 @@ struct TLedSegment {
 
 const std::array<TLedSegment, 7>& LedSegments() {
     static const std::array<TLedSegment, 7> segments = {{
-        {{{2.8f, 1}, {10, 1}, {8.8f, 2}, {3.8f, 2}}, {0, 2, 3, 5, 6, 7, 8, 9}},                        // top
-        {{{10, 1.4f}, {9.3f, 6.8f}, {8.4f, 6.4f}, {9, 2.2f}}, {0, 1, 2, 3, 4, 7, 8, 9}},               // upper right
-        {{{9.2f, 7.2f}, {8.7f, 12.7f}, {7.6f, 11.9f}, {8.2f, 7.7f}}, {0, 1, 3, 4, 5, 6, 7, 8, 9}},     // lower right
-        {{{7.4f, 12.1f}, {8.4f, 13}, {1.3f, 13}, {2.2f, 12.1f}}, {0, 2, 3, 5, 6, 8, 9}},               // bottom
-        {{{2.2f, 11.8f}, {1, 12.7f}, {1.7f, 7.2f}, {2.8f, 7.7f}}, {0, 2, 6, 8}},                       // lower left
-        {{{3, 6.4f}, {1.8f, 6.8f}, {2.6f, 1.3f}, {3.6f, 2.2f}}, {0, 4, 5, 6, 7, 8, 9}},                // upper left
-        {{{2, 7}, {3.1f, 6.5f}, {8.3f, 6.5f}, {9, 7}, {8.2f, 7.5f}, {2.9f, 7.5f}}, {2, 3, 4, 5, 6, 8, 9, kLedMinus}},  // middle
+        {{{2.8f, 1}, {10, 1}, {8.8f, 2}, {3.8f, 2}}, {0, 2, 3, 5, 6, 7, 8, 9}},                     // top
+        {{{10, 1.4f}, {9.3f, 6.8f}, {8.4f, 6.4f}, {9, 2.2f}}, {0, 1, 2, 3, 4, 7, 8, 9}},            // upper right
+        {{{9.2f, 7.2f}, {8.7f, 12.7f}, {7.6f, 11.9f}, {8.2f, 7.7f}}, {0, 1, 3, 4, 5, 6, 7, 8, 9}},  // lower right
+        {{{7.4f, 12.1f}, {8.4f, 13}, {1.3f, 13}, {2.2f, 12.1f}}, {0, 2, 3, 5, 6, 8, 9}},            // bottom
+        {{{2.2f, 11.8f}, {1, 12.7f}, {1.7f, 7.2f}, {2.8f, 7.7f}}, {0, 2, 6, 8}},                    // lower left
+        {{{3, 6.4f}, {1.8f, 6.8f}, {2.6f, 1.3f}, {3.6f, 2.2f}}, {0, 4, 5, 6, 7, 8, 9}},             // upper left
+        {{{2, 7}, {3.1f, 6.5f}, {8.3f, 6.5f}, {9, 7}, {8.2f, 7.5f}, {2.9f, 7.5f}},
+         {2, 3, 4, 5, 6, 8, 9, kLedMinus}},  // middle
     }};
     return segments;
 }

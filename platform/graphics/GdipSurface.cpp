@@ -9,7 +9,9 @@
 namespace qor::gdip {
 namespace {
 
-std::uint32_t* Row(unsigned char* data, int stride, int y) { return reinterpret_cast<std::uint32_t*>(data + y * stride); }
+std::uint32_t* Row(unsigned char* data, int stride, int y) {
+    return reinterpret_cast<std::uint32_t*>(data + y * stride);
+}
 
 PixelFormat DecodedFormat(TImageFormat source, const TRasterImage& image) {
     if (source == TImageFormat::Gif) return PixelFormat8bppIndexed;

@@ -146,14 +146,17 @@ TTextLayout::TTextLayout(const GpGraphics& graphics, const GpFont& font, const G
 
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font.Face.c_str());
-    pango_font_description_set_weight(description, (font.Style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description, (font.Style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(description,
+                                      (font.Style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     (font.Style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(description, font.Pixels() * PANGO_SCALE);
     pango_layout_set_font_description(layout_, description);
     pango_font_description_free(description);
     if (font.Style & (FontStyleUnderline | FontStyleStrikeout)) {
         PangoAttrList* attributes = pango_attr_list_new();
-        if (font.Style & FontStyleUnderline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font.Style & FontStyleUnderline)
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (font.Style & FontStyleStrikeout) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(layout_, attributes);
         pango_attr_list_unref(attributes);
@@ -193,7 +196,8 @@ TTextLayout::TTextLayout(const GpGraphics& graphics, const GpFont& font, const G
         originX_ = boxX + pad - lx;
     }
     double boxH = lh;
-    double boxY = rect.Height > 0 ? rect.Y + (rect.Height - lh) * Factor(f.LineAlign) : rect.Y - lh * Factor(f.LineAlign);
+    double boxY =
+        rect.Height > 0 ? rect.Y + (rect.Height - lh) * Factor(f.LineAlign) : rect.Y - lh * Factor(f.LineAlign);
     originY_ = boxY - ly;
     lines_ = lineCount;
     // The box never leaves a bounded layout rectangle.

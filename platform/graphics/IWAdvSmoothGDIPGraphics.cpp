@@ -24,7 +24,7 @@ bool HasNative(const TGPBrush* brush) { return brush && brush->Native(); }
 
 }  // namespace
 
-TGPGraphics::TGPGraphics(HDC hdc) {
+TGPGraphics::TGPGraphics(TDeviceContext hdc) {
     if (!hdc) {
         lastResult = kInvalid;
         return;
@@ -63,7 +63,7 @@ void TGPGraphics::Flush(FlushIntention) {
     if (nativeGraphics) nativeGraphics->WriteBack();
 }
 
-HDC TGPGraphics::GetHDC() {
+TDeviceContext TGPGraphics::GetHDC() {
     if (!nativeGraphics) {
         Keep(kInvalid);
         return nullptr;
@@ -78,7 +78,7 @@ HDC TGPGraphics::GetHDC() {
     return lentCanvas.get();
 }
 
-void TGPGraphics::ReleaseHDC(HDC hdc) {
+void TGPGraphics::ReleaseHDC(TDeviceContext hdc) {
     if (!nativeGraphics || !hdc) return;
     if (hdc == nativeGraphics->Canvas()) {
         nativeGraphics->ReadBack();
@@ -368,11 +368,13 @@ Status TGPGraphics::DrawImageRect(TGPImage* image, int x, int y, int w, int h) {
 }
 
 Status TGPGraphics::DrawImageRect(TGPImage* image, const TGPRectF& ARect) {
-    return DrawImageRect(image, RoundEven(ARect.X), RoundEven(ARect.Y), RoundEven(ARect.Width), RoundEven(ARect.Height));
+    return DrawImageRect(image, RoundEven(ARect.X), RoundEven(ARect.Y), RoundEven(ARect.Width),
+                         RoundEven(ARect.Height));
 }
 
 Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& destRect, float srcx, float srcy, float srcwidth,
-                              float srcheight, Unit_, const TGPImageAttributes* imageAttributes, DrawImageAbort, void*) {
+                              float srcheight, Unit_, const TGPImageAttributes* imageAttributes, DrawImageAbort,
+                              void*) {
     return PaintImage(image, destRect.X, destRect.Y, destRect.Width, destRect.Height, srcx, srcy, srcwidth, srcheight,
                       imageAttributes);
 }
@@ -511,7 +513,7 @@ int TGPGraphics::TextHeight(std::string_view string_, const TFont& font) {
 int TGPGraphics::DrawText(std::string_view string_, int len, TRect& rect, const TFont& font, unsigned style,
                           TColor bkColor) {
     const std::unique_ptr<TGPFont> f = MakeFont(font);
-    const bool measureOnly = (style & DT_CALCRECT) != 0;
+    const bool measureOnly = (style & DrawTextMeasureOnly) != 0;
     if (measureOnly || bkColor != clNone) {
         std::string copy(string_);
         const int n = gdip::CharacterCount(copy);

@@ -19,16 +19,16 @@ class GpGraphics;
 
 // The device context of a surface: the component-library canvas it draws
 // on or lends.
-using HDC = TCanvas*;
+using TDeviceContext = TCanvas*;
 // Asked between the bands of a long image drawing; never called here.
 using DrawImageAbort = bool (*)(void* data);
 
 // DrawText flag: measure, draw nothing.
-constexpr unsigned DT_CALCRECT = 0x400;
+constexpr unsigned DrawTextMeasureOnly = 0x400;
 
 class TGPGraphics : public TGdiplusBase {
 public:
-    explicit TGPGraphics(HDC hdc);
+    explicit TGPGraphics(TDeviceContext hdc);
     explicit TGPGraphics(TGPImage* image);
     // Null image: a surface with a null handle.
     static std::unique_ptr<TGPGraphics> FromImage(TGPImage* image);
@@ -38,8 +38,8 @@ public:
     void Flush(FlushIntention intention = FlushIntentionFlush);
     // Lends the canvas with everything drawn so far; ReleaseHDC takes it
     // back with what was drawn on it meanwhile.
-    HDC GetHDC();
-    void ReleaseHDC(HDC hdc);
+    TDeviceContext GetHDC();
+    void ReleaseHDC(TDeviceContext hdc);
     Status SetCompositingQuality(CompositingQuality compositingQuality);
     CompositingQuality GetCompositingQuality();
     Status SetTextRenderingHint(TextRenderingHint newMode);
@@ -72,7 +72,8 @@ public:
     Status FillEllipse(const TGPBrush* brush, float x, float y, float width, float height);
     Status FillEllipse(const TGPBrush* brush, const TGPRect& rect);
     Status FillEllipse(const TGPBrush* brush, int x, int y, int width, int height);
-    Status FillPolygon(const TGPBrush* brush, const TGPPointF* points, int count, FillMode fillMode = FillModeAlternate);
+    Status FillPolygon(const TGPBrush* brush, const TGPPointF* points, int count,
+                       FillMode fillMode = FillModeAlternate);
     Status FillPolygon(const TGPBrush* brush, const TGPPoint* points, int count, FillMode fillMode = FillModeAlternate);
 
     // Images sit on whole pixels: drawn unscaled at a whole point, each of
@@ -125,9 +126,9 @@ public:
     std::unique_ptr<TGPFont> MakeFont(const TFont& AFont);
     int TextWidth(std::string_view string_, const TFont& font);
     int TextHeight(std::string_view string_, const TFont& font);
-    // Draws (or with DT_CALCRECT only measures) the first len characters at
-    // rect's top-left; measuring or a background colour (not clNone) fits
-    // rect to the text. Answers rect's height.
+    // Draws (with DrawTextMeasureOnly: only measures) the first len
+    // characters at rect's top-left; measuring or a background colour (not
+    // clNone) fits rect to the text. Answers rect's height.
     int DrawText(std::string_view string_, int len, TRect& rect, const TFont& font, unsigned style, TColor bkColor);
 
 private:

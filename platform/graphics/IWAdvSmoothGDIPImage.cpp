@@ -60,7 +60,8 @@ int JpegQuality(const TEncoderParameters* params) {
 // id.
 Status Encode(const gdip::GpImage& image, const TGUID& clsid, const TEncoderParameters* params, std::string& out) {
     const auto& encoders = Encoders();
-    const auto it = std::find_if(encoders.begin(), encoders.end(), [&](const TEncoderEntry& e) { return e.Info.Clsid == clsid; });
+    const auto it =
+        std::find_if(encoders.begin(), encoders.end(), [&](const TEncoderEntry& e) { return e.Info.Clsid == clsid; });
     if (it == encoders.end()) return Status::UnknownImageFormat;
     try {
         const TRasterImage raster = image.ToRaster();

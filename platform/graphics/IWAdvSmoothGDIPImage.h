@@ -31,7 +31,8 @@ public:
     // Encodes with the encoder of that class id (see GetImageEncoders). Only
     // the JPEG encoder reads a quality parameter; JPEG has no alpha, so
     // transparent pixels lie on black.
-    Status Save(const std::string& filename, const TGUID& clsidEncoder, const TEncoderParameters* encoderParams = nullptr);
+    Status Save(const std::string& filename, const TGUID& clsidEncoder,
+                const TEncoderParameters* encoderParams = nullptr);
     Status Save(TStream* stream, const TGUID& clsidEncoder, const TEncoderParameters* encoderParams = nullptr);
     Status SaveAdd(const TGPImage* newImage, const TEncoderParameters* encoderParams);
     TGPImageFormat GetFormat();

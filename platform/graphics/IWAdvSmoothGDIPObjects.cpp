@@ -94,7 +94,9 @@ std::unique_ptr<TGPBrush> TGPPen::GetBrush() {
         case PenTypeSolidColor: brush = std::make_unique<TGPSolidBrush>(0); break;
         case PenTypeHatchFill: brush = std::make_unique<TGPHatchBrush>(HatchStyleHorizontal, 0); break;
         case PenTypeTextureFill: brush = std::make_unique<TGPTextureBrush>(nullptr); break;
-        case PenTypeLinearGradient: brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 0}, TGPPointF{1, 0}, 0, 0); break;
+        case PenTypeLinearGradient:
+            brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 0}, TGPPointF{1, 0}, 0, 0);
+            break;
         default: return std::make_unique<TGPBrush>(std::move(fill), kOk);
     }
     brush->nativeBrush = std::move(fill);
@@ -126,7 +128,8 @@ Status TGPPen::SetEndCap(LineCap endCap) {
 // Brushes
 
 TGPBrush::TGPBrush() : lastResult(kNotImplemented) {}
-TGPBrush::TGPBrush(std::unique_ptr<GpBrush> native, Status status) : nativeBrush(std::move(native)), lastResult(status) {}
+TGPBrush::TGPBrush(std::unique_ptr<GpBrush> native, Status status)
+    : nativeBrush(std::move(native)), lastResult(status) {}
 TGPBrush::~TGPBrush() = default;
 
 TGPSolidBrush::TGPSolidBrush(ARGB color) {
@@ -325,7 +328,8 @@ Status TGPLinearGradientBrush::GetBlend(float* blendFactors, float* blendPositio
 
 int TGPLinearGradientBrush::GetInterpolationColorCount() { return nativeBrush ? int(nativeBrush->Preset.size()) : 0; }
 
-Status TGPLinearGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions, int count) {
+Status TGPLinearGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions,
+                                                      int count) {
     if (!nativeBrush || count <= 0) return Keep(lastResult, kInvalid);
     return Keep(lastResult, ReadStops(presetColors, blendPositions, count, nativeBrush->Preset));
 }
@@ -371,7 +375,8 @@ void TGPPathGradientBrush::FromPath(GpPath boundary, WrapMode wrapMode) {
     lastResult = kOk;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const auto& figure : boundary.Flatten())
-        for (const TPoint2& p : figure) x0 = std::min(x0, p.X), y0 = std::min(y0, p.Y), x1 = std::max(x1, p.X), y1 = std::max(y1, p.Y);
+        for (const TPoint2& p : figure)
+            x0 = std::min(x0, p.X), y0 = std::min(y0, p.Y), x1 = std::max(x1, p.X), y1 = std::max(y1, p.Y);
     nativeBrush = std::make_unique<GpBrush>();
     nativeBrush->Kind = PenTypePathGradient;
     nativeBrush->Boundary = std::move(boundary);
@@ -513,7 +518,9 @@ Status TGPGraphicsPath::CloseFigure() {
     return kOk;
 }
 
-Status TGPGraphicsPath::AddLine(const TGPPointF& pt1, const TGPPointF& pt2) { return AddLine(pt1.X, pt1.Y, pt2.X, pt2.Y); }
+Status TGPGraphicsPath::AddLine(const TGPPointF& pt1, const TGPPointF& pt2) {
+    return AddLine(pt1.X, pt1.Y, pt2.X, pt2.Y);
+}
 
 Status TGPGraphicsPath::AddLine(float x1, float y1, float x2, float y2) {
     if (!nativePath) return Keep(lastResult, kInvalid);
@@ -532,7 +539,8 @@ Status TGPGraphicsPath::AddArc(const TGPRectF& rect, float startAngle, float swe
 }
 
 Status TGPGraphicsPath::AddArc(float x, float y, float width, float height, float startAngle, float sweepAngle) {
-    if (!nativePath || !nativePath->AddArc(x, y, width, height, startAngle, sweepAngle)) return Keep(lastResult, kInvalid);
+    if (!nativePath || !nativePath->AddArc(x, y, width, height, startAngle, sweepAngle))
+        return Keep(lastResult, kInvalid);
     return kOk;
 }
 
@@ -558,7 +566,8 @@ Status TGPGraphicsPath::AddPie(const TGPRectF& rect, float startAngle, float swe
 }
 
 Status TGPGraphicsPath::AddPie(float x, float y, float width, float height, float startAngle, float sweepAngle) {
-    if (!nativePath || !nativePath->AddPie(x, y, width, height, startAngle, sweepAngle)) return Keep(lastResult, kInvalid);
+    if (!nativePath || !nativePath->AddPie(x, y, width, height, startAngle, sweepAngle))
+        return Keep(lastResult, kInvalid);
     return kOk;
 }
 

@@ -39,7 +39,8 @@ inline std::string Hex(ARGB c) {
 
 // Every channel within `tolerance` of the expected colour.
 inline ::testing::AssertionResult Near(ARGB actual, ARGB expected, int tolerance = 2) {
-    const int d[4] = {A(actual) - A(expected), R(actual) - R(expected), G(actual) - G(expected), B(actual) - B(expected)};
+    const int d[4] = {A(actual) - A(expected), R(actual) - R(expected), G(actual) - G(expected),
+                      B(actual) - B(expected)};
     for (int v : d)
         if (v > tolerance || v < -tolerance)
             return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
@@ -75,7 +76,8 @@ inline TPillowView ReadWithPillow(std::string_view bytes, const std::string& nam
         "for p in sys.argv[2:]:\n    x, y = map(int, p.split(','))\n    print(*rgba.getpixel((x, y)))\n";
     const std::string scriptPath = testimg::WriteTemp("pillow_probe.py", script).string();
     int rc = 0;
-    const std::string out = test::RunCommand("/usr/bin/python3 '" + scriptPath + "' '" + path + "'" + args + " 2>&1", rc);
+    const std::string out =
+        test::RunCommand("/usr/bin/python3 '" + scriptPath + "' '" + path + "'" + args + " 2>&1", rc);
     TPillowView view;
     std::istringstream in(out);
     if (rc != 0 || !(in >> view.Format >> view.Mode >> view.Width >> view.Height >> view.Transparency)) {

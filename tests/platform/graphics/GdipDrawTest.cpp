@@ -104,8 +104,10 @@ TEST(GdipShapes, RoundedRectanglePathLeavesItsCornersTransparent) {
     path.CloseFigure();
     const TGPSolidBrush green(kGreen);
     ASSERT_EQ(c.Graphics.FillPath(&green, &path), Status::Ok);
-    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {1, 1}}) EXPECT_EQ(A(c.At(x, y)), 0) << x << "," << y;
-    for (auto [x, y] : {std::pair{20, 15}, {20, 1}, {1, 15}, {38, 15}, {20, 28}}) EXPECT_EQ(c.At(x, y), kGreen) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {1, 1}})
+        EXPECT_EQ(A(c.At(x, y)), 0) << x << "," << y;
+    for (auto [x, y] : {std::pair{20, 15}, {20, 1}, {1, 15}, {38, 15}, {20, 28}})
+        EXPECT_EQ(c.At(x, y), kGreen) << x << "," << y;
 }
 
 // Angles on an ellipse are those of the ray from its centre: on a 60 x 20
@@ -410,7 +412,8 @@ TEST(GdipPens, PensPaintWithTheirBrushAndGiveItBack) {
 TEST(GdipImages, ImagesSitOnWholePixels) {
     TGPBitmap source(3, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) source.SetPixel(x, y, PackARGB(255, std::uint8_t(x * 100), std::uint8_t(y * 200), 7));
+        for (int x = 0; x < 3; ++x)
+            source.SetPixel(x, y, PackARGB(255, std::uint8_t(x * 100), std::uint8_t(y * 200), 7));
     TCanvasFixture c(10, 10);
     ASSERT_EQ(c.Graphics.DrawImage(&source, 4, 5), Status::Ok);
     for (int y = 0; y < 2; ++y)
@@ -460,7 +463,7 @@ TEST(GdipSurface, SurfacesOnCanvasesDrawIntoTheCanvas) {
         TGPGraphics g(&canvas);
         const TGPSolidBrush red(kRed);
         g.FillRectangle(&red, 0.0f, 0.0f, 3.0f, 6.0f);
-        HDC lent = g.GetHDC();
+        TDeviceContext lent = g.GetHDC();
         ASSERT_EQ(lent, &canvas);
         EXPECT_EQ(canvas.Bitmap().Pixel(1, 1)[0], 255);  // drawn so far is there
         canvas.Bitmap().Pixel(5, 5)[3] = 255;            // the lender draws too
@@ -474,7 +477,7 @@ TEST(GdipSurface, SurfacesOnCanvasesDrawIntoTheCanvas) {
     // A canvas that changed size while lent is copied as far as both reach.
     {
         TGPGraphics g(&canvas);
-        HDC lent = g.GetHDC();
+        TDeviceContext lent = g.GetHDC();
         lent->Bitmap() = TRasterImage(3, 2);
         g.ReleaseHDC(lent);
     }
@@ -482,7 +485,7 @@ TEST(GdipSurface, SurfacesOnCanvasesDrawIntoTheCanvas) {
 
     TGPBitmap bitmap(4, 4);
     TGPGraphics onImage(&bitmap);
-    HDC dc = onImage.GetHDC();
+    TDeviceContext dc = onImage.GetHDC();
     ASSERT_NE(dc, nullptr);
     std::uint8_t* p = dc->Bitmap().Pixel(2, 2);
     p[0] = 255, p[3] = 255;

@@ -90,7 +90,9 @@ TEST(GdipEncoders, QualityParametersAreClampedAndReachTheJpegEncoder) {
     // A noisy picture, so that quality shows in the size.
     TGPBitmap noisy(64, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) noisy.SetPixel(x, y, PackARGB(255, std::uint8_t(x * 37 + y * 11), std::uint8_t(x * y), std::uint8_t(y * 53)));
+        for (int x = 0; x < 64; ++x)
+            noisy.SetPixel(x, y,
+                           PackARGB(255, std::uint8_t(x * 37 + y * 11), std::uint8_t(x * y), std::uint8_t(y * 53)));
     EXPECT_LT(Encode(noisy, itJPEG, 10).size(), Encode(noisy, itJPEG, 95).size());
     // Formats without a quality setting ignore it.
     EXPECT_EQ(Encode(noisy, itPNG, 10), Encode(noisy, itPNG, 95));

@@ -165,7 +165,7 @@ TEST(GdipText, DrawTextMeasuresWithTheTrimOfTheFontSize) {
         TGPRectF box;
         c.Graphics.MeasureString("Speed 42", -1, gpFont.get(), TGPRectF{10, 5, 1000, 0}, box);
         TRect r = Rect(10, 5, 10, 5);
-        const int height = c.Graphics.DrawText("Speed 42", -1, r, font, DT_CALCRECT, clNone);
+        const int height = c.Graphics.DrawText("Speed 42", -1, r, font, DrawTextMeasureOnly, clNone);
         EXPECT_EQ(r.Right, 10 + int(std::nearbyint(box.Width - trim)));
         EXPECT_EQ(height, int(std::nearbyint(box.Height)));
         EXPECT_EQ(r.Bottom - r.Top, height);
@@ -175,10 +175,10 @@ TEST(GdipText, DrawTextMeasuresWithTheTrimOfTheFontSize) {
     TCanvasFixture c(4, 4);
     const TFont font = Font("Arial", 10);
     TRect plain = Rect(0, 0, 0, 0), spaced = Rect(0, 0, 0, 0), space = Rect(0, 0, 0, 0), empty = Rect(0, 0, 0, 0);
-    c.Graphics.DrawText("ab", -1, plain, font, DT_CALCRECT, clNone);
-    c.Graphics.DrawText("ab ", -1, spaced, font, DT_CALCRECT, clNone);
-    c.Graphics.DrawText(" ", -1, space, font, DT_CALCRECT, clNone);
-    c.Graphics.DrawText("", -1, empty, font, DT_CALCRECT, clNone);
+    c.Graphics.DrawText("ab", -1, plain, font, DrawTextMeasureOnly, clNone);
+    c.Graphics.DrawText("ab ", -1, spaced, font, DrawTextMeasureOnly, clNone);
+    c.Graphics.DrawText(" ", -1, space, font, DrawTextMeasureOnly, clNone);
+    c.Graphics.DrawText("", -1, empty, font, DrawTextMeasureOnly, clNone);
     EXPECT_GT(spaced.Right, plain.Right);
     EXPECT_LT(space.Right, plain.Right);  // a lone space is measured as it is
     EXPECT_EQ(empty.Bottom, 0);
