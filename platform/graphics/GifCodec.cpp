@@ -239,7 +239,23 @@ bool ExactPalette(const TRasterImage& image, TPalettedImage& out) {
     return true;
 }
 
-void QuantizedPalette(const TRasterImage& image, TPalettedImage& out) {
+// GIF keeps a pixel or leaves it out: below half alpha a pixel becomes fully
+// transparent, from half on opaque, before the colours are reduced, so the
+// palette holds at most one transparent entry beside up to 255 colours.
+TRasterImage TwoLevelAlpha(const TRasterImage& image) {
+    TRasterImage out = image;
+    for (std::size_t i = 0; i < out.Pixels.size(); i += 4) {
+        std::uint8_t* p = &out.Pixels[i];
+        if (p[3] < 128)
+            std::memset(p, 0, 4);
+        else
+            p[3] = 255;
+    }
+    return out;
+}
+
+void QuantizedPalette(const TRasterImage& source, TPalettedImage& out) {
+    const TRasterImage image = TwoLevelAlpha(source);
     TLiqAttr attr(liq_attr_create());
     if (!attr) FailEncode("out of memory");
     liq_set_max_colors(attr.get(), 256);

@@ -98,6 +98,32 @@ TEST(ImageCodec, TransparencySurvivesTheFormatsThatHoldIt) {
     EXPECT_EQ(flat.Image.Pixel(0, 0)[3], 255);
 }
 
+// A picture of more colours than a GIF palette holds, with soft edges: every
+// pixel under half alpha becomes the one transparent entry, every other one
+// opaque, and the palette keeps 255 colours beside it.
+TEST(ImageCodec, GifColourReductionKeepsOneTransparentEntry) {
+    TRasterImage image(40, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = image.Pixel(x, y);
+            p[0] = std::uint8_t(x * 6), p[1] = std::uint8_t(y * 6), p[2] = std::uint8_t((x * y) % 256);
+            p[3] = std::uint8_t(std::min(255, x * 13));  // a soft left edge
+        }
+    const std::string gif = EncodeGif(image);
+    const testimg::TGiflibView view = testimg::ReadWithGiflib(gif);
+    ASSERT_EQ(view.Images.size(), 1u);
+    const TDecodedImage d = DecodeImage(gif);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(d.Image.Pixel(x, y)[3], image.Pixel(x, y)[3] < 128 ? 0 : 255) << x << "," << y;
+    // The colours stay close although there are more than 256 of them.
+    double error = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 10; x < 40; ++x)
+            for (int c = 0; c < 3; ++c) error += std::abs(int(d.Image.Pixel(x, y)[c]) - int(image.Pixel(x, y)[c]));
+    EXPECT_LT(error / (40 * 30 * 3), 12);
+}
+
 TEST(ImageCodec, GifInfoListsEveryImageAndDecodeShowsTheFirst) {
     const std::string gif = testimg::ThreeFrameGif();
     const TImageInfo info = ReadImageInfo(gif);
