@@ -94,6 +94,10 @@ function $NDetails() {
     var collapsedShown = c.style.display != "none";
     c.style.display = collapsedShown ? "none" : "";
     x.style.display = collapsedShown ? "" : "none";
+    // The toggle that was clicked is hidden now; its twin takes the focus,
+    // so the keys still reach the dialog.
+    var b = (collapsedShown ? x : c).getElementsByTagName("input")[0];
+    if (b) b.focus();
   }
 }
 function vpWidth() {
@@ -157,7 +161,9 @@ function $NDisableTab() {
   }
 }
 function $NRePosition() {
-  var d = document.getElementById("$NDialog");
+  var d = document.getElementById("$NDialog"), w = document.getElementById("$NWrapper");
+  // A dialog opens where it is set to, not where it was dragged last.
+  if (w && d) w.style.left = w.style.top = w.style.right = w.style.bottom = d.style.left = d.style.top = "";
   if (d && $NPositionTop && $NPositionLeft) {
     d.style.top = $NPositionTop + "px";
     d.style.left = $NPositionLeft + "px";
@@ -273,10 +279,12 @@ function $NatControl() {
   if (!c || !d) return;
   var l = 0, t = 0;
   for (var e = c; e; e = e.offsetParent) { l += e.offsetLeft; t += e.offsetTop; }
-  if (l - s.left + c.offsetWidth + d.offsetWidth > s.width) d.style.left = (l - d.offsetWidth) + "px";
-  else d.style.left = (l + c.offsetWidth) + "px";
-  if (t - s.top + d.offsetHeight > s.height) d.style.top = (t + c.offsetHeight - d.offsetHeight) + "px";
-  else d.style.top = t + "px";
+  var x = l + c.offsetWidth, y = t;
+  if (x - s.left + d.offsetWidth > s.width) x = l - d.offsetWidth;
+  if (y - s.top + d.offsetHeight > s.height) y = t + c.offsetHeight - d.offsetHeight;
+  // Too wide or tall for either side: kept in view.
+  d.style.left = Math.max(x, s.left) + "px";
+  d.style.top = Math.max(y, s.top) + "px";
 }
 var _startX = 0, _startY = 0, _offsetX = 0, _offsetY = 0, _dragElement, _dragDialog, _oldZIndex = 0;
 var _oldMouseMove = null, _oldMouseUp = null;
@@ -517,8 +525,8 @@ void TQorAdvMessageDialog::SetValue(const std::string& AValue) {
     if (!ParsePostedInt(fields[0].second, 0, kCustomButtonBase + FCustomButtons->Count(), index) ||
         !ButtonShown(static_cast<int>(index)))
         BadState();
-    std::string input1 = DecodePanelValue(fields[1].second, "dialog input");
-    std::string input2 = DecodePanelValue(fields[2].second, "dialog password");
+    std::string input1, input2;
+    if (!DecodePanelValue(fields[1].second, input1) || !DecodePanelValue(fields[2].second, input2)) BadState();
     bool checkPresent = false, check = false, cbPresent = false, cb = false;
     if (!ParseFlag(fields[3].second, true, checkPresent, check) || !ParseFlag(fields[4].second, false, present, flag) ||
         !ParseFlag(fields[5].second, true, cbPresent, cb))
@@ -782,8 +790,9 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
     rule("#" + n + "Close", {"display:inline;", "top:0px;", "float:right;", "color:" + Html(FCloseButtonColor) + ";",
                              "font-size:12pt;", "font-family:\"Helvetica\";", "font-weight:bold;",
                              ie ? "cursor:hand;" : "cursor:pointer;"});
-    rule("." + n + "Input", {"width:100%;", "color:#999;"});
-    rule("." + n + "InputF", {"width:100%;", "color:black;"});
+    // Border and padding inside the width, so the fields stay in the box.
+    rule("." + n + "Input", {"width:100%;", "box-sizing:border-box;", "color:#999;"});
+    rule("." + n + "InputF", {"width:100%;", "box-sizing:border-box;", "color:black;"});
     rule("#" + n + "ContentRegion", {"position:relative;", "width:100%;", "height:100%;"});
     s += "</style>\r";
     return s;

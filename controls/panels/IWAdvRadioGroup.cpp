@@ -210,15 +210,19 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
              "    }\n"
              "    $NIndex = index;\n"
              "    FindElem(\"$N_INPUT\").value = $NIndex;\n"
-             "  }\n";
+             "  }\n"
+             "  $NSetCustomValues();\n";
     } else {
         s += "function $NRadioClick(index, chk) {\n"
              "  if (!containsName(\"$N\")) window.ChangedControls += \"$N,\";\n"
              "  var e = FindElem(\"$N_CHK_\" + (index + 1));\n"
              "  if (!chk && e) e.checked = true;\n"
              "  $NIndex = index;\n"
-             "  FindElem(\"$N_INPUT\").value = $NIndex;\n";
+             "  FindElem(\"$N_INPUT\").value = $NIndex;\n"
+             "  $NSetCustomValues();\n";
     }
+    // The click posts the custom values with the index, so that values
+    // typed since the last blur are not lost.
     s += "  " + asyncCall + "\n  " + submitCall + "\n}\n</script>\n";
     // Typed values are encoded, so that they cannot shift the fields.
     const std::string k = std::to_string(CustomValueCount());
@@ -333,7 +337,11 @@ void TQorAdvRadioGroup::SetValue(const std::string& AValue) {
     SplitToList('^', v.substr(bar + 1), &parts);
     if (parts.Count() > std::max({FItems->Count(), FValues->Count(), 1})) BadState();
     TStringList values;
-    for (const std::string& part : parts) values.Add(DecodePanelValue(part, "custom value"));
+    std::string decoded;
+    for (const std::string& part : parts) {
+        if (!DecodePanelValue(part, decoded)) BadState();
+        values.Add(decoded);
+    }
     FItemIndex = static_cast<int>(index);
     FValues->Assign(values);
 }

@@ -1,6 +1,5 @@
 #include "controls/panels/IWPanelsCommon.h"
 
-#include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
 
@@ -16,11 +15,7 @@ void AddPanelEncodeScript(TIWPageContext& AContext) {
         "}");
 }
 
-std::string DecodePanelValue(std::string_view encoded, std::string_view what) {
-    std::string out;
-    if (!URLDecode(encoded, out, false)) throw EIWInvalidValue("The posted " + std::string(what) + " is malformed.");
-    return out;
-}
+bool DecodePanelValue(std::string_view encoded, std::string& out) { return URLDecode(encoded, out, false); }
 
 std::string InstanceScript(std::string_view tmpl, std::string_view htmlName) {
     std::string out;

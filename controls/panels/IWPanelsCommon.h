@@ -17,9 +17,8 @@ inline constexpr std::string_view kPanelEncodeFunction = "QorPanelEnc";
 void AddPanelEncodeScript(TIWPageContext& AContext);
 
 // The reverse of the client's encoding: strict percent-decoding ("%" must
-// be followed by two hex digits, "+" stays "+"). Raises EIWInvalidValue,
-// naming `what`, for anything malformed.
-std::string DecodePanelValue(std::string_view encoded, std::string_view what);
+// be followed by two hex digits, "+" stays "+"); false when malformed.
+bool DecodePanelValue(std::string_view encoded, std::string& out);
 
 // A script template with every "$N" replaced by the control's HTML name and
 // every line end written as a carriage return alone.

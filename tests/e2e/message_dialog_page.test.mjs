@@ -189,6 +189,8 @@ browserTest('message dialog page', async (t, browser) => {
     assert.equal(await page.evaluate((d) => getComputedStyle(document.getElementById(d + 'ExpandedText')).display,
       D1), 'block');
     assert.match(await text(page, `#${D1}Expanded`), /Hide details/);
+    // The twin toggle takes the focus, so the keys still reach the dialog.
+    assert.equal(await page.evaluate(() => document.activeElement.parentNode.id), `${D1}Expanded`);
     await page.click(`#${D1}Expanded input`);
     assert.equal(await page.evaluate((d) => getComputedStyle(document.getElementById(d + 'ExpandedText')).display,
       D1), 'none');
