@@ -94,8 +94,8 @@ void SetUpDialog(TQorAdvMessageDialog& d) {
 }
 
 constexpr const char* kDialogNotes =
-    "Do you like the new dialog control? Read more about the "
-    "<a href=\"https://www.example.com/components\" target=\"_blank\" rel=\"noopener\">component library</a> "
+    "Do you like the new dialog control?<br>Read more about the "
+    "<a href=\"https://www.example.com/components\" target=\"_blank\" rel=\"noopener\">component library</a><br>"
     "and the <a href=\"https://www.example.org/framework\" target=\"_blank\" rel=\"noopener\">web framework</a> "
     "it is made for.<br>";
 
