@@ -76,6 +76,12 @@ void ApplyLook(TQorAdvMessageDialog& d, const TDialogLook& l) {
     d.SetOverlayOpacity(l.OverlayOpacity);
 }
 
+// The colour examples show the second dialog in a look of their own.
+void ShowExample(TQorAdvMessageDialog& d, const TDialogLook& l) {
+    ApplyLook(d, l);
+    d.Show();
+}
+
 // What both dialogs of the page start with.
 void SetUpDialog(TQorAdvMessageDialog& d) {
     d.SetCaption("Caption");
@@ -364,25 +370,10 @@ void TformAdvMessageDialog::QorAdvMessageDialog1AsyncButtonClick(TIWControl&, TS
     IWLabel1->SetCaption(caption);
 }
 
-void TformAdvMessageDialog::IWButton2Click(TIWControl&) {
-    ApplyLook(*QorAdvMessageDialog2, kGreenLook);
-    QorAdvMessageDialog2->Show();
-}
-
-void TformAdvMessageDialog::IWButton3Click(TIWControl&) {
-    ApplyLook(*QorAdvMessageDialog2, kSocialBlueLook);
-    QorAdvMessageDialog2->Show();
-}
-
-void TformAdvMessageDialog::IWButton4Click(TIWControl&) {
-    ApplyLook(*QorAdvMessageDialog2, kSocialBlackLook);
-    QorAdvMessageDialog2->Show();
-}
-
-void TformAdvMessageDialog::IWButton5Click(TIWControl&) {
-    ApplyLook(*QorAdvMessageDialog2, kBlueLook);
-    QorAdvMessageDialog2->Show();
-}
+void TformAdvMessageDialog::IWButton2Click(TIWControl&) { ShowExample(*QorAdvMessageDialog2, kGreenLook); }
+void TformAdvMessageDialog::IWButton3Click(TIWControl&) { ShowExample(*QorAdvMessageDialog2, kSocialBlueLook); }
+void TformAdvMessageDialog::IWButton4Click(TIWControl&) { ShowExample(*QorAdvMessageDialog2, kSocialBlackLook); }
+void TformAdvMessageDialog::IWButton5Click(TIWControl&) { ShowExample(*QorAdvMessageDialog2, kBlueLook); }
 
 void AdvMessageDialogInitialization() {
     RegisterDemoPage("TformAdvMessageDialog", TIWAppFormClass::Of<TformAdvMessageDialog>());

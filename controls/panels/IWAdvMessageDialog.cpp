@@ -39,14 +39,6 @@ void AppendAttr(std::string& out, std::string_view name, std::string_view value)
     out += '"';
 }
 
-// A JavaScript string literal in double quotes.
-std::string JSQuoted(std::string_view s) {
-    std::string out = "\"";
-    AppendJSString(out, s);
-    out += '"';
-    return out;
-}
-
 [[noreturn]] void BadState() { throw EIWInvalidValue("The posted dialog state is not valid."); }
 
 // "", "true" or "false"; anything else is refused.

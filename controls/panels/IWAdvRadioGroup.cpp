@@ -61,13 +61,6 @@ constexpr std::string_view kAsyncHandler = "DoOnAsyncClick";
 
 std::string Html(TColor c) { return ColorToHTML(c); }
 
-std::string JSQuoted(std::string_view s) {
-    std::string out = "\"";
-    AppendJSString(out, s);
-    out += '"';
-    return out;
-}
-
 // Replaces the first occurrence of `what`, in any case.
 void ReplaceFirst(std::string& s, std::string_view what, std::string_view with) {
     s = StringReplace(s, what, with, rfIgnoreCase);

@@ -17,6 +17,13 @@ void AddPanelEncodeScript(TIWPageContext& AContext) {
 
 bool DecodePanelValue(std::string_view encoded, std::string& out) { return URLDecode(encoded, out, false); }
 
+std::string JSQuoted(std::string_view s) {
+    std::string out = "\"";
+    AppendJSString(out, s);
+    out += '"';
+    return out;
+}
+
 std::string InstanceScript(std::string_view tmpl, std::string_view htmlName) {
     std::string out;
     out.reserve(tmpl.size() + tmpl.size() / 8);

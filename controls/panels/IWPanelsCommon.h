@@ -20,6 +20,9 @@ void AddPanelEncodeScript(TIWPageContext& AContext);
 // be followed by two hex digits, "+" stays "+"); false when malformed.
 bool DecodePanelValue(std::string_view encoded, std::string& out);
 
+// A JavaScript string literal in double quotes, escaped.
+std::string JSQuoted(std::string_view s);
+
 // A script template with every "$N" replaced by the control's HTML name and
 // every line end written as a carriage return alone.
 std::string InstanceScript(std::string_view tmpl, std::string_view htmlName);
