@@ -22,6 +22,7 @@ browserTest('the harness', async (t, browser) => {
     '<script>document.getElementById("p").textContent = "ran " + (6 * 7);' +
     'document.getElementById("i").addEventListener("keydown", () => { window.keys = (window.keys || 0) + 1; });' +
     'document.getElementById("i").addEventListener("input", () => { window.inputs = (window.inputs || 0) + 1; });' +
+    'document.getElementById("i").addEventListener("change", () => { window.changes = (window.changes || 0) + 1; });' +
     '</script></body></html>');
   t.after(() => server.close());
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -35,15 +36,24 @@ browserTest('the harness', async (t, browser) => {
     await page.close();
   });
 
-  await t.test('fill replaces the text as one input, with no key events', async () => {
+  await t.test('fill replaces the text as one input, with no key events; change comes on blur', async () => {
     const page = await browser.newPage();
     await page.goto(url);
     await fill(page, '#i', 'new <text>');
     assert.equal(await value(page, '#i'), 'new <text>');
-    assert.deepEqual(await page.evaluate(() => [window.keys ?? 0, window.inputs, document.activeElement.id]),
-                     [0, 1, 'i']);
+    assert.deepEqual(await page.evaluate(() => [window.keys ?? 0, window.inputs, window.changes ?? 0,
+                                                document.activeElement.id]), [0, 1, 0, 'i']);
+    await page.$eval('#i', (e) => e.blur());
+    assert.equal(await page.evaluate(() => window.changes), 1);
     await fill(page, '#i', '');
     assert.equal(await value(page, '#i'), '');
+    // A page that another has come in front of is brought back to the
+    // front to be typed into.
+    const front = await browser.newPage();
+    await fill(page, '#i', 'x');
+    assert.deepEqual(await page.evaluate(() => [document.hasFocus(), document.activeElement.id]), [true, 'i']);
+    assert.equal(await value(page, '#i'), 'x');
+    await front.close();
     await page.close();
   });
 

@@ -15,8 +15,8 @@
 //       t.after(fn)       clean-up after the scenario, also when it fails.
 //       browser.name      'chromium' or 'firefox'.
 //       browser.newPage(options?)
-//                         a fresh page in a context of its own (cookies,
-//                         storage, downloads), with:
+//                         a fresh page in a window and context of its own
+//                         (cookies, storage, downloads), with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
@@ -24,21 +24,28 @@
 //                         options.onDialog(dialog) answers dialogs (the
 //                         default dismisses them; an unanswered dialog would
 //                         stop the page).
+//                         The newest page is in front. Firefox lets only the
+//                         front window have focus (no blur, no change events
+//                         elsewhere): to act on an older page, call
+//                         page.bringToFront() first, as a person would.
 //
 //   Page helpers, for what the driver lacks or does differently per browser:
 //     text(page, selector), innerText(..), value(..), attribute(.., name)
 //                         the first match's text, rendered text, form value
 //                         or attribute; null when nothing matches.
-//     fill(page, selector, text)  focuses the field and replaces its text as
-//                         one input, without key events (like a paste).
+//     fill(page, selector, text)  brings the page to the front, focuses the
+//                         field and replaces its text as one input, without
+//                         key events (like a paste); the change event comes
+//                         when the field loses focus.
 //     choose(page, selector, ...wanted)  selects the options whose value or
 //                         label is one of wanted, then fires input and change.
 //     clickText(page, selector, text)  clicks the first match whose trimmed
 //                         text is exactly text.
 //     submitted(page, action)  runs action and waits for the new document's
-//                         load (a full submit, a link, a redirect after a post).
+//                         load (a full submit, a link, a redirect after a post);
+//                         returns what action returned.
 //     downloaded(page, action)  runs action and returns the path of the
-//                         file it makes the browser download.
+//                         (non-empty) file it makes the browser download.
 //     pause(ms)           waits; for checking that something did NOT happen.
 //   The rest is puppeteer-core's Page: goto, click, hover, type, select,
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
@@ -71,12 +78,17 @@ fs.rmSync(SCREENSHOT_DIR, { recursive: true, force: true });
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-quic'];
+// A reload of a page that a post brought sends the post again, in Firefox
+// as Chromium does under its driver, with no question asked.
+const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
+
 // One driver per browser for the whole file, started when first needed.
 const drivers = new Map();
 function driverFor(name) {
   if (!drivers.has(name)) {
     drivers.set(name, name === 'firefox'
-      ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true })
+      ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+                         extraPrefsFirefox: FIREFOX_PREFS })
       : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
                            args: CHROMIUM_ARGS }));
   }
@@ -103,7 +115,9 @@ export function launchBrowser(name) {
       fs.mkdirSync(downloads);
       const context = await browser.createBrowserContext({
         downloadBehavior: { policy: 'allow', downloadPath: downloads } });
-      const page = await context.newPage();
+      // A window of its own: a background tab would be hidden, its timers
+      // slowed.
+      const page = await context.newPage({ type: 'window' });
       // Every page behaves as the focused one, as a person's window would:
       // Chromium is told per page, Firefox by its test-mode focus manager.
       if (name === 'chromium') await page.emulateFocusedPage(true);
@@ -215,17 +229,20 @@ export const attribute = (page, selector, name) =>
   page.evaluate((s, n) => document.querySelector(s)?.getAttribute(n) ?? null, selector, name);
 
 export async function fill(page, selector, typed) {
-  const ok = await page.evaluate((s, v) => {
+  // Firefox types only into the window in front, as a person would.
+  if (!await page.evaluate(() => document.hasFocus())) await page.bringToFront();
+  const result = await page.evaluate((s, v) => {
     const e = document.querySelector(s);
-    if (!e) return false;
+    if (!e) return 'nothing matches';
     e.focus();
     e.select();
-    // One input event with the new text, as a paste makes.
+    // One input event with the new text, as a paste makes; the field counts
+    // as edited by the user, so it fires change when it loses focus.
     if (v === '') document.execCommand('delete');
     else document.execCommand('insertText', false, v);
-    return true;
+    return e.value === v ? '' : `it holds "${e.value}"`;
   }, selector, typed);
-  if (!ok) throw new Error(`fill: nothing matches ${selector}`);
+  if (result) throw new Error(`fill ${selector}: ${result}`);
 }
 
 export async function choose(page, selector, ...wanted) {
@@ -260,24 +277,32 @@ export async function submitted(page, action) {
   // A link with href="#" makes a same-document navigation before the
   // submit's reply comes: only the new document's load counts.
   const loaded = new Promise((resolve) => page.once('load', resolve));
-  await action();
+  const result = await action();
   await withTimeout(loaded, 'the next page to load');
   await page.waitForFunction(() => document.readyState === 'complete');
+  return result;
 }
 
 export async function downloaded(page, action) {
-  const before = new Set(fs.readdirSync(page.downloads));
+  const dir = page.downloads;
+  const before = new Set(fs.readdirSync(dir));
   await action();
-  // Both browsers write under a temporary name and rename when done.
-  const done = (f) => !before.has(f) && !/\.(crdownload|part)$/.test(f);
+  // Chromium writes under a temporary name and renames when done; Firefox
+  // first leaves an empty file under the final name, then renames its
+  // ".part" file over it.
+  const temporary = (f) => /\.(crdownload|part)$/.test(f);
+  const finished = () => {
+    const files = fs.readdirSync(dir).filter((f) => !before.has(f));
+    if (files.some(temporary)) return null;
+    return files.find((f) => fs.statSync(path.join(dir, f)).size > 0) ?? null;
+  };
   const file = await withTimeout((async () => {
-    for (;;) {
-      const found = fs.readdirSync(page.downloads).find(done);
-      if (found && !fs.readdirSync(page.downloads).some((f) => f.startsWith(found) && f !== found)) return found;
+    for (let f = finished(); ; f = finished()) {
+      if (f) return f;
       await pause(50);
     }
   })(), 'a download');
-  return path.join(page.downloads, file);
+  return path.join(dir, file);
 }
 
 // ---- the server under test ----
