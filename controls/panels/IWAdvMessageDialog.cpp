@@ -827,8 +827,10 @@ std::unique_ptr<TIWXMLTag> TQorAdvMessageDialog::RenderAsync(TIWBaseHTMLComponen
     auto tag = TIWXMLTag::CreateTag("control");
     tag->AddStringParam("id", n);
     tag->AddStringParam("type", "TQORADVMESSAGEDIALOG");
-    // The dialog's font belongs to its content area, which styles itself.
-    RenderAsyncCommonProperties(AContext, *tag, acpAll & ~AsyncProp(acpFont));
+    // The dialog's font belongs to its content area, which styles itself;
+    // and the page's enabling of inner fields would reach the controls of a
+    // content region.
+    RenderAsyncCommonProperties(AContext, *tag, acpAll & ~AsyncProp(acpFont) & ~AsyncProp(acpEnabled));
 
     std::string js = n + "DefaultValue = " + JSQuoted(FEmptyText) + ";\r";
     if (FPositionType == ptAbsolute) {

@@ -260,7 +260,9 @@ TEST(MessageDialog, ClickByCallbackHidesOrRendersTheDialogAgain) {
     EXPECT_TRUE(form->Dlg->ShowDialog());
     execute = ExecuteTextOf(reply);
     EXPECT_EQ(execute.find("\nDLGHide();"), std::string::npos);
-    EXPECT_NE(reply.find("<control id=\"DLG\" type=\"TQORADVMESSAGEDIALOG\""), std::string::npos);
+    const std::string control = reply.substr(reply.find("<control id=\"DLG\" type=\"TQORADVMESSAGEDIALOG\""));
+    EXPECT_NE(control.find("zindex=\"1001\""), std::string::npos);
+    EXPECT_EQ(control.substr(0, control.find('>')).find("enabled="), std::string::npos);
     EXPECT_NE(execute.find("DLGShow();\nDLGRePosition();\nDLGFocus();"), std::string::npos);
     EXPECT_TRUE(NodeAccepts(execute));
 
