@@ -262,6 +262,8 @@ void TformAdvMessageDialog::IWAppFormCreate(TIWAppForm&) {
 
 void TformAdvMessageDialog::IWButton1AsyncClick(TIWControl&, TStringList&) {
     QorAdvMessageDialog1->SetNotes(kDialogNotes);
+    // The validation message may have moved the dialog to its edit.
+    ApplyChosenPosition();
     QorAdvMessageDialog1->SetPositionControl(IWButton1);
     QorAdvMessageDialog1->ShowAsync();
 }
@@ -327,7 +329,9 @@ void TformAdvMessageDialog::rgInputAsyncClick(TIWControl&, TStringList&) {
     d.SetInputString("");
 }
 
-void TformAdvMessageDialog::rgPositionClick(TIWControl&) {
+void TformAdvMessageDialog::rgPositionClick(TIWControl&) { ApplyChosenPosition(); }
+
+void TformAdvMessageDialog::ApplyChosenPosition() {
     TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
     switch (rgPosition->ItemIndex()) {
         case 0:
@@ -349,6 +353,9 @@ void TformAdvMessageDialog::rgPositionClick(TIWControl&) {
 void TformAdvMessageDialog::IWEdit3AsyncExit(TIWControl&, TStringList&) {
     if (Utf8Length(IWEdit3->Text()) >= kMinValidatedLength) return;
     QorAdvMessageDialog1->SetNotes("Please enter at least 5 characters.");
+    // The message belongs to the edit, whatever position is chosen for the
+    // dialog's own button.
+    QorAdvMessageDialog1->SetPositionType(ptAtControl);
     QorAdvMessageDialog1->SetPositionControl(IWEdit3);
     QorAdvMessageDialog1->ShowAsync();
 }

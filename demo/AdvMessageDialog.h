@@ -75,6 +75,10 @@ public:
     void IWButton3Click(TIWControl& Sender);
     void IWButton4Click(TIWControl& Sender);
     void IWButton5Click(TIWControl& Sender);
+
+private:
+    // Places the first dialog as the position group says.
+    void ApplyChosenPosition();
 };
 
 void AdvMessageDialogInitialization();

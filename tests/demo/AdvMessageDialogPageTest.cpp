@@ -181,13 +181,29 @@ TEST(AdvMessageDialogPage, ValidatedEditOpensTheDialogBelowFiveCharacters) {
         EXPECT_EQ(d1.ShowDialog(), opens) << text;
         const TIWControl* anchor = opens ? static_cast<TIWControl*>(form->IWEdit3) : form->IWButton1;
         EXPECT_EQ(d1.PositionControl(), anchor) << text;
+        EXPECT_EQ(d1.PositionType(), opens ? ptAtControl : ptDefault) << text;
         EXPECT_EQ(reply.find("<control id=\"QORADVMESSAGEDIALOG1\"") != std::string::npos, opens) << text;
         if (opens) {
             EXPECT_EQ(d1.Notes(), "Please enter at least 5 characters.");
+            EXPECT_NE(ExecuteTextOf(reply).find("QORADVMESSAGEDIALOG1PositionControlID = \"IWEDIT3\";"),
+                      std::string::npos);
         }
-        // Closed again, as the browser would.
+        // Closed again, as the browser would; Show Dialog goes back to the
+        // chosen position.
+        app.CallBack("IWEDIT3.DoOnAsyncExit", Fields({{"IWEDIT3", "long enough"}, {kD1, "^isvisible:false"}}));
+        app.CallBack("IWBUTTON1.DoOnAsyncClick", Fields());
+        EXPECT_EQ(d1.PositionType(), ptDefault) << text;
+        EXPECT_EQ(d1.Position(), pCentered) << text;
         app.CallBack("IWEDIT3.DoOnAsyncExit", Fields({{"IWEDIT3", "long enough"}, {kD1, "^isvisible:false"}}));
     }
+    // With Bottom Right chosen, the message still opens beside the edit, and
+    // Show Dialog at the bottom right.
+    app.Submit("RGPOSITION", "", Fields({{"RGPOSITION", "1|^^"}}));
+    app.CallBack("IWEDIT3.DoOnAsyncExit", Fields({{"IWEDIT3", "12"}, {"RGPOSITION", "1|^^"}}));
+    EXPECT_EQ(d1.PositionType(), ptAtControl);
+    app.CallBack("IWBUTTON1.DoOnAsyncClick", Fields({{"RGPOSITION", "1|^^"}, {kD1, "^isvisible:false"}}));
+    EXPECT_EQ(d1.PositionType(), ptDefault);
+    EXPECT_EQ(d1.Position(), pBottomRight);
 }
 
 TEST(AdvMessageDialogPage, ARunThroughThePageGivesWellFormedRepliesAndRefusesForgeries) {

@@ -327,6 +327,8 @@ browserTest('message dialog page', async (t, browser) => {
   });
 
   await t.test('the validated edit opens the dialog beside it below five characters', async () => {
+    // Whatever position the dialog's own button uses.
+    await page.submit(() => page.click('#RGPOSITION_CHK_1'));
     await fill(page, '#IWEDIT3', '1234');
     await page.keyboard.press('Tab');
     await settled(page);
@@ -337,6 +339,12 @@ browserTest('message dialog page', async (t, browser) => {
     assert.ok(Math.abs(box.left - edit.right) <= 1 && Math.abs(box.top - edit.top) <= 1,
       `${JSON.stringify(box)} beside ${JSON.stringify(edit)}`);
     await clickDialogButton(page, `#${D1}b0`);
+    // Show Dialog is centred again.
+    await showDialog(page);
+    const centred = await rect(page, `${D1}Table`);
+    assert.ok(Math.abs((centred.left + centred.right) / 2 - 550) < 20, JSON.stringify(centred));
+    await page.keyboard.press('Escape');
+    await waitShut(page);
     await fill(page, '#IWEDIT3', '12345');
     await page.keyboard.press('Tab');
     await settled(page);
