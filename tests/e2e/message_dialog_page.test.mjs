@@ -301,6 +301,8 @@ browserTest('message dialog page', async (t, browser) => {
   await t.test('positions: bottom right and beside the button; the choice survives submits', async () => {
     await page.submit(() => page.click('#RGPOSITION_CHK_2'));
     assert.equal(await page.evaluate(() => document.getElementById('RGPOSITION_CHK_2').checked), true);
+    // The last report, made by callback, is kept over the submit.
+    assert.equal(await text(page, '#IWLABEL1'), 'OK button clicked: Verification = checked');
     await showDialog(page);
     const pageBox = await rect(page, 'IW_PAGE');
     let box = await rect(page, `${D1}Wrapper`);
