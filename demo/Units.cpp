@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "demo/AdvMessageDialog.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -33,6 +34,7 @@ const TDemoUnit kUnits[] = {
     {"GridRowSelection", GridRowSelectionInitialization, nullptr},
     {"MasterDetail", MasterDetailInitialization, nullptr},
     {"MDGrid", MDGridInitialization, nullptr},
+    {"AdvMessageDialog", AdvMessageDialogInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

@@ -1,0 +1,277 @@
+// The advanced radio group and its own integer list: layout in columns,
+// input and picture modes, custom values, strict posted state, callbacks.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "controls/panels/IWAdvRadioGroup.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/TestApp.h"
+#include "tests/controls/navigation/MenuTestUtil.h"
+
+namespace qor {
+namespace {
+
+using test::CountOf;
+using test::ExecuteTextOf;
+using test::NodeAccepts;
+using test::StartTagWithId;
+
+class TGroupForm : public TIWAppForm {
+public:
+    explicit TGroupForm(int items = 5) {
+        SetBounds(0, 0, 600, 400);
+        Group = CreateComponent<TQorAdvRadioGroup>("Grp");
+        for (int i = 0; i < items; ++i) Group->Items().Add("Item " + std::to_string(i));
+    }
+    TQorAdvRadioGroup* Group;
+};
+
+// The rows of the group's table: per row, the item numbers of its cells
+// (-1 for an empty cell); `open` tells whether the last row was closed.
+std::vector<std::vector<int>> Rows(const std::string& html, bool& lastClosed) {
+    std::vector<std::vector<int>> rows;
+    const std::size_t start = html.find("<TABLE"), end = html.find("</TABLE>");
+    const std::string table = html.substr(start, end - start);
+    const std::regex cell("<TD[^>]*>(.*?)</TD>");
+    std::size_t at = 0;
+    while ((at = table.find("<TR>", at)) != std::string::npos) {
+        const std::size_t next = table.find("<TR>", at + 4);
+        const std::string row = table.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::vector<int> cells;
+        for (auto it = std::sregex_iterator(row.begin(), row.end(), cell); it != std::sregex_iterator(); ++it) {
+            const std::string content = (*it)[1];
+            const std::size_t item = content.find("Item ");
+            cells.push_back(item == std::string::npos ? -1 : content[item + 5] - '0');
+        }
+        rows.push_back(cells);
+        lastClosed = row.find("</TR>") != std::string::npos;
+        at += 4;
+    }
+    return rows;
+}
+
+TEST(RadioGroupIntList, GrowsWithOnesAndReadsCommaText) {
+    radiogroup::TIntList list;
+    int changes = 0;
+    list.OnChange = [&](radiogroup::TIntList&) { ++changes; };
+    EXPECT_EQ(list.Items(-1), 0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Items(5), 1);
+    EXPECT_EQ(list.Count(), 6);
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(list.StrValue(), "1,1,1,1,1,1");
+    list.Delete(0);
+    EXPECT_EQ(changes, 7);
+    EXPECT_THROW(list.Delete(5), EListError);
+    EXPECT_THROW(list.Items(radiogroup::TIntList::kMaxCount), EListError);
+
+    list.SetStrValue("1,0,12");
+    EXPECT_EQ(list.StrValue(), "1,0,12");
+    list.SetStrValue("4, 5");
+    EXPECT_EQ(list.StrValue(), "4,5");
+    list.SetStrValue("");
+    EXPECT_EQ(list.StrValue(), "");
+    EXPECT_THROW(list.SetStrValue("7,x,9"), EConvertError);
+    EXPECT_EQ(list.StrValue(), "7");
+}
+
+TEST(RadioGroup, ColumnsInBothLayouts) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>();
+    TQorAdvRadioGroup& g = *form->Group;
+    EXPECT_EQ(g.Width(), 120);
+    EXPECT_EQ(g.ItemIndex(), 0);
+    g.SetColumns(2);
+    bool closed = false;
+    std::string page = app.RenderPage();
+    EXPECT_EQ(Rows(page, closed), (std::vector<std::vector<int>>{{0, 3}, {1, 4}, {2, -1}}));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(CountOf(page, "vertical-align:top;width:50%"), 6);
+
+    g.SetLayout(glHorizontal);
+    page = app.RenderPage();
+    EXPECT_EQ(Rows(page, closed), (std::vector<std::vector<int>>{{0, 1}, {2, 3}, {4}}));
+    EXPECT_FALSE(closed);
+
+    // Lines between columns, not after the last.
+    g.SetColumnBorderWidth(1);
+    g.SetColumnBorderColor(clRed);
+    page = app.RenderPage();
+    EXPECT_EQ(CountOf(page, "border-right:1px solid #FF0000;"), 3);
+    g.SetColumnBorderColor(clNone);
+    EXPECT_EQ(CountOf(app.RenderPage(), "border-right"), 0);
+    g.SetColumnBorderColor(clRed);
+    g.SetColumnBorderWidth(0);
+    EXPECT_EQ(CountOf(app.RenderPage(), "border-right"), 0);
+    // Fewer than one column is one column.
+    g.SetColumns(0);
+    EXPECT_EQ(g.Columns(), 1);
+}
+
+TEST(RadioGroup, InputModeMarkupAndScripts) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>(3);
+    TQorAdvRadioGroup& g = *form->Group;
+    g.SetCaption("<b>Pick</b>");
+    g.SetBackGroundColor(clWhite);
+    g.SetItemIndex(1);
+    g.OnClick = [](TIWControl&) {};
+    // Three pictures of four: still radio inputs.
+    g.SetRadioChecked("c.gif");
+    g.SetRadioUnchecked("u.gif");
+    g.SetRadioCheckedDisabled("cd.gif");
+    std::string page = app.RenderPage();
+    EXPECT_FALSE(g.ImageMode());
+    EXPECT_NE(page.find("<LEGEND style=\"font-size:10pt;font-weight:normal;font-style:normal;\"><b>Pick</b></LEGEND>"),
+              std::string::npos);
+    EXPECT_NE(page.find("border:1px solid #000000;width:120px;height:auto;background-color:#FFFFFF;"),
+              std::string::npos);
+    const std::string second = StartTagWithId(page, "GRP_CHK_2");
+    EXPECT_NE(second.find("TYPE=\"RADIO\" CHECKED NAME=\"GRPCHK\""), std::string::npos);
+    EXPECT_NE(second.find("onClick=\"GRPRadioClick(1,true);\""), std::string::npos);
+    EXPECT_NE(page.find("<SPAN OnClick=\"GRPRadioClick(1,false);\">Item 1</SPAN>"), std::string::npos);
+    EXPECT_EQ(test::AttrOf(StartTagWithId(page, "GRP_INPUT"), "value"), "1");
+    EXPECT_NE(page.find("SubmitClick('GRP','',false);"), std::string::npos);
+    EXPECT_NE(page.find("GRPSetCustomValues();"), std::string::npos);
+    // Both script blocks pass node.
+    std::size_t at = page.find("<script>\rvar GRPIndex = 1;");
+    ASSERT_NE(at, std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t start = page.find("<script>", at) + 8, end = page.find("</script>", start);
+        EXPECT_TRUE(NodeAccepts(page.substr(start, end - start))) << i;
+        at = end;
+    }
+    // An asynchronous click empties the submit.
+    g.OnAsyncClick = [](TIWControl&, TStringList&) {};
+    page = app.RenderPage();
+    EXPECT_NE(page.find("processAjaxEvent('onClick', GRPIWCL,'GRP.DoOnAsyncClick',true, null, true);"),
+              std::string::npos);
+    EXPECT_EQ(page.find("SubmitClick('GRP'"), std::string::npos);
+
+    // A group that is not enabled (or not editable) disables every item.
+    g.SetEditable(false);
+    page = app.RenderPage();
+    EXPECT_EQ(CountOf(page, " DISABLED onClick"), 3);
+    EXPECT_EQ(CountOf(page, "<SPAN OnClick"), 0);
+}
+
+TEST(RadioGroup, ImageModeUsesTheFourPictures) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>(3);
+    TQorAdvRadioGroup& g = *form->Group;
+    g.SetRadioChecked("/files/c.gif");
+    g.SetRadioUnchecked("/files/u.gif");
+    g.SetRadioCheckedDisabled("/files/cd.gif");
+    g.SetRadioUncheckedDisabled("/files/ud.gif");
+    std::string page = app.RenderPage();
+    EXPECT_TRUE(g.ImageMode());
+    EXPECT_NE(page.find("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"),
+              std::string::npos);
+    EXPECT_NE(page.find("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""), std::string::npos);
+    EXPECT_EQ(page.find("TYPE=\"RADIO\""), std::string::npos);
+    g.SetEnabled(false);
+    page = app.RenderPage();
+    EXPECT_NE(page.find("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\">"), std::string::npos);
+    EXPECT_NE(page.find("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\">"), std::string::npos);
+    EXPECT_EQ(CountOf(page, "RadioClick(0"), 0);
+}
+
+TEST(RadioGroup, CustomValueFields) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>(0);
+    TQorAdvRadioGroup& g = *form->Group;
+    g.Items().Add("Red");
+    g.Items().Add("Other <INPUT width=\"80px\" color=\"yellow\">");
+    g.Items().Add("Blue <INPUT color=\"#EEE\">");
+    app.RenderPage();
+    // Posted values come back into the fields, escaped.
+    app.Submit("", "", {{"GRP", "1|^%22%3E%3Cb%3E^x%5Ey"}});
+    EXPECT_EQ(g.ItemIndex(), 1);
+    ASSERT_EQ(g.Values().Count(), 3);
+    EXPECT_EQ(g.Values()[1], "\"><b>");
+    EXPECT_EQ(g.Values()[2], "x^y");
+    const std::string page = app.RenderPage();
+    EXPECT_NE(page.find("<INPUT onclick=\"event.cancelBubble = true;\" VALUE=\"&quot;&gt;&lt;b&gt;\" "
+                         "ONBLUR=\"GRPSetCustomValues()\" TYPE=\"TEXT\" ID=\"GRPVAL1\" "
+                         "style=\"width:80px;background-color:yellow\">"),
+              std::string::npos);
+    EXPECT_NE(page.find("ID=\"GRPVAL2\" style=\"background-color:#EEE\">"), std::string::npos);
+    EXPECT_EQ(page.find("<b>\""), std::string::npos);
+    // The script collects three values.
+    EXPECT_NE(page.find("for (var i = 0; i < 3; i++)"), std::string::npos);
+}
+
+TEST(RadioGroup, PostedStateIsStrict) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>(3);
+    TQorAdvRadioGroup& g = *form->Group;
+    g.Values().Add("keep");
+    struct Case {
+        const char* posted;
+        int index;
+        std::vector<std::string> values;
+    };
+    const Case accepted[] = {
+        {"2", 2, {"keep"}},          {"2|a^b", 2, {"a", "b"}}, {"|x", 2, {"x"}},
+        {"-1", -1, {"x"}},           {"0|", 0, {""}},          {"1|%7C^%5E^%25", 1, {"|", "^", "%"}},
+    };
+    for (const Case& c : accepted) {
+        g.SetValue(c.posted);
+        EXPECT_EQ(g.ItemIndex(), c.index) << c.posted;
+        EXPECT_EQ(g.Values().Items(), c.values) << c.posted;
+    }
+    const char* refused[] = {"3", "-2", "x", "1x", " 1", "+1", "99999999999999999999", "1|%zz", "1|a^b^c^d", "x|a"};
+    for (const char* s : refused) {
+        EXPECT_THROW(g.SetValue(s), EConvertError) << s;
+        EXPECT_EQ(g.ItemIndex(), 1) << s;
+        EXPECT_EQ(g.Values().Count(), 3) << s;
+    }
+    // Through a request: the page reports the rejection, the group keeps
+    // its state.
+    const std::string page = app.Submit("", "", {{"GRP", "7"}});
+    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted radio group state is not valid."), std::string::npos);
+    EXPECT_EQ(g.ItemIndex(), 1);
+    // A group nobody can use ignores posts.
+    g.SetEnabled(false);
+    g.SetValue("0");
+    EXPECT_EQ(g.ItemIndex(), 1);
+}
+
+TEST(RadioGroup, CallbackAndReply) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TGroupForm>(3);
+    TQorAdvRadioGroup& g = *form->Group;
+    int clicks = 0, asyncClicks = 0;
+    g.OnClick = [&](TIWControl&) { ++clicks; };
+    g.OnAsyncClick = [&](TIWControl& sender, TStringList&) {
+        ++asyncClicks;
+        sender.Invalidate();
+    };
+    app.RenderPage();
+    const std::string reply = app.CallBack("GRP.DoOnAsyncClick", {{"GRP", "2"}});
+    EXPECT_EQ(asyncClicks, 1);
+    EXPECT_EQ(g.ItemIndex(), 2);
+    EXPECT_NE(reply.find("<control id=\"GRP\" type=\"TQORADVRADIOGROUP\""), std::string::npos);
+    const std::string execute = ExecuteTextOf(reply);
+    ASSERT_NE(execute, "<invalid>");
+    EXPECT_TRUE(NodeAccepts(execute));
+    EXPECT_NE(execute.find("getElementById(\"GRP_CHK_3\");\n  if (e) { e.checked = true; e.disabled = false; }"),
+              std::string::npos);
+    EXPECT_NE(execute.find("if (e) e.value = \"2\";"), std::string::npos);
+
+    app.Submit("GRP", "", {{"GRP", "0"}});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(g.ItemIndex(), 0);
+    // A disabled group's callback is not run.
+    g.SetEnabled(false);
+    app.RenderPage();
+    app.CallBack("GRP.DoOnAsyncClick");
+    EXPECT_EQ(asyncClicks, 1);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,116 @@
+#pragma once
+// A page of the panels controls for the browser tests: a dialog that
+// reports its clicks by full submit (and stays open while asked to), a
+// dialog without click events at fixed coordinates, a radio group in
+// picture mode and one with a custom-value field.
+#include <string>
+
+#include "controls/panels/IWAdvMessageDialog.h"
+#include "controls/panels/IWAdvRadioGroup.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
+#include "platform/web/IWCompCheckbox.h"
+#include "platform/web/IWCompLabel.h"
+
+namespace qor::test {
+
+// Pictures of the radio group as data URLs: a ring, filled when checked,
+// grey when disabled.
+inline std::string RadioPicture(bool checked, bool disabled) {
+    const char* colour = disabled ? "%23999999" : "%232b4c7e";
+    std::string svg = "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='14' height='14'%3E"
+                      "%3Ccircle cx='7' cy='7' r='6' fill='white' stroke='" +
+                      std::string(colour) + "' stroke-width='1.5'/%3E";
+    if (checked) svg += "%3Ccircle cx='7' cy='7' r='3' fill='" + std::string(colour) + "'/%3E";
+    return svg + "%3C/svg%3E";
+}
+
+class TPanelsForm : public TIWAppForm {
+public:
+    TPanelsForm() {
+        SetBounds(0, 0, 900, 700);
+        SetTitle("Panels");
+
+        SubmitDlg = CreateComponent<TQorAdvMessageDialog>("SubmitDlg");
+        SubmitDlg->SetCaption("Submit dialog");
+        SubmitDlg->SetNotes("Reported by full submit.");
+        SubmitDlg->SetCommonButtons({msgdlg::cbOK, msgdlg::cbCancel});
+        SubmitDlg->SetInputType(msgdlg::itString);
+        SubmitDlg->SetEmptyText("type here");
+        SubmitDlg->OnButtonClick = [this](TIWControl&, int index, const std::string& input, const std::string&, bool,
+                                          bool& allow) {
+            ++Clicks;
+            Result->SetCaption("button " + std::to_string(index) + ": " + input);
+            allow = !KeepOpen->Checked();
+        };
+
+        PlainDlg = CreateComponent<TQorAdvMessageDialog>("PlainDlg");
+        PlainDlg->SetCaption("Plain dialog");
+        PlainDlg->SetNotes("No click events.");
+        PlainDlg->SetPositionType(msgdlg::ptAbsolute);
+        PlainDlg->SetPositionTop(150);
+        PlainDlg->SetPositionLeft(200);
+
+        OpenSubmit = CreateComponent<TIWButton>("OpenSubmit");
+        OpenSubmit->SetBounds(20, 20, 140, 25);
+        OpenSubmit->SetCaption("Open submit dialog");
+        OpenSubmit->OnClick = [this](TIWControl&) { SubmitDlg->Show(); };
+        OpenPlain = CreateComponent<TIWButton>("OpenPlain");
+        OpenPlain->SetBounds(170, 20, 140, 25);
+        OpenPlain->SetCaption("Open plain dialog");
+        OpenPlain->OnClick = [this](TIWControl&) { PlainDlg->Show(); };
+        KeepOpen = CreateComponent<TIWCheckBox>("KeepOpen");
+        KeepOpen->SetBounds(330, 22, 200, 21);
+        KeepOpen->SetCaption("Keep open");
+        Result = CreateComponent<TIWLabel>("Result");
+        Result->SetBounds(20, 60, 600, 21);
+        Result->SetCaption("none");
+
+        ImgGroup = CreateComponent<TQorAdvRadioGroup>("ImgGroup");
+        ImgGroup->SetLeft(20);
+        ImgGroup->SetTop(100);
+        ImgGroup->SetWidth(260);
+        ImgGroup->SetCaption("Pictures");
+        ImgGroup->SetColumns(2);
+        ImgGroup->SetLayout(glHorizontal);
+        for (const char* item : {"North", "East", "South", "West"}) ImgGroup->Items().Add(item);
+        ImgGroup->SetItemIndex(1);
+        ImgGroup->SetRadioChecked(RadioPicture(true, false));
+        ImgGroup->SetRadioUnchecked(RadioPicture(false, false));
+        ImgGroup->SetRadioCheckedDisabled(RadioPicture(true, true));
+        ImgGroup->SetRadioUncheckedDisabled(RadioPicture(false, true));
+        ImgGroup->OnClick = [this](TIWControl&) {
+            GroupResult->SetCaption("picture " + std::to_string(ImgGroup->ItemIndex()));
+        };
+
+        ValueGroup = CreateComponent<TQorAdvRadioGroup>("ValueGroup");
+        ValueGroup->SetLeft(320);
+        ValueGroup->SetTop(100);
+        ValueGroup->SetWidth(260);
+        ValueGroup->Items().Add("Red");
+        ValueGroup->Items().Add("Other <INPUT width=\"120px\">");
+        ValueGroup->OnAsyncClick = [this](TIWControl&, TStringList&) {
+            std::string values;
+            for (const std::string& v : ValueGroup->Values()) values += "[" + v + "]";
+            GroupResult->SetCaption("value " + std::to_string(ValueGroup->ItemIndex()) + " " + values);
+        };
+        GroupResult = CreateComponent<TIWLabel>("GroupResult");
+        GroupResult->SetBounds(20, 240, 600, 21);
+        GroupResult->SetCaption("none");
+
+        SubmitDlg->Loaded();
+    }
+
+    TQorAdvMessageDialog* SubmitDlg;
+    TQorAdvMessageDialog* PlainDlg;
+    TIWButton* OpenSubmit;
+    TIWButton* OpenPlain;
+    TIWCheckBox* KeepOpen;
+    TIWLabel* Result;
+    TQorAdvRadioGroup* ImgGroup;
+    TQorAdvRadioGroup* ValueGroup;
+    TIWLabel* GroupResult;
+    int Clicks = 0;
+};
+
+}  // namespace qor::test
