@@ -145,6 +145,13 @@ void AppendScript(std::string& out, std::string_view script) {
     out.append(script.substr(start));
 }
 
+std::string FaceText(const TIWFont& font) {
+    const std::string& face = !font.FontFamily().empty() ? font.FontFamily() : font.FontName();
+    // A browser without the face still draws the menu in a plain face.
+    if (face.empty() || face.find(',') != std::string::npos) return face;
+    return face + ", sans-serif";
+}
+
 bool IsMenuName(std::string_view htmlName) {
     return !htmlName.empty() && std::all_of(htmlName.begin(), htmlName.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -290,13 +297,43 @@ std::string TQorMenuControl::SubmitCall(TIWBaseHTMLComponentContext& AContext) {
 
 std::string TQorMenuControl::FontText(const TIWFont& font, std::string_view sizeUnit) const {
     std::string s;
-    const std::string& face = !font.FontFamily().empty() ? font.FontFamily() : font.FontName();
+    const std::string face = FaceText(font);
     if (!face.empty()) s += "font-family:" + face + ";";
     const std::string color = menutext::Color(font.Color());
     s += "color:" + (color.empty() ? std::string("black") : color) + ";";
     if (font.Italic()) s += " font-style:italic;";
     if (font.Bold()) s += "font-weight: bold;";
     s += "font-size:" + std::to_string(font.Size()) + std::string(sizeUnit) + ";";
+    return s;
+}
+
+std::string TQorMenuControl::ItemStyleRules(bool ie) const {
+    const std::string& n = HTMLName();
+    const std::string align(AlignStyle(textAlignment_));
+    // The main menu's sizes come without a unit, which browsers read as
+    // pixels outside standards mode; the popup's are points.
+    const std::string unit = popup_ ? "pt" : "px";
+    const TIWFont& font = Font();
+    std::string s = "." + n + "textItem { " + align + " ";
+    if (!popup_) s += "height: " + std::to_string(itemHeight_) + "px; ";
+    s += FontText(font, unit) + " }";
+    s += kEol;
+    // The button shadow colour, resolved as every menu colour is.
+    s += "." + n + "disabled { color:" + menutext::Color(clBtnShadow) + "; " + align + " font-family: " +
+         FaceText(font) + "; font-size:" + std::to_string(font.Size()) + unit + "; " +
+         (font.Bold() ? "font-weight: bold; " : "") + "valign: center; }";
+    s += kEol;
+    s += "." + n + "checked { ";
+    if (ie && hoverColorTo_ != clNone)
+        s += "filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1, StartColorStr=" +
+             menutext::Color(hoverColor_) + ",EndColorStr=" + menutext::Color(hoverColorTo_) + ");";
+    else
+        s += "background:" + menutext::Color(hoverColor_) + ";";
+    s += popup_ ? " border:1px solid darkblue; font-family: webdings;" : " font-family: arial;";
+    s += " width: 20px; text-align: center; valign: center; }";
+    s += kEol;
+    s += "." + n + "more { color:" + menutext::Color(font.Color()) + "; }";
+    s += kEol;
     return s;
 }
 

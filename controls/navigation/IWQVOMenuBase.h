@@ -105,6 +105,9 @@ void AppendCaption(std::string& out, std::string_view caption);
 // Author's script inside a SCRIPT element: a "</script" in it cannot end
 // the element.
 void AppendScript(std::string& out, std::string_view script);
+// The font's face for CSS: FontFamily, else FontName followed by the
+// generic "sans-serif"; "" when none is set.
+std::string FaceText(const TIWFont& font);
 // True when a menu's HTML name can carry its item paths: letters and
 // digits only, as the script joins paths to it with "_" and names
 // functions after it.
@@ -240,6 +243,9 @@ protected:
     // The font as the menus write it: family (when set), colour ("black"
     // when none), italic, bold and size with `sizeUnit`.
     std::string FontText(const TIWFont& font, std::string_view sizeUnit) const;
+    // The style rules of the items: "textItem", "disabled", "checked" and
+    // "more", each prefixed with the HTML name.
+    std::string ItemStyleRules(bool ie) const;
     // "True" or "False".
     static std::string_view Bool(bool v) { return v ? "True" : "False"; }
     // The item's script when it has a client event, else nullptr.

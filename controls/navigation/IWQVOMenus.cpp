@@ -414,7 +414,6 @@ std::vector<std::string> TQorMainMenu::SettingsArray(bool ie) const {
 
 std::string TQorMainMenu::StyleBlock(bool ie) const {
     const std::string& n = HTMLName();
-    const std::string align(menutext::AlignStyle(TextAlignment()));
     // The sizes the menu writes without a unit are pixels (what a browser
     // reads them as outside standards mode).
     std::string s = "<style type=text/css>";
@@ -429,24 +428,7 @@ std::string TQorMainMenu::StyleBlock(bool ie) const {
         s += "background:" + Html(rootItemColor_ == clNone ? clBtnFace : rootItemColor_) + ";";
     s += " }";
     s += kEol;
-    s += "." + n + "textItem { " + align + " height: " + std::to_string(ItemHeight()) + "px; " +
-         FontText(Font(), "px") + " }";
-    s += kEol;
-    const std::string& face = !Font().FontFamily().empty() ? Font().FontFamily() : Font().FontName();
-    s += "." + n + "disabled { color:buttonshadow; " + align + " font-family: " + face +
-         "; font-size:" + std::to_string(Font().Size()) + "px; " + (Font().Bold() ? "font-weight: bold; " : "") +
-         "valign: center; }";
-    s += kEol;
-    s += "." + n + "checked { ";
-    if (ie && HoverColorTo() != clNone)
-        s += "filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1, StartColorStr=" + Html(HoverColor()) +
-             ",EndColorStr=" + Html(HoverColorTo()) + ");";
-    else
-        s += "background:" + Html(HoverColor()) + ";";
-    s += " font-family: arial; width: 20px; text-align: center; valign: center; }";
-    s += kEol;
-    s += "." + n + "more { color:" + Html(Font().Color()) + "; }";
-    s += kEol;
+    s += ItemStyleRules(ie);
     s += "</style>";
     s += kEol;
     return s;

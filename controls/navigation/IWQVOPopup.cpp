@@ -64,26 +64,9 @@ std::string TQorCustomPopupMenu::RenderCustomHTML(TIWBaseHTMLComponentContext& A
     if (!ie) AContext.AddToInitProc("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
 
     const std::string& n = HTMLName();
-    const std::string align(menutext::AlignStyle(TextAlignment()));
-    const std::string& face = !Font().FontFamily().empty() ? Font().FontFamily() : Font().FontName();
     std::string s = "<style type=text/css>";
     s += kEol;
-    s += "." + n + "textItem { " + align + " " + FontText(Font(), "pt") + " }";
-    s += kEol;
-    s += "." + n + "disabled { color:buttonshadow; " + align + " font-family: " + face +
-         "; font-size:" + std::to_string(Font().Size()) + "pt; " + (Font().Bold() ? "font-weight: bold; " : "") +
-         "valign: center; }";
-    s += kEol;
-    s += "." + n + "checked { ";
-    if (ie && HoverColorTo() != clNone)
-        s += "filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1, StartColorStr=" + Html(HoverColor()) +
-             ",EndColorStr=" + Html(HoverColorTo()) + ");";
-    else
-        s += "background:" + Html(HoverColor()) + ";";
-    s += " border:1px solid darkblue; font-family: webdings; width: 20px; text-align: center; valign: center; }";
-    s += kEol;
-    s += "." + n + "more { color:" + Html(Font().Color()) + "; }";
-    s += kEol;
+    s += ItemStyleRules(ie);
     s += "</style>";
     s += kEol;
 
