@@ -95,6 +95,14 @@ public:
     const PendingFile* PendingSendFile() const { return sendFile_ ? sendFile_.get() : nullptr; }
     void ClearPendingSendFile() { sendFile_.reset(); }
 
+    // Sends the browser to another address once the current request is
+    // done: a full submit is answered with a redirect, a callback with a
+    // script that goes there. Takes http and https addresses and paths of
+    // this site; raises EInvalidArgument for anything else.
+    void GoToURL(std::string url);
+    const std::string& PendingURL() const { return goToURL_; }
+    void ClearPendingURL() { goToURL_.clear(); }
+
     // Ends the session after the current request.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
@@ -132,6 +140,7 @@ private:
     std::unordered_map<std::string, Registration, NameHash, std::equal_to<>> callbacks_;
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
+    std::string goToURL_;
     bool terminated_ = false;
     std::mutex mutex_;
     std::chrono::steady_clock::time_point lastAccess_;

@@ -351,7 +351,12 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     }
     out += "</update><execute>";
     for (const std::string& s : app.CallBackResponse().Scripts()) AppendCData(out, s + "\n");
-    if (pageChanged) AppendCData(out, "IWReload();\n");
+    if (!app.PendingURL().empty()) {
+        AppendCData(out, "window.location.assign(\"" + JSString(app.PendingURL()) + "\");\n");
+        app.ClearPendingURL();
+    } else if (pageChanged) {
+        AppendCData(out, "IWReload();\n");
+    }
     out += "</execute>";
     if (!ctx.UpdateInitProc().empty()) {
         out += "<updateinit>";
@@ -428,6 +433,16 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
     } else if (sub.empty()) {
         if (app.Forms().empty()) StartSession(app, controller);
         else if (request.method == "POST") FullSubmit(app, request);
+        if (!app.PendingURL().empty()) {
+            // The page asked to send the browser elsewhere.
+            reply.status = 303;
+            reply.body.clear();
+            reply.headers.assign({{"Location", app.PendingURL()}, {"Cache-Control", "no-store"}});
+            app.ClearPendingURL();
+            app.ClearPendingSendFile();
+            app.FreeReleasedForms();
+            return;
+        }
         if (!app.PendingSendFile()) {
             // A released page is freed now; the page shown is the active one.
             app.FreeReleasedForms();
@@ -553,6 +568,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
             message = "Unknown error";
         }
         app.ClearPendingSendFile();
+        app.ClearPendingURL();
         if (isCallback) {
             reply.status = 200;
             reply.contentType = "text/xml; charset=utf-8";
