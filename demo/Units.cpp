@@ -11,6 +11,7 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/Main.h"
+#include "demo/Menu.h"
 #include "demo/ServerController.h"
 
 namespace qor {
@@ -33,6 +34,7 @@ const TDemoUnit kUnits[] = {
     {"GridRowSelection", GridRowSelectionInitialization, nullptr},
     {"MasterDetail", MasterDetailInitialization, nullptr},
     {"MDGrid", MDGridInitialization, nullptr},
+    {"Menu", MenuInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
