@@ -435,8 +435,13 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         else if (request.method == "POST") FullSubmit(app, request);
         if (!app.PendingURL().empty()) {
             // The page asked to send the browser elsewhere.
+            // A body of its own gives the reply its length, so that the
+            // connection carries on.
             reply.status = 303;
-            reply.body.clear();
+            reply.body = "<!DOCTYPE html>\n<html><body><a href=\"";
+            AppendHTMLAttr(reply.body, app.PendingURL());
+            reply.body += "\">Continue</a></body></html>\n";
+            reply.contentType = "text/html; charset=utf-8";
             reply.headers.assign({{"Location", app.PendingURL()}, {"Cache-Control", "no-store"}});
             app.ClearPendingURL();
             app.ClearPendingSendFile();

@@ -136,7 +136,7 @@ TEST(GoToURL, FullSubmitRedirectsAndCallbackRunsScript) {
     for (const auto& [k, v] : reply.headers)
         if (k == "Location") location = v;
     EXPECT_EQ(location, "https://example.org/a?b=1");
-    EXPECT_EQ(reply.body, "");
+    EXPECT_NE(reply.body.find("<a href=\"https://example.org/a?b=1\">"), std::string::npos);
 
     // The address is used once: the next request renders the page again.
     EXPECT_NE(app.RenderPage().find("id=\"GO\""), std::string::npos);
