@@ -50,6 +50,12 @@ async function forge(page, action, param, fields = {}) {
   return r.status === 303 ? r.headers.get('location') : r.status;
 }
 
+// Waits for something on this side, such as a dialog being recorded.
+async function waitFor(condition) {
+  for (let i = 0; i < 200 && !condition(); i++) await pause(25);
+  assert.ok(condition(), 'timed out');
+}
+
 async function openRoot(page, q) {
   await page.hover(`#lbl${MAIN}_${q}`);
   await waitVisible(page, `${MAIN}_${q}`);
@@ -190,8 +196,7 @@ browserTest('menus page', async (t, browser) => {
     await page.hover(`#${POPUP}_1_2t`);
     assert.equal(await background(page, `${POPUP}_1_2t`), 'rgb(51, 153, 255)');
     await page.click(`#${POPUP}_1_2t`);
-    await page.waitForFunction(() => true);
-    await pause(300);
+    await waitFor(() => page.dialogs.length > 0);
     assert.deepEqual(page.dialogs, ['The framework and its controls are written in C++20.']);
     assert.equal(await visible(page, `${POPUP}_1`), false, 'the item closes the menu');
     assert.equal(await marked(page), true, 'a client item posts nothing');
