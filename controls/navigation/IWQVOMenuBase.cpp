@@ -285,14 +285,52 @@ std::string TQorMenuControl::TierStatements() const {
     return s;
 }
 
-std::string TQorMenuControl::SubmitCall(TIWBaseHTMLComponentContext& AContext) {
+std::string TQorMenuControl::SubmitFunction(TIWBaseHTMLComponentContext& AContext, bool mayCallBack) {
     const std::string& n = HTMLName();
-    const std::string_view value = popup_ ? "realName" : "name";
-    if (OnAsyncMenuClick) {
-        RegisterAsync(AContext, "DoAsyncMenuClick", [this](TStringList& p) { DoAsyncMenuClick(p); });
-        return "processAjaxEvent('onMenuClick', " + IWCLName() + ",'" + n + ".DoAsyncMenuClick',true, null, true);";
+    std::string f = "function " + n + "SubmitValue(name) {";
+    f += kEol;
+    std::string value = "name";
+    if (popup_) {
+        value = "realName";
+        f += "  var realName = name.substring(0, name.indexOf('_')) + name.substring(name.indexOf('_') + 2);";
+        f += kEol;
     }
-    return "return SubmitClick('" + n + "'," + std::string(value) + ",'false');";
+    f += "  document.getElementById('" + n + "_INPUT').value = " + value + ";";
+    f += kEol;
+    if (OnAsyncMenuClick && mayCallBack) {
+        RegisterAsync(AContext, "DoAsyncMenuClick", [this](TStringList& p) { DoAsyncMenuClick(p); });
+        f += "  processAjaxEvent('onMenuClick', " + IWCLName() + ",'" + n + ".DoAsyncMenuClick',true, null, true);";
+    } else {
+        f += "  return SubmitClick('" + n + "'," + value + ",'false');";
+    }
+    f += kEol;
+    f += "}";
+    f += kEol;
+    return f;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorMenuControl::NewMenuDiv() const {
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    div->AddStringParam("class", HTMLName() + "CSS");
+    div->AddStringParam("name", HTMLName());
+    div->AddStringParam("id", HTMLName());
+    return div;
+}
+
+void TQorMenuControl::AddHiddenInput(TIWHTMLTag& div) const {
+    TIWHTMLTag* input = div.Contents().AddTag("INPUT");
+    input->AddStringParam("type", "hidden");
+    input->AddStringParam("name", HTMLName());
+    input->AddStringParam("id", HTMLName() + "_INPUT");
+}
+
+std::unique_ptr<TIWXMLTag> TQorMenuControl::AsyncControlTag(TIWBaseHTMLComponentContext& AContext,
+                                                            std::string_view type) const {
+    auto tag = TIWXMLTag::CreateTag("control");
+    tag->AddStringParam("id", HTMLName());
+    tag->AddStringParam("type", type);
+    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    return tag;
 }
 
 std::string TQorMenuControl::FontText(const TIWFont& font, std::string_view sizeUnit) const {

@@ -238,8 +238,18 @@ protected:
     // The tier array "<name>arProp" as statements, and its length.
     std::string TierStatements() const;
     int TierCount() const { return static_cast<int>(tiers_.size()); }
-    // Registers the click callback; answers the submit function's body.
-    std::string SubmitCall(TIWBaseHTMLComponentContext& AContext);
+    // The function <name>SubmitValue(name): stores the item id (the popup's
+    // without its root level) in the hidden input, then sends the callback
+    // (registered here) when OnAsyncMenuClick is assigned and mayCallBack,
+    // else submits the page.
+    std::string SubmitFunction(TIWBaseHTMLComponentContext& AContext, bool mayCallBack);
+    // The control's DIV: class HTMLName + "CSS", name and id HTMLName.
+    std::unique_ptr<TIWHTMLTag> NewMenuDiv() const;
+    // Appends the hidden input that carries the clicked item's id.
+    void AddHiddenInput(TIWHTMLTag& div) const;
+    // The "control" element of an asynchronous reply: no script, as the
+    // menu is only rebuilt by a full render.
+    std::unique_ptr<TIWXMLTag> AsyncControlTag(TIWBaseHTMLComponentContext& AContext, std::string_view type) const;
     // The font as the menus write it: family (when set), colour ("black"
     // when none), italic, bold and size with `sizeUnit`.
     std::string FontText(const TIWFont& font, std::string_view sizeUnit) const;

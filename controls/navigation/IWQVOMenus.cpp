@@ -500,7 +500,6 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
         AContext.AddScriptFile("/js/QVOMENUUTIL.js");
         if (!ie) AContext.AddToInitProc("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
     }
-    const std::string& n = HTMLName();
     const bool hasItems = Menu() && Menu()->Items().Count() > 0;
 
     std::string bar, sub;
@@ -512,19 +511,9 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
             if (root.Items(i)->Visible())
                 AppendSubMenuScript(sub, i + 1, std::to_string(i + 1), *root.Items(i), 0);
     }
-    sub += "function " + n + "SubmitValue(name) {";
-    sub += kEol;
-    sub += "  document.getElementById('" + n + "_INPUT').value = name;";
-    sub += kEol;
-    sub += "  " + (hasItems ? SubmitCall(AContext) : "return SubmitClick('" + n + "',name,'false');");
-    sub += kEol;
-    sub += "}";
-    sub += kEol;
+    sub += SubmitFunction(AContext, hasItems);
 
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->AddStringParam("class", n + "CSS");
-    div->AddStringParam("name", n);
-    div->AddStringParam("id", n);
+    auto div = NewMenuDiv();
     div->AddStringParam("style", hasItems ? "background-color:" + Html(Color()) + ";"
                                           : "width:" + std::to_string(Width()) + "px;background:" +
                                                 Html(RootItemColor()) + ";");
@@ -544,19 +533,12 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
         TIWHTMLTag* script = div->Contents().AddTag("SCRIPT");
         script->Contents().AddText(sub);
     }
-    auto input = div->Contents().AddTag("INPUT");
-    input->AddStringParam("type", "hidden");
-    input->AddStringParam("name", n);
-    input->AddStringParam("id", n + "_INPUT");
+    AddHiddenInput(*div);
     return div;
 }
 
 std::unique_ptr<TIWXMLTag> TQorMainMenu::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", HTMLName());
-    tag->AddStringParam("type", "TQORMAINMENU");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
-    return tag;
+    return AsyncControlTag(AContext, "TQORMAINMENU");
 }
 
 void TQorMainMenu::Submit(const std::string& AValue) {

@@ -96,32 +96,17 @@ std::string TQorCustomPopupMenu::RenderCustomHTML(TIWBaseHTMLComponentContext& A
 }
 
 std::string TQorCustomPopupMenu::MenuScript(TIWBaseHTMLComponentContext& AContext) {
-    const std::string& n = HTMLName();
     // The whole menu hangs below one root with the path "1": the menu's
     // own root item, whose sub-items are the top-level items.
     std::string sub;
     AutoNumber() = 1;
     if (Menu() && Menu()->Items().Count() > 0) AppendSubMenuScript(sub, 1, "1", Menu()->Items(), 0);
-    sub += "function " + n + "SubmitValue(name) {";
-    sub += kEol;
-    // The client drops the root level "_1" before posting.
-    sub += "  var realName = name.substring(0, name.indexOf('_')) + name.substring(name.indexOf('_') + 2);";
-    sub += kEol;
-    sub += "  document.getElementById('" + n + "_INPUT').value = realName;";
-    sub += kEol;
-    sub += "  " + SubmitCall(AContext);
-    sub += kEol;
-    sub += "}";
-    sub += kEol;
+    sub += SubmitFunction(AContext, true);
     return TierStatements() + javascript_ + sub;
 }
 
 std::unique_ptr<TIWXMLTag> TQorCustomPopupMenu::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", HTMLName());
-    tag->AddStringParam("type", "TQORCUSTOMPOPUPMENU");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
-    return tag;
+    return AsyncControlTag(AContext, "TQORCUSTOMPOPUPMENU");
 }
 
 void TQorCustomPopupMenu::Submit(const std::string& AValue) {
@@ -160,10 +145,7 @@ std::unique_ptr<TIWHTMLTag> TQorPopupMenuButton::RenderHTML(TIWBaseHTMLComponent
     const std::string& n = HTMLName();
     const std::string style = RenderCustomHTML(AContext);
 
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->AddStringParam("class", n + "CSS");
-    div->AddStringParam("name", n);
-    div->AddStringParam("id", n);
+    auto div = NewMenuDiv();
     TIWHTMLTag* button = div->Contents().AddTag("INPUT");
     button->AddStringParam("type", "button");
     button->AddStringParam("value", caption_);
@@ -178,10 +160,7 @@ std::unique_ptr<TIWHTMLTag> TQorPopupMenuButton::RenderHTML(TIWBaseHTMLComponent
     div->Contents().AddText(style);
     TIWHTMLTag* script = div->Contents().AddTag("SCRIPT");
     script->Contents().AddText(MenuScript(AContext));
-    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
-    input->AddStringParam("type", "hidden");
-    input->AddStringParam("name", n);
-    input->AddStringParam("id", n + "_INPUT");
+    AddHiddenInput(*div);
     return div;
 }
 

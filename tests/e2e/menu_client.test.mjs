@@ -6,29 +6,13 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, text } from './lib/harness.mjs';
+import { leaveMenus as leave, mark, marked, style, visible, waitVisible } from './lib/menus.mjs';
 
 const APP = path.join(BINARY_DIR, 'controls', 'navigation', 'qor_menu_testapp');
 
-const visible = (page, id) => page.evaluate((i) => {
-  const e = document.getElementById(i);
-  return !!e && getComputedStyle(e).visibility === 'visible';
-}, id);
-const waitVisible = (page, id, shown = true) => page.waitForFunction((i, s) => {
-  const e = document.getElementById(i);
-  return !!e && (getComputedStyle(e).visibility === 'visible') === s;
-}, {}, id, shown);
-const style = (page, id, prop) =>
-  page.evaluate((i, p) => getComputedStyle(document.getElementById(i))[p], id, prop);
 const clicked = (page, caption) =>
   page.waitForFunction((c) => document.getElementById('CLICKED').textContent === c, {}, caption);
-const mark = (page) => page.evaluate(() => { window.qorMark = 1; });
-const marked = (page) => page.evaluate(() => window.qorMark === 1);
-
-async function leaveMenus(page) {
-  await page.mouse.move(780, 480);
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('.myMenu')].every((m) => getComputedStyle(m).visibility === 'hidden'));
-}
+const leaveMenus = (page) => leave(page, 780, 480);
 
 browserTest('menu client script', async (t, browser) => {
   const server = await startServer(APP);

@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
+import { leaveMenus as leave, mark, marked, style, visible, waitVisible } from './lib/menus.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const LEFT = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -15,23 +16,11 @@ const MAIN = 'QORMAINMENU1';
 const POPUP = 'QORPOPUPMENUBUTTON1';
 const STATIC = 'QORSTATICMENU1';
 
-const visible = (page, id) => page.evaluate((i) => {
-  const e = document.getElementById(i);
-  return !!e && getComputedStyle(e).visibility === 'visible';
-}, id);
 const box = (page, id) => page.evaluate((i) => {
   const r = document.getElementById(i).getBoundingClientRect();
   return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
 }, id);
-const background = (page, id) =>
-  page.evaluate((i) => getComputedStyle(document.getElementById(i)).backgroundColor, id);
-const waitVisible = (page, id, shown = true) => page.waitForFunction((i, s) => {
-  const e = document.getElementById(i);
-  return !!e && (getComputedStyle(e).visibility === 'visible') === s;
-}, {}, id, shown);
-// A mark on the document that a reload or a submit would take away.
-const mark = (page) => page.evaluate(() => { window.qorMark = 1; });
-const marked = (page) => page.evaluate(() => window.qorMark === 1);
+const background = (page, id) => style(page, id, 'backgroundColor');
 
 // Posts the page's form as a full submit would, from outside the browser
 // (so that a redirect elsewhere is never followed); answers the status, or
@@ -61,12 +50,7 @@ async function openRoot(page, q) {
   await waitVisible(page, `${MAIN}_${q}`);
 }
 
-// Leaves every menu, so that they close.
-async function leaveMenus(page) {
-  await page.mouse.move(950, 650);
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('.myMenu')].every((m) => getComputedStyle(m).visibility === 'hidden'));
-}
+const leaveMenus = (page) => leave(page, 950, 650);
 
 // Shows the session's page again by a plain request: a reload would post
 // the last submit once more.
