@@ -108,7 +108,7 @@ TformMenu::TformMenu() {
     IWLabel1 = AddLabel(*this, "IWLabel1", "Main menu", 264, 150, 300, 10);
 
     QorPopupMenuButton1 = CreateComponent<TQorPopupMenuButton>("QorPopupMenuButton1");
-    QorPopupMenuButton1->SetBounds(560, 300, 150, 24);
+    QorPopupMenuButton1->SetBounds(560, 352, 150, 24);
     QorPopupMenuButton1->SetCaption("Popup menu");
     QorPopupMenuButton1->SetOpen(moHover);
     QorPopupMenuButton1->SetBorder(true);
@@ -154,7 +154,7 @@ TformMenu::TformMenu() {
 
     QorStaticMenu1 = CreateComponent<TQorStaticMenu>("QorStaticMenu1");
     TQorStaticMenu& S = *QorStaticMenu1;
-    S.SetBounds(264, 300, 240, 245);
+    S.SetBounds(264, 352, 240, 245);
     S.SetLayout(smlVertical);
     S.SetItemHeight(24);
     S.SetHoverColor(kLightCyan);
@@ -178,7 +178,7 @@ TformMenu::TformMenu() {
     FrameLeftFrame1 = frames.Left;
 
     IWLabel4 = AddLabel(*this, "IWLabel4", "Various QVO Web menus", 264, 110, 400, 14);
-    IWLabel2 = AddLabel(*this, "IWLabel2", "Static menu", 264, 278, 300, 10);
+    IWLabel2 = AddLabel(*this, "IWLabel2", "Static menu", 264, 330, 300, 10);
 
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
