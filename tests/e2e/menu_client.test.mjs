@@ -78,15 +78,26 @@ browserTest('menu client script', async (t, browser) => {
   });
 
   await t.test('with fade steps a menu fades in and out', async () => {
-    await page.evaluate(() => { BARarray[20] = '10'; });
+    // Every opacity the menu takes is recorded, however fast the fade runs
+    // (the last step out and the hiding land in one record).
+    await page.evaluate(() => {
+      BARarray[20] = '10';
+      window.qorOpacities = [];
+      const menu = document.getElementById('BAR_1');
+      new MutationObserver(() => window.qorOpacities.push(menu.style.opacity))
+        .observe(menu, { attributes: true, attributeFilter: ['style'] });
+    });
+    const steps = () => page.evaluate(() => window.qorOpacities.filter((o, i, all) => o !== '' && o !== all[i - 1])
+      .map(Number));
     await page.hover('#lblBAR_1');
     await page.click('#lblBAR_1');
-    const early = Number(await style(page, 'BAR_1', 'opacity'));
-    assert.ok(early < 1, `opacity at the start ${early}`);
-    await page.waitForFunction(() => getComputedStyle(document.getElementById('BAR_1')).opacity === '1');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('BAR_1')).opacity === '1' &&
+                                     window.qorOpacities.length > 0 && window.qorOpacities.at(-1) === '');
+    assert.deepEqual(await steps(), [0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9], 'in');
+    await page.evaluate(() => { window.qorOpacities = []; });
     await page.mouse.move(780, 480);
-    await page.waitForFunction(() => Number(getComputedStyle(document.getElementById('BAR_1')).opacity) < 1);
     await waitVisible(page, 'BAR_1', false);
+    assert.deepEqual(await steps(), [0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1], 'out');
     assert.equal(await style(page, 'BAR_1', 'opacity'), '1', 'restored once hidden');
     await page.evaluate(() => { BARarray[20] = '0'; });
   });
