@@ -56,7 +56,7 @@
 //   waitForSelector, reload, screenshot.
 //
 //   startServer(exe, args?)  runs a program that serves HTTP on --port and
-//                         waits until it answers; { base, port, child,
+//                         waits until it listens; { base, port, child,
 //                         output(), stop() }. SOURCE_DIR and BINARY_DIR are
 //                         the checkout and the build folder.
 import puppeteer from 'puppeteer-core';
@@ -76,6 +76,8 @@ export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
 
 const STEP_TIMEOUT_MS = 30000;
 const SCREENSHOT_TIMEOUT_MS = 10000;
+// A step that hangs fails by itself, named, before the whole file times out.
+const STEP_LIMIT_MS = 300000;
 const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
   path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, ''));
 // Screenshots of an earlier run would pass for this one's.
@@ -204,7 +206,8 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
       const browser = launchBrowser(name);
       const cleanups = [];
       const steps = {
-        test: (stepName, fn) => bt.test(stepName, () => runGuarded(fn, browser, stepName, bt)),
+        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
+          () => runGuarded(fn, browser, stepName, bt)),
         after: (fn) => { cleanups.push(fn); },
         diagnostic: (msg) => bt.diagnostic(msg),
       };
@@ -324,7 +327,18 @@ export function freePort() {
   });
 }
 
-// Starts an executable that serves HTTP on --port and waits until it answers.
+// Whether something accepts connections on the port.
+function listening(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// Starts an executable that serves HTTP on --port and waits until it takes
+// connections. (An HTTP probe would leave a kept-alive connection that the
+// server may close just as a test's first request reuses it.)
 export async function startServer(exe, extraArgs = []) {
   const port = await freePort();
   const child = spawn(exe, ['--port', String(port), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -334,14 +348,14 @@ export async function startServer(exe, extraArgs = []) {
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 200; i++) {
     if (child.exitCode !== null) throw new Error(`server exited: ${output}`);
-    try {
-      await fetch(base + '/');
+    if (await listening(port)) {
       return { base, port, child, output: () => output,
                stop: () => new Promise((r) => {
                  if (child.exitCode !== null) { r(child.exitCode); return; }
                  child.once('exit', r); child.kill('SIGTERM');
                }) };
-    } catch { await pause(50); }
+    }
+    await pause(50);
   }
   child.kill('SIGKILL');
   throw new Error(`server did not start: ${output}`);
