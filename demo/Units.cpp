@@ -12,6 +12,7 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/Main.h"
+#include "demo/Menu.h"
 #include "demo/ServerController.h"
 
 namespace qor {
@@ -35,6 +36,7 @@ const TDemoUnit kUnits[] = {
     {"MasterDetail", MasterDetailInitialization, nullptr},
     {"MDGrid", MDGridInitialization, nullptr},
     {"AdvMessageDialog", AdvMessageDialogInitialization, nullptr},
+    {"Menu", MenuInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

@@ -21,9 +21,6 @@ namespace qor {
 
 class TQorCustomWebGrid;
 
-// Horizontal alignment of text (the run-time library has no such type yet).
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 enum TControllerPosition { cpTop, cpBottom, cpNone, cpBoth };
 enum TControllerPager { cpPrevNext, cpPageList, cpAlphaList, cpPrevNextFirstLast, cpDropDownList };
 enum TControllerPagerType { cptLink, cptButton, cptImage, cptImageButton, ctpNone };

@@ -8,21 +8,17 @@
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
+#include "platform/web/Menus.h"
 
 namespace qor {
 namespace {
 
-// Generated script and style lines end with a carriage return alone.
-constexpr char kEol = '\r';
+using menutext::kEol;
 
-std::string Html(TIWColor c) { return ColorToHTML(c); }
+std::string Html(TIWColor c) { return menutext::Color(c); }
 
-// The IE gradient filter; other browsers show the plain colour written
-// beside it.
 std::string GradientFilter(TIWColor from, TIWColor to, TQorGradientDirection direction) {
-    return "progid:DXImageTransform.Microsoft.Gradient(GradientType=" +
-           std::string(direction == gdHorizontal ? "1" : "0") + ",StartColorStr=" + Html(from) +
-           ", EndColorStr=" + Html(to) + ")";
+    return menutext::GradientFilter(from, to, direction == gdHorizontal);
 }
 
 }  // namespace
@@ -360,6 +356,194 @@ void TQorStaticMenu::Submit(const std::string& AValue) {
 void TQorStaticMenu::DoAsyncItemClick(TStringList& EventParams) {
     if (!OnAsyncItemClick || !Enabled() || !IsClickable(selectedIndex_)) return;
     OnAsyncItemClick(*this, EventParams, selectedIndex_);
+}
+
+// ---------------------------------------------------------------------------
+// TQorMainMenu
+
+TQorMainMenu::TQorMainMenu() : TQorMenuControl(/*popup=*/false) {
+    SetWidth(200);
+    SetHeight(20);
+    rootItemFont_.SetFontName("Verdana");
+    rootItemFont_.SetSize(12);
+    rootItemFont_.SetColor(clBlack);
+}
+
+std::vector<std::string> TQorMainMenu::SettingsArray(bool ie) const {
+    using menutext::Blend;
+    const auto c = [](TIWColor v) { return menutext::Color(v); };
+    const bool gradient = HoverColorTo() != clNone;
+    const bool horizontal = hoverDirection_ == gdHorizontal;
+    static constexpr const char* kFadeSteps[] = {"0", "10", "7", "4"};
+    const bool rootDown = rootItemDownColor_ != clNone;
+    return {
+        c(HoverColor()),
+        c(ie && gradient ? HoverColorTo() : HoverColor()),
+        c(ItemColor()),
+        c(rootItemColor_),
+        c(rootItemColorTo_),
+        c(rootItemBorderColor_),
+        Open() == moClick ? "0" : "1",
+        c(IconBackgroundColor()),
+        gradient && horizontal ? c(Blend(HoverColor(), HoverColorTo(), 9)) : "none",
+        gradient && horizontal ? c(Blend(HoverColor(), HoverColorTo(), 1)) : "none",
+        !gradient ? "none" : horizontal ? "1" : "0",
+        AutoHiding() ? "true" : "false",
+        c(HoverFontColor()),
+        c(Font().Color()),
+        (ie || !BackgroundImage().Empty() || !UseBorder() || gradient) ? "0" : "-1",
+        c(HoverBorderColor()),
+        ie ? std::to_string(rootItemBorderWidth_) : "1",
+        c(rootItemHoverFontColor_),
+        c(rootItemFont_.Color()),
+        std::to_string(Opacity()),
+        ie ? kFadeSteps[Fade()] : "0",
+        std::string(Bool(ShowIcons())),
+        std::to_string(ItemSpacing()),
+        std::string(Bool(!BackgroundImage().Empty())),
+        c(IconBackgroundColorTo()),
+        c(rootItemHoverColor_),
+        c(rootItemHoverColorTo_),
+        c(rootItemBorderHoverColor_),
+        c(rootDown ? rootItemDownColor_ : rootItemHoverColor_),
+        c(rootDown ? rootItemDownColorTo_ : rootItemHoverColorTo_),
+        rootDirection_ == gdHorizontal ? "1" : "0",
+        "True",
+    };
+}
+
+std::string TQorMainMenu::StyleBlock(bool ie) const {
+    const std::string& n = HTMLName();
+    // The sizes the menu writes without a unit are pixels (what a browser
+    // reads them as outside standards mode).
+    std::string s = "<style type=text/css>";
+    s += kEol;
+    s += "." + n + "root { background: " + Html(Color()) + "; " + FontText(rootItemFont_, "px") + " border: " +
+         (ie ? std::to_string(rootItemBorderWidth_) : std::string("1")) + "px solid " + Html(rootItemBorderColor_) +
+         "; padding: 1px; padding-left: 7px; padding-right: 7px; margin:6px; ";
+    if (ie && rootItemColor_ != clNone && rootItemColorTo_ != clNone)
+        s += "filter:" + menutext::GradientFilter(rootItemColor_, rootItemColorTo_, rootDirection_ == gdHorizontal) +
+             ";";
+    else
+        s += "background:" + Html(rootItemColor_ == clNone ? clBtnFace : rootItemColor_) + ";";
+    s += " }";
+    s += kEol;
+    s += ItemStyleRules(ie);
+    s += "</style>";
+    s += kEol;
+    return s;
+}
+
+std::string TQorMainMenu::BarScript(bool ie) {
+    const std::string& n = HTMLName();
+    const TMenuItem& root = Menu()->Items();
+    const std::string align(menutext::AlignWord(TextAlignment()));
+    const std::string width = std::to_string(Width() / root.Count());
+    const std::string height = std::to_string(Height());
+    std::string s = "<SCRIPT>";
+    s += kEol;
+    s += "var " + n + "array = new Array();";
+    s += kEol;
+    const std::vector<std::string> settings = SettingsArray(ie);
+    for (std::size_t k = 0; k < settings.size(); ++k) {
+        s += n + "array[" + std::to_string(k) + "] = \"" + settings[k] + "\";";
+        s += kEol;
+    }
+    s += "getBrowser();";
+    s += kEol;
+    s += "setProperties(" + n + "array,'" + n + "');";
+    s += kEol;
+    s += "startMenuBar('" + n + "arProp','" + n + "array','" + Render().arrow + "');";
+    s += kEol;
+    for (int i = 0; i < root.Count(); ++i) {
+        const TMenuItem& item = *root.Items(i);
+        if (!item.Visible()) continue;
+        const std::string q = std::to_string(i + 1);
+        const std::string id = n + "_" + q;
+        const std::string& icon = IconURL(item);
+        std::string caption;
+        menutext::AppendCaption(caption, item.Caption());
+        const TMenuClientEvent* event = ClientEventOf(item);
+        const bool sub = item.Count() > 0;
+        if (event) {
+            s += "function " + id + "(el) {";
+            s += kEol;
+            if (!sub) s += std::string("hideAllMenus();") + kEol;
+            menutext::AppendScript(s, event->ItemScript());
+            s += kEol;
+            if (sub)
+                s += "showMenu('" + q + "',event,'" + align + "','" + id + "'," + std::to_string(item.Count()) + ");";
+            else
+                s += n + "SubmitValue('" + id + "');";
+            s += kEol;
+            s += "}";
+            s += kEol;
+        }
+        s += (sub ? "menuLabel('" : "menuLabelBlank('") + caption + "'," + q + "," + width + ",'" + align + "','" +
+             id + "','" + height + "','" + n + "array','" + std::string(Bool(event != nullptr)) + "','" + icon + "'" +
+             (sub ? "," + std::to_string(item.Count()) : std::string()) + ");";
+        s += kEol;
+    }
+    s += "endMenuBar();";
+    s += kEol;
+    s += "</SCRIPT>";
+    return s;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    BeginRender();
+    const bool ie = IsIEBrowser(AContext);
+    const bool full = !AContext.IsPartialUpdate();
+    if (full) {
+        AContext.AddScriptFile("/js/QVOMENU.js");
+        AContext.AddScriptFile("/js/QVOMENUSETTINGS.js");
+        AContext.AddScriptFile("/js/QVOMENUUTIL.js");
+        if (!ie) AContext.AddToInitProc("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
+    }
+    const bool hasItems = Menu() && Menu()->Items().Count() > 0;
+
+    std::string bar, sub;
+    if (hasItems) {
+        bar = BarScript(ie);
+        const TMenuItem& root = Menu()->Items();
+        AutoNumber() = root.Count();
+        for (int i = 0; i < root.Count(); ++i)
+            if (root.Items(i)->Visible())
+                AppendSubMenuScript(sub, i + 1, std::to_string(i + 1), *root.Items(i), 0);
+    }
+    sub += SubmitFunction(AContext, hasItems);
+
+    auto div = NewMenuDiv();
+    div->AddStringParam("style", hasItems ? "background-color:" + Html(Color()) + ";"
+                                          : "width:" + std::to_string(Width()) + "px;background:" +
+                                                Html(RootItemColor()) + ";");
+    std::string content = StyleBlock(ie);
+    if (full) {
+        const std::string count = std::to_string(TierCount());
+        content += "<SCRIPT>";
+        content += kEol;
+        content += TierStatements();
+        content += "</SCRIPT><SCRIPT>if (parseInt(" + count + ") > parseInt(numMenus)) numMenus = " + count +
+                   ";</SCRIPT>";
+        content += bar;
+    }
+    if (!hasItems) content += "&nbsp;";
+    div->Contents().AddText(content);
+    if (full) {
+        TIWHTMLTag* script = div->Contents().AddTag("SCRIPT");
+        script->Contents().AddText(sub);
+    }
+    AddHiddenInput(*div);
+    return div;
+}
+
+std::unique_ptr<TIWXMLTag> TQorMainMenu::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    return AsyncControlTag(AContext, "TQORMAINMENU");
+}
+
+void TQorMainMenu::Submit(const std::string& AValue) {
+    if (!Enabled()) return;
+    if (TMenuItem* item = ClickableItem(AValue)) item->Click();
 }
 
 }  // namespace qor

@@ -1,16 +1,25 @@
 #pragma once
-// Menus of the navigation family. The static menu shows a fixed list of
-// items as a table, one item per row (or all in one row); each caption is a
-// fragment of HTML written by the page author. Hover, selected and fixed
-// (heading) looks are inline style and inline script, so the menu needs no
-// script file. A click can run the item's own script, call the page back
-// and submit the page with the item's index.
+// Menus of the navigation family.
+//
+// The static menu shows a fixed list of items as a table, one item per row
+// (or all in one row); each caption is a fragment of HTML written by the
+// page author. Hover, selected and fixed (heading) looks are inline style
+// and inline script, so the menu needs no script file. A click can run the
+// item's own script, call the page back and submit the page with the item's
+// index.
+//
+// The main menu shows a platform menu as a menu bar: one root label per
+// top-level item, drop-down submenus with icons, check marks, separators
+// and disabled items, built in the browser by the menu client script. A
+// click sends the item's path back, as a full submit (AutoCheck, then the
+// item's OnClick) or as a callback (OnAsyncMenuClick).
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controls/navigation/IWQVOMenuBase.h"
 #include "foundation/IWPicCntnr.h"
 #include "foundation/IWQVOBase.h"
 #include "platform/web/IWControl.h"
@@ -212,6 +221,70 @@ private:
     TQorGradientDirection fixedDirection_ = gdHorizontal;
     TIWColor fixedFontColor_ = clBlack;
     TIWColor fixedBorderColor_ = clNone;
+};
+
+class TQorMainMenu : public TQorMenuControl {
+public:
+    TQorMainMenu();
+
+    TQorGradientDirection HoverGradientDirection() const { return hoverDirection_; }
+    void SetHoverGradientDirection(TQorGradientDirection v) { hoverDirection_ = v; }
+
+    // Font of the root labels.
+    TIWFont& RootItemFont() { return rootItemFont_; }
+    void SetRootItemFont(const TIWFont& v) { rootItemFont_.Assign(v); }
+    TIWColor RootItemColor() const { return rootItemColor_; }
+    void SetRootItemColor(TIWColor v) { rootItemColor_ = v; }
+    TIWColor RootItemColorTo() const { return rootItemColorTo_; }
+    void SetRootItemColorTo(TIWColor v) { rootItemColorTo_ = v; }
+    TQorGradientDirection RootItemGradientDirection() const { return rootDirection_; }
+    void SetRootItemGradientDirection(TQorGradientDirection v) { rootDirection_ = v; }
+    TIWColor RootItemBorderColor() const { return rootItemBorderColor_; }
+    void SetRootItemBorderColor(TIWColor v) { rootItemBorderColor_ = v; }
+    int RootItemBorderWidth() const { return rootItemBorderWidth_; }
+    void SetRootItemBorderWidth(int v) { rootItemBorderWidth_ = v; }
+    // clNone: raised and sunken system borders.
+    TIWColor RootItemBorderHoverColor() const { return rootItemBorderHoverColor_; }
+    void SetRootItemBorderHoverColor(TIWColor v) { rootItemBorderHoverColor_ = v; }
+    TIWColor RootItemHoverColor() const { return rootItemHoverColor_; }
+    void SetRootItemHoverColor(TIWColor v) { rootItemHoverColor_ = v; }
+    TIWColor RootItemHoverColorTo() const { return rootItemHoverColorTo_; }
+    void SetRootItemHoverColorTo(TIWColor v) { rootItemHoverColorTo_ = v; }
+    // clNone: the hover colours.
+    TIWColor RootItemDownColor() const { return rootItemDownColor_; }
+    void SetRootItemDownColor(TIWColor v) { rootItemDownColor_ = v; }
+    TIWColor RootItemDownColorTo() const { return rootItemDownColorTo_; }
+    void SetRootItemDownColorTo(TIWColor v) { rootItemDownColorTo_ = v; }
+    TIWColor RootItemHoverFontColor() const { return rootItemHoverFontColor_; }
+    void SetRootItemHoverFontColor(TIWColor v) { rootItemHoverFontColor_ = v; }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    // An item id: a clickable item toggles its check mark when it is
+    // AutoCheck, then its OnClick runs. Any other id does nothing.
+    void Submit(const std::string& AValue) override;
+    void IWPaint() override {}
+
+    // The 32 entries of the settings array the client script reads.
+    std::vector<std::string> SettingsArray(bool ie) const;
+
+private:
+    std::string StyleBlock(bool ie) const;
+    std::string BarScript(bool ie);
+
+    TQorGradientDirection hoverDirection_ = gdHorizontal;
+    TIWFont rootItemFont_;
+    TIWColor rootItemColor_ = clBtnFace;
+    TIWColor rootItemColorTo_ = clNone;
+    TQorGradientDirection rootDirection_ = gdHorizontal;
+    TIWColor rootItemBorderColor_ = clBtnFace;
+    int rootItemBorderWidth_ = 1;
+    TIWColor rootItemBorderHoverColor_ = clNone;
+    TIWColor rootItemHoverColor_ = clNone;
+    TIWColor rootItemHoverColorTo_ = clNone;
+    TIWColor rootItemDownColor_ = clNone;
+    TIWColor rootItemDownColorTo_ = clNone;
+    TIWColor rootItemHoverFontColor_ = clBlack;
 };
 
 }  // namespace qor

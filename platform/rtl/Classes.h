@@ -15,6 +15,9 @@ class TStream;
 
 [[noreturn]] void RaiseListIndexError(int64_t index);  // EListError "List index out of bounds (%d)"
 
+// Horizontal alignment of text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // ---------------------------------------------------------------------------
 // Assignment between objects of compatible kinds.
 

@@ -1,6 +1,7 @@
 #include "platform/web/IWApplication.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -179,6 +180,21 @@ void TIWApplication::SendFile(const std::string& path, bool attachment, std::str
     f->contentType = std::move(contentType);
     f->fileName = fileName.empty() ? std::filesystem::path(path).filename().string() : std::move(fileName);
     sendFile_ = std::move(f);
+}
+
+void TIWApplication::GoToURL(std::string url) {
+    const auto starts = [&](std::string_view p) {
+        return url.size() > p.size() && std::equal(p.begin(), p.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    const bool path = url.size() > 1 && url[0] == '/' && url[1] != '/' && url[1] != '\\';
+    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
+    });
+    if (!clean || !(path || starts("http://") || starts("https://")))
+        throw EInvalidArgument("Cannot go to the address \"" + url + "\".");
+    goToURL_ = std::move(url);
 }
 
 }  // namespace qor

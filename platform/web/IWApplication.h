@@ -122,6 +122,14 @@ public:
     const PendingFile* PendingSendFile() const { return sendFile_ ? sendFile_.get() : nullptr; }
     void ClearPendingSendFile() { sendFile_.reset(); }
 
+    // Sends the browser to another address once the current request is
+    // done: a full submit is answered with a redirect, a callback with a
+    // script that goes there. Takes http and https addresses and paths of
+    // this site; raises EInvalidArgument for anything else.
+    void GoToURL(std::string url);
+    const std::string& PendingURL() const { return goToURL_; }
+    void ClearPendingURL() { goToURL_.clear(); }
+
     // Ends the session after the current request.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
@@ -169,6 +177,7 @@ private:
     std::uint64_t cacheBytes_ = 0;
     std::unordered_map<std::string, std::string> cacheByContent_;
     const std::vector<TIWUploadedFile>* uploads_ = nullptr;
+    std::string goToURL_;
     bool terminated_ = false;
     std::mutex mutex_;
     std::chrono::steady_clock::time_point lastAccess_;

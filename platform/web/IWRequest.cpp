@@ -358,7 +358,12 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     }
     out += "</update><execute>";
     for (const std::string& s : app.CallBackResponse().Scripts()) AppendCData(out, s + "\n");
-    if (pageChanged) AppendCData(out, "IWReload();\n");
+    if (!app.PendingURL().empty()) {
+        AppendCData(out, "window.location.assign(\"" + JSString(app.PendingURL()) + "\");\n");
+        app.ClearPendingURL();
+    } else if (pageChanged) {
+        AppendCData(out, "IWReload();\n");
+    }
     out += "</execute>";
     if (!ctx.UpdateInitProc().empty()) {
         out += "<updateinit>";
@@ -454,6 +459,21 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         const bool submit = request.method == "POST";
         if (app.Forms().empty()) StartSession(app, controller);
         else if (submit) FullSubmit(app, request);
+        if (!app.PendingURL().empty()) {
+            // The page asked to send the browser elsewhere.
+            // A body of its own gives the reply its length, so that the
+            // connection carries on.
+            reply.status = 303;
+            reply.body = "<!DOCTYPE html>\n<html><body><a href=\"";
+            AppendHTMLAttr(reply.body, app.PendingURL());
+            reply.body += "\">Continue</a></body></html>\n";
+            reply.contentType = "text/html; charset=utf-8";
+            reply.headers.assign({{"Location", app.PendingURL()}, {"Cache-Control", "no-store"}});
+            app.ClearPendingURL();
+            app.ClearPendingSendFile();
+            app.FreeReleasedForms();
+            return;
+        }
         if (app.PendingSendFile()) {
             // The file is the answer.
         } else if (submit) {
@@ -593,6 +613,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         }
         LogServerError(app.IP(), app.SessionURL() + request.subPath, message);
         app.ClearPendingSendFile();
+        app.ClearPendingURL();
         // A failed reply may have grown its buffer far past normal.
         std::string().swap(reply.body);
         if (isSubmit && attempt == 0) {

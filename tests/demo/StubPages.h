@@ -41,8 +41,10 @@ public:
 };
 
 // Wires the stand-ins to the items "Demo Calenders" (2), "Demo Edits" (4)
-// and "Demo Creditcards" (3).
+// and "Demo Creditcards" (3), and takes "Demo Menus" (10) back, so that it
+// stands for a page not built.
 inline void RegisterStubPages() {
+    RegisterDemoPage("TformMenu", {});
     RegisterDemoPage("TformCalendars", TIWAppFormClass::Of<TformDemoStub>());
     RegisterDemoPage("TformEdits", TIWAppFormClass::Of<TformFailingOnCreate>());
     RegisterDemoPage("TformCreditcards", TIWAppFormClass::Of<TformFailingConstructor>());

@@ -100,4 +100,40 @@ inline std::string MenuScript(const std::string& html, std::size_t from = 0) {
     return html.substr(start, html.find("//-->", start) - start);
 }
 
+// The contents of every <SCRIPT>...</SCRIPT> element in capitals (the
+// menus' own; the page's script elements are in lower case), in order, each
+// followed by a line break.
+inline std::string ScriptElements(const std::string& html) {
+    std::string out;
+    for (std::size_t at = html.find("<SCRIPT>"); at != std::string::npos; at = html.find("<SCRIPT>", at)) {
+        const std::size_t start = at + 8;
+        const std::size_t close = html.find("</SCRIPT>", start);
+        if (close == std::string::npos) break;
+        out += html.substr(start, close - start);
+        out += '\n';
+        at = close;
+    }
+    return out;
+}
+
+// Runs the menu script text in node with every menu client function
+// replaced by one that records its name and arguments; answers the calls
+// as JSON lines, one per call ("<rc=N>..." when the script fails).
+inline std::string RecordMenuCalls(const std::string& script) {
+    std::string harness = "var calls = [];\n"
+                          "var numMenus = 14;\n"
+                          "var document = { getElementById: function () { return { value: '' }; } };\n";
+    for (const char* fn : {"getBrowser", "setProperties", "startMenuBar", "menuLabel", "menuLabelBlank", "endMenuBar",
+                           "startMenu", "menuItem", "subMenuLabel", "menuSpacer", "endMenu", "changeObjectVisibility",
+                           "p_getBrowser", "p_setProperties", "startPopupMenuBar", "popupMenuLabel", "endPopupMenuBar",
+                           "p_startMenu", "p_menuItem", "p_subMenuLabel", "p_menuSpacer", "p_endMenu"}) {
+        harness += "function " + std::string(fn) + "() { var a = Array.prototype.slice.call(arguments); ";
+        harness += "calls.push('" + std::string(fn) + "' + JSON.stringify(a.filter(function (x) { ";
+        harness += "return typeof x !== 'object' || x === null; }))); }\n";
+    }
+    harness += script;
+    harness += "\nprocess.stdout.write(calls.join('\\n'));\n";
+    return RunNode(harness);
+}
+
 }  // namespace qor::test
