@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "demo/AFF.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -10,6 +11,7 @@
 #include "demo/GridSort.h"
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
+#include "demo/HTMLControls.h"
 #include "demo/Main.h"
 #include "demo/ServerController.h"
 
@@ -33,6 +35,8 @@ const TDemoUnit kUnits[] = {
     {"GridRowSelection", GridRowSelectionInitialization, nullptr},
     {"MasterDetail", MasterDetailInitialization, nullptr},
     {"MDGrid", MDGridInitialization, nullptr},
+    {"HTMLControls", HTMLControlsInitialization, nullptr},
+    {"AFF", AFFInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
