@@ -313,9 +313,11 @@ void TFormControls::Delete(int Index) {
 // TQorAutoFormFill
 
 TQorAutoFormFill::TQorAutoFormFill() {
-    // A chosen index beyond fewer records would be rejected when posted back.
+    // A chosen index beyond fewer records would be rejected when posted back;
+    // new presets reach an open page with the next reply.
     FPresetValues.OnChange = [this](TStringList&) {
         if (FIndex > HighestIndex()) FIndex = 0;
+        Invalidate();
     };
 }
 
