@@ -83,7 +83,10 @@ function affDecode(s) {
 }
 function affFields(rec, cookie) {
   var f = String(rec).split("~");
-  if (cookie) for (var k = 0; k < f.length; k++) f[k] = affDecode(f[k]);
+  if (!cookie) return f;
+  // A stored record ends each field with "~": the last piece is no field.
+  if (f.length > 1 && f[f.length - 1] == "") f.length--;
+  for (var k = 0; k < f.length; k++) f[k] = affDecode(f[k]);
   return f;
 }
 function affMatches(f, typed) {

@@ -231,7 +231,7 @@ TEST(AutoFormFill, CookieModeWritesNoPresetsAndLoadsTheCookie) {
         "\np = affStoreRecord(p, 'y~', 2, 3800);"
         "\nvar recs = p.split('#');"
         "\nprocess.stdout.write(JSON.stringify([recs.length, affFields(affStoreRecord('', rec, 2, 3800).split('#')[1], true), recs[1], recs[2]]));");
-    EXPECT_EQ(out, "[3,[\"a~b#c\",\"l1\\nl2\",\"\"],\"x~\",\"y~\"]");
+    EXPECT_EQ(out, "[3,[\"a~b#c\",\"l1\\nl2\"],\"x~\",\"y~\"]");
 }
 
 TEST(AutoFormFill, FormControlsListBoundsAndGaps) {
