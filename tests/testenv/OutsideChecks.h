@@ -1,12 +1,14 @@
 #pragma once
 // Checks by outside parties: node runs or checks scripts, Python's XML
-// parser reads asynchronous replies.
+// parser reads asynchronous replies; the script elements of a page.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/testenv/Command.h"
 
@@ -60,6 +62,21 @@ inline std::string ExecuteTextOf(const std::string& reply) {
             f.Path() + " 2>/dev/null",
         rc);
     return rc == 0 ? out : "<invalid>";
+}
+
+// The bodies of every script element of a page.
+inline std::vector<std::string> ScriptsOf(const std::string& html) {
+    std::string lower = html;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> out;
+    for (std::size_t at = lower.find("<script"); at != std::string::npos; at = lower.find("<script", at)) {
+        const std::size_t body = lower.find('>', at) + 1;
+        const std::size_t end = lower.find("</script", body);
+        if (end == std::string::npos) break;
+        out.push_back(html.substr(body, end - body));
+        at = end;
+    }
+    return out;
 }
 
 }  // namespace qor::test

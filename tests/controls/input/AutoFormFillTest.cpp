@@ -19,6 +19,7 @@ namespace qor {
 namespace {
 
 using test::AttrOf;
+using test::ScriptsOf;
 using test::StartTagWithId;
 
 // A preset holding everything that could end a string, a script or a line.
@@ -40,21 +41,6 @@ public:
     TIWEdit* Edits[3];
     TQorAutoFormFill* Fill;
 };
-
-// The bodies of every script element of a page.
-std::vector<std::string> ScriptsOf(const std::string& html) {
-    std::string lower = html;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::vector<std::string> out;
-    for (std::size_t at = lower.find("<script"); at != std::string::npos; at = lower.find("<script", at)) {
-        const std::size_t body = lower.find('>', at) + 1;
-        const std::size_t end = lower.find("</script", body);
-        if (end == std::string::npos) break;
-        out.push_back(html.substr(body, end - body));
-        at = end;
-    }
-    return out;
-}
 
 // The script that holds the shared functions, with what node lacks.
 std::string SharedScriptOf(const std::string& html) {
