@@ -316,11 +316,9 @@ void TFormControls::Delete(int Index) {
 // TQorAutoFormFill
 
 TQorAutoFormFill::TQorAutoFormFill() {
-    // A chosen index beyond fewer records would be rejected when posted back;
-    // new presets reach an open page with the next reply.
+    // A chosen index beyond fewer records would be rejected when posted back.
     FPresetValues.OnChange = [this](TStringList&) {
         if (FIndex > HighestIndex()) FIndex = 0;
-        Invalidate();
     };
 }
 

@@ -170,6 +170,8 @@ browserTest('automatic form fill page', async (t, browser) => {
     assert.deepEqual(await entries(page, 'AFF1dd'), ['Orchard, Meadow OS X (2001)']);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => getComputedStyle(document.getElementById('AFF1dd')).display === 'none');
+    assert.deepEqual(await edits(page, 'IWEDIT1', 'IWEDIT2', 'IWEDIT3'), ['Northbyte', 'Meadow OS X', '1992'],
+      'Escape fills nothing');
 
     // Nothing matches: nothing drops down.
     await typeInto(page, '#IWEDIT1', 'zz');
@@ -205,8 +207,15 @@ browserTest('form fill with hostile presets and remembered entries', async (t, b
     // The choice called back with the record's place.
     await page.waitForFunction(() => document.getElementById('IWLABELCHOSEN').textContent === 'chosen 2');
 
+    // An empty field leaves its edit as it is.
+    await typeInto(page, '#IWEDIT3', '1999');
+    assert.deepEqual(await entries(page, 'AFF1dd'), ['Solo,  (1999)']);
+    await page.click('#AFF1mydiv0');
+    await page.waitForFunction(() => document.getElementById('IWLABELCHOSEN').textContent === 'chosen 3');
+    assert.deepEqual(await edits(page, 'IWEDIT1', 'IWEDIT2', 'IWEDIT3'), ['Solo', 'Linebreak', '1999']);
+
     await submitted(page, () => page.click('#IWBUTTON1'));
-    assert.equal(await text(page, '#IWLABELSENT'), 'Q"uote\'s </script><b>x</b>|Linebreak|2024||');
+    assert.equal(await text(page, '#IWLABELSENT'), 'Solo|Linebreak|1999||');
     assert.equal(await page.evaluate(() => typeof window.xssed), 'undefined');
     assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.qorErrors, []);

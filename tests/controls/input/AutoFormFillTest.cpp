@@ -69,6 +69,7 @@ TEST(AutoFormFill, PresetRecordsAsTheBrowserGetsThem) {
         {{"a;b", "#c;d"}, {"a~b", "c~d"}},
         // Lines are joined: a record may run over several of them.
         {{"a;", "b#c"}, {"a~b", "c"}},
+        {{"a;b", "c#d"}, {"a~bc", "d"}},
         {{"a#"}, {"a"}},
         {{"#a##b"}, {"", "a", "", "b"}},
     };
@@ -125,6 +126,11 @@ TEST(AutoFormFill, DropDownEntriesAreEscapedTextInTheFormat) {
         // A field placed twice shows once; a missing one stays as written.
         {"a~b", "a", "%1 %1 %2 %3", "[a] %1 b %3"},
     };
+    // A record is offered when one of its fields begins with the typed text.
+    EXPECT_EQ(test::RunNode(shared + "\nvar f = ['north', 'window', '2009'];"
+                                     "\nprocess.stdout.write([affMatches(f, 'WIN'), affMatches(f, 'ind'), "
+                                     "affMatches(f, '20'), affMatches(f, 'north~w')].join());"),
+              "true,false,true,false");
     for (const Case& c : cases) {
         const std::string js = shared + "\nprocess.stdout.write(affEntry(affFields(\"" + JSString(c.record) +
                                "\", false), \"" + JSString(c.typed) + "\", \"" + JSString(c.format) +
@@ -178,7 +184,9 @@ TEST(AutoFormFill, ChoosingCallsBackWithTheIndexAndTheReplyReloadsRecords) {
     aff.OnAsyncClick = [&](TIWControl& sender, TStringList&, int index) {
         EXPECT_EQ(&sender, &aff);
         chosen.push_back(index);
+        // New presets reach the open page once the control repaints.
         aff.SetPresetValues(TStringList{"]]> new;one;1"});
+        aff.Invalidate();
     };
     html = app.RenderPage();
     EXPECT_NE(html.find("AFF1.DoOnAsyncClick"), std::string::npos);
