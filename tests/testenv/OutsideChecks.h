@@ -13,6 +13,8 @@
 #include "tests/testenv/Command.h"
 
 namespace qor::test {
+// Apart from the older copies some test folders keep of these helpers.
+inline namespace outside {
 
 // Writes text to a new temporary file; removed with the object.
 class TempFile {
@@ -79,4 +81,5 @@ inline std::vector<std::string> ScriptsOf(const std::string& html) {
     return out;
 }
 
+}  // namespace outside
 }  // namespace qor::test
