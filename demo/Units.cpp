@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
@@ -11,6 +12,7 @@
 #include "demo/GridSort.h"
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
+#include "demo/HTMLControls.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
 #include "demo/ServerController.h"
@@ -37,6 +39,8 @@ const TDemoUnit kUnits[] = {
     {"MDGrid", MDGridInitialization, nullptr},
     {"AdvMessageDialog", AdvMessageDialogInitialization, nullptr},
     {"Menu", MenuInitialization, nullptr},
+    {"HTMLControls", HTMLControlsInitialization, nullptr},
+    {"AFF", AFFInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

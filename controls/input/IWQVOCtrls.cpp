@@ -40,4 +40,63 @@ std::unique_ptr<TIWHTMLTag> TQorClientCode::RenderHTML(TIWBaseHTMLComponentConte
     return tag;
 }
 
+// ---------------------------------------------------------------------------
+// HTML-formatted controls
+
+TQorHTMLLabel::TQorHTMLLabel() {
+    SetRawText(true);
+    SetAutoSize(false);
+    SetRenderSize(true);
+}
+
+void TQorHTMLLabel::SetHTMLText(std::string Value) {
+    FHTMLText = std::move(Value);
+    SetCaption(FHTMLText);
+}
+
+TQorHTMLList::TQorHTMLList() {
+    SetBounds(0, 0, 116, 24);
+    FItems.OnChange = [this](TStringList&) { Invalidate(); };
+}
+
+void TQorHTMLList::SetNumbered(bool Value) {
+    if (FNumbered == Value) return;
+    FNumbered = Value;
+    Invalidate();
+}
+
+std::string TQorHTMLList::ListHTML() const {
+    std::string out = FNumbered ? "<ol>" : "<ul>";
+    for (const std::string& item : FItems) {
+        out += "<LI>";
+        out += item;
+        out += "</LI>\r\n";
+    }
+    out += FNumbered ? "</ol>" : "</ul>";
+    return out;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorHTMLList::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    div->AddStringParam("style", FontStyle(AContext));
+    div->AddStringParam("class", Css());
+    div->Contents().AddText(ListHTML());
+    return div;
+}
+
+std::unique_ptr<TIWXMLTag> TQorHTMLList::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    auto tag = NewAsyncTag(AContext, "TQORHTMLLIST");
+    AddAsyncHTML(*tag, ListHTML());
+    return tag;
+}
+
+TQorHTMLCheckBox::TQorHTMLCheckBox() { SetRawText(true); }
+
+void TQorHTMLCheckBox::SetHTMLText(std::string Value) {
+    FHTMLText = std::move(Value);
+    SetCaption(FHTMLText);
+}
+
+TQorHTMLRadioGroup::TQorHTMLRadioGroup() { SetRawText(true); }
+
 }  // namespace qor
