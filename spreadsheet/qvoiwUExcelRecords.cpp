@@ -53,7 +53,7 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     FGlobals->SST().Sort();
 }
 
-void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
+void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
     for (std::size_t i = 0; i < FSheets.Count(); ++i)
         FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
@@ -84,8 +84,6 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
     const std::int64_t start = DataStream.Position();
     std::int64_t pos = start + FGlobals->TotalSize();
     for (std::size_t i = 0; i < FSheets.Count(); ++i) {
-        if (NeedsRecalc)
-            FSheets[i]->PrepareRecalc();
         FSheets[i]->SaveToStream(sheets[i]);
         FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
         pos += sheets[i].Position();

@@ -282,11 +282,10 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t
     TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
-std::int64_t TFormulaRecord::FixTotalSize(bool NeedsRecalc) {
-    if (NeedsRecalc)
-        ClearResult();
-    return TotalSize();
-}
+// Every formula carries the calculate-when-opened mark (set when it is made
+// or read), so a save keeps its last result for readers that do not
+// calculate, while programs that do calculate it again.
+std::int64_t TFormulaRecord::FixTotalSize(bool) { return TotalSize(); }
 
 std::int64_t TFormulaRecord::SaveStringRecord(TXlsStream* Workbook, bool IncludeHeaders) const {
     if (GetWord(Data(), 12) != TaggedResult || Data()[6] != ResultText ||

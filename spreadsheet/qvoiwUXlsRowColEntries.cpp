@@ -351,13 +351,6 @@ void TCellList::ArrangeInsertSheet(const TSheetInfo& SheetInfo) {
             }
 }
 
-void TCellList::PrepareRecalc() {
-    for (auto& row : FRows)
-        for (std::size_t i = 0; i < row->Count(); ++i)
-            if (TCellRecord* c = (*row)[i]; c->Id() == xlr_FORMULA)
-                c->FixTotalSize(true);
-}
-
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                          std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
     for (auto& row : FRows)

@@ -73,9 +73,6 @@ public:
     // that names no shared formula (the cells of an array formula) stays.
     void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
-    // Every formula drops its cached result (the size walk does the same
-    // when asked to recalculate).
-    void PrepareRecalc();
 
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);

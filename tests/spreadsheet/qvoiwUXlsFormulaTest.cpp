@@ -173,9 +173,11 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
     EXPECT_EQ(static_cast<std::int64_t>(Saved(*fc).size()), fc->TotalSize());
     EXPECT_EQ(fc->TotalSize(), 4 + 25 + 4 + 16);
 
-    // Recalculation on save drops the cached result as well.
-    EXPECT_EQ(f.FixTotalSize(true), 4 + 25 + 4 + 16);
-    EXPECT_TRUE(f.FormulaValue().IsEmpty());
+    // A save that asks for recalculation keeps the cached result: the
+    // formula is marked to be calculated when the file is opened.
+    EXPECT_EQ(f.FixTotalSize(true), 4 + 25 + 4 + 16 + 4 + 6);
+    EXPECT_EQ(f.FormulaValue().Text, u"abc");
+    EXPECT_EQ(f.Data()[FormulaOptionsPos] & 0x02, 0x02);
 }
 
 TEST(FormulaRecordTest, MovingAFormulaMovesItsReferences) {
