@@ -1,6 +1,7 @@
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -66,6 +67,19 @@ void TCellList::CheckRowCol(std::int32_t Row, std::int32_t Col) {
         RaiseExcel(ErrInvalidRow, Row);
     if (Col < 0 || Col > MaxRecordColumn)
         RaiseExcel(ErrInvalidCol, Col);
+}
+
+void TCellList::CheckXF(std::int32_t XF, bool NoneAllowed) const {
+    if (NoneAllowed && XF == -1)
+        return;
+    const std::int64_t count = FGlobals ? static_cast<std::int64_t>(FGlobals->XF().Count()) : 0;
+    if (XF < 0 || XF >= count)
+        RaiseExcel(ErrIndexOutBounds, XF, "XF", 0, count - 1);
+}
+
+void TCellList::CheckTextLength(std::size_t Length) {
+    if (Length > MaxCellTextLength)
+        throw EExcelException(ErrInvalidStringRecord);
 }
 
 std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
@@ -199,6 +213,11 @@ std::u16string_view TCellList::Utf16Text(const std::string& s) {
 void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, std::int32_t XF,
                          const TRTFRunList& RTFRuns, bool Options1904) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, true);
+    // UTF-8 is never shorter than UTF-16 in code units: most texts need no
+    // count.
+    if (v.IsString() && v.AsString().size() > MaxCellTextLength)
+        CheckTextLength(Utf8ToUtf16(v.AsString()).size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -220,7 +239,12 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
             if (v.IsDate() && Options1904)
                 x -= Date1904Delta;
             std::uint32_t rk = 0;
-            if (EncodeRK(x, rk)) {
+            if (!std::isfinite(x)) {
+                // The file has no such number; other programs show it so.
+                auto e = TBoolErrRecord::CreateFromData(r, c, xf);
+                e->SetAsErrorText(ErrcNum);
+                rec = std::move(e);
+            } else if (EncodeRK(x, rk)) {
                 auto k = TRKRecord::CreateFromData(r, c, xf);
                 SetCardinal(k->Data(), 6, rk);
                 rec = std::move(k);
@@ -266,6 +290,8 @@ std::unique_ptr<TCellRecord> TCellList::TextCell(std::uint16_t Row, std::uint16_
 
 void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, true);
+    CheckTextLength(Text.size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -281,6 +307,7 @@ std::int32_t TCellList::CellXF(std::int32_t Row, std::int32_t Col) const {
 
 void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, false);
     if (FRowRecordList->HasRow(Row)) {
         if (TCellRecord* c = Cell(Row, Col)) {
             c->SetXF(static_cast<std::uint16_t>(XF));
@@ -295,6 +322,8 @@ void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
 void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula,
                                const Variant& Value, bool Options1904) {
     CheckRowCol(Row, Col);
+    if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
+        CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.

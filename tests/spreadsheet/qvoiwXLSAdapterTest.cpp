@@ -236,11 +236,9 @@ TEST(XLSFile, SheetsInsertDeleteAndRename) {
     auto g = Reopen(f);
     g->SelectSheet(3);
     EXPECT_EQ(g->GetCellValue(1, 1).AsString(), "copied");
-    // Cell operations on an unsupported index read empty and write nothing.
-    g->SetActiveSheet(7);
-    EXPECT_TRUE(g->GetCellValue(1, 1).IsEmpty());
-    EXPECT_NO_THROW(g->SetCellValue(1, 1, Variant(1.0)));
-    EXPECT_EQ(g->GetCellFormat(1, 1), -1);
+    // A sheet the workbook does not have cannot become active.
+    EXPECT_EQ(Message([&] { g->SetActiveSheet(7); }), "Sheet number \"7\" invalid. Must be between 1 and 3");
+    EXPECT_EQ(g->ActiveSheet(), 3);
     EXPECT_FALSE(g->GetColumnHidden(257));
 }
 
