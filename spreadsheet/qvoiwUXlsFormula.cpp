@@ -17,7 +17,8 @@ namespace qor {
 namespace {
 
 constexpr std::uint16_t TaggedResult = 0xFFFF;
-constexpr std::uint8_t ResultText = 0, ResultBoolean = 1, ResultError = 2;
+// An empty text result has a kind of its own and no STRING record.
+constexpr std::uint8_t ResultText = 0, ResultBoolean = 1, ResultError = 2, ResultEmptyText = 3;
 constexpr std::int32_t Dates1904Delta = 1462;
 constexpr std::int32_t MaxNameSheet = 65001;
 
@@ -50,6 +51,8 @@ TFormulaValue ReadCachedResult(const std::uint8_t* d) {
             return TFormulaValue::OfBoolean(d[8] == 1);
         case ResultError:
             return KnownErrorCode(d[8]) ? TFormulaValue::OfError(FormulaErrorText(d[8])) : TFormulaValue::Empty();
+        case ResultEmptyText:
+            return TFormulaValue::OfText(u"");
         default:
             return TFormulaValue::Empty();
     }
@@ -202,7 +205,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
             break;
         }
         case TFormulaValue::fvText:
-            d[6] = ResultText;
+            d[6] = aValue.Text.empty() ? ResultEmptyText : ResultText;
             SetWord(d.data(), 12, TaggedResult);
             kept = aValue;
             break;
@@ -288,8 +291,8 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t
 std::int64_t TFormulaRecord::FixTotalSize(bool) { return TotalSize(); }
 
 std::int64_t TFormulaRecord::SaveStringRecord(TXlsStream* Workbook, bool IncludeHeaders) const {
-    if (GetWord(Data(), 12) != TaggedResult || Data()[6] != ResultText ||
-        FFormulaValue.Kind != TFormulaValue::fvText || FFormulaValue.Text.empty())
+    // A text result of this kind always has its STRING record, even empty.
+    if (GetWord(Data(), 12) != TaggedResult || Data()[6] != ResultText || FFormulaValue.Kind != TFormulaValue::fvText)
         return 0;
     const std::vector<std::uint8_t> bytes = TExcelString(2, FFormulaValue.Text, false).ToBytes(true);
     const std::uint8_t options = bytes[2];

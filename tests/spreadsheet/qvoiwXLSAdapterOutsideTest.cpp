@@ -262,13 +262,10 @@ TEST_F(XlsOutside, WorkbookFromXlwtLoadsChangesAndSaves) {
     ASSERT_GE(before.size(), 8u);
     std::vector<std::string> want = Modified(before, "99.0");
     want[0] = "[Data] merged=[(7, 8, 0, 2)]";
-    ASSERT_EQ(after.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        // Cached formula results are cleared on save; compare the rest.
-        const std::string a = after[i].substr(0, after[i].rfind('|'));
-        const std::string w = want[i].substr(0, want[i].rfind('|'));
-        EXPECT_EQ(a, w) << "line " << i;
-    }
+    // The copied row's formula has no result of its own yet; the others
+    // keep what xlwt stored.
+    want[3] = want[3].substr(0, want[3].rfind('|')) + "|#err";
+    EXPECT_EQ(after, want);
     EXPECT_EQ(after.back(), before.back());  // the other sheet and its widths
 
     const std::string csv = LibreOfficeCsv(dst);
@@ -290,6 +287,48 @@ TEST_F(XlsOutside, WorkbookFromLibreOfficeCsvLoadsChangesAndSaves) {
     EXPECT_EQ(after, Modified(before, "99.0"));
     EXPECT_EQ(LibreOfficeCsv(dst),
               "\"city\",\"count\",\"share\"\n\"Oslo\",99,0.5\n\"Lyon\",7,0.25\n\"Lyon\",7,0.25\n\"Kyiv\",3,0.125\n");
+}
+
+// Stored results of formulas, as xlrd reads them: row, column, kind, value.
+constexpr char XlrdResults[] = R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(";".join("%s:%r" % (xlrd.cellname(r, c), s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols)))
+)PY";
+
+// A workbook with formulas is opened, edited elsewhere and saved: readers
+// that do not calculate see every formula's last result, and LibreOffice
+// calculates them again (a stale stored result shows the new value).
+TEST_F(XlsOutside, FormulaResultsSurviveAnEditAndLibreOfficeRecalculates) {
+    const fs::path first = Dir / "results.xls", edited = Dir / "results-edited.xls";
+    {
+        TXLSFile f;
+        f.NewFile(1);
+        f.SetCellValue(1, 1, Variant(1.5));
+        f.SetCellFormulaX(1, 2, u"=A1*2", Variant(3.0));
+        f.SetCellFormulaX(1, 3, u"=A1&\"x\"", Variant(std::string("1.5x")));
+        f.SetCellFormulaX(1, 4, u"=A1>1", Variant(true));
+        f.SetCellFormulaX(1, 5, u"=A1*3", Variant(999.0));  // stale on purpose
+        f.SetCellFormulaX(1, 6, u"=IF(A1>5,\"big\",\"\")", Variant(std::string()));
+        f.Save(false, first.string(), {}, {}, nullptr);
+    }
+    TXLSFile g;
+    g.OpenFile(first.string());
+    EXPECT_EQ(g.GetCellValue(1, 6), Variant(std::string()));  // an empty text, not a blank
+    g.SetCellValue(2, 1, Variant(5.0));
+    g.Save(false, edited.string(), {}, {}, nullptr);
+
+    EXPECT_EQ(Python(XlrdResults, edited.string()),
+              "A1:1.5;B1:3.0;C1:'1.5x';D1:1;E1:999.0;F1:'';A2:5.0;B2:'';C2:'';D2:'';E2:'';F2:''\n");
+    const std::vector<std::string> rows = Lines(LibreOfficeCsv(edited));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0] == "1.5,3,\"1.5x\",TRUE,4.5,\"\"" || rows[0] == "1.5,3,\"1.5x\",1,4.5,\"\"") << rows[0];
+
+    TXLSFile h;
+    h.OpenFile(edited.string());
+    EXPECT_EQ(h.GetCellValue(1, 2).AsDouble(), 3.0);
+    EXPECT_EQ(h.GetCellValue(1, 3).AsString(), "1.5x");
+    EXPECT_EQ(h.GetCellValue(1, 6), Variant(std::string()));
 }
 
 // Every FORMULA record of the first sheet, decompiled by xlrd's formula
