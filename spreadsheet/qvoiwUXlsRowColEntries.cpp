@@ -386,6 +386,8 @@ void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t In
         row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
     if (InsColCount > 0 && FColInfoList)
         FColInfoList->ArrangeInsertCols(InsColPos, InsColCount, SheetInfo);
+    else if (InsColCount < 0 && FColInfoList)
+        FColInfoList->DeleteCols(InsColPos, -InsColCount, SheetInfo);
 }
 
 void TCellList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {

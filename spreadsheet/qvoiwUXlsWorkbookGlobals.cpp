@@ -55,8 +55,19 @@ void TBoundSheetRecord::SetSheetName(std::u16string_view aName) {
 
 // ---- TBoundSheetList ----
 
+// A loaded name that another sheet has already, in any case, is made unique
+// as other programs do on load: formulas could never reach that sheet.
 void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> aRecord) {
-    FSheetNames.Add(aRecord->SheetName());
+    const std::u16string name = aRecord->SheetName();
+    std::size_t at = 0;
+    if (FSheetNames.FindFullString(name, at)) {
+        const std::u16string unique = FSheetNames.AddUniqueName(name);
+        if (unique.size() > MaxSheetNameLength)
+            RaiseExcel(ErrDuplicatedSheetName, name);
+        aRecord->SetSheetName(unique);
+    } else {
+        FSheetNames.Add(name);
+    }
     FBoundSheets.Add(std::move(aRecord));
 }
 

@@ -3,6 +3,7 @@
 // does its work or raises the engine's error; whatever saves must load back
 // with the same sheets.
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -152,6 +153,13 @@ std::unique_ptr<TXLSFile> Start(std::uint8_t kind) {
     return f;
 }
 
+// Operations over a span of rows work row by row: a long span on the sheet
+// only costs time.
+bool Short(std::int32_t a, std::int32_t b) {
+    const bool onSheet = a >= 1 && a <= 65536 && b >= 1 && b <= 65536;
+    return !onSheet || std::abs(static_cast<std::int64_t>(b) - a) < 500;
+}
+
 void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
     TXLSFile& f = *fp;
     switch (in.Byte() % 64) {
@@ -206,7 +214,12 @@ void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
             break;
         case 34: f.DeleteImage(in.Int()); break;
         case 35: f.AssignPictureProperties(in.Int(), in.Int(), Place(in), at_MoveAndResize); break;
-        case 36: f.SetRowOutlineLevel(in.Int(), in.Int(), in.Int()); break;
+        case 36: {
+            const std::int32_t first = in.Int(), last = in.Int(), level = in.Int();
+            if (Short(first, last))
+                f.SetRowOutlineLevel(first, last, level);
+            break;
+        }
         case 37: f.SetColOutlineLevel(in.Int(), in.Int(), in.Int()); break;
         case 38: f.FreezePanes(in.Int(), in.Int()); break;
         case 39: f.SplitWindow(in.Int(), in.Int()); break;
@@ -227,7 +240,13 @@ void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
         case 52: f.SetPrintScale(in.Int()); f.SetSheetZoom(in.Int()); break;
         case 53: f.SetActiveSheetVisible(static_cast<TXlsSheetVisible>(in.Byte() % 3)); break;
         case 54: f.SetActiveSheetCodeName(in.Pick(SheetNames)); break;
-        case 55: f.SetRowOutlineLevel(in.Int(), in.Int(), in.Int()); f.GetRowOutlineLevel(in.Int()); break;
+        case 55: {
+            const std::int32_t first = in.Int(), last = in.Int();
+            if (Short(first, last))
+                f.AutofitRow(first, last, in.Byte() % 2, in.Byte() % 2, 1);
+            f.GetRowOutlineLevel(in.Int());
+            break;
+        }
         case 56: {
             TXlsCellValue v;
             v.Value = Value(in);

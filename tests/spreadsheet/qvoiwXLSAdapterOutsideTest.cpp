@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
@@ -329,6 +332,129 @@ TEST_F(XlsOutside, FormulaResultsSurviveAnEditAndLibreOfficeRecalculates) {
     EXPECT_EQ(h.GetCellValue(1, 2).AsDouble(), 3.0);
     EXPECT_EQ(h.GetCellValue(1, 3).AsString(), "1.5x");
     EXPECT_EQ(h.GetCellValue(1, 6), Variant(std::string()));
+}
+
+// Opens workbooks in LibreOffice (through its own scripting bridge), applies
+// LibreOffice's own edits to them ("path|delete-sheet:Name|delete-cols:Sheet:
+// first:count"), and prints what each sheet then shows: every cell of the
+// first rows and columns, and the width and visibility of the first columns.
+constexpr char LibreOfficeEdits[] = R"PY(
+import os, subprocess, sys, time
+import uno
+from com.sun.star.beans import PropertyValue
+
+profile, pipe = sys.argv[1], sys.argv[2]
+office = subprocess.Popen(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+                           "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % pipe],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    ctx = None
+    for _ in range(240):
+        try:
+            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            break
+        except Exception:
+            time.sleep(0.5)
+    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    hidden = PropertyValue()
+    hidden.Name, hidden.Value = "Hidden", True
+    for job in sys.argv[3:]:
+        path, *edits = job.split("|")
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (hidden,))
+        for edit in edits:
+            kind, *args = edit.split(":")
+            if kind == "delete-sheet":
+                doc.Sheets.removeByName(args[0])
+            elif kind == "delete-cols":
+                doc.Sheets.getByName(args[0]).Columns.removeByIndex(int(args[1]), int(args[2]))
+        doc.calculateAll()
+        for i in range(doc.Sheets.Count):
+            sheet = doc.Sheets.getByIndex(i)
+            print("[%s]" % sheet.Name)
+            for r in range(8):
+                print(" ".join(sheet.getCellByPosition(c, r).getString() or "." for c in range(8)))
+            cols = sheet.Columns
+            print("widths", [(cols.getByIndex(c).Width, cols.getByIndex(c).IsVisible) for c in range(8)])
+        print("----")
+        doc.close(True)
+    desktop.terminate()
+finally:
+    try:
+        office.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        office.kill()
+)PY";
+
+// Four sheets whose first holds 3-D ranges over the others, and columns of
+// different widths, one hidden, with formulas over them.
+void WriteEditSample(const fs::path& xls) {
+    TXLSFile f;
+    f.NewFile(4);
+    const char16_t* names[] = {u"One", u"Two", u"Three", u"Four"};
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        f.SelectSheet(i);
+        f.SetActiveSheetName(names[i - 1]);
+        f.SetCellValue(1, 1, Variant(static_cast<double>(i)));
+    }
+    f.SelectSheet(3);
+    f.SetCellFormula(2, 1, u"=Two!A1*10");
+    f.SelectSheet(1);
+    const char16_t* formulas[] = {u"=SUM(Two:Three!A1)", u"=SUM(Two:Four!A1)", u"=SUM(One:Two!A1)",
+                                  u"=Two!A1",           u"=SUM(Three:Four!A1)", u"=Three!A1*2",
+                                  u"=SUM(Two:Two!A1)"};
+    for (std::int32_t r = 0; r < 7; ++r)
+        f.SetCellFormula(r + 1, 2, formulas[r]);
+    for (std::int32_t c = 3; c <= 6; ++c) {
+        f.SetCellValue(1, c, Variant(10.0 * c));
+        f.SetColumnWidth(c, 2000 + 1000 * c);
+    }
+    f.SetColumnHidden(4, true);
+    f.SetCellFormula(1, 7, u"=SUM(C1:F1)");
+    f.SetCellFormula(2, 7, u"=E1");
+    f.SetCellFormula(3, 7, u"=D1+1");
+    f.SetCellFormula(4, 7, u"=SUM(D1:D3)");
+    f.Save(false, xls.string(), {}, {}, nullptr);
+}
+
+// Deleting sheets and columns through the file interface gives, in
+// LibreOffice, what LibreOffice's own deletion of them gives: 3-D ranges
+// shrink, references to a deleted sheet become #REF!, and column widths and
+// hidden flags move with their columns.
+TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
+    const fs::path sample = Dir / "sample.xls";
+    WriteEditSample(sample);
+    struct Edit {
+        const char* name;
+        std::function<void(TXLSFile&)> ours;
+        std::string theirs;
+    } edits[] = {
+        {"sheet Two", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(1); }, "delete-sheet:Two"},
+        {"sheet Four", [](TXLSFile& f) { f.SelectSheet(4); f.DeleteSheet(1); }, "delete-sheet:Four"},
+        {"sheets Two and Three", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(2); },
+         "delete-sheet:Two|delete-sheet:Three"},
+        {"column D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(4, 1); }, "delete-cols:One:3:1"},
+        {"columns C to D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(3, 2); }, "delete-cols:One:2:2"},
+    };
+    std::string args;
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        const fs::path mine = Dir / ("ours" + std::to_string(i) + ".xls");
+        TXLSFile f;
+        f.OpenFile(sample.string());
+        edits[i].ours(f);
+        f.Save(false, mine.string(), {}, {}, nullptr);
+        args += " '" + mine.string() + "' '" + sample.string() + "|" + edits[i].theirs + "'";
+    }
+    const std::string out = Python(LibreOfficeEdits, (Dir / "lo-uno").string() + " qor-uno-" +
+                                                         std::to_string(::getpid()) + args);
+    std::vector<std::string> shown;
+    for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
+        shown.push_back(out.substr(at, next - at));
+    ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
+    for (std::size_t i = 0; i < std::size(edits); ++i)
+        EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
+    EXPECT_NE(shown[0].find("#REF!"), std::string::npos) << shown[0];
 }
 
 // Every FORMULA record of the first sheet, decompiled by xlrd's formula

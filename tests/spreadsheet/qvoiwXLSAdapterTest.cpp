@@ -3,6 +3,7 @@
 // and reading back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,66 @@ TEST(XLSFile, SavingToFilesAndStreams) {
     std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "\"x;y\";2.5\r\n");
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Deleting columns takes their widths, formats and hidden flags with them,
+// and moves those of the columns after them.
+TEST(XLSFile, DeletedColumnsTakeTheirWidthsAndHiddenFlags) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetColumnWidth(3, 3000);
+    f.SetColumnHidden(4, true);
+    f.SetColumnWidth(5, 5000);
+    f.SetColumnWidth(7, 7000);
+    f.SetCellValue(1, 5, Variant(5.0));
+    f.DeleteCols(3, 1);
+    EXPECT_TRUE(f.GetColumnHidden(3));
+    EXPECT_EQ(f.GetColumnWidth(4), 5000);
+    EXPECT_EQ(f.GetColumnWidth(6), 7000);
+    EXPECT_EQ(f.GetColumnWidth(7), f.DefaultColWidth());
+    EXPECT_EQ(f.GetCellValue(1, 4).AsDouble(), 5.0);
+    auto g = std::make_unique<TXLSFile>();
+    g->LoadFromBytes(f.SaveToBytes());
+    EXPECT_TRUE(g->GetColumnHidden(3));
+    EXPECT_FALSE(g->GetColumnHidden(4));
+    EXPECT_EQ(g->GetColumnWidth(4), 5000);
+    g->DeleteCols(1, 256);
+    EXPECT_EQ(g->GetColumnWidth(4), g->DefaultColWidth());
+    EXPECT_FALSE(g->GetColumnHidden(3));
+}
+
+// Sheet names are the same in any case, as formulas see them: a new name
+// that differs from another sheet's only in case is refused, and a file
+// holding two such names loads with the second made unique.
+TEST(XLSFile, SheetNamesAreUniqueWithoutRegardToCase) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SelectSheet(2);
+    EXPECT_EQ(Message([&] { f.SetActiveSheetName(u"SHEET1"); }), "Sheet name already exists: SHEET1");
+    f.SetActiveSheetName(u"SHEET2");  // its own name in another case
+    EXPECT_EQ(f.ActiveSheetName(), u"SHEET2");
+    f.SelectSheet(1);
+    f.SetActiveSheetName(u"Data");
+    f.SelectSheet(2);
+    f.SetActiveSheetName(u"Datx");
+    // Another program wrote the second name as "DATA".
+    std::vector<std::uint8_t> bytes = f.SaveToBytes();
+    const std::string written = "Datx", clash = "DATA";
+    auto at = std::search(bytes.begin(), bytes.end(), written.begin(), written.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(clash.begin(), clash.end(), at);
+    TXLSFile g;
+    g.LoadFromBytes(bytes);
+    g.SelectSheet(2);
+    EXPECT_EQ(g.ActiveSheetName(), u"DATA1");
+    g.SelectSheet(1);
+    EXPECT_EQ(g.ActiveSheetName(), u"Data");
 }
 
 }  // namespace
