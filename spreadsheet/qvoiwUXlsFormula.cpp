@@ -1,6 +1,7 @@
 #include "spreadsheet/qvoiwUXlsFormula.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -73,9 +74,11 @@ TFormulaValue TFormulaValue::FromVariant(const Variant& v) {
     switch (v.VarType()) {
         case TVarType::Integer:
         case TVarType::Double:
-            return OfNumber(v.AsDouble());
+            // The file holds no NaN or infinity; a result that is one is
+            // the number error, as other programs show it.
+            return std::isfinite(v.AsDouble()) ? OfNumber(v.AsDouble()) : OfError(FormulaErrorText(fmErrNumCode));
         case TVarType::Date:
-            return OfDate(v.AsDateTime());
+            return std::isfinite(v.AsDateTime()) ? OfDate(v.AsDateTime()) : OfError(FormulaErrorText(fmErrNumCode));
         case TVarType::String:
             return OfText(Utf8ToUtf16(v.AsString()));
         case TVarType::Boolean:
@@ -216,6 +219,17 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
             SetWord(d.data(), 12, TaggedResult);
             kept = aValue;
             break;
+        case TFormulaValue::fvError: {
+            std::uint8_t code = 0;
+            if (!FormulaErrorCode(aValue.Text, code))
+                break;
+            d[6] = ResultError;
+            d[7] = 0;
+            d[8] = code;
+            SetWord(d.data(), 12, TaggedResult);
+            kept = aValue;
+            break;
+        }
         default:
             break;
     }

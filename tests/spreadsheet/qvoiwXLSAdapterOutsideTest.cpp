@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include <unistd.h>
@@ -332,6 +333,26 @@ TEST_F(XlsOutside, FormulaResultsSurviveAnEditAndLibreOfficeRecalculates) {
     EXPECT_EQ(h.GetCellValue(1, 2).AsDouble(), 3.0);
     EXPECT_EQ(h.GetCellValue(1, 3).AsString(), "1.5x");
     EXPECT_EQ(h.GetCellValue(1, 6), Variant(std::string()));
+}
+
+// NaN and infinity are written as the number error and the longest text
+// as it is; xlrd opens the file and reads them so.
+TEST_F(XlsOutside, NumberErrorsAndTheLongestTextOpenInXlrd) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellFormulaX(1, 2, u"=A1*2", Variant(std::numeric_limits<double>::infinity()));
+    f.SetCellValue(1, 3, Variant(std::string(32767, 'w')));
+    const fs::path xls = Dir / "limits.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.cell(0, 0).ctype == xlrd.XL_CELL_ERROR, xlrd.error_text_from_code[s.cell_value(0, 0)],
+      xlrd.error_text_from_code[s.cell_value(0, 1)], len(s.cell_value(0, 2)))
+)PY",
+                     xls.string()),
+              "True #NUM! #NUM! 32767\n");
 }
 
 // Opens workbooks in LibreOffice (through its own scripting bridge), applies

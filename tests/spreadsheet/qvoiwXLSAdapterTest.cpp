@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
@@ -335,6 +336,34 @@ TEST(XLSFile, DeletedColumnsTakeTheirWidthsAndHiddenFlags) {
     g->DeleteCols(1, 256);
     EXPECT_EQ(g->GetColumnWidth(4), g->DefaultColWidth());
     EXPECT_FALSE(g->GetColumnHidden(3));
+}
+
+// Values the file cannot hold as they are: NaN and infinity become the
+// number error, as other programs show such results; a text past 32,767
+// characters is refused and leaves the cell as it was.
+TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellValue(1, 2, Variant(-std::numeric_limits<double>::infinity()));
+    f.SetCellValue(1, 3, Variant::FromDate(std::numeric_limits<double>::infinity()));
+    f.SetCellFormulaX(1, 4, u"=1/0", Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellValue(2, 1, Variant(std::string("kept")));
+    EXPECT_EQ(Message([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
+    EXPECT_EQ(Message([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }),
+              "Invalid String record");
+    f.SetCellValue(2, 2, Variant(std::string(32767, 'z')));
+    // Three bytes of UTF-8 per character but one unit each: 20,000 fit.
+    std::string euros;
+    for (int i = 0; i < 20000; ++i)
+        euros += "\xE2\x82\xAC";
+    f.SetCellValue(2, 3, Variant(euros));
+    auto g = Reopen(f);
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(g->GetCellValue(1, c).AsString(), "#NUM!") << c;
+    EXPECT_EQ(g->GetCellValue(2, 1).AsString(), "kept");
+    EXPECT_EQ(g->GetCellValue(2, 2).AsString().size(), 32767u);
+    EXPECT_EQ(g->GetCellValue(2, 3).AsString(), euros);
 }
 
 // Sheet names are the same in any case, as formulas see them: a new name
