@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint16_t TaggedResult = 0xFFFF;
 // An empty text result has a kind of its own and no STRING record.
 constexpr std::uint8_t ResultText = 0, ResultBoolean = 1, ResultError = 2, ResultEmptyText = 3;
-constexpr std::int32_t Dates1904Delta = 1462;
 constexpr std::int32_t MaxNameSheet = 65001;
 
 bool KnownErrorCode(std::uint8_t code) {
@@ -201,8 +200,8 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
         case TFormulaValue::fvNumber:
         case TFormulaValue::fvDate: {
             double v = aValue.Number;
-            if (aValue.Kind == TFormulaValue::fvDate && Options1904)
-                v -= Dates1904Delta;
+            if (aValue.Kind == TFormulaValue::fvDate)
+                v = DateToSerial(v, Options1904);
             std::memcpy(d.data() + FormulaResultPos, &v, 8);
             kept = TFormulaValue::OfNumber(v);
             break;
@@ -415,6 +414,18 @@ std::u16string TNameRecord::Name() const {
     std::u16string text;
     ReadStr(false, Data(), 14, size, text, Data()[3], true, DataSize());
     return text;
+}
+
+std::u16string TNameRecord::DisplayName() const {
+    // The file format's built-in names, by their one-character codes.
+    static constexpr const char16_t* BuiltIn[] = {
+        u"Consolidate_Area", u"Auto_Open",   u"Auto_Close",    u"Extract",        u"Database",
+        u"Criteria",         u"Print_Area",  u"Print_Titles",  u"Recorder",       u"Data_Form",
+        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title", u"_FilterDatabase"};
+    std::u16string name = Name();
+    if ((OptionFlags() & NameBuiltIn) && name.size() == 1 && name[0] < std::size(BuiltIn))
+        return BuiltIn[name[0]];
+    return name;
 }
 
 int TNameRecord::FirstTokenKind(std::size_t& fields) const {

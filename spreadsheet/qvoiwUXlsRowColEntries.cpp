@@ -236,8 +236,8 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
         case TVarType::Double:
         case TVarType::Date: {
             double x = v.AsDouble();
-            if (v.IsDate() && Options1904)
-                x -= Date1904Delta;
+            if (v.IsDate())
+                x = DateToSerial(x, Options1904);
             std::uint32_t rk = 0;
             if (!std::isfinite(x)) {
                 // The file has no such number; other programs show it so.

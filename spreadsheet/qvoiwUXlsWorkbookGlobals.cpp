@@ -280,7 +280,7 @@ std::u16string TWorkbookGlobals::GetSheetName(std::int32_t aSheet) const {
 std::u16string TWorkbookGlobals::DefinedName(std::int32_t aIndex) const {
     if (aIndex < 0 || aIndex >= DefinedNameCount())
         return {};
-    return (*FNames)[static_cast<std::size_t>(aIndex)]->Name();
+    return (*FNames)[static_cast<std::size_t>(aIndex)]->DisplayName();
 }
 
 void TWorkbookGlobals::SetSheetName(std::int32_t aSheet, std::u16string_view aName) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/TextCodec.h"
@@ -98,10 +97,15 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         RaiseExcel(ErrCantFindFile, path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        RaiseExcel(ErrCantFindFile, path);
+    return bytes;
 }
 
 // Thousands separators are dropped only where they group digits by three.
@@ -254,19 +258,25 @@ std::int32_t TXLSFile::OffsetCol(std::int32_t aColOffset) const {
 
 // ---- Loading and saving ----
 
-void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
-    if (!FWorkbook)
-        Connect();
+void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) { LoadNamed(std::move(Bytes), {}); }
+
+// Loaded into a workbook of its own first: a file that fails leaves the
+// open one as it was.
+void TXLSFile::LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName) {
     TOle2MemoryStream mem(std::move(Bytes));
     // Declared before the container, which finishes writing into it.
     TOle2MemoryStream other;
-    TOle2File ole(mem);
+    TOle2File ole(mem, false, FileName);
     ole.SelectStream(u"Workbook");
-    FWorkbook->LoadFromStream(ole);
+    auto book = std::make_unique<TWorkbook>();
+    book->LoadFromStream(ole);
     ole.PrepareForWrite(other, u"Workbook", {});
     ole.Close();
+    FWorkbook = std::move(book);
     FOtherStreams = other.TakeBytes();
-    FActiveSheet = FWorkbook->ActiveSheet() + 1;
+    // A file may name an active sheet it does not have.
+    const std::int32_t active = FWorkbook->ActiveSheet();
+    FActiveSheet = active >= 0 && active < FWorkbook->SheetCount() ? active + 1 : 1;
     FIsFileModified = false;
 }
 
@@ -281,11 +291,11 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
     if (FAdapter && FAdapter->TemplateStore()) {
         std::vector<std::uint8_t> data;
         FAdapter->TemplateStore()->GetFileData(FileName, data);
-        LoadFromBytes(std::move(data));
+        LoadNamed(std::move(data), FileName);
         return;
     }
     const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
-    LoadFromBytes(ReadWholeFile(path));
+    LoadNamed(ReadWholeFile(path), path);
 }
 
 void TXLSFile::NewFile(std::int32_t SheetCount) {

@@ -328,6 +328,8 @@ public:
 
 private:
     TWorkbook& Book() const;
+    // Loads a compound file; FileName names it in error messages.
+    void LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName);
     // The active worksheet, or nullptr when the active sheet is no worksheet.
     TWorkSheet* Sheet() const;
     // The active worksheet as Sheet() gives it; when there is one, the

@@ -13,7 +13,9 @@
 
 #include <unistd.h>
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUBrvNumberFormat.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "tests/testenv/Command.h"
 
@@ -333,6 +335,43 @@ TEST_F(XlsOutside, FormulaResultsSurviveAnEditAndLibreOfficeRecalculates) {
     EXPECT_EQ(h.GetCellValue(1, 2).AsDouble(), 3.0);
     EXPECT_EQ(h.GetCellValue(1, 3).AsString(), "1.5x");
     EXPECT_EQ(h.GetCellValue(1, 6), Variant(std::string()));
+}
+
+// Dates of January and February 1900 get the serials the file format
+// gives them (its calendar counts a 29 February 1900, so they are one below
+// the days counted from 30 December 1899), typed as text or given as date
+// values; xlrd reads the serials, and from 1 March 1900 on the dates.
+// (xlrd refuses to turn serials below 61 into dates, and LibreOffice shows
+// them a day earlier, as it does for any file.)
+TEST_F(XlsOutside, DatesBeforeMarch1900GetTheFormatsSerials) {
+    TXLSFile f;
+    f.NewFile(1);
+    const char16_t* typed[] = {u"01/01/1900", u"15/01/1900 12:00", u"28/02/1900", u"01/03/1900", u"31/12/2020"};
+    for (std::int32_t r = 0; r < 5; ++r)
+        f.SetCellString(r + 1, 1, typed[r], u"", u"");
+    TXlsCellValue v;
+    v.Value = Variant::FromDate(EncodeDate(1900, 2, 10));
+    v.XF = f.GetCellFormat(1, 1);
+    f.SetCellValueX(6, 1, v);
+    const fs::path xls = Dir / "dates.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+s = b.sheet_by_index(0)
+v = [s.cell_value(r, 0) for r in range(6)]
+print(v, [xlrd.xldate_as_tuple(x, b.datemode)[:3] for x in v if x >= 61])
+)PY",
+                     xls.string()),
+              "[1.0, 15.5, 59.0, 61.0, 44196.0, 41.0] [(1900, 3, 1), (2020, 12, 31)]\n");
+    TXLSFile g;
+    g.OpenFile(xls.string());
+    std::uint32_t colour = 0;
+    const char* shown[] = {"01/01/1900", "15/01/1900 12:00", "28/02/1900", "01/03/1900", "31/12/2020", "10/02/1900"};
+    for (std::int32_t r = 1; r <= 6; ++r)
+        EXPECT_EQ(Utf16ToUtf8(FormatValueText(g.GetCellValue(r, 1), g.GetFormatList(g.GetCellFormat(r, 1)).Format,
+                                              false, colour, g.FormatSettings())),
+                  shown[r - 1]);
 }
 
 // NaN and infinity are written as the number error and the longest text

@@ -366,6 +366,34 @@ TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
     EXPECT_EQ(g->GetCellValue(2, 3).AsString(), euros);
 }
 
+// A file that is no workbook is refused with its name in the message, and
+// the workbook open before stays as it was.
+TEST(XLSFile, ARefusedFileIsNamedAndChangesNothing) {
+    const std::filesystem::path bad = std::filesystem::temp_directory_path() / "qor-not-a-workbook.xls";
+    std::ofstream(bad) << "just text, no compound document at all, long enough for a header to be read";
+    TXLSFile f;
+    f.NewFile(2);
+    f.SetCellValue(1, 1, Variant(4.0));
+    EXPECT_EQ(Message([&] { f.OpenFile(bad.string()); }), "The file \"" + bad.string() + "\" is invalid");
+    std::filesystem::remove(bad);
+    EXPECT_EQ(f.SheetCount(), 2);
+    EXPECT_EQ(f.GetCellValue(1, 1).AsDouble(), 4.0);
+}
+
+// Built-in names read by their names, not by their one-character codes.
+TEST(XLSFile, TheFilterNameReadsByItsName) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetAutoFilter(1, 1, 3);
+    f.AddRange(TXlsNamedRange{u"Mine", u"=Sheet1!$A$1", 0, 0});
+    auto g = Reopen(f);
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 1; i <= g->GetExcelNameCount(); ++i)
+        names.push_back(g->GetRangeName(i));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"_FilterDatabase", u"Mine"}));
+    EXPECT_EQ(g->GetAutoFilterRange().Right, 3);
+}
+
 // Sheet names are the same in any case, as formulas see them: a new name
 // that differs from another sheet's only in case is refused, and a file
 // holding two such names loads with the second made unique.
