@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -355,18 +356,21 @@ std::u16string TCellList::GetFormula(std::int32_t Row, std::int32_t Col) const {
 void TCellList::FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas) {
     if (ShrFmlas.empty())
         return;
+    // Looked up by key, so opening stays linear in the file however many
+    // shared formulas it has; the first of a key wins.
+    std::unordered_map<std::uint32_t, const TShrFmlaRecord*> byKey;
+    byKey.reserve(ShrFmlas.size());
+    for (const auto& s : ShrFmlas)
+        byKey.emplace(s->Key, s.get());
     for (auto& row : FRows) {
         for (std::size_t i = 0; i < row->Count(); ++i) {
-            auto* f = dynamic_cast<TFormulaRecord*>((*row)[i]);
+            TCellRecord* c = (*row)[i];
+            auto* f = c->Id() == xlr_FORMULA ? dynamic_cast<TFormulaRecord*>(c) : nullptr;
             std::uint32_t key = 0;
             if (!f || f->ArrayRecord() || !f->IsExp(key))
                 continue;
-            for (const auto& s : ShrFmlas) {
-                if (s->Key == key) {
-                    f->MixShared(s->Data(), s->DataSize());
-                    break;
-                }
-            }
+            if (const auto it = byKey.find(key); it != byKey.end())
+                f->MixShared(it->second->Data(), it->second->DataSize());
         }
     }
 }
