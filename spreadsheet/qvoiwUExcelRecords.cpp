@@ -88,6 +88,7 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
         FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
         pos += sheets[i].Position();
     }
+    DataStream.Reserve(static_cast<std::size_t>(pos - start));
     const std::int64_t globalsStart = DataStream.Position();
     FGlobals->SaveToStream(DataStream);
     CheckWrittenSize(DataStream, globalsStart, FGlobals->TotalSize());

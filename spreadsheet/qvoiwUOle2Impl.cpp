@@ -780,6 +780,17 @@ void TOle2File::WriteMem(const void* buffer, std::size_t count) {
     DIR->SetulSize(FWritten);
 }
 
+// Room for the data, its share of the FAT (4 bytes a sector) and the
+// sectors that finish the document.
+void TOle2File::Reserve(std::size_t count) {
+    if (!FPreparedForWrite || FFinished)
+        return;
+    const std::int64_t sectorSize = FHeader.SectorSize();
+    const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(count, MaxStreamSize));
+    const std::int64_t sectors = n / sectorSize + 1;
+    FStream->Reserve(FStream->Position() + (sectors + sectors / (sectorSize / 4) + 4) * sectorSize);
+}
+
 void TOle2File::WriteRaw(const std::vector<std::uint8_t>& buffer, std::size_t startPos, std::size_t count) {
     if (startPos > buffer.size() || count > buffer.size() - startPos)
         throw EExcelException(ErrInternal);

@@ -34,6 +34,8 @@ public:
     // Writes at the position, growing the stream; a gap left by seeking past
     // the end reads as zeros.
     virtual void Write(const void* buffer, std::size_t count) = 0;
+    // A hint that the stream will grow to size bytes.
+    virtual void Reserve(std::int64_t /*size*/) {}
 };
 
 // A stream over bytes held in memory.
@@ -51,6 +53,10 @@ public:
 
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     std::vector<std::uint8_t> TakeBytes() { FPos = 0; return std::move(FBytes); }
+    void Reserve(std::int64_t size) override {
+        if (size > 0)
+            FBytes.reserve(static_cast<std::size_t>(size));
+    }
 
 private:
     std::vector<std::uint8_t> FBytes;
@@ -284,6 +290,7 @@ public:
     bool NextEof(std::int64_t count) override;
     void WriteMem(const void* buffer, std::size_t count) override;
     std::int64_t Position() override;
+    void Reserve(std::size_t count) override;
 
     void Read(std::vector<std::uint8_t>& buffer, std::size_t count);
     bool Eof();

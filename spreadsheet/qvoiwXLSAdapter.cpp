@@ -310,13 +310,11 @@ std::vector<std::uint8_t> TXLSFile::WriteXls() {
     TOle2MemoryStream src(FOtherStreams);
     TOle2MemoryStream out;
     {
-        // The records go to memory first and into the container in one
-        // piece: positions are the same, as the stream starts empty.
-        TXlsMemoryStream records;
-        Book().SaveToStream(records, FIsFileModified);
+        // Straight into the container: the stream starts empty there, so
+        // record positions are the container stream's own.
         TOle2File ole(src);
         ole.PrepareForWrite(out, u"Workbook", {});
-        ole.WriteMem(records.Bytes().data(), records.Bytes().size());
+        Book().SaveToStream(ole, FIsFileModified);
         ole.Close();
     }
     return out.TakeBytes();
@@ -350,12 +348,21 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
     if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec))
         RaiseExcel(ErrCantWriteToFile, name);
     // Built in memory first, so a failure leaves no half-written file.
-    TMemoryStream m;
-    write(m);
+    std::vector<std::uint8_t> bytes;
+    if (Format == 0) {
+        bytes = WriteXls();
+    } else {
+        TMemoryStream m;
+        write(m);
+        bytes.resize(static_cast<std::size_t>(m.Size()));
+        m.SetPosition(0);
+        if (!bytes.empty())
+            m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
     try {
         TFileStream f(name, fmCreate);
-        m.SetPosition(0);
-        f.CopyFrom(m, 0);
+        if (!bytes.empty())
+            f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     } catch (const Exception&) {
         std::filesystem::remove(name, ec);
         RaiseExcel(ErrCantWriteToFile, name);
