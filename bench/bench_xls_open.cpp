@@ -9,12 +9,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/qvoiwUXlsBaseRecords.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace {
@@ -80,13 +84,28 @@ for _ in range(int(sys.argv[2])):
 print(best)
 )PY";
 
+// How many shared-formula records the workbook stream holds.
+int SharedFormulas(const fs::path& xls) {
+    std::ifstream in(xls, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    qor::TOle2MemoryStream mem(bytes);
+    qor::TOle2File ole(mem);
+    ole.SelectStream(u"Workbook");
+    const std::vector<std::uint8_t> s = ole.ReadAll();
+    int n = 0;
+    for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + qor::GetWord(s.data(), p + 2))
+        n += qor::GetWord(s.data(), p) == qor::xlr_SHRFMLA;
+    return n;
+}
+
 }  // namespace
 
 int main() {
     const fs::path dir = fs::temp_directory_path() / ("bench_xls_open." + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path xls = Workbook(dir);
-    std::printf("size: %.1f MB\n", static_cast<double>(fs::file_size(xls)) / 1e6);
+    std::printf("size: %.1f MB, shared-formula records: %d\n", static_cast<double>(fs::file_size(xls)) / 1e6,
+                SharedFormulas(xls));
 
     double ours = 1e9;
     for (int i = 0; i < Runs; ++i) {
