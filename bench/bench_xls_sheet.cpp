@@ -1,17 +1,24 @@
-// Writing and reading a full-height worksheet through the file interface:
-// 65,535 rows of 10 columns, half numbers and half strings drawn from 5,000
-// distinct texts. When python3-xlwt and python3-xlrd are installed, the same
-// workload is timed with them in the same run and the ratios are printed.
+// Writing and reading a full-height worksheet the way a program using the
+// file interface does: 65,535 rows of 10 columns, half numbers and half texts
+// drawn from 5,000 distinct strings, each value made afresh for its call;
+// written with SetCellValue and Save to a file path, read back with OpenFile
+// and GetCellValue on every cell. Before the repeated runs, one run of each
+// is timed on its own, as a program that does it once meets it (its memory
+// still to be taken from the system); when python3-xlwt and python3-xlrd are
+// installed the same workload is timed with them and the ratios printed.
 // As in the python runs, freeing the workbook afterwards is not timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
@@ -22,34 +29,32 @@ constexpr int Cols = 10;
 constexpr int DistinctTexts = 5000;
 constexpr double Cells = static_cast<double>(Rows) * Cols;
 
-const std::vector<qor::Variant>& Texts() {
-    static const std::vector<qor::Variant> texts = [] {
-        std::vector<qor::Variant> v;
-        for (int i = 0; i < DistinctTexts; ++i)
-            v.emplace_back("text number " + std::to_string(i));
-        return v;
-    }();
-    return texts;
+const std::string& FilePath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("bench_xls_sheet." + std::to_string(::getpid()) + ".xls")).string();
+    return path;
 }
 
-std::vector<std::uint8_t> Write(std::unique_ptr<qor::TXLSFile>& keep) {
-    keep = std::make_unique<qor::TXLSFile>();
-    qor::TXLSFile& f = *keep;
+void Fill(qor::TXLSFile& f) {
     f.NewFile(1);
-    const auto& texts = Texts();
     for (int r = 1; r <= Rows; ++r) {
         for (int c = 1; c <= Cols / 2; ++c)
             f.SetCellValue(r, c, qor::Variant(r * 0.5 + c));
         for (int c = Cols / 2 + 1; c <= Cols; ++c)
-            f.SetCellValue(r, c, texts[static_cast<std::size_t>((r * Cols + c) % DistinctTexts)]);
+            f.SetCellValue(r, c, qor::Variant("text number " + std::to_string((r * Cols + c) % DistinctTexts)));
     }
-    return f.SaveToBytes();
 }
 
-double Read(const std::vector<std::uint8_t>& bytes, std::unique_ptr<qor::TXLSFile>& keep) {
+void Write(std::unique_ptr<qor::TXLSFile>& keep) {
+    keep = std::make_unique<qor::TXLSFile>(nullptr, true);
+    Fill(*keep);
+    keep->Save(false, FilePath(), nullptr, nullptr, nullptr);
+}
+
+double Read(std::unique_ptr<qor::TXLSFile>& keep) {
     keep = std::make_unique<qor::TXLSFile>();
     qor::TXLSFile& f = *keep;
-    f.LoadFromBytes(bytes);
+    f.OpenFile(FilePath());
     double sum = 0;
     for (int r = 1; r <= Rows; ++r)
         for (int c = 1; c <= Cols; ++c) {
@@ -62,7 +67,7 @@ double Read(const std::vector<std::uint8_t>& bytes, std::unique_ptr<qor::TXLSFil
 void BM_XlsWrite(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<qor::TXLSFile> keep;
-        benchmark::DoNotOptimize(Write(keep));
+        Write(keep);
         state.PauseTiming();
         keep.reset();
         state.ResumeTiming();
@@ -76,16 +81,17 @@ void BM_XlsSaveOnly(benchmark::State& state) {
     std::unique_ptr<qor::TXLSFile> keep;
     Write(keep);
     for (auto _ : state)
-        benchmark::DoNotOptimize(keep->SaveToBytes());
+        keep->Save(false, FilePath(), nullptr, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_XlsSaveOnly)->Unit(benchmark::kMillisecond);
 
 void BM_XlsRead(benchmark::State& state) {
     std::unique_ptr<qor::TXLSFile> keep;
-    const std::vector<std::uint8_t> bytes = Write(keep);
+    Write(keep);
+    keep.reset();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Read(bytes, keep));
+        benchmark::DoNotOptimize(Read(keep));
         state.PauseTiming();
         keep.reset();
         state.ResumeTiming();
@@ -120,22 +126,37 @@ tr = time.perf_counter() - t
 print(tw, tr)
 )PY";
 
-template <class F>
-double Seconds(F&& f) {
-    const auto t = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+// Wall and processor seconds: on a shared machine the second shows the
+// work without the waits for a processor.
+struct TTimes {
+    double Wall, Cpu;
+};
+
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+template <class F>
+TTimes Seconds(F&& f) {
+    const auto t = std::chrono::steady_clock::now();
+    const double c = CpuNow();
+    f();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(), CpuNow() - c};
+}
+
+// One run each way, first in the process.
 void CompareWithPython() {
-    std::vector<std::uint8_t> bytes;
     std::unique_ptr<qor::TXLSFile> keep;
-    const double ourWrite = Seconds([&] { bytes = Write(keep); });
+    const TTimes ourWrite = Seconds([&] { Write(keep); });
     keep.reset();
-    const double ourRead = Seconds([&] { benchmark::DoNotOptimize(Read(bytes, keep)); });
+    const TTimes ourRead = Seconds([&] { benchmark::DoNotOptimize(Read(keep)); });
     keep.reset();
-    std::printf("\nour write: %.2f M cells/s, our read: %.2f M cells/s (target 5 M each way)\n",
-                Cells / ourWrite / 1e6, Cells / ourRead / 1e6);
+    std::printf("one run: our write: %.2f M cells/s (%.2f by processor time), our read: %.2f M cells/s (%.2f) "
+                "(target 5 M each way)\n",
+                Cells / ourWrite.Wall / 1e6, Cells / ourWrite.Cpu / 1e6, Cells / ourRead.Wall / 1e6,
+                Cells / ourRead.Cpu / 1e6);
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::string script = (dir / "bench_xls_sheet.py").string(), xls = (dir / "bench_xls_sheet.xls").string();
     std::ofstream(script) << PythonWorkload;
@@ -155,7 +176,8 @@ void CompareWithPython() {
     }
     std::printf("xlwt write: %.2f M cells/s, xlrd read: %.2f M cells/s\n", Cells / pyWrite / 1e6,
                 Cells / pyRead / 1e6);
-    std::printf("ratio write ours/xlwt: %.1f, read ours/xlrd: %.1f\n", pyWrite / ourWrite, pyRead / ourRead);
+    std::printf("ratio write ours/xlwt: %.1f, read ours/xlrd: %.1f\n\n", pyWrite / ourWrite.Wall,
+                pyRead / ourRead.Wall);
 }
 
 }  // namespace
@@ -168,9 +190,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (!filtered)
         CompareWithPython();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(FilePath());
     return 0;
 }

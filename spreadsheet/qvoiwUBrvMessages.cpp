@@ -364,9 +364,28 @@ bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16strin
     return true;
 }
 
+namespace {
+
+// The first date value (and serial) from which the two count alike.
+constexpr double FirstMarch1900 = 61;
+
+}  // namespace
+
+double DateToSerial(double DateValue, bool Dates1904) {
+    if (Dates1904)
+        return DateValue - Date1904Delta;
+    return DateValue >= 1 && DateValue < FirstMarch1900 ? DateValue - 1 : DateValue;
+}
+
+double SerialToDate(double Serial, bool Dates1904) {
+    if (Dates1904)
+        return Serial + Date1904Delta;
+    return Serial >= 1 && Serial < FirstMarch1900 - 1 ? Serial + 1 : Serial;
+}
+
 std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs,
                                   double value) {
-    const double v = dates1904 ? value + Date1904Delta : value;
+    const double v = SerialToDate(value, dates1904);
     if (!std::isfinite(v) || v < MinDateSerial || v >= MaxDateSerial)
         return u"##";
     try {

@@ -183,6 +183,15 @@ std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_vie
 // Days between the 1900 and the 1904 date systems.
 inline constexpr double Date1904Delta = 1462;
 
+// Cell serials and date values. The 1900 date system counts a 29 February
+// 1900 that never was (serial 60), so the serials of 1 January to 28
+// February 1900 (1 to 59) are one below the date values of those days;
+// from 1 March 1900 on, and for times of day alone (below 1), they are the
+// same. A 1904 workbook counts from 1904, 1462 days later. Serial 60 reads
+// as 28 February.
+double DateToSerial(double DateValue, bool Dates1904);
+double SerialToDate(double Serial, bool Dates1904);
+
 // Reads text as a date, a time or both by the given settings (day, month
 // and year in the order of the short date format; ".", "/", "-" or the
 // settings' separator between them). Has-date needs a date separator in the
@@ -194,8 +203,8 @@ inline constexpr double Date1904Delta = 1462;
 bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16string& format, bool& hasDate,
                           bool& hasTime, std::u16string_view dateFormat, std::u16string_view timeFormat,
                           const TFormatSettings& fs = CurrentFormatSettings());
-// The platform's date formatting by the given settings, after adding 1462
-// days for a 1904 workbook; "##" when the value cannot be shown as a date.
+// The platform's date formatting by the given settings of a cell serial
+// (SerialToDate); "##" when the value cannot be shown as a date.
 std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs,
                                   double value);
 // The same with the process's default settings.

@@ -53,7 +53,7 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     FGlobals->SST().Sort();
 }
 
-void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
+void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
     for (std::size_t i = 0; i < FSheets.Count(); ++i)
         FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
@@ -84,12 +84,11 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool NeedsRecalc) {
     const std::int64_t start = DataStream.Position();
     std::int64_t pos = start + FGlobals->TotalSize();
     for (std::size_t i = 0; i < FSheets.Count(); ++i) {
-        if (NeedsRecalc)
-            FSheets[i]->PrepareRecalc();
         FSheets[i]->SaveToStream(sheets[i]);
         FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
         pos += sheets[i].Position();
     }
+    DataStream.Reserve(static_cast<std::size_t>(pos - start));
     const std::int64_t globalsStart = DataStream.Position();
     FGlobals->SaveToStream(DataStream);
     CheckWrittenSize(DataStream, globalsStart, FGlobals->TotalSize());
@@ -137,7 +136,9 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
         RaiseExcel(ErrInvalidSheetNo, CopyFrom, -1, count - 1);
     if (InsertBefore < 0 || InsertBefore > count)
         RaiseExcel(ErrInvalidSheetNo, InsertBefore, 0, count);
-    if (SheetCount <= 0)
+    if (SheetCount < 0 || SheetCount > MaxExternSheets - count)
+        RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, MaxExternSheets - count);
+    if (SheetCount == 0)
         return;
     const std::uint16_t flags = CopyFrom >= 0 ? FGlobals->SheetOptionFlags(CopyFrom) : 0;
     // Copies are made before the list changes, from the source as it is.
@@ -164,6 +165,8 @@ void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     const std::int32_t count = this->SheetCount();
     if (SheetPos < 0 || SheetPos >= count)
         RaiseExcel(ErrInvalidSheetNo, SheetPos, 0, count);
+    if (SheetCount < 0)
+        RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, count - SheetPos);
     SheetCount = std::min(SheetCount, count - SheetPos);
     if (SheetCount <= 0)
         return;
@@ -180,6 +183,8 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
                                          std::int32_t DestRow, std::int32_t aRowCount, std::int32_t FirstCol,
                                          std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
                                          bool OnlyFormulas) {
+    if (aRowCount < 0 || aColCount < 0)
+        throw EExcelException(ErrBadCopyRows);
     if (aRowCount > 0 &&
         (LastRow < FirstRow || FirstRow < 0 || LastRow > MaxRecordRow || (FirstRow < DestRow && DestRow <= LastRow) ||
          static_cast<std::int64_t>(DestRow) + static_cast<std::int64_t>(aRowCount) * (LastRow - FirstRow + 1) >
@@ -197,30 +202,43 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
         RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
     const std::int32_t rows = aRowCount > 0 ? (LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int32_t cols = aColCount > 0 ? (LastCol - FirstCol + 1) * aColCount : 0;
-    for (std::int32_t i = 0; i < SheetCount(); ++i) {
-        TSheet* s = FSheets[static_cast<std::size_t>(i)];
-        if (i == SheetNo)
-            s->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
-                                        FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
-        else
-            s->ArrangeInsertRowsAndCols(DestRow, rows, DestCol, cols, FGlobals->MakeSheetInfo(SheetNo, i));
-    }
+    // The sheet itself first: what it refuses leaves the others as they were.
+    FSheets[static_cast<std::size_t>(SheetNo)]->InsertAndCopyRowsAndCols(
+        FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
+        FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
+    for (std::int32_t i = 0; i < SheetCount(); ++i)
+        if (i != SheetNo)
+            FSheets[static_cast<std::size_t>(i)]->ArrangeInsertRowsAndCols(DestRow, rows, DestCol, cols,
+                                                                           FGlobals->MakeSheetInfo(SheetNo, i));
     FGlobals->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount > 0 ? aRowCount : 0, FirstCol, LastCol,
                                        DestCol, aColCount > 0 ? aColCount : 0,
                                        FGlobals->MakeSheetInfo(SheetNo, -1));
 }
 
+// The deleted rows and columns lie on the sheet; a count of 0 leaves its
+// position unused.
 void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::int32_t aRowCount,
                                   std::int32_t aCol, std::int32_t aColCount) {
     if (SheetNo < 0 || SheetNo >= SheetCount())
         RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
-    for (std::int32_t i = 0; i < SheetCount(); ++i) {
-        TSheet* s = FSheets[static_cast<std::size_t>(i)];
-        if (i == SheetNo)
-            s->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, FGlobals->MakeSheetInfo(SheetNo, SheetNo));
-        else
-            s->ArrangeInsertRowsAndCols(aRow, -aRowCount, aCol, -aColCount, FGlobals->MakeSheetInfo(SheetNo, i));
+    if (aRowCount != 0) {
+        if (aRow < 0 || aRow > MaxRecordRow)
+            RaiseExcel(ErrInvalidRow, aRow);
+        if (aRowCount < 0 || aRowCount > MaxRecordRow + 1 - aRow)
+            RaiseExcel(ErrIndexOutBounds, aRowCount, "aRowCount", 0, MaxRecordRow + 1 - aRow);
     }
+    if (aColCount != 0) {
+        if (aCol < 0 || aCol > MaxRecordColumn)
+            RaiseExcel(ErrInvalidCol, aCol);
+        if (aColCount < 0 || aColCount > MaxRecordColumn + 1 - aCol)
+            RaiseExcel(ErrIndexOutBounds, aColCount, "aColCount", 0, MaxRecordColumn + 1 - aCol);
+    }
+    FSheets[static_cast<std::size_t>(SheetNo)]->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
+                                                                   FGlobals->MakeSheetInfo(SheetNo, SheetNo));
+    for (std::int32_t i = 0; i < SheetCount(); ++i)
+        if (i != SheetNo)
+            FSheets[static_cast<std::size_t>(i)]->ArrangeInsertRowsAndCols(aRow, -aRowCount, aCol, -aColCount,
+                                                                           FGlobals->MakeSheetInfo(SheetNo, i));
     FGlobals->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, FGlobals->MakeSheetInfo(SheetNo, -1));
 }
 

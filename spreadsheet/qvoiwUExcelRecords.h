@@ -42,6 +42,8 @@ public:
     // Reads every section; a record other than BOF or EOF between sections
     // raises "Error reading Excel records. File invalid".
     void LoadFromStream(TXlsStream& DataStream);
+    // NeedsRecalc changes nothing: every formula is marked to be calculated
+    // when the file is opened and keeps its last result.
     void SaveToStream(TXlsStream& DataStream, bool NeedsRecalc);
     void SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,
                            bool NeedsRecalc);

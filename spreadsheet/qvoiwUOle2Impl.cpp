@@ -9,7 +9,6 @@ namespace qor {
 
 namespace {
 
-[[noreturn]] void FileInvalid() { RaiseExcel(ErrFileInvalid, ""); }
 [[noreturn]] void Corrupt() { throw EExcelException(ErrExcelInvalid); }
 [[noreturn]] void BadOperation(std::u16string_view name) { RaiseExcel(ErrInvalidOleStreamOperation, name); }
 
@@ -62,7 +61,8 @@ void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
 
 // ---- TOle2Header ----
 
-bool TOle2Header::Load(TOle2Stream& stream) {
+bool TOle2Header::Load(TOle2Stream& stream, const std::string& FileName) {
+    auto FileInvalid = [&] { RaiseExcel(ErrFileInvalid, FileName); };
     FStartOfs = stream.Position();
     if (stream.Size() - FStartOfs < static_cast<std::int64_t>(Ole2HeaderDataSize))
         return false;
@@ -151,22 +151,33 @@ void TOle2Directory::Clear(std::uint8_t* d, std::size_t ofs) {
 TSectorBuffer::TSectorBuffer(const TOle2Header& header, TOle2Stream& stream, std::uint64_t sectorCount)
     : FHeader(header), FStream(stream), FSectorCount(sectorCount), FData(header.SectorSize()) {}
 
-void TSectorBuffer::Load(std::uint32_t sect) {
-    if (static_cast<std::int64_t>(sect) == FSectorId)
+void TSectorBuffer::Load(std::uint32_t sect, bool Partial) {
+    if (static_cast<std::int64_t>(sect) == FSectorId) {
+        if (FShort && !Partial)
+            Corrupt();
         return;
+    }
     if (sect >= FSectorCount)
         Corrupt();
     FStream.SetPosition(FHeader.SectToStPos(sect));
     const std::size_t n = FStream.Read(FData.data(), FData.size());
-    // A document cut inside its last sector reads the missing part as zeros.
+    // A document cut inside the last sector of a stream's data reads the
+    // missing part as zeros; tables and directory must be whole, or entries
+    // would silently go missing.
+    if (n < FData.size() && !Partial) {
+        FSectorId = -1;
+        Corrupt();
+    }
     std::fill(FData.begin() + static_cast<std::ptrdiff_t>(n), FData.end(), 0);
     FSectorId = sect;
+    FShort = n < FData.size();
 }
 
 // ---- TOle2File: opening ----
 
-TOle2File::TOle2File(TOle2Stream& aStream, bool avoidExceptions) : FStream(&aStream) {
-    if (!FHeader.Load(aStream)) {
+TOle2File::TOle2File(TOle2Stream& aStream, bool avoidExceptions, std::string aFileName)
+    : FStream(&aStream), FFileName(std::move(aFileName)) {
+    if (!FHeader.Load(aStream, FFileName)) {
         if (!avoidExceptions)
             FileInvalid();
         FNotXls97 = true;
@@ -180,6 +191,27 @@ TOle2File::TOle2File(TOle2Stream& aStream, bool avoidExceptions) : FStream(&aStr
     LoadFAT();
     LoadMiniFAT();
     ROOT = FindRoot();
+    CheckDirectory();
+}
+
+void TOle2File::FileInvalid() const { RaiseExcel(ErrFileInvalid, FFileName); }
+
+void TOle2File::CheckDirectory() {
+    const std::vector<std::uint32_t> sectors = DirSectors();
+    const std::int64_t count = static_cast<std::int64_t>(sectors.size()) * (FHeader.SectorSize() / DirEntrySize);
+    std::vector<std::uint8_t> sector(FHeader.SectorSize());
+    for (std::uint32_t s : sectors) {
+        ReadSector(s, sector.data());
+        for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize) {
+            if (TOle2Directory::GetType(sector.data(), ofs) == STGTY_INVALID)
+                continue;
+            for (const std::int32_t sid : {TOle2Directory::GetLeftSid(sector.data(), ofs),
+                                           TOle2Directory::GetRightSid(sector.data(), ofs),
+                                           TOle2Directory::GetChildSid(sector.data(), ofs)})
+                if (sid != -1 && (sid < 0 || sid >= count))
+                    Corrupt();
+        }
+    }
 }
 
 TOle2File::~TOle2File() {
@@ -197,8 +229,8 @@ void TOle2File::Close() {
         FinishWrite();
 }
 
-void TOle2File::ReadSector(std::uint32_t sect, std::uint8_t* dest) {
-    SectorBuffer->Load(sect);
+void TOle2File::ReadSector(std::uint32_t sect, std::uint8_t* dest, bool Partial) {
+    SectorBuffer->Load(sect, Partial);
     std::memcpy(dest, SectorBuffer->Data(), FHeader.SectorSize());
 }
 
@@ -413,7 +445,7 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
             const std::uint64_t index = FStreamPos >> FHeader.uSectorShift();
             const std::uint32_t within = static_cast<std::uint32_t>(FStreamPos & (sectorSize - 1));
             const std::size_t n = std::min<std::size_t>(count, sectorSize - within);
-            SectorBuffer->Load(FStreamChain[static_cast<std::size_t>(index)]);
+            SectorBuffer->Load(FStreamChain[static_cast<std::size_t>(index)], true);
             std::memcpy(out, SectorBuffer->Data() + within, n);
             out += n;
             count -= n;
@@ -431,7 +463,7 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
             const std::uint32_t within = static_cast<std::uint32_t>(FStreamPos & (miniSize - 1));
             const std::uint32_t inSector = static_cast<std::uint32_t>(miniPos & (sectorSize - 1)) + within;
             const std::size_t n = std::min<std::size_t>(count, miniSize - within);
-            SectorBuffer->Load(FMiniStreamChain[static_cast<std::size_t>(sectIndex)]);
+            SectorBuffer->Load(FMiniStreamChain[static_cast<std::size_t>(sectIndex)], true);
             std::memcpy(out, SectorBuffer->Data() + inSector, n);
             out += n;
             count -= n;
@@ -672,7 +704,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
                 if (cur >= FSectorCount || copiedSectors[cur])
                     Corrupt();
                 copiedSectors[cur] = true;
-                ReadSector(cur, data.data());
+                ReadSector(cur, data.data(), true);
                 outStream.Write(data.data(), sectorSize);
                 if (outStream.Position() != outHeader.SectToStPos(static_cast<std::uint32_t>(newFat.size() + 1)))
                     throw EExcelException(ErrNewStreamIO);
@@ -746,6 +778,17 @@ void TOle2File::WriteMem(const void* buffer, std::size_t count) {
     FStream->Write(buffer, count);
     FWritten += count;
     DIR->SetulSize(FWritten);
+}
+
+// Room for the data, its share of the FAT (4 bytes a sector) and the
+// sectors that finish the document.
+void TOle2File::Reserve(std::size_t count) {
+    if (!FPreparedForWrite || FFinished)
+        return;
+    const std::int64_t sectorSize = FHeader.SectorSize();
+    const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(count, MaxStreamSize));
+    const std::int64_t sectors = n / sectorSize + 1;
+    FStream->Reserve(FStream->Position() + (sectors + sectors / (sectorSize / 4) + 4) * sectorSize);
 }
 
 void TOle2File::WriteRaw(const std::vector<std::uint8_t>& buffer, std::size_t startPos, std::size_t count) {

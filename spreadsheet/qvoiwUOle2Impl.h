@@ -34,6 +34,8 @@ public:
     // Writes at the position, growing the stream; a gap left by seeking past
     // the end reads as zeros.
     virtual void Write(const void* buffer, std::size_t count) = 0;
+    // A hint that the stream will grow to size bytes.
+    virtual void Reserve(std::int64_t /*size*/) {}
 };
 
 // A stream over bytes held in memory.
@@ -51,6 +53,10 @@ public:
 
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     std::vector<std::uint8_t> TakeBytes() { FPos = 0; return std::move(FBytes); }
+    void Reserve(std::int64_t size) override {
+        if (size > 0)
+            FBytes.reserve(static_cast<std::size_t>(size));
+    }
 
 private:
     std::vector<std::uint8_t> FBytes;
@@ -106,8 +112,9 @@ enum DECOLOR : std::uint8_t { DECOLOR_RED = 0, DECOLOR_BLACK = 1 };
 class TOle2Header {
 public:
     // Reads and checks the header at the stream's position. Returns false
-    // (leaving the stream where it was) when it is no compound document.
-    bool Load(TOle2Stream& stream);
+    // (leaving the stream where it was) when it is no compound document; a
+    // damaged one raises "The file \"%s\" is invalid" with FileName.
+    bool Load(TOle2Stream& stream, const std::string& FileName);
     void Save(TOle2Stream& stream) const;
 
     std::uint8_t* Data() { return FData; }
@@ -222,8 +229,10 @@ struct TOneDirEntry {
 class TSectorBuffer {
 public:
     TSectorBuffer(const TOle2Header& header, TOle2Stream& stream, std::uint64_t sectorCount);
-    // Makes sect the current sector; a sector beyond the document raises.
-    void Load(std::uint32_t sect);
+    // Makes sect the current sector; a sector beyond the document raises,
+    // and so does one the document ends inside of, unless Partial allows it
+    // (the last sector of a stream's data: its missing bytes read as zeros).
+    void Load(std::uint32_t sect, bool Partial = false);
     const std::uint8_t* Data() const { return FData.data(); }
     std::int64_t SectorId() const { return FSectorId; }
 
@@ -233,6 +242,7 @@ private:
     std::uint64_t FSectorCount;
     std::vector<std::uint8_t> FData;
     std::int64_t FSectorId = -1;
+    bool FShort = false;  // the document ends inside the current sector
 };
 
 // ---- The container ----
@@ -240,9 +250,11 @@ private:
 class TOle2File : public TXlsStream {
 public:
     // Opens the compound document that starts at the stream's position.
-    // When it is none: raises "The file "" is invalid", or with
-    // avoidExceptions marks NotXls97 and puts the stream back.
-    explicit TOle2File(TOle2Stream& aStream, bool avoidExceptions = false);
+    // When it is none: raises "The file \"%s\" is invalid" naming
+    // aFileName, or with avoidExceptions marks NotXls97 and puts the stream
+    // back. A directory whose sectors the document ends inside of, or whose
+    // entries link to entries it does not hold, is refused.
+    explicit TOle2File(TOle2Stream& aStream, bool avoidExceptions = false, std::string aFileName = {});
     // Finishes the rewritten document when prepared for writing. Errors
     // while finishing are swallowed here; call Close to see them.
     ~TOle2File() override;
@@ -278,11 +290,12 @@ public:
     bool NextEof(std::int64_t count) override;
     void WriteMem(const void* buffer, std::size_t count) override;
     std::int64_t Position() override;
+    void Reserve(std::size_t count) override;
 
     void Read(std::vector<std::uint8_t>& buffer, std::size_t count);
     bool Eof();
     std::int64_t Length() const;
-    std::string FileName() const { return std::string(); }
+    const std::string& FileName() const { return FFileName; }
     void SeekForward(std::int64_t offset);
 
     // Copies the document into outStream except the data of the stream
@@ -315,7 +328,10 @@ private:
     // The first entry of that exact name along the directory chain (of any
     // type, or streams only).
     std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName, bool streamsOnly = false);
-    void ReadSector(std::uint32_t sect, std::uint8_t* dest);
+    void ReadSector(std::uint32_t sect, std::uint8_t* dest, bool Partial = false);
+    // Every link of a used entry names an entry the directory holds.
+    void CheckDirectory();
+    [[noreturn]] void FileInvalid() const;
     void CheckReading();
     std::vector<TOneDirEntry> LoadDirEntries(const std::vector<std::uint32_t>& dirSectors);
     bool MarkDeletedEntries(std::vector<TOneDirEntry>& entries, const std::vector<std::u16string>& deleteStorages);
@@ -340,6 +356,7 @@ private:
     std::int64_t FDIRStartPos = -1;
     std::uint64_t FWritten = 0;
     bool FNotXls97 = false;
+    std::string FFileName;
 };
 
 }  // namespace qor

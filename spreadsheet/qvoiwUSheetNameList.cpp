@@ -4,12 +4,15 @@
 
 namespace qor {
 
+// Formulas name sheets without regard to case, so names that differ only in
+// case are the same name.
 int CompareSheetNames(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+    const std::u16string ua = UpperCaseWide(a), ub = UpperCaseWide(b);
+    for (std::size_t i = 0; i < ua.size() && i < ub.size(); ++i)
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
     return 0;
 }
 
@@ -99,7 +102,8 @@ void TSheetNameList::Rename(std::u16string_view OldName, std::u16string_view New
     std::size_t oldIndex = 0, newIndex = 0;
     if (!FindFullString(OldName, oldIndex))
         RaiseExcel(ErrInvalidSheet, OldName);
-    if (FindFullString(NewName, newIndex))
+    // A change of case alone renames the sheet itself.
+    if (CompareSheetNames(OldName, NewName) != 0 && FindFullString(NewName, newIndex))
         RaiseExcel(ErrDuplicatedSheetName, NewName);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(oldIndex));
     InsertItem(NewName, 0);

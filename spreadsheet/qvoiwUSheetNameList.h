@@ -12,7 +12,8 @@ inline constexpr std::size_t MaxSheetNameLength = 31;
 
 class TSheetNameList {
 public:
-    // Raises "Sheet name already exists: %s" when the name is taken.
+    // Raises "Sheet name already exists: %s" when the name is taken (in
+    // any case).
     void Add(std::u16string_view aName);
     // aName when free; otherwise aName followed by the lowest number after
     // the last one given for that root that makes it free. Records it.
@@ -22,7 +23,8 @@ public:
     std::u16string AddNumberedName(std::u16string_view aName);
     // Raises "Invalid sheet: %s" when the name is not in the list.
     void DeleteSheet(std::u16string_view SheetName);
-    // Nothing when equal; raises when OldName is absent or NewName taken.
+    // Nothing when equal; raises when OldName is absent or NewName taken by
+    // another sheet (a change of case alone is allowed).
     void Rename(std::u16string_view OldName, std::u16string_view NewName);
     // First 31 characters, "/\?[]*" made "_" and ":" made ".".
     static std::u16string MakeValidSheetName(std::u16string_view aName);
@@ -46,7 +48,8 @@ private:
     std::vector<TWideContainer> FList;
 };
 
-// Shorter names first; equal lengths by 16-bit units, unsigned.
+// Shorter names first; equal lengths by 16-bit units of their upper-case
+// forms, unsigned: names that differ only in case compare equal.
 int CompareSheetNames(std::u16string_view a, std::u16string_view b);
 
 }  // namespace qor

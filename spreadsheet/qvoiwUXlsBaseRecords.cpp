@@ -38,6 +38,16 @@ std::int64_t TXlsMemoryStream::Position() {
     return FWriting ? static_cast<std::int64_t>(FBytes.size()) : static_cast<std::int64_t>(FReadPos);
 }
 
+void TXlsMemoryStream::Reserve(std::size_t count) {
+    const std::size_t used = FWriting ? FBytes.size() : 0;
+    if (!FWriting) {
+        FWriting = true;
+        FBytes.clear();
+        FReadPos = 0;
+    }
+    FBytes.reserve(used + count);
+}
+
 // ---- TBaseRecord ----
 
 TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId) { StoreData(std::move(aData)); }

@@ -74,6 +74,8 @@ public:
     virtual void WriteMem(const void* buffer, std::size_t count) = 0;
     // Bytes written so far (while writing) or the read position.
     virtual std::int64_t Position() = 0;
+    // A hint that count more bytes follow, so that memory is taken once.
+    virtual void Reserve(std::size_t /*count*/) {}
 
     void Write16(std::uint16_t value) {
         std::uint8_t b[2];
@@ -97,6 +99,7 @@ public:
     bool NextEof(std::int64_t count) override;
     void WriteMem(const void* buffer, std::size_t count) override;
     std::int64_t Position() override;
+    void Reserve(std::size_t count) override;
 
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     std::vector<std::uint8_t> TakeBytes() { return std::move(FBytes); }

@@ -104,6 +104,15 @@ void TColInfoList::ArrangeInsertCols(std::int32_t DestCol, std::int32_t aColCoun
     }
 }
 
+void TColInfoList::DeleteCols(std::int32_t aCol, std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet || aColCount <= 0)
+        return;
+    std::erase_if(FList, [&](const TColInfo& c) { return c.Column >= aCol && c.Column < aCol + aColCount; });
+    for (TColInfo& c : FList)
+        if (c.Column >= aCol + aColCount)
+            c.Column = static_cast<std::uint16_t>(c.Column - aColCount);
+}
+
 void TColInfoList::CopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
                             std::int32_t aColCount, const TSheetInfo&) {
     const std::int32_t w = LastCol - FirstCol + 1;

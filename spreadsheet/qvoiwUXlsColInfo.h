@@ -85,6 +85,9 @@ public:
 
     void CalcGuts(TGutsRecord& Guts) const;
     void ArrangeInsertCols(std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo);
+    // The entries of the deleted columns go; later ones move back, so widths,
+    // formats and hidden flags stay with their columns.
+    void DeleteCols(std::int32_t aCol, std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void CopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
                   const TSheetInfo& SheetInfo);
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/qvoiwUXlsFormula.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -17,8 +18,8 @@ namespace qor {
 namespace {
 
 constexpr std::uint16_t TaggedResult = 0xFFFF;
-constexpr std::uint8_t ResultText = 0, ResultBoolean = 1, ResultError = 2;
-constexpr std::int32_t Dates1904Delta = 1462;
+// An empty text result has a kind of its own and no STRING record.
+constexpr std::uint8_t ResultText = 0, ResultBoolean = 1, ResultError = 2, ResultEmptyText = 3;
 constexpr std::int32_t MaxNameSheet = 65001;
 
 bool KnownErrorCode(std::uint8_t code) {
@@ -50,6 +51,8 @@ TFormulaValue ReadCachedResult(const std::uint8_t* d) {
             return TFormulaValue::OfBoolean(d[8] == 1);
         case ResultError:
             return KnownErrorCode(d[8]) ? TFormulaValue::OfError(FormulaErrorText(d[8])) : TFormulaValue::Empty();
+        case ResultEmptyText:
+            return TFormulaValue::OfText(u"");
         default:
             return TFormulaValue::Empty();
     }
@@ -70,9 +73,11 @@ TFormulaValue TFormulaValue::FromVariant(const Variant& v) {
     switch (v.VarType()) {
         case TVarType::Integer:
         case TVarType::Double:
-            return OfNumber(v.AsDouble());
+            // The file holds no NaN or infinity; a result that is one is
+            // the number error, as other programs show it.
+            return std::isfinite(v.AsDouble()) ? OfNumber(v.AsDouble()) : OfError(FormulaErrorText(fmErrNumCode));
         case TVarType::Date:
-            return OfDate(v.AsDateTime());
+            return std::isfinite(v.AsDateTime()) ? OfDate(v.AsDateTime()) : OfError(FormulaErrorText(fmErrNumCode));
         case TVarType::String:
             return OfText(Utf8ToUtf16(v.AsString()));
         case TVarType::Boolean:
@@ -195,14 +200,14 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
         case TFormulaValue::fvNumber:
         case TFormulaValue::fvDate: {
             double v = aValue.Number;
-            if (aValue.Kind == TFormulaValue::fvDate && Options1904)
-                v -= Dates1904Delta;
+            if (aValue.Kind == TFormulaValue::fvDate)
+                v = DateToSerial(v, Options1904);
             std::memcpy(d.data() + FormulaResultPos, &v, 8);
             kept = TFormulaValue::OfNumber(v);
             break;
         }
         case TFormulaValue::fvText:
-            d[6] = ResultText;
+            d[6] = aValue.Text.empty() ? ResultEmptyText : ResultText;
             SetWord(d.data(), 12, TaggedResult);
             kept = aValue;
             break;
@@ -213,6 +218,17 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
             SetWord(d.data(), 12, TaggedResult);
             kept = aValue;
             break;
+        case TFormulaValue::fvError: {
+            std::uint8_t code = 0;
+            if (!FormulaErrorCode(aValue.Text, code))
+                break;
+            d[6] = ResultError;
+            d[7] = 0;
+            d[8] = code;
+            SetWord(d.data(), 12, TaggedResult);
+            kept = aValue;
+            break;
+        }
         default:
             break;
     }
@@ -282,15 +298,14 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t
     TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
-std::int64_t TFormulaRecord::FixTotalSize(bool NeedsRecalc) {
-    if (NeedsRecalc)
-        ClearResult();
-    return TotalSize();
-}
+// Every formula carries the calculate-when-opened mark (set when it is made
+// or read), so a save keeps its last result for readers that do not
+// calculate, while programs that do calculate it again.
+std::int64_t TFormulaRecord::FixTotalSize(bool) { return TotalSize(); }
 
 std::int64_t TFormulaRecord::SaveStringRecord(TXlsStream* Workbook, bool IncludeHeaders) const {
-    if (GetWord(Data(), 12) != TaggedResult || Data()[6] != ResultText ||
-        FFormulaValue.Kind != TFormulaValue::fvText || FFormulaValue.Text.empty())
+    // A text result of this kind always has its STRING record, even empty.
+    if (GetWord(Data(), 12) != TaggedResult || Data()[6] != ResultText || FFormulaValue.Kind != TFormulaValue::fvText)
         return 0;
     const std::vector<std::uint8_t> bytes = TExcelString(2, FFormulaValue.Text, false).ToBytes(true);
     const std::uint8_t options = bytes[2];
@@ -399,6 +414,18 @@ std::u16string TNameRecord::Name() const {
     std::u16string text;
     ReadStr(false, Data(), 14, size, text, Data()[3], true, DataSize());
     return text;
+}
+
+std::u16string TNameRecord::DisplayName() const {
+    // The file format's built-in names, by their one-character codes.
+    static constexpr const char16_t* BuiltIn[] = {
+        u"Consolidate_Area", u"Auto_Open",   u"Auto_Close",    u"Extract",        u"Database",
+        u"Criteria",         u"Print_Area",  u"Print_Titles",  u"Recorder",       u"Data_Form",
+        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title", u"_FilterDatabase"};
+    std::u16string name = Name();
+    if ((OptionFlags() & NameBuiltIn) && name.size() == 1 && name[0] < std::size(BuiltIn))
+        return BuiltIn[name[0]];
+    return name;
 }
 
 int TNameRecord::FirstTokenKind(std::size_t& fields) const {

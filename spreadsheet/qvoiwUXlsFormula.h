@@ -176,6 +176,9 @@ private:
 };
 
 // NAME record of a defined name.
+// Bit of a built-in defined name.
+inline constexpr std::uint32_t NameBuiltIn = 0x20;
+
 class TNameRecord : public TBaseRecord {
 public:
     // Fewer than 15 data bytes, or a name or formula past the data, raise
@@ -191,6 +194,9 @@ public:
 
     std::u16string Name() const;
     std::uint16_t OptionFlags() const { return GetWord(Data(), 0); }
+    // The name as readers show it: a built-in name, stored as one character
+    // code, by its text ("_FilterDatabase" for 13, "Print_Area" for 6).
+    std::u16string DisplayName() const;
     // Sheet of a local name, -1 for a global one.
     std::int32_t RangeSheet() const { return static_cast<std::int32_t>(GetWord(Data(), 8)) - 1; }
     std::size_t FormulaPos() const;

@@ -233,13 +233,21 @@ std::int64_t TExternRefList::TotalSize() const {
 }
 
 void TExternRefList::InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount, std::int32_t LocalSupBook) {
+    const std::int32_t lastDeleted = BeforeSheet - SheetCount - 1;
+    auto deleted = [&](std::int32_t sheet) { return sheet >= BeforeSheet && sheet <= lastDeleted; };
     for (TExternRef& e : FList) {
         if (e.SupBookRecord != LocalSupBook)
             continue;
-        for (std::uint16_t* sheet : {&e.FirstSheet, &e.LastSheet}) {
-            // Entries on a deleted sheet point at no sheet any more.
-            if (*sheet >= BeforeSheet && *sheet <= BeforeSheet - SheetCount - 1)
-                *sheet = ExternSheetDeleted;
+        if (SheetCount < 0 && e.FirstSheet < ExternSheetBookLevel && e.LastSheet < ExternSheetBookLevel) {
+            if (deleted(e.FirstSheet) && deleted(e.LastSheet)) {
+                // Every sheet it named is gone.
+                e.FirstSheet = e.LastSheet = ExternSheetDeleted;
+            } else if (deleted(e.FirstSheet)) {
+                // A 3-D range loses its deleted end and keeps the rest.
+                e.FirstSheet = static_cast<std::uint16_t>(lastDeleted + 1);
+            } else if (deleted(e.LastSheet)) {
+                e.LastSheet = static_cast<std::uint16_t>(BeforeSheet - 1);
+            }
         }
         for (std::uint16_t* sheet : {&e.FirstSheet, &e.LastSheet}) {
             if (*sheet < ExternSheetBookLevel && *sheet >= BeforeSheet)
@@ -300,7 +308,7 @@ const TSupBookRecord& TReferences::BookOf(const TExternRef& r) const {
 
 std::int32_t TReferences::GetSheet(std::int32_t SheetRef) const {
     const TExternRef& e = Entry(SheetRef);
-    if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == e.LastSheet)
+    if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == e.LastSheet && e.FirstSheet < ExternSheetBookLevel)
         return e.FirstSheet;
     return -1;
 }
@@ -322,6 +330,10 @@ std::int32_t TReferences::SetSheet(std::int32_t Sheet) {
 std::u16string TReferences::GetSheetName(std::int32_t SheetRef, const TWorkbookNames* Globals) const {
     const TExternRef& e = Entry(SheetRef);
     const TSupBookRecord& book = BookOf(e);
+    // A reference to a deleted sheet reads as the error it now is, never as
+    // one to the formula's own sheet.
+    if (book.IsLocal() && (e.FirstSheet == ExternSheetDeleted || e.LastSheet == ExternSheetDeleted))
+        return u"#REF!";
     std::u16string sheets = book.SheetName(e.FirstSheet, Globals);
     if (e.LastSheet != e.FirstSheet)
         sheets += u":" + book.SheetName(e.LastSheet, Globals);

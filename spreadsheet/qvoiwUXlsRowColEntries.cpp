@@ -1,6 +1,8 @@
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
@@ -66,6 +68,19 @@ void TCellList::CheckRowCol(std::int32_t Row, std::int32_t Col) {
         RaiseExcel(ErrInvalidRow, Row);
     if (Col < 0 || Col > MaxRecordColumn)
         RaiseExcel(ErrInvalidCol, Col);
+}
+
+void TCellList::CheckXF(std::int32_t XF, bool NoneAllowed) const {
+    if (NoneAllowed && XF == -1)
+        return;
+    const std::int64_t count = FGlobals ? static_cast<std::int64_t>(FGlobals->XF().Count()) : 0;
+    if (XF < 0 || XF >= count)
+        RaiseExcel(ErrIndexOutBounds, XF, "XF", 0, count - 1);
+}
+
+void TCellList::CheckTextLength(std::size_t Length) {
+    if (Length > MaxCellTextLength)
+        throw EExcelException(ErrInvalidStringRecord);
 }
 
 std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
@@ -199,6 +214,11 @@ std::u16string_view TCellList::Utf16Text(const std::string& s) {
 void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, std::int32_t XF,
                          const TRTFRunList& RTFRuns, bool Options1904) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, true);
+    // UTF-8 is never shorter than UTF-16 in code units: most texts need no
+    // count.
+    if (v.IsString() && v.AsString().size() > MaxCellTextLength)
+        CheckTextLength(Utf8ToUtf16(v.AsString()).size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -217,10 +237,15 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
         case TVarType::Double:
         case TVarType::Date: {
             double x = v.AsDouble();
-            if (v.IsDate() && Options1904)
-                x -= Date1904Delta;
+            if (v.IsDate())
+                x = DateToSerial(x, Options1904);
             std::uint32_t rk = 0;
-            if (EncodeRK(x, rk)) {
+            if (!std::isfinite(x)) {
+                // The file has no such number; other programs show it so.
+                auto e = TBoolErrRecord::CreateFromData(r, c, xf);
+                e->SetAsErrorText(ErrcNum);
+                rec = std::move(e);
+            } else if (EncodeRK(x, rk)) {
                 auto k = TRKRecord::CreateFromData(r, c, xf);
                 SetCardinal(k->Data(), 6, rk);
                 rec = std::move(k);
@@ -266,6 +291,8 @@ std::unique_ptr<TCellRecord> TCellList::TextCell(std::uint16_t Row, std::uint16_
 
 void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, true);
+    CheckTextLength(Text.size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -281,6 +308,7 @@ std::int32_t TCellList::CellXF(std::int32_t Row, std::int32_t Col) const {
 
 void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
     CheckRowCol(Row, Col);
+    CheckXF(XF, false);
     if (FRowRecordList->HasRow(Row)) {
         if (TCellRecord* c = Cell(Row, Col)) {
             c->SetXF(static_cast<std::uint16_t>(XF));
@@ -295,6 +323,8 @@ void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
 void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula,
                                const Variant& Value, bool Options1904) {
     CheckRowCol(Row, Col);
+    if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
+        CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.
@@ -326,18 +356,21 @@ std::u16string TCellList::GetFormula(std::int32_t Row, std::int32_t Col) const {
 void TCellList::FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas) {
     if (ShrFmlas.empty())
         return;
+    // Looked up by key, so opening stays linear in the file however many
+    // shared formulas it has; the first of a key wins.
+    std::unordered_map<std::uint32_t, const TShrFmlaRecord*> byKey;
+    byKey.reserve(ShrFmlas.size());
+    for (const auto& s : ShrFmlas)
+        byKey.emplace(s->Key, s.get());
     for (auto& row : FRows) {
         for (std::size_t i = 0; i < row->Count(); ++i) {
-            auto* f = dynamic_cast<TFormulaRecord*>((*row)[i]);
+            TCellRecord* c = (*row)[i];
+            auto* f = c->Id() == xlr_FORMULA ? dynamic_cast<TFormulaRecord*>(c) : nullptr;
             std::uint32_t key = 0;
             if (!f || f->ArrayRecord() || !f->IsExp(key))
                 continue;
-            for (const auto& s : ShrFmlas) {
-                if (s->Key == key) {
-                    f->MixShared(s->Data(), s->DataSize());
-                    break;
-                }
-            }
+            if (const auto it = byKey.find(key); it != byKey.end())
+                f->MixShared(it->second->Data(), it->second->DataSize());
         }
     }
 }
@@ -351,19 +384,14 @@ void TCellList::ArrangeInsertSheet(const TSheetInfo& SheetInfo) {
             }
 }
 
-void TCellList::PrepareRecalc() {
-    for (auto& row : FRows)
-        for (std::size_t i = 0; i < row->Count(); ++i)
-            if (TCellRecord* c = (*row)[i]; c->Id() == xlr_FORMULA)
-                c->FixTotalSize(true);
-}
-
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                          std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
     for (auto& row : FRows)
         row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
     if (InsColCount > 0 && FColInfoList)
         FColInfoList->ArrangeInsertCols(InsColPos, InsColCount, SheetInfo);
+    else if (InsColCount < 0 && FColInfoList)
+        FColInfoList->DeleteCols(InsColPos, -InsColCount, SheetInfo);
 }
 
 void TCellList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {

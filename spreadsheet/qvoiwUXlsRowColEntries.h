@@ -23,6 +23,8 @@ class TMultipleValueRecord;
 inline constexpr std::uint16_t xlr_DIMENSIONS = 0x0200;
 // Rows are written in blocks of this many.
 inline constexpr std::int32_t RowBlockSize = 32;
+// Longest text a cell holds, in 16-bit units.
+inline constexpr std::size_t MaxCellTextLength = 32767;
 
 // A cell value with its format index (-1 for none).
 struct TXlsCellValue {
@@ -73,9 +75,6 @@ public:
     // that names no shared formula (the cells of an array formula) stays.
     void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
-    // Every formula drops its cached result (the size walk does the same
-    // when asked to recalculate).
-    void PrepareRecalc();
 
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
@@ -99,6 +98,11 @@ protected:
 
 private:
     static void CheckRowCol(std::int32_t Row, std::int32_t Col);
+    // A format index outside the XF list ("The index ..." naming "XF"); -1
+    // stands for none where NoneAllowed.
+    void CheckXF(std::int32_t XF, bool NoneAllowed) const;
+    // "Invalid String record" for a text past MaxCellTextLength.
+    static void CheckTextLength(std::size_t Length);
     // Steps after a cell was built (or not): delete the old cell, fix the
     // row's column bounds, trim empty trailing rows, insert the new cell.
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);

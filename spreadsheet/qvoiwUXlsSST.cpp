@@ -53,10 +53,9 @@ EntryView View(const std::uint8_t* e) {
 
 // ---- TSST ----
 
-TSST::TSST() {
-    FMemSST.Buffer.reset(new std::uint8_t[SSTBufferStep]);
-    FMemSST.Capacity = SSTBufferStep;
-}
+// The text store is allocated by the first text: a workbook without any
+// costs no 8 MB block.
+TSST::TSST() = default;
 
 void TSST::Clear() {
     FList.clear();
@@ -157,11 +156,13 @@ std::int32_t TSST::Reserve(std::size_t aSize) {
     if (used + aSize > 0x7FFFFFFF - SSTBufferStep)
         throw EExcelException(ErrInternal);
     if (used + aSize >= FMemSST.Capacity) {
-        const std::size_t capacity = std::max(FMemSST.Capacity + SSTBufferStep, used + aSize + 1);
-        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        // Doubling from a small block up to the step, then by steps.
+        const std::size_t step = std::clamp<std::size_t>(FMemSST.Capacity, SSTFirstBlock, SSTBufferStep);
+        const std::size_t capacity = std::max(FMemSST.Capacity + step, used + aSize + 1);
+        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[capacity]);
         if (used != 0)
-            std::memcpy(grown.get(), FMemSST.Buffer.get(), used);
-        FMemSST.Buffer = std::move(grown);
+            std::memcpy(block.get(), FMemSST.Buffer.get(), used);
+        FMemSST.Buffer = std::move(block);
         FMemSST.Capacity = capacity;
     }
     FMemSST.UsedSize = static_cast<std::int32_t>(used + aSize);

@@ -20,8 +20,11 @@ inline constexpr std::uint16_t xlr_LABELSST = 0x00FD;
 inline constexpr std::uint16_t xlr_LABEL = 0x0204;
 inline constexpr std::uint16_t xlr_RSTRING = 0x00D6;
 
-// The entries' byte store grows in steps of this size.
+// The entries' byte store doubles from its first block up to this size,
+// then grows in steps of it.
 inline constexpr std::size_t SSTBufferStep = 8290304;
+// The text store's first block.
+inline constexpr std::size_t SSTFirstBlock = 4096;
 // One written record: a 4-byte header and at most 8,224 data bytes.
 inline constexpr std::size_t SSTRecordBufferSize = 4 + MaxRecordDataSize;
 // A string header never starts within this many bytes of a record's end.

@@ -71,8 +71,6 @@ public:
     // Re-anchors the sheet's objects to the current row heights and column
     // widths.
     virtual void RestoreObjectCoords() {}
-    // Formulas drop their cached results so that readers recalculate them.
-    virtual void PrepareRecalc() {}
     // The sheet as a worksheet, or nullptr for any other kind.
     virtual TWorkSheet* AsWorkSheet() { return nullptr; }
 
@@ -193,7 +191,6 @@ public:
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override;
     void RestoreObjectCoords() override;
     void FixRows() override { FCells->FixRows(); }
-    void PrepareRecalc() override { FCells->CellList().PrepareRecalc(); }
     TWorkSheet* AsWorkSheet() override { return this; }
 
     TCells& Cells() { return *FCells; }

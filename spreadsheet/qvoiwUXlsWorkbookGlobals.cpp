@@ -55,8 +55,19 @@ void TBoundSheetRecord::SetSheetName(std::u16string_view aName) {
 
 // ---- TBoundSheetList ----
 
+// A loaded name that another sheet has already, in any case, is made unique
+// as other programs do on load: formulas could never reach that sheet.
 void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> aRecord) {
-    FSheetNames.Add(aRecord->SheetName());
+    const std::u16string name = aRecord->SheetName();
+    std::size_t at = 0;
+    if (FSheetNames.FindFullString(name, at)) {
+        const std::u16string unique = FSheetNames.AddUniqueName(name);
+        if (unique.size() > MaxSheetNameLength)
+            RaiseExcel(ErrDuplicatedSheetName, name);
+        aRecord->SetSheetName(unique);
+    } else {
+        FSheetNames.Add(name);
+    }
     FBoundSheets.Add(std::move(aRecord));
 }
 
@@ -269,7 +280,7 @@ std::u16string TWorkbookGlobals::GetSheetName(std::int32_t aSheet) const {
 std::u16string TWorkbookGlobals::DefinedName(std::int32_t aIndex) const {
     if (aIndex < 0 || aIndex >= DefinedNameCount())
         return {};
-    return (*FNames)[static_cast<std::size_t>(aIndex)]->Name();
+    return (*FNames)[static_cast<std::size_t>(aIndex)]->DisplayName();
 }
 
 void TWorkbookGlobals::SetSheetName(std::int32_t aSheet, std::u16string_view aName) {

@@ -30,8 +30,6 @@ inline constexpr std::uint16_t BOFTypeWorksheet = 0x0010;
 inline constexpr std::uint16_t BOFTypeChart = 0x0020;
 // Longest defined name.
 inline constexpr std::size_t MaxRangeNameLength = 254;
-// Bit of a built-in defined name.
-inline constexpr std::uint32_t NameBuiltIn = 0x20;
 
 enum class TXlsSheetVisible : std::uint8_t { sv_Visible, sv_Hidden, sv_VeryHidden };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/TextCodec.h"
@@ -98,10 +97,15 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         RaiseExcel(ErrCantFindFile, path);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        RaiseExcel(ErrCantFindFile, path);
+    return bytes;
 }
 
 // Thousands separators are dropped only where they group digits by three.
@@ -174,21 +178,105 @@ TWorkSheet* TXLSFile::Sheet() const {
                : nullptr;
 }
 
+// ---- Arguments ----
+
+void TXLSFile::CheckRow(std::int64_t Row) {
+    if (Row < 1 || Row > MaxRecordRow + 1)
+        RaiseExcel(ErrInvalidRow, Row);
+}
+
+void TXLSFile::CheckCol(std::int64_t Col) {
+    if (Col < 1 || Col > MaxRecordColumn + 1)
+        RaiseExcel(ErrInvalidCol, Col);
+}
+
+void TXLSFile::CheckArg(std::int64_t Value, const char* Name, std::int64_t First, std::int64_t Last) {
+    if (Value < First || Value > Last)
+        RaiseExcel(ErrIndexOutBounds, Value, Name, First, Last);
+}
+
+// Both corners on the sheet, the second not before the first.
+void TXLSFile::CheckRange(const TXlsCellRange& Range) {
+    CheckRow(Range.Top);
+    CheckCol(Range.Left);
+    CheckRow(Range.Bottom);
+    CheckCol(Range.Right);
+    if (Range.Bottom < Range.Top)
+        RaiseExcel(ErrInvalidRow, Range.Bottom);
+    if (Range.Right < Range.Left)
+        RaiseExcel(ErrInvalidCol, Range.Right);
+}
+
+// Offsets count 1/1024 of a column's width and 1/256 of a row's height.
+void TXLSFile::CheckPlace(const TImageProperties& Place) {
+    CheckRange(TXlsCellRange{Place.Col1, Place.Row1, Place.Col2, Place.Row2});
+    CheckArg(Place.dx1, "dx1", 0, AnchorColUnits - 1);
+    CheckArg(Place.dx2, "dx2", 0, AnchorColUnits - 1);
+    CheckArg(Place.dy1, "dy1", 0, AnchorRowUnits);
+    CheckArg(Place.dy2, "dy2", 0, AnchorRowUnits);
+}
+
+void TXLSFile::CheckSheetNo(std::int32_t SheetNo) const {
+    const std::int32_t count = Book().SheetCount();
+    if (SheetNo < 1 || SheetNo > count)
+        RaiseExcel(ErrInvalidSheetNo, SheetNo, 1, count);
+}
+
+TWorkSheet* TXLSFile::SheetAt(std::int32_t Row, std::int32_t Col) const {
+    TWorkSheet* s = Sheet();
+    if (s) {
+        CheckRow(Row);
+        CheckCol(Col);
+    }
+    return s;
+}
+
+TWorkSheet* TXLSFile::SheetAtRow(std::int32_t Row) const {
+    TWorkSheet* s = Sheet();
+    if (s)
+        CheckRow(Row);
+    return s;
+}
+
+TWorkSheet* TXLSFile::SheetAtCol(std::int32_t Col) const {
+    TWorkSheet* s = Sheet();
+    if (s)
+        CheckCol(Col);
+    return s;
+}
+
+std::int32_t TXLSFile::ColOffset(std::int32_t aCol) const {
+    CheckCol(aCol);
+    return aCol - FirstColumn - 1;
+}
+
+std::int32_t TXLSFile::OffsetCol(std::int32_t aColOffset) const {
+    const std::int64_t col = static_cast<std::int64_t>(aColOffset) + FirstColumn + 1;
+    CheckCol(col);
+    return static_cast<std::int32_t>(col);
+}
+
 // ---- Loading and saving ----
 
-void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
-    if (!FWorkbook)
-        Connect();
+void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) { LoadNamed(std::move(Bytes), {}); }
+
+// Loaded into a workbook of its own first: a file that fails leaves the
+// open one as it was.
+void TXLSFile::LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName) {
     TOle2MemoryStream mem(std::move(Bytes));
     // Declared before the container, which finishes writing into it.
     TOle2MemoryStream other;
-    TOle2File ole(mem);
+    TOle2File ole(mem, false, FileName);
     ole.SelectStream(u"Workbook");
-    FWorkbook->LoadFromStream(ole);
+    auto book = std::make_unique<TWorkbook>();
+    book->LoadFromStream(ole);
     ole.PrepareForWrite(other, u"Workbook", {});
     ole.Close();
+    FWorkbook = std::move(book);
     FOtherStreams = other.TakeBytes();
-    FActiveSheet = FWorkbook->ActiveSheet() + 1;
+    // A file may name an active sheet it does not have.
+    const std::int32_t active = FWorkbook->ActiveSheet();
+    FActiveSheet = active >= 0 && active < FWorkbook->SheetCount() ? active + 1 : 1;
     FIsFileModified = false;
 }
 
@@ -203,11 +291,11 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
     if (FAdapter && FAdapter->TemplateStore()) {
         std::vector<std::uint8_t> data;
         FAdapter->TemplateStore()->GetFileData(FileName, data);
-        LoadFromBytes(std::move(data));
+        LoadNamed(std::move(data), FileName);
         return;
     }
     const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
-    LoadFromBytes(ReadWholeFile(path));
+    LoadNamed(ReadWholeFile(path), path);
 }
 
 void TXLSFile::NewFile(std::int32_t SheetCount) {
@@ -222,13 +310,11 @@ std::vector<std::uint8_t> TXLSFile::WriteXls() {
     TOle2MemoryStream src(FOtherStreams);
     TOle2MemoryStream out;
     {
-        // The records go to memory first and into the container in one
-        // piece: positions are the same, as the stream starts empty.
-        TXlsMemoryStream records;
-        Book().SaveToStream(records, FIsFileModified);
+        // Straight into the container: the stream starts empty there, so
+        // record positions are the container stream's own.
         TOle2File ole(src);
         ole.PrepareForWrite(out, u"Workbook", {});
-        ole.WriteMem(records.Bytes().data(), records.Bytes().size());
+        Book().SaveToStream(ole, FIsFileModified);
         ole.Close();
     }
     return out.TakeBytes();
@@ -262,12 +348,21 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
     if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec))
         RaiseExcel(ErrCantWriteToFile, name);
     // Built in memory first, so a failure leaves no half-written file.
-    TMemoryStream m;
-    write(m);
+    std::vector<std::uint8_t> bytes;
+    if (Format == 0) {
+        bytes = WriteXls();
+    } else {
+        TMemoryStream m;
+        write(m);
+        bytes.resize(static_cast<std::size_t>(m.Size()));
+        m.SetPosition(0);
+        if (!bytes.empty())
+            m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
     try {
         TFileStream f(name, fmCreate);
-        m.SetPosition(0);
-        f.CopyFrom(m, 0);
+        if (!bytes.empty())
+            f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     } catch (const Exception&) {
         std::filesystem::remove(name, ec);
         RaiseExcel(ErrCantWriteToFile, name);
@@ -324,8 +419,15 @@ void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
 
 // ---- Sheets ----
 
+// A source of 0 or less makes new empty sheets.
 void TXLSFile::InsertAndCopySheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) {
-    Book().InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount);
+    const std::int32_t count = Book().SheetCount();
+    if (CopyFrom > 0)
+        CheckSheetNo(CopyFrom);
+    if (InsertBefore < 1 || InsertBefore > count + 1)
+        RaiseExcel(ErrInvalidSheetNo, InsertBefore, 1, count + 1);
+    CheckArg(SheetCount, "SheetCount", 0, MaxExternSheets - count);
+    Book().InsertSheets(std::max(CopyFrom, 0) - 1, InsertBefore - 1, SheetCount);
     FIsFileModified = true;
 }
 
@@ -340,6 +442,8 @@ void TXLSFile::ClearSheet() {
 void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
     if (aSheetCount >= SheetCount())
         throw EExcelException(ErrNoVisibleSheets);
+    CheckArg(aSheetCount, "aSheetCount", 0, SheetCount() - 1);
+    CheckSheetNo(FActiveSheet);
     Book().DeleteSheets(FActiveSheet - 1, aSheetCount);
     if (FActiveSheet > SheetCount())
         FActiveSheet = SheetCount();
@@ -351,24 +455,43 @@ void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
 std::int32_t TXLSFile::SheetCount() { return Book().Globals().SheetCount(); }
 
 void TXLSFile::SelectSheet(std::int32_t SheetNo) {
+    CheckSheetNo(SheetNo);
     Book().SetActiveSheet(SheetNo - 1);
     FActiveSheet = SheetNo;
 }
 
-std::u16string TXLSFile::ActiveSheetName() { return Book().Globals().GetSheetName(FActiveSheet - 1); }
+void TXLSFile::SetActiveSheet(std::int32_t Value) {
+    CheckSheetNo(Value);
+    FActiveSheet = Value;
+}
+
+std::u16string TXLSFile::ActiveSheetName() {
+    CheckSheetNo(FActiveSheet);
+    return Book().Globals().GetSheetName(FActiveSheet - 1);
+}
 
 void TXLSFile::SetActiveSheetName(std::u16string_view Value) {
+    CheckSheetNo(FActiveSheet);
     Book().Globals().SetSheetName(FActiveSheet - 1, Value);
     FIsFileModified = true;
 }
 
-TXlsSheetVisible TXLSFile::ActiveSheetVisible() { return Book().Globals().SheetVisible(FActiveSheet - 1); }
+TXlsSheetVisible TXLSFile::ActiveSheetVisible() {
+    CheckSheetNo(FActiveSheet);
+    return Book().Globals().SheetVisible(FActiveSheet - 1);
+}
 
 void TXLSFile::SetActiveSheetVisible(TXlsSheetVisible Value) {
+    CheckSheetNo(FActiveSheet);
+    CheckArg(static_cast<std::int32_t>(Value), "ActiveSheetVisible", 0,
+             static_cast<std::int32_t>(TXlsSheetVisible::sv_VeryHidden));
     Book().Globals().SetSheetVisible(FActiveSheet - 1, Value);
 }
 
-bool TXLSFile::IsWorksheet(std::int32_t index) { return Book().IsWorksheet(index - 1); }
+bool TXLSFile::IsWorksheet(std::int32_t index) {
+    CheckSheetNo(index);
+    return Book().IsWorksheet(index - 1);
+}
 
 // ---- Cells ----
 
@@ -376,14 +499,18 @@ TXlsCellValue TXLSFile::GetCellDataX(std::int32_t aRow, std::int32_t aColOffset)
     TWorkSheet* s = Sheet();
     if (!s)
         return {};
-    return s->Cells().CellList().GetValueX2(aRow - 1, aColOffset + FirstColumn);
+    const std::int32_t col = OffsetCol(aColOffset);
+    CheckRow(aRow);
+    return s->Cells().CellList().GetValueX2(aRow - 1, col - 1);
 }
 
 void TXLSFile::AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const Variant& Value) {
     TWorkSheet* s = Sheet();
     if (!s)
         return;
-    s->Cells().CellList().SetValue(aRow - 1, aColOffset + FirstColumn, Value, -1, {}, Options1904Dates());
+    const std::int32_t col = OffsetCol(aColOffset);
+    CheckRow(aRow);
+    s->Cells().CellList().SetValue(aRow - 1, col - 1, Value, -1, {}, Options1904Dates());
     FIsFileModified = true;
 }
 
@@ -391,14 +518,16 @@ void TXLSFile::AssignCellDataX(std::int32_t aRow, std::int32_t aColOffset, const
     TWorkSheet* s = Sheet();
     if (!s)
         return;
-    s->Cells().CellList().SetValueX2(aRow - 1, aColOffset + FirstColumn, Value, {}, Options1904Dates());
+    const std::int32_t col = OffsetCol(aColOffset);
+    CheckRow(aRow);
+    s->Cells().CellList().SetValueX2(aRow - 1, col - 1, Value, {}, Options1904Dates());
     FIsFileModified = true;
 }
 
 void TXLSFile::GetCellValueX2(std::int32_t aRow, std::int32_t aCol, TXlsCellValue& v, TRTFRunList& RTFRuns) {
     v = TXlsCellValue();
     RTFRuns.clear();
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s)
         return;
     s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1, RTFRuns, v);
@@ -408,9 +537,11 @@ void TXLSFile::GetCellValueX2(std::int32_t aRow, std::int32_t aCol, TXlsCellValu
 
 void TXLSFile::AssignCellValueX2(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value,
                                  const TRTFRunList& RTFRuns) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s)
         return;
+    for (const TRTFRun& r : RTFRuns)
+        CheckArg(r.FontIndex, "FontIndex", 0, FontListCount() - 1);
     TRTFRunList runs = RTFRuns;
     for (TRTFRun& r : runs)
         r.FirstChar = static_cast<std::uint16_t>(r.FirstChar > 0 ? r.FirstChar - 1 : 0);
@@ -419,7 +550,7 @@ void TXLSFile::AssignCellValueX2(std::int32_t aRow, std::int32_t aCol, const TXl
 }
 
 std::u16string TXLSFile::GetCellFormula(std::int32_t aRow, std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     return s ? s->Cells().CellList().GetFormula(aRow - 1, aCol - 1) : std::u16string();
 }
 
@@ -429,7 +560,7 @@ void TXLSFile::SetCellFormula(std::int32_t aRow, std::int32_t aCol, const std::u
 
 void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula,
                                const Variant& Value) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s)
         return;
     s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates());
@@ -438,6 +569,8 @@ void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::
 
 void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                           std::u16string_view DateFormat, std::u16string_view TimeFormat) {
+    if (!SheetAt(aRow, aCol))
+        return;
     const std::u16string_view trimmed = Trim(Text);
     if (!trimmed.empty() && MayBeNumber(trimmed, FFormatSettings.DecimalSeparator)) {
         const std::u16string plain =
@@ -488,14 +621,14 @@ void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16strin
 }
 
 std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s)
         return -1;
     return s->Cells().CellList().CellXF(aRow - 1, aCol - 1);
 }
 
 void TXLSFile::SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet()) {
+    if (TWorkSheet* s = SheetAt(aRow, aCol)) {
         s->Cells().CellList().SetFormat(aRow - 1, aCol - 1, Value);
         FIsFileModified = true;
     }
@@ -519,19 +652,22 @@ std::int32_t TXLSFile::MaxCol() {
 }
 
 bool TXLSFile::IsEmptyRow(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return !(s && s->Cells().CellList().RowCells(aRow - 1) && s->Cells().RowList().HasRow(aRow - 1));
 }
 
 std::int32_t TXLSFile::CellCount(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
-    if (!s || aRow < 1 || static_cast<std::size_t>(aRow) > s->Cells().CellList().Count())
+    TWorkSheet* s = SheetAtRow(aRow);
+    if (!s || static_cast<std::size_t>(aRow) > s->Cells().CellList().Count())
         return 0;
     return LastColumn - FirstColumn + 1;
 }
 
+// A position past the row's last cell reads 0, as an empty row does.
 std::int32_t TXLSFile::ColByIndex(std::int32_t Row, std::int32_t ColIndex) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(Row);
+    if (s)
+        CheckArg(ColIndex, "ColIndex", 1, MaxRecordColumn + 1);
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
     if (!cells || ColIndex < 1 || static_cast<std::size_t>(ColIndex) > cells->Count())
         return 0;
@@ -541,13 +677,13 @@ std::int32_t TXLSFile::ColByIndex(std::int32_t Row, std::int32_t ColIndex) {
 }
 
 std::int32_t TXLSFile::ColIndexCount(std::int32_t Row) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(Row);
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
     return cells ? static_cast<std::int32_t>(cells->Count()) : 0;
 }
 
 std::int32_t TXLSFile::ColIndex(std::int32_t Row, std::int32_t Col) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(Row, Col);
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
     std::size_t index = 0;
     if (!cells || !cells->Find(Col - 1, index))
@@ -566,34 +702,36 @@ void TXLSFile::SetBounds(std::int32_t aRangePos) {
 // ---- Rows and columns ----
 
 std::int32_t TXLSFile::GetColumnWidth(std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(aCol);
     return s ? s->GetColWidth(aCol - 1) : 0;
 }
 
 std::int32_t TXLSFile::GetColumnWidthHiddenIsZero(std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(aCol);
     return s ? s->GetColWidth(aCol - 1, true) : 0;
 }
 
 void TXLSFile::SetColumnWidth(std::int32_t aCol, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet()) {
+    if (TWorkSheet* s = SheetAtCol(aCol)) {
+        CheckArg(Value, "ColumnWidth", 0, MaxColumnWidth);
         s->SetColWidth(aCol - 1, Value);
         s->RestoreObjectCoords();
     }
 }
 
 std::int32_t TXLSFile::GetRowHeight(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return s ? s->GetRowHeight(aRow - 1) : 0;
 }
 
 std::int32_t TXLSFile::GetRowHeightHiddenIsZero(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return s ? s->GetRowHeight(aRow - 1, true) : 0;
 }
 
 void TXLSFile::SetRowHeight(std::int32_t aRow, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet()) {
+    if (TWorkSheet* s = SheetAtRow(aRow)) {
+        CheckArg(Value, "RowHeight", 0, MaxRowHeight);
         s->SetRowHeight(aRow - 1, Value);
         s->RestoreObjectCoords();
     }
@@ -612,35 +750,41 @@ void TXLSFile::SetColumnHidden(std::int32_t aCol, bool Value) {
 }
 
 bool TXLSFile::GetRowHidden(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return s && s->GetRowHidden(aRow - 1);
 }
 
 void TXLSFile::SetRowHidden(std::int32_t aRow, bool Value) {
-    if (TWorkSheet* s = Sheet()) {
+    if (TWorkSheet* s = SheetAtRow(aRow)) {
         s->SetRowHidden(aRow - 1, Value);
         s->RestoreObjectCoords();
     }
 }
 
 std::int32_t TXLSFile::GetColumnFormat(std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(aCol);
     return s ? s->GetColFormat(aCol - 1) : -1;
 }
 
 void TXLSFile::SetColumnFormat(std::int32_t aCol, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtCol(aCol)) {
+        CheckArg(Value, "ColumnFormat", 0, FormatListCount() - 1);
         s->SetColFormat(aCol - 1, Value);
+        FIsFileModified = true;
+    }
 }
 
 std::int32_t TXLSFile::GetRowFormat(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return s ? s->GetRowFormat(aRow - 1) : 0;
 }
 
 void TXLSFile::SetRowFormat(std::int32_t aRow, std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtRow(aRow)) {
+        CheckArg(Value, "RowFormat", 0, FormatListCount() - 1);
         s->SetRowFormat(aRow - 1, Value);
+        FIsFileModified = true;
+    }
 }
 
 std::int32_t TXLSFile::DefaultColWidth() {
@@ -654,17 +798,24 @@ std::int32_t TXLSFile::DefaultRowHeight() {
 }
 
 bool TXLSFile::GetAutoRowHeight(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return !s || s->Cells().RowList().IsAutoRowHeight(aRow - 1);
 }
 
 void TXLSFile::SetAutoRowHeight(std::int32_t aRow, bool Value) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtRow(aRow))
         s->Cells().RowList().AutoRowHeight(aRow - 1, Value);
 }
 
+// The workbook refuses ranges and destinations that leave the sheet; here
+// each argument is checked as the caller gave it.
 void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                  std::int32_t aCount, bool OnlyFormulas) {
+    CheckSheetNo(FActiveSheet);
+    CheckRow(FirstRow);
+    CheckRow(LastRow);
+    CheckRow(DestRow);
+    CheckArg(aCount, "aCount", 0, MaxRecordRow + 1);
     Book().InsertAndCopyRowsAndCols(FActiveSheet - 1, FirstRow - 1, LastRow - 1, DestRow - 1, aCount, 0, 0, 0, 0,
                                     OnlyFormulas);
     FIsFileModified = true;
@@ -672,17 +823,29 @@ void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, st
 
 void TXLSFile::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
                                  std::int32_t aCount, bool OnlyFormulas) {
+    CheckSheetNo(FActiveSheet);
+    CheckCol(FirstCol);
+    CheckCol(LastCol);
+    CheckCol(DestCol);
+    CheckArg(aCount, "aCount", 0, MaxRecordColumn + 1);
     Book().InsertAndCopyRowsAndCols(FActiveSheet - 1, 0, 0, 0, 0, FirstCol - 1, LastCol - 1, DestCol - 1, aCount,
                                     OnlyFormulas);
     FIsFileModified = true;
 }
 
+// The deleted rows or columns must lie on the sheet.
 void TXLSFile::DeleteRows(std::int32_t aRow, std::int32_t aCount) {
+    CheckSheetNo(FActiveSheet);
+    CheckRow(aRow);
+    CheckArg(aCount, "aCount", 0, MaxRecordRow + 2 - aRow);
     Book().DeleteRowsAndCols(FActiveSheet - 1, aRow - 1, aCount, 0, 0);
     FIsFileModified = true;
 }
 
 void TXLSFile::DeleteCols(std::int32_t aCol, std::int32_t aCount) {
+    CheckSheetNo(FActiveSheet);
+    CheckCol(aCol);
+    CheckArg(aCount, "aCount", 0, MaxRecordColumn + 2 - aCol);
     Book().DeleteRowsAndCols(FActiveSheet - 1, 0, 0, aCol - 1, aCount);
     FIsFileModified = true;
 }
@@ -718,19 +881,28 @@ void TXLSFile::MakePageBreaks(std::u16string_view Mark) {
 
 // ---- Merged cells, page breaks, hyperlinks ----
 
+// The corners may come in any order.
 void TXLSFile::MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow, std::int32_t LastCol) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAt(FirstRow, FirstCol)) {
+        CheckRow(LastRow);
+        CheckCol(LastCol);
         s->MergeCells(FirstRow - 1, FirstCol - 1, LastRow - 1, LastCol - 1);
+        FIsFileModified = true;
+    }
 }
 
 void TXLSFile::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
                             std::int32_t LastCol) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAt(FirstRow, FirstCol)) {
+        CheckRow(LastRow);
+        CheckCol(LastCol);
         s->UnMergeCells(FirstRow - 1, FirstCol - 1, LastRow - 1, LastCol - 1);
+        FIsFileModified = true;
+    }
 }
 
 TXlsCellRange TXLSFile::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s)
         return {};
     return OffsetCellRange(s->CellMergedBounds(aRow - 1, aCol - 1), 1, 1);
@@ -738,8 +910,9 @@ TXlsCellRange TXLSFile::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) {
 
 TXlsCellRange TXLSFile::CellMergedList(std::int32_t index) {
     TWorkSheet* s = Sheet();
-    if (!s || index < 0 || index >= s->CellMergedListCount())
+    if (!s)
         return {};
+    CheckArg(index, "CellMergedList", 0, s->CellMergedListCount() - 1);
     return OffsetCellRange(s->CellMergedList(index), 1, 1);
 }
 
@@ -748,28 +921,38 @@ std::int32_t TXLSFile::CellMergedListCount() {
     return s ? s->CellMergedListCount() : 0;
 }
 
+// A break after a row or column: the break list's line is the next row or
+// column counted from 0, the same number.
 void TXLSFile::InsertHPageBreak(std::int32_t Row) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtRow(Row)) {
         s->InsertHPageBreak(Row);
+        FIsFileModified = true;
+    }
 }
 void TXLSFile::InsertVPageBreak(std::int32_t Col) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtCol(Col)) {
         s->InsertVPageBreak(Col);
+        FIsFileModified = true;
+    }
 }
 void TXLSFile::DeleteHPageBreak(std::int32_t Row) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtRow(Row)) {
         s->DeleteHPageBreak(Row);
+        FIsFileModified = true;
+    }
 }
 void TXLSFile::DeleteVPageBreak(std::int32_t Col) {
-    if (TWorkSheet* s = Sheet())
+    if (TWorkSheet* s = SheetAtCol(Col)) {
         s->DeleteVPageBreak(Col);
+        FIsFileModified = true;
+    }
 }
 bool TXLSFile::HasHPageBreak(std::int32_t Row) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(Row);
     return s && s->HasHPageBreak(Row);
 }
 bool TXLSFile::HasVPageBreak(std::int32_t Col) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(Col);
     return s && s->HasVPageBreak(Col);
 }
 
@@ -797,12 +980,19 @@ TXlsCellRange TXLSFile::GetHyperLinkCellRange(std::int32_t HyperLinkIndex) {
 }
 
 void TXLSFile::SetHyperLinkCellRange(std::int32_t HyperLinkIndex, const TXlsCellRange& CellRange) {
-    Link(HyperLinkIndex).SetCellRange(OffsetCellRange(CellRange, -1, -1));
+    THLinkRecord& link = Link(HyperLinkIndex);
+    CheckRange(CellRange);
+    link.SetCellRange(OffsetCellRange(CellRange, -1, -1));
 }
 
 void TXLSFile::AddHyperLink(const TXlsCellRange& CellRange, const THyperLink& value) {
-    if (TWorkSheet* s = Sheet())
-        s->HLinks().Add(THLinkRecord::CreateNew(OffsetCellRange(CellRange, -1, -1), value));
+    TWorkSheet* s = Sheet();
+    if (!s)
+        return;
+    CheckRange(CellRange);
+    CheckArg(static_cast<std::int32_t>(value.LinkType), "LinkType", 0,
+             static_cast<std::int32_t>(THyperLinkType::hl_CurrentWorkbook));
+    s->HLinks().Add(THLinkRecord::CreateNew(OffsetCellRange(CellRange, -1, -1), value));
 }
 
 void TXLSFile::DeleteHyperLink(std::int32_t HyperLinkIndex) {
@@ -837,19 +1027,25 @@ void TXLSFile::BeginSheet() {
 }
 
 std::int32_t TXLSFile::PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos) {
-    if (Row <= 0)
-        return aPos >= 0 && aPos < s.DrawingCount() ? aPos : -1;
+    if (Row <= 0) {
+        CheckArg(aPos, "aPos", 0, s.DrawingCount() - 1);
+        return aPos;
+    }
+    CheckRow(Row);
     // Rebuilt on every use: pictures added, removed or moved since
     // BeginSheet must not be reached through stale indexes.
     BeginSheet();
     const TCommentRowPos& items = RowPictures.RowItems(Row);
-    return aPos >= 0 && static_cast<std::size_t>(aPos) < items.Count() ? items[static_cast<std::size_t>(aPos)] : -1;
+    CheckArg(aPos, "aPos", 0, static_cast<std::int64_t>(items.Count()) - 1);
+    return items[static_cast<std::size_t>(aPos)];
 }
 
 std::int32_t TXLSFile::GetPicturesCount(std::int32_t Row) {
     TWorkSheet* s = Sheet();
     if (!s)
         return 0;
+    if (Row > 0)
+        CheckRow(Row);
     if (Row <= 0)
         return s->DrawingCount();
     BeginSheet();
@@ -889,6 +1085,7 @@ void TXLSFile::AssignPictureProperties(std::int32_t Row, std::int32_t aPos, cons
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
     if (i < 0)
         return;
+    CheckPlace(Props);
     const TImageProperties p = ZeroBased(Props);
     auto w = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
     s->SetAnchor(i, TClientAnchor{AnchorFlag(Anchor), w(p.Col1), w(p.dx1), w(p.Row1), w(p.dy1), w(p.Col2), w(p.dx2),
@@ -939,22 +1136,27 @@ void TXLSFile::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
     TWorkSheet* s = Sheet();
     if (!s)
         return;
+    CheckPlace(Properties);
+    CheckArg(static_cast<std::int32_t>(DataType), "DataType", xli_Emf, xli_Bmp);
+    CheckArg(static_cast<std::int32_t>(Anchor), "Anchor", at_MoveAndResize, at_DontMoveAndDontResize);
     Book().Globals().DrawingGroup().EnsureDwgGroup();
     s->AddImage(Data, DataType, ZeroBased(Properties), Anchor);
     FIsFileModified = true;
 }
 
 TNoteRecord* TXLSFile::RowNote(std::int32_t Row, std::int32_t aPos) const {
-    TWorkSheet* s = Sheet();
-    TNoteRecordList* notes = s ? s->Notes().RowNotes(Row - 1) : nullptr;
-    if (!notes || aPos < 0 || static_cast<std::size_t>(aPos) >= notes->Count())
+    TWorkSheet* s = SheetAtRow(Row);
+    if (!s)
         return nullptr;
+    TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
+    const std::int64_t count = notes ? static_cast<std::int64_t>(notes->Count()) : 0;
+    CheckArg(aPos, "aPos", 0, count - 1);
     notes->Sort();
     return (*notes)[static_cast<std::size_t>(aPos)];
 }
 
 std::int32_t TXLSFile::GetCommentsCount(std::int32_t Row) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(Row);
     TNoteRecordList* notes = s ? s->Notes().RowNotes(Row - 1) : nullptr;
     return notes ? static_cast<std::int32_t>(notes->Count()) : 0;
 }
@@ -964,7 +1166,10 @@ std::u16string TXLSFile::GetComment(std::int32_t Row, std::int32_t aPos) {
     return n ? n->GetText() : std::u16string();
 }
 
+// A row without comments reads column 1 whatever the position.
 std::int32_t TXLSFile::GetCommentColumn(std::int32_t Row, std::int32_t aPos) {
+    if (GetCommentsCount(Row) == 0)
+        return 1;
     TNoteRecord* n = RowNote(Row, aPos);
     return n ? n->Column() + 1 : 1;
 }
@@ -981,16 +1186,19 @@ void TXLSFile::AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16
 }
 
 std::u16string TXLSFile::GetCellComment(std::int32_t Row, std::int32_t Col) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(Row, Col);
     TNoteRecord* n = s ? s->Notes().Note(Row - 1, Col - 1) : nullptr;
     return n ? n->GetText() : std::u16string();
 }
 
 void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
                               const TImageProperties& Properties) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(Row, Col);
     if (!s)
         return;
+    const bool placed = Properties.Row1 > 0 || Properties.Col1 > 0 || Properties.Row2 > 0 || Properties.Col2 > 0;
+    if (placed)
+        CheckPlace(Properties);
     TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
     std::size_t at = 0;
     if (notes && notes->Find(Col - 1, at)) {
@@ -1005,7 +1213,7 @@ void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16
         return;
     TImageProperties p = ZeroBased(Properties);
     // No place given: a box to the right of the cell.
-    if (Properties.Row1 <= 0 && Properties.Col1 <= 0 && Properties.Row2 <= 0 && Properties.Col2 <= 0) {
+    if (!placed) {
         p.Row1 = std::max(Row - 2, 0);
         p.Row2 = p.Row1 + 4;
         p.Col1 = std::min(Col, MaxRecordColumn);
@@ -1054,9 +1262,13 @@ TBrvFont TXLSFile::GetFontList(std::int32_t index) {
     return fonts[static_cast<std::size_t>(i)]->BrvFont();
 }
 
-std::uint32_t TXLSFile::GetColorPalette(std::int32_t index) { return Book().Globals().ColorPalette(index - 1); }
+std::uint32_t TXLSFile::GetColorPalette(std::int32_t index) {
+    CheckArg(index, "ColorPalette", 1, PaletteSize);
+    return Book().Globals().ColorPalette(index - 1);
+}
 
 void TXLSFile::SetColorPalette(std::int32_t index, std::uint32_t Value) {
+    CheckArg(index, "ColorPalette", 1, PaletteSize);
     Book().Globals().SetColorPalette(index - 1, Value);
 }
 
@@ -1067,12 +1279,18 @@ std::vector<bool> TXLSFile::GetUsedPaletteColors() {
 
 std::int32_t TXLSFile::GetExcelNameCount() { return Book().Globals().DefinedNameCount(); }
 
-std::u16string TXLSFile::GetRangeName(std::int32_t index) { return Book().Globals().DefinedName(index - 1); }
+std::u16string TXLSFile::GetRangeName(std::int32_t index) {
+    CheckArg(index, "RangeIndex", 1, GetExcelNameCount());
+    return Book().Globals().DefinedName(index - 1);
+}
 
+// A sheet index of 0 makes a name of the workbook.
 void TXLSFile::AddRange(const TXlsNamedRange& NamedRange) {
     TWorkSheet* s = Sheet();
     if (!s)
         return;
+    if (NamedRange.NameSheetIndex != 0)
+        CheckSheetNo(NamedRange.NameSheetIndex);
     TXlsNamedRange r = NamedRange;
     r.NameSheetIndex -= 1;
     Book().Globals().AddName(r, &s->Cells().CellList());

@@ -23,6 +23,10 @@ enum class TExcelSaveFormatNative : std::uint8_t { snXLS, snCSVComma, snCSVSemiC
 using TExcelSaveFormatNativeSet = std::set<TExcelSaveFormatNative>;
 // Highest save format number.
 inline constexpr std::int32_t LastSaveFormat = 3;
+// Widest column (1/256 of a character) and tallest row (twips) the records
+// hold.
+inline constexpr std::int32_t MaxColumnWidth = 0xFFFF;
+inline constexpr std::int32_t MaxRowHeight = 0x7FFF;
 
 class TXLSAdapter;
 
@@ -63,7 +67,8 @@ public:
     std::int32_t SheetCount() override;
     void SelectSheet(std::int32_t SheetNo) override;
     std::int32_t ActiveSheet() override { return FActiveSheet; }
-    void SetActiveSheet(std::int32_t Value) override { FActiveSheet = Value; }
+    // A sheet number outside the workbook raises the sheet-number message.
+    void SetActiveSheet(std::int32_t Value) override;
     std::u16string ActiveSheetName() override;
     void SetActiveSheetName(std::u16string_view Value) override;
     TXlsSheetVisible ActiveSheetVisible() override;
@@ -71,16 +76,16 @@ public:
     bool IsWorksheet(std::int32_t index) override;
 
     Variant GetCellValue(std::int32_t aRow, std::int32_t aCol) override {
-        return GetCellData(aRow, aCol - FirstColumn - 1);
+        return GetCellData(aRow, ColOffset(aCol));
     }
     void SetCellValue(std::int32_t aRow, std::int32_t aCol, const Variant& Value) override {
-        AssignCellData(aRow, aCol - FirstColumn - 1, Value);
+        AssignCellData(aRow, ColOffset(aCol), Value);
     }
     TXlsCellValue GetCellValueX(std::int32_t aRow, std::int32_t aCol) override {
-        return GetCellDataX(aRow, aCol - FirstColumn - 1);
+        return GetCellDataX(aRow, ColOffset(aCol));
     }
     void SetCellValueX(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value) override {
-        AssignCellDataX(aRow, aCol - FirstColumn - 1, Value);
+        AssignCellDataX(aRow, ColOffset(aCol), Value);
     }
     Variant GetCellData(std::int32_t aRow, std::int32_t aColOffset) override {
         return GetCellDataX(aRow, aColOffset).Value;
@@ -234,11 +239,11 @@ public:
     void RefreshPivotTables() override {}
     void RefreshChartRanges(const Variant&) override {}
     void GetCellDataX2(std::int32_t aRow, std::int32_t aColOffset, TXlsCellValue& v, TRTFRunList& RTFRuns) override {
-        GetCellValueX2(aRow, aColOffset + FirstColumn + 1, v, RTFRuns);
+        GetCellValueX2(aRow, OffsetCol(aColOffset), v, RTFRuns);
     }
     void AssignCellDataX2(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value,
                           const TRTFRunList& RTFRuns) override {
-        AssignCellValueX2(aRow, aColOffset + FirstColumn + 1, Value, RTFRuns);
+        AssignCellValueX2(aRow, OffsetCol(aColOffset), Value, RTFRuns);
     }
 
     std::u16string PageHeader() override;
@@ -323,9 +328,30 @@ public:
 
 private:
     TWorkbook& Book() const;
+    // Loads a compound file; FileName names it in error messages.
+    void LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName);
     // The active worksheet, or nullptr when the active sheet is no worksheet.
     TWorkSheet* Sheet() const;
-    TWorkSheet& CheckedSheet(std::int32_t Row, std::int32_t Col) const;
+    // The active worksheet as Sheet() gives it; when there is one, the
+    // 1-based row and column are checked first ("Invalid Row (%d)",
+    // "Invalid Column (%d)" with the value given).
+    TWorkSheet* SheetAt(std::int32_t Row, std::int32_t Col) const;
+    TWorkSheet* SheetAtRow(std::int32_t Row) const;
+    TWorkSheet* SheetAtCol(std::int32_t Col) const;
+    // Column offsets of the named range's accessors: the offset of a
+    // 1-based column, and the 1-based column of an offset; either raises
+    // "Invalid Column (%d)" outside the sheet.
+    std::int32_t ColOffset(std::int32_t aCol) const;
+    std::int32_t OffsetCol(std::int32_t aColOffset) const;
+    void CheckSheetNo(std::int32_t SheetNo) const;
+    // Checks of 1-based rows and columns, ranges and places given by the
+    // caller, and of any other argument against First..Last (the index
+    // message naming it).
+    static void CheckRow(std::int64_t Row);
+    static void CheckCol(std::int64_t Col);
+    static void CheckRange(const TXlsCellRange& Range);
+    static void CheckPlace(const TImageProperties& Place);
+    static void CheckArg(std::int64_t Value, const char* Name, std::int64_t First, std::int64_t Last);
     THLinkRecord& Link(std::int32_t HyperLinkIndex) const;
     void WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
                      const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream);

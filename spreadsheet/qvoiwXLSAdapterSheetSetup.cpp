@@ -91,10 +91,26 @@ std::int32_t TXLSFile::GetRangeR1(std::int32_t index) { return RangeName(index).
 std::int32_t TXLSFile::GetRangeR2(std::int32_t index) { return RangeName(index).GetR2() + 1; }
 std::int32_t TXLSFile::GetRangeC1(std::int32_t index) { return RangeName(index).GetC1() + 1; }
 std::int32_t TXLSFile::GetRangeC2(std::int32_t index) { return RangeName(index).GetC2() + 1; }
-void TXLSFile::SetRangeR1(std::int32_t index, std::int32_t Value) { RangeName(index).SetR1(Value - 1); }
-void TXLSFile::SetRangeR2(std::int32_t index, std::int32_t Value) { RangeName(index).SetR2(Value - 1); }
-void TXLSFile::SetRangeC1(std::int32_t index, std::int32_t Value) { RangeName(index).SetC1(Value - 1); }
-void TXLSFile::SetRangeC2(std::int32_t index, std::int32_t Value) { RangeName(index).SetC2(Value - 1); }
+void TXLSFile::SetRangeR1(std::int32_t index, std::int32_t Value) {
+    TNameRecord& n = RangeName(index);
+    CheckRow(Value);
+    n.SetR1(Value - 1);
+}
+void TXLSFile::SetRangeR2(std::int32_t index, std::int32_t Value) {
+    TNameRecord& n = RangeName(index);
+    CheckRow(Value);
+    n.SetR2(Value - 1);
+}
+void TXLSFile::SetRangeC1(std::int32_t index, std::int32_t Value) {
+    TNameRecord& n = RangeName(index);
+    CheckCol(Value);
+    n.SetC1(Value - 1);
+}
+void TXLSFile::SetRangeC2(std::int32_t index, std::int32_t Value) {
+    TNameRecord& n = RangeName(index);
+    CheckCol(Value);
+    n.SetC2(Value - 1);
+}
 
 std::int32_t TXLSFile::GetRangeSheet(std::int32_t index) {
     const TReferences& refs = Book().Globals().References();
@@ -366,28 +382,30 @@ void TXLSFile::SetOutlineAutomaticStyles(bool Value) {
 }
 
 std::int32_t TXLSFile::GetRowOutlineLevel(std::int32_t aRow) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(aRow);
     return s ? s->GetRowOutlineLevel(aRow - 1) : 0;
 }
 
 void TXLSFile::SetRowOutlineLevel(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t Value) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(FirstRow);
     if (!s)
         return;
+    CheckRow(LastRow);
     for (std::int32_t r = FirstRow; r <= LastRow; ++r)
         s->SetRowOutlineLevel(r - 1, Value);
     FIsFileModified = true;
 }
 
 std::int32_t TXLSFile::GetColOutlineLevel(std::int32_t aCol) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(aCol);
     return s ? s->GetColOutlineLevel(aCol - 1) : 0;
 }
 
 void TXLSFile::SetColOutlineLevel(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t Level) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(FirstCol);
     if (!s)
         return;
+    CheckCol(LastCol);
     for (std::int32_t c = FirstCol; c <= LastCol; ++c)
         s->SetColOutlineLevel(c - 1, Level);
     FIsFileModified = true;
@@ -396,8 +414,8 @@ void TXLSFile::SetColOutlineLevel(std::int32_t FirstCol, std::int32_t LastCol, s
 // ---- Panes ----
 
 void TXLSFile::FreezePanes(std::int32_t Row, std::int32_t Col) {
-    if (TWorkSheet* s = Sheet())
-        s->FreezePanes(std::max(Row - 1, 0), std::max(Col - 1, 0));
+    if (TWorkSheet* s = SheetAt(Row, Col))
+        s->FreezePanes(Row - 1, Col - 1);
 }
 
 void TXLSFile::GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) {
@@ -423,7 +441,8 @@ void TXLSFile::GetSplitWindow(std::int32_t& xOffset, std::int32_t& yOffset) {
 // ---- Automatic filter ----
 
 void TXLSFile::SetAutoFilter(std::int32_t row, std::int32_t col1, std::int32_t col2) {
-    if (TWorkSheet* s = Sheet()) {
+    if (TWorkSheet* s = SheetAt(row, col1)) {
+        CheckCol(col2);
         s->SetAutoFilter(FActiveSheet - 1, row - 1, col1 - 1, col2 - 1);
         FIsFileModified = true;
     }
@@ -442,7 +461,7 @@ bool TXLSFile::HasAutoFilter() {
 }
 
 bool TXLSFile::HasAutoFilter(std::int32_t row, std::int32_t col) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAt(row, col);
     return s && s->HasAutoFilter(FActiveSheet - 1, row - 1, col - 1);
 }
 
@@ -489,18 +508,20 @@ void TXLSFile::AutofitSheetRows(TWorkSheet& s, std::int32_t row1, std::int32_t r
 
 void TXLSFile::AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows,
                           bool keepHeightAutomatic, double adjustment) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtRow(row1);
     if (!s)
         return;
+    CheckRow(row2);
     AutofitSheetRows(*s, row1, row2, AutofitNotAutofittingRows, keepHeightAutomatic, adjustment);
     s->RestoreObjectCoords();
     FIsFileModified = true;
 }
 
 void TXLSFile::AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrings, double Adjustment) {
-    TWorkSheet* s = Sheet();
+    TWorkSheet* s = SheetAtCol(Col1);
     if (!s)
         return;
+    CheckCol(Col2);
     TCellList& cells = s->Cells().CellList();
     const bool d1904 = Options1904Dates();
     const TTextFont normal = MeasureFont(GetFontList(0));
@@ -558,13 +579,20 @@ void TXLSFile::AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSi
 
 // ---- Clipboard ----
 
+// An empty sheet has no range to copy.
 void TXLSFile::CopyToClipboard() {
-    CopyToClipboard(TXlsCellRange{1, 1, MaxCol(), MaxRow()});
+    if (MaxRow() > 0 && MaxCol() > 0)
+        CopyToClipboard(TXlsCellRange{1, 1, MaxCol(), MaxRow()});
 }
 
-void TXLSFile::CopyToClipboard(const TXlsCellRange&) {}
+void TXLSFile::CopyToClipboard(const TXlsCellRange& Range) {
+    if (Sheet())
+        CheckRange(Range);
+}
 
 void TXLSFile::PasteFromClipboard(std::int32_t Row, std::int32_t Col) {
+    if (!SheetAt(Row, Col))
+        return;
     TClipboard& clip = Clipboard();
     if (clip.HasFormat(ClipboardFormatBiff8)) {
         TMemoryStream m;
@@ -579,7 +607,7 @@ void TXLSFile::PasteFromClipboard(std::int32_t Row, std::int32_t Col) {
 }
 
 void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, TStream& Stream) {
-    if (!Sheet())
+    if (!SheetAt(Row, Col))
         return;
     TXLSFile source;
     source.SetFormatSettings(FFormatSettings);
@@ -621,7 +649,7 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
 
 // Rows of tab-separated fields, each typed as the typed cell writer does.
 void TXLSFile::PasteFromTextClipboardFormat(std::int32_t Row, std::int32_t Col, std::u16string_view Text) {
-    if (!Sheet() || Text.empty())
+    if (!SheetAt(Row, Col) || Text.empty())
         return;
     const std::string utf8 = Utf16ToUtf8(Text);
     TMemoryStream m;

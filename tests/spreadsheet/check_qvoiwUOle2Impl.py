@@ -141,7 +141,10 @@ with tempfile.TemporaryDirectory() as tmp:
           "template has the three streams")
     check(all(ole.get_size(s) == 4096 for s in ole.listdir()), "template streams are 4096 bytes")
     meta = ole.get_metadata()
-    check(meta.codepage == 1252 and meta.author == b"a" and meta.company == b"a", "summary properties")
+    # A new workbook names no author, company or user.
+    check(meta.codepage == 1252 and meta.author is None and meta.last_saved_by is None and meta.company is None,
+          "summary properties")
+    check(xlrd.open_workbook(template).user_name == "", "no user name")
     ole.close()
     book = xlrd.open_workbook(template, formatting_info=True)
     check(book.sheet_names() == ["Sheet1"], "one sheet Sheet1")

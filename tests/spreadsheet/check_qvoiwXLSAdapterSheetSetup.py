@@ -243,10 +243,25 @@ def check_libreoffice_file(tmp, ours):
            (x.attrib, x.text) if x is not None else None)
 
 
+def check_xlstool(tmp, path):
+    """A sheet the file does not have is refused with the engine's message
+    and exit status 1; the records the engine handles are listed by name."""
+    for args in (["settings", path, "9"], ["settings", path, "0"], ["set", path, os.path.join(tmp, "x.xls"), "7",
+                                                                    "zoom=120"]):
+        r = subprocess.run([XLSTOOL, *args], capture_output=True)
+        eq("xlstool %s: exit status" % args[0], r.returncode, 1)
+        check(b"Sheet number" in r.stderr, "xlstool %s: message %r" % (args[0], r.stderr))
+    check(not os.path.exists(os.path.join(tmp, "x.xls")), "xlstool set: nothing written")
+    listed = xlstool("records", path)
+    for name in ("PANE", "SCL", "AUTOFILTERINFO", "LEFTMARGIN", "SETUP", "WINDOW2"):
+        check(" " + name + "\n" in listed, "xlstool records: %s named" % name)
+
+
 def main():
     tmp = tempfile.mkdtemp(prefix="qor-sheetsetup-")
     try:
         path = ours(tmp)
+        check_xlstool(tmp, path)
         check_ours_with_xlrd(path)
         check_ours_with_libreoffice(tmp, path)
         check_xlwt_file(tmp)

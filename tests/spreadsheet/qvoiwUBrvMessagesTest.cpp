@@ -129,6 +129,26 @@ TEST(qvoiwUBrvMessages, DatesAndTimesInText) {
     EXPECT_EQ(u"yyyy-mm-dd h:mm AM/PM \"AMPM\"", fmt);
 }
 
+// Serials of January and February 1900 are one below the date values of
+// those days (the file's calendar has a 29 February 1900).
+TEST(qvoiwUBrvMessages, SerialsBeforeMarch1900) {
+    struct Case {
+        double date, serial;
+        bool d1904;
+    } cases[] = {{EncodeDate(1900, 1, 1), 1, false},       {EncodeDate(1900, 2, 28), 59, false},
+                 {EncodeDate(1900, 3, 1), 61, false},       {EncodeDate(2024, 12, 25), 45651, false},
+                 {EncodeDate(1900, 1, 15) + 0.5, 15.5, false}, {0.25, 0.25, false},
+                 {EncodeDate(1904, 1, 1), 0, true},         {EncodeDate(1904, 1, 2) + 0.5, 1.5, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateToSerial(c.date, c.d1904), c.serial) << c.serial;
+        EXPECT_EQ(SerialToDate(c.serial, c.d1904), c.date) << c.serial;
+    }
+    TFormatSettings fs;
+    EXPECT_EQ(u"01/01/1900", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, 1));
+    EXPECT_EQ(u"28/02/1900", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, 59));
+    EXPECT_EQ(u"01/03/1900", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, 61));
+}
+
 TEST(qvoiwUBrvMessages, SafeDateFormatting) {
     TFormatSettings fs;
     EXPECT_EQ(u"01/01/1904", FormatDateTimeSafe(u"dd/mm/yyyy", true, fs, 0));

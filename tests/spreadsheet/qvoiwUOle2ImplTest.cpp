@@ -351,6 +351,24 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
         {"truncated body", [](Bytes& d) { d.resize(512 + 3 * 512); }, invalidRecords},
         // A rewrite of such a document used to be written out unreadable.
         {"first entry is not the root", [&](Bytes& d) { d[512 + dirSect * 512 + 66] = 0; }, invalidRecords},
+        // A directory the document ends inside of, or whose links name entries
+        // it does not hold, used to load with entries missing, and a rewrite
+        // dropped their streams.
+        {"document ends inside the directory",
+         [&](Bytes& d) {
+             // The directory's last sector moves to the end of the file,
+             // of which only 300 of its 512 bytes are left.
+             const std::uint32_t last = dirSect + 2, moved = static_cast<std::uint32_t>((d.size() - 512) / 512);
+             const Bytes tail(d.begin() + 512 + last * 512, d.begin() + 512 + last * 512 + 300);
+             SetCardinal(d.data(), fatPos(dirSect + 1), moved);
+             SetCardinal(d.data(), fatPos(moved), ENDOFCHAIN);
+             d.insert(d.end(), tail.begin(), tail.end());
+         },
+         invalidRecords},
+        {"root links past the directory", [&](Bytes& d) { SetCardinal(d.data(), 512 + dirSect * 512 + 76, 40); },
+         invalidRecords},
+        {"entry links past the directory",
+         [&](Bytes& d) { SetCardinal(d.data(), 512 + dirSect * 512 + 128 + 72, 0x7FFFFFF0); }, invalidRecords},
     };
     for (const Case& c : cases) {
         Bytes d = good;

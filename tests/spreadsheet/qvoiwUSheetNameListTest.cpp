@@ -40,12 +40,22 @@ TEST(SheetNameList, NumberedNamesFollowTheTemplateSheet) {
     EXPECT_EQ(l.AddNumberedName(u"Sheet"), u"Sheet2");
 }
 
+// Formulas cannot tell names apart by case, so neither does the list.
 TEST(SheetNameList, CaseAndDuplicates) {
     TSheetNameList l;
     l.Add(u"Sheet");
-    EXPECT_NO_THROW(l.Add(u"sheet"));
+    EXPECT_EQ(Message([&] { l.Add(u"sheet"); }), "Sheet name already exists: sheet");
     EXPECT_EQ(Message([&] { l.Add(u"Sheet"); }), "Sheet name already exists: Sheet");
+    l.Add(u"Ärger");
+    EXPECT_EQ(Message([&] { l.Add(u"äRGER"); }), "Sheet name already exists: äRGER");
     EXPECT_EQ(l.Count(), 2u);
+    EXPECT_EQ(l.AddUniqueName(u"SHEET"), u"SHEET1");
+    l.Add(u"Sheet2");
+    EXPECT_EQ(Message([&] { l.Rename(u"Sheet2", u"sheet"); }), "Sheet name already exists: sheet");
+    l.Rename(u"Sheet2", u"SHEET2");  // a change of case alone
+    std::size_t i = 0;
+    ASSERT_TRUE(l.FindFullString(u"sheet2", i));
+    EXPECT_EQ(l.FullName(i), u"SHEET2");
 }
 
 TEST(SheetNameList, Rename) {
@@ -72,8 +82,9 @@ TEST(SheetNameList, MakeValidSheetName) {
 
 TEST(SheetNameList, OrderIsShorterFirstThenByUnits) {
     EXPECT_LT(CompareSheetNames(u"Zz", u"Aaa"), 0);
-    EXPECT_LT(CompareSheetNames(u"A", u"a"), 0);
-    EXPECT_EQ(CompareSheetNames(u"\u0391", u"\u0391"), 0);
+    EXPECT_EQ(CompareSheetNames(u"A", u"a"), 0);
+    EXPECT_LT(CompareSheetNames(u"a", u"B"), 0);
+    EXPECT_EQ(CompareSheetNames(u"\u0391", u"\u03B1"), 0);
 }
 
 }  // namespace

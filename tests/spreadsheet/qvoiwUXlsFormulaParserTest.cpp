@@ -142,9 +142,10 @@ TEST_F(FormulaParserTest, SheetPrefixesAndNamesComeFromTheReferences) {
     EXPECT_EQ(Failure("23 03 00 00 00"), "The index \"2\" of the property \"Name Index\" is not in the range 0-1");
     EXPECT_EQ(Failure("3A 07 00 00 00 00 C0"),
               "The index \"7\" of the property \"Sheet Reference\" is not in the range 0-1");
-    // A reference to a deleted sheet has no prefix left.
+    // A reference to a deleted sheet reads as the error it is, never as a
+    // reference to the formula's own sheet.
     Refs.InsertSheets(1, -1);
-    EXPECT_EQ(Decode("3A 00 00 00 00 00 C0"), "=A1");
+    EXPECT_EQ(Decode("3A 00 00 00 00 00 C0"), "=#REF!A1");
 }
 
 TEST_F(FormulaParserTest, UserFunctionsTakeTheirNameFromTheExternalName) {

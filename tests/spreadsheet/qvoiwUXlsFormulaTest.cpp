@@ -67,7 +67,7 @@ TEST(FormulaRecordTest, CachedResultsAsLoaded) {
                           {"02 00 63 00 00 00 FF FF", TFormulaValue::fvEmpty, ""},
                           {"01 00 01 00 00 00 FF FF", TFormulaValue::fvBoolean, ""},
                           {"00 00 00 00 00 00 FF FF", TFormulaValue::fvText, ""},
-                          {"03 00 00 00 00 00 FF FF", TFormulaValue::fvEmpty, ""}};
+                          {"03 00 00 00 00 00 FF FF", TFormulaValue::fvText, ""}};  // an empty text
     for (const Case& c : cases) {
         TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, Bytes(c.result), Bytes("1E 01 00")));
         EXPECT_EQ(f.FormulaValue().Kind, c.kind) << c.result;
@@ -95,6 +95,12 @@ TEST(FormulaRecordTest, ATextResultWritesItsStringRecord) {
     ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), f.TotalSize());
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(bytes.begin() + 4 + 25, bytes.end())), "07 02 06 00 03 00 00 61 62 63");
     EXPECT_EQ(f.TotalSizeNoHeaders(), 25 + 6);
+
+    // An empty text is a result kind of its own, with no STRING record.
+    auto empty = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, TFormulaValue::OfText(u""), false);
+    EXPECT_EQ(Hex(std::vector<std::uint8_t>(empty->Data() + 6, empty->Data() + 14)), "03 00 00 00 00 00 FF FF");
+    EXPECT_EQ(empty->TotalSize(), 4 + 25);
+    EXPECT_EQ(empty->GetValue(), Variant(std::string()));
 
     // A number whose byte 6 happens to be 0 writes no STRING record.
     std::vector<std::uint8_t> odd = DoubleBytes(1.0);
@@ -173,9 +179,11 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
     EXPECT_EQ(static_cast<std::int64_t>(Saved(*fc).size()), fc->TotalSize());
     EXPECT_EQ(fc->TotalSize(), 4 + 25 + 4 + 16);
 
-    // Recalculation on save drops the cached result as well.
-    EXPECT_EQ(f.FixTotalSize(true), 4 + 25 + 4 + 16);
-    EXPECT_TRUE(f.FormulaValue().IsEmpty());
+    // A save that asks for recalculation keeps the cached result: the
+    // formula is marked to be calculated when the file is opened.
+    EXPECT_EQ(f.FixTotalSize(true), 4 + 25 + 4 + 16 + 4 + 6);
+    EXPECT_EQ(f.FormulaValue().Text, u"abc");
+    EXPECT_EQ(f.Data()[FormulaOptionsPos] & 0x02, 0x02);
 }
 
 TEST(FormulaRecordTest, MovingAFormulaMovesItsReferences) {

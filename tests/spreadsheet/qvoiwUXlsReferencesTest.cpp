@@ -126,6 +126,27 @@ TEST(ReferencesTest, DeletingAndInsertingSheetsShiftsLocalEntries) {
               "Too many entries for this kind of record (65002 out of a maximum of 65000)");
 }
 
+// A 3-D range that loses one end to a deletion keeps the sheets left
+// between its ends; one that loses every sheet refers to none.
+TEST(ReferencesTest, DeletedSheetsShrinkThreeDRanges) {
+    struct Case {
+        std::uint16_t first, last, wantFirst, wantLast;
+    } cases[] = {{1, 3, 1, 1}, {1, 1, 0xFFFF, 0xFFFF}, {3, 3, 1, 1}, {2, 2, 0xFFFF, 0xFFFF}, {0, 5, 0, 3},
+                 {1, 2, 0xFFFF, 0xFFFF}, {3, 4, 1, 2}, {0, 2, 0, 0}, {0, 0, 0, 0}, {5, 5, 3, 3}};
+    TReferences refs;
+    for (const Case& c : cases)
+        refs.AddSheet(6, c.first, c.last);
+    refs.InsertSheets(1, -2);  // sheets 1 and 2 of six
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(refs.ExternRefs()[static_cast<std::int32_t>(i)].FirstSheet, cases[i].wantFirst) << i;
+        EXPECT_EQ(refs.ExternRefs()[static_cast<std::int32_t>(i)].LastSheet, cases[i].wantLast) << i;
+    }
+    test::TFakeWorkbook book;
+    EXPECT_EQ(Utf16ToUtf8(refs.GetSheetName(1, &book)), "#REF!");
+    EXPECT_EQ(refs.GetSheet(1), -1);
+    EXPECT_EQ(refs.GetSheet(2), 1);
+}
+
 TEST(ReferencesTest, SheetPrefixesOfLocalAndExternalBooks) {
     test::TFakeWorkbook book;
     TReferences refs;

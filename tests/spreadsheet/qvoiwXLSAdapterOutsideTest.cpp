@@ -7,9 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
+#include <unistd.h>
+
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUBrvNumberFormat.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "tests/testenv/Command.h"
 
@@ -262,13 +268,10 @@ TEST_F(XlsOutside, WorkbookFromXlwtLoadsChangesAndSaves) {
     ASSERT_GE(before.size(), 8u);
     std::vector<std::string> want = Modified(before, "99.0");
     want[0] = "[Data] merged=[(7, 8, 0, 2)]";
-    ASSERT_EQ(after.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        // Cached formula results are cleared on save; compare the rest.
-        const std::string a = after[i].substr(0, after[i].rfind('|'));
-        const std::string w = want[i].substr(0, want[i].rfind('|'));
-        EXPECT_EQ(a, w) << "line " << i;
-    }
+    // The copied row's formula has no result of its own yet; the others
+    // keep what xlwt stored.
+    want[3] = want[3].substr(0, want[3].rfind('|')) + "|#err";
+    EXPECT_EQ(after, want);
     EXPECT_EQ(after.back(), before.back());  // the other sheet and its widths
 
     const std::string csv = LibreOfficeCsv(dst);
@@ -290,6 +293,228 @@ TEST_F(XlsOutside, WorkbookFromLibreOfficeCsvLoadsChangesAndSaves) {
     EXPECT_EQ(after, Modified(before, "99.0"));
     EXPECT_EQ(LibreOfficeCsv(dst),
               "\"city\",\"count\",\"share\"\n\"Oslo\",99,0.5\n\"Lyon\",7,0.25\n\"Lyon\",7,0.25\n\"Kyiv\",3,0.125\n");
+}
+
+// Stored results of formulas, as xlrd reads them: row, column, kind, value.
+constexpr char XlrdResults[] = R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(";".join("%s:%r" % (xlrd.cellname(r, c), s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols)))
+)PY";
+
+// A workbook with formulas is opened, edited elsewhere and saved: readers
+// that do not calculate see every formula's last result, and LibreOffice
+// calculates them again (a stale stored result shows the new value).
+TEST_F(XlsOutside, FormulaResultsSurviveAnEditAndLibreOfficeRecalculates) {
+    const fs::path first = Dir / "results.xls", edited = Dir / "results-edited.xls";
+    {
+        TXLSFile f;
+        f.NewFile(1);
+        f.SetCellValue(1, 1, Variant(1.5));
+        f.SetCellFormulaX(1, 2, u"=A1*2", Variant(3.0));
+        f.SetCellFormulaX(1, 3, u"=A1&\"x\"", Variant(std::string("1.5x")));
+        f.SetCellFormulaX(1, 4, u"=A1>1", Variant(true));
+        f.SetCellFormulaX(1, 5, u"=A1*3", Variant(999.0));  // stale on purpose
+        f.SetCellFormulaX(1, 6, u"=IF(A1>5,\"big\",\"\")", Variant(std::string()));
+        f.Save(false, first.string(), {}, {}, nullptr);
+    }
+    TXLSFile g;
+    g.OpenFile(first.string());
+    EXPECT_EQ(g.GetCellValue(1, 6), Variant(std::string()));  // an empty text, not a blank
+    g.SetCellValue(2, 1, Variant(5.0));
+    g.Save(false, edited.string(), {}, {}, nullptr);
+
+    EXPECT_EQ(Python(XlrdResults, edited.string()),
+              "A1:1.5;B1:3.0;C1:'1.5x';D1:1;E1:999.0;F1:'';A2:5.0;B2:'';C2:'';D2:'';E2:'';F2:''\n");
+    const std::vector<std::string> rows = Lines(LibreOfficeCsv(edited));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0] == "1.5,3,\"1.5x\",TRUE,4.5,\"\"" || rows[0] == "1.5,3,\"1.5x\",1,4.5,\"\"") << rows[0];
+
+    TXLSFile h;
+    h.OpenFile(edited.string());
+    EXPECT_EQ(h.GetCellValue(1, 2).AsDouble(), 3.0);
+    EXPECT_EQ(h.GetCellValue(1, 3).AsString(), "1.5x");
+    EXPECT_EQ(h.GetCellValue(1, 6), Variant(std::string()));
+}
+
+// Dates of January and February 1900 get the serials the file format
+// gives them (its calendar counts a 29 February 1900, so they are one below
+// the days counted from 30 December 1899), typed as text or given as date
+// values; xlrd reads the serials, and from 1 March 1900 on the dates.
+// (xlrd refuses to turn serials below 61 into dates, and LibreOffice shows
+// them a day earlier, as it does for any file.)
+TEST_F(XlsOutside, DatesBeforeMarch1900GetTheFormatsSerials) {
+    TXLSFile f;
+    f.NewFile(1);
+    const char16_t* typed[] = {u"01/01/1900", u"15/01/1900 12:00", u"28/02/1900", u"01/03/1900", u"31/12/2020"};
+    for (std::int32_t r = 0; r < 5; ++r)
+        f.SetCellString(r + 1, 1, typed[r], u"", u"");
+    TXlsCellValue v;
+    v.Value = Variant::FromDate(EncodeDate(1900, 2, 10));
+    v.XF = f.GetCellFormat(1, 1);
+    f.SetCellValueX(6, 1, v);
+    const fs::path xls = Dir / "dates.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+s = b.sheet_by_index(0)
+v = [s.cell_value(r, 0) for r in range(6)]
+print(v, [xlrd.xldate_as_tuple(x, b.datemode)[:3] for x in v if x >= 61])
+)PY",
+                     xls.string()),
+              "[1.0, 15.5, 59.0, 61.0, 44196.0, 41.0] [(1900, 3, 1), (2020, 12, 31)]\n");
+    TXLSFile g;
+    g.OpenFile(xls.string());
+    std::uint32_t colour = 0;
+    const char* shown[] = {"01/01/1900", "15/01/1900 12:00", "28/02/1900", "01/03/1900", "31/12/2020", "10/02/1900"};
+    for (std::int32_t r = 1; r <= 6; ++r)
+        EXPECT_EQ(Utf16ToUtf8(FormatValueText(g.GetCellValue(r, 1), g.GetFormatList(g.GetCellFormat(r, 1)).Format,
+                                              false, colour, g.FormatSettings())),
+                  shown[r - 1]);
+}
+
+// NaN and infinity are written as the number error and the longest text
+// as it is; xlrd opens the file and reads them so.
+TEST_F(XlsOutside, NumberErrorsAndTheLongestTextOpenInXlrd) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellFormulaX(1, 2, u"=A1*2", Variant(std::numeric_limits<double>::infinity()));
+    f.SetCellValue(1, 3, Variant(std::string(32767, 'w')));
+    const fs::path xls = Dir / "limits.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.cell(0, 0).ctype == xlrd.XL_CELL_ERROR, xlrd.error_text_from_code[s.cell_value(0, 0)],
+      xlrd.error_text_from_code[s.cell_value(0, 1)], len(s.cell_value(0, 2)))
+)PY",
+                     xls.string()),
+              "True #NUM! #NUM! 32767\n");
+}
+
+// Opens workbooks in LibreOffice (through its own scripting bridge), applies
+// LibreOffice's own edits to them ("path|delete-sheet:Name|delete-cols:Sheet:
+// first:count"), and prints what each sheet then shows: every cell of the
+// first rows and columns, and the width and visibility of the first columns.
+constexpr char LibreOfficeEdits[] = R"PY(
+import os, subprocess, sys, time
+import uno
+from com.sun.star.beans import PropertyValue
+
+profile, pipe = sys.argv[1], sys.argv[2]
+office = subprocess.Popen(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+                           "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % pipe],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    ctx = None
+    for _ in range(240):
+        try:
+            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            break
+        except Exception:
+            time.sleep(0.5)
+    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    hidden = PropertyValue()
+    hidden.Name, hidden.Value = "Hidden", True
+    for job in sys.argv[3:]:
+        path, *edits = job.split("|")
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (hidden,))
+        for edit in edits:
+            kind, *args = edit.split(":")
+            if kind == "delete-sheet":
+                doc.Sheets.removeByName(args[0])
+            elif kind == "delete-cols":
+                doc.Sheets.getByName(args[0]).Columns.removeByIndex(int(args[1]), int(args[2]))
+        doc.calculateAll()
+        for i in range(doc.Sheets.Count):
+            sheet = doc.Sheets.getByIndex(i)
+            print("[%s]" % sheet.Name)
+            for r in range(8):
+                print(" ".join(sheet.getCellByPosition(c, r).getString() or "." for c in range(8)))
+            cols = sheet.Columns
+            print("widths", [(cols.getByIndex(c).Width, cols.getByIndex(c).IsVisible) for c in range(8)])
+        print("----")
+        doc.close(True)
+    desktop.terminate()
+finally:
+    try:
+        office.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        office.kill()
+)PY";
+
+// Four sheets whose first holds 3-D ranges over the others, and columns of
+// different widths, one hidden, with formulas over them.
+void WriteEditSample(const fs::path& xls) {
+    TXLSFile f;
+    f.NewFile(4);
+    const char16_t* names[] = {u"One", u"Two", u"Three", u"Four"};
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        f.SelectSheet(i);
+        f.SetActiveSheetName(names[i - 1]);
+        f.SetCellValue(1, 1, Variant(static_cast<double>(i)));
+    }
+    f.SelectSheet(3);
+    f.SetCellFormula(2, 1, u"=Two!A1*10");
+    f.SelectSheet(1);
+    const char16_t* formulas[] = {u"=SUM(Two:Three!A1)", u"=SUM(Two:Four!A1)", u"=SUM(One:Two!A1)",
+                                  u"=Two!A1",           u"=SUM(Three:Four!A1)", u"=Three!A1*2",
+                                  u"=SUM(Two:Two!A1)"};
+    for (std::int32_t r = 0; r < 7; ++r)
+        f.SetCellFormula(r + 1, 2, formulas[r]);
+    for (std::int32_t c = 3; c <= 6; ++c) {
+        f.SetCellValue(1, c, Variant(10.0 * c));
+        f.SetColumnWidth(c, 2000 + 1000 * c);
+    }
+    f.SetColumnHidden(4, true);
+    f.SetCellFormula(1, 7, u"=SUM(C1:F1)");
+    f.SetCellFormula(2, 7, u"=E1");
+    f.SetCellFormula(3, 7, u"=D1+1");
+    f.SetCellFormula(4, 7, u"=SUM(D1:D3)");
+    f.Save(false, xls.string(), {}, {}, nullptr);
+}
+
+// Deleting sheets and columns through the file interface gives, in
+// LibreOffice, what LibreOffice's own deletion of them gives: 3-D ranges
+// shrink, references to a deleted sheet become #REF!, and column widths and
+// hidden flags move with their columns.
+TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
+    const fs::path sample = Dir / "sample.xls";
+    WriteEditSample(sample);
+    struct Edit {
+        const char* name;
+        std::function<void(TXLSFile&)> ours;
+        std::string theirs;
+    } edits[] = {
+        {"sheet Two", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(1); }, "delete-sheet:Two"},
+        {"sheet Four", [](TXLSFile& f) { f.SelectSheet(4); f.DeleteSheet(1); }, "delete-sheet:Four"},
+        {"sheets Two and Three", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(2); },
+         "delete-sheet:Two|delete-sheet:Three"},
+        {"column D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(4, 1); }, "delete-cols:One:3:1"},
+        {"columns C to D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(3, 2); }, "delete-cols:One:2:2"},
+    };
+    std::string args;
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        const fs::path mine = Dir / ("ours" + std::to_string(i) + ".xls");
+        TXLSFile f;
+        f.OpenFile(sample.string());
+        edits[i].ours(f);
+        f.Save(false, mine.string(), {}, {}, nullptr);
+        args += " '" + mine.string() + "' '" + sample.string() + "|" + edits[i].theirs + "'";
+    }
+    const std::string out = Python(LibreOfficeEdits, (Dir / "lo-uno").string() + " qor-uno-" +
+                                                         std::to_string(::getpid()) + args);
+    std::vector<std::string> shown;
+    for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
+        shown.push_back(out.substr(at, next - at));
+    ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
+    for (std::size_t i = 0; i < std::size(edits); ++i)
+        EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
+    EXPECT_NE(shown[0].find("#REF!"), std::string::npos) << shown[0];
 }
 
 // Every FORMULA record of the first sheet, decompiled by xlrd's formula

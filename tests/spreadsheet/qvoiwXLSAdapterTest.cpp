@@ -3,9 +3,11 @@
 // and reading back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
@@ -236,11 +238,9 @@ TEST(XLSFile, SheetsInsertDeleteAndRename) {
     auto g = Reopen(f);
     g->SelectSheet(3);
     EXPECT_EQ(g->GetCellValue(1, 1).AsString(), "copied");
-    // Cell operations on an unsupported index read empty and write nothing.
-    g->SetActiveSheet(7);
-    EXPECT_TRUE(g->GetCellValue(1, 1).IsEmpty());
-    EXPECT_NO_THROW(g->SetCellValue(1, 1, Variant(1.0)));
-    EXPECT_EQ(g->GetCellFormat(1, 1), -1);
+    // A sheet the workbook does not have cannot become active.
+    EXPECT_EQ(Message([&] { g->SetActiveSheet(7); }), "Sheet number \"7\" invalid. Must be between 1 and 3");
+    EXPECT_EQ(g->ActiveSheet(), 3);
     EXPECT_FALSE(g->GetColumnHidden(257));
 }
 
@@ -304,6 +304,122 @@ TEST(XLSFile, SavingToFilesAndStreams) {
     std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "\"x;y\";2.5\r\n");
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Deleting columns takes their widths, formats and hidden flags with them,
+// and moves those of the columns after them.
+TEST(XLSFile, DeletedColumnsTakeTheirWidthsAndHiddenFlags) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetColumnWidth(3, 3000);
+    f.SetColumnHidden(4, true);
+    f.SetColumnWidth(5, 5000);
+    f.SetColumnWidth(7, 7000);
+    f.SetCellValue(1, 5, Variant(5.0));
+    f.DeleteCols(3, 1);
+    EXPECT_TRUE(f.GetColumnHidden(3));
+    EXPECT_EQ(f.GetColumnWidth(4), 5000);
+    EXPECT_EQ(f.GetColumnWidth(6), 7000);
+    EXPECT_EQ(f.GetColumnWidth(7), f.DefaultColWidth());
+    EXPECT_EQ(f.GetCellValue(1, 4).AsDouble(), 5.0);
+    auto g = std::make_unique<TXLSFile>();
+    g->LoadFromBytes(f.SaveToBytes());
+    EXPECT_TRUE(g->GetColumnHidden(3));
+    EXPECT_FALSE(g->GetColumnHidden(4));
+    EXPECT_EQ(g->GetColumnWidth(4), 5000);
+    g->DeleteCols(1, 256);
+    EXPECT_EQ(g->GetColumnWidth(4), g->DefaultColWidth());
+    EXPECT_FALSE(g->GetColumnHidden(3));
+}
+
+// Values the file cannot hold as they are: NaN and infinity become the
+// number error, as other programs show such results; a text past 32,767
+// characters is refused and leaves the cell as it was.
+TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellValue(1, 2, Variant(-std::numeric_limits<double>::infinity()));
+    f.SetCellValue(1, 3, Variant::FromDate(std::numeric_limits<double>::infinity()));
+    f.SetCellFormulaX(1, 4, u"=1/0", Variant(std::numeric_limits<double>::quiet_NaN()));
+    f.SetCellValue(2, 1, Variant(std::string("kept")));
+    EXPECT_EQ(Message([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
+    EXPECT_EQ(Message([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }),
+              "Invalid String record");
+    f.SetCellValue(2, 2, Variant(std::string(32767, 'z')));
+    // Three bytes of UTF-8 per character but one unit each: 20,000 fit.
+    std::string euros;
+    for (int i = 0; i < 20000; ++i)
+        euros += "\xE2\x82\xAC";
+    f.SetCellValue(2, 3, Variant(euros));
+    auto g = Reopen(f);
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(g->GetCellValue(1, c).AsString(), "#NUM!") << c;
+    EXPECT_EQ(g->GetCellValue(2, 1).AsString(), "kept");
+    EXPECT_EQ(g->GetCellValue(2, 2).AsString().size(), 32767u);
+    EXPECT_EQ(g->GetCellValue(2, 3).AsString(), euros);
+}
+
+// A file that is no workbook is refused with its name in the message, and
+// the workbook open before stays as it was.
+TEST(XLSFile, ARefusedFileIsNamedAndChangesNothing) {
+    const std::filesystem::path bad = std::filesystem::temp_directory_path() / "qor-not-a-workbook.xls";
+    std::ofstream(bad) << "just text, no compound document at all, long enough for a header to be read";
+    TXLSFile f;
+    f.NewFile(2);
+    f.SetCellValue(1, 1, Variant(4.0));
+    EXPECT_EQ(Message([&] { f.OpenFile(bad.string()); }), "The file \"" + bad.string() + "\" is invalid");
+    std::filesystem::remove(bad);
+    EXPECT_EQ(f.SheetCount(), 2);
+    EXPECT_EQ(f.GetCellValue(1, 1).AsDouble(), 4.0);
+}
+
+// Built-in names read by their names, not by their one-character codes.
+TEST(XLSFile, TheFilterNameReadsByItsName) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetAutoFilter(1, 1, 3);
+    f.AddRange(TXlsNamedRange{u"Mine", u"=Sheet1!$A$1", 0, 0});
+    auto g = Reopen(f);
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 1; i <= g->GetExcelNameCount(); ++i)
+        names.push_back(g->GetRangeName(i));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"_FilterDatabase", u"Mine"}));
+    EXPECT_EQ(g->GetAutoFilterRange().Right, 3);
+}
+
+// Sheet names are the same in any case, as formulas see them: a new name
+// that differs from another sheet's only in case is refused, and a file
+// holding two such names loads with the second made unique.
+TEST(XLSFile, SheetNamesAreUniqueWithoutRegardToCase) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SelectSheet(2);
+    EXPECT_EQ(Message([&] { f.SetActiveSheetName(u"SHEET1"); }), "Sheet name already exists: SHEET1");
+    f.SetActiveSheetName(u"SHEET2");  // its own name in another case
+    EXPECT_EQ(f.ActiveSheetName(), u"SHEET2");
+    f.SelectSheet(1);
+    f.SetActiveSheetName(u"Data");
+    f.SelectSheet(2);
+    f.SetActiveSheetName(u"Datx");
+    // Another program wrote the second name as "DATA".
+    std::vector<std::uint8_t> bytes = f.SaveToBytes();
+    const std::string written = "Datx", clash = "DATA";
+    auto at = std::search(bytes.begin(), bytes.end(), written.begin(), written.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(clash.begin(), clash.end(), at);
+    TXLSFile g;
+    g.LoadFromBytes(bytes);
+    g.SelectSheet(2);
+    EXPECT_EQ(g.ActiveSheetName(), u"DATA1");
+    g.SelectSheet(1);
+    EXPECT_EQ(g.ActiveSheetName(), u"Data");
 }
 
 }  // namespace

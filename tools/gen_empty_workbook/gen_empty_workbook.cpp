@@ -118,8 +118,9 @@ Bytes Globals() {
     Record16(s, 0x00C1, 0);     // MMS
     Record(s, 0x00E2, Bytes{});  // INTERFACEEND
     {
-        // WRITEACCESS: the user name as an 8-bit string, blank-padded.
-        const std::string user = "a";
+        // WRITEACCESS: the user name as an 8-bit string, blank-padded; a
+        // new workbook names nobody.
+        const std::string user;
         Out d;
         d.u16(static_cast<std::uint16_t>(user.size())).u8(0).text8(user);
         while (d.size() < 112)
@@ -266,8 +267,6 @@ const std::uint8_t DocSummaryFmtid[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x
 Bytes SummaryInformation() {
     return PropertySet(SummaryFmtid, {
                                          {1, I2(1252)},                  // code page
-                                         {4, Str("a")},                  // author
-                                         {8, Str("a")},                  // last author
                                          {18, Str("Qor Web Controls")},  // application
                                          {12, FileTime(TemplateFileTime)},  // created
                                          {13, FileTime(TemplateFileTime)},  // last saved
@@ -284,7 +283,6 @@ Bytes DocumentSummaryInformation() {
     LpStr(parts, "Sheet1");
     return PropertySet(DocSummaryFmtid, {
                                             {1, I2(1252)},       // code page
-                                            {15, Str("a")},      // company
                                             {16, Bool(false)},   // links up to date
                                             {11, Bool(false)},   // scale
                                             {12, headings.b},    // heading pairs

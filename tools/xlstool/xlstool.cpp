@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +140,18 @@ const std::map<std::uint16_t, const char*>& RecordNames() {
         {0x0208, "ROW"},         {0x020B, "INDEX"},         {0x0225, "DEFAULTROWHEIGHT"}, {0x023E, "WINDOW2"},
         {0x027E, "RK"},          {0x0293, "STYLE"},         {0x041E, "FORMAT"},       {0x0809, "BOF"},
         {0x0863, "BOOKEXT"},
+        // Records of notes, drawings, shared and array formulas, panes,
+        // filters, page set-up and the like.
+        {0x001A, "VERTICALPAGEBREAKS"}, {0x001B, "HORIZONTALPAGEBREAKS"}, {0x001C, "NOTE"},
+        {0x0023, "EXTERNNAME"},  {0x0026, "LEFTMARGIN"},    {0x0027, "RIGHTMARGIN"},  {0x0028, "TOPMARGIN"},
+        {0x0029, "BOTTOMMARGIN"}, {0x0041, "PANE"},         {0x004D, "PLS"},          {0x0059, "XCT"},
+        {0x005A, "CRN"},         {0x005D, "OBJ"},           {0x0060, "TEMPLATE"},     {0x007F, "IMDATA"},
+        {0x0092, "PALETTE"},     {0x0099, "STANDARDWIDTH"}, {0x009B, "FILTERMODE"},   {0x009D, "AUTOFILTERINFO"},
+        {0x009E, "AUTOFILTER"},  {0x00A0, "SCL"},           {0x00D3, "OBPROJ"},       {0x00D6, "RSTRING"},
+        {0x00EB, "MSODRAWINGGROUP"}, {0x00EC, "MSODRAWING"}, {0x00ED, "MSODRAWINGSELECTION"},
+        {0x01B0, "CONDFMT"},     {0x01B1, "CF"},            {0x01B2, "DVAL"},         {0x01B6, "TXO"},
+        {0x01BA, "CODENAME"},    {0x01BE, "DV"},            {0x0221, "ARRAY"},        {0x0223, "EXTERNNAME"},
+        {0x0236, "TABLE"},       {0x04BC, "SHRFMLA"},       {0x0800, "HLINKTOOLTIP"}, {0x1060, "FONTX"},
     };
     return names;
 }
@@ -222,11 +235,12 @@ Bytes Unhex(const std::string& h) {
     return out;
 }
 
-int Settings(const std::string& path, int sheet) {
+// A sheet the file does not have is refused (exit status 1).
+int Settings(const std::string& path, std::optional<int> sheet) {
     TXLSFile f;
-    f.LoadFromBytes(ReadFile(path));
-    if (sheet > 0)
-        f.SetActiveSheet(sheet);
+    f.OpenFile(path);
+    if (sheet)
+        f.SetActiveSheet(*sheet);
     auto line = [](const char* key, const std::string& value) { std::printf("%s=%s\n", key, value.c_str()); };
     auto num = [&](const char* key, double v) {
         char buf[64];
@@ -289,7 +303,7 @@ int Set(const std::string& in, const std::string& out, int sheet, const std::vec
     if (in.rfind("new:", 0) == 0)
         f.NewFile(std::stoi(in.substr(4)));
     else
-        f.LoadFromBytes(ReadFile(in));
+        f.OpenFile(in);
     f.SetActiveSheet(sheet);
     for (const std::string& p : pairs) {
         const std::size_t eq = p.find('=');
@@ -403,7 +417,7 @@ int main(int argc, char** argv) {
             return Replace(args[1], args[2], args[3], args[4], deletes);
         }
         if ((args.size() == 2 || args.size() == 3) && args[0] == "settings")
-            return Settings(args[1], args.size() == 3 ? std::stoi(args[2]) : 0);
+            return Settings(args[1], args.size() == 3 ? std::optional<int>(std::stoi(args[2])) : std::nullopt);
         if (args.size() >= 4 && args[0] == "set")
             return Set(args[1], args[2], std::stoi(args[3]), std::vector<std::string>(args.begin() + 4, args.end()));
     } catch (const Exception& e) {
