@@ -1,0 +1,340 @@
+// The calendar and what the picker's drop-down shares with it.
+#include "controls/input/IWQVOCal.h"
+
+#include <algorithm>
+
+#include "controls/input/IWQVOCalDetail.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
+
+namespace qor {
+
+using namespace caldetail;
+
+// ---- Glyphs and client scripts ----------------------------------------------------
+
+void CopyPicture(TIPicture& Dest, const TIPicture& Source) {
+    if (&Dest == &Source) return;
+    if (Source.Empty())
+        Dest.Assign(static_cast<const TPersistent*>(nullptr));
+    else
+        Dest.Assign(Source);
+}
+
+void TQorCalGlyphs::Assign(TQorCalGlyphs& Source) {
+    if (&Source == this) return;
+    CopyPicture(FNextYear, Source.FNextYear);
+    CopyPicture(FPrevYear, Source.FPrevYear);
+    CopyPicture(FNextMonth, Source.FNextMonth);
+    CopyPicture(FPrevMonth, Source.FPrevMonth);
+    FNextYearURL = Source.FNextYearURL;
+    FPrevYearURL = Source.FPrevYearURL;
+    FNextMonthURL = Source.FNextMonthURL;
+    FPrevMonthURL = Source.FPrevMonthURL;
+}
+
+std::string CalGlyphText(TQorCalGlyphs& Glyphs, TCalNavButton Button) {
+    const TIPicture* picture = nullptr;
+    const std::string* url = nullptr;
+    std::string_view arrow;
+    switch (Button) {
+        case TCalNavButton::PrevYear:
+            picture = &Glyphs.PrevYear(), url = &Glyphs.PrevYearURL(), arrow = "&#9668;&#9668;";
+            break;
+        case TCalNavButton::PrevMonth:
+            picture = &Glyphs.PrevMonth(), url = &Glyphs.PrevMonthURL(), arrow = "&#9668;";
+            break;
+        case TCalNavButton::NextMonth:
+            picture = &Glyphs.NextMonth(), url = &Glyphs.NextMonthURL(), arrow = "&#9658;";
+            break;
+        case TCalNavButton::NextYear:
+            picture = &Glyphs.NextYear(), url = &Glyphs.NextYearURL(), arrow = "&#9658;&#9658;";
+            break;
+    }
+    if (!url->empty()) return "<IMG src=\"" + HTMLAttr(*url) + "\">";
+    if (picture->Empty()) return std::string(arrow);
+    // Every render writes a new file: the picture may have changed.
+    return "<IMG src=\"" + HTMLAttr(PublishPicture(*picture)) + "\">";
+}
+
+void TIWCalendarClientEvents::Assign(const TIWCalendarClientEvents& Source) {
+    if (&Source == this) return;
+    FNextYearClick.Assign(Source.FNextYearClick);
+    FNextMonthClick.Assign(Source.FNextMonthClick);
+    FPrevYearClick.Assign(Source.FPrevYearClick);
+    FPrevMonthClick.Assign(Source.FPrevMonthClick);
+    FDateClick.Assign(Source.FDateClick);
+}
+
+std::string TIWCalendarClientEvents::GetJSFunction(std::string_view PropertyName) const {
+    for (std::string_view name : {"DateClick", "NextMonthClick", "NextYearClick", "PrevMonthClick", "PrevYearClick"})
+        if (PropertyName == name) return std::string(name) + "(s); // s=New date";
+    return {};
+}
+
+void TIWDatePickerClientEvents::Assign(const TIWCalendarClientEvents& Source) {
+    TIWCalendarClientEvents::Assign(Source);
+    if (const auto* picker = dynamic_cast<const TIWDatePickerClientEvents*>(&Source); picker && picker != this) {
+        FOnEnter.Assign(picker->FOnEnter);
+        FOnExit.Assign(picker->FOnExit);
+    }
+}
+
+std::string TIWDatePickerClientEvents::GetJSFunction(std::string_view PropertyName) const {
+    for (std::string_view name : {"OnExit", "OnEnter"})
+        if (PropertyName == name) return std::string(name) + "(s); // s=Current date";
+    return TIWCalendarClientEvents::GetJSFunction(PropertyName);
+}
+
+// ---- What the calendar and the picker share ---------------------------------------
+
+TQorCalendarBase::TQorCalendarBase() {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(qor::Date(), y, m, d);
+    FDay = d, FMonth = m, FYear = y;
+    FBackgroundImage.OnChange = [this](TGraphic&) { Invalidate(); };
+    FNameOfDays.OnChange = [this](TStringList&) { Invalidate(); };
+    FNameOfMonths.OnChange = [this](TStringList&) { Invalidate(); };
+    SetDefaultDayNames();
+    SetDefaultMonthNames();
+    Font().SetColor(clBlack);
+}
+
+TQorCalendarBase::~TQorCalendarBase() {
+    // The lists and the picture go with the control; their events must not
+    // reach it on the way.
+    FBackgroundImage.OnChange = nullptr;
+    FNameOfDays.OnChange = nullptr;
+    FNameOfMonths.OnChange = nullptr;
+}
+
+void TQorCalendarBase::SetDay(int Value) {
+    if (Value >= MinDay() && Value <= DaysOfMonth(FMonth, FYear)) FDay = Value;
+    Invalidate();
+}
+
+void TQorCalendarBase::SetMonth(int Value) {
+    if (Value >= 1 && Value <= kMonthsInYear) FMonth = Value;
+    Invalidate();
+}
+
+void TQorCalendarBase::SetYear(int Value) { Change(FYear, Value); }
+
+TDateTime TQorCalendarBase::Date() const { return EncodeDate(FYear, FMonth, FDay); }
+
+void TQorCalendarBase::SetDate(TDateTime Value) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Value, y, m, d);
+    SetDay(1);
+    SetYear(y);
+    SetMonth(m);
+    SetDay(d);
+}
+
+void TQorCalendarBase::SetStartDay(int Value) {
+    if (Value < 1 || Value > kDaysInWeek) throw EInvalidArgument("StartDay must be between 1 and 7.");
+    FStartDay = Value;
+}
+
+void TQorCalendarBase::SetNameOfDays(const TStringList& Value) {
+    FNameOfDays.Assign(Value);
+    Invalidate();
+}
+
+void TQorCalendarBase::SetNameOfMonths(const TStringList& Value) {
+    FNameOfMonths.Assign(Value);
+    Invalidate();
+}
+
+std::string TQorCalendarBase::AsyncRequest(std::string_view Event) const {
+    return AsyncCall("on" + std::string(Event), "DoOnAsync" + std::string(Event));
+}
+
+std::string TQorCalendarBase::BackgroundAttribute() const {
+    if (!FBackgroundImageURL.empty()) return "BACKGROUND=\"" + HTMLAttr(FBackgroundImageURL) + "\"";
+    if (FBackgroundImage.Empty()) return {};
+    return "BACKGROUND=\"" + HTMLAttr(PublishPicture(FBackgroundImage)) + "\"";
+}
+
+void TQorCalendarBase::AddCommonTemplateValues(TTemplateValues& Values) {
+    Values.Set("COMPNAME", HTMLName());
+    Values.Set("IW9", "true");
+    Values.Set("STARTDAY", IntToStr(FStartDay));
+    Values.Set("SELDAY", IntToStr(FDay));
+    Values.Set("SELMONTH", IntToStr(int64_t{FMonth} - 1));
+    Values.Set("SELYEAR", IntToStr(FYear));
+    Values.Set("HOVERCOLOR", ColorToHTML(FHoverColor));
+    Values.Set("SELCOLOR", ColorToHTML(FTodayColor));
+    Values.Set("MONTHTEXTCOLOR", ColorToHTML(FMonthTextColor));
+    // Names and hints are plain text inside the scripts' markup strings.
+    CompleteDayNames(FNameOfDays);
+    CompleteMonthNames(FNameOfMonths);
+    for (int i = 0; i < kDaysInWeek; ++i) Values.Set("DAY" + IntToStr(i), JSString(HTMLText(FNameOfDays[i])));
+    for (int i = 0; i < kMonthsInYear; ++i)
+        Values.Set("MONTH" + IntToStr(i), JSString(HTMLText(FNameOfMonths[i])));
+    const auto hint = [](const std::string& text) { return JSString(" title=\"" + HTMLAttr(text) + "\" "); };
+    Values.Set("HINTPREVYEAR", hint(FHintPrevYear));
+    Values.Set("HINTPREVMONTH", hint(FHintPrevMonth));
+    Values.Set("HINTNEXTMONTH", hint(FHintNextMonth));
+    Values.Set("HINTNEXTYEAR", hint(FHintNextYear));
+    Values.Set("PREVYEAR", JSString(CalGlyphText(FGlyphs, TCalNavButton::PrevYear)));
+    Values.Set("PREVMONTH", JSString(CalGlyphText(FGlyphs, TCalNavButton::PrevMonth)));
+    Values.Set("NEXTMONTH", JSString(CalGlyphText(FGlyphs, TCalNavButton::NextMonth)));
+    Values.Set("NEXTYEAR", JSString(CalGlyphText(FGlyphs, TCalNavButton::NextYear)));
+    Values.Set("BORDERCOLLAPSE", FBorderCollapse ? "collapse;" : "separate;");
+}
+
+// ---- The calendar -------------------------------------------------------------------
+
+TQorCalendar::TQorCalendar() {
+    SetBounds(Left(), Top(), 200, 200);
+    SetRenderSize(true);
+}
+
+TDateTime TQorCalendar::ParseDateValue(std::string_view Text) {
+    std::array<std::string_view, 3> parts;
+    int day = 0, month = 0, year = 0;
+    if (!SplitDateText(Text, '/', parts) || !TryParseDatePart(parts[0], day) || !TryParseDatePart(parts[1], month) ||
+        !TryParseDatePart(parts[2], year) || month >= kMonthsInYear)
+        RaiseInvalidDate(Text);
+    ++month;
+    // The script keeps the day when it steps to a shorter month.
+    if (day > 0) day = std::min(day, DaysOfMonth(month, year));
+    const TDateTime result = CheckedDate(year, month, day, Text);
+    SetDate(result);
+    return result;
+}
+
+void TQorCalendar::SetValue(const std::string& AValue) { ParseDateValue(AValue); }
+
+void TQorCalendar::Submit(const std::string& AValue) {
+    if (AValue == "Prev") {
+        if (OnPrevMonth) OnPrevMonth(*this, ShiftMonth(-1, Date()));
+    } else if (AValue == "Next") {
+        if (OnNextMonth) OnNextMonth(*this, ShiftMonth(+1, Date()));
+    } else if (AValue == "PrevY") {
+        if (OnPrevYear) OnPrevYear(*this, ShiftYear(-1, Date()));
+    } else if (AValue == "NextY") {
+        if (OnNextYear) OnNextYear(*this, ShiftYear(+1, Date()));
+    } else {
+        const TDateTime date = ParseDateValue(AValue);
+        if (OnClick) OnClick(*this, date);
+    }
+}
+
+void TQorCalendar::DoOnAsyncNextMonth(TStringList& EventParams) {
+    if (OnAsyncNextMonth) OnAsyncNextMonth(*this, EventParams, Date());
+}
+
+void TQorCalendar::DoOnAsyncPrevMonth(TStringList& EventParams) {
+    if (OnAsyncPrevMonth) OnAsyncPrevMonth(*this, EventParams, Date());
+}
+
+void TQorCalendar::DoOnAsyncNextYear(TStringList& EventParams) {
+    if (OnAsyncNextYear) OnAsyncNextYear(*this, EventParams, Date());
+}
+
+void TQorCalendar::DoOnAsyncPrevYear(TStringList& EventParams) {
+    if (OnAsyncPrevYear) OnAsyncPrevYear(*this, EventParams, Date());
+}
+
+std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& N = HTMLName();
+    const std::string value = IntToStr(FDay) + "/" + IntToStr(int64_t{FMonth} - 1) + "/" + IntToStr(FYear);
+    AContext.AddToInitProc("FindElem('" + N + "').value=\"" + value + "\";\r\n");
+
+    TTemplateValues v;
+    AddCommonTemplateValues(v);
+    const bool image = HasBackgroundImage();
+    const TIWFont& font = Font();
+    v.Set("BGIMAGE", JSString(BackgroundAttribute()));
+    v.Set("BKCOLOR", !image && !HasGradient() ? "background-color:" + ColorToHTML(Color()) + "; " : "");
+    v.Set("GRADIENT", !image && HasGradient()
+                          ? JSString(GetGradientStyle(Color(), GradientStartColor(), GradientEndColor(), clNone,
+                                                            GradientDirection(), AContext, true))
+                          : "");
+    v.Set("WEEKENDCOLOR", !image && WeekendColor() != clNone ? "background-color:" + ColorToHTML(WeekendColor()) + "; "
+                                                              : "");
+    v.Set("WEEKENDTEXTCOLOR", ColorToHTML(WeekendTextColor() == clNone ? font.Color() : WeekendTextColor()));
+    v.Set("HDRCOLOR", ColorToHTML(MonthColor()));
+    v.Set("HEADER", HasMonthGradient() ? JSString("style=\"" +
+                                                         GetGradientStyle(MonthColor(), MonthGradientStartColor(),
+                                                                          MonthGradientEndColor(), clNone,
+                                                                          MonthGradientDirection(), AContext, true) +
+                                                         "\"")
+                                       : "");
+    v.Set("GRIDLINES", IntToStr(GridLineWidth()));
+    v.Set("GRIDBORDER", GridLineWidth() < 1 ? "0" : "1");
+    v.Set("GRIDLINECOLOR", ColorToHTML(GridLineWidth() < 1 ? BorderColor() : GridLineColor()));
+    v.Set("BRDRCOLOR", ColorToHTML(BorderColor()));
+    v.Set("BRDRWIDTH", IntToStr(BorderWidth()));
+    v.Set("WKCOLOR", ColorToHTML(Color()));
+    v.Set("SELBORDERCOLOR", ColorToHTML(FTodayBorderColor));
+    v.Set("SELBORDER", FTodayBorder ? "1" : "0");
+    v.Set("FNTCOLOR", ColorToHTML(font.Color()));
+    v.Set("FONTNAME", CssFontFamily(font));
+    v.Set("FONTSIZE", IntToStr(font.Size()));
+    v.Set("CALWIDTH", IntToStr(Width()));
+    const int64_t col = (int64_t{Width()} - 2 * int64_t{BorderWidth()} - 6) / kDaysInWeek;
+    v.Set("COLWIDTH", IntToStr(col) + "px");
+    v.Set("WIDTHDIV", IntToStr(col - 3) + "px");
+    v.Set("DIVMONTH", IntToStr(col - 3));
+    v.Set("ROWHEIGHT", IntToStr(Height() / kDaysInWeek) + "px");
+    v.Set("ROW", IntToStr(Height() / kDaysInWeek));
+    const std::string emptyHeader = "'<TD id=\"" + N + "calh\"></TD>'";
+    v.Set("INSBEGINY", ShowPrevYear() ? "BEGINYEAR" : emptyHeader);
+    v.Set("INSENDY", ShowNextYear() ? "ENDYEAR" : emptyHeader);
+    v.Set("INSBEGIN", ShowPrevMonth() ? "BEGINMONTH" : emptyHeader);
+    v.Set("INSEND", ShowNextMonth() ? "ENDMONTH" : emptyHeader);
+
+    // The navigation callbacks are offered whether or not their events are
+    // assigned; the day click registers its own, so that the framework does
+    // not hook it to the whole control.
+    RegisterAsync(AContext, "DoOnAsyncNextMonth", [this](TStringList& p) { DoOnAsyncNextMonth(p); });
+    RegisterAsync(AContext, "DoOnAsyncPrevMonth", [this](TStringList& p) { DoOnAsyncPrevMonth(p); });
+    RegisterAsync(AContext, "DoOnAsyncNextYear", [this](TStringList& p) { DoOnAsyncNextYear(p); });
+    RegisterAsync(AContext, "DoOnAsyncPrevYear", [this](TStringList& p) { DoOnAsyncPrevYear(p); });
+    std::string submit = AsyncClickCall(AContext, TIWControl::OnAsyncClick);
+    if (OnClick) submit += "return SubmitClick('" + N + "', su, 'false');";
+    v.Set("SUBMITCALL", submit);
+    const auto call = [&](bool async, std::string_view event, bool full, std::string_view command) {
+        std::string s = async ? AsyncRequest(event) : std::string();
+        if (full) s += "return SubmitClick('" + N + "', \"" + std::string(command) + "\", 'false');";
+        return s;
+    };
+    v.Set("PREVMONTHCALL", call(bool(OnAsyncPrevMonth), "PrevMonth", bool(OnPrevMonth), "Prev"));
+    v.Set("NEXTMONTHCALL", call(bool(OnAsyncNextMonth), "NextMonth", bool(OnNextMonth), "Next"));
+    v.Set("PREVYEARCALL", call(bool(OnAsyncPrevYear), "PrevYear", bool(OnPrevYear), "PrevY"));
+    v.Set("NEXTYEARCALL", call(bool(OnAsyncNextYear), "NextYear", bool(OnNextYear), "NextY"));
+    v.Set("NEXTYEARCLIENT", FClientEvents.NextYearClick().Text());
+    v.Set("NEXTMONTHCLIENT", FClientEvents.NextMonthClick().Text());
+    v.Set("PREVYEARCLIENT", FClientEvents.PrevYearClick().Text());
+    v.Set("PREVMONTHCLIENT", FClientEvents.PrevMonthClick().Text());
+    v.Set("DATECLIENT", FClientEvents.DateClick().Text());
+
+    std::string text = LoadResourceText("QVOIWCAL");
+    // With a header gradient the header cells take no colour of their own.
+    if (HasMonthGradient()) text = StringReplace(text, "background-color:<#HDRCOLOR>;", "", rfReplaceAll | rfIgnoreCase);
+    auto tag = TIWHTMLTag::CreateTag("DIV");
+    tag->Contents().AddText(FillTemplate(text, v));
+    tag->Contents().AddTagAsObject(HiddenInput(N, value));
+    return tag;
+}
+
+std::unique_ptr<TIWXMLTag> TQorCalendar::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& N = HTMLName();
+    auto tag = TIWXMLTag::CreateTag("control");
+    tag->AddStringParam("id", N);
+    tag->AddStringParam("type", "TQORCALENDAR");
+    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    const std::string script = N + "year = " + IntToStr(FYear) + ";\r" + N + "month = " + IntToStr(int64_t{FMonth} - 1) +
+                               ";\r" + N + "day = " + IntToStr(FDay) + ";\r" + "FindElem(\"" + N + "\").value = " + N +
+                               "day+\"/\"+" + N + "month+\"/\"+" + N + "year;\r" + "document.getElementById(\"" + N +
+                               "mycal\").innerHTML = " + N + "GetCalendar();\r";
+    ReplyScript(script);
+    return tag;
+}
+
+}  // namespace qor
