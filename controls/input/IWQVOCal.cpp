@@ -15,14 +15,6 @@ using namespace caldetail;
 
 // ---- Glyphs and client scripts ----------------------------------------------------
 
-void CopyPicture(TIPicture& Dest, const TIPicture& Source) {
-    if (&Dest == &Source) return;
-    if (Source.Empty())
-        Dest.Assign(static_cast<const TPersistent*>(nullptr));
-    else
-        Dest.Assign(Source);
-}
-
 void TQorCalGlyphs::Assign(TQorCalGlyphs& Source) {
     if (&Source == this) return;
     CopyPicture(FNextYear, Source.FNextYear);

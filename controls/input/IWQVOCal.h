@@ -29,10 +29,6 @@ using TIWAsyncCalenDarClickEvent =
 using TIWAsyncDatePickerClickEvent =
     std::function<void(TIWControl& Sender, TStringList& EventParams, int Month, int Year)>;
 
-// Copies a picture; an empty source empties Dest (a plain Assign would try
-// to decode no bytes).
-void CopyPicture(TIPicture& Dest, const TIPicture& Source);
-
 // The pictures of the four navigation buttons. A URL wins over its picture;
 // with neither the button shows an arrow.
 class TQorCalGlyphs {
