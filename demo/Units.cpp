@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "demo/Calendars.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -21,6 +22,7 @@ namespace {
 // start page).
 const TDemoUnit kUnits[] = {
     {"ServerController", ServerControllerInitialization, ServerControllerFinalization},
+    {"Calendars", CalendarsInitialization, nullptr},
     {"Gridevents", GrideventsInitialization, nullptr},
     {"Grid", GridInitialization, nullptr},
     {"GridsInGrid", GridsInGridInitialization, nullptr},
