@@ -199,7 +199,13 @@ TDateTime TQorCalendar::ParseDateValue(std::string_view Text) {
     return result;
 }
 
-void TQorCalendar::SetValue(const std::string& AValue) { ParseDateValue(AValue); }
+std::string TQorCalendar::HiddenText() const {
+    return IntToStr(FDay) + "/" + IntToStr(int64_t{FMonth} - 1) + "/" + IntToStr(FYear);
+}
+
+void TQorCalendar::SetValue(const std::string& AValue) {
+    TakePostedValue(*this, AValue, [&] { ParseDateValue(AValue); }, [this] { return HiddenText(); });
+}
 
 void TQorCalendar::Submit(const std::string& AValue) {
     if (AValue == "Prev") {
@@ -234,7 +240,7 @@ void TQorCalendar::DoOnAsyncPrevYear(TStringList& EventParams) {
 
 std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    const std::string value = IntToStr(FDay) + "/" + IntToStr(int64_t{FMonth} - 1) + "/" + IntToStr(FYear);
+    const std::string value = HiddenText();
     AContext.AddToInitProc("FindElem('" + N + "').value=\"" + value + "\";\r\n");
 
     TTemplateValues v;

@@ -316,6 +316,9 @@ public:
     void DoOnAsyncPrevYear(TStringList& EventParams);
 
 private:
+    // The hidden input's text of the held date.
+    std::string HiddenText() const;
+
     bool FTodayBorder = false;
     TColor FTodayBorderColor = clSilver;
     TIWCalendarClientEvents FClientEvents;
@@ -423,6 +426,9 @@ protected:
 
 private:
     void ApplyNullIsToday();
+    // The edit's text of the held date: the date text, "" for no date.
+    std::string ShownText() const;
+    void TakeText(const std::string& AValue);
     // Reads the three parts of a date text in the picker's order; false
     // without two separators or with a part that is no whole number.
     bool ReadParts(std::string_view Text, int& Year, int& Month, int& Day) const;
@@ -538,6 +544,7 @@ private:
     }
     // Reads a posted text; raises for one that names no date.
     TDateTime ReadPosted(std::string_view Text) const;
+    std::string HiddenText() const;
     std::string PageScript() const;
     std::string ListStyle() const;
 

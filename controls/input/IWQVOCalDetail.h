@@ -17,6 +17,18 @@ std::string CssFontFamily(const TIWFont& Font);
 // and the state it starts with.
 std::unique_ptr<TIWHTMLTag> HiddenInput(const std::string& N, std::string_view Value);
 
+// Takes a posted value with Apply, then leaves the control marked for the
+// reply only when the browser must learn something: a value taken as it
+// stands (Shown() gives the text the browser would be sent) is what the
+// browser already shows, and an echo of it could arrive after newer input
+// and undo it. Changes made later in the request mark the control again.
+template <class Apply, class Shown>
+void TakePostedValue(TIWControl& Control, std::string_view Posted, Apply&& ApplyValue, Shown&& ShownText) {
+    const bool marked = Control.Invalidated();
+    ApplyValue();
+    if (!marked && ShownText() == Posted) Control.ClearInvalidation();
+}
+
 // Adds script to the current asynchronous reply; raises when no session is
 // current, so that a reply never goes out without it.
 void ReplyScript(std::string_view Script);

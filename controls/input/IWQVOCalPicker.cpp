@@ -77,7 +77,13 @@ TDateTime TQorCustomDatePicker::ParsePickerDate(std::string_view Text) {
     return result;
 }
 
+std::string TQorCustomDatePicker::ShownText() const { return Date() != 0 ? DateText() : std::string(); }
+
 void TQorCustomDatePicker::SetValue(const std::string& AValue) {
+    TakePostedValue(*this, AValue, [&] { TakeText(AValue); }, [this] { return ShownText(); });
+}
+
+void TQorCustomDatePicker::TakeText(const std::string& AValue) {
     if (AValue.empty()) {
         FEditText.clear();
         SetDate(FNullIsToday ? qor::Date() : TDateTime{0});
@@ -344,7 +350,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomDatePicker::RenderAsync(TIWBaseHTMLComponen
     tag->AddStringParam("type", "TQORDATEPICKER");
     RenderAsyncCommonProperties(AContext, *tag, acpAll);
     ApplyNullIsToday();
-    const std::string T = Date() != 0 ? DateText() : std::string();
+    const std::string T = ShownText();
     std::string s = "var el = document.getElementById(\"" + N + "calvalue\");\r";
     s += "if (el){\r";
     s += "  el.value = \"" + T + "\";\r";

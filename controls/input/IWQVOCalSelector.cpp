@@ -71,7 +71,13 @@ TDateTime TQorDateSelector::ReadPosted(std::string_view Text) const {
     return CheckedDate(year, month, day, Text);
 }
 
-void TQorDateSelector::SetValue(const std::string& AValue) { SetDate(ReadPosted(AValue)); }
+std::string TQorDateSelector::HiddenText() const {
+    return IntToStr(FDay) + "/" + IntToStr(FMonth) + "/" + IntToStr(FYear);
+}
+
+void TQorDateSelector::SetValue(const std::string& AValue) {
+    TakePostedValue(*this, AValue, [&] { SetDate(ReadPosted(AValue)); }, [this] { return HiddenText(); });
+}
 
 void TQorDateSelector::Submit(const std::string& AValue) { SetDate(ReadPosted(AValue)); }
 
@@ -144,7 +150,7 @@ std::string TQorDateSelector::PageScript() const {
 
 std::unique_ptr<TIWHTMLTag> TQorDateSelector::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    const std::string value = IntToStr(FDay) + "/" + IntToStr(FMonth) + "/" + IntToStr(FYear);
+    const std::string value = HiddenText();
     AContext.AddToInitProc("FindElem('" + N + "').value=\"" + value + "\";\r\n");
     RegisterAsync(AContext, "DoOnAsyncYearChange", [this](TStringList& p) { DoOnAsyncYearChange(p); });
     RegisterAsync(AContext, "DoOnAsyncMonthChange", [this](TStringList& p) { DoOnAsyncMonthChange(p); });
@@ -205,7 +211,7 @@ std::unique_ptr<TIWXMLTag> TQorDateSelector::RenderAsync(TIWBaseHTMLComponentCon
     list("eld", "DAY", FDay);
     list("elm", "MONTH", FMonth);
     list("el", "YEAR", FYear);
-    s += "FindElem('" + N + "').value=\"" + IntToStr(FDay) + "/" + IntToStr(FMonth) + "/" + IntToStr(FYear) + "\";";
+    s += "FindElem('" + N + "').value=\"" + HiddenText() + "\";";
     ReplyScript(s);
     return tag;
 }

@@ -190,7 +190,7 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     EXPECT_EQ(scripts.find("SubmitClick"), std::string::npos);
     EXPECT_EQ(scripts.find("processAjaxEvent"), std::string::npos);
     // Every script block parses, names and hints included.
-    for (const std::string& s : test::InlineScripts(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s.substr(0, 200);
+    EXPECT_TRUE(test::ScriptsParse(html, "CAL1"));
     const std::string grid = MonthGrid(scripts, "CAL1");
     EXPECT_NE(grid.find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << grid;
     const std::string run = test::RunNode(std::string(test::kNodePage) + scripts + "console.log(CAL1GetCalendar());");
@@ -316,17 +316,26 @@ TEST(Calendar, NavigationCallbacksAnswerWellFormedReplies) {
         fired.push_back("prev " + DateToStr(d) + " " + params.Values("IW_Event"));
     };
     page.app.RenderPage();
-    // The browser has moved its copy to January; the server follows and
-    // answers with the date to draw.
-    const std::string reply =
+    // The browser has moved its copy to January and drawn it; the server
+    // follows, and has nothing to send back.
+    std::string reply =
         page.app.CallBack("CAL1.DoOnAsyncPrevMonth", {{"CAL1", "6/0/2008"}, {"IW_Event", "onPrevMonth"}});
     EXPECT_EQ(fired, std::vector<std::string>{"prev 06/01/2008 onPrevMonth"});
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
-    const std::string script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("CAL1year = 2008;\nCAL1month = 0;\nCAL1day = 6;\n"), std::string::npos) << script;
+    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
+    // A handler that moves the date redraws the calendar from the reply.
+    cal.OnAsyncPrevMonth = [&](TIWControl&, TStringList&, TDateTime) { cal.SetDate(EncodeDate(2008, 1, 15)); };
+    reply = page.app.CallBack("CAL1.DoOnAsyncPrevMonth", {{"CAL1", "6/11/2007"}});
+    ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
+    std::string script = test::ExecuteTextOf(reply);
+    EXPECT_NE(script.find("CAL1year = 2008;\nCAL1month = 0;\nCAL1day = 15;\n"), std::string::npos) << script;
     EXPECT_NE(script.find("document.getElementById(\"CAL1mycal\").innerHTML = CAL1GetCalendar();"),
               std::string::npos);
     EXPECT_NE(reply.find("<control id=\"CAL1\" type=\"TQORCALENDAR\""), std::string::npos);
+    // So does a day the month shown lacks: the browser takes the last day.
+    reply = page.app.CallBack("CAL1.DoOnAsyncNextMonth", {{"CAL1", "31/1/2008"}});
+    script = test::ExecuteTextOf(reply);
+    EXPECT_NE(script.find("CAL1year = 2008;\nCAL1month = 1;\nCAL1day = 29;\n"), std::string::npos) << script;
     // A callback without its event still answers.
     EXPECT_TRUE(test::ParsesAsXML(page.app.CallBack("CAL1.DoOnAsyncNextYear", {{"CAL1", "6/0/2009"}})));
     EXPECT_EQ(cal.Date(), EncodeDate(2009, 1, 6));

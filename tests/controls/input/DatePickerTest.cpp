@@ -168,7 +168,7 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     EXPECT_NE(scripts.find("picked(s);"), std::string::npos);
     EXPECT_NE(scripts.find("title=\\\"Next &quot;year&quot;\\\""), std::string::npos);
     EXPECT_EQ(scripts.find("processAjaxEvent"), std::string::npos);
-    for (const std::string& s : test::InlineScripts(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s.substr(0, 200);
+    EXPECT_TRUE(test::ScriptsParse(html, "PICKER1"));
     // The drop-down's month, built as the browser builds it.
     const std::string run = test::RunNode(std::string(test::kNodePage) +
                                           "document.createElement = function () { return {}; };" + scripts +
@@ -269,11 +269,16 @@ TEST(DatePicker, AsyncReplySendsTheDateText) {
     ASSERT_TRUE(test::ParsesAsXML(reply));
     EXPECT_EQ(test::TestApp::AlertOf(reply), "PICKER1: '31/2/2009' is not a valid date");
     EXPECT_EQ(p.Date(), EncodeDate(2012, 3, 5));
-    // An emptied edit is no date.
+    // An emptied edit is no date; the browser shows it already.
     reply = page.app.CallBack("PICKER1.DoOnAsyncChange", {{"PICKER1", ""}});
-    script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("el.value = \"\";"), std::string::npos) << script;
+    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
     EXPECT_EQ(p.Date(), 0);
+    // With NullIsToday the edit is sent today's date.
+    p.SetNullIsToday(true);
+    SetClock([] { return EncodeDate(2012, 5, 17); });
+    reply = page.app.CallBack("PICKER1.DoOnAsyncChange", {{"PICKER1", ""}});
+    ResetClock();
+    EXPECT_NE(test::ExecuteTextOf(reply).find("el.value = \"17/5/2012\";"), std::string::npos) << reply;
 }
 
 }  // namespace

@@ -133,8 +133,7 @@ TEST(DateSelector, ScriptsCallbacksAndStyles) {
     s.NameOfMonths().SetStrings(0, "Jan</script>");
     s.ClientEvents().MonthChange().Add("monthChanged(sel);");
     std::string html = page.app.RenderPage();
-    for (const std::string& script : test::InlineScripts(html))
-        EXPECT_TRUE(test::NodeAccepts(script)) << script.substr(0, 200);
+    EXPECT_TRUE(test::ScriptsParse(html, "SEL1"));
     EXPECT_NE(html.find(">Jan&lt;/script&gt;</option>"), std::string::npos);
     const std::string month = test::StartTagWithId(html, "SEL1MONTH");
     EXPECT_NE(month.find(" tabindex=\"3\" "), std::string::npos) << month;
@@ -148,12 +147,19 @@ TEST(DateSelector, ScriptsCallbacksAndStyles) {
     for (const char* name : {"SEL1.DoOnAsyncYearChange", "SEL1.DoOnAsyncMonthChange", "SEL1.DoOnAsyncDayChange"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
 
-    // A month change calls back with the hidden value the script wrote.
+    // A month change calls back with the hidden value the script wrote;
+    // the lists already show it, so nothing is sent back.
     int changes = 0;
     s.OnAsyncMonthChange = [&](TIWControl&, TStringList&) { ++changes; };
-    std::string reply = page.app.CallBack("SEL1.DoOnAsyncMonthChange", {{"SEL1", "1/2/2009"}});
+    std::string reply = page.app.CallBack("SEL1.DoOnAsyncMonthChange", {{"SEL1", "15/2/2009"}});
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(s.Date(), EncodeDate(2009, 2, 15));
+    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
+    // A handler's change goes to the lists.
+    s.OnAsyncMonthChange = [&](TIWControl&, TStringList&) { s.SetDay(1); };
+    reply = page.app.CallBack("SEL1.DoOnAsyncMonthChange", {{"SEL1", "15/2/2009"}});
+    ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     EXPECT_EQ(s.Date(), EncodeDate(2009, 2, 1));
     const std::string script = test::ExecuteTextOf(reply);
     EXPECT_NE(script.find("eld.value = 1;"), std::string::npos) << script;

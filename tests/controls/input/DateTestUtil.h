@@ -62,6 +62,13 @@ inline std::string ControlScripts(const std::string& html, const std::string& N)
     return all;
 }
 
+// True when node accepts the control's script blocks and the page's
+// start-up script, which holds the control's start-up code.
+inline bool ScriptsParse(const std::string& html, const std::string& N) {
+    const std::vector<std::string> scripts = InlineScripts(html);
+    return !scripts.empty() && NodeAccepts(ControlScripts(html, N)) && NodeAccepts(scripts.back());
+}
+
 // Stand-ins for the page and the framework script, enough to run a
 // control's script outside a browser.
 inline const char* kNodePage = R"(
