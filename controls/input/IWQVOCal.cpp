@@ -2,6 +2,7 @@
 #include "controls/input/IWQVOCal.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "controls/input/IWQVOCalDetail.h"
 #include "platform/rtl/Exception.h"
@@ -12,6 +13,18 @@
 namespace qor {
 
 using namespace caldetail;
+
+void RegisterCalendarScripts() {
+    static std::once_flag once;
+    std::call_once(once, [] { AddInternalScript("IW_JS_QVOCAL", kCalendarScriptPath); });
+}
+
+namespace {
+
+// The script file is served from start-up on, before any page names it.
+[[maybe_unused]] const bool kScriptsRegistered = (RegisterCalendarScripts(), true);
+
+}  // namespace
 
 // ---- Glyphs and client scripts ----------------------------------------------------
 
@@ -144,6 +157,43 @@ std::string TQorCalendarBase::AsyncRequest(std::string_view Event) const {
     return AsyncCall("on" + std::string(Event), "DoOnAsync" + std::string(Event));
 }
 
+bool TQorCalendarBase::SubmitNavigation(const std::string& Command) {
+    const struct {
+        const char* command;
+        TQorCalendarClickEvent TQorCalendarBase::*event;
+        int months;
+    } kCommands[] = {
+        {"Prev", &TQorCalendarBase::OnPrevMonth, -1},
+        {"Next", &TQorCalendarBase::OnNextMonth, +1},
+        {"PrevY", &TQorCalendarBase::OnPrevYear, -kMonthsInYear},
+        {"NextY", &TQorCalendarBase::OnNextYear, +kMonthsInYear},
+    };
+    for (const auto& c : kCommands) {
+        if (Command != c.command) continue;
+        if (const TQorCalendarClickEvent& event = this->*c.event) event(*this, ShiftMonth(c.months, Date()));
+        return true;
+    }
+    return false;
+}
+
+void TQorCalendarBase::AddNavigationCalls(TIWBaseHTMLComponentContext& AContext, TTemplateValues& Values,
+                                          bool AsyncPrevMonth, bool AsyncNextMonth, bool AsyncPrevYear,
+                                          bool AsyncNextYear) {
+    RegisterAsync(AContext, "DoOnAsyncNextMonth", [this](TStringList& p) { DoOnAsyncNextMonth(p); });
+    RegisterAsync(AContext, "DoOnAsyncPrevMonth", [this](TStringList& p) { DoOnAsyncPrevMonth(p); });
+    RegisterAsync(AContext, "DoOnAsyncNextYear", [this](TStringList& p) { DoOnAsyncNextYear(p); });
+    RegisterAsync(AContext, "DoOnAsyncPrevYear", [this](TStringList& p) { DoOnAsyncPrevYear(p); });
+    const auto call = [&](bool async, std::string_view event, bool full, std::string_view command) {
+        std::string s = async ? AsyncRequest(event) : std::string();
+        if (full) s += "return SubmitClick('" + HTMLName() + "', \"" + std::string(command) + "\", 'false');";
+        return s;
+    };
+    Values.Set("PREVMONTHCALL", call(AsyncPrevMonth, "PrevMonth", bool(OnPrevMonth), "Prev"));
+    Values.Set("NEXTMONTHCALL", call(AsyncNextMonth, "NextMonth", bool(OnNextMonth), "Next"));
+    Values.Set("PREVYEARCALL", call(AsyncPrevYear, "PrevYear", bool(OnPrevYear), "PrevY"));
+    Values.Set("NEXTYEARCALL", call(AsyncNextYear, "NextYear", bool(OnNextYear), "NextY"));
+}
+
 std::string TQorCalendarBase::BackgroundAttribute() const {
     if (!FBackgroundImageURL.empty()) return "BACKGROUND=\"" + HTMLAttr(FBackgroundImageURL) + "\"";
     if (FBackgroundImage.Empty()) return {};
@@ -208,18 +258,9 @@ void TQorCalendar::SetValue(const std::string& AValue) {
 }
 
 void TQorCalendar::Submit(const std::string& AValue) {
-    if (AValue == "Prev") {
-        if (OnPrevMonth) OnPrevMonth(*this, ShiftMonth(-1, Date()));
-    } else if (AValue == "Next") {
-        if (OnNextMonth) OnNextMonth(*this, ShiftMonth(+1, Date()));
-    } else if (AValue == "PrevY") {
-        if (OnPrevYear) OnPrevYear(*this, ShiftYear(-1, Date()));
-    } else if (AValue == "NextY") {
-        if (OnNextYear) OnNextYear(*this, ShiftYear(+1, Date()));
-    } else {
-        const TDateTime date = ParseDateValue(AValue);
-        if (OnClick) OnClick(*this, date);
-    }
+    if (SubmitNavigation(AValue)) return;
+    const TDateTime date = ParseDateValue(AValue);
+    if (OnClick) OnClick(*this, date);
 }
 
 void TQorCalendar::DoOnAsyncNextMonth(TStringList& EventParams) {
@@ -241,6 +282,7 @@ void TQorCalendar::DoOnAsyncPrevYear(TStringList& EventParams) {
 std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
     const std::string value = HiddenText();
+    AContext.AddScriptFile(kCalendarScriptPath);
     AContext.AddToInitProc("FindElem('" + N + "').value=\"" + value + "\";\r\n");
 
     TTemplateValues v;
@@ -287,25 +329,13 @@ std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext
     v.Set("INSBEGIN", ShowPrevMonth() ? "BEGINMONTH" : emptyHeader);
     v.Set("INSEND", ShowNextMonth() ? "ENDMONTH" : emptyHeader);
 
-    // The navigation callbacks are offered whether or not their events are
-    // assigned; the day click registers its own, so that the framework does
+    // The day click registers its own callback, so that the framework does
     // not hook it to the whole control.
-    RegisterAsync(AContext, "DoOnAsyncNextMonth", [this](TStringList& p) { DoOnAsyncNextMonth(p); });
-    RegisterAsync(AContext, "DoOnAsyncPrevMonth", [this](TStringList& p) { DoOnAsyncPrevMonth(p); });
-    RegisterAsync(AContext, "DoOnAsyncNextYear", [this](TStringList& p) { DoOnAsyncNextYear(p); });
-    RegisterAsync(AContext, "DoOnAsyncPrevYear", [this](TStringList& p) { DoOnAsyncPrevYear(p); });
+    AddNavigationCalls(AContext, v, bool(OnAsyncPrevMonth), bool(OnAsyncNextMonth), bool(OnAsyncPrevYear),
+                       bool(OnAsyncNextYear));
     std::string submit = AsyncClickCall(AContext, TIWControl::OnAsyncClick);
     if (OnClick) submit += "return SubmitClick('" + N + "', su, 'false');";
     v.Set("SUBMITCALL", submit);
-    const auto call = [&](bool async, std::string_view event, bool full, std::string_view command) {
-        std::string s = async ? AsyncRequest(event) : std::string();
-        if (full) s += "return SubmitClick('" + N + "', \"" + std::string(command) + "\", 'false');";
-        return s;
-    };
-    v.Set("PREVMONTHCALL", call(bool(OnAsyncPrevMonth), "PrevMonth", bool(OnPrevMonth), "Prev"));
-    v.Set("NEXTMONTHCALL", call(bool(OnAsyncNextMonth), "NextMonth", bool(OnNextMonth), "Next"));
-    v.Set("PREVYEARCALL", call(bool(OnAsyncPrevYear), "PrevYear", bool(OnPrevYear), "PrevY"));
-    v.Set("NEXTYEARCALL", call(bool(OnAsyncNextYear), "NextYear", bool(OnNextYear), "NextY"));
     v.Set("NEXTYEARCLIENT", FClientEvents.NextYearClick().Text());
     v.Set("NEXTMONTHCLIENT", FClientEvents.NextMonthClick().Text());
     v.Set("PREVYEARCLIENT", FClientEvents.PrevYearClick().Text());
@@ -323,10 +353,7 @@ std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext
 
 std::unique_ptr<TIWXMLTag> TQorCalendar::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", N);
-    tag->AddStringParam("type", "TQORCALENDAR");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    auto tag = AsyncControlTag(*this, AContext, "TQORCALENDAR");
     const std::string script = N + "year = " + IntToStr(FYear) + ";\r" + N + "month = " + IntToStr(int64_t{FMonth} - 1) +
                                ";\r" + N + "day = " + IntToStr(FDay) + ";\r" + "FindElem(\"" + N + "\").value = " + N +
                                "day+\"/\"+" + N + "month+\"/\"+" + N + "year;\r" + "document.getElementById(\"" + N +

@@ -227,6 +227,17 @@ public:
     TQorCalGlyphs& Glyphs() { return FGlyphs; }
     void SetGlyphs(TQorCalGlyphs& Value) { FGlyphs.Assign(Value); }
 
+    // Full submits of the navigation buttons, with the date one step on
+    // from the held one (the calendar's: from the one just posted).
+    TQorCalendarClickEvent OnPrevMonth, OnNextMonth, OnPrevYear, OnNextYear;
+
+    // Handlers of the navigation callbacks HTMLName + ".DoOnAsyncNextMonth"
+    // and so on.
+    virtual void DoOnAsyncNextMonth(TStringList& EventParams) = 0;
+    virtual void DoOnAsyncPrevMonth(TStringList& EventParams) = 0;
+    virtual void DoOnAsyncNextYear(TStringList& EventParams) = 0;
+    virtual void DoOnAsyncPrevYear(TStringList& EventParams) = 0;
+
 protected:
     template <class T, class V>
     void Change(T& Field, V&& Value) {
@@ -247,6 +258,15 @@ protected:
     bool HasMonthGradient() const { return FMonthGradientStartColor != clNone && FMonthGradientEndColor != clNone; }
     // A(Event): the callback request of the template's scripts.
     std::string AsyncRequest(std::string_view Event) const;
+    // The navigation commands "Prev", "Next", "PrevY" and "NextY" (compared
+    // with regard to case) fire their events; false for another parameter.
+    bool SubmitNavigation(const std::string& Command);
+    // Registers the four navigation callbacks, whether or not their events
+    // are assigned, and fills "<#PREVMONTHCALL>" and its kin: A(Event) for
+    // a callback whose event is assigned, then the full submit when its
+    // event is.
+    void AddNavigationCalls(TIWBaseHTMLComponentContext& AContext, TTemplateValues& Values, bool AsyncPrevMonth,
+                            bool AsyncNextMonth, bool AsyncPrevYear, bool AsyncNextYear);
 
     int FDay = 1, FMonth = 1, FYear = 2000;
 
@@ -291,10 +311,8 @@ public:
     TIWCalendarClientEvents& ClientEvents() { return FClientEvents; }
     void SetClientEvents(const TIWCalendarClientEvents& Value) { FClientEvents.Assign(Value); }
 
-    // Full submits: a day click, and the navigation buttons with the date
-    // one step on from the one posted.
+    // Full submit of a day click.
     TQorCalendarClickEvent OnClick;
-    TQorCalendarClickEvent OnPrevMonth, OnNextMonth, OnPrevYear, OnNextYear;
     // Callbacks of the navigation buttons with the date now shown. The
     // asynchronous day click is the framework's OnAsyncClick.
     TIWAsyncCalenDarClickEvent OnAsyncNextMonth, OnAsyncPrevMonth, OnAsyncNextYear, OnAsyncPrevYear;
@@ -309,11 +327,10 @@ public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
 
-    // Handlers of the callbacks HTMLName + ".DoOnAsyncNextMonth" and so on.
-    void DoOnAsyncNextMonth(TStringList& EventParams);
-    void DoOnAsyncPrevMonth(TStringList& EventParams);
-    void DoOnAsyncNextYear(TStringList& EventParams);
-    void DoOnAsyncPrevYear(TStringList& EventParams);
+    void DoOnAsyncNextMonth(TStringList& EventParams) override;
+    void DoOnAsyncPrevMonth(TStringList& EventParams) override;
+    void DoOnAsyncNextYear(TStringList& EventParams) override;
+    void DoOnAsyncPrevYear(TStringList& EventParams) override;
 
 private:
     // The hidden input's text of the held date.
@@ -396,10 +413,8 @@ public:
     // names no date raises and changes nothing.
     TDateTime ParsePickerDate(std::string_view Text);
 
-    // A day pick (full submit) and the navigation buttons, with the date one
-    // step on from the held one.
+    // Full submit of a day pick.
     TQorCalendarClickEvent OnClick;
-    TQorCustomDatePickerClickEvent OnPrevMonth, OnNextMonth, OnPrevYear, OnNextYear;
     // The picker's own callbacks (not the framework's click).
     TIWAsyncEvent OnAsyncClick, OnAsyncChange, OnAsyncEnter, OnAsyncExit;
     TIWAsyncDatePickerClickEvent OnAsyncNextMonth, OnAsyncPrevMonth, OnAsyncNextYear, OnAsyncPrevYear;
@@ -416,10 +431,10 @@ public:
     void DoOnAsyncChange(TStringList& EventParams);
     void DoOnAsyncEnter(TStringList& EventParams);
     void DoOnAsyncExit(TStringList& EventParams);
-    void DoOnAsyncNextMonth(TStringList& EventParams);
-    void DoOnAsyncPrevMonth(TStringList& EventParams);
-    void DoOnAsyncNextYear(TStringList& EventParams);
-    void DoOnAsyncPrevYear(TStringList& EventParams);
+    void DoOnAsyncNextMonth(TStringList& EventParams) override;
+    void DoOnAsyncPrevMonth(TStringList& EventParams) override;
+    void DoOnAsyncNextYear(TStringList& EventParams) override;
+    void DoOnAsyncPrevYear(TStringList& EventParams) override;
 
 protected:
     int MinDay() const override { return 0; }

@@ -26,6 +26,15 @@ std::unique_ptr<TIWHTMLTag> HiddenInput(const std::string& N, std::string_view V
     return input;
 }
 
+std::unique_ptr<TIWXMLTag> AsyncControlTag(const TIWControl& Control, TIWBaseHTMLComponentContext& AContext,
+                                           std::string_view Type) {
+    auto tag = TIWXMLTag::CreateTag("control");
+    tag->AddStringParam("id", Control.HTMLName());
+    tag->AddStringParam("type", Type);
+    Control.RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    return tag;
+}
+
 void ReplyScript(std::string_view Script) {
     TIWApplication* app = WebApplication();
     if (!app) throw EInvalidOperation("No session is current on this thread.");

@@ -7,6 +7,15 @@
 #include "platform/web/IWControl.h"
 #include "platform/web/IWHTMLTag.h"
 
+namespace qor {
+
+// The path of the date controls' shared script (resource "IW_JS_QVOCAL");
+// registered when the program starts.
+inline constexpr std::string_view kCalendarScriptPath = "/js/QVOCAL.js";
+void RegisterCalendarScripts();
+
+}  // namespace qor
+
 namespace qor::caldetail {
 
 // The font's family for a style rule: characters that could end the rule
@@ -28,6 +37,11 @@ void TakePostedValue(TIWControl& Control, std::string_view Posted, Apply&& Apply
     ApplyValue();
     if (!marked && ShownText() == Posted) Control.ClearInvalidation();
 }
+
+// The "control" element of an asynchronous reply: id, type and the
+// framework's common properties (the full set).
+std::unique_ptr<TIWXMLTag> AsyncControlTag(const TIWControl& Control, TIWBaseHTMLComponentContext& AContext,
+                                           std::string_view Type);
 
 // Adds script to the current asynchronous reply; raises when no session is
 // current, so that a reply never goes out without it.

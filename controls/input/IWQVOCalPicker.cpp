@@ -97,18 +97,9 @@ void TQorCustomDatePicker::TakeText(const std::string& AValue) {
 }
 
 void TQorCustomDatePicker::Submit(const std::string& AValue) {
-    if (AValue == "Prev") {
-        if (OnPrevMonth) OnPrevMonth(*this, ShiftMonth(-1, Date()));
-    } else if (AValue == "Next") {
-        if (OnNextMonth) OnNextMonth(*this, ShiftMonth(+1, Date()));
-    } else if (AValue == "PrevY") {
-        if (OnPrevYear) OnPrevYear(*this, ShiftYear(-1, Date()));
-    } else if (AValue == "NextY") {
-        if (OnNextYear) OnNextYear(*this, ShiftYear(+1, Date()));
-    } else {
-        const TDateTime date = ParsePickerDate(AValue);
-        if (OnClick) OnClick(*this, date);
-    }
+    if (SubmitNavigation(AValue)) return;
+    const TDateTime date = ParsePickerDate(AValue);
+    if (OnClick) OnClick(*this, date);
 }
 
 void TQorCustomDatePicker::StepShown(int Months) { StepMonth(FShownMonth, FShownYear, Months); }
@@ -189,15 +180,8 @@ TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentCo
     v.Set("ASYNCCHANGECALL", OnAsyncChange ? AsyncRequest("Change") : "");
     v.Set("ASYNCENTERCALL", OnAsyncEnter ? AsyncRequest("Enter") : "");
     v.Set("ASYNCEXITCALL", OnAsyncExit ? AsyncRequest("Exit") : "");
-    const auto call = [&](bool async, std::string_view event, bool full, std::string_view command) {
-        std::string s = async ? AsyncRequest(event) : std::string();
-        if (full) s += "return SubmitClick('" + N + "',\"" + std::string(command) + "\", 'false');";
-        return s;
-    };
-    v.Set("PREVMONTHCALL", call(bool(OnAsyncPrevMonth), "PrevMonth", bool(OnPrevMonth), "Prev"));
-    v.Set("NEXTMONTHCALL", call(bool(OnAsyncNextMonth), "NextMonth", bool(OnNextMonth), "Next"));
-    v.Set("PREVYEARCALL", call(bool(OnAsyncPrevYear), "PrevYear", bool(OnPrevYear), "PrevY"));
-    v.Set("NEXTYEARCALL", call(bool(OnAsyncNextYear), "NextYear", bool(OnNextYear), "NextY"));
+    AddNavigationCalls(AContext, v, bool(OnAsyncPrevMonth), bool(OnAsyncNextMonth), bool(OnAsyncPrevYear),
+                       bool(OnAsyncNextYear));
     std::string submit;
     if (OnAsyncClick) submit += AsyncRequest("Click");
     if (OnAsyncChange) submit += AsyncRequest("Change");
@@ -308,6 +292,7 @@ std::unique_ptr<TIWHTMLTag> TQorCustomDatePicker::RenderHTML(TIWBaseHTMLComponen
             "if (document.captureEvents) document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
     ApplyNullIsToday();
     const std::string T = DateText();
+    AContext.AddScriptFile(kCalendarScriptPath);
     // Also when the edit cannot be changed: a submit must post the date.
     AContext.AddToInitProc("FindElem('" + N + "').value=\"" + T + "\";\r\n");
     auto tag = TIWHTMLTag::CreateTag("DIV");
@@ -321,15 +306,12 @@ std::unique_ptr<TIWHTMLTag> TQorCustomDatePicker::RenderHTML(TIWBaseHTMLComponen
         return tag;
     }
     const TTemplateValues values = PopupTemplateValues(AContext);
-    // The callbacks are offered whether or not their events are assigned.
+    // The callbacks are offered whether or not their events are assigned
+    // (the navigation ones are registered with the template's values).
     RegisterAsync(AContext, "DoOnAsyncClick", [this](TStringList& p) { DoOnAsyncClick(p); });
     RegisterAsync(AContext, "DoOnAsyncChange", [this](TStringList& p) { DoOnAsyncChange(p); });
     RegisterAsync(AContext, "DoOnAsyncEnter", [this](TStringList& p) { DoOnAsyncEnter(p); });
     RegisterAsync(AContext, "DoOnAsyncExit", [this](TStringList& p) { DoOnAsyncExit(p); });
-    RegisterAsync(AContext, "DoOnAsyncNextMonth", [this](TStringList& p) { DoOnAsyncNextMonth(p); });
-    RegisterAsync(AContext, "DoOnAsyncPrevMonth", [this](TStringList& p) { DoOnAsyncPrevMonth(p); });
-    RegisterAsync(AContext, "DoOnAsyncNextYear", [this](TStringList& p) { DoOnAsyncNextYear(p); });
-    RegisterAsync(AContext, "DoOnAsyncPrevYear", [this](TStringList& p) { DoOnAsyncPrevYear(p); });
     std::string text = LoadResourceText("QVOIWPOPCAL");
     // With a header gradient the header cells take no colour of their own;
     // with a background picture the weekday names neither.
@@ -345,10 +327,7 @@ std::unique_ptr<TIWHTMLTag> TQorCustomDatePicker::RenderHTML(TIWBaseHTMLComponen
 
 std::unique_ptr<TIWXMLTag> TQorCustomDatePicker::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", N);
-    tag->AddStringParam("type", "TQORDATEPICKER");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    auto tag = AsyncControlTag(*this, AContext, "TQORDATEPICKER");
     ApplyNullIsToday();
     const std::string T = ShownText();
     std::string s = "var el = document.getElementById(\"" + N + "calvalue\");\r";

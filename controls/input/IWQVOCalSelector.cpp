@@ -195,10 +195,7 @@ std::unique_ptr<TIWHTMLTag> TQorDateSelector::RenderHTML(TIWBaseHTMLComponentCon
 
 std::unique_ptr<TIWXMLTag> TQorDateSelector::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", N);
-    tag->AddStringParam("type", "TQORDATESELECTOR");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
+    auto tag = AsyncControlTag(*this, AContext, "TQORDATESELECTOR");
     const std::string disabled = Enabled() ? "false" : "true";
     std::string s;
     const auto list = [&](std::string_view var, std::string_view suffix, int value) {

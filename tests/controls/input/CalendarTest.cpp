@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
+#include "platform/web/IWServer.h"
 #include "tests/controls/input/DateTestUtil.h"
 #include "tests/platform/web/XmlCheck.h"
 
@@ -177,6 +178,9 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     const std::string html = page.app.RenderPage();
     EXPECT_EQ(html.find("<#"), std::string::npos);
     EXPECT_NE(html.find("FindElem('CAL1').value=\"6/1/2008\";"), std::string::npos);
+    // The shared day arithmetic comes from a script file served from start-up.
+    EXPECT_NE(html.find("<script src=\"/js/QVOCAL.js\"></script>"), std::string::npos);
+    EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOCAL.js"), "IW_JS_QVOCAL");
     const std::string input = test::StartTagWithId(html, "CAL1_INPUT");
     EXPECT_EQ(test::AttrOf(input, "name"), "CAL1");
     EXPECT_EQ(test::AttrOf(input, "type"), "hidden");
@@ -193,7 +197,7 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     EXPECT_TRUE(test::ScriptsParse(html, "CAL1"));
     const std::string grid = MonthGrid(scripts, "CAL1");
     EXPECT_NE(grid.find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << grid;
-    const std::string run = test::RunNode(std::string(test::kNodePage) + scripts + "console.log(CAL1GetCalendar());");
+    const std::string run = test::RunNode(test::NodePage() + scripts + "console.log(CAL1GetCalendar());");
     EXPECT_NE(run.find("Feb&lt;/script&gt;&lt;b&gt;&nbsp;&nbsp;2008"), std::string::npos) << run.substr(0, 300);
     EXPECT_NE(run.find(" title=\"Year &quot;back&quot; &lt;b&gt;\" "), std::string::npos);
 

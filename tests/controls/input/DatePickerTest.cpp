@@ -170,7 +170,7 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     EXPECT_EQ(scripts.find("processAjaxEvent"), std::string::npos);
     EXPECT_TRUE(test::ScriptsParse(html, "PICKER1"));
     // The drop-down's month, built as the browser builds it.
-    const std::string run = test::RunNode(std::string(test::kNodePage) +
+    const std::string run = test::RunNode(test::NodePage() +
                                           "document.createElement = function () { return {}; };" + scripts +
                                           "console.log(PICKER1GetCalendar().innerHTML);");
     EXPECT_NE(run.find("February&nbsp;&nbsp;2008"), std::string::npos) << run.substr(0, 300);

@@ -182,7 +182,7 @@ TEST(DateSelector, PopulateKeepsTheDayListToTheMonth) {
     TQorDateSelector& s = *page.form->Sel;
     s.SetDate(EncodeDate(2008, 1, 31));
     const std::string scripts = test::ControlScripts(page.app.RenderPage(), "SEL1");
-    const std::string run = test::RunNode(std::string(test::kNodePage) + R"JS(
+    const std::string run = test::RunNode(test::NodePage() + R"JS(
 function List(v) { this.value = v; this.options = []; }
 List.prototype.remove = function (i) { this.options.splice(i, 1); };
 List.prototype.add = function (o) { this.options.push(o); };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/input/IWQVOCal.h"
+#include "foundation/IWQVOBase.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
@@ -70,8 +71,8 @@ inline bool ScriptsParse(const std::string& html, const std::string& N) {
 }
 
 // Stand-ins for the page and the framework script, enough to run a
-// control's script outside a browser.
-inline const char* kNodePage = R"(
+// control's script outside a browser, and the controls' shared script.
+inline const char* kNodeStandIns = R"(
 var window = globalThis; window.ChangedControls = '';
 var document = { getElementById: function () { return null; }, addEventListener: function () {},
                  removeEventListener: function () {}, createElement: function () { return {}; } };
@@ -79,6 +80,7 @@ var navigator = { userAgent: 'node' };
 function FindElem() { return null; }
 function containsName() { return false; }
 )";
+inline std::string NodePage() { return kNodeStandIns + LoadResourceText("IW_JS_QVOCAL") + "\n"; }
 
 // Runs the calendar N's GetCalendar under node on the month shown (set by
 // `setup`, e.g. "CAL1year = 2008; CAL1month = 1;") and answers the day
@@ -105,7 +107,7 @@ for (var i = 1; i < rows.length; i++) {
 console.log(out.join('\n'));
 )JS";
     for (std::size_t at; (at = run.find("@N@")) != std::string::npos;) run.replace(at, 3, N);
-    return RunNode(std::string(kNodePage) + scripts + setup + run);
+    return RunNode(NodePage() + scripts + setup + run);
 }
 
 }  // namespace qor::test
