@@ -65,6 +65,18 @@ bool TryParseDatePart(std::string_view Text, int& Value);
 // of kMinDateYear to kMaxDateYear.
 TDateTime CheckedDate(int Year, int Month, int Day, std::string_view Text);
 
+// Sets a date control's date: Day 1, then Year, Month and Day, so that the
+// control's day test runs against the new month.
+template <class Control>
+void SetControlDate(Control& C, TDateTime Value) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Value, year, month, day);
+    C.SetDay(1);
+    C.SetYear(year);
+    C.SetMonth(month);
+    C.SetDay(day);
+}
+
 // Appends the weekday names, Sunday first, or the month names, January
 // first, of the current format settings (the session's copy while a request
 // is served).

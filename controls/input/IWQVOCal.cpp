@@ -129,14 +129,7 @@ void TQorCalendarBase::SetYear(int Value) { Change(FYear, Value); }
 
 TDateTime TQorCalendarBase::Date() const { return EncodeDate(FYear, FMonth, FDay); }
 
-void TQorCalendarBase::SetDate(TDateTime Value) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Value, y, m, d);
-    SetDay(1);
-    SetYear(y);
-    SetMonth(m);
-    SetDay(d);
-}
+void TQorCalendarBase::SetDate(TDateTime Value) { SetControlDate(*this, Value); }
 
 void TQorCalendarBase::SetStartDay(int Value) {
     if (Value < 1 || Value > kDaysInWeek) throw EInvalidArgument("StartDay must be between 1 and 7.");

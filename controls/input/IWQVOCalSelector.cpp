@@ -48,14 +48,7 @@ void TQorDateSelector::SetMonth(int Value) {
     Invalidate();
 }
 
-void TQorDateSelector::SetDate(TDateTime Value) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Value, y, m, d);
-    SetDay(1);
-    SetYear(y);
-    SetMonth(m);
-    SetDay(d);
-}
+void TQorDateSelector::SetDate(TDateTime Value) { SetControlDate(*this, Value); }
 
 void TQorDateSelector::SetNameOfMonths(const TStringList& Value) {
     FNameOfMonths.Assign(Value);
