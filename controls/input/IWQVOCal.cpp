@@ -133,7 +133,7 @@ void TQorCalendarBase::SetDate(TDateTime Value) { SetControlDate(*this, Value); 
 
 void TQorCalendarBase::SetStartDay(int Value) {
     if (Value < 1 || Value > kDaysInWeek) throw EInvalidArgument("StartDay must be between 1 and 7.");
-    FStartDay = Value;
+    Change(FStartDay, Value);
 }
 
 void TQorCalendarBase::SetNameOfDays(const TStringList& Value) {
