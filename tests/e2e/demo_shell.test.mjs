@@ -3,8 +3,9 @@
 // built pages and leaves the page in place for headers, unbuilt pages and
 // forged indexes.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -13,14 +14,15 @@ const TESTAPP = path.join(BINARY_DIR, 'demo', 'qor_demo_testapp');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const CHROME_UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
 
-function curl(url, userAgent) {
-  const args = ['-sS', '-L', '-w', '\n%{url_effective}', url];
-  if (userAgent) args.unshift('-A', userAgent);
-  else args.unshift('-A', '');
-  const out = execFileSync('curl', args, { encoding: 'utf8' });
-  const cut = out.lastIndexOf('\n');
-  return { body: out.slice(0, cut), url: out.slice(cut + 1) };
+// Run without holding up the other browser's run, which shares this process.
+async function curl(url, userAgent) {
+  const args = ['-sS', '-L', '--max-time', '60', '-A', userAgent ?? '', '-w', '\n%{url_effective}', url];
+  const { stdout } = await promisify(execFile)('curl', args, { encoding: 'utf8' });
+  const cut = stdout.lastIndexOf('\n');
+  return { body: stdout.slice(0, cut), url: stdout.slice(cut + 1) };
 }
+
+const get = (url) => fetch(url, { signal: AbortSignal.timeout(60000) });
 
 function itemCaption(html, i) {
   const m = html.match(new RegExp(`id="${MENU}it${i}"[^>]*valign="middle">([\\s\\S]*?)</td></tr></table>`));
@@ -54,13 +56,16 @@ const clickAndWait = (page, i) => submitted(page, () => page.click(cell(i)));
 browserTest('demonstration program', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
-  await t.test('prints the URL it serves', () => {
-    assert.match(server.output(), new RegExp(`http://[^ ]+:${server.port}/`));
+  await t.test('prints the URL it serves', async () => {
+    // The line may come just after the port opens.
+    const url = new RegExp(`http://[^ ]+:${server.port}/`);
+    for (let i = 0; i < 100 && !url.test(server.output()); i++) await pause(50);
+    assert.match(server.output(), url);
   });
 
-  await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', () => {
-    const plain = curl(server.base + '/');
-    const chrome = curl(server.base + '/', CHROME_UA);
+  await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', async () => {
+    const plain = await curl(server.base + '/');
+    const chrome = await curl(server.base + '/', CHROME_UA);
     assertMainPage(plain.body);
     assertMainPage(chrome.body);
     assert.match(plain.url, /\/[0-9a-f]{32}\/$/);
@@ -69,14 +74,17 @@ browserTest('demonstration program', async (t, browser) => {
   });
 
   await t.test('the files folder serves the style sheet and the banner', async () => {
-    const css = await fetch(server.base + '/files/iw.css');
+    const css = await get(server.base + '/files/iw.css');
     assert.equal(css.status, 200);
     assert.match(css.headers.get('content-type'), /^text\/css/);
-    const png = await fetch(server.base + '/files/BANNER.PNG');
+    assert.match(await css.text(), /font-family/);
+    const png = await get(server.base + '/files/BANNER.PNG');
     assert.equal(png.status, 200);
     assert.equal(png.headers.get('content-type'), 'image/png');
     assert.deepEqual([...new Uint8Array(await png.arrayBuffer()).slice(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
-    assert.equal((await fetch(server.base + '/files/../demo/qordemo')).status, 404);
+    const outside = await get(server.base + '/files/../demo/qordemo');
+    assert.equal(outside.status, 404);
+    await outside.arrayBuffer();
   });
 
   await t.test('banner shown, hover changes an item, headers do nothing', async () => {

@@ -2,10 +2,11 @@
 // button brings a workbook that xlrd and LibreOffice read with every row of
 // the grid, and the page stays usable after the download.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { BINARY_DIR, SOURCE_DIR, browserTest, downloaded, startServer } from './lib/harness.mjs';
 import { GRID, MENU, cellText, openSession, submitted } from './lib/gridpages.mjs';
 
@@ -27,6 +28,16 @@ function dumpXls(file) {
     }
   }
   return { sheets, cell: (r, c) => cells.get(`${r},${c}`) };
+}
+
+// One LibreOffice at a time, without holding up the other browser's run.
+let officeQueue = Promise.resolve();
+function libreOfficeToCsv(dir, file) {
+  const run = () => promisify(execFile)('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless',
+    '--convert-to', 'csv', '--outdir', dir, file], { cwd: dir, env: { ...process.env, HOME: dir }, timeout: 300000 });
+  const done = officeQueue.then(run);
+  officeQueue = done.catch(() => {});
+  return done;
 }
 
 async function exportFrom(page, dir, name) {
@@ -71,8 +82,7 @@ browserTest('grid export page', async (t, browser) => {
     }
 
     // LibreOffice reads the same rows.
-    execFileSync('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless', '--convert-to', 'csv',
-      '--outdir', dir, file], { cwd: dir, env: { ...process.env, HOME: dir }, timeout: 120000 });
+    await libreOfficeToCsv(dir, file);
     const csv = fs.readFileSync(path.join(dir, 'first.csv'), 'utf8').trim().split(/\r?\n/);
     // Rows that hold nothing but a picture may end the text early.
     assert.ok(csv.length >= 11 && csv.length <= 21, String(csv.length));

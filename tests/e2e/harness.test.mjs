@@ -75,18 +75,18 @@ browserTest('the harness', async (t, browser) => {
   });
 });
 
-browserTest('a failing step names its browser and keeps a screenshot', async (t) => {
+browserTest('a failing step names its browser and keeps a screenshot', async (t, browser) => {
   const fixture = path.join(SOURCE_DIR, 'tests', 'e2e', 'fixtures', 'failing_step.mjs');
   const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-harness-'));
   t.after(() => fs.rmSync(outDir, { recursive: true, force: true }));
-  const env = { ...process.env, QOR_BROWSERS: t.browser, QOR_BINARY_DIR: outDir };
+  const env = { ...process.env, QOR_BROWSERS: browser.name, QOR_BINARY_DIR: outDir };
   const { code, out } = await new Promise((resolve) => {
     execFile(process.execPath, [fixture], { env },
       (err, stdout, stderr) => resolve({ code: err ? err.code : 0, out: stdout + stderr }));
   });
   assert.equal(code, 1, out);
-  assert.match(out, new RegExp(`\\[${t.browser}\\] Expected values to be strictly equal`), out);
-  const shot = path.join(outDir, 'e2e-screenshots', 'failing_step', `${t.browser}-fails-1.png`);
+  assert.match(out, new RegExp(`\\[${browser.name}\\] Expected values to be strictly equal`), out);
+  const shot = path.join(outDir, 'e2e-screenshots', 'failing_step', `${browser.name}-fails-1.png`);
   assert.ok(out.includes(shot), out);
   assert.deepEqual([...fs.readFileSync(shot).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
 });

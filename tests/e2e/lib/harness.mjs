@@ -1,33 +1,37 @@
 // Browser-test harness: every scenario runs in Debian's Chromium (DevTools
 // protocol) and Firefox ESR (WebDriver BiDi), both driven by puppeteer-core,
-// so a test file holds one copy of each scenario.
+// so a test file holds one copy of each scenario. tests/e2e/README.md shows
+// a whole test file.
 //
-//   browserTest(title, async (t, browser) => { ... }, options?)
-//     Registers one node:test test that runs the scenario once per browser,
-//     the browsers in parallel, each with a browser of its own (started at
-//     its first page, closed after).
-//     Start the scenario's own server inside it, so that the runs share no
-//     state. QOR_BROWSERS=chromium (or firefox) limits a run to one browser.
+//   browserTest(title, async (t, browser) => { ... }, { browsers }?)
+//     Registers one node:test test that runs the scenario once per browser
+//     (BROWSERS, or the names given), side by side. Start the scenario's own
+//     server inside it: the runs share nothing. QOR_BROWSERS=firefox (or
+//     chromium) limits every test to one browser.
 //       t.test(name, fn)  a step. A failing step's message starts with the
 //                         browser's name, and every page still open is
 //                         saved as a screenshot, its path printed (under
-//                         build/e2e-screenshots/<file>/).
+//                         build/e2e-screenshots/<file>/). A failure outside
+//                         steps is reported the same way.
 //       t.after(fn)       clean-up after the scenario, also when it fails.
+//       t.diagnostic(s)   a note in the test output.
 //       browser.name      'chromium' or 'firefox'.
-//       browser.newPage(options?)
+//       browser.newPage({ onDialog }?)
 //                         a fresh page in a window and context of its own
 //                         (cookies, storage, downloads), with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
 //                           page.downloads  the folder where downloads land.
-//                         options.onDialog(dialog) answers dialogs (the
-//                         default dismisses them; an unanswered dialog would
-//                         stop the page).
-//                         The newest page is in front. Firefox lets only the
-//                         front window have focus (no blur, no change events
-//                         elsewhere): to act on an older page, call
-//                         page.bringToFront() first, as a person would.
+//                         onDialog(dialog) answers dialogs (the default
+//                         dismisses them; an unanswered one stops the page).
+//                         The newest page is in front. Firefox gives focus
+//                         only to the front window (no blur or change events
+//                         elsewhere): before clicking or typing keys in an
+//                         older page, call page.bringToFront(), as a person
+//                         would switch windows.
+//   launchBrowser(name)   the same browser handle, for a test that needs both
+//                         browsers at once; close() closes its pages.
 //
 //   Page helpers, for what the driver lacks or does differently per browser:
 //     text(page, selector), innerText(..), value(..), attribute(.., name)
@@ -42,8 +46,8 @@
 //     clickText(page, selector, text)  clicks the first match whose trimmed
 //                         text is exactly text.
 //     submitted(page, action)  runs action and waits for the new document's
-//                         load (a full submit, a link, a redirect after a post);
-//                         returns what action returned.
+//                         load (a full submit, a link, a redirect after a
+//                         post); returns what action returned.
 //     downloaded(page, action)  runs action and returns the path of the
 //                         (non-empty) file it makes the browser download.
 //     pause(ms)           waits; for checking that something did NOT happen.
@@ -52,8 +56,9 @@
 //   waitForSelector, reload, screenshot.
 //
 //   startServer(exe, args?)  runs a program that serves HTTP on --port and
-//                         waits until it answers; { base, port, child,
-//                         output(), stop() }.
+//                         waits until it listens; { base, port, child,
+//                         output(), stop() }. SOURCE_DIR and BINARY_DIR are
+//                         the checkout and the build folder.
 import puppeteer from 'puppeteer-core';
 import { after, test } from 'node:test';
 import { spawn } from 'node:child_process';
@@ -70,6 +75,9 @@ export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
   .split(',').map((b) => b.trim()).filter((b) => ALL_BROWSERS.includes(b));
 
 const STEP_TIMEOUT_MS = 30000;
+const SCREENSHOT_TIMEOUT_MS = 10000;
+// A step that hangs fails by itself, named, before the whole file times out.
+const STEP_LIMIT_MS = 300000;
 const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
   path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, ''));
 // Screenshots of an earlier run would pass for this one's.
@@ -78,8 +86,8 @@ fs.rmSync(SCREENSHOT_DIR, { recursive: true, force: true });
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-quic'];
-// A reload of a page that a post brought sends the post again, in Firefox
-// as Chromium does under its driver, with no question asked.
+// A reload of a page that a post brought sends the post again, as Chromium
+// does under its driver, with no question asked.
 const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
 
 // One driver per browser for the whole file, started when first needed.
@@ -88,9 +96,11 @@ function driverFor(name) {
   if (!drivers.has(name)) {
     drivers.set(name, name === 'firefox'
       ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-                         extraPrefsFirefox: FIREFOX_PREFS })
+                           extraPrefsFirefox: FIREFOX_PREFS })
       : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-                           args: CHROMIUM_ARGS }));
+                           args: CHROMIUM_ARGS,
+                           // Scrollbars take room, as for a person and in Firefox.
+                           ignoreDefaultArgs: ['--hide-scrollbars'] }));
   }
   return drivers.get(name);
 }
@@ -118,8 +128,8 @@ export function launchBrowser(name) {
       // A window of its own: a background tab would be hidden, its timers
       // slowed.
       const page = await context.newPage({ type: 'window' });
-      // Every page behaves as the focused one, as a person's window would:
-      // Chromium is told per page, Firefox by its test-mode focus manager.
+      // Chromium: every page keeps its focus, as each window of its own would
+      // for a person. Firefox focuses the front window only.
       if (name === 'chromium') await page.emulateFocusedPage(true);
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
       page.qorErrors = [];
@@ -156,10 +166,9 @@ async function screenshotOpenPages(browser, stepName) {
   let i = 0;
   for (const page of browser.openPages()) {
     const file = path.join(SCREENSHOT_DIR, `${browser.name}-${slug(stepName)}-${++i}.png`);
-    const shot = page.screenshot({ path: file, fullPage: true });
-    const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error('timed out')), 10000));
     try {
-      await Promise.race([shot, timeout]);
+      // A page held by an open dialog may never answer.
+      await withTimeout(page.screenshot({ path: file, fullPage: true }), 'the screenshot', SCREENSHOT_TIMEOUT_MS);
       files.push(file);
     } catch (e) {
       files.push(`${file} (not taken: ${e.message})`);
@@ -197,8 +206,8 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
       const browser = launchBrowser(name);
       const cleanups = [];
       const steps = {
-        browser: name,
-        test: (stepName, fn) => bt.test(stepName, () => runGuarded(fn, browser, stepName, bt)),
+        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
+          () => runGuarded(fn, browser, stepName, bt)),
         after: (fn) => { cleanups.push(fn); },
         diagnostic: (msg) => bt.diagnostic(msg),
       };
@@ -265,10 +274,10 @@ export async function clickText(page, selector, wanted) {
   await handle.asElement().click();
 }
 
-function withTimeout(promise, what) {
+function withTimeout(promise, what, ms = STEP_TIMEOUT_MS) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), STEP_TIMEOUT_MS);
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -296,12 +305,12 @@ export async function downloaded(page, action) {
     if (files.some(temporary)) return null;
     return files.find((f) => fs.statSync(path.join(dir, f)).size > 0) ?? null;
   };
-  const file = await withTimeout((async () => {
-    for (let f = finished(); ; f = finished()) {
-      if (f) return f;
-      await pause(50);
-    }
-  })(), 'a download');
+  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  let file = finished();
+  for (; !file; file = finished()) {
+    if (Date.now() > deadline) throw new Error('timed out waiting for a download');
+    await pause(50);
+  }
   return path.join(dir, file);
 }
 
@@ -318,7 +327,18 @@ export function freePort() {
   });
 }
 
-// Starts an executable that serves HTTP on --port and waits until it answers.
+// Whether something accepts connections on the port.
+function listening(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// Starts an executable that serves HTTP on --port and waits until it takes
+// connections. (An HTTP probe would leave a kept-alive connection that the
+// server may close just as a test's first request reuses it.)
 export async function startServer(exe, extraArgs = []) {
   const port = await freePort();
   const child = spawn(exe, ['--port', String(port), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -328,14 +348,14 @@ export async function startServer(exe, extraArgs = []) {
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 200; i++) {
     if (child.exitCode !== null) throw new Error(`server exited: ${output}`);
-    try {
-      await fetch(base + '/');
+    if (await listening(port)) {
       return { base, port, child, output: () => output,
                stop: () => new Promise((r) => {
                  if (child.exitCode !== null) { r(child.exitCode); return; }
                  child.once('exit', r); child.kill('SIGTERM');
                }) };
-    } catch { await pause(50); }
+    }
+    await pause(50);
   }
   child.kill('SIGKILL');
   throw new Error(`server did not start: ${output}`);
