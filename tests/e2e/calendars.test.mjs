@@ -227,6 +227,40 @@ browserTest('calendars page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
+  await t.test('the picker and the selectors by keyboard alone', async () => {
+    const dropDown = () => page.evaluate((n) => getComputedStyle(document.getElementById(n + 'myCal')).display, PICKER);
+    const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+    await page.bringToFront();
+    await page.focus(`#${PICKER}calvalue`);
+    await page.evaluate((n) => document.getElementById(n + 'calvalue').select(), PICKER);
+    await page.keyboard.type('3/3/2008');
+    // Enter moves on to the button instead of submitting the form.
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), `${PICKER}button`);
+    assert.equal(await hidden(page, PICKER), '3/3/2008');
+    await pause(200);
+    assert.equal(await text(page, '#IWLABEL8'), '26/01/2007');
+    // The button opens the drop-down on the typed month; Tab closes it.
+    await page.keyboard.press('Enter');
+    assert.equal(await dropDown(), 'block');
+    assert.equal(await page.evaluate((n) => document.querySelector(`#${n}myCal td[colspan="3"]`)
+      .textContent.replace(/\u00a0/g, ' '), PICKER), 'March  2008');
+    await page.keyboard.press('Tab');
+    assert.equal(await dropDown(), 'none');
+    // A month chosen with the arrow keys keeps the day list to the month.
+    await page.focus('#QORDATESELECTOR1MONTH');
+    assert.equal(await hidden(page, 'QORDATESELECTOR1'), '28/5/2009');
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction(() => FindElem('QORDATESELECTOR1').value === '28/4/2009');
+    assert.equal(await page.evaluate(() => document.getElementById('QORDATESELECTOR1DAY').options.length), 30);
+    await page.waitForFunction(() => !IWCallbackPending());
+    await submitted(page, () => clickDay(page, 'QORCALENDAR1', 27));
+    assert.equal(await value(page, `#${PICKER}calvalue`), '3/3/2008');
+    assert.equal(await hidden(page, 'QORDATESELECTOR1'), '28/4/2009');
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
   await t.test('the page as a person sees it', async () => {
     await page.click(`#${PICKER}button`);
     await page.screenshot({ path: path.join(BINARY_DIR, `calendars-${browser.name}.png`), fullPage: true });
