@@ -4,6 +4,7 @@
 
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
+#include "demo/Calendars.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -25,6 +26,7 @@ namespace {
 // start page).
 const TDemoUnit kUnits[] = {
     {"ServerController", ServerControllerInitialization, ServerControllerFinalization},
+    {"Calendars", CalendarsInitialization, nullptr},
     {"Gridevents", GrideventsInitialization, nullptr},
     {"Grid", GridInitialization, nullptr},
     {"GridsInGrid", GridsInGridInitialization, nullptr},

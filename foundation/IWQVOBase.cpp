@@ -111,6 +111,49 @@ std::string LoadResourceText(std::string_view ResourceName,
     return text;
 }
 
+namespace {
+
+std::string TemplateKey(std::string_view Name) {
+    std::string key(Name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+bool IsTemplateNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+void TTemplateValues::Set(std::string_view Name, std::string Value) {
+    values_.insert_or_assign(TemplateKey(Name), std::move(Value));
+}
+
+const std::string* TTemplateValues::Find(std::string_view Name) const {
+    const auto it = values_.find(TemplateKey(Name));
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::string FillTemplate(std::string_view Text, const TTemplateValues& Values) {
+    std::string out;
+    out.reserve(Text.size() + Text.size() / 4);
+    std::size_t at = 0;
+    for (std::size_t open; (open = Text.find("<#", at)) != std::string_view::npos;) {
+        out.append(Text.substr(at, open - at));
+        std::size_t end = open + 2;
+        while (end < Text.size() && IsTemplateNameChar(Text[end])) ++end;
+        const std::string_view name = Text.substr(open + 2, end - open - 2);
+        const std::string* value = end < Text.size() && Text[end] == '>' ? Values.Find(name) : nullptr;
+        if (!value)
+            throw EInvalidOperation("The template placeholder \"<#" + std::string(name) + "\" has no value.");
+        out += *value;
+        at = end + 1;
+    }
+    out.append(Text.substr(at));
+    return out;
+}
+
 void SplitToList(char Separator, std::string_view Text, TStringList* List) {
     // A missing list is the caller's bug; it is reported, never dereferenced.
     if (!List) throw EInvalidArgument("Assertion failure (IWQVOBase)");

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/IWAdvStyleIF.h"
@@ -92,6 +93,23 @@ std::string ReplaceTemplateTag(std::string_view Text, std::string_view Name, std
 // LoadResourceText with each (name, value) placeholder replaced in turn.
 std::string LoadResourceText(std::string_view ResourceName,
                              std::initializer_list<std::pair<std::string_view, std::string_view>> Values);
+
+// Values of a template's placeholders by name, without regard to case.
+class TTemplateValues {
+public:
+    void Set(std::string_view Name, std::string Value);
+    // nullptr when the name has no value.
+    const std::string* Find(std::string_view Name) const;
+
+private:
+    std::unordered_map<std::string, std::string> values_;
+};
+
+// Fills every "<#" + name + ">" of Text with its value in one pass; the
+// values are not scanned again, so text inside them never turns into a
+// placeholder. A "<#" that is no placeholder with a value raises
+// EInvalidOperation: no placeholder ever reaches a page.
+std::string FillTemplate(std::string_view Text, const TTemplateValues& Values);
 
 // Clears List, then adds each part of Text between separators; the part
 // after the last separator is always added, also when empty ("a^b^" gives

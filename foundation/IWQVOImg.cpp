@@ -245,6 +245,14 @@ std::string_view PictureCacheExtension(std::string_view data) {
     return ImageFormatExtension(DetectImageFormat(data));
 }
 
+void CopyPicture(TIPicture& dest, const TIPicture& source) {
+    if (&dest == &source) return;
+    if (source.Empty())
+        dest.Assign(nullptr);
+    else
+        dest.Assign(source);
+}
+
 std::string PublishPicture(const TGraphic& Picture, std::string_view Extension) {
     if (Picture.Empty()) return {};
     TIWServerControllerBase* controller = GServerController();

@@ -194,6 +194,10 @@ private:
     TColor FBackgroundColor = clNone;
 };
 
+// Copies a picture; an empty source empties the destination (decoding no
+// bytes would raise).
+void CopyPicture(TIPicture& dest, const TIPicture& source);
+
 // The extension a cache file of these bytes gets: "gif" for GIF data (the
 // IsGIF test), else that of the real format ("jpg", "png", "bmp", "tif");
 // "" when the format is unknown (the framework then names the file ".TMP"

@@ -18,14 +18,6 @@ const T* SourceAs(const TPersistent& source, TPersistent& dest) {
 
 }  // namespace
 
-void CopyPicture(TIPicture& dest, const TIPicture& source) {
-    if (&dest == &source) return;
-    if (source.Empty())
-        dest.Assign(nullptr);
-    else
-        dest.Assign(source);
-}
-
 // ---- TQorRGBorders ---------------------------------------------------------
 
 void TQorRGBorders::Changed() {

@@ -31,10 +31,6 @@ enum TOuterBorders { obAll, obVertical, obHorizontal, obNone };
 enum TSortDirection { sdAscending, sdDescending };
 enum TQorScroll { scNever, scAlways, scAuto };
 
-// Copies a picture; an empty source empties the destination (decoding no
-// bytes would raise).
-void CopyPicture(TIPicture& dest, const TIPicture& source);
-
 // Change notification of a settings object; the grid hooks it.
 using TGridNotify = std::function<void()>;
 

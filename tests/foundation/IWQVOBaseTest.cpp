@@ -2,6 +2,7 @@
 
 #include "foundation/IWQVOBase.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Resources.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWControl.h"
@@ -153,6 +154,25 @@ TEST(IWQVOBase, TemplateTagsAreReplacedEverywhereIgnoringCase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(ReplaceTemplateTag(c.text, c.name, c.value), c.result);
+    }
+}
+
+TEST(IWQVOBase, FillTemplateFillsEveryPlaceholderOnceAndRefusesUnknownOnes) {
+    TTemplateValues v;
+    v.Set("ID", "CAL1");
+    v.Set("width", "80");
+    v.Set("SCRIPT", "a < b && s.indexOf('<#ID>')");
+    v.Set("EMPTY", "");
+    EXPECT_EQ(FillTemplate("<div id=\"<#id>\" style=\"width:<#WIDTH>px\"><#Id></div>", v),
+              "<div id=\"CAL1\" style=\"width:80px\">CAL1</div>");
+    // Values are not scanned again: text in them never becomes a placeholder.
+    EXPECT_EQ(FillTemplate("<#SCRIPT>;<#EMPTY>", v), "a < b && s.indexOf('<#ID>');");
+    EXPECT_EQ(FillTemplate("no placeholders, a < b", v), "no placeholders, a < b");
+    v.Set("ID", "CAL2");
+    EXPECT_EQ(FillTemplate("<#ID>", v), "CAL2");
+    for (std::string_view bad : {"<#NAMES>", "x <#ID", "<#>", "<#ID >", "<# ID>", "tail <#"}) {
+        SCOPED_TRACE(std::string(bad));
+        EXPECT_THROW(FillTemplate(bad, v), EInvalidOperation);
     }
 }
 
