@@ -34,9 +34,6 @@ struct TIWReply {
     std::string filePath;
 };
 
-// Cookie set on a reply that is a file (SendFile), for the page lock.
-inline constexpr std::string_view kDownloadCookie = "IW_DOWNLOAD";
-
 // Limits on what a request may carry.
 constexpr std::size_t kMaxRequestBodyBytes = 4u << 20;
 constexpr std::size_t kMaxRequestFields = 4096;
@@ -51,23 +48,5 @@ constexpr std::size_t kMaxRequestFields = 4096;
 // controller's MaxPageBytes is answered with an error.
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply);
-
-// A file of a cache folder by its bare name (letters, digits, ".", "_", "-";
-// nothing else, so no other folder is reachable), or 404.
-void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& reply);
-
-// The page shown when a page with BrowserSecurityCheck is asked for by
-// another browser family than the session's.
-std::string BrowserChangedPage();
-inline constexpr std::string_view kBrowserChangedMessage =
-    "This session was started in another browser. Please start a new session.";
-
-// The page shown for an unknown or expired session: it says so and links to
-// a new session.
-std::string SessionExpiredPage(const std::string& appName);
-
-// Content-Type of a file by its extension, or for ".TMP" (and unknown
-// extensions) by the first bytes of the file.
-std::string ContentTypeOfFile(const std::string& fileName, std::string_view firstBytes);
 
 }  // namespace qor

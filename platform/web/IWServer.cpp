@@ -25,8 +25,10 @@
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWFileReply.h"
 #include "platform/web/IWHttpServer.h"
 #include "platform/web/IWMultipart.h"
+#include "platform/web/IWPageWriter.h"
 #include "platform/web/IWRequest.h"
 #include "platform/web/IWServerController.h"
 

@@ -9,6 +9,7 @@
 #include "XmlCheck.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
+#include "platform/web/IWPageWriter.h"
 #include "tests/platform/web/app/TestForms.h"
 
 namespace qor {

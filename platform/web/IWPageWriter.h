@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class TIWApplication;
+class TIWAppForm;
+struct TIWReply;
+
+// Writes the whole HTML page of a form into the reply: the framework's and
+// the controls' scripts, every visible control at its place, the hooked
+// script events, the validations and the init code. Rendering registers the
+// page's callbacks afresh. alert, when set, shows once the page loads;
+// submitScripts are the scripts the events of the submit before it queued.
+void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std::string& alert,
+               const std::vector<std::string>& submitScripts = {});
+
+// Answers a full submit with 303 to the session URL; the page comes with
+// the GET it leads to, so reload and Back do not post again.
+void WritePageRedirect(TIWReply& reply, const std::string& sessionURL);
+
+// Answers with 303 to the address a page's GoToURL asked for.
+void WriteGoToURL(TIWReply& reply, const std::string& url);
+
+// The plain page (500) shown when not even the active page renders; it
+// still reports the error and links back to the session.
+void WriteErrorPage(TIWReply& reply, std::string_view error, const std::string& sessionURL);
+
+// The page shown when a page with BrowserSecurityCheck is asked for by
+// another browser family than the session's.
+std::string BrowserChangedPage();
+inline constexpr std::string_view kBrowserChangedMessage =
+    "This session was started in another browser. Please start a new session.";
+
+// The page shown for an unknown or expired session: it says so and links to
+// a new session.
+std::string SessionExpiredPage(const std::string& appName);
+
+}  // namespace qor
