@@ -461,7 +461,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     else
         out += "<TR>";
     if (rh.Show()) out += RenderRowHeader(st.LoopRows, st.AvailHeight, RaisedBorderStyle(AContext));
-    out += "<TD onclick=\"gridClick(" + N + "Obj);\" onkeydown=\"return tablekey(" + N + "Obj, event," + C +
+    out += "<TD onclick=\"gridClick(" + N + "Obj,event);\" onkeydown=\"return tablekey(" + N + "Obj, event," + C +
            ");\" id=\"" + P + "mg\" valign=\"top\"";
     if (!percent) out += " width=\"" + Str(innerWidth) + "\"";
     out += ">";

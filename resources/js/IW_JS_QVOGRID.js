@@ -904,7 +904,21 @@ function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
   return true;
 }
 
-function gridClick(obj) {
+// True when the click landed on something that takes typing or choices
+// itself: an editor of the grid, a list, a button or a link.
+function GAOwnsFocus(target) {
+  for (var el = target; el && el.nodeType === 1; el = el.parentNode) {
+    var tag = el.tagName;
+    if (tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA' || tag === 'BUTTON' || tag === 'A' ||
+        tag === 'LABEL' || el.isContentEditable) return true;
+    if (tag === 'TD' && /mg$/.test(el.id)) return false;
+  }
+  return false;
+}
+
+function gridClick(obj, event) {
+  var evt = event || window.event;
+  if (evt && GAOwnsFocus(evt.target || evt.srcElement)) { ffgridclick = false; return; }
   if (!isIE && !ffgridclick) {
     var hi = GAKeyTarget(obj);
     if (hi && !obj.seledit) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }
