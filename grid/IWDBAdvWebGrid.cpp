@@ -28,19 +28,20 @@ bool IsIntegerField(const TField& f) {
 
 // Text from the database as cell markup: escaped, line breaks kept.
 std::string FieldHTML(std::string_view text) {
+    // Runs between line breaks are escaped whole: a character of several
+    // UTF-8 bytes must reach the escaper in one piece.
     std::string out;
     out.reserve(text.size());
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r') {
-            out += "<BR>";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "<BR>";
-        } else {
-            AppendHTMLText(out, std::string_view(&c, 1));
-        }
+        if (c != '\r' && c != '\n') continue;
+        AppendHTMLText(out, text.substr(start, i - start));
+        out += "<BR>";
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
     }
+    AppendHTMLText(out, text.substr(std::min(start, text.size())));
     return out;
 }
 

@@ -131,6 +131,11 @@ TEST_F(DBGridTest, CellsShowFieldTextsEscapedAndDecimalPointsOfTheGrid) {
     EXPECT_EQ(Cell(g, 1), "18,5");
     EXPECT_EQ(Cell(g, 2), "39,95");
     EXPECT_EQ(Cell(g, 3), "&nbsp;");
+    // Characters of several bytes come through whole, beside line breaks.
+    f->query.Edit();
+    f->query.FieldByName("Description").SetAsString("Zo\u00eb\n\u6f22\u5b57 \U0001F600\r<i>");
+    f->query.Post();
+    EXPECT_EQ(Cell(g, 0), "Zo\u00eb<BR>\u6f22\u5b57 \U0001F600<BR>&lt;i&gt;");
     // Titles: the field's label unless the column has one.
     std::string title;
     g.GetColumnTitle(1, title);
