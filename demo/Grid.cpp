@@ -105,6 +105,7 @@ TformGrid::TformGrid() {
     ev.EditDone().Add("  alert(\"no empty value allowed\");");
     ev.EditDone().Add("  ctrl.focus();");
     ev.EditDone().Add("}");
+    RefuseEmptyValue(G, 4);
     ev.CellClick().Add("// a click on a cell");
 
     G.OnGetCellDetail = [this](TQorCustomWebGrid& S, int R, int C, std::string& V) {

@@ -364,22 +364,24 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FEditRow = FEditRowIndicator;
 }
 
-void TQorCustomWebGrid::DoAsyncPost(TStringList& /*EventParams*/) {
+void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
     FEditRowIndicator = FEditRow;
     bool allow = true, editMode = false;
-    std::string alertMessage;
-    if (OnAsyncPostValidate) OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    // A value its editor cannot hold keeps the row in edit with the reason.
+    std::string alertMessage = PostedRowRefusal();
+    if (!alertMessage.empty()) {
+        allow = false;
+        editMode = true;
+    } else if (OnAsyncPostValidate) {
+        OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    }
     if (allow) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
-        {
-            FlagScope typed(FStoringTyped);
-            PostEditRow(false);
-        }
+        PostEditRow(false);
         if (OnAsyncPost) {
-            TStringList params;
-            OnAsyncPost(*this, params);
+            OnAsyncPost(*this, EventParams);
             FlushAsyncSetCell();
         }
         FEditRow = FEditRowIndicator;
@@ -417,13 +419,15 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
 
 bool TQorCustomWebGrid::AsyncDoPost() {
     bool allow = true, editMode = false;
-    std::string alertMessage;
-    if (OnAsyncPostValidate) OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    std::string alertMessage = PostedRowRefusal();
+    if (!alertMessage.empty()) {
+        allow = false;
+        editMode = true;
+    } else if (OnAsyncPostValidate) {
+        OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    }
     if (allow) {
-        {
-            FlagScope typed(FStoringTyped);
-            PostEditRow(false);
-        }
+        PostEditRow(false);
         FAsyncDoPost = true;
         Invalidate();
         FAsyncDoPostInvalid = false;

@@ -18,14 +18,25 @@ bool IsDynType(TQorColumnType t) { return IsDynColumnType(t); }
 
 const char* CursorStyle(TIWCursor cursor) {
     switch (cursor) {
-        case crArrow: return "cursor:default;";
+        case crAuto:
+        case crHandPoint: return "";
         case crCrossHair: return "cursor:crosshair;";
-        case crHelp: return "cursor:help;";
+        case crDefault: return "cursor:default;";
+        case crPointer: return "cursor:pointer;";
         case crMove: return "cursor:move;";
+        case crEResize: return "cursor:e-resize;";
+        case crNEResize: return "cursor:ne-resize;";
+        case crNWResize: return "cursor:nw-resize;";
+        case crNResize: return "cursor:n-resize;";
+        case crSEResize: return "cursor:se-resize;";
+        case crSWResize: return "cursor:sw-resize;";
+        case crSResize: return "cursor:s-resize;";
+        case crWResize: return "cursor:w-resize;";
         case crText: return "cursor:text;";
         case crWait: return "cursor:wait;";
-        default: return "";
+        case crHelp: return "cursor:help;";
     }
+    return "";
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -309,6 +320,7 @@ void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) 
             nested->SetRenderStyleTag(false);
         if (nested->Scroll().Style() != scNever) {
             nested->SetWidth(nested->TotalWidth(true) + 20);
+            if (nested->FFullHeight > 0) nested->SetHeight(nested->FFullHeight);
             nested->SetUseFullHeight(true);
         }
     }
