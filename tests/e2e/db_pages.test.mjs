@@ -1,4 +1,4 @@
-// The five database pages of the demonstration in Chromium, on fresh
+// The five database pages of the demonstration in every browser, on fresh
 // demonstration databases (the program runs from a scratch copy of its
 // folder and builds them on start): each opens from the menu and pages,
 // the fish page shows what the sqlite3 shell lists with the pictures, a
@@ -6,13 +6,14 @@
 // two sessions post different rows at once, the master-detail page gives
 // the same orders by the navigator and by the grid's row move, and the
 // selected rows are listed; no console errors anywhere.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, launchBrowser, newCheckedPage, startServer } from './lib/harness.mjs';
+import {
+  BINARY_DIR, attribute, browserTest, clickText, fill, startServer, submitted, text, value,
+} from './lib/harness.mjs';
 
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const ITEMS = { DBGrid: 28, DynGrid: 30, GridRowSelection: 32, MasterDetail: 34, MDGrid: 36 };
@@ -34,21 +35,10 @@ const lines = (text) => (text === '' ? [] : text.split('\n'));
 // The shell prints REAL values with ".0"; the grid shows them as numbers.
 const num = (text) => String(Number(text));
 
-// Links with href="#" also make a same-document navigation before the
-// submit's reply arrives: wait for the new document's load event instead.
-async function submitted(page, action) {
-  const loaded = page.waitForEvent('load');
-  await action();
-  await loaded;
-  await page.waitForFunction(() => document.readyState === 'complete');
-}
-
 // A session on the main page. Confirmations are accepted; every dialog's
 // text is kept.
 async function openSession(browser, base) {
-  const page = await newCheckedPage(browser);
-  page.dialogs = [];
-  page.on('dialog', (d) => { page.dialogs.push(d.message()); d.accept().catch(() => {}); });
+  const page = await browser.newPage({ onDialog: (d) => d.accept() });
   await page.goto(base + '/');
   await page.waitForFunction(() => document.readyState === 'complete');
   return page;
@@ -73,11 +63,12 @@ async function column(page, prefix, c, rows) {
 
 const nav = (page, button, n = 1) => submitted(page, () => page.click(`#IWDBNAVIGATOR${n}_${button}`));
 
-test('database pages', async (t) => {
+browserTest('database pages', async (t, browser) => {
   const folder = scratchDemoFolder();
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const server = await startServer(path.join(folder, 'qordemo'));
+  t.after(() => server.stop());
   const db = path.join(folder, 'demos.db');
-  const browser = await launchBrowser();
   const pages = [];
   const session = async (name) => {
     const page = await openSession(browser, server.base);
@@ -85,168 +76,164 @@ test('database pages', async (t) => {
     pages.push(page);
     return page;
   };
-  try {
-    await t.test('the databases are built beside the program on start', () => {
-      assert.ok(fs.existsSync(db));
-      assert.ok(fs.existsSync(path.join(folder, 'cars.db')));
+  await t.test('the databases are built beside the program on start', () => {
+    assert.ok(fs.existsSync(db));
+    assert.ok(fs.existsSync(path.join(folder, 'cars.db')));
+  });
+
+  await t.test('DB Grid: the species the shell lists, their pictures, and paging', async () => {
+    const page = await session('DBGrid');
+    assert.equal(await page.title(), 'QVO Web Components Demo');
+    assert.equal(await text(page, '#IWLABEL1'), 'QVO Web data-aware grid');
+    const rows = lines(sqlite(db, 'select [Species No], [Species Name] from biolife order by rowid limit 15'));
+    const combined = await column(page, 'G0', 7, 15);
+    rows.forEach((row, r) => {
+      const [no, name] = row.split('|');
+      assert.equal(combined[r], `This is a column combining ${no} and ${name}`);
     });
+    // One decoded picture per row, from the session's cache.
+    const pictures = await page.evaluate(() => [...document.querySelectorAll('#QORDBADVWEBGRID1 img')]
+      .filter((i) => i.src.includes('/cache/'))
+      .map((i) => ({ complete: i.complete, width: i.naturalWidth })));
+    assert.equal(pictures.length, 15);
+    for (const p of pictures) assert.ok(p.complete && p.width > 0, JSON.stringify(p));
+    assert.equal(await value(page, '#QORDBADVEDIT2'), rows[0].split('|')[1]);
 
-    await t.test('DB Grid: the species the shell lists, their pictures, and paging', async () => {
-      const page = await session('DBGrid');
-      assert.equal(await page.title(), 'QVO Web Components Demo');
-      assert.equal(await page.textContent('#IWLABEL1'), 'QVO Web data-aware grid');
-      const rows = lines(sqlite(db, 'select [Species No], [Species Name] from biolife order by rowid limit 15'));
-      const combined = await column(page, 'G0', 7, 15);
-      rows.forEach((row, r) => {
-        const [no, name] = row.split('|');
-        assert.equal(combined[r], `This is a column combining ${no} and ${name}`);
-      });
-      // One decoded picture per row, from the session's cache.
-      const pictures = await page.evaluate(() => [...document.querySelectorAll('#QORDBADVWEBGRID1 img')]
-        .filter((i) => i.src.includes('/cache/'))
-        .map((i) => ({ complete: i.complete, width: i.naturalWidth })));
-      assert.equal(pictures.length, 15);
-      for (const p of pictures) assert.ok(p.complete && p.width > 0, JSON.stringify(p));
-      assert.equal(await page.inputValue('#QORDBADVEDIT2'), rows[0].split('|')[1]);
+    await submitted(page, () => clickText(page, '#QORDBADVWEBGRID1 a', '2'));
+    const next = lines(sqlite(db, 'select [Species Name] from biolife order by rowid limit 15 offset 15'));
+    const shown = await column(page, 'G0', 7, next.length);
+    next.forEach((name, r) => assert.ok(shown[r].endsWith(` and ${name}`), shown[r]));
+    assert.equal(await cellText(page, `G0D${next.length}C7`), null);
+  });
 
-      await submitted(page, () => page.click('#QORDBADVWEBGRID1 a:text-is("2")'));
-      const next = lines(sqlite(db, 'select [Species Name] from biolife order by rowid limit 15 offset 15'));
-      const shown = await column(page, 'G0', 7, next.length);
-      next.forEach((name, r) => assert.ok(shown[r].endsWith(` and ${name}`), shown[r]));
-      assert.equal(await cellText(page, `G0D${next.length}C7`), null);
-    });
+  await t.test('DB Grid: a posted length reaches the file; a refused one alerts and changes nothing', async () => {
+    const page = await session('DBGrid');
+    const no = await value(page, '#QORDBADVEDIT1');
+    const length = () => sqlite(db, `select [Length (cm)] from biolife where [Species No] = ${no}`);
+    const before = length();
 
-    await t.test('DB Grid: a posted length reaches the file; a refused one alerts and changes nothing', async () => {
-      const page = await session('DBGrid');
-      const no = await page.inputValue('#QORDBADVEDIT1');
-      const length = () => sqlite(db, `select [Length (cm)] from biolife where [Species No] = ${no}`);
-      const before = length();
+    await nav(page, 'Edit');
+    await fill(page, '#G0D0C3', '-5');
+    await nav(page, 'Post');
+    assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
+    assert.equal(page.dialogs[0], 'Are you sure you want to update this record?');
+    assert.match(page.dialogs[1], /CHECK constraint failed/);
+    assert.equal(length(), before);
+    // The page is there, the row still in edit with the typed value; a
+    // reload sends the refused post again: the same alert, the page drawn
+    // again with the typed value, nothing written.
+    assert.equal(num(await value(page, '#G0D0C3')), '-5');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
+    await page.reload();
+    await page.waitForFunction(() => document.readyState === 'complete');
+    assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
+    assert.match(page.dialogs[2], /CHECK constraint failed/);
+    assert.equal(num(await value(page, '#G0D0C3')), '-5');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
+    assert.equal(length(), before);
 
-      await nav(page, 'Edit');
-      await page.fill('#G0D0C3', '-5');
-      await nav(page, 'Post');
-      assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
-      assert.equal(page.dialogs[0], 'Are you sure you want to update this record?');
-      assert.match(page.dialogs[1], /CHECK constraint failed/);
-      assert.equal(length(), before);
-      // The page is there, the row still in edit with the typed value; a
-      // reload sends the refused post again: the same alert, the page drawn
-      // again with the typed value, nothing written.
-      assert.equal(num(await page.inputValue('#G0D0C3')), '-5');
-      assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
-      await page.reload();
-      await page.waitForFunction(() => document.readyState === 'complete');
-      assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
-      assert.match(page.dialogs[2], /CHECK constraint failed/);
-      assert.equal(num(await page.inputValue('#G0D0C3')), '-5');
-      assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
-      assert.equal(length(), before);
+    await fill(page, '#G0D0C3', '77.5');
+    await nav(page, 'Post');
+    assert.equal(page.dialogs.length, 4, page.dialogs.join(' / '));
+    assert.equal(length(), '77.5');
+    assert.equal(await cellText(page, 'G0D0C3'), '77.5');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+  });
 
-      await page.fill('#G0D0C3', '77.5');
-      await nav(page, 'Post');
-      assert.equal(page.dialogs.length, 4, page.dialogs.join(' / '));
-      assert.equal(length(), '77.5');
-      assert.equal(await cellText(page, 'G0D0C3'), '77.5');
-      assert.equal(await page.getAttribute('#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
-    });
+  await t.test('DB Grid: two sessions edit different rows at the same time and both post', async () => {
+    const a = await session('DBGrid');
+    const b = await session('DBGrid');
+    await nav(b, 'Next');
+    const noA = await value(a, '#QORDBADVEDIT1');
+    const noB = await value(b, '#QORDBADVEDIT1');
+    assert.notEqual(noA, noB);
+    await nav(a, 'Edit');
+    await nav(b, 'Edit');
+    // Typing brings each window to the front; a's editor loses focus as b's
+    // window comes in front, b's as the post is clicked.
+    await fill(a, '#G0D0C3', '11');
+    await fill(b, '#G0D1C3', '22');
+    await Promise.all([nav(a, 'Post'), nav(b, 'Post')]);
+    assert.equal(sqlite(db, `select [Length (cm)] from biolife where [Species No] in (${noA}, ${noB}) order by [Species No] = ${noB}`),
+      '11.0\n22.0');
+    assert.equal(a.dialogs.length, 1);
+    assert.equal(b.dialogs.length, 1);
+  });
 
-    await t.test('DB Grid: two sessions edit different rows at the same time and both post', async () => {
-      const a = await session('DBGrid');
-      const b = await session('DBGrid');
-      await nav(b, 'Next');
-      const noA = await a.inputValue('#QORDBADVEDIT1');
-      const noB = await b.inputValue('#QORDBADVEDIT1');
-      assert.notEqual(noA, noB);
-      await nav(a, 'Edit');
-      await nav(b, 'Edit');
-      await a.fill('#G0D0C3', '11');
-      await b.fill('#G0D1C3', '22');
-      await Promise.all([nav(a, 'Post'), nav(b, 'Post')]);
-      assert.equal(sqlite(db, `select [Length (cm)] from biolife where [Species No] in (${noA}, ${noB}) order by [Species No] = ${noB}`),
-        '11.0\n22.0');
-      assert.equal(a.dialogs.length, 1);
-      assert.equal(b.dialogs.length, 1);
-    });
+  await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {
+    const page = await session('DynGrid');
+    const first = lines(sqlite(db, 'select Description from parts order by rowid'));
+    assert.deepEqual(await column(page, 'G0', 0, 10), first.slice(0, 10));
+    await submitted(page, () => page.click('input[value="Preset orders"]'));
+    // Tax and total are worked out in the browser from the list price.
+    const price = Number(sqlite(db, 'select ListPrice from parts order by rowid limit 1 offset 2'));
+    assert.equal(await cellText(page, 'G0D2C4'), (price * 2 * 0.16).toFixed(2));
+    assert.equal(await cellText(page, 'G0D2C5'), (price * 2 * 1.16).toFixed(2));
+    assert.equal(await cellText(page, 'G0F3'), '# =12');
+    await submitted(page, () => page.click('input[value="View orders"]'));
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')].map((o) => o.textContent)),
+      ['Article 3 : 2', 'Article 5 : 4', 'Article 7 : 6']);
+    await submitted(page, () => clickText(page, '#QORDBADVWEBGRID1 a', '2'));
+    assert.deepEqual(await column(page, 'G0', 0, 10), first.slice(10, 20));
+  });
 
-    await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {
-      const page = await session('DynGrid');
-      const first = lines(sqlite(db, 'select Description from parts order by rowid'));
-      assert.deepEqual(await column(page, 'G0', 0, 10), first.slice(0, 10));
-      await submitted(page, () => page.click('input[value="Preset orders"]'));
-      // Tax and total are worked out in the browser from the list price.
-      const price = Number(sqlite(db, 'select ListPrice from parts order by rowid limit 1 offset 2'));
-      assert.equal(await cellText(page, 'G0D2C4'), (price * 2 * 0.16).toFixed(2));
-      assert.equal(await cellText(page, 'G0D2C5'), (price * 2 * 1.16).toFixed(2));
-      assert.equal(await cellText(page, 'G0F3'), '# =12');
-      await submitted(page, () => page.click('input[value="View orders"]'));
-      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')].map((o) => o.textContent)),
-        ['Article 3 : 2', 'Article 5 : 4', 'Article 7 : 6']);
-      await submitted(page, () => page.click('#QORDBADVWEBGRID1 a:text-is("2")'));
-      assert.deepEqual(await column(page, 'G0', 0, 10), first.slice(10, 20));
-    });
+  await t.test('Grid Row Selection: rows chosen by their check boxes are listed by page row', async () => {
+    const page = await session('GridRowSelection');
+    const people = lines(sqlite(db, "select FirstName || ' : ' || LastName from employee order by rowid"));
+    await submitted(page, () => clickText(page, '#QORDBADVWEBGRID1 a', 'Next'));
+    assert.equal(await cellText(page, 'G0D0C2'), people[10].split(' : ')[0]);
+    // A click marks the row; its check box selects it.
+    await page.click('#G0D1C3');
+    await page.click('#G0CK1R1');
+    await page.click('#G0CK1R3');
+    await submitted(page, () => page.click('input[value="Show selected rows"]'));
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')].map((o) => o.textContent)),
+      [`2 : ${people[11]}`, `4 : ${people[13]}`]);
+  });
 
-    await t.test('Grid Row Selection: rows chosen by their check boxes are listed by page row', async () => {
-      const page = await session('GridRowSelection');
-      const people = lines(sqlite(db, "select FirstName || ' : ' || LastName from employee order by rowid"));
-      await submitted(page, () => page.click('#QORDBADVWEBGRID1 a:text-is("Next")'));
-      assert.equal(await cellText(page, 'G0D0C2'), people[10].split(' : ')[0]);
-      // A click marks the row; its check box selects it.
-      await page.click('#G0D1C3');
-      await page.click('#G0CK1R1');
-      await page.click('#G0CK1R3');
-      await submitted(page, () => page.click('input[value="Show selected rows"]'));
-      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')].map((o) => o.textContent)),
-        [`2 : ${people[11]}`, `4 : ${people[13]}`]);
-    });
+  await t.test('Master Detail: the navigator\'s Next and the row move give the same orders', async () => {
+    const detailRows = async (page) => {
+      const out = [];
+      for (let r = 0; r < 20; r++) {
+        const order = await cellText(page, `G1D${r}C2`);
+        if (!order) break;
+        out.push(`${await cellText(page, `G1D${r}C1`)}|${order}|${await cellText(page, `G1D${r}C5`)}`);
+      }
+      return out;
+    };
+    const customers = lines(sqlite(db, 'select CustNo, Company from customer order by rowid'));
+    const [custNo, company] = customers[1].split('|');
+    const expected = lines(sqlite(db, `select CustNo, OrderNo from orders where CustNo = ${custNo} order by rowid`))
+      .map((l) => `${num(l.split('|')[0])}|${num(l.split('|')[1])}|${company}`);
+    assert.ok(expected.length > 0);
 
-    await t.test('Master Detail: the navigator\'s Next and the row move give the same orders', async () => {
-      const detailRows = async (page) => {
-        const out = [];
-        for (let r = 0; r < 20; r++) {
-          const order = await cellText(page, `G1D${r}C2`);
-          if (!order) break;
-          out.push(`${await cellText(page, `G1D${r}C1`)}|${order}|${await cellText(page, `G1D${r}C5`)}`);
-        }
-        return out;
-      };
-      const customers = lines(sqlite(db, 'select CustNo, Company from customer order by rowid'));
-      const [custNo, company] = customers[1].split('|');
-      const expected = lines(sqlite(db, `select CustNo, OrderNo from orders where CustNo = ${custNo} order by rowid`))
-        .map((l) => `${num(l.split('|')[0])}|${num(l.split('|')[1])}|${company}`);
-      assert.ok(expected.length > 0);
+    const byNav = await session('MasterDetail');
+    assert.equal((await detailRows(byNav)).length, 20);  // every order at first
+    await nav(byNav, 'Next');
+    assert.deepEqual(await detailRows(byNav), expected);
 
-      const byNav = await session('MasterDetail');
-      assert.equal((await detailRows(byNav)).length, 20);  // every order at first
-      await nav(byNav, 'Next');
-      assert.deepEqual(await detailRows(byNav), expected);
+    const byMove = await session('MasterDetail');
+    const firstOrder = await cellText(byMove, 'G1D0C2');
+    await byMove.click('#G0D1C1');
+    await byMove.waitForFunction((o) => document.getElementById('G1D0C2')?.innerText.trim() !== o, {}, firstOrder);
+    await byMove.waitForFunction(() => !IWCallbackPending());
+    assert.deepEqual(await detailRows(byMove), expected);
 
-      const byMove = await session('MasterDetail');
-      const firstOrder = await cellText(byMove, 'G1D0C2');
-      await byMove.click('#G0D1C1');
-      await byMove.waitForFunction((o) => document.getElementById('G1D0C2')?.innerText.trim() !== o, firstOrder);
-      await byMove.waitForFunction(() => !IWCallbackPending());
-      assert.deepEqual(await detailRows(byMove), expected);
+    // The master pages by callback.
+    await clickText(byMove, '#QORDBADVWEBGRID1 a', 'Next');
+    const eleventh = customers[10].split('|')[1];
+    await byMove.waitForFunction((c) => document.getElementById('G0D0C0')?.innerText.trim() === c, {}, eleventh);
+  });
 
-      // The master pages by callback.
-      await byMove.click('#QORDBADVWEBGRID1 a:text-is("Next")');
-      const eleventh = customers[10].split('|')[1];
-      await byMove.waitForFunction((c) => document.getElementById('G0D0C0')?.innerText.trim() === c, eleventh);
-    });
+  await t.test('MD Grid: pages by its buttons and opens a customer\'s orders in the grid', async () => {
+    const page = await session('MDGrid');
+    const companies = lines(sqlite(db, 'select Company from customer order by rowid'));
+    assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(0, 10));
+    await submitted(page, () => page.click('#QORDBADVWEBGRID1 input[value="2"]'));
+    assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(10, 20));
+  });
 
-    await t.test('MD Grid: pages by its buttons and opens a customer\'s orders in the grid', async () => {
-      const page = await session('MDGrid');
-      const companies = lines(sqlite(db, 'select Company from customer order by rowid'));
-      assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(0, 10));
-      await submitted(page, () => page.click('#QORDBADVWEBGRID1 input[value="2"] >> nth=0'));
-      assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(10, 20));
-    });
-
-    await t.test('no console errors', () => {
-      for (const p of pages) assert.deepEqual(p.qorErrors, []);
-    });
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
+  await t.test('no console errors', () => {
+    for (const p of pages) assert.deepEqual(p.qorErrors, []);
+  });
 });

@@ -1,12 +1,12 @@
-// The demonstration shell: the program answers curl and Chromium with the
+// The demonstration shell: the program answers curl and browsers with the
 // main page, every visit gets its own session, the left menu hovers, opens
 // built pages and leaves the page in place for headers, unbuilt pages and
 // forged indexes.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import path from 'node:path';
-import { BINARY_DIR, launchBrowser, newCheckedPage, startServer } from './lib/harness.mjs';
+import { promisify } from 'node:util';
+import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 // The same shell with stand-in pages on items 2 (opens), 3 and 4 (fail).
@@ -14,14 +14,15 @@ const TESTAPP = path.join(BINARY_DIR, 'demo', 'qor_demo_testapp');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const CHROME_UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
 
-function curl(url, userAgent) {
-  const args = ['-sS', '-L', '-w', '\n%{url_effective}', url];
-  if (userAgent) args.unshift('-A', userAgent);
-  else args.unshift('-A', '');
-  const out = execFileSync('curl', args, { encoding: 'utf8' });
-  const cut = out.lastIndexOf('\n');
-  return { body: out.slice(0, cut), url: out.slice(cut + 1) };
+// Run without holding up the other browser's run, which shares this process.
+async function curl(url, userAgent) {
+  const args = ['-sS', '-L', '--max-time', '60', '-A', userAgent ?? '', '-w', '\n%{url_effective}', url];
+  const { stdout } = await promisify(execFile)('curl', args, { encoding: 'utf8' });
+  const cut = stdout.lastIndexOf('\n');
+  return { body: stdout.slice(0, cut), url: stdout.slice(cut + 1) };
 }
+
+const get = (url) => fetch(url, { signal: AbortSignal.timeout(60000) });
 
 function itemCaption(html, i) {
   const m = html.match(new RegExp(`id="${MENU}it${i}"[^>]*valign="middle">([\\s\\S]*?)</td></tr></table>`));
@@ -39,9 +40,7 @@ function assertMainPage(html) {
 }
 
 async function openSession(browser, base) {
-  const page = await newCheckedPage(browser);
-  page.dialogs = [];
-  page.on('dialog', (d) => { page.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  const page = await browser.newPage();
   await page.goto(base + '/');
   await page.waitForFunction(() => document.readyState === 'complete');
   return page;
@@ -52,150 +51,144 @@ const background = (page, i) =>
   page.evaluate((id) => getComputedStyle(document.getElementById(id)).backgroundColor, `${MENU}it${i}`);
 
 // Clicks a menu item and waits for the page that the full submit brings.
-async function clickAndWait(page, i) {
-  await Promise.all([page.waitForNavigation(), page.click(cell(i))]);
-  await page.waitForFunction(() => document.readyState === 'complete');
-}
+const clickAndWait = (page, i) => submitted(page, () => page.click(cell(i)));
 
-test('demonstration program', async (t) => {
+browserTest('demonstration program', async (t, browser) => {
   const server = await startServer(DEMO);
-  const browser = await launchBrowser();
-  try {
-    await t.test('prints the URL it serves', () => {
-      assert.match(server.output(), new RegExp(`http://[^ ]+:${server.port}/`));
-    });
+  t.after(() => server.stop());
+  await t.test('prints the URL it serves', async () => {
+    // The line may come just after the port opens.
+    const url = new RegExp(`http://[^ ]+:${server.port}/`);
+    for (let i = 0; i < 100 && !url.test(server.output()); i++) await pause(50);
+    assert.match(server.output(), url);
+  });
 
-    await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', () => {
-      const plain = curl(server.base + '/');
-      const chrome = curl(server.base + '/', CHROME_UA);
-      assertMainPage(plain.body);
-      assertMainPage(chrome.body);
-      assert.match(plain.url, /\/[0-9a-f]{32}\/$/);
-      assert.match(chrome.url, /\/[0-9a-f]{32}\/$/);
-      assert.notEqual(plain.url, chrome.url);
-    });
+  await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', async () => {
+    const plain = await curl(server.base + '/');
+    const chrome = await curl(server.base + '/', CHROME_UA);
+    assertMainPage(plain.body);
+    assertMainPage(chrome.body);
+    assert.match(plain.url, /\/[0-9a-f]{32}\/$/);
+    assert.match(chrome.url, /\/[0-9a-f]{32}\/$/);
+    assert.notEqual(plain.url, chrome.url);
+  });
 
-    await t.test('the files folder serves the style sheet and the banner', async () => {
-      const css = await fetch(server.base + '/files/iw.css');
-      assert.equal(css.status, 200);
-      assert.match(css.headers.get('content-type'), /^text\/css/);
-      const png = await fetch(server.base + '/files/BANNER.PNG');
-      assert.equal(png.status, 200);
-      assert.equal(png.headers.get('content-type'), 'image/png');
-      assert.deepEqual([...new Uint8Array(await png.arrayBuffer()).slice(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
-      assert.equal((await fetch(server.base + '/files/../demo/qordemo')).status, 404);
-    });
+  await t.test('the files folder serves the style sheet and the banner', async () => {
+    const css = await get(server.base + '/files/iw.css');
+    assert.equal(css.status, 200);
+    assert.match(css.headers.get('content-type'), /^text\/css/);
+    assert.match(await css.text(), /font-family/);
+    const png = await get(server.base + '/files/BANNER.PNG');
+    assert.equal(png.status, 200);
+    assert.equal(png.headers.get('content-type'), 'image/png');
+    assert.deepEqual([...new Uint8Array(await png.arrayBuffer()).slice(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+    const outside = await get(server.base + '/files/../demo/qordemo');
+    assert.equal(outside.status, 404);
+    await outside.arrayBuffer();
+  });
 
-    await t.test('in Chromium: banner shown, hover changes an item, headers do nothing', async () => {
-      const page = await openSession(browser, server.base);
-      assert.equal(await page.title(), 'QVO Web Components Demo');
-      await page.waitForFunction(() => document.getElementById('IWIMAGE1FRAMETOPFRAME1_IMG').complete);
-      assert.equal(await page.evaluate(() => document.getElementById('IWIMAGE1FRAMETOPFRAME1_IMG').naturalWidth), 380);
-      assert.equal(await page.textContent(cell(2)), 'Demo Calendars');
+  await t.test('banner shown, hover changes an item, headers do nothing', async () => {
+    const page = await openSession(browser, server.base);
+    assert.equal(await page.title(), 'QVO Web Components Demo');
+    await page.waitForFunction(() => document.getElementById('IWIMAGE1FRAMETOPFRAME1_IMG').complete);
+    assert.equal(await page.evaluate(() => document.getElementById('IWIMAGE1FRAMETOPFRAME1_IMG').naturalWidth), 380);
+    assert.equal(await text(page, cell(2)), 'Demo Calendars');
 
-      const before = await background(page, 4);
-      await page.hover(cell(4));
-      assert.equal(await background(page, 4), 'rgb(254, 220, 146)');
-      assert.equal(await page.evaluate((id) => getComputedStyle(document.getElementById(id)).borderTopColor,
-                                       `${MENU}it4`), 'rgb(119, 152, 196)');
-      await page.mouse.move(700, 500);
-      assert.equal(await background(page, 4), before);
+    const before = await background(page, 4);
+    await page.hover(cell(4));
+    assert.equal(await background(page, 4), 'rgb(254, 220, 146)');
+    assert.equal(await page.evaluate((id) => getComputedStyle(document.getElementById(id)).borderTopColor,
+                                     `${MENU}it4`), 'rgb(119, 152, 196)');
+    await page.mouse.move(700, 500);
+    assert.equal(await background(page, 4), before);
 
-      // A header has no hover look and its click sends nothing.
-      const url = page.url();
-      await page.evaluate(() => { window.stillHere = true; });
-      for (const header of [0, 27]) {
-        const headerBefore = await background(page, header);
-        await page.hover(cell(header));
-        assert.equal(await background(page, header), headerBefore);
-        await page.click(cell(header));
+    // A header has no hover look and its click sends nothing.
+    const url = page.url();
+    await page.evaluate(() => { window.stillHere = true; });
+    for (const header of [0, 27]) {
+      const headerBefore = await background(page, header);
+      await page.hover(cell(header));
+      assert.equal(await background(page, header), headerBefore);
+      await page.click(cell(header));
+    }
+    await pause(300);
+    assert.equal(page.url(), url);
+    assert.equal(await page.evaluate(() => window.stillHere), true);
+    assert.deepEqual(page.qorErrors, []);
+    assert.deepEqual(page.dialogs, []);
+    await page.close();
+  });
+
+  await t.test('forged menu indexes leave the main page in place and the session usable', async () => {
+    const page = await openSession(browser, server.base);
+    const url = page.url();
+    for (const forged of ['27', '40', '-1', 'abc']) {
+      for (const withField of [false, true]) {
+        const html = await page.evaluate(async ({ forged, withField, menu }) => {
+          const body = new URLSearchParams({ IW_Action: menu, IW_ActionParam: forged });
+          if (withField) body.set(menu, forged);
+          const r = await fetch(location.pathname, { method: 'POST', body });
+          return r.status + '\n' + await r.text();
+        }, { forged, withField, menu: MENU });
+        assert.ok(html.startsWith('200\n'), `${forged}: ${html.slice(0, 80)}`);
+        assertMainPage(html.slice(4));
       }
-      await page.waitForTimeout(300);
-      assert.equal(page.url(), url);
-      assert.equal(await page.evaluate(() => window.stillHere), true);
-      assert.deepEqual(page.qorErrors, []);
-      assert.deepEqual(page.dialogs, []);
-      await page.close();
-    });
-
-    await t.test('forged menu indexes leave the main page in place and the session usable', async () => {
-      const page = await openSession(browser, server.base);
-      const url = page.url();
-      for (const forged of ['27', '40', '-1', 'abc']) {
-        for (const withField of [false, true]) {
-          const html = await page.evaluate(async ({ forged, withField, menu }) => {
-            const body = new URLSearchParams({ IW_Action: menu, IW_ActionParam: forged });
-            if (withField) body.set(menu, forged);
-            const r = await fetch(location.pathname, { method: 'POST', body });
-            return r.status + '\n' + await r.text();
-          }, { forged, withField, menu: MENU });
-          assert.ok(html.startsWith('200\n'), `${forged}: ${html.slice(0, 80)}`);
-          assertMainPage(html.slice(4));
-        }
-      }
-      await page.reload();
-      await page.waitForFunction(() => document.readyState === 'complete');
-      assert.equal(page.url(), url);
-      assert.equal(await page.textContent(cell(2)), 'Demo Calendars');
-      assert.deepEqual(page.qorErrors, []);
-      await page.close();
-    });
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+    }
+    await page.reload();
+    await page.waitForFunction(() => document.readyState === 'complete');
+    assert.equal(page.url(), url);
+    assert.equal(await text(page, cell(2)), 'Demo Calendars');
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+  await server.stop();
   await t.test('stops cleanly on SIGTERM', () => {
-    assert.equal(server.child.exitCode, 0);
-    assert.match(server.output(), /stopped/);
+  assert.equal(server.child.exitCode, 0);
+  assert.match(server.output(), /stopped/);
   });
 });
 
-test('page switching in the shell', async (t) => {
+browserTest('page switching in the shell', async (t, browser) => {
   const server = await startServer(TESTAPP);
-  const browser = await launchBrowser();
-  try {
-    await t.test('a built page opens; an unbuilt one leaves the page in place', async () => {
-      const page = await openSession(browser, server.base);
-      const url = page.url();
+  t.after(() => server.stop());
+  await t.test('a built page opens; an unbuilt one leaves the page in place', async () => {
+    const page = await openSession(browser, server.base);
+    const url = page.url();
 
-      await clickAndWait(page, 10);  // "Demo Menus": not built here
-      assert.equal(page.url(), url);
-      assert.equal(await page.textContent(cell(2)), 'Demo Calendars');
-      assert.equal(await page.$('#STUBLABEL'), null);
+    await clickAndWait(page, 10);  // "Demo Menus": not built here
+    assert.equal(page.url(), url);
+    assert.equal(await text(page, cell(2)), 'Demo Calendars');
+    assert.equal(await page.$('#STUBLABEL'), null);
 
-      await clickAndWait(page, 2);
-      assert.equal(await page.textContent('#STUBLABEL'), 'Stand-in page');
-      // The demonstration pages link the files folder's style sheet, and
-      // their own frame shows the frame's copy of the items.
-      assert.equal(await page.evaluate(() => getComputedStyle(document.body).color), 'rgb(31, 42, 56)');
-      assert.equal(await page.textContent(cell(2)), 'Demo Calenders');
-      // The frames were aligned by the page's OnCreate.
-      const left = await page.evaluate(() => document.getElementById('FRAMELEFTFRAME1').getBoundingClientRect().top);
-      assert.equal(left, 100);
+    await clickAndWait(page, 2);
+    assert.equal(await text(page, '#STUBLABEL'), 'Stand-in page');
+    // The demonstration pages link the files folder's style sheet, and
+    // their own frame shows the frame's copy of the items.
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).color), 'rgb(31, 42, 56)');
+    assert.equal(await text(page, cell(2)), 'Demo Calenders');
+    // The frames were aligned by the page's OnCreate.
+    const left = await page.evaluate(() => document.getElementById('FRAMELEFTFRAME1').getBoundingClientRect().top);
+    assert.equal(left, 100);
 
-      // Hover works on the new page too, and the menu leads back to the page.
-      await page.hover(cell(5));
-      assert.equal(await background(page, 5), 'rgb(254, 220, 146)');
-      await clickAndWait(page, 2);
-      assert.equal(await page.textContent('#STUBLABEL'), 'Stand-in page');
-      assert.deepEqual(page.qorErrors, []);
-      assert.deepEqual(page.dialogs, []);
-      await page.close();
-    });
+    // Hover works on the new page too, and the menu leads back to the page.
+    await page.hover(cell(5));
+    assert.equal(await background(page, 5), 'rgb(254, 220, 146)');
+    await clickAndWait(page, 2);
+    assert.equal(await text(page, '#STUBLABEL'), 'Stand-in page');
+    assert.deepEqual(page.qorErrors, []);
+    assert.deepEqual(page.dialogs, []);
+    await page.close();
+  });
 
-    await t.test('a page that fails to open shows the error and the previous page stays', async () => {
-      const page = await openSession(browser, server.base);
-      await clickAndWait(page, 4);
-      await page.waitForTimeout(200);
-      assert.deepEqual(page.dialogs, ['Cannot open the demonstration database.']);
-      assert.equal(await page.textContent(cell(2)), 'Demo Calendars');
-      await clickAndWait(page, 2);
-      assert.equal(await page.textContent('#STUBLABEL'), 'Stand-in page');
-      assert.deepEqual(page.qorErrors, []);
-      await page.close();
-    });
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  await t.test('a page that fails to open shows the error and the previous page stays', async () => {
+    const page = await openSession(browser, server.base);
+    await clickAndWait(page, 4);
+    await pause(200);
+    assert.deepEqual(page.dialogs, ['Cannot open the demonstration database.']);
+    assert.equal(await text(page, cell(2)), 'Demo Calendars');
+    await clickAndWait(page, 2);
+    assert.equal(await text(page, '#STUBLABEL'), 'Stand-in page');
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
 });

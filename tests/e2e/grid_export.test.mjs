@@ -1,13 +1,13 @@
-// The "Grid Export" page in Chromium: from page 2 of the grid the "Export"
+// The "Grid Export" page in every browser: from page 2 of the grid the "Export"
 // button brings a workbook that xlrd and LibreOffice read with every row of
 // the grid, and the page stays usable after the download.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, SOURCE_DIR, launchBrowser, startServer } from './lib/harness.mjs';
+import { promisify } from 'node:util';
+import { BINARY_DIR, SOURCE_DIR, browserTest, downloaded, startServer } from './lib/harness.mjs';
 import { GRID, MENU, cellText, openSession, submitted } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -30,71 +30,74 @@ function dumpXls(file) {
   return { sheets, cell: (r, c) => cells.get(`${r},${c}`) };
 }
 
+// One LibreOffice at a time, without holding up the other browser's run.
+let officeQueue = Promise.resolve();
+function libreOfficeToCsv(dir, file) {
+  const run = () => promisify(execFile)('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless',
+    '--convert-to', 'csv', '--outdir', dir, file], { cwd: dir, env: { ...process.env, HOME: dir }, timeout: 300000 });
+  const done = officeQueue.then(run);
+  officeQueue = done.catch(() => {});
+  return done;
+}
+
 async function exportFrom(page, dir, name) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('input[value="Export"]')]);
   const file = path.join(dir, name);
-  await download.saveAs(file);
+  fs.renameSync(await downloaded(page, () => page.click('input[value="Export"]')), file);
   return file;
 }
 
-test('grid export page', async (t) => {
+browserTest('grid export page', async (t, browser) => {
   const server = await startServer(DEMO);
-  const browser = await launchBrowser();
+  t.after(() => server.stop());
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-gridexport-'));
-  try {
-    const page = await openSession(browser, server.base);
-    await submitted(page, () => page.click(`#${MENU}it${GRID_EXPORT_ITEM}`));
-    assert.match(await page.content(), /QVO Grid Export/);
-    assert.equal(await cellText(page, 0, 1), 'Peugeot');
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const page = await openSession(browser, server.base);
+  await submitted(page, () => page.click(`#${MENU}it${GRID_EXPORT_ITEM}`));
+  assert.match(await page.content(), /QVO Grid Export/);
+  assert.equal(await cellText(page, 0, 1), 'Peugeot');
 
-    await t.test('export from page 2 holds every row of the grid', async () => {
-      await submitted(page, () => page.click(`#${GRID} input[value="2"]`));
-      assert.equal(await cellText(page, 0, 1), '');
-      const file = await exportFrom(page, dir, 'first.xls');
-      const d = dumpXls(file);
-      assert.deepEqual(d.sheets, ['Sheet1 21 6']);
-      assert.deepEqual([2, 3, 4, 5, 6].map((c) => d.cell(1, c).value), ['Car', 'Type', 'Pk', 'Date', 'Price']);
-      assert.equal(d.cell(2, 2).value, 'Peugeot');
-      assert.equal(d.cell(2, 3).value, '406 Break');
-      assert.equal(d.cell(2, 4).type, 'number');
-      assert.equal(d.cell(2, 4).value, '110.0');
-      assert.equal(d.cell(2, 5).type, 'date');
-      assert.equal(d.cell(2, 5).value, '2000-08-01 00:00:00');
-      assert.equal(d.cell(8, 5).value, '2000-12-25 00:00:00');
-      assert.equal(d.cell(2, 6).type, 'number');
-      assert.equal(d.cell(2, 6).format, '$ #,##0');
-      assert.equal(d.cell(11, 6).value, '45000.0');
-      // Rows 10 to 19 have only their picture.
-      for (let r = 12; r <= 21; r++) {
-        for (let c = 2; c <= 6; c++) {
-          const cell = d.cell(r, c);
-          assert.ok(!cell || cell.value === '', `row ${r} col ${c}`);
-        }
+  await t.test('export from page 2 holds every row of the grid', async () => {
+    await submitted(page, () => page.click(`#${GRID} input[value="2"]`));
+    assert.equal(await cellText(page, 0, 1), '');
+    const file = await exportFrom(page, dir, 'first.xls');
+    const d = dumpXls(file);
+    assert.deepEqual(d.sheets, ['Sheet1 21 6']);
+    assert.deepEqual([2, 3, 4, 5, 6].map((c) => d.cell(1, c).value), ['Car', 'Type', 'Pk', 'Date', 'Price']);
+    assert.equal(d.cell(2, 2).value, 'Peugeot');
+    assert.equal(d.cell(2, 3).value, '406 Break');
+    assert.equal(d.cell(2, 4).type, 'number');
+    assert.equal(d.cell(2, 4).value, '110.0');
+    assert.equal(d.cell(2, 5).type, 'date');
+    assert.equal(d.cell(2, 5).value, '2000-08-01 00:00:00');
+    assert.equal(d.cell(8, 5).value, '2000-12-25 00:00:00');
+    assert.equal(d.cell(2, 6).type, 'number');
+    assert.equal(d.cell(2, 6).format, '$ #,##0');
+    assert.equal(d.cell(11, 6).value, '45000.0');
+    // Rows 10 to 19 have only their picture.
+    for (let r = 12; r <= 21; r++) {
+      for (let c = 2; c <= 6; c++) {
+        const cell = d.cell(r, c);
+        assert.ok(!cell || cell.value === '', `row ${r} col ${c}`);
       }
+    }
 
-      // LibreOffice reads the same rows.
-      execFileSync('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless', '--convert-to', 'csv',
-        '--outdir', dir, file], { cwd: dir, env: { ...process.env, HOME: dir }, timeout: 120000 });
-      const csv = fs.readFileSync(path.join(dir, 'first.csv'), 'utf8').trim().split(/\r?\n/);
-      // Rows that hold nothing but a picture may end the text early.
-      assert.ok(csv.length >= 11 && csv.length <= 21, String(csv.length));
-      assert.equal(csv[0], ',Car,Type,Pk,Date,Price');
-      assert.match(csv[1], /^,Peugeot,406 Break,110,(01\/08\/2000|08\/01\/2000),(21500|"?\$ ?21,500"?)$/);
-      assert.match(csv[10], /^,Peugeot,206,75,/);
-      for (const line of csv.slice(11)) assert.equal(line, ',,,,,');
-    });
+    // LibreOffice reads the same rows.
+    await libreOfficeToCsv(dir, file);
+    const csv = fs.readFileSync(path.join(dir, 'first.csv'), 'utf8').trim().split(/\r?\n/);
+    // Rows that hold nothing but a picture may end the text early.
+    assert.ok(csv.length >= 11 && csv.length <= 21, String(csv.length));
+    assert.equal(csv[0], ',Car,Type,Pk,Date,Price');
+    assert.match(csv[1], /^,Peugeot,406 Break,110,(01\/08\/2000|08\/01\/2000),(21500|"?\$ ?21,500"?)$/);
+    assert.match(csv[10], /^,Peugeot,206,75,/);
+    for (const line of csv.slice(11)) assert.equal(line, ',,,,,');
+  });
 
-    await t.test('the page stays usable and a second export gives the same file', async () => {
-      assert.deepEqual(page.qorErrors, []);
-      assert.deepEqual(page.dialogs, []);
-      await submitted(page, () => page.click(`#${GRID} input[value="1"]`));
-      assert.equal(await cellText(page, 0, 1), 'Peugeot');
-      const file = await exportFrom(page, dir, 'second.xls');
-      assert.equal(dumpXls(file).cell(2, 2).value, 'Peugeot');
-    });
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  await t.test('the page stays usable and a second export gives the same file', async () => {
+    assert.deepEqual(page.qorErrors, []);
+    assert.deepEqual(page.dialogs, []);
+    await submitted(page, () => page.click(`#${GRID} input[value="1"]`));
+    assert.equal(await cellText(page, 0, 1), 'Peugeot');
+    const file = await exportFrom(page, dir, 'second.xls');
+    assert.equal(dumpXls(file).cell(2, 2).value, 'Peugeot');
+  });
 });

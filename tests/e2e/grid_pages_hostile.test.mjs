@@ -2,13 +2,12 @@
 // (quotes, markup and script end tags, a lone CR line end, 10,000 rows): its
 // scripts still parse, its cells show the file's text as it stands, and a
 // missing file is reported without leaving the page.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
-import { BINARY_DIR, launchBrowser, startServer } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, clickText, pause, startServer } from './lib/harness.mjs';
 import { GRID, cellText, openPage, openSession, submitted } from './lib/gridpages.mjs';
 
 // A copy of the program's folder, so that the file beside it is ours.
@@ -47,72 +46,62 @@ function assertScriptsParse(html) {
   }
 }
 
-test('grids-in-grid page over a hostile cars.csv', async (t) => {
+browserTest('grids-in-grid page over a hostile cars.csv', async (t, browser) => {
   const dir = programCopy(hostileCsv());
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const server = await startServer(path.join(dir, 'qordemo'));
-  const browser = await launchBrowser();
-  try {
-    const page = await openSession(browser, server.base);
-    await openPage(page, 'GridsInGrid');
+  t.after(() => server.stop());
+  const page = await openSession(browser, server.base);
+  await openPage(page, 'GridsInGrid');
 
-    await t.test('the page scripts parse and nothing of the file runs', async () => {
-      assertScriptsParse(page.served.at(-1));
-      await page.waitForTimeout(300);
-      assert.deepEqual(page.qorErrors, []);
-      assert.deepEqual(page.dialogs, []);
-      assert.equal(await page.evaluate(() => document.querySelectorAll('img[src="x"]').length), 0);
-      // The cells of the file's markup hold text only.
-      for (const id of ['G0D1C1', 'G0D1C2', 'G0D2C1']) {
-        assert.equal(await page.evaluate((i) => document.getElementById(i).children.length, id), 0, id);
-      }
-    });
+  await t.test('the page scripts parse and nothing of the file runs', async () => {
+    assertScriptsParse(await page.served.at(-1));
+    await pause(300);
+    assert.deepEqual(page.qorErrors, []);
+    assert.deepEqual(page.dialogs, []);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('img[src="x"]').length), 0);
+    // The cells of the file's markup hold text only.
+    for (const id of ['G0D1C1', 'G0D1C2', 'G0D2C1']) {
+      assert.equal(await page.evaluate((i) => document.getElementById(i).children.length, id), 0, id);
+    }
+  });
 
-    await t.test('cells show the text as it stands', async () => {
-      for (let r = 0; r < HOSTILE_ROWS.length; r++) {
-        const [, cells] = HOSTILE_ROWS[r];
-        for (let c = 0; c < cells.length; c++) assert.equal(await cellText(page, r, c + 1), cells[c], `row ${r} col ${c}`);
-      }
-      // The lone CR ended its line without eating the next one.
-      assert.equal(await cellText(page, 3, 1), 'After CR');
-      assert.equal(await cellText(page, 3, 2), 'Lone');
-    });
+  await t.test('cells show the text as it stands', async () => {
+    for (let r = 0; r < HOSTILE_ROWS.length; r++) {
+      const [, cells] = HOSTILE_ROWS[r];
+      for (let c = 0; c < cells.length; c++) assert.equal(await cellText(page, r, c + 1), cells[c], `row ${r} col ${c}`);
+    }
+    // The lone CR ended its line without eating the next one.
+    assert.equal(await cellText(page, 3, 1), 'After CR');
+    assert.equal(await cellText(page, 3, 2), 'Lone');
+  });
 
-    await t.test('all 10,000 rows are there: the last page holds the last one', async () => {
-      await submitted(page, () => page.click(`#${GRID} a:text("Last")`));
-      // 10,000 rows of 9 per page: the last page starts at row 9,999.
-      assert.equal(await cellText(page, 0, 1), 'Make 9999');
-      assertScriptsParse(page.served.at(-1));
-      assert.deepEqual(page.qorErrors, []);
-      assert.deepEqual(page.dialogs, []);
-    });
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  await t.test('all 10,000 rows are there: the last page holds the last one', async () => {
+    await submitted(page, () => clickText(page, `#${GRID} a`, 'Last'));
+    // 10,000 rows of 9 per page: the last page starts at row 9,999.
+    assert.equal(await cellText(page, 0, 1), 'Make 9999');
+    assertScriptsParse(await page.served.at(-1));
+    assert.deepEqual(page.qorErrors, []);
+    assert.deepEqual(page.dialogs, []);
+  });
 });
 
-test('a missing cars.csv is reported and the page stays', async () => {
+browserTest('a missing cars.csv is reported and the page stays', async (t, browser) => {
   const dir = programCopy(null);
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const server = await startServer(path.join(dir, 'qordemo'));
-  const browser = await launchBrowser();
-  try {
-    const page = await openSession(browser, server.base);
-    await openPage(page, 'GridsInGrid');
-    await page.waitForTimeout(300);
-    assert.equal(page.dialogs.length, 1);
-    assert.match(page.dialogs[0], /Cannot open file "cars\.csv"/);
-    // The alert names the file, not the server's folder.
-    assert.ok(!page.dialogs[0].includes(dir), page.dialogs[0]);
-    assert.ok(!page.dialogs[0].includes('/'), page.dialogs[0]);
-    // Still the main page: no grid, the menu works on.
-    assert.equal(await page.$(`#${GRID}`), null);
-    await openPage(page, 'Grid');
-    assert.notEqual(await page.$(`#${GRID}`), null);
-    assert.deepEqual(page.qorErrors, []);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  t.after(() => server.stop());
+  const page = await openSession(browser, server.base);
+  await openPage(page, 'GridsInGrid');
+  await pause(300);
+  assert.equal(page.dialogs.length, 1);
+  assert.match(page.dialogs[0], /Cannot open file "cars\.csv"/);
+  // The alert names the file, not the server's folder.
+  assert.ok(!page.dialogs[0].includes(dir), page.dialogs[0]);
+  assert.ok(!page.dialogs[0].includes('/'), page.dialogs[0]);
+  // Still the main page: no grid, the menu works on.
+  assert.equal(await page.$(`#${GRID}`), null);
+  await openPage(page, 'Grid');
+  assert.notEqual(await page.$(`#${GRID}`), null);
+  assert.deepEqual(page.qorErrors, []);
 });

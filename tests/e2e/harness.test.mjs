@@ -1,25 +1,92 @@
-// Proves the browser harness itself: a static page served by a tiny local
-// server runs its script in headless Chromium without console errors.
-import { test } from 'node:test';
+// Proves the browser harness itself: a page runs its script in every
+// browser, console errors, uncaught exceptions and dialogs are collected,
+// and a failing step names its browser and keeps a screenshot.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
 import http from 'node:http';
-import { launchBrowser, newCheckedPage } from './lib/harness.mjs';
+import os from 'node:os';
+import path from 'node:path';
+import { SOURCE_DIR, browserTest, fill, text, value } from './lib/harness.mjs';
 
-test('static page runs its script in headless Chromium', async () => {
+function serve(html) {
   const server = http.createServer((req, res) => {
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end('<!DOCTYPE html><html><body><p id="p">waiting</p>' +
-            '<script>document.getElementById("p").textContent = "ran " + (6 * 7);</script></body></html>');
+    res.end(html);
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const browser = await launchBrowser();
-  try {
-    const page = await newCheckedPage(browser);
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    assert.equal(await page.textContent('#p'), 'ran 42');
+  return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
+}
+
+browserTest('the harness', async (t, browser) => {
+  const server = await serve('<!DOCTYPE html><html><body><p id="p">waiting</p><input id="i" value="old">' +
+    '<script>document.getElementById("p").textContent = "ran " + (6 * 7);' +
+    'document.getElementById("i").addEventListener("keydown", () => { window.keys = (window.keys || 0) + 1; });' +
+    'document.getElementById("i").addEventListener("input", () => { window.inputs = (window.inputs || 0) + 1; });' +
+    'document.getElementById("i").addEventListener("change", () => { window.changes = (window.changes || 0) + 1; });' +
+    '</script></body></html>');
+  t.after(() => server.close());
+  const url = `http://127.0.0.1:${server.address().port}/`;
+
+  await t.test('a static page runs its script without console errors', async () => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    assert.equal(await text(page, '#p'), 'ran 42');
+    assert.equal(await text(page, '#nothing'), null);
     assert.deepEqual(page.qorErrors, []);
-  } finally {
-    await browser.close();
-    server.close();
-  }
+    await page.close();
+  });
+
+  await t.test('fill replaces the text as one input, with no key events; change comes on blur', async () => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await fill(page, '#i', 'new <text>');
+    assert.equal(await value(page, '#i'), 'new <text>');
+    assert.deepEqual(await page.evaluate(() => [window.keys ?? 0, window.inputs, window.changes ?? 0,
+                                                document.activeElement.id]), [0, 1, 0, 'i']);
+    await page.$eval('#i', (e) => e.blur());
+    assert.equal(await page.evaluate(() => window.changes), 1);
+    await fill(page, '#i', '');
+    assert.equal(await value(page, '#i'), '');
+    // A page that another has come in front of is brought back to the
+    // front to be typed into.
+    const front = await browser.newPage();
+    await fill(page, '#i', 'x');
+    assert.deepEqual(await page.evaluate(() => [document.hasFocus(), document.activeElement.id]), [true, 'i']);
+    assert.equal(await value(page, '#i'), 'x');
+    await front.close();
+    await page.close();
+  });
+
+  await t.test('console errors, uncaught exceptions and dialogs are collected', async () => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.evaluate(() => {
+      console.error('logged');
+      setTimeout(() => { throw new Error('thrown'); });
+      alert('hello');
+    });
+    await page.waitForFunction(() => true);
+    for (let i = 0; i < 100 && page.qorErrors.length < 2; i++) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(page.qorErrors.length, 2, page.qorErrors.join('\n'));
+    assert.match(page.qorErrors[0], /logged/);
+    assert.match(page.qorErrors[1], /thrown/);
+    assert.deepEqual(page.dialogs, ['hello']);
+    await page.close();
+  });
+});
+
+browserTest('a failing step names its browser and keeps a screenshot', async (t, browser) => {
+  const fixture = path.join(SOURCE_DIR, 'tests', 'e2e', 'fixtures', 'failing_step.mjs');
+  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-harness-'));
+  t.after(() => fs.rmSync(outDir, { recursive: true, force: true }));
+  const env = { ...process.env, QOR_BROWSERS: browser.name, QOR_BINARY_DIR: outDir };
+  const { code, out } = await new Promise((resolve) => {
+    execFile(process.execPath, [fixture], { env },
+      (err, stdout, stderr) => resolve({ code: err ? err.code : 0, out: stdout + stderr }));
+  });
+  assert.equal(code, 1, out);
+  assert.match(out, new RegExp(`\\[${browser.name}\\] Expected values to be strictly equal`), out);
+  const shot = path.join(outDir, 'e2e-screenshots', 'failing_step', `${browser.name}-fails-1.png`);
+  assert.ok(out.includes(shot), out);
+  assert.deepEqual([...fs.readFileSync(shot).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
 });

@@ -1,32 +1,23 @@
 // Helpers of the grid pages' browser tests: a session opened on a page of
 // the left menu, full submits, and reads of the grid's cells.
-import { newCheckedPage } from './harness.mjs';
+import { submitted } from './harness.mjs';
 
+export { submitted };
 export const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 export const GRID = 'QORADVWEBGRID1';
 export const ITEMS = { Gridevents: 29, Grid: 31, GridsInGrid: 33, GridSort: 35, GridDirectEdit: 37, GridAsync: 38 };
 
-// Waits for the page that a full submit brings.
-export async function submitted(page, action) {
-  // Links with href="#" also make a same-document navigation before the
-  // submit's reply arrives: wait for the new document's load event instead.
-  const loaded = page.waitForEvent('load');
-  await action();
-  await loaded;
-  await page.waitForFunction(() => document.readyState === 'complete');
-}
-
 // A new session on the main page; dialogs are recorded and dismissed, and
-// the raw text of every page the session is served is kept.
+// the raw text of every page the session is served is kept (page.served
+// holds a promise of each).
 export async function openSession(browser, base) {
-  const page = await newCheckedPage(browser);
-  page.dialogs = [];
-  page.on('dialog', (d) => { page.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  const page = await browser.newPage();
   page.served = [];
-  page.on('response', async (r) => {
+  page.on('response', (r) => {
     const type = r.headers()['content-type'] ?? '';
-    if (r.request().resourceType() === 'document' && type.startsWith('text/html')) {
-      try { page.served.push(await r.text()); } catch { /* navigated away */ }
+    if (r.request().isNavigationRequest() && r.request().frame() === page.mainFrame() &&
+        type.startsWith('text/html')) {
+      page.served.push(r.text().catch(() => null));
     }
   });
   await page.goto(base + '/');
@@ -78,6 +69,6 @@ export function editorValues(page) {
 }
 
 // Waits until a condition in the page holds (asynchronous replies).
-export function until(page, fn, arg) {
-  return page.waitForFunction(fn, arg, { timeout: 5000 });
+export function until(page, fn, ...args) {
+  return page.waitForFunction(fn, { timeout: 5000 }, ...args);
 }

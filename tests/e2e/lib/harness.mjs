@@ -1,31 +1,320 @@
-// Shared helpers of the browser tests: Debian's Chromium driven by
-// playwright-core, and the demonstration server started on a free port.
-import { chromium } from 'playwright-core';
+// Browser-test harness: every scenario runs in Debian's Chromium (DevTools
+// protocol) and Firefox ESR (WebDriver BiDi), both driven by puppeteer-core,
+// so a test file holds one copy of each scenario. tests/e2e/README.md shows
+// a whole test file.
+//
+//   browserTest(title, async (t, browser) => { ... }, { browsers }?)
+//     Registers one node:test test that runs the scenario once per browser
+//     (BROWSERS, or the names given), side by side. Start the scenario's own
+//     server inside it: the runs share nothing. QOR_BROWSERS=firefox (or
+//     chromium) limits every test to one browser.
+//       t.test(name, fn)  a step. A failing step's message starts with the
+//                         browser's name, and every page still open is
+//                         saved as a screenshot, its path printed (under
+//                         build/e2e-screenshots/<file>/). A failure outside
+//                         steps is reported the same way.
+//       t.after(fn)       clean-up after the scenario, also when it fails.
+//       t.diagnostic(s)   a note in the test output.
+//       browser.name      'chromium' or 'firefox'.
+//       browser.newPage({ onDialog }?)
+//                         a fresh page in a window and context of its own
+//                         (cookies, storage, downloads), with:
+//                           page.qorErrors  console errors and uncaught
+//                                           exceptions, in order;
+//                           page.dialogs    the message of every dialog;
+//                           page.downloads  the folder where downloads land.
+//                         onDialog(dialog) answers dialogs (the default
+//                         dismisses them; an unanswered one stops the page).
+//                         The newest page is in front. Firefox gives focus
+//                         only to the front window (no blur or change events
+//                         elsewhere): before clicking or typing keys in an
+//                         older page, call page.bringToFront(), as a person
+//                         would switch windows.
+//   launchBrowser(name)   the same browser handle, for a test that needs both
+//                         browsers at once; close() closes its pages.
+//
+//   Page helpers, for what the driver lacks or does differently per browser:
+//     text(page, selector), innerText(..), value(..), attribute(.., name)
+//                         the first match's text, rendered text, form value
+//                         or attribute; null when nothing matches.
+//     fill(page, selector, text)  brings the page to the front, focuses the
+//                         field and replaces its text as one input, without
+//                         key events (like a paste); the change event comes
+//                         when the field loses focus.
+//     choose(page, selector, ...wanted)  selects the options whose value or
+//                         label is one of wanted, then fires input and change.
+//     clickText(page, selector, text)  clicks the first match whose trimmed
+//                         text is exactly text.
+//     submitted(page, action)  runs action and waits for the new document's
+//                         load (a full submit, a link, a redirect after a
+//                         post); returns what action returned.
+//     downloaded(page, action)  runs action and returns the path of the
+//                         (non-empty) file it makes the browser download.
+//     pause(ms)           waits; for checking that something did NOT happen.
+//   The rest is puppeteer-core's Page: goto, click, hover, type, select,
+//   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
+//   waitForSelector, reload, screenshot.
+//
+//   startServer(exe, args?)  runs a program that serves HTTP on --port and
+//                         waits until it listens; { base, port, child,
+//                         output(), stop() }. SOURCE_DIR and BINARY_DIR are
+//                         the checkout and the build folder.
+import puppeteer from 'puppeteer-core';
+import { after, test } from 'node:test';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 
 export const BINARY_DIR = process.env.QOR_BINARY_DIR ?? path.resolve('build');
 export const SOURCE_DIR = process.env.QOR_SOURCE_DIR ?? path.resolve('.');
 
-export async function launchBrowser() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--disable-quic'],
+const ALL_BROWSERS = ['chromium', 'firefox'];
+export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
+  .split(',').map((b) => b.trim()).filter((b) => ALL_BROWSERS.includes(b));
+
+const STEP_TIMEOUT_MS = 30000;
+const SCREENSHOT_TIMEOUT_MS = 10000;
+// A step that hangs fails by itself, named, before the whole file times out.
+const STEP_LIMIT_MS = 300000;
+const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
+  path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, ''));
+// Screenshots of an earlier run would pass for this one's.
+fs.rmSync(SCREENSHOT_DIR, { recursive: true, force: true });
+
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--disable-quic'];
+// A reload of a page that a post brought sends the post again, as Chromium
+// does under its driver, with no question asked.
+const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
+
+// One driver per browser for the whole file, started when first needed.
+const drivers = new Map();
+function driverFor(name) {
+  if (!drivers.has(name)) {
+    drivers.set(name, name === 'firefox'
+      ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+                           extraPrefsFirefox: FIREFOX_PREFS })
+      : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
+                           args: CHROMIUM_ARGS,
+                           // Scrollbars take room, as for a person and in Firefox.
+                           ignoreDefaultArgs: ['--hide-scrollbars'] }));
+  }
+  return drivers.get(name);
+}
+after(async () => {
+  await Promise.all([...drivers.values()].map((d) => d.then((b) => b.close()).catch(() => {})));
+});
+
+// A browser by name for one scenario: its pages, each in a context of its
+// own; close() closes them.
+export function launchBrowser(name) {
+  const open = new Set();
+  const contexts = new Set();
+  let scratch = null;
+  let pageCount = 0;
+  return {
+    name,
+    openPages: () => [...open],
+    async newPage({ onDialog = (d) => d.dismiss() } = {}) {
+      const browser = await driverFor(name);
+      scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
+      const downloads = path.join(scratch, `downloads-${++pageCount}`);
+      fs.mkdirSync(downloads);
+      const context = await browser.createBrowserContext({
+        downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+      // A window of its own: a background tab would be hidden, its timers
+      // slowed.
+      const page = await context.newPage({ type: 'window' });
+      // Chromium: every page keeps its focus, as each window of its own would
+      // for a person. Firefox focuses the front window only.
+      if (name === 'chromium') await page.emulateFocusedPage(true);
+      page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      page.qorErrors = [];
+      page.dialogs = [];
+      page.downloads = downloads;
+      page.on('console', (msg) => { if (msg.type() === 'error') page.qorErrors.push(msg.text()); });
+      page.on('pageerror', (err) => page.qorErrors.push(String(err)));
+      page.on('dialog', (d) => {
+        page.dialogs.push(d.message());
+        Promise.resolve(onDialog(d)).catch(() => {});
+      });
+      open.add(page);
+      contexts.add(context);
+      page.once('close', () => {
+        open.delete(page);
+        contexts.delete(context);
+        context.close().catch(() => {});
+      });
+      return page;
+    },
+    async close() {
+      await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
+      if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+const slug = (s) => s.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 60) || 'step';
+
+// Saves every open page of the browser; returns the files written.
+async function screenshotOpenPages(browser, stepName) {
+  fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
+  const files = [];
+  let i = 0;
+  for (const page of browser.openPages()) {
+    const file = path.join(SCREENSHOT_DIR, `${browser.name}-${slug(stepName)}-${++i}.png`);
+    try {
+      // A page held by an open dialog may never answer.
+      await withTimeout(page.screenshot({ path: file, fullPage: true }), 'the screenshot', SCREENSHOT_TIMEOUT_MS);
+      files.push(file);
+    } catch (e) {
+      files.push(`${file} (not taken: ${e.message})`);
+    }
+  }
+  return files;
+}
+
+// Names the browser in the error's message and keeps screenshots.
+async function reportFailure(err, browser, stepName, t) {
+  const files = await screenshotOpenPages(browser, stepName);
+  const where = files.length ? `\n  screenshots: ${files.join('\n               ')}` : '';
+  const prefix = `[${browser.name}] `;
+  if (err instanceof Error) {
+    const old = err.message;
+    err.message = prefix + old + where;
+    if (typeof err.stack === 'string') err.stack = err.stack.replace(old, err.message);
+  }
+  for (const f of files) t.diagnostic(`screenshot: ${f}`);
+  return err instanceof Error ? err : new Error(prefix + String(err) + where);
+}
+
+async function runGuarded(fn, browser, stepName, t) {
+  try {
+    return await fn();
+  } catch (err) {
+    throw await reportFailure(err, browser, stepName, t);
+  }
+}
+
+// One scenario, run once per browser.
+export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
+  test(title, { concurrency: true }, async (t) => {
+    await Promise.all(browsers.map((name) => t.test(name, async (bt) => {
+      const browser = launchBrowser(name);
+      const cleanups = [];
+      const steps = {
+        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
+          () => runGuarded(fn, browser, stepName, bt)),
+        after: (fn) => { cleanups.push(fn); },
+        diagnostic: (msg) => bt.diagnostic(msg),
+      };
+      try {
+        await runGuarded(() => scenario(steps, browser), browser, title, bt);
+      } finally {
+        await browser.close();
+        for (const fn of cleanups.reverse()) await fn();
+      }
+    })));
   });
 }
 
-// Opens a page that records console errors and uncaught exceptions.
-export async function newCheckedPage(browser) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
-  page.on('pageerror', (err) => errors.push(String(err)));
-  page.qorErrors = errors;
-  return page;
+// ---- page helpers ----
+
+export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export const text = (page, selector) =>
+  page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
+
+export const innerText = (page, selector) =>
+  page.evaluate((s) => document.querySelector(s)?.innerText ?? null, selector);
+
+export const value = (page, selector) =>
+  page.evaluate((s) => document.querySelector(s)?.value ?? null, selector);
+
+export const attribute = (page, selector, name) =>
+  page.evaluate((s, n) => document.querySelector(s)?.getAttribute(n) ?? null, selector, name);
+
+export async function fill(page, selector, typed) {
+  // Firefox types only into the window in front, as a person would.
+  if (!await page.evaluate(() => document.hasFocus())) await page.bringToFront();
+  const result = await page.evaluate((s, v) => {
+    const e = document.querySelector(s);
+    if (!e) return 'nothing matches';
+    e.focus();
+    e.select();
+    // One input event with the new text, as a paste makes; the field counts
+    // as edited by the user, so it fires change when it loses focus.
+    if (v === '') document.execCommand('delete');
+    else document.execCommand('insertText', false, v);
+    return e.value === v ? '' : `it holds "${e.value}"`;
+  }, selector, typed);
+  if (result) throw new Error(`fill ${selector}: ${result}`);
 }
+
+export async function choose(page, selector, ...wanted) {
+  const ok = await page.evaluate((s, w) => {
+    const e = document.querySelector(s);
+    if (!e) return false;
+    const picked = [...e.options].filter((o) => w.includes(o.value) || w.includes(o.label));
+    if (picked.length !== w.length) return false;
+    for (const o of e.options) o.selected = picked.includes(o);
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+    e.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  }, selector, wanted);
+  if (!ok) throw new Error(`choose: ${selector} has no options ${JSON.stringify(wanted)}`);
+}
+
+export async function clickText(page, selector, wanted) {
+  const handle = await page.waitForFunction((s, w) =>
+    [...document.querySelectorAll(s)].find((e) => e.textContent.trim() === w), {}, selector, wanted);
+  await handle.asElement().click();
+}
+
+function withTimeout(promise, what, ms = STEP_TIMEOUT_MS) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+export async function submitted(page, action) {
+  // A link with href="#" makes a same-document navigation before the
+  // submit's reply comes: only the new document's load counts.
+  const loaded = new Promise((resolve) => page.once('load', resolve));
+  const result = await action();
+  await withTimeout(loaded, 'the next page to load');
+  await page.waitForFunction(() => document.readyState === 'complete');
+  return result;
+}
+
+export async function downloaded(page, action) {
+  const dir = page.downloads;
+  const before = new Set(fs.readdirSync(dir));
+  await action();
+  // Chromium writes under a temporary name and renames when done; Firefox
+  // first leaves an empty file under the final name, then renames its
+  // ".part" file over it.
+  const temporary = (f) => /\.(crdownload|part)$/.test(f);
+  const finished = () => {
+    const files = fs.readdirSync(dir).filter((f) => !before.has(f));
+    if (files.some(temporary)) return null;
+    return files.find((f) => fs.statSync(path.join(dir, f)).size > 0) ?? null;
+  };
+  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  let file = finished();
+  for (; !file; file = finished()) {
+    if (Date.now() > deadline) throw new Error('timed out waiting for a download');
+    await pause(50);
+  }
+  return path.join(dir, file);
+}
+
+// ---- the server under test ----
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -38,7 +327,18 @@ export function freePort() {
   });
 }
 
-// Starts an executable that serves HTTP on --port and waits until it answers.
+// Whether something accepts connections on the port.
+function listening(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// Starts an executable that serves HTTP on --port and waits until it takes
+// connections. (An HTTP probe would leave a kept-alive connection that the
+// server may close just as a test's first request reuses it.)
 export async function startServer(exe, extraArgs = []) {
   const port = await freePort();
   const child = spawn(exe, ['--port', String(port), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -48,11 +348,14 @@ export async function startServer(exe, extraArgs = []) {
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 200; i++) {
     if (child.exitCode !== null) throw new Error(`server exited: ${output}`);
-    try {
-      await fetch(base + '/');
+    if (await listening(port)) {
       return { base, port, child, output: () => output,
-               stop: () => new Promise((r) => { child.once('exit', r); child.kill('SIGTERM'); }) };
-    } catch { await new Promise((r) => setTimeout(r, 50)); }
+               stop: () => new Promise((r) => {
+                 if (child.exitCode !== null) { r(child.exitCode); return; }
+                 child.once('exit', r); child.kill('SIGTERM');
+               }) };
+    }
+    await pause(50);
   }
   child.kill('SIGKILL');
   throw new Error(`server did not start: ${output}`);
