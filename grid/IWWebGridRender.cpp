@@ -195,7 +195,12 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
             " <!-- Include the VML behavior -->\r <style>vml\\: * { behavior:url(#default#VML); "
             "display:inline-block }</style>\r <!-- Declare the VML namespace -->\r  <xml:namespace "
             "ns=\"urn:schemas-microsoft-com:vml\" prefix=\"vml\" />\r");
-    if (FOuterBorder->Show())
+    // A detail grid is drawn inside its master's detail rows; its own page
+    // element only carries its hidden state, so it takes no room and never
+    // lies over other controls.
+    if (FIsDetail)
+        tag->AddStringParam("style", "display:none;");
+    else if (FOuterBorder->Show())
         tag->AddStringParam("style",
                             "border-width:1;border-style:solid;border-color:" + ColorToHTML(FOuterBorder->Color()));
     tag->Contents().AddText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));

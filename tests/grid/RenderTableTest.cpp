@@ -252,6 +252,8 @@ TEST(GridPage, RefusedRenderAndDetailGridStillGiveTheInput) {
     const std::string dhtml = g.Html(detail);
     EXPECT_EQ(starts, 1);
     EXPECT_NE(dhtml.find(">&nbsp;<INPUT"), std::string::npos) << dhtml;
+    // Its own element only carries the state: it takes no room on the page.
+    EXPECT_EQ(dhtml.rfind("<DIV style=\"display:none;\"", 0), 0u) << dhtml;
 }
 
 TEST(GridPage, OutsideTextsNeverBecomeMarkup) {
