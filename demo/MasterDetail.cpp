@@ -103,14 +103,34 @@ TformMasterDetail::TformMasterDetail() {
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 
+TformMasterDetail::~TformMasterDetail() { DataSource1.OnDataChange = nullptr; }
+
 void TformMasterDetail::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
     DataSource2.DataSet()->SetActive(true);
+    // Every move of the master (First, Last, paging, a row click) brings
+    // that customer's orders.
+    FShownCustNo = ADOQuery1.FieldByName("CustNo").AsString();
+    DataSource1.OnDataChange = [this](TDataSource&, TField* Field) {
+        if (!Field) FollowMaster();
+    };
+}
+
+void TformMasterDetail::FollowMaster() {
+    if (FFollowing || !ADOQuery1.Active() || ADOQuery1.State() != dsBrowse) return;
+    if (ADOQuery1.FieldByName("CustNo").AsString() == FShownCustNo) return;
+    FFollowing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FFollowing};
+    QueryCustomerOrders();
 }
 
 void TformMasterDetail::QueryCustomerOrders() {
+    FShownCustNo = ADOQuery1.FieldByName("CustNo").AsString();
     ADOQuery2.Close();
     ADOQuery2.SQL().SetText(kCustomerOrdersSQL);
     // The customer number goes in as a bound value, never as SQL text.

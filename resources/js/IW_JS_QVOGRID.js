@@ -99,7 +99,12 @@ function GATD(obj, r1, c1) { return GElem(obj.fids + 'c' + c1 + 'r' + r1); }
 
 function GAPaint(el, bg, fg) {
   if (!el) return;
-  if (bg !== undefined && bg !== null) el.style.backgroundColor = bg;
+  if (bg !== undefined && bg !== null) {
+    el.style.backgroundColor = bg;
+    // No colour of its own: a colour the render gave the cell (the active
+    // row's, the selection's) goes too.
+    if (bg === '') el.removeAttribute('bgcolor');
+  }
   if (fg !== undefined && fg !== null) {
     el.style.color = fg;
     var fonts = el.getElementsByTagName('FONT');
