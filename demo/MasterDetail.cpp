@@ -23,7 +23,7 @@ TformMasterDetail::TformMasterDetail() {
     IWDBNavigator1->SetDataSource(&DataSource1);
     IWDBNavigator1->OnNext = [this](TIWControl& s) { IWDBNavigator1Next(s); };
     IWDBNavigator2 = CreateComponent<TIWDBNavigator>("IWDBNavigator2");
-    IWDBNavigator2->SetBounds(264, 450, 250, 25);
+    IWDBNavigator2->SetBounds(264, 470, 250, 25);
     ApplyDemoNavigatorSettings(*IWDBNavigator2);
     IWDBNavigator2->SetDataSource(&DataSource2);
 
@@ -34,7 +34,7 @@ TformMasterDetail::TformMasterDetail() {
 
     QorDBAdvWebGrid1 = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
     TQorDBAdvWebGrid& M = *QorDBAdvWebGrid1;
-    M.SetBounds(264, 172, 660, 270);
+    M.SetBounds(264, 172, 660, 290);
     ApplyDemoGridSettings(M);
     M.SetRowCount(10);
     M.SetDefaultRowHeight(24);
@@ -64,7 +64,7 @@ TformMasterDetail::TformMasterDetail() {
 
     QorDBAdvWebGrid2 = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid2");
     TQorDBAdvWebGrid& D = *QorDBAdvWebGrid2;
-    D.SetBounds(264, 482, 660, 360);
+    D.SetBounds(264, 502, 660, 360);
     ApplyDemoGridSettings(D);
     D.SetID(1);
     D.SetRowCount(20);

@@ -422,7 +422,12 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return WrapWithFont(st.CellFont, "<DIV class=\"" + N + "nowrapc" + sc + "\" style=\"" + hide + "\" \rid=\"" +
                                                  P + "D" + sr + "C" + sc + "\">" + text + "</DIV>");
         case ctScroll: {
-            out = "<DIV style=\"" + hide + "overflow:auto;height:100%;width:100%\"" + contentId + ">" + text + "</DIV>";
+            // A height of its own: a table cell grows with its content, so
+            // "100%" of it would never scroll.
+            const std::string height =
+                FDefaultRowHeight > 5 ? Str(int64_t{FDefaultRowHeight} - 5) + "px" : std::string("100%");
+            out = "<DIV style=\"" + hide + "overflow:auto;height:" + height + ";width:100%\"" + contentId + ">" + text +
+                  "</DIV>";
             if (cf.FontName() == gf.FontName() && cf.Size() == gf.Size()) return out;
             return WrapWithFont(st.CellFont, out);
         }

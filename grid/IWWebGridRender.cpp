@@ -525,7 +525,9 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         row += P;
         row += "row";
         AppendInt(row, R);
-        row += "\">";
+        // A long value without a break (a pasted word, a link) wraps inside
+        // its column instead of widening the grid.
+        row += "\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">";
         if (R == 1) {
             st.State.clear();
             st.StateRestarted = true;
@@ -579,7 +581,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         } else {
             out += "<TD>";
         }
-        out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR>";
+        out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR id=\"" + P + "FT\">";
         for (int c = 0; c < n; ++c) out += RenderFooterCell(st, c);
         out += "</TR></TABLE>";
         if (scrolling) out += "</DIV>";
@@ -618,6 +620,9 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
             AContext.AddToInitProc(statement);
     }
     startup(N + "sbwidth();");
+    // The footer and a scrolling header take the widths the body's columns
+    // came out with.
+    startup("GAAlignHeads(\"" + N + "\");");
     if (FScroll->Persistent() || FScroll->ScrollIntoView()) startup(P + "ScrollInit();\r\n");
     out += st.HiddenEditors;
     if (!st.FocusTarget.empty()) startup(P + "FocusInit(\"" + JSString(st.FocusTarget) + "\")\r\n");
