@@ -947,7 +947,9 @@ function GAKey(event) { return event ? (event.keyCode || event.which || 0) : 0; 
 
 function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
   var key = GAKey(event);
-  if (!isIE) ffarrowkeydown = true;
+  // The grid's own key handler sees the same Up or Down next and must not
+  // move a second time; any other key leaves its next arrow alone.
+  if (!isIE && (key === 38 || key === 40)) ffarrowkeydown = true;
   if (key === 38) { DirEditU(obj, ctrl, iwclname); return false; }
   if (key === 40) { DirEditD(obj, ctrl, iwclname); return false; }
   if (key === 13) {

@@ -7,11 +7,11 @@ export const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 export const GRID = 'QORADVWEBGRID1';
 export const ITEMS = { Gridevents: 29, Grid: 31, GridsInGrid: 33, GridSort: 35, GridDirectEdit: 37, GridAsync: 38 };
 
-// A new session on the main page; dialogs are recorded and dismissed, and
-// the raw text of every page the session is served is kept (page.served
-// holds a promise of each).
-export async function openSession(browser, base) {
-  const page = await browser.newPage();
+// A new session on the main page; dialogs are recorded and dismissed (or
+// answered by options.onDialog), and the raw text of every page the session
+// is served is kept (page.served holds a promise of each).
+export async function openSession(browser, base, options = {}) {
+  const page = await browser.newPage(options);
   page.served = [];
   page.on('response', (r) => {
     const type = r.headers()['content-type'] ?? '';
