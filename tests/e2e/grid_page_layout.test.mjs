@@ -1,7 +1,8 @@
 // The grid pages stay usable as they are used: MD Grid's navigator takes its
 // clicks, Master Detail marks one row and its orders follow the master's
-// current customer on every move, a long value keeps its grid's width, and
-// headers and footers line up with the columns of the body.
+// current customer on every move, long values keep their grid's and
+// column's size, an open detail row leaves the buttons below the grid
+// clear, and headers and footers line up with the columns of the body.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -155,6 +156,34 @@ browserTest('grid page layout', async (t, browser) => {
     assert.ok((await cellText(page, 1, 5)).startsWith('longlong'));
     assert.ok(Math.abs((await width()) - before) < 2, `${before} -> ${await width()}`);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth < 2000));
+  });
+
+  await t.test('Grid: an open detail row pushes the button bar down instead of lying under it', async () => {
+    const page = await session('Grid');
+    await page.click('#G0NOE1');
+    await until(page, () => document.getElementById('G0NOC1')?.offsetParent);
+    const overlaps = await page.evaluate(() => {
+      const grid = [...document.querySelectorAll('#QORADVWEBGRID1 table')]
+        .reduce((b, t) => Math.max(b, t.getBoundingClientRect().bottom), 0);
+      return [...document.querySelectorAll('input[type="submit"], input[type="button"]')]
+        .filter((b) => !b.closest('#QORADVWEBGRID1') && b.getBoundingClientRect().top < grid)
+        .map((b) => b.value);
+    });
+    assert.deepEqual(overlaps, []);
+  });
+
+  await t.test('Grid Direct Edit: a long value in the Scroll column keeps the column\'s size', async () => {
+    const page = await session('GridDirectEdit');
+    const size = () => page.evaluate(() => {
+      const r = document.getElementById('G0c6r1').getBoundingClientRect();
+      return [Math.round(r.width), Math.round(r.height)];
+    });
+    const before = await size();
+    await page.click('#G0c6r1');
+    await page.keyboard.type('word '.repeat(60));
+    await page.keyboard.press('Tab');  // (Enter is a new line in this editor)
+    await until(page, () => document.getElementById('G0D0C5')?.innerText.includes('word word'));
+    assert.deepEqual(await size(), before);
   });
 
   await t.test('no console errors', async () => {
