@@ -680,6 +680,7 @@ protected:
     std::vector<char> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
     // The message refusing the posted row, empty when every value is fine.
     std::string PostedRowRefusal();
+    std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
 
     // Reply helpers of the asynchronous half.
     void SendAsync(std::string_view Call);

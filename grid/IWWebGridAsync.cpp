@@ -364,17 +364,23 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FEditRow = FEditRowIndicator;
 }
 
+// A value its editor cannot hold keeps the row in edit with the reason;
+// otherwise the page's own check decides.
+std::string TQorCustomWebGrid::AsyncPostVerdict(bool& Allow, bool& EditMode) {
+    std::string alertMessage = PostedRowRefusal();
+    if (!alertMessage.empty()) {
+        Allow = false;
+        EditMode = true;
+    } else if (OnAsyncPostValidate) {
+        OnAsyncPostValidate(*this, FPostData, Allow, EditMode, alertMessage);
+    }
+    return alertMessage;
+}
+
 void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
     FEditRowIndicator = FEditRow;
     bool allow = true, editMode = false;
-    // A value its editor cannot hold keeps the row in edit with the reason.
-    std::string alertMessage = PostedRowRefusal();
-    if (!alertMessage.empty()) {
-        allow = false;
-        editMode = true;
-    } else if (OnAsyncPostValidate) {
-        OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
-    }
+    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
     if (allow) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
@@ -419,13 +425,7 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
 
 bool TQorCustomWebGrid::AsyncDoPost() {
     bool allow = true, editMode = false;
-    std::string alertMessage = PostedRowRefusal();
-    if (!alertMessage.empty()) {
-        allow = false;
-        editMode = true;
-    } else if (OnAsyncPostValidate) {
-        OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
-    }
+    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
     if (allow) {
         PostEditRow(false);
         FAsyncDoPost = true;

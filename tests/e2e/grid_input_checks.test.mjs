@@ -6,25 +6,14 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
-import { GRID, cellText, listItems, openPage, openSession, press, until } from './lib/gridpages.mjs';
+import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
+import {
+  GRID, cellText, listItems, openPage, press, scratchDemoFolder, sessionOpener,
+} from './lib/gridpages.mjs';
 
-const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
-const DB_ITEMS = { DBGrid: 28, DynGrid: 30 };
 // The grid's default bound on one posted value.
 const MAX_VALUE = 64 * 1024;
-
-function scratchDemoFolder() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-input-'));
-  const src = path.join(BINARY_DIR, 'demo');
-  fs.copyFileSync(path.join(src, 'qordemo'), path.join(dir, 'qordemo'));
-  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
-  fs.cpSync(path.join(src, 'Files'), path.join(dir, 'Files'), { recursive: true });
-  fs.copyFileSync(path.join(src, 'cars.csv'), path.join(dir, 'cars.csv'));
-  return dir;
-}
 
 function sqlite(file, sql, readonly = true) {
   const args = ['-batch', ...(readonly ? ['-readonly'] : []), file, sql];
@@ -43,19 +32,13 @@ function dateKey(text) {
 }
 
 browserTest('grid input checks', async (t, browser) => {
-  const folder = scratchDemoFolder();
+  const folder = scratchDemoFolder('qor-input-');
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const server = await startServer(path.join(folder, 'qordemo'));
   t.after(() => server.stop());
   const db = path.join(folder, 'demos.db');
   const pages = [];
-  const session = async (name) => {
-    const page = await openSession(browser, server.base, { onDialog: (d) => d.accept() });
-    if (DB_ITEMS[name]) await submitted(page, () => page.click(`#${MENU}it${DB_ITEMS[name]}`));
-    else await openPage(page, name);
-    pages.push(page);
-    return page;
-  };
+  const session = sessionOpener(browser, server.base, pages);
 
   await t.test('DB Grid: accented, CJK and emoji text is read, kept and written as UTF-8', async () => {
     const first = sqlite(db, 'select [Species No] from biolife order by rowid limit 1');

@@ -6,23 +6,11 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, clickText, fill, pause, startServer, submitted } from './lib/harness.mjs';
-import { cellText, openPage, openSession, until } from './lib/gridpages.mjs';
-
-const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
-const DB_ITEMS = { MasterDetail: 34, MDGrid: 36 };
-
-function scratchDemoFolder() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-layout-'));
-  const src = path.join(BINARY_DIR, 'demo');
-  fs.copyFileSync(path.join(src, 'qordemo'), path.join(dir, 'qordemo'));
-  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
-  fs.cpSync(path.join(src, 'Files'), path.join(dir, 'Files'), { recursive: true });
-  fs.copyFileSync(path.join(src, 'cars.csv'), path.join(dir, 'cars.csv'));
-  return dir;
-}
+import { browserTest, clickText, fill, pause, startServer, submitted } from './lib/harness.mjs';
+import {
+  cellText, scratchDemoFolder, sessionOpener, until,
+} from './lib/gridpages.mjs';
 
 const sqlite = (file, sql) =>
   execFileSync('sqlite3', ['-batch', '-readonly', file, sql], { encoding: 'utf8' }).trimEnd().split('\n');
@@ -69,7 +57,7 @@ const headerCells = (page, fids) =>
   page.evaluate((f) => document.querySelectorAll(`[id^="${f}CH"]`).length, fids);
 
 browserTest('grid page layout', async (t, browser) => {
-  const folder = scratchDemoFolder();
+  const folder = scratchDemoFolder('qor-layout-');
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const server = await startServer(path.join(folder, 'qordemo'));
   t.after(() => server.stop());
@@ -77,13 +65,7 @@ browserTest('grid page layout', async (t, browser) => {
   const customers = sqlite(db, 'select CustNo, Company from customer order by rowid').map((l) => l.split('|'));
   const ordersOf = (custNo) => sqlite(db, `select OrderNo from orders where CustNo = ${custNo} order by rowid`).map(num);
   const pages = [];
-  const session = async (name) => {
-    const page = await openSession(browser, server.base, { onDialog: (d) => d.accept() });
-    if (DB_ITEMS[name]) await submitted(page, () => page.click(`#${MENU}it${DB_ITEMS[name]}`));
-    else await openPage(page, name);
-    pages.push(page);
-    return page;
-  };
+  const session = sessionOpener(browser, server.base, pages);
 
   await t.test('MD Grid: every navigator button takes its click', async () => {
     const page = await session('MDGrid');

@@ -5,29 +5,14 @@
 // (full submit, callback, direct edit, dynamic editor) and never runs.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
-import { GRID, cellText, listItems, openPage, openSession, press, until } from './lib/gridpages.mjs';
-
-const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
-const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
-const DB_ITEMS = { DBGrid: 28, DynGrid: 30, GridRowSelection: 32, MasterDetail: 34, MDGrid: 36 };
+import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
+import {
+  cellText, listItems, press, scratchDemoFolder, sessionOpener, until,
+} from './lib/gridpages.mjs';
 
 // Markup that would run if it were ever written into the page as markup.
 const MARKUP = '<img src=x onerror="window.qorRan=1"><b>bold</b>';
-
-// The program's folder without any database: the copy builds its own, so
-// the data pages start from the same records in both browsers.
-function scratchDemoFolder() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-typing-'));
-  const src = path.join(BINARY_DIR, 'demo');
-  fs.copyFileSync(path.join(src, 'qordemo'), path.join(dir, 'qordemo'));
-  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
-  fs.cpSync(path.join(src, 'Files'), path.join(dir, 'Files'), { recursive: true });
-  fs.copyFileSync(path.join(src, 'cars.csv'), path.join(dir, 'cars.csv'));
-  return dir;
-}
 
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 const valueOf = (page, id) => page.evaluate((i) => document.getElementById(i)?.value ?? null, id);
@@ -53,18 +38,12 @@ async function showsLiterally(page, id, typed) {
 }
 
 browserTest('typing into grid editors', async (t, browser) => {
-  const folder = scratchDemoFolder();
+  const folder = scratchDemoFolder('qor-typing-');
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const server = await startServer(path.join(folder, 'qordemo'));
   t.after(() => server.stop());
   const pages = [];
-  const session = async (name) => {
-    const page = await openSession(browser, server.base, { onDialog: (d) => d.accept() });
-    if (DB_ITEMS[name]) await submitted(page, () => page.click(`#${MENU}it${DB_ITEMS[name]}`));
-    else await openPage(page, name);
-    pages.push(page);
-    return page;
-  };
+  const session = sessionOpener(browser, server.base, pages);
 
   await t.test('Grid Sort: combo, memo, numbers and date take keys and are posted', async () => {
     const page = await session('GridSort');
