@@ -28,7 +28,8 @@ TformGrid::TformGrid() {
 
     QorAdvWebGrid1 = CreateComponent<TQorAdvWebGrid>("QorAdvWebGrid1");
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
-    G.SetBounds(264, 144, 640, 380);
+    // Room for the open detail row (at most one) above the buttons.
+    G.SetBounds(264, 144, 640, 450);
     ApplyDemoGridSettings(G);
     G.SetRowCount(5);
     G.SetTotalRows(30);
@@ -105,6 +106,7 @@ TformGrid::TformGrid() {
     ev.EditDone().Add("  alert(\"no empty value allowed\");");
     ev.EditDone().Add("  ctrl.focus();");
     ev.EditDone().Add("}");
+    RefuseEmptyValue(G, 4);
     ev.CellClick().Add("// a click on a cell");
 
     G.OnGetCellDetail = [this](TQorCustomWebGrid& S, int R, int C, std::string& V) {
@@ -121,16 +123,16 @@ TformGrid::TformGrid() {
         &TformGrid::IWButton7Click, &TformGrid::IWButton8Click};
     for (int i = 0; i < 8; ++i) {
         TIWButton* b = CreateComponent<TIWButton>("IWButton" + std::to_string(i + 1));
-        b->SetBounds(264 + i * 80, 540, 75, 25);
+        b->SetBounds(264 + i * 80, 604, 75, 25);
         b->SetCaption(captions[i]);
         b->OnClick = [this, h = handlers[i]](TIWControl& s) { (this->*h)(s); };
         *buttons[i] = b;
     }
 
     IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");
-    IWListbox1->SetBounds(264, 600, 200, 120);
+    IWListbox1->SetBounds(264, 664, 200, 120);
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
-    IWLabel1->SetBounds(264, 578, 240, 18);
+    IWLabel1->SetBounds(264, 642, 240, 18);
     IWLabel1->SetCaption("List of first names in grid :");
 
     const TDemoFrames frames = EmbedDemoFrames(*this);

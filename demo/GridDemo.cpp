@@ -30,6 +30,15 @@ void DisableColumnHeaderClicks(TQorCustomWebGrid& Grid) {
     for (int i = 0; i < Grid.Columns().Count(); ++i) Grid.Columns().Items(i)->SetColumnHeaderClick(false);
 }
 
+void RefuseEmptyValue(TQorCustomWebGrid& Grid, int Column) {
+    Grid.OnPostValidate = [Column](TQorCustomWebGrid&, TStringList& PostData, bool& Allow) {
+        if (Column < PostData.Count() && PostData[Column].empty()) {
+            Allow = false;
+            throw Exception("no empty value allowed");
+        }
+    };
+}
+
 namespace {
 
 constexpr int kPictureSize = 13;

@@ -17,6 +17,10 @@ std::string DemoAppPath();
 void ApplyDemoGridSettings(TQorCustomWebGrid& Grid);
 // No header clicks on any column (pages enable the ones they sort on).
 void DisableColumnHeaderClicks(TQorCustomWebGrid& Grid);
+// The server's half of a page's client check: a post whose value in the
+// column is empty is refused with "no empty value allowed", and the row
+// stays in edit.
+void RefuseEmptyValue(TQorCustomWebGrid& Grid, int Column);
 
 enum class TDemoPicture { CheckOn, CheckOff, First, Prev, Next, Last };
 // A small PNG picture of the kind.

@@ -105,6 +105,7 @@ TformGridevents::TformGridevents() {
     ev.EditDone().Add("  alert(\"no empty value allowed\");");
     ev.EditDone().Add("  ctrl.focus();");
     ev.EditDone().Add("}");
+    RefuseEmptyValue(G, 4);
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

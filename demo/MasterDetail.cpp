@@ -23,7 +23,7 @@ TformMasterDetail::TformMasterDetail() {
     IWDBNavigator1->SetDataSource(&DataSource1);
     IWDBNavigator1->OnNext = [this](TIWControl& s) { IWDBNavigator1Next(s); };
     IWDBNavigator2 = CreateComponent<TIWDBNavigator>("IWDBNavigator2");
-    IWDBNavigator2->SetBounds(264, 450, 250, 25);
+    IWDBNavigator2->SetBounds(264, 470, 250, 25);
     ApplyDemoNavigatorSettings(*IWDBNavigator2);
     IWDBNavigator2->SetDataSource(&DataSource2);
 
@@ -34,7 +34,7 @@ TformMasterDetail::TformMasterDetail() {
 
     QorDBAdvWebGrid1 = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
     TQorDBAdvWebGrid& M = *QorDBAdvWebGrid1;
-    M.SetBounds(264, 172, 660, 270);
+    M.SetBounds(264, 172, 660, 290);
     ApplyDemoGridSettings(M);
     M.SetRowCount(10);
     M.SetDefaultRowHeight(24);
@@ -64,7 +64,7 @@ TformMasterDetail::TformMasterDetail() {
 
     QorDBAdvWebGrid2 = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid2");
     TQorDBAdvWebGrid& D = *QorDBAdvWebGrid2;
-    D.SetBounds(264, 482, 660, 360);
+    D.SetBounds(264, 502, 660, 360);
     ApplyDemoGridSettings(D);
     D.SetID(1);
     D.SetRowCount(20);
@@ -103,14 +103,34 @@ TformMasterDetail::TformMasterDetail() {
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 
+TformMasterDetail::~TformMasterDetail() { DataSource1.OnDataChange = nullptr; }
+
 void TformMasterDetail::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
     DataSource2.DataSet()->SetActive(true);
+    // Every move of the master (First, Last, paging, a row click) brings
+    // that customer's orders.
+    FShownCustNo = ADOQuery1.FieldByName("CustNo").AsString();
+    DataSource1.OnDataChange = [this](TDataSource&, TField* Field) {
+        if (!Field) FollowMaster();
+    };
+}
+
+void TformMasterDetail::FollowMaster() {
+    if (FFollowing || !ADOQuery1.Active() || ADOQuery1.State() != dsBrowse) return;
+    if (ADOQuery1.FieldByName("CustNo").AsString() == FShownCustNo) return;
+    FFollowing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FFollowing};
+    QueryCustomerOrders();
 }
 
 void TformMasterDetail::QueryCustomerOrders() {
+    FShownCustNo = ADOQuery1.FieldByName("CustNo").AsString();
     ADOQuery2.Close();
     ADOQuery2.SQL().SetText(kCustomerOrdersSQL);
     // The customer number goes in as a bound value, never as SQL text.

@@ -1,7 +1,8 @@
 #pragma once
 // The "Master Detail" page: customers in one grid, the orders of the
-// current customer in another; the navigator's Next and the grid's
-// asynchronous row move both re-query the orders.
+// current customer in another. The page opens on every order; from the
+// first move of the master on (navigator, paging, row moves) the orders are
+// those of the master's current customer.
 #include "demo/DemoPage.h"
 #include "grid/IWDBAdvWebGrid.h"
 #include "platform/data/ADODB.h"
@@ -19,6 +20,7 @@ inline constexpr const char* kCustomerOrdersSQL =
 class TformMasterDetail : public TIWAppForm {
 public:
     TformMasterDetail();
+    ~TformMasterDetail() override;
 
     TIWLabel* IWLabel1;
     TIWDBNavigator* IWDBNavigator1;
@@ -40,6 +42,13 @@ public:
 private:
     // Opens the detail query on the master's current customer.
     void QueryCustomerOrders();
+    // Re-queries when the master's current customer is not the one whose
+    // orders are shown.
+    void FollowMaster();
+    // The customer the detail query was last opened for (the master's
+    // first customer while every order is shown).
+    std::string FShownCustNo;
+    bool FFollowing = false;
 };
 
 void MasterDetailInitialization();

@@ -308,8 +308,9 @@ void TQorCustomAdvWebGrid::CancelEditRow() {
 }
 
 bool TQorCustomAdvWebGrid::PostEditRow(bool AForce) {
+    // A refused row stays in edit with what it held.
     const bool accepted = TQorCustomWebGrid::PostEditRow(AForce);
-    FGridState = gsBrowse;
+    if (accepted) FGridState = gsBrowse;
     return accepted;
 }
 
@@ -456,8 +457,16 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
         }
         case sfNumeric: return CompareNumbers(ValFloat(t1), ValFloat(t2));
         case sfDate: {
-            const TDateTime d1 = t1.empty() ? 0 : CellTextToDate(t1);
-            const TDateTime d2 = t2.empty() ? 0 : CellTextToDate(t2);
+            // Text that is no date sorts before every date, in text order;
+            // a comparison never raises, so a sort always completes.
+            TDateTime d1 = 0, d2 = 0;
+            const bool ok1 = t1.empty() || TryCellTextToDate(t1, d1);
+            const bool ok2 = t2.empty() || TryCellTextToDate(t2, d2);
+            if (ok1 != ok2) return ok1 ? 1 : -1;
+            if (!ok1) {
+                const int r = AnsiCompareStr(t1, t2);
+                return r > 0 ? 1 : (r < 0 ? -1 : 0);
+            }
             return CompareNumbers(d1, d2);
         }
         case sfFinancial: return CompareNumbers(ValFloat(Financial(t1)), ValFloat(Financial(t2)));
@@ -532,6 +541,25 @@ void TQorCustomAdvWebGrid::QSort() {
         FRowIndexList.resize(static_cast<size_t>(FTotalRows));
         for (int i = 0; i < FTotalRows; ++i) FRowIndexList[static_cast<size_t>(i)] = i;
     }
+    // A comparison that raises (a custom one) leaves the rows as they were.
+    struct Rollback {
+        TQorCustomAdvWebGrid& grid;
+        std::vector<std::vector<std::string>> cells;
+        std::vector<std::vector<char>> typed;
+        std::vector<int> indexes;
+        TIntList selection;
+        std::vector<std::string> dynEdits;
+        bool done = false;
+        ~Rollback() {
+            if (done) return;
+            grid.FCellList = std::move(cells);
+            grid.FTyped = std::move(typed);
+            grid.FRowIndexList = std::move(indexes);
+            grid.FSelectList.Assign(selection);
+            grid.FDynEdits = std::move(dynEdits);
+        }
+    } rollback{*this, FCellList, FTyped, FRowIndexList, {}, FDynEdits};
+    rollback.selection.Assign(FSelectList);
     SetTotalRows(FTotalRows + 1);
     {
         // The scratch row (and any dynamic edits copied into it) goes again
@@ -545,6 +573,7 @@ void TQorCustomAdvWebGrid::QSort() {
         } scratch{*this};
         QuickSortRows(SortSettings().Column(), 0, FTotalRows - 2);
     }
+    rollback.done = true;
     SetActiveRow(0);
     Invalidate();
 }

@@ -187,6 +187,8 @@ public:
 class TQorAdvDetailWebGrid : public TQorCustomAdvWebGrid {
 public:
     TQorAdvDetailWebGrid() { FIsDetail = true; }
+    int FullHeight() const { return FFullHeight; }
+    void SetFullHeight(int v) { FFullHeight = v; }
 };
 
 }  // namespace qor

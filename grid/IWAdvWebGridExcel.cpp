@@ -945,7 +945,7 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
             grid.BeginEditRow();
         }
         // The workbook's text is shown as it stands, never run as markup.
-        grid.PostEditRowAsText(true);
+        grid.PostEditRow(true);
         if (OnProgress)
             OnProgress(*this, FWorkSheet, FWorkSheetNum, g, M - FXlsStartRow);
     }

@@ -28,19 +28,20 @@ bool IsIntegerField(const TField& f) {
 
 // Text from the database as cell markup: escaped, line breaks kept.
 std::string FieldHTML(std::string_view text) {
+    // Runs between line breaks are escaped whole: a character of several
+    // UTF-8 bytes must reach the escaper in one piece.
     std::string out;
     out.reserve(text.size());
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r') {
-            out += "<BR>";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "<BR>";
-        } else {
-            AppendHTMLText(out, std::string_view(&c, 1));
-        }
+        if (c != '\r' && c != '\n') continue;
+        AppendHTMLText(out, text.substr(start, i - start));
+        out += "<BR>";
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
     }
+    AppendHTMLText(out, text.substr(std::min(start, text.size())));
     return out;
 }
 
@@ -308,8 +309,10 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
                     if (OnImageClick) {
                         std::string confirm;
                         AppendJSString(confirm, col.ClickConfirm());
-                        tag = "<a href=\"#\" onclick=\"ImgClick(" + HTMLName() + "Obj," + IntToStr(ARow) + "," +
-                              IntToStr(ACol) + ",'" + HTMLAttr(confirm) + "')\">" + tag + "</a>";
+                        // ImgClick(obj, column, row, confirmation, client object).
+                        tag = "<a href=\"#\" onclick=\"ImgClick(" + HTMLName() + "Obj," + IntToStr(ACol) + "," +
+                              IntToStr(ARow) + ",'" + HTMLAttr(confirm) + "'," + IWCLName() + ")\">" + tag +
+                              "</a>";
                     }
                     AValue = tag;
                 }
@@ -388,43 +391,63 @@ void TQorCustomDBAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValu
         if (const TField* key = DataSet()->FindField(f->KeyFields())) AResult = key->AsString();
 }
 
+const TField* TQorCustomDBAdvWebGrid::LookupComboField(int ACol) {
+    if (ACol < 0 || ACol >= FColumns->Count() || !IsDataSetActive()) return nullptr;
+    const TQorDBWebGridColumn& col = *Columns().Items(ACol);
+    const TField* f = col.DataField().empty() ? nullptr : DataSet()->FindField(col.DataField());
+    if (f && f->FieldKind() == fkLookup && f->LookupDataSet() && f->LookupDataSet()->Active() &&
+        !f->LookupKeyFields().empty() && !f->KeyFields().empty() && !f->LookupResultField().empty())
+        return f;
+    return nullptr;
+}
+
+void TQorCustomDBAdvWebGrid::ForEachLookupOption(
+    const TField& Field, const std::function<void(const std::string&, const std::string&)>& Option) {
+    TDataSet& lookup = *Field.LookupDataSet();
+    const TField& key = lookup.FieldByName(Field.LookupKeyFields());
+    const TField& result = lookup.FieldByName(Field.LookupResultField());
+    const TBookmark mark = lookup.GetBookmark();
+    lookup.DisableControls();
+    struct Restore {
+        TDataSet& ds;
+        const TBookmark& mark;
+        ~Restore() {
+            if (!mark.empty() && ds.BookmarkValid(mark)) ds.GotoBookmark(mark);
+            ds.EnableControls();
+        }
+    } restore{lookup, mark};
+    for (lookup.First(); !lookup.Eof(); lookup.Next()) {
+        const std::string k = key.AsString(), r = result.AsString();
+        if (!k.empty() && !r.empty()) Option(k, r);
+    }
+}
+
+int TQorCustomDBAdvWebGrid::ComboOptionCount(int ACol) {
+    const TField* f = LookupComboField(ACol);
+    if (!f) return TQorCustomWebGrid::ComboOptionCount(ACol);
+    int listed = 0;
+    ForEachLookupOption(*f, [&](const std::string&, const std::string&) { ++listed; });
+    return listed;
+}
+
 void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) {
     AResult.clear();
     if (ACol < 0 || ACol >= FColumns->Count()) return;
     const TQorDBWebGridColumn& col = *Columns().Items(ACol);
-    const TField* f = IsDataSetActive() && !col.DataField().empty() ? DataSet()->FindField(col.DataField()) : nullptr;
-    if (f && f->FieldKind() == fkLookup && f->LookupDataSet() && f->LookupDataSet()->Active() &&
-        !f->LookupKeyFields().empty() && !f->KeyFields().empty() && !f->LookupResultField().empty()) {
-        TDataSet& lookup = *f->LookupDataSet();
-        const TField& key = lookup.FieldByName(f->LookupKeyFields());
-        const TField& result = lookup.FieldByName(f->LookupResultField());
-        const TBookmark mark = lookup.GetBookmark();
-        lookup.DisableControls();
-        struct Restore {
-            TDataSet& ds;
-            const TBookmark& mark;
-            ~Restore() {
-                if (!mark.empty() && ds.BookmarkValid(mark)) ds.GotoBookmark(mark);
-                ds.EnableControls();
-            }
-        } restore{lookup, mark};
+    if (const TField* f = LookupComboField(ACol)) {
         int selected = -1, listed = 0;
-        for (lookup.First(); !lookup.Eof(); lookup.Next()) {
-            const std::string k = key.AsString(), r = result.AsString();
-            if (k.empty() || r.empty()) continue;
+        ForEachLookupOption(*f, [&](const std::string&, const std::string& r) {
             if (r == AValue) selected = listed;
             ++listed;
-        }
+        });
         if (selected < 0 && AValue.empty() && col.ComboEditorPromptIndex() >= 0) selected = col.ComboEditorPromptIndex();
         listed = 0;
-        for (lookup.First(); !lookup.Eof(); lookup.Next()) {
-            const std::string k = key.AsString(), r = result.AsString();
-            if (k.empty() || r.empty()) continue;
+        ForEachLookupOption(*f, [&](const std::string& k, const std::string& r) {
             AResult += "<OPTION VALUE=\"" + HTMLAttr(k) + "\"";
             if (listed == selected) AResult += " SELECTED";
             AResult += ">" + HTMLText(r) + "</OPTION>";
             ++listed;
-        }
+        });
         return;
     }
     const TStringList& items = col.ComboItems();

@@ -128,6 +128,7 @@ public:
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;
     void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
     void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
+    int ComboOptionCount(int ACol) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
     TQorGridState GetGridState() override;
     void GetPagingInfo(int& ATotalRows, int& ARowOffset, int& AActiveRowInPage) override;
@@ -157,6 +158,14 @@ public:
     void SetValue(const std::string& AValue) override;
 
 private:
+    // The lookup field whose data set lists a combo column's options, or
+    // nullptr when the column's own items do.
+    const TField* LookupComboField(int ACol);
+    // Calls Option(key, result) for each complete record of the lookup data
+    // set, leaving its position as it was.
+    void ForEachLookupOption(const TField& Field,
+                             const std::function<void(const std::string&, const std::string&)>& Option);
+
     TQorQVOGridDataLink FDataLink{this};
     TDataLink FDetailLink;
     TBookmark FBookMark, FDetailBookMark;
@@ -176,6 +185,8 @@ public:
 class TQorDBAdvDetailWebGrid : public TQorCustomDBAdvWebGrid {
 public:
     TQorDBAdvDetailWebGrid() { FIsDetail = true; }
+    int FullHeight() const { return FFullHeight; }
+    void SetFullHeight(int v) { FFullHeight = v; }
 };
 
 }  // namespace qor

@@ -289,24 +289,19 @@ void TQorCustomWebGrid::CancelEditRow() {
     if (OnCancel) OnCancel(*this);
 }
 
-bool TQorCustomWebGrid::PostEditRowAsText(bool AForce) {
+
+bool TQorCustomWebGrid::PostEditRow(bool AForce) {
+    // The posted values came from the browser (or a file): stored as text.
     struct Restore {
         bool& flag;
         bool old;
         ~Restore() { flag = old; }
     } restore{FStoringTyped, FStoringTyped};
     FStoringTyped = true;
-    return PostEditRow(AForce);
-}
-
-bool TQorCustomWebGrid::PostEditRow(bool AForce) {
     bool allow = true;
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);
-    if (allow) {
-        // The list may be changed by a handler; store a snapshot.
-        const std::vector<std::string> values = FPostData.Items();
-        for (size_t i = 0; i < values.size(); ++i) SetCellData(static_cast<int>(i), 0, values[i], AForce);
-    }
+    // The list may be changed by a handler; store a snapshot.
+    if (allow) StorePostedRow(FPostData.Items(), AForce);
     if (OnPost) OnPost(*this);
     return allow;
 }
@@ -317,6 +312,11 @@ void TQorCustomWebGrid::OpenNode(int ARow) {
 
 void TQorCustomWebGrid::CloseNode(int ARow) {
     if (OnNodeClose) OnNodeClose(*this, ClampRow(int64_t{FRowOffset} + ARow));
+}
+
+int TQorCustomWebGrid::ComboOptionCount(int ACol) {
+    if (ACol < 0 || ACol >= FColumns->Count()) return 0;
+    return FColumns->Items(ACol)->ComboItems().Count();
 }
 
 bool TQorCustomWebGrid::DirectEditUpdate(int ACol, int ARow, std::string& AValue) {
@@ -395,6 +395,28 @@ TDateTime TQorCustomWebGrid::CellTextToDate(const std::string& Text) const {
     const int32_t second = StrToIntDef(b, 0);
     if (FDateFormat == gdUS) return EncodeDate(year, first, second);
     return EncodeDate(year, second, first);
+}
+
+bool TQorCustomWebGrid::TryCellTextToDate(const std::string& Text, TDateTime& Date) const {
+    // Three groups of digits between two separators, day and month in the
+    // order of DateFormat: "d/m/yyyy" or "m/d/yyyy".
+    int parts[3] = {0, 0, 0};
+    size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t start = i;
+        int64_t v = 0;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9' && i - start < 4) v = v * 10 + (Text[i++] - '0');
+        if (i == start) return false;
+        parts[k] = static_cast<int>(v);
+        if (k < 2) {
+            if (i >= Text.size() || Text[i] != FDateSeparator) return false;
+            ++i;
+        }
+    }
+    if (i != Text.size()) return false;
+    const int day = FDateFormat == gdUS ? parts[1] : parts[0];
+    const int month = FDateFormat == gdUS ? parts[0] : parts[1];
+    return parts[2] >= 1 && TryEncodeDate(parts[2], month, day, Date);
 }
 
 std::string TQorCustomWebGrid::DateToCellText(TDateTime Date) const {

@@ -319,7 +319,6 @@ protected:                                                    \
     QOR_GRID_STORES(std::string, CheckTruePictureURL, {})
     QOR_GRID_STORES(std::string, CheckFalsePictureURL, {})
     QOR_GRID_STORES(bool, RenderStyleTag, true)
-    QOR_GRID_STORES(bool, FullHeight, false)
 #undef QOR_GRID_STORES
 
 public:
@@ -393,6 +392,8 @@ public:
     virtual TQorCustomWebGrid* GetDetailGrid(int ARow);
     virtual void GetCellEditValue(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
     virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    // The number of options GetComboOptions lists for the column.
+    virtual int ComboOptionCount(int ACol);
     virtual void GetColumnTitle(int /*ACol*/, std::string& /*AResult*/) {}
     virtual TQorGridState GetGridState() { return gsBrowse; }
     virtual void GetPagingInfo(int& /*ATotalRows*/, int& /*ARowOffset*/, int& /*AActiveRowInPage*/) {}
@@ -405,10 +406,11 @@ public:
     virtual void EndRender() {}
     virtual void BeginEditRow();
     virtual void CancelEditRow();
+    // Stores the posted values (PostData, one per column) in the edited row
+    // as plain text: they came from the browser or a file, so a grid that
+    // keeps its own cells shows them literally, never as markup. A value
+    // its editor cannot hold raises EConvertError and nothing is stored.
     virtual bool PostEditRow(bool AForce);
-    // PostEditRow for values that are plain text (read from a file), so a
-    // grid that keeps its own cells shows them literally, never as markup.
-    bool PostEditRowAsText(bool AForce);
     virtual void InsertRow() {}
     virtual void OpenNode(int ARow);
     virtual void CloseNode(int ARow);
@@ -455,6 +457,34 @@ public:
     static std::string DecodeStateValue(std::string_view Value);
     // Rows of the current page that hold data (all rows when RowCount is 0).
     int DataRowsOnPage() const;
+
+    // ---- Limits of posted input ---------------------------------------------
+    // Longest value, in bytes, that one posted editor value or edit entry
+    // may carry; a longer one refuses the request.
+    static constexpr int kDefaultMaxPostedValue = 64 * 1024;
+    int MaxPostedValue() const { return FMaxPostedValue; }
+    void SetMaxPostedValue(int v) { FMaxPostedValue = v < 0 ? 0 : v; }
+    // Edit entries one request may carry (besides one per cell of the page).
+    static constexpr int kMaxEditEntries = 4096;
+    // What the user may change in a cell of the page, as the render offers it.
+    struct TPostedCell {
+        TQorColumnType Type = ctNormal;
+        TQorColumnEditor Editor = edNone;
+        TQorDynEditType DynEditor = deText;
+        bool Enabled = true;
+    };
+    TPostedCell PostedCellKind(int ACol, int APageRow);
+    // The row editor of the edited row; its direct editor (MouseSelect
+    // msEdit); its dynamic editor.
+    bool RowEditable(int ACol, int APageRow);
+    bool DirectEditable(int ACol, int APageRow);
+    bool DynEditable(int ACol, int APageRow);
+    // Raises EConvertError for a value the editor cannot hold: too long, a
+    // date picker's text that is no date, a number editor's text that is no
+    // number of its kind.
+    void CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const;
+    // Whether Text is a date of the grid's format ("" is not).
+    bool TryCellTextToDate(const std::string& Text, TDateTime& Date) const;
 
     // ---- Asynchronous callbacks, API and replies (IWWebGridAsync.cpp) -------
     void DoAsyncCellClick(TStringList& EventParams);
@@ -626,6 +656,9 @@ protected:
     TQVOBrowser FBrowserType = brUnknown;
     bool FDirectPost = true;
     int FNumDetails = 0;
+    // Height a scrolling detail grid is given inside its master's detail
+    // row (published by the detail classes); 0 keeps its own Height.
+    int FFullHeight = 0;
     int FID = 0;
     std::string FIDS = "G0";
     bool FAsyncDoCancel = false, FAsyncDoEdit = false, FAsyncDoPost = false, FAsyncDoPostInvalid = false;
@@ -637,6 +670,17 @@ protected:
     // True while values posted by the browser are being stored, so that the
     // cell store can tell typed text from text set by code.
     bool FStoringTyped = false;
+    int FMaxPostedValue = kDefaultMaxPostedValue;
+
+    // Stores the posted values of the edited row (one per column) through
+    // SetCellData: every value is checked first, so a refused one leaves
+    // all of them unstored; columns the user cannot edit keep their cells.
+    void StorePostedRow(const std::vector<std::string>& Values, bool AForce);
+    // Which columns take their posted value; raises for a refused value.
+    std::vector<char> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
+    // The message refusing the posted row, empty when every value is fine.
+    std::string PostedRowRefusal();
+    std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
 
     // Reply helpers of the asynchronous half.
     void SendAsync(std::string_view Call);

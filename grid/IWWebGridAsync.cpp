@@ -364,22 +364,30 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FEditRow = FEditRowIndicator;
 }
 
-void TQorCustomWebGrid::DoAsyncPost(TStringList& /*EventParams*/) {
+// A value its editor cannot hold keeps the row in edit with the reason;
+// otherwise the page's own check decides.
+std::string TQorCustomWebGrid::AsyncPostVerdict(bool& Allow, bool& EditMode) {
+    std::string alertMessage = PostedRowRefusal();
+    if (!alertMessage.empty()) {
+        Allow = false;
+        EditMode = true;
+    } else if (OnAsyncPostValidate) {
+        OnAsyncPostValidate(*this, FPostData, Allow, EditMode, alertMessage);
+    }
+    return alertMessage;
+}
+
+void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
     FEditRowIndicator = FEditRow;
     bool allow = true, editMode = false;
-    std::string alertMessage;
-    if (OnAsyncPostValidate) OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
     if (allow) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
-        {
-            FlagScope typed(FStoringTyped);
-            PostEditRow(false);
-        }
+        PostEditRow(false);
         if (OnAsyncPost) {
-            TStringList params;
-            OnAsyncPost(*this, params);
+            OnAsyncPost(*this, EventParams);
             FlushAsyncSetCell();
         }
         FEditRow = FEditRowIndicator;
@@ -417,13 +425,9 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
 
 bool TQorCustomWebGrid::AsyncDoPost() {
     bool allow = true, editMode = false;
-    std::string alertMessage;
-    if (OnAsyncPostValidate) OnAsyncPostValidate(*this, FPostData, allow, editMode, alertMessage);
+    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
     if (allow) {
-        {
-            FlagScope typed(FStoringTyped);
-            PostEditRow(false);
-        }
+        PostEditRow(false);
         FAsyncDoPost = true;
         Invalidate();
         FAsyncDoPostInvalid = false;

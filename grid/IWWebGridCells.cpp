@@ -18,14 +18,25 @@ bool IsDynType(TQorColumnType t) { return IsDynColumnType(t); }
 
 const char* CursorStyle(TIWCursor cursor) {
     switch (cursor) {
-        case crArrow: return "cursor:default;";
+        case crAuto:
+        case crHandPoint: return "";
         case crCrossHair: return "cursor:crosshair;";
-        case crHelp: return "cursor:help;";
+        case crDefault: return "cursor:default;";
+        case crPointer: return "cursor:pointer;";
         case crMove: return "cursor:move;";
+        case crEResize: return "cursor:e-resize;";
+        case crNEResize: return "cursor:ne-resize;";
+        case crNWResize: return "cursor:nw-resize;";
+        case crNResize: return "cursor:n-resize;";
+        case crSEResize: return "cursor:se-resize;";
+        case crSWResize: return "cursor:sw-resize;";
+        case crSResize: return "cursor:s-resize;";
+        case crWResize: return "cursor:w-resize;";
         case crText: return "cursor:text;";
         case crWait: return "cursor:wait;";
-        default: return "";
+        case crHelp: return "cursor:help;";
     }
+    return "";
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -309,6 +320,7 @@ void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) 
             nested->SetRenderStyleTag(false);
         if (nested->Scroll().Style() != scNever) {
             nested->SetWidth(nested->TotalWidth(true) + 20);
+            if (nested->FFullHeight > 0) nested->SetHeight(nested->FFullHeight);
             nested->SetUseFullHeight(true);
         }
     }
@@ -410,7 +422,12 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return WrapWithFont(st.CellFont, "<DIV class=\"" + N + "nowrapc" + sc + "\" style=\"" + hide + "\" \rid=\"" +
                                                  P + "D" + sr + "C" + sc + "\">" + text + "</DIV>");
         case ctScroll: {
-            out = "<DIV style=\"" + hide + "overflow:auto;height:100%;width:100%\"" + contentId + ">" + text + "</DIV>";
+            // A height of its own: a table cell grows with its content, so
+            // "100%" of it would never scroll.
+            const std::string height =
+                FDefaultRowHeight > 5 ? Str(int64_t{FDefaultRowHeight} - 5) + "px" : std::string("100%");
+            out = "<DIV style=\"" + hide + "overflow:auto;height:" + height + ";width:100%\"" + contentId + ">" + text +
+                  "</DIV>";
             if (cf.FontName() == gf.FontName() && cf.Size() == gf.Size()) return out;
             return WrapWithFont(st.CellFont, out);
         }

@@ -36,7 +36,10 @@ enum TQorColumnType {
     ctPopupImage, ctImageCheckBox, ctDataImageCheckBox, ctNoWrap
 };
 // The mouse cursor over a column's cells.
-enum TIWCursor { crAuto, crArrow, crCrossHair, crHand, crHelp, crMove, crText, crWait };
+enum TIWCursor {
+    crAuto, crHandPoint, crCrossHair, crDefault, crPointer, crMove, crEResize, crNEResize, crNWResize, crNResize,
+    crSEResize, crSWResize, crSResize, crWResize, crText, crWait, crHelp
+};
 
 // Column types whose values live in the grid's dynamic-edit list.
 constexpr bool IsDynColumnType(TQorColumnType t) { return t >= ctDynEdit && t <= ctDynCheckBox; }

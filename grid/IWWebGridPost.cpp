@@ -156,6 +156,103 @@ void TQorCustomWebGrid::CheckAbsoluteRow(int64_t Row) const {
         throw EConvertError("Row index out of bounds (" + std::to_string(Row) + ")");
 }
 
+// ---- What the user may post -------------------------------------------------------
+
+TQorCustomWebGrid::TPostedCell TQorCustomWebGrid::PostedCellKind(int ACol, int APageRow) {
+    const TQorWebGridColumn& col = *FColumns->Items(ACol);
+    TPostedCell kind;
+    kind.Type = col.ColumnType();
+    kind.Editor = col.Editor();
+    kind.DynEditor = col.DynEditor();
+    kind.Enabled = col.Enabled();
+    if (OnGetCellEditorEnabled) OnGetCellEditorEnabled(*this, APageRow, ACol, kind.Enabled);
+    if (OnGetCellType) OnGetCellType(*this, APageRow, ACol, kind.Type, kind.Editor, kind.DynEditor);
+    return kind;
+}
+
+bool TQorCustomWebGrid::RowEditable(int ACol, int APageRow) {
+    const TPostedCell kind = PostedCellKind(ACol, APageRow);
+    const TQorColumnType t = FColumns->Items(ACol)->ColumnType();
+    bool allow = kind.Enabled && FColumns->Items(ACol)->Editor() != edNone && t != ctDataButton &&
+                 !IsDynColumnType(t) && t != ctNode;
+    if (OnCanEditCell) OnCanEditCell(*this, APageRow, ACol, allow);
+    return allow && kind.Editor != edNone;
+}
+
+bool TQorCustomWebGrid::DirectEditable(int ACol, int APageRow) {
+    if (FMouseSelect != msEdit) return false;
+    const TPostedCell kind = PostedCellKind(ACol, APageRow);
+    return kind.Enabled && kind.Editor != edNone && kind.Type != ctDynText && kind.Type != ctDynCombo &&
+           kind.Type != ctDynCheckBox;
+}
+
+bool TQorCustomWebGrid::DynEditable(int ACol, int APageRow) {
+    const TPostedCell kind = PostedCellKind(ACol, APageRow);
+    return kind.Enabled && IsDynColumnType(kind.Type) && kind.Type != ctDynText;
+}
+
+void TQorCustomWebGrid::CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const {
+    if (Value.size() > static_cast<size_t>(FMaxPostedValue))
+        throw EConvertError("Value too long (" + std::to_string(Value.size()) + " bytes, at most " +
+                            std::to_string(FMaxPostedValue) + ")");
+    if (Value.empty()) return;
+    if (Kind.Editor == edDatePicker && !IsDynColumnType(Kind.Type)) {
+        TDateTime date = 0;
+        if (!TryCellTextToDate(Value, date)) throw EConvertError("'" + Shown(Value) + "' is not a valid date");
+        return;
+    }
+    if ((Kind.Type != ctDynEdit && Kind.Type != ctDynMemo) || Kind.DynEditor == deText) return;
+    // The number kinds of a dynamic editor: digits, a leading minus when
+    // signed, one decimal point (the grid's) after a digit when a float.
+    const bool isSigned = Kind.DynEditor == deSigned || Kind.DynEditor == deFloatSigned;
+    const bool isFloat = Kind.DynEditor == deFloatUnsigned || Kind.DynEditor == deFloatSigned;
+    size_t i = isSigned && Value[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < Value.size(); ++i) {
+        const char ch = Value[i];
+        if (ch >= '0' && ch <= '9') {
+            digits = true;
+        } else if (isFloat && !point && digits && ch == FDecimalPoint) {
+            point = true;
+        } else {
+            digits = false;
+            break;
+        }
+    }
+    if (!digits) {
+        const char* kindText = isFloat ? (isSigned ? "number" : "unsigned number")
+                                       : (isSigned ? "integer value" : "unsigned integer value");
+        throw EConvertError("'" + Shown(Value) + "' is not a valid " + kindText);
+    }
+}
+
+std::vector<char> TQorCustomWebGrid::CheckPostedRow(const std::vector<std::string>& Values, bool AForce) {
+    const int row = GetActiveRowInPage();
+    const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
+    std::vector<char> editable(static_cast<size_t>(std::max(n, 0)), 0);
+    for (int i = 0; i < n; ++i) {
+        editable[static_cast<size_t>(i)] = AForce || RowEditable(i, row);
+        if (editable[static_cast<size_t>(i)] && !AForce)
+            CheckPostedValue(PostedCellKind(i, row), Values[static_cast<size_t>(i)]);
+    }
+    return editable;
+}
+
+void TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
+    const std::vector<char> editable = CheckPostedRow(Values, AForce);
+    for (size_t i = 0; i < editable.size(); ++i)
+        if (editable[i]) SetCellData(static_cast<int>(i), 0, Values[i], AForce);
+}
+
+std::string TQorCustomWebGrid::PostedRowRefusal() {
+    try {
+        CheckPostedRow(FPostData.Items(), false);
+    } catch (const EConvertError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
 // ---- Posted state --------------------------------------------------------------------
 
 TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view Field) {
@@ -221,12 +318,15 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
         CheckPostedColumn(c);
         FSortSettings->SetColumn(c);
     }
+    // A page jump moves only after the posted state of the page being left
+    // has been applied with the offset that page was rendered with.
+    int gotoPage = -1;
     if (has("gotop")) {
         const int p = StrictInt(arg("gotop"));
         const int64_t total = DataRowCount();
         const int64_t last = FRowCount > 0 ? std::max<int64_t>(total - 1, 0) / FRowCount : 0;
         if (p < 0 || p > last) throw EConvertError("Page index out of bounds (" + std::to_string(p) + ")");
-        SetPage(p);
+        gotoPage = p;
     }
     if (has("gotor")) {
         const int r = StrictInt(arg("gotor"));
@@ -261,9 +361,28 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
         CheckPostedColumn(c);
         FCellCol = c;
         const int k = StrictInt(arg("cindex"));
-        if (k < -1 || k >= std::max(FColumns->Items(c)->ComboItems().Count(), 1))
+        if (k < -1 || k >= std::max(ComboOptionCount(c), 1))
             throw EConvertError("Combo index out of bounds (" + std::to_string(k) + ")");
         FComboIndex = k;
+    }
+
+    // Every edit entry is checked before anything is applied: only cells
+    // the page lets the user edit, each value within its editor's form.
+    if (entries.size() > static_cast<size_t>(kMaxEditEntries) ||
+        static_cast<int64_t>(entries.size()) > int64_t{DataRowsOnPage()} * cols)
+        throw EConvertError("Too many edit entries (" + std::to_string(entries.size()) + ")");
+    std::vector<TEditEntry> parsed;
+    parsed.reserve(entries.size());
+    for (const std::string_view field : entries) {
+        TEditEntry e = ParseEditEntry(field);
+        const int64_t pageRow = int64_t{e.Row} - FRowOffset;
+        CheckPageRow(pageRow);
+        const int r = static_cast<int>(pageRow);
+        const bool direct = field[0] == 'E';
+        if (direct ? !DirectEditable(e.Col, r) : !DynEditable(e.Col, r))
+            throw EConvertError("Cell " + std::to_string(e.Col) + ":" + std::to_string(r) + " cannot be edited");
+        CheckPostedValue(PostedCellKind(e.Col, r), e.Value);
+        parsed.push_back(std::move(e));
     }
 
     // 2.-3. Positional fields.
@@ -289,22 +408,20 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     if (positional[3] != "x") setFlags(FDetailStates, positional[3]);
     for (int i = 4; i < cols + 4; ++i) {
         const std::string_view f = positional[static_cast<size_t>(i)];
-        const std::string value = f == "&nbsp;" ? std::string() : DecodeStateValue(f);
-        FPostData.Add(value);
-        if (!FDirectPost) SetCellData(i - 4, 0, value, false);
+        FPostData.Add(f == "&nbsp;" ? std::string() : DecodeStateValue(f));
     }
+    if (!FDirectPost && GetGridState() != gsBrowse) StorePostedRow(FPostData.Items(), false);
 
     // 4. Edit entries.
     std::string applied;
-    for (const std::string_view field : entries) {
-        TEditEntry e = ParseEditEntry(field);
-        CheckAbsoluteRow(e.Row);
-        if (field[0] == 'E')
+    for (size_t k = 0; k < parsed.size(); ++k) {
+        TEditEntry& e = parsed[k];
+        if (entries[k][0] == 'E')
             DirectEditUpdate(e.Col, e.Row, e.Value);
         else
             SetDynEditText(e.Col, e.Row, e.Value);
         if (!applied.empty()) applied += '|';
-        applied += field;
+        applied += entries[k];
     }
     // The entries are one-shot input: in a callback's reply the client drops
     // exactly those it sent, so that a later request cannot apply them again
@@ -312,6 +429,7 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     // full submit renders a fresh state anyway.
     if (!applied.empty())
         SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
+    if (gotoPage >= 0) SetPage(gotoPage);
 }
 
 // ---- Full-submit commands --------------------------------------------------------
@@ -455,13 +573,10 @@ void TQorCustomWebGrid::Submit(const std::string& AValue) {
         // The edited row takes its posted values (the prompted value in the
         // prompt's own column when that column saves it).
         TypedScope typed(FStoringTyped);
-        const std::vector<std::string> values = FPostData.Items();
-        const std::string prompted = prompt && c >= 0 ? std::string(args.substr(colon3 + 1)) : std::string();
-        for (size_t i = 0; i < values.size(); ++i) {
-            const bool usePrompt =
-                prompt && static_cast<int>(i) == c && FColumns->Items(c)->ComboEditorPromptSave();
-            SetCellData(static_cast<int>(i), 0, usePrompt ? prompted : values[i], false);
-        }
+        std::vector<std::string> values = FPostData.Items();
+        if (prompt && c >= 0 && static_cast<size_t>(c) < values.size() && FColumns->Items(c)->ComboEditorPromptSave())
+            values[static_cast<size_t>(c)] = std::string(args.substr(colon3 + 1));
+        StorePostedRow(values, false);
         return;
     }
     if (keyword == "RowCount") {

@@ -195,7 +195,12 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
             " <!-- Include the VML behavior -->\r <style>vml\\: * { behavior:url(#default#VML); "
             "display:inline-block }</style>\r <!-- Declare the VML namespace -->\r  <xml:namespace "
             "ns=\"urn:schemas-microsoft-com:vml\" prefix=\"vml\" />\r");
-    if (FOuterBorder->Show())
+    // A detail grid is drawn inside its master's detail rows; its own page
+    // element only carries its hidden state, so it takes no room and never
+    // lies over other controls.
+    if (FIsDetail)
+        tag->AddStringParam("style", "display:none;");
+    else if (FOuterBorder->Show())
         tag->AddStringParam("style",
                             "border-width:1;border-style:solid;border-color:" + ColorToHTML(FOuterBorder->Color()));
     tag->Contents().AddText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));
@@ -461,7 +466,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     else
         out += "<TR>";
     if (rh.Show()) out += RenderRowHeader(st.LoopRows, st.AvailHeight, RaisedBorderStyle(AContext));
-    out += "<TD onclick=\"gridClick(" + N + "Obj);\" onkeydown=\"return tablekey(" + N + "Obj, event," + C +
+    out += "<TD onclick=\"gridClick(" + N + "Obj,event);\" onkeydown=\"return tablekey(" + N + "Obj, event," + C +
            ");\" id=\"" + P + "mg\" valign=\"top\"";
     if (!percent) out += " width=\"" + Str(innerWidth) + "\"";
     out += ">";
@@ -520,7 +525,9 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         row += P;
         row += "row";
         AppendInt(row, R);
-        row += "\">";
+        // A long value without a break (a pasted word, a link) wraps inside
+        // its column instead of widening the grid.
+        row += "\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">";
         if (R == 1) {
             st.State.clear();
             st.StateRestarted = true;
@@ -574,7 +581,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         } else {
             out += "<TD>";
         }
-        out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR>";
+        out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR id=\"" + P + "FT\">";
         for (int c = 0; c < n; ++c) out += RenderFooterCell(st, c);
         out += "</TR></TABLE>";
         if (scrolling) out += "</DIV>";
@@ -613,6 +620,9 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
             AContext.AddToInitProc(statement);
     }
     startup(N + "sbwidth();");
+    // The footer and a scrolling header take the widths the body's columns
+    // came out with.
+    startup("GAAlignHeads(\"" + N + "\");");
     if (FScroll->Persistent() || FScroll->ScrollIntoView()) startup(P + "ScrollInit();\r\n");
     out += st.HiddenEditors;
     if (!st.FocusTarget.empty()) startup(P + "FocusInit(\"" + JSString(st.FocusTarget) + "\")\r\n");

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextCodec.h"
 
 namespace qor {
 
@@ -47,12 +48,17 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Text read from a file another program wrote in the "ANSI" code page is
+// turned into UTF-8, as text files are.
+std::string ReadText(std::string_view s) { return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s); }
+
 void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
     switch (v.index()) {
         case 1: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v)); break;
         case 2: sqlite3_bind_double(st, index, std::get<double>(v)); break;
         case 3: {
-            const std::string& s = std::get<std::string>(v);
+            // Text kept in the file is UTF-8, whatever a caller bound.
+            const std::string s = ValidUtf8(std::get<std::string>(v));
             sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
@@ -83,7 +89,7 @@ TCellValue ColumnCell(sqlite3_stmt* st, int i) {
         case SQLITE_FLOAT: return sqlite3_column_double(st, i);
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+            return ReadText(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextCodec.h"
 
 namespace qor {
 
@@ -160,7 +161,9 @@ TCellValue FromFloat(TFieldType type, double v) {
 
 TCellValue FromText(TFieldType type, std::string_view s) {
     if (type == ftBlob || type == ftGraphic) return TBlobData{std::string(s)};
-    if (type == ftString || type == ftMemo || type == ftFmtMemo || type == ftUnknown) return std::string(s);
+    // Malformed UTF-8 (a forged post, bytes of another code page) is kept
+    // with U+FFFD in place of the bad bytes, in the record as in the file.
+    if (type == ftString || type == ftMemo || type == ftFmtMemo || type == ftUnknown) return ValidUtf8(s);
     const std::string t = Trim(s);
     if (t.empty()) return kNull;
     if (IsIntegerType(type)) {

@@ -200,6 +200,15 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string ValidUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    size_t pos = 0;
+    while (pos < text.size()) AppendUtf8(out, DecodeUtf8(text, pos));
+    return out;
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes) { return DecodeSingleByte(bytes, Cp1252Decode); }
 std::u16string Cp1252ToUtf16(std::string_view bytes) { return DecodeSingleByte16(bytes, Cp1252Decode); }
 

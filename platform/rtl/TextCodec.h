@@ -17,6 +17,9 @@ enum class TEncoding { Default, UTF8, UTF8WithBOM, ANSI, UTF16LE, ASCII, OEM, UT
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 bool IsValidUtf8(std::string_view text);
+// The text itself when it is valid UTF-8, else with U+FFFD in place of
+// each malformed sequence.
+std::string ValidUtf8(std::string_view text);
 
 // Decodes one code point at `pos` (advancing it); malformed sequences give
 // U+FFFD and advance past the maximal bad prefix.

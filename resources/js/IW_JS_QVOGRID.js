@@ -99,7 +99,12 @@ function GATD(obj, r1, c1) { return GElem(obj.fids + 'c' + c1 + 'r' + r1); }
 
 function GAPaint(el, bg, fg) {
   if (!el) return;
-  if (bg !== undefined && bg !== null) el.style.backgroundColor = bg;
+  if (bg !== undefined && bg !== null) {
+    el.style.backgroundColor = bg;
+    // No colour of its own: a colour the render gave the cell (the active
+    // row's, the selection's) goes too.
+    if (bg === '') el.removeAttribute('bgcolor');
+  }
   if (fg !== undefined && fg !== null) {
     el.style.color = fg;
     var fonts = el.getElementsByTagName('FONT');
@@ -200,6 +205,56 @@ function gridkeydown(obj, c, r) {
   obj.selrow = r;
 }
 
+// Header and footer cells kept in their own tables (the footer always, the
+// header of a scrolling grid) take the widths the body's columns really
+// have, so that long content or different borders never shift them.
+function GAFitCell(cell, right) {
+  if (!cell || !cell.offsetWidth || right === null) return;
+  var rect = cell.getBoundingClientRect();
+  var width = rect.width + (right - rect.right);
+  if (width < 0) return;
+  cell.style.boxSizing = 'border-box';
+  cell.style.width = cell.style.minWidth = cell.style.maxWidth = width + 'px';
+  var inner = cell.firstElementChild;
+  if (inner && inner.tagName === 'DIV' && inner.style.width && /px$/.test(inner.style.width)) inner.style.width = 'auto';
+}
+
+// obj: the client object, or the grid's name (a start-up statement runs
+// before it is certain that the object exists).
+function GAAlignHeads(obj) {
+  if (typeof obj === 'string') obj = window[obj + 'Obj'];
+  if (!obj || !obj.fids) return;
+  var row = 0, j, c;
+  for (j = 1; j <= obj.rcount && !row; j++) {
+    var t = GATD(obj, j, 1);
+    if (t && t.offsetParent) row = j;
+  }
+  if (!row) return;
+  var rights = [];
+  for (c = 1; c <= obj.ccount; c++) {
+    var td = GATD(obj, row, c);
+    rights.push(td && td.offsetWidth ? td.getBoundingClientRect().right : null);
+  }
+  // The tables size to their cells; left to right, each cell ends where
+  // its body column ends.
+  var foot = GElem(obj.fids + 'FT');
+  if (foot) {
+    foot.parentNode.parentNode.style.width = 'auto';
+    for (c = 0; c < foot.cells.length && c < rights.length; c++) GAFitCell(foot.cells[c], rights[c]);
+  }
+  var div3 = GElem(obj.id + 'div3');
+  var headTable = div3 ? div3.getElementsByTagName('TABLE')[0] : null;
+  if (headTable) {
+    headTable.style.width = 'auto';
+    for (c = 1; c <= obj.ccount; c++) {
+      var head = GElem(obj.fids + 'CH' + c);
+      if (!head) continue;
+      var span = parseInt(head.getAttribute('colspan') || '1', 10) || 1;
+      GAFitCell(head, rights[Math.min(c + span - 1, rights.length) - 1]);
+    }
+  }
+}
+
 function DoScrollIntoView(obj) {
   if (!obj.scrollintoview) return;
   var td = GATD(obj, parseInt(obj.pageoffset, 10) + 1, 1);
@@ -286,6 +341,7 @@ function GASetCell(obj, values) {
         if (href !== null && d && d.tagName === 'A') d.href = href;
     }
   }
+  GAAlignHeads(obj);
 }
 
 function GASetRows(obj, count) {
@@ -293,6 +349,7 @@ function GASetRows(obj, count) {
   if (isNaN(n)) return;
   obj.rowsonpage = n;
   for (var j = 1; j <= obj.rcount; j++) GAShow(GElem(obj.fids + 'row' + j), j <= n);
+  GAAlignHeads(obj);
 }
 
 function GASetRowOffset(obj, offset, checkrow, pageoffset) {
@@ -636,6 +693,7 @@ function Toggle(obj, r) {
   GAShow(GElem(obj.fids + 'NOC' + r), show);
   GAShow(GElem(obj.fids + 'NOE' + r), !show);
   GASetItem(obj, 3, obj.detailstate.join(''));
+  GAAlignHeads(obj);
   if (show && (obj.onnodeopen || server)) GASubmit(obj, 'NodeOpen' + r);
   else if (!show && (obj.onnodeclose || server)) GASubmit(obj, 'NodeClose' + r);
 }
@@ -658,6 +716,7 @@ function ToggleAll(obj) {
   GAShow(noe, GAHidden(noc) ? false : true);
   GAShow(noc, noeHidden ? false : true);
   GASetItem(obj, 3, obj.detailstate.join(''));
+  GAAlignHeads(obj);
 }
 
 function LnkClick(obj, c, r, iwclname) {
@@ -888,7 +947,9 @@ function GAKey(event) { return event ? (event.keyCode || event.which || 0) : 0; 
 
 function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
   var key = GAKey(event);
-  if (!isIE) ffarrowkeydown = true;
+  // The grid's own key handler sees the same Up or Down next and must not
+  // move a second time; any other key leaves its next arrow alone.
+  if (!isIE && (key === 38 || key === 40)) ffarrowkeydown = true;
   if (key === 38) { DirEditU(obj, ctrl, iwclname); return false; }
   if (key === 40) { DirEditD(obj, ctrl, iwclname); return false; }
   if (key === 13) {
@@ -904,7 +965,21 @@ function DirKeyDown(obj, event, ctrl, c, r, iwclname) {
   return true;
 }
 
-function gridClick(obj) {
+// True when the click landed on something that takes typing or choices
+// itself: an editor of the grid, a list, a button or a link.
+function GAOwnsFocus(target) {
+  for (var el = target; el && el.nodeType === 1; el = el.parentNode) {
+    var tag = el.tagName;
+    if (tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA' || tag === 'BUTTON' || tag === 'A' ||
+        tag === 'LABEL' || el.isContentEditable) return true;
+    if (tag === 'TD' && /mg$/.test(el.id)) return false;
+  }
+  return false;
+}
+
+function gridClick(obj, event) {
+  var evt = event || window.event;
+  if (evt && GAOwnsFocus(evt.target || evt.srcElement)) { ffgridclick = false; return; }
   if (!isIE && !ffgridclick) {
     var hi = GAKeyTarget(obj);
     if (hi && !obj.seledit) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }

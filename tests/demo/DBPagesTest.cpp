@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,11 +271,22 @@ TEST_F(DBPagesTest, MasterDetailShowsTheSameOrdersAfterNextAndAfterARowMove) {
     ASSERT_NE(f, nullptr);
     // At first the detail lists every order.
     EXPECT_EQ(f->ADOQuery2.RecordCount(), std::stoi(Db("select count(*) from orders")));
-    const std::string detailSQL = f->ADOQuery2.SQL().Text();
-    // The navigator's other buttons leave the detail query alone.
-    app.Submit(kNavigator, "Last");
-    app.Submit(kNavigator, "First");
-    EXPECT_EQ(f->ADOQuery2.SQL().Text(), detailSQL);
+    // Every move of the master brings the orders of its customer: Last, then
+    // First.
+    auto custNos = [&] {
+        std::set<std::string> seen;
+        for (f->ADOQuery2.First(); !f->ADOQuery2.Eof(); f->ADOQuery2.Next())
+            seen.insert(f->ADOQuery2.FieldByName("CustNo").AsString());
+        f->ADOQuery2.First();
+        return seen;
+    };
+    for (const char* move : {"Last", "First"}) {
+        app.Submit(kNavigator, move);
+        const std::string cust = f->ADOQuery1.FieldByName("CustNo").AsString();
+        EXPECT_EQ(custNos(), std::set<std::string>{cust}) << move;
+        EXPECT_EQ(f->ADOQuery2.RecordCount(), std::stoi(Db("select count(*) from orders where CustNo = " + cust)))
+            << move;
+    }
 
     auto detail = [&] {
         std::vector<std::string> rows;

@@ -4,6 +4,7 @@
 // checked by node and run beside the grid's client script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +184,11 @@ TEST(AsyncReply, TypedTextTravelsExactly) {
 
 TEST(AsyncReply, AppliedEditEntriesAreClearedOnce) {
     Session s;
+    // Column 0 is edited in place, column 2 by a dynamic editor.
+    s.page->Grid1->SetMouseSelect(msEdit);
+    s.page->Grid1->Columns()[0].SetEditor(edEdit);
+    s.page->Grid1->Columns()[2].SetColumnType(ctDynEdit);
+    s.app.RenderPage();
     const std::string calls = Calls(s.CallBack("DoAsyncNextPage", kState + "|E0C0^x%7Cy|D1C2^z|cellr0|cellc0"));
     // The markers after the entries are no entries.
     EXPECT_NE(calls.find("CALL GAClearEntries [\"[object]\",\"E0C0^x%7Cy|D1C2^z\"]"), std::string::npos) << calls;
@@ -231,7 +237,11 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
             message = "Column 1 needs \"a value\" </script>";
         }
     };
-    g.OnAsyncPost = [](TQorCustomWebGrid& grid, TStringList&) { grid.AsyncSetCell(2, 2, "<b>done</b>"); };
+    std::vector<std::string> postParams;
+    g.OnAsyncPost = [&postParams](TQorCustomWebGrid& grid, TStringList& params) {
+        postParams = params.Items();
+        grid.AsyncSetCell(2, 2, "<b>done</b>");
+    };
     const std::string page = s.app.RenderPage();
     // The required-field check reads the edited values where the state
     // keeps them (field 4 on).
@@ -263,6 +273,11 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     EXPECT_NE(posted.find("CELL 2 2 \"<b>done</b>\""), std::string::npos) << posted;
     EXPECT_NE(posted.find("CONTROL {"), std::string::npos) << posted;
     EXPECT_EQ(g.State(), gsBrowse);
+    // The handler gets the callback's own parameters.
+    EXPECT_NE(std::find(postParams.begin(), postParams.end(), "callback=GRID1.DoAsyncPost"), postParams.end());
+    EXPECT_NE(std::find_if(postParams.begin(), postParams.end(),
+                           [](const std::string& p) { return p.rfind("GRID1=00000|R0|", 0) == 0; }),
+              postParams.end());
 
     // Sent again with the page: the typed texts as text, the handler's
     // markup as markup.

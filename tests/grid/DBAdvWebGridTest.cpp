@@ -131,6 +131,11 @@ TEST_F(DBGridTest, CellsShowFieldTextsEscapedAndDecimalPointsOfTheGrid) {
     EXPECT_EQ(Cell(g, 1), "18,5");
     EXPECT_EQ(Cell(g, 2), "39,95");
     EXPECT_EQ(Cell(g, 3), "&nbsp;");
+    // Characters of several bytes come through whole, beside line breaks.
+    f->query.Edit();
+    f->query.FieldByName("Description").SetAsString("Zo\u00eb\n\u6f22\u5b57 \U0001F600\r<i>");
+    f->query.Post();
+    EXPECT_EQ(Cell(g, 0), "Zo\u00eb<BR>\u6f22\u5b57 \U0001F600<BR>&lt;i&gt;");
     // Titles: the field's label unless the column has one.
     std::string title;
     g.GetColumnTitle(1, title);
@@ -200,6 +205,15 @@ TEST_F(DBGridTest, GraphicFieldsBecomePictureFilesOfTheSessionCache) {
         const TDecodedImage img = DecodeImage(bytes);
         EXPECT_EQ(img.Image.Width, 96);
     }
+    // With a click handler the picture is a link to the client's
+    // ImgClick(obj, column, row, confirmation, client object).
+    g.OnImageClick = [](TQorCustomWebGrid&, int, int) {};
+    pic->SetClickConfirm("Open it?");
+    const std::string link = Cell(g, 0, 3);
+    EXPECT_NE(link.find("<a href=\"#\" onclick=\"ImgClick(QORDBADVWEBGRID1Obj,0,3,'Open it?',QORDBADVWEBGRID1IWCL)\">"),
+              std::string::npos)
+        << link;
+    g.OnImageClick = nullptr;
     // A popup picture column wraps the picture for its hover effect.
     pic->SetColumnType(ctPopupImage);
     const std::string popup = Cell(g, 0);
@@ -321,6 +335,16 @@ TEST_F(DBGridTest, LookupColumnsListOnlyCompleteRecordsAndKeepTheLookupPosition)
     std::string edit;
     g.GetCellEditValue(0, company, edit);
     EXPECT_EQ(edit, key);
+    // A prompted combo index is checked against the lookup's 23 options,
+    // not the column's own (empty) items.
+    app.InSession([&] {
+        g.SetValue("|R0|0^0|x||ccellvalv|ccellr0|ccellc0|cindex22");
+        EXPECT_THROW(g.SetValue("|R0|0^0|x||ccellvalv|ccellr0|ccellc0|cindex23"), EConvertError);
+    });
+    EXPECT_EQ(g.ComboOptionCount(0), 23);
+    col->SetDataField("CustNo");
+    col->ComboItems().Add("only");
+    EXPECT_EQ(g.ComboOptionCount(0), 1);
 }
 
 TEST_F(DBGridTest, AChangeThroughAnotherControlResendsEveryCell) {

@@ -120,14 +120,15 @@ TEST(GridSort, FinancialUsesTheSessionsSeparators) {
     EXPECT_EQ(f.Texts(), (Texts{"2,5", "999,99", "1.234,5"}));
 }
 
-TEST(GridSort, DateTextsThatAreNoDatesCompareAsNow) {
-    SetClock([] { return EncodeDate(2012, 6, 15); });
-    SortFixture f({"1/7/2012", "no date", "1/6/2012", "1/1/year"}, sfDate);
+TEST(GridSort, TextsThatAreNoDatesSortBeforeEveryDateInTextOrder) {
+    // Impossible days and words sort whole, in both directions: a sort
+    // never stops half done.
+    SortFixture f({"1/7/2012", "no date", "1/6/2012", "1/1/year", "31/2/2020", "", "hello"}, sfDate);
     f.Sort();
-    Texts t = f.Texts();
-    ResetClock();
-    EXPECT_EQ(t.front(), "1/6/2012");
-    EXPECT_EQ(t.back(), "1/7/2012");
+    const Texts ascending{"1/1/year", "31/2/2020", "hello", "no date", "", "1/6/2012", "1/7/2012"};
+    EXPECT_EQ(f.Texts(), ascending);
+    f.Sort(sdDescending);
+    EXPECT_EQ(f.Texts(), Texts(ascending.rbegin(), ascending.rend()));
 }
 
 TEST(GridSort, UsDateFormat) {
@@ -156,25 +157,29 @@ TEST(GridSort, CustomCompareGetsTextsWithoutPrefix) {
     EXPECT_EQ(f.Texts(), (Texts{"#a", "#bb", "#ccc"}));
 }
 
-TEST(GridSort, ScratchRowIsRemovedWhenAComparisonRaises) {
-    struct Case {
-        const char* name;
-        TQorSortFormat format;
-        Texts input;
-    } cases[] = {
-        {"impossible date", sfDate, {"1/1/2012", "31/4/2012", "2/2/2012"}},
-        {"throwing handler", sfCustom, {"a", "b", "c"}},
-    };
-    for (const Case& c : cases) {
-        SortFixture f(c.input, c.format);
+TEST(GridSort, AComparisonThatRaisesLeavesTheRowsAsTheyWere) {
+    // The handler raises at its n-th call, after some rows have moved.
+    for (int failAt : {1, 4, 9}) {
+        const Texts input{"e", "b", "d", "a", "c"};
+        SortFixture f(input, sfCustom);
         f.grid.Columns().Items(1)->SetColumnType(ctDynEdit);
-        for (int r = 0; r < 3; ++r) f.grid.SetDynEditText(1, r, "d" + std::to_string(r));
-        f.grid.OnCustomCompare = [](TQorCustomWebGrid&, int, int, int, const std::string&, const std::string&,
-                                    int&) { throw Exception("compare failed"); };
-        EXPECT_THROW(f.Sort(), Exception) << c.name;
-        EXPECT_EQ(f.grid.TotalRows(), 3) << c.name;
-        EXPECT_EQ(f.grid.DynEdits().size(), 3u) << c.name;
-        EXPECT_EQ(f.grid.GetDynEditText(1, 3), "") << c.name;
+        f.grid.SetMouseSelect(msRowCheck);
+        f.grid.SetRowSelect(0, true);
+        for (int r = 0; r < 5; ++r) f.grid.SetDynEditText(1, r, "d" + input[static_cast<size_t>(r)]);
+        int calls = 0;
+        f.grid.OnCustomCompare = [&](TQorCustomWebGrid&, int, int, int, const std::string& a, const std::string& b,
+                                     int& result) {
+            if (++calls == failAt) throw Exception("compare failed");
+            result = a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+        };
+        EXPECT_THROW(f.Sort(), Exception) << failAt;
+        EXPECT_EQ(f.Texts(), input) << failAt;
+        EXPECT_EQ(f.grid.TotalRows(), 5) << failAt;
+        EXPECT_EQ(f.grid.DynEdits().size(), 5u) << failAt;
+        for (int r = 0; r < 5; ++r) EXPECT_EQ(f.grid.GetDynEditText(1, r), "d" + input[static_cast<size_t>(r)]);
+        EXPECT_EQ(f.grid.GetDynEditText(1, 5), "") << failAt;
+        EXPECT_TRUE(f.grid.GetRowSelect(0)) << failAt;
+        EXPECT_FALSE(f.grid.GetRowSelect(3)) << failAt;
         // The grid is usable afterwards.
         f.grid.SetCells(0, 2, "fine");
         EXPECT_EQ(f.grid.Cells(0, 2), "fine");

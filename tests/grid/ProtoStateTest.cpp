@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ TEST(ProtoState, EditEntries) {
     StateGrid g(5, 30, 10);
     g.Columns()[2].SetColumnType(ctDynCheckBox);
     g.Columns()[4].SetColumnType(ctDynEdit);
+    g.SetMouseSelect(msEdit);
+    for (int c : {0, 1, 3}) g.Columns()[c].SetEditor(edEdit);
     g.At(10);
     const std::string head = Positional("", "R0", "0^0", "x", {"", "", "", "", ""});
     g.SetValue(head + "|D2C4^abc");
@@ -230,10 +233,166 @@ TEST(ProtoState, ForgedRowsNeitherCrashNorAllocate) {
     // collection, is refused.
     g.At(10);
     EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|E99999999999C0^x"); }),
-              "Row index out of bounds (2147483647)");
+              "Row index out of bounds (2147483637)");
     EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D0C9^x"); }),
               "List index out of bounds (9)");
     EXPECT_TRUE(g.DynEdits().empty());
+}
+
+TEST(ProtoState, EditEntriesReachOnlyCellsTheUserCanEdit) {
+    // Columns: 0 edited in place, 1 without an editor, 2 a disabled
+    // editor, 3 a dynamic editor, 4 a dynamic text. Page of 5 from row 5.
+    auto grid = [](bool directEdit) {
+        auto g = std::make_unique<StateGrid>(5, 20, 5);
+        if (directEdit) g->SetMouseSelect(msEdit);
+        g->Columns()[0].SetEditor(edEdit);
+        g->Columns()[2].SetEditor(edEdit);
+        g->Columns()[2].SetEnabled(false);
+        g->Columns()[3].SetColumnType(ctDynEdit);
+        g->Columns()[4].SetColumnType(ctDynText);
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 3; ++c) g->SetCells(c, r, "old");
+        g->At(5);
+        return g;
+    };
+    const std::string head = Positional("", "R0", "0^0", "x", {"", "", "", "", ""});
+    struct Case {
+        bool directEdit;
+        std::string entries, message;
+    } refused[] = {
+        {false, "|E1C0^new", "Cell 0:1 cannot be edited"},
+        {true, "|E1C1^9800", "Cell 1:1 cannot be edited"},
+        {true, "|E1C2^new", "Cell 2:1 cannot be edited"},
+        {true, "|D1C0^new", "Cell 0:1 cannot be edited"},
+        {true, "|D1C4^new", "Cell 4:1 cannot be edited"},
+        {true, "|E5C0^new", "Row index out of bounds (5)"},
+        // A good entry before a refused one is not applied either.
+        {true, "|E0C0^new|D2C3^5|E3C1^1", "Cell 1:3 cannot be edited"},
+    };
+    for (const Case& c : refused) {
+        auto g = grid(c.directEdit);
+        EXPECT_EQ(MessageOf([&] { g->SetValue(head + c.entries); }), c.message) << c.entries;
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(g->Cells(col, 5), "old") << c.entries;
+        EXPECT_TRUE(g->DynEdits().empty()) << c.entries;
+    }
+    auto g = grid(true);
+    g->SetValue(head + "|E0C0^new|D2C3^5");
+    EXPECT_EQ(g->Cells(0, 5), "new");
+    EXPECT_EQ(g->GetDynEditText(3, 7), "5");
+
+    // At most one entry per cell of the page; each value within the limit.
+    std::string many;
+    for (int k = 0; k <= 5 * 5; ++k) many += "|D0C3^" + std::to_string(k);
+    EXPECT_EQ(MessageOf([&] { g->SetValue(head + many); }), "Too many edit entries (26)");
+    EXPECT_EQ(g->MaxPostedValue(), 64 * 1024);
+    const std::string big(64 * 1024 + 1, 'x');
+    EXPECT_EQ(MessageOf([&] { g->SetValue(head + "|D0C3^" + big); }), "Value too long (65537 bytes, at most 65536)");
+    g->SetMaxPostedValue(4);
+    EXPECT_EQ(MessageOf([&] { g->SetValue(head + "|E1C0^12345"); }), "Value too long (5 bytes, at most 4)");
+    g->SetValue(head + "|E1C0^1234");
+    EXPECT_EQ(g->Cells(0, 6), "1234");
+}
+
+TEST(ProtoState, PostedRowsStoreOnlyTheColumnsWithEditors) {
+    // A forged value for a column without an editor (a price) is dropped;
+    // the edited columns take theirs.
+    StateGrid g(3, 10, 5);
+    g.Columns()[0].SetEditor(edEdit);
+    g.Columns()[2].SetColumnType(ctDataButton);
+    g.Columns()[2].SetEditor(edEdit);
+    g.SetCells(1, 2, "9800");
+    g.SetActiveRow(2);
+    g.BeginEditRow();
+    g.SetValue(Positional("", "R0", "0^0", "x", {"Anna", "1", "x"}));
+    g.Post();
+    EXPECT_EQ(g.Cells(0, 2), "Anna");
+    EXPECT_EQ(g.Cells(1, 2), "9800");
+    EXPECT_EQ(g.Cells(2, 2), "");
+    EXPECT_EQ(g.State(), gsBrowse);
+    // A grid in browse state stores nothing at all.
+    g.SetValue(Positional("", "R0", "0^0", "x", {"Bo", "1", "x"}));
+    g.Post();
+    EXPECT_EQ(g.Cells(0, 2), "Anna");
+}
+
+TEST(ProtoState, ValuesTheirEditorsCannotHoldAreRefusedAndNothingIsStored) {
+    // Column 0 a date picker, 1 an unsigned, 2 a signed, 3 an unsigned
+    // float dynamic editor.
+    StateGrid g(4, 10, 5);
+    g.SetMouseSelect(msEdit);
+    g.Columns()[0].SetEditor(edDatePicker);
+    const TQorDynEditType kinds[] = {deUnsigned, deSigned, deFloatUnsigned};
+    for (int c = 1; c <= 3; ++c) {
+        g.Columns()[c].SetColumnType(ctDynEdit);
+        g.Columns()[c].SetDynEditor(kinds[c - 1]);
+    }
+    g.SetDecimalPoint(',');
+    g.SetCells(0, 1, "1/8/2000");
+    const std::string head = Positional("", "R0", "0^0", "x", {"", "", "", ""});
+    struct Case {
+        std::string entry, message;
+    } cases[] = {
+        {"E1C0^31/02/2020", "'31/02/2020' is not a valid date"},
+        {"E1C0^hello", "'hello' is not a valid date"},
+        {"E1C0^1/13/2020", "'1/13/2020' is not a valid date"},
+        {"E1C0^29/2/2021", "'29/2/2021' is not a valid date"},
+        {"E1C0^1/1/0", "'1/1/0' is not a valid date"},
+        {"E1C0^1/1/2020x", "'1/1/2020x' is not a valid date"},
+        {"D1C1^-5.5abc", "'-5.5abc' is not a valid unsigned integer value"},
+        {"D1C1^-5", "'-5' is not a valid unsigned integer value"},
+        {"D1C1^5,5", "'5,5' is not a valid unsigned integer value"},
+        {"D1C2^5-", "'5-' is not a valid integer value"},
+        {"D1C2^-", "'-' is not a valid integer value"},
+        {"D1C3^5.5", "'5.5' is not a valid unsigned number"},
+        {"D1C3^,5", "',5' is not a valid unsigned number"},
+        {"D1C3^1,2,3", "'1,2,3' is not a valid unsigned number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageOf([&] { g.SetValue(head + "|" + c.entry); }), c.message) << c.entry;
+        EXPECT_EQ(g.Cells(0, 1), "1/8/2000") << c.entry;
+        EXPECT_TRUE(g.DynEdits().empty()) << c.entry;
+    }
+    g.SetValue(head + "|E1C0^29/2/2020|D1C1^12|D1C2^-5|D1C3^5,25");
+    EXPECT_EQ(g.Cells(0, 1), "29/2/2020");
+    EXPECT_EQ(g.GetDynEditText(1, 1), "12");
+    EXPECT_EQ(g.GetDynEditText(2, 1), "-5");
+    EXPECT_EQ(g.GetDynEditText(3, 1), "5,25");
+    g.SetValue(head + "|E1C0^|D1C1^");
+    EXPECT_EQ(g.Cells(0, 1), "") << "an empty value is always allowed";
+    g.SetDateFormat(gdUS);
+    g.SetValue(head + "|E1C0^2/29/2020");
+    EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
+
+    // A posted row: refused whole, the row stays in edit.
+    g.SetActiveRow(1);
+    g.BeginEditRow();
+    g.SetValue(Positional("", "R0", "0^0", "x", {"31/02/2020", "", "", ""}));
+    EXPECT_EQ(MessageOf([&] { g.Post(); }), "'31/02/2020' is not a valid date");
+    EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
+    EXPECT_EQ(g.State(), gsEdit);
+}
+
+TEST(ProtoState, APageJumpAppliesTheLeftPagesStateBeforeMoving) {
+    // The page from row 10 is shown; the jump to page 2 carries its flags,
+    // detail states and dynamic edits.
+    StateGrid g(2, 40, 10);
+    g.SetMouseSelect(msRowCheck);
+    g.Columns()[1].SetColumnType(ctDynEdit);
+    g.SetPage(1);
+    g.SetValue(Positional("1000000001", "R0", "0^0", "0100000000", {"", ""}) + "|D3C1^7|gotop2");
+    EXPECT_EQ(g.RowOffset(), 20);
+    EXPECT_TRUE(g.GetRowSelect(10));
+    EXPECT_TRUE(g.GetRowSelect(19));
+    EXPECT_FALSE(g.GetRowSelect(20));
+    EXPECT_FALSE(g.GetRowSelect(29));
+    EXPECT_TRUE(g.GetDetailState(11));
+    EXPECT_FALSE(g.GetDetailState(21));
+    EXPECT_EQ(g.GetDynEditText(1, 13), "7");
+    EXPECT_EQ(g.GetDynEditText(1, 23), "");
+    // A refused jump moves nothing.
+    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|gotop4"); }),
+              "Page index out of bounds (4)");
+    EXPECT_EQ(g.RowOffset(), 20);
 }
 
 TEST(ProtoState, PostedValuesGoToTheActiveRowWithoutDirectPost) {
@@ -250,6 +409,8 @@ TEST(ProtoState, PostedValuesGoToTheActiveRowWithoutDirectPost) {
 
 TEST(ProtoState, TypedTextIsShownAsText) {
     StateGrid g(2, 10, 5);
+    g.SetMouseSelect(msEdit);
+    g.Columns()[0].SetEditor(edEdit);
     const std::string head = Positional("", "R0", "0^0", "x", {"", ""});
     g.SetValue(head + "|E1C0^%3Cb%3Ex%3C/b%3E%0D%0Ay|E2C0^plain");
     g.SetCells(1, 1, "<i>code</i>");

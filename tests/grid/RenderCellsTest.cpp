@@ -108,6 +108,43 @@ TEST(GridCells, WidthsOnFirstRowHiddenColumnsAndStretch) {
     EXPECT_NE(CellOf(html, 2, 2).find(" width=\"340px;\""), std::string::npos);
 }
 
+TEST(GridCells, CursorsOfNormalColumns) {
+    const std::pair<TIWCursor, const char*> cases[] = {
+        {crAuto, ""},
+        {crHandPoint, ""},
+        {crCrossHair, "cursor:crosshair;"},
+        {crDefault, "cursor:default;"},
+        {crPointer, "cursor:pointer;"},
+        {crMove, "cursor:move;"},
+        {crEResize, "cursor:e-resize;"},
+        {crNEResize, "cursor:ne-resize;"},
+        {crNWResize, "cursor:nw-resize;"},
+        {crNResize, "cursor:n-resize;"},
+        {crSEResize, "cursor:se-resize;"},
+        {crSWResize, "cursor:sw-resize;"},
+        {crSResize, "cursor:s-resize;"},
+        {crWResize, "cursor:w-resize;"},
+        {crText, "cursor:text;"},
+        {crWait, "cursor:wait;"},
+        {crHelp, "cursor:help;"},
+    };
+    for (const auto& [cursor, css] : cases) {
+        GridRender g;
+        TQorAdvWebGrid grid;
+        FillGrid(grid, 2, 1);
+        grid.Columns()[0].SetCursor(cursor);
+        grid.Columns()[1].SetCursor(cursor);
+        grid.Columns()[1].SetColumnType(ctURL);
+        const std::string html = g.Table(grid);
+        const std::string cell = CellOf(html, 0, 0);
+        if (*css)
+            EXPECT_NE(cell.find(std::string("style=\"") + css + "\""), std::string::npos) << cell;
+        else
+            EXPECT_EQ(cell.find("cursor:"), std::string::npos) << cell;
+        EXPECT_EQ(CellOf(html, 1, 0).find("cursor:"), std::string::npos) << "only normal columns";
+    }
+}
+
 TEST(GridCells, ClientEventByMouseSelect) {
     struct Case {
         TQorMouseSelect mode;
@@ -290,6 +327,20 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     EXPECT_NE(html.find("id=\"G3row2\""), std::string::npos);
     EXPECT_EQ(nested.ID(), 0);
     EXPECT_EQ(HtmlBalanceFault(html), "");
+
+    // A scrolling detail grid is given its full height, and scrolls inside
+    // it; without one it keeps its own height.
+    nested.Scroll().SetStyle(scAuto);
+    nested.SetHeight(90);
+    html = g.Table(grid);
+    EXPECT_EQ(nested.Height(), 90);
+    nested.SetFullHeight(150);
+    html = g.Table(grid);
+    EXPECT_EQ(nested.Height(), 150);
+    EXPECT_TRUE(nested.UseFullHeight());
+    EXPECT_NE(html.find("id=\"NESTEDdiv1\" onScroll=\"SyncScroll(NESTEDObj,this)\" style=\"height:"),
+              std::string::npos)
+        << html;
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(GridTable, ThirtyRowsFivePerPageWithPageButtons) {
     EXPECT_EQ(html.find("&lt;"), std::string::npos);
     EXPECT_EQ(html.find("&gt;"), std::string::npos);
     // Five body rows, the first page's cells.
-    EXPECT_NE(html.find("<TR height=\"22px\" id=\"G0row5\">"), std::string::npos);
+    EXPECT_NE(html.find("<TR height=\"22px\" id=\"G0row5\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">"),
+              std::string::npos);
     EXPECT_EQ(html.find("id=\"G0row6\""), std::string::npos);
     EXPECT_NE(html.find(">r4c2</DIV>"), std::string::npos);
     EXPECT_EQ(html.find(">r5c0</DIV>"), std::string::npos);
@@ -163,7 +164,9 @@ TEST(GridTable, StartupRunsOnWhenTheGridHasNoStateFieldOnThePage) {
         ASSERT_NE(init.find("G0ScrollInit();"), std::string::npos) << init;
         std::string script = "var sbw = -1, done = false;\nfunction getScrollBarWidth() { return 17; }\n"
                              "var document = { getElementById: function () { return null; } };\n"
-                             "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n";
+                             "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n"
+                             "var aligned = 0;\nfunction GAAlignHeads(name) { if (name === 'GRID1') ++aligned; }\n"
+                             "globalThis.GAAlignHeads = GAAlignHeads;\n";
         for (const std::string& once : g.ctx->JavaScriptOnce()) {
             // Only the scroll-bar function: the rest builds client objects.
             const size_t at = once.find("function GRID1sbwidth(");
@@ -172,7 +175,7 @@ TEST(GridTable, StartupRunsOnWhenTheGridHasNoStateFieldOnThePage) {
         script += "var scrolled = false;\nfunction G0ScrollInit() { scrolled = true; }\n"
                   "globalThis.FindElem = FindElem;\nglobalThis.GRID1sbwidth = GRID1sbwidth;\n"
                   "globalThis.G0ScrollInit = G0ScrollInit;\n";
-        script += init + "\ndone = true;\nif (!scrolled) process.exit(1);\n";
+        script += init + "\ndone = true;\nif (!scrolled || aligned !== 1) process.exit(1);\n";
         const std::string path = test::WriteTemp(script, ".js");
         int rc = 0;
         const std::string out = test::RunCheck("node " + path, rc);
@@ -252,6 +255,8 @@ TEST(GridPage, RefusedRenderAndDetailGridStillGiveTheInput) {
     const std::string dhtml = g.Html(detail);
     EXPECT_EQ(starts, 1);
     EXPECT_NE(dhtml.find(">&nbsp;<INPUT"), std::string::npos) << dhtml;
+    // Its own element only carries the state: it takes no room on the page.
+    EXPECT_EQ(dhtml.rfind("<DIV style=\"display:none;\"", 0), 0u) << dhtml;
 }
 
 TEST(GridPage, OutsideTextsNeverBecomeMarkup) {

@@ -213,7 +213,7 @@ TEST(StringGridEditing, CancelRestoresAndPostStores) {
     EXPECT_EQ(posts, 2);
 }
 
-TEST(StringGridEditing, RefusedPostStoresNothingButFiresOnPost) {
+TEST(StringGridEditing, RefusedPostStoresNothingKeepsTheRowInEditAndFiresOnPost) {
     Filled f(1, 2);
     TQorAdvWebGrid& g = f.grid;
     g.Columns().Items(0)->SetEditor(edEdit);
@@ -228,7 +228,7 @@ TEST(StringGridEditing, RefusedPostStoresNothingButFiresOnPost) {
     EXPECT_FALSE(g.PostEditRow(false));
     EXPECT_TRUE(posted);
     EXPECT_EQ(g.Cells(0, 0), "r0c0");
-    EXPECT_EQ(g.State(), gsBrowse);
+    EXPECT_EQ(g.State(), gsEdit);
 }
 
 TEST(StringGridEditing, CheckboxValuesAndSetCellDataHandler) {

@@ -126,6 +126,7 @@ TEST(TextCells, FileTextRoundTripsThroughTheEditorAndAPost) {
         LoadCSVText(g, "\"" + std::string("<i>a</i> & b \"\"q\"\"") + "\",plain\r\n");
         g.Columns()[0].SetEditor(editor);
         g.Columns()[1].SetEditor(edEdit);
+        g.SetMouseSelect(msEdit);
         g.Edit();
         const std::string original = g.Cells(0, 0);
         ASSERT_EQ(original, "<i>a</i> & b \"q\"");

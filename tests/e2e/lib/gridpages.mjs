@@ -1,17 +1,47 @@
 // Helpers of the grid pages' browser tests: a session opened on a page of
 // the left menu, full submits, and reads of the grid's cells.
-import { submitted } from './harness.mjs';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { BINARY_DIR, submitted } from './harness.mjs';
 
 export { submitted };
 export const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 export const GRID = 'QORADVWEBGRID1';
-export const ITEMS = { Gridevents: 29, Grid: 31, GridsInGrid: 33, GridSort: 35, GridDirectEdit: 37, GridAsync: 38 };
+export const ITEMS = {
+  DBGrid: 28, Gridevents: 29, DynGrid: 30, Grid: 31, GridRowSelection: 32, GridsInGrid: 33, MasterDetail: 34,
+  GridSort: 35, MDGrid: 36, GridDirectEdit: 37, GridAsync: 38,
+};
 
-// A new session on the main page; dialogs are recorded and dismissed, and
-// the raw text of every page the session is served is kept (page.served
-// holds a promise of each).
-export async function openSession(browser, base) {
-  const page = await browser.newPage();
+// A copy of the program's folder without any database (the copy builds its
+// own on start), so that a run starts from the same records and shares
+// nothing with the other browser's. Returns the folder.
+export function scratchDemoFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const src = path.join(BINARY_DIR, 'demo');
+  fs.copyFileSync(path.join(src, 'qordemo'), path.join(dir, 'qordemo'));
+  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
+  fs.cpSync(path.join(src, 'Files'), path.join(dir, 'Files'), { recursive: true });
+  fs.copyFileSync(path.join(src, 'cars.csv'), path.join(dir, 'cars.csv'));
+  return dir;
+}
+
+// Opens pages of the menu, each in a session of its own whose dialogs are
+// accepted; every page opened is added to pages.
+export function sessionOpener(browser, base, pages) {
+  return async (name) => {
+    const page = await openSession(browser, base, { onDialog: (d) => d.accept() });
+    await openPage(page, name);
+    pages.push(page);
+    return page;
+  };
+}
+
+// A new session on the main page; dialogs are recorded and dismissed (or
+// answered by options.onDialog), and the raw text of every page the session
+// is served is kept (page.served holds a promise of each).
+export async function openSession(browser, base, options = {}) {
+  const page = await browser.newPage(options);
   page.served = [];
   page.on('response', (r) => {
     const type = r.headers()['content-type'] ?? '';

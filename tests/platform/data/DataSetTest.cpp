@@ -297,6 +297,37 @@ TEST_F(DataSetTest, QuotedNamesAndHostileValuesTravelAsParameters) {
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"), "22");
 }
 
+TEST_F(DataSetTest, TextIsUtf8BothWaysAndMalformedBytesNeverReachTheFile) {
+    OpenQuery(query, "select * from employee", conn);
+    const std::string no = query.FieldByName("EmpNo").AsString();
+    const std::string where = " from employee where EmpNo = " + no;
+    struct Case {
+        const char* field;
+        std::string text, stored;
+    };
+    const Case cases[] = {
+        {"FirstName", "Zo\u00eb Ren\u00e9e", "Zo\u00eb Ren\u00e9e"},
+        {"LastName", "\u6f22\u5b57 \U0001F600", "\u6f22\u5b57 \U0001F600"},
+        // A lone continuation byte and a cut-off sequence.
+        {"FirstName", "a\x80" "b\xE6\xBC", "a\uFFFDb\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        query.Edit();
+        query.FieldByName(c.field).SetAsString(c.text);
+        query.Post();
+        EXPECT_EQ(Sqlite3(DemosFile(), std::string("select hex(") + c.field + ")" + where),
+                  Sqlite3(DemosFile(), "select hex('" + c.stored + "')"))
+            << c.field;
+        EXPECT_EQ(query.FieldByName(c.field).AsString(), c.stored);
+    }
+    // Text another program stored in the "ANSI" code page reads as UTF-8.
+    conn.Execute("UPDATE employee SET LastName = CAST(X'5A6FEB80' AS TEXT) WHERE EmpNo = " + no);
+    query.Close();
+    query.Open();
+    ASSERT_TRUE(query.Locate("EmpNo", Variant(StrToInt(no))));
+    EXPECT_EQ(query.FieldByName("LastName").AsString(), "Zo\u00eb\u20ac");
+}
+
 TEST_F(DataSetTest, AJoinUpdatesEachTableByItsOwnKey) {
     OpenQuery(query,
               "SELECT orders.CustNo, orders.OrderNo, orders.EmpNo, orders.PO, customer.Company FROM customer "

@@ -29,7 +29,9 @@ TEST(TextCodec, MalformedInputBecomesReplacementCharacter) {
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
         EXPECT_FALSE(IsValidUtf8(c.in));
+        EXPECT_EQ(ValidUtf8(c.in), Utf16ToUtf8(c.out));
     }
+    EXPECT_EQ(ValidUtf8("Zo\u00eb \U0001F600"), "Zo\u00eb \U0001F600");
     // A lone surrogate in UTF-16 also becomes U+FFFD.
     EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
 }

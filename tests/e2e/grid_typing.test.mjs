@@ -1,0 +1,208 @@
+// Typing into the grids as a user does, key by key: a click on an editor
+// keeps the focus there, Tab goes on to the next editor, and the grid's own
+// keys still work when no editor has the focus. What is typed is posted and
+// stored; typed markup shows as the text it is on every grid and path
+// (full submit, callback, direct edit, dynamic editor) and never runs.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
+import {
+  cellText, listItems, press, scratchDemoFolder, sessionOpener, until,
+} from './lib/gridpages.mjs';
+
+// Markup that would run if it were ever written into the page as markup.
+const MARKUP = '<img src=x onerror="window.qorRan=1"><b>bold</b>';
+
+const focused = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+const valueOf = (page, id) => page.evaluate((i) => document.getElementById(i)?.value ?? null, id);
+
+// Clicks the editor, then replaces its text key by key (End, Backspaces,
+// the typed keys): the keys reach the editor only if it kept the focus.
+async function typeInto(page, id, typed) {
+  await page.click(`#${id}`);
+  assert.equal(await focused(page), id, `the click on ${id} keeps the focus`);
+  const old = await valueOf(page, id);
+  await page.keyboard.press('End');
+  for (let i = 0; i < old.length; i++) await page.keyboard.press('Backspace');
+  await page.keyboard.type(typed);
+  assert.equal(await valueOf(page, id), typed, `typed into ${id}`);
+}
+
+// The cell shows the typed markup as text, and nothing of it ran.
+async function showsLiterally(page, id, typed) {
+  const shown = await page.evaluate((i) => document.getElementById(i)?.textContent.replace(/\u00a0/g, ' ').trim(), id);
+  assert.equal(shown, typed, `${id} shows the typed text`);
+  assert.equal(await page.evaluate((i) => document.getElementById(i).getElementsByTagName('IMG').length, id), 0);
+  assert.equal(await page.evaluate(() => window.qorRan), undefined, 'typed markup never runs');
+}
+
+browserTest('typing into grid editors', async (t, browser) => {
+  const folder = scratchDemoFolder('qor-typing-');
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const server = await startServer(path.join(folder, 'qordemo'));
+  t.after(() => server.stop());
+  const pages = [];
+  const session = sessionOpener(browser, server.base, pages);
+
+  await t.test('Grid Sort: combo, memo, numbers and date take keys and are posted', async () => {
+    const page = await session('GridSort');
+    await submitted(page, () => page.click('#G0c3r3'));  // edits page row 2
+    await page.click('#G0D2C1');
+    assert.equal(await focused(page), 'G0D2C1');
+    await page.keyboard.type('V');  // a make chosen by its first letter
+    await typeInto(page, 'G0D2C2', 'Kombi 5');
+    await typeInto(page, 'G0D2C3', '131');
+    const date = await page.evaluate(() => document.querySelector('#G0c5r3 input[type="input"]').id);
+    await typeInto(page, date, '2/3/2004');
+    await typeInto(page, 'G0D2C5', '27500');
+    // The page's Edit button posts a row in edit.
+    await press(page, 'Edit');
+    const row = [1, 2, 3, 4, 5].map((c) => cellText(page, 2, c));
+    assert.deepEqual(await Promise.all(row), ['Volvo', 'Kombi 5', '131', '2/3/2004', '27500']);
+  });
+
+  await t.test('Gridevents: Tab goes from editor to editor; typed markup stays text after Post', async () => {
+    const page = await session('Gridevents');
+    await press(page, 'Edit');
+    await typeInto(page, 'G0D0C3', 'Maj');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'G0D0C4');
+    await page.keyboard.type('Berg');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'G0D0C5');
+    await page.keyboard.type(MARKUP);
+    await press(page, 'Post');
+    assert.equal(await cellText(page, 0, 3), 'Maj');
+    assert.equal(await cellText(page, 0, 4), 'Berg');
+    await showsLiterally(page, 'G0D0C5', MARKUP);
+    assert.deepEqual(page.dialogs, []);
+  });
+
+  await t.test('Grid: typed markup in the row editors stays text after Post', async () => {
+    const page = await session('Grid');
+    await press(page, 'Edit');
+    await typeInto(page, 'G0D0C4', '<script>window.qorRan=2</script>Eva');
+    await typeInto(page, 'G0D0C5', MARKUP);
+    await press(page, 'Post');
+    await showsLiterally(page, 'G0D0C4', '<script>window.qorRan=2</script>Eva');
+    await showsLiterally(page, 'G0D0C5', MARKUP);
+  });
+
+  await t.test('markup pasted into Grid, Gridevents and Grid Sort is stored as text by Post', async () => {
+    // (Column 4 of Grid and Gridevents must not be empty.)
+    for (const [name, edit, editor, post] of [['Grid', 'Edit', 'G0D0C4', 'Post'],
+      ['Gridevents', 'Edit', 'G0D0C4', 'Post'], ['GridSort', '#G0c3r2', 'G0D1C2', 'Edit']]) {
+      const page = await session(name);
+      if (edit.startsWith('#')) await submitted(page, () => page.click(edit));
+      else await press(page, edit);
+      await fill(page, `#${editor}`, MARKUP);
+      await page.keyboard.press('Tab');
+      await press(page, post);
+      await showsLiterally(page, editor, MARKUP);
+    }
+  });
+
+  await t.test('Grid Async: name and date take keys; markup posted by callback stays text', async () => {
+    const page = await session('GridAsync');
+    await page.click('#G0DBE1');
+    await until(page, () => document.getElementById('G0AER1C5')?.offsetParent);
+    await typeInto(page, 'G0AER1C5', MARKUP);
+    const date = await page.evaluate(() => document.querySelector('#G0c7r2 input[type="input"]').id);
+    await typeInto(page, date, '24/12/2008');
+    await page.click('#G0DBP1');
+    await until(page, () => !document.getElementById('G0AER1C5')?.offsetParent && !IWCallbackPending());
+    await showsLiterally(page, 'G0D1C5', MARKUP);
+    assert.equal(await cellText(page, 1, 6), '24/12/2008');
+    // The page sent again by callbacks: still text.
+    await page.click('[onclick*="DoAsyncNextPage"]');
+    await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
+    await page.click('[onclick*="DoAsyncPrevPage"]');
+    await until(page, () => /1 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText) && !IWCallbackPending());
+    await showsLiterally(page, 'G0D1C5', MARKUP);
+  });
+
+  await t.test('Grid Direct Edit: keys move the selection, open and fill editors; typed markup stays text', async () => {
+    const page = await session('GridDirectEdit');
+    await page.click('#G0c2r1');
+    assert.equal(await focused(page), 'LG0C1');
+    await page.keyboard.type(MARKUP);
+    await page.keyboard.press('Enter');
+    await showsLiterally(page, 'G0D0C1', MARKUP);
+    // No editor open: the arrow keys move the selected cell, F2 opens it.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('F2');
+    assert.equal(await focused(page), 'LG0C2');
+    await page.keyboard.type('42');
+    await page.keyboard.press('Enter');
+    assert.equal(await cellText(page, 1, 2), '42');
+    // The server holds both as typed, and the page it renders shows them so.
+    await submitted(page, () => page.select('#IWCOMBOBOX1', 'Row 1').then(() => page.click('#IWBUTTON1')));
+    assert.equal((await listItems(page, 'IWLISTBOX1'))[0], MARKUP);
+    await showsLiterally(page, 'G0D0C1', MARKUP);
+    assert.equal(await cellText(page, 1, 2), '42');
+  });
+
+  await t.test('GridsInGrid: the dynamic quantities take keys; a typed one is kept as text', async () => {
+    const page = await session('GridsInGrid');
+    await typeInto(page, 'G0D1C4', '12');
+    await typeInto(page, 'G1D0C3', MARKUP);
+    await page.keyboard.press('Tab');
+    await press(page, 'Detail 1');
+    assert.equal((await listItems(page, 'IWLISTBOX1'))[0].endsWith(`:${MARKUP}`), true);
+    assert.equal(await valueOf(page, 'G1D0C3'), MARKUP);
+    assert.equal(await valueOf(page, 'G0D1C4'), '12');
+    assert.equal(await page.evaluate(() => window.qorRan), undefined);
+  });
+
+  await t.test('Dynamic Grid: quantities take keys and are listed', async () => {
+    const page = await session('DynGrid');
+    await typeInto(page, 'G0D1C3', '3');
+    await typeInto(page, 'G0D4C3', '15');
+    await page.keyboard.press('Tab');
+    await press(page, 'View orders');
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 3', 'Article 5 : 15']);
+  });
+
+  await t.test('DB Grid: the editors of the record in edit take keys; markup is kept as text', async () => {
+    const page = await session('DBGrid');
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
+    await typeInto(page, 'G0D0C3', '121');
+    await typeInto(page, 'G0D0C4', MARKUP);
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
+    assert.equal(await cellText(page, 0, 3), '121');
+    await showsLiterally(page, 'G0D0C4', MARKUP);
+  });
+
+  await t.test('Grid Row Selection: a clicked row edits; its editors take keys', async () => {
+    const page = await session('GridRowSelection');
+    await page.click('#G0c3r2');
+    await submitted(page, () => page.click('#G0c3r2'));
+    await typeInto(page, 'G0D1C2', 'Ingrid');
+    await typeInto(page, 'G0D1C3', MARKUP);
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
+    assert.equal(await cellText(page, 1, 2), 'Ingrid');
+    await showsLiterally(page, 'G0D1C3', MARKUP);
+  });
+
+  await t.test('Master Detail and MD Grid: the detail grids\' editors take keys', async () => {
+    const md = await session('MasterDetail');
+    await submitted(md, () => md.click('#G1DBE0'));
+    await typeInto(md, 'G1D0C4', 'PO-9001');
+    await submitted(md, () => md.click('#G1DBP0'));
+    assert.equal(await cellText(md, 0, 4, 'G1'), 'PO-9001');
+
+    const one = await session('MDGrid');
+    await submitted(one, () => one.click('#G0NOE1'));
+    await submitted(one, () => one.click('#G1DBE0'));
+    await typeInto(one, 'G1D0C4', 'PO-9002');
+    await submitted(one, () => one.click('#G1DBP0'));
+    assert.equal(await cellText(one, 0, 4, 'G1'), 'PO-9002');
+  });
+
+  await t.test('no console errors', async () => {
+    await pause(100);
+    for (const p of pages) assert.deepEqual(p.qorErrors, []);
+  });
+});
