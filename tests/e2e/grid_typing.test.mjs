@@ -13,6 +13,9 @@ import {
 
 // Markup that would run if it were ever written into the page as markup.
 const MARKUP = '<img src=x onerror="window.qorRan=1"><b>bold</b>';
+// For the demo tables' short text columns (20 and 30 characters), which
+// refuse longer text.
+const SHORT_MARKUP = '<img src=x><b>b</b>';
 
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 const valueOf = (page, id) => page.evaluate((i) => document.getElementById(i)?.value ?? null, id);
@@ -169,10 +172,10 @@ browserTest('typing into grid editors', async (t, browser) => {
     const page = await session('DBGrid');
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
     await typeInto(page, 'G0D0C3', '121');
-    await typeInto(page, 'G0D0C4', MARKUP);
+    await typeInto(page, 'G0D0C4', SHORT_MARKUP);
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
     assert.equal(await cellText(page, 0, 3), '121');
-    await showsLiterally(page, 'G0D0C4', MARKUP);
+    await showsLiterally(page, 'G0D0C4', SHORT_MARKUP);
   });
 
   await t.test('Grid Row Selection: a clicked row edits; its editors take keys', async () => {
@@ -180,10 +183,10 @@ browserTest('typing into grid editors', async (t, browser) => {
     await page.click('#G0c3r2');
     await submitted(page, () => page.click('#G0c3r2'));
     await typeInto(page, 'G0D1C2', 'Ingrid');
-    await typeInto(page, 'G0D1C3', MARKUP);
+    await typeInto(page, 'G0D1C3', SHORT_MARKUP);
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
     assert.equal(await cellText(page, 1, 2), 'Ingrid');
-    await showsLiterally(page, 'G0D1C3', MARKUP);
+    await showsLiterally(page, 'G0D1C3', SHORT_MARKUP);
   });
 
   await t.test('Master Detail and MD Grid: the detail grids\' editors take keys', async () => {

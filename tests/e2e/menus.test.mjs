@@ -23,8 +23,9 @@ const box = (page, id) => page.evaluate((i) => {
 const background = (page, id) => style(page, id, 'backgroundColor');
 
 // Posts the page's form as a full submit would, from outside the browser
-// (so that a redirect elsewhere is never followed); answers the status, or
-// the address of a redirect.
+// (so that a redirect elsewhere is never followed); answers 'page' for the
+// redirect back to the session's page, the address of a redirect elsewhere,
+// or the status of any other answer.
 async function forge(page, action, param, fields = {}) {
   const form = await page.evaluate(() => {
     const f = document.getElementById('SubmitForm');
@@ -36,7 +37,9 @@ async function forge(page, action, param, fields = {}) {
   for (const [k, v] of Object.entries(fields)) body.set(k, v);
   const r = await fetch(form.url, { method: 'POST', body, redirect: 'manual' });
   await r.arrayBuffer();
-  return r.status === 303 ? r.headers.get('location') : r.status;
+  if (r.status !== 303) return r.status;
+  const to = new URL(r.headers.get('location'), form.url);
+  return to.href === new URL(form.url).href ? 'page' : to.href;
 }
 
 // Waits for something on this side, such as a dialog being recorded.
@@ -205,9 +208,9 @@ browserTest('menus page', async (t, browser) => {
     const colour = await headers();
     for (const param of [`${MAIN}_2_3`, `${MAIN}_4_9`, `${MAIN}_9`, `${MAIN}_4`, `${MAIN}_4_0`, `${MAIN}_4_1x`,
                          `${POPUP}_1`, '']) {
-      assert.equal(await forge(page, MAIN, param, { [MAIN]: param }), 200, param);
+      assert.equal(await forge(page, MAIN, param, { [MAIN]: param }), 'page', param);
     }
-    assert.equal(await forge(page, POPUP, `${POPUP}_9`, { [POPUP]: `${POPUP}_9` }), 200);
+    assert.equal(await forge(page, POPUP, `${POPUP}_9`, { [POPUP]: `${POPUP}_9` }), 'page');
     await revisit(page);
     assert.deepEqual(await headers(), colour);
     assert.equal(await visible(page, `${MAIN}_1`), false);

@@ -71,6 +71,8 @@ std::string TestApp::Submit(std::string_view action, std::string_view param, std
     r.fields.emplace_back("IW_ActionParam", std::string(param));
     const TIWReply posted = Request(r);
     if (posted.status != 303) return posted.body;
+    for (const auto& [name, value] : posted.headers)
+        if (name == "Location" && value != app_->SessionURL()) return posted.body;  // sent elsewhere
     // The browser follows the redirect to the page.
     return RenderPage();
 }

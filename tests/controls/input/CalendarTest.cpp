@@ -228,15 +228,16 @@ TEST(Calendar, GlyphsHintsAndHiddenButtons) {
     cal.SetShowPrevYear(false);
     const std::string html = page.app.RenderPage();
     const std::string scripts = test::ControlScripts(html, "CAL1");
-    EXPECT_NE(scripts.find("<IMG src=\\\"/files/next.gif\\\">"), std::string::npos);
+    EXPECT_NE(scripts.find("\\u003CIMG src=\\\"/files/next.gif\\\">"), std::string::npos);
     EXPECT_NE(scripts.find("&#9658;&#9658;"), std::string::npos);
     EXPECT_EQ(scripts.find("s += BEGINYEAR;"), std::string::npos);
     EXPECT_NE(scripts.find("s += '<TD id=\"CAL1calh\"></TD>';"), std::string::npos);
     // The picture went to a new file of the session's cache.
     const std::string url = page.app.Session().GetUserCacheURL();
-    const std::size_t at = scripts.find("<IMG src=\\\"" + url);
+    const std::string imgAt = "\\u003CIMG src=\\\"" + url;
+    const std::size_t at = scripts.find(imgAt);
     ASSERT_NE(at, std::string::npos);
-    const std::size_t start = at + 11 + url.size();
+    const std::size_t start = at + imgAt.size();
     const std::string file = scripts.substr(start, scripts.find("\\\"", start) - start);
     EXPECT_TRUE(std::filesystem::exists(page.app.Session().UserCacheDir() + "/" + file)) << file;
 }

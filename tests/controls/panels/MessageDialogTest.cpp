@@ -348,7 +348,7 @@ TEST(MessageDialog, PageScriptAndStyleSheet) {
     const std::string script = DialogScript(page);
     ASSERT_FALSE(script.empty());
     EXPECT_TRUE(NodeAccepts(script)) << script;
-    EXPECT_NE(script.find("var DLGDefaultValue = \"<\\/script><b>\\\"q\\\"\";"), std::string::npos);
+    EXPECT_NE(script.find("var DLGDefaultValue = \"\\u003C/script>\\u003Cb>\\\"q\\\"\";"), std::string::npos);
     EXPECT_NE(script.find("var DLGPositionTop = 40;"), std::string::npos);
     EXPECT_NE(script.find("var DLGPositionLeft = 60;"), std::string::npos);
     // Generated lines end with CR alone.

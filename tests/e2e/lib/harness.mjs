@@ -340,7 +340,18 @@ function listening(port) {
 // connections. (An HTTP probe would leave a kept-alive connection that the
 // server may close just as a test's first request reuses it.)
 export async function startServer(exe, extraArgs = []) {
-  const port = await freePort();
+  // The free port may be taken by another test's server before ours binds
+  // it: then try another.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startServerOn(await freePort(), exe, extraArgs);
+    } catch (e) {
+      if (attempt >= 5 || !/already in use/i.test(e.message)) throw e;
+    }
+  }
+}
+
+async function startServerOn(port, exe, extraArgs) {
   const child = spawn(exe, ['--port', String(port), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (d) => { output += d; });
