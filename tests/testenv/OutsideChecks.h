@@ -13,7 +13,7 @@
 #include "tests/testenv/Command.h"
 
 namespace qor::test {
-// Apart from the older copies some test folders keep of these helpers.
+// Apart from any helper of the same name a test folder keeps.
 inline namespace outside {
 
 // Writes text to a new temporary file; removed with the object.

@@ -1,9 +1,7 @@
 #pragma once
 // Helpers of the menu tests: a page with menus, pieces of rendered markup,
 // and outside checks by node (scripts) and Python's XML parser (replies).
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,58 +9,9 @@
 #include <string_view>
 
 #include "tests/testenv/Command.h"
+#include "tests/testenv/OutsideChecks.h"
 
 namespace qor::test {
-
-// Writes text to a new temporary file; removed with the object.
-class TempFile {
-public:
-    explicit TempFile(const std::string& text, const char* suffix = "") {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-menu-XXXXXX").string() + suffix;
-        const int fd = mkstemps(tmpl.data(), static_cast<int>(std::char_traits<char>::length(suffix)));
-        if (fd >= 0) close(fd);
-        path_ = tmpl;
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~TempFile() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-
-// Runs a script under node; answers what it printed ("<rc=N>" on failure).
-inline std::string RunNode(const std::string& script) {
-    TempFile f(script, ".js");
-    int rc = 0;
-    std::string out = RunCommand("node " + f.Path() + " 2>&1", rc);
-    return rc == 0 ? out : "<rc=" + std::to_string(rc) + ">" + out;
-}
-
-// True when node accepts the script's syntax.
-inline bool NodeAccepts(const std::string& script) {
-    TempFile f(script, ".js");
-    int rc = 0;
-    RunCommand("node --check " + f.Path() + " 2>&1", rc);
-    return rc == 0;
-}
-
-// Parses an asynchronous reply with Python's XML parser and answers the
-// text of its "execute" element; "<invalid>" when it does not parse.
-inline std::string ExecuteTextOf(const std::string& reply) {
-    TempFile f(reply, ".xml");
-    int rc = 0;
-    std::string out = RunCommand(
-        "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
-        "assert r.tag == 'response'; sys.stdout.write(r.find('execute').text or '')\" " +
-            f.Path() + " 2>/dev/null",
-        rc);
-    return rc == 0 ? out : "<invalid>";
-}
 
 // The start tag whose id attribute is `id` ("" when none).
 inline std::string StartTagWithId(const std::string& html, std::string_view id) {
