@@ -119,7 +119,9 @@ browserTest('typing into grid editors', async (t, browser) => {
     assert.equal(await cellText(page, 1, 6), '24/12/2008');
     // The page sent again by callbacks: still text.
     await page.click('[onclick*="DoAsyncNextPage"]');
-    await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
+    // The pager is drawn anew: its picture has no size until it loads.
+    await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText) && !IWCallbackPending() &&
+      document.querySelector('[onclick*="DoAsyncPrevPage"]')?.getBoundingClientRect().width > 0);
     await page.click('[onclick*="DoAsyncPrevPage"]');
     await until(page, () => /1 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText) && !IWCallbackPending());
     await showsLiterally(page, 'G0D1C5', MARKUP);

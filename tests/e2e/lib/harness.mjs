@@ -284,10 +284,35 @@ function withTimeout(promise, what, ms = STEP_TIMEOUT_MS) {
 
 export async function submitted(page, action) {
   // A link with href="#" makes a same-document navigation before the
-  // submit's reply comes: only the new document's load counts.
-  const loaded = new Promise((resolve) => page.once('load', resolve));
+  // submit's reply comes: only the new document's load counts. The load
+  // event is what the tests wait for; should the browser's driver not
+  // report it, a look at the document itself tells whether a new one has
+  // loaded (its load handlers run), after a grace period for what they
+  // queued.
+  const mark = `${Date.now()}-${Math.random()}`;
+  await page.evaluate((m) => { window.qorDocumentMark = m; }, mark);
+  let loaded = false;
+  page.once('load', () => { loaded = true; });
   const result = await action();
-  await withTimeout(loaded, 'the next page to load');
+  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  let seenLoaded = 0;
+  let state = 'old';
+  while (!loaded) {
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for the next page to load (${state} document at ${page.url()})`);
+    }
+    await pause(50);
+    if (loaded) break;
+    const asked = page.evaluate((m) => {
+      if (window.qorDocumentMark === m) return 'old';
+      const nav = performance.getEntriesByType('navigation')[0];
+      return nav && nav.loadEventEnd > 0 ? 'loaded' : document.readyState;
+    }, mark);
+    state = await withTimeout(asked, 'the page', 5000).catch(() => 'navigating');
+    if (state !== 'loaded') seenLoaded = 0;
+    else if (!seenLoaded) seenLoaded = Date.now();
+    else if (Date.now() - seenLoaded > 2000) break;
+  }
   await page.waitForFunction(() => document.readyState === 'complete');
   return result;
 }
