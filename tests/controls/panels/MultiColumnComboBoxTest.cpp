@@ -1,0 +1,230 @@
+// The multi-column combo box: rows from separated text, the column count,
+// strict "index~text" state, picks by submit and callback, the markup's
+// browser differences, one-shot flags, and its scripts under node.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/panels/IWMultiColumnComboBox.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/TestApp.h"
+#include "tests/controls/navigation/MenuTestUtil.h"
+
+namespace qor {
+namespace {
+
+using test::CountOf;
+using test::ExecuteTextOf;
+using test::NodeAccepts;
+using test::RunNode;
+using test::StartTagWithId;
+
+class TComboForm : public TIWAppForm {
+public:
+    explicit TComboForm(bool columns = true) {
+        SetBounds(0, 0, 600, 400);
+        Combo = CreateComponent<TQorMultiColumnComboBox>("Cmb");
+        Combo->SetBounds(10, 10, 220, 24);
+        if (columns) Combo->SetColCount(3);
+        Combo->AddRow("Audi;A4;100");
+        Combo->AddRow("BMW;X3;200");
+        Combo->AddRow("Citroen;C3;300");
+    }
+    TQorMultiColumnComboBox* Combo;
+};
+
+std::vector<std::string> Row(const TQorMultiColumnComboBox& c, int i) {
+    const TStringList& d = c.Items()[i]->RowData();
+    return {d.begin(), d.end()};
+}
+
+TEST(MultiColumnComboBox, AddRowSplitsAtTheSeparator) {
+    TQorMultiColumnComboBox c;
+    c.AddRow("a;b;c");
+    c.AddRow("single");
+    c.AddRow("");
+    c.AddRow("say \"hi\";x");
+    c.SetColumnSeparator('|');
+    c.AddRow("p;q|r");
+    ASSERT_EQ(c.Items().Count(), 5);
+    EXPECT_EQ(Row(c, 0), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Row(c, 1), (std::vector<std::string>{"single"}));
+    EXPECT_EQ(Row(c, 2), (std::vector<std::string>{""}));
+    EXPECT_EQ(Row(c, 3), (std::vector<std::string>{"say &quot;hi&quot;", "x"}));
+    EXPECT_EQ(Row(c, 4), (std::vector<std::string>{"p;q", "r"}));
+    EXPECT_THROW(c.Items().GetItem(5), EListError);
+
+    // The column count keeps values below 2 as 1.
+    for (const auto& [set, stored] : std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {-4, 1}, {2, 2}, {5, 5}}) {
+        c.SetColCount(set);
+        EXPECT_EQ(c.ColCount(), stored) << set;
+    }
+
+    TQorColumnTitles titles;
+    titles.Titles().Add("Make");
+    titles.SetVisible(true);
+    c.SetColumnTitles(titles);
+    EXPECT_TRUE(c.ColumnTitles().Visible());
+    EXPECT_EQ(c.ColumnTitles().Titles()[0], "Make");
+    TStringList other;
+    EXPECT_THROW(c.ColumnTitles().Assign(other), EConvertError);
+}
+
+TEST(MultiColumnComboBox, ComboWithoutColumnsRendersOne) {
+    test::TestApp app;
+    app.CreateForm<TComboForm>();
+    auto cellsOfRow1 = [](const std::string& page) {
+        const std::string row = page.substr(page.find("id=\"CMBRowNo1\""));
+        return CountOf(row.substr(0, row.find("</tr>")), "<td>");
+    };
+    EXPECT_EQ(cellsOfRow1(app.RenderPage()), 3);
+    // The constructor's 0 columns: one cell per row, not none.
+    test::TestApp app0;
+    EXPECT_EQ(app0.CreateForm<TComboForm>(false)->Combo->ColCount(), 0);
+    const std::string page = app0.RenderPage();
+    EXPECT_EQ(cellsOfRow1(page), 1);
+    const std::string row = page.substr(page.find("id=\"CMBRowNo1\""));
+    EXPECT_NE(row.find("<td>BMW&nbsp;</td>"), std::string::npos);
+    EXPECT_NE(page.find("CMBobj.CCount = 0;"), std::string::npos);
+}
+
+TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TComboForm>();
+    TQorMultiColumnComboBox& c = *form->Combo;
+    struct Case {
+        const char* posted;
+        int index;
+        const char* text;
+    };
+    const Case accepted[] = {
+        {"-1~abc", -1, "abc"},
+        {"2~anything", 2, "Citroen"},
+        {"0~", 0, "Audi"},
+        {"-1~a%7Eb%25c%3B", -1, "a~b%c;"},
+        {"-1~", -1, ""},
+    };
+    for (const Case& k : accepted) {
+        c.SetValue(k.posted);
+        EXPECT_EQ(c.ItemIndex(), k.index) << k.posted;
+        EXPECT_EQ(c.Text(), k.text) << k.posted;
+    }
+    c.SetValue("1~x");
+    const char* refused[] = {"7~x", "3~", "-2~a", "abc", "1", "x~a", " 1~a", "+1~a", "-1~%zz", "99999999999999999999~"};
+    for (const char* s : refused) {
+        EXPECT_THROW(c.SetValue(s), EConvertError) << s;
+        EXPECT_EQ(c.ItemIndex(), 1) << s;
+        EXPECT_EQ(c.Text(), "BMW") << s;
+    }
+    c.SetValue("");
+    EXPECT_EQ(c.ItemIndex(), 1);
+
+    // Through a request: the error alert, the old choice kept.
+    const std::string page = app.Submit("", "", {{"CMB", "9~zzz"}});
+    EXPECT_NE(test::TestApp::AlertOf(page).find("Invalid state of the multi-column combo box."), std::string::npos);
+    EXPECT_EQ(c.ItemIndex(), 1);
+    // Typed text is escaped where the page shows it.
+    app.Submit("", "", {{"CMB", "-1~%22%3E%3Cb%3Ex"}});
+    const std::string shown = app.RenderPage();
+    EXPECT_NE(StartTagWithId(shown, "CMB").find("value=\"&quot;&gt;&lt;b&gt;x\""), std::string::npos);
+    EXPECT_NE(shown.find("value=\"-1~&quot;&gt;&lt;b&gt;x\""), std::string::npos);
+}
+
+TEST(MultiColumnComboBox, PicksBySubmitAndCallback) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TComboForm>();
+    TQorMultiColumnComboBox& c = *form->Combo;
+    std::vector<int> changes;
+    std::vector<std::string> asyncChanges;
+    c.OnChange = [&](TIWControl&, int index) { changes.push_back(index); };
+    std::string page = app.RenderPage();
+    EXPECT_NE(page.find("return SubmitClick('CMB', index, 'false');"), std::string::npos);
+    app.Submit("CMB", "2", {{"CMB", "2~Citroen"}});
+    app.Submit("CMB", "5", {});
+    app.Submit("CMB", "x", {});
+    EXPECT_EQ(changes, std::vector<int>{2});
+    EXPECT_EQ(c.Text(), "Citroen");
+
+    // With both events only the callback is written.
+    c.OnAsyncChange = [&](TIWControl& sender, TStringList&, int index, const std::string& value) {
+        asyncChanges.push_back(std::to_string(index) + ":" + value);
+        c.AddRow("Dacia;Duster;400");
+        sender.Invalidate();
+    };
+    page = app.RenderPage();
+    EXPECT_EQ(page.find("SubmitClick('CMB'"), std::string::npos);
+    EXPECT_NE(page.find("processAjaxEvent('onChange', CMBIWCL,'CMB.DoAsyncChange',true, null, true);"),
+              std::string::npos);
+    const std::string reply = app.CallBack("CMB.DoAsyncChange", {{"CMB", "1~BMW"}});
+    EXPECT_EQ(asyncChanges, std::vector<std::string>{"1:BMW"});
+    EXPECT_NE(reply.find("type=\"TQORMULTICOLUMNCOMBOBOX\""), std::string::npos);
+    const std::string execute = ExecuteTextOf(reply);
+    ASSERT_NE(execute, "<invalid>");
+    EXPECT_TRUE(NodeAccepts(execute));
+    EXPECT_NE(execute.find("CMBobj.RCount = 4;"), std::string::npos);
+    EXPECT_NE(execute.find("CMBRowNo3"), std::string::npos);
+    EXPECT_NE(execute.find("e.value = \"1~BMW\";"), std::string::npos);
+
+    // A disabled combo neither takes posted state nor reports.
+    c.SetEnabled(false);
+    app.RenderPage();
+    app.Submit("CMB", "0", {{"CMB", "0~Audi"}});
+    EXPECT_EQ(c.ItemIndex(), 1);
+    EXPECT_EQ(changes, std::vector<int>{2});
+}
+
+TEST(MultiColumnComboBox, MarkupByBrowserAndOneShotFlags) {
+    struct Case {
+        TIWBrowser browser;
+        const char* height;
+    };
+    for (const Case& k : {Case{TIWBrowser::brIE, "height:200px;"}, Case{TIWBrowser::brChrome, "max-height:200px;"}}) {
+        test::TestApp app(k.browser);
+        auto* form = app.CreateForm<TComboForm>();
+        TQorMultiColumnComboBox& c = *form->Combo;
+        c.SetPopUpHeight(200);
+        c.SetPopUpWidth(250);
+        std::string page = app.RenderPage();
+        EXPECT_NE(StartTagWithId(page, "CMBpopup").find(std::string("overflow:auto;") + k.height + "width:250px;"),
+                  std::string::npos);
+        // Without a picture URL: the button, then a line break; with one, a
+        // one-row layout table.
+        EXPECT_NE(page.find("</button><br>"), std::string::npos);
+        c.SetDropDownImageURL("/files/dd.gif");
+        page = app.RenderPage();
+        EXPECT_NE(page.find("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td><input"), std::string::npos);
+        EXPECT_NE(page.find("<img src=\"/files/dd.gif\" onclick=\"CMBshowdivonclick()\">"), std::string::npos);
+
+        c.Expand();
+        c.SetFocus();
+        page = app.RenderPage();
+        EXPECT_NE(page.find("CMBshowdivonclick();</script>"), std::string::npos);
+        EXPECT_NE(page.find("if (e && !e.disabled) e.focus();"), std::string::npos);
+        page = app.RenderPage();
+        EXPECT_EQ(page.find("CMBshowdivonclick();</script>"), std::string::npos);
+        EXPECT_EQ(page.find("if (e && !e.disabled) e.focus();"), std::string::npos);
+    }
+}
+
+TEST(MultiColumnComboBox, ScriptsParseAndLookUp) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TComboForm>();
+    TQorMultiColumnComboBox& c = *form->Combo;
+    const std::string shared = TQorMultiColumnComboBox::SharedScript();
+    const std::string own = c.ControlScript();
+    EXPECT_TRUE(NodeAccepts(shared));
+    EXPECT_TRUE(NodeAccepts(own));
+    // The binary search finds the first row of a prefix, with or without
+    // case.
+    const std::string run = RunNode(shared +
+                                    "\nvar o = { Item: ['Audi', 'Audi', 'BMW', 'Citroen'], CaseSensitive: false };\n"
+                                    "var r = [CCBinary(o, 'AU'), CCBinary(o, 'B'), CCBinary(o, 'CIT'), CCBinary(o, 'X')];\n"
+                                    "o.CaseSensitive = true; r.push(CCBinary(o, 'BM'), CCBinary(o, 'bm'));\n"
+                                    "console.log(JSON.stringify(r));\n");
+    EXPECT_EQ(run, "[0,2,3,-1,2,-1]\n");
+}
+
+}  // namespace
+}  // namespace qor
