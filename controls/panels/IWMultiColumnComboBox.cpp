@@ -221,7 +221,7 @@ function $NChangeEditValue(EDId, id, index) {
 }
 function $NSelectHighLighted(obj) {
   var id = obj.HighLightedRow;
-  if (id != "") $NChangeEditValue("$N", id, CCRowIndex(id));
+  if (id != "" && CCShown($NEl(id))) $NChangeEditValue("$N", id, CCRowIndex(id));
   $Ndosubmit = true;
 }
 function $Nnoenter(event) {
@@ -272,6 +272,9 @@ function $NShowLookUp(event) {
     $Nshowdiv(obj);
   }
   if ($F) CCNormalAllRows(obj.RCount, "$N");
+  // A row the text no longer finds stays neither lit nor picked by Return.
+  if (obj.HighLightedRow != "" && obj.HighLightedRow != obj.SelectedRow) CCShowUnHighLighted(obj.HighLightedRow, obj.CCount, obj);
+  obj.HighLightedRow = "";
   if (obj.SelectedRow != -1) {
     CCShowHighLighted(obj.SelectedRow, obj, obj.CCount);
     if (!$F) {

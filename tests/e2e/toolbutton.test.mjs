@@ -43,7 +43,8 @@ async function openPage(page, base, item) {
 }
 
 async function typeInCombo(page, keys) {
-  await page.click(`#${COMBO}`, { clickCount: 3 });
+  await page.click(`#${COMBO}`);
+  await page.$eval(`#${COMBO}`, (e) => e.select());
   await page.keyboard.press('Backspace');
   await page.type(`#${COMBO}`, keys);
 }
@@ -130,9 +131,14 @@ browserTest('tool button page', async (t, browser) => {
   });
 
   await t.test('text that matches nothing shows the no-match row', async () => {
-    await typeInCombo(page, 'zq');
+    // A row lit by the first letters is no longer picked once the text
+    // finds nothing.
+    await typeInCombo(page, 'vo');
+    assert.equal((await rows(page)).lit, 108);
+    await page.type(`#${COMBO}`, 'zq');
     const r = await rows(page);
     assert.deepEqual(r.shown, [113]);
+    assert.equal(r.lit, -1);
     assert.equal((await text(page, `#${COMBO}RowNo113`)).trim(), 'No matching items found');
     // Return picks nothing.
     await mark(page);
