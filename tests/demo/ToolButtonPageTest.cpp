@@ -37,9 +37,10 @@ TEST(ToolButtonPage, OpensFromItems12And15) {
         EXPECT_NE(html.find("id=\"QORMULTICOLUMNCOMBOBOX1DIV\""), std::string::npos) << item;
         EXPECT_NE(html.find("id=\"QORADVTOOLBUTTON4\""), std::string::npos) << item;
         // The same page both times: its scripts are checked once.
-        if (item == 12)
+        if (item == 12) {
             for (const std::string& script : test::ScriptsOf(html))
                 EXPECT_TRUE(test::NodeAccepts(script)) << item << ": " << script.substr(0, 200);
+        }
     }
 }
 
