@@ -221,12 +221,18 @@ function $NChangeEditValue(EDId, id, index) {
 }
 function $NSelectHighLighted(obj) {
   var id = obj.HighLightedRow;
-  if (id != "" && CCShown($NEl(id))) $NChangeEditValue("$N", id, CCRowIndex(id));
+  if (id != "" && CCShown($NEl(id))) {
+    // The pick sends what it must; the same Return then submits nothing.
+    obj.Picked = true;
+    $NChangeEditValue("$N", id, CCRowIndex(id));
+  }
   $Ndosubmit = true;
 }
 function $Nnoenter(event) {
   var key = event ? (event.keyCode || event.which) : 0;
-  if (!$Ndosubmit && key == 13) return false;
+  var picked = $Nobj.Picked;
+  $Nobj.Picked = false;
+  if ((!$Ndosubmit || picked) && key == 13) return false;
   return true;
 }
 function $NShowLookUp(event) {
@@ -304,23 +310,6 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
     return s;
-}
-
-// The client's encoding of typed text inside the state (see
-// QorPanelEnc): "%", the separators and CR/LF as %XX.
-std::string EncodeStateText(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : s) {
-        if (c == '%' || c == '^' || c == '|' || c == '~' || c == ',' || c == ';' || c == '\r' || c == '\n') {
-            out += '%';
-            out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            out += kHex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -412,7 +401,7 @@ std::string TQorMultiColumnComboBox::ShownText() const {
 }
 
 std::string TQorMultiColumnComboBox::HiddenValue() const {
-    return std::to_string(itemIndex_) + "~" + EncodeStateText(Text());
+    return std::to_string(itemIndex_) + "~" + EncodePanelValue(Text());
 }
 
 std::string TQorMultiColumnComboBox::SharedScript() { return CrLines(kSharedScript); }

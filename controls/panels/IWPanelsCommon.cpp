@@ -17,6 +17,22 @@ void AddPanelEncodeScript(TIWPageContext& AContext) {
 
 bool DecodePanelValue(std::string_view encoded, std::string& out) { return URLDecode(encoded, out, false); }
 
+std::string EncodePanelValue(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (c == '%' || c == '^' || c == '|' || c == '~' || c == ',' || c == ';' || c == '\r' || c == '\n') {
+            out += '%';
+            out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string JSQuoted(std::string_view s) {
     std::string out = "\"";
     AppendJSString(out, s);

@@ -19,6 +19,8 @@ void AddPanelEncodeScript(TIWPageContext& AContext);
 // The reverse of the client's encoding: strict percent-decoding ("%" must
 // be followed by two hex digits, "+" stays "+"); false when malformed.
 bool DecodePanelValue(std::string_view encoded, std::string& out);
+// The client's encoding done on the server, for state the page is given.
+std::string EncodePanelValue(std::string_view value);
 
 // A JavaScript string literal in double quotes, escaped.
 std::string JSQuoted(std::string_view s);

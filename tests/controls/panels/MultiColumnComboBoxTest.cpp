@@ -121,8 +121,19 @@ TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
     c.SetValue("");
     EXPECT_EQ(c.ItemIndex(), 1);
 
+    // Free text the page is given comes back the same.
+    c.SetItemIndex(-1);
+    c.SetText("50% off; a~b,c\r\n");
+    std::string page = app.RenderPage();
+    const std::string hidden = test::AttrOf(StartTagWithId(page, "CMB_INPUT"), "value");
+    EXPECT_EQ(hidden, "-1~50%25 off%3B a%7Eb%2Cc%0D%0A");
+    c.SetText("");
+    c.SetValue(hidden);
+    EXPECT_EQ(c.Text(), "50% off; a~b,c\r\n");
+    c.SetValue("1~x");
+
     // Through a request: the error alert, the old choice kept.
-    const std::string page = app.Submit("", "", {{"CMB", "9~zzz"}});
+    page = app.Submit("", "", {{"CMB", "9~zzz"}});
     EXPECT_NE(test::TestApp::AlertOf(page).find("Invalid state of the multi-column combo box."), std::string::npos);
     EXPECT_EQ(c.ItemIndex(), 1);
     // Typed text is escaped where the page shows it.
