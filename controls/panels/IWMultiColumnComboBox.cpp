@@ -450,8 +450,7 @@ std::string TQorMultiColumnComboBox::ControlScript() const {
     return qor::InstanceScript(s, n);
 }
 
-std::string TQorMultiColumnComboBox::ListTable(TIWBaseHTMLComponentContext& AContext, bool forScript) const {
-    (void)AContext;
+std::string TQorMultiColumnComboBox::ListTable(bool forScript) const {
     const std::string& n = HTMLName();
     const int cols = RenderedColumns();
     const std::string eol = forScript ? "" : "\r";
@@ -556,7 +555,7 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
         box += std::string(IsIEBrowser(AContext) ? "height:" : "max-height:") + std::to_string(popUpHeight_) + "px;";
     if (popUpWidth_ > 0) box += "width:" + std::to_string(popUpWidth_) + "px;";
     h += "<div id=\"" + n + "popup\" style=\"" + box + "\">";
-    h += ListTable(AContext, false);
+    h += ListTable(false);
     h += "</div></div>";
     if (isExpanded_) {
         isExpanded_ = false;
@@ -585,7 +584,7 @@ std::unique_ptr<TIWXMLTag> TQorMultiColumnComboBox::RenderAsync(TIWBaseHTMLCompo
 
     std::string js = "(function () {\n";
     js += "  var e = document.getElementById(" + JSQuoted(n + "popup") + ");\n";
-    js += "  if (e) e.innerHTML = " + JSQuoted(ListTable(AContext, true)) + ";\n";
+    js += "  if (e) e.innerHTML = " + JSQuoted(ListTable(true)) + ";\n";
     js += "  if (typeof " + n + "obj != \"undefined\") {\n";
     js += "    " + n + "obj.ItemIndex = " + std::to_string(itemIndex_) + ";\n";
     js += "    " + n + "obj.RCount = " + std::to_string(items_.Count()) + ";\n";

@@ -232,7 +232,7 @@ private:
         field = v;
         Invalidate();
     }
-    std::string ListTable(TIWBaseHTMLComponentContext& AContext, bool forScript) const;
+    std::string ListTable(bool forScript) const;
     std::string HiddenValue() const;
     bool ValidRow(int index) const { return index >= 0 && index < items_.Count(); }
 

@@ -1,10 +1,10 @@
 // The panels' posted states: whatever a browser (or anyone else) posts to a
-// message dialog or an advanced radio group is applied or refused with an
+// message dialog, an advanced radio group or a multi-column combo box is applied or refused with an
 // error message; nothing crashes, a refused state changes nothing, and an
 // applied one names only what the control shows.
 //
 // Input: the dialog's posted text, then optionally a NUL byte and the radio
-// group's.
+// group's, then optionally another NUL byte and the combo box's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "controls/panels/IWAdvMessageDialog.h"
 #include "controls/panels/IWAdvRadioGroup.h"
+#include "controls/panels/IWMultiColumnComboBox.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWEscape.h"
 
@@ -32,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t nul = input.find('\0');
     const std::string dialogState = input.substr(0, nul);
-    const std::string groupState = nul == std::string::npos ? std::string() : input.substr(nul + 1);
+    const std::string rest = nul == std::string::npos ? std::string() : input.substr(nul + 1);
+    const size_t nul2 = rest.find('\0');
+    const std::string groupState = rest.substr(0, nul2);
+    const std::string comboState = nul2 == std::string::npos ? std::string() : rest.substr(nul2 + 1);
 
     qor::TQorAdvMessageDialog d;
     d.SetCommonButtons({cbYes, cbNo, cbRetry});
@@ -60,5 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g.ItemIndex() != 1 || g.Values().Count() != 0) std::abort();
     }
     if (g.ItemIndex() < -1 || g.ItemIndex() > 2 || g.Values().Count() > 3) std::abort();
+
+    qor::TQorMultiColumnComboBox c;
+    for (const char* row : {"a;1", "b <b>;2", "c;3"}) c.AddRow(row);
+    c.SetItemIndex(1);
+    c.SetText("b <b>");
+    try {
+        c.SetValue(comboState);
+    } catch (const qor::Exception&) {
+        if (c.ItemIndex() != 1 || c.Text() != "b <b>") std::abort();
+    }
+    if (c.ItemIndex() < -1 || c.ItemIndex() > 2) std::abort();
+    if (c.ItemIndex() >= 0 && c.Text() != c.Items()[c.ItemIndex()]->KeyText()) std::abort();
     return 0;
 }
