@@ -4,6 +4,7 @@
 
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
+#include "demo/AdvTreeView.h"
 #include "demo/Calendars.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
@@ -43,6 +44,7 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"AdvTreeView", AdvTreeViewInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
