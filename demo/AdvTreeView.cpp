@@ -78,21 +78,23 @@ TformAdvTreeView::TformAdvTreeView() {
     IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");
     IWListbox1->SetBounds(570, 172, 300, 220);
 
-    IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
-    IWEdit1->SetBounds(570, 410, 180, 21);
-    IWEdit1->SetText("New Item");
-    IWButton1 = CreateComponent<TIWButton>("IWButton1");
-    IWButton1->SetBounds(760, 408, 110, 25);
-    IWButton1->SetCaption("Add Item");
-    IWEdit2 = CreateComponent<TIWEdit>("IWEdit2");
-    IWEdit2->SetBounds(570, 445, 180, 21);
-    IWEdit2->SetText("Renamed Item");
-    IWButton2 = CreateComponent<TIWButton>("IWButton2");
-    IWButton2->SetBounds(760, 443, 110, 25);
-    IWButton2->SetCaption("Rename Item");
-    IWButton3 = CreateComponent<TIWButton>("IWButton3");
-    IWButton3->SetBounds(760, 478, 110, 25);
-    IWButton3->SetCaption("Delete Item");
+    auto edit = [this](const char* name, int top, const char* text) {
+        TIWEdit* e = CreateComponent<TIWEdit>(name);
+        e->SetBounds(570, top, 180, 21);
+        e->SetText(text);
+        return e;
+    };
+    auto button = [this](const char* name, int top, const char* caption) {
+        TIWButton* b = CreateComponent<TIWButton>(name);
+        b->SetBounds(760, top, 110, 25);
+        b->SetCaption(caption);
+        return b;
+    };
+    IWEdit1 = edit("IWEdit1", 410, "New Item");
+    IWButton1 = button("IWButton1", 408, "Add Item");
+    IWEdit2 = edit("IWEdit2", 445, "Renamed Item");
+    IWButton2 = button("IWButton2", 443, "Rename Item");
+    IWButton3 = button("IWButton3", 478, "Delete Item");
     IWButton1->OnAsyncClick = [this](TIWControl& s, TStringList& p) { IWButton1AsyncClick(s, p); };
     IWButton2->OnAsyncClick = [this](TIWControl& s, TStringList& p) { IWButton2AsyncClick(s, p); };
     IWButton3->OnAsyncClick = [this](TIWControl& s, TStringList& p) { IWButton3AsyncClick(s, p); };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -254,13 +252,9 @@ TEST(TreeView, TwoTreesOnOnePageShareNoElementIdAndRadioGroupsFollowTheirParents
     test::TestApp app;
     app.CreateForm<TwoTrees>();
     const std::string html = app.RenderPage();
-    std::set<std::string> ids;
-    std::vector<std::string> duplicates;
-    const std::regex idAttr("\\sid=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), idAttr); it != std::sregex_iterator(); ++it)
-        if (!ids.insert((*it)[1]).second) duplicates.push_back((*it)[1]);
+    const std::vector<std::string> duplicates = test::DuplicateIds(html);
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
-    EXPECT_TRUE(ids.count("TREE12cb") && ids.count("TREE22cb"));
+    for (const char* id : {"TREE12cb", "TREE22cb"}) EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
     // r1 and r2: children of g (index 1) under R (index 0).
     EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio4"), "name"), "TREE2radiogroup10");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio5"), "name"), "TREE2radiogroup10");
