@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWPageContext.h"
 #include "platform/web/IWServer.h"
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
@@ -258,6 +259,99 @@ TEST(TreeView, TwoTreesOnOnePageShareNoElementIdAndRadioGroupsFollowTheirParents
     // r1 and r2: children of g (index 1) under R (index 0).
     EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio4"), "name"), "TREE2radiogroup10");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio5"), "name"), "TREE2radiogroup10");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Runs the view's client functions under node against a stand-in page:
+// `setup` builds the elements, `steps` calls the functions; answers what
+// `steps` prints.
+std::string RunClient(TQorAdvTreeView& view, const std::string& steps) {
+    test::TestApp app;
+    const std::string script = test::ScriptsOf(app.InSession([&] {
+        TIWPageContext context(&app.Session(), TIWBrowser::brChrome, false);
+        auto tag = view.RenderHTML(context);
+        return tag->Render();
+    }))[0];
+    return test::RunNode(R"JS(
+var calls = [];
+function SubmitClick(n, p, v) { calls.push('submit ' + p); return false; }
+function processAjaxEvent(e, o, name) { calls.push('ajax ' + name); }
+var TREE1IWCL = {};
+var els = { TREE1_INPUT: { value: '' } };
+function el(id) { return els[id] || (els[id] = { id: id, style: {} }); }
+var document = {
+  getElementById: function (id) { return els[id] || null; },
+  getElementsByName: function (n) { return Object.keys(els).map(function (k) { return els[k]; })
+    .filter(function (e) { return e.name === n; }); }
+};
+var ev = { stopPropagation: function () {} };
+)JS" + script + steps);
+}
+
+TEST(TreeViewClient, NodeCheckBoxAndRadioClicksWriteTheState) {
+    TQorAdvTreeView view;
+    view.SetName("Tree1");
+    TAdvTreeNode* a = view.Items().Add("A");
+    a->AddChild("A1")->SetNodeType(ntCheckbox);
+    TAdvTreeNode* r1 = a->AddChild("R1");
+    r1->SetNodeType(ntRadioButton);
+    r1->SetChecked(true);
+    a->AddChild("R2")->SetNodeType(ntRadioButton);
+    view.OnItemClick = [](TIWControl&, TAdvTreeNode*) {};
+    view.OnAsyncCheckBoxClick = [](TIWControl&, TStringList&, TAdvTreeNode*) {};
+    view.ClientEvents().ItemClick().Add("calls.push('client ' + value);");
+    const std::string out = RunClient(view, R"JS(
+var hi = els.TREE1_INPUT;
+hi.value = '10^10^11^10^|-1';
+el('TREE12').innerHTML = 'A1';
+TREE1toggleNode(ev, 2);
+calls.push(hi.value + ' ' + els.TREE12.style.color);
+TREE1toggleNode(ev, 1);
+calls.push(hi.value + ' [' + els.TREE12.style.backgroundColor + ']');
+TREE1toggleCheckBox(ev, 2, { checked: true });
+calls.push(hi.value);
+var r1 = el('TREE1radio3'), r2 = el('TREE1radio4');
+r1.name = r2.name = 'TREE1radiogroup0';
+TREE1toggleRadio(ev, r2, 4);
+calls.push(hi.value);
+process.stdout.write(calls.join('\n'));
+)JS");
+    EXPECT_EQ(out,
+              "client A1\n"
+              "submit ITEMCLICK#1\n"
+              "10^00^11^10^|1~IT #FF0000\n"
+              "client \n"
+              "submit ITEMCLICK#0\n"
+              "00^00^11^10^|0~IT []\n"
+              "ajax TREE1.DoAsyncCheckBoxClick\n"
+              "00^01^11^10^|1~CB\n"
+              "00^01^10^11^|1~RB")
+        << out;
+}
+
+TEST(TreeViewClient, AutoChildCheckMarksEveryBoxBelow) {
+    TQorAdvTreeView view;
+    view.SetName("Tree1");
+    view.SetAutoChildCheck(true);
+    TAdvTreeNode* a = view.Items().Add("A");
+    a->SetNodeType(ntCheckbox);
+    a->AddChild("A1")->SetNodeType(ntCheckbox);
+    a->AddChild("A2")->SetNodeType(ntCheckbox);
+    view.Items().Add("B")->SetNodeType(ntCheckbox);
+    const std::string out = RunClient(view, R"JS(
+var hi = els.TREE1_INPUT;
+hi.value = '10^10^10^10^|-1';
+var below = [el('TREE11cb'), el('TREE12cb'), el('TREE13cb')];
+function jQuery(c) { return { closest: function () { return { find: function () { return below; } }; } }; }
+TREE1toggleCheckBox(ev, 1, { checked: true });
+process.stdout.write(hi.value + ' ' + below.map(function (b) { return b.checked; }).join(','));
+)JS");
+    EXPECT_EQ(out, "11^11^11^10^|0~CB true,true,true") << out;
 }
 
 }  // namespace
