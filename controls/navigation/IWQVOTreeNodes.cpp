@@ -361,13 +361,12 @@ void TAdvTreeNodes::ReadData(TStream& Stream) {
         reading_ = false;
         throw;
     }
-    const bool notify = static_cast<bool>(OnChange);
     Clear();
     roots_ = std::move(fresh.roots_);
     firstNode_ = std::exchange(fresh.firstNode_, nullptr);
     ForEachNode(firstNode_, [this](TAdvTreeNode& n) { n.owner_ = this; });
     reading_ = false;
-    if (notify) Changed();
+    Changed();
 }
 
 bool TAdvTreeNodes::StoresData(const TAdvTreeNodes* Ancestor) const {

@@ -77,6 +77,7 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
         form->A->SetImageURL("/files/my_folder-1.gif");
         form->A->SetImageCollapsedURL("/files/closed.gif");
         form->Tree->SetNodeImageURL("/img/nodes.gif");
+        form->Tree->SetScrollToSelectedNode(true);
     });
     const std::string again = app.RenderPage();
     EXPECT_EQ(StateOf(again), "10^10^10^00^|2");
@@ -87,6 +88,8 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
     EXPECT_NE(again.find(".filetree li.expandable span.filesmyfolder1gif { background: url(\"/files/closed.gif\")"),
               std::string::npos);
     EXPECT_NE(again.find("url(\"/img/nodes.gif\") -64px"), std::string::npos);
+    EXPECT_NE(again.find("var TREE1el = document.getElementById(\"TREE13\"); if (TREE1el) TREE1el.scrollIntoView();"),
+              std::string::npos);
 }
 
 TEST(TreeView, PostedStateSelectsChecksAndSubmits) {
