@@ -119,6 +119,11 @@ TEST_F(AdvTreeViewPage, ClicksAreLogged) {
     Click(0);   // Folder 1, collapsed
     EXPECT_EQ(form->IWListbox1->Items().Text(),
               "Browsers (Expanded)\r\nChrome (Checked)\r\nFireFox (Unchecked)\r\nFolder 1 (Collapsed)\r\n");
+    // A full submit carries the radio buttons' own fields too; they are
+    // nobody's and change nothing.
+    const std::string page = app.Submit("", "", {{"QORADVTREEVIEW1radiogroup02", "on"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_NE(page.find("QORADVTREEVIEW1tvdiv"), std::string::npos);
 }
 
 TEST_F(AdvTreeViewPage, AddRenameAndDeleteByCallback) {
