@@ -29,21 +29,13 @@ protected:
     // Texts of every node in pre-order.
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
-        std::vector<const TAdvTreeNode*> stack;
-        for (const TAdvTreeNode* n = form->QorAdvTreeView1->Items().GetFirstNode(); n;) {
-            out.push_back(n->Text());
-            if (n->getFirstChild()) {
-                if (n->getNextSibling()) stack.push_back(n->getNextSibling());
-                n = n->getFirstChild();
-            } else if (n->getNextSibling()) {
-                n = n->getNextSibling();
-            } else if (!stack.empty()) {
-                n = stack.back();
-                stack.pop_back();
-            } else {
-                n = nullptr;
+        std::function<void(const TAdvTreeNode*)> walk = [&](const TAdvTreeNode* first) {
+            for (const TAdvTreeNode* n = first; n; n = n->getNextSibling()) {
+                out.push_back(n->Text());
+                walk(n->getFirstChild());
             }
-        }
+        };
+        walk(form->QorAdvTreeView1->Items().GetFirstNode());
         return out;
     }
     TAdvTreeNode* Find(const std::string& text) const {
