@@ -5,6 +5,7 @@
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
 #include "demo/AdvToolButton.h"
+#include "demo/AdvTreeView.h"
 #include "demo/Calendars.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
@@ -45,6 +46,7 @@ const TDemoUnit kUnits[] = {
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
     {"AdvToolButton", AdvToolButtonInitialization, nullptr},
+    {"AdvTreeView", AdvTreeViewInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/testenv/Command.h"
 #include "tests/testenv/OutsideChecks.h"
@@ -37,6 +40,16 @@ inline int CountOf(std::string_view text, std::string_view needle) {
     int n = 0;
     for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
     return n;
+}
+
+// The element ids that occur more than once in a page, in order.
+inline std::vector<std::string> DuplicateIds(const std::string& html) {
+    std::set<std::string> ids;
+    std::vector<std::string> duplicates;
+    const std::regex idAttr("\\sid=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), idAttr); it != std::sregex_iterator(); ++it)
+        if (!ids.insert((*it)[1]).second) duplicates.push_back((*it)[1]);
+    return duplicates;
 }
 
 // The text between "<script language=\"javascript\"><!--" and "//-->" of

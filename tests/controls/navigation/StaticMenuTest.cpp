@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -371,13 +369,9 @@ TEST(StaticMenu, TwoMenusOnOnePageShareNoElementId) {
     test::TestApp app;
     app.CreateForm<TwoMenus>();
     const std::string html = app.RenderPage();
-    std::set<std::string> ids;
-    std::vector<std::string> duplicates;
-    const std::regex idAttr("\\sid=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), idAttr); it != std::sregex_iterator(); ++it)
-        if (!ids.insert((*it)[1]).second) duplicates.push_back((*it)[1]);
+    const std::vector<std::string> duplicates = test::DuplicateIds(html);
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
-    EXPECT_TRUE(ids.count("MENU1cell0") && ids.count("MENU2cell0") && ids.count("MENU1it2") && ids.count("MENU2it2"));
+    for (const char* id : {"MENU1cell0", "MENU2cell0", "MENU1it2", "MENU2it2"}) EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
 }
 
 }  // namespace
