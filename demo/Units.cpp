@@ -14,6 +14,8 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/HTMLControls.h"
+#include "demo/ListLinks.h"
+#include "demo/Listlinks2.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
 #include "demo/ServerController.h"
@@ -43,6 +45,8 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"ListLinks", ListLinksInitialization, nullptr},
+    {"Listlinks2", Listlinks2Initialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
