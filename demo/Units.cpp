@@ -5,6 +5,7 @@
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
 #include "demo/Calendars.h"
+#include "demo/CheckLists.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -47,6 +48,7 @@ const TDemoUnit kUnits[] = {
     {"AFF", AFFInitialization, nullptr},
     {"ListLinks", ListLinksInitialization, nullptr},
     {"Listlinks2", Listlinks2Initialization, nullptr},
+    {"CheckLists", CheckListsInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

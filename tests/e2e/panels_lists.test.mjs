@@ -149,3 +149,60 @@ browserTest('list links page 2', async (t, browser) => {
     assert.equal((await options(page, 'IWLISTBOX2')).length, 9);
   });
 });
+
+browserTest('check lists page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await openDemoPage(browser, server.base, 'CheckLists');
+  const B = 'QORCHECKLISTBOX1', C = 'QORCHECKLIST2';
+  const checked = (n, count) => page.evaluate((name, k) =>
+    Array.from({ length: k }, (_, i) => document.getElementById(name + 'box' + i).checked), n, count);
+
+  await t.test('the page starts with its own checks', async () => {
+    assert.deepEqual(await checked(B, 5), [false, true, false, true, false]);
+    const list = await checked(C, 15);
+    assert.deepEqual(list.map((c, i) => (c ? i : -1)).filter((i) => i >= 0), [0, 2]);
+    assert.equal(await page.$eval(`#${C}ED`, (e) => e.value), 'Item 1, Item 3');
+  });
+
+  await t.test('"Show selected" lists exactly the checked items', async () => {
+    await page.click(`#${B}box1`);
+    await page.click(`#${B}box4`);
+    await press(page, 'IWBUTTON1');
+    assert.deepEqual(await options(page, 'IWLISTBOX1'), ['Item 4', 'Item 5']);
+    assert.deepEqual(await checked(B, 5), [false, false, false, true, true]);
+
+    await page.click(`#${C}btn`);
+    await page.waitForFunction((n) =>
+      document.getElementById(n + 'checklist').style.visibility === 'visible', {}, C);
+    await page.click(`#${C}box2`);
+    await page.click(`#${C}box6`);
+    assert.equal(await page.$eval(`#${C}ED`, (e) => e.value), 'Item 1, Item 7');
+    await press(page, 'IWBUTTON2');
+    assert.deepEqual(await options(page, 'IWLISTBOX2'), ['Item 1', 'Item 7']);
+  });
+
+  await t.test('check-all checks every item', async () => {
+    await page.click(`#${B}boxCA`);
+    assert.deepEqual(await checked(B, 5), [true, true, true, true, true]);
+    await press(page, 'IWBUTTON1');
+    assert.deepEqual(await options(page, 'IWLISTBOX1'), ['Item 1', 'Item 2', 'Item 3', 'Item 4', 'Item 5']);
+    assert.equal(await page.$eval(`#${B}boxCA`, (e) => e.checked), true);
+    await page.click(`#${C}btn`);
+    await page.click(`#${C}boxCA`);
+    assert.equal((await checked(C, 15)).every((c) => c), true);
+    assert.equal(await page.$eval(`#${C}boxCA`, (e) => e.title), 'UnCheck All');
+    await press(page, 'IWBUTTON2');
+    assert.equal((await options(page, 'IWLISTBOX2')).length, 15);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('forged indexes give the error alert and the session goes on', async () => {
+    const before = page.dialogs.length;
+    await page.evaluate((n) => { FindElem(n).value = '0,99,'; }, B);
+    await press(page, 'IWBUTTON1');
+    assert.equal(page.dialogs.length, before + 1);
+    await press(page, 'IWBUTTON1');
+    assert.equal((await options(page, 'IWLISTBOX1')).length, 5);
+  });
+});
