@@ -4,6 +4,7 @@
 
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
+#include "demo/AdvSelector.h"
 #include "demo/Calendars.h"
 #include "demo/CheckLists.h"
 #include "demo/DBPages.h"
@@ -49,6 +50,7 @@ const TDemoUnit kUnits[] = {
     {"ListLinks", ListLinksInitialization, nullptr},
     {"Listlinks2", Listlinks2Initialization, nullptr},
     {"CheckLists", CheckListsInitialization, nullptr},
+    {"AdvSelector", AdvSelectorInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

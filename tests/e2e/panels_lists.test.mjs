@@ -206,3 +206,98 @@ browserTest('check lists page', async (t, browser) => {
     assert.equal((await options(page, 'IWLISTBOX1')).length, 5);
   });
 });
+
+browserTest('selector page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await openDemoPage(browser, server.base, 'AdvSelector');
+  const shown = (n) => page.evaluate((id) => document.getElementById(id + 'popup').style.display !== 'none', n);
+  const labelStyle = (prop) => page.evaluate((p) => document.getElementById('LABEL1').style[p], prop);
+  const open = async (n) => {
+    const part = await page.$(`#${n}ddb`);
+    await (part ?? await page.$(`#${n}cell`)).click();
+    await page.waitForFunction((id) => document.getElementById(id + 'popup').style.display !== 'none', {}, n);
+  };
+  const pick = async (n, index) => {
+    await page.click(`#${n}${index}`);
+    await page.waitForFunction((id) => document.getElementById(id + 'popup').style.display === 'none', {}, n);
+  };
+
+  await t.test('each selector opens its grid and a pick reaches the label', async () => {
+    await open('QORADVSELECTOR1');
+    await pick('QORADVSELECTOR1', 2);
+    assert.equal((await labelStyle('fontFamily')).replace(/"/g, ''), 'Courier New');
+    assert.equal(await page.$eval('#QORADVSELECTOR1text', (e) => e.textContent), 'Courier New');
+    await open('QORADVSELECTOR2');
+    await pick('QORADVSELECTOR2', 4);
+    assert.equal(await labelStyle('fontSize'), '18pt');
+    await open('QORADVSELECTOR3');
+    await pick('QORADVSELECTOR3', 2);
+    assert.equal(await labelStyle('textAlign'), 'right');
+    await open('QORADVSELECTOR4');
+    await pick('QORADVSELECTOR4', 14);
+    assert.match(await labelStyle('color'), /^rgb\(255, 0, 0\)$/);
+    assert.equal(await page.$$eval('#QORADVSELECTOR4image div', (l) => l.length), 1);
+    await open('QORADVSELECTOR6');
+    await pick('QORADVSELECTOR6', 2);
+    assert.match(await labelStyle('border'), /dashed/);
+    await open('QORADVSELECTOR7');
+    await pick('QORADVSELECTOR7', 0);
+    assert.match(await labelStyle('backgroundImage'), /files\/ice_scales\.jpg/);
+    await open('QORADVSELECTOR8');
+    await pick('QORADVSELECTOR8', 0);
+    assert.match(await page.$eval('#LABEL1', (e) => e.textContent), /\u20ac$/);
+    // A click outside closes an open grid.
+    await open('QORADVSELECTOR5');
+    await page.mouse.click(900, 800);
+    assert.equal(await shown('QORADVSELECTOR5'), false);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('re-picking an item keeps its selected look', async () => {
+    await open('QORADVSELECTOR2');
+    await pick('QORADVSELECTOR2', 4);
+    assert.notEqual(await page.$eval('#QORADVSELECTOR24', (e) => e.style.background), '');
+    assert.equal(await page.$eval('#QORADVSELECTOR2SI', (e) => e.value), '4');
+  });
+
+  await t.test('a floating drop-down keeps its place across a submit', async () => {
+    await open('QORADVSELECTOR5');
+    const bar = await page.$('#QORADVSELECTOR5dragdiv1');
+    const box = await bar.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 120, box.y + 200, { steps: 5 });
+    await page.mouse.up();
+    const placed = await page.$eval('#QORADVSELECTOR5popup', (e) => [e.style.left, e.style.top]);
+    assert.equal(await page.$eval('#QORADVSELECTOR5dragdiv2', (e) => e.style.display), '');
+    // A pick leaves a floating drop-down open.
+    await page.click('#QORADVSELECTOR53');
+    assert.equal(await shown('QORADVSELECTOR5'), true);
+    await submitted(page, () => page.evaluate(() => SubmitClick('QORADVSELECTOR5', '', false)));
+    assert.equal(await shown('QORADVSELECTOR5'), true);
+    assert.deepEqual(await page.$eval('#QORADVSELECTOR5popup', (e) => [e.style.left, e.style.top]), placed);
+    assert.equal(await page.$eval('#QORADVSELECTOR5SI', (e) => e.value), '3');
+    // The close mark docks and closes it; the next render shows it closed.
+    await page.click('#QORADVSELECTOR5close');
+    assert.equal(await shown('QORADVSELECTOR5'), false);
+    await submitted(page, () => page.evaluate(() => SubmitClick('QORADVSELECTOR5', '', false)));
+    assert.equal(await shown('QORADVSELECTOR5'), false);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('forged selector states: an index outside selects nothing, a bad number alerts', async () => {
+    const before = page.dialogs.length;
+    await page.evaluate(() => { FindElem('QORADVSELECTOR2').value = '999^^^'; });
+    await submitted(page, () => page.evaluate(() => SubmitClick('QORADVSELECTOR2', '', false)));
+    assert.equal(await page.$eval('#QORADVSELECTOR2SI', (e) => e.value), '-1');
+    await page.evaluate(() => { FindElem('QORADVSELECTOR5').value = '1^9e99^<b>^'; });
+    await submitted(page, () => page.evaluate(() => SubmitClick('QORADVSELECTOR5', '', false)));
+    assert.equal(page.dialogs.length, before + 1);
+    await page.evaluate(() => { FindElem('QORADVSELECTOR5').value = '1^99999999^-99999999^'; });
+    await submitted(page, () => page.evaluate(() => SubmitClick('QORADVSELECTOR5', '', false)));
+    assert.deepEqual(await page.$eval('#QORADVSELECTOR5popup', (e) => [e.style.left, e.style.top]),
+      ['-10000px', '100000px']);
+    assert.deepEqual(page.qorErrors, []);
+  });
+});
