@@ -264,7 +264,7 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
 
     s += "<style>.testmystyle { font-family: Verdana; font-size: 15pt; }</style>\n"
          "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"border-collapse: collapse\"><tr>"
-         "<td rowspan=\"2\"><input type=\"hidden\" name=\"$N\" id=\"$N_INPUT\">";
+         "<td rowspan=\"2\" style=\"white-space:nowrap\"><input type=\"hidden\" name=\"$N\" id=\"$N_INPUT\">";
     std::string style = FontStyle(AContext) + " width:" + std::to_string(std::max(0, Width() - 24)) + "px;";
     if (FFlat)
         style += " border-style:solid;border-width:" + std::to_string(FBorderWidth) + "px;border-color:" +
