@@ -5,12 +5,6 @@
 namespace qor {
 namespace {
 
-TStringList Numbered(int count) {
-    TStringList l;
-    for (int i = 1; i <= count; ++i) l.Add("Item " + std::to_string(i));
-    return l;
-}
-
 TQorHelpTypes HelpTypeOf(int index) {
     switch (index) {
         case 1: return htLabel;
@@ -44,7 +38,7 @@ TformCheckLists::TformCheckLists() {
 
     QorCheckListBox1 = CreateComponent<TQorCheckListBox>("QorCheckListBox1");
     QorCheckListBox1->SetBounds(264, 160, 160, 110);
-    QorCheckListBox1->SetItems(Numbered(5));
+    QorCheckListBox1->SetItems(NumberedItems("Item ", 1, 5));
     QorCheckListBox1->SetBorderColor(clBlack);
     QorCheckListBox1->SetBorderWidth(1);
     QorCheckListBox1->SetCheckAllBox(true);
@@ -54,7 +48,7 @@ TformCheckLists::TformCheckLists() {
 
     QorCheckList2 = CreateComponent<TQorCheckList>("QorCheckList2");
     QorCheckList2->SetBounds(560, 135, 180, 24);
-    QorCheckList2->SetItems(Numbered(15));
+    QorCheckList2->SetItems(NumberedItems("Item ", 1, 15));
     QorCheckList2->SetPopUpWidth(160);
     QorCheckList2->SetPopUpHeight(100);
     QorCheckList2->SetPopUpColor(clInactiveCaption);

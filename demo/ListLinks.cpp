@@ -3,15 +3,6 @@
 #include <string>
 
 namespace qor {
-namespace {
-
-TStringList Range(int from, int to) {
-    TStringList l;
-    for (int i = from; i <= to; ++i) l.Add(std::to_string(i));
-    return l;
-}
-
-}  // namespace
 
 TformListLinks::TformListLinks() {
     SetBounds(0, 0, 953, 866);
@@ -45,7 +36,7 @@ TformListLinks::TformListLinks() {
     IWListbox1->SetItems(TStringList{"A", "B", "C", "D", "E", "F", "G"});
     IWListbox2 = listbox("IWListbox2", 440, 190, 160);
     IWListbox2->SetMultiSelect(true);
-    IWListbox2->SetItems(Range(1, 10));
+    IWListbox2->SetItems(NumberedItems("", 1, 10));
     IWButton3 = button("IWButton3", 378, 190, ">");
     IWButton4 = button("IWButton4", 378, 220, ">>");
     IWButton5 = button("IWButton5", 378, 250, "<");
@@ -70,7 +61,7 @@ TformListLinks::TformListLinks() {
     IWComboBox1->SetItemIndex(0);
     IWListbox7 = listbox("IWListbox7", 440, 480, 160);
     IWListbox7->SetMultiSelect(true);
-    IWListbox7->SetItems(Range(1, 9));
+    IWListbox7->SetItems(NumberedItems("", 1, 9));
     IWLabel3 = label("IWLabel3", 264, 110, "TQorListLink", true);
     IWButton13 = button("IWButton13", 378, 480, ">");
     IWButton14 = button("IWButton14", 378, 510, ">>");

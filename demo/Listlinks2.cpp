@@ -3,15 +3,6 @@
 #include <string>
 
 namespace qor {
-namespace {
-
-TStringList Range(int from, int to) {
-    TStringList l;
-    for (int i = from; i <= to; ++i) l.Add(std::to_string(i));
-    return l;
-}
-
-}  // namespace
 
 TformListLinks2::TformListLinks2() {
     SetBounds(0, 0, 953, 866);
@@ -46,7 +37,7 @@ TformListLinks2::TformListLinks2() {
     IWLabel8 = label("IWLabel8", 264, 110, "TQorListOrganizer", true);
     IWLabel14 = label("IWLabel14", 264, 130, "Client-side organizing of items in a  listbox.");
     IWListbox10 = listbox("IWListbox10", 264, 190);
-    IWListbox10->SetItems(Range(1, 9));
+    IWListbox10->SetItems(NumberedItems("", 1, 9));
     IWLabel7 = label("IWLabel7", 264, 170, "ListBox");
     IWListbox11 = listbox("IWListbox11", 470, 190);
     IWButton27 = button("IWButton27", 470, 360, 210, "Get updated server values");
@@ -58,7 +49,7 @@ TformListLinks2::TformListLinks2() {
     IWButton1 = button("IWButton1", 395, 490, 40, ">");
     IWButton2 = button("IWButton2", 395, 520, 40, " X");
     IWListbox1 = listbox("IWListbox1", 445, 490);
-    IWListbox1->SetItems(Range(1, 9));
+    IWListbox1->SetItems(NumberedItems("", 1, 9));
     IWLabel4 = label("IWLabel4", 445, 470, "ListBox");
     IWListbox2 = listbox("IWListbox2", 570, 490);
     IWButton3 = button("IWButton3", 570, 660, 210, "Get updated server values");
