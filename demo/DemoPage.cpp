@@ -28,4 +28,10 @@ void AlignDemoFrames(const TDemoFrames& frames) {
     frames.Left->SetAlign(alLeft);
 }
 
+TStringList NumberedItems(std::string_view prefix, int from, int to) {
+    TStringList l;
+    for (int i = from; i <= to; ++i) l.Add(std::string(prefix) + std::to_string(i));
+    return l;
+}
+
 }  // namespace qor

@@ -1,8 +1,11 @@
 #pragma once
 // What every demonstration page shares: its settings and the two frames it
 // embeds.
+#include <string_view>
+
 #include "demo/LeftFrame.h"
 #include "demo/TopFrame.h"
+#include "platform/rtl/Classes.h"
 #include "platform/web/IWAppForm.h"
 
 namespace qor {
@@ -24,5 +27,8 @@ TDemoFrames EmbedDemoFrames(TIWAppForm& form);
 // What the pages' OnCreate starts with: top frame to the top, left frame to
 // the left.
 void AlignDemoFrames(const TDemoFrames& frames);
+
+// The list items prefix + "1" ... prefix + "n" (from, to inclusive).
+TStringList NumberedItems(std::string_view prefix, int from, int to);
 
 }  // namespace qor

@@ -6,7 +6,9 @@
 #include "demo/AdvMessageDialog.h"
 #include "demo/AdvToolButton.h"
 #include "demo/AdvTreeView.h"
+#include "demo/AdvSelector.h"
 #include "demo/Calendars.h"
+#include "demo/CheckLists.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -16,6 +18,8 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/HTMLControls.h"
+#include "demo/ListLinks.h"
+#include "demo/Listlinks2.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
 #include "demo/ServerController.h"
@@ -47,6 +51,10 @@ const TDemoUnit kUnits[] = {
     {"AFF", AFFInitialization, nullptr},
     {"AdvToolButton", AdvToolButtonInitialization, nullptr},
     {"AdvTreeView", AdvTreeViewInitialization, nullptr},
+    {"ListLinks", ListLinksInitialization, nullptr},
+    {"Listlinks2", Listlinks2Initialization, nullptr},
+    {"CheckLists", CheckListsInitialization, nullptr},
+    {"AdvSelector", AdvSelectorInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

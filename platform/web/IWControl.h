@@ -98,6 +98,7 @@ public:
     // Appends script to the event's script (onclick, onChange, ...).
     void HookEvent(std::string_view eventName, std::string_view script);
     void Add(std::string_view eventName) { scripts_.try_emplace(Lower(eventName)); }
+    void Delete(std::string_view eventName) { scripts_.erase(Lower(eventName)); }
     std::string Script(std::string_view eventName) const;
     const std::map<std::string, std::string>& Scripts() const { return scripts_; }
     bool Empty() const { return scripts_.empty(); }

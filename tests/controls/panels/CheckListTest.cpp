@@ -1,0 +1,106 @@
+// The check list and check list box: the posted indexes are parsed
+// strictly, the all-checked rule, item texts escaped in the markup and the
+// reply's refill, the callbacks with their index and flag.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/panels/IWQVOCheckList.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+using test::ExecuteTextOf;
+using test::NodeAccepts;
+using test::ScriptsOf;
+
+class TCheckForm : public TIWAppForm {
+public:
+    TCheckForm() {
+        SetBounds(0, 0, 600, 400);
+        Box = CreateComponent<TQorCheckListBox>("Box");
+        Box->SetItems(TStringList{"a", "<b>\"b\"</b>", "$Nc"});
+        Box->SetCheckAllBox(true);
+        Drop = CreateComponent<TQorCheckList>("Drop");
+        Drop->SetItems(TStringList{"x", "y"});
+    }
+    TQorCheckListBox* Box;
+    TQorCheckList* Drop;
+};
+
+TEST(CheckList, PostedIndexesAreStrict) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TCheckForm>();
+    TQorCheckListBox& b = *f->Box;
+    b.SetValue("0,2,BOXbox2");
+    EXPECT_TRUE(b.Selected(0));
+    EXPECT_FALSE(b.Selected(1));
+    EXPECT_TRUE(b.Selected(2));
+    EXPECT_EQ(b.CheckClick(), 2);
+    b.SetValue("");
+    EXPECT_FALSE(b.Selected(0));
+    EXPECT_EQ(b.CheckClick(), -1);
+    b.SetValue("1,");
+    for (const char* s : {"3,", "-1,", "x,", "0,,", "BOXbox3", "0,0,0,0,0,0", "1e1,", "BOXbox"}) {
+        EXPECT_THROW(b.SetValue(s), EConvertError) << s;
+        EXPECT_TRUE(b.Selected(1)) << s;
+    }
+    const std::string page = app.Submit("", "", {{"BOX", "0,99,"}});
+    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted check list state is not valid."), std::string::npos);
+    EXPECT_TRUE(b.Selected(1));
+}
+
+TEST(CheckList, AllCheckedRuleAndMarkup) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TCheckForm>();
+    TQorCheckListBox& b = *f->Box;
+    EXPECT_FALSE(b.AllChecked());
+    b.CheckAll();
+    EXPECT_TRUE(b.AllChecked());
+    // Flags beyond the items still count when every one is set.
+    b.SetSelected(5, true);
+    EXPECT_FALSE(b.AllChecked());
+    b.SetSelected(3, true);
+    b.SetSelected(4, true);
+    EXPECT_TRUE(b.AllChecked());
+    b.UnCheckAll();
+    EXPECT_FALSE(b.Selected(0));
+    f->Drop->SetSelected(1, true);
+    const std::string page = app.RenderPage();
+    EXPECT_NE(page.find("value=\"&lt;b&gt;&quot;b&quot;&lt;/b&gt;\""), std::string::npos);
+    EXPECT_NE(page.find("&#36;Nc"), std::string::npos);
+    EXPECT_EQ(page.find("<b>\"b\"</b>"), std::string::npos);
+    EXPECT_NE(page.find("id=\"DROPbox1\" value=\"y\" CHECKED"), std::string::npos);
+    EXPECT_NE(page.find("var BOXallchecked = false;"), std::string::npos);
+    for (const std::string& s : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(s)) << s.substr(0, 200);
+}
+
+TEST(CheckList, CallbacksAndReply) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TCheckForm>();
+    TQorCheckListBox& b = *f->Box;
+    std::vector<std::pair<int, bool>> seen;
+    b.OnAsyncCheckClick = [&](TIWControl& s, TStringList&, int index, bool check) {
+        seen.emplace_back(index, check);
+        static_cast<TQorCheckListBox&>(s).AsyncUpdate();
+    };
+    app.RenderPage();
+    std::string reply = app.CallBack("BOX.DoOnAsyncCheckClick", {{"BOX", "1,BOXbox1"}});
+    reply = app.CallBack("BOX.DoOnAsyncCheckAllClick", {{"BOX", "0,1,2,"}});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(1, true));
+    EXPECT_EQ(seen[1], std::make_pair(-1, true));
+    EXPECT_NE(reply.find("<control id=\"BOX\" type=\"TQORCHECKLISTBOX\""), std::string::npos);
+    const std::string execute = ExecuteTextOf(reply);
+    ASSERT_NE(execute, "<invalid>");
+    EXPECT_TRUE(NodeAccepts(execute));
+    EXPECT_NE(execute.find("&lt;b&gt;"), std::string::npos);
+    EXPECT_NE(execute.find("BOXUpdateList(true,this,3);"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor

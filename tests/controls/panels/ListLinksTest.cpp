@@ -1,0 +1,167 @@
+// The list links and the organizer: posted lists are decoded strictly and
+// capped, refused posts leave the lists alone, buttons are wired once, and
+// the page scripts parse; node runs the move scripts on stand-in lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/panels/IWQVOLinks.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompEdit.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+using test::NodeAccepts;
+using test::RunNode;
+using test::ScriptsOf;
+
+class TLinkForm : public TIWAppForm {
+public:
+    TLinkForm() {
+        SetBounds(0, 0, 600, 400);
+        Link = CreateComponent<TQorListLink>("Link");
+        Edit = CreateComponent<TQorEditListLink>("EdLink");
+        Org = CreateComponent<TQorListOrganizer>("Org");
+        L = CreateComponent<TIWListbox>("L");
+        L->SetMultiSelect(true);
+        L->SetItems(TStringList{"A", "B"});
+        R = CreateComponent<TIWListbox>("R");
+        R->SetItems(TStringList{"1", "2", "3"});
+        E = CreateComponent<TIWEdit>("E");
+        Up = CreateComponent<TIWButton>("Up");
+        Move = CreateComponent<TIWButton>("Move");
+        Link->SetLList(L);
+        Link->SetRList(R);
+        Link->SetMoveLR(Move);
+        Link->SetSort(true);
+        Edit->SetLEdit(E);
+        Edit->SetRList(R);
+        Org->SetList(R);
+        Org->SetMoveUp(Up);
+        Link->Loaded();
+        Edit->Loaded();
+        Org->Loaded();
+    }
+    TQorListLink* Link;
+    TQorEditListLink* Edit;
+    TQorListOrganizer* Org;
+    TIWListbox *L, *R;
+    TIWEdit* E;
+    TIWButton *Up, *Move;
+};
+
+std::vector<std::string> Items(const TIWListbox& l) { return l.Items().Items(); }
+
+TEST(ListLinks, PostedListsAreDecodedAndReplaceTheItems) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TLinkForm>();
+    const struct {
+        const char* posted;
+        std::vector<std::string> left, right;
+    } cases[] = {
+        {"", {"A", "B"}, {"1", "2", "3"}},           // no change in the browser
+        {"A|B", {"A", "B"}, {"1", "2", "3"}},        // no "^": ignored
+        {"^", {}, {}},                               // both emptied
+        {"B|A|1^2|3", {"B", "A", "1"}, {"2", "3"}},  // moved
+        {"a%7Cb|%25|<b>x</b>^|", {"a|b", "%", "<b>x</b>"}, {""}},
+    };
+    for (const auto& c : cases) {
+        f->Link->SetValue(c.posted);
+        EXPECT_EQ(Items(*f->L), c.left) << c.posted;
+        EXPECT_EQ(Items(*f->R), c.right) << c.posted;
+    }
+    // Item texts stay text in the lists' markup.
+    EXPECT_NE(app.RenderPage().find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+}
+
+TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TLinkForm>();
+    std::string many;
+    for (int i = 0; i <= TQorLinkBase::kMaxPostedItems; ++i) many += "x|";
+    const std::string refused[] = {"A|%zz^1", "A^%", many + "^", "^" + many};
+    for (const std::string& s : refused) {
+        EXPECT_THROW(f->Link->SetValue(s), EConvertError) << s.substr(0, 20);
+        EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3"}));
+    }
+    // The edit link's count must match its items.
+    for (const char* s : {"L3#a|b", "Lx#a", "3#a|b|c", "L-1#", "L2"}) EXPECT_THROW(f->Edit->SetValue(s), EConvertError) << s;
+    f->Edit->SetValue("L1#");
+    EXPECT_EQ(Items(*f->R), (std::vector<std::string>{""}));
+    f->Edit->SetValue("L0#");
+    EXPECT_TRUE(Items(*f->R).empty());
+    f->Edit->SetValue("L2#b|a");
+    EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"b", "a"}));
+    // The organizer only reorders.
+    for (const char* s : {"a", "a|b|c", "a|a", "x|y"}) EXPECT_THROW(f->Org->SetValue(s), EConvertError) << s;
+    f->Org->SetValue("a|b");
+    EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"a", "b"}));
+    // Through a request: the error alert, and the session goes on.
+    const std::string page = app.Submit("", "", {{"LINK", "A|%ZZ^1"}});
+    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted list state is not valid."), std::string::npos);
+    EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
+    app.Submit("", "", {{"LINK", "B^A"}});
+    EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"B"}));
+}
+
+TEST(ListLinks, ButtonsAreWiredOnceAndScriptsParse) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TLinkForm>();
+    f->Link->Loaded();
+    EXPECT_EQ(f->Move->ScriptEvents().Script("onclick"), "LINKMoveLR(\"move\")");
+    EXPECT_EQ(f->Up->ScriptEvents().Script("onclick"), "ORGMoveUp()");
+    const std::vector<std::string>& extra = f->E->ExtraTagParams();
+    EXPECT_NE(std::find(extra.begin(), extra.end(), "ondragstart=EDLINKsetRange()"), extra.end());
+    const std::string page = app.RenderPage();
+    for (const std::string& s : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(s)) << s.substr(0, 200);
+    // The links write no value: a submit without changes keeps the lists.
+    const std::size_t at = page.find("id=\"LINK_INPUT\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string tag = page.substr(page.rfind('<', at), page.find('>', at) - page.rfind('<', at));
+    EXPECT_NE(tag.find("name=\"LINK\""), std::string::npos) << tag;
+    EXPECT_EQ(tag.find("value"), std::string::npos) << tag;
+}
+
+// The link's script run by node on plain stand-ins for the two SELECTs.
+TEST(ListLinks, MoveAllNeverLosesAnItem) {
+    test::TestApp app;
+    app.CreateForm<TLinkForm>();
+    const std::string page = app.RenderPage();
+    std::string script;
+    for (const std::string& s : ScriptsOf(page))
+        if (s.find("function LINKMoveAll(") != std::string::npos || s.find("function QorPanelEnc") != std::string::npos)
+            script += s + "\n";
+    ASSERT_NE(script.find("LINKMoveAll"), std::string::npos);
+    const std::string harness = R"(
+function Sel(id, texts) {
+  this.id = id; this.options = []; var self = this;
+  texts.forEach(function (t, i) { self.options.push({ text: t, value: String(i), selected: false }); });
+  var arr = this.options;
+  this.options = new Proxy(arr, { set: function (o, k, v) {
+    if (v === null) { o.splice(Number(k), 1); return true; } o[k] = v; return true; } });
+}
+Sel.prototype = { set selectedIndex(v) { this.options.forEach(function (o) { o.selected = false; }); } };
+function Option(t, v) { this.text = t; this.value = v; this.selected = false; }
+var els = { L_SELECT: new Sel('L_SELECT', ['A', 'B', '2']), R: new Sel('R', ['1', '2', '3']) };
+var hidden = { value: '' };
+var document = { getElementById: function (id) { return els[id]; } };
+function FindElem() { return hidden; }
+var window = {};
+)";
+    const std::string run = harness + script +
+                            "LINKMoveAllLR();\n"
+                            "console.log(els.L_SELECT.options.map(function (o) { return o.text; }).join(','));\n"
+                            "console.log(els.R.options.map(function (o) { return o.text; }).join(','));\n"
+                            "console.log(hidden.value);\n";
+    EXPECT_EQ(RunNode(run), "2\n1,2,3,A,B\n2^1|2|3|A|B\n");
+}
+
+}  // namespace
+}  // namespace qor
