@@ -1,6 +1,8 @@
 #pragma once
 // The demonstration's server controller (the settings of every session) and
 // its per-session object.
+#include <random>
+
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 
@@ -8,9 +10,21 @@ namespace qor {
 
 class TIWApplication;
 
-// Empty per-session container, kept as the place for session data. The
-// session owns it and frees it with itself.
-class TUserSession : public TIWComponent {};
+// What a session of the demonstration keeps (the session owns it and frees
+// it with itself): its random numbers, seeded once when the session starts.
+class TUserSession : public TIWComponent {
+public:
+    std::mt19937& Random() { return random_; }
+
+private:
+    std::mt19937 random_{std::random_device{}()};
+};
+
+// The current session's random numbers (a generator of the thread's own
+// outside a demonstration session).
+std::mt19937& SessionRandom();
+// A whole number from Low to High, both included.
+int SessionRandomInt(int Low, int High);
 
 class TIWServerController : public TIWServerControllerBase {
 public:

@@ -4,6 +4,9 @@
 
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
+#include "demo/CScroll2.h"
+#include "demo/CSCroll1.h"
+#include "demo/CalculatingLabel.h"
 #include "demo/Calendars.h"
 #include "demo/DBPages.h"
 #include "demo/Grid.h"
@@ -14,8 +17,10 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/HTMLControls.h"
+#include "demo/HelpTip.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
+#include "demo/Panels.h"
 #include "demo/ServerController.h"
 
 namespace qor {
@@ -43,6 +48,11 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"HelpTip", HelpTipInitialization, nullptr},
+    {"CalculatingLabel", CalculatingLabelInitialization, nullptr},
+    {"Panels", PanelsInitialization, nullptr},
+    {"CSCroll1", CSCroll1Initialization, nullptr},
+    {"CScroll2", CScroll2Initialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
