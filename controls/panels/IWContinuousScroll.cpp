@@ -41,9 +41,13 @@ int Clamp(std::int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<s
 constexpr std::string_view kClientScript = R"(function $NGetParentScroller() {
   var el = document.getElementById("$N");
   if (!el) return null;
-  el = el.parentNode;
-  while (el && el.tagName != "DIV" && el.tagName != "BODY") el = el.parentNode;
-  return el || document.body;
+  // The nearest enclosing DIV that scrolls its content, else the page.
+  for (el = el.parentNode; el && el.tagName != "BODY"; el = el.parentNode) {
+    if (el.tagName != "DIV") continue;
+    var o = window.getComputedStyle ? getComputedStyle(el).overflowY : "";
+    if (o == "auto" || o == "scroll") return el;
+  }
+  return document.body;
 }
 function $NScrollInit() {
   var p = $NGetParentScroller();
