@@ -17,11 +17,6 @@ const char* const kProducts[] = {"Apples",       "Oranges",  "Pineapples", "Bana
 constexpr int kMaxAmount = 52;
 constexpr int kTimerIntervalMs = 5000;
 
-template <std::size_t N>
-const char* Pick(const char* const (&table)[N]) {
-    return table[SessionRandomInt(0, static_cast<int>(N) - 1)];
-}
-
 }  // namespace
 
 TDateTime RandomDate(TDateTime ATo, TDateTime AFrom) {
@@ -47,8 +42,9 @@ TformScroll1::TformScroll1() {
     IWLabel7->Font().SetSize(14);
     IWLabel7->Font().SetBold(true);
     IWLabel4 = label("IWLabel4", "", 135, 10);
-    IWLabel3 = label("IWLabel3", "Previous orders are automatically asynchronously displayed when scrolling down the page",
-                     140, 600);
+    IWLabel3 = label("IWLabel3",
+                     "Previous orders are automatically asynchronously displayed when scrolling down the page", 140,
+                     600);
     IWLabel2 = label("IWLabel2", "New orders are automatically asynchronously inserted on top at specific intervals",
                      165, 600);
 
@@ -109,9 +105,9 @@ void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, 
     if (FieldName == "OrderID") {
         Value = std::to_string(ItemIndex + 1);
     } else if (FieldName == "Customer") {
-        Value = HTMLText(Pick(kCustomers));
+        Value = HTMLText(SessionPick(kCustomers));
     } else if (FieldName == "Product") {
-        Value = HTMLText(Pick(kProducts));
+        Value = HTMLText(SessionPick(kProducts));
     } else if (FieldName == "Amount") {
         Value = std::to_string(SessionRandomInt(1, kMaxAmount));
     } else if (FieldName == "OrderDate") {

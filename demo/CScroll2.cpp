@@ -16,11 +16,6 @@ const char* const kTypes[] = {"News", "Update"};
 constexpr int kMaxItems = 200;
 constexpr int kInitialItems = 30;
 
-template <std::size_t N>
-const char* Pick(const char* const (&table)[N]) {
-    return table[SessionRandomInt(0, static_cast<int>(N) - 1)];
-}
-
 }  // namespace
 
 TformScroll2::TformScroll2() {
@@ -120,13 +115,13 @@ void TformScroll2::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, 
     if (FieldName == "Index") {
         Value = std::to_string(ItemIndex + 1);
     } else if (FieldName == "Company") {
-        Value = HTMLText(Pick(kCompanies));
+        Value = HTMLText(SessionPick(kCompanies));
     } else if (FieldName == "Message") {
         Value = HTMLText("Lorem ipsum dolor sit amet, consectetur adipisicing elit.");
     } else if (FieldName == "Image") {
-        Value = HTMLAttr(std::string("/files/") + Pick(kLogos));
+        Value = HTMLAttr(std::string("/files/") + SessionPick(kLogos));
     } else if (FieldName == "Type") {
-        Value = HTMLText(Pick(kTypes));
+        Value = HTMLText(SessionPick(kTypes));
     } else if (FieldName == "Date") {
         Value = HTMLText(DateToStr(Date() - ItemIndex));
     }

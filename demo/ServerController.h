@@ -25,6 +25,11 @@ private:
 std::mt19937& SessionRandom();
 // A whole number from Low to High, both included.
 int SessionRandomInt(int Low, int High);
+// One entry of a table, at random.
+template <std::size_t N>
+const char* SessionPick(const char* const (&Table)[N]) {
+    return Table[SessionRandomInt(0, static_cast<int>(N) - 1)];
+}
 
 class TIWServerController : public TIWServerControllerBase {
 public:

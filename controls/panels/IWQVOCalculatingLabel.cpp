@@ -1,5 +1,6 @@
 #include "controls/panels/IWQVOCalculatingLabel.h"
 
+#include "controls/panels/IWPanelsCommon.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWCompListbox.h"
 #include "platform/web/IWEscape.h"
@@ -23,13 +24,6 @@ TFormulaControlItem& TFormulaControls::Items(int Index) const {
 namespace {
 
 constexpr char kCR = '\r';
-
-std::string Quoted(std::string_view s) {
-    std::string out = "\"";
-    AppendJSString(out, s);
-    out += '"';
-    return out;
-}
 
 // Only a number (with "." or "," as the decimal point) becomes part of the
 // expression, in brackets; anything typed otherwise gives NaN, so what the
@@ -70,14 +64,14 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += kCR;
     s += "function " + n + "showresult() {";
     s += kCR;
-    s += "  var formula = " + Quoted(FFormula) + ";";
+    s += "  var formula = " + JSQuoted(FFormula) + ";";
     s += kCR;
     for (const TFormulaControlItem* b : bound) {
-        s += "  formula = formula.replace(" + Quoted(b->Token()) + ", " + Quoted(b->Control()->HTMLName()) + ");";
+        s += "  formula = formula.replace(" + JSQuoted(b->Token()) + ", " + JSQuoted(b->Control()->HTMLName()) + ");";
         s += kCR;
     }
     for (const TFormulaControlItem* b : bound) {
-        const std::string c = Quoted(b->Control()->HTMLName());
+        const std::string c = JSQuoted(b->Control()->HTMLName());
         s += "  var v = '';";
         s += kCR;
         s += "  var el = FindElem(" + c + ");";
@@ -96,9 +90,9 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += kCR;
     s += "  try { result = eval(formula); } catch (e) { result = 0; }";
     s += kCR;
-    s += "  if (!result) result = " + Quoted(Text()) + ";";
+    s += "  if (!result) result = " + JSQuoted(Text()) + ";";
     s += kCR;
-    s += "  var out = document.getElementById(" + Quoted(n + "Result") + ");";
+    s += "  var out = document.getElementById(" + JSQuoted(n + "Result") + ");";
     s += kCR;
     // The label's text may have come from a post: shown as text.
     s += "  if (out) out.textContent = String(result);";
@@ -121,7 +115,8 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += "  " + n + "showresult();";
     s += kCR;
     for (const TFormulaControlItem* b : bound) {
-        s += "  var e = FindElem(" + Quoted(b->Control()->HTMLName()) + "); if (e) e.addEventListener('change', " + n + "showresult);";
+        s += "  var e = FindElem(" + JSQuoted(b->Control()->HTMLName()) + ");";
+        s += " if (e) e.addEventListener('change', " + n + "showresult);";
         s += kCR;
     }
     s += "}";

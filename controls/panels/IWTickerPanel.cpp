@@ -208,7 +208,9 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
     Line(s, "document.write(" + Single(table) + ");");
     Line(s, "var tickerobj" + n + "=document.getElementById('tckrlst" + n + "');");
     Line(s, "var tickerexpandobj" + n + "=document.getElementById('tckrexp" + n + "');");
-    Line(s, "for (var i=0;i<tickercontents" + n + ".length;i++) tickercontentstotal" + n + "+='<div style=\"position:relative\" id=\"exp" + n + "'+i+'\">- '+tickercontents" + n + "[i]+'<\\/div>';");
+    Line(s, "for (var i=0;i<tickercontents" + n + ".length;i++) tickercontentstotal" + n +
+                "+='<div style=\"position:relative\" id=\"exp" + n + "'+i+'\">- '+tickercontents" + n +
+                "[i]+'<\\/div>';");
     Line(s, "tickerexpandobj" + n + ".innerHTML=tickercontentstotal" + n + ";");
     Line(s, "changetickercontent" + n + "();");
     s += "</script>";

@@ -81,7 +81,10 @@ TEST(CalculatingLabel, FormulaOverTheBoundControls) {
         {"alert(1)", "5", "12", "0"},  // not a number: never run
         {"1;process.exit(3)", "5", "12", "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app.InSession([&] { return Evaluate(*f->Calc, c.amount, c.type, c.period); }), c.shown) << c.amount;
+    for (const auto& c : cases) {
+        EXPECT_EQ(app.InSession([&] { return Evaluate(*f->Calc, c.amount, c.type, c.period); }), c.shown)
+            << c.amount;
+    }
 
     // A label of another class adds 0; a formula whose value is 0 shows Text.
     f->Calc->SetText("none");

@@ -89,7 +89,8 @@ TEST(ContinuousScroll, ButtonLoadsUpToTheMaximum) {
     EXPECT_EQ(loads, 1);
     // Apostrophes and quotes arrive as they were.
     EXPECT_EQ(AddedHTML(reply),
-              "beforeend:<div><span title=\"it's 30\">it's 30</span></div><div><span title=\"it's 31\">it's 31</span></div>");
+              "beforeend:<div><span title=\"it's 30\">it's 30</span></div>"
+              "<div><span title=\"it's 31\">it's 31</span></div>");
     EXPECT_TRUE(Has(test::ExecuteTextOf(reply), "getElementById(\"LISTload\")"));
     reply = app.CallBack("LIST.DoOnAsyncLoadItems", {{"LIST", "0"}});
     EXPECT_EQ(AddedHTML(reply), "");
