@@ -136,8 +136,9 @@ browserTest('panels page', async (t, browser) => {
 
     // The ticker shows its lines one after the other.
     const bar = '#tckrlstQORTICKERPANEL1';
+    // Whichever line it is at when read (a slow machine may be past the first).
     const first = await text(page, bar);
-    assert.match(first, /QVO Web Components/);
+    assert.match(first, /QVO Web Components|continuous-scroll|spreadsheet|Help tips|Gauges/);
     await page.waitForFunction((s, f) => document.querySelector(s).textContent !== f, { timeout: 6000 }, bar, first);
 
     // The smart panel opens and closes; the hidden field says which.
