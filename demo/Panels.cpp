@@ -55,7 +55,7 @@ TformPanels::TformPanels() {
     QorScrollPanel1->SetText(kLibraryLines);
 
     QorHTMLCheckBox1 = CreateComponent<TQorHTMLCheckBox>("QorHTMLCheckBox1");
-    QorHTMLCheckBox1->SetBounds(264, 420, 320, 21);
+    QorHTMLCheckBox1->SetBounds(264, 420, 420, 21);
     QorHTMLCheckBox1->SetHTMLText(
         "Enable the <b>TQorScrollPanel</b> <b><font color=\"#ff0000\">autoscroll</font></b>");
     QorHTMLCheckBox1->SetChecked(false);
