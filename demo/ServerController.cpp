@@ -29,6 +29,15 @@ void TIWServerController::IWServerControllerBaseNewSession(TIWApplication& ASess
     ASession.SetData(std::make_unique<TUserSession>());
 }
 
+std::mt19937& SessionRandom() {
+    if (TIWApplication* app = WebApplication())
+        if (auto* session = dynamic_cast<TUserSession*>(app->Data())) return session->Random();
+    thread_local std::mt19937 fallback{std::random_device{}()};
+    return fallback;
+}
+
+int SessionRandomInt(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(SessionRandom()); }
+
 void ServerControllerInitialization() {
     if (gInitCount++ != 0) return;
     TIWServerControllerBase::SetServerControllerClass<TIWServerController>();

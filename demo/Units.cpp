@@ -7,6 +7,9 @@
 #include "demo/AdvToolButton.h"
 #include "demo/AdvTreeView.h"
 #include "demo/AdvSelector.h"
+#include "demo/CScroll2.h"
+#include "demo/CSCroll1.h"
+#include "demo/CalculatingLabel.h"
 #include "demo/Calendars.h"
 #include "demo/CheckLists.h"
 #include "demo/DBPages.h"
@@ -20,8 +23,10 @@
 #include "demo/HTMLControls.h"
 #include "demo/ListLinks.h"
 #include "demo/Listlinks2.h"
+#include "demo/HelpTip.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
+#include "demo/Panels.h"
 #include "demo/ServerController.h"
 
 namespace qor {
@@ -55,6 +60,11 @@ const TDemoUnit kUnits[] = {
     {"Listlinks2", Listlinks2Initialization, nullptr},
     {"CheckLists", CheckListsInitialization, nullptr},
     {"AdvSelector", AdvSelectorInitialization, nullptr},
+    {"HelpTip", HelpTipInitialization, nullptr},
+    {"CalculatingLabel", CalculatingLabelInitialization, nullptr},
+    {"Panels", PanelsInitialization, nullptr},
+    {"CSCroll1", CSCroll1Initialization, nullptr},
+    {"CScroll2", CScroll2Initialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

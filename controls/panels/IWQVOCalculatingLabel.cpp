@@ -1,0 +1,131 @@
+#include "controls/panels/IWQVOCalculatingLabel.h"
+
+#include "controls/panels/IWPanelsCommon.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWCompListbox.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+
+TFormulaControlItem& TFormulaControls::Add() { return Insert(Count()); }
+
+TFormulaControlItem& TFormulaControls::Insert(int Index) {
+    if (Index < 0 || Index > Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    auto it = FItems.insert(FItems.begin() + Index, std::make_unique<TFormulaControlItem>(this));
+    return **it;
+}
+
+TFormulaControlItem& TFormulaControls::Items(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return *FItems[static_cast<std::size_t>(Index)];
+}
+
+namespace {
+
+constexpr char kCR = '\r';
+
+// Only a number (with "." or "," as the decimal point) becomes part of the
+// expression, in brackets; anything typed otherwise gives NaN, so what the
+// user types is never run as script.
+constexpr std::string_view kOperandFunction =
+    "function QorCalcOperand(v) {\r"
+    "  if (v === null || v === undefined) return '0';\r"
+    "  v = String(v).replace(/^\\s+|\\s+$/g, '');\r"
+    "  if (v === '') return '0';\r"
+    "  if (!/^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$/.test(v)) return 'NaN';\r"
+    "  return '(' + v.replace(',', '.') + ')';\r"
+    "}";
+
+}  // namespace
+
+TQorCalculatingLabel::TQorCalculatingLabel() : FFormulaControls(std::make_unique<TFormulaControls>()) {
+    SetText("0");
+    SetRenderSize(true);
+    SetNeedsFormTag(true);
+    SetBGColor(clWhite);
+    Font().SetFontName("Arial");
+    Font().SetSize(10);
+}
+
+TQorCalculatingLabel::~TQorCalculatingLabel() = default;
+
+std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& n = HTMLName();
+    AContext.AddToInitProc("calculate" + n + "();");
+    AContext.AddToJavaScriptOnce(kOperandFunction);
+
+    // Bindings without a control take no part.
+    std::vector<const TFormulaControlItem*> bound;
+    for (int i = 0; i < FFormulaControls->Count(); ++i)
+        if (FFormulaControls->Items(i).Control()) bound.push_back(&FFormulaControls->Items(i));
+
+    std::string s = "<Script Language=\"JavaScript\">";
+    s += kCR;
+    s += "function " + n + "showresult() {";
+    s += kCR;
+    s += "  var formula = " + JSQuoted(FFormula) + ";";
+    s += kCR;
+    for (const TFormulaControlItem* b : bound) {
+        s += "  formula = formula.replace(" + JSQuoted(b->Token()) + ", " + JSQuoted(b->Control()->HTMLName()) + ");";
+        s += kCR;
+    }
+    for (const TFormulaControlItem* b : bound) {
+        const std::string c = JSQuoted(b->Control()->HTMLName());
+        s += "  var v = '';";
+        s += kCR;
+        s += "  var el = FindElem(" + c + ");";
+        s += kCR;
+        if (dynamic_cast<const TIWCustomEdit*>(b->Control())) {
+            s += "  if (el) v = el.value;";
+        } else if (dynamic_cast<const TIWCustomListCombo*>(b->Control())) {
+            s += "  if (el && el.selectedIndex >= 0 && el.options[el.selectedIndex].value != '-1')"
+                 " v = el.options[el.selectedIndex].text;";
+        }
+        s += kCR;
+        s += "  formula = formula.replace(" + c + ", QorCalcOperand(v));";
+        s += kCR;
+    }
+    s += "  var result;";
+    s += kCR;
+    s += "  try { result = eval(formula); } catch (e) { result = 0; }";
+    s += kCR;
+    s += "  if (!result) result = " + JSQuoted(Text()) + ";";
+    s += kCR;
+    s += "  var out = document.getElementById(" + JSQuoted(n + "Result") + ");";
+    s += kCR;
+    // The label's text may have come from a post: shown as text.
+    s += "  if (out) out.textContent = String(result);";
+    s += kCR;
+    s += "}";
+    s += kCR;
+    s += "</script>";
+    s += kCR;
+
+    s += "<span id=\"" + n + "Result\" style=\"font-family:";
+    AppendQuotedAttr(s, Font().FontName());
+    s += ";font-size:" + std::to_string(Font().Size()) + ";\">";
+    AppendHTMLText(s, Text());
+    s += "</span>";
+
+    s += "<Script Language=\"JavaScript\">";
+    s += kCR;
+    s += "function calculate" + n + "() {";
+    s += kCR;
+    s += "  " + n + "showresult();";
+    s += kCR;
+    for (const TFormulaControlItem* b : bound) {
+        s += "  var e = FindElem(" + JSQuoted(b->Control()->HTMLName()) + ");";
+        s += " if (e) e.addEventListener('change', " + n + "showresult);";
+        s += kCR;
+    }
+    s += "}";
+    s += kCR;
+    s += "</script>";
+
+    auto div = TIWHTMLTag::CreateTag("div");
+    div->Contents().AddText(s);
+    return div;
+}
+
+}  // namespace qor

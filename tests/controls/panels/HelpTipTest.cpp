@@ -1,0 +1,117 @@
+// The help tip: its style template filled from the properties, the default
+// link text, the tab order, escaped script strings, and its script file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/panels/IWHelpTip.h"
+#include "foundation/IWQVOBase.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+#include "tests/controls/navigation/MenuTestUtil.h"
+
+namespace qor {
+namespace {
+
+using namespace helptip;
+using test::NodeAccepts;
+using test::ScriptsOf;
+
+class TTipForm : public TIWAppForm {
+public:
+    TTipForm() {
+        SetBounds(0, 0, 600, 400);
+        Tip = CreateComponent<TQorHelpTip>("Tip");
+    }
+    TQorHelpTip* Tip;
+};
+
+bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+TEST(HelpTip, ScriptFileIsServedAndParses) {
+    EXPECT_TRUE(NodeAccepts(LoadResourceText("IW_JS_QVOIWHT")));
+    test::TestApp app;
+    app.CreateForm<TTipForm>();
+    EXPECT_TRUE(Has(app.RenderPage(), "/js/QVOIWHT.js"));
+}
+
+TEST(HelpTip, DefaultLinkTextAndStyle) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TTipForm>();
+    const std::string page = app.RenderPage();
+    // The default text is written and kept.
+    ASSERT_EQ(form->Tip->LinesText().Count(), 1);
+    EXPECT_EQ(form->Tip->LinesText()[0], "HelpTip Control");
+    EXPECT_TRUE(Has(page, "document.write('HelpTip Control');"));
+    EXPECT_FALSE(Has(page, "<#"));
+    EXPECT_TRUE(Has(page, "a.TIPhelpLink {"));
+    EXPECT_TRUE(Has(page, "border-bottom: 1px dashed #000000;"));
+    EXPECT_TRUE(Has(page, "border-bottom:1px dashed #FF0000;"));
+    EXPECT_TRUE(Has(page, "background:\t" + ColorToHTML(clInfoBk) + ";"));
+    EXPECT_TRUE(Has(page, "Shadow(color=\"#777777\", Direction=135, Strength=3);"));
+    EXPECT_TRUE(Has(page, "font-family:\t\"\";"));
+    EXPECT_TRUE(Has(page, "<a tabindex=\"-1\" id=\"TIP\" class=\"TIPhelpLink\" href=\"#*\""));
+    EXPECT_TRUE(Has(page, "onclick='showHelpTip(\"TIP\", event, TIPtextToDisplay, true); return false;'"));
+    EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"TIP\" id=\"TIP_INPUT\""));
+}
+
+TEST(HelpTip, ColoursFallBackAndFiltersFollowTheSettings) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TTipForm>();
+    TQorHelpTip& t = *form->Tip;
+    t.SetBackgroundColor(clNone);
+    t.SetLinkColor(clNone);
+    t.SetHoverColor(clNone);
+    t.Font().SetColor(clNone);
+    t.Font().SetFontName("Verdana");
+    t.Font().SetSize(12);
+    t.SetFilter(fiTransparency);
+    t.SetTransparency(60);
+    t.SetTabOrder(0);
+    std::string page = app.RenderPage();
+    EXPECT_TRUE(Has(page, "color:\t#008000;"));
+    EXPECT_TRUE(Has(page, "color:\t#FF0000;"));
+    EXPECT_TRUE(Has(page, "background:\t" + ColorToHTML(clInfoBk) + ";"));
+    EXPECT_TRUE(Has(page, "color:\t#000000;"));
+    EXPECT_TRUE(Has(page, "font-family:\t\"Verdana\";"));
+    EXPECT_TRUE(Has(page, "font-size:\t12;"));
+    EXPECT_TRUE(Has(page, "filter : alpha(opacity=60);"));
+    EXPECT_TRUE(Has(page, "tabindex=\"1\""));
+
+    t.SetFilter(fiGradient);
+    t.SetBackgroundColor(clYellow);
+    t.SetBackgroundColorTo(clNone);
+    page = app.RenderPage();
+    EXPECT_FALSE(Has(page, "filter"));
+    EXPECT_FALSE(Has(page, "gradient"));
+    t.SetBackgroundColorTo(clWhite);
+    EXPECT_TRUE(Has(app.RenderPage(), "gradient"));
+    t.SetFilter(fiNone);
+    EXPECT_FALSE(Has(app.RenderPage(), "filter"));
+}
+
+TEST(HelpTip, TextsWithQuotesAndLineBreaksKeepTheScriptsWhole) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TTipForm>();
+    form->Tip->LinesText().Add("it's <b>bold</b>\r\nnext");
+    form->Tip->LinesHelp().Add("<a href='x'>don't</a></script><script>alert(1)</script>");
+    const std::string page = app.RenderPage();
+    EXPECT_FALSE(Has(page, "</script><script>alert(1)"));
+    int checked = 0;
+    for (const std::string& s : ScriptsOf(page)) {
+        if (!Has(s, "TIP")) continue;
+        EXPECT_TRUE(NodeAccepts(s)) << s;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    // The help text reaches the browser as it was written.
+    for (const std::string& s : ScriptsOf(page)) {
+        if (!Has(s, "var TIPtextToDisplay")) continue;
+        EXPECT_EQ(test::RunNode(s + "\nprocess.stdout.write(TIPtextToDisplay);"),
+                  "<a href='x'>don't</a></script><script>alert(1)</script>");
+    }
+}
+
+}  // namespace
+}  // namespace qor

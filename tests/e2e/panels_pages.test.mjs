@@ -1,0 +1,269 @@
+// The help tip, calculating label, panels and continuous-scroll pages of
+// the demonstration in every browser: help links open their styled tip and
+// close it on Escape or when the link loses the focus; the calculating label
+// shows its first result and recomputes in the browser when an input
+// changes, taking typed text as a number or nothing; the scroll panel moves
+// with its buttons, the ticker rotates, and the smart panel opens and
+// closes and keeps that over a submit; both continuous-scroll lists append
+// their next items by callback in order, the order list gains an order of
+// today at the top from its timer, and the news list reports check box
+// clicks. No page logs a console error.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, choose, fill, innerText, pause, startServer, text } from './lib/harness.mjs';
+import { MENU, openSession, submitted } from './lib/gridpages.mjs';
+
+const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
+const ITEM = { HelpTip: 9, Panels: 13, CalculatingLabel: 14, Scroll1: 25, Scroll2: 26 };
+
+async function openPage(browser, base, name) {
+  const page = await openSession(browser, base);
+  await page.setViewport({ width: 1100, height: 900 });
+  await submitted(page, () => page.click(`#${MENU}it${ITEM[name]}`));
+  return page;
+}
+
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 10000 });
+
+// Today in the demonstration's short date format.
+function today(offsetDays = 0) {
+  const d = new Date();
+  d.setDate(d.getDate() - offsetDays);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()}`;
+}
+
+const parseDate = (s) => {
+  const [d, m, y] = s.split('/').map(Number);
+  return new Date(y, m - 1, d);
+};
+
+browserTest('help tip and calculating label pages', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+
+  await t.test('a help link opens its styled tip; Escape and leaving the link close it', async () => {
+    const page = await openPage(browser, server.base, 'HelpTip');
+    const link = 'a.HELPTIP1helpLink';
+    await page.waitForSelector(link, { visible: true });
+    assert.equal(await innerText(page, link), 'QVO Components For the Web');
+    assert.equal((await innerText(page, 'a.QORHELPTIP1helpLink')).trim(), 'HelpTip Control');
+
+    await page.click(link);
+    const box = 'div.HELPTIP1help-tooltip';
+    await page.waitForFunction((s) => {
+      const d = document.querySelector(s);
+      return d && getComputedStyle(d).visibility === 'visible';
+    }, {}, box);
+    const look = await page.evaluate((s) => {
+      const d = document.querySelector(s);
+      const cs = getComputedStyle(d);
+      return { position: cs.position, text: d.textContent, border: cs.borderTopStyle, bg: cs.backgroundColor };
+    }, box);
+    assert.equal(look.position, 'absolute');
+    assert.equal(look.border, 'solid');
+    assert.match(look.text, /QVO Web Components/);
+    assert.notEqual(look.bg, 'rgba(0, 0, 0, 0)');
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((s) => getComputedStyle(document.querySelector(s)).visibility === 'hidden', {}, box);
+
+    // A second opening makes a new box; a click elsewhere closes it.
+    await page.click(link);
+    await page.waitForFunction((s) => [...document.querySelectorAll(s)]
+      .some((d) => getComputedStyle(d).visibility === 'visible'), {}, box);
+    await page.mouse.click(900, 700);
+    await page.waitForFunction((s) => [...document.querySelectorAll(s)]
+      .every((d) => getComputedStyle(d).visibility === 'hidden'), {}, box);
+
+    // The transparent look: its own class, its own opacity.
+    await page.click('a.QORHELPTIP1helpLink');
+    const opacity = await page.waitForFunction(() => {
+      const d = document.querySelector('div.QORHELPTIP1help-tooltip');
+      return d && getComputedStyle(d).visibility === 'visible' && getComputedStyle(d).opacity;
+    });
+    assert.equal(await opacity.jsonValue(), '0.75');
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
+  await t.test('the calculating label computes in the browser and recomputes on every change', async () => {
+    const page = await openPage(browser, server.base, 'CalculatingLabel');
+    const result = '#QORCALCULATINGLABEL1Result';
+    await page.waitForFunction((s) => document.querySelector(s).textContent === '10', {}, result);
+    const shows = (v) => page.waitForFunction((s, want) => document.querySelector(s).textContent === want,
+      { timeout: 5000 }, result, v);
+
+    await fill(page, 'input[name="QORADVEDIT1"]', '1000');
+    await page.click('body');
+    await shows('100');
+    await choose(page, 'select[name="IWLISTBOX1"]', '10');
+    await shows('200');
+    await choose(page, 'select[name="IWCOMBOBOX1"]', '5');
+    await shows('500');
+    await fill(page, 'input[name="QORADVEDIT1"]', '1,5');
+    await page.click('body');
+    await shows('0.75');
+    // Typed text is a number or nothing: never run as script.
+    await fill(page, 'input[name="QORADVEDIT1"]', 'alert(1)');
+    await page.click('body');
+    await shows('0');
+    await fill(page, 'input[name="QORADVEDIT1"]', '');
+    await page.click('body');
+    await shows('0');
+    await pause(200);
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+});
+
+browserTest('panels page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+
+  await t.test('scroll panel buttons, ticker rotation, smart panel state over a submit', async () => {
+    const page = await openPage(browser, server.base, 'Panels');
+    const top = () => page.evaluate(() => parseInt(document.getElementById('QORSCROLLPANEL1content').style.top, 10) || 0);
+    await page.waitForSelector('#QORSCROLLPANEL1content', { visible: true });
+    assert.equal(await top(), 0);
+    await clickCell(page, 'movedown');
+    assert.equal(await top(), -15);
+    await clickCell(page, 'movedown');
+    assert.equal(await top(), -30);
+    await clickCell(page, 'moveup');
+    assert.equal(await top(), -15);
+
+    // The ticker shows its lines one after the other.
+    const bar = '#tckrlstQORTICKERPANEL1';
+    // Whichever line it is at when read (a slow machine may be past the first).
+    const first = await text(page, bar);
+    assert.match(first, /QVO Web Components|continuous-scroll|spreadsheet|Help tips|Gauges/);
+    await page.waitForFunction((s, f) => document.querySelector(s).textContent !== f, { timeout: 6000 }, bar, first);
+
+    // The smart panel opens and closes; the hidden field says which.
+    const row = () => page.evaluate(() => document.getElementById('tckrexpQORSMARTPANEL1').parentNode.style.display);
+    const state = () => page.evaluate(() => FindElem('QORSMARTPANEL1').value);
+    assert.equal(await row(), 'none');
+    assert.equal(await state(), 'COLLAPS');
+    await page.click('#lstbtnQORSMARTPANEL1');
+    assert.equal(await row(), '');
+    assert.equal(await state(), 'EXPAND');
+    assert.match(await text(page, '#tckrexpQORSMARTPANEL1'), /Continuous-scroll lists/);
+
+    // A submit (the check box) keeps it open, and turns automatic scrolling on.
+    await submitted(page, () => page.click('#QORHTMLCHECKBOX1 input, input#QORHTMLCHECKBOX1, #QORHTMLCHECKBOX1'));
+    await page.waitForSelector('#tckrexpQORSMARTPANEL1');
+    assert.equal(await row(), '');
+    assert.equal(await state(), 'EXPAND');
+    await clickCell(page, 'movedown');
+    await page.waitForFunction(() => parseInt(document.getElementById('QORSCROLLPANEL1content').style.top, 10) <= -45,
+      { timeout: 5000 });
+    await clickCell(page, 'movedown');  // the same button stops it
+    const stopped = await top();
+    await pause(400);
+    assert.equal(await top(), stopped);
+
+    await page.click('#lstbtnQORSMARTPANEL1');
+    assert.equal(await row(), 'none');
+    await submitted(page, () => page.click('#QORHTMLCHECKBOX1 input, input#QORHTMLCHECKBOX1, #QORHTMLCHECKBOX1'));
+    await page.waitForSelector('#tckrexpQORSMARTPANEL1');
+    assert.equal(await row(), 'none');
+    assert.equal(await state(), 'COLLAPS');
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+});
+
+async function clickCell(page, fn) {
+  await page.click(`td[onclick="QORSCROLLPANEL1${fn}()"]`);
+}
+
+browserTest('continuous-scroll pages', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+
+  await t.test('order list: scrolling appends numbered orders, the timer inserts one of today on top', async () => {
+    const page = await openPage(browser, server.base, 'Scroll1');
+    const rows = () => page.evaluate(() => [...document.getElementById('QORCONTINUOUSSCROLL1list').children]
+      .map((d) => [...d.querySelectorAll('.cs')].map((c) => c.textContent)));
+    let list = await rows();
+    assert.equal(list.length, 30);
+    assert.deepEqual(list.map((r) => Number(r[0])), Array.from({ length: 30 }, (_, i) => i + 1));
+    const now = parseDate(today());
+    for (const r of list) {
+      const d = parseDate(r[4]);
+      assert.ok(d >= new Date(2012, 0, 1) && d <= now, r[4]);
+      assert.ok(Number(r[3]) >= 1 && Number(r[3]) <= 52);
+    }
+
+    // Scrolling its own box to the end loads the next order (one per load).
+    const box = '#QORCONTINUOUSSCROLL1list';
+    const count = async () => (await rows()).length;
+    for (let i = 0; i < 3; i++) {
+      const before = await count();
+      await page.evaluate((s) => { const p = document.querySelector(s).parentNode; p.scrollTop = p.scrollHeight; }, box);
+      await page.waitForFunction((s, n) => document.querySelector(s).children.length > n, { timeout: 10000 }, box, before);
+      await settled(page);
+    }
+    list = await rows();
+    const numbers = list.map((r) => Number(r[0]));
+    // Appended orders go on from 30, in order; the timer's ones are on top.
+    const tail = numbers.slice(numbers.indexOf(30) + 1);
+    assert.ok(tail.length >= 1);
+    assert.deepEqual(tail, [...tail].sort((a, b) => a - b));
+    assert.ok(tail[0] > 30);
+
+    // Within a tick or two the timer puts an order of today at the top.
+    await page.waitForFunction((s) => {
+      const first = document.querySelector(s).children[0].querySelector('.cs');
+      return Number(first.textContent) > 30;
+    }, { timeout: 15000 }, box);
+    const top = (await rows())[0];
+    assert.equal(top[4], today());
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
+  await t.test('news list: scrolling appends items dated a day earlier each; check boxes report', async () => {
+    const page = await openPage(browser, server.base, 'Scroll2');
+    const box = '#QORCONTINUOUSSCROLL1list';
+    const items = () => page.evaluate((s) => [...document.querySelector(s).children].map((d) => ({
+      text: d.textContent, date: d.querySelector('.date').textContent })), box);
+    let list = await items();
+    assert.equal(list.length, 30);
+    list.forEach((it, k) => {
+      assert.match(it.text, new RegExp(`\\(${k + 1}\\)`));
+      assert.equal(it.date, today(k));
+    });
+
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.waitForFunction((s) => document.querySelector(s).children.length >= 35, { timeout: 10000 }, box);
+    await settled(page);
+    list = await items();
+    list.forEach((it, k) => assert.equal(it.date, today(k)));
+    assert.match(list[34].text, /\(35\)/);
+
+    // A check box click reports the item's number by callback.
+    await page.evaluate((s) => document.querySelector(s).children[2].scrollIntoView(), box);
+    await page.click(`${box} > div:nth-child(3) input[type=checkbox]`);
+    await page.waitForFunction(() => [...document.querySelectorAll('select[name="IWLISTBOX1"] option, #IWLISTBOX1 option')]
+      .some((o) => o.textContent === 'Item 3'), { timeout: 10000 });
+    await settled(page);
+    assert.equal(await page.evaluate((s) => document.querySelector(s).children[2].querySelector('input').checked, box), true);
+
+    // On button click: the button loads five more.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await submitted(page, () => page.click('input[type=radio][value="1"]'));
+    const button = '#QORCONTINUOUSSCROLL1load';
+    await page.waitForSelector(button);
+    assert.equal(await text(page, button), 'Load 5 more items ...');
+    assert.equal(await page.evaluate((s) => document.querySelector(s).children.length, box), 30);
+    await page.evaluate((s) => document.querySelector(s).scrollIntoView(), button);
+    await page.click(button);
+    await page.waitForFunction((s) => document.querySelector(s).children.length === 35, { timeout: 10000 }, box);
+    await settled(page);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+});
