@@ -5,7 +5,9 @@
 #include "demo/AFF.h"
 #include "demo/AdvMessageDialog.h"
 #include "demo/Calendars.h"
+#include "demo/Creditcards.h"
 #include "demo/DBPages.h"
+#include "demo/Edits.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
@@ -43,6 +45,8 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"Creditcards", CreditcardsInitialization, nullptr},
+    {"Edits", EditsInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
