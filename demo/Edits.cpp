@@ -111,7 +111,7 @@ TformEdits::TformEdits() {
     QorNoSpamEmailLabel1 = CreateComponent<TQorNoSpamEmailLabel>("QorNoSpamEmailLabel1");
     QorNoSpamEmailLabel1->SetBounds(kControlLeft, 608, 200, 20);
     QorNoSpamEmailLabel1->SetText("send e-mail");
-    QorNoSpamEmailLabel1->SetEmail("info@example.com");
+    QorNoSpamEmailLabel1->SetEmail("webmaster@example.org");
     QorNoSpamEmailLabel1->SetSubject("no spam please");
 
     IWLabel14 = Label(*this, "IWLabel14", 240, "Type A, B, C, F or H to complete a car make", 560, 330);
@@ -120,6 +120,8 @@ TformEdits::TformEdits() {
     ButtonUpload = CreateComponent<TIWButton>("ButtonUpload");
     ButtonUpload->SetBounds(670, 298, 80, 24);
     ButtonUpload->SetCaption("Upload");
+    // The picked file travels with the submit; the picker takes it.
+    ButtonUpload->OnClick = [](TIWControl&) {};
 
     LabelReport = Label(*this, "LabelReport", 386, "", 500, 300);
 
