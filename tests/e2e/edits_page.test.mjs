@@ -70,8 +70,7 @@ browserTest('edits page', async (t, browser) => {
   await t.test('the numeric edit refuses letters and decimal points; the upper-case edit types capitals', async () => {
     await typeAtEnd(page, '#QORADVEDIT1', 'a4.5b.6');
     assert.equal(await value(page, '#QORADVEDIT1'), '123456');
-    await page.click('#QORADVEDIT2', { clickCount: 3 });
-    await page.keyboard.press('Backspace');
+    await fill(page, '#QORADVEDIT2', '');
     await page.keyboard.type('abc');
     assert.equal(await value(page, '#QORADVEDIT2'), 'ABC');
     await typeAtEnd(page, '#QORADVEDIT2', 'd1e');
