@@ -90,7 +90,7 @@ TformEdits::TformEdits() {
     QorAdvTimeEdit1->SetTimeSeparator(':');
 
     QorAdvDateEdit1 = CreateComponent<TQorAdvDateEdit>("QorAdvDateEdit1");
-    QorAdvDateEdit1->SetBounds(kControlLeft, 440, 110, 24);
+    QorAdvDateEdit1->SetBounds(kControlLeft, 440, 140, 24);
     QorAdvDateEdit1->SetDate(EncodeDate(2008, 5, 19));
     QorAdvDateEdit1->SetDateFormat(dfDayMonthYear);
     QorAdvDateEdit1->SetDateSeparator('/');

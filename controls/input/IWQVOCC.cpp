@@ -173,7 +173,7 @@ void TQorCCExpEdit::SetValue(const std::string& AValue) {
 
 void TQorCCExpEdit::Submit(const std::string& AValue) {
     TIWStdControl::Submit(AValue);
-    SetValue(AValue);
+    if (!AValue.empty()) SetValue(AValue);
 }
 
 std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
