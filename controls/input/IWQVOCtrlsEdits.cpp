@@ -144,6 +144,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvEdit::RenderHTML(TIWBaseHTMLComponentContext&
     input->AddStringParam("onkeypress", KeyPressScript(AContext));
     input->AddStringParam("onkeyup", KeyUpScript(AContext));
     input->AddStringParam("onkeydown", KeyDownScript(AContext));
+    AddAsyncEvents(AContext, *input);
     AddRequiredValidation(AContext, N);
     if (!Css().empty() && Editable() && NonEditableAsLabel()) span->AddStringParam("class", " ");
     span->Contents().AddTagAsObject(std::move(input));
@@ -267,6 +268,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvLUEdit::RenderHTML(TIWBaseHTMLComponentContex
     input->AddStringParam("onkeyup", KeyUpScript(AContext) + " return " + N + "autoComplete(this, document.getElementById('" +
                                          N + "_ID'),event);");
     input->AddStringParam("onkeydown", KeyDownScript(AContext));
+    AddAsyncEvents(AContext, *input);
     AddRequiredValidation(AContext, N);
     span->Contents().AddTagAsObject(std::move(input));
 
