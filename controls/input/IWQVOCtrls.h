@@ -213,6 +213,9 @@ public:
     std::string KeyDownScript(TIWBaseHTMLComponentContext& AContext) const;
 
 protected:
+    // The input with what the advanced and lookup edits share; Lookup
+    // sizes it as the lookup edit does.
+    std::unique_ptr<TIWHTMLTag> NewInput(TIWBaseHTMLComponentContext& AContext, bool Lookup) const;
     // Read-only label mode: not editable, shown as a label.
     bool LabelMode() const { return !Editable() && NonEditableAsLabel(); }
     // The text the label shows ("*" per character for a password).
@@ -308,6 +311,8 @@ public:
     void SetValue(const std::string& AValue) override;
 
 private:
+    std::string TooLargeMessage() const;
+
     TColor FBorderColor = clBlack;
     bool FFlat = false;
     std::size_t FMaxFileSize = kDefaultMaxFileSize;

@@ -103,15 +103,8 @@ std::string TQorAdvEdit::KeyDownScript(TIWBaseHTMLComponentContext& AContext) co
     return s;
 }
 
-std::unique_ptr<TIWHTMLTag> TQorAdvEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
-    AContext.AddScriptFile(kAdvEditScriptPath);
+std::unique_ptr<TIWHTMLTag> TQorAdvEdit::NewInput(TIWBaseHTMLComponentContext& AContext, bool Lookup) const {
     const std::string& N = HTMLName();
-    auto span = TIWHTMLTag::CreateTag("SPAN");
-    span->AddStringParam("id", N + "DIV");
-    if (LabelMode()) {
-        span->Contents().AddText(LabelHTML(AContext, LabelCaption(), FAlignment, true));
-        return span;
-    }
     auto input = TIWHTMLTag::CreateTag("INPUT");
     if (TabOrder() >= 0) input->AddIntegerParam("tabindex", TabOrder() + 1);
     input->AddStringParam("type", PasswordPrompt() ? "password" : "text");
@@ -121,29 +114,45 @@ std::unique_ptr<TIWHTMLTag> TQorAdvEdit::RenderHTML(TIWBaseHTMLComponentContext&
     std::string style;
     if (BGColor() != clNone) style += "background:" + ColorToHTML(BGColor()) + ";";
     style += FontStyle(AContext);
-    if (RenderSize()) style += "width:" + std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;";
+    // The lookup edit takes its height from its font.
+    if (Lookup) style += "width:" + std::to_string(Width()) + "px;";
+    else if (RenderSize()) style += "width:" + std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;";
     style += kBoxSizing;
-    if (!Visible()) style += "visibility:hidden;";
+    if (!Lookup && !Visible()) style += "visibility:hidden;";
     if (FFlat)
         style += "border-style:solid;border-width:" + std::to_string(FBorderWidth) +
                  "px;border-color:" + ColorToHTML(FBorderColor) + ";";
     style += AlignmentStyle(FAlignment);
     input->AddStringParam("style", style);
+    if (Lookup) input->AddIntegerParam("size", Width() / 7);
     input->AddBoolParam("disabled", !(Enabled() && Editable()));
     // A password is never written back into the page.
     if (!PasswordPrompt()) input->AddStringParam("value", Text());
     input->AddBoolParam("readonly", ReadOnly());
     input->AddStringParam("class", Css());
     input->AddStringParam("onFocus", FocusScript());
+    input->AddStringParam("onkeypress", KeyPressScript(AContext));
+    input->AddStringParam("onkeyup", KeyUpScript(AContext));
+    input->AddStringParam("onkeydown", KeyDownScript(AContext));
+    return input;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorAdvEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    AContext.AddScriptFile(kAdvEditScriptPath);
+    const std::string& N = HTMLName();
+    auto span = TIWHTMLTag::CreateTag("SPAN");
+    span->AddStringParam("id", N + "DIV");
+    if (LabelMode()) {
+        span->Contents().AddText(LabelHTML(AContext, LabelCaption(), FAlignment, true));
+        return span;
+    }
+    std::unique_ptr<TIWHTMLTag> input = NewInput(AContext, false);
     std::string blur = "if (!containsName('";
     AppendJSString(blur, N);
     blur += "')) { window.ChangedControls += '";
     AppendJSString(blur, N);
     blur += "' + ','; }";
     input->AddStringParam("onBlur", blur + BlurScript());
-    input->AddStringParam("onkeypress", KeyPressScript(AContext));
-    input->AddStringParam("onkeyup", KeyUpScript(AContext));
-    input->AddStringParam("onkeydown", KeyDownScript(AContext));
     AddAsyncEvents(AContext, *input);
     AddRequiredValidation(AContext, N);
     if (!Css().empty() && Editable() && NonEditableAsLabel()) span->AddStringParam("class", " ");
@@ -240,34 +249,11 @@ std::unique_ptr<TIWHTMLTag> TQorAdvLUEdit::RenderHTML(TIWBaseHTMLComponentContex
     script += "}\n</script>";
     span->Contents().AddText(script);
 
-    auto input = TIWHTMLTag::CreateTag("INPUT");
-    if (TabOrder() >= 0) input->AddIntegerParam("tabindex", TabOrder() + 1);
-    input->AddStringParam("type", PasswordPrompt() ? "password" : "text");
-    input->AddStringParam("id", N);
-    input->AddStringParam("name", N);
-    if (MaxLength() > 0) input->AddIntegerParam("maxlength", MaxLength());
-    std::string style;
-    if (BGColor() != clNone) style += "background:" + ColorToHTML(BGColor()) + ";";
-    style += FontStyle(AContext);
-    style += "width:" + std::to_string(Width()) + "px;";
-    style += kBoxSizing;
-    if (Flat())
-        style += "border-style:solid;border-width:" + std::to_string(BorderWidth()) +
-                 "px;border-color:" + ColorToHTML(BorderColor()) + ";";
-    style += AlignmentStyle(Alignment());
-    input->AddStringParam("style", style);
-    input->AddIntegerParam("size", Width() / 7);
-    input->AddBoolParam("disabled", !(Enabled() && Editable()));
-    if (!PasswordPrompt()) input->AddStringParam("value", Text());
-    input->AddBoolParam("readonly", ReadOnly());
-    input->AddStringParam("class", Css());
+    std::unique_ptr<TIWHTMLTag> input = NewInput(AContext, true);
     input->AddStringParam("autocomplete", "off");
-    input->AddStringParam("onFocus", FocusScript());
     input->AddStringParam("onBlur", BlurScript());
-    input->AddStringParam("onkeypress", KeyPressScript(AContext));
     input->AddStringParam("onkeyup", KeyUpScript(AContext) + " return " + N + "autoComplete(this, document.getElementById('" +
                                          N + "_ID'),event);");
-    input->AddStringParam("onkeydown", KeyDownScript(AContext));
     AddAsyncEvents(AContext, *input);
     AddRequiredValidation(AContext, N);
     span->Contents().AddTagAsObject(std::move(input));
@@ -298,7 +284,7 @@ std::unique_ptr<TIWHTMLTag> TQorEmailEdit::RenderHTML(TIWBaseHTMLComponentContex
     std::unique_ptr<TIWHTMLTag> input = TIWCustomEdit::RenderHTML(AContext);
     input->AddStringParam("id", N);
     input->AddStringParam("class", Css().empty() ? "" : " ");
-    input->AddStringParam("onblur", "return " + N + "CheckEmail(this)");
+    input->AddStringParam("onblur", input->Param("onblur") + "return " + N + "CheckEmail(this)");
     input->AddStringParam("style", std::string(FFlat ? "border-style:solid;border-width:1px;" : "") +
                                        std::string(kBoxSizing) + "width:100%;height:100%;");
     if (!Editable()) input->AddBoolParam("disabled", true);
@@ -337,8 +323,18 @@ std::unique_ptr<TIWHTMLTag> TQorFilePicker::RenderHTML(TIWBaseHTMLComponentConte
     input->AddStringParam("type", "file");
     input->AddStringParam("name", HTMLName());
     input->AddStringParam("class", Css());
+    // Saves sending a file the server would refuse.
+    std::string check = "if (this.files && this.files[0] && this.files[0].size > " + std::to_string(FMaxFileSize) +
+                        ") { alert('";
+    AppendJSString(check, TooLargeMessage());
+    check += "'); this.value = ''; }";
+    input->AddStringParam("onchange", check);
     div->Contents().AddTagAsObject(std::move(input));
     return div;
+}
+
+std::string TQorFilePicker::TooLargeMessage() const {
+    return "The file is larger than " + std::to_string(FMaxFileSize) + " bytes.";
 }
 
 void TQorFilePicker::SetValue(const std::string&) {
@@ -348,7 +344,7 @@ void TQorFilePicker::SetValue(const std::string&) {
     // Callbacks and submits without a chosen file bring no file part.
     if (!file || (file->fileName.empty() && file->data.empty())) return;
     if (file->data.size() > FMaxFileSize)
-        throw EIWInvalidValue("The file is larger than " + std::to_string(FMaxFileSize) + " bytes.");
+        throw EIWInvalidValue(TooLargeMessage());
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller to store the file.");
     const std::string path = controller->NewCacheFile("upl");

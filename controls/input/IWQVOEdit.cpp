@@ -290,7 +290,6 @@ std::string TQorPartsEdit::PartText(int Index) const {
 }
 
 void TQorPartsEdit::SetValue(const std::string& AValue) {
-    TIWCustomEdit::SetValue(AValue);
     if (AValue.empty()) return;
     std::array<std::string_view, 3> tokens;
     std::string_view rest = AValue;
@@ -314,7 +313,9 @@ void TQorPartsEdit::SetValue(const std::string& AValue) {
                                   std::to_string(r.Max) + ".");
         values[i] = v;
     }
+    // Unlike the spin edit, a disabled edit still takes the parts.
     for (int i = 0; i < 3; ++i) StorePart(i, values[i]);
+    TIWCustomEdit::SetValue(AValue);
 }
 
 void TQorPartsEdit::FireStep(bool Up, TStringList& EventParams) { FireStepEvent(Up, EventParams); }

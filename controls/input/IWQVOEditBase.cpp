@@ -25,27 +25,6 @@ std::string TQorEditBase::LabelHTML(TIWBaseHTMLComponentContext& AContext, const
     return html;
 }
 
-void TQorEditBase::AddAsyncEvents(TIWBaseHTMLComponentContext& AContext, TIWHTMLTag& Input) {
-    const struct {
-        const char* attribute;
-        const TIWAsyncEvent& event;
-        const char* handler;
-        const char* jsEvent;
-    } events[] = {{"onchange", OnAsyncChange, "DoOnAsyncChange", "onChange"},
-                  {"onfocus", OnAsyncEnter, "DoOnAsyncEnter", "onFocus"},
-                  {"onblur", OnAsyncExit, "DoOnAsyncExit", "onBlur"},
-                  {"onclick", OnAsyncClick, "DoOnAsyncClick", "onClick"},
-                  {"ondblclick", OnAsyncDoubleClick, "DoOnAsyncDoubleClick", "onDblClick"},
-                  {"onkeydown", OnAsyncKeyDown, "DoOnAsyncKeyDown", "onKeyDown"},
-                  {"onkeyup", OnAsyncKeyUp, "DoOnAsyncKeyUp", "onKeyUp"},
-                  {"onmousedown", OnAsyncMouseDown, "DoOnAsyncMouseDown", "onMouseDown"},
-                  {"onmouseup", OnAsyncMouseUp, "DoOnAsyncMouseUp", "onMouseUp"}};
-    for (const auto& e : events) {
-        const std::string call = AsyncClickCall(AContext, e.event, e.handler, e.jsEvent);
-        if (!call.empty()) Input.AddStringParam(e.attribute, call + Input.Param(e.attribute));
-    }
-}
-
 std::string TQorEditBase::ReturnSubmitScript() const {
     if (!OnSubmit && !KeepsReturnSubmit()) return {};
     return "if (event.keyCode == 13) { " + SubmitCall("", DoSubmitValidation()) + " }";

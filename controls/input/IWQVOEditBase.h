@@ -46,10 +46,6 @@ protected:
     // The text as a framework label in the edit's font, as markup.
     std::string LabelHTML(TIWBaseHTMLComponentContext& AContext, const std::string& Caption,
                           TAlignment Alignment = taLeftJustify, bool UseAlignment = false) const;
-    // The framework edit's asynchronous events (change, enter, exit, click,
-    // keys, mouse) on an input of the edit's own markup, each in front of
-    // the input's own script for that event.
-    void AddAsyncEvents(TIWBaseHTMLComponentContext& AContext, TIWHTMLTag& Input);
     // The onkeydown script of the framework's Return-key submit; "" when the
     // edit has none.
     std::string ReturnSubmitScript() const;
