@@ -12,7 +12,9 @@
 #include "demo/CalculatingLabel.h"
 #include "demo/Calendars.h"
 #include "demo/CheckLists.h"
+#include "demo/Creditcards.h"
 #include "demo/DBPages.h"
+#include "demo/Edits.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
@@ -65,6 +67,8 @@ const TDemoUnit kUnits[] = {
     {"Panels", PanelsInitialization, nullptr},
     {"CSCroll1", CSCroll1Initialization, nullptr},
     {"CScroll2", CScroll2Initialization, nullptr},
+    {"Creditcards", CreditcardsInitialization, nullptr},
+    {"Edits", EditsInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/input/IWQVOEditBase.h"
 #include "foundation/IWPicCntnr.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWCompCheckbox.h"
@@ -149,6 +150,213 @@ private:
 class TQorHTMLRadioGroup : public TQorHTMLDesignView<TIWRadioGroup, false> {
 public:
     TQorHTMLRadioGroup();
+};
+
+// ---------------------------------------------------------------------------
+// Advanced edits. Their client half is "/js/QVOAE.js". The browser filters
+// keys as a convenience; what comes back is parsed again on the server.
+
+// Key filters; the ordinal is what the browser script receives.
+enum TQorAdvEditType { etString, etNumeric, etFloat, etUppercase, etMixedCase, etLowerCase, etHex };
+
+inline constexpr const char* kAdvEditScriptPath = "/js/QVOAE.js";
+// Serves "/js/QVOAE.js" (once; called at start-up).
+void RegisterAdvEditScripts();
+
+// A single-line input with a key filter by edit type, a focus colour, an
+// optional flat border, focus movement on Return and the arrow keys and
+// submit on Return.
+class TQorAdvEdit : public TQorEditBase {
+public:
+    TQorAdvEdit();
+
+    TQorAdvEditType EditType() const { return FEditType; }
+    void SetEditType(TQorAdvEditType Value) { FEditType = Value; }
+    // The numeric and decimal types take a leading minus sign.
+    bool Signed() const { return FSigned; }
+    void SetSigned(bool Value) { FSigned = Value; }
+    char DecimalPoint() const { return FDecimalPoint; }
+    void SetDecimalPoint(char Value) { FDecimalPoint = Value; }
+    bool AdvanceOnReturn() const { return FAdvanceOnReturn; }
+    void SetAdvanceOnReturn(bool Value) { FAdvanceOnReturn = Value; }
+    bool AdvanceOnUpDown() const { return FAdvanceOnUpDown; }
+    void SetAdvanceOnUpDown(bool Value) { FAdvanceOnUpDown = Value; }
+    bool SubmitOnReturn() const { return FSubmitOnReturn; }
+    void SetSubmitOnReturn(bool Value) { FSubmitOnReturn = Value; }
+    bool SelectAll() const { return FSelectAll; }
+    void SetSelectAll(bool Value) { FSelectAll = Value; }
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value) { Change(FFlat, Value); }
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int Value) { Change(FBorderWidth, Value); }
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value) { Change(FBorderColor, Value); }
+    TColor FocusColor() const { return FFocusColor; }
+    void SetFocusColor(TColor Value) { FFocusColor = Value; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { Change(FColor, Value); }
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value) { Change(FAlignment, Value); }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    // The numeric, decimal and hexadecimal types take only text of their
+    // kind (or nothing); any other text is rejected and the old one kept.
+    void SetValue(const std::string& AValue) override;
+
+    // The plain advanced edit takes Return for itself.
+    bool KeepsReturnSubmit() const override { return false; }
+
+    // The key-event scripts of the input, as the page hooks them.
+    std::string KeyPressScript(TIWBaseHTMLComponentContext& AContext) const;
+    std::string KeyUpScript(TIWBaseHTMLComponentContext& AContext) const;
+    std::string KeyDownScript(TIWBaseHTMLComponentContext& AContext) const;
+
+protected:
+    // The input with what the advanced and lookup edits share; Lookup
+    // sizes it as the lookup edit does.
+    std::unique_ptr<TIWHTMLTag> NewInput(TIWBaseHTMLComponentContext& AContext, bool Lookup) const;
+    // Read-only label mode: not editable, shown as a label.
+    bool LabelMode() const { return !Editable() && NonEditableAsLabel(); }
+    // The text the label shows ("*" per character for a password).
+    std::string LabelCaption() const;
+    std::string FocusScript() const;
+    std::string BlurScript() const;
+
+private:
+    TQorAdvEditType FEditType = etString;
+    bool FSigned = false;
+    char FDecimalPoint = ',';
+    bool FAdvanceOnReturn = false, FAdvanceOnUpDown = false, FSubmitOnReturn = false;
+    bool FSelectAll = false, FFlat = false;
+    int FBorderWidth = 1;
+    TColor FBorderColor = clBlack;
+    TColor FFocusColor = clNone;
+    TColor FColor = clNone;
+    TAlignment FAlignment = taLeftJustify;
+};
+
+// An advanced edit that completes the typed text from its lookup items.
+class TQorAdvLUEdit : public TQorAdvEdit {
+public:
+    TQorAdvLUEdit();
+
+    TStringList& LookupItems() { return FLookupItems; }
+    const TStringList& LookupItems() const { return FLookupItems; }
+    void SetLookupItems(const TStringList& Value) { FLookupItems.Assign(Value); }
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // Derived edits keep the framework's Return-key submit.
+    bool KeepsReturnSubmit() const override { return true; }
+
+private:
+    TStringList FLookupItems;
+    bool FCaseSensitive = true;
+};
+
+// The framework's edit with a browser-side check of the e-mail address when
+// the field is left.
+class TQorEmailEdit : public TQorEditBase {
+public:
+    TQorEmailEdit();
+
+    const std::string& ErrorMessage() const { return FErrorMessage; }
+    void SetErrorMessage(std::string Value) { FErrorMessage = std::move(Value); }
+    // Only warn: the focus stays where the user put it.
+    bool WarnOnly() const { return FWarnOnly; }
+    void SetWarnOnly(bool Value) { FWarnOnly = Value; }
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value) { Change(FFlat, Value); }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+
+private:
+    std::string FErrorMessage = "Please enter a valid e-mail address.";
+    bool FWarnOnly = false;
+    bool FFlat = false;
+};
+
+// A file-selection input. A file posted with a full submit is kept in the
+// session's cache folder under a name of our own; the browser's file name
+// is kept only as text.
+class TQorFilePicker : public TQorEditBase {
+public:
+    // Largest file taken by default.
+    static constexpr std::size_t kDefaultMaxFileSize = 4u << 20;
+
+    TQorFilePicker();
+
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value) { Change(FBorderColor, Value); }
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value) { Change(FFlat, Value); }
+    // Files larger than this are refused with the page's error.
+    std::size_t MaxFileSize() const { return FMaxFileSize; }
+    void SetMaxFileSize(std::size_t Value) { FMaxFileSize = Value; }
+
+    // The last file taken: the browser's name for it (text only), its size
+    // and where it was stored; empty until a file comes.
+    const std::string& FileName() const { return Text(); }
+    std::size_t FileSize() const { return FFileSize; }
+    const std::string& StoredPath() const { return FStoredPath; }
+
+    // Fires after a file was stored.
+    TIWNotifyEvent OnFileUploaded;
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // Takes the file posted by this input, if any; other posts change
+    // nothing.
+    void SetValue(const std::string& AValue) override;
+
+private:
+    std::string TooLargeMessage() const;
+
+    TColor FBorderColor = clBlack;
+    bool FFlat = false;
+    std::size_t FMaxFileSize = kDefaultMaxFileSize;
+    std::size_t FFileSize = 0;
+    std::string FStoredPath;
+};
+
+// ---------------------------------------------------------------------------
+// Clock and protected e-mail label.
+
+// A label showing the browser's time of day, updated twice a second.
+class TQorClock : public TIWCustomLabel {
+public:
+    TQorClock();
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+};
+
+// A link to an e-mail address that the page's script makes from the
+// address's parts, so that the markup holds neither the address nor the
+// mail scheme.
+class TQorNoSpamEmailLabel : public TIWStdControl {
+public:
+    TQorNoSpamEmailLabel();
+
+    const std::string& Email() const { return FEmail; }
+    void SetEmail(std::string Value);
+    const std::string& Text() const { return FText; }
+    void SetText(std::string Value);
+    const std::string& Subject() const { return FSubject; }
+    void SetSubject(std::string Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value) { FAlignment = Value; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+
+private:
+    std::string FEmail = "name@example.com";
+    std::string FText = "email";
+    std::string FSubject;
+    TAlignment FAlignment = taLeftJustify;
+    TColor FColor = clNone;
 };
 
 }  // namespace qor

@@ -50,6 +50,19 @@ std::unique_ptr<TIWHTMLTag> TIWCustomEdit::RenderHTML(TIWBaseHTMLComponentContex
     if (const std::string bg = ColorToHTML(bgColor_); !bg.empty()) style += "background-color:" + bg + ";";
     tag->AddStringParam("style", style);
     tag->AddStringParam("class", Css());
+    AddAsyncEvents(AContext, *tag);
+    if (OnSubmit) {
+        // Enter submits; the key's own asynchronous event runs first.
+        std::string key = tag->Param("onkeydown");
+        key += "if (event.keyCode == 13) { ";
+        key += SubmitCall("", DoSubmitValidation());
+        key += " }";
+        tag->AddStringParam("onkeydown", key);
+    }
+    return tag;
+}
+
+void TIWCustomEdit::AddAsyncEvents(TIWBaseHTMLComponentContext& AContext, TIWHTMLTag& Input) {
     // Attribute, event, callback handler and the page's event name.
     const struct {
         const char* attribute;
@@ -65,16 +78,10 @@ std::unique_ptr<TIWHTMLTag> TIWCustomEdit::RenderHTML(TIWBaseHTMLComponentContex
                   {"onkeyup", OnAsyncKeyUp, "DoOnAsyncKeyUp", "onKeyUp"},
                   {"onmousedown", OnAsyncMouseDown, "DoOnAsyncMouseDown", "onMouseDown"},
                   {"onmouseup", OnAsyncMouseUp, "DoOnAsyncMouseUp", "onMouseUp"}};
-    for (const auto& e : events) tag->AddStringParam(e.attribute, AsyncClickCall(AContext, e.event, e.handler, e.jsEvent));
-    if (OnSubmit) {
-        // Enter submits; the key's own asynchronous event runs first.
-        std::string key = tag->Param("onkeydown");
-        key += "if (event.keyCode == 13) { ";
-        key += SubmitCall("", DoSubmitValidation());
-        key += " }";
-        tag->AddStringParam("onkeydown", key);
+    for (const auto& e : events) {
+        const std::string call = AsyncClickCall(AContext, e.event, e.handler, e.jsEvent);
+        if (!call.empty()) Input.AddStringParam(e.attribute, call + Input.Param(e.attribute));
     }
-    return tag;
 }
 
 std::unique_ptr<TIWXMLTag> TIWCustomEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {

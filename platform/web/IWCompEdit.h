@@ -44,6 +44,10 @@ public:
 
 protected:
     virtual std::string_view AsyncTypeName() const { return "TIWEDIT"; }
+    // Hooks the asynchronous events above on an input (each call in front
+    // of the input's own script for that event); edits with markup of
+    // their own call it for their input.
+    void AddAsyncEvents(TIWBaseHTMLComponentContext& AContext, TIWHTMLTag& Input);
 
 private:
     std::string text_;

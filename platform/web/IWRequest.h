@@ -35,7 +35,8 @@ struct TIWReply {
 };
 
 // Limits on what a request may carry.
-constexpr std::size_t kMaxRequestBodyBytes = 4u << 20;
+// A file of the file picker's default 4 MiB fits, with the form around it.
+constexpr std::size_t kMaxRequestBodyBytes = (4u << 20) + (64u << 10);
 constexpr std::size_t kMaxRequestFields = 4096;
 
 // Serves one request of a locked session: the first page of a new session,

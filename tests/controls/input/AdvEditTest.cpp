@@ -1,0 +1,270 @@
+// The advanced edit family, the clock and the protected e-mail label: the
+// key hooks the page gets, strict reading of posted numbers, escaping of
+// posted text, the lookup list, the e-mail check, file uploads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "controls/input/IWQVOCtrls.h"
+#include "foundation/IWQVOBase.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWServer.h"
+#include "platform/web/IWServerController.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+#include "tests/platform/web/CompTestUtil.h"
+
+namespace qor {
+namespace {
+
+using test::AttrOf;
+using test::StartTagWithId;
+
+class TEditForm : public TIWAppForm {
+public:
+    TEditForm() {
+        SetBounds(0, 0, 600, 600);
+        Edit = CreateComponent<TQorAdvEdit>("Edit1");
+        Lookup = CreateComponent<TQorAdvLUEdit>("Lookup1");
+        Lookup->SetBounds(10, 40, 140, 21);
+        Lookup->SetLookupItems(TStringList{"Maple", "Birch", "a\"<b>"});
+        Email = CreateComponent<TQorEmailEdit>("Email1");
+        Picker = CreateComponent<TQorFilePicker>("Picker1");
+        Clock = CreateComponent<TQorClock>("Clock1");
+        NoSpam = CreateComponent<TQorNoSpamEmailLabel>("NoSpam1");
+    }
+    TQorAdvEdit* Edit;
+    TQorAdvLUEdit* Lookup;
+    TQorEmailEdit* Email;
+    TQorFilePicker* Picker;
+    TQorClock* Clock;
+    TQorNoSpamEmailLabel* NoSpam;
+};
+
+TEST(AdvEdit, ScriptIsServedAndParses) {
+    EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOAE.js"), "IW_JS_QVOAE");
+    EXPECT_TRUE(test::NodeAccepts(LoadResourceText("IW_JS_QVOAE")));
+}
+
+TEST(AdvEdit, HooksKeyScriptsByBrowser) {
+    struct Case {
+        TIWBrowser browser;
+        const char* keyPress;
+        const char* keyUp;
+    } cases[] = {
+        {TIWBrowser::brIE, "AEKeyPress(this,1,event,0,\",\",0,'-1',false);", "AEKeyUp(this, event,false,1,0);"},
+        {TIWBrowser::brChrome, "return AEKeyPress(this,1,event,0,\",\",0,'-1',false);", "AEKeyUp(this,event,false,1,0);"},
+    };
+    for (const Case& c : cases) {
+        test::TestApp app(c.browser);
+        auto* form = app.CreateForm<TEditForm>();
+        form->Edit->SetEditType(etNumeric);
+        const std::string html = app.RenderPage();
+        const std::string tag = StartTagWithId(html, "EDIT1");
+        EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeypress")), c.keyPress);
+        EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeyup")), c.keyUp);
+        EXPECT_EQ(AttrOf(tag, "onkeydown"), "") << "no Return hook without OnSubmit";
+        EXPECT_NE(html.find("<script src=\"/js/QVOAE.js\"></script>"), std::string::npos);
+    }
+}
+
+TEST(AdvEdit, ReturnKeysAdvanceBeforeSubmitAndTabOrderAndLengths) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    TQorAdvEdit& e = *form->Edit;
+    e.SetAdvanceOnReturn(true);
+    e.SetSubmitOnReturn(true);
+    e.SetTabOrder(4);
+    e.SetMaxLength(0);
+    std::string tag = StartTagWithId(app.RenderPage(), "EDIT1");
+    EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeydown")),
+              "return AEKeyReturn(this,event);AEKeySubmitReturn(this,event,\"EDIT1\");");
+    EXPECT_EQ(AttrOf(tag, "tabindex"), "5");
+    EXPECT_EQ(tag.find("maxlength"), std::string::npos);
+    e.SetTabOrder(-1);
+    e.SetMaxLength(8);
+    tag = StartTagWithId(app.RenderPage(), "EDIT1");
+    EXPECT_EQ(tag.find("tabindex"), std::string::npos);
+    EXPECT_EQ(AttrOf(tag, "maxlength"), "8");
+    // With an OnSubmit handler the framework's Return submit comes first.
+    e.OnSubmit = [](TIWControl&) {};
+    tag = StartTagWithId(app.RenderPage(), "EDIT1");
+    EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeydown")).rfind("if (event.keyCode == 13) { return SubmitClick('EDIT1'", 0),
+              0u);
+}
+
+TEST(AdvEdit, PostedNumbersAreReadStrictly) {
+    struct Case {
+        TQorAdvEditType type;
+        bool isSigned;
+        const char* posted;
+        bool taken;
+    } cases[] = {
+        {etNumeric, false, "123", true},     {etNumeric, false, "-1", false},  {etNumeric, true, "-1", true},
+        {etNumeric, false, "1.5", false},    {etNumeric, false, "\"><b>x", false}, {etNumeric, false, "", true},
+        {etFloat, false, "1,5", true},       {etFloat, false, "1,5,5", false}, {etFloat, false, "1.5", false},
+        {etHex, false, "fF09", true},        {etHex, false, "g", false},       {etString, false, "\"><b>x", true},
+        {etUppercase, false, "abc", true},
+    };
+    for (const Case& c : cases) {
+        test::TestApp app;
+        auto* form = app.CreateForm<TEditForm>();
+        form->Edit->SetEditType(c.type);
+        form->Edit->SetSigned(c.isSigned);
+        form->Edit->SetText("7");
+        const std::string page = app.Submit("", "", {{"EDIT1", c.posted}});
+        EXPECT_EQ(form->Edit->Text(), c.taken ? c.posted : "7") << c.posted;
+        EXPECT_EQ(test::TestApp::AlertOf(page).empty(), c.taken) << c.posted;
+    }
+}
+
+TEST(AdvEdit, PostedTextComesBackAsTextAndRoundTrips) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    const std::string hostile = "\"><b>x</b>'&";
+    std::string page = app.Submit("", "", {{"EDIT1", hostile}, {"LOOKUP1", hostile}});
+    for (const char* id : {"EDIT1", "LOOKUP1"}) {
+        const std::string tag = StartTagWithId(page, id);
+        ASSERT_FALSE(tag.empty()) << id;
+        EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "value")), hostile) << id;
+    }
+    EXPECT_EQ(page.find("<b>x"), std::string::npos);
+    // Posting what the page shows changes nothing.
+    page = app.Submit("", "", {{"EDIT1", test::HTMLUnescape(AttrOf(StartTagWithId(page, "EDIT1"), "value"))}});
+    EXPECT_EQ(form->Edit->Text(), hostile);
+}
+
+TEST(AdvEdit, LabelModeShowsStarsForPasswordsAndAsyncReplySetsFlags) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    TQorAdvEdit& e = *form->Edit;
+    e.SetText("a<b>c");
+    e.SetPasswordPrompt(true);
+    e.SetEditable(false);
+    e.SetNonEditableAsLabel(true);
+    std::string html = app.RenderPage();
+    EXPECT_NE(html.find(">*****<"), std::string::npos);
+    EXPECT_EQ(html.find("a<b>c"), std::string::npos);
+    // Editable again, with a change callback: the reply sets the flags.
+    e.SetEditable(true);
+    e.SetReadOnly(true);
+    e.OnAsyncChange = [&](TIWControl&, TStringList&) { e.Invalidate(); };
+    html = app.RenderPage();
+    EXPECT_EQ(test::HTMLUnescape(AttrOf(StartTagWithId(html, "EDIT1"), "onchange")),
+              "processAjaxEvent('onChange', EDIT1IWCL,'EDIT1.DoOnAsyncChange',true, null, true);");
+    const std::string js = test::ExecuteTextOf(app.CallBack("EDIT1.DoOnAsyncChange"));
+    EXPECT_NE(js.find("document.getElementById(\"EDIT1\").readOnly = true;"), std::string::npos) << js;
+    EXPECT_NE(js.find("document.getElementById(\"EDIT1\").disabled = false;"), std::string::npos) << js;
+}
+
+TEST(LookupEdit, ListsItemsEscapedAndSizesTheInput) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    form->Lookup->SetCaseSensitive(false);
+    const std::string html = app.RenderPage();
+    const std::string tag = StartTagWithId(html, "LOOKUP1");
+    EXPECT_EQ(AttrOf(tag, "size"), "20");
+    EXPECT_NE(test::HTMLUnescape(AttrOf(tag, "onkeyup")).find("return LOOKUP1autoComplete(this, "
+                                                             "document.getElementById('LOOKUP1_ID'),event);"),
+              std::string::npos);
+    EXPECT_NE(html.find("<OPTION VALUE=\"Maple\">Maple</OPTION>\r<OPTION VALUE=\"Birch\">Birch</OPTION>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<OPTION VALUE=\"a&quot;&lt;b&gt;\">a\"&lt;b&gt;</OPTION>"), std::string::npos);
+    for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
+}
+
+TEST(EmailEdit, ChecksAddressesInTheBrowser) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    form->Email->SetErrorMessage("It's <wrong>");
+    const std::string html = app.RenderPage();
+    std::string script;
+    for (const std::string& s : test::ScriptsOf(html))
+        if (s.find("EMAIL1CheckEmail") != std::string::npos && s.find("function") != std::string::npos) script = s;
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "EMAIL1"), "onblur"), "return EMAIL1CheckEmail(this)");
+    // Run the check under node with a recorded alert.
+    const std::string run = "var alerts = [];function alert(m){alerts.push(m);}\n" + script +
+                            "\nfor (const v of ['a@', 'me@example.org', 'x@y.de', 'no-at.com', '']) {"
+                            " alerts.length = 0; EMAIL1CheckEmail({value: v, focus(){}, select(){}});"
+                            " console.log(v + '=' + alerts.join('|')); }";
+    EXPECT_EQ(test::RunNode(run), "a@=It's <wrong>\nme@example.org=\nx@y.de=\nno-at.com=It's <wrong>\n=It's <wrong>\n");
+    form->Email->SetRequired(false);
+    const std::string optional = app.RenderPage();
+    EXPECT_NE(optional.find("if (field.value == \"\") return false;"), std::string::npos);
+}
+
+TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    SetGServerController(&app.Controller());
+    struct Reset {
+        ~Reset() { SetGServerController(nullptr); }
+    } reset;
+    TQorFilePicker& p = *form->Picker;
+    p.SetMaxFileSize(10);
+    int uploads = 0;
+    p.OnFileUploaded = [&](TIWControl&) { ++uploads; };
+    const auto post = [&](std::string name, std::string data) {
+        TIWRequest r;
+        r.method = "POST";
+        r.fields = {{"PICKER1", name}, {"IW_Action", ""}, {"IW_ActionParam", ""}};
+        r.files.push_back({"PICKER1", std::move(name), "text/plain", std::move(data)});
+        app.Request(r);
+        return app.RenderPage();
+    };
+    std::string page = post("../../etc/<x>.txt", "0123456789");
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(p.FileName(), "../../etc/<x>.txt");
+    EXPECT_EQ(p.FileSize(), 10u);
+    ASSERT_FALSE(p.StoredPath().empty());
+    EXPECT_EQ(std::filesystem::path(p.StoredPath()).filename().string().rfind("UPL", 0), 0u);
+    std::ifstream in(p.StoredPath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789");
+    EXPECT_EQ(page.find("<x>"), std::string::npos);
+    page = post("big.bin", "0123456789A");
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(p.FileSize(), 10u);
+    EXPECT_NE(test::TestApp::AlertOf(page).find("larger than 10 bytes"), std::string::npos);
+    // A post without a file part (a callback, say) changes nothing.
+    app.Submit("", "", {{"PICKER1", "[object File]"}});
+    EXPECT_EQ(p.FileName(), "../../etc/<x>.txt");
+}
+
+TEST(Clock, TicksInTheBrowser) {
+    test::TestApp app;
+    app.CreateForm<TEditForm>();
+    const std::string html = app.RenderPage();
+    EXPECT_NE(html.find("tickCLOCK1();"), std::string::npos);
+    EXPECT_NE(html.find("<DIV id=\"clkCLOCK1\"></DIV>"), std::string::npos);
+    std::string script;
+    for (const std::string& s : test::ScriptsOf(html))
+        if (s.find("function tickCLOCK1") != std::string::npos) script = s;
+    const std::string run = "var lbl = {};var document = {getElementById: function(){return lbl;}};"
+                            "var setTimeout = function(){};"
+                            "var RealDate = Date; Date = function(){ return new RealDate(2020, 0, 1, 9, 5, 7); };\n" +
+                            script + "\ntickCLOCK1(); console.log(lbl.innerHTML);";
+    EXPECT_EQ(test::RunNode(run), "9:05:07\n");
+}
+
+TEST(NoSpamEmailLabel, WritesTheLinkOnlyByScript) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    TQorNoSpamEmailLabel& l = *form->NoSpam;
+    l.SetEmail("first@second@third");
+    l.SetText("mail \"me\" </script>");
+    std::string html = app.RenderPage();
+    EXPECT_NE(html.find("nse_create(\"first\",\"second\",\"mail \\\"me\\\" \\u003C/script>\",\"\");"), std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("mailto"), std::string::npos);
+    EXPECT_EQ(html.find("first@second"), std::string::npos);
+    l.SetEmail("nobody");
+    html = app.RenderPage();
+    EXPECT_NE(html.find("No valid email address"), std::string::npos);
+    EXPECT_EQ(html.find("nse_create(\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,179 @@
+// The text-area limiter (counters, escaping, a stable round trip) and the
+// credit-card edits (card rules and check digit in the browser and on the
+// server, the expiry lists and their posted value).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/input/IWQVOCC.h"
+#include "controls/input/IWQVOTextAreaLimiter.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+#include "tests/platform/web/CompTestUtil.h"
+
+namespace qor {
+namespace {
+
+class TLimiterForm : public TIWAppForm {
+public:
+    TLimiterForm() {
+        SetBounds(0, 0, 600, 600);
+        Limiter = CreateComponent<TQorTextAreaLimiter>("Limiter1");
+        Number = CreateComponent<TQorCCNumEdit>("Number1");
+        Expiry = CreateComponent<TQorCCExpEdit>("Expiry1");
+    }
+    TQorTextAreaLimiter* Limiter;
+    TQorCCNumEdit* Number;
+    TQorCCExpEdit* Expiry;
+};
+
+std::string ScriptWith(const std::string& html, const std::string& marker) {
+    for (const std::string& s : test::ScriptsOf(html))
+        if (s.find(marker) != std::string::npos) return s;
+    return {};
+}
+
+// The text area's content as a browser reads it: the line end right after
+// the start tag dropped, entities decoded.
+std::string TextAreaValue(const std::string& html) {
+    const std::size_t open = html.find("<textarea");
+    const std::size_t from = html.find('>', open) + 1;
+    std::string raw = html.substr(from, html.find("</textarea>", from) - from);
+    if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
+    return test::HTMLUnescape(raw);
+}
+
+TEST(TextAreaLimiter, CountersShowLimitLeftAndUsed) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TLimiterForm>();
+    TQorTextAreaLimiter& l = *form->Limiter;
+    l.SetCharacterLimit(15);
+    l.SetLabelText("max: (%1) - used (%2) - left: (%0)");
+    l.SetText("0123456789");
+    const std::string html = app.RenderPage();
+    const std::string script = ScriptWith(html, "function LIMITER1textCounter");
+    ASSERT_TRUE(test::NodeAccepts(script));
+    const std::string run =
+        "var els = {}; function mk(id, v) { return els[id] = {value: v, innerHTML: '15'}; }\n"
+        "var document = {getElementById: function (id) { return els[id]; }, querySelectorAll: function (s) {"
+        " var id = s.match(/\"(.*)\"/)[1]; return els[id] ? [els[id]] : []; }};\n"
+        "var rem = mk('LIMITER1remLen', 15), avail = mk('LIMITER1availchars'), used = mk('LIMITER1usedchars');\n" +
+        script +
+        "\nvar f = {value: '0123456789'}; LIMITER1textCounter(f, 15);"
+        "var out = [rem.value, used.innerHTML, avail.innerHTML];"
+        "f.value = '0123456789abcdefg'; LIMITER1textCounter(f, 15); out.push(f.value);"
+        "console.log(out.join(' '));";
+    EXPECT_EQ(test::RunNode(run), "5 10 5 0123456789abcde\n");
+    EXPECT_NE(html.find("max: <span id=\"LIMITER1maxchars\">15</span> - used <span id=\"LIMITER1usedchars\">15</span>"),
+              std::string::npos);
+    // The label sits above the text area, left-aligned.
+    EXPECT_LT(html.find("LIMITER1maxchars"), html.find("<textarea"));
+}
+
+TEST(TextAreaLimiter, PostedMarkupStaysTextAndRoundTrips) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TLimiterForm>();
+    const std::string hostile = "\n</textarea><script>alert(1)</script>\r\n& end";
+    std::string html = app.Submit("", "", {{"LIMITER1", hostile}});
+    EXPECT_EQ(html.find("<script>alert(1)"), std::string::npos);
+    EXPECT_EQ(TextAreaValue(html), hostile);
+    html = app.Submit("", "", {{"LIMITER1", TextAreaValue(html)}});
+    EXPECT_EQ(form->Limiter->Text(), hostile);
+    EXPECT_EQ(TextAreaValue(html), hostile);
+    // Not editable: a span in the font, still escaped; the label goes below
+    // for a bottom position.
+    form->Limiter->SetEditable(false);
+    form->Limiter->SetLabelText("(%1)");
+    form->Limiter->SetLabelPosition(lpBottomRight);
+    html = app.RenderPage();
+    EXPECT_EQ(html.find("<textarea"), std::string::npos);
+    EXPECT_NE(html.find("&lt;/textarea&gt;&lt;script&gt;"), std::string::npos);
+    EXPECT_NE(html.find("text-align:right;\"><span id=\"LIMITER1maxchars\">300</span></span><br>"), std::string::npos);
+}
+
+TEST(CreditCard, RulesAndCheckDigit) {
+    const TCreditCards defaults{ccMasterCard, ccVISA, ccAmex};
+    struct Case {
+        const char* number;
+        TCreditCards types;
+        bool valid;
+    } cases[] = {
+        {"4111 1111 1111 1111", defaults, true},
+        {"4111111111111112", defaults, false},
+        {"4222222222222", defaults, true},  // 13-digit VISA
+        {"41111111111111", defaults, false},
+        {"378282246310005", defaults, true},  // Amex
+        {"378282246310005", {ccMasterCard, ccVISA}, false},
+        {"378282246310005", {ccJCB}, false},  // JCB wants 16 digits
+        {"378282246310005", {ccUnknown}, true},
+        {"5555555555554444", defaults, true},
+        {"30569309025904", {ccDinersClub}, true},
+        {"", defaults, false},
+        {"", {ccUnknown}, true},
+        {"4111-1111-1111-1111", defaults, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidCardNumber(c.number, c.types), c.valid) << c.number;
+}
+
+TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TLimiterForm>();
+    form->Number->SetCreditCards({ccMasterCard, ccVISA, ccAmex, ccDinersClub});
+    form->Number->SetErrorMessage("It's a 'bad' number");
+    const std::string html = app.RenderPage();
+    const std::string script = ScriptWith(html, "function NUMBER1ValidateCardNumber");
+    ASSERT_TRUE(test::NodeAccepts(script));
+    EXPECT_NE(script.find("if ((strField.search(/^(34|37)/) != -1) && (1>0)){\rreturn (strField.length == 15);\r}\r"),
+              std::string::npos);
+    EXPECT_NE(script.find("(strField.search(/^(6011)/) != -1) && (1<0)"), std::string::npos);
+    const std::string run = "var alerts = []; function alert(m) { alerts.push(m); }\n" + script +
+                            "\nfor (const v of ['4111 1111 1111 1111', '4111111111111112', '30569309025904', '']) {"
+                            " alerts.length = 0; NUMBER1ValidateCardNumber({value: v}); console.log(alerts.length); }";
+    EXPECT_EQ(test::RunNode(run), "0\n1\n0\n1\n");
+
+    std::string page = app.Submit("", "", {{"NUMBER1", "4111 1111 1111 1111"}});
+    EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
+    page = app.Submit("", "", {{"NUMBER1", "4111111111111112"}});
+    EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
+    EXPECT_NE(test::TestApp::AlertOf(page).find("It\\'s a \\'bad\\' number"), std::string::npos);
+    EXPECT_EQ(page.find("4111111111111112"), std::string::npos);
+    page = app.Submit("", "", {{"NUMBER1", "\"><b>x"}});
+    EXPECT_EQ(page.find("<b>x"), std::string::npos);
+    EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
+    app.Submit("", "", {{"NUMBER1", ""}});
+    EXPECT_EQ(form->Number->Text(), "");
+}
+
+TEST(CreditCard, ExpiryListsPostsAndMonthCheck) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TLimiterForm>();
+    TQorCCExpEdit& e = *form->Expiry;
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Now(), y, m, d);
+    EXPECT_EQ(e.GetMonthYear(), std::to_string(m) + "/" + std::to_string(y));
+    EXPECT_THROW(e.SetMonth(13), Exception);
+    app.Submit("", "", {{"EXPIRY1", "12/2015"}});
+    EXPECT_EQ(e.GetMonthYear(), "12/2015");
+    std::string html = app.RenderPage();
+    EXPECT_NE(html.find("<option selected value=12>12</option>"), std::string::npos);
+    EXPECT_NE(html.find("<option selected value=2015>2015</option>"), std::string::npos);
+    EXPECT_NE(html.find("<option value=" + std::to_string(y + 10) + ">"), std::string::npos);
+    for (const char* bad : {"2015", "0/2015", "13/2015", "12/", "12/abc", "1/2/3", "-1/2015"}) {
+        const std::string page = app.Submit("", "", {{"EXPIRY1", bad}});
+        EXPECT_FALSE(test::TestApp::AlertOf(page).empty()) << bad;
+        EXPECT_EQ(e.GetMonthYear(), "12/2015") << bad;
+    }
+    // The browser warns for a month or a year already past.
+    const std::string script = ScriptWith(html, "function EXPIRY1LookForYear");
+    const std::string run = "var alerts = []; function alert(m) { alerts.push(m); }\n" + script +
+                            "\nvar out = []; for (const [mo, yr] of [[1, " + std::to_string(y + 1) + "], [12, 2015], [12, " +
+                            std::to_string(y) + "]]) { alerts.length = 0; EXPIRY1in_validate = true;"
+                            " EXPIRY1LookForYear(mo, yr); out.push(alerts.length); } console.log(out.join(' '));";
+    EXPECT_EQ(test::RunNode(run), "0 1 0\n");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,79 @@
+// The Credit cards page of the demonstration in every browser: the card
+// number is checked by type and check digit when the field is left, a past
+// expiry date warns, and a full submit keeps the expiry the server took.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
+
+const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
+const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
+const NUM = 'QORCCNUMEDIT1';
+const EXP = 'QORCCEXPEDIT1';
+const ERROR = 'Please enter a valid CreditCard Number.';
+
+async function until(condition) {
+  for (let i = 0; i < 200 && !condition(); i++) await pause(50);
+  assert.ok(condition());
+}
+
+browserTest('credit cards page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await browser.newPage();
+  await page.goto(server.base + '/');
+  await page.waitForFunction(() => document.readyState === 'complete');
+  await submitted(page, () => page.click(`#${MENU}it3`));
+  await page.waitForSelector(`#${NUM}`, { visible: true });
+
+  await t.test('a good VISA number passes; a wrong check digit alerts', async () => {
+    await page.click(`#${NUM}`);
+    await page.keyboard.type('4111 1111 1111 1111');
+    assert.equal(await value(page, `#${NUM}`), '4111 1111 1111 1111');
+    await page.keyboard.press('Tab');
+    await pause(200);
+    assert.deepEqual(page.dialogs, []);
+    await fill(page, `#${NUM}`, '');
+    await page.keyboard.type('4111x111111111112');
+    // Letters never reach the field.
+    assert.equal(await value(page, `#${NUM}`), '4111111111111112');
+    await page.keyboard.press('Tab');
+    await until(() => page.dialogs.length === 1);
+    assert.deepEqual(page.dialogs, [ERROR]);
+    page.dialogs.length = 0;
+  });
+
+  await t.test('the server refuses a bad number and keeps the good one', async () => {
+    await fill(page, `#${NUM}`, '4111 1111 1111 1111');
+    await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
+    assert.equal(await value(page, `#${NUM}`), '4111 1111 1111 1111');
+    await fill(page, `#${NUM}`, '4111111111111112');
+    await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
+    await until(() => page.dialogs.length > 0);
+    assert.match(page.dialogs.join('\n'), /QORCCNUMEDIT1: Please enter a valid CreditCard Number\./);
+    assert.ok(!page.dialogs.join('\n').includes('4111111111111112'));
+    assert.equal(await value(page, `#${NUM}`), '4111 1111 1111 1111');
+    page.dialogs.length = 0;
+  });
+
+  await t.test('an expiry in the past alerts; 12/2015 comes back selected', async () => {
+    assert.equal(await page.evaluate((n) => FindElem(n).value, EXP), '2/2003');
+    const year = new Date().getFullYear();
+    await choose(page, `#${EXP}YEAR`, String(year + 1));
+    assert.deepEqual(page.dialogs, []);
+    await choose(page, `#${EXP}YEAR`, '2010');
+    await until(() => page.dialogs.length === 1);
+    assert.deepEqual(page.dialogs, ['Expiry date should be a date in the future.']);
+    page.dialogs.length = 0;
+    await page.evaluate((n) => { FindElem(n).value = '12/2015'; }, EXP);
+    await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
+    assert.equal(await value(page, `#${EXP}MONTH`), '12');
+    assert.equal(await value(page, `#${EXP}YEAR`), '2015');
+    assert.equal(await page.evaluate((n) => FindElem(n).value, EXP), '12/2015');
+    // A forged expiry is refused and changes nothing.
+    await page.evaluate((n) => { FindElem(n).value = '13/2015'; }, EXP);
+    await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
+    await until(() => page.dialogs.length > 0);
+    assert.equal(await value(page, `#${EXP}MONTH`), '12');
+    assert.deepEqual(page.qorErrors, []);
+  });
+});
