@@ -159,8 +159,7 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
         : limits(std::move(l)),
           handler(std::move(h)),
           acceptor(net::make_strand(ioc)),
-          retryTimer(acceptor.get_executor()),
-          workers(static_cast<std::size_t>(std::max(1, limits.workerThreads))) {}
+          retryTimer(acceptor.get_executor()) {}
 
     THttpLimits limits;
     Handler handler;
@@ -170,8 +169,8 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
     tcp::acceptor acceptor;
     net::steady_timer retryTimer;
-    net::thread_pool workers;
-    std::vector<std::thread> ioThreads;
+    // The I/O threads and the workers run the one context.
+    std::vector<std::thread> threads;
 
     mutable std::mutex mutex;
     std::size_t total = 0;
@@ -581,7 +580,7 @@ void THttpServer::SetLog(LogSink sink, LogPath path) {
     impl_->logPath = std::move(path);
 }
 
-net::thread_pool& THttpServer::Workers() { return impl_->workers; }
+net::io_context::executor_type THttpServer::Workers() { return impl_->ioc.get_executor(); }
 const THttpLimits& THttpServer::Limits() const { return impl_->limits; }
 
 std::size_t THttpServer::ConnectionCount() const {
@@ -612,7 +611,8 @@ int THttpServer::Start(const std::string& host, int port) {
     s.Accept();
     int threads = s.limits.ioThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 0; i < threads; ++i) s.ioThreads.emplace_back([this] { impl_->ioc.run(); });
+    threads += std::max(1, s.limits.workerThreads);
+    for (int i = 0; i < threads; ++i) s.threads.emplace_back([this] { impl_->ioc.run(); });
     return bound;
 }
 
@@ -633,12 +633,11 @@ void THttpServer::Stop() {
     });
     for (auto& c : open) net::post(c->Executor(), [c] { c->Close(); });
     open.clear();
-    // Requests under way finish; their answers find their connections closed.
-    s.workers.join();
-    // With every connection closed the I/O threads run out of work.
+    // Requests under way finish, their answers find their connections
+    // closed, and with every connection closed the threads run out of work.
     s.guard.reset();
-    for (auto& t : s.ioThreads) t.join();
-    s.ioThreads.clear();
+    for (auto& t : s.threads) t.join();
+    s.threads.clear();
     s.started = false;
 }
 

@@ -4,7 +4,7 @@
 // thread. Deadlines (the whole header, a minimum body rate, keep-alive idle
 // time) and connection caps (in total and per client address) bound what a
 // client can hold. Application work runs on the bounded worker pool.
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -85,7 +85,8 @@ public:
 class THttpServer {
 public:
     // Called on an I/O thread for every request read; hands heavy work to
-    // Workers().
+    // Workers(): the same threads, more of them, so that a reply rendered
+    // there goes out without waking another thread.
     using Handler = std::function<void(std::shared_ptr<THttpExchange>)>;
     // One log line per request (and per connection error) when set.
     using LogSink = std::function<void(std::string_view line)>;
@@ -103,7 +104,7 @@ public:
     // Closes every connection, waits for the workers, stops the I/O threads.
     void Stop();
 
-    boost::asio::thread_pool& Workers();
+    boost::asio::io_context::executor_type Workers();
     std::size_t ConnectionCount() const;
     const THttpLimits& Limits() const;
 

@@ -217,10 +217,10 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
 // A session and what the server keeps beside it. Its requests run one at a
 // time on its strand of the worker pool; other sessions run in parallel.
 struct TSessionSlot {
-    TSessionSlot(std::shared_ptr<TIWApplication> a, net::thread_pool& workers)
-        : app(std::move(a)), strand(net::make_strand(workers.get_executor())) {}
+    TSessionSlot(std::shared_ptr<TIWApplication> a, net::io_context::executor_type workers)
+        : app(std::move(a)), strand(net::make_strand(workers)) {}
     std::shared_ptr<TIWApplication> app;
-    net::strand<net::thread_pool::executor_type> strand;
+    net::strand<net::io_context::executor_type> strand;
     // Pages and callbacks served; a session at 1 or less has shown only its
     // first page.
     std::atomic<unsigned> served{0};

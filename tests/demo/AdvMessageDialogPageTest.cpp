@@ -1,6 +1,7 @@
 // The message dialog page: what each handler does to the dialog, the label
 // text it reports, the validated edit, and forged posts; every reply of a
 // run through the page parses as XML.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,8 +65,8 @@ TEST(AdvMessageDialogPage, RegisteredUnderItem23AndSetUp) {
     EXPECT_EQ(form->rgPosition->Items()[2], "At Control");
     // The invisible region and its edit are in the page.
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("id=\"IWREGION1\""), std::string::npos);
-    EXPECT_NE(page.find("name=\"IWEDIT2\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"IWREGION1\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("name=\"IWEDIT2\""));
 }
 
 TEST(AdvMessageDialogPage, ButtonReportsInTheLabelAsText) {
@@ -100,8 +101,8 @@ TEST(AdvMessageDialogPage, ButtonReportsInTheLabelAsText) {
     }
     // Shown as text.
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("No button clicked: Input = &lt;/script&gt;&lt;b&gt;"), std::string::npos);
-    EXPECT_EQ(page.find("Input = </script>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("No button clicked: Input = &lt;/script&gt;&lt;b&gt;"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("Input = </script>")));
 }
 
 TEST(AdvMessageDialogPage, OptionsReachTheDialog) {
@@ -160,7 +161,7 @@ TEST(AdvMessageDialogPage, OptionsReachTheDialog) {
     TQorAdvMessageDialog& d2 = *form->QorAdvMessageDialog2;
     const std::string page = app.Submit("IWBUTTON2", "", Fields());
     EXPECT_TRUE(d2.ShowDialog());
-    EXPECT_NE(page.find("QORADVMESSAGEDIALOG2Show();"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("QORADVMESSAGEDIALOG2Show();"));
     EXPECT_EQ(d2.Font().Color(), RGB(0x1A, 0x57, 0x12));
     EXPECT_EQ(d2.BGGradientDirection(), gdHorizontal);
     app.Submit("IWBUTTON5", "", Fields());
@@ -185,8 +186,7 @@ TEST(AdvMessageDialogPage, ValidatedEditOpensTheDialogBelowFiveCharacters) {
         EXPECT_EQ(reply.find("<control id=\"QORADVMESSAGEDIALOG1\"") != std::string::npos, opens) << text;
         if (opens) {
             EXPECT_EQ(d1.Notes(), "Please enter at least 5 characters.");
-            EXPECT_NE(ExecuteTextOf(reply).find("QORADVMESSAGEDIALOG1PositionControlID = \"IWEDIT3\";"),
-                      std::string::npos);
+            EXPECT_THAT(ExecuteTextOf(reply), ::testing::HasSubstr("QORADVMESSAGEDIALOG1PositionControlID = \"IWEDIT3\";"));
         }
         // Closed again, as the browser would; Show Dialog goes back to the
         // chosen position.
@@ -229,7 +229,7 @@ TEST(AdvMessageDialogPage, ARunThroughThePageGivesWellFormedRepliesAndRefusesFor
                              {{"CBINCLUDEREGION", "on"}, {"RGINPUT", "1|^^^^"}, {kD1, Click(0, hostile)}});
     EXPECT_FALSE(d1.ShowDialog());
     EXPECT_EQ(form->IWLabel1->Caption(), "OK button clicked: Input = </script><img src=x onerror=alert(1)>]]>");
-    EXPECT_NE(reply.find("&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;]]&gt;"), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;]]&gt;"));
     // Opened again with the region and the typed text in the field.
     call("IWBUTTON1.DoOnAsyncClick", {{"CBINCLUDEREGION", "on"}, {"RGINPUT", "1|^^^^"}, {kD1, "^isvisible:false"}});
     call("CBINCLUDEREGION.DoOnAsyncClick", {{"RGINPUT", "1|^^^^"}});
@@ -257,7 +257,7 @@ TEST(AdvMessageDialogPage, ARunThroughThePageGivesWellFormedRepliesAndRefusesFor
     };
     for (const std::string& s : forged) {
         reply = app.CallBack("QORADVMESSAGEDIALOG1.DoOnAsyncButtonClick", Fields({{kD1, s}}));
-        EXPECT_NE(test::TestApp::AlertOf(reply).find("The posted dialog state is not valid."), std::string::npos) << s;
+        EXPECT_THAT(test::TestApp::AlertOf(reply), ::testing::HasSubstr("The posted dialog state is not valid.")) << s;
         EXPECT_EQ(form->IWLabel1->Caption(), "before") << s;
     }
     // A full submit naming the dialog without a click does nothing.

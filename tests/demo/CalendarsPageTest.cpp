@@ -1,5 +1,6 @@
 // The calendars page: what its form sets, the label's date, and a day click
 // that reaches the label.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,7 +38,7 @@ TEST(CalendarsPage, FormSettingsAndTheClickedDate) {
     EXPECT_FALSE(form->QorDatePicker1->NullIsToday());
 
     const std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
     EXPECT_EQ(test::TestApp::AlertOf(html), "");
     // A day click on the first calendar submits its date; the label shows it.
     app.Submit("QORCALENDAR1", "12/1/2008", {{"QORCALENDAR1", "12/1/2008"}});

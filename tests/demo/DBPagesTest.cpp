@@ -2,6 +2,7 @@
 // they show, their buttons, the session-only number settings, the detail
 // query, refused posts and a database that is not there. The sqlite3 shell
 // reads back what the pages wrote.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,14 +83,14 @@ TEST_F(DBPagesTest, DBGridShowsTheFishesWithTheirPicturesAndTheCurrentRecordsFie
     std::string html;
     auto* f = Open<TformDBGrid>(28, &html);
     ASSERT_NE(f, nullptr);
-    EXPECT_NE(html.find("QVO Web data-aware grid"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("QVO Web data-aware grid"));
     // The first page: 15 of the table's rows, names in the combined column,
     // one cache picture per row.
     const std::vector<std::string> names = Lines(Db("select [Species Name] from biolife order by rowid limit 15"));
     ASSERT_EQ(names.size(), 15u);
-    for (const std::string& n : names) EXPECT_NE(html.find(n), std::string::npos) << n;
+    for (const std::string& n : names) EXPECT_THAT(html, ::testing::HasSubstr(n)) << n;
     const std::string sixteenth = Db("select [Species Name] from biolife order by rowid limit 1 offset 15");
-    EXPECT_EQ(html.find(sixteenth), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(sixteenth)));
     // (The banner of the top frame is a cache picture too.)
     const std::string src = "src=\"" + app.Session().GetUserCacheURL() + "DBG";
     std::size_t pictures = 0;
@@ -119,10 +120,10 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     // unchanged.
     app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(-5); });
     std::string page = app.Submit(kNavigator, "Post");
-    EXPECT_NE(test::TestApp::AlertOf(page).find("CHECK constraint"), std::string::npos) << test::TestApp::AlertOf(page);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("CHECK constraint")) << test::TestApp::AlertOf(page);
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
     EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), -5);
-    EXPECT_NE(page.find("QVO Web data-aware grid"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("QVO Web data-aware grid"));
     EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), before);
     EXPECT_EQ(app.Session().ActiveForm(), f);
 
@@ -144,7 +145,7 @@ TEST_F(DBPagesTest, AnEntryPastTheColumnSizeIsRefusedAndTheTableIsUnchanged) {
     const std::string tooLong = "\xC3\xA9" + std::string(30, 'x');
     app.InSession([&] { f->ADOQuery1.FieldByName("Common_Name").SetAsString(tooLong); });
     std::string page = app.Submit(kNavigator, "Post");
-    EXPECT_NE(test::TestApp::AlertOf(page).find("Common_Name\\' holds at most 30 characters."), std::string::npos)
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("Common_Name\\' holds at most 30 characters."))
         << test::TestApp::AlertOf(page);
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
     EXPECT_EQ(Db("select * from biolife order by rowid"), table);
@@ -302,8 +303,8 @@ TEST_F(DBPagesTest, MasterDetailShowsTheSameOrdersAfterNextAndAfterARowMove) {
     EXPECT_EQ(afterNext.size(), Lines(Db("select OrderNo from orders where CustNo = " + custNo)).size());
     ASSERT_FALSE(afterNext.empty());
     // The customer number is a bound value, not part of the statement.
-    EXPECT_NE(f->ADOQuery2.SQL().Text().find("=:CustNo"), std::string::npos);
-    EXPECT_EQ(f->ADOQuery2.SQL().Text().find(custNo.substr(0, 4)), std::string::npos);
+    EXPECT_THAT(f->ADOQuery2.SQL().Text(), ::testing::HasSubstr("=:CustNo"));
+    EXPECT_THAT(f->ADOQuery2.SQL().Text(), ::testing::Not(::testing::HasSubstr(custNo.substr(0, 4))));
 
     // A second visit moves by the grid's row move instead.
     auto* g = Open<TformMasterDetail>(34);
@@ -340,10 +341,10 @@ TEST_F(DBPagesTest, MDGridOpensACustomersOrdersInsideTheGrid) {
         f->QorDBAdvWebGrid1->OpenNode(std::stoi(row));
     });
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find(">" + pos + "<"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(">" + pos + "<"));
     EXPECT_EQ(f->ADOTable2.RecordCount(), std::stoi(Db("select count(*) from orders where CustNo = 1020")));
     // "Anchor & Fin" is written as text.
-    EXPECT_NE(html.find("Anchor &amp; Fin"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("Anchor &amp; Fin"));
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {

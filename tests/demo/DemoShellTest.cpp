@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,21 +131,21 @@ TEST(DemoMainPage, RendersTitleBannerAndMenu) {
     test::TestApp app;
     app.CreateForm<TformMain>();
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("<title>QVO Web Components Demo</title>"), std::string::npos);
-    EXPECT_EQ(html.find("rel=\"stylesheet\""), std::string::npos) << "the main page links no style sheet";
-    EXPECT_NE(html.find(">QVO Web Components</SPAN>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<title>QVO Web Components Demo</title>"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("rel=\"stylesheet\""))) << "the main page links no style sheet";
+    EXPECT_THAT(html, ::testing::HasSubstr(">QVO Web Components</SPAN>"));
     EXPECT_EQ(CountOf(html, std::string("id=\"") + kMenu + "cell"), kDemoMenuItemCount);
     EXPECT_EQ(ItemCaption(html, 2), "<FONT color=\"#7798C4\"><B>Demo Calendars</B></FONT>");
     EXPECT_EQ(ItemCaption(html, 0), "<B>Misc Components :</B>");
     EXPECT_EQ(ItemCaption(html, 27), "<B>Grid Components :</B>");
-    EXPECT_NE(html.find(std::string(kMenu) + "ClientCode27(27,false,true ,this);"), std::string::npos);
-    EXPECT_NE(html.find(std::string(kMenu) + "ClientCode28(28,true,false ,this);"), std::string::npos);
-    EXPECT_NE(html.find("id=\"IWPAGELOCK\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kMenu) + "ClientCode27(27,false,true ,this);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kMenu) + "ClientCode28(28,true,false ,this);"));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"IWPAGELOCK\""));
 
     // Frames at their places: the banner across the top, the menu down the
     // left, the menu filling its region.
-    EXPECT_NE(html.find("left:0px;top:0px;width:953px;height:100px;"), std::string::npos);
-    EXPECT_NE(html.find("left:0px;top:100px;width:250px;height:766px;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("left:0px;top:0px;width:953px;height:100px;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("left:0px;top:100px;width:250px;height:766px;"));
 
     // The banner is served from the session cache as a 380 x 85 JPEG.
     std::smatch m;
@@ -187,8 +188,8 @@ TEST(DemoNavigation, MenuClickOpensARegisteredPageAndFreesTheOldOne) {
     auto* first = dynamic_cast<test::TformDemoStub*>(app.Session().ActiveForm());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(app.Session().Forms().size(), 1u) << "the main page is freed";
-    EXPECT_NE(page.find("Stand-in page"), std::string::npos);
-    EXPECT_NE(page.find("href=\"/files/iw.css\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("Stand-in page"));
+    EXPECT_THAT(page, ::testing::HasSubstr("href=\"/files/iw.css\""));
     // The page's own frame shows the frame's copy of the items.
     EXPECT_EQ(ItemCaption(page, 2), "<FONT color=\"#7798C4\"><B>Demo Calenders</B></FONT>");
     // Its OnCreate aligned the frames.
@@ -219,7 +220,7 @@ TEST(DemoNavigation, AFailingPageLeavesTheSessionOnItsPage) {
         EXPECT_EQ(test::TestApp::AlertOf(page), c.alert);
         EXPECT_EQ(app.Session().ActiveForm(), main);
         EXPECT_EQ(app.Session().Forms().size(), 1u) << "the failed page is not kept";
-        EXPECT_NE(page.find(std::string("id=\"") + kMenu + "cell39\""), std::string::npos);
+        EXPECT_THAT(page, ::testing::HasSubstr(std::string("id=\"") + kMenu + "cell39\""));
     }
     // The session goes on.
     app.Submit(kMenu, "2");
@@ -235,7 +236,7 @@ TEST(DemoNavigation, MainPageMoveSwitchesPages) {
     EXPECT_EQ(main->FrameTopFrame1->Align(), alTop);
     EXPECT_NE(dynamic_cast<test::TformDemoStub*>(app.Session().ActiveForm()), nullptr);
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("Stand-in page"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("Stand-in page"));
     EXPECT_EQ(app.Session().Forms().size(), 1u);
 }
 

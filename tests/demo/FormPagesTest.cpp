@@ -1,5 +1,6 @@
 // The HTML controls and form fill pages: the preset list shows the presets
 // as text, both pages open in a session and their scripts parse.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +40,7 @@ TEST(FormPages, OpenFromTheirMenuItemsWithScriptsThatParse) {
         ASSERT_TRUE(page) << c.item;
         app.InSession([&] { SwitchDemoPage(app.Session(), page); });
         const std::string html = app.RenderPage();
-        EXPECT_NE(html.find(c.marker), std::string::npos) << c.item;
+        EXPECT_THAT(html, ::testing::HasSubstr(c.marker)) << c.item;
         EXPECT_GE(test::ScriptsOf(html).size(), 2u) << c.item;
         for (const std::string& script : test::ScriptsOf(html))
             EXPECT_TRUE(test::NodeAccepts(script)) << c.item << ": " << script;

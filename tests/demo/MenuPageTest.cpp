@@ -1,5 +1,6 @@
 // The menus page: its menus as the page describes them, the colour items,
 // the company items that leave the site, and forged clicks.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,7 +57,7 @@ TEST_F(MenuPage, MenusAsThePageDescribesThem) {
     const TQorStaticMenuItems& items = form->QorStaticMenu1->Items();
     ASSERT_EQ(items.Count(), 10);
     for (int fixed : {0, 6}) EXPECT_TRUE(items[fixed]->Fixed()) << fixed;
-    for (int i = 7; i <= 9; ++i) EXPECT_NE(items[i]->ClientClick().find("alert('"), std::string::npos) << i;
+    for (int i = 7; i <= 9; ++i) EXPECT_THAT(items[i]->ClientClick(), ::testing::HasSubstr("alert('")) << i;
     EXPECT_EQ(form->QorStaticMenu1->ItemHeight(), 24);
 }
 
@@ -68,16 +69,15 @@ TEST_F(MenuPage, ColourItemsColourTheStaticMenuHeaders) {
     for (const auto& c : cases) {
         const std::string page = app.Submit("QORMAINMENU1", c.id);
         EXPECT_EQ(ColorToHTML(form->QorStaticMenu1->FixedColor()), c.color) << c.id;
-        EXPECT_NE(page.find("background-color:" + std::string(c.color) + ";"), std::string::npos) << c.id;
+        EXPECT_THAT(page, ::testing::HasSubstr("background-color:" + std::string(c.color) + ";")) << c.id;
     }
 }
 
 TEST_F(MenuPage, TestTogglesItsCheckMarkAndPasteStaysDisabled) {
     app.Submit("QORMAINMENU1", "QORMAINMENU1_1_3_1");
     EXPECT_TRUE(form->est1->Checked());
-    EXPECT_NE(app.RenderPage().find("'Test','1_3_1',1,'QORMAINMENU1_1_3_1','', 'True','#F0F0F0','20','75','False',"
-                                    "'3','False','True','True'"),
-              std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("'Test','1_3_1',1,'QORMAINMENU1_1_3_1','', 'True','#F0F0F0','20','75','False',"
+                                    "'3','False','True','True'"));
     app.Submit("QORMAINMENU1", "QORMAINMENU1_1_3_1");
     EXPECT_FALSE(form->est1->Checked());
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "testenv/HttpClient.h"
 
@@ -419,7 +420,7 @@ TEST(TIPicture, PublishedPicturesAreServedFromTheSessionCacheAsTheirRealFormat) 
         const std::string served = reply.filePath.empty() ? reply.body
                                                          : std::string(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(served, c.bytes);
-        EXPECT_NE(testimg::FileDescription(served).find(c.fileSays), std::string::npos)
+        EXPECT_THAT(testimg::FileDescription(served), ::testing::HasSubstr(c.fileSays))
             << testimg::FileDescription(served);
     }
     // Frame 2 was selected, yet the published file holds all three frames.
@@ -475,7 +476,7 @@ TEST(TIPicture, CacheUrlsAreServedOverHttpWithAnImageContentType) {
         EXPECT_EQ(reply->get_header_value("Content-Type"), c.mime);
         EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff");
         EXPECT_EQ(reply->body, c.bytes);
-        EXPECT_NE(testimg::FileDescription(reply->body).find(c.fileSays), std::string::npos);
+        EXPECT_THAT(testimg::FileDescription(reply->body), ::testing::HasSubstr(c.fileSays));
     }
     const auto gif = client.Get(SrcOf(page->body, "GIFPIC"));
     ASSERT_TRUE(gif);

@@ -2,6 +2,7 @@
 // 30 rows, 5 per page, rendered by the session; callbacks posted with the
 // grid's hidden state; replies read by Python's XML parser, their scripts
 // checked by node and run beside the grid's client script.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,11 +79,11 @@ TEST(AsyncReply, NextPageAnswersTheNewPage) {
     Session s;
     const std::string calls = Calls(s.CallBack("DoAsyncNextPage"));
     EXPECT_EQ(s.page->Grid1->RowOffset(), 5);
-    EXPECT_NE(calls.find("CALL GASetRowOffset [\"[object]\",\"5\",-1]"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("CALL GASetRows [\"[object]\",\"5\"]"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("CALL GASetEditRow"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("CELL 0 0 \"r5c0\""), std::string::npos) << calls;
-    EXPECT_NE(calls.find("CELL 2 4 \"r9c2\""), std::string::npos) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CALL GASetRowOffset [\"[object]\",\"5\",-1]")) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CALL GASetRows [\"[object]\",\"5\"]")) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CALL GASetEditRow")) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CELL 0 0 \"r5c0\"")) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CELL 2 4 \"r9c2\"")) << calls;
     const size_t ctrl = calls.find("CALL GASetCtrl");
     ASSERT_NE(ctrl, std::string::npos) << calls;
     EXPECT_NE(calls.find("2 of 6", ctrl), std::string::npos) << calls;
@@ -102,29 +103,28 @@ TEST(AsyncReply, NextPageAnswersTheNewPage) {
     for (const auto& step : steps) {
         const std::string c = Calls(s.CallBack(step.handler, step.state));
         EXPECT_EQ(s.page->Grid1->RowOffset(), step.offset) << step.handler;
-        EXPECT_NE(c.find(step.indicator), std::string::npos) << step.handler << "\n" << c;
-        EXPECT_NE(c.find("CALL GASetRowOffset [\"[object]\",\"" + std::to_string(step.offset) + "\""),
-                  std::string::npos)
+        EXPECT_THAT(c, ::testing::HasSubstr(step.indicator)) << step.handler << "\n" << c;
+        EXPECT_THAT(c, ::testing::HasSubstr("CALL GASetRowOffset [\"[object]\",\"" + std::to_string(step.offset) + "\""))
             << step.handler;
     }
     // Page 6 holds 5 rows; a page past the data answers none (GASetRows "0")
     // only if it could be reached; the last page is as far as one gets.
     const std::string last = Calls(s.CallBack("DoAsyncGotoPage", kState + "|gotop5"));
-    EXPECT_NE(last.find("CELL 0 4 \"r29c0\""), std::string::npos) << last;
+    EXPECT_THAT(last, ::testing::HasSubstr("CELL 0 4 \"r29c0\"")) << last;
 }
 
 TEST(AsyncReply, RefusedAndUnregisteredCallbacks) {
     Session s;
     // Not offered by the render (no AsyncEdit): ignored.
     const std::string ignored = s.CallBack("DoAsyncEdit", kState + "|editrow0");
-    EXPECT_NE(ignored.find("<update></update><execute></execute></response>"), std::string::npos) << ignored;
+    EXPECT_THAT(ignored, ::testing::HasSubstr("<update></update><execute></execute></response>")) << ignored;
     EXPECT_EQ(s.page->Grid1->RowOffset(), 0);
 
     // Forged markers: the error alert, nothing applied, the session goes on.
     for (const std::string forged : {"|gotop2147483647", "|gotop-1", "|gotopX", "|gotop6"}) {
         const std::string reply = s.CallBack("DoAsyncGotoPage", kState + forged);
         const std::string calls = Calls(reply);
-        EXPECT_NE(calls.find("ERROR \"GRID1: "), std::string::npos) << forged << "\n" << calls;
+        EXPECT_THAT(calls, ::testing::HasSubstr("ERROR \"GRID1: ")) << forged << "\n" << calls;
         EXPECT_EQ(s.page->Grid1->RowOffset(), 0) << forged;
     }
     // Rows per page set to 0 by a forged submit, then the last page: one
@@ -134,7 +134,7 @@ TEST(AsyncReply, RefusedAndUnregisteredCallbacks) {
     EXPECT_EQ(s.page->Grid1->RowCount(), 0);
     const std::string calls = Calls(s.CallBack("DoAsyncLastPage"));
     EXPECT_EQ(s.page->Grid1->RowOffset(), 0);
-    EXPECT_NE(calls.find("CALL GASetRows [\"[object]\",\"30\"]"), std::string::npos) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CALL GASetRows [\"[object]\",\"30\"]")) << calls;
 }
 
 TEST(AsyncReply, FullSubmitPaging) {
@@ -151,7 +151,7 @@ TEST(AsyncReply, FullSubmitPaging) {
         const std::string html = s.app.Submit("GRID1", step.command, {{"GRID1", kState}});
         EXPECT_EQ(test::TestApp::AlertOf(html), "") << step.command;
         EXPECT_EQ(s.page->Grid1->RowOffset(), step.offset) << step.command;
-        EXPECT_NE(html.find(step.indicator), std::string::npos) << step.command;
+        EXPECT_THAT(html, ::testing::HasSubstr(step.indicator)) << step.command;
     }
     // A forged page number: the page's error alert, the grid as it was.
     const std::string html = s.app.Submit("GRID1", "Goto2147483647", {{"GRID1", kState}});
@@ -191,12 +191,12 @@ TEST(AsyncReply, AppliedEditEntriesAreClearedOnce) {
     s.app.RenderPage();
     const std::string calls = Calls(s.CallBack("DoAsyncNextPage", kState + "|E0C0^x%7Cy|D1C2^z|cellr0|cellc0"));
     // The markers after the entries are no entries.
-    EXPECT_NE(calls.find("CALL GAClearEntries [\"[object]\",\"E0C0^x%7Cy|D1C2^z\"]"), std::string::npos) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("CALL GAClearEntries [\"[object]\",\"E0C0^x%7Cy|D1C2^z\"]")) << calls;
     EXPECT_EQ(s.page->Grid1->Cells(0, 0), "x|y");
     EXPECT_TRUE(s.page->Grid1->CellTyped(0, 0));
     EXPECT_EQ(s.page->Grid1->GetDynEditText(2, 1), "z");
     // Without entries there is nothing to clear.
-    EXPECT_EQ(Calls(s.CallBack("DoAsyncPrevPage")).find("GAClearEntries"), std::string::npos);
+    EXPECT_THAT(Calls(s.CallBack("DoAsyncPrevPage")), ::testing::Not(::testing::HasSubstr("GAClearEntries")));
 }
 
 TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
@@ -213,12 +213,12 @@ TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
     EXPECT_EQ(log, (std::vector<std::string>{"header 1", "sort 1"}));
     EXPECT_EQ(g.SortSettings().Column(), 1);
     // Sorted by the texts of column 1 (descending after the toggle).
-    EXPECT_NE(first.find("CELL 1 0 \"r9c1\""), std::string::npos) << first;
-    EXPECT_NE(first.find("CONTROL {"), std::string::npos) << first;
-    EXPECT_NE(second.find("CELL 1 0 \"r9c1\""), std::string::npos) << second;
+    EXPECT_THAT(first, ::testing::HasSubstr("CELL 1 0 \"r9c1\"")) << first;
+    EXPECT_THAT(first, ::testing::HasSubstr("CONTROL {")) << first;
+    EXPECT_THAT(second, ::testing::HasSubstr("CELL 1 0 \"r9c1\"")) << second;
     // A forged column: refused, nothing sorted again.
     const std::string forged = Calls(s.CallBack("DoAsyncColumnHeaderClick", kState + "|chclick3"));
-    EXPECT_NE(forged.find("ERROR \"GRID1: Column index out of bounds (3)\""), std::string::npos) << forged;
+    EXPECT_THAT(forged, ::testing::HasSubstr("ERROR \"GRID1: Column index out of bounds (3)\"")) << forged;
     EXPECT_EQ(log.size(), 2u);
 }
 
@@ -245,20 +245,19 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     const std::string page = s.app.RenderPage();
     // The required-field check reads the edited values where the state
     // keeps them (field 4 on).
-    EXPECT_NE(page.find("if ((s_ar[5] == \"\") | (s_ar[5] == \"&nbsp;\"))"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("if ((s_ar[5] == \"\") | (s_ar[5] == \"&nbsp;\"))"));
 
     const std::string edit = Calls(s.CallBack("DoAsyncEdit", kState + "|editrow2"));
     EXPECT_EQ(g.State(), gsEdit);
     EXPECT_EQ(g.ActiveRow(), 2);
-    EXPECT_NE(edit.find("CALL GASetRowOffset [\"[object]\",\"0\",-1,2]"), std::string::npos) << edit;
+    EXPECT_THAT(edit, ::testing::HasSubstr("CALL GASetRowOffset [\"[object]\",\"0\",-1,2]")) << edit;
 
     // Refused: the message (escaped in the script, exact in the alert), the
     // row still in edit, nothing stored.
     const std::string refused = Calls(s.CallBack("DoAsyncPost", "00000|R0|0^0|x|new|&nbsp;|z"));
-    EXPECT_NE(refused.find("CALL GAPostValidate [\"[object]\",\"Column 1 needs \\\"a value\\\" </script>\"]"),
-              std::string::npos)
+    EXPECT_THAT(refused, ::testing::HasSubstr("CALL GAPostValidate [\"[object]\",\"Column 1 needs \\\"a value\\\" </script>\"]"))
         << refused;
-    EXPECT_EQ(refused.find("CALL GAPost "), std::string::npos) << refused;
+    EXPECT_THAT(refused, ::testing::Not(::testing::HasSubstr("CALL GAPost "))) << refused;
     EXPECT_EQ(g.Cells(0, 2), "r2c0");
     EXPECT_EQ(g.State(), gsEdit);
 
@@ -266,12 +265,12 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     // browser in the same reply.
     const std::string posted =
         Calls(s.CallBack("DoAsyncPost", "00000|R0|0^0|x|a%7Cb%5Ec|%22\\]]></script>|x~y%2C%3B%25%0D%0A"));
-    EXPECT_NE(posted.find("CALL GAPost [\"\",\"[object]\",2]"), std::string::npos) << posted;
+    EXPECT_THAT(posted, ::testing::HasSubstr("CALL GAPost [\"\",\"[object]\",2]")) << posted;
     EXPECT_EQ(g.Cells(0, 2), "a|b^c");
     EXPECT_EQ(g.Cells(1, 2), "\"\\]]></script>");
     EXPECT_EQ(g.Cells(2, 2), "<b>done</b>") << "the handler's value wins over the posted one";
-    EXPECT_NE(posted.find("CELL 2 2 \"<b>done</b>\""), std::string::npos) << posted;
-    EXPECT_NE(posted.find("CONTROL {"), std::string::npos) << posted;
+    EXPECT_THAT(posted, ::testing::HasSubstr("CELL 2 2 \"<b>done</b>\"")) << posted;
+    EXPECT_THAT(posted, ::testing::HasSubstr("CONTROL {")) << posted;
     EXPECT_EQ(g.State(), gsBrowse);
     // The handler gets the callback's own parameters.
     EXPECT_NE(std::find(postParams.begin(), postParams.end(), "callback=GRID1.DoAsyncPost"), postParams.end());
@@ -282,9 +281,9 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     // Sent again with the page: the typed texts as text, the handler's
     // markup as markup.
     const std::string again = Calls(s.CallBack("DoAsyncFirstPage"));
-    EXPECT_NE(again.find("CELL 0 2 \"a|b^c\""), std::string::npos) << again;
-    EXPECT_NE(again.find("CELL 1 2 \"\\\"\\\\]]&gt;&lt;/script&gt;\""), std::string::npos) << again;
-    EXPECT_NE(again.find("CELL 2 2 \"<b>done</b>\""), std::string::npos) << again;
+    EXPECT_THAT(again, ::testing::HasSubstr("CELL 0 2 \"a|b^c\"")) << again;
+    EXPECT_THAT(again, ::testing::HasSubstr("CELL 1 2 \"\\\"\\\\]]&gt;&lt;/script&gt;\"")) << again;
+    EXPECT_THAT(again, ::testing::HasSubstr("CELL 2 2 \"<b>done</b>\"")) << again;
 
     // Edit again and cancel: the row keeps its values. (The cancel control
     // of a data-button column registers the callback; this page has none.)
@@ -294,7 +293,7 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
             "GRID1.DoAsyncCancel", [&g](TStringList& p) { g.DoAsyncCallBack("DoAsyncCancel", p); }, &g);
     });
     const std::string cancelled = Calls(s.CallBack("DoAsyncCancel", "00000|R0|0^0|x|zzz|zzz|zzz"));
-    EXPECT_NE(cancelled.find("CALL GASetEditRow"), std::string::npos) << cancelled;
+    EXPECT_THAT(cancelled, ::testing::HasSubstr("CALL GASetEditRow")) << cancelled;
     EXPECT_EQ(g.Cells(0, 2), "a|b^c");
     EXPECT_EQ(g.State(), gsBrowse);
 }
@@ -321,7 +320,7 @@ TEST(AsyncReply, CellActionsNameRowsConsistently) {
     EXPECT_EQ(log, (std::vector<std::string>{"async 13,0", "submit 13,0", "async -1,0", "submit -1,0"}));
     // A row the page does not hold.
     const std::string forged = Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr5|cellc0"));
-    EXPECT_NE(forged.find("ERROR \"Row index out of bounds (5)\""), std::string::npos) << forged;
+    EXPECT_THAT(forged, ::testing::HasSubstr("ERROR \"Row index out of bounds (5)\"")) << forged;
     EXPECT_EQ(log.size(), 4u);
 }
 

@@ -1,6 +1,7 @@
 // Loading and saving the string-cell grid as delimited text: files and
 // streams, growth of rows and columns, encodings, and refused files that
 // leave the grid as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -160,7 +161,7 @@ TEST_F(CSVFile, RefusedFilesLeaveTheGridAsItWas) {
     };
     for (const auto& m : messages) {
         EXPECT_EQ(m.message.rfind(m.expected, 0), 0u) << m.message;
-        EXPECT_EQ(m.message.find(dir_.string()), std::string::npos) << m.message;
+        EXPECT_THAT(m.message, ::testing::Not(::testing::HasSubstr(dir_.string()))) << m.message;
         EXPECT_EQ(m.message.find('/'), std::string::npos) << m.message;
     }
 }

@@ -2,6 +2,7 @@
 // set, cell texts, templates, pictures from graphic fields, lookup lists,
 // editing posted back to the file (read by the sqlite3 shell), and a whole
 // page rendered from a query.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,7 +199,7 @@ TEST_F(DBGridTest, GraphicFieldsBecomePictureFilesOfTheSessionCache) {
         const std::string url = html.substr(src + 5, html.find('"', src + 5) - src - 5);
         EXPECT_EQ(url.rfind(app.Session().GetUserCacheURL(), 0), 0u) << url;
         EXPECT_TRUE(url.ends_with(k.ext)) << url;
-        EXPECT_NE(LowerCase(html).find("width=\"48\""), std::string::npos) << html;
+        EXPECT_THAT(LowerCase(html), ::testing::HasSubstr("width=\"48\"")) << html;
         const std::string file = app.Session().UserCacheDir() + "/" + url.substr(url.rfind('/') + 1);
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -210,15 +211,14 @@ TEST_F(DBGridTest, GraphicFieldsBecomePictureFilesOfTheSessionCache) {
     g.OnImageClick = [](TQorCustomWebGrid&, int, int) {};
     pic->SetClickConfirm("Open it?");
     const std::string link = Cell(g, 0, 3);
-    EXPECT_NE(link.find("<a href=\"#\" onclick=\"ImgClick(QORDBADVWEBGRID1Obj,0,3,'Open it?',QORDBADVWEBGRID1IWCL)\">"),
-              std::string::npos)
+    EXPECT_THAT(link, ::testing::HasSubstr("<a href=\"#\" onclick=\"ImgClick(QORDBADVWEBGRID1Obj,0,3,'Open it?',QORDBADVWEBGRID1IWCL)\">"))
         << link;
     g.OnImageClick = nullptr;
     // A popup picture column wraps the picture for its hover effect.
     pic->SetColumnType(ctPopupImage);
     const std::string popup = Cell(g, 0);
     EXPECT_EQ(popup.rfind("&nbsp;<DIV style=\"position:absolute;\"", 0), 0u) << popup;
-    EXPECT_NE(popup.find("ImgPopup(this,96,48,true)"), std::string::npos) << popup;
+    EXPECT_THAT(popup, ::testing::HasSubstr("ImgPopup(this,96,48,true)")) << popup;
     // The picture object of the cell.
     auto picture = g.GetCellPicture(0, 0);
     ASSERT_NE(picture, nullptr);
@@ -325,12 +325,12 @@ TEST_F(DBGridTest, LookupColumnsListOnlyCompleteRecordsAndKeepTheLookupPosition)
     const std::string company = f->query.FieldByName("CustomerName").AsString();
     ASSERT_FALSE(company.empty());
     g.GetComboOptions(0, company, options);
-    EXPECT_EQ(options.find("VALUE=\"1010\""), std::string::npos);
+    EXPECT_THAT(options, ::testing::Not(::testing::HasSubstr("VALUE=\"1010\"")));
     int count = 0;
     for (std::size_t at = options.find("<OPTION"); at != std::string::npos; at = options.find("<OPTION", at + 1)) ++count;
     EXPECT_EQ(count, 23);
     const std::string key = f->query.FieldByName("CustNo").AsString();
-    EXPECT_NE(options.find("<OPTION VALUE=\"" + key + "\" SELECTED>"), std::string::npos) << options;
+    EXPECT_THAT(options, ::testing::HasSubstr("<OPTION VALUE=\"" + key + "\" SELECTED>")) << options;
     EXPECT_EQ(customers.RecNo(), 6);
     std::string edit;
     g.GetCellEditValue(0, company, edit);
@@ -365,7 +365,7 @@ TEST_F(DBGridTest, AChangeThroughAnotherControlResendsEveryCell) {
         for (const std::string& line : app.Session().CallBackResponse().Scripts()) all += line;
         return all;
     });
-    EXPECT_NE(reply.find("Changed elsewhere"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("Changed elsewhere")) << reply;
 }
 
 TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
@@ -382,8 +382,8 @@ TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
          start = static_cast<int>(end) + 1) {
         if (end == std::string::npos) end = names.size();
         const std::string name = names.substr(start, end - start);
-        if (listed < 15) EXPECT_NE(html.find(name), std::string::npos) << name;
-        else EXPECT_EQ(html.find(name), std::string::npos) << name;
+        if (listed < 15) EXPECT_THAT(html, ::testing::HasSubstr(name)) << name;
+        else EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(name))) << name;
         ++listed;
     }
     EXPECT_EQ(listed, 22);
@@ -393,7 +393,7 @@ TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
     // Next page by the grid's own command.
     app.Submit("QORDBADVWEBGRID1", "Next");
     const std::string second = app.RenderPage();
-    EXPECT_NE(second.find(names.substr(names.rfind('\n') + 1)), std::string::npos);
+    EXPECT_THAT(second, ::testing::HasSubstr(names.substr(names.rfind('\n') + 1)));
 }
 
 }  // namespace
@@ -454,11 +454,11 @@ TEST_F(DBGridTest, AnOpenedMasterRowShowsItsOwnDetailRecords) {
     for (std::size_t end; start < kelp.size(); start = end + 1) {
         end = kelp.find('\n', start);
         if (end == std::string::npos) end = kelp.size();
-        EXPECT_NE(html.find(">" + kelp.substr(start, end - start) + "<"), std::string::npos) << kelp.substr(start, end - start);
+        EXPECT_THAT(html, ::testing::HasSubstr(">" + kelp.substr(start, end - start) + "<")) << kelp.substr(start, end - start);
         ++shown;
     }
     EXPECT_EQ(shown, 10u);
-    EXPECT_EQ(html.find(">" + other + "<"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(">" + other + "<")));
     EXPECT_EQ(HtmlBalanceFault(html), "");
     // The master is back on its record and the detail on that customer's.
     EXPECT_EQ(f->customers.FieldByName("CustNo").AsInteger(), 1050);

@@ -2,6 +2,7 @@
 // are read without moving the cursor, so nothing is posted or ended, a
 // refused record keeps what was typed, and the page draws again. The sqlite3
 // shell reads the file back.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "RenderTestUtil.h"
@@ -83,9 +84,9 @@ TEST_F(DBGridDrawTest, DrawingNeverPostsOrEndsAPendingEditOrInsert) {
     });
     for (int pass = 0; pass < 2; ++pass) {
         const std::string out = pass == 0 ? app.RenderPage() : RenderCallback();
-        EXPECT_NE(out.find("Pending name"), std::string::npos) << pass;
-        EXPECT_EQ(out.find(second), std::string::npos) << pass;
-        EXPECT_NE(out.find(third), std::string::npos) << pass;
+        EXPECT_THAT(out, ::testing::HasSubstr("Pending name")) << pass;
+        EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr(second))) << pass;
+        EXPECT_THAT(out, ::testing::HasSubstr(third)) << pass;
         EXPECT_EQ(q.State(), dsEdit) << pass;
         EXPECT_TRUE(q.Modified()) << pass;
         EXPECT_EQ(q.RecNo(), 2) << pass;
@@ -93,7 +94,7 @@ TEST_F(DBGridDrawTest, DrawingNeverPostsOrEndsAPendingEditOrInsert) {
         EXPECT_EQ(Table(), stored) << pass;
     }
     app.InSession([&] { q.Cancel(); });
-    EXPECT_NE(app.RenderPage().find(second), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr(second));
 
     // A new record before the third: drawn in its place, still inserting.
     const int count = q.RecordCount();
@@ -131,7 +132,7 @@ TEST_F(DBGridDrawTest, ARefusedPostKeepsTheTypedValueThroughEveryRedraw) {
     for (int pass = 0; pass < 3; ++pass) {
         std::string out;
         EXPECT_NO_THROW(out = pass == 1 ? RenderCallback() : app.RenderPage()) << pass;
-        EXPECT_NE(out.find("-7"), std::string::npos) << pass;
+        EXPECT_THAT(out, ::testing::HasSubstr("-7")) << pass;
         EXPECT_EQ(g.GetGridState(), gsEdit) << pass;
         EXPECT_DOUBLE_EQ(q.FieldByName("Length (cm)").AsFloat(), -7) << pass;
         EXPECT_EQ(Table(), stored) << pass;

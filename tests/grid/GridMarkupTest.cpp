@@ -1,6 +1,7 @@
 // Markup routines and rendering queries: picture tags through the session
 // cache, CSS helpers, text conversions, column queries, the row header and
 // the node and check toggles.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,12 +64,12 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         LoadPicture(second, Png(9, 9));
 
         const std::string tag = grid.GetCachedBitmapTag("BROWSE", first, true);
-        EXPECT_NE(tag.find("src=\"" + app.Session().GetUserCacheURL()), std::string::npos) << tag;
-        EXPECT_NE(tag.find("name=\"GRID1\""), std::string::npos);
-        EXPECT_NE(tag.find("width=\"4\""), std::string::npos);
-        EXPECT_NE(tag.find("height=\"3\""), std::string::npos);
+        EXPECT_THAT(tag, ::testing::HasSubstr("src=\"" + app.Session().GetUserCacheURL())) << tag;
+        EXPECT_THAT(tag, ::testing::HasSubstr("name=\"GRID1\""));
+        EXPECT_THAT(tag, ::testing::HasSubstr("width=\"4\""));
+        EXPECT_THAT(tag, ::testing::HasSubstr("height=\"3\""));
         // Named for the bytes' real format, not ".bmp".
-        EXPECT_NE(tag.find(".png\""), std::string::npos) << tag;
+        EXPECT_THAT(tag, ::testing::HasSubstr(".png\"")) << tag;
         EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 1);
 
         for (int render = 0; render < 3; ++render) {
@@ -89,7 +90,7 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         grid.ClearImageCache();
         const std::string again = grid.GetCachedBitmapTag("BROWSE", second, true);
         EXPECT_NE(again, tag);
-        EXPECT_NE(again.find("width=\"9\""), std::string::npos);
+        EXPECT_THAT(again, ::testing::HasSubstr("width=\"9\""));
         // (The "URLKEY" picture has the first one's bytes: it shares its file.)
         EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 2);
     });
@@ -115,11 +116,11 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         TIPicture pic;
         LoadPicture(pic, Png(6, 2));
         const std::string sized = grid.GetCachedBitmapTagSized("A", pic, 20, 10, true);
-        EXPECT_NE(sized.find("width=\"20\""), std::string::npos);
-        EXPECT_NE(sized.find("height=\"10\""), std::string::npos);
+        EXPECT_THAT(sized, ::testing::HasSubstr("width=\"20\""));
+        EXPECT_THAT(sized, ::testing::HasSubstr("height=\"10\""));
         const std::string unsized = grid.GetCachedBitmapTagSized("B", pic, 0, 10, true);
-        EXPECT_EQ(unsized.find("width="), std::string::npos);
-        EXPECT_EQ(unsized.find("height="), std::string::npos);
+        EXPECT_THAT(unsized, ::testing::Not(::testing::HasSubstr("width=")));
+        EXPECT_THAT(unsized, ::testing::Not(::testing::HasSubstr("height=")));
 
         // Check toggles: URLs win over pictures; CKT holds the unchecked one.
         grid.SetCheckTruePictureURL("/files/on.gif");
@@ -130,7 +131,7 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         const size_t ckf = toggle.find("<div id=\"G0CKF3\" style=\"display:none\">");
         ASSERT_NE(ckt, std::string::npos) << toggle;
         ASSERT_NE(ckf, std::string::npos) << toggle;
-        EXPECT_NE(toggle.find("/files/on.gif"), std::string::npos);
+        EXPECT_THAT(toggle, ::testing::HasSubstr("/files/on.gif"));
         EXPECT_LT(toggle.find(app.Session().GetUserCacheURL()), ckf);
         EXPECT_EQ(grid.GetCheckImage(true), grid.CreateImageTag("/files/on.gif", 0, false, 0));
 
@@ -138,11 +139,11 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         grid.Nodes().SetNodeOpenURL("/o.gif");
         grid.Nodes().SetNodeClosedURL("/c.gif");
         std::string node = grid.RenderNodeToggle(2, "Toggle");
-        EXPECT_NE(node.find("<div id=\"G0NOE2\" style=\"display:\">"), std::string::npos) << node;
+        EXPECT_THAT(node, ::testing::HasSubstr("<div id=\"G0NOE2\" style=\"display:\">")) << node;
         grid.SetDetailState(1, true);  // page row 2 is absolute row 1
         node = grid.RenderNodeToggle(2, "Toggle");
-        EXPECT_NE(node.find("<div id=\"G0NOE2\" style=\"display:none\">"), std::string::npos) << node;
-        EXPECT_NE(node.find("onclick=\"Toggle(GObj,2)\""), std::string::npos);
+        EXPECT_THAT(node, ::testing::HasSubstr("<div id=\"G0NOE2\" style=\"display:none\">")) << node;
+        EXPECT_THAT(node, ::testing::HasSubstr("onclick=\"Toggle(GObj,2)\""));
     });
 }
 
@@ -153,7 +154,7 @@ TEST(GridMarkup, ImageTagAttributes) {
     EXPECT_EQ(grid.CreateImageTag("a.gif", 10, true, 0),
               "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\" width=\"10\" height=\"22\">");
     // The builder escapes attribute values.
-    EXPECT_EQ(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0).find("\" onerror"), std::string::npos);
+    EXPECT_THAT(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0), ::testing::Not(::testing::HasSubstr("\" onerror")));
 }
 
 TEST(GridMarkup, GradientStyleByBrowser) {
@@ -240,7 +241,7 @@ std::string RunNode(const std::string& script) {
 TEST(GridMarkup, EscapedTextStaysInsideItsScriptString) {
     const std::string hostile = "a\"b\\\r\nc</script><b>\xE2\x80\xA8z";
     const std::string escaped = TQorCustomWebGrid::EscapeForScript(hostile);
-    EXPECT_EQ(escaped.find("</"), std::string::npos);
+    EXPECT_THAT(escaped, ::testing::Not(::testing::HasSubstr("</")));
     // Node reads the literal back as the text with CR as a line break, the
     // LF dropped and the quote as its entity.
     const std::string out =
@@ -307,15 +308,14 @@ TEST(GridMarkup, RowHeaderOnLastPageListsItsRowsOnly) {
     };
     const std::string html = grid.RenderRowHeader(10, 200, "RAISED;");
     EXPECT_EQ(html.find("<TD valign=\"top\" width=\"22px\" style=\"background:#C0C0C0;overflow:hidden;\">"), 0u);
-    EXPECT_NE(html.find("<TABLE id=\"Grh\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse:"
-                        "collapse; font-size:10;width:100%;overflow:hidden;position:relative;top:23px;\">"),
-              std::string::npos)
+    EXPECT_THAT(html, ::testing::HasSubstr("<TABLE id=\"Grh\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse:"
+                        "collapse; font-size:10;width:100%;overflow:hidden;position:relative;top:23px;\">"))
         << html;
     for (const char* cell : {">21</TD>", ">twenty-two</TD>", ">23</TD>", ">25</TD>"})
-        EXPECT_NE(html.find(cell), std::string::npos) << cell;
-    EXPECT_EQ(html.find(">26</TD>"), std::string::npos);
-    EXPECT_EQ(html.find(">20</TD>"), std::string::npos);
-    EXPECT_NE(html.find("\" background-color:#C0C0C0;RAISED;\" NOWRAP>"), std::string::npos) << html;
+        EXPECT_THAT(html, ::testing::HasSubstr(cell)) << cell;
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(">26</TD>")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(">20</TD>")));
+    EXPECT_THAT(html, ::testing::HasSubstr("\" background-color:#C0C0C0;RAISED;\" NOWRAP>")) << html;
     EXPECT_EQ(html.substr(html.size() - 13), "</TABLE></TD>");
 
     grid.Scroll().SetStyle(scAlways);
@@ -323,10 +323,9 @@ TEST(GridMarkup, RowHeaderOnLastPageListsItsRowsOnly) {
     grid.RowHeader().Borders().SetInner(ibRows);
     grid.RowHeader().Borders().SetColor(clRed);
     const std::string scrolled = grid.RenderRowHeader(10, 200, "RAISED;");
-    EXPECT_NE(scrolled.find("<DIV id=\"Gdiv2\" style=\"height:200px;width:22px;overflow:hidden;\">"),
-              std::string::npos);
-    EXPECT_NE(scrolled.find(" RULES=\"rows\" bordercolor=\"#FF0000\""), std::string::npos);
-    EXPECT_EQ(scrolled.find("RAISED;"), std::string::npos);
+    EXPECT_THAT(scrolled, ::testing::HasSubstr("<DIV id=\"Gdiv2\" style=\"height:200px;width:22px;overflow:hidden;\">"));
+    EXPECT_THAT(scrolled, ::testing::HasSubstr(" RULES=\"rows\" bordercolor=\"#FF0000\""));
+    EXPECT_THAT(scrolled, ::testing::Not(::testing::HasSubstr("RAISED;")));
     EXPECT_EQ(scrolled.substr(scrolled.size() - 19), "</TABLE></DIV></TD>");
 }
 
@@ -342,7 +341,7 @@ TEST(GridMarkup, FontQueries) {
     font.SetItalic(true);
     EXPECT_EQ(TQorCustomWebGrid::FontToCSS(font),
               "font-family:Tahoma;font-size:9pt;color:#FF0000;font-weight:bold;font-style:italic;");
-    EXPECT_NE(TQorCustomWebGrid::WrapWithFont(font, "txt").find(">txt</FONT>"), std::string::npos);
+    EXPECT_THAT(TQorCustomWebGrid::WrapWithFont(font, "txt"), ::testing::HasSubstr(">txt</FONT>"));
     font.SetEnabled(false);
     EXPECT_EQ(TQorCustomWebGrid::FontToCSS(font), "");
     EXPECT_EQ(TQorCustomWebGrid::WrapWithFont(font, "txt"), "txt");

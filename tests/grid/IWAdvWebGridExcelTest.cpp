@@ -706,8 +706,8 @@ TEST_F(GridExcelTest, ImportedTextShowsLiterallyAndExportsBackUnchanged) {
     // The rendered table holds no markup of the workbook.
     test::GridRender r;
     const std::string html = r.Table(grid);
-    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
-    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script>alert")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<img")));
     // Exported again, the sheet holds the text that was read.
     const XlsDump d = DumpXls(Export());
     EXPECT_EQ(d.Value(1, 1), "</script><script>alert(1)</script>");

@@ -1,6 +1,7 @@
 // Body cells: attributes, client events by mouse-selection mode, content by
 // column type, comments and hints, data buttons by edit state, and the
 // callbacks the cells register.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "grid/IWAdvWebGrid.h"
@@ -73,7 +74,7 @@ TEST(GridCells, ContentByColumnType) {
         grid.SetCells(0, 0, tc.text);
         const std::string html = g.Table(grid);
         const std::string cell = CellOf(html, 0, 0);
-        EXPECT_NE(cell.find(tc.expected), std::string::npos) << tc.type << " " << tc.text << "\n" << cell;
+        EXPECT_THAT(cell, ::testing::HasSubstr(tc.expected)) << tc.type << " " << tc.text << "\n" << cell;
         EXPECT_EQ(HtmlBalanceFault(html), "") << tc.type;
     }
 }
@@ -87,8 +88,8 @@ TEST(GridCells, RowNumbersCountFromThePageStart) {
     grid.SetRowCount(10);
     grid.SetPage(2);
     const std::string html = g.Table(grid);
-    EXPECT_NE(CellOf(html, 0, 0).find(">21</DIV>"), std::string::npos);
-    EXPECT_NE(CellOf(html, 1, 9).find(">30</A>"), std::string::npos);
+    EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr(">21</DIV>"));
+    EXPECT_THAT(CellOf(html, 1, 9), ::testing::HasSubstr(">30</A>"));
 }
 
 TEST(GridCells, WidthsOnFirstRowHiddenColumnsAndStretch) {
@@ -100,12 +101,12 @@ TEST(GridCells, WidthsOnFirstRowHiddenColumnsAndStretch) {
     grid.SetWidth(500);
     grid.SetStretchColumn(2);
     const std::string html = g.Table(grid);
-    EXPECT_NE(CellOf(html, 0, 0).find(" width=\"80px;\""), std::string::npos);
-    EXPECT_EQ(CellOf(html, 0, 1).find(" width="), std::string::npos);
+    EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr(" width=\"80px;\""));
+    EXPECT_THAT(CellOf(html, 0, 1), ::testing::Not(::testing::HasSubstr(" width=")));
     // A hidden column still has its cell.
-    EXPECT_NE(CellOf(html, 1, 2).find("style=\"display:none;\""), std::string::npos);
+    EXPECT_THAT(CellOf(html, 1, 2), ::testing::HasSubstr("style=\"display:none;\""));
     // The stretched column gets the spare width on every row: 500 - 160.
-    EXPECT_NE(CellOf(html, 2, 2).find(" width=\"340px;\""), std::string::npos);
+    EXPECT_THAT(CellOf(html, 2, 2), ::testing::HasSubstr(" width=\"340px;\""));
 }
 
 TEST(GridCells, CursorsOfNormalColumns) {
@@ -138,10 +139,10 @@ TEST(GridCells, CursorsOfNormalColumns) {
         const std::string html = g.Table(grid);
         const std::string cell = CellOf(html, 0, 0);
         if (*css)
-            EXPECT_NE(cell.find(std::string("style=\"") + css + "\""), std::string::npos) << cell;
+            EXPECT_THAT(cell, ::testing::HasSubstr(std::string("style=\"") + css + "\"")) << cell;
         else
-            EXPECT_EQ(cell.find("cursor:"), std::string::npos) << cell;
-        EXPECT_EQ(CellOf(html, 1, 0).find("cursor:"), std::string::npos) << "only normal columns";
+            EXPECT_THAT(cell, ::testing::Not(::testing::HasSubstr("cursor:"))) << cell;
+        EXPECT_THAT(CellOf(html, 1, 0), ::testing::Not(::testing::HasSubstr("cursor:"))) << "only normal columns";
     }
 }
 
@@ -175,7 +176,7 @@ TEST(GridCells, ClientEventByMouseSelect) {
             EXPECT_TRUE(open.find("onclick") == std::string::npos && open.find("onkeydown") == std::string::npos)
                 << tc.mode << " " << open;
         else
-            EXPECT_NE(open.find(tc.expected), std::string::npos) << tc.mode << " " << open;
+            EXPECT_THAT(open, ::testing::HasSubstr(tc.expected)) << tc.mode << " " << open;
     }
 }
 
@@ -189,11 +190,10 @@ TEST(GridCells, SelectionHoverAndActiveRowColours) {
     grid.SetActiveRowColor(0x00FF00);
     grid.SetHoverColor(0x808080);
     const std::string html = g.Table(grid);
-    EXPECT_NE(CellOf(html, 0, 0).find("\"  bgcolor=#00FF00"), std::string::npos);
-    EXPECT_NE(CellOf(html, 0, 2).find("\"  bgcolor=#FF0000"), std::string::npos);
-    EXPECT_NE(CellOf(html, 0, 2).find("style=\"color:#FFFFFF;\""), std::string::npos);
-    EXPECT_NE(CellOf(html, 0, 1).find(" onmouseover=\"RowHover(GRID1Obj,2,1,true)\" onmouseout=\"RowHover(GRID1Obj,2,1,false)\""),
-              std::string::npos);
+    EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr("\"  bgcolor=#00FF00"));
+    EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("\"  bgcolor=#FF0000"));
+    EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("style=\"color:#FFFFFF;\""));
+    EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(" onmouseover=\"RowHover(GRID1Obj,2,1,true)\" onmouseout=\"RowHover(GRID1Obj,2,1,false)\""));
 }
 
 TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
@@ -211,20 +211,18 @@ TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
     };
     std::string html = g.Table(grid);
     // The cell's visible text, quotes turned single by the tag stripper.
-    EXPECT_NE(CellOf(html, 0, 0).find(" title=\"Tom &amp; &#39;Jerry&#39;\""), std::string::npos) << CellOf(html, 0, 0);
-    EXPECT_EQ(CellOf(html, 0, 1).find("title="), std::string::npos);
-    EXPECT_NE(html.find("class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&amp;lt;x&amp;gt;&quot;\""), std::string::npos);
-    EXPECT_NE(html.find("<canvas id=\"cshape10\" style=\"float:right;\" width=\"5\" height=\"5\"></canvas>"),
-              std::string::npos);
-    EXPECT_NE(html.find("gridDrawShape(\"cshape10\", \"#FF0000\",5)"), std::string::npos);
+    EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr(" title=\"Tom &amp; &#39;Jerry&#39;\"")) << CellOf(html, 0, 0);
+    EXPECT_THAT(CellOf(html, 0, 1), ::testing::Not(::testing::HasSubstr("title=")));
+    EXPECT_THAT(html, ::testing::HasSubstr("class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&amp;lt;x&amp;gt;&quot;\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<canvas id=\"cshape10\" style=\"float:right;\" width=\"5\" height=\"5\"></canvas>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("gridDrawShape(\"cshape10\", \"#FF0000\",5)"));
 
     grid.CellComment().SetDisplayType(dtOnClick);
     html = g.Table(grid);
     const std::string cell = CellOf(html, 1, 0);
-    EXPECT_NE(cell.find(" class=\"GRID1mytip\" tooltip=\"note &quot;&amp;lt;x&amp;gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "),
-              std::string::npos)
+    EXPECT_THAT(cell, ::testing::HasSubstr(" class=\"GRID1mytip\" tooltip=\"note &quot;&amp;lt;x&amp;gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "))
         << cell;
-    EXPECT_NE(cell.find("<div class=\"GRID1mytip12\""), std::string::npos);
+    EXPECT_THAT(cell, ::testing::HasSubstr("<div class=\"GRID1mytip12\""));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -240,19 +238,17 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
         const std::string active = CellOf(html, 0, 1), other = CellOf(html, 0, 2);
         SCOPED_TRACE(state);
         if (state == gsBrowse) {
-            EXPECT_NE(active.find("<BUTTON id=\"G0DBE1\" style=\"\" style=\"width:22px;\" "
-                                  "onclick=\"SubmitClick('GRID1','EditRow1G0',false);return false;\""),
-                      std::string::npos)
+            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"\" style=\"width:22px;\" "
+                                  "onclick=\"SubmitClick('GRID1','EditRow1G0',false);return false;\""))
                 << active;
-            EXPECT_NE(active.find("<BUTTON id=\"G0DBP1\" style=\"display:none;width:22px;\" onclick=\"return "
-                                  "G0PostValidate(1)\""),
-                      std::string::npos);
+            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBP1\" style=\"display:none;width:22px;\" onclick=\"return "
+                                  "G0PostValidate(1)\""));
         } else {
-            EXPECT_NE(active.find("<BUTTON id=\"G0DBP1\" style=\"width:22px;\""), std::string::npos) << active;
-            EXPECT_NE(active.find("SubmitClick('GRID1','CancelRow1',false)"), std::string::npos);
-            EXPECT_NE(active.find("<BUTTON id=\"G0DBE1\" style=\"display:none;\""), std::string::npos);
-            EXPECT_NE(other.find("<BUTTON id=\"G0DBP2\" style=\"display:none;width:22px;\""), std::string::npos);
-            EXPECT_NE(other.find("<BUTTON id=\"G0DBE2\" style=\"display:none;\""), std::string::npos);
+            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBP1\" style=\"width:22px;\"")) << active;
+            EXPECT_THAT(active, ::testing::HasSubstr("SubmitClick('GRID1','CancelRow1',false)"));
+            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"display:none;\""));
+            EXPECT_THAT(other, ::testing::HasSubstr("<BUTTON id=\"G0DBP2\" style=\"display:none;width:22px;\""));
+            EXPECT_THAT(other, ::testing::HasSubstr("<BUTTON id=\"G0DBE2\" style=\"display:none;\""));
         }
         EXPECT_EQ(HtmlBalanceFault(html), "");
     }
@@ -263,10 +259,9 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
     grid.Columns()[0].SetColumnType(ctDataButton);
     grid.SetAsyncEdit(true);
     const std::string html = g.Table(grid);
-    EXPECT_NE(html.find("onclick=\"GAEdit(GRID1Obj,0,GRID1IWCL,true);\""), std::string::npos);
-    EXPECT_NE(html.find("onclick=\"GACancel(GRID1Obj,0);processAjaxEvent('onCancel', GRID1IWCL,'GRID1.DoAsyncCancel',"
-                        "true, null, true);\""),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GAEdit(GRID1Obj,0,GRID1IWCL,true);\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GACancel(GRID1Obj,0);processAjaxEvent('onCancel', GRID1IWCL,'GRID1.DoAsyncCancel',"
+                        "true, null, true);\""));
     for (const char* h : {"GRID1.DoAsyncEdit", "GRID1.DoAsyncCancel", "GRID1.DoAsyncPost"})
         EXPECT_TRUE(g.app.Session().HasCallBack(h)) << h;
 }
@@ -287,12 +282,11 @@ TEST(GridCells, NodeShownOnlyWhenAllowedAndCallbacksByCellType) {
     grid.SetAsyncActiveRowMove(true);
     grid.SetRowSelect(0, true);
     const std::string html = g.Table(grid);
-    EXPECT_NE(CellOf(html, 0, 0).find("Toggle(GRID1Obj,1)"), std::string::npos);
-    EXPECT_NE(CellOf(html, 0, 1).find(">&nbsp;</TD>"), std::string::npos);
-    EXPECT_NE(CellOf(html, 1, 0).find("onclick=\"RowClick(GRID1Obj,this,1,4,2,true,GRID1IWCL)\"   CHECKED id=\"G0CK1R0\""),
-              std::string::npos)
+    EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr("Toggle(GRID1Obj,1)"));
+    EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(">&nbsp;</TD>"));
+    EXPECT_THAT(CellOf(html, 1, 0), ::testing::HasSubstr("onclick=\"RowClick(GRID1Obj,this,1,4,2,true,GRID1IWCL)\"   CHECKED id=\"G0CK1R0\""))
         << CellOf(html, 1, 0);
-    EXPECT_NE(CellOf(html, 2, 0).find("VALUE=\"Go &amp; see\""), std::string::npos);
+    EXPECT_THAT(CellOf(html, 2, 0), ::testing::HasSubstr("VALUE=\"Go &amp; see\""));
     for (const char* h : {"GRID1.DoAsyncCheckClick", "GRID1.DoAsyncButtonClick", "GRID1.DoAsyncRowSelect",
                           "GRID1.DoAsyncGotoRow"})
         EXPECT_TRUE(g.app.Session().HasCallBack(h)) << h;
@@ -308,12 +302,11 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     grid.SetDetailState(1, true);
     grid.SetDetailRowShow(dsServerOpen);
     std::string html = g.Table(grid);
-    EXPECT_NE(html.find("<TR id=\"G0DET1\" style=\"padding:3px;display:none\"><TD colspan=\"2\" style=\"border:0px;"
-                        "width:160px;\">"),
-              std::string::npos)
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR id=\"G0DET1\" style=\"padding:3px;display:none\"><TD colspan=\"2\" style=\"border:0px;"
+                        "width:160px;\">"))
         << html;
-    EXPECT_NE(html.find("<TR id=\"G0DET2\" style=\"padding:3px;display:;height:0px\">"), std::string::npos);
-    EXPECT_NE(html.find("<i>detail</i>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR id=\"G0DET2\" style=\"padding:3px;display:;height:0px\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<i>detail</i>"));
 
     TQorAdvDetailWebGrid nested;
     FillGrid(nested, 2, 2);
@@ -323,8 +316,8 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     grid.SetDetailRowShow(dsNormal);
     html = g.Table(grid);
     EXPECT_EQ(CountOf(html, "<TABLE id=\"NESTED_\""), 3u);  // one per row
-    EXPECT_NE(html.find("id=\"G1row1\""), std::string::npos);
-    EXPECT_NE(html.find("id=\"G3row2\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"G1row1\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"G3row2\""));
     EXPECT_EQ(nested.ID(), 0);
     EXPECT_EQ(HtmlBalanceFault(html), "");
 
@@ -338,8 +331,7 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     html = g.Table(grid);
     EXPECT_EQ(nested.Height(), 150);
     EXPECT_TRUE(nested.UseFullHeight());
-    EXPECT_NE(html.find("id=\"NESTEDdiv1\" onScroll=\"SyncScroll(NESTEDObj,this)\" style=\"height:"),
-              std::string::npos)
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"NESTEDdiv1\" onScroll=\"SyncScroll(NESTEDObj,this)\" style=\"height:"))
         << html;
 }
 
@@ -379,16 +371,15 @@ TEST_F(GridCellPictures, ImageListCellsIndicatorAndClicks) {
     };
     const std::string html = g.Table(grid);
     const std::string first = CellOf(html, 0, 0);
-    EXPECT_NE(first.find("<a href=\"#\" onclick=\"ImgClick(GRID1Obj,0,0,'Sure? It\\&#39;s \\&quot;final\\&quot;',"
-                         "GRID1IWCL)\"><IMG src=\"/"),
-              std::string::npos)
+    EXPECT_THAT(first, ::testing::HasSubstr("<a href=\"#\" onclick=\"ImgClick(GRID1Obj,0,0,'Sure? It\\&#39;s \\&quot;final\\&quot;',"
+                         "GRID1IWCL)\"><IMG src=\"/"))
         << first;
-    EXPECT_NE(CellOf(html, 0, 1).find(">&nbsp;</TD>"), std::string::npos);  // index beyond the list
-    EXPECT_NE(CellOf(html, 0, 2).find("<IMG src=\"/"), std::string::npos);  // not a number reads as 0
-    EXPECT_NE(CellOf(html, 1, 1).find("<IMG src=\"/"), std::string::npos);
-    EXPECT_NE(CellOf(html, 1, 2).find(">&nbsp;</TD>"), std::string::npos);  // the event's index
-    EXPECT_NE(CellOf(html, 2, 0).find("<IMG src=\"browse.png\""), std::string::npos);
-    EXPECT_NE(CellOf(html, 2, 1).find(">&nbsp;</TD>"), std::string::npos);  // not the active row
+    EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(">&nbsp;</TD>"));  // index beyond the list
+    EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("<IMG src=\"/"));  // not a number reads as 0
+    EXPECT_THAT(CellOf(html, 1, 1), ::testing::HasSubstr("<IMG src=\"/"));
+    EXPECT_THAT(CellOf(html, 1, 2), ::testing::HasSubstr(">&nbsp;</TD>"));  // the event's index
+    EXPECT_THAT(CellOf(html, 2, 0), ::testing::HasSubstr("<IMG src=\"browse.png\""));
+    EXPECT_THAT(CellOf(html, 2, 1), ::testing::HasSubstr(">&nbsp;</TD>"));  // not the active row
     EXPECT_EQ(HtmlBalanceFault(html), "");
     grid.SetImages(nullptr);
 }

@@ -1,5 +1,6 @@
 // Cell editors: the in-cell editors of the edited row, the hidden direct
 // editors, the dynamic-column inputs, and the spin and date-picker editors.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,11 +74,11 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         grid.Columns()[0].ComboItems().SetCommaText("A,B");
         grid.SetCells(0, 0, tc.text);
         const std::string html = g.Table(grid);
-        EXPECT_NE(html.find(tc.expected), std::string::npos) << tc.editor << "\n" << html.substr(0, 4000);
+        EXPECT_THAT(html, ::testing::HasSubstr(tc.expected)) << tc.editor << "\n" << html.substr(0, 4000);
         EXPECT_EQ(HtmlBalanceFault(html), "") << tc.editor;
-        EXPECT_NE(html.find("<DIV style=\"display:none;\" id=\"CVG0R0C0\">"), std::string::npos);
+        EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"display:none;\" id=\"CVG0R0C0\">"));
         // The edited cell shows its editor, not its content.
-        EXPECT_EQ(html.find("id=\"G0D0C0\">" + tc.text + "</DIV>"), std::string::npos);
+        EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"G0D0C0\">" + tc.text + "</DIV>")));
         EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "") << tc.editor;
     }
 }
@@ -96,9 +97,9 @@ TEST(GridEditors, TypedMarkupInEditorValuesStaysText) {
         grid.SetCells(0, 0, typed);
         const std::string html = g.Table(grid);
         EXPECT_EQ(HtmlBalanceFault(html), "") << editor;
-        EXPECT_EQ(html.find("<img"), std::string::npos) << editor;
-        EXPECT_EQ(html.find("<script>alert"), std::string::npos) << editor;
-        EXPECT_EQ(html.find("</textarea>"), std::string::npos) << editor;
+        EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<img"))) << editor;
+        EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script>alert"))) << editor;
+        EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("</textarea>"))) << editor;
         EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "") << editor;
     }
     // In the editors of an author's HTML cell a quote or a tag cannot end
@@ -114,9 +115,9 @@ TEST(GridEditors, TypedMarkupInEditorValuesStaysText) {
         const size_t from = html.find("</DIV>", html.find("id=\"CVG0R0C0\"")) + 6;
         const std::string ed = html.substr(from, html.find("</TD></TR>", from) - from);
         if (editor == edMemo)  // in a text area only its end tag would end the text
-            EXPECT_EQ(ed.find("</textarea><i>"), std::string::npos) << ed;
+            EXPECT_THAT(ed, ::testing::Not(::testing::HasSubstr("</textarea><i>"))) << ed;
         else  // in an attribute only a quote would end the value
-            EXPECT_EQ(ed.find("\" onfocus=\"alert"), std::string::npos) << editor << ed;
+            EXPECT_THAT(ed, ::testing::Not(::testing::HasSubstr("\" onfocus=\"alert"))) << editor << ed;
         EXPECT_EQ(HtmlBalanceFault(html), "") << editor;
     }
 }
@@ -130,14 +131,14 @@ TEST(GridEditors, AsyncEditWrapsEveryCellAndShowsOnlyTheEditRow) {
     grid.OnAsyncEditDone = [](TQorCustomWebGrid&, TStringList&, int, int, const std::string&) {};
     const std::string html = g.Table(grid);
     EXPECT_EQ(CountOf(html, "id=\"HEG0R"), 6u);
-    EXPECT_NE(html.find("<DIV id=\"HEG0R0C0\">"), std::string::npos);
-    EXPECT_NE(html.find("<DIV style=\"display:none;\"  id=\"HEG0R1C0\">"), std::string::npos);
-    EXPECT_NE(html.find("id=\"G0AER1C0\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"HEG0R0C0\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"display:none;\"  id=\"HEG0R1C0\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"G0AER1C0\""));
     // The edit row's content stays, hidden; other rows show theirs.
-    EXPECT_NE(html.find("<DIV style=\"width:100%;display:none;\" id=\"G0D0C0\">r0c0</DIV>"), std::string::npos);
-    EXPECT_NE(html.find("<DIV style=\"width:100%;\" id=\"G0D1C0\">r1c0</DIV>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"width:100%;display:none;\" id=\"G0D0C0\">r0c0</DIV>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"width:100%;\" id=\"G0D1C0\">r1c0</DIV>"));
     EXPECT_TRUE(g.app.Session().HasCallBack("GRID1.DoAsyncEditDone"));
-    EXPECT_NE(g.ctx->InitProc().find("G0FocusInit(\"G0D0C0\")"), std::string::npos);
+    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("G0FocusInit(\"G0D0C0\")"));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -153,13 +154,11 @@ TEST(GridEditors, HiddenDirectEditorsFromTheFirstRow) {
     grid.Columns()[2].ComboItems().SetCommaText("x,y");
     const std::string html = g.Table(grid);
     EXPECT_EQ(CountOf(html, "<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C"), 2u);
-    EXPECT_NE(html.find("<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C0\"><INPUT "
-                        "onblur=\"UpdDirEdit(GRID1Obj,this,0,0,GRID1IWCL);\" TYPE=\"text\" VALUE=\"r0c0\""),
-              std::string::npos);
-    EXPECT_EQ(html.find("id=\"HEG0C1\""), std::string::npos);
-    EXPECT_NE(html.find("<SELECT style=font-size:10pt;;\"width:80px;\" onblur=\"UpdDirEdit(GRID1Obj,this,2,0,GRID1IWCL);"
-                        "UpdCombo(GRID1Obj,this,2,0,GRID1IWCL)\""),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C0\"><INPUT "
+                        "onblur=\"UpdDirEdit(GRID1Obj,this,0,0,GRID1IWCL);\" TYPE=\"text\" VALUE=\"r0c0\""));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"HEG0C1\"")));
+    EXPECT_THAT(html, ::testing::HasSubstr("<SELECT style=font-size:10pt;;\"width:80px;\" onblur=\"UpdDirEdit(GRID1Obj,this,2,0,GRID1IWCL);"
+                        "UpdCombo(GRID1Obj,this,2,0,GRID1IWCL)\""));
     // They follow the table.
     EXPECT_GT(html.find("id=\"HEG0C0\""), html.rfind("</TABLE>", html.find("id=\"HEG0C0\"")));
     EXPECT_EQ(HtmlBalanceFault(html), "");
@@ -183,15 +182,14 @@ TEST(GridEditors, DynamicInputsKeepTheirStore) {
     const std::string html = g.Table(grid);
     EXPECT_EQ(grid.GetDynEditText(0, 0), "7");  // adopted from the cell
     EXPECT_EQ(grid.GetDynEditText(0, 1), "9");  // kept, the cell ignored
-    EXPECT_NE(html.find("TYPE=\"TEXT\" id=\"G0D0C0\" NAME=\"C0\"  onkeydown=\"\" onkeyup=\"return "
+    EXPECT_THAT(html, ::testing::HasSubstr("TYPE=\"TEXT\" id=\"G0D0C0\" NAME=\"C0\"  onkeydown=\"\" onkeyup=\"return "
                         "G0DynaEditUpdate(this,0,0,0,event)\" onblur=\"G0DynaEditDone(this,0,0,event)\" value=\"7\" "
-                        "onkeypress=\"return KeyPress(GRID1Obj,this,1,event,true,0,0,0)\">"),
-              std::string::npos)
+                        "onkeypress=\"return KeyPress(GRID1Obj,this,1,event,true,0,0,0)\">"))
         << html;
-    EXPECT_NE(html.find("value=\"9\""), std::string::npos);
-    EXPECT_NE(html.find("onclick=\"return G0DynaEditUpdate(this,1,0,2)\" id=\"G0D0C1\" CHECKED>"), std::string::npos);
-    EXPECT_NE(html.find("onclick=\"return G0DynaEditUpdate(this,1,1,2)\" id=\"G0D1C1\">"), std::string::npos);
-    EXPECT_NE(html.find(">a&lt;/textarea></TEXTAREA>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"9\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"return G0DynaEditUpdate(this,1,0,2)\" id=\"G0D0C1\" CHECKED>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"return G0DynaEditUpdate(this,1,1,2)\" id=\"G0D1C1\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr(">a&lt;/textarea></TEXTAREA>"));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -208,14 +206,12 @@ TEST_F(GridPickers, SpinEditor) {
     std::string html = g.app.InSession([&] {
         return grid.RenderSpinEditor("S1", 4, 100, taRightJustify, "5\"x", clWindow, 10, -10, false, "doit(ctrl)", false);
     });
-    EXPECT_NE(html.find(" maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""),
-              std::string::npos)
+    EXPECT_THAT(html, ::testing::HasSubstr(" maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""))
         << html;
-    EXPECT_NE(html.find("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
-                        "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""),
-              std::string::npos);
-    EXPECT_NE(html.find("S1ClickProc(S1,2);return false;\""), std::string::npos);
-    EXPECT_EQ(html.find("setInterval"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
+                        "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("S1ClickProc(S1,2);return false;\""));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("setInterval")));
     EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
     EXPECT_EQ(HtmlBalanceFault(html), "");
 
@@ -223,9 +219,9 @@ TEST_F(GridPickers, SpinEditor) {
     html = g.app.InSession([&] {
         return grid.RenderSpinEditor("S1", 0, 100, taLeftJustify, "", 0xFFFFFF, 10, 0, true, "doit(ctrl)", true);
     });
-    EXPECT_NE(html.find("<BUTTON id=\"S1upbtnIE\"  DISABLED onMouseUp="), std::string::npos);
-    EXPECT_NE(html.find("background-color:#FFFFFF;"), std::string::npos);
-    EXPECT_NE(html.find("S1increment = setInterval(\"S1StartSpinUp(el)\",200);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<BUTTON id=\"S1upbtnIE\"  DISABLED onMouseUp="));
+    EXPECT_THAT(html, ::testing::HasSubstr("background-color:#FFFFFF;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("S1increment = setInterval(\"S1StartSpinUp(el)\",200);"));
     EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
 
     // Pictures go through the image cache: one file each, whatever the renders.
@@ -246,8 +242,8 @@ TEST_F(GridPickers, SpinEditor) {
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
-    EXPECT_NE(first.find("<img src=\"/"), std::string::npos);
-    EXPECT_NE(first.find("onMouseDown=\"S1ClickProc(S1,1);\">"), std::string::npos);
+    EXPECT_THAT(first, ::testing::HasSubstr("<img src=\"/"));
+    EXPECT_THAT(first, ::testing::HasSubstr("onMouseDown=\"S1ClickProc(S1,1);\">"));
 }
 
 TEST_F(GridPickers, DatePicker) {
@@ -261,27 +257,26 @@ TEST_F(GridPickers, DatePicker) {
                                          0xC0C0C0);
         });
     EXPECT_EQ(grid.NameOfDays().Count(), days);  // rendering does not grow the list
-    EXPECT_NE(html.find("size=\"17\" value=\"3/4/2012\" onblur=\"D1NInpBlur(this)\""), std::string::npos) << html;
-    EXPECT_NE(html.find("width=\\\"22\\\" height=\\\"22\\\""), std::string::npos);
-    EXPECT_NE(html.find("id=\"GRID1datepicker\""), std::string::npos);
-    EXPECT_NE(html.find("style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"),
-              std::string::npos);
-    EXPECT_NE(html.find("var sep = '/';"), std::string::npos);
-    EXPECT_NE(html.find("UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL);"), std::string::npos);
-    EXPECT_EQ(html.find("<#"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("size=\"17\" value=\"3/4/2012\" onblur=\"D1NInpBlur(this)\"")) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr("width=\\\"22\\\" height=\\\"22\\\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"GRID1datepicker\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"));
+    EXPECT_THAT(html, ::testing::HasSubstr("var sep = '/';"));
+    EXPECT_THAT(html, ::testing::HasSubstr("UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL);"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
     EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
     EXPECT_EQ(HtmlBalanceFault(html), "");
 
     // An empty value leaves the input empty; an impossible date shows today.
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", 0); });
-    EXPECT_NE(html.find("value=\"\" onblur="), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"\" onblur="));
     const std::string today = grid.DateToCellText(Date());
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "31/4/2012", 0); });
-    EXPECT_NE(html.find("value=\"" + today + "\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"" + today + "\""));
     grid.SetDateFormat(gdUS);
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "3/4/2012", 0); });
-    EXPECT_NE(html.find("var D1Nformat = 1;"), std::string::npos);
-    EXPECT_NE(html.find("value=\"3/4/2012\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("var D1Nformat = 1;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"3/4/2012\""));
 }
 
 TEST(GridEditors, CheckboxEditorIgnoresLetterCase) {
@@ -291,7 +286,7 @@ TEST(GridEditors, CheckboxEditorIgnoresLetterCase) {
         FillGrid(grid, 1, 1);
         grid.Columns()[0].SetEditor(edCheckbox);
         grid.SetCells(0, 0, text);
-        EXPECT_NE(g.Table(grid).find("TYPE=\"checkbox\" CHECKED"), std::string::npos) << text;
+        EXPECT_THAT(g.Table(grid), ::testing::HasSubstr("TYPE=\"checkbox\" CHECKED")) << text;
     }
 }
 

@@ -1,5 +1,6 @@
 // Header cells (titles, spans, subtitles, sort indicators, filters, check
 // boxes) and footer cells with their page aggregates.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "grid/IWAdvWebGrid.h"
@@ -33,11 +34,11 @@ TEST(GridHeaders, TitleSpanCoversColumnsAndAddsTheirWidths) {
     grid.Controller().SetPosition(cpNone);
     const std::string html = g.Table(grid);
     // 80 + 2 x (80 + 2x2 + 1 + 1 + 1).
-    EXPECT_NE(html.find("<TD id=\"G0CH1\" valign=\"top\"  COLSPAN=\"3\""), std::string::npos);
-    EXPECT_NE(html.find("width:254px;\"><div  style=\"width:254px;overflow:hidden;\">"), std::string::npos);
-    EXPECT_EQ(html.find("id=\"G0CH2\""), std::string::npos);
-    EXPECT_EQ(html.find("id=\"G0CH3\""), std::string::npos);
-    EXPECT_NE(html.find("id=\"G0CH4\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<TD id=\"G0CH1\" valign=\"top\"  COLSPAN=\"3\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("width:254px;\"><div  style=\"width:254px;overflow:hidden;\">"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"G0CH2\"")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"G0CH3\"")));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"G0CH4\""));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -50,13 +51,12 @@ TEST(GridHeaders, SubtitlesRowSpanAndSizingRow) {
     grid.Columns()[1].SetSubTitleSpan(2);
     grid.Controller().SetPosition(cpNone);
     const std::string html = g.Table(grid);
-    EXPECT_NE(html.find("<TD id=\"G0CH1\" valign=\"top\"  ROWSPAN=\"2\""), std::string::npos);
-    EXPECT_NE(html.find("<TR style=\"height:22px\">"), std::string::npos);
-    EXPECT_NE(html.find("<a href=\"#\" onclick=\"GAColClick(GRID1Obj, 1, GRID1IWCL, false);\">Sub <b>1</b></a>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<TR style=\"height:0px\"><TD  style=\"width:80px\"></TD>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<TD id=\"G0CH1\" valign=\"top\"  ROWSPAN=\"2\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR style=\"height:22px\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"#\" onclick=\"GAColClick(GRID1Obj, 1, GRID1IWCL, false);\">Sub <b>1</b></a>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR style=\"height:0px\"><TD  style=\"width:80px\"></TD>"));
     // With subtitles the titles carry no click link.
-    EXPECT_EQ(html.find("style=\"color:;\" onclick=\"GAColClick"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("style=\"color:;\" onclick=\"GAColClick")));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -68,13 +68,11 @@ TEST(GridHeaders, EveryTitleHasASortIndicatorShownOnlyOnTheSortedColumn) {
     grid.SortSettings().SetColumn(1);
     grid.SortSettings().SetDirection(sdDescending);
     const std::string html = g.Table(grid);
-    EXPECT_NE(html.find("<span id=\"GRID1SIND0\" style=\"font-size:7pt;display:none;\">&#9650;</span>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<span id=\"GRID1SIND1\" style=\"font-size:7pt;\">&#9650;</span>"), std::string::npos);
-    EXPECT_NE(html.find("<span style=\"display:none;\" id=\"GRID1SINDCHECK2\">DESC</span>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<span id=\"GRID1SIND0\" style=\"font-size:7pt;display:none;\">&#9650;</span>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<span id=\"GRID1SIND1\" style=\"font-size:7pt;\">&#9650;</span>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<span style=\"display:none;\" id=\"GRID1SINDCHECK2\">DESC</span>"));
     EXPECT_EQ(CountOf(html, "id=\"GRID1SIND"), 6u);
-    EXPECT_NE(html.find("onclick=\"GAColClick(GRID1Obj, 2, GRID1IWCL, false);\"><span id=G0T2>Col 2</span></a>"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GAColClick(GRID1Obj, 2, GRID1IWCL, false);\"><span id=G0T2>Col 2</span></a>"));
 }
 
 TEST(GridHeaders, FilterAndHeaderCheckBox) {
@@ -89,13 +87,11 @@ TEST(GridHeaders, FilterAndHeaderCheckBox) {
     grid.SetRowCount(3);
     for (int r = 0; r < 3; ++r) grid.SetRowSelect(r, true);
     const std::string html = g.Table(grid);
-    EXPECT_NE(html.find("<SELECT style=\"width:80px;\" onChange=FilterChange(GRID1Obj,this,0)><OPTION TITLE=\"All\" "
+    EXPECT_THAT(html, ::testing::HasSubstr("<SELECT style=\"width:80px;\" onChange=FilterChange(GRID1Obj,this,0)><OPTION TITLE=\"All\" "
                         "VALUE=\"All\">All</OPTION><OPTION TITLE=\"A &amp; B\" VALUE=\"A &amp; B\" SELECTED>A &amp; "
-                        "B</OPTION></SELECT>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<INPUT TYPE=\"CHECKBOX\" onclick=\"CheckAll(GRID1Obj,this,1,GRID1IWCL)\"checked  "
-                        "id=\"GRID1CHALL1\"> "),
-              std::string::npos);
+                        "B</OPTION></SELECT>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<INPUT TYPE=\"CHECKBOX\" onclick=\"CheckAll(GRID1Obj,this,1,GRID1IWCL)\"checked  "
+                        "id=\"GRID1CHALL1\"> "));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 
@@ -129,7 +125,7 @@ TEST(GridFooters, PageAggregates) {
         grid.Columns()[0].SetFooterText("<b>total</b>");
         grid.Controller().SetPosition(cpNone);
         const std::string html = g.Table(grid);
-        EXPECT_NE(FooterText(html, 0).find(tc.expected), std::string::npos)
+        EXPECT_THAT(FooterText(html, 0), ::testing::HasSubstr(tc.expected))
             << tc.type << " " << tc.expected << ": " << FooterText(html, 0);
         EXPECT_EQ(HtmlBalanceFault(html), "");
     }

@@ -1,6 +1,7 @@
 // The grid test page rendered by the test session as a browser gets it: the
 // pager of a 30-row grid, the nesting of the whole body, and the page's
 // scripts as node reads them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/web/IWServerController.h"
@@ -35,22 +36,21 @@ protected:
 TEST_F(GridRenderPage, PagedGridAndEveryKindRenderAsOnePage) {
     app.CreateForm<test::TGridRenderForm>();
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("&nbsp;1 of 6"), std::string::npos);
-    EXPECT_NE(page.find("<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("&nbsp;1 of 6"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"));
     for (int index = 1; index <= 5; ++index)
-        EXPECT_NE(page.find("onclick=\"GASGoto(PAGEDObj, " + std::to_string(index) + ", PAGEDIWCL, false);\" value=\"" +
-                            std::to_string(index + 1) + "\""),
-                  std::string::npos)
+        EXPECT_THAT(page, ::testing::HasSubstr("onclick=\"GASGoto(PAGEDObj, " + std::to_string(index) + ", PAGEDIWCL, false);\" value=\"" +
+                            std::to_string(index + 1) + "\""))
             << index;
     EXPECT_EQ(CountOf(page, "id=\"G1row"), 5u);
-    EXPECT_NE(page.find("<script src=\"/js/QVOGRID.js\"></script>"), std::string::npos);
-    EXPECT_NE(page.find("<script src=\"/js/QVOQTIP.js\"></script>"), std::string::npos);
-    EXPECT_NE(page.find("name=\"PAGED\" id=\"PAGED_INPUT\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("<script src=\"/js/QVOGRID.js\"></script>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<script src=\"/js/QVOQTIP.js\"></script>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("name=\"PAGED\" id=\"PAGED_INPUT\""));
 
     const size_t body = page.find("<div id=\"IW_PAGE\"");
     const std::string markup = page.substr(body, page.find("</form>") - body);
     EXPECT_EQ(test::HtmlBalanceFault(markup, 10), "");
-    EXPECT_EQ(markup.find("<img src=x"), std::string::npos);
+    EXPECT_THAT(markup, ::testing::Not(::testing::HasSubstr("<img src=x")));
     EXPECT_EQ(test::ScriptSyntaxFault(InlineScripts(page)), "");
 }
 
@@ -58,9 +58,9 @@ TEST_F(GridRenderPage, PageButtonsWorkThroughSubmits) {
     auto* form = app.CreateForm<test::TGridRenderForm>();
     app.RenderPage();
     std::string page = app.Submit("PAGED", "Last");
-    EXPECT_NE(page.find("&nbsp;6 of 6"), std::string::npos);
-    EXPECT_NE(page.find(">r29c2</DIV>"), std::string::npos);
-    EXPECT_NE(page.find("<INPUT TYPE=\"BUTTON\" value=\"6\" disabled>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("&nbsp;6 of 6"));
+    EXPECT_THAT(page, ::testing::HasSubstr(">r29c2</DIV>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT TYPE=\"BUTTON\" value=\"6\" disabled>"));
     EXPECT_EQ(form->Paged->Page(), 5);
 }
 

@@ -1,5 +1,6 @@
 // The per-grid script: the client object, the per-grid functions and the
 // post validation; node accepts every generated script.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "grid/IWAdvWebGrid.h"
@@ -43,11 +44,11 @@ TEST(GridScript, ClientObjectFields) {
           "function G7FocusInit(ctrl) {\r}\r", "function G7DynaEditPartialUpdate(ctrl,c,r,sel) {\r",
           "\rfunction G7PostValidate(sel) {\rsubmval = FindElem('GRID1').value;\r",
           "return SubmitClick('GRID1','PostRow'+sel);\r}\r"})
-        EXPECT_NE(s.find(line), std::string::npos) << line;
+        EXPECT_THAT(s, ::testing::HasSubstr(line)) << line;
     // No dynamic columns: none of their functions.
-    EXPECT_EQ(s.find("G7DynInit"), std::string::npos);
-    EXPECT_EQ(s.find("G7DynaEditUpdate"), std::string::npos);
-    EXPECT_EQ(s.find("G7DynaEditDone"), std::string::npos);
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("G7DynInit")));
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("G7DynaEditUpdate")));
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("G7DynaEditDone")));
     EXPECT_EQ(ScriptSyntaxFault(s), "");
 }
 
@@ -67,23 +68,19 @@ TEST(GridScript, DynamicColumnsFormulasAndFooterTotals) {
     grid.ClientEvents().DynEditDone().Add("window.done = 1;");
     g.Table(grid);
     const std::string s = test::ContextScript(*g.ctx);
-    EXPECT_NE(s.find("  this.decimalpoint = 44;\r"), std::string::npos);
-    EXPECT_NE(s.find("CS0 = el.value.replace(\",\", \".\");\r"), std::string::npos);
-    EXPECT_NE(s.find("var tempres = C0 * 2;\rvar fmtres = FormatNum(GRID1Obj, tempres,0,\",\");\r"
-                     "SetElText(GRID1Obj, \"G0D\"+r+\"C1\",fmtres);\r"),
-              std::string::npos);
-    EXPECT_EQ(s.find("var tempres = ;"), std::string::npos);
-    EXPECT_NE(s.find("tempres = ColumnSumE(GRID1Obj,0);\r"), std::string::npos);
-    EXPECT_NE(s.find("tempres = ColumnAvg(GRID1Obj,1);\rSetElText(GRID1Obj,\"G0F1\",\"avg \\\"x\\\" \" + "
-                     "FormatNum(GRID1Obj, tempres,0,\",\"));\r"),
-              std::string::npos);
-    EXPECT_NE(s.find("tempres = IWTop().ColumnAvg(GRID1Obj,1);\rIWTop().SetElText(GRID1Obj,\"G0F1\",\"avg \\\"x\\\" \" + "
-                     "IWTop().FormatNum(GRID1Obj, tempres,0, \",\"));\r"),
-              std::string::npos);
-    EXPECT_NE(s.find("function G0DynaEditDone(ctrl,c,r,event) {\rwindow.done = 1;\r\n\rG0DynaEditUpdate(ctrl,c,r,-1);"),
-              std::string::npos);
-    EXPECT_NE(s.find("C0 = 1*IWTop().document.getElementById(\"G0D\"+r+\"C0\").value;\r"), std::string::npos);
-    EXPECT_NE(g.ctx->InitProc().find("G0DynInit();"), std::string::npos);
+    EXPECT_THAT(s, ::testing::HasSubstr("  this.decimalpoint = 44;\r"));
+    EXPECT_THAT(s, ::testing::HasSubstr("CS0 = el.value.replace(\",\", \".\");\r"));
+    EXPECT_THAT(s, ::testing::HasSubstr("var tempres = C0 * 2;\rvar fmtres = FormatNum(GRID1Obj, tempres,0,\",\");\r"
+                     "SetElText(GRID1Obj, \"G0D\"+r+\"C1\",fmtres);\r"));
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("var tempres = ;")));
+    EXPECT_THAT(s, ::testing::HasSubstr("tempres = ColumnSumE(GRID1Obj,0);\r"));
+    EXPECT_THAT(s, ::testing::HasSubstr("tempres = ColumnAvg(GRID1Obj,1);\rSetElText(GRID1Obj,\"G0F1\",\"avg \\\"x\\\" \" + "
+                     "FormatNum(GRID1Obj, tempres,0,\",\"));\r"));
+    EXPECT_THAT(s, ::testing::HasSubstr("tempres = IWTop().ColumnAvg(GRID1Obj,1);\rIWTop().SetElText(GRID1Obj,\"G0F1\",\"avg \\\"x\\\" \" + "
+                     "IWTop().FormatNum(GRID1Obj, tempres,0, \",\"));\r"));
+    EXPECT_THAT(s, ::testing::HasSubstr("function G0DynaEditDone(ctrl,c,r,event) {\rwindow.done = 1;\r\n\rG0DynaEditUpdate(ctrl,c,r,-1);"));
+    EXPECT_THAT(s, ::testing::HasSubstr("C0 = 1*IWTop().document.getElementById(\"G0D\"+r+\"C0\").value;\r"));
+    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("G0DynInit();"));
     EXPECT_EQ(ScriptSyntaxFault(s), "");
 }
 
@@ -135,7 +132,7 @@ TEST(GridScript, NodeAcceptsTheScriptOfEveryGridKind) {
             const std::string html = g.Html(grid, partial);
             const std::string s = test::ContextScript(*g.ctx);
             EXPECT_EQ(ScriptSyntaxFault(s), "") << v.name << " partial " << partial;
-            EXPECT_EQ(s.find("</script>"), std::string::npos) << v.name;
+            EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("</script>"))) << v.name;
             EXPECT_EQ(test::HtmlBalanceFault(html), "") << v.name;
         }
     }
@@ -149,9 +146,8 @@ TEST(GridScript, AsyncPostValidationRegistersItsCallback) {
     grid.Columns()[1].SetRequiredMsg("Fill in column 2");
     g.Table(grid);
     const std::string s = test::ContextScript(*g.ctx);
-    EXPECT_NE(s.find("if ((s_ar[5] == \"\") | (s_ar[5] == \"&nbsp;\")) {\ralert(\"Fill in column 2\");\rreturn(0);}\r"
-                     "processAjaxEvent('onPost', GRID1IWCL,'GRID1.DoAsyncPost',true, null, true);}\r"),
-              std::string::npos)
+    EXPECT_THAT(s, ::testing::HasSubstr("if ((s_ar[5] == \"\") | (s_ar[5] == \"&nbsp;\")) {\ralert(\"Fill in column 2\");\rreturn(0);}\r"
+                     "processAjaxEvent('onPost', GRID1IWCL,'GRID1.DoAsyncPost',true, null, true);}\r"))
         << s.substr(s.find("function G0PostValidate"));
     EXPECT_TRUE(g.app.Session().HasCallBack("GRID1.DoAsyncPost"));
 }

@@ -1,6 +1,7 @@
 // The grid table and page render: structure, paging, the state statement,
 // the start-up statements, callbacks and script files, escaping of outside
 // texts, and the nesting of the markup as an HTML tokenizer sees it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "grid/IWAdvWebGrid.h"
@@ -29,24 +30,22 @@ TEST(GridTable, ThirtyRowsFivePerPageWithPageButtons) {
     const std::string html = g.Table(grid);
 
     EXPECT_EQ(HtmlBalanceFault(html, 4), "");
-    EXPECT_NE(html.find("&nbsp;1 of 6"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("&nbsp;1 of 6"));
     // Six pages and MaxPages 5: buttons are not blocked until a seventh page.
     EXPECT_EQ(CountOf(html, "<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"), 2u);  // top and bottom
     for (int page = 1; page <= 5; ++page)
-        EXPECT_NE(html.find("<INPUT type=\"BUTTON\" onclick=\"GASGoto(GRID1Obj, " + std::to_string(page) +
-                            ", GRID1IWCL, false);\" value=\"" + std::to_string(page + 1) + "\">&nbsp;"),
-                  std::string::npos)
+        EXPECT_THAT(html, ::testing::HasSubstr("<INPUT type=\"BUTTON\" onclick=\"GASGoto(GRID1Obj, " + std::to_string(page) +
+                            ", GRID1IWCL, false);\" value=\"" + std::to_string(page + 1) + "\">&nbsp;"))
             << page;
-    EXPECT_EQ(html.find("&lt;"), std::string::npos);
-    EXPECT_EQ(html.find("&gt;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("&lt;")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("&gt;")));
     // Five body rows, the first page's cells.
-    EXPECT_NE(html.find("<TR height=\"22px\" id=\"G0row5\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">"),
-              std::string::npos);
-    EXPECT_EQ(html.find("id=\"G0row6\""), std::string::npos);
-    EXPECT_NE(html.find(">r4c2</DIV>"), std::string::npos);
-    EXPECT_EQ(html.find(">r5c0</DIV>"), std::string::npos);
-    EXPECT_NE(html.find("<TD id=\"GRID1CTRLT\" colspan = \"3\""), std::string::npos);
-    EXPECT_NE(html.find("<TD id=\"GRID1CTRLB\" colspan = \"3\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR height=\"22px\" id=\"G0row5\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"G0row6\"")));
+    EXPECT_THAT(html, ::testing::HasSubstr(">r4c2</DIV>"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(">r5c0</DIV>")));
+    EXPECT_THAT(html, ::testing::HasSubstr("<TD id=\"GRID1CTRLT\" colspan = \"3\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<TD id=\"GRID1CTRLB\" colspan = \"3\""));
 }
 
 TEST(GridTable, EmptyGridWritesHeaderEmptyBodyFooterAndInitialState) {
@@ -56,16 +55,16 @@ TEST(GridTable, EmptyGridWritesHeaderEmptyBodyFooterAndInitialState) {
     grid.SetShowFooter(true);
     const std::string html = g.Table(grid);
     EXPECT_EQ(HtmlBalanceFault(html), "");
-    EXPECT_EQ(html.find("G0row1"), std::string::npos);
-    EXPECT_NE(html.find("<span id=G0T2>Col 2</span>"), std::string::npos);
-    EXPECT_NE(html.find("<TR><TD><TABLE id=\"GRID1_\""), std::string::npos);  // footer, no scrolling
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("G0row1")));
+    EXPECT_THAT(html, ::testing::HasSubstr("<span id=G0T2>Col 2</span>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR><TD><TABLE id=\"GRID1_\""));  // footer, no scrolling
     // "0" x (columns + 1), "|" x (columns + 3).
-    EXPECT_NE(g.ctx->InitProc().find("FindElem('GRID1').value=\"0000||||||\";"), std::string::npos);
+    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("FindElem('GRID1').value=\"0000||||||\";"));
     // No pager while there is nothing to page; the caption alone.
     const size_t bar = html.find("class=\"GRID1ctrlclass\">");
     ASSERT_NE(bar, std::string::npos);
     EXPECT_NE(html.find("&nbsp;</FONT></TD>", bar), std::string::npos) << html.substr(bar, 200);
-    EXPECT_EQ(html.find("SubmitClick"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("SubmitClick")));
 }
 
 TEST(GridTable, RowCountZeroShowsEveryRowAndNoPager) {
@@ -76,13 +75,13 @@ TEST(GridTable, RowCountZeroShowsEveryRowAndNoPager) {
     grid.Controller().SetPosition(cpBoth);
     const std::string html = g.Table(grid);
     EXPECT_EQ(HtmlBalanceFault(html), "");
-    EXPECT_NE(html.find("id=\"G0row25\""), std::string::npos);
-    EXPECT_EQ(html.find("CTRLT"), std::string::npos);
-    EXPECT_EQ(html.find("CTRLB"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"G0row25\""));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("CTRLT")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("CTRLB")));
     const std::string script = test::ContextScript(*g.ctx);
-    EXPECT_NE(script.find("  this.rcount = 0;\r"), std::string::npos);
-    EXPECT_NE(script.find("  this.maxpages = 1;\r"), std::string::npos);
-    EXPECT_NE(script.find(" obj.rcount = 1;\r"), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("  this.rcount = 0;\r"));
+    EXPECT_THAT(script, ::testing::HasSubstr("  this.maxpages = 1;\r"));
+    EXPECT_THAT(script, ::testing::HasSubstr(" obj.rcount = 1;\r"));
     EXPECT_EQ(ScriptSyntaxFault(script), "");
 }
 
@@ -103,10 +102,10 @@ TEST(GridTable, ScrollingPutsHeaderBodyAndFooterInThreeDivs) {
             EXPECT_EQ(html.find(std::string("id=\"") + div + "\"") != std::string::npos, scrolling) << div;
         EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_\""), scrolling ? 3u : 2u);
         if (style == scAlways) {
-            EXPECT_NE(html.find("overflow:scroll;"), std::string::npos);
+            EXPECT_THAT(html, ::testing::HasSubstr("overflow:scroll;"));
         }
         if (style == scAuto) {
-            EXPECT_NE(html.find("overflow:auto;"), std::string::npos);
+            EXPECT_THAT(html, ::testing::HasSubstr("overflow:auto;"));
         }
         // The corner cell of the row header: in the header row only when scrolling.
         const size_t firstTitle = html.find("id=\"G0CH1\"");
@@ -128,10 +127,9 @@ TEST(GridTable, StateStatementCarriesActiveRowAndEscapedEditValues) {
     const std::string& init = g.ctx->InitProc();
     // Row selection bits, radio, scroll, then one field per column; the
     // separators inside values are percent-encoded, the text JS-escaped.
-    EXPECT_NE(init.find("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|\\u003C/script>"),
-              std::string::npos)
+    EXPECT_THAT(init, ::testing::HasSubstr("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|\\u003C/script>"))
         << init;
-    EXPECT_EQ(init.find("</script>"), std::string::npos);
+    EXPECT_THAT(init, ::testing::Not(::testing::HasSubstr("</script>")));
     EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
 }
 
@@ -145,7 +143,7 @@ TEST(GridTable, StateStatementCarriesWhatTheEditorShows) {
     grid.SetCells(1, 0, "<b>x</b>");
     const std::string html = g.Table(grid);
     (void)html;
-    EXPECT_NE(g.ctx->InitProc().find("|x|a & b \\u003Ci> \xC3\xA9\xE2\x98\xBA|\\u003Cb>x\\u003C/b>\";"), std::string::npos)
+    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("|x|a & b \\u003Ci> \xC3\xA9\xE2\x98\xBA|\\u003Cb>x\\u003C/b>\";"))
         << g.ctx->InitProc();
 }
 
@@ -160,8 +158,8 @@ TEST(GridTable, StartupRunsOnWhenTheGridHasNoStateFieldOnThePage) {
         grid.Scroll().SetStyle(scAlways);
         g.Table(grid, partial);
         const std::string init = partial ? g.ctx->UpdateInitProc() : g.ctx->InitProc();
-        ASSERT_NE(init.find("sbwidth();"), std::string::npos) << init;
-        ASSERT_NE(init.find("G0ScrollInit();"), std::string::npos) << init;
+        ASSERT_THAT(init, ::testing::HasSubstr("sbwidth();")) << init;
+        ASSERT_THAT(init, ::testing::HasSubstr("G0ScrollInit();")) << init;
         std::string script = "var sbw = -1, done = false;\nfunction getScrollBarWidth() { return 17; }\n"
                              "var document = { getElementById: function () { return null; } };\n"
                              "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n"
@@ -194,16 +192,16 @@ TEST(GridTable, PartialRenderSendsStartupToUpdateList) {
     const std::string& update = g.ctx->UpdateInitProc();
     EXPECT_EQ(g.ctx->InitProc(), "");
     EXPECT_TRUE(g.ctx->ScriptFiles().empty());
-    EXPECT_NE(update.find("IWTop().FindElem('GRID1').value=\""), std::string::npos);
-    EXPECT_NE(update.find("IWTop().GRID1sbwidth();"), std::string::npos);
-    EXPECT_NE(update.find("IWTop().G0ScrollInit();"), std::string::npos);
-    EXPECT_NE(update.find("IWTop().G0PartialDynInit();"), std::string::npos);
-    EXPECT_EQ(update.find("G0DynInit();"), std::string::npos);
+    EXPECT_THAT(update, ::testing::HasSubstr("IWTop().FindElem('GRID1').value=\""));
+    EXPECT_THAT(update, ::testing::HasSubstr("IWTop().GRID1sbwidth();"));
+    EXPECT_THAT(update, ::testing::HasSubstr("IWTop().G0ScrollInit();"));
+    EXPECT_THAT(update, ::testing::HasSubstr("IWTop().G0PartialDynInit();"));
+    EXPECT_THAT(update, ::testing::Not(::testing::HasSubstr("G0DynInit();")));
 
     GridRender full;
     full.Html(grid);
-    EXPECT_NE(full.ctx->InitProc().find("G0DynInit();"), std::string::npos);
-    EXPECT_EQ(full.ctx->InitProc().find("IWTop()"), std::string::npos);
+    EXPECT_THAT(full.ctx->InitProc(), ::testing::HasSubstr("G0DynInit();"));
+    EXPECT_THAT(full.ctx->InitProc(), ::testing::Not(::testing::HasSubstr("IWTop()")));
     ASSERT_EQ(full.ctx->ScriptFiles().size(), 1u);
     EXPECT_EQ(full.ctx->ScriptFiles()[0], "/js/QVOGRID.js");
     EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*full.ctx)), "");
@@ -224,14 +222,14 @@ TEST(GridPage, DivCarriesHiddenStateInputCallbacksAndScripts) {
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(dones, 1);
     EXPECT_EQ(HtmlBalanceFault(html), "");
-    EXPECT_NE(html.find("<INPUT type=\"hidden\" name=\"GRID1\" id=\"GRID1_INPUT\">"), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr("<INPUT type=\"hidden\" name=\"GRID1\" id=\"GRID1_INPUT\">")) << html;
     for (const char* h : {"DoAsyncNextPage", "DoAsyncPrevPage", "DoAsyncFirstPage", "DoAsyncLastPage",
                           "DoAsyncGotoPage", "DoAsyncColumnHeaderClick", "DoAsyncSortClick", "DoAsyncFind"})
         EXPECT_TRUE(g.app.Session().HasCallBack(std::string("GRID1.") + h)) << h;
     EXPECT_FALSE(g.app.Session().HasCallBack("GRID1.DoAsyncEdit"));
     const auto& files = g.ctx->ScriptFiles();
     EXPECT_EQ(files, (std::vector<std::string>{"/js/QVOGRID.js", "/js/QVOJQUERY.js", "/js/QVOQTIP.js"}));
-    EXPECT_NE(g.ctx->InitProc().find("$(\"div.GRID1mytip\").qtip({\r  show: \"mouseenter\",\r"), std::string::npos);
+    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("$(\"div.GRID1mytip\").qtip({\r  show: \"mouseenter\",\r"));
     EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
 }
 
@@ -245,8 +243,8 @@ TEST(GridPage, RefusedRenderAndDetailGridStillGiveTheInput) {
     EXPECT_EQ(g.Table(grid), "");
     EXPECT_EQ(g.ctx->InitProc(), "");
     const std::string html = g.Html(grid);
-    EXPECT_NE(html.find("id=\"GRID1_INPUT\""), std::string::npos);
-    EXPECT_EQ(html.find("<TABLE"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"GRID1_INPUT\""));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<TABLE")));
 
     TQorAdvDetailWebGrid detail;
     FillGrid(detail, 2, 3);
@@ -254,7 +252,7 @@ TEST(GridPage, RefusedRenderAndDetailGridStillGiveTheInput) {
     detail.OnRenderStart = [&](TQorCustomWebGrid&) { ++starts; };
     const std::string dhtml = g.Html(detail);
     EXPECT_EQ(starts, 1);
-    EXPECT_NE(dhtml.find(">&nbsp;<INPUT"), std::string::npos) << dhtml;
+    EXPECT_THAT(dhtml, ::testing::HasSubstr(">&nbsp;<INPUT")) << dhtml;
     // Its own element only carries the state: it takes no room on the page.
     EXPECT_EQ(dhtml.rfind("<DIV style=\"display:none;\"", 0), 0u) << dhtml;
 }
@@ -288,12 +286,12 @@ TEST(GridPage, OutsideTextsNeverBecomeMarkup) {
     grid.Controller().SetTextNext(hostile);
     const std::string html = g.Html(grid);
     EXPECT_EQ(HtmlBalanceFault(html), "");
-    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
-    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
-    EXPECT_EQ(html.find("\"><img"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<img src=x")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script>alert")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("\"><img")));
     const std::string script = test::ContextScript(*g.ctx);
     EXPECT_EQ(ScriptSyntaxFault(script), "");
-    EXPECT_EQ(script.find("</script>"), std::string::npos);
+    EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("</script>")));
 }
 
 }  // namespace
@@ -331,11 +329,11 @@ TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
         grid.Background().SetGradient2(0x00FF00);
         const std::string table = g.Table(grid);
         if (ie) {
-            EXPECT_NE(table.find("progid:DXImageTransform.Microsoft.Gradient"), std::string::npos);
+            EXPECT_THAT(table, ::testing::HasSubstr("progid:DXImageTransform.Microsoft.Gradient"));
         } else if (browser == TIWBrowser::brGecko) {
-            EXPECT_NE(table.find("-moz-linear-gradient"), std::string::npos);
+            EXPECT_THAT(table, ::testing::HasSubstr("-moz-linear-gradient"));
         } else {
-            EXPECT_NE(table.find("-webkit-gradient"), std::string::npos);
+            EXPECT_THAT(table, ::testing::HasSubstr("-webkit-gradient"));
         }
     }
 }

@@ -1,5 +1,6 @@
 // The string-cell grid: cells and their bounds, rows and columns, editing,
 // and the cell interface the renderer and the spreadsheet export read.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -329,7 +330,7 @@ TEST(StringGridReading, ComboOptions) {
     c->ComboValues().Clear();
     c->ComboItems().Add("\"><script>x</script>");
     g.GetComboOptions(0, "", out);
-    EXPECT_EQ(out.find("<script>"), std::string::npos);
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("<script>")));
     EXPECT_EQ(out.find("\">"), out.rfind("\">"));
 }
 

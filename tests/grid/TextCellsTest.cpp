@@ -1,6 +1,7 @@
 // Cells that hold plain text (read from a file) next to cells that hold the
 // page author's markup: the text shows literally in the page and in a
 // callback reply, and comes back unchanged through the editor and a post.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,22 +101,22 @@ TEST(TextCells, FileTextShowsLiterallyInThePageAndInACallbackReply) {
     EXPECT_TRUE(g.CellTyped(1, 1));
 
     const std::string html = r.Table(g);
-    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
-    EXPECT_EQ(html.find("<img"), std::string::npos);
-    EXPECT_EQ(html.find("<b>x</b>"), std::string::npos);
-    EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;alert(1)"), std::string::npos) << html.substr(0, 3000);
-    EXPECT_NE(html.find("&amp;amp;"), std::string::npos) << "an entity in the file is text too";
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script>alert")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<img")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<b>x</b>")));
+    EXPECT_THAT(html, ::testing::HasSubstr("&lt;/script&gt;&lt;script&gt;alert(1)")) << html.substr(0, 3000);
+    EXPECT_THAT(html, ::testing::HasSubstr("&amp;amp;")) << "an entity in the file is text too";
     EXPECT_EQ(test::HtmlBalanceFault(html), "");
 
     r.app.Session().CallBackResponse().Clear();
     r.app.InSession([&] { g.AsyncUpdateAllCells(); });
     std::string reply;
     for (const std::string& s : r.app.Session().CallBackResponse().Scripts()) reply += s + "\n";
-    EXPECT_NE(reply.find("GASetCell("), std::string::npos) << reply;
-    EXPECT_EQ(reply.find("<script>alert"), std::string::npos) << reply;
-    EXPECT_EQ(reply.find("<img"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("GASetCell(")) << reply;
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<script>alert"))) << reply;
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<img"))) << reply;
     // The cell text as the reply carries it (its separators percent-encoded).
-    EXPECT_NE(reply.find("1|1|&lt%3Bimg src=x onerror=alert(2)&gt%3B~"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("1|1|&lt%3Bimg src=x onerror=alert(2)&gt%3B~")) << reply;
     EXPECT_EQ(test::ScriptSyntaxFault(reply), "") << reply;
 }
 

@@ -5,6 +5,7 @@
 // byte for byte. The first tests put drawing records made by the drawing
 // layer alone into a workbook; the later ones go through the file interface,
 // and through a workbook LibreOffice wrote.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -243,18 +244,18 @@ print("media", len([n for n in names if n.startswith("xl/media/")]))
 comments = [n for n in names if re.match(r"xl/comments\d*\.xml", n)]
 print("comment", "Drawn by the engine" in z.read(comments[0]).decode() if comments else None)
 )py", xlsx.string());
-    EXPECT_NE(lo.find("pics 3\n"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("('1', '1')"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("('4', '1')"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("('1', '7')"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("media 2\n"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("comment True"), std::string::npos) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("pics 3\n")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("('1', '1')")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("('4', '1')")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("('1', '7')")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("media 2\n")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("comment True")) << lo;
 
     // The printed page holds the pictures.
     const Bytes pdf = ReadFile(LibreOffice(xls, "pdf"));
     const std::string pdfText(pdf.begin(), pdf.end());
     EXPECT_GE(pdfText.find("%PDF"), 0u);
-    EXPECT_NE(pdfText.find("/Subtype/Image"), std::string::npos);
+    EXPECT_THAT(pdfText, ::testing::HasSubstr("/Subtype/Image"));
 
     // The drawing group went out in more than one record.
     const auto written = testxls::SplitRecords(WorkbookStream(ReadFile(xls)));
@@ -345,8 +346,8 @@ print("rows", rows)
 comments = [n for n in names if re.match(r"xl/comments\d*\.xml", n)]
 print("refs", sorted(re.findall(r'ref="([A-Z]+\d+)"', z.read(comments[0]).decode())))
 )py", LibreOffice(xls, "xlsx").string());
-    EXPECT_NE(lo.find("rows [1, 8]"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("refs ['A10', 'A3']"), std::string::npos) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("rows [1, 8]")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("refs ['A10', 'A3']")) << lo;
 }
 
 
@@ -443,10 +444,10 @@ TEST_F(EscherOutside, FileInterfaceWritesPicturesAndCommentsThatLoadBack) {
 
     EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 0 0 Written through the file\nnote 2 5 Placed by default\n");
     const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
-    EXPECT_NE(lo.find("rows [1, 8]"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("media 2"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("refs ['A1', 'F3']"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("Written through the file"), std::string::npos) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("rows [1, 8]")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("media 2")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("refs ['A1', 'F3']")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("Written through the file")) << lo;
 }
 
 TEST_F(EscherOutside, FileInterfacePicturesAndCommentsFollowRowsAndSheetCopies) {
@@ -495,8 +496,8 @@ TEST_F(EscherOutside, FileInterfacePicturesAndCommentsFollowRowsAndSheetCopies) 
 
     EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 10 0 row four\n");
     const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
-    EXPECT_NE(lo.find("rows [9]"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("refs ['A11']"), std::string::npos) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("rows [9]")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("refs ['A11']")) << lo;
 }
 
 TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThroughARowInsert) {
@@ -531,9 +532,9 @@ TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThrou
 
     EXPECT_EQ(Python(XlrdNotes, xls.string()), "note 2 0 kept by LibreOffice\n");
     const std::string lo = Python(LoDrawing, LibreOffice(xls, "xlsx").string());
-    EXPECT_NE(lo.find("rows [2]"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("media 1"), std::string::npos) << lo;
-    EXPECT_NE(lo.find("refs ['A3']"), std::string::npos) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("rows [2]")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("media 1")) << lo;
+    EXPECT_THAT(lo, ::testing::HasSubstr("refs ['A3']")) << lo;
     TXLSFile back;
     back.OpenFile(xls.string());
     TXlsImgTypes t = xli_Unknown;

@@ -2,6 +2,7 @@
 // (python3-xlrd with formatting information, LibreOffice headless), and
 // workbooks written by outside writers (python3-xlwt, LibreOffice from CSV)
 // loaded, changed, saved and read back by them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -514,7 +515,7 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
     ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
     for (std::size_t i = 0; i < std::size(edits); ++i)
         EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
-    EXPECT_NE(shown[0].find("#REF!"), std::string::npos) << shown[0];
+    EXPECT_THAT(shown[0], ::testing::HasSubstr("#REF!")) << shown[0];
 }
 
 // Every FORMULA record of the first sheet, decompiled by xlrd's formula

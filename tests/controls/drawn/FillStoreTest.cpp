@@ -1,4 +1,5 @@
 // Fills stored in INI files and carried on the clipboard.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,7 +171,7 @@ TEST(FillStore, TheClipboardCarriesPublishedPropertiesButNotTheFocus) {
     const std::vector<std::uint8_t> block = Clipboard().GetFormat("GDI+ Fill");
     const std::string text(block.begin(), block.end());
     EXPECT_EQ(text.rfind("object TSaver\r\n", 0), 0u);
-    EXPECT_EQ(text.find("Focus"), std::string::npos);
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Focus")));
 
     TIWGDIPFILL target;
     target.LoadFromClipBoard();
@@ -181,8 +182,8 @@ TEST(FillStore, TheClipboardCarriesPublishedPropertiesButNotTheFocus) {
     TIWGDIPFILL plain;
     TMemoryStream stream;
     SaveObjectToStream(stream, &plain);
-    EXPECT_EQ(std::string(stream.Bytes()).find("Opacity"), std::string::npos);
-    EXPECT_NE(std::string(stream.Bytes()).find("SaveObject.Rounding = 0"), std::string::npos);
+    EXPECT_THAT(std::string(stream.Bytes()), ::testing::Not(::testing::HasSubstr("Opacity")));
+    EXPECT_THAT(std::string(stream.Bytes()), ::testing::HasSubstr("SaveObject.Rounding = 0"));
     // Text after the end is ignored.
     stream.WriteBytes("trailing bytes");
     stream.SetPosition(0);

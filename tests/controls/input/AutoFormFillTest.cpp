@@ -1,6 +1,7 @@
 // The automatic form fill: preset records as the browser gets them, page
 // scripts that parse whatever the presets hold, drop-down entries built from
 // escaped text, the chosen index parsed strictly.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,9 +90,9 @@ TEST(AutoFormFill, PageMarkupAndScriptsParseWhateverThePresetsHold) {
     EXPECT_EQ(AttrOf(input, "name"), "AFF1");
     EXPECT_EQ(AttrOf(input, "value"), "0");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "AFF1HiddenField"), "name"), "AFF1HT");
-    EXPECT_NE(AttrOf(StartTagWithId(html, "AFF1dd"), "style").find("display:none;"), std::string::npos);
-    EXPECT_NE(html.find("var AFF1names = [\"IWEDIT1\",\"IWEDIT2\",\"IWEDIT3\"];"), std::string::npos);
-    EXPECT_EQ(html.find("</script><b>"), std::string::npos) << "the preset cannot end a script";
+    EXPECT_THAT(AttrOf(StartTagWithId(html, "AFF1dd"), "style"), ::testing::HasSubstr("display:none;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("var AFF1names = [\"IWEDIT1\",\"IWEDIT2\",\"IWEDIT3\"];"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("</script><b>"))) << "the preset cannot end a script";
 
     const std::vector<std::string> scripts = ScriptsOf(html);
     ASSERT_GE(scripts.size(), 2u);
@@ -178,7 +179,7 @@ TEST(AutoFormFill, ChoosingCallsBackWithTheIndexAndTheReplyReloadsRecords) {
     auto* form = app.CreateForm<TAFFForm>();
     TQorAutoFormFill& aff = *form->Fill;
     std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("AFF1.DoOnAsyncClick"), std::string::npos) << "no callback without a handler";
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("AFF1.DoOnAsyncClick"))) << "no callback without a handler";
 
     std::vector<int> chosen;
     aff.OnAsyncClick = [&](TIWControl& sender, TStringList&, int index) {
@@ -189,7 +190,7 @@ TEST(AutoFormFill, ChoosingCallsBackWithTheIndexAndTheReplyReloadsRecords) {
         aff.Invalidate();
     };
     html = app.RenderPage();
-    EXPECT_NE(html.find("AFF1.DoOnAsyncClick"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("AFF1.DoOnAsyncClick"));
     const std::string reply = app.CallBack("AFF1.DoOnAsyncClick", {{"AFF1", "1"}});
     EXPECT_EQ(chosen, std::vector<int>{1});
 
@@ -208,8 +209,8 @@ TEST(AutoFormFill, CookieModeWritesNoPresetsAndLoadsTheCookie) {
     form->Fill->SetPresetSort(true);
     const std::string html = app.RenderPage();
     EXPECT_EQ(PresetStatementsOf(html), "");
-    EXPECT_NE(html.find("var AFF1cookie = true;"), std::string::npos);
-    EXPECT_NE(html.find("AFF1LoadPersistent(\"AFF1dd\");"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("var AFF1cookie = true;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("AFF1LoadPersistent(\"AFF1dd\");"));
     for (const std::string& s : ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 
     // Stored records keep typed "~", "#" and line breaks inside their field,
@@ -245,11 +246,11 @@ TEST(AutoFormFill, FormControlsListBoundsAndGaps) {
     auto* form = app.CreateForm<TAFFForm>();
     form->Fill->FormControls()[1]->SetControl(nullptr);
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("var AFF1names = [\"IWEDIT1\",null,\"IWEDIT3\"];"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("var AFF1names = [\"IWEDIT1\",null,\"IWEDIT3\"];"));
 
     form->Fill->FormControls().Clear();
     const std::string none = app.RenderPage();
-    EXPECT_EQ(none.find("function AFF1affFctChange"), std::string::npos) << "nothing to hook";
+    EXPECT_THAT(none, ::testing::Not(::testing::HasSubstr("function AFF1affFctChange"))) << "nothing to hook";
     for (const std::string& s : ScriptsOf(none)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
 

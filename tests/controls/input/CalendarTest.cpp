@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,10 +177,10 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     cal.SetHintPrevYear("Year \"back\" <b>");
     cal.NameOfMonths().SetStrings(1, "Feb</script><b>");
     const std::string html = page.app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
-    EXPECT_NE(html.find("FindElem('CAL1').value=\"6/1/2008\";"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('CAL1').value=\"6/1/2008\";"));
     // The shared day arithmetic comes from a script file served from start-up.
-    EXPECT_NE(html.find("<script src=\"/js/QVOCAL.js\"></script>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOCAL.js\"></script>"));
     EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOCAL.js"), "IW_JS_QVOCAL");
     const std::string input = test::StartTagWithId(html, "CAL1_INPUT");
     EXPECT_EQ(test::AttrOf(input, "name"), "CAL1");
@@ -191,15 +192,15 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     EXPECT_FALSE(page.app.Session().HasCallBack("CAL1.DoOnAsyncClick"));
     // Without events the clicks stay in the browser.
     const std::string scripts = test::ControlScripts(html, "CAL1");
-    EXPECT_EQ(scripts.find("SubmitClick"), std::string::npos);
-    EXPECT_EQ(scripts.find("processAjaxEvent"), std::string::npos);
+    EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("SubmitClick")));
+    EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     // Every script block parses, names and hints included.
     EXPECT_TRUE(test::ScriptsParse(html, "CAL1"));
     const std::string grid = MonthGrid(scripts, "CAL1");
-    EXPECT_NE(grid.find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << grid;
+    EXPECT_THAT(grid, ::testing::HasSubstr("Sun Mon Tue Wed Thu Fri Sat")) << grid;
     const std::string run = test::RunNode(test::NodePage() + scripts + "console.log(CAL1GetCalendar());");
-    EXPECT_NE(run.find("Feb&lt;/script&gt;&lt;b&gt;&nbsp;&nbsp;2008"), std::string::npos) << run.substr(0, 300);
-    EXPECT_NE(run.find(" title=\"Year &quot;back&quot; &lt;b&gt;\" "), std::string::npos);
+    EXPECT_THAT(run, ::testing::HasSubstr("Feb&lt;/script&gt;&lt;b&gt;&nbsp;&nbsp;2008")) << run.substr(0, 300);
+    EXPECT_THAT(run, ::testing::HasSubstr(" title=\"Year &quot;back&quot; &lt;b&gt;\" "));
 
     cal.OnClick = [](TIWControl&, TDateTime) {};
     cal.OnPrevYear = [](TIWControl&, TDateTime) {};
@@ -207,17 +208,15 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     cal.TIWControl::OnAsyncClick = [](TIWControl&, TStringList&) {};
     const std::string html2 = page.app.RenderPage();
     const std::string scripts2 = test::ControlScripts(html2, "CAL1");
-    EXPECT_NE(scripts2.find("processAjaxEvent('onClick', CAL1IWCL,'CAL1.DoOnAsyncClick',true, null, true);"
-                            "return SubmitClick('CAL1', su, 'false');"),
-              std::string::npos);
-    EXPECT_NE(scripts2.find("return SubmitClick('CAL1', \"PrevY\", 'false');"), std::string::npos);
-    EXPECT_NE(scripts2.find("processAjaxEvent('onNextMonth', CAL1IWCL,'CAL1.DoOnAsyncNextMonth',true, null, true);"),
-              std::string::npos);
-    EXPECT_EQ(scripts2.find("\"Next\""), std::string::npos);
+    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onClick', CAL1IWCL,'CAL1.DoOnAsyncClick',true, null, true);"
+                            "return SubmitClick('CAL1', su, 'false');"));
+    EXPECT_THAT(scripts2, ::testing::HasSubstr("return SubmitClick('CAL1', \"PrevY\", 'false');"));
+    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onNextMonth', CAL1IWCL,'CAL1.DoOnAsyncNextMonth',true, null, true);"));
+    EXPECT_THAT(scripts2, ::testing::Not(::testing::HasSubstr("\"Next\"")));
     // The calendar registers its own click: the framework hooks nothing to
     // the whole control.
     EXPECT_TRUE(page.app.Session().HasCallBack("CAL1.DoOnAsyncClick"));
-    EXPECT_EQ(html2.find("IWHookEvent(\"CAL1\""), std::string::npos);
+    EXPECT_THAT(html2, ::testing::Not(::testing::HasSubstr("IWHookEvent(\"CAL1\"")));
 }
 
 TEST(Calendar, GlyphsHintsAndHiddenButtons) {
@@ -228,10 +227,10 @@ TEST(Calendar, GlyphsHintsAndHiddenButtons) {
     cal.SetShowPrevYear(false);
     const std::string html = page.app.RenderPage();
     const std::string scripts = test::ControlScripts(html, "CAL1");
-    EXPECT_NE(scripts.find("\\u003CIMG src=\\\"/files/next.gif\\\">"), std::string::npos);
-    EXPECT_NE(scripts.find("&#9658;&#9658;"), std::string::npos);
-    EXPECT_EQ(scripts.find("s += BEGINYEAR;"), std::string::npos);
-    EXPECT_NE(scripts.find("s += '<TD id=\"CAL1calh\"></TD>';"), std::string::npos);
+    EXPECT_THAT(scripts, ::testing::HasSubstr("\\u003CIMG src=\\\"/files/next.gif\\\">"));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("&#9658;&#9658;"));
+    EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("s += BEGINYEAR;")));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("s += '<TD id=\"CAL1calh\"></TD>';"));
     // The picture went to a new file of the session's cache.
     const std::string url = page.app.Session().GetUserCacheURL();
     const std::string imgAt = "\\u003CIMG src=\\\"" + url;
@@ -258,15 +257,13 @@ TEST(Calendar, NamesAreCompletedOnceAndLookComesFromProperties) {
     page.app.RenderPage();
     EXPECT_EQ(cal.NameOfDays().Count(), 10);
     const std::string scripts = test::ControlScripts(html, "CAL1");
-    EXPECT_NE(MonthGrid(scripts, "CAL1").find("Dim Lun Mar Sun Mon Tue Wed"), std::string::npos);
+    EXPECT_THAT(MonthGrid(scripts, "CAL1"), ::testing::HasSubstr("Dim Lun Mar Sun Mon Tue Wed"));
     // A header gradient replaces the header cells' own colour.
-    EXPECT_NE(html.find("#CAL1calh { font-family:inherit; font-size:10pt;  color:#000000; }"), std::string::npos);
-    EXPECT_NE(scripts.find("style=\\\"background-image: -webkit-gradient(linear, left top, left bottom, "
-                           "from(#FFFFFF), to(#C0C0C0));\\\""),
-              std::string::npos);
-    EXPECT_NE(html.find("#CAL1calw { font-family:inherit; font-size:10pt; background-color:#F5DC8D; color:#000000;"),
-              std::string::npos);
-    EXPECT_NE(html.find("#CAL1days td { border: 1px solid #E5E5E5;}"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("#CAL1calh { font-family:inherit; font-size:10pt;  color:#000000; }"));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("style=\\\"background-image: -webkit-gradient(linear, left top, left bottom, "
+                           "from(#FFFFFF), to(#C0C0C0));\\\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("#CAL1calw { font-family:inherit; font-size:10pt; background-color:#F5DC8D; color:#000000;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("#CAL1days td { border: 1px solid #E5E5E5;}"));
 }
 
 TEST(Calendar, MonthGridLayout) {
@@ -309,8 +306,7 @@ TEST(Calendar, MonthGridLayout) {
               "cal=30 calns:6\n");
     // With grid lines the selected day is a "sel" cell of the selected colour.
     cal.SetGridLineWidth(1);
-    EXPECT_NE(MonthGrid(test::ControlScripts(page.app.RenderPage(), "CAL1"), "CAL1").find("sel=*14@#0000FF"),
-              std::string::npos);
+    EXPECT_THAT(MonthGrid(test::ControlScripts(page.app.RenderPage(), "CAL1"), "CAL1"), ::testing::HasSubstr("sel=*14@#0000FF"));
 }
 
 TEST(Calendar, NavigationCallbacksAnswerWellFormedReplies) {
@@ -327,20 +323,19 @@ TEST(Calendar, NavigationCallbacksAnswerWellFormedReplies) {
         page.app.CallBack("CAL1.DoOnAsyncPrevMonth", {{"CAL1", "6/0/2008"}, {"IW_Event", "onPrevMonth"}});
     EXPECT_EQ(fired, std::vector<std::string>{"prev 06/01/2008 onPrevMonth"});
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
-    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<control"))) << reply;
     // A handler that moves the date redraws the calendar from the reply.
     cal.OnAsyncPrevMonth = [&](TIWControl&, TStringList&, TDateTime) { cal.SetDate(EncodeDate(2008, 1, 15)); };
     reply = page.app.CallBack("CAL1.DoOnAsyncPrevMonth", {{"CAL1", "6/11/2007"}});
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     std::string script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("CAL1year = 2008;\nCAL1month = 0;\nCAL1day = 15;\n"), std::string::npos) << script;
-    EXPECT_NE(script.find("document.getElementById(\"CAL1mycal\").innerHTML = CAL1GetCalendar();"),
-              std::string::npos);
-    EXPECT_NE(reply.find("<control id=\"CAL1\" type=\"TQORCALENDAR\""), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("CAL1year = 2008;\nCAL1month = 0;\nCAL1day = 15;\n")) << script;
+    EXPECT_THAT(script, ::testing::HasSubstr("document.getElementById(\"CAL1mycal\").innerHTML = CAL1GetCalendar();"));
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"CAL1\" type=\"TQORCALENDAR\""));
     // So does a day the month shown lacks: the browser takes the last day.
     reply = page.app.CallBack("CAL1.DoOnAsyncNextMonth", {{"CAL1", "31/1/2008"}});
     script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("CAL1year = 2008;\nCAL1month = 1;\nCAL1day = 29;\n"), std::string::npos) << script;
+    EXPECT_THAT(script, ::testing::HasSubstr("CAL1year = 2008;\nCAL1month = 1;\nCAL1day = 29;\n")) << script;
     // A callback without its event still answers.
     EXPECT_TRUE(test::ParsesAsXML(page.app.CallBack("CAL1.DoOnAsyncNextYear", {{"CAL1", "6/0/2009"}})));
     EXPECT_EQ(cal.Date(), EncodeDate(2009, 1, 6));
@@ -369,11 +364,11 @@ TEST(Calendar, ForgedPostsGiveTheErrorAndKeepTheDate) {
     for (const std::string& forged : {std::string("0/1/2008"), std::string("6/12/2008"), std::string("6/x/2008"),
                                       std::string(10240, '1')}) {
         const std::string html = page.app.Submit("CAL1", forged, {{"CAL1", forged}});
-        EXPECT_NE(test::TestApp::AlertOf(html).find("is not a valid date"), std::string::npos) << forged.substr(0, 20);
+        EXPECT_THAT(test::TestApp::AlertOf(html), ::testing::HasSubstr("is not a valid date")) << forged.substr(0, 20);
         EXPECT_LT(test::TestApp::AlertOf(html).size(), 200u);
         EXPECT_FALSE(clicked);
         EXPECT_EQ(cal.Date(), EncodeDate(2008, 2, 6));
-        EXPECT_NE(html.find("FindElem('CAL1').value=\"6/1/2008\";"), std::string::npos);
+        EXPECT_THAT(html, ::testing::HasSubstr("FindElem('CAL1').value=\"6/1/2008\";"));
     }
     page.app.Submit("CAL1", "12/1/2008", {{"CAL1", "12/1/2008"}});
     EXPECT_TRUE(clicked);

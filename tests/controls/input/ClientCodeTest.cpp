@@ -1,5 +1,6 @@
 // The client-code control: its element by code type, the lines it writes,
 // the copy its setter makes, and the size cap of controls without a body.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -51,8 +52,7 @@ TEST(ClientCode, ElementByCodeType) {
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_EQ(lower.rfind(c.start, 0), 0u) << el;
         // The lines as they stand, each ended by CR LF.
-        EXPECT_NE(lower.find(">.gridcell { color: #ff0000; }\r\np > a { font-family: \"verdana\"; }\r\n" + c.end),
-                  std::string::npos)
+        EXPECT_THAT(lower, ::testing::HasSubstr(">.gridcell { color: #ff0000; }\r\np > a { font-family: \"verdana\"; }\r\n" + c.end))
             << el;
     }
 }
@@ -74,7 +74,7 @@ TEST(ClientCode, DefaultsAndCopies) {
     test::TestApp app;
     auto* form = app.CreateForm<TCodeForm>();
     const std::string el = ElementWithId(app.RenderPage(), "QORCLIENTCODE1");
-    EXPECT_NE(el.find("></SCRIPT>"), std::string::npos) << el;
+    EXPECT_THAT(el, ::testing::HasSubstr("></SCRIPT>")) << el;
     (void)form;
 }
 

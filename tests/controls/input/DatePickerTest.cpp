@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,39 +150,38 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     p.SetTabOrder(4);
     p.ClientEvents().DateClick().Add("picked(s);");
     const std::string html = page.app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
-    EXPECT_NE(html.find("FindElem('PICKER1').value=\"6/2/2008\";"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"6/2/2008\";"));
     const std::string edit = test::StartTagWithId(html, "PICKER1calvalue");
     EXPECT_EQ(test::AttrOf(edit, "value"), "6/2/2008");
-    EXPECT_NE(edit.find("width:128px;height:24px;"), std::string::npos) << edit;
-    EXPECT_NE(edit.find("background:#E2EDFE;"), std::string::npos) << edit;
-    EXPECT_NE(edit.find("class=\"dateEdit\""), std::string::npos);
-    EXPECT_NE(edit.find("tabindex=\"5\""), std::string::npos);
-    EXPECT_NE(test::StartTagWithId(html, "PICKER1button").find("width:22px;height:24px;"), std::string::npos);
+    EXPECT_THAT(edit, ::testing::HasSubstr("width:128px;height:24px;")) << edit;
+    EXPECT_THAT(edit, ::testing::HasSubstr("background:#E2EDFE;")) << edit;
+    EXPECT_THAT(edit, ::testing::HasSubstr("class=\"dateEdit\""));
+    EXPECT_THAT(edit, ::testing::HasSubstr("tabindex=\"5\""));
+    EXPECT_THAT(test::StartTagWithId(html, "PICKER1button"), ::testing::HasSubstr("width:22px;height:24px;"));
     for (const char* name :
          {"PICKER1.DoOnAsyncClick", "PICKER1.DoOnAsyncChange", "PICKER1.DoOnAsyncEnter", "PICKER1.DoOnAsyncExit",
           "PICKER1.DoOnAsyncNextMonth", "PICKER1.DoOnAsyncPrevMonth", "PICKER1.DoOnAsyncNextYear",
           "PICKER1.DoOnAsyncPrevYear"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
     const std::string scripts = test::ControlScripts(html, "PICKER1");
-    EXPECT_NE(scripts.find("ctrl.style.backgroundColor=\"#FFFF00\";"), std::string::npos);
-    EXPECT_NE(scripts.find("picked(s);"), std::string::npos);
-    EXPECT_NE(scripts.find("title=\\\"Next &quot;year&quot;\\\""), std::string::npos);
-    EXPECT_EQ(scripts.find("processAjaxEvent"), std::string::npos);
+    EXPECT_THAT(scripts, ::testing::HasSubstr("ctrl.style.backgroundColor=\"#FFFF00\";"));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("picked(s);"));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("title=\\\"Next &quot;year&quot;\\\""));
+    EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     EXPECT_TRUE(test::ScriptsParse(html, "PICKER1"));
     // The drop-down's month, built as the browser builds it.
     const std::string run = test::RunNode(test::NodePage() +
                                           "document.createElement = function () { return {}; };" + scripts +
                                           "console.log(PICKER1GetCalendar().innerHTML);");
-    EXPECT_NE(run.find("February&nbsp;&nbsp;2008"), std::string::npos) << run.substr(0, 300);
+    EXPECT_THAT(run, ::testing::HasSubstr("February&nbsp;&nbsp;2008")) << run.substr(0, 300);
     EXPECT_EQ(test::CountOf(run, "stgl(this)"), 29);
 
     p.OnAsyncChange = [](TIWControl&, TStringList&) {};
     p.OnClick = [](TIWControl&, TDateTime) {};
     const std::string scripts2 = test::ControlScripts(page.app.RenderPage(), "PICKER1");
-    EXPECT_NE(scripts2.find("processAjaxEvent('onChange', PICKER1IWCL,'PICKER1.DoOnAsyncChange',true, null, true);"
-                            "return SubmitClick('PICKER1', s, 'false');"),
-              std::string::npos);
+    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onChange', PICKER1IWCL,'PICKER1.DoOnAsyncChange',true, null, true);"
+                            "return SubmitClick('PICKER1', s, 'false');"));
 }
 
 TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {
@@ -191,14 +191,14 @@ TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {
     std::string html = page.app.RenderPage();
     // The edit shows nothing; the hidden input reads back as the zero date.
     EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "PICKER1calvalue"), "value"), "");
-    EXPECT_NE(html.find("FindElem('PICKER1').value=\"30/12/1899\";"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"30/12/1899\";"));
 
     // A picker that cannot be edited still starts its hidden input with
     // its date, so a submit keeps the date.
     p.SetDate(EncodeDate(2008, 2, 6));
     p.SetEditable(false);
     html = page.app.RenderPage();
-    EXPECT_NE(html.find("FindElem('PICKER1').value=\"6/2/2008\";"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"6/2/2008\";"));
     EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "PICKER1_INPUT"), "value"), "6/2/2008");
     page.app.Submit("", "", {{"PICKER1", "6/2/2008"}});
     EXPECT_EQ(p.Date(), EncodeDate(2008, 2, 6));
@@ -208,14 +208,14 @@ TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {
     p.SetEnabled(false);
     html = page.app.RenderPage();
     EXPECT_EQ(test::StartTagWithId(html, "PICKER1calvalue"), "");
-    EXPECT_NE(html.find("id=\"PICKER1label\">6/2/2008</"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"PICKER1label\">6/2/2008</"));
     EXPECT_NE(test::StartTagWithId(html, "PICKER1_INPUT"), "");
     EXPECT_FALSE(page.app.Session().HasCallBack("PICKER1.DoOnAsyncClick"));
     // Disabled and grayed: the whole control with its button disabled.
     p.SetDisabledAppearance(daGrayed);
     html = page.app.RenderPage();
-    EXPECT_NE(test::StartTagWithId(html, "PICKER1button").find(" disabled"), std::string::npos);
-    EXPECT_NE(test::StartTagWithId(html, "PICKER1calvalue").find(" disabled "), std::string::npos);
+    EXPECT_THAT(test::StartTagWithId(html, "PICKER1button"), ::testing::HasSubstr(" disabled"));
+    EXPECT_THAT(test::StartTagWithId(html, "PICKER1calvalue"), ::testing::HasSubstr(" disabled "));
 }
 
 TEST(DatePicker, NavigationCallbacksStepTheShownMonth) {
@@ -261,9 +261,9 @@ TEST(DatePicker, AsyncReplySendsTheDateText) {
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     EXPECT_EQ(p.Date(), EncodeDate(2012, 3, 5));
     std::string script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("el.value = \"5/3/2012\";\nel.disabled = false;"), std::string::npos) << script;
-    EXPECT_NE(script.find("FindElem(\"PICKER1\").value = \"5/3/2012\";"), std::string::npos);
-    EXPECT_NE(reply.find("<control id=\"PICKER1\" type=\"TQORDATEPICKER\""), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("el.value = \"5/3/2012\";\nel.disabled = false;")) << script;
+    EXPECT_THAT(script, ::testing::HasSubstr("FindElem(\"PICKER1\").value = \"5/3/2012\";"));
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"PICKER1\" type=\"TQORDATEPICKER\""));
     // A typed date that does not exist is the reply's error; the date stays.
     reply = page.app.CallBack("PICKER1.DoOnAsyncChange", {{"PICKER1", "31/2/2009"}});
     ASSERT_TRUE(test::ParsesAsXML(reply));
@@ -271,14 +271,14 @@ TEST(DatePicker, AsyncReplySendsTheDateText) {
     EXPECT_EQ(p.Date(), EncodeDate(2012, 3, 5));
     // An emptied edit is no date; the browser shows it already.
     reply = page.app.CallBack("PICKER1.DoOnAsyncChange", {{"PICKER1", ""}});
-    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<control"))) << reply;
     EXPECT_EQ(p.Date(), 0);
     // With NullIsToday the edit is sent today's date.
     p.SetNullIsToday(true);
     SetClock([] { return EncodeDate(2012, 5, 17); });
     reply = page.app.CallBack("PICKER1.DoOnAsyncChange", {{"PICKER1", ""}});
     ResetClock();
-    EXPECT_NE(test::ExecuteTextOf(reply).find("el.value = \"17/5/2012\";"), std::string::npos) << reply;
+    EXPECT_THAT(test::ExecuteTextOf(reply), ::testing::HasSubstr("el.value = \"17/5/2012\";")) << reply;
 }
 
 }  // namespace

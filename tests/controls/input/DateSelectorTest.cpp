@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -76,8 +77,8 @@ TEST(DateSelector, ListsFollowTheDateAndTheStyle) {
     TQorDateSelector& s = *page.form->Sel;
     s.SetDate(EncodeDate(2008, 2, 6));
     std::string html = page.app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
-    EXPECT_NE(html.find("FindElem('SEL1').value=\"6/2/2008\";"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('SEL1').value=\"6/2/2008\";"));
     const std::vector<std::string> years = Options(html, "SEL1YEAR");
     ASSERT_EQ(years.size(), 10u);
     EXPECT_EQ(years.front(), "2003:2003");
@@ -113,7 +114,7 @@ TEST(DateSelector, ListsFollowTheDateAndTheStyle) {
     s.SetShowYear(false);
     html = page.app.RenderPage();
     EXPECT_EQ(CountOf(html, "<option selected value=20"), 0);
-    EXPECT_NE(html.find("<select id=\"SEL1YEAR\" style=\"display:none\">"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<select id=\"SEL1YEAR\" style=\"display:none\">"));
     // Short month lists are completed; long enough ones stay.
     s.NameOfMonths().SetText("Jan\nFeb");
     html = page.app.RenderPage();
@@ -134,16 +135,14 @@ TEST(DateSelector, ScriptsCallbacksAndStyles) {
     s.ClientEvents().MonthChange().Add("monthChanged(sel);");
     std::string html = page.app.RenderPage();
     EXPECT_TRUE(test::ScriptsParse(html, "SEL1"));
-    EXPECT_NE(html.find(">Jan&lt;/script&gt;</option>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(">Jan&lt;/script&gt;</option>"));
     const std::string month = test::StartTagWithId(html, "SEL1MONTH");
-    EXPECT_NE(month.find(" tabindex=\"3\" "), std::string::npos) << month;
-    EXPECT_NE(month.find("style=\" background-Color:#FFFF00; font: bold 10pt &#39;Arial&#39; \""),
-              std::string::npos)
+    EXPECT_THAT(month, ::testing::HasSubstr(" tabindex=\"3\" ")) << month;
+    EXPECT_THAT(month, ::testing::HasSubstr("style=\" background-Color:#FFFF00; font: bold 10pt &#39;Arial&#39; \""))
         << month;
     const std::string scripts = test::ControlScripts(html, "SEL1");
-    EXPECT_NE(scripts.find("monthChanged(sel);"), std::string::npos);
-    EXPECT_NE(scripts.find("processAjaxEvent('onMonthChange', SEL1IWCL,'SEL1.DoOnAsyncMonthChange',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(scripts, ::testing::HasSubstr("monthChanged(sel);"));
+    EXPECT_THAT(scripts, ::testing::HasSubstr("processAjaxEvent('onMonthChange', SEL1IWCL,'SEL1.DoOnAsyncMonthChange',true, null, true);"));
     for (const char* name : {"SEL1.DoOnAsyncYearChange", "SEL1.DoOnAsyncMonthChange", "SEL1.DoOnAsyncDayChange"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
 
@@ -155,18 +154,18 @@ TEST(DateSelector, ScriptsCallbacksAndStyles) {
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(s.Date(), EncodeDate(2009, 2, 15));
-    EXPECT_EQ(reply.find("<control"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<control"))) << reply;
     // A handler's change goes to the lists.
     s.OnAsyncMonthChange = [&](TIWControl&, TStringList&) { s.SetDay(1); };
     reply = page.app.CallBack("SEL1.DoOnAsyncMonthChange", {{"SEL1", "15/2/2009"}});
     ASSERT_TRUE(test::ParsesAsXML(reply)) << reply;
     EXPECT_EQ(s.Date(), EncodeDate(2009, 2, 1));
     const std::string script = test::ExecuteTextOf(reply);
-    EXPECT_NE(script.find("eld.value = 1;"), std::string::npos) << script;
-    EXPECT_NE(script.find("elm.value = 2;"), std::string::npos);
-    EXPECT_NE(script.find("el.value = 2009;"), std::string::npos);
-    EXPECT_NE(script.find("FindElem('SEL1').value=\"1/2/2009\";"), std::string::npos);
-    EXPECT_NE(reply.find("<control id=\"SEL1\" type=\"TQORDATESELECTOR\""), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("eld.value = 1;")) << script;
+    EXPECT_THAT(script, ::testing::HasSubstr("elm.value = 2;"));
+    EXPECT_THAT(script, ::testing::HasSubstr("el.value = 2009;"));
+    EXPECT_THAT(script, ::testing::HasSubstr("FindElem('SEL1').value=\"1/2/2009\";"));
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"SEL1\" type=\"TQORDATESELECTOR\""));
     // A forged value is the reply's error; the next request works.
     reply = page.app.CallBack("SEL1.DoOnAsyncDayChange", {{"SEL1", "30/2/2009"}});
     EXPECT_TRUE(test::ParsesAsXML(reply));

@@ -1,6 +1,7 @@
 // The HTML-formatted label, list, check box and radio group: author HTML
 // goes into the page as it stands, clicks call back, posted state is parsed
 // strictly and survives a full submit.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,8 +57,8 @@ TEST(HTMLLabel, WritesItsHTMLAndCallsBackOnlyWhenAsked) {
     EXPECT_EQ(InnerOf(html, "QORHTMLLABEL1", "</SPAN>"),
               "Label with<B><FONT color=\"#FF0000\"> HTML tags</FONT></B> & more");
     EXPECT_EQ(AttrOf(tag, "onclick"), "") << "no click without OnAsyncClick";
-    EXPECT_NE(AttrOf(tag, "style").find("width:300px;height:60px;"), std::string::npos) << "sized, not auto-sized";
-    EXPECT_EQ(html.find("QORHTMLLABEL1.DoOnAsyncClick"), std::string::npos);
+    EXPECT_THAT(AttrOf(tag, "style"), ::testing::HasSubstr("width:300px;height:60px;")) << "sized, not auto-sized";
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("QORHTMLLABEL1.DoOnAsyncClick")));
 
     // A page may set the caption directly; the label shows it.
     l.SetCaption("<I>direct</I>");
@@ -75,7 +76,7 @@ TEST(HTMLLabel, WritesItsHTMLAndCallsBackOnlyWhenAsked) {
     EXPECT_EQ(clicks, 1);
 
     // The label never submits by itself; a submit aimed at it reaches OnClick.
-    EXPECT_EQ(html.find("SubmitClick('QORHTMLLABEL1'"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("SubmitClick('QORHTMLLABEL1'")));
     int submits = 0;
     l.OnClick = [&](TIWControl&) { ++submits; };
     app.Submit("QORHTMLLABEL1", "");
@@ -93,8 +94,8 @@ TEST(HTMLLabel, AsyncReplyCarriesTheNewHTML) {
     app.RenderPage();
     const std::string reply = app.CallBack("QORHTMLLABEL1.DoOnAsyncClick");
     EXPECT_EQ(calls, 1);
-    EXPECT_NE(reply.find("type=\"TQORHTMLLABEL\""), std::string::npos) << reply;
-    EXPECT_NE(reply.find("<![CDATA[<B>clicked</B> ]]]]><![CDATA[> twice]]>"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("type=\"TQORHTMLLABEL\"")) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("<![CDATA[<B>clicked</B> ]]]]><![CDATA[> twice]]>")) << reply;
 }
 
 TEST(HTMLList, ListElementByNumberedAndItems) {
@@ -138,8 +139,8 @@ TEST(HTMLList, DefaultsCopiesAndAsyncRefresh) {
     form->Label->OnAsyncClick = [&](TIWControl&, TStringList&) { form->List->SetNumbered(true); };
     app.RenderPage();
     const std::string reply = app.CallBack("QORHTMLLABEL1.DoOnAsyncClick");
-    EXPECT_NE(reply.find("id=\"QORHTMLLIST1\" type=\"TQORHTMLLIST\""), std::string::npos) << reply;
-    EXPECT_NE(reply.find("<![CDATA[<ol><LI><B>x</B></LI>\r\n</ol>]]>"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("id=\"QORHTMLLIST1\" type=\"TQORHTMLLIST\"")) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("<![CDATA[<ol><LI><B>x</B></LI>\r\n</ol>]]>")) << reply;
 
     // Adding an item invalidates the list too.
     form->List->ClearInvalidation();
@@ -161,7 +162,7 @@ TEST(HTMLCheckBox, HTMLCaptionAndCheckStateThroughSubmits) {
 
     html = app.Submit("", "", {{"QORHTMLCHECKBOX1", "on"}});
     EXPECT_TRUE(c.Checked());
-    EXPECT_NE(StartTagWithId(html, "QORHTMLCHECKBOX1_CHECK").find(" checked"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(html, "QORHTMLCHECKBOX1_CHECK"), ::testing::HasSubstr(" checked"));
 
     // Anything but "on" or "off" is refused and the state stays.
     for (const char* forged : {"ON", "1", "", "on ", "<b>"}) {
@@ -178,13 +179,13 @@ TEST(HTMLRadioGroup, HTMLItemsAndChosenItemThroughSubmits) {
     auto* form = app.CreateForm<THTMLForm>();
     TQorHTMLRadioGroup& r = *form->Radio;
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find("<label for=\"QORHTMLRADIOGROUP1_1\"><B>bold</B></label>"), std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "QORHTMLRADIOGROUP1_0").find(" checked"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<label for=\"QORHTMLRADIOGROUP1_1\"><B>bold</B></label>"));
+    EXPECT_THAT(StartTagWithId(html, "QORHTMLRADIOGROUP1_0"), ::testing::HasSubstr(" checked"));
 
     html = app.Submit("", "", {{"QORHTMLRADIOGROUP1", "2"}});
     EXPECT_EQ(r.ItemIndex(), 2);
-    EXPECT_NE(StartTagWithId(html, "QORHTMLRADIOGROUP1_2").find(" checked"), std::string::npos);
-    EXPECT_EQ(StartTagWithId(html, "QORHTMLRADIOGROUP1_0").find(" checked"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(html, "QORHTMLRADIOGROUP1_2"), ::testing::HasSubstr(" checked"));
+    EXPECT_THAT(StartTagWithId(html, "QORHTMLRADIOGROUP1_0"), ::testing::Not(::testing::HasSubstr(" checked")));
 
     for (const char* forged : {"3", "-1", "+1", " 1", "1e0", "0x1", "99999999999999999999"}) {
         html = app.Submit("", "", {{"QORHTMLRADIOGROUP1", forged}});

@@ -1,6 +1,7 @@
 // The main menu: its settings, the calls into the menu client script that
 // it writes (run in node), its icons, and clicks coming back by full submit
 // and by callback, forged ones included.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,7 +137,7 @@ TEST(MainMenuSettings, NamesThatCannotCarryItemPathsAreRefused) {
             form.CreateComponent<TQorMainMenu>(bad);
             ADD_FAILURE() << bad << " accepted";
         } catch (const EInvalidArgument& e) {
-            EXPECT_NE(e.Message().find("may hold only letters and digits"), std::string::npos) << e.Message();
+            EXPECT_THAT(e.Message(), ::testing::HasSubstr("may hold only letters and digits")) << e.Message();
         }
         EXPECT_THROW(form.CreateComponent<TQorPopupMenuButton>(bad), EInvalidArgument) << bad;
     }
@@ -182,7 +183,7 @@ TEST(MainMenuSettings, BlendRoundsHalvesToEven) {
 TEST_F(MainMenu, WritesBarAndSubmenusAsClientCalls) {
     const std::string calls = Calls();
     const std::string open = "menuItem[\"Open\",\"1_1\",0,\"MENU1_1_1\",\"";
-    ASSERT_NE(calls.find(open), std::string::npos) << calls;
+    ASSERT_THAT(calls, ::testing::HasSubstr(open)) << calls;
     // The lines in order, icons cut out.
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -235,8 +236,8 @@ TEST_F(MainMenu, WritesBarAndSubmenusAsClientCalls) {
     const std::string html = app.RenderPage();
     for (const char* tier : {"MENU1arProp[0] = null;", "MENU1arProp[1] = 0;", "MENU1arProp[2] = 0;",
                              "MENU1arProp[3] = null;", "MENU1arProp[4] = 1;"})
-        EXPECT_NE(html.find(tier), std::string::npos) << tier;
-    EXPECT_NE(html.find("if (parseInt(5) > parseInt(numMenus)) numMenus = 5;"), std::string::npos);
+        EXPECT_THAT(html, ::testing::HasSubstr(tier)) << tier;
+    EXPECT_THAT(html, ::testing::HasSubstr("if (parseInt(5) > parseInt(numMenus)) numMenus = 5;"));
     EXPECT_TRUE(test::NodeAccepts(test::ScriptElements(html)));
 }
 
@@ -245,12 +246,12 @@ TEST_F(MainMenu, InvisibleItemsKeepTheirIndexAndCaptionsAreEscaped) {
     form->Edit->SetVisible(false);
     form->Open->SetCaption("It's <b>\\ \"new\"\r\nline");
     const std::string calls = Calls();
-    EXPECT_EQ(calls.find("\"1_2\""), std::string::npos);
-    EXPECT_NE(calls.find("menuSpacer[\"#F0F0F0\",\"MENU1_1_3\""), std::string::npos);
-    EXPECT_EQ(calls.find("MENU1_2"), std::string::npos) << "an invisible root item has no label and no submenu";
-    EXPECT_NE(calls.find("menuLabelBlank[\"Help\",3,"), std::string::npos);
+    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("\"1_2\"")));
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuSpacer[\"#F0F0F0\",\"MENU1_1_3\""));
+    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("MENU1_2"))) << "an invisible root item has no label and no submenu";
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuLabelBlank[\"Help\",3,"));
     // The text the script receives: HTML references for ' < >, the rest as typed.
-    EXPECT_NE(calls.find("menuItem[\"It&#39;s &lt;b&gt;\\\\ \\\"new\\\"\\r\\nline\",\"1_1\""), std::string::npos)
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuItem[\"It&#39;s &lt;b&gt;\\\\ \\\"new\\\"\\r\\nline\",\"1_1\""))
         << calls;
 }
 
@@ -295,15 +296,12 @@ TEST_F(MainMenu, SettingsArrayFollowsTheLooks) {
 
 TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find("<script src=\"/js/QVOMENU.js\"></script>\n<script src=\"/js/QVOMENUSETTINGS.js\"></script>\n"
-                        "<script src=\"/js/QVOMENUUTIL.js\"></script>"),
-              std::string::npos);
-    EXPECT_NE(html.find("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);"),
-              std::string::npos);
-    EXPECT_NE(html.find(".MENU1textItem { text-align:left; height: 20px; font-family:Verdana, sans-serif;"
-                        "color:#000000;font-size:11px; }\r"),
-              std::string::npos);
-    EXPECT_NE(html.find(".MENU1checked { background:#A6CAF0; font-family: arial;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOMENU.js\"></script>\n<script src=\"/js/QVOMENUSETTINGS.js\"></script>\n"
+                        "<script src=\"/js/QVOMENUUTIL.js\"></script>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1textItem { text-align:left; height: 20px; font-family:Verdana, sans-serif;"
+                        "color:#000000;font-size:11px; }\r"));
+    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1checked { background:#A6CAF0; font-family: arial;"));
     const std::string div = StartTagWithId(html, "MENU1");
     EXPECT_EQ(AttrOf(div, "class"), "MENU1CSS");
     EXPECT_EQ(AttrOf(div, "name"), "MENU1");
@@ -317,24 +315,22 @@ TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
     auto* other = ie.CreateForm<TMainMenuForm>();
     other->Menu->SetRootItemColorTo(clWhite);
     html = ie.RenderPage();
-    EXPECT_EQ(html.find("captureEvents"), std::string::npos);
-    EXPECT_NE(html.find("filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1,StartColorStr=#F0F0F0, "
-                        "EndColorStr=#FFFFFF);"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("captureEvents")));
+    EXPECT_THAT(html, ::testing::HasSubstr("filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1,StartColorStr=#F0F0F0, "
+                        "EndColorStr=#FFFFFF);"));
     SetGServerController(&app.Controller());
 
     // Without items: an empty bar, the submit function and nothing else.
     form->Source->Items().Clear();
     form->Menu->OnAsyncMenuClick = [](TIWControl&, TStringList&, TMenuItem&) {};
     html = app.RenderPage();
-    EXPECT_NE(AttrOf(StartTagWithId(html, "MENU1"), "style").find("width:300px;background:#F0F0F0;"),
-              std::string::npos);
-    EXPECT_NE(html.find("&nbsp;<SCRIPT>function MENU1SubmitValue(name)"), std::string::npos);
-    EXPECT_EQ(html.find("startMenuBar"), std::string::npos);
+    EXPECT_THAT(AttrOf(StartTagWithId(html, "MENU1"), "style"), ::testing::HasSubstr("width:300px;background:#F0F0F0;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("&nbsp;<SCRIPT>function MENU1SubmitValue(name)"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("startMenuBar")));
     EXPECT_FALSE(app.Session().HasCallBack("MENU1.DoAsyncMenuClick"));
     EXPECT_TRUE(test::NodeAccepts(test::ScriptElements(html)));
     form->Menu->SetMenu(nullptr);
-    EXPECT_NE(app.RenderPage().find("&nbsp;"), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("&nbsp;"));
 }
 
 TEST_F(MainMenu, IconsAreBitmapsInTheSessionCache) {
@@ -347,8 +343,8 @@ TEST_F(MainMenu, IconsAreBitmapsInTheSessionCache) {
     const std::string path = app.Session().UserCacheDir() + "/" + url.substr(url.rfind('/') + 1);
     EXPECT_EQ(std::filesystem::path(path).extension(), ".bmp");
     const std::string described = test::RunCommand("file -b '" + path + "'");
-    EXPECT_NE(described.find("PC bitmap"), std::string::npos) << described;
-    EXPECT_NE(described.find("16 x 16"), std::string::npos) << described;
+    EXPECT_THAT(described, ::testing::HasSubstr("PC bitmap")) << described;
+    EXPECT_THAT(described, ::testing::HasSubstr("16 x 16")) << described;
     // Drawn over the icon background where the picture is transparent.
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -361,9 +357,9 @@ TEST_F(MainMenu, IconsAreBitmapsInTheSessionCache) {
     form->Open->SetChecked(true);
     form->Save->SetImageIndex(2);
     const std::string calls = Calls();
-    EXPECT_NE(calls.find("menuItem[\"Open\",\"1_1\",0,\"MENU1_1_1\",\"\""), std::string::npos);
-    EXPECT_NE(calls.find("\"True\",\"True\",\"\",\"%isunicode%\"]"), std::string::npos);
-    EXPECT_NE(calls.find("menuItem[\"Save\",\"1_2\",0,\"MENU1_1_2\",\"\""), std::string::npos);
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuItem[\"Open\",\"1_1\",0,\"MENU1_1_1\",\"\""));
+    EXPECT_THAT(calls, ::testing::HasSubstr("\"True\",\"True\",\"\",\"%isunicode%\"]"));
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuItem[\"Save\",\"1_2\",0,\"MENU1_1_2\",\"\""));
 }
 
 TEST_F(MainMenu, ClientEventsBecomeFunctions) {
@@ -377,17 +373,13 @@ TEST_F(MainMenu, ClientEventsBecomeFunctions) {
     add("HELP1", "log('help');");
     add("Open1", "log('</script><b>');");
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("function MENU1_1(el) {\rlog('file');\rshowMenu('1',event,'Left','MENU1_1',4);\r}"),
-              std::string::npos);
-    EXPECT_NE(html.find("function MENU1_3(el) {\rhideAllMenus();\rlog('help');\rMENU1SubmitValue('MENU1_3');\r}"),
-              std::string::npos);
-    EXPECT_NE(html.find("function MENU1_1_1(el) {\rhideAllMenus();\rlog('<\\/script><b>');\r"
-                        "MENU1SubmitValue('MENU1_1_1');\r}"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_1(el) {\rlog('file');\rshowMenu('1',event,'Left','MENU1_1',4);\r}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_3(el) {\rhideAllMenus();\rlog('help');\rMENU1SubmitValue('MENU1_3');\r}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_1_1(el) {\rhideAllMenus();\rlog('<\\/script><b>');\r"
+                        "MENU1SubmitValue('MENU1_1_1');\r}"));
     const std::string calls = test::RecordMenuCalls(test::ScriptElements(html));
-    EXPECT_NE(calls.find("menuLabel[\"File\",1,100,\"Left\",\"MENU1_1\",\"24\",\"MENU1array\",\"True\""),
-              std::string::npos);
-    EXPECT_NE(calls.find("\"3\",\"True\",\"True\",\"False\",\"\",\"%isunicode%\"]"), std::string::npos) << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("menuLabel[\"File\",1,100,\"Left\",\"MENU1_1\",\"24\",\"MENU1array\",\"True\""));
+    EXPECT_THAT(calls, ::testing::HasSubstr("\"3\",\"True\",\"True\",\"False\",\"\",\"%isunicode%\"]")) << calls;
 }
 
 TEST_F(MainMenu, SubmitChecksAndClicksOnlyReachableItems) {
@@ -422,7 +414,7 @@ TEST_F(MainMenu, SubmitChecksAndClicksOnlyReachableItems) {
         const std::string page = app.Submit("MENU1", forged);
         EXPECT_EQ(clicks.size(), 5u) << forged;
         EXPECT_EQ(test::TestApp::AlertOf(page), "") << forged;
-        EXPECT_NE(page.find("id=\"MENU1_INPUT\""), std::string::npos) << forged;
+        EXPECT_THAT(page, ::testing::HasSubstr("id=\"MENU1_INPUT\"")) << forged;
     }
     form->Menu->SetEnabled(false);
     app.Submit("MENU1", "MENU1_2_1");
@@ -444,10 +436,9 @@ TEST_F(MainMenu, AsyncClickFiresWithTheItemAndNeverSubmits) {
         seen.push_back(item.Caption() + ":" + params.Values("IW_Event"));
     };
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("function MENU1SubmitValue(name) {\r  document.getElementById('MENU1_INPUT').value = name;\r"
-                        "  processAjaxEvent('onMenuClick', MENU1IWCL,'MENU1.DoAsyncMenuClick',true, null, true);\r}"),
-              std::string::npos);
-    EXPECT_EQ(html.find("SubmitClick('MENU1'"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1SubmitValue(name) {\r  document.getElementById('MENU1_INPUT').value = name;\r"
+                        "  processAjaxEvent('onMenuClick', MENU1IWCL,'MENU1.DoAsyncMenuClick',true, null, true);\r}"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("SubmitClick('MENU1'")));
     ASSERT_TRUE(app.Session().HasCallBack("MENU1.DoAsyncMenuClick"));
 
     app.CallBack("MENU1.DoAsyncMenuClick", {{"MENU1", "MENU1_1_1"}, {"IW_Event", "onMenuClick"}});
@@ -465,7 +456,7 @@ TEST_F(MainMenu, AsyncClickFiresWithTheItemAndNeverSubmits) {
 
     // Without the event, clicks submit and nothing is registered.
     form->Menu->OnAsyncMenuClick = nullptr;
-    EXPECT_NE(app.RenderPage().find("  return SubmitClick('MENU1',name,'false');\r"), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("  return SubmitClick('MENU1',name,'false');\r"));
     EXPECT_FALSE(app.Session().HasCallBack("MENU1.DoAsyncMenuClick"));
 }
 
@@ -473,7 +464,7 @@ TEST_F(MainMenu, AsyncReplyCarriesTheControlOnly) {
     form->Menu->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem&) { form->Menu->Invalidate(); };
     app.RenderPage();
     const std::string reply = app.CallBack("MENU1.DoAsyncMenuClick", {{"MENU1", "MENU1_3"}});
-    EXPECT_NE(reply.find("<control id=\"MENU1\" type=\"TQORMAINMENU\""), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"MENU1\" type=\"TQORMAINMENU\"")) << reply;
     EXPECT_EQ(test::ExecuteTextOf(reply), "");
 }
 

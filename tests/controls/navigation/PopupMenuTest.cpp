@@ -1,6 +1,7 @@
 // The popup menu button: its button and settings, the "p_" calls it writes
 // below one root level, the submit function that drops that level, client
 // events by exact name, and clicks coming back, forged ones included.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,9 +106,8 @@ TEST(PopupMenuSettings, Defaults) {
 
 TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("<script src=\"/js/QVOPOPUPMENU.js\"></script>\n"
-                        "<script src=\"/js/QVOPOPUPMENUUTIL.js\"></script>"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOPOPUPMENU.js\"></script>\n"
+                        "<script src=\"/js/QVOPOPUPMENUUTIL.js\"></script>"));
     const std::string button = StartTagWithId(html, "buttonPOP1");
     EXPECT_EQ(AttrOf(button, "type"), "button");
     EXPECT_EQ(AttrOf(button, "value"), "Popup &lt;menu&gt;");
@@ -119,11 +119,9 @@ TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
               "font-size:10pt;");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1"), "class"), "POP1CSS");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1_INPUT"), "type"), "hidden");
-    EXPECT_NE(html.find(".POP1checked { background:#A6CAF0; border:1px solid darkblue; font-family: webdings;"),
-              std::string::npos);
-    EXPECT_NE(html.find(".POP1textItem { text-align:left; font-family:Verdana, sans-serif;color:#000000;"
-                        "font-size:11pt; }"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(".POP1checked { background:#A6CAF0; border:1px solid darkblue; font-family: webdings;"));
+    EXPECT_THAT(html, ::testing::HasSubstr(".POP1textItem { text-align:left; font-family:Verdana, sans-serif;color:#000000;"
+                        "font-size:11pt; }"));
 
     const std::string calls = test::RecordMenuCalls(test::ScriptElements(html));
     const std::string item = ",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\",";
@@ -150,8 +148,8 @@ TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
     std::string joined;
     for (const std::string& w : want) joined += (joined.empty() ? "" : "\n") + w;
     EXPECT_EQ(calls, joined);
-    EXPECT_NE(html.find("POP1arProp[1] = 0;"), std::string::npos);
-    EXPECT_NE(html.find("POP1arProp[2] = 1;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("POP1arProp[1] = 0;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("POP1arProp[2] = 1;"));
 }
 
 TEST_F(PopupMenu, SubmitValueDropsTheRootLevel) {
@@ -178,11 +176,10 @@ TEST_F(PopupMenu, ClientEventsMatchNamesExactlyAndPostOnlyWithOnClick) {
     add("deep", "log.push('deep');");
     form->Deep->OnClick = [](TMenuItem&) {};
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("function POP1_1_1(el) {\rp_hideAllMenus();\rlog.push('rad');\r}"), std::string::npos);
-    EXPECT_NE(html.find("function POP1_1_2_1(el) {\rp_hideAllMenus();\rlog.push('deep');\r"
-                        "POP1SubmitValue('POP1_1_2_1');\r}"),
-              std::string::npos);
-    EXPECT_EQ(html.find("wrong case"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function POP1_1_1(el) {\rp_hideAllMenus();\rlog.push('rad');\r}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("function POP1_1_2_1(el) {\rp_hideAllMenus();\rlog.push('deep');\r"
+                        "POP1SubmitValue('POP1_1_2_1');\r}"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("wrong case")));
     const std::string out = test::RunNode(std::string(kPopupStubs) + test::ScriptElements(html) + R"JS(
 log = [];
 POP1_1_1(null);
@@ -215,9 +212,9 @@ TEST_F(PopupMenu, SubmitRunsOnClickOfReachableItemsOnly) {
 TEST_F(PopupMenu, WithoutAMenuTheButtonStillWorks) {
     form->Button->SetMenu(nullptr);
     const std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("p_startMenu"), std::string::npos);
-    EXPECT_EQ(html.find("POP1array[0]"), std::string::npos);
-    EXPECT_NE(html.find("function POP1SubmitValue(name)"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("p_startMenu")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("POP1array[0]")));
+    EXPECT_THAT(html, ::testing::HasSubstr("function POP1SubmitValue(name)"));
     EXPECT_NE(StartTagWithId(html, "buttonPOP1"), "");
     // The button's click finds its variables, then no menu to show.
     const std::string onclick = AttrOf(StartTagWithId(html, "buttonPOP1"), "onclick");
@@ -249,14 +246,13 @@ TEST_F(PopupMenu, AsyncClickFiresWithTheItem) {
     std::vector<std::string> seen;
     form->Button->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem& item) { seen.push_back(item.Caption()); };
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("  processAjaxEvent('onMenuClick', POP1IWCL,'POP1.DoAsyncMenuClick',true, null, true);\r"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("  processAjaxEvent('onMenuClick', POP1IWCL,'POP1.DoAsyncMenuClick',true, null, true);\r"));
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_2_2"}});
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_4"}});
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_1_1"}});
     const std::string reply = app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_3"}});
     EXPECT_EQ(seen, (std::vector<std::string>{"Deeper", "Flexible"}));
-    EXPECT_NE(reply.find("<update></update>"), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("<update></update>"));
     form->Button->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem&) { form->Button->Invalidate(); };
     EXPECT_NE(app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_3"}})
                   .find("<control id=\"POP1\" type=\"TQORCUSTOMPOPUPMENU\""),

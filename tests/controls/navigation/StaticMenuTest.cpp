@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,8 +90,8 @@ TEST(StaticMenu, ServedCaptionDropsTheColourPrefix) {
     auto* form = app.CreateForm<TMenuForm>(1);
     form->Menu->Items()[0]->SetCaption("\"#255\"<i>Shown</i>");
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("valign=\"middle\"><i>Shown</i></td>"), std::string::npos);
-    EXPECT_EQ(html.find("#255"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("valign=\"middle\"><i>Shown</i></td>"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("#255")));
 }
 
 TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
@@ -117,8 +118,8 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
     EXPECT_EQ(AttrOf(input, "value"), "2");
 
     // Style block of the menu's class.
-    EXPECT_NE(html.find(".MENU1menu {font-family:Helvetica; font-size:10pt; }\r"), std::string::npos);
-    EXPECT_NE(html.find(".MENU1menu a {text-decoration:none;color:#000000;}\r"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1menu {font-family:Helvetica; font-size:10pt; }\r"));
+    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1menu a {text-decoration:none;color:#000000;}\r"));
 
     // Outer cells: prefixed ids, row height, class; the style by kind.
     for (int i = 0; i < 4; ++i) {
@@ -153,8 +154,7 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
     // One client function per item; the block is valid script.
     const std::string script = test::MenuScript(html);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NE(script.find("function MENU1ClientCode" + std::to_string(i) + "(idx,server,fixed,which)"),
-                  std::string::npos);
+        EXPECT_THAT(script, ::testing::HasSubstr("function MENU1ClientCode" + std::to_string(i) + "(idx,server,fixed,which)"));
     EXPECT_TRUE(test::NodeAccepts(script)) << script;
     EXPECT_EQ(script.find('\n'), std::string::npos) << "script lines end with CR alone";
 }
@@ -163,9 +163,9 @@ TEST(StaticMenu, EmptyMenuAndHorizontalLayout) {
     test::TestApp app;
     auto* form = app.CreateForm<TMenuForm>(0);
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find(".MENU1menu {font-family:Arial;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1menu {font-family:Arial;"));
     EXPECT_TRUE(test::NodeAccepts(test::MenuScript(html)));
-    EXPECT_NE(html.find("background-color:#FFFFFF;\">\r</table>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("background-color:#FFFFFF;\">\r</table>"));
     EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1_INPUT"), "value"), "-1");
 
     form->Menu->Items().Add()->SetCaption("A");
@@ -179,7 +179,7 @@ TEST(StaticMenu, EmptyMenuAndHorizontalLayout) {
     html = app.RenderPage();
     EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell0"), "height"), "") << "no height in the horizontal layout";
     EXPECT_EQ(CountOf(html, "<tr><td id=\"MENU1cell"), 1) << "all items in one row";
-    EXPECT_NE(html.find("</td></tr></table></div></td>\r</tr></table>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("</td></tr></table></div></td>\r</tr></table>"));
 }
 
 TEST(StaticMenu, WithoutOnClickNothingSubmits) {
@@ -187,7 +187,7 @@ TEST(StaticMenu, WithoutOnClickNothingSubmits) {
     auto* form = app.CreateForm<TMenuForm>(2);
     const std::string html = app.RenderPage();
     EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1it0"), "onclick"), "MENU1ClientCode0(0,false,false ,this);");
-    EXPECT_EQ(html.find("processAjaxEvent"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     EXPECT_NO_THROW(app.InSession([&] { form->Menu->Submit("1"); }));
 }
 
@@ -265,7 +265,7 @@ TEST(StaticMenu, SubmitReachesOnClickOnlyForClickableItems) {
     for (const char* forged : {"27", "30", "40", "-1", "abc", "3abc", " 3", "+3", "", "99999999999999999999"}) {
         const std::string page = app.Submit("MENU1", forged);
         EXPECT_EQ(clicks.size(), 2u) << forged;
-        EXPECT_NE(page.find("id=\"MENU1_INPUT\""), std::string::npos) << forged;
+        EXPECT_THAT(page, ::testing::HasSubstr("id=\"MENU1_INPUT\"")) << forged;
     }
     // A disabled menu cannot be clicked.
     form->Menu->SetEnabled(false);
@@ -306,8 +306,7 @@ TEST(StaticMenu, AsyncItemClickFiresWithTheSelectedIndex) {
         sawParam = params.Values("IW_Event");
     };
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("processAjaxEvent('onItemClick', MENU1IWCL,'MENU1.DoAsyncItemClick',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("processAjaxEvent('onItemClick', MENU1IWCL,'MENU1.DoAsyncItemClick',true, null, true);"));
     EXPECT_TRUE(app.Session().HasCallBack("MENU1.DoAsyncItemClick"));
 
     app.CallBack("MENU1.DoAsyncItemClick", {{"MENU1", "3"}, {"IW_Event", "onItemClick"}});
@@ -342,7 +341,7 @@ TEST(StaticMenu, RenderAsyncEscapesCaptionsForScriptAndCData) {
     };
     app.RenderPage();
     const std::string reply = app.CallBack("MENU1.DoAsyncItemClick", {{"MENU1", "0"}});
-    EXPECT_NE(reply.find("<control id=\"MENU1\" type=\"TQORSTATICMENU\""), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"MENU1\" type=\"TQORSTATICMENU\"")) << reply;
 
     const std::string execute = test::ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>") << reply;

@@ -1,5 +1,6 @@
 // The advanced radio group and its own integer list: layout in columns,
 // input and picture modes, custom values, strict posted state, callbacks.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -126,17 +127,15 @@ TEST(RadioGroup, InputModeMarkupAndScripts) {
     g.SetRadioCheckedDisabled("cd.gif");
     std::string page = app.RenderPage();
     EXPECT_FALSE(g.ImageMode());
-    EXPECT_NE(page.find("<LEGEND style=\"font-size:10pt;font-weight:normal;font-style:normal;\"><b>Pick</b></LEGEND>"),
-              std::string::npos);
-    EXPECT_NE(page.find("border:1px solid #000000;width:120px;height:auto;background-color:#FFFFFF;"),
-              std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("<LEGEND style=\"font-size:10pt;font-weight:normal;font-style:normal;\"><b>Pick</b></LEGEND>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("border:1px solid #000000;width:120px;height:auto;background-color:#FFFFFF;"));
     const std::string second = StartTagWithId(page, "GRP_CHK_2");
-    EXPECT_NE(second.find("TYPE=\"RADIO\" CHECKED NAME=\"GRPCHK\""), std::string::npos);
-    EXPECT_NE(second.find("onClick=\"GRPRadioClick(1,true);\""), std::string::npos);
-    EXPECT_NE(page.find("<SPAN OnClick=\"GRPRadioClick(1,false);\">Item 1</SPAN>"), std::string::npos);
+    EXPECT_THAT(second, ::testing::HasSubstr("TYPE=\"RADIO\" CHECKED NAME=\"GRPCHK\""));
+    EXPECT_THAT(second, ::testing::HasSubstr("onClick=\"GRPRadioClick(1,true);\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("<SPAN OnClick=\"GRPRadioClick(1,false);\">Item 1</SPAN>"));
     EXPECT_EQ(test::AttrOf(StartTagWithId(page, "GRP_INPUT"), "value"), "1");
-    EXPECT_NE(page.find("SubmitClick('GRP','',false);"), std::string::npos);
-    EXPECT_NE(page.find("GRPSetCustomValues();"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("SubmitClick('GRP','',false);"));
+    EXPECT_THAT(page, ::testing::HasSubstr("GRPSetCustomValues();"));
     // Both script blocks pass node.
     std::size_t at = page.find("<script>\rvar GRPIndex = 1;");
     ASSERT_NE(at, std::string::npos);
@@ -148,9 +147,8 @@ TEST(RadioGroup, InputModeMarkupAndScripts) {
     // An asynchronous click empties the submit.
     g.OnAsyncClick = [](TIWControl&, TStringList&) {};
     page = app.RenderPage();
-    EXPECT_NE(page.find("processAjaxEvent('onClick', GRPIWCL,'GRP.DoOnAsyncClick',true, null, true);"),
-              std::string::npos);
-    EXPECT_EQ(page.find("SubmitClick('GRP'"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("processAjaxEvent('onClick', GRPIWCL,'GRP.DoOnAsyncClick',true, null, true);"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("SubmitClick('GRP'")));
 
     // A group that is not enabled (or not editable) disables every item.
     g.SetEditable(false);
@@ -169,14 +167,13 @@ TEST(RadioGroup, ImageModeUsesTheFourPictures) {
     g.SetRadioUncheckedDisabled("/files/ud.gif");
     std::string page = app.RenderPage();
     EXPECT_TRUE(g.ImageMode());
-    EXPECT_NE(page.find("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"),
-              std::string::npos);
-    EXPECT_NE(page.find("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""), std::string::npos);
-    EXPECT_EQ(page.find("TYPE=\"RADIO\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("TYPE=\"RADIO\"")));
     g.SetEnabled(false);
     page = app.RenderPage();
-    EXPECT_NE(page.find("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\">"), std::string::npos);
-    EXPECT_NE(page.find("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\">"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\">"));
     EXPECT_EQ(CountOf(page, "RadioClick(0"), 0);
 }
 
@@ -195,14 +192,13 @@ TEST(RadioGroup, CustomValueFields) {
     EXPECT_EQ(g.Values()[1], "\"><b>");
     EXPECT_EQ(g.Values()[2], "x^y");
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("<INPUT onclick=\"event.cancelBubble = true;\" VALUE=\"&quot;&gt;&lt;b&gt;\" "
+    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT onclick=\"event.cancelBubble = true;\" VALUE=\"&quot;&gt;&lt;b&gt;\" "
                          "ONBLUR=\"GRPSetCustomValues()\" TYPE=\"TEXT\" ID=\"GRPVAL1\" "
-                         "style=\"width:80px;background-color:yellow\">"),
-              std::string::npos);
-    EXPECT_NE(page.find("ID=\"GRPVAL2\" style=\"background-color:#EEE\">"), std::string::npos);
-    EXPECT_EQ(page.find("<b>\""), std::string::npos);
+                         "style=\"width:80px;background-color:yellow\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("ID=\"GRPVAL2\" style=\"background-color:#EEE\">"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>\"")));
     // The script collects three values.
-    EXPECT_NE(page.find("for (var i = 0; i < 3; i++)"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("for (var i = 0; i < 3; i++)"));
 }
 
 TEST(RadioGroup, PostedStateIsStrict) {
@@ -233,7 +229,7 @@ TEST(RadioGroup, PostedStateIsStrict) {
     // Through a request: the page reports the rejection, the group keeps
     // its state.
     const std::string page = app.Submit("", "", {{"GRP", "7"}});
-    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted radio group state is not valid."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted radio group state is not valid."));
     EXPECT_EQ(g.ItemIndex(), 1);
     // A group nobody can use ignores posts.
     g.SetEnabled(false);
@@ -255,13 +251,12 @@ TEST(RadioGroup, CallbackAndReply) {
     const std::string reply = app.CallBack("GRP.DoOnAsyncClick", {{"GRP", "2"}});
     EXPECT_EQ(asyncClicks, 1);
     EXPECT_EQ(g.ItemIndex(), 2);
-    EXPECT_NE(reply.find("<control id=\"GRP\" type=\"TQORADVRADIOGROUP\""), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"GRP\" type=\"TQORADVRADIOGROUP\""));
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute));
-    EXPECT_NE(execute.find("getElementById(\"GRP_CHK_3\");\n  if (e) { e.checked = true; e.disabled = false; }"),
-              std::string::npos);
-    EXPECT_NE(execute.find("if (e) e.value = \"2\";"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("getElementById(\"GRP_CHK_3\");\n  if (e) { e.checked = true; e.disabled = false; }"));
+    EXPECT_THAT(execute, ::testing::HasSubstr("if (e) e.value = \"2\";"));
 
     app.Submit("GRP", "", {{"GRP", "0"}});
     EXPECT_EQ(clicks, 1);

@@ -1,6 +1,7 @@
 // The message dialog: defaults, the posted state (strict, all or nothing),
 // the click events by submit and by callback, and what it writes into the
 // page and into replies, checked by node and Python's XML parser.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -206,15 +207,15 @@ TEST(MessageDialog, ClickBySubmitFiresOnButtonClickAndKeepsTheDialogOpenOnRefusa
     test::TestApp app;
     auto* form = app.CreateForm<TCountingForm>();
     std::string page = app.RenderPage();
-    EXPECT_NE(page.find("SubmitClick('DLG','',false);"), std::string::npos);
-    EXPECT_EQ(page.find("processAjaxEvent('onButtonClick'"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("SubmitClick('DLG','',false);"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("processAjaxEvent('onButtonClick'")));
 
     page = app.Submit("DLG", "", {{"DLG", Click(2, "hello")}});
     EXPECT_EQ(form->submits, 1);
     EXPECT_EQ(form->lastIndex, 2);
     EXPECT_EQ(form->lastInput, "hello");
     EXPECT_FALSE(form->Dlg->ShowDialog());
-    EXPECT_NE(page.find("DLGInitHidden();"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("DLGInitHidden();"));
     // The page comes back with the field empty; the click is not posted twice.
     EXPECT_EQ(test::AttrOf(StartTagWithId(page, "DLG_INPUT"), "value"), "");
 
@@ -222,8 +223,8 @@ TEST(MessageDialog, ClickBySubmitFiresOnButtonClickAndKeepsTheDialogOpenOnRefusa
     page = app.Submit("DLG", "", {{"DLG", Click(1)}});
     EXPECT_EQ(form->submits, 2);
     EXPECT_TRUE(form->Dlg->ShowDialog());
-    EXPECT_NE(page.find("DLGShow();"), std::string::npos);
-    EXPECT_NE(StartTagWithId(page, "DLG").find("visibility:visible;"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("DLGShow();"));
+    EXPECT_THAT(StartTagWithId(page, "DLG"), ::testing::HasSubstr("visibility:visible;"));
 
     // A submit naming the dialog without a click, or a click on a button the
     // dialog does not show, fires nothing.
@@ -231,7 +232,7 @@ TEST(MessageDialog, ClickBySubmitFiresOnButtonClickAndKeepsTheDialogOpenOnRefusa
     EXPECT_EQ(form->submits, 2);
     page = app.Submit("DLG", "", {{"DLG", Click(0)}});
     EXPECT_EQ(form->submits, 2);
-    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted dialog state is not valid."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted dialog state is not valid."));
 }
 
 TEST(MessageDialog, ClickByCallbackHidesOrRendersTheDialogAgain) {
@@ -240,16 +241,15 @@ TEST(MessageDialog, ClickByCallbackHidesOrRendersTheDialogAgain) {
     form->AddAsync();
     std::string page = app.RenderPage();
     // With both events assigned only the callback is raised.
-    EXPECT_NE(page.find("processAjaxEvent('onButtonClick', DLGIWCL,'DLG.DoOnAsyncButtonClick',true, null, true);"),
-              std::string::npos);
-    EXPECT_EQ(page.find("SubmitClick('DLG'"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("processAjaxEvent('onButtonClick', DLGIWCL,'DLG.DoOnAsyncButtonClick',true, null, true);"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("SubmitClick('DLG'")));
 
     std::string reply = app.CallBack("DLG.DoOnAsyncButtonClick", {{"DLG", Click(2, "typed")}});
     EXPECT_EQ(form->callbacks, 1);
     EXPECT_EQ(form->submits, 0);
     EXPECT_EQ(form->lastIndex, 2);
     std::string execute = ExecuteTextOf(reply);
-    EXPECT_NE(execute.find("\nDLGHide();"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("\nDLGHide();"));
     // The applied click is taken out of the hidden field before the hide.
     EXPECT_LT(execute.find("e.value = \"\""), execute.find("\nDLGHide();"));
     EXPECT_TRUE(NodeAccepts(execute));
@@ -259,11 +259,11 @@ TEST(MessageDialog, ClickByCallbackHidesOrRendersTheDialogAgain) {
     EXPECT_EQ(form->callbacks, 2);
     EXPECT_TRUE(form->Dlg->ShowDialog());
     execute = ExecuteTextOf(reply);
-    EXPECT_EQ(execute.find("\nDLGHide();"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::Not(::testing::HasSubstr("\nDLGHide();")));
     const std::string control = reply.substr(reply.find("<control id=\"DLG\" type=\"TQORADVMESSAGEDIALOG\""));
-    EXPECT_NE(control.find("zindex=\"1001\""), std::string::npos);
-    EXPECT_EQ(control.substr(0, control.find('>')).find("enabled="), std::string::npos);
-    EXPECT_NE(execute.find("DLGShow();\nDLGRePosition();\nDLGFocus();"), std::string::npos);
+    EXPECT_THAT(control, ::testing::HasSubstr("zindex=\"1001\""));
+    EXPECT_THAT(control.substr(0, control.find('>')), ::testing::Not(::testing::HasSubstr("enabled=")));
+    EXPECT_THAT(execute, ::testing::HasSubstr("DLGShow();\nDLGRePosition();\nDLGFocus();"));
     EXPECT_TRUE(NodeAccepts(execute));
 
     // A callback without a posted click does nothing.
@@ -277,11 +277,11 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     auto* form = app.CreateForm<TDialogForm>();
     TQorAdvMessageDialog& d = *form->Dlg;
     std::string body = d.DialogBody();
-    EXPECT_EQ(body.find("DLGExpandedText"), std::string::npos);
-    EXPECT_EQ(body.find("DLGDetails"), std::string::npos);
-    EXPECT_EQ(body.find("DLGInput1"), std::string::npos);
-    EXPECT_NE(body.find("id=\"DLGClose\""), std::string::npos);
-    EXPECT_NE(body.find("onmousedown=\"return DLGOnMouseDown(event);\""), std::string::npos);
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("DLGExpandedText")));
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("DLGDetails")));
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("DLGInput1")));
+    EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGClose\""));
+    EXPECT_THAT(body, ::testing::HasSubstr("onmousedown=\"return DLGOnMouseDown(event);\""));
 
     // Buttons in index order, custom ones without id and escaped.
     d.SetCommonButtons({cbRetry, cbClose, cbOK, cbNo});
@@ -298,17 +298,16 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     EXPECT_LT(ok, no);
     EXPECT_LT(no, close);
     EXPECT_LT(close, retry);
-    EXPECT_EQ(body.find("id=\"DLGb1\""), std::string::npos);
-    EXPECT_NE(body.find("value=\"&lt;b&gt;&quot;Go&quot;&lt;/b&gt;\" onclick=\"DLGClick(100);\""), std::string::npos);
-    EXPECT_NE(body.find("<div id=\"DLGExpandedText\" style=\"display:none;\">More <i>text</i></div>"),
-              std::string::npos);
-    EXPECT_NE(body.find("id=\"DLGCollapsed\" style=\"display:;\""), std::string::npos);
-    EXPECT_NE(body.find("id=\"DLGExpanded\" style=\"display:none;\""), std::string::npos);
-    EXPECT_NE(body.find("id=\"DLGcb\""), std::string::npos);
-    EXPECT_EQ(body.find("onmousedown"), std::string::npos);
-    EXPECT_EQ(body.find("DLGClose"), std::string::npos);
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("id=\"DLGb1\"")));
+    EXPECT_THAT(body, ::testing::HasSubstr("value=\"&lt;b&gt;&quot;Go&quot;&lt;/b&gt;\" onclick=\"DLGClick(100);\""));
+    EXPECT_THAT(body, ::testing::HasSubstr("<div id=\"DLGExpandedText\" style=\"display:none;\">More <i>text</i></div>"));
+    EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGCollapsed\" style=\"display:;\""));
+    EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGExpanded\" style=\"display:none;\""));
+    EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGcb\""));
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("onmousedown")));
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("DLGClose")));
     // No submit buttons: Enter in an edit of the page must not click them.
-    EXPECT_EQ(body.find("type=\"submit\""), std::string::npos);
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("type=\"submit\"")));
 
     // The input field shows the grey placeholder until text was posted.
     d.SetInputType(itString);
@@ -321,19 +320,19 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     EXPECT_EQ(test::AttrOf(input, "class"), "DLGInputF");
     EXPECT_EQ(test::AttrOf(input, "value"), "&lt;/script&gt;&quot;");
     d.SetInputType(itInteger);
-    EXPECT_NE(d.DialogBody().find("onKeyPress=\"return DLGInteger(event);\" onFocus"), std::string::npos);
+    EXPECT_THAT(d.DialogBody(), ::testing::HasSubstr("onKeyPress=\"return DLGInteger(event);\" onFocus"));
 
     // A posted password never goes back into the page.
     d.SetInputType(itLogin);
     d.SetValue(Click(0, "me", "secret"));
     EXPECT_EQ(d.InputPassword(), "secret");
     body = d.DialogBody();
-    EXPECT_NE(body.find("<br>Login: "), std::string::npos);
+    EXPECT_THAT(body, ::testing::HasSubstr("<br>Login: "));
     EXPECT_EQ(test::AttrOf(StartTagWithId(body, "DLGInput2"), "value"), "");
-    EXPECT_EQ(body.find("secret"), std::string::npos);
+    EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("secret")));
     d.SetInputType(itCheck);
     d.SetInputCheck(true);
-    EXPECT_NE(d.DialogBody().find("id=\"DLGInputC\" style=\"height:auto;width:auto;\" checked>"), std::string::npos);
+    EXPECT_THAT(d.DialogBody(), ::testing::HasSubstr("id=\"DLGInputC\" style=\"height:auto;width:auto;\" checked>"));
 }
 
 TEST(MessageDialog, PageScriptAndStyleSheet) {
@@ -348,15 +347,15 @@ TEST(MessageDialog, PageScriptAndStyleSheet) {
     const std::string script = DialogScript(page);
     ASSERT_FALSE(script.empty());
     EXPECT_TRUE(NodeAccepts(script)) << script;
-    EXPECT_NE(script.find("var DLGDefaultValue = \"\\u003C/script>\\u003Cb>\\\"q\\\"\";"), std::string::npos);
-    EXPECT_NE(script.find("var DLGPositionTop = 40;"), std::string::npos);
-    EXPECT_NE(script.find("var DLGPositionLeft = 60;"), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("var DLGDefaultValue = \"\\u003C/script>\\u003Cb>\\\"q\\\"\";"));
+    EXPECT_THAT(script, ::testing::HasSubstr("var DLGPositionTop = 40;"));
+    EXPECT_THAT(script, ::testing::HasSubstr("var DLGPositionLeft = 60;"));
     // Generated lines end with CR alone.
     EXPECT_EQ(script.find('\n'), std::string::npos);
-    EXPECT_NE(page.find("DLGInitHidden();"), std::string::npos);
-    EXPECT_NE(StartTagWithId(page, "DLG").find("display:none;"), std::string::npos);
-    EXPECT_NE(StartTagWithId(page, "DLG").find("z-index:1001;"), std::string::npos);
-    EXPECT_NE(page.find("function QorPanelEnc(s)"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("DLGInitHidden();"));
+    EXPECT_THAT(StartTagWithId(page, "DLG"), ::testing::HasSubstr("display:none;"));
+    EXPECT_THAT(StartTagWithId(page, "DLG"), ::testing::HasSubstr("z-index:1001;"));
+    EXPECT_THAT(page, ::testing::HasSubstr("function QorPanelEnc(s)"));
 
     // Opacity in tenths and in percent; radius 8 and 5 for the caption.
     struct Case {
@@ -367,25 +366,25 @@ TEST(MessageDialog, PageScriptAndStyleSheet) {
     for (const Case& c : {Case{2, "0.2", "20"}, Case{10, "1.0", "100"}, Case{0, "0.0", "0"}}) {
         d.SetOverlayOpacity(c.opacity);
         const std::string style = StyleBlock(app.RenderPage());
-        EXPECT_NE(style.find(std::string("opacity: ") + c.x + ";"), std::string::npos) << c.opacity;
+        EXPECT_THAT(style, ::testing::HasSubstr(std::string("opacity: ") + c.x + ";")) << c.opacity;
         // The filter forms are Internet Explorer's own.
-        EXPECT_EQ(style.find("alpha(opacity="), std::string::npos);
+        EXPECT_THAT(style, ::testing::Not(::testing::HasSubstr("alpha(opacity=")));
     }
     std::string style = StyleBlock(app.RenderPage());
-    EXPECT_NE(style.find("border-radius: 8px;"), std::string::npos);
-    EXPECT_NE(style.find("border-top-left-radius: 5px;"), std::string::npos);
-    EXPECT_NE(style.find("border-bottom-right-radius: 8px;"), std::string::npos);
-    EXPECT_NE(style.find("box-shadow: 0 0 10px 1px #555;"), std::string::npos);
-    EXPECT_NE(style.find("cursor:pointer;"), std::string::npos);
+    EXPECT_THAT(style, ::testing::HasSubstr("border-radius: 8px;"));
+    EXPECT_THAT(style, ::testing::HasSubstr("border-top-left-radius: 5px;"));
+    EXPECT_THAT(style, ::testing::HasSubstr("border-bottom-right-radius: 8px;"));
+    EXPECT_THAT(style, ::testing::HasSubstr("box-shadow: 0 0 10px 1px #555;"));
+    EXPECT_THAT(style, ::testing::HasSubstr("cursor:pointer;"));
 
     test::TestApp ie(TIWBrowser::brIE);
     auto* ieForm = ie.CreateForm<TDialogForm>();
     ieForm->Dlg->SetOverlayOpacity(3);
     style = StyleBlock(ie.RenderPage());
-    EXPECT_NE(style.find("filter: alpha(opacity=30);"), std::string::npos);
-    EXPECT_NE(style.find("Alpha(Opacity=30)"), std::string::npos);
-    EXPECT_EQ(style.find("border-top-left-radius"), std::string::npos);
-    EXPECT_NE(style.find("cursor:hand;"), std::string::npos);
+    EXPECT_THAT(style, ::testing::HasSubstr("filter: alpha(opacity=30);"));
+    EXPECT_THAT(style, ::testing::HasSubstr("Alpha(Opacity=30)"));
+    EXPECT_THAT(style, ::testing::Not(::testing::HasSubstr("border-top-left-radius")));
+    EXPECT_THAT(style, ::testing::HasSubstr("cursor:hand;"));
 }
 
 TEST(MessageDialog, PositionTexts) {
@@ -398,28 +397,28 @@ TEST(MessageDialog, PositionTexts) {
         return style.substr(at, style.find('}', at) - at);
     };
     d.SetPosition(pBottomRight);
-    EXPECT_NE(rules("#DLGWrapper").find("bottom:10px;\rright:10px;\r"), std::string::npos);
+    EXPECT_THAT(rules("#DLGWrapper"), ::testing::HasSubstr("bottom:10px;\rright:10px;\r"));
     d.SetPosition(pTopCenter);
-    EXPECT_NE(rules("#DLGWrapper").find("right:50%;"), std::string::npos);
-    EXPECT_NE(rules("#DLGDialog").find("top:5px;\rleft:50%;"), std::string::npos);
-    EXPECT_NE(DialogScript(app.RenderPage()).find("var DLGCentered = false;"), std::string::npos);
+    EXPECT_THAT(rules("#DLGWrapper"), ::testing::HasSubstr("right:50%;"));
+    EXPECT_THAT(rules("#DLGDialog"), ::testing::HasSubstr("top:5px;\rleft:50%;"));
+    EXPECT_THAT(DialogScript(app.RenderPage()), ::testing::HasSubstr("var DLGCentered = false;"));
     d.SetPosition(pCentered);
-    EXPECT_NE(DialogScript(app.RenderPage()).find("var DLGCentered = true;"), std::string::npos);
+    EXPECT_THAT(DialogScript(app.RenderPage()), ::testing::HasSubstr("var DLGCentered = true;"));
 
     // Beside a control: no position text, the control's name for the script.
     d.SetPosition(pBottomRight);
     d.SetPositionType(ptAtControl);
     d.SetPositionControl(form->Edit);
-    EXPECT_EQ(rules("#DLGWrapper").find("bottom"), std::string::npos);
-    EXPECT_NE(DialogScript(app.RenderPage()).find("var DLGPositionControlID = \"ED\";"), std::string::npos);
+    EXPECT_THAT(rules("#DLGWrapper"), ::testing::Not(::testing::HasSubstr("bottom")));
+    EXPECT_THAT(DialogScript(app.RenderPage()), ::testing::HasSubstr("var DLGPositionControlID = \"ED\";"));
     // A type other than beside a control names none.
     d.SetPositionType(ptDefault);
-    EXPECT_NE(DialogScript(app.RenderPage()).find("var DLGPositionControlID = \"\";"), std::string::npos);
+    EXPECT_THAT(DialogScript(app.RenderPage()), ::testing::HasSubstr("var DLGPositionControlID = \"\";"));
     // A freed anchor is no longer used.
     d.SetPositionType(ptAtControl);
     form->DestroyComponent(form->Edit);
     EXPECT_EQ(d.PositionControl(), nullptr);
-    EXPECT_NE(rules("#DLGWrapper").find("bottom:10px;"), std::string::npos);
+    EXPECT_THAT(rules("#DLGWrapper"), ::testing::HasSubstr("bottom:10px;"));
 }
 
 TEST(MessageDialog, ContentRegionIsBorrowedAndGivenBack) {
@@ -430,14 +429,13 @@ TEST(MessageDialog, ContentRegionIsBorrowedAndGivenBack) {
     EXPECT_TRUE(form->RenderInvisibleControls());
     d.SetContentRegion(form->Region);
     std::string page = app.RenderPage();
-    EXPECT_NE(DialogScript(page).find("var DLGContentRegionID = \"RGN\";"), std::string::npos);
+    EXPECT_THAT(DialogScript(page), ::testing::HasSubstr("var DLGContentRegionID = \"RGN\";"));
     EXPECT_EQ(form->Region->Left(), -1000);
     EXPECT_FALSE(form->Region->Visible());
     const std::string regionTag = StartTagWithId(page, "RGN");
-    EXPECT_NE(regionTag.find("left:-1000px;top:-1000px;"), std::string::npos);
-    EXPECT_NE(regionTag.find("visibility:hidden;"), std::string::npos);
-    EXPECT_NE(page.find("<table id=\"DLGRegion\" cellpadding=0 cellspacing=0 style=\"width:220px;height:90px;\">"),
-              std::string::npos);
+    EXPECT_THAT(regionTag, ::testing::HasSubstr("left:-1000px;top:-1000px;"));
+    EXPECT_THAT(regionTag, ::testing::HasSubstr("visibility:hidden;"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<table id=\"DLGRegion\" cellpadding=0 cellspacing=0 style=\"width:220px;height:90px;\">"));
 
     // A reply that opens the dialog moves the region to its placeholder.
     form->Dlg->OnAsyncButtonClick = [](TIWControl&, TStringList&, int, const std::string&, const std::string&, bool,
@@ -446,7 +444,7 @@ TEST(MessageDialog, ContentRegionIsBorrowedAndGivenBack) {
     const std::string reply = app.CallBack("DLG.DoOnAsyncButtonClick", {{"DLG", Click(0)}});
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
-    EXPECT_NE(execute.find("DLGContentRegionID = \"RGN\";"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("DLGContentRegionID = \"RGN\";"));
     EXPECT_TRUE(NodeAccepts(execute));
     EXPECT_EQ(form->Region->Left(), 0);
     EXPECT_TRUE(form->Region->Visible());
@@ -458,7 +456,7 @@ TEST(MessageDialog, ContentRegionIsBorrowedAndGivenBack) {
     EXPECT_EQ(form->Region->Left(), 40);
     EXPECT_EQ(form->Region->Top(), 50);
     EXPECT_FALSE(form->Region->Visible());
-    EXPECT_EQ(d.DialogBody().find("DLGRegion"), std::string::npos);
+    EXPECT_THAT(d.DialogBody(), ::testing::Not(::testing::HasSubstr("DLGRegion")));
 }
 
 TEST(MessageDialog, ReplyBodyIsOneScriptStringWhateverTheTexts) {
@@ -476,7 +474,7 @@ TEST(MessageDialog, ReplyBodyIsOneScriptStringWhateverTheTexts) {
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute)) << execute;
-    EXPECT_EQ(execute.find("</script>"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::Not(::testing::HasSubstr("</script>")));
     // Run it against a stand-in document: the typed text lands as the
     // attribute's escaped value.
     const std::string run = test::RunNode(

@@ -1,5 +1,6 @@
 // Connections (connection strings, missing and broken files), the builder of
 // the demonstration databases, and the text forms of stored values.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -127,7 +128,7 @@ TEST(DemoDatabaseTest, BuiltOnceWithTheTablesAndRowsThePagesNeed) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         const std::string name = e.path().filename().string();
-        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr(".tmp-"))) << name;
         if (!name.ends_with("-wal") && !name.ends_with("-shm")) ++files;
     }
     EXPECT_EQ(files, 2);
@@ -180,7 +181,7 @@ TEST_F(DemoDataTest, TablesGrowOnlySoFarAndLongTextsAreCapped) {
         c.Execute("INSERT INTO biolife (\"Species Name\") VALUES ('one more')");
         ADD_FAILURE() << "the insert past the cap went through";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("The table \"biolife\" of the demonstration data is full."), std::string::npos)
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("The table \"biolife\" of the demonstration data is full."))
             << e.Message();
     }
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"),

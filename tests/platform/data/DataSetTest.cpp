@@ -1,6 +1,7 @@
 // Data sets over the demonstration database: fields, navigation, bookmarks,
 // editing written back to the file (read back by the sqlite3 shell), and the
 // notifications data links receive.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -76,7 +77,7 @@ TEST_F(DataSetTest, FieldsTakeTheirTypesFromTheDeclaredColumnsAndAreFoundWithout
         query.FieldByName("No such field");
         FAIL() << "no exception";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("Field 'No such field' not found"), std::string::npos);
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("Field 'No such field' not found"));
     }
     // Values as the shell lists them.
     EXPECT_EQ(query.FieldByName("Species Name").AsString(),
@@ -227,8 +228,8 @@ TEST_F(DataSetTest, AFailedPostRaisesKeepsTheEditAndChangesNothing) {
         query.Post();
         FAIL() << "no exception";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("Cannot save the record"), std::string::npos) << e.Message();
-        EXPECT_NE(e.Message().find("CHECK constraint failed"), std::string::npos) << e.Message();
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("Cannot save the record")) << e.Message();
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("CHECK constraint failed")) << e.Message();
     }
     EXPECT_EQ(query.State(), dsEdit);
     EXPECT_DOUBLE_EQ(query.FieldByName("Length (cm)").AsFloat(), -4);

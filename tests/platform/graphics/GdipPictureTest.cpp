@@ -1,5 +1,6 @@
 // Pictures, header size readers and the encoders of the drawing-object
 // layer; encoded files are opened by outside decoders (Pillow, file(1)).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,7 +51,7 @@ TEST(GdipEncoders, EveryImageTypeIsReadBackByOutsideDecoders) {
         SCOPED_TRACE(k.ext);
         const std::string bytes = Encode(Scene(), k.type);
         const std::string said = testimg::FileDescription(bytes, "enc." + k.ext);
-        EXPECT_NE(said.find(k.fileSays), std::string::npos) << said;
+        EXPECT_THAT(said, ::testing::HasSubstr(k.fileSays)) << said;
         const TPillowView view = ReadWithPillow(bytes, "enc." + k.ext, {{0, 0}, {12, 3}, {15, 6}});
         EXPECT_EQ(view.Format, k.pillowFormat);
         EXPECT_EQ(view.Width, 20);

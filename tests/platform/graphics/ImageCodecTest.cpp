@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,7 +60,7 @@ TEST(ImageCodec, EncodersWriteFilesOutsideReadersDecode) {
         SCOPED_TRACE(std::string(ImageFormatExtension(c.format)) + " / " + c.fileSays);
         EXPECT_EQ(DetectImageFormat(c.bytes), c.format);
         const std::string ext(ImageFormatExtension(c.format));
-        EXPECT_NE(testimg::FileDescription(c.bytes, "probe." + ext).find(c.fileSays), std::string::npos)
+        EXPECT_THAT(testimg::FileDescription(c.bytes, "probe." + ext), ::testing::HasSubstr(c.fileSays))
             << testimg::FileDescription(c.bytes, "probe." + ext);
 
         const TDecodedImage ours = DecodeImage(c.bytes);

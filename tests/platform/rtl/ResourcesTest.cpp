@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Exception.h"
@@ -10,7 +11,7 @@ TEST(Resources, NpmLibrariesAreEmbeddedAndLookupIgnoresCase) {
     EXPECT_TRUE(ResourceExists("IW_JS_QVOJQUERY"));
     EXPECT_TRUE(ResourceExists("iw_js_qvojquery"));
     std::string_view js = ResourceBytes("IW_JS_QVOJQUERY");
-    EXPECT_NE(js.find("jQuery v1.12.4"), std::string_view::npos);
+    EXPECT_THAT(js, ::testing::HasSubstr("jQuery v1.12.4"));
 }
 
 TEST(Resources, MissingResourceRaises) {

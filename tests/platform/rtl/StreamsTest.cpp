@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,7 +88,7 @@ TEST(Streams, ResourceStreamReadsEmbeddedBytes) {
     TResourceStream r("IW_JS_QVOJQUERY");
     EXPECT_GT(r.Size(), 1000);
     std::string head = r.ReadBytes(r.Size());
-    EXPECT_NE(head.find("jQuery v1.12.4"), std::string::npos);
+    EXPECT_THAT(head, ::testing::HasSubstr("jQuery v1.12.4"));
     EXPECT_THROW(r.WriteU8(1), EStreamError);
     EXPECT_THROW(r.SetSize(0), EStreamError);
     EXPECT_THROW(TResourceStream("NO_SUCH_RESOURCE"), EResNotFound);

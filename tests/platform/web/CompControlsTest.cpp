@@ -1,4 +1,5 @@
 // Markup and posted values of the single standard controls.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CompTestUtil.h"
@@ -33,14 +34,14 @@ TEST(StdLabel, CaptionIsTextUnlessRaw) {
     label.SetName("Label1");
     label.SetCaption("a < b & <i>c</i>");
     std::string html = Render(label);
-    EXPECT_NE(html.find(">a &lt; b &amp; &lt;i&gt;c&lt;/i&gt;</SPAN>"), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr(">a &lt; b &amp; &lt;i&gt;c&lt;/i&gt;</SPAN>")) << html;
     label.SetRawText(true);
     html = Render(label);
-    EXPECT_NE(html.find(">a < b & <i>c</i></SPAN>"), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr(">a < b & <i>c</i></SPAN>")) << html;
     label.Font().SetColor(RGB(255, 0, 0));
     label.Font().SetBold(true);
     html = Render(label);
-    EXPECT_NE(html.find("color:#FF0000;font-weight:bold;"), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr("color:#FF0000;font-weight:bold;")) << html;
 }
 
 TEST(StdLabel, FixedSizeLabelKeepsItsBoxOnThePage) {
@@ -51,18 +52,18 @@ TEST(StdLabel, FixedSizeLabelKeepsItsBoxOnThePage) {
         l->SetBounds(5, 6, 300, 40);
         return l;
     });
-    EXPECT_EQ(StartTagWithId(app.RenderPage(), "LABEL3").find("width:"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(app.RenderPage(), "LABEL3"), ::testing::Not(::testing::HasSubstr("width:")));
     label->SetAutoSize(false);
-    EXPECT_NE(StartTagWithId(app.RenderPage(), "LABEL3").find("width:300px;height:40px;"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(app.RenderPage(), "LABEL3"), ::testing::HasSubstr("width:300px;height:40px;"));
 }
 
 TEST(StdText, LinesJoinByWantReturns) {
     TIWText text;
     text.SetName("Text1");
     text.Lines().SetText("one\r\n<two>\r\nthree");
-    EXPECT_NE(Render(text).find(">one<br>&lt;two&gt;<br>three</DIV>"), std::string::npos);
+    EXPECT_THAT(Render(text), ::testing::HasSubstr(">one<br>&lt;two&gt;<br>three</DIV>"));
     text.SetWantReturns(false);
-    EXPECT_NE(Render(text).find(">one &lt;two&gt; three</DIV>"), std::string::npos);
+    EXPECT_THAT(Render(text), ::testing::HasSubstr(">one &lt;two&gt; three</DIV>"));
 }
 
 TEST(StdEdit, MaxLengthCountsCharactersAndRejectsLongerText) {
@@ -81,7 +82,7 @@ TEST(StdEdit, MaxLengthCountsCharactersAndRejectsLongerText) {
     }
     EXPECT_EQ(edit.Text(), "\xC3\xA4\xC3\xB6\xC3\xBC");
     const std::string html = Render(edit);
-    EXPECT_NE(html.find("maxlength=\"3\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("maxlength=\"3\""));
 }
 
 TEST(StdEdit, AssignedAsyncEventsAreRegisteredAndWired) {
@@ -98,7 +99,7 @@ TEST(StdEdit, AssignedAsyncEventsAreRegisteredAndWired) {
     const std::string tag = StartTagWithId(app.RenderPage(), "EDIT1");
     EXPECT_EQ(AttrOf(tag, "onblur"), "processAjaxEvent('onBlur', EDIT1IWCL,'EDIT1.DoOnAsyncExit',true, null, true);");
     EXPECT_EQ(AttrOf(tag, "onkeydown"), "if (event.keyCode == 13) { return SubmitClick('EDIT1','',true); }");
-    EXPECT_EQ(tag.find("onchange"), std::string::npos);
+    EXPECT_THAT(tag, ::testing::Not(::testing::HasSubstr("onchange")));
     app.CallBack("EDIT1.DoOnAsyncExit", {{"EDIT1", "typed"}});
     app.CallBack("EDIT1.DoOnAsyncKeyUp");
     app.CallBack("EDIT1.DoOnAsyncChange");  // not assigned, not registered: ignored
@@ -116,7 +117,7 @@ TEST(StdMemo, TextKeepsLeadingEmptyLineAndCountsCrLfAsOne) {
     EXPECT_EQ(memo.Lines()[0], "");
     const std::string html = Render(memo);
     // One line break the parser drops, then the text with its empty line.
-    EXPECT_NE(html.find(">\n\r\nab</TEXTAREA>"), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr(">\n\r\nab</TEXTAREA>")) << html;
     EXPECT_THROW(memo.SetValue("abcde"), EIWInvalidValue);
 }
 
@@ -125,11 +126,11 @@ TEST(StdComboBox, NoSelectionEntryIsOfferedOnlyWhereItMayBePosted) {
     combo.SetName("Combo1");
     combo.Items().SetText("a\r\nb");
     EXPECT_EQ(combo.ItemIndex(), -1);
-    EXPECT_NE(Render(combo).find("<option value=\"-1\" selected>-- No Selection --</option>"), std::string::npos);
+    EXPECT_THAT(Render(combo), ::testing::HasSubstr("<option value=\"-1\" selected>-- No Selection --</option>"));
     combo.SetValue("1");
     EXPECT_EQ(combo.ItemIndex(), 1);
     // With an item chosen and a selection required, -1 is not offered.
-    EXPECT_EQ(Render(combo).find("value=\"-1\""), std::string::npos);
+    EXPECT_THAT(Render(combo), ::testing::Not(::testing::HasSubstr("value=\"-1\"")));
     EXPECT_THROW(combo.SetValue("-1"), EIWInvalidValue);
     combo.SetRequireSelection(false);
     combo.SetValue("-1");
@@ -150,7 +151,7 @@ TEST(StdListbox, MultiSelectionKeepsTheSetInItsHiddenInput) {
     EXPECT_EQ(list.ItemIndex(), 1);
     const std::string html = Render(list);
     EXPECT_EQ(AttrOf(StartTagWithId(html, "LIST1_INPUT"), "value"), "1,3");
-    EXPECT_NE(html.find("<option value=\"3\" selected>d</option>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<option value=\"3\" selected>d</option>"));
     list.SetValue("");
     EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{});
     // An asynchronous reply carries the list and its hidden input anew.
@@ -158,9 +159,9 @@ TEST(StdListbox, MultiSelectionKeepsTheSetInItsHiddenInput) {
     list.SetValue("0,2");
     const std::string xml = list.RenderAsync(ctx)->Render();
     const std::string inner = HTMLUnescape(ChildCData(xml, "html"));
-    EXPECT_NE(inner.find("id=\"LIST1_INPUT\" value=\"0,2\""), std::string::npos) << inner;
-    EXPECT_NE(inner.find("<option value=\"2\" selected>c</option>"), std::string::npos) << inner;
-    EXPECT_NE(inner.find("id=\"LIST1_SELECT\" multiple"), std::string::npos) << inner;
+    EXPECT_THAT(inner, ::testing::HasSubstr("id=\"LIST1_INPUT\" value=\"0,2\"")) << inner;
+    EXPECT_THAT(inner, ::testing::HasSubstr("<option value=\"2\" selected>c</option>")) << inner;
+    EXPECT_THAT(inner, ::testing::HasSubstr("id=\"LIST1_SELECT\" multiple")) << inner;
     // A rejected value keeps the previous set.
     list.SetValue("2");
     EXPECT_THROW(list.SetValue("2,4"), EIWInvalidValue);
@@ -245,8 +246,8 @@ TEST(StdURL, OnlyWebMailAndLocalAddressesBecomeLinks) {
     link.SetText("<b>x</b>");
     link.SetURL("javascript:alert(1)");
     const std::string html = Render(link);
-    EXPECT_EQ(html.find("href"), std::string::npos);
-    EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("href")));
+    EXPECT_THAT(html, ::testing::HasSubstr("&lt;b&gt;x&lt;/b&gt;"));
 }
 
 TEST(StdTimer, IntervalIsClampedAndStopsWhenDisabled) {
@@ -259,20 +260,19 @@ TEST(StdTimer, IntervalIsClampedAndStopsWhenDisabled) {
         return t;
     });
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
-                        "'TIMER1.DoOnAsyncTimer',true, null, true); });"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
+                        "'TIMER1.DoOnAsyncTimer',true, null, true); });"));
     // A tick waits while a callback is on its way; the timer asks the page
     // script through its public function, not its queue.
-    EXPECT_NE(html.find("if (IWCallbackPending()) return;"), std::string::npos);
-    EXPECT_EQ(html.find("IWAjaxBusy"), std::string::npos);
-    EXPECT_EQ(html.find("IWAjaxQueue"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("if (IWCallbackPending()) return;"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("IWAjaxBusy")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("IWAjaxQueue")));
     app.InSession([&] {
         timer->SetEnabled(false);
         return 0;
     });
     html = app.RenderPage();
-    EXPECT_NE(html.find("IWStdTimerStart('TIMER1', 0,"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("IWStdTimerStart('TIMER1', 0,"));
 }
 
 TEST(StdPageLock, PageIsLockedWhileLoadingAndOnSubmit) {
@@ -282,15 +282,15 @@ TEST(StdPageLock, PageIsLockedWhileLoadingAndOnSubmit) {
     EXPECT_EQ(&TIWPageLock::Of(*form), lock) << "one lock per page";
     std::string html = app.RenderPage();
     const std::string tag = StartTagWithId(html, "IWPAGELOCK");
-    EXPECT_NE(tag.find("position:fixed;"), std::string::npos);
-    EXPECT_NE(tag.find("display:block;"), std::string::npos);
-    EXPECT_NE(html.find("document.getElementById('IWPAGELOCK').style.display = 'none';"), std::string::npos);
-    EXPECT_NE(html.find("IWStdLockOnSubmit('IWPAGELOCK');"), std::string::npos);
+    EXPECT_THAT(tag, ::testing::HasSubstr("position:fixed;"));
+    EXPECT_THAT(tag, ::testing::HasSubstr("display:block;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("document.getElementById('IWPAGELOCK').style.display = 'none';"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWStdLockOnSubmit('IWPAGELOCK');"));
     lock->SetLockUntilLoaded(false);
     lock->SetLockOnSubmit(false);
     html = app.RenderPage();
-    EXPECT_NE(StartTagWithId(html, "IWPAGELOCK").find("display:none;"), std::string::npos);
-    EXPECT_EQ(html.find("IWStdLockOnSubmit('IWPAGELOCK');"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(html, "IWPAGELOCK"), ::testing::HasSubstr("display:none;"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("IWStdLockOnSubmit('IWPAGELOCK');")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The page of every standard control over real HTTP on a loopback port:
 // a full submit and callbacks with browser-encoded bodies; replies are
 // checked by an XML parser.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "testenv/HttpClient.h"
 
@@ -51,8 +52,8 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     EXPECT_EQ(AttrOf(StartTagWithId(html, "IWEDIT1"), "value"), typed);
     EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWMEMO1")), "\none\r\ntwo\r\n" + typed);
     EXPECT_EQ(AttrOf(StartTagWithId(html, "IWLISTBOX1_INPUT"), "value"), "1");
-    EXPECT_NE(html.find("<option value=\"0\" selected>Red</option>"), std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "IWRADIOGROUP1_1").find(" checked"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<option value=\"0\" selected>Red</option>"));
+    EXPECT_THAT(StartTagWithId(html, "IWRADIOGROUP1_1"), ::testing::HasSubstr(" checked"));
     EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWLABELSTATUS")), "echo #1: " + typed);
 
     // A callback: its reply is XML a parser accepts, with the text escaped.
@@ -60,21 +61,20 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
                         Body({{"IWEDIT1", "]]><script>x</script>"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
-    EXPECT_EQ(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html").find("<script>"), std::string::npos);
+    EXPECT_THAT(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html"), ::testing::Not(::testing::HasSubstr("<script>")));
 
     // A forged index: an error element, and the next callback works.
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWRADIOGROUP1", "-1"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
-    EXPECT_NE(reply->body.find("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"),
-              std::string::npos)
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"))
         << reply->body;
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->body.find("<error>"), std::string::npos);
-    EXPECT_NE(reply->body.find("echo #3: fine"), std::string::npos) << reply->body;
+    EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("<error>")));
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #3: fine")) << reply->body;
 
     // The page's picture is served to its session from the cache.
     page = c.Get(session);

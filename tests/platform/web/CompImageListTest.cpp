@@ -1,5 +1,6 @@
 // The image list: equal sizes, drawing with the background colour, the
 // extraction into the server-wide cache and the BMP files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,7 +118,7 @@ TEST(ImageList, BmpFileIsReadByAnOutsideDecoder) {
     SaveBitmapToBmpFile(list.GetBitmap(0), path.string());
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(testimg::FileDescription(bytes, "entry.bmp").find("PC bitmap"), std::string::npos);
+    EXPECT_THAT(testimg::FileDescription(bytes, "entry.bmp"), ::testing::HasSubstr("PC bitmap"));
     const testimg::TPixbuf pix = testimg::DecodeWithPixbuf(bytes, "entry.bmp");
     const TRasterImage expected = list.GetBitmap(0);
     ASSERT_EQ(pix.Width, 7);

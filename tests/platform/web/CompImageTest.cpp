@@ -1,5 +1,6 @@
 // Pictures: the cache file a TIWImage writes and its session serves, the
 // files-folder URL of a TIWImageFile, and click positions.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CompTestUtil.h"
@@ -112,7 +113,7 @@ TEST(StdImageFile, UrlLiesUnderFilesAndSubmitCarriesThePosition) {
     EXPECT_EQ(form->clicks, std::vector<std::string>{"submit 3,4"});
     for (const char* forged : {"3", "3,", ",4", "a,b", "3;-4", "3,4,5", "1e2,1"}) {
         const std::string page = app.Submit("FILE1", forged);
-        EXPECT_NE(TestApp::AlertOf(page).find("is not a valid click position."), std::string::npos) << forged;
+        EXPECT_THAT(TestApp::AlertOf(page), ::testing::HasSubstr("is not a valid click position.")) << forged;
     }
     EXPECT_EQ(form->clicks.size(), 1u);
 }

@@ -1,5 +1,6 @@
 // The page of every standard control, driven as the browser drives it:
 // full submits and callbacks with the fields a browser posts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CompTestUtil.h"
@@ -65,11 +66,11 @@ TEST(StdControlsPage, FullSubmitRoundTripsEveryControlAndFiresOnce) {
 
     // The reply page shows that state, and posting it unchanged keeps it.
     EXPECT_EQ(AttrOf(StartTagWithId(page, "IWEDIT1"), "value"), "typed text");
-    EXPECT_EQ(StartTagWithId(page, "IWEDIT2").find("secret"), std::string::npos) << "password written back";
-    EXPECT_NE(page.find("<option value=\"2\" selected>Gamma</option>"), std::string::npos);
-    EXPECT_NE(page.find("<option value=\"0\" selected>Red</option>"), std::string::npos);
-    EXPECT_NE(StartTagWithId(page, "IWCHECKBOX1_CHECK").find(" checked"), std::string::npos);
-    EXPECT_NE(StartTagWithId(page, "IWRADIOGROUP1_3").find(" checked"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(page, "IWEDIT2"), ::testing::Not(::testing::HasSubstr("secret"))) << "password written back";
+    EXPECT_THAT(page, ::testing::HasSubstr("<option value=\"2\" selected>Gamma</option>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<option value=\"0\" selected>Red</option>"));
+    EXPECT_THAT(StartTagWithId(page, "IWCHECKBOX1_CHECK"), ::testing::HasSubstr(" checked"));
+    EXPECT_THAT(StartTagWithId(page, "IWRADIOGROUP1_3"), ::testing::HasSubstr(" checked"));
     const std::string again = app.Submit("", "", UnchangedFields(page));
     ASSERT_EQ(TestApp::AlertOf(again), "");
     EXPECT_EQ(form->IWMemo1->Text(), "line a\r\nline b\r\ntyped text");
@@ -95,7 +96,7 @@ TEST(StdControlsPage, TypedMarkupIsEchoedLiterallyWithoutGrowth) {
         EXPECT_EQ(ChildCData(ControlOf(xml, "IWLABEL1"), "html").find('<'), std::string::npos);
         // List box: the new option's text.
         const std::string options = ChildCData(ControlOf(xml, "IWLISTBOX2"), "html");
-        EXPECT_NE(options.find(">" + HTMLText(typed) + "</option>"), std::string::npos) << options;
+        EXPECT_THAT(options, ::testing::HasSubstr(">" + HTMLText(typed) + "</option>")) << options;
         // Memo: the value the field gets is the plain text.
         EXPECT_EQ(ChildCData(ControlOf(xml, "IWMEMO1"), "value").substr(0, 11), "memo line 1");
 
@@ -137,7 +138,7 @@ TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
         Set(fields, c.field, c.value);
         const std::string xml = app.CallBack("IWBUTTONECHO.DoOnAsyncClick", fields);
         const std::string alert = TestApp::AlertOf(xml);
-        EXPECT_NE(alert.find(c.field), std::string::npos) << xml;
+        EXPECT_THAT(alert, ::testing::HasSubstr(c.field)) << xml;
         EXPECT_EQ(form->Calls("echo"), 0);
         EXPECT_EQ(form->IWListbox2->ItemIndex(), 0);
         EXPECT_EQ(form->IWListbox1->SelectedIndexes(), std::vector<int>{});
@@ -146,7 +147,7 @@ TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
         EXPECT_FALSE(form->IWCheckBox1->Checked());
         // The same request as a full submit shows the alert on the page.
         const std::string page = app.Submit("IWBUTTONSUBMIT", "", fields);
-        EXPECT_NE(TestApp::AlertOf(page).find(c.field), std::string::npos);
+        EXPECT_THAT(TestApp::AlertOf(page), ::testing::HasSubstr(c.field));
         EXPECT_EQ(form->Calls("submit"), 0);
         // And the session goes on.
         const std::string ok = app.CallBack("IWBUTTONECHO.DoOnAsyncClick", UnchangedFields(app.RenderPage()));
@@ -182,7 +183,7 @@ TEST(StdControlsPage, AsyncEventsFireOnceAndAnswerWithTheChangedControls) {
     // The timer: started by a callback, it answers with the script that
     // starts it in the page; each tick fires once.
     xml = app.CallBack("IWBUTTONTIMER.DoOnAsyncClick", fields);
-    EXPECT_NE(xml.find("IWStdTimerStart('IWTIMER1', 200,"), std::string::npos) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("IWStdTimerStart('IWTIMER1', 200,")) << xml;
     app.CallBack("IWTIMER1.DoOnAsyncTimer", fields);
     app.CallBack("IWTIMER1.DoOnAsyncTimer", fields);
     EXPECT_EQ(form->IWLabelStatus->Caption(), "tick #2: 2");
@@ -204,8 +205,8 @@ TEST(StdControlsPage, DisabledControlsIgnoreEventsAndPostedValues) {
         return 0;
     });
     const std::string html = app.RenderPage();
-    EXPECT_NE(StartTagWithId(html, "IWBUTTONECHO").find(" disabled"), std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "IWEDIT1").find(" readonly"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(html, "IWBUTTONECHO"), ::testing::HasSubstr(" disabled"));
+    EXPECT_THAT(StartTagWithId(html, "IWEDIT1"), ::testing::HasSubstr(" readonly"));
     auto fields = UnchangedFields(html);
     Set(fields, "IWEDIT1", "changed");
     app.CallBack("IWBUTTONECHO.DoOnAsyncClick", fields);

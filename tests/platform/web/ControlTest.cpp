@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/web/IWAppForm.h"
@@ -78,9 +79,8 @@ TEST(Control, AlignmentBecomesAbsolutePositions) {
     ASSERT_NE(frame, std::string::npos);
     ASSERT_NE(region, std::string::npos);
     EXPECT_LT(frame, region);
-    EXPECT_NE(html.find("<DIV style=\"position:absolute;left:0px;top:0px;width:953px;height:100px;overflow:hidden;\" "
-                        "id=\"FRAMETOPFRAME1\">"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"position:absolute;left:0px;top:0px;width:953px;height:100px;overflow:hidden;\" "
+                        "id=\"FRAMETOPFRAME1\">"));
 }
 
 TEST(Control, FontStyleAndTag) {

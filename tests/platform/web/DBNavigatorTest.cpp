@@ -1,6 +1,7 @@
 // The data-set navigator on the cars table: buttons and their states,
 // full-submit actions written to the file, refused forged clicks, custom
 // images, and the built-in images served under "/gfx/".
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "testenv/HttpClient.h"
 
@@ -83,7 +84,7 @@ TEST_F(DBNavigatorTest, WithoutAnOpenDataSetEveryButtonIsDisabled) {
     EXPECT_EQ(nav.Width(), 250);
     EXPECT_EQ(nav.Height(), 28);
     // The framework's form keeps the default order and size.
-    EXPECT_NE(html.find("width=\"24\" height=\"24\""), std::string::npos) << html;
+    EXPECT_THAT(html, ::testing::HasSubstr("width=\"24\" height=\"24\"")) << html;
     TADOQuery closed;
     TDataSource source;
     source.SetDataSet(&closed);
@@ -130,7 +131,7 @@ TEST_F(DBNavigatorTest, ButtonStatesFollowTheDataSet) {
     form->query.SQL().SetText("select * from CARS");
     form->query.Open();
     nav.SetEnabled(false);
-    EXPECT_EQ(States(Render(nav), "IWDBNAVIGATOR1").find(":1"), std::string::npos);
+    EXPECT_THAT(States(Render(nav), "IWDBNAVIGATOR1"), ::testing::Not(::testing::HasSubstr(":1")));
 }
 
 TEST_F(DBNavigatorTest, SubmitsMoveEditAndPostToTheFile) {
@@ -156,7 +157,7 @@ TEST_F(DBNavigatorTest, SubmitsMoveEditAndPostToTheFile) {
     app.Submit("IWDBNAVIGATOR1", "Edit");
     app.InSession([&] { form->query.FieldByName("KW").SetAsInteger(5000); });
     const std::string page = app.Submit("IWDBNAVIGATOR1", "Post");
-    EXPECT_NE(TestApp::AlertOf(page).find("CHECK constraint failed"), std::string::npos) << TestApp::AlertOf(page);
+    EXPECT_THAT(TestApp::AlertOf(page), ::testing::HasSubstr("CHECK constraint failed")) << TestApp::AlertOf(page);
     EXPECT_EQ(form->query.State(), dsEdit);
     EXPECT_EQ(form->postEvents, 0);
     app.Submit("IWDBNAVIGATOR1", "Cancel");
@@ -204,10 +205,10 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     nav.SetImageHeight(21);
     nav.SetOrientation(orVertical);
     const std::string html = Render(nav);
-    EXPECT_NE(StartTagWithId(html, "IWDBNAVIGATOR1_Next").find("src=\"/files/next.png\""), std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "IWDBNAVIGATOR1_First").find("src=\"/files/firstd.png\""), std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "IWDBNAVIGATOR1_Last").find("src=\"/gfx/DBNAV_Last.gif\""), std::string::npos);
-    EXPECT_NE(html.find("width=\"30\" height=\"21\""), std::string::npos);
+    EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_Next"), ::testing::HasSubstr("src=\"/files/next.png\""));
+    EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_First"), ::testing::HasSubstr("src=\"/files/firstd.png\""));
+    EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_Last"), ::testing::HasSubstr("src=\"/gfx/DBNAV_Last.gif\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("width=\"30\" height=\"21\""));
     EXPECT_EQ(std::count(html.begin(), html.end(), '<') - std::count(html.begin(), html.end(), '>'), 0);
     // One line break after each button.
     std::size_t breaks = 0;
@@ -215,14 +216,12 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     EXPECT_EQ(breaks, 10u);
     // The click scripts carry the confirmations as JavaScript strings.
     const std::string refresh = HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Refresh"));
-    EXPECT_NE(refresh.find("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" \\u003C/script>');"),
-              std::string::npos)
+    EXPECT_THAT(refresh, ::testing::HasSubstr("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" \\u003C/script>');"))
         << refresh;
     EXPECT_NE(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Delete"))
                   .find("'Delete',false,'Are you sure you want to delete this record?')"),
               std::string::npos);
-    EXPECT_NE(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Next")).find("return SubmitClick('IWDBNAVIGATOR1','Next',false);"),
-              std::string::npos);
+    EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Next")), ::testing::HasSubstr("return SubmitClick('IWDBNAVIGATOR1','Next',false);"));
 }
 
 TEST_F(DBNavigatorTest, AsynchronousRepliesRedrawTheButtons) {
@@ -236,9 +235,9 @@ TEST_F(DBNavigatorTest, AsynchronousRepliesRedrawTheButtons) {
     TIWPageContext ctx(&app.Session(), TIWBrowser::brChrome, true);
     const std::string xml = "<response>" + nav.RenderAsync(ctx)->Render() + "</response>";
     EXPECT_TRUE(ParsesAsXML(xml)) << xml;
-    EXPECT_NE(xml.find("type=\"TIWDBNAVIGATOR\""), std::string::npos);
-    EXPECT_NE(xml.find("/gfx/DBNAV_LastDisabled.gif"), std::string::npos);
-    EXPECT_NE(xml.find("/gfx/DBNAV_First.gif"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("type=\"TIWDBNAVIGATOR\""));
+    EXPECT_THAT(xml, ::testing::HasSubstr("/gfx/DBNAV_LastDisabled.gif"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("/gfx/DBNAV_First.gif"));
 }
 
 TEST(DBNavigatorImages, ServedUnderGfxAsTransparentGifs) {

@@ -1,5 +1,6 @@
 // The request cycle without a socket: full pages, submits, callbacks,
 // failures, page switches, downloads and cache files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,29 +30,24 @@ TEST(Framework, FullPageHoldsFormHiddenFieldsControlsAndScripts) {
     app.CreateForm<TTestForm>();
     const std::string html = app.RenderPage();
     EXPECT_EQ(app.LastReply().status, 200);
-    EXPECT_NE(html.find("<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"/0123456789abcdef0123456789abcdef/\""),
-              std::string::npos);
-    EXPECT_NE(html.find("name=\"IW_Action\""), std::string::npos);
-    EXPECT_NE(html.find("name=\"IW_ActionParam\""), std::string::npos);
-    EXPECT_NE(html.find("<title>Framework test</title>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"/0123456789abcdef0123456789abcdef/\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("name=\"IW_Action\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("name=\"IW_ActionParam\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<title>Framework test</title>"));
     // The value control sits in the region, positioned relative to it.
-    EXPECT_NE(html.find("<DIV id=\"VALUE1\" style=\"position:absolute;left:5px;top:5px;width:300px;height:40px;\">"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"VALUE1\" style=\"position:absolute;left:5px;top:5px;width:300px;height:40px;\">"));
     EXPECT_LT(html.find("id=\"REGION1\""), html.find("id=\"VALUE1\""));
     // The framework script and a file added twice appear once each.
     EXPECT_EQ(Count(html, "<script src=\"/js/IWCore.js\"></script>"), 1u);
     EXPECT_EQ(Count(html, "function TValueControlHello()"), 1u);
-    EXPECT_NE(html.find("window.VALUE1Loaded = true;"), std::string::npos);
-    EXPECT_NE(html.find("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\",\"CLICK1\"]);"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("window.VALUE1Loaded = true;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\",\"CLICK1\"]);"));
     EXPECT_EQ(TestApp::AlertOf(html), "");
     EXPECT_TRUE(app.Session().HasCallBack("VALUE1.DoAsyncChange"));
     // Validations of a validating submit, and hooked script events.
-    EXPECT_NE(html.find("if (getSubmitForm().VALUE1.value == 'invalid') { alert(\"VALUE1 is invalid.\"); return false; }"),
-              std::string::npos);
-    EXPECT_NE(html.find("function WAIT_onclick(event) {\nwindow.waitClicked = (window.waitClicked || 0) + 1\nreturn true;\n}"),
-              std::string::npos);
-    EXPECT_NE(html.find("IWHookEvent(\"WAIT\",\"onclick\",WAIT_onclick);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("if (getSubmitForm().VALUE1.value == 'invalid') { alert(\"VALUE1 is invalid.\"); return false; }"));
+    EXPECT_THAT(html, ::testing::HasSubstr("function WAIT_onclick(event) {\nwindow.waitClicked = (window.waitClicked || 0) + 1\nreturn true;\n}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWHookEvent(\"WAIT\",\"onclick\",WAIT_onclick);"));
 }
 
 TEST(Framework, FullSubmitRoundTripsTheValueAndCallsSubmit) {
@@ -63,8 +59,8 @@ TEST(Framework, FullSubmitRoundTripsTheValueAndCallsSubmit) {
     EXPECT_EQ(form->Value1->submits, 1);
     EXPECT_EQ(form->Value1->lastSubmit, "go");
     // The new page carries the value, escaped.
-    EXPECT_NE(html.find("value=\"typed &lt;text&gt;\""), std::string::npos);
-    EXPECT_NE(html.find("<SPAN id=\"VALUE1_TEXT\">typed &lt;text&gt;</SPAN>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"typed &lt;text&gt;\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<SPAN id=\"VALUE1_TEXT\">typed &lt;text&gt;</SPAN>"));
     // An action naming no control only applies the values.
     app.Submit("NOSUCH", "", {{"VALUE1", "again"}});
     EXPECT_EQ(form->Value1->value, "again");
@@ -94,7 +90,7 @@ TEST(Framework, RejectedValuesEndTheRequestWithOneErrorBeforeAnyEvent) {
     EXPECT_EQ(form->C->submits, 0);
     EXPECT_EQ(TestApp::AlertOf(html), "A: Value rejected\\nB: Value rejected");
     // The page is still shown and the session goes on.
-    EXPECT_NE(html.find("id=\"SubmitForm\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"SubmitForm\""));
     app.Submit("C", "go", {{"C", "ok"}});
     EXPECT_EQ(form->C->submits, 1);
 }
@@ -107,18 +103,18 @@ TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
     EXPECT_EQ(form->Value1->asyncCalls, 1);
     EXPECT_EQ(form->Value1->value, "posted!");
     // EventParams: the query and the posted fields as name=value lines.
-    EXPECT_NE(form->Value1->lastEventParams.find("callback=VALUE1.DoAsyncChange"), std::string::npos);
-    EXPECT_NE(form->Value1->lastEventParams.find("VALUE1=posted"), std::string::npos);
+    EXPECT_THAT(form->Value1->lastEventParams, ::testing::HasSubstr("callback=VALUE1.DoAsyncChange"));
+    EXPECT_THAT(form->Value1->lastEventParams, ::testing::HasSubstr("VALUE1=posted"));
     EXPECT_EQ(app.LastReply().contentType, "text/xml; charset=utf-8");
     EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
-    EXPECT_NE(xml.find("<update><control id=\"VALUE1\" type=\"TVALUECONTROL\""), std::string::npos);
-    EXPECT_NE(xml.find("<value><![CDATA[posted!]]></value>"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<update><control id=\"VALUE1\" type=\"TVALUECONTROL\""));
+    EXPECT_THAT(xml, ::testing::HasSubstr("<value><![CDATA[posted!]]></value>"));
     // The wrapped script is unwrapped; its own "]]>" is split safely.
-    EXPECT_NE(xml.find("<execute><![CDATA[document.getElementById(\"VALUE1_TEXT\")"), std::string::npos);
-    EXPECT_NE(xml.find("a]]]]><![CDATA[>b"), std::string::npos);
-    EXPECT_NE(xml.find("<updateinit><![CDATA[IWTop().VALUE1Updated"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<execute><![CDATA[document.getElementById(\"VALUE1_TEXT\")"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("a]]]]><![CDATA[>b"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("<updateinit><![CDATA[IWTop().VALUE1Updated"));
     // Only controls invalidated during the request answer.
-    EXPECT_EQ(xml.find("id=\"BOOM\""), std::string::npos);
+    EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("id=\"BOOM\"")));
 }
 
 TEST(Framework, UnknownCallbackIsIgnoredAndAppliesNothing) {
@@ -127,7 +123,7 @@ TEST(Framework, UnknownCallbackIsIgnoredAndAppliesNothing) {
     app.RenderPage();
     const std::string xml = app.CallBack("VALUE1.DoAsyncNothing", {{"VALUE1", "changed"}});
     EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
-    EXPECT_NE(xml.find("<update></update><execute></execute>"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<update></update><execute></execute>"));
     EXPECT_EQ(form->Value1->value, "start");
     EXPECT_EQ(form->Value1->asyncCalls, 0);
     // Before any render nothing is registered at all.
@@ -148,7 +144,7 @@ TEST(Framework, HandlerExceptionsBecomeAlertsAndTheSessionGoesOn) {
     const std::string html = app.Submit("BOOM", "", {{"VALUE1", "kept"}});
     EXPECT_EQ(TestApp::AlertOf(html), "Boom in submit");
     EXPECT_EQ(form->Value1->value, "kept");
-    EXPECT_NE(html.find("id=\"SubmitForm\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"SubmitForm\""));
 
     app.CallBack("VALUE1.DoAsyncChange");
     EXPECT_EQ(form->Value1->asyncCalls, 1);
@@ -194,16 +190,16 @@ TEST(Framework, PageSwitchFreesTheOldPageAfterTheRequest) {
     app.CreateForm<TSwitchPage>();
     app.RenderPage();
     const std::string html = app.Submit("SW", "");
-    EXPECT_NE(html.find("<title>Second</title>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<title>Second</title>"));
     EXPECT_EQ(app.Session().Forms().size(), 1u);
 
     TestApp async;
     async.CreateForm<TSwitchPage>();
     async.RenderPage();
     const std::string xml = async.CallBack("SW.Go");
-    EXPECT_NE(xml.find("IWReload();"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("IWReload();"));
     EXPECT_EQ(async.Session().Forms().size(), 1u);
-    EXPECT_NE(async.RenderPage().find("<title>Second</title>"), std::string::npos);
+    EXPECT_THAT(async.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
 }
 
 // A control whose callback writes into itself: run after its page was freed
@@ -234,15 +230,15 @@ TEST(Framework, CallbacksQueuedBeforeAPageSwitchAreIgnored) {
         app.CreateForm<TSwitchVictimPage>();
         app.RenderPage();
         TVictim::calls = 0;
-        EXPECT_NE(app.CallBack("SW.Go").find("IWReload();"), std::string::npos);
+        EXPECT_THAT(app.CallBack("SW.Go"), ::testing::HasSubstr("IWReload();"));
         ASSERT_EQ(app.Session().Forms().size(), 1u);  // the old page is freed
         const std::string xml = app.CallBack("VICTIM.Touch");
         EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
-        EXPECT_NE(xml.find("<update></update><execute></execute>"), std::string::npos);
+        EXPECT_THAT(xml, ::testing::HasSubstr("<update></update><execute></execute>"));
         EXPECT_EQ(TVictim::calls, 0);
         // The switch handler itself was of the old page too.
         EXPECT_FALSE(app.Session().HasCallBack("SW.Go"));
-        EXPECT_NE(app.RenderPage().find("<title>Second</title>"), std::string::npos);
+        EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
     }
     // The same after a full submit that switches without rendering a page.
     {
@@ -295,24 +291,24 @@ TEST(Framework, PageSettingsLockThePageWhileItLoadsAndOnSubmit) {
     EXPECT_LT(html.find("IWOnLoad(function() {\ndocument.getElementById('IW_PAGELOCK').style.display = 'none';"),
               html.find("window.VALUE1Loaded"));
     EXPECT_EQ(Count(html, "function IWStdLockOnSubmit(id)"), 1u);
-    EXPECT_NE(html.find("function ReleaseLock()"), std::string::npos);
-    EXPECT_NE(html.find("GActivateLock = true"), std::string::npos);
-    EXPECT_NE(html.find("IWStdLockOnSubmit('IW_PAGELOCK');"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function ReleaseLock()"));
+    EXPECT_THAT(html, ::testing::HasSubstr("GActivateLock = true"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWStdLockOnSubmit('IW_PAGELOCK');"));
 
     app.InSession([&] {
         form->SetLockUntilLoaded(false);
         return 0;
     });
     html = app.RenderPage();
-    EXPECT_NE(html.find("<DIV id=\"IW_PAGELOCK\""), std::string::npos);
-    EXPECT_EQ(html.find("document.getElementById('IW_PAGELOCK').style.display = 'none';"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"IW_PAGELOCK\""));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("document.getElementById('IW_PAGELOCK').style.display = 'none';")));
     app.InSession([&] {
         form->SetLockOnSubmit(false);
         return 0;
     });
     html = app.RenderPage();
-    EXPECT_EQ(html.find("IW_PAGELOCK"), std::string::npos);
-    EXPECT_EQ(html.find("IWStdLockOnSubmit"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("IW_PAGELOCK")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("IWStdLockOnSubmit")));
 }
 
 TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
@@ -368,7 +364,7 @@ TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
     }
     // The session goes on for its own browser; without the check any
     // browser is served.
-    EXPECT_EQ(app.Submit("VALUE1", "own", {{"VALUE1", "mine"}}).find("IW_BROWSERCHANGED"), std::string::npos);
+    EXPECT_THAT(app.Submit("VALUE1", "own", {{"VALUE1", "mine"}}), ::testing::Not(::testing::HasSubstr("IW_BROWSERCHANGED")));
     EXPECT_EQ(form->Value1->lastSubmit, "own");
     app.InSession([&] {
         form->SetBrowserSecurityCheck(false);
@@ -385,18 +381,17 @@ TEST(Framework, EveryControlHasTheBuiltInClick) {
     std::string html = app.RenderPage();
     EXPECT_TRUE(app.Session().HasCallBack("CLICK1.DoOnAsyncClick"));
     const std::string call = "processAjaxEvent('onClick', CLICK1IWCL,'CLICK1.DoOnAsyncClick',true, null, true);";
-    EXPECT_NE(html.find("function CLICK1_onclick(event) {\n" + call + "\nreturn false;\n}"), std::string::npos);
-    EXPECT_NE(html.find("IWHookEvent(\"CLICK1\",\"onclick\",CLICK1_onclick);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function CLICK1_onclick(event) {\n" + call + "\nreturn false;\n}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWHookEvent(\"CLICK1\",\"onclick\",CLICK1_onclick);"));
     // Controls without the event get neither.
     EXPECT_FALSE(app.Session().HasCallBack("BOOM.DoOnAsyncClick"));
-    EXPECT_EQ(html.find("BOOM_onclick"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("BOOM_onclick")));
 
     // The callback fires the event; the changed font travels in the reply.
     std::string xml = app.CallBack("CLICK1.DoOnAsyncClick");
     EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
-    EXPECT_NE(xml.find("window.click1Count"), std::string::npos);
-    EXPECT_NE(xml.find("font=\"font-family:serif;font-size:14pt;color:#FF0000;font-weight:bold;font-style:italic;\""),
-              std::string::npos)
+    EXPECT_THAT(xml, ::testing::HasSubstr("window.click1Count"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("font=\"font-family:serif;font-size:14pt;color:#FF0000;font-weight:bold;font-style:italic;\""))
         << xml;
     // The default Submit fires OnClick.
     app.Submit("CLICK1", "");
@@ -409,8 +404,7 @@ TEST(Framework, EveryControlHasTheBuiltInClick) {
         return 0;
     });
     html = app.RenderPage();
-    EXPECT_NE(html.find("function CLICK1_onclick(event) {\nwindow.before = 1;\n" + call + "\nreturn false;\n}"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("function CLICK1_onclick(event) {\nwindow.before = 1;\n" + call + "\nreturn false;\n}"));
     app.InSession([&] {
         form->Click1->ScriptEvents().Clear();
         form->Click1->ScriptEvents().HookEvent("onClick", call);
@@ -426,7 +420,7 @@ TEST(Framework, EveryControlHasTheBuiltInClick) {
     });
     app.RenderPage();
     xml = app.CallBack("CLICK1.DoOnAsyncClick");
-    EXPECT_EQ(xml.find("window.click1Count"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("window.click1Count")));
     app.Submit("CLICK1", "");
     EXPECT_EQ(form->click1Submits, 1);
 }
@@ -448,7 +442,7 @@ TEST(Framework, AFamilysOwnClickIsNotDoubled) {
     TestApp app;
     auto* form = app.CreateForm<TOwnClickPage>();
     const std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("BUTTON1_onclick"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("BUTTON1_onclick")));
     EXPECT_EQ(Count(html, "'BUTTON1.DoOnAsyncClick'"), 1u);
     app.CallBack("BUTTON1.DoOnAsyncClick");
     EXPECT_EQ(form->own, 1);
@@ -527,7 +521,7 @@ TEST(Framework, SendFileRepliesWithTheFileInline) {
     EXPECT_EQ(r.headers.back(), (std::pair<std::string, std::string>(
                                     "Set-Cookie", "IW_DOWNLOAD=1; Path=/0123456789abcdef0123456789abcdef/; SameSite=Strict")));
     // The next request shows the page again.
-    EXPECT_NE(app.RenderPage().find("id=\"SubmitForm\""), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("id=\"SubmitForm\""));
 }
 
 TEST(Framework, SessionDataAndFormatSettingsBelongToTheSession) {

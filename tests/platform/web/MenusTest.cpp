@@ -1,5 +1,6 @@
 // The menu model (items, sub-items, clicks, the image list a menu forgets)
 // and GoToURL, which the menu page's items use to leave the site.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,15 +137,15 @@ TEST(GoToURL, FullSubmitRedirectsAndCallbackRunsScript) {
     for (const auto& [k, v] : reply.headers)
         if (k == "Location") location = v;
     EXPECT_EQ(location, "https://example.org/a?b=1");
-    EXPECT_NE(reply.body.find("<a href=\"https://example.org/a?b=1\">"), std::string::npos);
+    EXPECT_THAT(reply.body, ::testing::HasSubstr("<a href=\"https://example.org/a?b=1\">"));
 
     // The address is used once: the next request renders the page again.
-    EXPECT_NE(app.RenderPage().find("id=\"GO\""), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("id=\"GO\""));
     EXPECT_EQ(app.LastReply().status, 200);
 
     const std::string xml = app.CallBack("GO.DoOnAsyncClick");
-    EXPECT_NE(xml.find("window.location.assign(\"https://example.org/a?b=1\");"), std::string::npos) << xml;
-    EXPECT_EQ(app.CallBack("GO.DoOnAsyncClick").find("IWReload"), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("window.location.assign(\"https://example.org/a?b=1\");")) << xml;
+    EXPECT_THAT(app.CallBack("GO.DoOnAsyncClick"), ::testing::Not(::testing::HasSubstr("IWReload")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // after a submit, multipart bodies and the headers of every reply. Clients
 // bind to addresses of 127.0.0.0/8 to stand for different visitors.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -158,7 +159,7 @@ TEST_F(ServerLimits, IdleAndSlowConnectionsLeaveTheServerAnsweringNewAndExisting
         RawSocket s("127.0.1." + std::to_string(i / 50 + 1), port_);
         ASSERT_TRUE(s.Ok()) << i;
         ASSERT_TRUE(s.Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
-        ASSERT_NE(s.ReadUntil("Not found").find("404"), std::string::npos) << i;
+        ASSERT_THAT(s.ReadUntil("Not found"), ::testing::HasSubstr("404")) << i;
         idle.push_back(std::move(s));
     }
     for (int i = 0; i < 100; ++i) {
@@ -182,10 +183,10 @@ TEST_F(ServerLimits, IdleAndSlowConnectionsLeaveTheServerAnsweringNewAndExisting
                           "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
-    EXPECT_NE(reply->body.find("<value><![CDATA[still here!]]></value>"), std::string::npos) << reply->body;
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("<value><![CDATA[still here!]]></value>")) << reply->body;
     // The idle connections are still served when they speak again.
     ASSERT_TRUE(idle.front().Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_NE(idle.front().ReadUntil("Not found").find("404"), std::string::npos);
+    EXPECT_THAT(idle.front().ReadUntil("Not found"), ::testing::HasSubstr("404"));
 }
 
 TEST_F(ServerLimits, ConnectionsPerAddressAreCappedOtherAddressesStillServed) {
@@ -196,7 +197,7 @@ TEST_F(ServerLimits, ConnectionsPerAddressAreCappedOtherAddressesStillServed) {
     // The first 20 are served; the server closes the rest at once.
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(mine[i].Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
-        EXPECT_NE(mine[i].ReadUntil("Not found").find("404"), std::string::npos) << i;
+        EXPECT_THAT(mine[i].ReadUntil("Not found"), ::testing::HasSubstr("404")) << i;
     }
     for (int i = 20; i < 25; ++i) EXPECT_TRUE(mine[i].ClosedByPeer()) << i;
     auto other = Client("127.0.3.2");
@@ -207,7 +208,7 @@ TEST_F(ServerLimits, ConnectionsPerAddressAreCappedOtherAddressesStillServed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     RawSocket again("127.0.3.1", port_);
     ASSERT_TRUE(again.Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_NE(again.ReadUntil("Not found").find("404"), std::string::npos);
+    EXPECT_THAT(again.ReadUntil("Not found"), ::testing::HasSubstr("404"));
 }
 
 TEST_F(ServerLimits, RangesGiveOnePartOrTheWholeFileNeverMore) {
@@ -280,7 +281,7 @@ TEST_F(ServerLimits, SessionsPerAddressAreCappedAndUnusedOnesEndSoon) {
     auto refused = a.Get("/");
     EXPECT_EQ(refused->status, 503);
     EXPECT_EQ(refused->get_header_value("Retry-After"), std::to_string(kRetryAfterSeconds));
-    EXPECT_NE(refused->body.find("id=\"IW_BUSY\""), std::string::npos);
+    EXPECT_THAT(refused->body, ::testing::HasSubstr("id=\"IW_BUSY\""));
     EXPECT_EQ(server_->SessionCount(), 3u);
     // Another address still gets one.
     auto b = Client("127.0.4.2");
@@ -310,7 +311,7 @@ TEST_F(ServerLimits, CallbacksOnlyByPostAndEveryReplyForbidsFraming) {
     auto byGet = c.Get(s + "callback?callback=VALUE1.DoAsyncChange");
     EXPECT_EQ(byGet->status, 405);
     EXPECT_EQ(byGet->get_header_value("Allow"), "POST");
-    EXPECT_NE(c.Get(s)->body.find(">start</SPAN>"), std::string::npos);
+    EXPECT_THAT(c.Get(s)->body, ::testing::HasSubstr(">start</SPAN>"));
 
     const std::vector<std::string> paths = {"/", s, "/js/IWCore.js", "/files/big.bin", "/nothing", s + "callback",
                                             "/ffffffffffffffffffffffffffffffff/"};
@@ -345,14 +346,14 @@ TEST_F(ServerLimits, ASubmitRedirectsAndThePageAfterItShowsWhatTheSubmitLeft) {
         EXPECT_EQ(r->get_header_value("Location"), s);
         EXPECT_TRUE(r->body.empty());
         // Shown by the page that follows, and by no later one.
-        EXPECT_NE(c.Get(s)->body.find(k.once), std::string::npos) << k.action;
-        EXPECT_EQ(c.Get(s)->body.find(k.once), std::string::npos) << k.action;
+        EXPECT_THAT(c.Get(s)->body, ::testing::HasSubstr(k.once)) << k.action;
+        EXPECT_THAT(c.Get(s)->body, ::testing::Not(::testing::HasSubstr(k.once))) << k.action;
     }
     // A submit answered by a file answers with the file.
     auto file = post("VALUE1", "download");
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->body, "report of start");
-    EXPECT_NE(file->get_header_value("Content-Disposition").find("report.txt"), std::string::npos);
+    EXPECT_THAT(file->get_header_value("Content-Disposition"), ::testing::HasSubstr("report.txt"));
 }
 
 TEST_F(ServerLimits, MultipartSubmitCarriesFieldsAndFiles) {
@@ -370,12 +371,12 @@ TEST_F(ServerLimits, MultipartSubmitCarriesFieldsAndFiles) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 303);
     const std::string page = c.Get(s)->body;
-    EXPECT_NE(page.find(">typed &lt;b&gt;</SPAN>"), std::string::npos);
-    EXPECT_NE(page.find(">up file a.txt 6 text/plain</SPAN>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr(">typed &lt;b&gt;</SPAN>"));
+    EXPECT_THAT(page, ::testing::HasSubstr(">up file a.txt 6 text/plain</SPAN>"));
     // A malformed body is refused and changes nothing.
     EXPECT_EQ(c.Post(s, "--" + boundary + "\r\nno headers", "multipart/form-data; boundary=" + boundary)->status, 400);
     EXPECT_EQ(c.Post(s, body, "multipart/form-data")->status, 400);
-    EXPECT_NE(c.Get(s)->body.find(">typed &lt;b&gt;</SPAN>"), std::string::npos);
+    EXPECT_THAT(c.Get(s)->body, ::testing::HasSubstr(">typed &lt;b&gt;</SPAN>"));
 }
 
 TEST_F(ServerLimits, APageLargerThanTheCapIsAnErrorAndTheSessionGoesOn) {
@@ -386,7 +387,7 @@ TEST_F(ServerLimits, APageLargerThanTheCapIsAnErrorAndTheSessionGoesOn) {
     const std::string s = first->get_header_value("Location");
     auto page = c.Get(s);
     EXPECT_EQ(page->status, 500);
-    EXPECT_NE(page->body.find("The page is too large to send"), std::string::npos);
+    EXPECT_THAT(page->body, ::testing::HasSubstr("The page is too large to send"));
     EXPECT_LT(page->body.size(), 2000u);
     auto reply = c.Post(s + "callback?callback=VALUE1.DoAsyncChange", "", "application/x-www-form-urlencoded");
     EXPECT_EQ(reply->status, 200);
@@ -400,8 +401,8 @@ TEST_F(ServerLimits, AStoredValueWithScriptMarkupLeavesThePageScriptsWhole) {
     c.Post(s, Form({{"VALUE1", "<!--<script>x</script>"}}), "application/x-www-form-urlencoded");
     const std::string page = c.Get(s)->body;
     // Inside scripts the value is written without its "<".
-    EXPECT_NE(page.find("window.VALUE1Value = \"\\u003C!--\\u003Cscript>x\\u003C/script>\";"), std::string::npos);
-    EXPECT_EQ(page.find("<!--<script>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("window.VALUE1Value = \"\\u003C!--\\u003Cscript>x\\u003C/script>\";"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<!--<script>")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The server over real HTTP on a loopback port inside the test.
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "testenv/HttpClient.h"
 #include <netinet/in.h>
@@ -113,7 +114,7 @@ TEST_F(Server, StartURLMakesANewSessionWithARandomIdAndEveryReplyHidesTheReferre
     }
     auto page = c.Get(a);
     EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("id=\"SubmitForm\""), std::string::npos);
+    EXPECT_THAT(page->body, ::testing::HasSubstr("id=\"SubmitForm\""));
     // The id without its trailing slash leads to the session URL.
     auto bare = c.Get(a.substr(0, a.size() - 1));
     EXPECT_EQ(bare->status, 302);
@@ -133,22 +134,22 @@ TEST_F(Server, SubmitAndCallbackRoundTripOverHTTP) {
     auto page = c.Get(s);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("<SPAN id=\"VALUE1_TEXT\">abc \xC3\xA9</SPAN>"), std::string::npos);
+    EXPECT_THAT(page->body, ::testing::HasSubstr("<SPAN id=\"VALUE1_TEXT\">abc \xC3\xA9</SPAN>"));
 
     auto xml = Post(s + "callback?callback=VALUE1.DoAsyncChange", Form({{"VALUE1", "xyz"}}));
     ASSERT_TRUE(xml);
     EXPECT_EQ(xml->get_header_value("Content-Type"), "text/xml; charset=utf-8");
     EXPECT_TRUE(test::ParsesAsXML(xml->body)) << xml->body;
-    EXPECT_NE(xml->body.find("<value><![CDATA[xyz!]]></value>"), std::string::npos);
+    EXPECT_THAT(xml->body, ::testing::HasSubstr("<value><![CDATA[xyz!]]></value>"));
 
     auto ignored = Post(s + "callback?callback=VALUE1.DoAsyncMissing", Form({{"VALUE1", "zzz"}}));
-    EXPECT_NE(ignored->body.find("<update></update>"), std::string::npos);
+    EXPECT_THAT(ignored->body, ::testing::HasSubstr("<update></update>"));
     auto boom = Post(s + "callback?callback=BOOM.DoAsyncBoom", "");
-    EXPECT_NE(boom->body.find("<error><![CDATA[Boom in callback]]></error>"), std::string::npos);
+    EXPECT_THAT(boom->body, ::testing::HasSubstr("<error><![CDATA[Boom in callback]]></error>"));
     // The session goes on, and the ignored callback changed nothing.
     auto again = c.Get(s);
     EXPECT_EQ(again->status, 200);
-    EXPECT_NE(again->body.find(">xyz!</SPAN>"), std::string::npos);
+    EXPECT_THAT(again->body, ::testing::HasSubstr(">xyz!</SPAN>"));
 }
 
 TEST_F(Server, SessionsSeeOnlyTheirOwnPagesAndCacheFiles) {
@@ -169,7 +170,7 @@ TEST_F(Server, SessionsSeeOnlyTheirOwnPagesAndCacheFiles) {
     EXPECT_EQ(own->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(own->get_header_value("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(c.Get(b + "cache/" + file)->status, 404);
-    EXPECT_EQ(c.Get(b)->body.find("only-in-a"), std::string::npos);
+    EXPECT_THAT(c.Get(b)->body, ::testing::Not(::testing::HasSubstr("only-in-a")));
     // The cache folders go when the server stops.
     const fs::path root = fs::path(controller_.CacheDir()).parent_path();
     EXPECT_TRUE(fs::exists(root / a.substr(1, 32) / file));
@@ -200,8 +201,8 @@ TEST_F(Server, ExpiredAndUnknownSessionsGetTheExpiryPageNeverANewSession) {
                                     std::string("/ffffffffffffffffffffffffffffffff/")}) {
         auto r = c.Get(path);
         EXPECT_EQ(r->status, 404) << path;
-        EXPECT_NE(r->body.find("This session has expired or does not exist."), std::string::npos) << path;
-        EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << path;
+        EXPECT_THAT(r->body, ::testing::HasSubstr("This session has expired or does not exist.")) << path;
+        EXPECT_THAT(r->body, ::testing::HasSubstr("href=\"/\"")) << path;
     }
     EXPECT_EQ(server_->SessionCount(), 0u);
 }
@@ -231,13 +232,13 @@ TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_GE(r->status, 400) << path;
-        EXPECT_EQ(r->body.find("secret"), std::string::npos) << path;
+        EXPECT_THAT(r->body, ::testing::Not(::testing::HasSubstr("secret"))) << path;
     }
     // Still serving the session.
     EXPECT_EQ(Post(s, Form({{"VALUE1", "fine"}}))->status, 303);
     auto ok = c.Get(s);
     EXPECT_EQ(ok->status, 200);
-    EXPECT_NE(ok->body.find(">fine</SPAN>"), std::string::npos);
+    EXPECT_THAT(ok->body, ::testing::HasSubstr(">fine</SPAN>"));
     EXPECT_EQ(server_->SessionCount(), 1u);
 }
 
@@ -323,7 +324,7 @@ TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
     auto c = Client();
     auto jq = c.Get("/js/QVOJQUERY.js");
     ASSERT_EQ(jq->status, 200);
-    EXPECT_NE(jq->body.find("jQuery v1.12.4"), std::string::npos);
+    EXPECT_THAT(jq->body, ::testing::HasSubstr("jQuery v1.12.4"));
     auto pic = c.Get("/files/sub/pic.png");
     ASSERT_EQ(pic->status, 200);
     EXPECT_EQ(pic->get_header_value("Content-Type"), "image/png");
@@ -333,7 +334,7 @@ TEST_F(Server, FilesFolderIgnoresCaseAndInternalFilesComeFromResources) {
     auto js = c.Get("/js/IWCore.js");
     ASSERT_EQ(js->status, 200);
     EXPECT_EQ(js->get_header_value("Content-Type"), "application/javascript; charset=utf-8");
-    EXPECT_NE(js->body.find("function processAjaxEvent("), std::string::npos);
+    EXPECT_THAT(js->body, ::testing::HasSubstr("function processAjaxEvent("));
 }
 
 // Counts live session objects.
@@ -360,10 +361,10 @@ TEST_F(Server, NewSessionHandlerStoresDataAndMayChooseTheFirstPage) {
     const int before = TUserSession::Live();
     auto c = Client();
     const std::string a = NewSession();
-    EXPECT_NE(c.Get(a)->body.find("<title>Framework test</title>"), std::string::npos);
+    EXPECT_THAT(c.Get(a)->body, ::testing::HasSubstr("<title>Framework test</title>"));
     test::HttpHeaders gecko = {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
     const std::string b = c.Get("/", gecko)->get_header_value("Location");
-    EXPECT_NE(c.Get(b, gecko)->body.find("<title>Other start</title>"), std::string::npos);
+    EXPECT_THAT(c.Get(b, gecko)->body, ::testing::HasSubstr("<title>Other start</title>"));
     EXPECT_EQ(TUserSession::Live(), before + 2);
     // The session's Data goes with the session.
     clock_.Advance(std::chrono::minutes(11));
