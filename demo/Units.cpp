@@ -17,6 +17,7 @@
 #include "demo/Main.h"
 #include "demo/Menu.h"
 #include "demo/ServerController.h"
+#include "demo/SideNavBar.h"
 
 namespace qor {
 namespace {
@@ -43,6 +44,7 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"SideNavBar", SideNavBarInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
