@@ -16,6 +16,7 @@
 #include "demo/HTMLControls.h"
 #include "demo/Main.h"
 #include "demo/Menu.h"
+#include "demo/Outlookbar.h"
 #include "demo/ServerController.h"
 #include "demo/SideNavBar.h"
 
@@ -44,6 +45,7 @@ const TDemoUnit kUnits[] = {
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},
     {"AFF", AFFInitialization, nullptr},
+    {"Outlookbar", OutlookbarInitialization, nullptr},
     {"SideNavBar", SideNavBarInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
