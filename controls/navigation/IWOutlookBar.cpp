@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "controls/navigation/NavBarText.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,9 +15,9 @@
 
 namespace qor {
 
-namespace {
+using navbartext::Html;
 
-std::string Html(TColor c) { return ColorToHTML(ColorToRGB(c)); }
+namespace {
 
 std::uint32_t RGBOf(TColor c) {
     const auto v = static_cast<std::uint32_t>(ColorToRGB(c));

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "controls/navigation/NavBarText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
@@ -12,72 +13,11 @@
 
 namespace qor {
 
+using namespace navbartext;
+
 namespace {
 
 constexpr std::string_view kScriptPath = "/js/QVOIWSIDENAVBAR.js";
-// The script takes its server-form branches only when it finds this.
-constexpr std::string_view kGenerator = "QorServerForm";
-
-std::string Html(TColor c) { return ColorToHTML(ColorToRGB(c)); }
-
-std::string Slashes(std::string s) {
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
-
-std::string QuoteToEntity(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-// A script argument: a text in double quotes.
-std::string Arg(std::string_view s) { return "\"" + JSString(s) + "\""; }
-
-std::string Lines(const TStringList& list) {
-    std::string out;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (i) out += "\r\n";
-        out += list[i];
-    }
-    return out;
-}
-
-std::string_view AlignWord(TAlignment a) {
-    switch (a) {
-        case taRightJustify: return "right";
-        case taCenter: return "center";
-        default: return "left";
-    }
-}
-
-// Strict: a whole, in-range decimal integer, else the conversion error.
-int Entry(std::string_view s) { return StrToInt(s); }
-
-// The text before the first `sep` (removed with it); false when none.
-bool TakeField(std::string& text, char sep, std::string& field) {
-    const std::size_t at = text.find(sep);
-    if (at == std::string::npos) return false;
-    field = text.substr(0, at);
-    text.erase(0, at + 1);
-    return true;
-}
-
-// Leading decimal number of a command part ("3#" reads as 3); -1 when none.
-int LeadingInt(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    const std::size_t digits = i;
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1'000'000'000) v = v * 10 + (s[i++] - '0');
-    if (i == digits) return -1;
-    return static_cast<int>(negative ? -v : v);
-}
 
 }  // namespace
 
