@@ -6,6 +6,7 @@
 #include "demo/AdvMessageDialog.h"
 #include "demo/Calendars.h"
 #include "demo/DBPages.h"
+#include "demo/ExchangeBar.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
@@ -47,6 +48,7 @@ const TDemoUnit kUnits[] = {
     {"AFF", AFFInitialization, nullptr},
     {"Outlookbar", OutlookbarInitialization, nullptr},
     {"SideNavBar", SideNavBarInitialization, nullptr},
+    {"ExchangeBar", ExchangeBarInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 
