@@ -2,23 +2,10 @@
 
 #include <string>
 
-#include "demo/SideNavBar.h"
 
 namespace qor {
 
 namespace {
-
-constexpr int kMembersArea = 2;
-
-struct TLinkItem {
-    const char* Caption;
-    const char* Link;
-};
-constexpr TLinkItem kLinks[] = {
-    {"Debian", "https://www.debian.org/"},
-    {"GNU", "https://www.gnu.org/"},
-    {"ISO C++", "https://isocpp.org/"},
-};
 
 TExchangeBarItem& AddItem(TExchangeBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
     TExchangeBarItem& item = panel.Items().Add();
@@ -33,19 +20,6 @@ void OpenNodes(TExchangeBarPanel& panel) {
     for (TExchangeBarItem& item : panel.Items()) item.SetIsExpanded(true);
 }
 
-constexpr const char* kHideLogin =
-    "EBPanelControlHide(\"IWEDIT1\"); EBPanelControlHide(\"IWEDIT2\"); EBPanelControlHide(\"IWBUTTON3\");";
-
-TStringList LoginPlacement() {
-    TStringList lines;
-    lines.Add("if (pnlIndex == " + std::to_string(kMembersArea) + ") {");
-    lines.Add("  EBPanelControlPosition(\"IWEDIT1\", pnlLeft, pnlTop + 5, 120, 22);");
-    lines.Add("  EBPanelControlPosition(\"IWEDIT2\", pnlLeft, pnlTop + 30, 120, 22);");
-    lines.Add("  EBPanelControlPosition(\"IWBUTTON3\", pnlLeft, pnlTop + 55, 75, 22);");
-    lines.Add("}");
-    return lines;
-}
-
 }  // namespace
 
 TformExchangeBar::TformExchangeBar() {
@@ -56,29 +30,17 @@ TformExchangeBar::TformExchangeBar() {
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;
 
-    IWLabel7 = CreateComponent<TIWLabel>("IWLabel7");
-    IWLabel7->SetBounds(264, 110, 400, 24);
-    IWLabel7->Font().SetSize(14);
-    IWLabel7->Font().SetBold(true);
-    IWLabel7->SetCaption("QVO ExchangeBar");
-    IWLabel2 = CreateComponent<TIWLabel>("IWLabel2");
-    IWLabel2->SetBounds(520, 150, 300, 20);
-    IWLabel2->SetCaption("Events from the exchange bar :");
-
-    IWImage1 = CreateComponent<TIWImageFile>("IWImage1");
-    IWImage1->SetBounds(520, 600, 80, 24);
-    IWImage1->SetFilename("sample.png");
-    IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
-    IWEdit1->SetBounds(620, 600, 120, 22);
-    IWEdit1->SetText("Username");
-    IWEdit2 = CreateComponent<TIWEdit>("IWEdit2");
-    IWEdit2->SetBounds(620, 630, 120, 22);
-    IWEdit2->SetText("Password");
-    IWEdit2->SetPasswordPrompt(true);
-    IWButton3 = CreateComponent<TIWButton>("IWButton3");
-    IWButton3->SetBounds(620, 660, 75, 22);
-    IWButton3->SetCaption("Login");
+    const TNavBarPageControls c = CreateNavBarPageControls(*this, "QVO ExchangeBar", "Events from the exchange bar :");
+    IWLabel7 = c.Title;
+    IWLabel2 = c.Events;
+    IWImage1 = c.Image;
+    IWEdit1 = c.User;
+    IWEdit2 = c.Password;
+    IWButton3 = c.Login;
+    IWListbox1 = c.List;
+    IWButton1 = c.AddPanel;
     IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
+    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
 
     QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
     TQorExchangeBar& B = *QorExchangeBar1;
@@ -95,7 +57,7 @@ TformExchangeBar::TformExchangeBar() {
     AddItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
     AddItem(topics, "Options").SetIsDivider(true);
     AddItem(topics, "Links");
-    for (const TLinkItem& l : kLinks) {
+    for (const TNavBarLink& l : kNavBarLinks) {
         TExchangeBarItem& item = AddItem(topics, l.Caption, 1);
         item.SetLink(l.Link);
         item.SetTarget("_blank");
@@ -109,19 +71,10 @@ TformExchangeBar::TformExchangeBar() {
     members.SetCaption("Members Area");
     members.Glyph().SetFileName("/files/folder_lock.gif");
 
-    B.ClientEvents().PanelOpen.Assign(LoginPlacement());
-    B.ClientEvents().PanelMove.Assign(LoginPlacement());
-    TStringList close;
-    close.Add("if (pnlIndex == " + std::to_string(kMembersArea) + ") { " + kHideLogin + " }");
-    B.ClientEvents().PanelClose.Assign(close);
+    B.ClientEvents().PanelOpen.Assign(LoginPlacement("EB"));
+    B.ClientEvents().PanelMove.Assign(LoginPlacement("EB"));
+    B.ClientEvents().PanelClose.Assign(LoginHiding("EB"));
     B.OnItemClick = [this](TIWComponent& s, int p, int i) { QorExchangeBar1ItemClick(s, p, i); };
-
-    IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");
-    IWListbox1->SetBounds(520, 175, 300, 200);
-    IWButton1 = CreateComponent<TIWButton>("IWButton1");
-    IWButton1->SetBounds(520, 390, 100, 25);
-    IWButton1->SetCaption("Add Panel");
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
 
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }

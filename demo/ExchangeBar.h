@@ -4,6 +4,7 @@
 // clicks and logins are listed and one more panel can be added per visit.
 #include "controls/navigation/IWExchangeBar.h"
 #include "demo/DemoPage.h"
+#include "demo/NavBarDemo.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompImage.h"

@@ -6,18 +6,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kMembersArea = 2;
-
-struct TLinkItem {
-    const char* Caption;
-    const char* Link;
-};
-constexpr TLinkItem kLinks[] = {
-    {"Debian", "https://www.debian.org/"},
-    {"GNU", "https://www.gnu.org/"},
-    {"ISO C++", "https://isocpp.org/"},
-};
-
 TSideNavBarItem& AddItem(TSideNavBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
     TSideNavBarItem& item = panel.Items().Add();
     item.SetCaption(caption);
@@ -26,27 +14,7 @@ TSideNavBarItem& AddItem(TSideNavBarPanel& panel, const char* caption, int level
     return item;
 }
 
-constexpr const char* kHideLogin =
-    "SBPanelControlHide(\"IWEDIT1\"); SBPanelControlHide(\"IWEDIT2\"); SBPanelControlHide(\"IWBUTTON3\");";
-
-// Client code that keeps the login box over the members area.
-TStringList LoginPlacement(bool update) {
-    TStringList lines;
-    lines.Add("if (pnlIndex == " + std::to_string(kMembersArea) + ") {");
-    if (update) lines.Add(std::string("  if (!ctrlVisibility) { ") + kHideLogin + " } else {");
-    lines.Add("  SBPanelControlPosition(\"IWEDIT1\", pnlLeft, pnlTop + 5, 120, 22);");
-    lines.Add("  SBPanelControlPosition(\"IWEDIT2\", pnlLeft, pnlTop + 30, 120, 22);");
-    lines.Add("  SBPanelControlPosition(\"IWBUTTON3\", pnlLeft, pnlTop + 55, 75, 22);");
-    if (update) lines.Add("  }");
-    lines.Add("}");
-    return lines;
-}
-
 }  // namespace
-
-std::string LoginLine(const std::string& caption, const std::string& user) {
-    return caption + " : " + user + " : ********";
-}
 
 TformSideNavBar::TformSideNavBar() {
     SetBounds(0, 0, 953, 866);
@@ -56,31 +24,18 @@ TformSideNavBar::TformSideNavBar() {
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;
 
-    IWLabel7 = CreateComponent<TIWLabel>("IWLabel7");
-    IWLabel7->SetBounds(264, 110, 400, 24);
-    IWLabel7->Font().SetSize(14);
-    IWLabel7->Font().SetBold(true);
-    IWLabel7->SetCaption("QVO SideNavBar");
-
-    IWLabel2 = CreateComponent<TIWLabel>("IWLabel2");
-    IWLabel2->SetBounds(520, 150, 300, 20);
-    IWLabel2->SetCaption("Events from the side navigation bar :");
-
-    IWImage1 = CreateComponent<TIWImageFile>("IWImage1");
-    IWImage1->SetBounds(520, 600, 80, 24);
-    IWImage1->SetFilename("sample.png");
-
-    IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
-    IWEdit1->SetBounds(620, 600, 120, 22);
-    IWEdit1->SetText("Username");
-    IWEdit2 = CreateComponent<TIWEdit>("IWEdit2");
-    IWEdit2->SetBounds(620, 630, 120, 22);
-    IWEdit2->SetText("Password");
-    IWEdit2->SetPasswordPrompt(true);
-    IWButton3 = CreateComponent<TIWButton>("IWButton3");
-    IWButton3->SetBounds(620, 660, 75, 22);
-    IWButton3->SetCaption("Login");
+    const TNavBarPageControls c =
+        CreateNavBarPageControls(*this, "QVO SideNavBar", "Events from the side navigation bar :");
+    IWLabel7 = c.Title;
+    IWLabel2 = c.Events;
+    IWImage1 = c.Image;
+    IWEdit1 = c.User;
+    IWEdit2 = c.Password;
+    IWButton3 = c.Login;
+    IWListbox1 = c.List;
+    IWButton1 = c.AddPanel;
     IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
+    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
 
     QorSideNavBar1 = CreateComponent<TQorSideNavBar>("QorSideNavBar1");
     TQorSideNavBar& B = *QorSideNavBar1;
@@ -101,7 +56,7 @@ TformSideNavBar::TformSideNavBar() {
     AddItem(topics, "Help").SetScript("alert(\"Item Clicked\");");
     AddItem(topics, "Options").SetIsDivider(true);
     AddItem(topics, "Links");
-    for (const TLinkItem& l : kLinks) {
+    for (const TNavBarLink& l : kNavBarLinks) {
         TSideNavBarItem& item = AddItem(topics, l.Caption, 1);
         item.SetLink(l.Link);
         item.SetTarget("_blank");
@@ -118,21 +73,11 @@ TformSideNavBar::TformSideNavBar() {
     members.SetHeight(90);
 
     B.SetSelectedItem(2);
-    B.ClientEvents().PanelOpen.Assign(LoginPlacement(false));
-    B.ClientEvents().PanelUpdate.Assign(LoginPlacement(true));
-    TStringList close;
-    close.Add("if (pnlIndex == " + std::to_string(kMembersArea) + ") { " + kHideLogin + " }");
-    B.ClientEvents().PanelClose.Assign(close);
+    B.ClientEvents().PanelOpen.Assign(LoginPlacement("SB"));
+    B.ClientEvents().PanelUpdate.Assign(LoginPlacement("SB", true));
+    B.ClientEvents().PanelClose.Assign(LoginHiding("SB"));
     B.OnItemClick = [this](TIWComponent& s, int p, int i) { QorSideNavBar1ItemClick(s, p, i); };
     B.OnPanelChange = [this](TIWComponent& s, int f, int t) { QorSideNavBar1PanelChange(s, f, t); };
-
-    IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");
-    IWListbox1->SetBounds(520, 175, 300, 200);
-
-    IWButton1 = CreateComponent<TIWButton>("IWButton1");
-    IWButton1->SetBounds(520, 390, 100, 25);
-    IWButton1->SetCaption("Add Panel");
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
 
     IWLabel1 = CreateComponent<TIWLabel>("IWLabel1");
     IWLabel1->SetBounds(520, 430, 200, 20);

@@ -5,6 +5,7 @@
 // shows the panel's index, and one more panel can be added per visit.
 #include "controls/navigation/IWSideNavBar.h"
 #include "demo/DemoPage.h"
+#include "demo/NavBarDemo.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompImage.h"
@@ -36,9 +37,6 @@ public:
     void QorSideNavBar1ItemClick(TIWComponent& Sender, int PanelIndex, int ItemIndex);
     void QorSideNavBar1PanelChange(TIWComponent& Sender, int FromPosition, int ToPosition);
 };
-
-// The list line of a login: the user name and a mask, never the password.
-std::string LoginLine(const std::string& caption, const std::string& user);
 
 void SideNavBarInitialization();
 
