@@ -15,6 +15,7 @@
 #include "demo/Creditcards.h"
 #include "demo/DBPages.h"
 #include "demo/Edits.h"
+#include "demo/ExchangeBar.h"
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
 #include "demo/GridDirectEdit.h"
@@ -29,7 +30,9 @@
 #include "demo/Main.h"
 #include "demo/Menu.h"
 #include "demo/Panels.h"
+#include "demo/Outlookbar.h"
 #include "demo/ServerController.h"
+#include "demo/SideNavBar.h"
 
 namespace qor {
 namespace {
@@ -69,6 +72,9 @@ const TDemoUnit kUnits[] = {
     {"CScroll2", CScroll2Initialization, nullptr},
     {"Creditcards", CreditcardsInitialization, nullptr},
     {"Edits", EditsInitialization, nullptr},
+    {"Outlookbar", OutlookbarInitialization, nullptr},
+    {"SideNavBar", SideNavBarInitialization, nullptr},
+    {"ExchangeBar", ExchangeBarInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

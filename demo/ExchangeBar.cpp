@@ -1,0 +1,116 @@
+#include "demo/ExchangeBar.h"
+
+#include <string>
+
+
+namespace qor {
+
+namespace {
+
+TExchangeBarItem& AddItem(TExchangeBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
+    TExchangeBarItem& item = panel.Items().Add();
+    item.SetCaption(caption);
+    item.SetLevel(level);
+    item.Glyph().SetFileName(glyph);
+    return item;
+}
+
+// Opens every node of a panel, so its whole tree shows.
+void OpenNodes(TExchangeBarPanel& panel) {
+    for (TExchangeBarItem& item : panel.Items()) item.SetIsExpanded(true);
+}
+
+}  // namespace
+
+TformExchangeBar::TformExchangeBar() {
+    SetBounds(0, 0, 953, 866);
+    ApplyDemoPageSettings(*this);
+
+    const TDemoFrames frames = EmbedDemoFrames(*this);
+    FrameTopFrame1 = frames.Top;
+    FrameLeftFrame1 = frames.Left;
+
+    const TNavBarPageControls c = CreateNavBarPageControls(*this, "QVO ExchangeBar", "Events from the exchange bar :");
+    IWLabel7 = c.Title;
+    IWLabel2 = c.Events;
+    IWImage1 = c.Image;
+    IWEdit1 = c.User;
+    IWEdit2 = c.Password;
+    IWButton3 = c.Login;
+    IWListbox1 = c.List;
+    IWButton1 = c.AddPanel;
+    IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
+    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
+
+    QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
+    TQorExchangeBar& B = *QorExchangeBar1;
+    B.SetBounds(264, 150, 220, 440);
+    B.Item().ExpandedImage.SetFileName("/files/node_expanded.gif");
+    B.Item().CollapsedImage.SetFileName("/files/node_collapsed.gif");
+
+    TExchangeBarPanel& topics = B.Panels().Add();
+    topics.SetCaption("Topics");
+    topics.Glyph().SetFileName("/files/folder_doc.gif");
+    AddItem(topics, "Documents", 0);
+    AddItem(topics, "Reports", 1);
+    AddItem(topics, "Graphs", 2);
+    AddItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
+    AddItem(topics, "Options").SetIsDivider(true);
+    AddItem(topics, "Links");
+    for (const TNavBarLink& l : kNavBarLinks) {
+        TExchangeBarItem& item = AddItem(topics, l.Caption, 1);
+        item.SetLink(l.Link);
+        item.SetTarget("_blank");
+    }
+    OpenNodes(topics);
+    TExchangeBarPanel& image = B.Panels().Add();
+    image.SetCaption("Image");
+    image.Glyph().SetFileName("/files/folder_image.gif");
+    image.SetControl(IWImage1);
+    TExchangeBarPanel& members = B.Panels().Add();
+    members.SetCaption("Members Area");
+    members.Glyph().SetFileName("/files/folder_lock.gif");
+
+    B.ClientEvents().PanelOpen.Assign(LoginPlacement("EB"));
+    B.ClientEvents().PanelMove.Assign(LoginPlacement("EB"));
+    B.ClientEvents().PanelClose.Assign(LoginHiding("EB"));
+    B.OnItemClick = [this](TIWComponent& s, int p, int i) { QorExchangeBar1ItemClick(s, p, i); };
+
+    OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
+}
+
+void TformExchangeBar::IWAppFormCreate(TIWAppForm&) {
+    AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    QorExchangeBar1->SetSelectedItem(2);
+    QorExchangeBar1->Splitter().BackColor = RGB(0x1E, 0x90, 0xFF);
+    QorExchangeBar1->Splitter().Glyph.SetFileName("\\files\\splitter.gif");
+}
+
+void TformExchangeBar::IWButton1Click(TIWControl&) {
+    TExchangeBarPanel& panel = QorExchangeBar1->Panels().Add();
+    panel.Glyph().SetFileName("/files/contacts24b.gif");
+    panel.SetCaption("New Panel ");
+    AddItem(panel, "Users", 0, "/files/users.gif");
+    for (const char* user : {"User 1", "User 2"}) {
+        AddItem(panel, user, 1, "/files/contacts24b.gif");
+        AddItem(panel, "Details", 2, "/files/iwnew.gif");
+    }
+    AddItem(panel, "Extra").SetIsDivider(true);
+    AddItem(panel, "Print List", 0, "/files/printer.gif");
+    OpenNodes(panel);
+    IWButton1->SetEnabled(false);
+}
+
+void TformExchangeBar::IWButton3Click(TIWControl&) {
+    IWListbox1->Items().Add(LoginLine(IWButton3->Caption(), IWEdit1->Text()));
+    QorExchangeBar1->SetActivePanel(kMembersArea);
+}
+
+void TformExchangeBar::QorExchangeBar1ItemClick(TIWComponent&, int PanelIndex, int ItemIndex) {
+    const TExchangeBarItem& item = QorExchangeBar1->Panels()[PanelIndex].Items()[ItemIndex];
+    IWListbox1->Items().Add("Clicked Item " + std::to_string(ItemIndex) + ": " + item.Caption());
+}
+
+void ExchangeBarInitialization() { RegisterDemoPage("TformExchangeBar", TIWAppFormClass::Of<TformExchangeBar>()); }
+
+}  // namespace qor

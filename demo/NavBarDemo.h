@@ -1,0 +1,53 @@
+#pragma once
+// What the side navigation and exchange bar pages share: the login box a
+// panel hosts, its client placement code, the outside links of the topics
+// panel, and the list line of a login.
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/Classes.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
+#include "platform/web/IWCompEdit.h"
+#include "platform/web/IWCompImage.h"
+#include "platform/web/IWCompLabel.h"
+#include "platform/web/IWCompListbox.h"
+
+namespace qor {
+
+// The members area: the panel hosting the login box.
+inline constexpr int kMembersArea = 2;
+
+struct TNavBarLink {
+    const char* Caption;
+    const char* Link;
+};
+inline constexpr TNavBarLink kNavBarLinks[] = {
+    {"Debian", "https://www.debian.org/"},
+    {"GNU", "https://www.gnu.org/"},
+    {"ISO C++", "https://isocpp.org/"},
+};
+
+// The controls both pages place the same way: title, event list, "Add
+// Panel", the image a panel hosts and the login box.
+struct TNavBarPageControls {
+    TIWLabel* Title;
+    TIWLabel* Events;
+    TIWImageFile* Image;
+    TIWEdit* User;
+    TIWEdit* Password;
+    TIWButton* Login;
+    TIWListbox* List;
+    TIWButton* AddPanel;
+};
+TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title, const char* events);
+
+// Client code of the members area's events; prefix "SB" or "EB" names the
+// bar's placement functions. With `update`, ctrlVisibility false hides.
+TStringList LoginPlacement(std::string_view prefix, bool update = false);
+TStringList LoginHiding(std::string_view prefix);
+
+// The list line of a login: the user name and a mask, never the password.
+std::string LoginLine(const std::string& caption, const std::string& user);
+
+}  // namespace qor

@@ -1,0 +1,120 @@
+// The outlook bar on the server: its template is personalised completely,
+// every script it writes parses, its commands follow the panels it has, and
+// its pictures are bitmaps of the image list's size.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/navigation/IWOutlookBar.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWImageList.h"
+#include "platform/web/IWServerController.h"
+#include "testenv/TestApp.h"
+#include "tests/controls/navigation/MenuTestUtil.h"
+
+namespace qor {
+namespace {
+
+class TOutlookForm : public TIWAppForm {
+public:
+    TOutlookForm() {
+        SetBounds(0, 0, 600, 600);
+        Images = CreateComponent<TImageList>("Images", 24, 24);
+        Images->Add(TRasterImage(24, 24));
+        Bar = CreateComponent<TQorOutlookBar>("Bar1");
+        Bar->SetImages(Images);
+        for (int p = 0; p < 3; ++p) {
+            TIWOutlookPanel& panel = Bar->Panels().Add();
+            panel.SetCaption("Panel " + std::to_string(p));
+            for (int i = 0; i <= p; ++i) panel.Items().Add().SetCaption("It's " + std::to_string(i));
+        }
+        Bar->Panels()[1].Items()[0].SetImageIndex(0);
+        Bar->Panels()[2].Items()[1].SetCaption("");
+    }
+    TImageList* Images;
+    TQorOutlookBar* Bar;
+};
+
+class OutlookBar : public ::testing::Test {
+protected:
+    void SetUp() override { SetGServerController(&app.Controller()); }
+    void TearDown() override { SetGServerController(nullptr); }
+    test::TestApp app;
+};
+
+TEST_F(OutlookBar, TemplateIsPersonalisedAndScriptsParse) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    form->Bar->OnItemIndexClick = [](TIWControl&, int, int) {};
+    form->Bar->SetColor(clNone);
+    const std::string html = app.RenderPage();
+    EXPECT_EQ(html.find("<#"), std::string::npos);
+    EXPECT_EQ(html.find("outlookbar_"), std::string::npos);
+    EXPECT_NE(html.find("BAR1_ativateTab(0,true);</script>"), std::string::npos);
+    EXPECT_NE(html.find("BAR1_BackgroundColor = '#808080';"), std::string::npos);
+    EXPECT_NE(html.find("It&#39s 0"), std::string::npos);
+    EXPECT_NE(html.find("return SubmitClick('BAR1','ITEMCLICK2#0','',getTopItem(),'false');"), std::string::npos);
+    // An item without a caption is not written.
+    EXPECT_EQ(html.find("itemclick_BAR1_2_1"), std::string::npos);
+    // No panel event: the panel functions submit nothing.
+    EXPECT_EQ(html.find("'CHANGE"), std::string::npos);
+    for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
+}
+
+TEST_F(OutlookBar, ItemPicturesAreBitmapsOfTheListSize) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    const std::string url = app.InSession([&] { return form->Bar->ImageListBmp(0, RGB(0xFF, 0xFF, 0)); });
+    const std::string name = url.substr(url.rfind('/') + 1);
+    const std::string path =
+        (std::filesystem::path(app.InSession([&] { return app.Session().UserCacheDir(); })) / name).string();
+    // Read by node, outside our codec: the signature and the header's size.
+    const std::string out = test::RunNode(
+        "const b = require('fs').readFileSync('" + path + "');"
+        "console.log(b.toString('latin1', 0, 2), b.readInt32LE(18), Math.abs(b.readInt32LE(22)));");
+    EXPECT_EQ(out, "BM 24 24\n");
+    EXPECT_EQ(form->Bar->ImageListBmp(1, clNone), "");
+}
+
+TEST_F(OutlookBar, CommandsFollowThePanels) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    TQorOutlookBar& b = *form->Bar;
+    std::vector<std::pair<int, int>> clicks;
+    int changes = 0;
+    b.OnItemIndexClick = [&](TIWControl&, int p, int i) { clicks.emplace_back(p, i); };
+    b.OnPanelChange = [&](TIWControl&, TIWOutlookPanel&) { ++changes; };
+    for (const char* c : {"ITEMCLICK2#1", "ITEMCLICK1#5", "ITEMCLICK7#0", "ITEMCLICK-1#0", "CHANGE7#0", "CHANGE1#0"})
+        b.Submit(c);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 1}}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(b.ActivePanel(), 1);
+    EXPECT_THROW(b.Submit("ITEMCLICK1"), Exception);
+    EXPECT_THROW(b.Submit("CHANGEx#0"), Exception);
+    EXPECT_THROW(b.SetActivePanel(3), Exception);
+    EXPECT_THROW(b.SetButtonHeight(0), Exception);
+}
+
+TEST_F(OutlookBar, AsynchronousItemClicksUseTheRecordedPanel) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    TQorOutlookBar& b = *form->Bar;
+    std::vector<std::pair<int, int>> clicks;
+    b.OnAsyncItemIndexClick = [&](TIWControl&, TStringList&, int p, int i) { clicks.emplace_back(p, i); };
+    const std::string html = app.RenderPage();
+    // Panel clicks call back too, so the server follows the active panel.
+    EXPECT_NE(html.find("BAR1.DoAsyncPanelChange"), std::string::npos);
+    app.CallBack("BAR1.DoAsyncPanelChange", {{"BAR1", "2"}});
+    EXPECT_EQ(b.ActivePanel(), 2);
+    const std::string reply = app.CallBack("BAR1.DoAsyncItemClick", {{"BAR1", "0"}});
+    EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>");
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 0}}));
+    // A forged index is refused with the page's error.
+    const std::string bad = app.CallBack("BAR1.DoAsyncItemClick", {{"BAR1", "9"}});
+    EXPECT_NE(test::TestApp::AlertOf(bad), "");
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qor

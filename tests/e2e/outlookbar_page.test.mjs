@@ -1,0 +1,75 @@
+// The outlook bar page in both browsers: it opens from the left menu; its
+// item pictures are served from the session cache and the browser decodes
+// each at the image list's size; panel buttons switch panels in the page;
+// an item click reports its panel and item; the items of "Panel 2"
+// recolour the bar and the pictures' background.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, startServer, text } from './lib/harness.mjs';
+import { MENU, openSession, submitted } from './lib/gridpages.mjs';
+
+const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
+const BAR = 'IWOUTLOOKBAR1';
+
+// Every item picture of the bar: its address and decoded size.
+const pictures = (page) => page.evaluate((b) => Promise.all(
+  [...document.querySelectorAll(`#${b}_outbar img`)].map((img) => img.decode().then(
+    () => ({ src: img.getAttribute('src'), w: img.naturalWidth, h: img.naturalHeight }),
+    () => ({ src: img.getAttribute('src'), w: 0, h: 0 })))), BAR);
+const background = (page) => page.evaluate((b) => getComputedStyle(document.getElementById(`${b}_outbar`)).backgroundColor, BAR);
+const shownPanel = (page) => page.evaluate((b) =>
+  [0, 1, 2, 3].find((k) => document.getElementById(`${b}_cont${k}`).style.display === 'block'), BAR);
+
+async function openPanel(page, k) {
+  await page.click(`#${BAR}_tab${k} a`);
+  await page.waitForFunction((b, n) => {
+    const tab = document.getElementById(`${b}_tab${n}`);
+    return document.getElementById(`${b}_cont${n}`).style.display === 'block' && parseInt(tab.style.top, 10) === n * 20;
+  }, { timeout: 5000 }, BAR, k);
+}
+
+browserTest('outlook bar page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await openSession(browser, server.base);
+  await page.setViewport({ width: 1100, height: 900 });
+  await submitted(page, () => page.click(`#${MENU}it11`));
+
+  assert.equal(await shownPanel(page), 0);
+  const first = await pictures(page);
+  assert.equal(first.length, 8 + 1 + 3);
+  for (const p of first) {
+    assert.match(p.src, /\/cache\/[^/]+\.bmp$/i);
+    assert.deepEqual([p.w, p.h], [24, 24], p.src);
+  }
+  // Served as bitmaps to this session.
+  const served = await page.evaluate((src) => fetch(src).then((r) => [r.status, r.headers.get('content-type')]), first[0].src);
+  assert.deepEqual(served, [200, 'image/bmp']);
+
+  // Panel buttons switch panels in the page.
+  await openPanel(page, 1);
+  assert.equal(await shownPanel(page), 1);
+  await openPanel(page, 3);
+  assert.equal(await shownPanel(page), 3);
+
+  // An item click reports its panel and item.
+  await openPanel(page, 0);
+  await submitted(page, () => page.click(`#${BAR}_cont0 td[onclick*="itemclick_${BAR}_0_3"]`));
+  assert.equal(await text(page, '#IWLABEL4'), '0');
+  assert.equal(await text(page, '#IWLABEL5'), '3');
+
+  // "Panel 2" recolours the bar; its pictures follow.
+  const before = await background(page);
+  await openPanel(page, 2);
+  await submitted(page, () => page.click(`#${BAR}_cont2 td[onclick*="itemclick_${BAR}_2_0"]`));
+  assert.equal(await text(page, '#IWLABEL4'), '2');
+  assert.equal(await text(page, '#IWLABEL5'), '0');
+  assert.equal(await shownPanel(page), 2);
+  const yellow = await background(page);
+  assert.notEqual(yellow, before);
+  assert.match(yellow, /rgb\(255, 255, 0\)/);
+  await openPanel(page, 2).catch(() => {});
+  await submitted(page, () => page.click(`#${BAR}_cont2 td[onclick*="itemclick_${BAR}_2_2"]`));
+  assert.match(await background(page), /rgb\(0, 255, 0\)/);
+  for (const p of await pictures(page)) assert.deepEqual([p.w, p.h], [24, 24], p.src);
+});
