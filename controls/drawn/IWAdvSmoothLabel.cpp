@@ -6,7 +6,7 @@ namespace qor {
 
 // ---- Caption ------------------------------------------------------------------------
 
-TIWAdvSmoothLabelCaption::TIWAdvSmoothLabelCaption(TIWAdvSmoothLabel* AOwner)
+TIWAdvSmoothLabelCaption::TIWAdvSmoothLabelCaption(TDrawnObject* AOwner)
     : FOwner(AOwner), FPicture(std::make_unique<TAdvGDIPPicture>()), FFont(std::make_unique<TFont>()) {
     FFont->SetSize(kDefaultFontSize);
     FFont->OnChange = [this](TFont&) { Changed(); };
@@ -30,7 +30,7 @@ void TIWAdvSmoothLabelCaption::SetFont(const TFont& value) {
 void TIWAdvSmoothLabelCaption::Assign(const TPersistent& Source) {
     const auto* s = dynamic_cast<const TIWAdvSmoothLabelCaption*>(&Source);
     if (!s || s == this) return;
-    TIWAdvSmoothLabel* owner = FOwner;
+    TDrawnObject* owner = FOwner;
     // One change for the whole copy.
     FOwner = nullptr;
     FLocation = s->FLocation;
@@ -51,77 +51,23 @@ void TIWAdvSmoothLabelCaption::Assign(const TPersistent& Source) {
 
 // ---- Label ----------------------------------------------------------------------------
 
-TIWAdvSmoothLabel::TIWAdvSmoothLabel()
-    : FCaption(std::make_unique<TIWAdvSmoothLabelCaption>(this)), FFill(std::make_unique<TIWGDIPFILL>()) {
-    FFill->OnChange = [this](TIWGDIPFILL&) { Changed(); };
-}
-
-TIWAdvSmoothLabel::~TIWAdvSmoothLabel() = default;
-
-void TIWAdvSmoothLabel::Changed() {
-    if (OnChange) OnChange(*this);
-}
-
-void TIWAdvSmoothLabel::Assign(const TPersistent& Source) {
-    const auto* s = dynamic_cast<const TIWAdvSmoothLabel*>(&Source);
-    if (!s) {
-        TPersistent::Assign(Source);
-        return;
-    }
-    FFill->Assign(*s->FFill);
-    FCaption->Assign(*s->FCaption);
-    FTransparent = s->FTransparent;
-    FWordWrap = s->FWordWrap;
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetWidth(int value) {
-    if (value == FWidthPx) return;
-    FWidthPx = value;
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetHeight(int value) {
-    if (value == FHeightPx) return;
-    FHeightPx = value;
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetCaption(const TIWAdvSmoothLabelCaption& value) {
-    if (&value != FCaption.get()) FCaption->Assign(value);
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetFill(const TIWGDIPFILL& value) {
-    if (&value != FFill.get()) FFill->Assign(value);
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetTransparent(bool value) {
-    if (value == FTransparent) return;
-    FTransparent = value;
-    Changed();
-}
-
-void TIWAdvSmoothLabel::SetWordWrap(bool value) {
-    if (value == FWordWrap) return;
-    FWordWrap = value;
-    Changed();
+void TIWAdvSmoothLabel::AssignOwn(const TSmoothLabelObject& Source) {
+    FWordWrap = static_cast<const TIWAdvSmoothLabel&>(Source).FWordWrap;
 }
 
 Status TIWAdvSmoothLabel::SaveToImage(const std::string& Filename, int, int, TImageType ImageType,
                                       int ImageQualityPercentage) {
-    return SaveDrawingToImage(Filename, FWidthPx, FHeightPx, ImageType, ImageQualityPercentage,
+    return SaveDrawingToImage(Filename, Width(), Height(), ImageType, ImageQualityPercentage,
                               [this](TGPBitmap& bitmap) { DrawLabel(nullptr, &bitmap, true); });
 }
 
 void TIWAdvSmoothLabel::DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseImage) {
-    if (FWidthPx <= 1 || FHeightPx <= 1) return;
+    if (Width() <= 1 || Height() <= 1) return;
     std::unique_ptr<TGPGraphics> g =
         UseImage ? std::make_unique<TGPGraphics>(Image) : std::make_unique<TGPGraphics>(ACanvas);
-    TGPRectF R{0, 0, float(FWidthPx - 1), float(FHeightPx - 1)};
-    if (!FTransparent) R = FFill->Fill(g.get(), R, 255, 255, 255, 255, 255);
-    const TIWAdvSmoothLabelCaption& c = *FCaption;
+    TGPRectF R{0, 0, float(Width() - 1), float(Height() - 1)};
+    if (!Transparent()) R = Fill().Fill(g.get(), R, 255, 255, 255, 255, 255);
+    const TIWAdvSmoothLabelCaption& c = Caption();
     const std::string& text = c.Text();
     if (text.empty()) return;
 

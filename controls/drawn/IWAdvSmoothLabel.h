@@ -7,13 +7,10 @@
 #include <string>
 
 #include "controls/drawn/IWAdvSmoothDrawing.h"
-#include "controls/drawn/IWGDIPFill.h"
-#include "foundation/IWAdvStyleIF.h"
+#include "controls/drawn/IWAdvSmoothLabelBase.h"
 #include "platform/graphics/Graphics.h"
 
 namespace qor {
-
-class TIWAdvSmoothLabel;
 
 enum TIWAdvSmoothLabelLocation : std::uint8_t {
     plTopLeft,
@@ -28,15 +25,13 @@ enum TIWAdvSmoothLabelLocation : std::uint8_t {
     plCustom
 };
 
-using TLabelNotifyEvent = std::function<void(TPersistent& Sender)>;
-
 class TIWAdvSmoothLabelCaption : public TPersistent {
 public:
     static constexpr TColor kDefaultColorStart = 0xFFE09F;
     static constexpr TColor kDefaultColorEnd = 0x754F00;
     static constexpr int kDefaultFontSize = 20;
 
-    explicit TIWAdvSmoothLabelCaption(TIWAdvSmoothLabel* AOwner);
+    explicit TIWAdvSmoothLabelCaption(TDrawnObject* AOwner);
     ~TIWAdvSmoothLabelCaption() override;
     std::string ClassName() const override { return "TIWAdvSmoothLabelCaption"; }
     void Assign(const TPersistent& Source) override;
@@ -66,12 +61,12 @@ public:
     void SetFont(const TFont& value);
 
     // Stored only: the caption reports its changes to its label.
-    TLabelNotifyEvent OnChange;
+    TDrawnNotifyEvent OnChange;
 
 private:
     void Changed();
 
-    TIWAdvSmoothLabel* FOwner;
+    TDrawnObject* FOwner;
     TAdvGradientType FGradientType = gtVertical;
     TIWAdvSmoothLabelLocation FLocation = plCenterCenter;
     std::unique_ptr<TAdvGDIPPicture> FPicture;
@@ -86,50 +81,28 @@ private:
     TColor FStartColor = kDefaultColorStart;
 };
 
-class TIWAdvSmoothLabel : public TPersistent, public IComponentStyle {
+class TIWAdvSmoothLabel : public TSmoothLabelObject<TIWAdvSmoothLabelCaption> {
 public:
     static constexpr std::uint32_t kVersionNr = 0x01010001;
     static constexpr int kDefaultWidth = 280, kDefaultHeight = 50;
 
-    TIWAdvSmoothLabel();
-    ~TIWAdvSmoothLabel() override;
+    TIWAdvSmoothLabel() : TSmoothLabelObject(kDefaultWidth, kDefaultHeight, true) {}
     std::string ClassName() const override { return "TIWAdvSmoothLabel"; }
-    void Assign(const TPersistent& Source) override;
-
-    int Width() const { return FWidthPx; }
-    void SetWidth(int value);
-    int Height() const { return FHeightPx; }
-    void SetHeight(int value);
 
     // On a canvas, or (UseImage) into the image.
     void DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseImage);
     Status SaveToImage(const std::string& Filename, int ImageWidth, int ImageHeight, TImageType ImageType,
                        int ImageQualityPercentage);
 
-    TIWAdvSmoothLabelCaption& Caption() const { return *FCaption; }
-    void SetCaption(const TIWAdvSmoothLabelCaption& value);
-    TIWGDIPFILL& Fill() const { return *FFill; }
-    void SetFill(const TIWGDIPFILL& value);
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool value);
     bool WordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool value);
+    void SetWordWrap(bool value) { Store(FWordWrap, value); }
     std::string Version() const { return VersionText(kVersionNr); }
-    std::string GetThemeID() const { return ClassName(); }
 
-    // The label takes no colour style.
-    void SetComponentStyle(TQVOStyle) override {}
-
-    // Fires OnChange.
-    void Changed();
-    TLabelNotifyEvent OnChange;
+protected:
+    void AssignOwn(const TSmoothLabelObject& Source) override;
 
 private:
-    std::unique_ptr<TIWAdvSmoothLabelCaption> FCaption;
-    bool FTransparent = true;
-    std::unique_ptr<TIWGDIPFILL> FFill;
     bool FWordWrap = false;
-    int FWidthPx = kDefaultWidth, FHeightPx = kDefaultHeight;
 };
 
 }  // namespace qor

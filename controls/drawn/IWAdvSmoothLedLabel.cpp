@@ -6,7 +6,7 @@ namespace qor {
 
 // ---- Caption --------------------------------------------------------------------------
 
-TIWAdvSmoothLedLabelCaption::TIWAdvSmoothLedLabelCaption(TIWAdvSmoothLedLabel* AOwner)
+TIWAdvSmoothLedLabelCaption::TIWAdvSmoothLedLabelCaption(TDrawnObject* AOwner)
     : FOwner(AOwner), FPicture(std::make_unique<TAdvGDIPPicture>()), FTimeValue(Now()) {
     FPicture->OnChange = [this](TGraphic&) { Changed(); };
 }
@@ -53,67 +53,16 @@ void TIWAdvSmoothLedLabelCaption::Assign(const TPersistent& Source) {
 
 // ---- Label ---------------------------------------------------------------------------------
 
-TIWAdvSmoothLedLabel::TIWAdvSmoothLedLabel()
-    : FCaption(std::make_unique<TIWAdvSmoothLedLabelCaption>(this)), FFill(std::make_unique<TIWGDIPFILL>()) {
-    FFill->OnChange = [this](TIWGDIPFILL&) { Changed(); };
-}
-
-TIWAdvSmoothLedLabel::~TIWAdvSmoothLedLabel() = default;
-
-void TIWAdvSmoothLedLabel::Changed() {
-    if (OnChange) OnChange(*this);
-}
-
-void TIWAdvSmoothLedLabel::Assign(const TPersistent& Source) {
-    const auto* s = dynamic_cast<const TIWAdvSmoothLedLabel*>(&Source);
-    if (!s) {
-        TPersistent::Assign(Source);
-        return;
-    }
-    FFill->Assign(*s->FFill);
-    FCaption->Assign(*s->FCaption);
-    FTransparent = s->FTransparent;
-    Changed();
-}
-
-void TIWAdvSmoothLedLabel::SetWidth(int value) {
-    if (value == FWidthPx) return;
-    FWidthPx = value;
-    Changed();
-}
-
-void TIWAdvSmoothLedLabel::SetHeight(int value) {
-    if (value == FHeightPx) return;
-    FHeightPx = value;
-    Changed();
-}
-
-void TIWAdvSmoothLedLabel::SetCaption(const TIWAdvSmoothLedLabelCaption& value) {
-    if (&value != FCaption.get()) FCaption->Assign(value);
-    Changed();
-}
-
-void TIWAdvSmoothLedLabel::SetFill(const TIWGDIPFILL& value) {
-    if (&value != FFill.get()) FFill->Assign(value);
-    Changed();
-}
-
-void TIWAdvSmoothLedLabel::SetTransparent(bool value) {
-    if (value == FTransparent) return;
-    FTransparent = value;
-    Changed();
-}
-
 void TIWAdvSmoothLedLabel::DrawLedLabel(TCanvas& ACanvas) {
-    if (FHeightPx <= 0 || FWidthPx <= 0) return;
+    if (Height() <= 0 || Width() <= 0) return;
     FPainting = true;
     {
         TGPGraphics g(&ACanvas);
         g.SetSmoothingMode(SmoothingModeAntiAlias);
-        if (!FTransparent)
-            FFill->Fill(&g, TGPRectF{0, 0, float(FWidthPx - 1), float(FHeightPx - 1)}, 255, 255, 255, 255, 255);
-        const TIWAdvSmoothLedLabelCaption& c = *FCaption;
-        DrawLedText(g, TGPRectF{0, 0, float(FWidthPx), float(FHeightPx)}, c.ValueType(), c.Format(), c.TimeFormat(),
+        if (!Transparent())
+            Fill().Fill(&g, TGPRectF{0, 0, float(Width() - 1), float(Height() - 1)}, 255, 255, 255, 255, 255);
+        const TIWAdvSmoothLedLabelCaption& c = Caption();
+        DrawLedText(g, TGPRectF{0, 0, float(Width()), float(Height())}, c.ValueType(), c.Format(), c.TimeFormat(),
                     c.Value(), c.TimeValue(), c.ColorOff(), c.ColorOffOpacity(), c.ColorStart(), c.ColorEnd(),
                     c.OpacityStart(), c.OpacityEnd(), c.GradientType(), c.Angle(), c.HatchStyle(), &c.Picture());
     }
@@ -123,8 +72,8 @@ void TIWAdvSmoothLedLabel::DrawLedLabel(TCanvas& ACanvas) {
 
 Status TIWAdvSmoothLedLabel::SaveToImage(const std::string& Filename, int ImageWidth, int ImageHeight,
                                          TImageType ImageType, int ImageQualityPercentage) {
-    if (FWidthPx <= 0 || FHeightPx <= 0 || ImageWidth <= 0 || ImageHeight <= 0) return Status::InvalidParameter;
-    TBitmap drawn(FWidthPx, FHeightPx);
+    if (Width() <= 0 || Height() <= 0 || ImageWidth <= 0 || ImageHeight <= 0) return Status::InvalidParameter;
+    TBitmap drawn(Width(), Height());
     DrawLedLabel(drawn.Canvas());
     TBitmap stretched(ImageWidth, ImageHeight);
     stretched.Canvas().StretchDraw(Rect(0, 0, ImageWidth, ImageHeight), drawn);

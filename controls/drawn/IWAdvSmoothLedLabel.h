@@ -8,21 +8,16 @@
 #include <string>
 
 #include "controls/drawn/IWAdvSmoothDrawing.h"
-#include "controls/drawn/IWGDIPFill.h"
-#include "foundation/IWAdvStyleIF.h"
+#include "controls/drawn/IWAdvSmoothLabelBase.h"
 #include "platform/graphics/Graphics.h"
 
 namespace qor {
-
-class TIWAdvSmoothLedLabel;
-
-using TLedNotifyEvent = std::function<void(TPersistent& Sender)>;
 
 class TIWAdvSmoothLedLabelCaption : public TPersistent {
 public:
     static constexpr TColor kDefaultColorStart = 0x4080FF;
 
-    explicit TIWAdvSmoothLedLabelCaption(TIWAdvSmoothLedLabel* AOwner);
+    explicit TIWAdvSmoothLedLabelCaption(TDrawnObject* AOwner);
     ~TIWAdvSmoothLedLabelCaption() override;
     std::string ClassName() const override { return "TIWAdvSmoothLedLabelCaption"; }
     void Assign(const TPersistent& Source) override;
@@ -56,12 +51,12 @@ public:
     void SetPicture(const TAdvGDIPPicture& value);
 
     // Fired on every change, before the label hears of it.
-    TLedNotifyEvent OnChange;
+    TDrawnNotifyEvent OnChange;
 
 private:
     void Changed();
 
-    TIWAdvSmoothLedLabel* FOwner;
+    TDrawnObject* FOwner;
     TAdvGradientType FGradientType = gtVertical;
     std::unique_ptr<TAdvGDIPPicture> FPicture;
     TColor FEndColor = clRed;
@@ -81,20 +76,13 @@ private:
     TIWAdvSmoothLedLabelValueType FValueType = vtNormal;
 };
 
-class TIWAdvSmoothLedLabel : public TPersistent, public IComponentStyle {
+class TIWAdvSmoothLedLabel : public TSmoothLabelObject<TIWAdvSmoothLedLabelCaption> {
 public:
     static constexpr std::uint32_t kVersionNr = 0x01010002;
     static constexpr int kDefaultWidth = 200, kDefaultHeight = 50;
 
-    TIWAdvSmoothLedLabel();
-    ~TIWAdvSmoothLedLabel() override;
+    TIWAdvSmoothLedLabel() : TSmoothLabelObject(kDefaultWidth, kDefaultHeight, false) {}
     std::string ClassName() const override { return "TIWAdvSmoothLedLabel"; }
-    void Assign(const TPersistent& Source) override;
-
-    int Width() const { return FWidthPx; }
-    void SetWidth(int value);
-    int Height() const { return FHeightPx; }
-    void SetHeight(int value);
 
     void DrawLedLabel(TCanvas& ACanvas);
     // Drawn on an opaque bitmap of the label's size, stretched to
@@ -102,30 +90,14 @@ public:
     Status SaveToImage(const std::string& Filename, int ImageWidth, int ImageHeight, TImageType ImageType,
                        int ImageQualityPercentage);
 
-    TIWAdvSmoothLedLabelCaption& Caption() const { return *FCaption; }
-    void SetCaption(const TIWAdvSmoothLedLabelCaption& value);
-    TIWGDIPFILL& Fill() const { return *FFill; }
-    void SetFill(const TIWGDIPFILL& value);
-    bool Transparent() const { return FTransparent; }
-    void SetTransparent(bool value);
     std::string Version() const { return VersionText(kVersionNr); }
-    std::string GetThemeID() const { return ClassName(); }
     // Finished drawing passes.
     int Getcount() const { return FCount; }
     bool IsPainting() const { return FPainting; }
 
-    void SetComponentStyle(TQVOStyle) override {}
-
-    void Changed();
-    TLedNotifyEvent OnChange;
-
 private:
     int FCount = 0;
     bool FPainting = false;
-    std::unique_ptr<TIWAdvSmoothLedLabelCaption> FCaption;
-    bool FTransparent = false;
-    std::unique_ptr<TIWGDIPFILL> FFill;
-    int FWidthPx = kDefaultWidth, FHeightPx = kDefaultHeight;
 };
 
 }  // namespace qor

@@ -51,11 +51,11 @@ public:
     // Changed since the design view last applied the Appearance.
     bool IsChanged() const { return FChanged; }
     int UpdateCount() const { return FUpdateCount; }
-
-protected:
     // The change operation: every change of the Appearance or the drawing
     // object ends here and marks the control for the next reply.
     void ControlChanged();
+
+protected:
     // Size of the drawing object, taken once by the constructor.
     void TakeDrawingSize(int width, int height);
     // The drawing object's image encoder.
