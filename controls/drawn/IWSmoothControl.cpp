@@ -69,14 +69,22 @@ std::string TQorSmoothControl::SaveImageToCache() {
     if (!controller) throw EInvalidOperation("No server controller is running.");
     const std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
     {
-        // Copying the Appearance over is no change of the control's own.
+        // Copying the Appearance over is no change of the control's own; a
+        // drawing that fails leaves no file behind.
         ++FUpdateCount;
-        struct TLower {
+        struct TGuard {
+            const TQorSmoothControl& self;
             int& count;
-            ~TLower() { --count; }
-        } lower{FUpdateCount};
+            const std::string& path;
+            bool done = false;
+            ~TGuard() {
+                --count;
+                if (!done) self.RemoveImageFile(path);
+            }
+        } guard{*this, FUpdateCount, path};
         ApplyAppearance();
         SaveDrawing(path);
+        guard.done = true;
     }
     // One file per control: the one the page showed until now is replaced.
     if (!FImageFile.empty() && FImageFile != path) RemoveImageFile(FImageFile);

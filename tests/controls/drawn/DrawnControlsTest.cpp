@@ -11,6 +11,7 @@
 #include "controls/drawn/iwLabel.h"
 #include "controls/drawn/iwgauge.h"
 #include "controls/drawn/iwledlabel.h"
+#include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
@@ -244,6 +245,9 @@ TEST_F(DrawnControls, VersionsAndStyleOfTheWebGauge) {
     EXPECT_EQ(form->Gauge->Appearance().Digit().BackGroundColor(), 0xFFFFFF);
     EXPECT_EQ(form->Gauge->Appearance().Digit().Color(), 0x000000);
     EXPECT_TRUE(form->Gauge->Invalidated());
+    // The Appearance has no copy of its own.
+    const TQorSmoothGaugeAppearance other(nullptr, &form->Gauge->Drawing());
+    EXPECT_THROW(form->Gauge->SetAppearance(other), EConvertError);
     // Sections reach the web gauge through its drawing gauge.
     form->Gauge->ClearInvalidation();
     form->Gauge->Appearance().Sections().Add();
