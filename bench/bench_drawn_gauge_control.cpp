@@ -27,6 +27,20 @@ void SetUpGauge(TIWAdvSmoothGauge& g) {
     s.SetInnerMargin(60);
 }
 
+void BM_GaugeDraw(benchmark::State& state) {
+    TIWAdvSmoothGauge gauge;
+    SetUpGauge(gauge);
+    double value = 0;
+    for (auto _ : state) {
+        gauge.SetValue(value = value >= 100 ? 0 : value + 1.5);
+        TGPBitmap bitmap(gauge.Width(), gauge.Height(), PixelFormat32bppARGB);
+        gauge.DrawGauge(nullptr, &bitmap, true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["gauges/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GaugeDraw)->Unit(benchmark::kMillisecond);
+
 void BM_GaugeDrawAndEncodePng(benchmark::State& state) {
     TIWAdvSmoothGauge gauge;
     SetUpGauge(gauge);

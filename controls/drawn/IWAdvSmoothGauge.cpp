@@ -178,6 +178,23 @@ void TIWAdvSmoothGauge::AnimationTimerTick() {
     Changed();
 }
 
+void TIWAdvSmoothGauge::KeyDown(std::uint16_t Key) {
+    if (!FEnabled || !FTabStop) return;
+    enum : std::uint16_t { kPageUp = 0x21, kPageDown, kEnd, kHome, kLeft, kUp, kRight, kDown };
+    const double page = double(fmaxValue - fminValue) / fnoOfDivisions;
+    switch (Key) {
+        case kPageUp: SetValue(fcurrentValue + page); break;
+        case kPageDown: SetValue(fcurrentValue - page); break;
+        case kEnd: SetValue(fmaxValue); break;
+        case kHome: SetValue(fminValue); break;
+        case kUp:
+        case kRight: SetValue(fcurrentValue + 1); break;
+        case kLeft:
+        case kDown: SetValue(fcurrentValue - 1); break;
+        default: break;
+    }
+}
+
 void TIWAdvSmoothGauge::SetDivisionCount(int value) {
     if (value < kMinDivisions || value > kMaxDivisions) return;
     fnoOfDivisions = value;

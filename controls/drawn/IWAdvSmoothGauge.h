@@ -341,6 +341,15 @@ public:
     // One tick of the animation clock.
     void AnimationTimerTick();
 
+    // What a window would hand the gauge; nothing calls these while pages
+    // are served. Keys are virtual-key codes.
+    void KeyDown(std::uint16_t Key);
+    void MouseUp(int X, int Y) { XYToScale(X, Y); }
+    void DoEnter() { SetFocused(true); }
+    void DoExit() { SetFocused(false); }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value) { Store(FEnabled, value); }
+
     void SetComponentStyle(TQVOStyle AStyle) override;
 
     int MinimumValue() const { return fminValue; }
@@ -471,6 +480,7 @@ private:
     std::unique_ptr<TIWAdvSmoothGaugeSections> FSections;
     int FWidthPx = 200, FHeightPx = 200;
     bool FTabStop = true;
+    bool FEnabled = true;
 };
 
 // The colour styles, applied through the setters of any settings object

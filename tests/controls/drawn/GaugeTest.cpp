@@ -133,6 +133,33 @@ TEST(Gauge, AnimationIsInertStateMovedOnlyByTicks) {
     EXPECT_NE(reported.back(), 50);
 }
 
+TEST(Gauge, WindowKeysAndFocusAreKeptAsState) {
+    TIWAdvSmoothGauge g;
+    g.SetAnimation(false);
+    struct Step {
+        std::uint16_t key;
+        double value;
+    };
+    // Page up and down move a division; End and Home go to the ends; the
+    // arrows move by one.
+    for (const Step& s : std::vector<Step>{{0x21, 10}, {0x21, 20}, {0x22, 10}, {0x23, 100}, {0x26, 100},
+                                           {0x25, 99}, {0x24, 0}, {0x28, 0}, {0x27, 1}, {0x41, 1}}) {
+        g.KeyDown(s.key);
+        EXPECT_EQ(g.Value(), s.value) << s.key;
+    }
+    g.SetTabStop(false);
+    g.KeyDown(0x23);
+    EXPECT_EQ(g.Value(), 1);
+    // Focus draws a dotted ring around the dial.
+    const std::string plain = Encoded(g);
+    g.SetTabStop(true);
+    g.DoEnter();
+    EXPECT_TRUE(g.Focused());
+    EXPECT_NE(Encoded(g), plain);
+    g.DoExit();
+    EXPECT_FALSE(g.Focused());
+}
+
 TEST(Gauge, PointsMapToStepsOfTheScale) {
     struct Case {
         int x, y;
