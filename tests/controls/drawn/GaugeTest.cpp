@@ -3,6 +3,8 @@
 // styles, and what its picture shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -345,6 +347,54 @@ TEST(SmoothLabel, DrawsTextOverItsFill) {
     // One pixel high: nothing.
     label.SetHeight(1);
     EXPECT_EQ(draw().At(10, 0), 0u);
+}
+
+// The box of the label's drawn pixels: left, top, right, bottom.
+std::array<int, 4> InkBox(TIWAdvSmoothLabel& label) {
+    TPicture p{std::make_unique<TGPBitmap>(label.Width(), label.Height(), PixelFormat32bppARGB)};
+    label.DrawLabel(nullptr, p.Bitmap.get(), true);
+    std::array<int, 4> box{label.Width(), label.Height(), -1, -1};
+    for (int y = 0; y < label.Height(); ++y)
+        for (int x = 0; x < label.Width(); ++x)
+            if (p.At(x, y) >> 24) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+TEST(SmoothLabel, TextSitsWhereItsLocationSays) {
+    TIWAdvSmoothLabel label;
+    label.Caption().SetText("Ab");
+    label.Caption().SetGradientType(gtSolid);
+    struct Case {
+        TIWAdvSmoothLabelLocation location;
+        bool left, top, right, bottom;  // near that edge
+    };
+    for (const Case& c : std::vector<Case>{{plTopLeft, true, true, false, false},
+                                           {plBottomRight, false, false, true, true},
+                                           {plCenterCenter, false, false, false, false},
+                                           {plTopRight, false, true, true, false}}) {
+        label.Caption().SetLocation(c.location);
+        const auto box = InkBox(label);
+        SCOPED_TRACE(int(c.location));
+        EXPECT_EQ(box[0] < 10, c.left);
+        EXPECT_EQ(box[1] < 10, c.top);
+        EXPECT_EQ(box[2] > label.Width() - 12, c.right);
+        EXPECT_EQ(box[3] > label.Height() - 12, c.bottom);
+    }
+    // Custom: pixel offsets from the image's corner.
+    label.Caption().SetLocation(plCustom);
+    label.Caption().SetLeft(150);
+    EXPECT_GE(InkBox(label)[0], 150);
+    // An end colour of none paints the start colour alone.
+    label.Caption().SetGradientType(gtVertical);
+    label.Caption().SetColorStart(clRed);
+    label.Caption().SetColorEnd(clNone);
+    TPicture p{std::make_unique<TGPBitmap>(label.Width(), label.Height(), PixelFormat32bppARGB)};
+    label.DrawLabel(nullptr, p.Bitmap.get(), true);
+    std::set<ARGB> opaque;
+    for (int y = 0; y < label.Height(); ++y)
+        for (int x = 0; x < label.Width(); ++x)
+            if ((p.At(x, y) >> 24) == 255) opaque.insert(p.At(x, y));
+    EXPECT_EQ(opaque, std::set<ARGB>{0xFFFF0000});
 }
 
 TEST(SmoothLedLabel, CaptionChangesAndOpaquePicture) {
