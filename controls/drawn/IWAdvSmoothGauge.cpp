@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/drawn/IWGDIPFill.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "controls/drawn/IWAdvSmoothDrawing.h"
-#include "controls/drawn/IWGDIPFill.h"
 #include "foundation/IWAdvStyleIF.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/IWAdvSmoothGDIP.h"
