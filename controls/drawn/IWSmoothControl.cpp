@@ -1,0 +1,137 @@
+#include "controls/drawn/IWSmoothControl.h"
+
+#include <filesystem>
+
+#include "controls/drawn/IWAdvSmoothDrawing.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor {
+
+std::string_view ImageTypePrefix(TImageType type) {
+    switch (type) {
+        case itPNG: return "png";
+        case itBMP: return "bmp";
+        case itJPEG: return "jpg";
+        case itTIFF: return "tiff";
+        case itGIF: return "gif";
+    }
+    return "png";
+}
+
+TQorSmoothControl::TQorSmoothControl() = default;
+
+TQorSmoothControl::~TQorSmoothControl() {
+    if (!FImageFile.empty()) RemoveImageFile(FImageFile);
+}
+
+std::string TQorSmoothControl::GetVersionString() const {
+    return VersionText(GetVersionNr()) + " " + std::string(kVersionDate);
+}
+
+void TQorSmoothControl::TakeDrawingSize(int width, int height) {
+    FNoResize = true;
+    SetWidth(width);
+    SetHeight(height);
+    FNoResize = false;
+    FUpdateCount = 0;
+    FVersion = GetVersionString();
+}
+
+void TQorSmoothControl::ControlChanged() {
+    if (FUpdateCount != 0) return;
+    FChanged = true;
+    Invalidate();
+}
+
+void TQorSmoothControl::SetImageType(TImageType value) {
+    if (value == FImageType) return;
+    FImageType = value;
+    ControlChanged();
+}
+
+void TQorSmoothControl::SetImageQuality(int value) {
+    if (value == FImageQuality) return;
+    FImageQuality = value;
+    ControlChanged();
+}
+
+void TQorSmoothControl::RemoveImageFile(const std::string& path) const {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::string TQorSmoothControl::SaveImageToCache() {
+    TIWServerControllerBase* controller = GServerController();
+    if (!controller) throw EInvalidOperation("No server controller is running.");
+    const std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
+    {
+        // Copying the Appearance over is no change of the control's own; a
+        // drawing that fails leaves no file behind.
+        ++FUpdateCount;
+        struct TGuard {
+            const TQorSmoothControl& self;
+            int& count;
+            const std::string& path;
+            bool done = false;
+            ~TGuard() {
+                --count;
+                if (!done) self.RemoveImageFile(path);
+            }
+        } guard{*this, FUpdateCount, path};
+        ApplyAppearance();
+        SaveDrawing(path);
+        guard.done = true;
+    }
+    // One file per control: the one the page showed until now is replaced.
+    if (!FImageFile.empty() && FImageFile != path) RemoveImageFile(FImageFile);
+    FImageFile = path;
+    return path;
+}
+
+std::string TQorSmoothControl::ImageURL(const std::string& path) {
+    TIWServerControllerBase* controller = GServerController();
+    if (!controller) throw EInvalidOperation("No server controller is running.");
+    return controller->GetUserCacheURL() + std::filesystem::path(path).filename().string();
+}
+
+std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, bool withId) const {
+    auto img = TIWHTMLTag::CreateTag("IMG");
+    img->AddStringParam("SRC", url);
+    img->AddStringParam("NAME", HTMLName());
+    if (withId) img->AddStringParam("ID", HTMLName() + "_IMG");
+    img->AddIntegerParam("WIDTH", Width());
+    img->AddIntegerParam("HEIGHT", Height());
+    return img;
+}
+
+std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    try {
+        auto tag = TIWXMLTag::CreateTag("control");
+        tag->AddStringParam("id", HTMLName());
+        tag->AddStringParam("type", AsyncTypeName());
+        RenderAsyncCommonProperties(AContext, *tag, acpAll);
+        const std::string url = ImageURL(SaveImageToCache());
+        TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
+        if (app)
+            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
+                                                           JSString(ImageElementId()) + "\").src = \"" +
+                                                           JSString(url) + "\"\r" + AsyncScript() + "]]>");
+        return tag;
+    } catch (const Exception&) {
+        // The old image stays in the page; the rest of the reply goes on.
+        return nullptr;
+    }
+}
+
+void TQorSmoothControl::IWPaint() {
+    ++FUpdateCount;
+    if (FChanged) ApplyAppearance();
+    FChanged = false;
+    --FUpdateCount;
+}
+
+}  // namespace qor

@@ -1,0 +1,85 @@
+#pragma once
+// What the server-drawn web controls share: they own a drawing object and
+// an Appearance, copy the Appearance into the drawing object before every
+// render, have it draw into a new image file of the session's cache (the
+// file of the previous render goes), show that file in an IMG and point the
+// IMG at the next file on an asynchronous refresh.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/IWAdvSmoothGDIPPicture.h"
+#include "platform/web/IWControl.h"
+
+namespace qor {
+
+// The cache file-name prefix of an image type: "png", "bmp", "jpg", "tiff",
+// "gif".
+std::string_view ImageTypePrefix(TImageType type);
+
+class TQorSmoothControl : public TIWControl {
+public:
+    static constexpr std::uint32_t kVersionNr = 0x01010000;
+    static constexpr int kDefaultImageQuality = 100;
+    static constexpr std::string_view kVersionDate = "JAN, 2012";
+
+    TQorSmoothControl();
+    ~TQorSmoothControl() override;
+
+    TImageType ImageType() const { return FImageType; }
+    void SetImageType(TImageType value);
+    // Percent; the encoders clamp it to 0..100.
+    int ImageQuality() const { return FImageQuality; }
+    void SetImageQuality(int value);
+    const std::string& Version() const { return FVersion; }
+    virtual std::uint32_t GetVersionNr() const { return kVersionNr; }
+    // The version number's bytes dotted, a blank and the release month.
+    std::string GetVersionString() const;
+
+    // Copies the control's size and Appearance into the drawing object.
+    virtual void ApplyAppearance() = 0;
+    // Writes a new image file into the session's cache and answers its full
+    // path; the file of the previous call is removed.
+    std::string SaveImageToCache();
+    // The session's cache URL of the image file at that path.
+    static std::string ImageURL(const std::string& path);
+
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    void IWPaint() override;
+
+    // Changed since the design view last applied the Appearance.
+    bool IsChanged() const { return FChanged; }
+    int UpdateCount() const { return FUpdateCount; }
+    // The change operation: every change of the Appearance or the drawing
+    // object ends here and marks the control for the next reply.
+    void ControlChanged();
+
+protected:
+    // Size of the drawing object, taken once by the constructor.
+    void TakeDrawingSize(int width, int height);
+    // The drawing object's image encoder.
+    virtual Status SaveDrawing(const std::string& path) = 0;
+    // The class name sent as the "type" of the asynchronous element.
+    virtual std::string AsyncTypeName() const = 0;
+    // The element whose source the asynchronous refresh replaces.
+    virtual std::string ImageElementId() const { return HTMLName(); }
+    // Script the asynchronous refresh runs after reloading the image.
+    virtual std::string AsyncScript() const { return {}; }
+    // One IMG of the current image, with SRC, NAME, (ID,) WIDTH, HEIGHT.
+    std::unique_ptr<TIWHTMLTag> ImageTag(const std::string& url, bool withId) const;
+
+    bool FNoResize = false;
+    std::string FVersion;
+    bool FChanged = false;
+    int FUpdateCount = 0;
+    TImageType FImageType = itPNG;
+    int FImageQuality = kDefaultImageQuality;
+
+private:
+    void RemoveImageFile(const std::string& path) const;
+    // The image file this control wrote last (replaced by the next one).
+    std::string FImageFile;
+};
+
+}  // namespace qor

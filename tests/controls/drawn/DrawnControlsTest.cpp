@@ -1,0 +1,270 @@
+// The server-drawn web controls on a page: their images in the session's
+// cache as outside readers see them, the gauge's click by callback and by
+// full submit, strict posted clicks, and the replacement of image files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "controls/drawn/iwLabel.h"
+#include "controls/drawn/iwgauge.h"
+#include "controls/drawn/iwledlabel.h"
+#include "platform/rtl/Exception.h"
+#include "platform/web/IWAppForm.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+#include "tests/platform/graphics/TestImages.h"
+
+namespace qor {
+namespace {
+
+using test::ExecuteTextOf;
+using test::NodeAccepts;
+using testimg::DecodeWithPixbuf;
+using testimg::FileDescription;
+
+class TDrawnForm : public TIWAppForm {
+public:
+    TDrawnForm() {
+        SetBounds(0, 0, 800, 600);
+        Label = CreateComponent<TQorSmoothLabel>("Label");
+        Label->SetTop(300);
+        Label->Appearance().Caption().SetText("Smooth");
+        Label->Appearance().Fill().SetRounding(12);
+        Led = CreateComponent<TQorSmoothLEDLabel>("Led");
+        Led->SetTop(400);
+        Led->Appearance().Caption().SetValue(12.5);
+        Gauge = CreateComponent<TQorSmoothGauge>("Gauge");
+        Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double v) { AsyncValues.push_back(v); };
+    }
+    TQorSmoothLabel* Label;
+    TQorSmoothLEDLabel* Led;
+    TQorSmoothGauge* Gauge;
+    std::vector<double> AsyncValues;
+};
+
+class DrawnControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGServerController(&app.Controller());
+        form = app.CreateForm<TDrawnForm>();
+    }
+    void TearDown() override { SetGServerController(nullptr); }
+
+    // The SRC of the IMG named `name` in a page.
+    static std::string SrcOf(const std::string& page, const std::string& name) {
+        std::smatch m;
+        const std::regex img("<IMG[^>]*src=\"([^\"]+)\"[^>]*name=\"" + name + "\"", std::regex::icase);
+        return std::regex_search(page, m, img) ? m[1].str() : std::string();
+    }
+    // The cache file behind a URL, as the session serves it.
+    TIWReply Fetch(const std::string& url) {
+        TIWRequest get;
+        get.subPath = "cache/" + url.substr(url.rfind('/') + 1);
+        return app.Request(get);
+    }
+    std::filesystem::path FileOf(const std::string& url) {
+        return std::filesystem::path(app.Session().UserCacheDir()) / url.substr(url.rfind('/') + 1);
+    }
+    static bool HasNoSniff(const TIWReply& r) {
+        for (const auto& h : r.headers)
+            if (h.first == "X-Content-Type-Options" && h.second == "nosniff") return true;
+        return false;
+    }
+    static std::uint8_t AlphaAt(const testimg::TPixbuf& p, int x, int y) {
+        return p.Rgba[(std::size_t(y) * std::size_t(p.Width) + std::size_t(x)) * 4 + 3];
+    }
+
+    test::TestApp app;
+    TDrawnForm* form = nullptr;
+};
+
+TEST_F(DrawnControls, EachControlServesAPngOfItsSizeToItsSession) {
+    const std::string page = app.RenderPage();
+    struct Case {
+        std::string name, size;
+        bool roundCorners;
+    };
+    for (const Case& c : std::vector<Case>{{"LABEL", "280 x 50", true}, {"LED", "200 x 50", false},
+                                           {"GAUGE", "200 x 200", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string url = SrcOf(page, c.name);
+        ASSERT_TRUE(std::regex_match(url, std::regex("/[0-9a-f]{32}/cache/PNG[0-9A-F]{10}\\.png"))) << url;
+        const TIWReply r = Fetch(url);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.contentType, "image/png");
+        EXPECT_TRUE(HasNoSniff(r));
+        EXPECT_EQ(FileDescription(r.body, c.name + ".png").rfind("PNG image data, " + c.size + ", 8-bit/color RGBA", 0),
+                  0u)
+            << FileDescription(r.body, c.name + ".png");
+        const testimg::TPixbuf pix = DecodeWithPixbuf(r.body, c.name + ".png");
+        ASSERT_EQ(pix.Width * pix.Height * 4, int(pix.Rgba.size()));
+        // Rounded fills and the dial leave the corners to the page.
+        if (c.roundCorners) {
+            EXPECT_EQ(AlphaAt(pix, 0, 0), 0);
+            EXPECT_EQ(AlphaAt(pix, pix.Width - 1, pix.Height - 1), 0);
+        } else {
+            EXPECT_EQ(AlphaAt(pix, 0, 0), 255);
+        }
+        EXPECT_EQ(AlphaAt(pix, pix.Width / 2, pix.Height / 2), 255);
+    }
+    // The markup: one IMG for a label, a DIV with script, IMG and hidden
+    // input for the gauge.
+    EXPECT_NE(page.find("name=\"LABEL\" width=\"280\" height=\"50\""), std::string::npos);
+    EXPECT_NE(page.find("name=\"GAUGE\" id=\"GAUGE_IMG\" width=\"200\" height=\"200\" onmouseup=\"GAUGEDoMouseUp(event)\""),
+              std::string::npos);
+    EXPECT_NE(page.find("<INPUT type=\"hidden\" name=\"GAUGE\" id=\"GAUGE_INPUT\""), std::string::npos);
+    const std::string script = form->Gauge->MouseScript();
+    const std::size_t body = script.find("function");
+    EXPECT_TRUE(NodeAccepts("function FindElem(){return {};}\nfunction processAjaxEvent(){}\nvar GAUGEIWCL;\n" +
+                            script.substr(body, script.find("</script>") - body)));
+    EXPECT_NE(script.find("processAjaxEvent('onValueChanged', GAUGEIWCL,'GAUGE.DoAsyncValueChanged',true, null, true);"),
+              std::string::npos);
+
+    // Another session cannot fetch them.
+    test::TestApp other;
+    TIWRequest get;
+    get.subPath = "cache/" + SrcOf(page, "GAUGE").substr(SrcOf(page, "GAUGE").rfind('/') + 1);
+    EXPECT_EQ(other.Request(get).status, 404);
+}
+
+TEST_F(DrawnControls, ClickAboveTheCentreSetsFiftyAndPointsTheImageAtANewFile) {
+    const std::string page = app.RenderPage();
+    const std::string before = SrcOf(page, "GAUGE");
+    const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", "100;40"}});
+    EXPECT_EQ(form->Gauge->Appearance().Value(), 50);
+    EXPECT_EQ(form->AsyncValues, std::vector<double>{50});
+    const std::string execute = ExecuteTextOf(xml);
+    ASSERT_NE(execute, "<invalid>") << xml;
+    EXPECT_NE(xml.find("<control id=\"GAUGE\" type=\"TQorSmoothGauge\""), std::string::npos) << xml;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(execute, m,
+                                  std::regex("document\\.getElementById\\(\"GAUGE_IMG\"\\)\\.src = \"([^\"]+)\"")))
+        << execute;
+    const std::string after = m[1].str();
+    EXPECT_NE(after, before);
+    // The new picture replaces the old one in the cache.
+    EXPECT_FALSE(std::filesystem::exists(FileOf(before)));
+    const TIWReply r = Fetch(after);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(FileDescription(r.body, "after.png").rfind("PNG image data, 200 x 200", 0), 0u);
+    // The click is one-shot: the reply empties the hidden input.
+    EXPECT_NE(execute.find("FindElem(\"GAUGE_INPUT\").value = \"\";"), std::string::npos);
+    EXPECT_TRUE(NodeAccepts("function FindElem(){return {};}\n" + execute));
+    // A callback without a click (the input was emptied) keeps the value.
+    app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
+    EXPECT_EQ(form->Gauge->Appearance().Value(), 50);
+    EXPECT_EQ(form->AsyncValues, (std::vector<double>{50, 50}));
+}
+
+TEST_F(DrawnControls, PostedClicksAreParsedStrictlyAndClamped) {
+    app.RenderPage();
+    form->Gauge->Appearance().SetValue(30);
+    app.RenderPage();
+    struct Case {
+        std::string posted;
+        bool rejected;
+    };
+    for (const Case& c : std::vector<Case>{{"12", false},
+                                           {"100;150", false},  // the gap below the dial
+                                           {"-70000;-5", false},
+                                           {"2147483647;99999", false},
+                                           {"a;5", true},
+                                           {"0x10;5", true},
+                                           {" 5;5", true},
+                                           {"5;", true},
+                                           {"99999999999;5", true},
+                                           {"5;5;5", true}}) {
+        SCOPED_TRACE(c.posted);
+        const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", c.posted}});
+        EXPECT_NE(ExecuteTextOf(xml), "<invalid>");
+        EXPECT_EQ(!test::TestApp::AlertOf(xml).empty(), c.rejected) << xml;
+        EXPECT_EQ(form->Gauge->Appearance().Value(), 30);
+    }
+    EXPECT_NE(test::TestApp::AlertOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", "a;5"}}))
+                  .find("'a' is not a valid integer value"),
+              std::string::npos);
+}
+
+TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
+    std::vector<double> values;
+    form->Gauge->OnValueChanged = [&](TPersistent& sender, double v) {
+        EXPECT_EQ(&sender, &form->Gauge->Drawing());
+        values.push_back(v);
+    };
+    const std::string page = app.RenderPage();
+    // Minimum, maximum and value of the render.
+    EXPECT_EQ(values, (std::vector<double>{0, 0, 0}));
+    EXPECT_NE(page.find("return SubmitClick('GAUGE', 0, 'false');"), std::string::npos);
+    values.clear();
+    app.Submit("", "", {{"GAUGE", "100;40"}});
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 50);
+    EXPECT_EQ(form->Gauge->Appearance().Value(), 50);
+}
+
+TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
+    const std::string first = SrcOf(app.RenderPage(), "LABEL");
+    const std::string second = SrcOf(app.RenderPage(), "LABEL");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(std::filesystem::exists(FileOf(first)));
+    EXPECT_TRUE(std::filesystem::exists(FileOf(second)));
+
+    form->Label->ClearInvalidation();
+    form->Label->SetImageType(itPNG);
+    EXPECT_FALSE(form->Label->Invalidated());
+    form->Label->SetImageType(itTIFF);
+    EXPECT_TRUE(form->Label->Invalidated());
+    const std::string tif = SrcOf(app.RenderPage(), "LABEL");
+    EXPECT_TRUE(std::regex_search(tif, std::regex("/cache/TIF[0-9A-F]{10}\\.tif$"))) << tif;
+    const TIWReply r = Fetch(tif);
+    EXPECT_EQ(r.contentType, "image/tiff");
+    EXPECT_NE(FileDescription(r.body, "label.tif").find("TIFF image data"), std::string::npos);
+
+    // A label changed in an event: its refresh points its own element at
+    // the next file.
+    form->Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double) {
+        form->Label->Appearance().Caption().SetText("Changed");
+        EXPECT_TRUE(form->Label->Invalidated());
+    };
+    const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
+    EXPECT_NE(execute.find("document.getElementById(\"LABEL\").src = "), std::string::npos) << execute;
+    EXPECT_FALSE(std::filesystem::exists(FileOf(tif)));
+}
+
+TEST_F(DrawnControls, VersionsAndStyleOfTheWebGauge) {
+    EXPECT_EQ(form->Gauge->Version(), "1.1.0.0 JAN, 2012");
+    EXPECT_EQ(form->Label->GetVersionNr(), 0x01010000u);
+    EXPECT_EQ(form->Gauge->Drawing().Version(), "1.3.3.0");
+    EXPECT_EQ(form->Label->Drawing().Version(), "1.1.0.1");
+    EXPECT_EQ(form->Led->Drawing().Version(), "1.1.0.2");
+    form->Gauge->ClearInvalidation();
+    form->Gauge->SetComponentStyle(tsWindows7);
+    EXPECT_EQ(form->Gauge->Appearance().Digit().BackGroundColor(), 0xFFFFFF);
+    EXPECT_EQ(form->Gauge->Appearance().Digit().Color(), 0x000000);
+    EXPECT_TRUE(form->Gauge->Invalidated());
+    // The Appearance has no copy of its own.
+    const TQorSmoothGaugeAppearance other(nullptr, &form->Gauge->Drawing());
+    EXPECT_THROW(form->Gauge->SetAppearance(other), EConvertError);
+    // Sections reach the web gauge through its drawing gauge.
+    form->Gauge->ClearInvalidation();
+    form->Gauge->Appearance().Sections().Add();
+    EXPECT_TRUE(form->Gauge->Invalidated());
+    // The Appearance keeps what the drawing gauge refuses.
+    form->Gauge->Appearance().SetMinimumValue(100);
+    app.RenderPage();
+    EXPECT_EQ(form->Gauge->Appearance().MinimumValue(), 100);
+    EXPECT_EQ(form->Gauge->Drawing().MinimumValue(), 0);
+    // A range wholly above the old one takes effect in one render.
+    form->Gauge->Appearance().SetMinimumValue(200);
+    form->Gauge->Appearance().SetMaximumValue(300);
+    app.RenderPage();
+    EXPECT_EQ(form->Gauge->Drawing().MinimumValue(), 200);
+    EXPECT_EQ(form->Gauge->Drawing().MaximumValue(), 300);
+    EXPECT_EQ(form->Gauge->Drawing().Value(), 200);
+}
+
+}  // namespace
+}  // namespace qor
