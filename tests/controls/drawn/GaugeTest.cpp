@@ -2,6 +2,7 @@
 // animation, the mapping of a point to a step, its parts and the colour
 // styles, and what its picture shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,9 @@ TPicture Draw(TIWAdvSmoothGauge& g) {
 }
 
 std::string Encoded(TIWAdvSmoothGauge& g) {
-    const std::string path = (std::filesystem::temp_directory_path() / "qor-gauge-style.png").string();
+    // ctest runs tests side by side: a name of this process's own.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qor-gauge-" + std::to_string(getpid()) + ".png")).string();
     EXPECT_EQ(g.SaveToImage(path, g.Width(), g.Height(), itPNG, 100), Status::Ok);
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -406,7 +409,8 @@ TEST(SmoothLedLabel, CaptionChangesAndOpaquePicture) {
     EXPECT_EQ(changes, 1);
     led.Caption().SetLeft(3);
     EXPECT_EQ(changes, 2);
-    const std::string path = (std::filesystem::temp_directory_path() / "qor-led.png").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qor-led-" + std::to_string(getpid()) + ".png")).string();
     ASSERT_EQ(led.SaveToImage(path, 200, 50, itPNG, 100), Status::Ok);
     EXPECT_EQ(led.Getcount(), 1);
     std::ifstream in(path, std::ios::binary);
