@@ -24,6 +24,8 @@
 #include "demo/Gridevents.h"
 #include "demo/GridsInGrid.h"
 #include "demo/HTMLControls.h"
+#include "demo/HTMLEdit.h"
+#include "demo/Images.h"
 #include "demo/ListLinks.h"
 #include "demo/Listlinks2.h"
 #include "demo/HelpTip.h"
@@ -75,6 +77,8 @@ const TDemoUnit kUnits[] = {
     {"Outlookbar", OutlookbarInitialization, nullptr},
     {"SideNavBar", SideNavBarInitialization, nullptr},
     {"ExchangeBar", ExchangeBarInitialization, nullptr},
+    {"HTMLEdit", HTMLEditInitialization, nullptr},
+    {"Images", ImagesInitialization, nullptr},
     {"Main", MainInitialization, MainFinalization},
 };
 

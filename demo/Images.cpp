@@ -1,0 +1,94 @@
+#include "demo/Images.h"
+
+#include "demo/ImagesMap.h"
+
+namespace qor {
+
+namespace {
+
+// The page's pictures are drawn at build time and embedded.
+template <class Set>
+void LoadPicture(std::string_view resource, Set set) {
+    TIPicture p;
+    p.LoadFromResourceName(resource);
+    set(p);
+}
+
+}  // namespace
+
+TformImages::TformImages() {
+    SetBounds(0, 0, 953, 866);
+    ApplyDemoPageSettings(*this);
+
+    const TDemoFrames frames = EmbedDemoFrames(*this);
+    FrameTopFrame1 = frames.Top;
+    FrameLeftFrame1 = frames.Left;
+
+    auto label = [this](const char* name, const char* caption, int left, int top, int width, bool bold) {
+        TIWLabel* l = CreateComponent<TIWLabel>(name);
+        l->SetBounds(left, top, width, 21);
+        l->SetCaption(caption);
+        l->Font().SetBold(bold);
+        return l;
+    };
+    IWLabel7 = label("IWLabel7", "Image based QVO Web components", 264, 110, 400, true);
+    IWLabel7->Font().SetSize(14);
+    IWLabel1 = label("IWLabel1", "Fading picture", 264, 150, 200, true);
+    IWLabel2 = label("IWLabel2", "Hovering picture", 500, 150, 200, true);
+    IWLabel5 = label("IWLabel5", "Three state", 690, 150, 150, true);
+    IWLabel6 = label("IWLabel6", "image button", 690, 170, 150, true);
+    IWLabel3 = label("IWLabel3", "Client side image map", 264, 330, 300, true);
+    IWLabel4 = label("IWLabel4", "", 264, 720, 540, true);
+    IWLabel4->Font().SetColor(0x800000);
+    IWLabel8 = label("IWLabel8",
+                     "Note: Fading picture only works in Internet Explorer and not in other browsers (FireFox, etc.).",
+                     264, 300, 600, false);
+
+    QorFadeImage1 = CreateComponent<TQorFadeImage>("QorFadeImage1");
+    QorFadeImage1->SetBounds(264, 175, 200, 130);
+    QorFadeImage1->SetFadeType(fade::ftFadeInOut);
+    QorFadeImage1->SetOpacity(40);
+    QorFadeImage1->SetSpeed(40);
+    LoadPicture("IMAGESFADE", [this](const TIPicture& p) { QorFadeImage1->SetPicture(p); });
+
+    QorAdvImage1 = CreateComponent<TQorAdvImage>("QorAdvImage1");
+    QorAdvImage1->SetBounds(500, 175, 150, 100);
+    LoadPicture("IMAGESHOVER", [this](const TIPicture& p) { QorAdvImage1->SetPicture(p); });
+    LoadPicture("IMAGESHOVERHOT", [this](const TIPicture& p) { QorAdvImage1->SetHotPicture(p); });
+
+    QorAdvImageButton1 = CreateComponent<TQorAdvImageButton>("QorAdvImageButton1");
+    QorAdvImageButton1->SetBounds(690, 200, 120, 36);
+    LoadPicture("IMAGESBTN", [this](const TIPicture& p) { QorAdvImageButton1->SetPicture(p); });
+    LoadPicture("IMAGESBTNHOT", [this](const TIPicture& p) { QorAdvImageButton1->SetHotPicture(p); });
+    LoadPicture("IMAGESBTNDOWN", [this](const TIPicture& p) { QorAdvImageButton1->SetDownPicture(p); });
+
+    QorHotSpotImage1 = CreateComponent<TQorHotSpotImage>("QorHotSpotImage1");
+    QorHotSpotImage1->SetBounds(264, 355, imagesmap::kMapWidth, imagesmap::kMapHeight);
+    LoadPicture("IMAGESMAP", [this](const TIPicture& p) { QorHotSpotImage1->SetPicture(p); });
+    for (const imagesmap::TMapState& state : imagesmap::States()) {
+        THotSpot* spot = QorHotSpotImage1->HotSpots().Add();
+        spot->SetShapeType(hotspot::stPolygon);
+        TPoints points;
+        for (const imagesmap::TGeoPoint& g : state.Outline) {
+            const imagesmap::TMapPoint p = imagesmap::Project(g);
+            points.push_back(RealPoint(p.X, p.Y));
+        }
+        spot->SetPolyPoints(points);
+        spot->SetName(state.Name);
+        spot->SetID(state.ID);
+        spot->SetHint(state.Hint);
+        spot->SetClipped(true);
+        spot->SetDown(false);
+    }
+    QorHotSpotImage1->OnHotSpotClick = [this](TIWControl& s, THotSpot& h) { QorHotSpotImage1HotSpotClick(s, h); };
+
+    OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
+}
+
+void TformImages::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
+
+void TformImages::QorHotSpotImage1HotSpotClick(TIWControl&, THotSpot& HotSpot) { IWLabel4->SetCaption(HotSpot.Hint()); }
+
+void ImagesInitialization() { RegisterDemoPage("TformImages", TIWAppFormClass::Of<TformImages>()); }
+
+}  // namespace qor

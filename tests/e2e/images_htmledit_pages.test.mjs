@@ -1,0 +1,221 @@
+// The images page and the HTML editor page of the demonstration in every
+// browser: the map picture is a real picture; a click inside a state's
+// polygon submits and shows the state's hint, a click beside every polygon
+// does nothing; the hover picture swaps; the fading picture fades up and
+// back; the image button shows its normal, hot, down and hot-again states.
+// The editor shows its toolbar and lists; bold, italic and a typed line
+// reach the memo through the button, escaped there; text that would close
+// the editor's text area or run script stays text. No page logs an error.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, pause, startServer, value } from './lib/harness.mjs';
+import { MENU, openSession, submitted } from './lib/gridpages.mjs';
+
+const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
+const MAP = 'QORHOTSPOTIMAGE1';
+const ED = 'QORHTMLEDIT1';
+
+// The map's projection (demo/ImagesMap.h): degrees to picture pixels.
+const project = (lon, lat) => ({ x: Math.round(56 + (lon + 124.5) * 8), y: Math.round(127 + (46.2 - lat) * 10) });
+
+async function openImages(browser, base) {
+  const page = await openSession(browser, base);
+  await page.setViewport({ width: 1100, height: 950 });
+  await submitted(page, () => page.click(`#${MENU}it6`));
+  return page;
+}
+
+async function clickMap(page, lon, lat) {
+  const box = await page.evaluate((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { left: r.left, top: r.top };
+  }, `${MAP}_IMG`);
+  const p = project(lon, lat);
+  await page.mouse.click(box.left + p.x + 0.5, box.top + p.y + 0.5);
+}
+
+const src = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('src'), id);
+
+browserTest('images page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+
+  await t.test('the map is a picture and its states are hot spots', async () => {
+    const page = await openImages(browser, server.base);
+    await page.waitForFunction((id) => {
+      const img = document.getElementById(id);
+      return img && img.complete && img.naturalWidth > 0;
+    }, { timeout: 10000 }, `${MAP}_IMG`);
+    const info = await page.evaluate(async (id) => {
+      const img = document.getElementById(id);
+      const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+      return {
+        w: img.naturalWidth, h: img.naturalHeight, magic: String.fromCharCode(...bytes.slice(0, 4)),
+        usemap: img.useMap, mapName: document.querySelector('map').name,
+        areas: [...document.querySelectorAll('map area')].map((a) => a.getAttribute('name')),
+      };
+    }, `${MAP}_IMG`);
+    assert.deepEqual([info.w, info.h, info.magic], [540, 360, 'GIF8']);
+    assert.equal(info.usemap, `#${info.mapName}`);
+    assert.deepEqual(info.areas,
+      ['Oregon', 'California', 'NC', 'TEXAS', 'FLORIDA', 'OHIO', 'NY', 'NEVADA', 'Georgia']);
+
+    await submitted(page, () => clickMap(page, -120.5, 44.0));
+    assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'Oregon');
+    await submitted(page, () => clickMap(page, -99, 31.5));
+    assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'Texas: the largest of the lower states');
+    await submitted(page, () => clickMap(page, -78.5, 35.6));
+    assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'North Carolina');
+
+    // Beside every polygon: the sea, and land of a state without a spot.
+    await page.evaluate(() => { window.qorSamePage = true; });
+    await clickMap(page, -122, 30);
+    await clickMap(page, -90, 40);
+    await pause(700);
+    assert.equal(await page.evaluate(() => window.qorSamePage), true, 'no submit');
+    assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'North Carolina');
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
+  await t.test('hover picture, fading picture and the image button', async () => {
+    const page = await openImages(browser, server.base);
+    const plain = await src(page, 'QORADVIMAGE1_IMG');
+    await page.hover('#QORADVIMAGE1_IMG');
+    await page.waitForFunction((s) => document.getElementById('QORADVIMAGE1_IMG').getAttribute('src') !== s,
+      {}, plain);
+    await page.mouse.move(5, 5);
+    await page.waitForFunction((s) => document.getElementById('QORADVIMAGE1_IMG').getAttribute('src') === s,
+      {}, plain);
+
+    const opacity = () => page.evaluate(() =>
+      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity));
+    assert.equal(await opacity(), 0.4);
+    await page.hover('#QORFADEIMAGE1_IMG');
+    await page.waitForFunction(() =>
+      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 1, { timeout: 10000 });
+    await page.mouse.move(5, 5);
+    // It fades by steps, not at once.
+    await page.waitForFunction(() => {
+      const v = Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity);
+      return v < 1 && v > 0.4;
+    }, { timeout: 10000, polling: 'mutation' });
+    await page.waitForFunction(() =>
+      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 0.4, { timeout: 10000 });
+
+    const B = '#QORADVIMAGEBUTTON1_IMG';
+    const states = [await src(page, 'QORADVIMAGEBUTTON1_IMG')];
+    await page.hover(B);
+    states.push(await src(page, 'QORADVIMAGEBUTTON1_IMG'));
+    await page.evaluate(() => { window.qorSamePage = true; });
+    await page.mouse.down();
+    states.push(await src(page, 'QORADVIMAGEBUTTON1_IMG'));
+    await page.mouse.up();
+    states.push(await src(page, 'QORADVIMAGEBUTTON1_IMG'));
+    await page.mouse.move(5, 5);
+    states.push(await src(page, 'QORADVIMAGEBUTTON1_IMG'));
+    assert.equal(new Set(states.slice(0, 3)).size, 3, `normal, hot and down differ: ${states}`);
+    assert.equal(states[3], states[1], 'hot again on release');
+    assert.equal(states[4], states[0], 'normal when the pointer leaves');
+    await pause(300);
+    assert.equal(await page.evaluate(() => window.qorSamePage), true, 'a click without handlers stays');
+    for (const id of ['QORADVIMAGE1_IMG', 'QORADVIMAGEBUTTON1_IMG', 'QORFADEIMAGE1_IMG']) {
+      assert.ok(await page.evaluate((i) => document.getElementById(i).naturalWidth > 0, id), id);
+    }
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+});
+
+async function openEditor(browser, base) {
+  const page = await openSession(browser, base);
+  await page.setViewport({ width: 1100, height: 950 });
+  await submitted(page, () => page.click(`#${MENU}it1`));
+  await waitEditor(page);
+  return page;
+}
+
+async function waitEditor(page) {
+  await page.waitForFunction((id) => {
+    const f = document.getElementById(id + 'editorDiv');
+    return f && f.contentDocument && f.contentDocument.body && f.contentDocument.body.innerHTML.length > 0 &&
+      f.contentDocument.designMode === 'on';
+  }, { timeout: 10000 }, ED);
+}
+
+const editorHTML = (page) => page.evaluate((id) =>
+  document.getElementById(id + 'editorDiv').contentDocument.body.innerHTML, ED);
+
+browserTest('HTML editor page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+
+  await t.test('bold, italic and a typed line reach the memo, escaped', async () => {
+    const page = await openEditor(browser, server.base);
+    assert.equal(await editorHTML(page), 'This is an example of a HTML editor.');
+    const toolbar = await page.evaluate((id) => [...document.querySelectorAll(`img.${id}ToolBarButton`)]
+      .map((i) => ({ ok: i.complete && i.naturalWidth === 20, title: i.title })), ED);
+    assert.equal(toolbar.length, 19);
+    assert.ok(toolbar.every((b) => b.ok), JSON.stringify(toolbar));
+    assert.equal(await page.$$eval('select', (s) => s.length), 5);
+
+    // Select the whole text, make it bold and italic.
+    await page.click(`#${ED}editorDiv`);
+    await page.evaluate((id) => {
+      const d = document.getElementById(id + 'editorDiv').contentDocument;
+      const r = d.createRange();
+      r.selectNodeContents(d.body);
+      d.getSelection().removeAllRanges();
+      d.getSelection().addRange(r);
+    }, ED);
+    await page.click(`#${ED}i1`);
+    await page.click(`#${ED}i2`);
+    await page.waitForFunction((id) => {
+      const b = document.getElementById(id + 'editorDiv').contentDocument.body;
+      return b.querySelector('b i, i b, b em, strong i, strong em') !== null;
+    }, {}, ED);
+
+    // A new line typed at the end, with text that would close a text area.
+    await page.click(`#${ED}editorDiv`);
+    await page.evaluate((id) => {
+      const d = document.getElementById(id + 'editorDiv').contentDocument;
+      const r = d.createRange();
+      r.selectNodeContents(d.body);
+      r.collapse(false);
+      d.getSelection().removeAllRanges();
+      d.getSelection().addRange(r);
+    }, ED);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('A typed line </textarea><b>');
+    await page.waitForFunction((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.textContent.includes('A typed line'), {}, ED);
+
+    await submitted(page, () => page.click('input[value="Get text from html editor"]'));
+    const memo = await value(page, '#IWMEMO1');
+    assert.match(memo, /<(b|strong)>/i, memo);
+    assert.match(memo, /<(i|em)>/i, memo);
+    assert.ok(memo.includes('This is an example of a HTML editor.'), memo);
+    assert.ok(memo.includes('A typed line &lt;/textarea&gt;&lt;b&gt;'), memo);
+    // The editor keeps what it was given, and the memo holds it as text.
+    await waitEditor(page);
+    assert.ok((await editorHTML(page)).includes('A typed line &lt;/textarea&gt;&lt;b&gt;'));
+    assert.equal(await page.$$eval('#IWMEMO1 *', (e) => e.length), 0);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
+  await t.test('posted markup never becomes live in the page', async () => {
+    const page = await openEditor(browser, server.base);
+    const hostile = 'x</textarea><script>window.qorPwned=1</script><img src="/nothing" onerror="parent.qorPwned=2">';
+    await page.evaluate((id, h) => { document.getElementsByName(id)[0].value = h; }, ED, hostile);
+    await submitted(page, () => page.click('input[value="Get text from html editor"]'));
+    await waitEditor(page);
+    await pause(500);
+    assert.equal(await page.evaluate(() => window.qorPwned), undefined);
+    assert.equal(await value(page, '#IWMEMO1'), hostile);
+    const area = await page.evaluate((id) => document.getElementById(id + 'editorTextArea').value, ED);
+    assert.equal(area, ' ' + hostile);
+    assert.equal(await page.$$eval('script', (s) => s.filter((e) => e.textContent.includes('qorPwned')).length), 0);
+    await page.close();
+  });
+});
