@@ -37,12 +37,12 @@ TformImages::TformImages() {
     IWLabel2 = label("IWLabel2", "Hovering picture", 500, 150, 200, true);
     IWLabel5 = label("IWLabel5", "Three state", 690, 150, 150, true);
     IWLabel6 = label("IWLabel6", "image button", 690, 170, 150, true);
-    IWLabel3 = label("IWLabel3", "Client side image map", 264, 330, 300, true);
-    IWLabel4 = label("IWLabel4", "", 264, 720, 540, true);
+    IWLabel3 = label("IWLabel3", "Client side image map", 264, 340, 300, true);
+    IWLabel4 = label("IWLabel4", "", 264, 735, 540, true);
     IWLabel4->Font().SetColor(0x800000);
     IWLabel8 = label("IWLabel8",
                      "Note: Fading picture only works in Internet Explorer and not in other browsers (FireFox, etc.).",
-                     264, 300, 600, false);
+                     264, 312, 600, false);
 
     QorFadeImage1 = CreateComponent<TQorFadeImage>("QorFadeImage1");
     QorFadeImage1->SetBounds(264, 175, 200, 130);
@@ -63,7 +63,7 @@ TformImages::TformImages() {
     LoadPicture("IMAGESBTNDOWN", [this](const TIPicture& p) { QorAdvImageButton1->SetDownPicture(p); });
 
     QorHotSpotImage1 = CreateComponent<TQorHotSpotImage>("QorHotSpotImage1");
-    QorHotSpotImage1->SetBounds(264, 355, imagesmap::kMapWidth, imagesmap::kMapHeight);
+    QorHotSpotImage1->SetBounds(264, 365, imagesmap::kMapWidth, imagesmap::kMapHeight);
     LoadPicture("IMAGESMAP", [this](const TIPicture& p) { QorHotSpotImage1->SetPicture(p); });
     for (const imagesmap::TMapState& state : imagesmap::States()) {
         THotSpot* spot = QorHotSpotImage1->HotSpots().Add();

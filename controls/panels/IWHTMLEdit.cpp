@@ -181,7 +181,8 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
     if (FShowToolBar && anyButton) {
         s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR + "<table cellspacing=\"0\" cellpadding=\"2\" border=\"0\">" +
              CR + "<tbody>" + CR + "<tr>" + CR;
-        std::string files = "/Files/";
+        // The files folder is served under "/files/" (its file names in any case).
+        std::string files = "/files/";
         for (std::size_t at = files.find("//"); at != std::string::npos; at = files.find("//")) files.erase(at, 1);
         for (const TToolButton& b : kToolButtons) {
             if (!FGlyphs.Button(b.Flag)) continue;

@@ -53,14 +53,12 @@ void TQorAdvImageButton::MakeScript() {
     FScriptMade = true;
     FOnClickEvent = ScriptEvents().Script("OnClick");
     ScriptEvents().Delete("onClick");
-    // The hook answers false itself, so the link's "#" is never followed.
-    ScriptEvents().HookEvent("onClick", HTMLName() + "_onclick(); return false;");
 }
 
 std::string TQorAdvImageButton::ClickFunction(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    std::string s = "function " + N + "_onclick() {\r\n";
-    if (!FOnClickEvent.empty()) s += FOnClickEvent + "\r\r\n";
+    std::string s;
+    if (!FOnClickEvent.empty()) s += FOnClickEvent + "\r\n";
     if (Enabled()) {
         if (OnAsyncClick)
             s += AsyncCall("onClick", "DoOnAsyncClick");
@@ -71,7 +69,6 @@ std::string TQorAdvImageButton::ClickFunction(TIWBaseHTMLComponentContext& ACont
             if (OnAsyncClick) OnAsyncClick(*this, params);
         });
     }
-    s += "}\r\r\n";
     return s;
 }
 
@@ -107,7 +104,10 @@ std::unique_ptr<TIWHTMLTag> TQorAdvImageButton::RenderHTML(TIWBaseHTMLComponentC
     const std::string hot = source(FFileHotPicture, *FHotIPicture, false);
     const std::string down = source(FFileDownPicture, *FDownIPicture, false);
     const std::string disabled = source(FFileDisabledPicture, *FDisabledIPicture, true);
-    AContext.AddToJavaScriptOnce(ClickFunction(AContext));
+    // The page turns the "onclick" script event into the function
+    // N + "_onclick", hooked on the button: that is the click function.
+    ScriptEvents().Delete("onclick");
+    ScriptEvents().HookEvent("onclick", ClickFunction(AContext) + "return false;");
     auto tag = TIWHTMLTag::CreateTag(Enabled() ? "A" : "DIV");
     tag->AddStringParam("name", HTMLName());
     tag->AddStringParam("href", "#");

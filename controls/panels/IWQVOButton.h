@@ -42,8 +42,8 @@ public:
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
 
-    // Moves the author's "onClick" script into the click function and hooks
-    // the click function instead; runs once, before the first render.
+    // Keeps the author's "onClick" script to run first in the click
+    // function, which replaces it; runs once, before the first render.
     void MakeScript();
     void Loaded() { MakeScript(); }
 
@@ -51,7 +51,8 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void Submit(const std::string& AValue) override;
 
-    // The lines of the click function N + "_onclick".
+    // The body of the click function N + "_onclick": the author's script,
+    // then the submit or callback line while enabled.
     std::string ClickFunction(TIWBaseHTMLComponentContext& AContext);
     std::string BuildImageButtonTag(const std::string& Normal, const std::string& Hot, const std::string& Down,
                                     const std::string& Disabled) const;

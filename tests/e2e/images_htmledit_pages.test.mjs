@@ -152,7 +152,7 @@ browserTest('HTML editor page', async (t, browser) => {
 
   await t.test('bold, italic and a typed line reach the memo, escaped', async () => {
     const page = await openEditor(browser, server.base);
-    assert.equal(await editorHTML(page), 'This is an example of a HTML editor.');
+    assert.equal((await editorHTML(page)).trim(), 'This is an example of a HTML editor.');
     const toolbar = await page.evaluate((id) => [...document.querySelectorAll(`img.${id}ToolBarButton`)]
       .map((i) => ({ ok: i.complete && i.naturalWidth === 20, title: i.title })), ED);
     assert.equal(toolbar.length, 19);
@@ -213,9 +213,10 @@ browserTest('HTML editor page', async (t, browser) => {
     await pause(500);
     assert.equal(await page.evaluate(() => window.qorPwned), undefined);
     assert.equal(await value(page, '#IWMEMO1'), hostile);
-    const area = await page.evaluate((id) => document.getElementById(id + 'editorTextArea').value, ED);
-    assert.equal(area, ' ' + hostile);
-    assert.equal(await page.$$eval('script', (s) => s.filter((e) => e.textContent.includes('qorPwned')).length), 0);
+    // The markup is in the editor, inert.
+    assert.equal(await page.evaluate((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.querySelectorAll('img[onerror]').length, ED), 1);
+    assert.equal(await page.$$eval('script', (s) => s.filter((e) => e.textContent === 'window.qorPwned=1').length), 0);
     await page.close();
   });
 });

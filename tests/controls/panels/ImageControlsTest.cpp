@@ -10,6 +10,7 @@
 #include "foundation/IWQVOBase.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWPageContext.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 
@@ -124,8 +125,12 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     const std::string src = tag.substr(srcAt, tag.find('"', srcAt) - srcAt);
     EXPECT_TRUE(Has(tag, "OnMouseUp=\"this.src=&#39;" + src + "&#39;;\"")) << tag;
     EXPECT_TRUE(Has(tag, ".png&#39;;\" OnMouseUp")) << "the PNG down picture keeps its kind: " << tag;
-    EXPECT_TRUE(Has(page, "function BTN_onclick() {\r\nwindow.before = 1;\r\r\n\r\n}\r\r\n")) << page;
-    EXPECT_TRUE(Has(page, "BTN_onclick(); return false;"));
+    EXPECT_EQ(app.InSession([&] {
+        TIWPageContext ctx(&app.Session(), TIWBrowser::brChrome, false);
+        return b.ClickFunction(ctx);
+    }), "window.before = 1;\r\n\r\n");
+    EXPECT_TRUE(Has(page, "function BTN_onclick(event) {")) << page;
+    EXPECT_TRUE(Has(page, "IWHookEvent(\"BTN\",\"onclick\",BTN_onclick);"));
     EXPECT_TRUE(app.Session().HasCallBack("BTN.DoOnAsyncClick")) << "registered even without a handler";
 
     int clicks = 0;
@@ -134,7 +139,7 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     auto* form2 = app2.CreateForm<TPictureForm>();
     form2->Button->OnClick = [&](TIWControl&) { ++clicks; };
     page = app2.RenderPage();
-    EXPECT_TRUE(Has(page, " return SubmitClickConfirm(\"BTN\",'', true, '');"));
+    EXPECT_TRUE(Has(page, " return SubmitClickConfirm(\"BTN\",'', true, '');")) << page;
     app2.Submit("BTN", "");
     EXPECT_EQ(clicks, 1);
 
@@ -146,7 +151,10 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     page = app3.RenderPage();
     EXPECT_TRUE(Has(page, "<DIV name=\"BTN\" href=\"#\"")) << page;
     EXPECT_FALSE(Has(page, "OnMouseOut=")) << "no mouse handlers when disabled";
-    EXPECT_TRUE(Has(page, "function BTN_onclick() {\r\n}\r\r\n"));
+    EXPECT_EQ(app3.InSession([&] {
+        TIWPageContext ctx(&app3.Session(), TIWBrowser::brChrome, false);
+        return form3->Button->ClickFunction(ctx);
+    }), "");
     for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script));
 }
 
