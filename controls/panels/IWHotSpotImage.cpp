@@ -245,47 +245,39 @@ void THotSpot::SetY(int Value) {
     FShape.FTop = Value;
 }
 
-void THotSpot::SetWidth(int Value) {
-    if (FShape.FPoints.empty() || FShape.FWidth == 0) {
-        SetRect(X(), Y(), ClampInt(std::int64_t(FShape.FLeft) + Value), Y2());
-        return;
-    }
-    const int angle = FShape.FAngle;
-    const bool ellipse = FShape.FShapeType == stEllipse;
-    double x0 = FShape.FLeft;
-    if (ellipse) {
-        FShape.SetAngle(0);
-        x0 = FShape.FEx1 + (FShape.FEx2 - FShape.FEx1) / 2;
-    }
-    if (FShape.FWidth == 0) return;
-    const double f = double(Value) / FShape.FWidth;
-    for (TRealPoint& p : FShape.FPoints) p.x = f * p.x + (x0 - f * x0);
-    FShape.FWidth = Value;
-    if (ellipse) {
-        SetAngle(angle);
-        FShape.CalcMargins();
-    }
-}
+void THotSpot::SetWidth(int Value) { Resize(true, Value); }
 
-void THotSpot::SetHeight(int Value) {
-    if (FShape.FPoints.empty() || FShape.FHeight == 0) {
-        SetRect(X(), Y(), X2(), ClampInt(std::int64_t(FShape.FTop) + Value));
+void THotSpot::SetHeight(int Value) { Resize(false, Value); }
+
+void THotSpot::Resize(bool Horizontal, int Value) {
+    THotSpotShape& sh = FShape;
+    int& size = Horizontal ? sh.FWidth : sh.FHeight;
+    if (sh.FPoints.empty() || size == 0) {
+        const int far = ClampInt(std::int64_t(Horizontal ? sh.FLeft : sh.FTop) + Value);
+        if (Horizontal)
+            SetRect(X(), Y(), far, Y2());
+        else
+            SetRect(X(), Y(), X2(), far);
         return;
     }
-    const int angle = FShape.FAngle;
-    const bool ellipse = FShape.FShapeType == stEllipse;
-    double y0 = FShape.FTop;
+    const int angle = sh.FAngle;
+    const bool ellipse = sh.FShapeType == stEllipse;
+    // An ellipse scales about its centre, upright; other shapes about their near side.
+    double fixed = Horizontal ? sh.FLeft : sh.FTop;
     if (ellipse) {
-        FShape.SetAngle(0);
-        y0 = FShape.FEy1 + (FShape.FEy2 - FShape.FEy1) / 2;
+        sh.SetAngle(0);
+        fixed = Horizontal ? sh.FEx1 + (sh.FEx2 - sh.FEx1) / 2 : sh.FEy1 + (sh.FEy2 - sh.FEy1) / 2;
     }
-    if (FShape.FHeight == 0) return;
-    const double f = double(Value) / FShape.FHeight;
-    for (TRealPoint& p : FShape.FPoints) p.y = f * p.y + (y0 - f * y0);
-    FShape.FHeight = Value;
+    if (size == 0) return;
+    const double f = double(Value) / size;
+    for (TRealPoint& p : sh.FPoints) {
+        double& c = Horizontal ? p.x : p.y;
+        c = f * c + (fixed - f * fixed);
+    }
+    size = Value;
     if (ellipse) {
         SetAngle(angle);
-        FShape.CalcMargins();
+        sh.CalcMargins();
     }
 }
 

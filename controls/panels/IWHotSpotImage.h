@@ -190,6 +190,8 @@ public:
     void SetPicture(const TIPicture* Value) { FPicture = Value; }
 
 private:
+    // Scales the points along one axis to the new size.
+    void Resize(bool Horizontal, int Value);
     static int Sum(int a, int b) {
         const long long v = static_cast<long long>(a) + b;
         return v > 2147483647LL ? 2147483647 : v < -2147483648LL ? static_cast<int>(-2147483648LL) : static_cast<int>(v);
