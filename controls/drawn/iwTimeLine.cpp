@@ -153,26 +153,14 @@ void TQorSmoothTimeLine::DoAsyncTimeLineClick(TStringList&) {
     }
 }
 
-namespace {
-// A decimal integer: an optional minus sign and digits only.
-int StrictInt(const std::string& text) {
-    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    const bool ok = text.size() > digits && text.size() < 10 &&
-                    std::all_of(text.begin() + std::ptrdiff_t(digits), text.end(),
-                                [](char c) { return c >= '0' && c <= '9'; });
-    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
-    return StrToInt(text);
-}
-}  // namespace
-
 void TQorSmoothTimeLine::SetValue(const std::string& AValue) {
     const std::size_t sep = AValue.find(kClickSeparator);
     if (AValue.empty() || sep == std::string::npos) return;
     const std::size_t at = AValue.find(kActSeparator);
     const std::size_t xStart = at != std::string::npos && at < sep ? at + 1 : 0;
     // Any posted point lies on the picture.
-    const int x = std::clamp(StrictInt(AValue.substr(xStart, sep - xStart)), 0, std::max(0, Width() - 1));
-    const int y = std::clamp(StrictInt(AValue.substr(sep + 1)), 0, std::max(0, Height() - 1));
+    const int x = std::clamp(ClickCoordinate(AValue.substr(xStart, sep - xStart)), 0, std::max(0, Width() - 1));
+    const int y = std::clamp(ClickCoordinate(AValue.substr(sep + 1)), 0, std::max(0, Height() - 1));
     FItemClicked = false;
     FTimeLine->DoMouseClick(TIWAdvSmoothTimeLine::mbLeft, false, x, y);
     TQorSmoothControl::SetValue(AValue);
@@ -210,16 +198,7 @@ std::unique_ptr<TIWHTMLTag> TQorSmoothTimeLine::RenderHTML(TIWBaseHTMLComponentC
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoAsyncTimeLineClick(params); });
     const std::string url = ImageURL(SaveImageToCache());
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->Contents().AddText(MouseScript());
-    std::unique_ptr<TIWHTMLTag> img = ImageTag(url, true);
-    img->AddStringParam("OnMouseUp", n + "DoMouseEvent(event, 'u')");
-    div->Contents().AddTagAsObject(std::move(img));
-    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
-    input->AddStringParam("TYPE", "hidden");
-    input->AddStringParam("NAME", n);
-    input->AddStringParam("ID", n + "_INPUT");
-    return div;
+    return ClickableImage(url, MouseScript(), n + "DoMouseEvent(event, 'u')");
 }
 
 }  // namespace qor
