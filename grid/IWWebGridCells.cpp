@@ -287,16 +287,16 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     if (!col.DetailTemplate().empty() || col.DetailSpan() != 0) RenderDetailCell(st, cell);
     // 29. State.
     if (activeRow) {
-        st.State += '|';
+        std::string value;
         if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (cell.Text.empty() || cell.Text == "&nbsp;"))
-            st.State += EncodeStateValue(col.ComboItems()[0]);
+            value = col.ComboItems()[0];
         else if (cell.CellEditor != edNone && cell.Text != "&nbsp;") {
             // The value as the editor shows it, which is what the client
             // writes back into the state when the user edits.
-            std::string value;
             GetCellEditValue(c, cell.Text, value);
-            st.State += EncodeStateValue(PlainText(value));
+            value = PlainText(value);
         }
+        gridstate::AppendValue(st.State, value);
     }
     // 30. Editors.
     if (cell.R == 1 && FMouseSelect == msEdit) st.HiddenEditors += RenderHiddenEditor(st, cell);

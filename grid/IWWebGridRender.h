@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/IWWebGrid.h"
+#include "grid/IWWebGridStateCodec.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
