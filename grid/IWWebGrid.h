@@ -636,6 +636,14 @@ protected:
     std::string RenderHiddenEditor(TGridRenderState& st, TGridCell& cell);
     std::string RenderInCellEditor(TGridRenderState& st, TGridCell& cell);
     std::string RenderDynEditor(TGridRenderState& st, TGridCell& cell);
+    // Steps of RenderCell.
+    std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
+    void FormatCellText(TGridCell& cell);
+    std::string CellClientEvent(const TGridCell& cell);
+    void RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t);
+    std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
+    // The value the active row's cell gives the hidden state.
+    std::string CellStateValue(const TGridCell& cell);
     // Steps of RenderGridTable, in the order it takes them.
     void PrepareTableSizes(TGridRenderState& st);
     void PreparePageRows(TGridRenderState& st);

@@ -82,21 +82,7 @@ std::string TQorCustomWebGrid::RenderControllerFrame(bool AtTop) {
     const TQorRGBorders& cb = ctl.Borders();
     std::string out = "<TR><TD colspan=\"2\"><TABLE id=\"" + N + "_\" border=\"" + Str(cb.Width()) +
                       "\" cellpadding=\"" + Str(cb.Padding()) + "\" cellspacing=\"" + Str(cb.Spacing()) + "\"";
-    switch (cb.Inner()) {
-        case ibRows: out += " RULES=\"rows\""; break;
-        case ibColumns: out += " RULES=\"cols\""; break;
-        case ibNone: out += " RULES=\"none\""; break;
-        default: break;
-    }
-    switch (cb.Outer()) {
-        case obVertical: out += " FRAME=\"vsides\""; break;
-        case obHorizontal: out += " FRAME=\"hsides\""; break;
-        case obNone: out += " FRAME=\"void\""; break;
-        default: break;
-    }
-    if (cb.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(cb.Color()) + "\"";
-    if (cb.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(cb.ColorLight()) + "\"";
-    if (cb.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(cb.ColorDark()) + "\"";
+    out += gridrender::BorderAttributes(cb);
     if (cb.Collapsed()) out += " style=\"border-collapse:collapse;\"";
     if (HasPercentColumn())
         out += " width=\"100%\">";

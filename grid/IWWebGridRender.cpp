@@ -93,6 +93,26 @@ std::string TitleAttr(std::string_view html) {
     return HTMLAttr(PlainText(TQorCustomWebGrid::StripTags(std::string(html))));
 }
 
+std::string BorderAttributes(const TQorRGBorders& b) {
+    std::string out;
+    switch (b.Inner()) {
+        case ibRows: out += " RULES=\"rows\""; break;
+        case ibColumns: out += " RULES=\"cols\""; break;
+        case ibNone: out += " RULES=\"none\""; break;
+        default: break;
+    }
+    switch (b.Outer()) {
+        case obVertical: out += " FRAME=\"vsides\""; break;
+        case obHorizontal: out += " FRAME=\"hsides\""; break;
+        case obNone: out += " FRAME=\"void\""; break;
+        default: break;
+    }
+    if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
+    if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
+    if (b.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(b.ColorDark()) + "\"";
+    return out;
+}
+
 std::string ColorAttr(TColor color) {
     if (color == clNone) return {};
     return " bgcolor=" + ColorToHTML(color);
@@ -241,21 +261,7 @@ std::string TQorCustomWebGrid::RenderTableHead(TGridRenderState& st, int Kind, c
     std::string out = "<TABLE id=\"" + HTMLName() + "_\" border=\"" + Str(b.Width()) + "\" cellpadding=\"" +
                       Str(b.Padding()) + "\" cellspacing=\"" + Str(b.Spacing()) + "\"";
     if (Kind == kHeadBody) out += Background;
-    switch (b.Inner()) {
-        case ibRows: out += " RULES=\"rows\""; break;
-        case ibColumns: out += " RULES=\"cols\""; break;
-        case ibNone: out += " RULES=\"none\""; break;
-        default: break;
-    }
-    switch (b.Outer()) {
-        case obVertical: out += " FRAME=\"vsides\""; break;
-        case obHorizontal: out += " FRAME=\"hsides\""; break;
-        case obNone: out += " FRAME=\"void\""; break;
-        default: break;
-    }
-    if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
-    if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
-    if (b.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(b.ColorDark()) + "\"";
+    out += gridrender::BorderAttributes(b);
     if (b.Collapsed()) {
         if (Kind == kHeadHeader) out += " style=\"border-collapse:collapse;\"";
         if (Kind == kHeadFooter) out += " style=\"border-collapse:collapse\"";
