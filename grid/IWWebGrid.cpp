@@ -4,6 +4,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "grid/IWWebGridRender.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -741,21 +742,7 @@ std::string TQorCustomWebGrid::RenderRowHeader(int Count, int Height, const std:
                "px;width:" + std::to_string(rh.Width()) + "px;overflow:hidden;\">";
     out += "<TABLE id=\"" + HTMLName() + "rh\" border=\"" + std::to_string(b.Width()) + "\" cellpadding=\"" +
            std::to_string(b.Padding()) + "\" cellspacing=\"" + std::to_string(b.Spacing()) + "\"";
-    switch (b.Inner()) {
-        case ibRows: out += " RULES=\"rows\""; break;
-        case ibColumns: out += " RULES=\"cols\""; break;
-        case ibNone: out += " RULES=\"none\""; break;
-        default: break;
-    }
-    switch (b.Outer()) {
-        case obVertical: out += " FRAME=\"vsides\""; break;
-        case obHorizontal: out += " FRAME=\"hsides\""; break;
-        case obNone: out += " FRAME=\"void\""; break;
-        default: break;
-    }
-    if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
-    if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
-    if (b.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(b.ColorDark()) + "\"";
+    out += gridrender::BorderAttributes(b);
     out += " style=\"";
     if (b.Collapsed()) out += "border-collapse:collapse;";
     out += " font-size:" + std::to_string(Font().Size()) + ";width:100%;overflow:hidden;";

@@ -41,6 +41,13 @@ constexpr int32_t kGridMaxRowOffset = INT32_MAX;
 
 struct TGridRenderState;
 struct TGridCell;
+class TGridCommandTable;
+class TGridCommandArgs;
+class TGridPaging;
+class TGridScriptWriter;
+namespace gridstate {
+class TPostedState;
+}
 
 class TQorCustomWebGrid : public TIWControl {
 public:
@@ -629,6 +636,41 @@ protected:
     std::string RenderHiddenEditor(TGridRenderState& st, TGridCell& cell);
     std::string RenderInCellEditor(TGridRenderState& st, TGridCell& cell);
     std::string RenderDynEditor(TGridRenderState& st, TGridCell& cell);
+    // Steps of RenderCell.
+    std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
+    void FormatCellText(TGridCell& cell);
+    std::string CellClientEvent(const TGridCell& cell);
+    void RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t);
+    std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
+    // The value the active row's cell gives the hidden state.
+    std::string CellStateValue(const TGridCell& cell);
+    // Steps of RenderGridTable, in the order it takes them.
+    void PrepareTableSizes(TGridRenderState& st);
+    void PreparePageRows(TGridRenderState& st);
+    std::string RenderTableStyles();
+    std::string RenderEditAnchor(bool Positioned);
+    std::string RenderHeaderRows(TGridRenderState& st, const std::string& Corner);
+    std::string RenderBodyOpen(TGridRenderState& st);
+    std::string BodyBackground();
+    void RenderRows(TGridRenderState& st, std::string& out);
+    // The state's head for the active row: selection flags, radio, scroll.
+    std::string StateHead(int LoopRows);
+    std::string RenderFooterRow(TGridRenderState& st, const std::string& Corner);
+    void AddTableStartup(TGridRenderState& st, const std::string& State);
+    // The table's width beside the row header.
+    int64_t InnerTableWidth() const;
+    // Steps of RenderController.
+    std::string RenderControllerFrame(bool AtTop);
+    std::string RenderPagerNavigation(const TGridPaging& Paging);
+    std::string RenderPagerIndicator(const TGridPaging& Paging);
+    std::string RenderRowCountSelect();
+    // Steps of RenderColumnArrays: the client object's parts.
+    void WriteClientProperties(TGridScriptWriter& w, int RowsOnPage, const std::string& CheckRow);
+    void WriteClientHooks(TGridScriptWriter& w, int RowsOnPage);
+    void WriteClientArrays(TGridScriptWriter& w, int RowsOnPage);
+    std::string RenderScrollBarWidth();
+    // The absolute row of a page row, as the client object lists it.
+    int ClientRow(int64_t PageRow) const;
     // CSS of a font for the session's browser.
     std::string FontCSSFor(const TIWFont& Font) const;
 
@@ -681,6 +723,22 @@ protected:
     // The message refusing the posted row, empty when every value is fine.
     std::string PostedRowRefusal();
     std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
+
+    // Steps of SetValue: the markers (gives the page to go to, or -1), the
+    // check of every edit entry, the positional fields, the entries.
+    int ApplyStateMarkers(const gridstate::TPostedState& State);
+    std::vector<TEditEntry> CheckEditEntries(const gridstate::TPostedState& State);
+    void ApplyPositionalFields(const gridstate::TPostedState& State);
+    void ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries);
+    // The full-submit commands and their handlers.
+    TGridCommandTable SubmitCommands();
+    void SubmitPage(int64_t Offset, const TNotifyEvent& Event);
+    void SubmitMove(const TGridCommandArgs& Args);
+    void SubmitEditRow(const TGridCommandArgs& Args);
+    void SubmitCellEvent(const TGridCommandArgs& Args);
+    void SubmitCombo(const TGridCommandArgs& Args);
+    void SubmitRowCount(const TGridCommandArgs& Args);
+    void SubmitNode(const TGridCommandArgs& Args);
 
     // Reply helpers of the asynchronous half.
     void SendAsync(std::string_view Call);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "grid/IWWebGrid.h"
+#include "grid/IWWebGridStateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
@@ -27,19 +28,7 @@ int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_M
 std::string Str(int64_t v) { return std::to_string(v); }
 
 // The same set the client decodes.
-void AppendCellEncoded(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char ch : s) {
-        switch (ch) {
-            case '%': case '|': case '^': case '~': case ',': case ';': case '\r': case '\n':
-                out += '%';
-                out += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
-                out += kHex[static_cast<unsigned char>(ch) & 0xF];
-                break;
-            default: out += ch;
-        }
-    }
-}
+void AppendCellEncoded(std::string& out, std::string_view s) { out += gridstate::EncodeValue(s); }
 
 // The grid's script files are served from start-up on, before any grid
 // renders a page that names them.

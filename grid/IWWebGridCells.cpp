@@ -103,7 +103,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     cell.r = r;
     cell.R = r + 1;
     cell.A = static_cast<int>(std::min<int64_t>(int64_t{r} + FRowOffset, INT32_MAX));
-    const std::string sc = Str(c), sk = Str(cell.k), sr = Str(r), sR = Str(cell.R);
+    const std::string sk = Str(cell.k), sR = Str(cell.R);
     const bool editing = dState == gsEdit || dState == gsInsert;
     const bool activeRow = r == FPageOffset;
     const TQorColumnType colType = col.ColumnType();
@@ -152,18 +152,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     if (cell.CellAlign == taRightJustify) idAttr += " align=\"right\"";
     if (cell.CellAlign == taCenter) idAttr += " align=\"center\"";
     // 12. Width.
-    if (c == FStretchColumn && st.AvailWidth > st.ColumnSum) {
-        const std::string w = Str(int64_t{st.AvailWidth} - st.ColumnSum);
-        idAttr += " width=\"" + w + "px;\"";
-        cell.WidthStyle = " width:" + w + "px;\"";
-    } else if (cell.R == 1 && col.Width() != 0) {
-        if (col.WidthType() == wtAbsolute) {
-            idAttr += " width=\"" + Str(col.Width()) + "px;\"";
-            cell.WidthStyle = "\"width:" + Str(col.Width()) + "px;\"";
-        } else if (col.WidthType() == wtPercent) {
-            idAttr += " width=" + Str(col.Width()) + "%";
-        }
-    }
+    idAttr += CellWidthAttributes(st, cell);
     // 13. Cursor.
     if (colType == ctNormal) style += CursorStyle(col.Cursor());
     // 14. Hidden column.
@@ -171,17 +160,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // 15. Page footers.
     AddFooterValue(st, c, cell.R, cell.Text);
     // 16. Cell format.
-    {
-        bool asFloat = true;
-        std::string format;
-        GetCellFormat(r, c, cell.Text, asFloat, format);
-        if (!format.empty()) {
-            if (asFloat)
-                cell.Text = Format(format, {StrToFloat(cell.Text)});
-            else
-                cell.Text = Format(format, {StrToInt(cell.Text)});
-        }
-    }
+    FormatCellText(cell);
     // 17. Heights.
     if (FDefaultRowHeight > 0) {
         cell.RowHeight = " height:" + Str(FDefaultRowHeight) + "px;";
@@ -219,7 +198,6 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + Attr(HTMLText(comment)) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
                    sk + "\" ";
     // 24. The cell opens.
-    const size_t cellStart = Row.size();
     Row += "<TD ";
     Row += idAttr;
     Row += hover;
@@ -231,73 +209,16 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     const bool noEvent = t == ctCheckbox || t == ctButton || t == ctURL || t == ctEmail || t == ctDataButton ||
                          t == ctDynEdit || t == ctDynMemo || t == ctDynCombo || t == ctDynCheckBox || t == ctNode ||
                          t == ctImageCheckBox;
-    const std::string C = IWCLName();
-    if (dState == gsBrowse && !noEvent) {
-        switch (FMouseSelect) {
-            case msNone: Row += " onkeydown=\"gridkeydown(" + N + "Obj," + sc + "," + sr + ")\""; break;
-            case msSingleCell: Row += " onclick=\"cellclick(" + N + "Obj," + sR + "," + sk + ", " + C + ");\""; break;
-            case msRow: Row += " onclick=\"cellrowclick(" + N + "Obj," + sR + "," + sk + "," + Str(n) + ")\""; break;
-            case msRowCheck: Row += " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",0,false);\""; break;
-            case msSingleRowCheck: Row += " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",1,false);\""; break;
-            case msMove:
-                if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber)
-                    Row += " onclick=\"RowMove(" + N + "Obj," + sc + "," + sr + "," + C + ");\"";
-                break;
-            case msClient: Row += " onclick=\"clientclick(" + N + "Obj," + sc + "," + sr + ")\""; break;
-            case msEdit: Row += " onclick=\"editclick(" + N + "Obj," + sc + "," + sr + ",-1," + C + ")\""; break;
-        }
-    }
+    if (dState == gsBrowse && !noEvent) Row += CellClientEvent(cell);
     // 26.
     Row += ">";
-    (void)cellStart;
-    // Callbacks the cell's markup may raise.
-    {
-        const bool rowCheck = FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck;
-        if (FMouseSelect == msSingleCell && OnAsyncCellClick) RegisterGridCallBack(st.Context, "DoAsyncCellClick");
-        if ((rowCheck || t == ctCheckbox || t == ctRadioButton) && OnAsyncRowSelect)
-            RegisterGridCallBack(st.Context, "DoAsyncRowSelect");
-        if ((FMouseSelect == msMove || t == ctLinkField || t == ctLinkRowNumber) && FAsyncActiveRowMove)
-            RegisterGridCallBack(st.Context, "DoAsyncGotoRow");
-        if (t == ctCheckbox && OnAsyncCheckClick) RegisterGridCallBack(st.Context, "DoAsyncCheckClick");
-        if (t == ctLink && OnAsyncLinkClick) RegisterGridCallBack(st.Context, "DoAsyncLinkClick");
-        if (t == ctButton && OnAsyncButtonClick) RegisterGridCallBack(st.Context, "DoAsyncButtonClick");
-        if ((t == ctImage || t == ctDataImage) && OnAsyncImageClick) RegisterGridCallBack(st.Context, "DoAsyncImageClick");
-    }
+    RegisterCellCallBacks(st, t);
     // 27. Comment marker.
-    if (!comment.empty() && browse) {
-        const std::string size = Str(FCellComment->Size());
-        Row += " <div ";
-        if (FCellComment->DisplayType() == dtMouseOver)
-            Row += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + Attr(HTMLText(comment)) + "\"";
-        else
-            Row += "class=\"" + N + "mytip" + sR + sk + "\"";
-        Row += " style=\"float:right;width:" + size + "px;height:" + size + "px;\">\r";
-        const std::string color = ColorToHTML(commentColor);
-        if (FisIE)
-            Row += "   <vml:shape\r     id=\"vshape\" style=\"height: 100px; width: 100px;padding-right:1px;top:-1px;"
-                   "float:right;\" fillcolor=\"" + color + "\" stroked=\"false\"\r     path=\"M 0,0 L " + size +
-                   "0,0, " + size + "0," + size + "0 X E\">\r   </vml:shape>\r";
-        else
-            Row += "   <canvas id=\"cshape" + sc + sr + "\" style=\"float:right;\" width=\"" + size + "\" height=\"" +
-                   size + "\"></canvas>\r   <script>gridDrawShape(\"cshape" + sc + sr + "\", \"" + color + "\"," +
-                   size + ")</script>\r";
-        Row += " </div>\r";
-    }
+    if (!comment.empty() && browse) Row += RenderCommentMarker(cell, comment, commentColor);
     // 28. Detail cell.
     if (!col.DetailTemplate().empty() || col.DetailSpan() != 0) RenderDetailCell(st, cell);
     // 29. State.
-    if (activeRow) {
-        st.State += '|';
-        if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (cell.Text.empty() || cell.Text == "&nbsp;"))
-            st.State += EncodeStateValue(col.ComboItems()[0]);
-        else if (cell.CellEditor != edNone && cell.Text != "&nbsp;") {
-            // The value as the editor shows it, which is what the client
-            // writes back into the state when the user edits.
-            std::string value;
-            GetCellEditValue(c, cell.Text, value);
-            st.State += EncodeStateValue(PlainText(value));
-        }
-    }
+    if (activeRow) gridstate::AppendValue(st.State, CellStateValue(cell));
     // 30. Editors.
     if (cell.R == 1 && FMouseSelect == msEdit) st.HiddenEditors += RenderHiddenEditor(st, cell);
     if (cell.EditMode || FAsyncEdit) Row += RenderInCellEditor(st, cell);
@@ -308,6 +229,102 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     }
     // 32.
     Row += "</TD>";
+}
+
+std::string TQorCustomWebGrid::CellWidthAttributes(TGridRenderState& st, TGridCell& cell) {
+    const TQorWebGridColumn& col = *FColumns->Items(cell.c);
+    if (cell.c == FStretchColumn && st.AvailWidth > st.ColumnSum) {
+        const std::string w = Str(int64_t{st.AvailWidth} - st.ColumnSum);
+        cell.WidthStyle = " width:" + w + "px;\"";
+        return " width=\"" + w + "px;\"";
+    }
+    if (cell.R != 1 || col.Width() == 0) return {};
+    if (col.WidthType() == wtAbsolute) {
+        cell.WidthStyle = "\"width:" + Str(col.Width()) + "px;\"";
+        return " width=\"" + Str(col.Width()) + "px;\"";
+    }
+    if (col.WidthType() == wtPercent) return " width=" + Str(col.Width()) + "%";
+    return {};
+}
+
+void TQorCustomWebGrid::FormatCellText(TGridCell& cell) {
+    bool asFloat = true;
+    std::string format;
+    GetCellFormat(cell.r, cell.c, cell.Text, asFloat, format);
+    if (format.empty()) return;
+    if (asFloat)
+        cell.Text = Format(format, {StrToFloat(cell.Text)});
+    else
+        cell.Text = Format(format, {StrToInt(cell.Text)});
+}
+
+std::string TQorCustomWebGrid::CellClientEvent(const TGridCell& cell) {
+    const std::string& N = HTMLName();
+    const std::string C = IWCLName();
+    const std::string sc = Str(cell.c), sk = Str(cell.k), sr = Str(cell.r), sR = Str(cell.R);
+    const TQorColumnType colType = FColumns->Items(cell.c)->ColumnType();
+    switch (FMouseSelect) {
+        case msNone: return " onkeydown=\"gridkeydown(" + N + "Obj," + sc + "," + sr + ")\"";
+        case msSingleCell: return " onclick=\"cellclick(" + N + "Obj," + sR + "," + sk + ", " + C + ");\"";
+        case msRow: return " onclick=\"cellrowclick(" + N + "Obj," + sR + "," + sk + "," + Str(FColumns->Count()) + ")\"";
+        case msRowCheck: return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",0,false);\"";
+        case msSingleRowCheck: return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",1,false);\"";
+        case msMove:
+            if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber)
+                return " onclick=\"RowMove(" + N + "Obj," + sc + "," + sr + "," + C + ");\"";
+            return {};
+        case msClient: return " onclick=\"clientclick(" + N + "Obj," + sc + "," + sr + ")\"";
+        case msEdit: return " onclick=\"editclick(" + N + "Obj," + sc + "," + sr + ",-1," + C + ")\"";
+    }
+    return {};
+}
+
+void TQorCustomWebGrid::RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t) {
+    const bool rowCheck = FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck;
+    if (FMouseSelect == msSingleCell && OnAsyncCellClick) RegisterGridCallBack(st.Context, "DoAsyncCellClick");
+    if ((rowCheck || t == ctCheckbox || t == ctRadioButton) && OnAsyncRowSelect)
+        RegisterGridCallBack(st.Context, "DoAsyncRowSelect");
+    if ((FMouseSelect == msMove || t == ctLinkField || t == ctLinkRowNumber) && FAsyncActiveRowMove)
+        RegisterGridCallBack(st.Context, "DoAsyncGotoRow");
+    if (t == ctCheckbox && OnAsyncCheckClick) RegisterGridCallBack(st.Context, "DoAsyncCheckClick");
+    if (t == ctLink && OnAsyncLinkClick) RegisterGridCallBack(st.Context, "DoAsyncLinkClick");
+    if (t == ctButton && OnAsyncButtonClick) RegisterGridCallBack(st.Context, "DoAsyncButtonClick");
+    if ((t == ctImage || t == ctDataImage) && OnAsyncImageClick) RegisterGridCallBack(st.Context, "DoAsyncImageClick");
+}
+
+std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color) {
+    const std::string& N = HTMLName();
+    const std::string sc = Str(cell.c), sk = Str(cell.k), sr = Str(cell.r), sR = Str(cell.R);
+    const std::string size = Str(FCellComment->Size());
+    std::string out = " <div ";
+    if (FCellComment->DisplayType() == dtMouseOver)
+        out += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + Attr(HTMLText(Comment)) + "\"";
+    else
+        out += "class=\"" + N + "mytip" + sR + sk + "\"";
+    out += " style=\"float:right;width:" + size + "px;height:" + size + "px;\">\r";
+    const std::string color = ColorToHTML(Color);
+    if (FisIE)
+        out += "   <vml:shape\r     id=\"vshape\" style=\"height: 100px; width: 100px;padding-right:1px;top:-1px;"
+               "float:right;\" fillcolor=\"" + color + "\" stroked=\"false\"\r     path=\"M 0,0 L " + size +
+               "0,0, " + size + "0," + size + "0 X E\">\r   </vml:shape>\r";
+    else
+        out += "   <canvas id=\"cshape" + sc + sr + "\" style=\"float:right;\" width=\"" + size + "\" height=\"" + size +
+               "\"></canvas>\r   <script>gridDrawShape(\"cshape" + sc + sr + "\", \"" + color + "\"," + size +
+               ")</script>\r";
+    out += " </div>\r";
+    return out;
+}
+
+std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
+    const TQorWebGridColumn& col = *FColumns->Items(cell.c);
+    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (cell.Text.empty() || cell.Text == "&nbsp;"))
+        return col.ComboItems()[0];
+    if (cell.CellEditor == edNone || cell.Text == "&nbsp;") return {};
+    // The value as the editor shows it, which is what the client writes
+    // back into the state when the user edits.
+    std::string value;
+    GetCellEditValue(cell.c, cell.Text, value);
+    return PlainText(value);
 }
 
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {

@@ -11,18 +11,22 @@
 // taken for an entry or a marker.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "grid/IWWebGrid.h"
+#include "grid/IWWebGridCommands.h"
+#include "grid/IWWebGridPaging.h"
+#include "grid/IWWebGridStateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
+
+using gridstate::StrictInt;
 
 namespace {
 
@@ -34,63 +38,6 @@ std::string Shown(std::string_view s) {
     return s.size() <= kMax ? std::string(s) : std::string(s.substr(0, kMax)) + "...";
 }
 
-[[noreturn]] void BadInteger(std::string_view s) {
-    throw EConvertError("'" + Shown(s) + "' is not a valid integer value");
-}
-
-// A posted number: an optional minus sign and decimal digits, nothing else,
-// within the 32-bit range.
-int StrictInt(std::string_view s) {
-    size_t i = 0;
-    bool negative = false;
-    if (!s.empty() && s[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    if (i >= s.size() || s.size() - i > 10) BadInteger(s);
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') BadInteger(s);
-        v = v * 10 + (s[i] - '0');
-    }
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) BadInteger(s);
-    return static_cast<int>(v);
-}
-
-// Leading digits, as the positional fields and entries are read (they come
-// from the grid's own render and script); no digits give 0, and the value
-// is clamped instead of overflowing.
-int64_t LeadingDigits(std::string_view s) {
-    int64_t v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9') break;
-        if (v < INT64_MAX / 100) v = v * 10 + (ch - '0');
-    }
-    return std::min<int64_t>(v, INT32_MAX);
-}
-
-// Cuts the text up to the next "|" off the front of rest.
-std::string_view NextField(std::string_view& rest) {
-    const size_t bar = rest.find('|');
-    std::string_view field = rest.substr(0, bar);
-    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    return field;
-}
-
-// The marker words a callback appends, longest first where one is the
-// prefix of another.
-constexpr std::array<std::string_view, 14> kMarkers = {
-    "ccellval", "ccellr", "ccellc", "cellval", "cellr", "cellc", "chclick",
-    "cindex",   "editrow", "find",  "gotop",   "gotor", "rselr", "rselc"};
-
-// Index into kMarkers of the marker a field begins with, or -1.
-int MarkerOf(std::string_view field) {
-    for (size_t i = 0; i < kMarkers.size(); ++i)
-        if (field.substr(0, kMarkers[i].size()) == kMarkers[i]) return static_cast<int>(i);
-    return -1;
-}
-
 // Marks the values stored while it lives as typed by the user.
 struct TypedScope {
     bool& flag;
@@ -98,47 +45,16 @@ struct TypedScope {
     ~TypedScope() { flag = false; }
 };
 
-int HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-}
-
-// The keywords of the command language, in the order they are recognised.
-constexpr std::array<std::string_view, 20> kKeywords = {
-    "Goto",     "Move",      "EditRow",  "PostRow",   "CancelRow", "ColClick",  "BtnClick",
-    "LnkClick", "ComboChange", "ComboPromptSetValue", "RowCount", "Filter",    "ImgClick",
-    "CheckClick", "CellClick", "ValClick", "NodeOpen", "NodeClose", "EditClick", "Find"};
-
 }  // namespace
 
 // ---- Encoding of typed values ---------------------------------------------------
 
-std::string TQorCustomWebGrid::DecodeStateValue(std::string_view Value) {
-    if (Value.find('%') == std::string_view::npos) return std::string(Value);
-    std::string out;
-    out.reserve(Value.size());
-    for (size_t i = 0; i < Value.size(); ++i) {
-        if (Value[i] == '%' && i + 2 < Value.size()) {
-            const int hi = HexDigit(Value[i + 1]), lo = HexDigit(Value[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += Value[i];
-    }
-    return out;
-}
+std::string TQorCustomWebGrid::DecodeStateValue(std::string_view Value) { return gridstate::DecodeValue(Value); }
 
 // ---- Range checks of posted numbers ------------------------------------------------
 
 int TQorCustomWebGrid::DataRowsOnPage() const {
-    const int64_t total = DataRowCount();
-    if (FRowCount <= 0) return static_cast<int>(std::max<int64_t>(total, 0));
-    return static_cast<int>(std::clamp<int64_t>(total - FRowOffset, 0, FRowCount));
+    return static_cast<int>(TGridPaging(DataRowCount(), FRowCount, FRowOffset).RowsOnPage());
 }
 
 void TQorCustomWebGrid::CheckPostedColumn(int64_t Col) const {
@@ -256,16 +172,12 @@ std::string TQorCustomWebGrid::PostedRowRefusal() {
 // ---- Posted state --------------------------------------------------------------------
 
 TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view Field) {
+    const gridstate::TRawEntry raw = gridstate::DecodeEntry(Field);
     TEditEntry entry;
-    std::string_view body = Field.empty() ? Field : Field.substr(1);
-    const size_t caret = body.find('^');
-    std::string_view head = body.substr(0, caret);
-    const size_t c = head.find('C');
-    entry.Row = ClampInt(LeadingDigits(head.substr(0, c)) + FRowOffset);
-    const int64_t col = c == std::string_view::npos ? -1 : LeadingDigits(head.substr(c + 1));
-    if (caret != std::string_view::npos) entry.Value = DecodeStateValue(body.substr(caret + 1));
-    if (col < 0 || col >= FColumns->Count()) RaiseListIndexError(col);
-    entry.Col = static_cast<int>(col);
+    entry.Row = ClampInt(raw.PageRow + FRowOffset);
+    entry.Value = raw.Value;
+    if (raw.Col < 0 || raw.Col >= FColumns->Count()) RaiseListIndexError(raw.Col);
+    entry.Col = static_cast<int>(raw.Col);
     if (FColumns->Items(entry.Col)->ColumnType() == ctDynCheckBox) {
         const std::string upper = UpperCase(entry.Value);
         entry.Value = (upper == "ON" || upper == "TRUE" || upper == "1") ? "1" : "0";
@@ -274,106 +186,84 @@ TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view
 }
 
 void TQorCustomWebGrid::SetValue(const std::string& AValue) {
-    const int cols = FColumns->Count();
-    std::string_view rest = AValue;
-    std::vector<std::string_view> positional;
-    positional.reserve(static_cast<size_t>(cols) + 4);
-    for (int i = 0; i < cols + 4; ++i) positional.push_back(NextField(rest));
+    const gridstate::TPostedState posted(AValue, FColumns->Count());
+    // 1. Markers; every edit entry is checked before anything is applied.
+    const int gotoPage = ApplyStateMarkers(posted);
+    std::vector<TEditEntry> entries = CheckEditEntries(posted);
+    // 2.-3. Positional fields.
+    TypedScope typed(FStoringTyped);
+    ApplyPositionalFields(posted);
+    // 4. Edit entries.
+    ApplyEditEntries(posted, entries);
+    // A page jump moves only after the posted state of the page being left
+    // has been applied with the offset that page was rendered with.
+    if (gotoPage >= 0) SetPage(gotoPage);
+}
 
-    // What follows the positional fields: edit entries, then the marker
-    // group. A field that begins with a marker word starts the group.
-    std::vector<std::string_view> entries;
-    std::array<std::string_view, kMarkers.size()> markers{};
-    std::array<bool, kMarkers.size()> seen{};
-    bool inMarkers = false;
-    while (!rest.empty()) {
-        const std::string_view field = NextField(rest);
-        const int m = MarkerOf(field);
-        if (m >= 0) inMarkers = true;
-        if (inMarkers) {
-            if (m >= 0 && !seen[static_cast<size_t>(m)]) {
-                seen[static_cast<size_t>(m)] = true;
-                markers[static_cast<size_t>(m)] = field.substr(kMarkers[static_cast<size_t>(m)].size());
-            }
-            continue;
-        }
-        if (field.find('^') != std::string_view::npos) entries.push_back(field);
-    }
-    auto has = [&](std::string_view word) {
-        for (size_t i = 0; i < kMarkers.size(); ++i)
-            if (kMarkers[i] == word) return seen[i];
-        return false;
-    };
-    auto arg = [&](std::string_view word) {
-        for (size_t i = 0; i < kMarkers.size(); ++i)
-            if (kMarkers[i] == word) return markers[i];
-        return std::string_view();
-    };
-
-    // 1. Markers, in a fixed order; a later one overwrites what an earlier
-    //    one wrote.
-    if (has("find")) FSearch = DecodeStateValue(arg("find"));
-    if (has("chclick")) {
-        const int c = StrictInt(arg("chclick"));
+int TQorCustomWebGrid::ApplyStateMarkers(const gridstate::TPostedState& State) {
+    // In a fixed order; a later one overwrites what an earlier one wrote.
+    if (State.Has("find")) FSearch = gridstate::DecodeValue(State.Arg("find"));
+    if (State.Has("chclick")) {
+        const int c = State.IntArg("chclick");
         CheckPostedColumn(c);
         FSortSettings->SetColumn(c);
     }
-    // A page jump moves only after the posted state of the page being left
-    // has been applied with the offset that page was rendered with.
     int gotoPage = -1;
-    if (has("gotop")) {
-        const int p = StrictInt(arg("gotop"));
-        const int64_t total = DataRowCount();
-        const int64_t last = FRowCount > 0 ? std::max<int64_t>(total - 1, 0) / FRowCount : 0;
-        if (p < 0 || p > last) throw EConvertError("Page index out of bounds (" + std::to_string(p) + ")");
+    if (State.Has("gotop")) {
+        const int p = State.IntArg("gotop");
+        TGridPaging(DataRowCount(), FRowCount, FRowOffset).CheckPage(p);
         gotoPage = p;
     }
-    if (has("gotor")) {
-        const int r = StrictInt(arg("gotor"));
+    if (State.Has("gotor")) {
+        const int r = State.IntArg("gotor");
         CheckPageRow(r);
         FCellRow = r;
     }
-    if (has("editrow")) {
-        const int r = StrictInt(arg("editrow"));
+    if (State.Has("editrow")) {
+        const int r = State.IntArg("editrow");
         CheckPageRow(r);
         FEditRow = ClampInt(int64_t{r} + FRowOffset);
         FCellRow = r;
     }
-    if (has("cellval")) FCellValue = DecodeStateValue(arg("cellval"));
-    if (has("rselr")) {
-        FCellRow = StrictInt(arg("rselr"));
-        const std::string_view flag = arg("rselc");
+    if (State.Has("cellval")) FCellValue = gridstate::DecodeValue(State.Arg("cellval"));
+    if (State.Has("rselr")) {
+        FCellRow = State.IntArg("rselr");
+        const std::string_view flag = State.Arg("rselc");
         if (flag != "true" && flag != "false") throw EConvertError("'" + Shown(flag) + "' is not a valid boolean");
         FChecked = flag == "true";
     }
-    if (has("cellr")) {
-        FCellRow = StrictInt(arg("cellr"));
-        if (has("cellc")) {
-            const int c = StrictInt(arg("cellc"));
+    if (State.Has("cellr")) {
+        FCellRow = State.IntArg("cellr");
+        if (State.Has("cellc")) {
+            const int c = State.IntArg("cellc");
             CheckPostedColumn(c);
             FCellCol = c;
         }
     }
-    if (has("ccellval")) {
-        FCellValue = DecodeStateValue(arg("ccellval"));
-        FCellRow = StrictInt(arg("ccellr"));
-        const int c = StrictInt(arg("ccellc"));
+    if (State.Has("ccellval")) {
+        FCellValue = gridstate::DecodeValue(State.Arg("ccellval"));
+        FCellRow = State.IntArg("ccellr");
+        const int c = State.IntArg("ccellc");
         CheckPostedColumn(c);
         FCellCol = c;
-        const int k = StrictInt(arg("cindex"));
+        const int k = State.IntArg("cindex");
         if (k < -1 || k >= std::max(ComboOptionCount(c), 1))
             throw EConvertError("Combo index out of bounds (" + std::to_string(k) + ")");
         FComboIndex = k;
     }
+    return gotoPage;
+}
 
-    // Every edit entry is checked before anything is applied: only cells
-    // the page lets the user edit, each value within its editor's form.
-    if (entries.size() > static_cast<size_t>(kMaxEditEntries) ||
-        static_cast<int64_t>(entries.size()) > int64_t{DataRowsOnPage()} * cols)
-        throw EConvertError("Too many edit entries (" + std::to_string(entries.size()) + ")");
+std::vector<TQorCustomWebGrid::TEditEntry> TQorCustomWebGrid::CheckEditEntries(const gridstate::TPostedState& State) {
+    // Only cells the page lets the user edit, each value within its
+    // editor's form.
+    const std::vector<std::string_view>& fields = State.Entries();
+    if (fields.size() > static_cast<size_t>(kMaxEditEntries) ||
+        static_cast<int64_t>(fields.size()) > int64_t{DataRowsOnPage()} * FColumns->Count())
+        throw EConvertError("Too many edit entries (" + std::to_string(fields.size()) + ")");
     std::vector<TEditEntry> parsed;
-    parsed.reserve(entries.size());
-    for (const std::string_view field : entries) {
+    parsed.reserve(fields.size());
+    for (const std::string_view field : fields) {
         TEditEntry e = ParseEditEntry(field);
         const int64_t pageRow = int64_t{e.Row} - FRowOffset;
         CheckPageRow(pageRow);
@@ -384,44 +274,38 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
         CheckPostedValue(PostedCellKind(e.Col, r), e.Value);
         parsed.push_back(std::move(e));
     }
+    return parsed;
+}
 
-    // 2.-3. Positional fields.
-    TypedScope typed(FStoringTyped);
+void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& State) {
     FPostData.Clear();
+    const gridstate::THead head = State.Head();
     const int64_t dataRows = DataRowCount();
     auto setFlags = [&](TIntList& list, std::string_view flags) {
         const int64_t n = std::min<int64_t>(static_cast<int64_t>(flags.size()), dataRows - FRowOffset);
         for (int64_t k = 0; k < n; ++k)
             list.Set(static_cast<int>(FRowOffset + k), flags[static_cast<size_t>(k)] == '1' ? 1 : 0);
     };
-    setFlags(FSelectList, positional[0]);
-    {
-        const std::string_view f = positional[1];
-        FRadioSelection = static_cast<int>(LeadingDigits(f.empty() ? f : f.substr(1)) - 1);
-    }
-    {
-        const std::string_view f = positional[2];
-        const size_t caret = f.find('^');
-        FScrollPos = static_cast<int>(LeadingDigits(f.substr(0, caret)));
-        FScrollLeft = static_cast<int>(LeadingDigits(caret == std::string_view::npos ? f : f.substr(caret + 1)));
-    }
-    if (positional[3] != "x") setFlags(FDetailStates, positional[3]);
-    for (int i = 4; i < cols + 4; ++i) {
-        const std::string_view f = positional[static_cast<size_t>(i)];
-        FPostData.Add(f == "&nbsp;" ? std::string() : DecodeStateValue(f));
-    }
+    setFlags(FSelectList, head.Selection);
+    FRadioSelection = head.Radio;
+    FScrollPos = head.ScrollTop;
+    FScrollLeft = head.ScrollLeft;
+    if (head.Details != "x") setFlags(FDetailStates, head.Details);
+    for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
     if (!FDirectPost && GetGridState() != gsBrowse) StorePostedRow(FPostData.Items(), false);
+}
 
-    // 4. Edit entries.
+void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {
+    const std::vector<std::string_view>& fields = State.Entries();
     std::string applied;
-    for (size_t k = 0; k < parsed.size(); ++k) {
-        TEditEntry& e = parsed[k];
-        if (entries[k][0] == 'E')
+    for (size_t k = 0; k < Entries.size(); ++k) {
+        TEditEntry& e = Entries[k];
+        if (fields[k][0] == 'E')
             DirectEditUpdate(e.Col, e.Row, e.Value);
         else
             SetDynEditText(e.Col, e.Row, e.Value);
         if (!applied.empty()) applied += '|';
-        applied += entries[k];
+        applied += fields[k];
     }
     // The entries are one-shot input: in a callback's reply the client drops
     // exactly those it sent, so that a later request cannot apply them again
@@ -429,237 +313,203 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     // full submit renders a fresh state anyway.
     if (!applied.empty())
         SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
-    if (gotoPage >= 0) SetPage(gotoPage);
 }
 
 // ---- Full-submit commands --------------------------------------------------------
 
 void TQorCustomWebGrid::Submit(const std::string& AValue) {
     TIWControl::Submit(AValue);
-    auto gotoFirstRow = [this] { GotoRow(FRowOffset); };
-    auto setOffset = [this](int64_t v) { SetRowOffset(ClampInt(std::clamp<int64_t>(v, 0, kGridMaxRowOffset))); };
+    SubmitCommands().Dispatch(AValue);
+}
 
-    if (AValue == "Next") {
-        // The pager offers Next only before the last page; a forged one goes
-        // no further than the last page.
-        int64_t next = int64_t{FRowOffset} + FRowCount;
-        if (FRowCount > 0 && next >= DataRowCount())
-            next = std::max<int64_t>(int64_t{DataRowCount()} - 1, 0) / FRowCount * FRowCount;
-        setOffset(next);
-        if (OnNextPage) OnNextPage(*this);
-        return gotoFirstRow();
-    }
-    if (AValue == "First") {
-        setOffset(0);
-        if (OnFirstPage) OnFirstPage(*this);
-        return gotoFirstRow();
-    }
-    if (AValue == "Last") {
-        // The total as the paging query sees it now; no page size (RowCount
-        // 0, one page of everything) means the first row.
+TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
+    using A = const TGridCommandArgs&;
+    TGridCommandTable table;
+    // The pager's moves. The pager offers Next only before the last page; a
+    // forged one goes no further than the last page. Last takes the total as
+    // the paging query sees it now.
+    table.Command("Next", [this](A) {
+        SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).NextOffset(), OnNextPage);
+    });
+    table.Command("First", [this](A) { SubmitPage(0, OnFirstPage); });
+    table.Command("Last", [this](A) {
         int total = FNumRows, offset = FRowOffset, active = FPageOffset;
         GetPagingInfo(total, offset, active);
         FNumRows = total;
-        setOffset(FRowCount > 0 ? int64_t{FRowCount} * (std::max(FNumRows - 1, 0) / FRowCount) : 0);
-        if (OnLastPage) OnLastPage(*this);
-        return gotoFirstRow();
-    }
-    if (AValue == "Prev") {
-        setOffset(FRowOffset < FRowCount ? 0 : int64_t{FRowOffset} - FRowCount);
-        if (OnPrevPage) OnPrevPage(*this);
-        return gotoFirstRow();
-    }
-
-    // The client always sends the keyword first; a keyword further on is
-    // part of a typed value ("Find:Goto") and must not change the command.
-    std::string_view keyword;
-    for (const std::string_view k : kKeywords) {
-        if (std::string_view(AValue).substr(0, k.size()) == k) {
-            keyword = k;
-            break;
-        }
-    }
-    if (keyword.empty()) return;
-    const std::string_view args = std::string_view(AValue).substr(keyword.size());
-    const size_t colon1 = args.find(':');
-    const size_t colon2 = colon1 == std::string_view::npos ? colon1 : args.find(':', colon1 + 1);
-    const size_t colon3 = colon2 == std::string_view::npos ? colon2 : args.find(':', colon2 + 1);
-    auto first = [&] { return StrictInt(args.substr(0, colon1)); };
-    auto second = [&] { return StrictInt(args.substr(colon1 + 1, colon2 - colon1 - 1)); };
-    auto third = [&] { return StrictInt(args.substr(colon2 + 1, colon3 - colon2 - 1)); };
-    const bool hasColon = colon1 != std::string_view::npos;
-
-    if (keyword == "Goto") {
-        const int p = first();
-        const int64_t total = DataRowCount();
-        const int64_t last = FRowCount > 0 ? std::max<int64_t>(total - 1, 0) / FRowCount : 0;
-        if (p < 0 || p > last) throw EConvertError("Page index out of bounds (" + std::to_string(p) + ")");
-        setOffset(int64_t{p} * FRowCount);
-        if (OnGotoPage) OnGotoPage(*this, p + 1);
-        return gotoFirstRow();
-    }
-    if (keyword == "Move") {
-        if (!hasColon) return;
-        const int r = first(), c = second();
-        CheckPageRow(r);
-        CheckPostedColumn(c);
-        if (FRowCount < 1)
-            setOffset(0);
-        else
-            setOffset(int64_t{FRowCount} * ((int64_t{r} + FRowOffset) / FRowCount));
-        if (OnGotoRow) OnGotoRow(*this, r);
-        bool allow = true;
-        if (OnBeforeGotoLink) OnBeforeGotoLink(*this, r, c, allow);
-        if (allow) {
-            GotoRow(ClampInt(int64_t{r} + FRowOffset));
-            if (OnAfterGotoLink) OnAfterGotoLink(*this, r, c);
-        }
-        return;
-    }
-    if (keyword == "EditRow") {
-        const size_t g = args.find('G');
-        if (g == std::string_view::npos) return;
-        const int r = StrictInt(args.substr(0, g));
-        CheckPageRow(r);
-        FEditID = std::string(args.substr(g + 1));
-        FEditRow = ClampInt(int64_t{r} + FRowOffset);
-        GotoRow(FEditRow);
-        BeginEditRow();
-        return;
-    }
-    if (keyword == "PostRow") {
+        SubmitPage(TGridPaging(FNumRows, FRowCount, FRowOffset).LastOffset(), OnLastPage);
+    });
+    table.Command("Prev", [this](A) {
+        SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).PrevOffset(), OnPrevPage);
+    });
+    // Keywords in the order they are recognised.
+    table.Keyword("Goto", [this](A args) {
+        const int p = args.Int(0);
+        const int64_t offset = TGridPaging(DataRowCount(), FRowCount, FRowOffset).PageOffset(p);
+        SubmitPage(offset, [p](TQorCustomWebGrid& g) {
+            if (g.OnGotoPage) g.OnGotoPage(g, p + 1);
+        });
+    });
+    table.Keyword("Move", [this](A args) { SubmitMove(args); });
+    table.Keyword("EditRow", [this](A args) { SubmitEditRow(args); });
+    table.Keyword("PostRow", [this](A) {
         TypedScope typed(FStoringTyped);
         PostEditRow(false);
-        return;
-    }
-    if (keyword == "CancelRow") {
-        CancelEditRow();
-        return;
-    }
-    if (keyword == "ColClick") {
-        const int c = first();
+    });
+    table.Keyword("CancelRow", [this](A) { CancelEditRow(); });
+    table.Keyword("ColClick", [this](A args) {
+        const int c = args.Int(0);
         CheckPostedColumn(c);
         ColumnHeaderClick(c);
         SortClick(c);
-        return;
-    }
-    if (keyword == "BtnClick" || keyword == "LnkClick") {
-        if (!hasColon) return;
-        // The client has added the page offset.
-        const int r = first(), c = second();
-        CheckAbsoluteRow(r);
+    });
+    table.Keyword("BtnClick", [this](A args) { SubmitCellEvent(args); });
+    table.Keyword("LnkClick", [this](A args) { SubmitCellEvent(args); });
+    table.Keyword("ComboChange", [this](A args) { SubmitCombo(args); });
+    table.Keyword("ComboPromptSetValue", [this](A args) { SubmitCombo(args); });
+    table.Keyword("RowCount", [this](A args) { SubmitRowCount(args); });
+    table.Keyword("Filter", [this](A args) {
+        if (!args.HasColons(1)) return;
+        const int c = args.Int(0);
         CheckPostedColumn(c);
-        TIWRGButtonClick& ev = keyword == "BtnClick" ? OnButtonClick : OnLinkClick;
-        if (ev) ev(*this, r, c);
-        return;
-    }
-    if (keyword == "ComboChange" || keyword == "ComboPromptSetValue") {
-        const bool prompt = keyword == "ComboPromptSetValue";
-        int c = -1;
-        if (hasColon && colon2 != std::string_view::npos && (!prompt || colon3 != std::string_view::npos)) {
-            const int r = first();
-            c = second();
-            CheckPageRow(r);
-            CheckPostedColumn(c);
-            if (prompt) {
-                const int k = third();
-                const std::string value(args.substr(colon3 + 1));
-                if (OnComboPromptSetValue) OnComboPromptSetValue(*this, r, c, k, value);
-            } else {
-                const std::string value(args.substr(colon2 + 1));
-                if (OnComboChange) OnComboChange(*this, r, c, value);
-            }
-        }
-        // The edited row takes its posted values (the prompted value in the
-        // prompt's own column when that column saves it).
-        TypedScope typed(FStoringTyped);
-        std::vector<std::string> values = FPostData.Items();
-        if (prompt && c >= 0 && static_cast<size_t>(c) < values.size() && FColumns->Items(c)->ComboEditorPromptSave())
-            values[static_cast<size_t>(c)] = std::string(args.substr(colon3 + 1));
-        StorePostedRow(values, false);
-        return;
-    }
-    if (keyword == "RowCount") {
-        const int n = first();
-        // Rows per page beyond the data and the offered choices would only
-        // make every later render loop over empty rows.
-        int64_t limit = std::max<int64_t>(DataRowCount(), FRowCount);
-        for (int i = 0; i < FController->RowCountValues().Count(); ++i) {
-            int32_t v;
-            if (TryStrToInt(FController->RowCountValues()[i], v)) limit = std::max<int64_t>(limit, v);
-        }
-        if (n < 0 || n > limit) throw EConvertError("Row count out of bounds (" + std::to_string(n) + ")");
-        FRowCount = n;
-        if (OnRowCountChange) OnRowCountChange(*this, n);
-        return;
-    }
-    if (keyword == "Filter") {
-        if (!hasColon) return;
-        const int c = first();
-        CheckPostedColumn(c);
-        const std::string text(args.substr(colon1 + 1));
+        const std::string text(args.After(1));
         TQorWebGridColumn& column = *FColumns->Items(c);
         column.SetFilterIndex(column.FilterList().IndexOf(text));
         if (OnFilterSelect) OnFilterSelect(*this, c, text);
-        return;
-    }
-    if (keyword == "ImgClick") {
-        if (!hasColon) return;
-        const int r = first(), c = second();
-        CheckPageRow(r);
-        CheckPostedColumn(c);
-        if (OnImageClick) OnImageClick(*this, r, c);
-        return;
-    }
-    if (keyword == "CheckClick") {
-        if (!hasColon) return;
-        // The row within the page, or -1 for the header box of the column;
-        // the event gets the absolute row, as the callback does.
-        const int r = first(), c = second();
-        if (r != -1) CheckPageRow(r);
-        CheckPostedColumn(c);
-        if (OnCheckClick) OnCheckClick(*this, r == -1 ? -1 : ClampInt(int64_t{r} + FRowOffset), c);
-        return;
-    }
-    if (keyword == "CellClick" || keyword == "ValClick") {
-        if (!hasColon) return;
-        // 1-based here.
-        const int r = first(), c = second();
-        CheckPageRow(int64_t{r} - 1);
-        CheckPostedColumn(int64_t{c} - 1);
-        if (keyword == "CellClick") {
-            if (OnCellClick) OnCellClick(*this, r - 1, c - 1);
-        } else {
-            const std::string value = colon2 == std::string_view::npos ? std::string() : std::string(args.substr(colon2 + 1));
-            if (OnValueClick) OnValueClick(*this, r - 1, c - 1, value);
-        }
-        return;
-    }
-    if (keyword == "NodeOpen" || keyword == "NodeClose") {
-        const int r = first();
-        CheckPageRow(int64_t{r} - 1);
-        if (keyword == "NodeOpen") {
-            OpenNode(r - 1);
-            if (FDetailGrid && FDetailRowShow == dsServerOneOpen) FDetailGrid->SetRowOffset(0);
-        } else {
-            CloseNode(r - 1);
-        }
-        return;
-    }
-    if (keyword == "EditClick") {
-        if (!hasColon) return;
-        const int r = first(), c = second();
+    });
+    for (const char* word : {"ImgClick", "CheckClick", "CellClick", "ValClick"})
+        table.Keyword(word, [this](A args) { SubmitCellEvent(args); });
+    table.Keyword("NodeOpen", [this](A args) { SubmitNode(args); });
+    table.Keyword("NodeClose", [this](A args) { SubmitNode(args); });
+    table.Keyword("EditClick", [this](A args) {
+        if (!args.HasColons(1)) return;
+        const int r = args.Int(0), c = args.Int(1);
         CheckPageRow(int64_t{r} - 1);
         CheckPostedColumn(int64_t{c} - 1);
         GotoRow(ClampInt(int64_t{r} + FRowOffset - 1));
         Edit();
         BeginEditRow();
-        return;
+    });
+    table.Keyword("Find", [this](A args) {
+        if (args.HasColons(1) && OnFind) OnFind(*this, std::string(args.After(1)));
+    });
+    return table;
+}
+
+void TQorCustomWebGrid::SubmitPage(int64_t Offset, const TNotifyEvent& Event) {
+    SetRowOffset(ClampInt(std::clamp<int64_t>(Offset, 0, kGridMaxRowOffset)));
+    if (Event) Event(*this);
+    GotoRow(FRowOffset);
+}
+
+void TQorCustomWebGrid::SubmitMove(const TGridCommandArgs& Args) {
+    if (!Args.HasColons(1)) return;
+    const int r = Args.Int(0), c = Args.Int(1);
+    CheckPageRow(r);
+    CheckPostedColumn(c);
+    const int64_t offset = FRowCount < 1 ? 0 : int64_t{FRowCount} * ((int64_t{r} + FRowOffset) / FRowCount);
+    SetRowOffset(ClampInt(std::clamp<int64_t>(offset, 0, kGridMaxRowOffset)));
+    if (OnGotoRow) OnGotoRow(*this, r);
+    bool allow = true;
+    if (OnBeforeGotoLink) OnBeforeGotoLink(*this, r, c, allow);
+    if (allow) {
+        GotoRow(ClampInt(int64_t{r} + FRowOffset));
+        if (OnAfterGotoLink) OnAfterGotoLink(*this, r, c);
     }
-    if (keyword == "Find") {
-        if (!hasColon) return;
-        if (OnFind) OnFind(*this, std::string(args.substr(colon1 + 1)));
-        return;
+}
+
+void TQorCustomWebGrid::SubmitEditRow(const TGridCommandArgs& Args) {
+    const std::string_view args = Args.Text();
+    const size_t g = args.find('G');
+    if (g == std::string_view::npos) return;
+    const int r = StrictInt(args.substr(0, g));
+    CheckPageRow(r);
+    FEditID = std::string(args.substr(g + 1));
+    FEditRow = ClampInt(int64_t{r} + FRowOffset);
+    GotoRow(FEditRow);
+    BeginEditRow();
+}
+
+void TQorCustomWebGrid::SubmitCellEvent(const TGridCommandArgs& Args) {
+    if (!Args.HasColons(1)) return;
+    const std::string_view keyword = Args.Keyword();
+    const int r = Args.Int(0), c = Args.Int(1);
+    if (keyword == "BtnClick" || keyword == "LnkClick") {
+        // The client has added the page offset.
+        CheckAbsoluteRow(r);
+        CheckPostedColumn(c);
+        TIWRGButtonClick& ev = keyword == "BtnClick" ? OnButtonClick : OnLinkClick;
+        if (ev) ev(*this, r, c);
+    } else if (keyword == "ImgClick") {
+        CheckPageRow(r);
+        CheckPostedColumn(c);
+        if (OnImageClick) OnImageClick(*this, r, c);
+    } else if (keyword == "CheckClick") {
+        // The row within the page, or -1 for the header box of the column;
+        // the event gets the absolute row, as the callback does.
+        if (r != -1) CheckPageRow(r);
+        CheckPostedColumn(c);
+        if (OnCheckClick) OnCheckClick(*this, r == -1 ? -1 : ClampInt(int64_t{r} + FRowOffset), c);
+    } else {
+        // CellClick and ValClick count from 1.
+        CheckPageRow(int64_t{r} - 1);
+        CheckPostedColumn(int64_t{c} - 1);
+        if (keyword == "CellClick") {
+            if (OnCellClick) OnCellClick(*this, r - 1, c - 1);
+        } else {
+            const std::string value(Args.After(2));
+            if (OnValueClick) OnValueClick(*this, r - 1, c - 1, value);
+        }
+    }
+}
+
+void TQorCustomWebGrid::SubmitCombo(const TGridCommandArgs& Args) {
+    const bool prompt = Args.Keyword() == "ComboPromptSetValue";
+    int c = -1;
+    if (Args.HasColons(prompt ? 3 : 2)) {
+        const int r = Args.Int(0);
+        c = Args.Int(1);
+        CheckPageRow(r);
+        CheckPostedColumn(c);
+        if (prompt) {
+            const int k = Args.Int(2);
+            const std::string value(Args.After(3));
+            if (OnComboPromptSetValue) OnComboPromptSetValue(*this, r, c, k, value);
+        } else {
+            const std::string value(Args.After(2));
+            if (OnComboChange) OnComboChange(*this, r, c, value);
+        }
+    }
+    // The edited row takes its posted values (the prompted value in the
+    // prompt's own column when that column saves it).
+    TypedScope typed(FStoringTyped);
+    std::vector<std::string> values = FPostData.Items();
+    if (prompt && c >= 0 && static_cast<size_t>(c) < values.size() && FColumns->Items(c)->ComboEditorPromptSave())
+        values[static_cast<size_t>(c)] = std::string(Args.After(3));
+    StorePostedRow(values, false);
+}
+
+void TQorCustomWebGrid::SubmitRowCount(const TGridCommandArgs& Args) {
+    const int n = Args.Int(0);
+    // Rows per page beyond the data and the offered choices would only
+    // make every later render loop over empty rows.
+    int64_t limit = std::max<int64_t>(DataRowCount(), FRowCount);
+    for (int i = 0; i < FController->RowCountValues().Count(); ++i) {
+        int32_t v;
+        if (TryStrToInt(FController->RowCountValues()[i], v)) limit = std::max<int64_t>(limit, v);
+    }
+    if (n < 0 || n > limit) throw EConvertError("Row count out of bounds (" + std::to_string(n) + ")");
+    FRowCount = n;
+    if (OnRowCountChange) OnRowCountChange(*this, n);
+}
+
+void TQorCustomWebGrid::SubmitNode(const TGridCommandArgs& Args) {
+    const int r = Args.Int(0);
+    CheckPageRow(int64_t{r} - 1);
+    if (Args.Keyword() == "NodeOpen") {
+        OpenNode(r - 1);
+        if (FDetailGrid && FDetailRowShow == dsServerOneOpen) FDetailGrid->SetRowOffset(0);
+    } else {
+        CloseNode(r - 1);
     }
 }
 

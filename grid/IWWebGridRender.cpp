@@ -93,6 +93,26 @@ std::string TitleAttr(std::string_view html) {
     return HTMLAttr(PlainText(TQorCustomWebGrid::StripTags(std::string(html))));
 }
 
+std::string BorderAttributes(const TQorRGBorders& b) {
+    std::string out;
+    switch (b.Inner()) {
+        case ibRows: out += " RULES=\"rows\""; break;
+        case ibColumns: out += " RULES=\"cols\""; break;
+        case ibNone: out += " RULES=\"none\""; break;
+        default: break;
+    }
+    switch (b.Outer()) {
+        case obVertical: out += " FRAME=\"vsides\""; break;
+        case obHorizontal: out += " FRAME=\"hsides\""; break;
+        case obNone: out += " FRAME=\"void\""; break;
+        default: break;
+    }
+    if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
+    if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
+    if (b.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(b.ColorDark()) + "\"";
+    return out;
+}
+
 std::string ColorAttr(TColor color) {
     if (color == clNone) return {};
     return " bgcolor=" + ColorToHTML(color);
@@ -134,22 +154,7 @@ int64_t LooseInt(std::string_view s) {
 
 }  // namespace gridrender
 
-std::string TQorCustomWebGrid::EncodeStateValue(std::string_view Value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(Value.size());
-    for (char ch : Value) {
-        switch (ch) {
-            case '%': case '|': case '^': case '~': case ',': case ';': case '\r': case '\n':
-                out += '%';
-                out += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
-                out += kHex[static_cast<unsigned char>(ch) & 0xF];
-                break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
+std::string TQorCustomWebGrid::EncodeStateValue(std::string_view Value) { return gridstate::EncodeValue(Value); }
 
 std::string TQorCustomWebGrid::FontCSSFor(const TIWFont& Font) const {
     return Font.FontToStringStyle(FisIE ? TIWBrowser::brIE : TIWBrowser::brUnknown);
@@ -256,21 +261,7 @@ std::string TQorCustomWebGrid::RenderTableHead(TGridRenderState& st, int Kind, c
     std::string out = "<TABLE id=\"" + HTMLName() + "_\" border=\"" + Str(b.Width()) + "\" cellpadding=\"" +
                       Str(b.Padding()) + "\" cellspacing=\"" + Str(b.Spacing()) + "\"";
     if (Kind == kHeadBody) out += Background;
-    switch (b.Inner()) {
-        case ibRows: out += " RULES=\"rows\""; break;
-        case ibColumns: out += " RULES=\"cols\""; break;
-        case ibNone: out += " RULES=\"none\""; break;
-        default: break;
-    }
-    switch (b.Outer()) {
-        case obVertical: out += " FRAME=\"vsides\""; break;
-        case obHorizontal: out += " FRAME=\"hsides\""; break;
-        case obNone: out += " FRAME=\"void\""; break;
-        default: break;
-    }
-    if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
-    if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
-    if (b.ColorDark() != clNone) out += " bordercolordark=\"" + ColorToHTML(b.ColorDark()) + "\"";
+    out += gridrender::BorderAttributes(b);
     if (b.Collapsed()) {
         if (Kind == kHeadHeader) out += " style=\"border-collapse:collapse;\"";
         if (Kind == kHeadFooter) out += " style=\"border-collapse:collapse\"";
@@ -298,34 +289,92 @@ std::string TQorCustomWebGrid::RenderTableHead(TGridRenderState& st, int Kind, c
 
 std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentContext& AContext) {
     TGridRenderState st(AContext, Flag);
-    const std::string& N = HTMLName();
-    const std::string& P = FIDS;
-    const std::string C = IWCLName();
     const int n = FColumns->Count();
     const bool scrolling = FScroll->Style() != scNever;
     const TQorWebGridRowHeader& rh = *FRowHeader;
+    const TQorAdvWebGridController& ctl = *FController;
 
-    // 1. Preparation.
+    // 1.-2. Preparation and sizes.
+    PrepareTableSizes(st);
+    // 3. Initial state.
+    const std::string initialState = std::string(static_cast<size_t>(n) + 1, '0') + std::string(n + 3, '|');
+    for (int i = 0; i < n; ++i) FColumns->Items(i)->SetFooterValue(0);
+    st.FooterSeen.assign(n, 0);
+    // 4. Gate and paging.
+    if (!BeginRender()) return {};
+    PreparePageRows(st);
+
+    std::string out;
+    out.reserve(4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160);
+    // 5.-6. Style blocks.
+    out += RenderTableStyles();
+    // 7. Keyboard anchor for direct editing.
+    const bool ieEdit = FisIE && FMouseSelect == msEdit;
+    if (ieEdit) out += RenderEditAnchor(false);
+    // 8. Outer table.
+    out += "<TABLE id=\"" + HTMLName() + "div0\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\"" +
+           std::string(HasPercentColumn() ? " width=\"100%\"" : "") + ">";
+    if ((ctl.Position() == cpTop || ctl.Position() == cpBoth) && FRowCount != 0) out += RenderController(true, false);
+    // 9.-10. Title and subtitle rows.
+    const std::string corner = "<TD width=\"" + Str(rh.Width()) + "\" style=\"" +
+                               GradientStyle(rh.Color(), rh.Gradient1(), rh.Gradient2(), rh.GradientDirection()) +
+                               (FHeaderStyle == hsRaised ? RaisedBorderStyle(AContext) : std::string()) +
+                               "\">&nbsp;</TD>";
+    const std::string header = RenderHeaderRows(st, corner);
+    if (ieEdit) out += RenderEditAnchor(true);
+    // 11. Header placement: a scrolling grid keeps it above the body.
+    if (scrolling) {
+        out += header;
+        if (FShowColumnHeader) out += "</TABLE></DIV></TD></TR>";
+    }
+    // 12.-13. Body container and body table.
+    out += RenderBodyOpen(st);
+    if (!scrolling) out += header;
+    // 14. Rows.
+    RenderRows(st, out);
+    // 15. Body end.
+    out += "</TABLE>";
+    if (scrolling) out += "</DIV>";
+    out += "</TD></TR>";
+    // 16. Footer.
+    if (FShowFooter) out += RenderFooterRow(st, corner);
+    // 17. Bottom pager.
+    if ((ctl.Position() == cpBottom || ctl.Position() == cpBoth) && FRowCount != 0)
+        out += RenderController(false, false);
+    out += "</TABLE>";
+    // 18. End of the render.
+    EndRender();
+    if (dState == gsEdit)
+        BeginEditRow();
+    else if (dState == gsInsert)
+        InsertRow();
+    // 19. Start-up statements and the grid's script.
+    out += st.HiddenEditors;
+    AddTableStartup(st, st.StateRestarted ? st.State : initialState);
+    return out;
+}
+
+void TQorCustomWebGrid::PrepareTableSizes(TGridRenderState& st) {
+    const int n = FColumns->Count();
+    const bool scrolling = FScroll->Style() != scNever;
     FNumDetails = 0;
-    SetBrowserType(GetBrowserKind(AContext));
+    SetBrowserType(GetBrowserKind(st.Context));
     if (!FSelectPersistent) ClearRowSelect();
     int64_t columnSum = 0;
     for (int i = 0; i < n; ++i)
         if (FColumns->Items(i)->Visible()) columnSum += FColumns->Items(i)->Width();
     st.ColumnSum = static_cast<int>(std::clamp<int64_t>(columnSum, 0, INT32_MAX));
-    const bool percent = HasPercentColumn();
 
-    // 2. Sizes.
     if (FUseFullWidth) {
         st.AvailWidth = Width();
         if (FStretchColumn == -1) st.ColumnSum = Width();
     } else {
-        if (!percent) SetWidth(st.ColumnSum);
+        if (!HasPercentColumn()) SetWidth(st.ColumnSum);
         st.AvailWidth = TotalWidth(true) + (scrolling ? 18 : 0);
         st.ColumnSum = st.AvailWidth;
         SetWidth(st.AvailWidth);
     }
-    if (rh.Show()) st.AvailWidth = Width() - rh.Width();
+    if (FRowHeader->Show()) st.AvailWidth = Width() - FRowHeader->Width();
     int64_t availHeight = Height();
     const TQorAdvWebGridController& ctl = *FController;
     if (ctl.Position() != cpNone) availHeight -= ctl.Height() + ctl.Borders().Width();
@@ -334,14 +383,9 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     if (FShowFooter) availHeight -= FDefaultColumnHeaderHeight + FFooterBorders->Width();
     if (FOuterBorder->Show()) availHeight -= 1;
     st.AvailHeight = static_cast<int>(std::clamp<int64_t>(availHeight, INT32_MIN, INT32_MAX));
+}
 
-    // 3. Initial state.
-    const std::string initialState = std::string(static_cast<size_t>(n) + 1, '0') + std::string(n + 3, '|');
-    for (int i = 0; i < n; ++i) FColumns->Items(i)->SetFooterValue(0);
-    st.FooterSeen.assign(n, 0);
-
-    // 4. Gate and paging.
-    if (!BeginRender()) return {};
+void TQorCustomWebGrid::PreparePageRows(TGridRenderState& st) {
     dState = GetGridState();
     GetPagingInfo(FNumRows, FRowOffset, FPageOffset);
     if (FRowCount > 0)
@@ -356,11 +400,13 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     st.PageRows = std::max(0, st.PageRows);
     st.LoopRows = std::max(0, FRowCount == 0 ? FNumRows : FRowCount);
     st.DetailCounter = FID;
+}
 
+std::string TQorCustomWebGrid::RenderTableStyles() {
+    const std::string& N = HTMLName();
+    const int n = FColumns->Count();
     std::string out;
-    out.reserve(4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160);
-
-    // 5. Nowrap style block.
+    // Nowrap columns.
     bool anyNoWrap = false;
     for (int i = 0; i < n; ++i)
         if (FColumns->Items(i)->ColumnType() == ctNoWrap) anyNoWrap = true;
@@ -372,8 +418,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
                    "px; }\r";
         out += ".without { overflow:hidden; } .with { }\r</STYLE>";
     }
-
-    // 6. Internet Explorer style block.
+    // Internet Explorer's cell borders.
     if (FisIE) {
         out += "<STYLE>\r#" + N + "div1 td, #" + N + "_ td {\r border:" + Str(FBorders->Width()) + "px solid " +
                ColorToHTML(FBorders->Color()) + ";\r}\r#" + N + "spinedit td, #" + N + "popupedit td, ." + N +
@@ -384,39 +429,43 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
                    Str(FFooterBorders->Width()) + "px solid " + ColorToHTML(FFooterBorders->Color()) + ";\r}\r";
         out += "</STYLE>\r";
     }
+    return out;
+}
 
-    // 7. Keyboard anchors for direct editing.
+std::string TQorCustomWebGrid::RenderEditAnchor(bool Positioned) {
+    const std::string& N = HTMLName();
+    const std::string C = IWCLName();
     int firstEditor = 0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < FColumns->Count(); ++i)
         if (FColumns->Items(i)->Editor() != edNone) {
             firstEditor = i;
             break;
         }
-    const bool ieEdit = FisIE && FMouseSelect == msEdit;
-    if (ieEdit)
-        out += "<a href=\"#\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) + ",0,-1," + C +
-               ")\" autocomplete=\"off\" tabindex=\"0\" style=\"width:0;height:0;\"></a><INPUT type=\"INPUT\" "
-               "autocomplete=\"off\" style=\"width:15;height:15;position:absolute;border:0px;z-index:-1;\" id=\"" +
-               N + "hi\" onkeydown=\"return tablekey(" + N + "Obj,event," + C + ");\">";
+    if (Positioned)
+        return "<a href=\"#\" id=\"" + FIDS + "hl\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) +
+               ",0,-1," + C + ")\" autocomplete=\"off\" tabindex=\"0\" style=\"position:absolute;width:0;height:0;\"></a>";
+    return "<a href=\"#\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) + ",0,-1," + C +
+           ")\" autocomplete=\"off\" tabindex=\"0\" style=\"width:0;height:0;\"></a><INPUT type=\"INPUT\" "
+           "autocomplete=\"off\" style=\"width:15;height:15;position:absolute;border:0px;z-index:-1;\" id=\"" +
+           N + "hi\" onkeydown=\"return tablekey(" + N + "Obj,event," + C + ");\">";
+}
 
-    // 8. Outer table.
-    out += "<TABLE id=\"" + N + "div0\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\"" +
-           std::string(percent ? " width=\"100%\"" : "") + ">";
-    if ((ctl.Position() == cpTop || ctl.Position() == cpBoth) && FRowCount != 0) out += RenderController(true, false);
+int64_t TQorCustomWebGrid::InnerTableWidth() const {
+    return FRowHeader->Show() ? int64_t{Width()} - FRowHeader->Width() : Width();
+}
 
-    // 9. Title row.
+std::string TQorCustomWebGrid::RenderHeaderRows(TGridRenderState& st, const std::string& Corner) {
+    const std::string& N = HTMLName();
+    const int n = FColumns->Count();
+    const bool scrolling = FScroll->Style() != scNever;
+    const bool percent = HasPercentColumn();
     std::string header;
-    const std::string raised = FHeaderStyle == hsRaised ? RaisedBorderStyle(AContext) : std::string();
-    const std::string corner = "<TD width=\"" + Str(rh.Width()) + "\" style=\"" +
-                               GradientStyle(rh.Color(), rh.Gradient1(), rh.Gradient2(), rh.GradientDirection()) +
-                               raised + "\">&nbsp;</TD>";
-    const int64_t innerWidth = rh.Show() ? int64_t{Width()} - rh.Width() : Width();
     if (FShowColumnHeader) {
         header += "<TR>";
-        if (rh.Show() && scrolling) header += corner;
+        if (FRowHeader->Show() && scrolling) header += Corner;
         if (scrolling)
             header += "<TD style=\"background:" + ColorToHTML(FColumnHeaderColor) + ";\"><DIV id=\"" + N +
-                      "div3\" style=\"width:" + (percent ? std::string("100%") : Str(innerWidth) + "px") +
+                      "div3\" style=\"width:" + (percent ? std::string("100%") : Str(InnerTableWidth()) + "px") +
                       ";overflow:hidden;\">" + RenderTableHead(st, kHeadHeader, *FColumnHeaderBorders, {});
         for (int c = 0; c < n;) {
             header += RenderTitleCell(st, c);
@@ -425,50 +474,45 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         }
         header += "</TR>";
     }
-    if (ieEdit)
-        out += "<a href=\"#\" id=\"" + P + "hl\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) +
-               ",0,-1," + C + ")\" autocomplete=\"off\" tabindex=\"0\" style=\"position:absolute;width:0;height:0;\"></a>";
-
-    // 10. Subtitle row.
-    if (FShowColumnHeader && HasSubTitles()) {
-        header += "<TR style=\"height:22px\">";
-        for (int c = 0; c < n;) {
+    if (!FShowColumnHeader || !HasSubTitles()) return header;
+    header += "<TR style=\"height:22px\">";
+    for (int c = 0; c < n;) {
+        const TQorWebGridColumn& col = *FColumns->Items(c);
+        const int span = col.SubTitleSpan() > 1 ? col.SubTitleSpan() : 1;
+        if (!col.TitleRowSpan()) header += RenderSubTitleCell(st, c);
+        c += col.TitleRowSpan() ? 1 : span;
+    }
+    header += "</TR>";
+    if (HasSpannedHeaders()) {
+        header += "<TR style=\"height:0px\">";
+        for (int c = 0; c < n; ++c) {
             const TQorWebGridColumn& col = *FColumns->Items(c);
-            const int span = col.SubTitleSpan() > 1 ? col.SubTitleSpan() : 1;
-            if (!col.TitleRowSpan()) header += RenderSubTitleCell(st, c);
-            c += col.TitleRowSpan() ? 1 : span;
+            header += "<TD ";
+            if (col.Width() != 0 && col.WidthType() == wtAbsolute)
+                header += " style=\"width:" + Str(col.Width()) + "px\"";
+            else if (col.Width() != 0 && col.WidthType() == wtPercent)
+                header += " style=\"width:" + Str(col.Width()) + "%\"";
+            header += "></TD>";
         }
         header += "</TR>";
-        if (HasSpannedHeaders()) {
-            header += "<TR style=\"height:0px\">";
-            for (int c = 0; c < n; ++c) {
-                const TQorWebGridColumn& col = *FColumns->Items(c);
-                header += "<TD ";
-                if (col.Width() != 0 && col.WidthType() == wtAbsolute)
-                    header += " style=\"width:" + Str(col.Width()) + "px\"";
-                else if (col.Width() != 0 && col.WidthType() == wtPercent)
-                    header += " style=\"width:" + Str(col.Width()) + "%\"";
-                header += "></TD>";
-            }
-            header += "</TR>";
-        }
     }
+    return header;
+}
 
-    // 11. Header placement.
-    if (scrolling) {
-        out += header;
-        if (FShowColumnHeader) out += "</TABLE></DIV></TD></TR>";
-    }
-
-    // 12. Body container row.
+std::string TQorCustomWebGrid::RenderBodyOpen(TGridRenderState& st) {
+    const std::string& N = HTMLName();
+    const std::string C = IWCLName();
+    const bool scrolling = FScroll->Style() != scNever;
+    const bool percent = HasPercentColumn();
+    std::string out;
     if (FUseFullHeight || FDefaultRowHeight == 0)
         out += "<TR height=\"" + Str(st.AvailHeight) + "px\">";
     else
         out += "<TR>";
-    if (rh.Show()) out += RenderRowHeader(st.LoopRows, st.AvailHeight, RaisedBorderStyle(AContext));
+    if (FRowHeader->Show()) out += RenderRowHeader(st.LoopRows, st.AvailHeight, RaisedBorderStyle(st.Context));
     out += "<TD onclick=\"gridClick(" + N + "Obj,event);\" onkeydown=\"return tablekey(" + N + "Obj, event," + C +
-           ");\" id=\"" + P + "mg\" valign=\"top\"";
-    if (!percent) out += " width=\"" + Str(innerWidth) + "\"";
+           ");\" id=\"" + FIDS + "mg\" valign=\"top\"";
+    if (!percent) out += " width=\"" + Str(InnerTableWidth()) + "\"";
     out += ">";
     if (scrolling) {
         out += "<DIV id=\"" + N + "div1\" onScroll=\"SyncScroll(" + N + "Obj,this)\" style=\"";
@@ -477,36 +521,39 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         out += FScroll->Style() == scAlways ? "scroll;" : "auto;";
         out += ScrollbarColors(*FScroll) + "\">";
     }
+    out += RenderTableHead(st, kHeadBody, *FBorders, BodyBackground());
+    return out;
+}
 
-    // 13. Body table.
-    std::string background;
+std::string TQorCustomWebGrid::BodyBackground() {
     const TIWGridBackground& bk = *FBackground;
-    if (bk.Gradient1() != clNone) {
-        background = " style=\"" + GradientStyle(bk.Gradient1(), bk.Gradient1(), bk.Gradient2(), bk.GradientDirection()) +
-                     ((Visible() && FBorders->Collapsed()) ? "border-collapse:collapse;" : "") + "font-size:" +
-                     Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";\"";
-    } else {
-        std::string url = bk.PictureURL();
-        if (url.empty() && !FBackground->Picture().Empty()) {
-            const std::string picture = GetCachedPictureTag("GRBKG", FBackground->Picture(), false);
-            const size_t src = picture.find("src=\"");
-            if (src != std::string::npos) {
-                const size_t end = picture.find('"', src + 5);
-                url = picture.substr(src + 5, end == std::string::npos ? std::string::npos : end - src - 5);
-            }
-            if (!url.empty()) background = " background=\"" + url + "\" ";
-        } else if (!url.empty()) {
-            background = " background=\"" + Attr(url) + "\" ";
+    if (bk.Gradient1() != clNone)
+        return " style=\"" + GradientStyle(bk.Gradient1(), bk.Gradient1(), bk.Gradient2(), bk.GradientDirection()) +
+               ((Visible() && FBorders->Collapsed()) ? "border-collapse:collapse;" : "") + "font-size:" +
+               Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";\"";
+    std::string background;
+    std::string url = bk.PictureURL();
+    if (url.empty() && !FBackground->Picture().Empty()) {
+        const std::string picture = GetCachedPictureTag("GRBKG", FBackground->Picture(), false);
+        const size_t src = picture.find("src=\"");
+        if (src != std::string::npos) {
+            const size_t end = picture.find('"', src + 5);
+            url = picture.substr(src + 5, end == std::string::npos ? std::string::npos : end - src - 5);
         }
-        background += " style=\"font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";" +
-                      ((Visible() && FBorders->Collapsed() && bk.Gradient2() == clNone) ? "border-collapse:collapse;"
-                                                                                       : "") +
-                      "\"";
+        if (!url.empty()) background = " background=\"" + url + "\" ";
+    } else if (!url.empty()) {
+        background = " background=\"" + Attr(url) + "\" ";
     }
-    out += RenderTableHead(st, kHeadBody, *FBorders, background);
-    if (!scrolling) out += header;
+    background += " style=\"font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";" +
+                  ((Visible() && FBorders->Collapsed() && bk.Gradient2() == clNone) ? "border-collapse:collapse;"
+                                                                                   : "") +
+                  "\"";
+    return background;
+}
 
-    // 14. Rows.
+void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
+    const std::string& P = FIDS;
+    const int n = FColumns->Count();
     const bool editing = dState == gsEdit || dState == gsInsert;
     const bool details = HasCellDetails();
     std::string row;
@@ -532,14 +579,8 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
             st.State.clear();
             st.StateRestarted = true;
         }
-        if (r == FPageOffset) {
-            for (int k = 0; k < st.LoopRows; ++k)
-                st.State += GetRowSelect(static_cast<int>(std::min<int64_t>(int64_t{k} + FRowOffset, INT32_MAX)))
-                                ? '1'
-                                : '0';
-            st.State += "|R" + Str(int64_t{FRadioSelection} + 1) + "|" + Str(FScrollPos) + "^" + Str(FScrollLeft) +
-                        "|x";
-        }
+        // The active row's cells append their values to the state after its head.
+        if (r == FPageOffset) st.State += StateHead(st.LoopRows);
         if (editing && r == FPageOffset) {
             if (dState == gsEdit)
                 BeginEditRow();
@@ -560,47 +601,46 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         NextRecord();
         out += row;
     }
+}
 
-    // 15. Body end.
-    out += "</TABLE>";
+std::string TQorCustomWebGrid::StateHead(int LoopRows) {
+    gridstate::THead head;
+    for (int k = 0; k < LoopRows; ++k)
+        head.Selection += GetRowSelect(static_cast<int>(std::min<int64_t>(int64_t{k} + FRowOffset, INT32_MAX))) ? '1' : '0';
+    head.Radio = FRadioSelection;
+    head.ScrollTop = FScrollPos;
+    head.ScrollLeft = FScrollLeft;
+    return gridstate::EncodeHead(head);
+}
+
+std::string TQorCustomWebGrid::RenderFooterRow(TGridRenderState& st, const std::string& Corner) {
+    const std::string& N = HTMLName();
+    const bool scrolling = FScroll->Style() != scNever;
+    const bool percent = HasPercentColumn();
+    std::string out = "<TR>";
+    if (FRowHeader->Show()) out += Corner;
+    if (scrolling) {
+        if (percent)
+            out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:100%\">";
+        else
+            out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:" + Str(st.AvailWidth) + "\">";
+        out += "<DIV id=\"" + N + "div4\" style=\"width:" + (percent ? std::string("100%") : Str(InnerTableWidth()) + "px") +
+               ";overflow:hidden;\">";
+    } else {
+        out += "<TD>";
+    }
+    out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR id=\"" + FIDS + "FT\">";
+    for (int c = 0; c < FColumns->Count(); ++c) out += RenderFooterCell(st, c);
+    out += "</TR></TABLE>";
     if (scrolling) out += "</DIV>";
     out += "</TD></TR>";
-    const std::string state = st.StateRestarted ? st.State : initialState;
+    return out;
+}
 
-    // 16. Footer.
-    if (FShowFooter) {
-        out += "<TR>";
-        if (rh.Show()) out += corner;
-        if (scrolling) {
-            if (percent)
-                out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:100%\">";
-            else
-                out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:" + Str(st.AvailWidth) + "\">";
-            out += "<DIV id=\"" + N + "div4\" style=\"width:" +
-                   (percent ? std::string("100%") : Str(innerWidth) + "px") + ";overflow:hidden;\">";
-        } else {
-            out += "<TD>";
-        }
-        out += RenderTableHead(st, kHeadFooter, *FFooterBorders, {}) + "><TR id=\"" + P + "FT\">";
-        for (int c = 0; c < n; ++c) out += RenderFooterCell(st, c);
-        out += "</TR></TABLE>";
-        if (scrolling) out += "</DIV>";
-        out += "</TD></TR>";
-    }
-
-    // 17. Bottom pager.
-    if ((ctl.Position() == cpBottom || ctl.Position() == cpBoth) && FRowCount != 0)
-        out += RenderController(false, false);
-    out += "</TABLE>";
-
-    // 18. End of the render.
-    EndRender();
-    if (dState == gsEdit)
-        BeginEditRow();
-    else if (dState == gsInsert)
-        InsertRow();
-
-    // 19. Start-up statements.
+void TQorCustomWebGrid::AddTableStartup(TGridRenderState& st, const std::string& State) {
+    TIWBaseHTMLComponentContext& AContext = st.Context;
+    const std::string& N = HTMLName();
+    const std::string& P = FIDS;
     const bool partial = AContext.IsPartialUpdate();
     auto startup = [&](const std::string& statement) {
         if (partial)
@@ -612,8 +652,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     // own on the page; its start-up must not stop the scripts after it.
     {
         const std::string find = std::string(partial ? "IWTop()." : "") + "FindElem('" + N + "')";
-        const std::string statement =
-            "if (" + find + ") " + find + ".value=\"" + JSString(state) + "\";\r\n\r\n";
+        const std::string statement = "if (" + find + ") " + find + ".value=\"" + JSString(State) + "\";\r\n\r\n";
         if (partial)
             AContext.AddToUpdateInitProc(statement);
         else
@@ -624,7 +663,6 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     // came out with.
     startup("GAAlignHeads(\"" + N + "\");");
     if (FScroll->Persistent() || FScroll->ScrollIntoView()) startup(P + "ScrollInit();\r\n");
-    out += st.HiddenEditors;
     if (!st.FocusTarget.empty()) startup(P + "FocusInit(\"" + JSString(st.FocusTarget) + "\")\r\n");
     std::string checkRow;
     const bool hasDyn = HasDynColumns();
@@ -638,7 +676,6 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
         else
             AContext.AddToInitProc(P + "DynInit();\r\n");
     }
-    return out;
 }
 
 }  // namespace qor

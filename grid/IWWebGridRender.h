@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/IWWebGrid.h"
+#include "grid/IWWebGridStateCodec.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -79,6 +80,8 @@ std::string TitleAttr(std::string_view html);
 std::string PlainText(std::string_view html);
 // The colour attribute: " bgcolor=" + colour text, or nothing for clNone.
 std::string ColorAttr(TColor color);
+// A table's RULES, FRAME and border colour attributes from its borders.
+std::string BorderAttributes(const TQorRGBorders& b);
 // The integer a loose conversion reads from a text (leading blanks, a sign,
 // "$" or "0x" hexadecimal); a text that is not a whole number gives the
 // number its leading digits form without the sign, or 0 without digits.

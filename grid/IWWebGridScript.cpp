@@ -26,6 +26,7 @@
 // EditRow<r><FIDS>, PostRow<sel>. Callbacks: N + "." + DoAsync...
 
 #include "grid/IWWebGridRender.h"
+#include "grid/IWWebGridScriptWriter.h"
 #include "platform/web/IWApplication.h"
 
 namespace qor {
@@ -62,55 +63,57 @@ std::string TQorCustomWebGrid::EditorTypeName(TQorColumnEditor Value) {
 
 std::string TQorCustomWebGrid::RenderColumnArrays(int RowsOnPage, std::string& CheckRow) {
     const std::string& N = HTMLName();
-    const int n = FColumns->Count();
-    const TQorAdvWebGridBands& bands = *FBands;
-    const TIWGridClientEvents& ev = *FClientEvents;
     RowsOnPage = std::max(0, RowsOnPage);
-    auto absRow = [&](int64_t r) { return static_cast<int>(std::min<int64_t>(r + FRowOffset, INT32_MAX)); };
-
     CheckRow = "-1";
     if (FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck)
         for (int r = 1; r <= RowsOnPage; ++r)
-            if (GetRowSelect(absRow(r - 1))) CheckRow = Str(r);
+            if (GetRowSelect(ClientRow(r - 1))) CheckRow = Str(r);
 
     std::string s = "function " + N + "Obj(){\r";
-    s += "  this.id = \"" + N + "\";\r";
-    s += "  this.fids = \"" + FIDS + "\";\r";
-    s += std::string("  this.hasdynedits = ") + Bool(HasDynColumns()) + ";\r";
-    s += "  this.pcol = \"" + ColorToHTML(bands.Active() ? bands.PrimaryColor() : FColor) + "\"\r";
-    s += "  this.stcol = \"" + (Font().Color() == clNone ? std::string("#000000") : ColorToHTML(Font().Color())) + "\"\r";
-    s += "  this.scol = \"" + ColorToHTML(bands.Active() ? bands.SecondaryColor() : FColor) + "\"\r";
-    s += std::string("  this.bands = ") + Bool(bands.Active()) + "\r";
-    s += "  this.activerowcolor = \"" + ColorToHTML(FActiveRowColor) + "\"\r";
-    s += "  this.activerowfontcolor = \"" + ColorToHTML(FActiveRowFontColor) + "\"\r";
-    s += "  this.myEl = \"\"\r";
+    TGridScriptWriter w(s);
+    WriteClientProperties(w, RowsOnPage, CheckRow);
+    WriteClientHooks(w, RowsOnPage);
+    WriteClientArrays(w, RowsOnPage);
+    w.Raw("}\r" + N + "Obj = new " + N + "Obj();\r");
+    s += RenderScrollBarWidth();
+    return s;
+}
+
+int TQorCustomWebGrid::ClientRow(int64_t PageRow) const {
+    return static_cast<int>(std::min<int64_t>(PageRow + FRowOffset, INT32_MAX));
+}
+
+void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPage, const std::string& CheckRow) {
+    const int n = FColumns->Count();
+    const TQorAdvWebGridBands& bands = *FBands;
+    w.SetText("id", HTMLName()).SetText("fids", FIDS).SetFlag("hasdynedits", HasDynColumns());
+    w.SetText("pcol", ColorToHTML(bands.Active() ? bands.PrimaryColor() : FColor), true);
+    w.SetText("stcol", Font().Color() == clNone ? std::string("#000000") : ColorToHTML(Font().Color()), true);
+    w.SetText("scol", ColorToHTML(bands.Active() ? bands.SecondaryColor() : FColor), true);
+    w.SetBare("bands", Bool(bands.Active()));
+    w.SetText("activerowcolor", ColorToHTML(FActiveRowColor), true);
+    w.SetText("activerowfontcolor", ColorToHTML(FActiveRowFontColor), true);
+    w.SetText("myEl", "", true);
     for (const char* name : {"colchecktrue", "colcheckfalse", "coltype", "coledit", "columncolors", "colwidth",
                              "coltextcolors", "combopromptindex", "combopromptindexlist", "combopromptsave",
                              "combopromptvalue"})
-        s += std::string("  this.") + name + " = new Array(" + Str(n) + ")\r";
-    s += "  this.cellstate = new Array(" + Str(RowsOnPage) + ")\r";
-    s += "  this.detailstate = new Array(" + Str(RowsOnPage) + ")\r";
-    s += "  this.szw = 0;\r  this.event = null;\r  this.mvc = 0;\r  this.newval = 0;\r  this.origval = 0;\r"
-         "  this.origwidth = -1;\r  this.origfullwidth = -1\r";
-    s += "  this.rcount = " + Str(FRowCount) + ";\r";
-    s += "  this.selcol = -1;\r  this.selrow = -1;\r  this.seledit = \"\"\r  this.editcol = -1\r  this.editrow = -1\r";
-    s += "  this.checkrow = " + CheckRow + "\r";
-    s += "  this.origval = \"\"\r  this.focusel = null;\r";
-    s += "  this.ccount = " + Str(n) + ";\r";
-    s += "  this.scrollpos = " + Str(FScrollPos) + ";\r";
-    s += "  this.scrollleft = " + Str(FScrollLeft) + ";\r";
-    s += std::string("  this.scrollintoview = ") + Bool(FScroll->ScrollIntoView()) + ";\r";
-    s += "  this.pageoffset = " + Str(FPageOffset) + ";\r";
-    s += "  this.rowoffset = " + Str(FRowOffset) + ";\r";
-    s += "  this.rowsonpage = " + Str(RowsOnPage) + ";\r";
-    s += "  this.decimalpoint = " + Str(static_cast<unsigned char>(FDecimalPoint)) + ";\r";
-    s += std::string("  this.showselect = ") + Bool(FShowSelect) + ";\r";
-    s += "  this.curpage = " + Str(FPage) + ";\r";
-    s += "  this.selectcolor = \"" + ColorToHTML(FSelectColor) + "\";\r";
-    s += "  this.selectfontcolor = \"" + ColorToHTML(FSelectFontColor) + "\";\r";
-    s += "  this.hovercolor = \"" + ColorToHTML(FHoverColor) + "\";\r";
-    s += "  this.hoverfontcolor = \"" + ColorToHTML(FHoverFontColor) + "\";\r";
-    s += "  this.fontcolor = \"" + ColorToHTML(Font().Color()) + "\";\r";
+        w.NewArray(name, n);
+    w.NewArray("cellstate", RowsOnPage).NewArray("detailstate", RowsOnPage);
+    w.Set("szw", "0").Set("event", "null").Set("mvc", "0").Set("newval", "0").Set("origval", "0");
+    w.Set("origwidth", "-1").SetBare("origfullwidth", "-1");
+    w.SetNumber("rcount", int64_t{FRowCount});
+    w.Set("selcol", "-1").Set("selrow", "-1").SetText("seledit", "", true).SetBare("editcol", "-1");
+    w.SetBare("editrow", "-1").SetBare("checkrow", CheckRow);
+    w.SetText("origval", "", true).Set("focusel", "null");
+    w.SetNumber("ccount", int64_t{n}).SetNumber("scrollpos", int64_t{FScrollPos}).SetNumber("scrollleft", int64_t{FScrollLeft});
+    w.SetFlag("scrollintoview", FScroll->ScrollIntoView());
+    w.SetNumber("pageoffset", int64_t{FPageOffset}).SetNumber("rowoffset", int64_t{FRowOffset});
+    w.SetNumber("rowsonpage", int64_t{RowsOnPage});
+    w.SetNumber("decimalpoint", int64_t{static_cast<unsigned char>(FDecimalPoint)});
+    w.SetFlag("showselect", FShowSelect).SetNumber("curpage", int64_t{FPage});
+    w.SetText("selectcolor", ColorToHTML(FSelectColor)).SetText("selectfontcolor", ColorToHTML(FSelectFontColor));
+    w.SetText("hovercolor", ColorToHTML(FHoverColor)).SetText("hoverfontcolor", ColorToHTML(FHoverFontColor));
+    w.SetText("fontcolor", ColorToHTML(Font().Color()));
     const std::pair<const char*, bool> flags[] = {
         {"oncheckclick", static_cast<bool>(OnCheckClick)},
         {"onimageclick", static_cast<bool>(OnImageClick)},
@@ -134,17 +137,20 @@ std::string TQorCustomWebGrid::RenderColumnArrays(int RowsOnPage, std::string& C
         {"onasyncedit", static_cast<bool>(OnAsyncEdit)},
         {"onasynceditdone", static_cast<bool>(OnAsyncEditDone) || static_cast<bool>(OnAsyncValidate)},
         {"onasynceditstart", static_cast<bool>(OnAsyncEditStart)},
+        {"showrowheader", FRowHeader->Show()},
+        {"showcolheader", FShowColumnHeader},
+        {"showfooter", FShowFooter},
+        {"autoedit", FAutoEdit},
+        {"advanceonreturn", FAdvanceOnReturn},
+        {"scrollpersistent", FScroll->Persistent()},
+        {"editselectall", FEditSelectAll},
     };
-    for (const auto& [name, value] : flags) s += std::string("  this.") + name + " = " + Bool(value) + ";\r";
-    s += std::string("  this.showrowheader = ") + Bool(FRowHeader->Show()) + ";\r";
-    s += std::string("  this.showcolheader = ") + Bool(FShowColumnHeader) + ";\r";
-    s += std::string("  this.showfooter = ") + Bool(FShowFooter) + ";\r";
-    s += std::string("  this.autoedit = ") + Bool(FAutoEdit) + ";\r";
-    s += std::string("  this.advanceonreturn = ") + Bool(FAdvanceOnReturn) + ";\r";
-    s += std::string("  this.scrollpersistent = ") + Bool(FScroll->Persistent()) + ";\r";
-    s += std::string("  this.editselectall = ") + Bool(FEditSelectAll) + ";\r";
+    for (const auto& [name, value] : flags) w.SetFlag(name, value);
+}
 
-    // 3. Prototype hooks.
+void TQorCustomWebGrid::WriteClientHooks(TGridScriptWriter& w, int RowsOnPage) {
+    const std::string& N = HTMLName();
+    const TIWGridClientEvents& ev = *FClientEvents;
     std::string resize = " obj = " + N + "Obj\r if (ie)\r  nval = obj.event.x - obj.szw\r else\r"
                          "  nval = e.pageX - obj.szw\r  newval = obj.origval + parseInt(nval);\r"
                          "  if (newval <= 0)\r    newval = obj.origval;\rif (ie)\r  document.selection.empty();\r"
@@ -183,68 +189,59 @@ std::string TQorCustomWebGrid::RenderColumnArrays(int RowsOnPage, std::string& C
         {"clientpopupeditok = function(obj,ctrl, cellid, c, r) {", ev.PopupEditOk().Text()},
         {"clientpopupeditcancel = function(obj,ctrl,c,r) {", ev.PopupEditCancel().Text()},
     };
-    for (const auto& [signature, body] : hooks) s += N + "Obj.prototype." + signature + "\r" + body + "\r}\r";
+    // The bodies are the page author's script.
+    for (const auto& [signature, body] : hooks) w.Hook(N + "Obj", signature, body);
+}
 
-    // 4. Pages.
-    if (FRowCount < 1)
-        s += "  this.maxpages = 1;\r";
-    else
-        s += "  this.maxpages = " + Str((int64_t{FNumRows} - 1) / FRowCount + 1) + ";\r";
-
-    // 5. Element lines.
+void TQorCustomWebGrid::WriteClientArrays(TGridScriptWriter& w, int RowsOnPage) {
+    const int n = FColumns->Count();
+    // Pages.
+    w.SetNumber("maxpages", FRowCount < 1 ? int64_t{1} : (int64_t{FNumRows} - 1) / FRowCount + 1);
+    // Per column and per row.
     for (int c = 0; c < n; ++c) {
         const TQorWebGridColumn& col = *FColumns->Items(c);
         const TColor back = col.Color() != clNone ? col.Color() : FColor;
         const TColor fore = col.Font().Color() != clNone ? col.Font().Color() : Font().Color();
-        s += "this.columncolors[" + Str(c) + "] = \"" + ColorToHTML(back) + "\"\r";
-        s += "this.coltextcolors[" + Str(c) + "] = \"" + (fore == clNone ? std::string("#000000") : ColorToHTML(fore)) +
-             "\"\r";
+        w.ElementText("columncolors", c, ColorToHTML(back));
+        w.ElementText("coltextcolors", c, fore == clNone ? std::string("#000000") : ColorToHTML(fore));
     }
     for (int r = 0; r < RowsOnPage; ++r) {
-        s += "this.cellstate[" + Str(r) + "] = \"" + (GetRowSelect(absRow(r)) ? "1" : "0") + "\"\r";
-        s += "this.detailstate[" + Str(r) + "] = \"" + (GetDetailState(absRow(r)) ? "1" : "0") + "\"\r";
+        w.ElementText("cellstate", r, GetRowSelect(ClientRow(r)) ? "1" : "0");
+        w.ElementText("detailstate", r, GetDetailState(ClientRow(r)) ? "1" : "0");
     }
-    for (int c = 0; c < n; ++c)
-        s += "this.coltype[" + Str(c) + "] = \"" + ColumnTypeName(FColumns->Items(c)->ColumnType()) + "\"\r";
-    for (int c = 0; c < n; ++c)
-        s += "this.coledit[" + Str(c) + "] = \"" + EditorTypeName(FColumns->Items(c)->Editor()) + "\"\r";
+    for (int c = 0; c < n; ++c) w.ElementText("coltype", c, ColumnTypeName(FColumns->Items(c)->ColumnType()));
+    for (int c = 0; c < n; ++c) w.ElementText("coledit", c, EditorTypeName(FColumns->Items(c)->Editor()));
     for (int c = 0; c < n; ++c) {
-        s += "this.colchecktrue[" + Str(c) + "] = \"" + JSString(FColumns->Items(c)->CheckTrue()) + "\"\r";
-        s += "this.colcheckfalse[" + Str(c) + "] = \"" + JSString(FColumns->Items(c)->CheckFalse()) + "\"\r";
+        w.ElementText("colchecktrue", c, FColumns->Items(c)->CheckTrue());
+        w.ElementText("colcheckfalse", c, FColumns->Items(c)->CheckFalse());
     }
-    for (int c = 0; c < n; ++c) s += "this.colwidth[" + Str(c) + "] = \"" + Str(FColumns->Items(c)->Width()) + "\"\r";
-    for (int c = 0; c < n; ++c)
-        s += "this.combopromptindex[" + Str(c) + "] = " + Str(FColumns->Items(c)->ComboEditorPromptIndex()) + "\r";
-    for (int c = 0; c < n; ++c)
-        s += "this.combopromptindexlist[" + Str(c) + "] = \"" + FColumns->Items(c)->ComboIndexList().StrValue() + "\"\r";
-    for (int c = 0; c < n; ++c)
-        s += "this.combopromptvalue[" + Str(c) + "] = \"" + JSString(FColumns->Items(c)->ComboEditorPromptValue()) +
-             "\"\r";
-    for (int c = 0; c < n; ++c)
-        s += "this.combopromptsave[" + Str(c) + "] = " + (FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0") +
-             "\r";
-    // 6 - 9.
-    if (FMouseSelect == msEdit) s += "  this.mouseselect = \"msEdit\";\r";
+    for (int c = 0; c < n; ++c) w.ElementText("colwidth", c, Str(FColumns->Items(c)->Width()));
+    for (int c = 0; c < n; ++c) w.Element("combopromptindex", c, Str(FColumns->Items(c)->ComboEditorPromptIndex()));
+    for (int c = 0; c < n; ++c) w.ElementText("combopromptindexlist", c, FColumns->Items(c)->ComboIndexList().StrValue());
+    for (int c = 0; c < n; ++c) w.ElementText("combopromptvalue", c, FColumns->Items(c)->ComboEditorPromptValue());
+    for (int c = 0; c < n; ++c) w.Element("combopromptsave", c, FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0");
+    // Modes.
+    if (FMouseSelect == msEdit) w.SetText("mouseselect", "msEdit");
     switch (FDetailRowShow) {
-        case dsOneOpen: s += "  this.detailrowshow = \"dsOneOpen\";\r"; break;
-        case dsServerOneOpen: s += "  this.detailrowshow = \"dsServerOneOpen\";\r"; break;
-        case dsServerOpen: s += "  this.detailrowshow = \"dsServerOpen\";\r"; break;
+        case dsOneOpen: w.SetText("detailrowshow", "dsOneOpen"); break;
+        case dsServerOneOpen: w.SetText("detailrowshow", "dsServerOneOpen"); break;
+        case dsServerOpen: w.SetText("detailrowshow", "dsServerOpen"); break;
         default: break;
     }
     switch (FScroll->Style()) {
-        case scNever: s += "  this.scrollstyle = \"scNever\"\r"; break;
-        case scAlways: s += "  this.scrollstyle = \"scAlways\"\r"; break;
-        case scAuto: s += "  this.scrollstyle = \"scAuto\"\r"; break;
+        case scNever: w.SetText("scrollstyle", "scNever", true); break;
+        case scAlways: w.SetText("scrollstyle", "scAlways", true); break;
+        case scAuto: w.SetText("scrollstyle", "scAuto", true); break;
     }
-    if (dState == gsEdit) s += "  this.dstate = \"gsEdit\"\r";
-    if (dState == gsInsert) s += "  this.dstate = \"gsInsert\"\r";
-    // 10.
-    s += "}\r" + N + "Obj = new " + N + "Obj();\r";
+    if (dState == gsEdit) w.SetText("dstate", "gsEdit", true);
+    if (dState == gsInsert) w.SetText("dstate", "gsInsert", true);
+}
 
-    // 11. Scroll-bar width.
+std::string TQorCustomWebGrid::RenderScrollBarWidth() {
+    const std::string& N = HTMLName();
     const bool groups = FScroll->Style() != scNever && !HasPercentColumn();
-    s += "function " + N + "sbwidth(){ \r  if (sbw == -1)\r\t  sbw = getScrollBarWidth();\r\r\r"
-         "  var div3 = document.getElementById(\"" + N + "div3\");\r  if (!div3) return;\r\r";
+    std::string s = "function " + N + "sbwidth(){ \r  if (sbw == -1)\r\t  sbw = getScrollBarWidth();\r\r\r"
+                    "  var div3 = document.getElementById(\"" + N + "div3\");\r  if (!div3) return;\r\r";
     if (groups && FShowColumnHeader)
         s += "\tvar divw = parseInt(div3.style.width) - sbw;\r\tdiv3.style.width = divw;\r";
     s += "\r";
