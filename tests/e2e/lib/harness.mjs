@@ -328,7 +328,9 @@ export async function downloaded(page, action) {
   const finished = () => {
     const files = fs.readdirSync(dir).filter((f) => !before.has(f));
     if (files.some(temporary)) return null;
-    return files.find((f) => fs.statSync(path.join(dir, f)).size > 0) ?? null;
+    // A file can be renamed away between the listing and its size: not yet.
+    const size = (f) => fs.statSync(path.join(dir, f), { throwIfNoEntry: false })?.size ?? 0;
+    return files.find((f) => size(f) > 0) ?? null;
   };
   const deadline = Date.now() + STEP_TIMEOUT_MS;
   let file = finished();
