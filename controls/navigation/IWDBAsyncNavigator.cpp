@@ -113,8 +113,21 @@ int TQorDBAsyncNavigator::CustomIndexOf(const std::string& Action) const {
     return v >= 0 && v < FCustomButtons.Count() ? static_cast<int>(v) : -1;
 }
 
+bool TQorDBAsyncNavigator::NavButtonEnabled(TNavigateBtn B) const {
+    if (!ButtonEnabled(B)) return false;
+    const TDataSet& ds = *DataSource()->DataSet();
+    if (ds.State() == dsInsert) return true;
+    switch (B) {
+        case nbFirst:
+        case nbPrior: return ds.CursorIndex() > 0;
+        case nbNext:
+        case nbLast: return ds.CursorIndex() < ds.RecordCount() - 1;
+        default: return true;
+    }
+}
+
 bool TQorDBAsyncNavigator::ButtonUsable(TNavigateBtn B) const {
-    return (VisibleButtons() & NavButton(B)) && Enabled() && ButtonEnabled(B);
+    return (VisibleButtons() & NavButton(B)) && Enabled() && NavButtonEnabled(B);
 }
 
 bool TQorDBAsyncNavigator::CustomButtonUsable(int Index) const {
@@ -173,7 +186,7 @@ std::string TQorDBAsyncNavigator::ButtonLines() const {
              "\");\r";
     };
     for (const TNavigateBtn b : kPageOrder)
-        if (VisibleButtons() & NavButton(b)) line(BtnName(b), !(Enabled() && ButtonEnabled(b)), FCaptions.Text(b));
+        if (VisibleButtons() & NavButton(b)) line(BtnName(b), !(Enabled() && NavButtonEnabled(b)), FCaptions.Text(b));
     for (int i = 0; i < FCustomButtons.Count(); ++i) {
         const TIWNavCustomButton& c = FCustomButtons.Items(i);
         if (c.Visible()) line(std::string(kCustom) + std::to_string(i), !(Enabled() && c.Enabled()), c.Caption());

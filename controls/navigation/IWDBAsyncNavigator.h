@@ -171,6 +171,11 @@ public:
     // -1 unless Action is "Custom" followed by the index of a custom
     // button; "Custom" followed by no number raises.
     int CustomIndexOf(const std::string& Action) const;
+    // Whether the button is enabled in the data set's state: as the data-set
+    // navigator's buttons, and besides, First and Prior not on the first
+    // record, Next and Last not on the last one, however the cursor got
+    // there.
+    bool NavButtonEnabled(TNavigateBtn B) const;
     // Whether the page offers the button (visible and enabled) now.
     bool ButtonUsable(TNavigateBtn B) const;
     bool CustomButtonUsable(int Index) const;

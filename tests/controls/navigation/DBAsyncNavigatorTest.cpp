@@ -90,6 +90,13 @@ TEST_F(DBAsyncNavigator, ButtonsFollowTheDataSetState) {
     EXPECT_TRUE(query.Eof());
     for (const char* b : {"Next", "Last"}) EXPECT_TRUE(Disabled(afterLast, b)) << b;
     for (const char* b : {"First", "Prior", "Edit"}) EXPECT_FALSE(Disabled(afterLast, b)) << b;
+
+    // Back on the first record by Prior: First and Prior are off again.
+    Call("DoOnAsyncFirst");
+    Call("DoOnAsyncNext");
+    const std::string back = Call("DoOnAsyncPrior");
+    EXPECT_EQ(query.RecNo(), 1);
+    for (const char* b : {"First", "Prior"}) EXPECT_TRUE(Disabled(back, b)) << b;
 }
 
 TEST_F(DBAsyncNavigator, WithoutADataSetEveryButtonIsDisabledAndDoesNothing) {
