@@ -124,13 +124,17 @@ TformAsyncNav::TformAsyncNav() {
     QorDBDatePicker1->SetCalendarWidth(285);
     QorDBDatePicker1->SetCalendarHeight(200);
     QorDBDatePicker1->SetColor(TColor(0xFF9933));
+    // Greyed while the record is not edited, in the full page as in the
+    // replies.
+    QorDBDatePicker1->SetDisabledAppearance(daGrayed);
     QorDBDatePicker1->SetDataSource(&DataSource1);
     QorDBDatePicker1->SetDataField("MyDate");
 
     // The navigator and the settings that change its look.
     QorDBAsyncNavigator1 = CreateComponent<TQorDBAsyncNavigator>("QorDBAsyncNavigator1");
     TQorDBAsyncNavigator& N = *QorDBAsyncNavigator1;
-    N.SetBounds(264, 140, 480, 50);
+    // Wide enough for all twelve buttons in button mode.
+    N.SetBounds(264, 140, 680, 50);
     N.SetOrientation(orHorizontal);
     N.SetImageWidth(kDefaultImageSide);
     N.SetImageHeight(kDefaultImageSide);
