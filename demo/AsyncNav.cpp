@@ -238,7 +238,13 @@ void TformAsyncNav::QorDBAsyncNavigator1AsyncInsert(TIWControl&, TStringList&) {
     TDataSet& ds = *QorDBAdvWebGrid1->DataSource()->DataSet();
     ds.Insert();
     ds.FieldByName("Brand").SetAsString("");
-    ds.Post();
+    try {
+        ds.Post();
+    } catch (const EDatabaseError&) {
+        // The error reply redraws nothing: the page must stay as it shows.
+        ds.Cancel();
+        throw;
+    }
     TQorDBAdvWebGrid& G = *QorDBAdvWebGrid1;
     G.AsyncUpdateAllCells();
     G.AsyncSetEditMode(G.GetActiveRowInPage());
