@@ -18,6 +18,13 @@ bool GetDataField(const TDataSource* DataSource, const std::string& DataField, T
     return true;
 }
 
+void TQorDBBinding::StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const {
+    TField* f = nullptr;
+    if (!Editable || !Field(f) || (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    DataSource()->Edit();
+    f->SetAsString(Text);
+}
+
 namespace {
 
 // Whole days: a date picked in the browser carries no time of day.
@@ -104,12 +111,7 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContex
 
 void TQorDBAdvEdit::SetValue(const std::string& AValue) {
     TQorAdvEdit::SetValue(AValue);
-    // Text of an edit the page showed as not editable is stale or forged.
-    if (!Editable()) return;
-    TField* f = nullptr;
-    if (!FBinding.Field(f) || f->DisplayText() == Text()) return;
-    DataSource()->Edit();
-    f->SetAsString(Text());
+    FBinding.StoreText(Editable(), Text(), true);
 }
 
 }  // namespace qor

@@ -44,6 +44,11 @@ public:
     TQorQVODataLink& DataLink() const { return *FDataLink; }
     TDataSet* DataSet() const { return DataSource() ? DataSource()->DataSet() : nullptr; }
     bool Field(TField*& F) const { return GetDataField(DataSource(), FDataField, F); }
+    // Writes a posted text into the field when the field shows another one
+    // (its display text, or its edit text): the data source is asked to edit
+    // first. Nothing while the control was not editable: its text is then
+    // stale or forged.
+    void StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const;
 
 private:
     std::unique_ptr<TQorQVODataLink> FDataLink;

@@ -60,12 +60,7 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
 
 void TQorDBAdvSpinEdit::SetValue(const std::string& AValue) {
     TQorAdvSpinEdit::SetValue(AValue);
-    // Text of an edit the page showed as not editable is stale or forged.
-    if (!Editable()) return;
-    TField* f = nullptr;
-    if (!FBinding.Field(f) || f->AsString() == Text()) return;
-    DataSource()->Edit();
-    f->SetAsString(Text());
+    FBinding.StoreText(Editable(), Text(), false);
 }
 
 }  // namespace qor
