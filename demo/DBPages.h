@@ -10,5 +10,6 @@ void DynGridInitialization();
 void GridRowSelectionInitialization();
 void MasterDetailInitialization();
 void MDGridInitialization();
+void AsyncNavInitialization();
 
 }  // namespace qor

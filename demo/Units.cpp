@@ -58,6 +58,7 @@ const TDemoUnit kUnits[] = {
     {"GridRowSelection", GridRowSelectionInitialization, nullptr},
     {"MasterDetail", MasterDetailInitialization, nullptr},
     {"MDGrid", MDGridInitialization, nullptr},
+    {"AsyncNav", AsyncNavInitialization, nullptr},
     {"AdvMessageDialog", AdvMessageDialogInitialization, nullptr},
     {"Menu", MenuInitialization, nullptr},
     {"HTMLControls", HTMLControlsInitialization, nullptr},

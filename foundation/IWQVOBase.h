@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "foundation/IWAdvStyleIF.h"
+#include "platform/data/DB.h"
 #include "platform/rtl/Colors.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWPageContext.h"
@@ -119,10 +120,9 @@ void SplitToList(char Separator, std::string_view Text, TStringList* List);
 // The data link of the data-aware edits: when the data set scrolls or the
 // current record changes, the control is invalidated so that the next
 // asynchronous reply renders it again.
-class TQorQVODataLink {
+class TQorQVODataLink : public TDataLink {
 public:
     explicit TQorQVODataLink(TIWControl* AControl) : FIWControl(AControl) {}
-    virtual ~TQorQVODataLink() = default;
     TQorQVODataLink(const TQorQVODataLink&) = delete;
     TQorQVODataLink& operator=(const TQorQVODataLink&) = delete;
 
@@ -130,6 +130,12 @@ public:
 
     virtual void DataLinkScrolled(int Distance);
     virtual void DataLinkRecordChanged(TField* Field);
+
+protected:
+    // A whole-data-set change (post, cancel, refresh) reaches the control as
+    // a record change.
+    void DataSetScrolled(int Distance) override { DataLinkScrolled(Distance); }
+    void RecordChanged(TField* Field) override { DataLinkRecordChanged(Field); }
 
 private:
     TIWControl* const FIWControl;

@@ -2,6 +2,10 @@
 // an enabled and a disabled glyph, 24 x 24 with a transparent background,
 // written as GIF files DBNAV_<Button>.gif and DBNAV_<Button>Disabled.gif
 // into the folder given on the command line.
+// With "--files" it draws the asynchronous navigator page's pictures
+// instead: 30 x 30 PNG files <button>.png and <button>d.png in lower case,
+// on a rounded tile, with a search and a help picture besides.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,6 +64,56 @@ const struct Glyph {
      }},
 };
 
+const Glyph kPageGlyphs[] = {
+    {"Search",
+     [](P p) {
+         const double r = std::hypot(p.x - 10, p.y - 10);
+         return (r >= 3.6 && r <= 5.6) || SegmentDistance(p, {14, 14}, {19, 19}) < 1.7;
+     }},
+    {"Help",
+     [](P p) {
+         const double r = std::hypot(p.x - 12, p.y - 9);
+         const double a = std::atan2(p.y - 9, p.x - 12);
+         const bool hook = r >= 2.6 && r <= 4.6 && !(a > 0.3 && a < 2.2);
+         return hook || InRect(p, 11, 12.5, 13, 15.5) || std::hypot(p.x - 12, p.y - 18.5) <= 1.4;
+     }},
+};
+
+void Write(const std::string& bytes, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file);
+}
+
+constexpr int kPageSide = 30;
+
+// A glyph scaled onto a rounded tile; the disabled picture is grey.
+void DrawTile(const Glyph& g, bool disabled, const std::string& file) {
+    qor::TRasterImage img(kPageSide, kPageSide);
+    const std::uint32_t tile = disabled ? 0xE4E4E4 : 0xDCE8F6, edge = disabled ? 0xB8B8B8 : 0x7798C4,
+                        ink = disabled ? 0xA8A8A8 : 0x1F3A5F;
+    const double scale = double(kSide) / kPageSide, radius = 5;
+    for (int y = 0; y < kPageSide; ++y)
+        for (int x = 0; x < kPageSide; ++x) {
+            const double cx = std::fmax(radius, std::fmin(kPageSide - radius, x + 0.5));
+            const double cy = std::fmax(radius, std::fmin(kPageSide - radius, y + 0.5));
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (d > radius) continue;
+            std::uint32_t rgb = d > radius - 1.2 || x == 0 || y == 0 || x == kPageSide - 1 || y == kPageSide - 1
+                                    ? edge
+                                    : tile;
+            if (g.shape({(x + 0.5) * scale, (y + 0.5) * scale})) rgb = ink;
+            std::uint8_t* px = img.Pixel(x, y);
+            px[0] = rgb >> 16, px[1] = (rgb >> 8) & 255, px[2] = rgb & 255, px[3] = 255;
+        }
+    Write(qor::EncodePng(img), file);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 void Draw(const Glyph& g, std::uint32_t rgb, const std::string& file) {
     qor::TRasterImage img(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
@@ -68,21 +122,30 @@ void Draw(const Glyph& g, std::uint32_t rgb, const std::string& file) {
             std::uint8_t* px = img.Pixel(x, y);
             px[0] = rgb >> 16, px[1] = (rgb >> 8) & 255, px[2] = rgb & 255, px[3] = 255;
         }
-    const std::string bytes = qor::EncodeGif(img);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file);
+    Write(qor::EncodeGif(img), file);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    const bool files = argc == 3 && std::string(argv[1]) == "--files";
+    if (argc != 2 && !files) {
+        std::fprintf(stderr, "usage: %s [--files] <output folder>\n", argv[0]);
         return 2;
     }
     try {
-        const std::string dir = argv[1];
+        const std::string dir = argv[argc - 1];
+        if (files) {
+            const auto tiles = [&](const auto& list) {
+                for (const Glyph& g : list) {
+                    DrawTile(g, false, dir + "/" + Lower(g.name) + ".png");
+                    DrawTile(g, true, dir + "/" + Lower(g.name) + "d.png");
+                }
+            };
+            tiles(kGlyphs);
+            tiles(kPageGlyphs);
+            return 0;
+        }
         for (const Glyph& g : kGlyphs) {
             Draw(g, 0x1F3A5F, dir + "/DBNAV_" + g.name + ".gif");
             Draw(g, 0xA8A8A8, dir + "/DBNAV_" + g.name + "Disabled.gif");

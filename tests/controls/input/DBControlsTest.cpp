@@ -1,0 +1,195 @@
+// Data-aware date picker, advanced edit and spin edit on the cars table:
+// what they show in browse and edit state, what posted values write (read
+// back with the sqlite3 shell), null fields, and controls without data.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "controls/input/IWDBQVOCtrls.h"
+#include "controls/input/IWDBQVOEdit.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
+#include "testenv/OutsideChecks.h"
+#include "testenv/TestApp.h"
+#include "tests/platform/data/DataTestUtil.h"
+
+namespace qor {
+namespace {
+
+class TDBForm : public TIWAppForm {
+public:
+    explicit TDBForm(TDataSource* source) {
+        SetBounds(0, 0, 800, 600);
+        Brand = CreateComponent<TQorDBAdvEdit>("Brand");
+        Kw = CreateComponent<TQorDBAdvSpinEdit>("Kw");
+        Kw->SetMaxValue(1000);
+        Day = CreateComponent<TQorDBDatePicker>("Day");
+        Brand->SetDataField("Brand");
+        Kw->SetDataField("KW");
+        Day->SetDataField("MyDate");
+        Brand->SetDataSource(source);
+        Kw->SetDataSource(source);
+        Day->SetDataSource(source);
+        // A callback that does nothing: its reply carries the controls the
+        // data links marked.
+        Ping = CreateComponent<TIWButton>("Ping");
+        Ping->OnAsyncClick = [this](TIWControl&, TStringList&) {
+            if (InCallback) InCallback();
+        };
+    }
+    void SetAutoEditable(bool v) {
+        Brand->SetAutoEditable(v);
+        Kw->SetAutoEditable(v);
+        Day->SetAutoEditable(v);
+    }
+    TQorDBAdvEdit* Brand;
+    TQorDBAdvSpinEdit* Kw;
+    TQorDBDatePicker* Day;
+    TIWButton* Ping;
+    std::function<void()> InCallback;
+};
+
+class DBControls : public test::DemoDataTest {
+protected:
+    void SetUp() override {
+        DemoDataTest::SetUp();
+        test::RunCommand("sqlite3 -batch '" + CarsFile() +
+                         "' \"INSERT INTO CARS (ID, Brand, Type, KW, MyDate) VALUES "
+                           "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')\"");
+        Connect(connection, "cars.mdb");
+        query.SetConnection(&connection);
+        query.SQL().SetText("select * from CARS order by ID");
+        source.SetDataSet(&query);
+        query.Open();
+        form = app.CreateForm<TDBForm>(&source);
+    }
+    std::string Row(int id) {
+        return test::Sqlite3(CarsFile(), "SELECT Brand, KW, MyDate FROM CARS WHERE ID = " + std::to_string(id));
+    }
+    void GoTo(int id) {
+        app.InSession([&] { ASSERT_TRUE(query.Locate("ID", Variant(id))); });
+    }
+    // A callback that moves to the record: the data links mark the
+    // controls, which render in its reply.
+    std::string PingAt(int id) {
+        form->InCallback = [this, id] { ASSERT_TRUE(query.Locate("ID", Variant(id))); };
+        const std::string execute = test::ExecuteTextOf(app.CallBack("PING.DoOnAsyncClick"));
+        EXPECT_NE(execute, "<invalid>");
+        return execute;
+    }
+
+    TADOConnection connection;
+    TADOQuery query;
+    TDataSource source;
+    test::TestApp app;
+    TDBForm* form = nullptr;
+};
+
+TEST_F(DBControls, EditableOnlyWhileTheDataSetIsEdited) {
+    app.RenderPage();
+    EXPECT_FALSE(form->Brand->Editable());
+    EXPECT_FALSE(form->Kw->Editable());
+    EXPECT_FALSE(form->Day->Editable());
+    EXPECT_EQ(form->Brand->Text(), query.FieldByName("Brand").DisplayText());
+    EXPECT_EQ(form->Kw->Text(), query.FieldByName("KW").AsString());
+    app.InSession([&] { query.Edit(); });
+    const std::string page = app.RenderPage();
+    EXPECT_TRUE(form->Brand->Editable());
+    EXPECT_TRUE(form->Kw->Editable());
+    EXPECT_TRUE(form->Day->Editable());
+    // Without AutoEditable the controls are editable in browse state too.
+    app.InSession([&] { query.Cancel(); });
+    form->SetAutoEditable(false);
+    app.RenderPage();
+    EXPECT_TRUE(form->Brand->Editable());
+    EXPECT_TRUE(form->Kw->Editable());
+}
+
+TEST_F(DBControls, PostedValuesGoIntoTheRecordWhileEditing) {
+    GoTo(1001);
+    app.RenderPage();
+    // Browse state: the controls were shown not editable, so what is posted
+    // for them is stale or forged and writes nothing.
+    app.Submit("", "", {{"BRAND", "Forged"}, {"KW", "7"}, {"DAY", "1/1/2001"}});
+    EXPECT_EQ(query.State(), dsBrowse);
+    EXPECT_EQ(Row(1001), "Timed|50|2012-03-05 14:30:00");
+
+    app.InSession([&] { query.Edit(); });
+    app.RenderPage();
+    app.Submit("", "", {{"BRAND", "Changed"}, {"KW", "123"}, {"DAY", "7/3/2012"}});
+    app.InSession([&] { query.Post(); });
+    // The picked day keeps the stored time of day.
+    EXPECT_EQ(Row(1001), "Changed|123|2012-03-07 14:30:00");
+
+    // An empty date clears the field.
+    app.InSession([&] { query.Edit(); });
+    app.RenderPage();
+    app.Submit("", "", {{"BRAND", "Changed"}, {"KW", "123"}, {"DAY", ""}});
+    app.InSession([&] { query.Post(); });
+    EXPECT_EQ(Row(1001), "Changed|123|");
+}
+
+TEST_F(DBControls, UnchangedValuesLeaveTheRecordInBrowseState) {
+    form->SetAutoEditable(false);
+    GoTo(1001);
+    app.RenderPage();
+    app.Submit("", "", {{"BRAND", "Timed"}, {"KW", "50"}, {"DAY", "05/03/2012"}});
+    EXPECT_EQ(query.State(), dsBrowse);
+    // Nulls show as empty controls; posting them back changes nothing.
+    GoTo(1000);
+    app.RenderPage();
+    EXPECT_EQ(form->Kw->Text(), "");
+    EXPECT_EQ(form->Day->Date(), 0);
+    app.Submit("", "", {{"BRAND", "Nulls"}, {"KW", ""}});
+    EXPECT_EQ(query.State(), dsBrowse);
+    // A changed value puts the record into edit state (the source edits
+    // automatically).
+    app.Submit("", "", {{"BRAND", "Nulls"}, {"KW", "9"}});
+    EXPECT_EQ(query.State(), dsEdit);
+    EXPECT_EQ(query.FieldByName("KW").AsInteger(), 9);
+}
+
+TEST_F(DBControls, RepliesFollowTheRecordAndReadNullsAsEmpty) {
+    app.RenderPage();
+    const std::string nulls = PingAt(1000);
+    EXPECT_NE(nulls.find("document.getElementById(\"KW_INPUT\").value = \"\";"), std::string::npos) << nulls;
+    EXPECT_NE(nulls.find("el.value = \"\";"), std::string::npos);  // the picker's edit
+    EXPECT_EQ(form->Brand->Text(), "Nulls");
+    const std::string timed = PingAt(1001);
+    EXPECT_NE(timed.find("document.getElementById(\"KW_INPUT\").value = \"50\";"), std::string::npos) << timed;
+    EXPECT_NE(timed.find("el.value = \"5/3/2012\";"), std::string::npos) << timed;
+    EXPECT_EQ(form->Day->FieldDateTime(), EncodeDateTime(2012, 3, 5, 14, 30, 0, 0));
+}
+
+TEST_F(DBControls, WithoutDataTheControlsShowNothingAndWriteNothing) {
+    form->Brand->SetDataField("");
+    query.Close();
+    app.RenderPage();
+    EXPECT_EQ(form->Brand->Text(), "");
+    EXPECT_FALSE(form->Brand->Editable());
+    EXPECT_EQ(form->Kw->Text(), "");
+    EXPECT_FALSE(form->Kw->Editable());
+    EXPECT_FALSE(form->Day->Enabled());
+    EXPECT_EQ(form->Day->Date(), Date());
+    // The picker stays disabled once the data set opens again, until
+    // Enabled is set.
+    query.Open();
+    app.RenderPage();
+    EXPECT_FALSE(form->Day->Enabled());
+    form->Day->SetEnabled(true);
+    app.RenderPage();
+    EXPECT_TRUE(form->Day->Enabled());
+}
+
+TEST_F(DBControls, AnUnknownFieldIsTheDataSetsError) {
+    TField* f = nullptr;
+    EXPECT_THROW(GetDataField(&source, "Horsepower", f), EDatabaseError);
+    EXPECT_FALSE(GetDataField(&source, "", f));
+    EXPECT_FALSE(GetDataField(nullptr, "KW", f));
+    EXPECT_TRUE(GetDataField(&source, "kw", f));
+    EXPECT_EQ(f->FieldName(), "KW");
+}
+
+}  // namespace
+}  // namespace qor

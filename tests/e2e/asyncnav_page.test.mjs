@@ -1,0 +1,260 @@
+// The asynchronous navigator page on a fresh cars database (the program runs
+// from a scratch copy of its folder and builds it on start): the navigator
+// moves through CARS by callbacks and the edits, the spin edit and the date
+// picker follow; Edit and Post write the SQLite file, Insert adds a row,
+// Cancel keeps the row; the buttons' enabled states follow the data set;
+// the option combos change the navigator; the custom buttons report their
+// indexes; a forged Delete for a hidden button changes nothing. Every
+// callback reply goes through the browser's XML parser.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, choose, fill, startServer, submitted, value } from './lib/harness.mjs';
+
+const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
+const NAV = 'QORDBASYNCNAVIGATOR1';
+const BRAND = '#QORDBADVEDIT1';
+const TYPE = '#QORDBADVEDIT2';
+const KW = '#QORDBADVSPINEDIT1ED';
+const KW_HIDDEN = '#QORDBADVSPINEDIT1_INPUT';
+const DATE = '#QORDBDATEPICKER1calvalue';
+
+function scratchDemoFolder() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-asyncnav-'));
+  const src = path.join(BINARY_DIR, 'demo');
+  fs.copyFileSync(path.join(src, 'qordemo'), path.join(dir, 'qordemo'));
+  fs.chmodSync(path.join(dir, 'qordemo'), 0o755);
+  fs.cpSync(path.join(src, 'Files'), path.join(dir, 'Files'), { recursive: true });
+  return dir;
+}
+
+const sqlite = (file, sql) =>
+  execFileSync('sqlite3', ['-batch', '-readonly', file, sql], { encoding: 'utf8' }).trimEnd();
+
+// Every callback reply is kept in the page, for the XML parser.
+async function keepReplies(page) {
+  await page.evaluate(() => {
+    if (window.qorReplies) return;
+    window.qorReplies = [];
+    const original = window.fetch;
+    window.fetch = async (...args) => {
+      const r = await original(...args);
+      if (String(args[0]).includes('callback')) window.qorReplies.push(await r.clone().text());
+      return r;
+    };
+  });
+}
+
+// The replies so far, each parsed by the browser's XML parser: the names of
+// their root elements, or "parsererror".
+async function parsedReplies(page) {
+  return page.evaluate(() => window.qorReplies.map((t) => {
+    const doc = new DOMParser().parseFromString(t, 'text/xml');
+    return doc.getElementsByTagName('parsererror').length ? 'parsererror' : doc.documentElement.nodeName;
+  }));
+}
+
+// The picker shows day, month and year without leading zeros; the shell
+// gives "dd/mm/yyyy".
+const sameDay = (shown, stored) => shown.split('/').map(Number).join('/') === stored.split('/').map(Number).join('/');
+
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending());
+
+// The navigator's button of an action: its picture and whether it reacts.
+const button = (page, action) => page.evaluate((id) => {
+  const e = document.getElementById(id);
+  if (!e) return null;
+  const img = e.tagName === 'IMG' ? e : e.querySelector('img');
+  return { tag: e.tagName, src: img ? img.getAttribute('src') : '', clickable: e.hasAttribute('onclick'),
+           title: e.getAttribute('title') };
+}, NAV + action);
+
+async function click(page, action) {
+  await page.waitForFunction((id) => {
+    const e = document.getElementById(id);
+    return e && e.hasAttribute('onclick') && e.getBoundingClientRect().width > 0;
+  }, {}, NAV + action);
+  await page.click(`#${NAV}${action}`);
+}
+
+// Clicks a button and waits until the edits show the wanted brand and the
+// callback is done.
+async function move(page, action, brand) {
+  await click(page, action);
+  await page.waitForFunction((s, b) => !IWCallbackPending() && document.querySelector(s).value === b, {}, BRAND,
+    brand);
+}
+
+browserTest('asynchronous navigator page', async (t, browser) => {
+  const folder = scratchDemoFolder();
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const server = await startServer(path.join(folder, 'qordemo'));
+  t.after(() => server.stop());
+  const db = path.join(folder, 'cars.db');
+  const count = () => Number(sqlite(db, 'SELECT COUNT(*) FROM CARS'));
+  const rows = () => sqlite(db, "SELECT ID, Brand, ifnull(Type, ''), ifnull(KW, ''), "
+    + "ifnull(strftime('%d/%m/%Y', MyDate), '') FROM CARS ORDER BY ID").split('\n').map((l) => l.split('|'));
+
+  const page = await browser.newPage({ onDialog: (d) => d.accept() });
+  await page.goto(server.base + '/');
+  await page.waitForFunction(() => document.readyState === 'complete');
+
+  await t.test('the page opens from the left menu with the first car', async () => {
+    await submitted(page, () => page.click(`#${MENU}it24`));
+    await keepReplies(page);
+    const first = rows()[0];
+    assert.equal(await value(page, BRAND), first[1]);
+    assert.equal(await value(page, TYPE), first[2]);
+    assert.equal(await value(page, KW), first[3]);
+    assert.ok(sameDay(await value(page, DATE), first[4]), await value(page, DATE));
+    // Custom images, bare images, as the page starts.
+    for (const [action, src, clickable] of [['First', '/files/firstd.png', false], ['Prior', '/files/priord.png', false],
+      ['Next', '/files/next.png', true], ['Last', '/files/last.png', true], ['Edit', '/files/edit.png', true],
+      ['Insert', '/files/insert.png', true], ['Delete', '/files/delete.png', true],
+      ['Post', '/files/postd.png', false], ['Cancel', '/files/canceld.png', false],
+      ['Refresh', '/files/refresh.png', true], ['Custom0', '/files/search.png', true],
+      ['Custom1', '/files/help.png', true]]) {
+      assert.deepEqual(await button(page, action), { tag: 'IMG', src, clickable, title: action.startsWith('Custom') ? '' : action },
+        action);
+    }
+    // The pictures are served and are PNG files.
+    const kinds = await page.evaluate(async () => Promise.all(['/files/next.png', '/files/nextd.png', '/files/help.png']
+      .map(async (u) => { const r = await fetch(u); return `${r.status} ${r.headers.get('content-type')}`; })));
+    assert.deepEqual(kinds, ['200 image/png', '200 image/png', '200 image/png']);
+  });
+
+  await t.test('Next, Prior, First and Last move through the cars', async () => {
+    const all = rows();
+    await move(page, 'Next', all[1][1]);
+    assert.equal(await value(page, TYPE), all[1][2]);
+    assert.equal(await value(page, KW), all[1][3]);
+    assert.equal(await value(page, KW_HIDDEN), all[1][3]);
+    assert.ok(sameDay(await value(page, DATE), all[1][4]));
+    assert.equal((await button(page, 'Prior')).clickable, true);
+    await move(page, 'Last', all.at(-1)[1]);
+    assert.equal((await button(page, 'Next')).src, '/files/nextd.png');
+    assert.equal((await button(page, 'Last')).clickable, false);
+    await move(page, 'Prior', all.at(-2)[1]);
+    assert.equal(await value(page, TYPE), all.at(-2)[2]);
+    await move(page, 'First', all[0][1]);
+    assert.equal((await button(page, 'First')).clickable, false);
+  });
+
+  await t.test('Edit, change and Post write the SQLite file', async () => {
+    const all = rows();
+    await move(page, 'Next', all[1][1]);
+    await click(page, 'Edit');
+    await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
+    for (const [action, clickable] of [['Edit', false], ['Insert', false], ['Delete', false], ['Refresh', false],
+      ['Post', true], ['Cancel', true], ['Next', true]]) {
+      assert.equal((await button(page, action)).clickable, clickable, action);
+    }
+    await fill(page, BRAND, 'Zephyr <b>"e2e"</b>');
+    await fill(page, TYPE, "Type 'two'");
+    await click(page, 'Post');
+    await page.waitForFunction(() => !IWCallbackPending());
+    await page.waitForFunction((id) => document.getElementById(id).hasAttribute('onclick'), {}, NAV + 'Edit');
+    const after = rows()[1];
+    assert.deepEqual(after, [all[1][0], 'Zephyr <b>"e2e"</b>', "Type 'two'", all[1][3], all[1][4]]);
+    assert.equal(await value(page, BRAND), 'Zephyr <b>"e2e"</b>');
+    assert.equal(await page.evaluate((s) => document.querySelector(s).disabled, BRAND), true);
+  });
+
+  await t.test('Cancel leaves the row as it was', async () => {
+    const before = rows();
+    await click(page, 'Edit');
+    await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
+    await fill(page, BRAND, 'Not kept');
+    await fill(page, KW, '999');
+    await click(page, 'Cancel');
+    await page.waitForFunction((s, b) => !IWCallbackPending() && document.querySelector(s).value === b, {}, BRAND,
+      before[1][1]);
+    assert.deepEqual(rows(), before);
+    assert.equal(await value(page, KW), before[1][3]);
+  });
+
+  await t.test('Insert adds a row to CARS', async () => {
+    const before = count();
+    await click(page, 'Insert');
+    await settled(page);
+    await page.waitForFunction((s) => !IWCallbackPending() && document.querySelector(s).value === '', {}, BRAND);
+    assert.equal(count(), before + 1);
+    assert.equal(sqlite(db, 'SELECT Brand FROM CARS ORDER BY ID DESC LIMIT 1'), '');
+    // The grid opened the new row for editing; Cancel ends it and the row stays.
+    if ((await button(page, 'Cancel')).clickable) {
+      await click(page, 'Cancel');
+      await settled(page);
+    }
+    await page.waitForFunction((id) => document.getElementById(id).hasAttribute('onclick'), {}, NAV + 'Insert');
+    assert.equal(count(), before + 1);
+  });
+
+  await t.test('the option combos change the navigator', async () => {
+    await choose(page, '#CBDISPLAY', 'Selected buttons');
+    await page.waitForFunction((id) => !IWCallbackPending() && !document.getElementById(id), {}, NAV + 'Insert');
+    for (const action of ['Insert', 'Delete', 'Edit', 'Post', 'Cancel']) assert.equal(await button(page, action), null);
+    for (const action of ['First', 'Prior', 'Next', 'Last', 'Refresh']) assert.notEqual(await button(page, action), null);
+
+    // A forged Delete for the hidden button changes nothing.
+    const before = count();
+    const reply = await page.evaluate(async (n) => {
+      const r = await fetch(IWSessionURL + 'callback?callback=' + n + '.DoOnAsyncDelete', {
+        method: 'POST', body: n + '=Delete', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+      return r.text();
+    }, NAV);
+    assert.equal(count(), before);
+    assert.equal(await page.evaluate((t) => new DOMParser().parseFromString(t, 'text/xml').documentElement.nodeName,
+      reply), 'response');
+
+    await choose(page, '#CBDISPLAY', 'All buttons');
+    await page.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id), {}, NAV + 'Insert');
+
+    await choose(page, '#CBBUTTONTYPE', 'Button');
+    await page.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id)?.tagName === 'BUTTON', {},
+      NAV + 'Next');
+    assert.equal((await button(page, 'Next')).src, '/files/next.png');
+
+    await choose(page, '#CBHINTS', 'Hidden');
+    await page.waitForFunction((id) => !IWCallbackPending() && !document.getElementById(id).hasAttribute('title'), {},
+      NAV + 'Next');
+    await choose(page, '#CBHINTS', 'Visible');
+    await page.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id).title === 'Next', {},
+      NAV + 'Next');
+
+    await choose(page, '#CBORIENTATION', 'Vertical');
+    await page.waitForFunction((n) => {
+      const a = document.getElementById(n + 'First'), b = document.getElementById(n + 'Prior');
+      return !IWCallbackPending() && b.getBoundingClientRect().top >= a.getBoundingClientRect().bottom - 1;
+    }, {}, NAV);
+    await choose(page, '#CBORIENTATION', 'Horizontal');
+    await page.waitForFunction((n) => {
+      const a = document.getElementById(n + 'First'), b = document.getElementById(n + 'Prior');
+      return !IWCallbackPending() && b.getBoundingClientRect().top === a.getBoundingClientRect().top;
+    }, {}, NAV);
+
+    // The images combo submits the page: the built-in pictures.
+    const replies = await parsedReplies(page);
+    assert.ok(replies.length >= 10);
+    assert.deepEqual(replies.filter((r) => r !== 'response'), []);
+    await submitted(page, () => choose(page, '#CBIMAGES', 'Custom'));
+    await submitted(page, () => choose(page, '#CBIMAGES', 'Default'));
+    await keepReplies(page);
+    assert.equal((await button(page, 'Next')).src, '/gfx/DBNAV_Next.gif');
+    assert.match((await button(page, 'First')).src, /^\/gfx\/DBNAV_First(Disabled)?\.gif$/);
+    assert.equal((await button(page, 'Next')).tag, 'BUTTON');
+  });
+
+  await t.test('the custom buttons report their indexes', async () => {
+    page.dialogs.length = 0;
+    await click(page, 'Custom0');
+    await page.waitForFunction(() => !IWCallbackPending());
+    await click(page, 'Custom1');
+    await page.waitForFunction(() => !IWCallbackPending());
+    assert.deepEqual(page.dialogs, ['Custom button clicked: 0', 'Custom button clicked: 1']);
+    await move(page, 'Next', rows()[1][1]);
+    assert.deepEqual((await parsedReplies(page)).filter((r) => r !== 'response'), []);
+    assert.deepEqual(page.qorErrors, []);
+  });
+});
