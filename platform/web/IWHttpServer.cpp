@@ -743,7 +743,8 @@ void THttpServer::Impl::Monitor() {
     const int most = std::max(1, limits.workerThreads);
     auto calmSince = Clock::now();
     std::unique_lock lock(spareMutex);
-    // Threads asleep at both ends of a stall time.
+    // Threads asleep now; one asleep at two looks in a row waits on
+    // something.
     auto asleep = [this] {
         std::vector<pid_t> r;
         for (auto& t : coreTids)
@@ -756,16 +757,18 @@ void THttpServer::Impl::Monitor() {
         auto ran = std::make_shared<std::atomic<bool>>(false);
         net::post(ioc, [ran] { ran->store(true); });
         // A probe that waits means every thread is held. Threads held
-        // without using the processor wait on something (a database, the
-        // disk): one more thread each, up to the pool's size. Threads that
-        // are merely short of processor time get none: more would not help.
+        // asleep wait on something (a database, the disk): one more thread
+        // per stall time, up to the pool's size. Threads merely short of
+        // processor time get none: more would not help.
         bool stalled = false;
+        std::vector<pid_t> before;
         for (;;) {
-            const std::vector<pid_t> before = asleep();
             if (monitorCv.wait_for(lock, kStallTime, [this] { return monitorStop; })) return;
             if (ran->load()) break;
+            std::vector<pid_t> now = asleep();
             bool waiting = false;
-            for (const pid_t t : asleep()) waiting = waiting || std::find(before.begin(), before.end(), t) != before.end();
+            for (const pid_t t : now) waiting = waiting || std::find(before.begin(), before.end(), t) != before.end();
+            before = std::move(now);
             if (!waiting) continue;
             stalled = true;
             calmSince = Clock::now();
