@@ -1,8 +1,10 @@
 // Serving speed of the web framework over loopback HTTP with 32 concurrent
 // sessions: a page of 40 simple controls and a callback cycle, each beside a
 // bare asynchronous server on the same HTTP library, with as many I/O
-// threads, that answers the same bytes. Prints the ratios (target: 0.8 of
-// the bare server for both).
+// threads, that answers the same bytes, header lines included. Prints the
+// ratios (target: 0.8 of the bare server for both). Both arms share the
+// machine with their clients: on a loaded machine compare processor time
+// per request too (perf stat on one arm at a time).
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/io_context.hpp>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -120,7 +123,9 @@ namespace http = beast::http;
 // read, answer the fixed bytes, write.
 class BareServer {
 public:
-    BareServer(const std::string& page, const std::string& xml) : page_(page), xml_(xml), acceptor_(ioc_) {
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    BareServer(const std::string& page, const Headers& pageHeaders, const std::string& xml, const Headers& xmlHeaders)
+        : page_(page), xml_(xml), pageHeaders_(pageHeaders), xmlHeaders_(xmlHeaders), acceptor_(ioc_) {
         const net::ip::tcp::endpoint ep(net::ip::make_address("127.0.0.1"), 0);
         acceptor_.open(ep.protocol());
         acceptor_.bind(ep);
@@ -152,8 +157,10 @@ private:
                 self->res = {};
                 self->res.version(11);
                 self->res.result(http::status::ok);
-                self->res.set(http::field::content_type, post ? "text/xml; charset=utf-8" : "text/html; charset=utf-8");
-                self->res.set("Referrer-Policy", "no-referrer");
+                // The framework's own header lines, so that both replies are
+                // the same size.
+                for (const auto& [k, v] : post ? self->server.xmlHeaders_ : self->server.pageHeaders_)
+                    self->res.set(k, v);
                 self->res.body() = post ? self->server.xml_ : self->server.page_;
                 self->res.keep_alive(self->req.keep_alive());
                 self->res.prepare_payload();
@@ -173,6 +180,8 @@ private:
     }
     const std::string& page_;
     const std::string& xml_;
+    const Headers& pageHeaders_;
+    const Headers& xmlHeaders_;
     net::io_context ioc_;
     net::ip::tcp::acceptor acceptor_;
     std::vector<std::thread> threads_;
@@ -187,6 +196,15 @@ struct Env {
     std::vector<std::unique_ptr<test::HttpClient>> clients, rawClients;
     std::vector<std::string> sessions;
     std::string pageBytes, xmlBytes, postBody;
+    BareServer::Headers pageHeaders, xmlHeaders;
+    // What the bare server answers too; length and connection it sets itself.
+    static BareServer::Headers Kept(const test::HttpHeaders& all) {
+        BareServer::Headers r;
+        for (const auto& [k, v] : all)
+            if (!beast::iequals(k, "Content-Length") && !beast::iequals(k, "Connection") && !beast::iequals(k, "Keep-Alive"))
+                r.emplace_back(k, v);
+        return r;
+    }
 
     Env() {
         TIWAppForm::SetAsMainForm<TBenchForm>();
@@ -197,18 +215,20 @@ struct Env {
             auto c = std::make_unique<test::HttpClient>("127.0.0.1", port);
             auto r = c->Get("/");
             sessions.push_back(r->get_header_value("Location"));
-            pageBytes = c->Get(sessions.back())->body;
+            auto page = c->Get(sessions.back());
+            pageBytes = page->body;
+            pageHeaders = Kept(page->headers);
             clients.push_back(std::move(c));
         }
         for (int i = 0; i < kControls; ++i)
             postBody += "CONTROL" + std::to_string(i + 1) + "=" + std::to_string(i % 10) + "&";
         postBody += "IW_Action=&IW_ActionParam=&IW_Event=onClick";
-        xmlBytes = clients[0]
-                       ->Post(sessions[0] + "callback?callback=CONTROL7.DoAsyncClick", postBody,
-                              "application/x-www-form-urlencoded")
-                       ->body;
+        auto xml = clients[0]->Post(sessions[0] + "callback?callback=CONTROL7.DoAsyncClick", postBody,
+                                    "application/x-www-form-urlencoded");
+        xmlBytes = xml->body;
+        xmlHeaders = Kept(xml->headers);
 
-        raw = std::make_unique<BareServer>(pageBytes, xmlBytes);
+        raw = std::make_unique<BareServer>(pageBytes, pageHeaders, xmlBytes, xmlHeaders);
         for (int i = 0; i < kSessions; ++i) rawClients.push_back(std::make_unique<test::HttpClient>("127.0.0.1", raw->Port()));
     }
     ~Env() {

@@ -9,7 +9,13 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstring>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -35,6 +41,12 @@ constexpr std::size_t kNormalBufferBytes = 256u << 10;
 constexpr std::size_t kFirstReadBytes = 4096;
 // Pause before accepting again when the process is out of descriptors.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
+// A probe handler not run within this time means every thread is busy.
+constexpr auto kStallTime = std::chrono::milliseconds(50);
+// Spare threads leave one by one after this long without a stall.
+constexpr auto kCalmTime = std::chrono::seconds(2);
+// A spare thread looks whether it is still wanted at least this often.
+constexpr auto kSpareCheck = std::chrono::milliseconds(200);
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -169,8 +181,28 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
     tcp::acceptor acceptor;
     net::steady_timer retryTimer;
-    // The I/O threads and the workers run the one context.
+    // The core threads run the one context: I/O and request work alike.
     std::vector<std::thread> threads;
+    // Threads added while requests block (a database, the disk): started
+    // when the context stalls, they leave again once it runs freely. Kept
+    // out otherwise, since every idle thread on the context is one more to
+    // wake for each handler.
+    struct TSpare {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<std::atomic<pid_t>> tid;
+    };
+    // Kernel thread ids of the core threads, as they start.
+    std::vector<std::shared_ptr<std::atomic<pid_t>>> coreTids;
+    std::thread monitor;
+    std::mutex spareMutex;
+    std::condition_variable monitorCv;
+    bool monitorStop = false;
+    std::vector<TSpare> spares;
+    std::atomic<int> sparesWanted{0};
+    std::atomic<int> sparesRunning{0};
+    void Monitor();
+    void StartSpare();
 
     mutable std::mutex mutex;
     std::size_t total = 0;
@@ -226,8 +258,11 @@ public:
 private:
     void WaitForRequest() {
         if (served_ >= Limits().maxRequestsPerConnection) return Close();
-        // Bytes of the next request may already be here.
-        if (buffer_.size() > 0) return ReadHeader();
+        // Bytes of the next request may already be here (pipelined): posted,
+        // so that a reply written at once does not nest the next request in
+        // its call.
+        if (buffer_.size() > 0)
+            return net::post(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
         stream_.expires_after(served_ == 0 ? Limits().headerTimeout : Limits().idleTimeout);
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
@@ -243,14 +278,33 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
         stream_.expires_at(started_ + Limits().headerTimeout);
+        // A request that arrived whole is parsed here and goes on in this
+        // call, without another turn through the scheduler.
+        beast::error_code ec;
+        ParseBuffered(ec);
+        if (ec || parser_->is_header_done()) return OnHeader(ec);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                     self->OnHeader(ec);
                                 });
     }
 
+    // Feeds the parser what the buffer holds, header and body.
+    void ParseBuffered(beast::error_code& ec) {
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            const std::size_t n = parser_->put(buffer_.data(), ec);
+            buffer_.consume(n);
+            if (ec == http::error::need_more) {
+                ec = {};
+                return;
+            }
+            if (ec || n == 0) return;
+        }
+    }
+
     void OnHeader(beast::error_code ec) {
         if (ec == http::error::header_limit) return Fail(431, "Request header too large");
+        if (ec == http::error::body_limit) return Fail(413, "Request too large");
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted || ec == net::error::connection_reset)
             return Close();
@@ -359,7 +413,9 @@ public:
     void Answer(THttpAnswer answer) override {
         std::shared_ptr<TConnection> c = std::move(connection_);
         if (!c) return;
-        net::post(c->Executor(), [c, a = std::move(answer)]() mutable { c->Write(std::move(a)); });
+        // In the thread that rendered it when the connection's strand is
+        // free (it waits for this answer): no other thread is woken for it.
+        net::dispatch(c->Executor(), [c, a = std::move(answer)]() mutable { c->Write(std::move(a)); });
     }
     std::string TakeBuffer() override { return std::move(buffer_); }
     void SetBuffer(std::string b) { buffer_ = std::move(b); }
@@ -502,9 +558,21 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // The reply must be taken at a minimum rate too.
     stream_.expires_after(Limits().replyGrace +
                           std::chrono::milliseconds(bytes * 1000 / std::max<std::size_t>(1, Limits().minReplyBytesPerSecond)));
-    http::async_write(stream_, *res, [self = shared_from_this(), res, bytes, status](beast::error_code ec, std::size_t) {
-        self->Done(status, bytes, ec);
-    });
+    // Most replies fit the socket's send buffer: written here (the socket
+    // does not block), they need no further turn through the scheduler.
+    // The rest goes on asynchronously under the deadline.
+    auto sr = std::make_shared<http::serializer<false, Body>>(*res);
+    beast::error_code ec;
+    while (!sr->is_done()) {
+        http::write_some(stream_.socket(), *sr, ec);
+        if (ec) break;
+    }
+    if (sr->is_done()) return Done(status, bytes, {});
+    if (ec != net::error::would_block && ec != net::error::try_again) return Done(status, bytes, ec);
+    http::async_write(stream_, *sr,
+                      [self = shared_from_this(), res, sr, bytes, status](beast::error_code e, std::size_t) {
+                          self->Done(status, bytes, e);
+                      });
 }
 
 void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code ec) {
@@ -564,6 +632,8 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     const tcp::endpoint remote = socket.remote_endpoint(ignored);
     std::string address = ignored ? std::string("?") : AddressText(remote);
     socket.set_option(tcp::no_delay(true), ignored);
+    // Replies are first written without waiting (see Send).
+    socket.non_blocking(true, ignored);
     auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(address));
     if (Admit(c)) c->Start();
     else c->Close();
@@ -611,9 +681,107 @@ int THttpServer::Start(const std::string& host, int port) {
     s.Accept();
     int threads = s.limits.ioThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    threads += std::max(1, s.limits.workerThreads);
-    for (int i = 0; i < threads; ++i) s.threads.emplace_back([this] { impl_->ioc.run(); });
+    for (int i = 0; i < threads; ++i) {
+        auto tid = std::make_shared<std::atomic<pid_t>>(0);
+        s.coreTids.push_back(tid);
+        s.threads.emplace_back([this, tid] {
+            tid->store(gettid());
+            impl_->ioc.run();
+        });
+    }
+    s.monitorStop = false;
+    s.monitor = std::thread([self = impl_] { self->Monitor(); });
     return bound;
+}
+
+void THttpServer::Impl::StartSpare() {
+    // Threads that have left are joined here, so that they do not pile up.
+    std::erase_if(spares, [](TSpare& t) {
+        if (!t.done->load()) return false;
+        t.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto tid = std::make_shared<std::atomic<pid_t>>(0);
+    ++sparesRunning;
+    spares.push_back({std::thread([this, done, tid] {
+                          tid->store(gettid());
+                          for (;;) {
+                              ioc.run_one_for(kSpareCheck);
+                              if (ioc.stopped()) break;
+                              // One surplus thread leaves at a time.
+                              int running = sparesRunning.load();
+                              if (running > sparesWanted.load() &&
+                                  sparesRunning.compare_exchange_strong(running, running - 1)) {
+                                  done->store(true);
+                                  return;
+                              }
+                          }
+                          --sparesRunning;
+                          done->store(true);
+                      }),
+                      done, tid});
+}
+
+// A thread asleep in the kernel (not running nor waiting for a processor).
+static bool Asleep(pid_t tid) {
+    if (tid == 0) return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char buf[512];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // "tid (name) S ...": the state follows the last parenthesis.
+    const char* close = std::strrchr(buf, ')');
+    return close && close[1] == ' ' && (close[2] == 'S' || close[2] == 'D');
+}
+
+void THttpServer::Impl::Monitor() {
+    const int most = std::max(1, limits.workerThreads);
+    auto calmSince = Clock::now();
+    std::unique_lock lock(spareMutex);
+    // Threads asleep now; one asleep at two looks in a row waits on
+    // something.
+    auto asleep = [this] {
+        std::vector<pid_t> r;
+        for (auto& t : coreTids)
+            if (Asleep(t->load())) r.push_back(t->load());
+        for (auto& t : spares)
+            if (!t.done->load() && Asleep(t.tid->load())) r.push_back(t.tid->load());
+        return r;
+    };
+    while (!monitorStop) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        net::post(ioc, [ran] { ran->store(true); });
+        // A probe that waits means every thread is held. Threads held
+        // asleep wait on something (a database, the disk): one more thread
+        // per stall time, up to the pool's size. Threads merely short of
+        // processor time get none: more would not help.
+        bool stalled = false;
+        std::vector<pid_t> before;
+        for (;;) {
+            if (monitorCv.wait_for(lock, kStallTime, [this] { return monitorStop; })) return;
+            if (ran->load()) break;
+            std::vector<pid_t> now = asleep();
+            bool waiting = false;
+            for (const pid_t t : now) waiting = waiting || std::find(before.begin(), before.end(), t) != before.end();
+            before = std::move(now);
+            if (!waiting) continue;
+            stalled = true;
+            calmSince = Clock::now();
+            if (sparesWanted.load() < most) {
+                ++sparesWanted;
+                StartSpare();
+            }
+        }
+        if (!stalled && sparesWanted.load() > 0 && Clock::now() - calmSince > kCalmTime) {
+            --sparesWanted;
+            calmSince = Clock::now();
+        }
+    }
 }
 
 void THttpServer::Stop() {
@@ -633,11 +801,22 @@ void THttpServer::Stop() {
     });
     for (auto& c : open) net::post(c->Executor(), [c] { c->Close(); });
     open.clear();
+    {
+        std::lock_guard lock(s.spareMutex);
+        s.monitorStop = true;
+    }
+    s.monitorCv.notify_all();
+    if (s.monitor.joinable()) s.monitor.join();
     // Requests under way finish, their answers find their connections
     // closed, and with every connection closed the threads run out of work.
     s.guard.reset();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
+    for (auto& t : s.spares) t.thread.join();
+    s.spares.clear();
+    s.sparesWanted = 0;
+    s.sparesRunning = 0;
+    s.coreTids.clear();
     s.started = false;
 }
 

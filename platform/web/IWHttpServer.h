@@ -3,7 +3,8 @@
 // connection, so an idle or slow client costs a socket and a timer, never a
 // thread. Deadlines (the whole header, a minimum body rate, keep-alive idle
 // time) and connection caps (in total and per client address) bound what a
-// client can hold. Application work runs on the bounded worker pool.
+// client can hold. Application work runs in the thread that read the request;
+// threads are added, up to a bound, only while requests block.
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,7 @@ struct THttpLimits {
     std::size_t maxRequestsPerConnection = 100000;
     // 0: one per core.
     int ioThreads = 0;
+    // Spare threads at most, added while requests block.
     int workerThreads = 32;
 };
 
@@ -84,9 +86,9 @@ public:
 
 class THttpServer {
 public:
-    // Called on an I/O thread for every request read; hands heavy work to
-    // Workers(): the same threads, more of them, so that a reply rendered
-    // there goes out without waking another thread.
+    // Called on an I/O thread for every request read. Work that may block
+    // (the disk) goes to Workers(), the same threads; page work enters its
+    // session's strand by dispatch and answers without waking another thread.
     using Handler = std::function<void(std::shared_ptr<THttpExchange>)>;
     // One log line per request (and per connection error) when set.
     using LogSink = std::function<void(std::string_view line)>;

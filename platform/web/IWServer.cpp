@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <condition_variable>
@@ -49,9 +50,11 @@ std::atomic<bool> gLogRequests{false}, gLogErrors{false};
 std::mutex gLogMutex;
 
 void WriteLogLine(std::string_view line) {
+    // One write per line: standard error is unbuffered.
+    thread_local std::string buffer;
+    buffer.assign(line).push_back('\n');
     std::lock_guard lock(gLogMutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+    std::fwrite(buffer.data(), 1, buffer.size(), stderr);
 }
 
 std::string Lower(std::string_view s) {
@@ -574,7 +577,9 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
         return exchange->Answer(std::move(a));
     }
     auto& strand = slot->strand;
-    net::post(strand, [this, exchange, held = std::move(slot), id, sub = std::string(sub),
+    // Runs in this thread when the session is free; a session busy with
+    // another request queues it.
+    net::dispatch(strand, [this, exchange, held = std::move(slot), id, sub = std::string(sub),
                        query = std::string(query)]() mutable {
         // Not kept past the request: a session that ends goes with its last
         // request, not with this handler.

@@ -325,6 +325,39 @@ TEST_F(ServerLimits, CallbacksOnlyByPostAndEveryReplyForbidsFraming) {
     }
 }
 
+TEST_F(ServerLimits, PagesThatBlockLeaveOtherSessionsServed) {
+    // More blocked requests than the server keeps threads for I/O: it adds
+    // threads (up to its pool) while they wait.
+    TIWAppForm::SetAsMainForm<test::TBlockForm>();
+    const int blocked = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()) + 2, 24u));
+    controller_.SetThreadPoolSize(32);
+    Start();
+    std::vector<std::string> sessions;
+    std::vector<test::HttpClient> clients;
+    for (int i = 0; i < blocked + 1; ++i) {
+        clients.push_back(Client());
+        sessions.push_back(Session(clients.back()));
+    }
+    std::vector<std::future<int>> held;
+    for (int i = 0; i < blocked; ++i)
+        held.push_back(std::async(std::launch::async, [&, i] {
+            auto r = clients[i].Post(sessions[i] + "callback?callback=BLOCK1.DoAsyncHold", "",
+                                     "application/x-www-form-urlencoded");
+            return r ? r->status : 0;
+        }));
+    const bool allHeld = test::TBlock::Get().WaitHeld(blocked);
+    EXPECT_TRUE(allHeld);
+    // Another session, a new visitor and a static file still answer.
+    auto other = clients[blocked].Get(sessions[blocked]);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    auto fresh = Client();
+    EXPECT_EQ(fresh.Get("/")->status, 302);
+    EXPECT_EQ(fresh.Get("/js/IWCore.js")->status, 200);
+    test::TBlock::Get().Release();
+    for (auto& f : held) EXPECT_EQ(f.get(), 200);
+}
+
 TEST_F(ServerLimits, ASubmitRedirectsAndThePageAfterItShowsWhatTheSubmitLeft) {
     Start();
     auto c = Client();

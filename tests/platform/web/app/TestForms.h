@@ -4,7 +4,9 @@
 // that holds them. Shared by the in-process tests and the test server.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -174,6 +176,52 @@ public:
         ctx.WebApplication()->RegisterCallBack(HTMLName() + ".DoAsyncWait",
                                                [](TStringList&) { TOverlap::Run(std::chrono::milliseconds(400)); });
         return TIWHTMLTag::CreateTag("DIV");
+    }
+};
+
+// A callback that holds its thread until the test lets it go, as a page
+// waiting on a database would.
+struct TBlock {
+    static TBlock& Get() {
+        static TBlock b;
+        return b;
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    int held = 0;
+    bool released = false;
+    void Hold() {
+        std::unique_lock lock(mutex);
+        ++held;
+        cv.notify_all();
+        cv.wait(lock, [this] { return released; });
+        --held;
+    }
+    // Waits until n callbacks are held; false after a minute.
+    bool WaitHeld(int n) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return held >= n; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        cv.notify_all();
+    }
+};
+
+class TBlockControl : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack(HTMLName() + ".DoAsyncHold", [](TStringList&) { TBlock::Get().Hold(); });
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+};
+
+class TBlockForm : public TIWAppForm {
+public:
+    TBlockForm() {
+        SetTitle("Blocking page");
+        CreateComponent<TBlockControl>("Block1");
     }
 };
 
