@@ -7,6 +7,9 @@
 // still to be taken from the system); when python3-xlwt and python3-xlrd are
 // installed the same workload is timed with them and the ratios printed.
 // As in the python runs, freeing the workbook afterwards is not timed.
+// The one run reads after the write in the same process, so part of its
+// memory comes back from the freed workbook; the repeated runs are warm.
+// "--once" runs only the one run (to profile a fresh process).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
