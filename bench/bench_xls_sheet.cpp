@@ -7,6 +7,9 @@
 // still to be taken from the system); when python3-xlwt and python3-xlrd are
 // installed the same workload is timed with them and the ratios printed.
 // As in the python runs, freeing the workbook afterwards is not timed.
+// The one run reads after the write in the same process, so part of its
+// memory comes back from the freed workbook; the repeated runs are warm.
+// "--once" runs only the one run (to profile a fresh process).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -146,8 +149,12 @@ TTimes Seconds(F&& f) {
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(), CpuNow() - c};
 }
 
+struct TOneRun {
+    TTimes Write, Read;
+};
+
 // One run each way, first in the process.
-void CompareWithPython() {
+TOneRun OneRun() {
     std::unique_ptr<qor::TXLSFile> keep;
     const TTimes ourWrite = Seconds([&] { Write(keep); });
     keep.reset();
@@ -157,6 +164,11 @@ void CompareWithPython() {
                 "(target 5 M each way)\n",
                 Cells / ourWrite.Wall / 1e6, Cells / ourWrite.Cpu / 1e6, Cells / ourRead.Wall / 1e6,
                 Cells / ourRead.Cpu / 1e6);
+    return {ourWrite, ourRead};
+}
+
+void CompareWithPython() {
+    const auto [ourWrite, ourRead] = OneRun();
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::string script = (dir / "bench_xls_sheet.py").string(), xls = (dir / "bench_xls_sheet.xls").string();
     std::ofstream(script) << PythonWorkload;
@@ -183,10 +195,17 @@ void CompareWithPython() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A filtered run measures only what it names.
+    // A filtered run measures only what it names; --once runs the first
+    // run alone (for profiling a fresh process).
     bool filtered = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--once") {
+            OneRun();
+            std::filesystem::remove(FilePath());
+            return 0;
+        }
         filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

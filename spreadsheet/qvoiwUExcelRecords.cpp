@@ -70,30 +70,33 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
         throw EExcelException(ErrNoVisibleSheets);
     FGlobals->SetFirstSheetVisible(firstVisible);
 
-    // The sheets are written to memory first: their sizes, and with them the
-    // positions the BOUNDSHEET records need, come from the bytes themselves
-    // instead of a second walk over every cell. Sheets hold no stream
-    // positions of their own.
+    // Each sheet's place comes from a size walk over its records (no
+    // writing, so nothing is touched but the records), and then every
+    // record goes straight into the stream, its room taken once: a sheet
+    // is not built in memory of its own and copied.
     // Text cells write the index their string gets when the shared strings
     // are written, so the globals are written once to scratch first.
     {
         TXlsMemoryStream scratch;
         FGlobals->SaveToStream(scratch);
     }
-    std::vector<TXlsMemoryStream> sheets(FSheets.Count());
+    std::vector<std::int64_t> sizes(FSheets.Count());
     const std::int64_t start = DataStream.Position();
     std::int64_t pos = start + FGlobals->TotalSize();
     for (std::size_t i = 0; i < FSheets.Count(); ++i) {
-        FSheets[i]->SaveToStream(sheets[i]);
         FGlobals->SheetSetOffset(static_cast<std::int32_t>(i), static_cast<std::uint32_t>(pos));
-        pos += sheets[i].Position();
+        sizes[i] = FSheets[i]->TotalSize();
+        pos += sizes[i];
     }
     DataStream.Reserve(static_cast<std::size_t>(pos - start));
     const std::int64_t globalsStart = DataStream.Position();
     FGlobals->SaveToStream(DataStream);
     CheckWrittenSize(DataStream, globalsStart, FGlobals->TotalSize());
-    for (const TXlsMemoryStream& s : sheets)
-        DataStream.WriteMem(s.Bytes().data(), s.Bytes().size());
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) {
+        const std::int64_t sheetStart = DataStream.Position();
+        FSheets[i]->SaveToStream(DataStream);
+        CheckWrittenSize(DataStream, sheetStart, sizes[i]);
+    }
 }
 
 void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,

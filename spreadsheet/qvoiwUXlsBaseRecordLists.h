@@ -28,6 +28,8 @@ public:
 
     std::size_t Add(std::unique_ptr<TBaseRecord> aRecord);
     void Insert(std::size_t Index, std::unique_ptr<TBaseRecord> aRecord);
+    // Room for aCount records in all, taken at once.
+    void Reserve(std::size_t aCount) { FList.reserve(aCount); }
     // Frees the record at Index and closes the gap.
     void Delete(std::size_t Index);
     // Takes the record out without freeing it (the slot is removed).

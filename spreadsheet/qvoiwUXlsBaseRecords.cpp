@@ -72,16 +72,23 @@ void TBaseRecord::StoreData(TRecordData&& aData) {
     if (FDataSize <= InlineDataSize) {
         if (FDataSize != 0)
             std::memcpy(FInline, aData.data(), FDataSize);
-        FHeap = TRecordData();
+        if (FMore)
+            FMore->Heap = TRecordData();
     } else {
-        FHeap = std::move(aData);
+        Heap() = std::move(aData);
     }
+}
+
+TRecordData& TBaseRecord::Heap() {
+    if (!FMore)
+        FMore = std::make_unique<TMore>();
+    return FMore->Heap;
 }
 
 TBaseRecord::~TBaseRecord() {
     // Unlink the chain iteratively so that a long chain cannot exhaust the
     // stack through nested destructors.
-    std::unique_ptr<TContinueRecord> next = std::move(FContinue);
+    std::unique_ptr<TContinueRecord> next = ReleaseContinue();
     while (next)
         next = next->ReleaseContinue();
 }
@@ -89,12 +96,16 @@ TBaseRecord::~TBaseRecord() {
 void TBaseRecord::SetData(TRecordData aData) { StoreData(std::move(aData)); }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
-    if (FContinue)
+    if (Continue())
         throw EExcelException(ErrMoreThanOneContinue);
-    FContinue = std::move(aContinue);
+    if (!FMore)
+        FMore = std::make_unique<TMore>();
+    FMore->Continue = std::move(aContinue);
 }
 
-std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() { return std::move(FContinue); }
+std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() {
+    return FMore ? std::move(FMore->Continue) : nullptr;
+}
 
 std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord) {
     return aRecord ? aRecord->DoCopyTo() : nullptr;
@@ -108,7 +119,7 @@ std::unique_ptr<TBaseRecord> TBaseRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy = Create(FId, DataBytes());
     // Copy the chain link by link (iteratively, see the destructor).
     TBaseRecord* tail = copy.get();
-    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue()) {
+    for (const TContinueRecord* c = Continue(); c; c = c->Continue()) {
         auto link = std::make_unique<TContinueRecord>(c->Id(), c->DataBytes());
         TContinueRecord* raw = link.get();
         tail->AddContinue(std::move(link));
@@ -134,20 +145,20 @@ void TBaseRecord::SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aDa
 
 void TBaseRecord::SaveToStream(TXlsStream& Workbook) const {
     SaveDataToStream(Workbook, Data(), DataSize());
-    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+    for (const TContinueRecord* c = Continue(); c; c = c->Continue())
         c->SaveDataToStream(Workbook, c->Data(), c->DataSize());
 }
 
 std::int64_t TBaseRecord::TotalSize() const {
     std::int64_t size = 4 + static_cast<std::int64_t>(DataSize());
-    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+    for (const TContinueRecord* c = Continue(); c; c = c->Continue())
         size += 4 + static_cast<std::int64_t>(c->DataSize());
     return size;
 }
 
 std::int64_t TBaseRecord::TotalSizeNoHeaders() const {
     std::int64_t size = DataSize();
-    for (const TContinueRecord* c = FContinue.get(); c; c = c->Continue())
+    for (const TContinueRecord* c = Continue(); c; c = c->Continue())
         size += c->DataSize();
     return size;
 }

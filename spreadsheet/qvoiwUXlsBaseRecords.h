@@ -145,15 +145,15 @@ public:
 
     std::uint16_t Id() const { return FId; }
     std::uint16_t DataSize() const { return FDataSize; }
-    std::uint8_t* Data() { return FDataSize <= InlineDataSize ? FInline : FHeap.data(); }
-    const std::uint8_t* Data() const { return FDataSize <= InlineDataSize ? FInline : FHeap.data(); }
+    std::uint8_t* Data() { return FDataSize <= InlineDataSize ? FInline : FMore->Heap.data(); }
+    const std::uint8_t* Data() const { return FDataSize <= InlineDataSize ? FInline : FMore->Heap.data(); }
     // A copy of the data bytes.
     TRecordData DataBytes() const { return TRecordData(Data(), Data() + FDataSize); }
     // Replaces the data (a setter that changes the record's length). Owners
     // that keep a running size must be told the difference.
     void SetData(TRecordData aData);
 
-    TContinueRecord* Continue() const { return FContinue.get(); }
+    TContinueRecord* Continue() const { return FMore ? FMore->Continue.get() : nullptr; }
     // Hangs a CONTINUE record on this one; a second one raises "Trying to add
     // more than one CONTINUE record to the same record".
     void AddContinue(std::unique_ptr<TContinueRecord> aContinue);
@@ -192,12 +192,19 @@ protected:
 
 private:
     void StoreData(TRecordData&& aData);
+    TRecordData& Heap();
 
+    // What few records have: data past InlineDataSize and a CONTINUE chain.
+    // Kept apart, so that a cell record is 40 bytes: a sheet holds them by
+    // the hundred thousand, and each byte is memory first touched on load.
+    struct TMore {
+        TRecordData Heap;
+        std::unique_ptr<TContinueRecord> Continue;
+    };
+    std::unique_ptr<TMore> FMore;
     std::uint16_t FId;
     std::uint16_t FDataSize = 0;
     std::uint8_t FInline[InlineDataSize] = {};
-    TRecordData FHeap;
-    std::unique_ptr<TContinueRecord> FContinue;
 };
 
 // Declares the virtual constructor of a record class.

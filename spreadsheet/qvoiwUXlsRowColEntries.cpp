@@ -19,6 +19,9 @@ namespace qor {
 
 namespace {
 
+// Slots a row's list gets when its first cell is set.
+constexpr std::size_t NewRowCapacity = 8;
+
 std::unique_ptr<TCellRecord> CopyCell(const TCellRecord& r) {
     return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.CopyTo().release()));
 }
@@ -35,10 +38,21 @@ TCellList::TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList,
 
 TCellList::~TCellList() = default;
 
-void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
+TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
     while (FRows.size() <= static_cast<std::size_t>(aRow))
         FRows.push_back(std::make_unique<TCellRecordList>());
-    TCellRecordList& row = *FRows[static_cast<std::size_t>(aRow)];
+    return *FRows[static_cast<std::size_t>(aRow)];
+}
+
+void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
+    TCellRecordList& row = MakeRow(aRow);
+    // The ROW record, read before its cells, says how many to expect: a
+    // row's list is sized once instead of growing by doubling.
+    if (row.Count() == 0 && FRowRecordList->HasRow(aRow)) {
+        const TRowRecord& rr = FRowRecordList->Row(aRow);
+        if (rr.MaxCol() > rr.MinCol())
+            row.Reserve(std::min<std::size_t>(rr.MaxCol() - rr.MinCol(), MaxRecordColumn + 1));
+    }
     // Files list a row's cells by column: appending in order keeps the row
     // sorted, so it need not be sorted again on the first search.
     if (row.Count() == 0 || row[row.Count() - 1]->Column() < aRecord->Column())
@@ -152,6 +166,9 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
             return;
         }
         if (cells->Count() == 0) {
+            // Rows are mostly filled a cell at a time: a few slots at once
+            // spare the first doublings.
+            cells->Reserve(NewRowCapacity);
             rr.SetMinCol(static_cast<std::uint16_t>(Col));
             rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
         } else {
@@ -195,7 +212,8 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
         rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
     if (!hadCells || rr.MinCol() > Col)
         rr.SetMinCol(static_cast<std::uint16_t>(Col));
-    if (!cells) {
+    if (!cells || cells->Count() == 0) {
+        MakeRow(Row).Reserve(NewRowCapacity);
         AddRecord(std::move(NewRecord), Row);
         return;
     }

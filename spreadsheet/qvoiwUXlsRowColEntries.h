@@ -107,6 +107,8 @@ private:
     // row's column bounds, trim empty trailing rows, insert the new cell.
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);
     void FixRowBounds(std::int32_t Row);
+    // The cell list of aRow, made (with those before it) when missing.
+    TCellRecordList& MakeRow(std::int32_t aRow);
     // The record of a plain text cell: none for an empty text in the
     // default format, a blank one for an empty text in another format.
     std::unique_ptr<TCellRecord> TextCell(std::uint16_t Row, std::uint16_t Col, std::uint16_t XF,

@@ -191,8 +191,9 @@ protected:
 
 private:
     void SetEntry(std::int32_t aNewEntry);
-    TSST* FSST = nullptr;
+    // The entry first: it fits in the base's tail padding.
     std::int32_t pSSTEntry = -1;
+    TSST* FSST = nullptr;
 };
 
 // LABEL: row, column, XF and a string with a 16-bit count, read in place.
