@@ -131,6 +131,7 @@ void TQorSmoothControl::IWPaint() {
     ++FUpdateCount;
     if (FChanged) ApplyAppearance();
     FChanged = false;
+    PaintDrawing();
     --FUpdateCount;
 }
 
