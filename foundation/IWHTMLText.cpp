@@ -125,6 +125,21 @@ TColor AttrColor(std::string_view value) {
     return HTMLColorByName(value);
 }
 
+// A picture source names a file inside the cache's folder: no absolute
+// path and no step up.
+bool InsideFolder(std::string_view source) {
+    if (source.empty() || source[0] == '/' || source[0] == '\\' || source.find(':') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= source.size()) {
+        std::size_t end = source.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = source.size();
+        if (source.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 enum class TAlignment { Left, Right, Center };
 
 struct TRunFont {
@@ -584,7 +599,7 @@ private:
             if (source.find("://") != std::string::npos) {
                 picture->SetAsynch(false);
                 picture->LoadFromURL(source);
-            } else {
+            } else if (InsideFolder(source)) {
                 try {
                     picture->LoadFromFile(source);
                 } catch (const Exception&) {

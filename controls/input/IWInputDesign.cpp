@@ -18,11 +18,6 @@ constexpr int kSpinButtonWidth = 18;
 constexpr int kGlyphSpace = 18;
 constexpr int kTextMargin = 3;
 
-void Sunken(TPaintCanvas& c, const TRect& r) {
-    c.Frame3D(r, clGray, clSilver);
-    c.Frame3D(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBlack, clBtnFace);
-}
-
 void GreyBox(TPaintCanvas& c, int w, int h) {
     c.Brush = {clBtnFace, TBrushStyle::bsSolid};
     c.FillRect(Rect(0, 0, w, h));
@@ -87,7 +82,7 @@ void TQorSpinBase::IWPaint() {
         c->Rectangle(box);
     } else {
         c->FillRect(box);
-        Sunken(*c, box);
+        c->SunkenFrame(box);
     }
     const std::string text = DesignText();
     const int textRight = Width() - kSpinButtonWidth - 2;
@@ -120,7 +115,7 @@ void TQorTextAreaLimiter::IWPaint() {
     c->Brush = {Color() == clNone ? clWhite : Color(), TBrushStyle::bsSolid};
     c->Pen = {BorderColor() == clNone ? clGray : BorderColor(), std::max(1, BorderWidth()), TPenStyle::psSolid};
     c->Rectangle(box);
-    Sunken(*c, box);
+    c->SunkenFrame(box);
     DrawHTMLText(*c, Text(), Rect(kTextMargin, kTextMargin, Width() - kTextMargin, Height() - kTextMargin));
 }
 

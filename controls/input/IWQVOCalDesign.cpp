@@ -24,8 +24,7 @@ constexpr int kButtonWidth = 18;
 void SunkenBox(TPaintCanvas& c, const TRect& r, TColor fill) {
     c.Brush = {fill, TBrushStyle::bsSolid};
     c.FillRect(r);
-    c.Frame3D(r, clGray, clSilver);
-    c.Frame3D(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBlack, clBtnFace);
+    c.SunkenFrame(r);
 }
 
 }  // namespace

@@ -187,6 +187,11 @@ void TPaintCanvas::ButtonFace(const TRect& r) {
     Frame3D(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBtnFace, clBtnShadow);
 }
 
+void TPaintCanvas::SunkenFrame(const TRect& r) {
+    Frame3D(r, clGray, clSilver);
+    Frame3D(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), clBlack, clBtnFace);
+}
+
 void TPaintCanvas::ArrowButton(const TRect& r, TArrowKind kind) {
     ButtonFace(r);
     const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;

@@ -83,6 +83,8 @@ public:
     void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight);
     // A raised button face in the button-face colour.
     void ButtonFace(const TRect& rect);
+    // The two-line frame of a sunken edit box.
+    void SunkenFrame(const TRect& rect);
     // A button with an arrow, as the system draws scroll and combo buttons.
     void ArrowButton(const TRect& rect, TArrowKind kind);
     // `steps` bands from one colour to the other, left to right, or top to

@@ -84,6 +84,15 @@ TEST(DrawHTMLText, BoldColourBreakLinkAndImageShowInTheirPixels) {
     const int textW = image.TextWidth("Pic");
     EXPECT_EQ(CountPixels(image, Rect(textW + 1, 0, textW + 21, pictured.Height), test::Greenish), 20 * 16);
     EXPECT_EQ(pictured.PlainText, "Picend");
+    // Sources outside the cache's folder are not read.
+    std::filesystem::create_directories(dir / "sub");
+    TIWHTMLPictureCache inner;
+    inner.SetBaseDir((dir / "sub").string());
+    for (const std::string& src : {std::string("../dot.png"), (dir / "dot.png").string()}) {
+        TPaintCanvas outside(kW, kH);
+        Paint(outside, "<IMG SRC=\"" + src + "\" WIDTH=\"20\" HEIGHT=\"16\">", &inner);
+        EXPECT_EQ(CountPixels(outside, kArea, test::Greenish), 0) << src;
+    }
     std::filesystem::remove_all(dir);
 }
 

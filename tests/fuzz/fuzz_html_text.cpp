@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "foundation/IWHTMLText.h"
@@ -15,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     qor::TPaintCanvas canvas(160, 80);
-    qor::TIWHTMLPictureCache cache;  // no folder: every picture is missing
+    // An empty folder of its own: every picture is missing.
+    static const std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-fuzz-html-XXXXXX").string();
+        return mkdtemp(tmpl.data()) ? tmpl : std::string("/nonexistent");
+    }();
+    qor::TIWHTMLPictureCache cache;
+    cache.SetBaseDir(folder);
     qor::THTMLTextOptions options;
     options.WordWrap = flags & 1;
     options.CheckHeight = flags & 2;

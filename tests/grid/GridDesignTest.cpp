@@ -33,6 +33,7 @@ TEST(GridDesign, HeaderRowBandsAndWidthsFollowTheProperties) {
     rest->SetWidthType(wtAbsolute);
     rest->SetWidth(100);
     grid.SetRowCount(3);
+    grid.SetDefaultRowHeight(0);  // the bands run to the control's bottom
     grid.SetCells(0, 0, "<B>first</B>");
 
     TPaintCanvas canvas(400, 200);
@@ -43,10 +44,30 @@ TEST(GridDesign, HeaderRowBandsAndWidthsFollowTheProperties) {
     // its band colour stops there.
     EXPECT_TRUE(Near(canvas.PixelAt(203, 150), kBand));
     EXPECT_FALSE(Near(canvas.PixelAt(207, 150), kBand));
-    // Row numbers and the first row's cell text are inked in the band.
+    // The first row's cell text is inked at the band's top.
     EXPECT_GT(CountPixels(canvas, Rect(1, 21, 200, 40), test::Dark), 10);
     // The dotted outline: every other pixel of the top edge is black.
     EXPECT_TRUE(Near(canvas.PixelAt(399, 100), clBlack) || Near(canvas.PixelAt(399, 101), clBlack));
+}
+
+TEST(GridDesign, RowNumbersFollowTheRowHeight) {
+    TQorAdvWebGrid grid;
+    grid.SetWidth(200);
+    grid.SetHeight(200);
+    grid.Controller().SetPosition(cpNone);
+    grid.Columns().Add()->SetWidthType(wtNone);
+    grid.SetRowCount(3);
+    grid.SetDefaultRowHeight(30);
+    TPaintCanvas canvas(200, 200);
+    grid.PaintDesign(canvas);
+    // Numbers 1 to 3 at 30-pixel steps below the 20-pixel header.
+    for (int n = 0; n < 3; ++n)
+        EXPECT_GT(CountPixels(canvas, Rect(2, 22 + 30 * n, 14, 22 + 30 * n + 14), test::Dark), 3) << n + 1;
+    // With a row height of 0 there are none.
+    grid.SetDefaultRowHeight(0);
+    TPaintCanvas none(200, 200);
+    grid.PaintDesign(none);
+    EXPECT_EQ(CountPixels(none, Rect(2, 22, 14, 120), test::Dark), 0);
 }
 
 TEST(GridDesign, WithoutColumnsOnlyPagersAndOutline) {
