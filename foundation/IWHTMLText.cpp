@@ -214,11 +214,12 @@ public:
             if (dropRest_) rest = {};
             int left = rect_.Left + 1;
             const int free = rect_.Width() - line.Width;
-            if (start.Align == TAlignment::Right && rect_.Right - line.Width > rect_.Left)
+            // The line's own paragraph tag already counts for it.
+            if (st_.Align == TAlignment::Right && rect_.Right - line.Width > rect_.Left)
                 left = rect_.Right - line.Width;
-            else if (start.Align == TAlignment::Center && free > 0)
+            else if (st_.Align == TAlignment::Center && free > 0)
                 left += free / 2;
-            left += start.Indent;
+            left += st_.Indent;
             if (!o_.CheckHeight) {
                 const TState measured = st_;
                 st_ = start;

@@ -114,21 +114,22 @@ TEST(DrawHTMLText, EntitiesWrapAlignmentAndMeasures) {
         EXPECT_EQ(Paint(canvas, c.html).PlainText, c.plain) << c.html;
     }
     TPaintCanvas canvas(kW, kH);
-    const int gh = canvas.TextHeight("gh");
     const THTMLTextResult empty = Paint(canvas, "");
+    const int gh = canvas.TextHeight("gh");
     EXPECT_EQ(empty.Height, gh);
     EXPECT_EQ(empty.Width, 0);
 
     // Word wrap in a narrow rectangle makes more lines; without it one.
     TPaintCanvas narrow(60, 200);
     narrow.Font.SetName("Arial");
+    const int narrowGh = narrow.TextHeight("gh");
     const THTMLTextResult wrapped = DrawHTMLText(narrow, "alpha beta gamma delta", Rect(0, 0, 60, 200));
-    EXPECT_GE(wrapped.Height, 3 * gh);
+    EXPECT_GE(wrapped.Height, 3 * narrowGh);
     THTMLTextOptions noWrap;
     noWrap.WordWrap = false;
     THTMLTextResult single;
     DrawHTMLText(narrow, "alpha beta gamma delta", Rect(0, 0, 60, 200), noWrap, single);
-    EXPECT_EQ(single.Height, gh);
+    EXPECT_EQ(single.Height, narrowGh);
 
     // Centred: the ink starts near the middle, not at the left edge.
     TPaintCanvas centred(kW, kH);
