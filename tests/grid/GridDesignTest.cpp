@@ -32,6 +32,7 @@ TEST(GridDesign, HeaderRowBandsAndWidthsFollowTheProperties) {
     TQorWebGridColumn* rest = grid.Columns().Add();
     rest->SetWidthType(wtAbsolute);
     rest->SetWidth(100);
+    rest->SetColor(clNone);  // a new column copies the one before it
     grid.SetRowCount(3);
     grid.SetDefaultRowHeight(0);  // the bands run to the control's bottom
     grid.SetCells(0, 0, "<B>first</B>");

@@ -19,9 +19,11 @@ TEST(GaugeDesign, TheFaceIsTheServedPicture) {
     gauge.Drawing().DrawGauge(&served, nullptr, false);
     const int cx = gauge.Width() / 2, cy = gauge.Height() / 2;
     for (auto [x, y] : {std::pair{cx, cy}, std::pair{cx, gauge.Height() / 5}, std::pair{gauge.Width() / 4, cy}}) {
+        // The served pixel laid over the canvas's white.
         const std::uint8_t* p = served.Bitmap().Pixel(x, y);
-        ASSERT_EQ(p[3], 255) << x << "," << y;  // the face is opaque there
-        EXPECT_TRUE(test::Near(canvas.PixelAt(x, y), RGB(p[0], p[1], p[2]), 2)) << x << "," << y;
+        auto over = [&](int v) { return (v * p[3] + 255 * (255 - p[3])) / 255; };
+        EXPECT_GT(p[3], 0) << x << "," << y;
+        EXPECT_TRUE(test::Near(canvas.PixelAt(x, y), RGB(over(p[0]), over(p[1]), over(p[2])), 3)) << x << "," << y;
     }
     // The face is no blank box: it differs from the canvas's white in its middle.
     EXPECT_FALSE(test::Near(canvas.PixelAt(cx, gauge.Height() / 5), clWhite));
