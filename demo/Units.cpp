@@ -7,6 +7,7 @@
 #include "demo/AdvToolButton.h"
 #include "demo/AdvTreeView.h"
 #include "demo/AdvSelector.h"
+#include "demo/AdvSmooth.h"
 #include "demo/CScroll2.h"
 #include "demo/CSCroll1.h"
 #include "demo/CalculatingLabel.h"
@@ -65,6 +66,7 @@ const TDemoUnit kUnits[] = {
     {"Listlinks2", Listlinks2Initialization, nullptr},
     {"CheckLists", CheckListsInitialization, nullptr},
     {"AdvSelector", AdvSelectorInitialization, nullptr},
+    {"AdvSmooth", AdvSmoothInitialization, nullptr},
     {"HelpTip", HelpTipInitialization, nullptr},
     {"CalculatingLabel", CalculatingLabelInitialization, nullptr},
     {"Panels", PanelsInitialization, nullptr},

@@ -1,9 +1,11 @@
 #include "controls/drawn/IWSmoothControl.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "controls/drawn/IWAdvSmoothDrawing.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -106,6 +108,31 @@ std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, 
     img->AddIntegerParam("WIDTH", Width());
     img->AddIntegerParam("HEIGHT", Height());
     return img;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ClickableImage(const std::string& url, const std::string& script,
+                                                              const std::string& onMouseUp) const {
+    const std::string& n = HTMLName();
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    div->Contents().AddText(script);
+    std::unique_ptr<TIWHTMLTag> img = ImageTag(url, true);
+    img->AddStringParam("OnMouseUp", onMouseUp);
+    div->Contents().AddTagAsObject(std::move(img));
+    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
+    input->AddStringParam("TYPE", "hidden");
+    input->AddStringParam("NAME", n);
+    input->AddStringParam("ID", n + "_INPUT");
+    return div;
+}
+
+int TQorSmoothControl::ClickCoordinate(const std::string& text) {
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    // Digits only (no hexadecimal, no blanks); StrToInt refuses what
+    // overflows 32 bits.
+    const bool ok = text.size() > sign &&
+                    std::all_of(text.begin() + std::ptrdiff_t(sign), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
+    return StrToInt(text);
 }
 
 std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentContext& AContext) {

@@ -71,6 +71,14 @@ protected:
     virtual std::string AsyncScript() const { return {}; }
     // One IMG of the current image, with SRC, NAME, (ID,) WIDTH, HEIGHT.
     std::unique_ptr<TIWHTMLTag> ImageTag(const std::string& url, bool withId) const;
+    // A picture that takes clicks: a DIV of the mouse script, the IMG (ID
+    // HTMLName + "_IMG") with its mouse-up handler and the hidden INPUT
+    // (ID HTMLName + "_INPUT") that carries the click.
+    std::unique_ptr<TIWHTMLTag> ClickableImage(const std::string& url, const std::string& script,
+                                               const std::string& onMouseUp) const;
+    // A posted click coordinate: an optional minus sign and digits, within
+    // 32 bits; EConvertError otherwise.
+    static int ClickCoordinate(const std::string& text);
 
     bool FNoResize = false;
     std::string FVersion;

@@ -126,23 +126,12 @@ void TQorSmoothGauge::DoAsyncValueChanged(TStringList&) {
     if (OnAsyncValueChanged) OnAsyncValueChanged(*this, FAppearance->Value());
 }
 
-namespace {
-// A decimal integer, an optional minus sign and digits only.
-int StrictInt(const std::string& text) {
-    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    const bool ok = text.size() > digits &&
-                    std::all_of(text.begin() + std::ptrdiff_t(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
-    return StrToInt(text);
-}
-}  // namespace
-
 void TQorSmoothGauge::SetValue(const std::string& AValue) {
     const std::size_t sep = AValue.find(kClickSeparator);
     if (AValue.empty() || sep == std::string::npos) return;
     // Any point of the posted text lies on the picture.
-    const int x = std::clamp(StrictInt(AValue.substr(0, sep)), 0, std::max(0, Width() - 1));
-    const int y = std::clamp(StrictInt(AValue.substr(sep + 1)), 0, std::max(0, Height() - 1));
+    const int x = std::clamp(ClickCoordinate(AValue.substr(0, sep)), 0, std::max(0, Width() - 1));
+    const int y = std::clamp(ClickCoordinate(AValue.substr(sep + 1)), 0, std::max(0, Height() - 1));
     FInternal = true;
     struct TReset {
         bool& flag;
@@ -188,16 +177,7 @@ std::unique_ptr<TIWHTMLTag> TQorSmoothGauge::RenderHTML(TIWBaseHTMLComponentCont
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoAsyncValueChanged(params); });
     const std::string url = ImageURL(SaveImageToCache());
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->Contents().AddText(MouseScript());
-    std::unique_ptr<TIWHTMLTag> img = ImageTag(url, true);
-    img->AddStringParam("OnMouseUp", n + "DoMouseUp(event)");
-    div->Contents().AddTagAsObject(std::move(img));
-    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
-    input->AddStringParam("TYPE", "hidden");
-    input->AddStringParam("NAME", n);
-    input->AddStringParam("ID", n + "_INPUT");
-    return div;
+    return ClickableImage(url, MouseScript(), n + "DoMouseUp(event)");
 }
 
 }  // namespace qor

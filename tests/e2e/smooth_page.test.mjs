@@ -1,0 +1,154 @@
+// The smooth controls page in both browsers: it opens from the left menu
+// with its four server-drawn pictures; "Random Value" and a click on the
+// gauge redraw gauge and LED label; the style combo redraws gauge and time
+// line but neither label; a click on the "Holiday" section reports it; a
+// click on empty bar space inserts an indicator and reports its date, and a
+// click on that indicator reports it. Every callback reply is well-formed
+// XML. A screenshot of the page is kept under
+// build/e2e-screenshots/smooth/ for a person to look at.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, choose, startServer, text } from './lib/harness.mjs';
+import { MENU, openSession, submitted } from './lib/gridpages.mjs';
+
+const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
+const SHOTS = path.join(BINARY_DIR, 'e2e-screenshots', 'smooth');
+const TIMELINE = 'QORSMOOTHTIMELINE1_IMG';
+const GAUGE = 'QORSMOOTHGAUGE1_IMG';
+const LABEL = 'QORSMOOTHLABEL1';
+const LED = 'QORSMOOTHLEDLABEL1';
+const STATUS = '#IWLABEL3';
+
+// The time line's geometry on this page: a 980 wide picture with a silver
+// border, margins of 25 and 120 and a bar 15 high, over 1 May to
+// 30 December 2009.
+const BAR_X = 28;
+const BAR_WIDTH = 923;
+const BAR_MIDDLE_Y = 130;
+const FROM = Date.UTC(2009, 4, 1);
+const SPAN_DAYS = 243;
+const xOf = (y, m, d) => Math.round(BAR_X + BAR_WIDTH / SPAN_DAYS * ((Date.UTC(y, m - 1, d) - FROM) / 86400000));
+
+const src = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('src'), id);
+const loaded = (page, id) => page.waitForFunction((i) => {
+  const img = document.getElementById(i);
+  return img && img.complete && img.naturalWidth > 0;
+}, { timeout: 10000 }, id);
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 10000 });
+
+async function clickAt(page, id, x, y) {
+  const box = await (await page.$('#' + id)).boundingBox();
+  await page.mouse.click(box.x + x, box.y + y);
+}
+
+// Waits until the picture shows a new file, then until it has loaded.
+async function redrawn(page, id, before) {
+  await page.waitForFunction((i, b) => document.getElementById(i).getAttribute('src') !== b,
+    { timeout: 10000 }, id, before);
+  await loaded(page, id);
+}
+
+async function statusAfter(page, action, pattern) {
+  await action();
+  await page.waitForFunction((p) => new RegExp(p).test(document.querySelector('#IWLABEL3').textContent),
+    { timeout: 10000 }, pattern.source);
+  await settled(page);
+  return text(page, STATUS);
+}
+
+browserTest('smooth controls page', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await openSession(browser, server.base);
+  await page.setViewport({ width: 1280, height: 800 });
+  const replies = [];
+  page.on('response', (r) => {
+    if (r.url().includes('/callback')) replies.push(r.text().catch(() => ''));
+  });
+  await submitted(page, () => page.click(`#${MENU}it21`));
+
+  await t.test('the page shows the four controls as pictures of their sizes', async () => {
+    for (const [id, w, h] of [[LABEL, 420, 50], [LED, 200, 50], [GAUGE, 200, 200], [TIMELINE, 980, 230]]) {
+      await loaded(page, id);
+      assert.deepEqual(await page.evaluate((i) => {
+        const img = document.getElementById(i);
+        return [img.naturalWidth, img.naturalHeight];
+      }, id), [w, h], id);
+    }
+    assert.equal(await text(page, '#IWLABEL7'), 'QVO Smooth Controls');
+    assert.equal(await page.evaluate(() => document.getElementById('IWCOMBOBOX1').selectedOptions[0].text),
+      'Windows 7');
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await page.screenshot({ path: path.join(SHOTS, `page-${browser.name}.png`), fullPage: true });
+    t.diagnostic(`screenshot: ${SHOTS}`);
+  });
+
+  await t.test('Random Value and a gauge click redraw gauge and LED label', async () => {
+    let gauge = await src(page, GAUGE), led = await src(page, LED);
+    await page.click('#IWBUTTON2');
+    await redrawn(page, LED, led);
+    await settled(page);
+    await loaded(page, GAUGE);
+    gauge = await src(page, GAUGE);
+    led = await src(page, LED);
+    // Straight above the centre of the dial: the middle of the scale.
+    await clickAt(page, GAUGE, 100, 40);
+    await redrawn(page, GAUGE, gauge);
+    await redrawn(page, LED, led);
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.getElementById('QORSMOOTHGAUGE1_INPUT').value), '');
+  });
+
+  await t.test('the style combo redraws gauge and time line, not the labels', async () => {
+    const before = Object.fromEntries(await Promise.all(
+      [GAUGE, TIMELINE, LABEL, LED].map(async (id) => [id, await src(page, id)])));
+    await choose(page, '#IWCOMBOBOX1', 'Terminal');
+    await redrawn(page, GAUGE, before[GAUGE]);
+    await redrawn(page, TIMELINE, before[TIMELINE]);
+    await settled(page);
+    assert.equal(await src(page, LABEL), before[LABEL]);
+    assert.equal(await src(page, LED), before[LED]);
+    await choose(page, '#IWCOMBOBOX1', 'Windows 7');
+    await redrawn(page, TIMELINE, await src(page, TIMELINE));
+    await settled(page);
+  });
+
+  await t.test('a click on the Holiday section reports it', async () => {
+    const label = await src(page, LABEL);
+    const said = await statusAfter(page, () => clickAt(page, TIMELINE, xOf(2009, 8, 1), BAR_MIDDLE_Y),
+      /^Section clicked/);
+    assert.equal(said, 'Section clicked: Holiday');
+    // The smooth label shows the same text in a new picture.
+    await redrawn(page, LABEL, label);
+  });
+
+  await t.test('a click on empty bar space inserts an indicator, a click on it reports it', async () => {
+    const x = xOf(2009, 5, 25);
+    const before = await src(page, TIMELINE);
+    const said = await statusAfter(page, () => clickAt(page, TIMELINE, x, BAR_MIDDLE_Y), /^Indicator Inserted at /);
+    const date = said.replace('Indicator Inserted at ', '');
+    assert.match(date, /^2[45]\/05\/2009$/);
+    await redrawn(page, TIMELINE, before);
+    assert.equal(await page.evaluate(() => document.getElementById('QORSMOOTHTIMELINE1_INPUT').value), '');
+    const again = await statusAfter(page, () => clickAt(page, TIMELINE, x, BAR_MIDDLE_Y), /^Indicator clicked/);
+    assert.equal(again, `Indicator clicked: ${date}`);
+    // The birthday indicator the page starts with.
+    const birthday = await statusAfter(page, () => clickAt(page, TIMELINE, xOf(2009, 12, 10), BAR_MIDDLE_Y),
+      /^Indicator clicked: Birthday/);
+    assert.equal(birthday, 'Indicator clicked: Birthday party!');
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await page.screenshot({ path: path.join(SHOTS, `clicked-${browser.name}.png`), fullPage: true });
+  });
+
+  await t.test('no console errors; every callback reply is well-formed XML', async () => {
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+    const bodies = await Promise.all(replies);
+    assert.ok(bodies.length >= 6, `${bodies.length} callbacks`);
+    const bad = await page.evaluate((list) => list.filter((b) =>
+      new DOMParser().parseFromString(b, 'text/xml').getElementsByTagName('parsererror').length > 0), bodies);
+    assert.deepEqual(bad, []);
+  });
+  await page.close();
+});
