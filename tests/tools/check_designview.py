@@ -1,6 +1,6 @@
 """The design-view tool renders every demonstration page to a PNG that
 Pillow (an outside decoder) opens, and single controls whose pictures are
-probed: the grid's header row and a calendar's title bar."""
+probed: the grid's header row, a calendar's title bar and a gauge's face."""
 import os
 import subprocess
 import sys
@@ -76,6 +76,21 @@ with tempfile.TemporaryDirectory() as tmp:
         bar = img.height // 8
         check(share(img, (0, 0, img.width, bar), SKY_BLUE) > 0.6, "the calendar's title bar is sky blue")
         check(share(img, (0, bar, img.width, img.height), SKY_BLUE) < 0.2, "only the title bar is")
+
+    if "TformAdvSmooth" in pages:
+        gauge = os.path.join(tmp, "gauge.png")
+        r = run("--page", "TformAdvSmooth", "--control", "QorSmoothGauge1", "--out", gauge)
+        check(r.returncode == 0, "the gauge paints alone: " + r.stderr)
+        with Image.open(gauge) as img:
+            img = img.convert("RGB")
+            w, h = img.size
+            # The face: many colours (gradients, needle, digits) around the
+            # centre, none of them the generic frame's light grey box.
+            face = img.crop((w // 4, h // 4, 3 * w // 4, 3 * h // 4))
+            colours = face.getcolors(maxcolors=1 << 20) or []
+            check(len(colours) > 50, "the gauge's face is drawn: %d colours" % len(colours))
+            check(share(img, (w // 4, h // 4, 3 * w // 4, 3 * h // 4), (0xF4, 0xF4, 0xF4)) < 0.2,
+                  "the gauge is no generic frame")
 
     r = run("--page", "NoSuchPage", "--out", os.path.join(tmp, "x.png"))
     check(r.returncode != 0 and "no page" in r.stderr, "an unknown page is refused")
