@@ -577,6 +577,10 @@ public:
     void CellCommentChanged() { Invalidate(); }
     void SettingsChanged() { Invalidate(); }
 
+    // The design view: pagers, header, one band per column with the first
+    // row's text, row numbers, footer, scroll marks and a dotted outline.
+    void IWPaint() override;
+
     // ---- Rendering ------------------------------------------------------------
     // The grid's DIV: the table, the hidden state input N (id N + "_INPUT"),
     // the callbacks and the start-up script.

@@ -158,6 +158,7 @@ void TQorSmoothControl::IWPaint() {
     ++FUpdateCount;
     if (FChanged) ApplyAppearance();
     FChanged = false;
+    PaintDrawing();
     --FUpdateCount;
 }
 

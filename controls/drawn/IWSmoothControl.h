@@ -60,6 +60,9 @@ protected:
     void TakeDrawingSize(int width, int height);
     // The drawing object's image encoder.
     virtual Status SaveDrawing(const std::string& path) = 0;
+    // The drawing object draws on a raster canvas of the control's size
+    // (the design view); false when there is no drawing object.
+    virtual bool DrawDesign(TCanvas& /*canvas*/) { return false; }
     // The class name sent as the "type" of the asynchronous element.
     virtual std::string AsyncTypeName() const = 0;
     // The element whose source the asynchronous refresh replaces.
@@ -85,6 +88,8 @@ protected:
     int FImageQuality = kDefaultImageQuality;
 
 private:
+    // The drawing object's picture on the design canvas, else the frame.
+    void PaintDrawing();
     void RemoveImageFile(const std::string& path) const;
     // The image file this control wrote last (replaced by the next one).
     std::string FImageFile;

@@ -64,6 +64,13 @@ protected:
     Status SaveDrawing(const std::string& path) override {
         return FDrawing->SaveToImage(path, Width(), Height(), FImageType, FImageQuality);
     }
+    bool DrawDesign(TCanvas& canvas) override {
+        if constexpr (requires { FDrawing->DrawLedLabel(canvas); })
+            FDrawing->DrawLedLabel(canvas);
+        else
+            FDrawing->DrawLabel(&canvas, nullptr, false);
+        return true;
+    }
 
 private:
     std::unique_ptr<TDrawing> FDrawing;

@@ -134,6 +134,8 @@ private:
 
 class TQorAutoFormFill : public TIWCustomEdit {
 public:
+    // The design view: a grey box with the control's kind.
+    void IWPaint() override;
     // The cookie keeps at most this many records and this many bytes; the
     // oldest records go first.
     static constexpr int kMaxPersistedRecords = 50;

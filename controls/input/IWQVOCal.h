@@ -127,6 +127,9 @@ class TQorCalendarBase : public TIWControl {
 public:
     TQorCalendarBase();
     ~TQorCalendarBase() override;
+    // The design view: header with the month and the arrows, weekday names,
+    // day numbers on the day area, grid lines and border.
+    void IWPaint() override;
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value) { Change(FColor, Value); }
@@ -351,6 +354,8 @@ enum TQorDisabledAppearance { daLabel, daGrayed };
 class TQorCustomDatePicker : public TQorCalendarBase {
 public:
     TQorCustomDatePicker();
+    // The design view (see the calendars' design file).
+    void IWPaint() override;
 
     // Day 0 or the zero date (30 December 1899) mean no date; Date is then 0.
     TDateTime Date() const override;
@@ -507,6 +512,8 @@ private:
 class TQorDateSelector : public TIWControl {
 public:
     TQorDateSelector();
+    // The design view (see the calendars' design file).
+    void IWPaint() override;
 
     // Day is taken only from 1 to the last day of the month held at that
     // moment, Month only from 1 to 12; both invalidate either way.

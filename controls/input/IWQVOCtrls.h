@@ -10,6 +10,7 @@
 
 #include "controls/input/IWQVOEditBase.h"
 #include "foundation/IWPicCntnr.h"
+#include "platform/graphics/PaintCanvas.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWCompCheckbox.h"
 #include "platform/web/IWCompLabel.h"
@@ -22,6 +23,8 @@ namespace qor {
 // small box with a caption, never larger than kMaxSize either way.
 class TQorNVControl : public TIWControl {
 public:
+    // The design view (see the input controls' design file).
+    void IWPaint() override;
     static constexpr int kMaxSize = 29;
 
     TQorNVControl();
@@ -83,6 +86,16 @@ public:
     void SetDesignFrame(bool Value) { FDesignFrame = Value; }
     TIWHTMLPictureCache& PictureCache() { return FPictureCache; }
 
+protected:
+    // The design view's dotted frame, when DesignFrame.
+    void PaintDesignFrameIfSet() {
+        TPaintCanvas* c = this->Canvas();
+        if (!c || !FDesignFrame) return;
+        c->Brush.Style = TBrushStyle::bsClear;
+        c->Pen = {clBlack, 1, TPenStyle::psDot};
+        c->Rectangle(0, 0, this->Width(), this->Height());
+    }
+
 private:
     TIWHTMLPictureCache FPictureCache;
     bool FDesignFrame = false;
@@ -92,6 +105,8 @@ private:
 // the framework label's); the label itself never submits.
 class TQorHTMLLabel : public TQorHTMLDesignView<TIWCustomLabel, true> {
 public:
+    // The design view: the HTML by the formatted-text painter.
+    void IWPaint() override;
     TQorHTMLLabel();
 
     // Also becomes the caption; a page may set the caption directly too.
@@ -110,6 +125,8 @@ private:
 // A bulleted (UL) or numbered (OL) list whose items are HTML.
 class TQorHTMLList : public TQorHTMLDesignView<TIWStdControl, false> {
 public:
+    // The design view: the HTML by the formatted-text painter.
+    void IWPaint() override;
     TQorHTMLList();
 
     TStringList& Items() { return FItems; }
@@ -133,6 +150,8 @@ private:
 // The framework's check box with an HTML caption.
 class TQorHTMLCheckBox : public TQorHTMLDesignView<TIWCustomCheckBox, true> {
 public:
+    // The design view: the HTML by the formatted-text painter.
+    void IWPaint() override;
     TQorHTMLCheckBox();
 
     // Also becomes the caption.
@@ -149,6 +168,8 @@ private:
 // The framework's radio group with HTML items.
 class TQorHTMLRadioGroup : public TQorHTMLDesignView<TIWRadioGroup, false> {
 public:
+    // The design view: the HTML by the formatted-text painter.
+    void IWPaint() override;
     TQorHTMLRadioGroup();
 };
 
@@ -326,6 +347,8 @@ private:
 // A label showing the browser's time of day, updated twice a second.
 class TQorClock : public TIWCustomLabel {
 public:
+    // The design view (see the input controls' design file).
+    void IWPaint() override;
     TQorClock();
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;

@@ -22,6 +22,8 @@ class TQorSpinBase : public TQorEditBase {
 public:
     TQorSpinBase();
     ~TQorSpinBase() override;
+    // The design view: the text in a sunken frame with two arrow buttons.
+    void IWPaint() override;
 
     bool AutoSpin() const { return FAutoSpin; }
     void SetAutoSpin(bool Value) { FAutoSpin = Value; }
@@ -56,6 +58,9 @@ public:
     bool KeepsReturnSubmit() const override { return false; }
 
 protected:
+    // The text the design view shows.
+    virtual std::string DesignText() const { return Text(); }
+
     // The markup of the up (Up true) or down button. PartsEdit selects the
     // time and date edits' variant.
     std::string ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool Up, bool PartsEdit, bool Disabled);
@@ -201,6 +206,8 @@ protected:
     void FireStepEvent(bool Up, TStringList& EventParams) override;
     bool HasStepEvent(bool Up) const override { return static_cast<bool>(Up ? OnAsyncUpClick : OnAsyncDownClick); }
 
+    std::string DesignText() const override;
+
 private:
     void SetChecked(int Index, int Value);
     std::array<int, 3> FParts{0, 0, 0};
@@ -247,6 +254,8 @@ protected:
     const char* FieldName(int Index) const override;
     void FireStepEvent(bool Up, TStringList& EventParams) override;
     bool HasStepEvent(bool Up) const override { return static_cast<bool>(Up ? OnAsyncUpClick : OnAsyncDownClick); }
+
+    std::string DesignText() const override;
 
 private:
     std::array<int, 3> FParts{1, 1, 1};

@@ -12,6 +12,8 @@ enum TQorLabelPosition { lpTopLeft, lpTopRight, lpBottomLeft, lpBottomRight };
 
 class TQorTextAreaLimiter : public TQorEditBase {
 public:
+    // The design view: the text in a sunken frame.
+    void IWPaint() override;
     TQorTextAreaLimiter();
 
     int CharacterLimit() const { return FCharacterLimit; }

@@ -88,7 +88,7 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     // Fires OnClick; a button that is disabled or hidden ignores it.
     void Submit(const std::string& AValue) override;
-    void IWPaint() override {}
+    void IWPaint() override;
 
     // Handler of the callback HTMLName + ".DoOnAsyncButtonClick".
     void DoOnAsyncButtonClick(TStringList& EventParams);

@@ -173,7 +173,7 @@ public:
     // The clicked item's index; an index that names no clickable item is
     // ignored.
     void Submit(const std::string& AValue) override;
-    void IWPaint() override {}
+    void IWPaint() override;
 
     // Handler of the callback HTMLName + ".DoAsyncItemClick".
     void DoAsyncItemClick(TStringList& EventParams);
@@ -263,7 +263,7 @@ public:
     // An item id: a clickable item toggles its check mark when it is
     // AutoCheck, then its OnClick runs. Any other id does nothing.
     void Submit(const std::string& AValue) override;
-    void IWPaint() override {}
+    void IWPaint() override;
 
     // The 32 entries of the settings array the client script reads.
     std::vector<std::string> SettingsArray(bool ie) const;

@@ -63,7 +63,7 @@ public:
     void SetButtonColor(TColor v);
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
-    void IWPaint() override {}
+    void IWPaint() override;
 
 private:
     std::string caption_;

@@ -88,6 +88,8 @@ public:
     TIWAsyncItemClickEvent OnAsyncCheckBoxClick;
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // The design view: the root texts on BGColor.
+    void IWPaint() override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;

@@ -70,6 +70,8 @@ using TIWAsyncButtonClickEvent =
 
 class TQorAdvMessageDialog : public TIWControl {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     // Overlay opacity in tenths.
     static constexpr int kMaxOverlayOpacity = 10;
 

@@ -53,6 +53,8 @@ private:
 
 class TQorAdvRadioGroup : public TIWControl {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     TQorAdvRadioGroup();
     ~TQorAdvRadioGroup() override;
 

@@ -135,6 +135,8 @@ using TIWAsyncItemEvent = std::function<void(TIWControl& Sender, TStringList& Ev
 
 class TQorAdvSelector : public TIWControl {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     // The word the page and the client script share.
     static constexpr const char* kGenerator = "qorsel";
     // A posted floating position outside this range is clamped into it.

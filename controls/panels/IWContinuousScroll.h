@@ -50,6 +50,8 @@ public:
 
 class TQorContinuousScroll : public TIWControl {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     // Items one callback may add, whatever ItemDelta says.
     static constexpr int kMaxItemsPerLoad = 500;
     // Largest scroll position or range taken from a post.

@@ -18,6 +18,8 @@ enum TFilter { fiGradient, fiShadow, fiTransparency, fiNone };
 
 class TQorHelpTip : public TIWControl {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     static constexpr std::string_view kScriptPath = "/js/QVOIWHT.js";
     static constexpr std::string_view kDefaultLinkText = "HelpTip Control";
 

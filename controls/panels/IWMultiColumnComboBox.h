@@ -211,7 +211,7 @@ public:
     void SetValue(const std::string& AValue) override;
     // The picked row's index; fires OnChange.
     void Submit(const std::string& AValue) override;
-    void IWPaint() override {}
+    void IWPaint() override;
 
     // Handler of the callback HTMLName + ".DoAsyncChange".
     void DoAsyncChange(TStringList& EventParams);

@@ -49,6 +49,8 @@ private:
 
 class TQorCalculatingLabel : public TIWCustomEdit {
 public:
+    // The design view (see the panels' design file).
+    void IWPaint() override;
     TQorCalculatingLabel();
     ~TQorCalculatingLabel() override;
 

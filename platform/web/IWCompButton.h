@@ -8,6 +8,8 @@ namespace qor {
 
 class TIWButton : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWButton();
 
     const std::string& Caption() const { return caption_; }

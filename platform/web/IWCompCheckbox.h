@@ -9,6 +9,8 @@ namespace qor {
 
 class TIWCustomCheckBox : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWCustomCheckBox();
 
     const std::string& Caption() const { return caption_; }

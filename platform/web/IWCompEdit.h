@@ -8,6 +8,8 @@ namespace qor {
 
 class TIWCustomEdit : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWCustomEdit();
 
     const std::string& Text() const { return text_; }

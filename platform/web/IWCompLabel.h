@@ -11,6 +11,8 @@ namespace qor {
 // RawText says the page author wrote it as HTML.
 class TIWCustomLabel : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWCustomLabel();
 
     const std::string& Caption() const { return caption_; }

@@ -13,6 +13,8 @@ namespace qor {
 
 class TIWCustomListCombo : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWCustomListCombo();
 
     TStringList& Items() { return items_; }

@@ -7,6 +7,8 @@ namespace qor {
 
 class TIWCustomMemo : public TIWStdControl {
 public:
+    // The design view (see the framework controls' design file).
+    void IWPaint() override;
     TIWCustomMemo();
 
     TStringList& Lines() { return lines_; }

@@ -20,6 +20,8 @@ using TIWBaseHTMLComponentContext = TIWPageContext;
 class TIWApplication;
 class TIWControl;
 class TStringList;
+class TPaintCanvas;
+struct TRect;
 
 // Events of controls: plain (a full submit) and asynchronous (a callback
 // with a copy of the request's name=value list).
@@ -235,8 +237,15 @@ public:
     virtual void SetValue(const std::string& AValue);
     // A full submit aimed at this control, with its own parameter.
     virtual void Submit(const std::string& AValue);
-    // Design-view painting; only a form designer would call it.
-    virtual void IWPaint() {}
+    // Design-view painting on Canvas(); only a form designer (here the
+    // design-view tool) calls it, never a served request. The default paints
+    // a frame with the control's name.
+    virtual void IWPaint();
+    // Runs IWPaint with the canvas lent as Canvas(), its origin at the
+    // control's top left and drawing clipped to the control.
+    void PaintDesign(TPaintCanvas& canvas);
+    // The design canvas during IWPaint; nullptr otherwise.
+    TPaintCanvas* Canvas() const { return designCanvas_; }
 
     // The built-in click (see the class comment).
     TIWNotifyEvent OnClick;
@@ -264,6 +273,13 @@ public:
 protected:
     void ComponentInserted(TIWComponent& component) override;
 
+    // Design-view helpers on Canvas(): the canvas font from a control font
+    // (black when it has no colour), and a text centred in a rectangle.
+    void DesignFont(const TIWFont& font) const;
+    void DesignTextCentered(const TRect& rect, std::string_view text) const;
+    // The generic picture: a light box, a grey frame and the name centred.
+    void PaintDesignFrame() const;
+
     // Registers HTMLName + "." + handler with the session of the render; the
     // handler runs only while the control is enabled, so a forged request
     // cannot click a disabled control.
@@ -284,6 +300,7 @@ private:
     void ResetHTMLName() const;
 
     TIWControl* parent_ = nullptr;
+    TPaintCanvas* designCanvas_ = nullptr;
     std::vector<TIWControl*> controls_;
     mutable std::string htmlName_;
     mutable bool htmlNameValid_ = false;
@@ -308,10 +325,23 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor v);
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // Its colour and a dotted frame; the children paint themselves.
+    void IWPaint() override;
 
 private:
     TColor color_ = clNone;
 };
+
+// The design view of a control tree: every visible control below root
+// (not root itself) painted in tree order at its place, root's top left at
+// (x, y) on the canvas.
+void PaintDesignTree(TIWControl& root, TPaintCanvas& canvas, int x = 0, int y = 0);
+// The rectangle (relative to root) that the visible controls below root
+// cover, from (0, 0); empty when there are none.
+TRect DesignExtent(const TIWControl& root);
+// A visible control below root by name (case ignored) and its place
+// relative to root; nullptr when there is none.
+TIWControl* FindDesignControl(TIWControl& root, std::string_view name, int& x, int& y);
 
 // A component container embedded in a page. Controls it owns take part of
 // their HTML name from the frame's name.

@@ -1,0 +1,146 @@
+// The input controls' design view on the design canvas (the calendars have
+// their own file); served pages never come here.
+#include <string>
+
+#include "controls/input/IWAutoFormFill.h"
+#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/IWQVOEdit.h"
+#include "controls/input/IWQVOTextAreaLimiter.h"
+#include "foundation/IWHTMLText.h"
+#include "platform/graphics/PaintCanvas.h"
+#include "platform/rtl/DateUtils.h"
+
+namespace qor {
+namespace {
+
+constexpr int kSpinButtonWidth = 18;
+// Room for a check box or radio glyph before the text.
+constexpr int kGlyphSpace = 18;
+constexpr int kTextMargin = 3;
+
+void GreyBox(TPaintCanvas& c, int w, int h) {
+    c.Brush = {clBtnFace, TBrushStyle::bsSolid};
+    c.FillRect(Rect(0, 0, w, h));
+    c.Frame3D(Rect(0, 0, w, h), clBtnHighlight, clBtnShadow);
+}
+
+void Glyph(TPaintCanvas& c, int y, bool round, bool on) {
+    c.Brush = {clWhite, TBrushStyle::bsSolid};
+    c.Pen = {clGray, 1, TPenStyle::psSolid};
+    if (round) c.Ellipse(1, y + 2, 14, y + 15);
+    else c.Rectangle(1, y + 2, 14, y + 15);
+    if (!on) return;
+    c.Brush = {clBlack, TBrushStyle::bsSolid};
+    c.Pen.Color = clBlack;
+    if (round) c.Ellipse(5, y + 6, 10, y + 11);
+    else c.Rectangle(4, y + 5, 11, y + 12);
+}
+
+}  // namespace
+
+void TQorHTMLLabel::IWPaint() {
+    if (TPaintCanvas* c = Canvas()) DrawHTMLText(*c, GetDisplText(), Rect(0, 0, Width(), Height()), &PictureCache());
+    PaintDesignFrameIfSet();
+}
+
+void TQorHTMLCheckBox::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    Glyph(*c, 0, false, Checked());
+    DrawHTMLText(*c, Caption(), Rect(kGlyphSpace, 0, Width(), Height()), &PictureCache());
+    PaintDesignFrameIfSet();
+}
+
+void TQorHTMLList::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    int y = 0;
+    for (int i = 0; i < Items().Count() && y < Height(); ++i)
+        y += DrawHTMLText(*c, "<LI>" + Items()[i], Rect(0, y, Width(), Height()), &PictureCache()).Height;
+    PaintDesignFrameIfSet();
+}
+
+void TQorHTMLRadioGroup::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    int y = 0;
+    for (int i = 0; i < Items().Count() && y < Height(); ++i) {
+        Glyph(*c, y, true, i == ItemIndex());
+        y += std::max(kGlyphSpace, DrawHTMLText(*c, Items()[i], Rect(kGlyphSpace, y, Width(), Height()),
+                                                &PictureCache()).Height);
+    }
+    PaintDesignFrameIfSet();
+}
+
+void TQorSpinBase::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    const TRect box = Rect(0, 0, Width(), Height());
+    c->Brush = {Color() == clNone ? clWhite : Color(), TBrushStyle::bsSolid};
+    if (Flat()) {
+        c->Pen = {BorderColor() == clNone ? clBlack : BorderColor(), std::max(1, BorderWidth()), TPenStyle::psSolid};
+        c->Rectangle(box);
+    } else {
+        c->FillRect(box);
+        c->SunkenFrame(box);
+    }
+    const std::string text = DesignText();
+    const int textRight = Width() - kSpinButtonWidth - 2;
+    int x = kTextMargin;
+    if (Alignment() == taRightJustify) x = textRight - c->TextWidth(text) - kTextMargin;
+    if (Alignment() == taCenter) x = (textRight - c->TextWidth(text)) / 2;
+    c->TextRect(Rect(2, 2, textRight, Height() - 2), x, (Height() - c->TextHeight(text)) / 2, text);
+    const int mid = Height() / 2;
+    c->ArrowButton(Rect(textRight, 2, Width() - 2, mid), TArrowKind::akUp);
+    c->ArrowButton(Rect(textRight, mid, Width() - 2, Height() - 2), TArrowKind::akDown);
+}
+
+std::string TQorAdvTimeEdit::DesignText() const {
+    const std::string sep(1, TimeSeparator());
+    std::string text = std::to_string(Hour()) + sep + std::to_string(Minutes());
+    if (ShowSeconds()) text += sep + std::to_string(Seconds());
+    return text;
+}
+
+std::string TQorAdvDateEdit::DesignText() const {
+    const std::string sep(1, DateSeparator());
+    const std::string d = std::to_string(Day()), m = std::to_string(Month()), y = std::to_string(Year());
+    return DateFormat() == dfMonthDayYear ? m + sep + d + sep + y : d + sep + m + sep + y;
+}
+
+void TQorTextAreaLimiter::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    const TRect box = Rect(0, 0, Width(), Height());
+    c->Brush = {Color() == clNone ? clWhite : Color(), TBrushStyle::bsSolid};
+    c->Pen = {BorderColor() == clNone ? clGray : BorderColor(), std::max(1, BorderWidth()), TPenStyle::psSolid};
+    c->Rectangle(box);
+    c->SunkenFrame(box);
+    DrawHTMLText(*c, Text(), Rect(kTextMargin, kTextMargin, Width() - kTextMargin, Height() - kTextMargin));
+}
+
+void TQorNVControl::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    GreyBox(*c, Width(), Height());
+    c->TextOut(8, 6, Caption());
+}
+
+void TQorAutoFormFill::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    GreyBox(*c, Width(), Height());
+    DesignTextCentered(Rect(0, 0, Width(), Height()), "AutoFormFill");
+}
+
+void TQorClock::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    if (BGColor() != clNone) {
+        c->Brush = {BGColor(), TBrushStyle::bsSolid};
+        c->FillRect(Rect(0, 0, Width(), Height()));
+    }
+    c->TextOut(0, 0, FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
+}
+
+}  // namespace qor
