@@ -230,7 +230,7 @@ std::string TQorCustomDBAdvWebGrid::BlobToImageFile(const TField& AField, int& A
         return WriteCacheFile("jpg", bytes);
     }
     // Any other picture the decoders know is stored as a bitmap.
-    const TDecodedImage img = decodeSized(bytes);
+    TDecodedImage img = decodeSized(bytes);
     if (img.Image.Empty()) return {};
     return WriteCacheFile("bmp", EncodeBmp(img.Image));
 }

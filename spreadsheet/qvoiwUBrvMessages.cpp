@@ -1,9 +1,9 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 
 #include <dlfcn.h>
-#include <locale.h>
+#include <clocale>
 #include <unistd.h>
-#include <wctype.h>
+#include <cwctype>
 
 #include <algorithm>
 #include <charconv>
@@ -143,7 +143,7 @@ std::string ModuleFolder() {
 }  // namespace
 
 std::string LocateFile(std::string_view basePath, std::string_view fileName) {
-    const std::string name = Slashes(fileName);
+    std::string name = Slashes(fileName);
     if (HasDriveOrRoot(fileName)) {
         if (!IsRegularFile(name))
             RaiseExcel(ErrCantFindFile, fileName);
@@ -162,7 +162,7 @@ std::string LocateFile(std::string_view basePath, std::string_view fileName) {
     for (const std::string& folder : {ProgramFolder(), ModuleFolder()}) {
         if (folder.empty())
             continue;
-        const std::string full = folder + "/" + name;
+        std::string full = folder + "/" + name;
         if (IsRegularFile(full))
             return full;
     }
@@ -202,8 +202,8 @@ namespace {
 
 locale_t UnicodeLocale() {
     static const locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t{});
     }();
     return loc;
 }

@@ -20,7 +20,7 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     while (h.Id != 0) {
         std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, h);
         if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             std::unique_ptr<TBOFRecord> first(bof);
             const std::uint16_t type = first->BOFType();
             if (type == BOFTypeGlobals) {
@@ -156,7 +156,7 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
     for (std::int32_t k = 0; k < SheetCount; ++k) {
         TSheet* s = made[static_cast<std::size_t>(k)].get();
-        FSheets.Insert(static_cast<std::size_t>(InsertBefore + k), std::move(made[static_cast<std::size_t>(k)]));
+        FSheets.Insert(static_cast<std::size_t>(InsertBefore) + static_cast<std::size_t>(k), std::move(made[static_cast<std::size_t>(k)]));
         if (source)
             s->ArrangeCopySheet(FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
     }

@@ -550,10 +550,10 @@ void MarkDeleted(std::vector<TOneDirEntry>& e, std::int32_t first) {
         if (k == 0)  // links that lead back to the root
             throw EExcelException(ErrCantDeleteRoot);
         e[k].Deleted = true;
-        todo.push_back({e[k].ChildSid, depth + 1});
+        todo.emplace_back(e[k].ChildSid, depth + 1);
         if (depth > 0) {
-            todo.push_back({e[k].LeftSid, depth});
-            todo.push_back({e[k].RightSid, depth});
+            todo.emplace_back(e[k].LeftSid, depth);
+            todo.emplace_back(e[k].RightSid, depth);
         }
     }
 }

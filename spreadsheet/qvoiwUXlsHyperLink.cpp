@@ -330,7 +330,7 @@ void THLinkRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
     if (!aFollower || aFollower->DataSize() < 10)
         throw EExcelException(ErrExcelInvalid);
     if (auto* tip = dynamic_cast<TScreenTipRecord*>(aFollower.get())) {
-        aFollower.release();
+        (void)aFollower.release();  // ownership moves to the typed pointer
         FHint.reset(tip);
     } else {
         FHint = std::make_unique<TScreenTipRecord>(aFollower->Id(), aFollower->DataBytes());

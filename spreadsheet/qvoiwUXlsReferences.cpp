@@ -107,7 +107,7 @@ std::u16string TSupBookRecord::BookName() const {
     if (DataSize() <= 4 && (IsLocal() || IsAddIn() || DataSize() < 4))
         return {};
     std::size_t pos = 2;
-    const std::u16string name = ReadBookString(*this, pos);
+    std::u16string name = ReadBookString(*this, pos);
     if (name.empty())
         return {};
     switch (name[0]) {

@@ -120,7 +120,7 @@ void TWorkSheet::ClearValues() {
         auto* bof = dynamic_cast<TBOFRecord*>(r.get());
         if (!bof || bof->BOFType() != BOFTypeWorksheet)
             throw EExcelException(ErrExcelInvalid);
-        r.release();
+        (void)r.release();  // ownership moves to the typed pointer
         LoadFromStream(s, h, std::unique_ptr<TBOFRecord>(bof), FWorkbookGlobals ? &FWorkbookGlobals->SST() : nullptr);
         return;
     }
@@ -169,7 +169,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                 if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
                     if (id == xlr_FORMULA)
                         lastFormula = static_cast<TFormulaRecord*>(cell);
-                    r.release();
+                    (void)r.release();  // ownership moves to the typed pointer
                     const std::int32_t rowNo = cell->Row();
                     FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
                     continue;
@@ -184,7 +184,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                 break;
             case xlr_ROW:
                 if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
-                    r.release();
+                    (void)r.release();  // ownership moves to the typed pointer
                     FCells->AddRow(std::unique_ptr<TRowRecord>(row));
                     continue;
                 }
@@ -215,7 +215,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             // Reads the drawing, object and text records that follow.
             FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(r));
         } else if (auto* note = dynamic_cast<TNoteRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             const std::int32_t rowNo = note->Row();
             FNotes.AddRecord(std::unique_ptr<TNoteRecord>(note), rowNo);
         } else if (dynamic_cast<TIgnoreRecord*>(r.get())) {
@@ -226,10 +226,10 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         } else if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
             FCells->AddMultipleCells(*m);
         } else if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FCells->AddRow(std::unique_ptr<TRowRecord>(row));
         } else if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             const std::int32_t rowNo = cell->Row();
             FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
         } else if (id == xlr_CONDFMT) {
@@ -241,13 +241,13 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             merged->LoadFromStream(*r);
             FRanges.Add(std::move(merged));
         } else if (auto* link = dynamic_cast<THLinkRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FHLinks.Add(std::unique_ptr<THLinkRecord>(link));
         } else if (auto* shr = dynamic_cast<TShrFmlaRecord*>(r.get())) {
             if (!lastFormula)
                 throw EExcelException(ErrExcelInvalid);
             shr->Key = static_cast<std::uint32_t>(lastFormula->Column()) * 65536u + lastFormula->Row();
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             shared.emplace_back(shr);
         } else if (auto* hb = dynamic_cast<THPageBreakRecord*>(r.get())) {
             FHPageBreaks.AddRecord(*hb);
@@ -260,19 +260,19 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         } else if (auto* arr = dynamic_cast<TArrayRecord*>(r.get())) {
             if (!lastFormula)
                 throw EExcelException(ErrExcelInvalid);
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             lastFormula->SetArrayRecord(std::unique_ptr<TArrayRecord>(arr));
         } else if (auto* tab = dynamic_cast<TTableRecord*>(r.get())) {
             if (!lastFormula)
                 throw EExcelException(ErrExcelInvalid);
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             lastFormula->SetTableRecord(std::unique_ptr<TTableRecord>(tab));
         } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FEOF.reset(eof);
             break;
         } else if (auto* cn = dynamic_cast<TCodeNameRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FCodeName.reset(cn);
         } else {
             misc->Add(std::move(r));
@@ -635,11 +635,11 @@ void TBrvUnsupportedSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader&
         } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
             OriginalDimensions = dim->Dim();
         } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FEOF.reset(eof);
             break;
         } else if (auto* cn = dynamic_cast<TCodeNameRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FCodeName.reset(cn);
         } else {
             FSheetRecords.Add(std::move(r));

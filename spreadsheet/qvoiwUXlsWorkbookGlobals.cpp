@@ -183,30 +183,30 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
             // Reads the drawing group records that follow by itself.
             FDrawingGroup.LoadFromStream(DataStream, RecordHeader, std::move(r));
         } else if (auto* b = dynamic_cast<TBoundSheetRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FBoundSheets.Add(std::unique_ptr<TBoundSheetRecord>(b));
         } else if (dynamic_cast<TNameRecord*>(r.get())) {
             FNames->Add(std::move(r));
         } else if (auto* xf = dynamic_cast<TXFRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FXF->Add(std::unique_ptr<TXFRecord>(xf));
         } else if (auto* font = dynamic_cast<TFontRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FFonts->Add(std::unique_ptr<TFontRecord>(font));
         } else if (auto* fmt = dynamic_cast<TFormatRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FFormats->Add(std::unique_ptr<TFormatRecord>(fmt));
         } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FEOF.reset(eof);
             break;
         } else if (auto* sst = dynamic_cast<TSSTRecord*>(r.get())) {
             FSST->Load(*sst);
         } else if (auto* sb = dynamic_cast<TSupBookRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FReferences->AddSupBook(std::unique_ptr<TSupBookRecord>(sb));
         } else if (auto* en = dynamic_cast<TExternNameRecord*>(r.get())) {
-            r.release();
+            (void)r.release();  // ownership moves to the typed pointer
             FReferences->AddExternName(std::unique_ptr<TExternNameRecord>(en));
         } else if (dynamic_cast<TExternSheetRecord*>(r.get())) {
             FReferences->AddExternRef(*r);

@@ -69,7 +69,7 @@ void TQorSmoothControl::RemoveImageFile(const std::string& path) const {
 std::string TQorSmoothControl::SaveImageToCache() {
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
-    const std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
+    std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
     {
         // Copying the Appearance over is no change of the control's own; a
         // drawing that fails leaves no file behind.

@@ -193,7 +193,7 @@ std::string TQorAdvTreeView::NodeStyles() const {
     const std::string scope = "." + HTMLName() + "CSS ";
     std::string out;
     std::set<std::string> seen;
-    auto rule = [&](std::string r) {
+    auto rule = [&](const std::string& r) {
         if (seen.insert(r).second) out += r + kEol;
     };
     int number = 0;

@@ -115,7 +115,7 @@ TRasterImage OutlookEntry(int k) {
     const TRGB tile = kTiles[k % 8];
     Frame(img, 1, 1, 22, 22, tile, {0x20, 0x20, 0x20});
     // k + 1 dots in rows of four mark the entry.
-    for (int d = 0; d <= k; ++d) Disc(img, 5.5 + (d % 4) * 4.3, 5.5 + (d / 4) * 4.3, 1.5, kPaper);
+    for (int d = 0; d <= k; ++d) Disc(img, 5.5 + (d % 4) * 4.3, 5.5 + double(d / 4) * 4.3, 1.5, kPaper);
     return img;
 }
 

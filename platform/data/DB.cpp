@@ -891,7 +891,7 @@ void TDataSource::Notify(TDataEvent event, std::intptr_t info) {
     } else if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
                 event == deDataSetScroll) &&
                OnDataChange) {
-        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
+        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);  // NOLINT(performance-no-int-to-ptr): a field event carries its field
     }
     for (TDataLink* l : std::vector<TDataLink*>(links_)) l->Event(event, info);
 }
@@ -932,7 +932,7 @@ void TDataLink::Event(TDataEvent event, std::intptr_t info) {
     if (event == deUpdateState) return UpdateState();
     if (!active_) return;
     switch (event) {
-        case deFieldChange: RecordChanged(reinterpret_cast<TField*>(info)); break;
+        case deFieldChange: RecordChanged(reinterpret_cast<TField*>(info)); break;  // NOLINT(performance-no-int-to-ptr)
         case deRecordChange: RecordChanged(nullptr); break;
         case deDataSetChange: DataSetChanged(); break;
         case deDataSetScroll: DataSetScrolled(static_cast<int>(info)); break;

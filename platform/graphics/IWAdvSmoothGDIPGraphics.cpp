@@ -290,6 +290,7 @@ Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPointF* points, 
     GpPath path;
     path.Fill = fillMode;
     std::vector<gdip::TPoint2> pts;
+    pts.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) pts.push_back({points[i].X, points[i].Y});
     path.AddPolygon(pts);
     return Fill(brush, path);
@@ -298,6 +299,7 @@ Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPointF* points, 
 Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPoint* points, int count, FillMode fillMode) {
     if (!points || count <= 0) return Keep(kInvalid);
     std::vector<TGPPointF> pts;
+    pts.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) pts.push_back({float(points[i].X), float(points[i].Y)});
     return FillPolygon(brush, pts.data(), count, fillMode);
 }

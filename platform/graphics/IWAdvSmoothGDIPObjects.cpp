@@ -23,6 +23,7 @@ constexpr Status kNotImplemented = Status::NotImplemented;
 template <class P>
 std::vector<TPoint2> Points(const P* points, int count) {
     std::vector<TPoint2> out;
+    out.reserve(count > 0 ? std::size_t(count) : 0);
     for (int i = 0; i < count; ++i) out.push_back({double(points[i].X), double(points[i].Y)});
     return out;
 }

@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <limits>
-#include <locale.h>
+#include <clocale>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -51,7 +51,7 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 // A private UTF-8 locale for full case mapping; never installed globally.
 locale_t Utf8Locale() {
     static locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
         return l;
     }();
     return loc;

@@ -276,7 +276,7 @@ std::string TIWControl::SubmitCallConfirm(std::string_view param, bool validate,
     return s;
 }
 
-std::unique_ptr<TIWHTMLTag> TIWControl::ClickLink(std::string rawContents) {
+std::unique_ptr<TIWHTMLTag> TIWControl::ClickLink(const std::string& rawContents) {
     auto a = TIWHTMLTag::CreateTag("A");
     a->AddStringParam("href", "#");
     a->Contents().AddText(std::move(rawContents));

@@ -259,7 +259,7 @@ public:
     std::string SubmitCallConfirm(std::string_view param, bool validate, std::string_view confirmation) const;
     // An A with HREF "#" around raw markup: the element that takes the
     // control's id, and so its hooked "onclick" script.
-    static std::unique_ptr<TIWHTMLTag> ClickLink(std::string rawContents);
+    static std::unique_ptr<TIWHTMLTag> ClickLink(const std::string& rawContents);
 
     // Adds the chosen common properties to a "control" element as attributes
     // the page script applies (left, top, width, height, zindex, visible,

@@ -168,7 +168,7 @@ class TConnection;
 
 struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     Impl(THttpLimits l, Handler h)
-        : limits(std::move(l)),
+        : limits(l),
           handler(std::move(h)),
           acceptor(net::make_strand(ioc)),
           retryTimer(acceptor.get_executor()) {}
@@ -516,7 +516,8 @@ void TConnection::Write(THttpAnswer a) {
                 res->set(http::field::content_range, "bytes */" + std::to_string(size));
                 res->body() = "Range not satisfiable";
                 res->prepare_payload();
-                return Send(std::move(res), res->body().size(), 416);
+                const std::size_t bytes = res->body().size();
+                return Send(std::move(res), bytes, 416);
             }
             a.status = 206;
         }
@@ -641,7 +642,7 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
 }
 
 THttpServer::THttpServer(THttpLimits limits, Handler handler)
-    : impl_(std::make_shared<Impl>(std::move(limits), std::move(handler))) {}
+    : impl_(std::make_shared<Impl>(limits, std::move(handler))) {}
 
 THttpServer::~THttpServer() { Stop(); }
 

@@ -1,8 +1,8 @@
 #include "platform/web/IWServer.h"
 
 #include <pthread.h>
-#include <signal.h>
-#include <stdlib.h>
+#include <csignal>
+#include <cstdlib>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -220,7 +220,7 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
 // A session and what the server keeps beside it. Its requests run one at a
 // time on its strand of the worker pool; other sessions run in parallel.
 struct TSessionSlot {
-    TSessionSlot(std::shared_ptr<TIWApplication> a, net::io_context::executor_type workers)
+    TSessionSlot(std::shared_ptr<TIWApplication> a, const net::io_context::executor_type& workers)
         : app(std::move(a)), strand(net::make_strand(workers)) {}
     std::shared_ptr<TIWApplication> app;
     net::strand<net::io_context::executor_type> strand;
@@ -309,7 +309,7 @@ int TIWServer::Start(const std::string& host, int port) {
     if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
         limits.maxConnections = std::min<std::size_t>(
             limits.maxConnections, rl.rlim_cur > 2 * kSpareDescriptors ? rl.rlim_cur - kSpareDescriptors : rl.rlim_cur / 2);
-    s.http = std::make_unique<THttpServer>(limits, [this](std::shared_ptr<THttpExchange> e) { impl_->Handle(e); });
+    s.http = std::make_unique<THttpServer>(limits, [this](const std::shared_ptr<THttpExchange>& e) { impl_->Handle(e); });
     if (gLogRequests)
         s.http->SetLog([](std::string_view line) { WriteLogLine(line); }, [](std::string_view p) { return LogPath(p); });
     try {

@@ -119,7 +119,7 @@ std::string TIWServerControllerBase::CacheFileWithContent(std::string_view prefi
         key += hex[digest[i] & 15];
     }
     if (std::string found = app->CacheFileOfContent(key); !found.empty()) return found;
-    const std::string path = NewCacheFile(prefix, true);
+    std::string path = NewCacheFile(prefix, true);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/IWWebGridCSV.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -21,25 +22,12 @@ namespace fs = std::filesystem;
 
 class CSVFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qor-csv-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return scratch_.File(name); }
+    std::string Write(const std::string& name, const std::string& bytes) const { return scratch_.Write(name, bytes); }
+    std::string Read(const std::string& name) const { return scratch_.Read(name); }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path dir_;
+    test::ScratchFolder scratch_{"qor-csv"};
+    const fs::path& dir_ = scratch_.Dir();
 };
 
 using Table = std::vector<std::vector<std::string>>;

@@ -16,6 +16,7 @@
 #include "platform/web/IWImageList.h"
 #include "testenv/TestApp.h"
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -231,11 +232,8 @@ TEST(GridMarkup, TextConversions) {
 
 // Runs a script with node and answers what it printed.
 std::string RunNode(const std::string& script) {
-    const fs::path file = fs::temp_directory_path() / ("grid_escape_" + std::to_string(::getpid()) + ".js");
-    std::ofstream(file) << script;
-    const std::string out = test::RunCommand("/usr/bin/node " + file.string() + " 2>&1");
-    fs::remove(file);
-    return out;
+    const test::TempFile file(script, ".js");
+    return test::RunCommand("/usr/bin/node " + file.Path() + " 2>&1");
 }
 
 TEST(GridMarkup, EscapedTextStaysInsideItsScriptString) {

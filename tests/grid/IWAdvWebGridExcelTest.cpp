@@ -25,6 +25,7 @@
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 #include "testenv/TestApp.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -123,15 +124,9 @@ protected:
     void Import(const std::string& path) {
         app.InSession([&] { io.XLSImport(path); });
     }
-    std::string Temp(const std::string& name) {
-        const fs::path dir = fs::temp_directory_path() / ("qor-gridxls-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        return (dir / name).string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(fs::temp_directory_path() / ("qor-gridxls-" + std::to_string(::getpid())), ec);
-    }
+    std::string Temp(const std::string& name) { return scratch.File(name); }
+
+    test::ScratchFolder scratch{"qor-gridxls"};
 
     TestApp app;
     TQorAdvWebGrid grid;

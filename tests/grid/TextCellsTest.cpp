@@ -12,6 +12,7 @@
 #include "grid/IWWebGridCSV.h"
 #include "platform/web/IWApplication.h"
 #include "tests/grid/RenderTestUtil.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -28,10 +29,8 @@ struct TextGrid : TQorAdvWebGrid {
 
 // Loads `csv` through a file, as the pages do.
 void LoadCSVText(TQorCustomAdvWebGrid& g, const std::string& csv) {
-    const fs::path path = fs::temp_directory_path() / ("qor-textcells-" + std::to_string(::getpid()) + ".csv");
-    std::ofstream(path, std::ios::binary) << csv;
-    LoadFromCSV(g, path.string());
-    fs::remove(path);
+    const test::TempFile file(csv, ".csv");
+    LoadFromCSV(g, file.Path());
 }
 
 // The text an HTML attribute value stands for.

@@ -9,6 +9,7 @@
 #include "platform/rtl/Variant.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -62,8 +63,8 @@ TEST(qvoiwUBrvMessages, CaseAndQuoteAwareText) {
 
 TEST(qvoiwUBrvMessages, LocateFile) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "qor_locate_test";
-    fs::create_directories(dir);
+    const test::ScratchFolder scratch("qor-locate");
+    const fs::path& dir = scratch.Dir();
     std::ofstream(dir / "book.xls") << "x";
     const std::string abs = (dir / "book.xls").string();
     EXPECT_TRUE(HasDriveOrRoot("C:\\x"));
@@ -79,7 +80,6 @@ TEST(qvoiwUBrvMessages, LocateFile) {
         EXPECT_EQ("Can't find the file \"" + dir.string() + "/none.xls\"", e.Message());
     }
     EXPECT_THROW(LocateFile("", "no-such-file-beside-the-program.xls"), EExcelException);
-    fs::remove_all(dir);
 }
 
 TEST(qvoiwUBrvMessages, DatesAndTimesInText) {

@@ -8,6 +8,7 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
 #include "qvoiwUOle2ImplTestDoc.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -154,7 +155,8 @@ TEST(qvoiwUOle2Impl, WorksOnTheRunTimeLibraryStreams) {
     const Bytes doc = testdoc::Build(ForeignEntries());
     TResourceStream tmpl("ZUDORORIDODAZEROZO");
     TOle2RtlStream in(tmpl);
-    const fs::path path = fs::temp_directory_path() / "qor_ole2_rtl_test.xls";
+    const test::ScratchFolder dir("qor-ole2");
+    const fs::path path = dir.File("rtl.xls");
     {
         TFileStream file(path.string(), fmCreate);
         TOle2RtlStream out(file);
@@ -166,7 +168,6 @@ TEST(qvoiwUOle2Impl, WorksOnTheRunTimeLibraryStreams) {
     }
     TMemoryStream mem;
     mem.LoadFromFile(path.string());
-    fs::remove(path);
     TOle2RtlStream back(mem);
     TOle2File g(back);
     g.SelectStream(u"Workbook");

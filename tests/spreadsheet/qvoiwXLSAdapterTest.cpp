@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -369,13 +370,13 @@ TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
 // A file that is no workbook is refused with its name in the message, and
 // the workbook open before stays as it was.
 TEST(XLSFile, ARefusedFileIsNamedAndChangesNothing) {
-    const std::filesystem::path bad = std::filesystem::temp_directory_path() / "qor-not-a-workbook.xls";
-    std::ofstream(bad) << "just text, no compound document at all, long enough for a header to be read";
+    const test::ScratchFolder dir("qor-xlsfile");
+    const std::filesystem::path bad =
+        dir.Write("not-a-workbook.xls", "just text, no compound document at all, long enough for a header to be read");
     TXLSFile f;
     f.NewFile(2);
     f.SetCellValue(1, 1, Variant(4.0));
     EXPECT_EQ(Message([&] { f.OpenFile(bad.string()); }), "The file \"" + bad.string() + "\" is invalid");
-    std::filesystem::remove(bad);
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(f.GetCellValue(1, 1).AsDouble(), 4.0);
 }

@@ -11,31 +11,11 @@
 #include <vector>
 
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor::test {
 // Apart from any helper of the same name a test folder keeps.
 inline namespace outside {
-
-// Writes text to a new temporary file; removed with the object.
-class TempFile {
-public:
-    explicit TempFile(const std::string& text, const char* suffix = "") {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-test-XXXXXX").string() + suffix;
-        const int fd = mkstemps(tmpl.data(), static_cast<int>(std::char_traits<char>::length(suffix)));
-        if (fd >= 0) close(fd);
-        path_ = tmpl;
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~TempFile() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 
 // Runs a script under node; answers what it printed ("<rc=N>" on failure).
 inline std::string RunNode(const std::string& script) {

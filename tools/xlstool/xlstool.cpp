@@ -95,9 +95,9 @@ int Streams(const std::string& path) {
         seen[k] = true;
         const auto& e = entries[k];
         paths[k] = k == 0 ? "" : parent + "/" + Printable(e.Name);
-        todo.push_back({e.LeftSid, parent});
-        todo.push_back({e.RightSid, parent});
-        todo.push_back({e.ChildSid, paths[k]});
+        todo.emplace_back(e.LeftSid, parent);
+        todo.emplace_back(e.RightSid, parent);
+        todo.emplace_back(e.ChildSid, paths[k]);
     }
     std::printf("%-6s %-8s %10s  %s\n", "entry", "type", "size", "path");
     for (const auto& e : entries) {

@@ -17,6 +17,7 @@
 #include "controls/drawn/IWAdvSmoothLabel.h"
 #include "controls/drawn/IWAdvSmoothLedLabel.h"
 #include "tests/platform/graphics/TestImages.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -50,15 +51,10 @@ TPicture Draw(TIWAdvSmoothGauge& g) {
 }
 
 std::string Encoded(TIWAdvSmoothGauge& g) {
-    // ctest runs tests side by side: a name of this process's own.
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qor-gauge-" + std::to_string(getpid()) + ".png")).string();
+    const test::ScratchFolder dir("qor-gauge");
+    const std::string path = dir.File("gauge.png");
     EXPECT_EQ(g.SaveToImage(path, g.Width(), g.Height(), itPNG, 100), Status::Ok);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::filesystem::remove(path);
-    return s.str();
+    return dir.Read(path);
 }
 
 std::uint8_t Red(ARGB c) { return std::uint8_t(c >> 16); }
@@ -409,15 +405,11 @@ TEST(SmoothLedLabel, CaptionChangesAndOpaquePicture) {
     EXPECT_EQ(changes, 1);
     led.Caption().SetLeft(3);
     EXPECT_EQ(changes, 2);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qor-led-" + std::to_string(getpid()) + ".png")).string();
+    const test::ScratchFolder dir("qor-led");
+    const std::string path = dir.File("led.png");
     ASSERT_EQ(led.SaveToImage(path, 200, 50, itPNG, 100), Status::Ok);
     EXPECT_EQ(led.Getcount(), 1);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::filesystem::remove(path);
-    const testimg::TPixbuf pix = testimg::DecodeWithPixbuf(bytes.str(), "led.png");
+    const testimg::TPixbuf pix = testimg::DecodeWithPixbuf(dir.Read(path), "led.png");
     ASSERT_EQ(pix.Width, 200);
     ASSERT_EQ(pix.Height, 50);
     // Passing through an opaque bitmap, the LED label keeps no transparency.

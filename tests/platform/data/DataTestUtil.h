@@ -12,26 +12,9 @@
 #include "platform/data/ADODB.h"
 #include "platform/data/DemoDatabases.h"
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor::test {
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-data-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
 
 // What the sqlite3 shell prints for a statement (list mode, "|" between
 // columns, lines joined by "\n", no trailing line end).

@@ -19,6 +19,7 @@
 
 #include "platform/graphics/ImageCodec.h"
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor::testimg {
 
@@ -119,17 +120,8 @@ inline TGiflibView ReadWithGiflib(std::string_view bytes) {
 
 // A folder of this test process, removed when the process ends.
 inline std::filesystem::path TempDir() {
-    struct TFolder {
-        std::filesystem::path Path =
-            std::filesystem::temp_directory_path() / ("qor-img-" + std::to_string(::getpid()));
-        TFolder() { std::filesystem::create_directories(Path); }
-        ~TFolder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(Path, ignored);
-        }
-    };
-    static TFolder folder;
-    return folder.Path;
+    static const qor::test::ScratchFolder folder("qor-img");
+    return folder.Dir();
 }
 
 inline std::filesystem::path WriteTemp(const std::string& name, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/Classes.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -220,12 +221,7 @@ TEST(StringList, ChangeEventsAndUpdates) {
 
 class StringListFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("qor_strings_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    std::string Path(const char* name) const { return scratch_.File(name); }
     std::string Bytes(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -233,7 +229,7 @@ protected:
     void Write(const std::string& path, const std::string& bytes) const {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::filesystem::path dir_;
+    test::ScratchFolder scratch_{"qor-strings"};
 };
 
 TEST_F(StringListFiles, SaveInEveryEncodingAndLoadBack) {

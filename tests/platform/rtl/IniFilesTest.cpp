@@ -7,6 +7,7 @@
 
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -14,17 +15,15 @@ namespace {
 class IniFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("qor_ini_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "settings.ini").string();
+        path_ = scratch_.File("settings.ini");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
     std::string Read() const {
         std::ifstream in(path_, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    std::filesystem::path dir_;
+    test::ScratchFolder scratch_{"qor-ini"};
+    const std::filesystem::path& dir_ = scratch_.Dir();
     std::string path_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -97,12 +98,10 @@ TEST(Streams, ResourceStreamReadsEmbeddedBytes) {
 class FileStreams : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("qor_streams_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "data.bin").string();
+        path_ = scratch_.File("data.bin");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    test::ScratchFolder scratch_{"qor-streams"};
+    const std::filesystem::path& dir_ = scratch_.Dir();
     std::string path_;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -389,9 +390,8 @@ TEST(SysUtilsFiles, PathHelpers) {
 }
 
 TEST(SysUtilsFiles, CreateCheckAndDelete) {
-    auto root = std::filesystem::temp_directory_path() / ("qor_sysutils_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::string deep = (root / "x" / "y").string();
+    const test::ScratchFolder root("qor-sysutils");
+    std::string deep = root.File("x/y");
     EXPECT_FALSE(DirectoryExists(deep));
     EXPECT_TRUE(ForceDirectories(deep));
     EXPECT_TRUE(DirectoryExists(deep));
@@ -402,7 +402,6 @@ TEST(SysUtilsFiles, CreateCheckAndDelete) {
     EXPECT_FALSE(FileExists(deep));  // a folder is not a file
     EXPECT_TRUE(DeleteFile(file));
     EXPECT_FALSE(DeleteFile(file));
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace
