@@ -211,7 +211,7 @@ std::string TQorCustomDBAdvWebGrid::BlobToImageFile(const TField& AField, int& A
     if (bytes.size() <= 2) return {};
     const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
     auto decodeSized = [&](std::string_view data) {
-        const TDecodedImage img = DecodeImage(data);
+        TDecodedImage img = DecodeImage(data);
         AWidth = img.Image.Width;
         AHeight = img.Image.Height;
         return img;

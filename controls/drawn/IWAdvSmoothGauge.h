@@ -50,7 +50,7 @@ protected:
 
 #define QOR_PART_PROPERTY(Type, Name, Field) \
     Type Name() const { return Field; }      \
-    void Set##Name(Type value) { Store(Field, value); }
+    void Set##Name(const Type& value) { Store(Field, value); }
 
 // An opacity property is 32 bits wide; only its low byte is the alpha.
 inline std::uint8_t OpacityByte(int opacity) { return std::uint8_t(opacity & 0xFF); }

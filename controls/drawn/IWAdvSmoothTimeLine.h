@@ -75,7 +75,7 @@ using TIWAdvSmoothTimeLineSectionPosition = std::function<void(
 
 #define QOR_TL_PROPERTY(Type, Name, Field) \
     Type Name() const { return Field; }    \
-    void Set##Name(Type value) {           \
+    void Set##Name(const Type& value) {           \
         if (Field == value) return;        \
         Field = value;                     \
         Changed();                         \
@@ -170,7 +170,7 @@ public:
     TTimeLineNotifyEvent OnChange;
 
 private:
-    TIWAdvSmoothTimeLine* FOwner;
+    [[maybe_unused]] TIWAdvSmoothTimeLine* FOwner;
     std::unique_ptr<TFont> FDivisionFont, FSubDivisionFont;
     TColor FDivisionTickMarkColor = clBlack, FSubDivisionTickMarkColor = clBlack;
     int FDivisionTickMarkSize = 10, FSubDivisionTickMarkSize = 8;

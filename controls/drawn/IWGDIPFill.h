@@ -100,7 +100,7 @@ public:
 
 #define QOR_FILL_PROPERTY(Type, Name, Field)   \
     Type Name() const { return Field; }        \
-    void Set##Name(Type value) {               \
+    void Set##Name(const Type& value) {               \
         if (Field == value) return;            \
         Field = value;                         \
         Changed();                             \

@@ -153,7 +153,7 @@ protected:
     virtual std::array<int, 3> FieldOrder() const { return {0, 1, 2}; }
     virtual int FieldCount() const { return 3; }
     virtual char Separator() const = 0;
-    virtual std::string_view AsyncTypeName() const override = 0;
+    std::string_view AsyncTypeName() const override = 0;
     virtual const char* FieldName(int Index) const = 0;
     // The text a part shows.
     std::string PartText(int Index) const;

@@ -21,7 +21,7 @@ public:
     // "(%0)" becomes the characters left, "(%1)" the limit and "(%2)" the
     // characters used, each kept current in the browser.
     const std::string& LabelText() const { return FLabelText; }
-    void SetLabelText(std::string Value) { Change(FLabelText, Value); }
+    void SetLabelText(const std::string& Value) { Change(FLabelText, Value); }
     TQorLabelPosition LabelPosition() const { return FLabelPosition; }
     void SetLabelPosition(TQorLabelPosition Value) { Change(FLabelPosition, Value); }
     TColor Color() const { return FColor; }

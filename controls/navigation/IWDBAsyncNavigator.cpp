@@ -172,7 +172,7 @@ std::string TQorDBAsyncNavigator::ClickScript(TNavigateBtn B) const {
         return "return SubmitClickConfirm('" + JSString(HTMLName()) + "', '" + BtnName(B) + "', false, '" +
                JSString(confirmation) + "');\r";
     }
-    const std::string call = AsyncCall("on" + BtnName(B), "DoOnAsync" + BtnName(B)) + "\r";
+    std::string call = AsyncCall("on" + BtnName(B), "DoOnAsync" + BtnName(B)) + "\r";
     if (confirmation.empty()) return call;
     return "if (confirm('" + JSString(confirmation) + "')) { \r" + call + "}\r";
 }

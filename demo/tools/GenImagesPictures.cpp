@@ -122,6 +122,7 @@ bool Write(const std::string& path, const std::string& bytes) {
 
 std::vector<qor::imagesmap::TMapPoint> Projected(const std::vector<qor::imagesmap::TGeoPoint>& g) {
     std::vector<qor::imagesmap::TMapPoint> out;
+    out.reserve(g.size());
     for (const auto& p : g) out.push_back(qor::imagesmap::Project(p));
     return out;
 }

@@ -115,7 +115,10 @@ TRasterImage OutlookEntry(int k) {
     const TRGB tile = kTiles[k % 8];
     Frame(img, 1, 1, 22, 22, tile, {0x20, 0x20, 0x20});
     // k + 1 dots in rows of four mark the entry.
-    for (int d = 0; d <= k; ++d) Disc(img, 5.5 + (d % 4) * 4.3, 5.5 + double(d / 4) * 4.3, 1.5, kPaper);
+    for (int d = 0; d <= k; ++d) {
+        const int column = d % 4, row = d / 4;
+        Disc(img, 5.5 + column * 4.3, 5.5 + row * 4.3, 1.5, kPaper);
+    }
     return img;
 }
 

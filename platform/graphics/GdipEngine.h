@@ -17,7 +17,7 @@
 #include "platform/graphics/IWAdvSmoothGDIPTypes.h"
 #include "platform/graphics/ImageCodec.h"
 
-typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLayout PangoLayout;  // NOLINT(bugprone-reserved-identifier): the library's own name
 
 namespace qor {
 class TCanvas;

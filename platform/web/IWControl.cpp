@@ -279,7 +279,7 @@ std::string TIWControl::SubmitCallConfirm(std::string_view param, bool validate,
 std::unique_ptr<TIWHTMLTag> TIWControl::ClickLink(const std::string& rawContents) {
     auto a = TIWHTMLTag::CreateTag("A");
     a->AddStringParam("href", "#");
-    a->Contents().AddText(std::move(rawContents));
+    a->Contents().AddText(rawContents);
     return a;
 }
 
