@@ -195,7 +195,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // attribute carries it escaped once more: a comment is shown as text.
     const bool browse = GetGridState() == gsBrowse;
     if (FCellComment->DisplayType() == dtOnClick && !comment.empty() && browse)
-        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + Attr(HTMLText(comment)) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
+        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + HTMLAttr(HTMLText(comment)) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
                    sk + "\" ";
     // 24. The cell opens.
     Row += "<TD ";
@@ -203,7 +203,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     Row += hover;
     Row += hintAttr;
     Row += style;
-    if (!col.CellClass().empty()) Row += " class=\"" + Attr(col.CellClass()) + "\"";
+    if (!col.CellClass().empty()) Row += " class=\"" + HTMLAttr(col.CellClass()) + "\"";
     // 25. Client event.
     const TQorColumnType t = cell.CellType;
     const bool noEvent = t == ctCheckbox || t == ctButton || t == ctURL || t == ctEmail || t == ctDataButton ||
@@ -298,7 +298,7 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
     const std::string size = Str(FCellComment->Size());
     std::string out = " <div ";
     if (FCellComment->DisplayType() == dtMouseOver)
-        out += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + Attr(HTMLText(Comment)) + "\"";
+        out += "class=\"" + N + "mytip\" id=\"" + N + "mytip\" title=\"" + HTMLAttr(HTMLText(Comment)) + "\"";
     else
         out += "class=\"" + N + "mytip" + sR + sk + "\"";
     out += " style=\"float:right;width:" + size + "px;height:" + size + "px;\">\r";
@@ -455,14 +455,14 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             // Only a web address is used as it stands; anything else (no
             // scheme, or another scheme) is made an http address.
             const bool web = StartsWithNoCase(url, "HTTP://") || StartsWithNoCase(url, "HTTPS://");
-            out = "<A href=\"" + std::string(web ? "" : "http://") + HtmlAttr(url) + "\"";
+            out = "<A href=\"" + std::string(web ? "" : "http://") + MarkupAttr(url) + "\"";
             out += hideStyle;
             out += " target=\"_blank\"" + contentId + ">" + WrapWithFont(st.CellFont, linkText) + "</A>";
             return out;
         }
         case ctEmail: {
             std::string address = text == "&nbsp;" ? std::string() : text;
-            out = "<A  href=\"mailto:" + HtmlAttr(address) + "\"  id=\"" + P + "D" + sr + "C" + sc + "\"";
+            out = "<A  href=\"mailto:" + MarkupAttr(address) + "\"  id=\"" + P + "D" + sr + "C" + sc + "\"";
             if (!hide.empty()) out += "style=\"" + hide + "\"";
             out += ">" + WrapWithFont(st.CellFont, address) + "</A>";
             return out;
@@ -494,7 +494,7 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             out = "<INPUT TYPE=\"BUTTON\" ";
             if (col.ButtonColor() != clNone) out += "style=\"background-color:" + ColorToHTML(col.ButtonColor()) + "\"";
             out += " onclick=\"BtnClick(" + N + "Obj," + sc + "," + sr + ",'" + JsAttr(col.ClickConfirm()) + "', " + C +
-                   ");\" VALUE=\"" + Attr(col.ButtonText()) + "\" " + enabledText + " id=\"" + P + "D" + sr + "C" + sc +
+                   ");\" VALUE=\"" + HTMLAttr(col.ButtonText()) + "\" " + enabledText + " id=\"" + P + "D" + sr + "C" + sc +
                    "\"";
             if (col.ButtonWidth() > 0) out += " style=\"width:" + Str(col.ButtonWidth()) + "px\"";
             out += ">";
@@ -534,7 +534,7 @@ std::string TQorCustomWebGrid::RenderImageContent(TGridRenderState& /*st*/, TGri
     if (text.find("<img") != std::string::npos) return text;
     if (!FImages) {
         if (text.empty() || text == "&nbsp;") return "&nbsp;";
-        const std::string img = "<img src=\"" + HtmlAttr(text) + "\" border=0>";
+        const std::string img = "<img src=\"" + MarkupAttr(text) + "\" border=0>";
         return clickable ? anchor + img + "</a>" : img;
     }
     int index = cell.CellType == ctImage ? col.ImageIndex() : static_cast<int>(std::clamp<int64_t>(LooseInt(text), INT32_MIN, INT32_MAX));
@@ -606,8 +606,8 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
                        ".DoAsyncCancel',true, null, true);\"";
         RegisterGridCallBack(st.Context, "DoAsyncCancel");
     }
-    const std::string postTitle = g.PostHint().empty() ? "" : "title=\"" + Attr(g.PostHint()) + "\"";
-    const std::string cancelTitle = g.CancelHint().empty() ? "" : "title=\"" + Attr(g.CancelHint()) + "\"";
+    const std::string postTitle = g.PostHint().empty() ? "" : "title=\"" + HTMLAttr(g.PostHint()) + "\"";
+    const std::string cancelTitle = g.CancelHint().empty() ? "" : "title=\"" + HTMLAttr(g.CancelHint()) + "\"";
     const std::string validate = "onclick=\"return " + P + "PostValidate(" + sr + ")\"";
     std::string out;
     switch (col.DataButtonType()) {
@@ -646,7 +646,7 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
     } else {
         editAction = SubmitCall("EditRow" + sr + P);
     }
-    const std::string editTitle = g.EditHint().empty() ? "" : "title=\"" + Attr(g.EditHint()) + "\"";
+    const std::string editTitle = g.EditHint().empty() ? "" : "title=\"" + HTMLAttr(g.EditHint()) + "\"";
     switch (col.DataButtonType()) {
         case dbtImage: {
             std::string picture;

@@ -100,16 +100,16 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
             break;
         case edEditNumeric:
             editor = "<div style=\"width:100%;overflow:hidden;\">" + blur + ")\" TYPE=\"text\" VALUE=\"" +
-                     HtmlAttr(text) + "\" autocomplete=\"off\" style=\"" + style(plainStyle) + " " + keyPress("1") +
+                     MarkupAttr(text) + "\" autocomplete=\"off\" style=\"" + style(plainStyle) + " " + keyPress("1") +
                      " onkeydown=\"" + KD + dirKeyDown + ")\" onkeyup=\"" + KU + "return WGKeyUp(this);\"" + focus +
                      id + maxLen + "></div>";
             break;
-        case edEditFloat: editor = textEditor("text", HtmlAttr(text), plainStyle, "2", true); break;
+        case edEditFloat: editor = textEditor("text", MarkupAttr(text), plainStyle, "2", true); break;
         case edEditLower:
             editor = textEditor("text", EscValue(text), "border-style:" + align + "solid;border-width:0px;", "5", false);
             break;
         case edEditUpper: editor = textEditor("text", EscValue(text), plainStyle, "3", false); break;
-        case edEditHex: editor = textEditor("text", HtmlAttr(text), plainStyle, "6", false); break;
+        case edEditHex: editor = textEditor("text", MarkupAttr(text), plainStyle, "6", false); break;
         case edPassword:
             editor = blur + ")\" autocomplete=\"off\" TYPE=\"password\" VALUE=\"" + EscValue(text) + "\" style=\"" +
                      style(plainStyle) + " onkeyup=\"" + KU + "\" onkeypress=\"" + KP + "\"" + focus + id + maxLen +
@@ -237,11 +237,11 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
                                                                "Obj,this," + pos + "," + C + ")\"",
                          true, " ");
             break;
-        case edEditNumeric: out += input("text", HtmlAttr(text), "1", "return WGKeyUp(this);", focus, true, ""); break;
-        case edEditFloat: out += input("text", HtmlAttr(text), "2", "return WGKeyUp(this);", focus, true, ""); break;
+        case edEditNumeric: out += input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, ""); break;
+        case edEditFloat: out += input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, ""); break;
         case edEditLower: out += input("text", EscValue(text), "5", "", focus, true, ""); break;
         case edEditUpper: out += input("text", EscValue(text), "3", "", focus, true, ""); break;
-        case edEditHex: out += input("text", HtmlAttr(text), "6", "", focus, true, ""); break;
+        case edEditHex: out += input("text", MarkupAttr(text), "6", "", focus, true, ""); break;
         case edPassword: out += input("password", EscValue(text), "0", "", focus, false, ""); break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
@@ -340,7 +340,7 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
             return "<INPUT style=\"" + align + std::string(kBoxSize) + FontCSSFor(st.CellFont) + ";\" TYPE=\"TEXT\"" +
                    idName + "  onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "return " + P + "DynaEditUpdate(this," + sc +
                    "," + sr + ",0,event)\" onblur=\"" + P + "DynaEditDone(this," + sc + "," + sr + ",event)\" value=\"" +
-                   HtmlAttr(stored) + "\"" + maxLen + keyPress + ">";
+                   MarkupAttr(stored) + "\"" + maxLen + keyPress + ">";
         case ctDynMemo:
             return "<TEXTAREA style=\"" + align + std::string(kBoxSize) + cell.RowHeight + "\"" + idName +
                    " onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "return " + P + "DynaEditUpdate(this," + sc + "," + sr +
@@ -351,7 +351,7 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
             GetComboOptions(cell.c, stored, options);
             return "<SELECT style=\"" + align + "width:100%;" + FontCSSFor(st.CellFont) + ";\"" + idName +
                    " onchange=\"return " + P + "DynaEditUpdate(this," + sc + "," + sr + ",1)\" onblur=\"" + P +
-                   "DynaEditDone(this," + sc + "," + sr + ",event)\" value=\"" + HtmlAttr(stored) + "\">" + options +
+                   "DynaEditDone(this," + sc + "," + sr + ",event)\" value=\"" + MarkupAttr(stored) + "\">" + options +
                    "</SELECT>";
         }
         case ctDynCheckBox:

@@ -67,7 +67,7 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
            "overflow:hidden;\"><TABLE border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" style=\"" +
            HeaderAlign(col.ColumnHeaderAlignment()) + "\"><TR style=\"height:" + Str(FDefaultColumnHeaderHeight) +
            "px;width:100%;overflow:hidden;\"><TD style=\"border:0px;\"";
-    if (!col.ColumnHeaderClass().empty()) out += " class=\"" + Attr(col.ColumnHeaderClass()) + "\" ";
+    if (!col.ColumnHeaderClass().empty()) out += " class=\"" + HTMLAttr(col.ColumnHeaderClass()) + "\" ";
     out += ">";
 
     std::string title;
@@ -84,7 +84,7 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
         t += " onChange=FilterChange(" + N + "Obj,this," + sc + ")>";
         const TStringList& list = col.FilterList();
         for (int i = 0; i < list.Count(); ++i)
-            t += "<OPTION TITLE=\"" + Attr(list[i]) + "\" VALUE=\"" + Attr(list[i]) + "\"" +
+            t += "<OPTION TITLE=\"" + HTMLAttr(list[i]) + "\" VALUE=\"" + HTMLAttr(list[i]) + "\"" +
                  (i == col.FilterIndex() ? " SELECTED" : "") + ">" + HTMLText(list[i]) + "</OPTION>";
         t += "</SELECT>";
     }
@@ -162,7 +162,7 @@ std::string TQorCustomWebGrid::RenderSubTitleCell(TGridRenderState& st, int c) {
     if (col.ColumnHeaderAlignment() == taRightJustify) out += "style=\"text-align:right\"";
     if (col.ColumnHeaderAlignment() == taCenter) out += "style=\"text-align:center\"";
     out += "><TR><TD style=\"border:0px;\"";
-    if (!col.ColumnHeaderClass().empty()) out += " class=\"" + Attr(col.ColumnHeaderClass()) + "\"";
+    if (!col.ColumnHeaderClass().empty()) out += " class=\"" + HTMLAttr(col.ColumnHeaderClass()) + "\"";
     out += ">";
 
     std::string t = FAutoHTMLAdapt ? HTMLAdapt(col.SubTitle()) : col.SubTitle();
@@ -177,7 +177,7 @@ std::string TQorCustomWebGrid::RenderSubTitleCell(TGridRenderState& st, int c) {
             "\" onChange=FilterChange(" + N + "Obj,this," + sc + ")>";
         const TStringList& list = col.FilterList();
         for (int i = 0; i < list.Count(); ++i)
-            t += "<OPTION VALUE=\"" + Attr(list[i]) + "\"" + (i == col.FilterIndex() ? " SELECTED" : "") + ">" +
+            t += "<OPTION VALUE=\"" + HTMLAttr(list[i]) + "\"" + (i == col.FilterIndex() ? " SELECTED" : "") + ">" +
                  HTMLText(list[i]) + "</OPTION>";
         t += "</SELECT>";
     }
@@ -215,7 +215,7 @@ std::string TQorCustomWebGrid::RenderFooterCell(TGridRenderState& st, int c) {
            (absolute ? " width:" + Str(col.Width()) + "px;" : std::string(" width:100%;")) +
            "\"><TABLE border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" style=\"" +
            HeaderAlign(col.FooterAlignment()) + "\"><TR><TD style=\"border:0px;\"";
-    if (!col.FooterClass().empty()) out += " class=\"" + Attr(col.FooterClass()) + "\"";
+    if (!col.FooterClass().empty()) out += " class=\"" + HTMLAttr(col.FooterClass()) + "\"";
     out += ">";
     if (col.FooterType() == ftPageAvg && st.PageRows > 0) col.SetFooterValue(col.FooterValue() / st.PageRows);
     std::string text;

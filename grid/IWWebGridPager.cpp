@@ -64,7 +64,7 @@ std::string TQorCustomWebGrid::RenderController(bool AtTop, bool ContentOnly) {
     if (ctl.ShowFind())
         content += "&nbsp;<BUTTON onclick=\"find(" + HTMLName() + "Obj, " + (OnFind ? "true, " : "false, ") +
                    (OnAsyncFind ? "true, " + C : std::string("false, ''")) + ")\" " +
-                   (ctl.HintFind().empty() ? std::string() : "title=\"" + Attr(ctl.HintFind()) + "\"") +
+                   (ctl.HintFind().empty() ? std::string() : "title=\"" + HTMLAttr(ctl.HintFind()) + "\"") +
                    "><span style=\"font-size:7pt;font-weight:bold;\">?</span></BUTTON>&nbsp;";
     // 9. Font.
     if (content.empty()) content = "&nbsp;";
@@ -148,7 +148,7 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
     const std::string texts[4] = {ctl.TextFirst(), ctl.TextPrev(), ctl.TextNext(), ctl.TextLast()};
     const std::string hints[4] = {ctl.HintFirst(), ctl.HintPrev(), ctl.HintNext(), ctl.HintLast()};
     const bool available[4] = {Paging.HasPrev(), Paging.HasPrev(), Paging.HasNext(), Paging.HasNext()};
-    auto hintTitle = [&](int i) { return "title=\"" + Attr(hints[i].empty() ? texts[i] : hints[i]) + "\""; };
+    auto hintTitle = [&](int i) { return "title=\"" + HTMLAttr(hints[i].empty() ? texts[i] : hints[i]) + "\""; };
     auto picture = [&](int i) {
         static constexpr const char* kKeys[4] = {"GRFIRST", "GRPREV", "GRNEXT", "GRLAST"};
         const std::string* urls[4] = {&ctl.ImgFirstURL(), &ctl.ImgPrevURL(), &ctl.ImgNextURL(), &ctl.ImgLastURL()};
@@ -189,15 +189,15 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
             if (pager == cpPrevNext) {
                 if (available[navPrev])
                     content += "<INPUT type=\"BUTTON\" onclick=" + actions[navPrev] + " value=\"" +
-                               Attr(texts[navPrev]) + "\">&nbsp";
+                               HTMLAttr(texts[navPrev]) + "\">&nbsp";
                 if (available[navNext])
                     content += "<INPUT type=\"BUTTON\" onclick=" + actions[navNext] + " value=\"" +
-                               Attr(texts[navNext]) + "\">";
+                               HTMLAttr(texts[navNext]) + "\">";
             } else if (pager == cpPrevNextFirstLast) {
                 for (int i = 0; i < 4; ++i)
                     if (available[i] || ctl.ShowPagersAlways())
                         content += "<INPUT type=\"BUTTON\" onclick=" + actions[i] + (available[i] ? "" : "DISABLED") +
-                                   " value=\"" + Attr(texts[i]) + "\">&nbsp;";
+                                   " value=\"" + HTMLAttr(texts[i]) + "\">&nbsp;";
             } else if (pager == cpPageList) {
                 content += PageList(Paging, maxPages, false, lastPage > maxPages, true, jump);
             }
@@ -207,7 +207,7 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
                 for (int i : {int(navPrev), int(navNext)})
                     if (available[i])
                         content += "<span onclick=" + actions[i] + " " +
-                                   (texts[i].empty() ? std::string() : "title=\"" + Attr(texts[i]) + "\"") + ">" +
+                                   (texts[i].empty() ? std::string() : "title=\"" + HTMLAttr(texts[i]) + "\"") + ">" +
                                    picture(i) + "</span>";
             } else if (pager == cpPrevNextFirstLast) {
                 for (int i = 0; i < 4; ++i)
@@ -260,7 +260,7 @@ std::string TQorCustomWebGrid::RenderRowCountSelect() {
     for (int i = 0; i < values.Count(); ++i) {
         int32_t v;
         const bool selected = TryStrToInt(values[i], v) && v == FRowCount;
-        out += "<OPTION VALUE=\"" + Attr(values[i]) + "\"" + (selected ? " SELECTED" : "") + ">" +
+        out += "<OPTION VALUE=\"" + HTMLAttr(values[i]) + "\"" + (selected ? " SELECTED" : "") + ">" +
                HTMLText(values[i]) + "</OPTION>";
     }
     out += "</SELECT>" + after;

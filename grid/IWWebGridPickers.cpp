@@ -60,7 +60,7 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
         const std::string& url = up ? FGlyphs->SpinEditButtonUpImageURL() : FGlyphs->SpinEditButtonDownImageURL();
         TIPicture& picture = up ? FGlyphs->SpinEditButtonUpImage() : FGlyphs->SpinEditButtonDownImage();
         const char* n = up ? "1" : "2";
-        if (!url.empty()) return "<img src=\"" + Attr(url) + "\" " + handlers(n) + ">";
+        if (!url.empty()) return "<img src=\"" + HTMLAttr(url) + "\" " + handlers(n) + ">";
         // Through the image cache: one file per picture, not one per render.
         if (!picture.Empty())
             return "<img src=\"" + GetCachedBitmapURL(up ? "SPINUP" : "SPINDN", picture) + "\" " + handlers(n) + ">";
@@ -102,7 +102,7 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
     s += " style=\"border-width:0;width:" + Str(int64_t{Width} - 16) + "px;" +
          (Color != clWindow ? "background-color:" + ColorToHTML(Color) : std::string()) + ";" +
          AlignmentStyle(Alignment) + "\" ";
-    s += " value=\"" + HtmlAttr(Value) + "\" onKeyPress=\"return " + Id + "KeyPress(this,1,event);\" onFocus=\"return " +
+    s += " value=\"" + MarkupAttr(Value) + "\" onKeyPress=\"return " + Id + "KeyPress(this,1,event);\" onFocus=\"return " +
          Id + "Focus(this);\" onBlur=\"return " + Id + "UpdateVal(this);\"></td>\r";
     s += "<td valign=\"bottom\">\r" + upButton + " </div>\r </td></tr>\r <tr><td valign=\"top\">\r" + downButton +
          " </div>\r </td>\r </tr></table>";
@@ -142,7 +142,7 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     put("ROWHEIGHT", Str(Width / kDaysInWeek));
     put("EDITWIDTH", Str((int64_t{Width} - 40) / kDaysInWeek));
     put("DATESEP", "'" + JSString(std::string(1, FDateSeparator)) + "'");
-    put("CALVALUE", Value.empty() ? std::string() : HtmlAttr(DateToCellText(date)));
+    put("CALVALUE", Value.empty() ? std::string() : MarkupAttr(DateToCellText(date)));
     put("FORMAT", FDateFormat == gdUS ? "1" : "0");
     // The default names only when the list is short: a render must not
     // grow the list.
@@ -154,7 +154,7 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     std::string buttonVisible, imageVisible, buttonImage;
     if (!FGlyphs->DropDownImageURL().empty()) {
         buttonVisible = "display:none;";
-        buttonImage = "src=\"" + Attr(FGlyphs->DropDownImageURL()) + "\"";
+        buttonImage = "src=\"" + HTMLAttr(FGlyphs->DropDownImageURL()) + "\"";
     } else if (FGlyphs->DropDownImage().Empty()) {
         imageVisible = "display:none;";
     } else {

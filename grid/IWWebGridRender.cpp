@@ -14,7 +14,7 @@ using namespace gridrender;
 
 namespace gridrender {
 
-std::string HtmlAttr(std::string_view html) {
+std::string MarkupAttr(std::string_view html) {
     std::string out;
     out.reserve(html.size());
     for (char ch : html) {
@@ -542,7 +542,7 @@ std::string TQorCustomWebGrid::BodyBackground() {
         }
         if (!url.empty()) background = " background=\"" + url + "\" ";
     } else if (!url.empty()) {
-        background = " background=\"" + Attr(url) + "\" ";
+        background = " background=\"" + HTMLAttr(url) + "\" ";
     }
     background += " style=\"font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";" +
                   ((Visible() && FBorders->Collapsed() && bk.Gradient2() == clNone) ? "border-collapse:collapse;"

@@ -64,14 +64,12 @@ namespace gridrender {
 inline void AppendInt(std::string& out, int64_t v) { out += std::to_string(v); }
 inline std::string Str(int64_t v) { return std::to_string(v); }
 
-// A plain text (author setting or outside text) as an attribute value.
-inline std::string Attr(std::string_view s) { return HTMLAttr(s); }
 // A text placed inside a quoted script string that itself sits in a
 // double-quoted attribute.
 inline std::string JsAttr(std::string_view s) { return HTMLAttr(JSString(s)); }
 // HTML (cell text, author markup) placed in a double-quoted attribute: its
 // entities already mean what they say, only a quote could end the value.
-std::string HtmlAttr(std::string_view html);
+std::string MarkupAttr(std::string_view html);
 // The visible text of some HTML for a title attribute: tags removed, the
 // common entities decoded, then escaped for the attribute.
 std::string TitleAttr(std::string_view html);

@@ -22,8 +22,8 @@ std::string Html(TColor c) { return ColorToHTML(c); }
 
 // Item texts go into markup whose "$N" marks become the control's name:
 // their own "$" is written as an entity, so they stay as they are.
-std::string HtmlText(std::string_view s) { return StringReplace(HTMLText(s), "$", "&#36;", rfReplaceAll); }
-std::string HtmlAttr(std::string_view s) { return StringReplace(HTMLAttr(s), "$", "&#36;", rfReplaceAll); }
+std::string ItemText(std::string_view s) { return StringReplace(HTMLText(s), "$", "&#36;", rfReplaceAll); }
+std::string ItemAttr(std::string_view s) { return StringReplace(HTMLAttr(s), "$", "&#36;", rfReplaceAll); }
 
 }  // namespace
 
@@ -125,10 +125,10 @@ void TQorCheckListBase::RegisterCheckCallbacks(TIWBaseHTMLComponentContext& ACon
 std::string TQorCheckListBase::CheckAllScript(bool withAsync) const {
     const bool all = AllChecked();
     const bool label = FCheckAllBox && FCheckAllHelp == htLabel, hint = FCheckAllBox && FCheckAllHelp == htHint;
-    const std::string checkLabel = JSQuoted(label ? HtmlText(FCheckAllText) : "");
-    const std::string uncheckLabel = JSQuoted(label ? HtmlText(FUnCheckAllText) : "");
-    const std::string checkHint = JSQuoted(hint ? HtmlText(FCheckAllText) : "");
-    const std::string uncheckHint = JSQuoted(hint ? HtmlText(FUnCheckAllText) : "");
+    const std::string checkLabel = JSQuoted(label ? ItemText(FCheckAllText) : "");
+    const std::string uncheckLabel = JSQuoted(label ? ItemText(FUnCheckAllText) : "");
+    const std::string checkHint = JSQuoted(hint ? ItemText(FCheckAllText) : "");
+    const std::string uncheckHint = JSQuoted(hint ? ItemText(FUnCheckAllText) : "");
     std::string s = "<script language=\"JavaScript\">\n"
                     "var $NItemCount = " + std::to_string(FItems->Count()) + ";\n"
                     "var $Nallchecked = " + (all ? "true" : "false") + ";\n"
@@ -153,10 +153,10 @@ std::string TQorCheckListBase::CheckAllHTML(bool withTabIndex) const {
     if (!FCheckAllBox || FItems->Count() == 0) return {};
     std::string s = "<div><input type=\"checkbox\" id=\"$NboxCA\" value=\"checkall\"";
     if (withTabIndex) s += " tabindex=\"0\"";
-    s += " title=\"" + HtmlAttr(CheckAllHint()) + "\"";
+    s += " title=\"" + ItemAttr(CheckAllHint()) + "\"";
     if (!BoxesEnabled()) s += " disabled";
     if (AllChecked()) s += " checked ";
-    s += " onClick=\"$NCheckAll();\"><span id=\"$Nlabeltext\">" + HtmlText(CheckAllLabel()) + "</span><br></div>\n";
+    s += " onClick=\"$NCheckAll();\"><span id=\"$Nlabeltext\">" + ItemText(CheckAllLabel()) + "</span><br></div>\n";
     return s;
 }
 
@@ -214,10 +214,10 @@ std::string TQorCheckList::ItemsHTML(bool) const {
     for (int i = 0; i < FItems->Count(); ++i) {
         const std::string& t = (*FItems)[i];
         const std::string id = std::to_string(i);
-        s += "<input type=\"checkbox\" id=\"$Nbox" + id + "\" value=\"" + HtmlAttr(t) + "\"";
+        s += "<input type=\"checkbox\" id=\"$Nbox" + id + "\" value=\"" + ItemAttr(t) + "\"";
         if (Selected(i)) s += " CHECKED";
         if (!BoxesEnabled()) s += " disabled";
-        s += " onMouseDown=\"$Nresetdoc();\" onClick=\"$NUpdateList(true,this);\"> " + HtmlText(t) + "<br>";
+        s += " onMouseDown=\"$Nresetdoc();\" onClick=\"$NUpdateList(true,this);\"> " + ItemText(t) + "<br>";
     }
     return s;
 }
@@ -317,9 +317,9 @@ std::string TQorCheckListBox::ItemsHTML(bool async) const {
         s += "<input type=\"checkbox\"";
         if (!async) s += " tabindex=\"" + std::to_string(FTabOrder) + "\"";
         if (!BoxesEnabled()) s += " disabled";
-        s += " id=\"$Nbox" + std::to_string(i) + "\" value=\"" + HtmlAttr(t) + "\"";
+        s += " id=\"$Nbox" + std::to_string(i) + "\" value=\"" + ItemAttr(t) + "\"";
         if (Selected(i)) s += " CHECKED";
-        s += " onClick=\"$NUpdateList(true,this" + (async ? "," + count : std::string()) + ");\"> " + HtmlText(t) +
+        s += " onClick=\"$NUpdateList(true,this" + (async ? "," + count : std::string()) + ");\"> " + ItemText(t) +
              "<br>\n";
     }
     return s;
