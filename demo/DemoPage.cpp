@@ -34,4 +34,13 @@ TStringList NumberedItems(std::string_view prefix, int from, int to) {
     return l;
 }
 
+TIWLabel* AddDemoLabel(TIWAppForm& form, const char* name, const char* caption, int left, int top, int width,
+                       bool bold) {
+    TIWLabel* l = form.CreateComponent<TIWLabel>(name);
+    l->SetBounds(left, top, width, 21);
+    l->SetCaption(caption);
+    l->Font().SetBold(bold);
+    return l;
+}
+
 }  // namespace qor

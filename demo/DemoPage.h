@@ -7,6 +7,7 @@
 #include "demo/TopFrame.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompLabel.h"
 
 namespace qor {
 
@@ -27,6 +28,10 @@ TDemoFrames EmbedDemoFrames(TIWAppForm& form);
 // What the pages' OnCreate starts with: top frame to the top, left frame to
 // the left.
 void AlignDemoFrames(const TDemoFrames& frames);
+
+// A label of the page at its design place, 21 pixels high.
+TIWLabel* AddDemoLabel(TIWAppForm& form, const char* name, const char* caption, int left, int top, int width,
+                       bool bold);
 
 // The list items prefix + "1" ... prefix + "n" (from, to inclusive).
 TStringList NumberedItems(std::string_view prefix, int from, int to);

@@ -25,11 +25,7 @@ TformHelpTip::TformHelpTip() {
     FrameLeftFrame1 = frames.Left;
 
     auto label = [this](const char* name, const char* caption, int left, int top, int width, bool bold) {
-        TIWLabel* l = CreateComponent<TIWLabel>(name);
-        l->SetBounds(left, top, width, 21);
-        l->SetCaption(caption);
-        l->Font().SetBold(bold);
-        return l;
+        return AddDemoLabel(*this, name, caption, left, top, width, bold);
     };
     IWLabel7 = label("IWLabel7", "QVO HelpTip", 264, 110, 300, true);
     IWLabel7->Font().SetSize(14);

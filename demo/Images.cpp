@@ -25,11 +25,7 @@ TformImages::TformImages() {
     FrameLeftFrame1 = frames.Left;
 
     auto label = [this](const char* name, const char* caption, int left, int top, int width, bool bold) {
-        TIWLabel* l = CreateComponent<TIWLabel>(name);
-        l->SetBounds(left, top, width, 21);
-        l->SetCaption(caption);
-        l->Font().SetBold(bold);
-        return l;
+        return AddDemoLabel(*this, name, caption, left, top, width, bold);
     };
     IWLabel7 = label("IWLabel7", "Image based QVO Web components", 264, 110, 400, true);
     IWLabel7->Font().SetSize(14);
