@@ -83,6 +83,10 @@ browserTest('grid input checks', async (t, browser) => {
     await press(page, 'Edit');
     await fill(page, '#G0D0C4', '');
     await page.click(post);
+    // The alert opens between the button's press and release: Chromium's
+    // driver can be left thinking the button is still held, and refuse the
+    // next click. Release it then (it says so when it is not held).
+    if (browser.name === 'chromium') await page.mouse.up().catch(() => {});
     await pause(500);
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'G0D0C4');
