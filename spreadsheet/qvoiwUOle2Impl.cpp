@@ -52,10 +52,16 @@ std::size_t TOle2MemoryStream::Read(void* buffer, std::size_t count) {
 
 void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
     const std::size_t end = static_cast<std::size_t>(FPos) + count;
-    if (end > FBytes.size())
-        FBytes.resize(end, 0);
-    if (count > 0)
-        std::memcpy(FBytes.data() + FPos, buffer, count);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (count > 0 && static_cast<std::size_t>(FPos) == FBytes.size()) {
+        // Writing at the end, as a save does: append without zeroing first.
+        FBytes.insert(FBytes.end(), bytes, bytes + count);
+    } else {
+        if (end > FBytes.size())
+            FBytes.resize(end, 0);
+        if (count > 0)
+            std::memcpy(FBytes.data() + FPos, buffer, count);
+    }
     FPos = static_cast<std::int64_t>(end);
 }
 

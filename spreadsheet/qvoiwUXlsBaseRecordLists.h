@@ -13,6 +13,10 @@ namespace qor {
 class TGutsRecord;
 class TShrFmlaRecord;
 
+// The slots of a record list; a sheet has one list per row, so they come
+// from the record pool as the records do.
+using TRecordVector = std::vector<std::unique_ptr<TBaseRecord>, RecordPool::TAllocator<std::unique_ptr<TBaseRecord>>>;
+
 // An owning list of records (null items allowed, counting 0 bytes) with a
 // running total of their sizes kept on every addition and removal.
 class TBaseRecordList {
@@ -21,6 +25,8 @@ public:
     virtual ~TBaseRecordList();
     TBaseRecordList(const TBaseRecordList&) = delete;
     TBaseRecordList& operator=(const TBaseRecordList&) = delete;
+    static void* operator new(std::size_t aSize) { return RecordPool::Allocate(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { RecordPool::Free(aBlock, aSize); }
 
     std::size_t Count() const { return FList.size(); }
     TBaseRecord* operator[](std::size_t i) const { return FList[i].get(); }
@@ -54,11 +60,11 @@ protected:
     // Called for every record that enters (Added true) or leaves the list;
     // descendants extend it and call the inherited one.
     virtual void Notify(TBaseRecord* aRecord, bool Added);
-    std::vector<std::unique_ptr<TBaseRecord>>& List() { return FList; }
-    const std::vector<std::unique_ptr<TBaseRecord>>& List() const { return FList; }
+    TRecordVector& List() { return FList; }
+    const TRecordVector& List() const { return FList; }
 
 private:
-    std::vector<std::unique_ptr<TBaseRecord>> FList;
+    TRecordVector FList;
     std::int64_t FTotalSize = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Variant.h"
+#include "spreadsheet/qvoiwUXlsRecordPool.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
 namespace qor {
@@ -142,6 +143,10 @@ public:
     // Cell records, the bulk of a sheet, keep their few bytes inside the
     // object: one allocation per record instead of two.
     static constexpr std::size_t InlineDataSize = 16;
+
+    // Records come from the record pool.
+    static void* operator new(std::size_t aSize) { return RecordPool::Allocate(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { RecordPool::Free(aBlock, aSize); }
 
     std::uint16_t Id() const { return FId; }
     std::uint16_t DataSize() const { return FDataSize; }

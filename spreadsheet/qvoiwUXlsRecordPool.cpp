@@ -1,0 +1,256 @@
+#include "spreadsheet/qvoiwUXlsRecordPool.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace qor::RecordPool {
+
+namespace {
+
+constexpr std::size_t ClassCount = MaxPooledSize / Granularity;
+constexpr std::size_t MinSlabSize = 64 * 1024;
+constexpr std::size_t MaxSlabSize = 2 * 1024 * 1024;
+// Free blocks of one size a thread keeps before the shared list takes them,
+// as one batch that another thread takes whole.
+constexpr std::size_t ThreadLimit = 16384;
+
+constexpr std::size_t ClassOf(std::size_t Size) { return Size == 0 ? 0 : (Size - 1) / Granularity; }
+constexpr std::size_t BlockSize(std::size_t Class) { return (Class + 1) * Granularity; }
+
+struct TFreeBlock {
+    TFreeBlock* Next;
+};
+
+struct TFreeList {
+    TFreeBlock* Head = nullptr;
+    std::size_t Count = 0;
+
+    void Push(void* p) {
+        auto* b = static_cast<TFreeBlock*>(p);
+        b->Next = Head;
+        Head = b;
+        ++Count;
+    }
+    void* Pop() {
+        TFreeBlock* b = Head;
+        Head = b->Next;
+        --Count;
+        return b;
+    }
+};
+
+// Unused room at the end of a thread's newest slab of one size.
+struct TBump {
+    std::byte* Next = nullptr;
+    std::size_t Left = 0;
+};
+
+// Slabs of memory aligned to their size, freed with the same alignment.
+struct TSlabDelete {
+    std::size_t Size;
+    void operator()(std::byte* p) const { ::operator delete(p, Size, std::align_val_t(Size)); }
+};
+using TSlab = std::unique_ptr<std::byte, TSlabDelete>;
+
+struct TShared {
+    std::mutex Mutex;
+    // Per size, batches of free blocks: moved whole, never walked.
+    std::array<std::vector<TFreeList>, ClassCount> Free;
+    // Per size, the unused ends of slabs of threads that ended.
+    std::array<std::vector<TBump>, ClassCount> Spare;
+    std::vector<TSlab> Slabs;
+    std::size_t SlabBytes = 0;
+
+    // A fresh slab (caller holds the lock). Slabs grow with the pool, so a
+    // small workbook takes little; the largest are huge pages, which a
+    // large sheet's memory is first touched in far fewer faults.
+    TBump NewSlab() {
+        std::size_t size = MinSlabSize;
+        while (size < MaxSlabSize && size < SlabBytes / 2)
+            size *= 2;
+        auto* p = static_cast<std::byte*>(::operator new(size, std::align_val_t(size)));
+        Slabs.push_back(TSlab(p, TSlabDelete{size}));
+#if defined(MADV_HUGEPAGE)
+        if (size == MaxSlabSize)
+            ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+        SlabBytes += size;
+        return {p, size};
+    }
+};
+
+// Built in static storage and never destroyed: records may be freed by the
+// destructors of other static objects, in any order.
+TShared& Shared() {
+    alignas(TShared) static std::byte storage[sizeof(TShared)];
+    static TShared* const shared = ::new (storage) TShared();
+    return *shared;
+}
+
+// Plain data, so that it is usable at any time on its thread; TThreadEnd
+// hands its blocks to the shared list when the thread ends.
+struct TThreadCache {
+    std::array<TFreeList, ClassCount> Free;
+    std::array<TBump, ClassCount> Bump;
+    bool Ended = false;
+};
+thread_local constinit TThreadCache Cache;
+
+// Hands a list to the shared batches (caller holds the lock).
+void GiveBatch(TShared& s, std::size_t c, TFreeList& List) {
+    if (!List.Head)
+        return;
+    s.Free[c].push_back(List);
+    List = TFreeList();
+}
+
+void ReturnAll(TThreadCache& t, TShared& s) {
+    for (std::size_t c = 0; c < ClassCount; ++c) {
+        if (t.Bump[c].Left >= BlockSize(c))
+            s.Spare[c].push_back(t.Bump[c]);
+        t.Bump[c] = TBump();
+        GiveBatch(s, c, t.Free[c]);
+    }
+}
+
+struct TThreadEnd {
+    TThreadEnd() = default;
+    TThreadEnd(const TThreadEnd&) = delete;
+    TThreadEnd& operator=(const TThreadEnd&) = delete;
+    ~TThreadEnd() {
+        TShared& s = Shared();
+        const std::lock_guard lock(s.Mutex);
+        ReturnAll(Cache, s);
+        Cache.Ended = true;
+    }
+};
+
+// Makes sure the calling thread's blocks go back when it ends.
+void WatchThreadEnd() {
+    thread_local TThreadEnd end;
+    (void)end;
+}
+
+void* Cut(TBump& b, std::size_t Size) {
+    void* p = b.Next;
+    b.Next += Size;
+    b.Left -= Size;
+    return p;
+}
+
+// Room for blocks of class c: a spare slab end, else a new slab (caller
+// holds the lock).
+TBump TakeRoom(TShared& s, std::size_t c) {
+    if (s.Spare[c].empty())
+        return s.NewSlab();
+    const TBump b = s.Spare[c].back();
+    s.Spare[c].pop_back();
+    return b;
+}
+
+// Past the thread's free list and its slab: draw a batch from the shared
+// list, or start a new slab.
+[[gnu::noinline]] void* Refill(std::size_t c) {
+    TThreadCache& t = Cache;
+    TShared& s = Shared();
+    if (t.Ended) {
+        // Called from destructors after the thread's end: use the shared list.
+        const std::lock_guard lock(s.Mutex);
+        if (s.Free[c].empty()) {
+            TBump b = TakeRoom(s, c);
+            void* p = Cut(b, BlockSize(c));
+            if (b.Left >= BlockSize(c))
+                s.Spare[c].push_back(b);
+            return p;
+        }
+        TFreeList& last = s.Free[c].back();
+        void* p = last.Pop();
+        if (!last.Head)
+            s.Free[c].pop_back();
+        return p;
+    }
+    WatchThreadEnd();
+    const std::lock_guard lock(s.Mutex);
+    if (!s.Free[c].empty()) {
+        t.Free[c] = s.Free[c].back();
+        s.Free[c].pop_back();
+        return t.Free[c].Pop();
+    }
+    t.Bump[c] = TakeRoom(s, c);
+    return Cut(t.Bump[c], BlockSize(c));
+}
+
+[[gnu::noinline]] void HandOver(std::size_t c, void* Block) {
+    TThreadCache& t = Cache;
+    TShared& s = Shared();
+    if (t.Ended) {
+        const std::lock_guard lock(s.Mutex);
+        if (s.Free[c].empty() || s.Free[c].back().Count >= ThreadLimit)
+            s.Free[c].emplace_back();
+        s.Free[c].back().Push(Block);
+        return;
+    }
+    WatchThreadEnd();
+    t.Free[c].Push(Block);
+    if (t.Free[c].Count >= ThreadLimit) {
+        const std::lock_guard lock(s.Mutex);
+        GiveBatch(s, c, t.Free[c]);
+    }
+}
+
+}  // namespace
+
+void* Allocate(std::size_t Size) {
+    if (!Pooling || Size > MaxPooledSize)
+        return ::operator new(Size);
+    const std::size_t c = ClassOf(Size);
+    TThreadCache& t = Cache;
+    if (t.Free[c].Head && !t.Ended)
+        return t.Free[c].Pop();
+    if (t.Bump[c].Left >= BlockSize(c) && !t.Ended)
+        return Cut(t.Bump[c], BlockSize(c));
+    return Refill(c);
+}
+
+void Free(void* Block, std::size_t Size) noexcept {
+    if (!Block)
+        return;
+    if (!Pooling || Size > MaxPooledSize) {
+        ::operator delete(Block, Size);
+        return;
+    }
+    const std::size_t c = ClassOf(Size);
+    TThreadCache& t = Cache;
+    // The first block of a list, or one past the limit, takes the slow way.
+    if (t.Free[c].Head && t.Free[c].Count < ThreadLimit && !t.Ended) {
+        t.Free[c].Push(Block);
+        return;
+    }
+    HandOver(c, Block);
+}
+
+std::size_t SlabBytes() {
+    TShared& s = Shared();
+    const std::lock_guard lock(s.Mutex);
+    return s.SlabBytes;
+}
+
+std::size_t ThreadFreeBlocks(std::size_t Size) { return Size > MaxPooledSize ? 0 : Cache.Free[ClassOf(Size)].Count; }
+
+std::size_t SharedFreeBlocks(std::size_t Size) {
+    if (Size > MaxPooledSize)
+        return 0;
+    TShared& s = Shared();
+    const std::lock_guard lock(s.Mutex);
+    std::size_t n = 0;
+    for (const TFreeList& l : s.Free[ClassOf(Size)])
+        n += l.Count;
+    return n;
+}
+
+}  // namespace qor::RecordPool

@@ -1,0 +1,57 @@
+#pragma once
+// Memory for record objects. A sheet holds its cells as one small object
+// each, by the hundred thousand: taking them from the general heap one at a
+// time made loading and filling a sheet spend most of its time in the heap's
+// bookkeeping. Blocks of a few fixed sizes are cut from large slabs instead
+// and kept on per-thread free lists, so that a record costs a pointer pop.
+//
+// Slabs are never given back to the system; freed blocks serve the next
+// records. A thread keeps a bounded number of free blocks; the rest, and all
+// of them when the thread ends, go to a shared list that any thread draws
+// from, so a workbook may be freed on another thread than the one that
+// filled it.
+#include <cstddef>
+
+namespace qor::RecordPool {
+
+// The address checker keeps the heap's blocks, so that it still sees every
+// record's use after free and every overrun.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Pooling = false;
+#else
+inline constexpr bool Pooling = true;
+#endif
+
+// Largest object served from the pool; larger ones come from the heap.
+inline constexpr std::size_t MaxPooledSize = 256;
+// Pooled sizes are rounded up to this.
+inline constexpr std::size_t Granularity = 8;
+
+// Memory for an object of Size bytes (alignment 8 below MaxPooledSize, the
+// heap's otherwise). Raises std::bad_alloc when none is left.
+void* Allocate(std::size_t Size);
+// Gives back what Allocate returned for the same Size.
+void Free(void* Block, std::size_t Size) noexcept;
+
+// For the short lists of a sheet's rows.
+template <class T>
+struct TAllocator {
+    using value_type = T;
+    TAllocator() = default;
+    template <class U>
+    explicit(false) TAllocator(const TAllocator<U>& /*other*/) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TAllocator<U>& /*other*/) const noexcept {
+        return true;
+    }
+};
+
+// Figures for tests: bytes of slab taken so far, and free blocks of Size's
+// class held by the calling thread and by the shared list.
+std::size_t SlabBytes();
+std::size_t ThreadFreeBlocks(std::size_t Size);
+std::size_t SharedFreeBlocks(std::size_t Size);
+
+}  // namespace qor::RecordPool

@@ -1,0 +1,180 @@
+// The record pool: blocks of each size reused, kept apart, handed between
+// threads; and a sheet whose cells live in it, filled, overwritten, saved and
+// read back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "spreadsheet/qvoiwUXlsRecordPool.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
+
+namespace qor {
+namespace {
+
+namespace Pool = RecordPool;
+
+TEST(RecordPool, BlocksOfEverySizeAreAlignedApartAndKeepTheirBytes) {
+    struct Block {
+        std::uint8_t* p;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    for (int round = 0; round < 50; ++round)
+        for (std::size_t size : {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{48}, std::size_t{64},
+                                 std::size_t{65}, std::size_t{255}, std::size_t{256}, std::size_t{257},
+                                 std::size_t{5000}}) {
+            auto* p = static_cast<std::uint8_t*>(Pool::Allocate(size));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u) << size;
+            std::memset(p, static_cast<int>(blocks.size() & 0xFF), size);
+            blocks.push_back({p, size});
+        }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        for (std::size_t k = 0; k < blocks[i].size; ++k)
+            ASSERT_EQ(blocks[i].p[k], static_cast<std::uint8_t>(i & 0xFF)) << "block " << i << " byte " << k;
+    for (const Block& b : blocks)
+        Pool::Free(b.p, b.size);
+    Pool::Free(nullptr, 40);
+}
+
+TEST(RecordPool, AFreedBlockServesTheNextOfItsSize) {
+    if (!Pool::Pooling)
+        GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    void* a = Pool::Allocate(40);
+    void* b = Pool::Allocate(40);
+    Pool::Free(a, 40);
+    // 33 to 40 bytes share a size; 48 is another.
+    void* c = Pool::Allocate(48);
+    EXPECT_NE(c, a);
+    void* d = Pool::Allocate(33);
+    EXPECT_EQ(d, a);
+    Pool::Free(b, 40);
+    Pool::Free(c, 48);
+    Pool::Free(d, 33);
+    // Larger objects come from the heap and leave the pool alone.
+    const std::size_t slabs = Pool::SlabBytes();
+    const std::size_t held = Pool::ThreadFreeBlocks(Pool::MaxPooledSize + 1);
+    void* big = Pool::Allocate(Pool::MaxPooledSize + 1);
+    Pool::Free(big, Pool::MaxPooledSize + 1);
+    EXPECT_EQ(Pool::SlabBytes(), slabs);
+    EXPECT_EQ(held, 0u);
+}
+
+TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
+    if (!Pool::Pooling)
+        GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    constexpr std::size_t Size = 232;  // a size no other test of this program uses
+    constexpr std::size_t Many = 40000;
+    const std::size_t sharedBefore = Pool::SharedFreeBlocks(Size);
+    std::vector<void*> blocks;
+    std::thread filler([&] {
+        for (std::size_t i = 0; i < Many; ++i)
+            blocks.push_back(Pool::Allocate(Size));
+    });
+    filler.join();
+    // Freed on another thread than the one that took them: this thread
+    // keeps a bounded share and hands the rest on.
+    std::thread freer([&] {
+        for (void* p : blocks)
+            Pool::Free(p, Size);
+        EXPECT_LT(Pool::ThreadFreeBlocks(Size), Many / 2);
+        EXPECT_GT(Pool::SharedFreeBlocks(Size), sharedBefore);
+    });
+    freer.join();
+    EXPECT_GE(Pool::SharedFreeBlocks(Size), sharedBefore + Many);
+    // A third thread draws them again without new slabs.
+    const std::size_t slabs = Pool::SlabBytes();
+    std::set<void*> freed(blocks.begin(), blocks.end());
+    std::size_t reused = 0;
+    std::thread user([&] {
+        std::vector<void*> again;
+        for (std::size_t i = 0; i < Many; ++i) {
+            again.push_back(Pool::Allocate(Size));
+            reused += freed.count(again.back());
+        }
+        for (void* p : again)
+            Pool::Free(p, Size);
+    });
+    user.join();
+    EXPECT_EQ(reused, Many);
+    EXPECT_EQ(Pool::SlabBytes(), slabs);
+}
+
+TEST(RecordPool, AllocatorBacksAGrowingVector) {
+    std::vector<std::uint64_t, Pool::TAllocator<std::uint64_t>> v;
+    for (std::uint64_t i = 0; i < 1000; ++i)
+        v.push_back(i * 3);
+    for (std::uint64_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(v[i], i * 3);
+    EXPECT_TRUE(Pool::TAllocator<int>() == Pool::TAllocator<std::uint64_t>());
+}
+
+// Cells whose records and row lists live in the pool: rows grown past
+// their first slots, sparse rows up to the last row and column, cells
+// overwritten with every kind of value and deleted, then saved, the workbook
+// freed and the file read back.
+TEST(RecordPool, SheetCellsSurviveGrowthOverwriteAndARoundTrip) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QOR_BINARY_DIR) / "xls_record_pool";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "cells.xls").string();
+
+    // What a cell read: its text and kind.
+    struct Cell {
+        int row, col;
+        std::string text;
+        TVarType type;
+    };
+    std::vector<Cell> expected;
+    auto expect = [&](TXLSFile& f, int r, int c) {
+        const Variant v = f.GetCellValue(r, c);
+        expected.push_back({r, c, VarToStr(v), v.VarType()});
+    };
+    {
+        TXLSFile f;
+        f.NewFile(1);
+        for (int c = 1; c <= 256; ++c)  // one row of every column
+            f.SetCellValue(3, c, Variant(c * 1.25));
+        for (int r : {1, 2, 1000, 40000, 65535, 65536})  // sparse rows
+            f.SetCellValue(r, r % 256 + 1, Variant("row " + std::to_string(r)));
+        f.SetCellValue(65536, 256, Variant(true));
+        // Overwrites: number to text to large number to boolean, text to
+        // number, and a deleted cell.
+        f.SetCellValue(3, 10, Variant(std::string("was a number")));
+        f.SetCellValue(3, 11, Variant(1e300));
+        f.SetCellValue(3, 12, Variant(false));
+        f.SetCellValue(1000, 1000 % 256 + 1, Variant(7.0));
+        f.SetCellValue(3, 13, Variant());
+        EXPECT_THROW(f.SetCellValue(65537, 1, Variant(1.0)), Exception);
+        EXPECT_THROW(f.SetCellValue(1, 257, Variant(1.0)), Exception);
+        for (int c = 1; c <= 256; ++c)
+            expect(f, 3, c);
+        for (int r : {1, 2, 1000, 40000, 65535, 65536})
+            expect(f, r, r % 256 + 1);
+        expect(f, 65536, 256);
+        EXPECT_TRUE(f.GetCellValue(65536, 256).AsBoolean());
+        EXPECT_EQ(f.GetCellValue(3, 10).AsString(), "was a number");
+        EXPECT_DOUBLE_EQ(f.GetCellValue(1000, 1000 % 256 + 1).AsDouble(), 7.0);
+        EXPECT_TRUE(f.GetCellValue(3, 13).IsEmpty());
+        f.Save(false, path, {}, {}, nullptr);
+    }
+    TXLSFile back;
+    back.OpenFile(path);
+    EXPECT_EQ(back.MaxRow(), 65536);
+    EXPECT_EQ(back.MaxCol(), 256);
+    for (const Cell& c : expected) {
+        const Variant v = back.GetCellValue(c.row, c.col);
+        EXPECT_EQ(VarToStr(v), c.text) << c.row << "," << c.col;
+        EXPECT_EQ(v.VarType(), c.type) << c.row << "," << c.col;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
