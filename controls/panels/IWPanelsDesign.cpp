@@ -250,7 +250,8 @@ void TQorBarPanel::PaintBar(std::string_view barText, TColor barColor, TBitmap& 
     c->Pen = {border, 1, TPenStyle::psSolid};
     c->Rectangle(0, 0, w, h);
     c->Brush = {barColor == clNone ? clWhite : barColor, TBrushStyle::bsSolid};
-    c->FillRect(Rect(1, 1, w - 1, kBarHeight));
+    const int barBottom = std::min(kBarHeight, h - 1);
+    c->FillRect(Rect(1, 1, w - 1, barBottom));
     DesignFont(CaptionFont());
     int textRight = w - 1;
     if (showButton) {
@@ -261,7 +262,7 @@ void TQorBarPanel::PaintBar(std::string_view barText, TColor barColor, TBitmap& 
             textRight = w - 1 - std::max(ButtonWidth(), c->TextWidth(kExpandText) + kExpandPadding);
             c->Brush = {ButtonColor() == clNone ? clSilver : ButtonColor(), TBrushStyle::bsSolid};
             c->Pen = {border, 1, TPenStyle::psSolid};
-            const TRect button = Rect(textRight, 1, w - 1, kBarHeight);
+            const TRect button = Rect(textRight, 1, w - 1, barBottom);
             c->Rectangle(button);
             DesignTextCentered(button, kExpandText);
         }

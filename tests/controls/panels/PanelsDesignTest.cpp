@@ -90,6 +90,7 @@ TEST(PanelsDesign, TickerBarButtonAndOpenRows) {
         ticker.PaintDesign(c);
         EXPECT_EQ(ticker.Height(), 22);  // collapsed: the bar alone
         EXPECT_TRUE(Near(c.PixelAt(0, 10), clBlack));
+        EXPECT_TRUE(Near(c.PixelAt(150, 21), clBlack));  // the frame closes under the bar
         EXPECT_TRUE(Near(c.PixelAt(150, 3), clYellow));
         EXPECT_GT(CountPixels(c, Rect(2, 2, 120, 21), Dark), 20);  // the first line
         // No glyph: a silver box with "Expand" at the right end.
