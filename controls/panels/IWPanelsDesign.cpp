@@ -62,6 +62,26 @@ void SunkenBox(TPaintCanvas& c, const TRect& box) {
     c.LineTo(box.Right - 1, box.Top + 1);
 }
 
+// The label's and the check lists' picture: the box on its colour, framed,
+// with the text inside the margin.
+void SunkenText(TPaintCanvas& c, const TRect& box, TColor color, std::string_view text) {
+    c.Brush = {color == clNone ? clWhite : color, TBrushStyle::bsSolid};
+    c.FillRect(box);
+    SunkenBox(c, box);
+    c.TextRect(box, kTextMargin, kTextMargin, text);
+}
+
+// The picture controls' picture, stretched over the control or at its own
+// size; false without one.
+bool DrawPicture(TPaintCanvas& c, const TRasterImage* image, bool stretch, int w, int h) {
+    if (!image) return false;
+    if (stretch)
+        c.StretchDraw(Rect(0, 0, w, h), *image);
+    else
+        c.Draw(0, 0, *image);
+    return true;
+}
+
 const TRasterImage* Pixels(const TIPicture& picture) {
     const TRasterImage* image = picture.Empty() ? nullptr : picture.Picture();
     return image && !image->Empty() ? image : nullptr;
@@ -195,11 +215,7 @@ void TQorAdvRadioGroup::IWPaint() {
 void TQorCalculatingLabel::IWPaint() {
     TPaintCanvas* c = Canvas();
     if (!c) return;
-    const TRect box = Rect(0, 0, Width(), Height());
-    c->Brush = {BGColor() == clNone ? clWhite : BGColor(), TBrushStyle::bsSolid};
-    c->FillRect(box);
-    SunkenBox(*c, box);
-    c->TextRect(box, kTextMargin, kTextMargin, Text());
+    SunkenText(*c, Rect(0, 0, Width(), Height()), BGColor(), Text());
 }
 
 void TQorScrollPanel::IWPaint() {
@@ -303,11 +319,7 @@ void TQorSmartPanel::IWPaint() {
 void TQorCheckListBase::IWPaint() {
     TPaintCanvas* c = Canvas();
     if (!c) return;
-    const TRect box = Rect(0, 0, Width(), Height());
-    c->Brush = {BGColor() == clNone ? clWhite : BGColor(), TBrushStyle::bsSolid};
-    c->FillRect(box);
-    SunkenBox(*c, box);
-    c->TextRect(box, kTextMargin, kTextMargin, Text());
+    SunkenText(*c, Rect(0, 0, Width(), Height()), BGColor(), Text());
 }
 
 void TQorCheckList::IWPaint() {
@@ -356,12 +368,7 @@ void TQorCustomHTMLEdit::IWPaint() {
 void TQorCustomPictureControl::IWPaint() {
     TPaintCanvas* c = Canvas();
     if (!c) return;
-    const TRasterImage* image = Pixels(Picture());
-    if (!image) return PaintDesignFrame();
-    if (UseSize())
-        c->StretchDraw(Rect(0, 0, Width(), Height()), *image);
-    else
-        c->Draw(0, 0, *image);
+    if (!DrawPicture(*c, Pixels(Picture()), UseSize(), Width(), Height())) PaintDesignFrame();
 }
 
 void TQorAdvImageButton::IWPaint() {
@@ -369,11 +376,7 @@ void TQorAdvImageButton::IWPaint() {
     if (!c) return;
     const TRasterImage* image = Pixels(Picture());
     if (!Enabled() && Pixels(DisabledPicture())) image = Pixels(DisabledPicture());
-    if (!image) return PaintDesignFrame();
-    if (UseSize())
-        c->StretchDraw(Rect(0, 0, Width(), Height()), *image);
-    else
-        c->Draw(0, 0, *image);
+    if (!DrawPicture(*c, image, UseSize(), Width(), Height())) PaintDesignFrame();
 }
 
 void THotSpotShape::Draw(TPaintCanvas& Canvas) const {

@@ -2,44 +2,23 @@
 panel's bands, the ticker's bar, the HTML editor's lines, the pictures of
 the image controls and the hot-spot outlines over the map."""
 import os
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-BIN = os.environ.get("QOR_BINARY_DIR", "build")
-TOOL = os.path.join(BIN, "demo", "qor_designview")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from designview_probe import BIN, check, failures, near, run, share  # noqa: E402
 
 NAVY = (0, 0, 0x80)
 YELLOW = (0xFF, 0xFF, 0)
 BLACK = (0, 0, 0)
 GENERIC_BOX = (0xF4, 0xF4, 0xF4)  # the generic frame's box
 
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def near(a, b, tol=8):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-
-def share(img, box, colour):
-    px = img.load()
-    x0, y0, x1, y1 = box
-    hits = sum(near(px[x, y][:3], colour) for y in range(y0, y1) for x in range(x0, x1))
-    return hits / max(1, (x1 - x0) * (y1 - y0))
-
 
 def paint(tmp, page, control):
     path = os.path.join(tmp, control + ".png")
-    r = subprocess.run([TOOL, "--page", page, "--control", control, "--out", path], capture_output=True,
-                       text=True, timeout=600)
+    r = run("--page", page, "--control", control, "--out", path)
     check(r.returncode == 0, control + " paints: " + r.stderr)
     img = Image.open(path)
     img.load()
