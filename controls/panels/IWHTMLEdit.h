@@ -100,6 +100,8 @@ public:
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
+    // The places of the toolbar and the lists, then the lines.
+    void IWPaint() override;
 
     // The hidden field's start-up value: each line escaped for a script
     // string, "<BR>" after a line that ends no block of its own.

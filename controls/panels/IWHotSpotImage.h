@@ -17,6 +17,7 @@
 namespace qor {
 
 class TStream;
+class TPaintCanvas;
 
 namespace hotspot {
 
@@ -93,6 +94,9 @@ public:
     hotspot::THoverPosition GetHoverPos(int X, int Y) const;
     bool RectPos(int X, int Y) const;
     hotspot::TBorderPoly BorderPolypos(int X, int Y, int& P1, int& P2) const;
+    // The outline with the canvas's pen: the Bezier curve of an ellipse, the
+    // polygon of the others; nothing without points.
+    void Draw(TPaintCanvas& Canvas) const;
 
 private:
     friend class THotSpot;
@@ -179,6 +183,10 @@ public:
         return FShape.BorderPolypos(X, Y, P1, P2);
     }
 
+    void DrawShape(TPaintCanvas& Canvas) const { FShape.Draw(Canvas); }
+    // Small squares on the outline's grips: the corners of a rectangle, the
+    // vertices of a polygon, the axis ends of an ellipse.
+    void DrawHandles(TPaintCanvas& Canvas) const;
     // One record of the hot-spot file.
     void SaveToStream(TStream& S) const;
     // Raises EHotSpotError for a record that is short or out of range.
@@ -284,6 +292,12 @@ public:
     void DblClick(int X, int Y);
     void MouseLeave();
 
+    // The editor's picture at (0, 0) on Color (the editor's size when it
+    // has none). Designing: every spot outlined dotted in not-xor, and the
+    // Selected spot's handles. Otherwise: the hovered spot's hover picture,
+    // the pressed spot's click picture and the click picture of every spot
+    // that is Down, each at its spot and cut to its box.
+    void Paint(TPaintCanvas& Canvas, bool Designing, int Selected = -1) const;
     // Counts repaint requests (a view repaints when it changes).
     int PaintRequests() const { return FPaintRequests; }
     void Invalidate() { ++FPaintRequests; }
@@ -348,6 +362,9 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;
+    // The picture at (0, 0) with the spots outlined as the picture editor
+    // shows them while designing.
+    void IWPaint() override;
 
     // The MAP (with its SCRIPT of spot functions); "" without spots.
     std::string BuildImageMap() const;

@@ -50,6 +50,8 @@ public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void Submit(const std::string& AValue) override;
+    // The picture (the disabled one while disabled), as the image paints.
+    void IWPaint() override;
 
     // The body of the click function N + "_onclick": the author's script,
     // then the submit or callback line while enabled.

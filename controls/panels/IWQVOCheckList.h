@@ -61,6 +61,8 @@ public:
     // the id of the clicked box. Parsed strictly; indexes must be items.
     void SetValue(const std::string& AValue) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    // A sunken frame and the text.
+    void IWPaint() override;
 
 protected:
     bool BoxesEnabled() const { return FEditable && !ReadOnly() && Enabled(); }
@@ -129,6 +131,9 @@ public:
     void SetSubmitOnReturn(bool v) { FSubmitOnReturn = v; }
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // The frame (a plain one when Flat), the text aligned, and the
+    // drop-down arrow at the right.
+    void IWPaint() override;
 
 protected:
     std::string ItemsHTML(bool async) const override;

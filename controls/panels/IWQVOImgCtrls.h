@@ -43,6 +43,8 @@ public:
 
     // With OnMouseDown, "x,y" fires it; otherwise the click.
     void Submit(const std::string& AValue) override;
+    // The picture, stretched with UseSize; the generic frame without one.
+    void IWPaint() override;
 
 protected:
     // The IMG with source, name, border, alt and size.

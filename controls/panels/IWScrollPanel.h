@@ -66,6 +66,8 @@ public:
     void SetWordWrap(bool v) { FWordWrap = v; }
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // The two button bands and the text box between them.
+    void IWPaint() override;
 
 private:
     std::string Picture(const TBitmap& Bitmap, const std::string& URL) const;

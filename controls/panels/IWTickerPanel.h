@@ -49,6 +49,11 @@ public:
     const TStringList& HeadLines() const { return *FHead; }
 
 protected:
+    // The design view: the control resized to the bar (and the open rows),
+    // framed, the bar with its text on barColor and the button at its right
+    // end, the open rows below when expanded.
+    void PaintBar(std::string_view barText, TColor barColor, TBitmap& glyph, bool showButton,
+                  std::string_view linePrefix);
     // "<IMG ...>" of a glyph (its URL, else the bitmap published to the
     // session cache), "" when neither is set; name is the NAME attribute.
     std::string GlyphMarkup(const TBitmap& Glyph, const std::string& URL, const std::string& name) const;
@@ -98,6 +103,7 @@ public:
 
     int ButtonAreaWidth() const;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    void IWPaint() override;
 
 private:
     int FRotateTime = 2000;
@@ -131,6 +137,7 @@ public:
     // "COLLAPS" or "EXPAND" set the state; anything else leaves it.
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;
+    void IWPaint() override;
 
 private:
     void ApplyState(const std::string& AValue);

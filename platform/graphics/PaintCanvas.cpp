@@ -50,6 +50,12 @@ bool TPaintCanvas::SetSource(TColor color) {
 
 bool TPaintCanvas::ApplyPen() {
     if (Pen.Style == TPenStyle::psClear || !SetSource(Pen.Color)) return false;
+    if (Pen.Mode == TPenMode::pmNotXor) {
+        // not (pen xor pixel): with the complement as source, the difference
+        // operator gives exactly that for a black or white pen.
+        SetRgb(cr_, static_cast<TColor>(~ColorToRGB(Pen.Color) & 0xFFFFFF));
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
+    }
     cairo_set_line_width(cr_, std::max(1, Pen.Width));
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
     if (Pen.Style == TPenStyle::psDot) {
@@ -60,6 +66,11 @@ bool TPaintCanvas::ApplyPen() {
         cairo_set_dash(cr_, nullptr, 0, 0);
     }
     return true;
+}
+
+void TPaintCanvas::StrokePen() {
+    cairo_stroke(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
 }
 
 void TPaintCanvas::SetClipRect(const TRect& rect) {
@@ -92,7 +103,7 @@ void TPaintCanvas::Rectangle(int left, int top, int right, int bottom) {
     const double inset = std::max(1, Pen.Width) / 2.0;
     cairo_rectangle(cr_, originX_ + left + inset, originY_ + top + inset, std::max(0.0, right - left - 2 * inset),
                     std::max(0.0, bottom - top - 2 * inset));
-    cairo_stroke(cr_);
+    StrokePen();
 }
 
 void TPaintCanvas::RoundRect(int left, int top, int right, int bottom, int radius) {
@@ -106,7 +117,7 @@ void TPaintCanvas::RoundRect(int left, int top, int right, int bottom, int radiu
     cairo_arc(cr_, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr_);
     if (Brush.Style != TBrushStyle::bsClear && SetSource(Brush.Color)) cairo_fill_preserve(cr_);
-    if (ApplyPen()) cairo_stroke(cr_);
+    if (ApplyPen()) StrokePen();
     cairo_new_path(cr_);
 }
 
@@ -121,7 +132,7 @@ void TPaintCanvas::Ellipse(int left, int top, int right, int bottom) {
     cairo_save(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
     if (Brush.Style != TBrushStyle::bsClear && SetSource(Brush.Color)) cairo_fill_preserve(cr_);
-    if (ApplyPen()) cairo_stroke(cr_);
+    if (ApplyPen()) StrokePen();
     cairo_new_path(cr_);
     cairo_restore(cr_);
 }
@@ -131,7 +142,7 @@ void TPaintCanvas::LineTo(int x, int y) {
         cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
         cairo_move_to(cr_, originX_ + penX_ + 0.5, originY_ + penY_ + 0.5);
         cairo_line_to(cr_, originX_ + x + 0.5, originY_ + y + 0.5);
-        cairo_stroke(cr_);
+        StrokePen();
     }
     MoveTo(x, y);
 }
@@ -141,7 +152,17 @@ void TPaintCanvas::Polyline(const std::vector<TPaintPoint>& points) {
     cairo_move_to(cr_, originX_ + points[0].X + 0.5, originY_ + points[0].Y + 0.5);
     for (std::size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5);
-    cairo_stroke(cr_);
+    StrokePen();
+}
+
+void TPaintCanvas::PolyBezier(const std::vector<TPaintPoint>& points) {
+    if (points.size() < 4 || !ApplyPen()) return;
+    cairo_move_to(cr_, originX_ + points[0].X + 0.5, originY_ + points[0].Y + 0.5);
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+        cairo_curve_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5, originX_ + points[i + 1].X + 0.5,
+                       originY_ + points[i + 1].Y + 0.5, originX_ + points[i + 2].X + 0.5,
+                       originY_ + points[i + 2].Y + 0.5);
+    StrokePen();
 }
 
 void TPaintCanvas::Polygon(const std::vector<TPaintPoint>& points) {
@@ -151,7 +172,7 @@ void TPaintCanvas::Polygon(const std::vector<TPaintPoint>& points) {
         cairo_line_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5);
     cairo_close_path(cr_);
     if (Brush.Style != TBrushStyle::bsClear && SetSource(Brush.Color)) cairo_fill_preserve(cr_);
-    if (ApplyPen()) cairo_stroke(cr_);
+    if (ApplyPen()) StrokePen();
     cairo_new_path(cr_);
 }
 

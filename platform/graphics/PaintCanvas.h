@@ -22,6 +22,9 @@ struct TPaintPoint {
 
 enum class TBrushStyle { bsSolid, bsClear };
 enum class TPenStyle { psSolid, psDot, psClear };
+// pmNotXor inverts what lies under a black pen, so an outline shows on any
+// picture and a second stroke takes it away again.
+enum class TPenMode { pmCopy, pmNotXor };
 
 struct TPaintBrush {
     TColor Color = clWhite;
@@ -32,6 +35,7 @@ struct TPaintPen {
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = TPenStyle::psSolid;
+    TPenMode Mode = TPenMode::pmCopy;
 };
 
 // The arrows of the system's scroll and combo buttons.
@@ -77,6 +81,10 @@ public:
     void LineTo(int x, int y);
     void Polygon(const std::vector<TPaintPoint>& points);
     void Polyline(const std::vector<TPaintPoint>& points);
+    // Cubic Bezier segments with the pen: the start point, then three
+    // points (two controls and the end) per segment; a tail short of a
+    // whole segment is left out.
+    void PolyBezier(const std::vector<TPaintPoint>& points);
     // A dotted frame, one pixel wide.
     void DrawFocusRect(const TRect& rect);
     // Top and left lines in one colour, bottom and right in the other.
@@ -114,6 +122,8 @@ public:
 private:
     bool SetSource(TColor color);
     bool ApplyPen();
+    // Strokes the path with the applied pen, then back to plain painting.
+    void StrokePen();
     void LayoutText(std::string_view text, int& width, int& height, int& ascent, bool draw, double x, double y);
 
     int width_, height_;
