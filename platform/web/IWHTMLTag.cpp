@@ -134,7 +134,6 @@ void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
 TIWMarkupLanguageTag* TIWMarkupLanguageTagCollection::AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag) {
     TIWMarkupLanguageTag* raw = tag.get();
     if (!raw) return nullptr;
-    if (items_.empty()) items_.reserve(4);
     items_.push_back(Item{detail::TagString(), std::move(tag)});
     return raw;
 }
@@ -172,19 +171,16 @@ void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bo
     }
     Param_* p = Find(name);
     if (!p) {
-        if (params_.empty()) {
-            params_.reserve(4);
-            store_.reserve(64);
-        }
         Param_ fresh{};
-        fresh.nameOff = static_cast<std::uint32_t>(store_.size());
         fresh.nameLen = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
-        store_.append(name.substr(0, fresh.nameLen));
-        for (std::size_t i = fresh.nameOff; i < store_.size(); ++i) store_[i] = Lower(store_[i]);
+        store_.push_back(' ');
+        fresh.nameOff = static_cast<std::uint32_t>(store_.size());
+        for (std::size_t i = 0; i < fresh.nameLen; ++i) store_.push_back(Lower(name[i]));
+        store_.push_back('=');
+        store_.push_back('"');
+        fresh.valueOff = static_cast<std::uint32_t>(store_.size());
         params_.push_back(fresh);
         p = &params_.back();
-        p->valueLen = 0;
-        p->valueOff = static_cast<std::uint32_t>(store_.size());
     }
     p->bare = bare;
     if (value.size() <= p->valueLen) {
@@ -192,7 +188,7 @@ void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bo
         std::copy(value.begin(), value.end(), store_.begin() + p->valueOff);
     } else {
         p->valueOff = static_cast<std::uint32_t>(store_.size());
-        store_.append(value);
+        store_.insert(store_.end(), value.begin(), value.end());
     }
     p->valueLen = static_cast<std::uint32_t>(value.size());
 }
@@ -235,22 +231,20 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
     out += '<';
     out += tag_;
     for (const Param_& p : params_) {
-        const std::string_view name = NameOf(p);
+        const std::string_view written = NameWritten(p);
         if (p.bare) {
-            out += ' ';
-            out += name;
             // XML has no bare attributes.
             if (language_ == Language::XML) {
-                out += "=\"";
-                out += name;
+                out += written;
+                out += NameOf(p);
                 out += '"';
+            } else {
+                out += written.substr(0, written.size() - 2);
             }
             continue;
         }
         if (p.valueLen == 0) continue;
-        out += ' ';
-        out += name;
-        out += "=\"";
+        out += written;
         AppendQuotedAttr(out, ValueOf(p));
         out += '"';
     }

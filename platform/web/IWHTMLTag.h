@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace qor {
 
 namespace detail {
@@ -56,7 +58,8 @@ private:
         std::unique_ptr<TIWMarkupLanguageTag> tag;
     };
     TIWMarkupLanguageTag& owner_;
-    std::vector<Item, detail::TagAllocator<Item>> items_;
+    // Most tags hold a text or a few children: kept inside the tag.
+    boost::container::small_vector<Item, 3, detail::TagAllocator<Item>> items_;
 };
 
 class TIWHTMLTagCollection : public TIWMarkupLanguageTagCollection {
@@ -107,13 +110,16 @@ protected:
 private:
     friend class TIWMarkupLanguageTagCollection;
     // Names (lower case) and values live back to back in one buffer per
-    // tag, so a tag costs few allocations however many attributes it has.
+    // tag, inside the tag while they are short. A name is stored as it is
+    // written, ` name="`, so that rendering copies it in one piece.
     struct Param_ {
         std::uint32_t nameOff, valueOff, valueLen;
         std::uint16_t nameLen;
         bool bare;
     };
     std::string_view NameOf(const Param_& p) const { return {store_.data() + p.nameOff, p.nameLen}; }
+    // ` name="`
+    std::string_view NameWritten(const Param_& p) const { return {store_.data() + p.nameOff - 1, p.nameLen + 3u}; }
     std::string_view ValueOf(const Param_& p) const { return {store_.data() + p.valueOff, p.valueLen}; }
     Param_* Find(std::string_view name);
     const Param_* Find(std::string_view name) const;
@@ -122,8 +128,8 @@ private:
     detail::TagString tag_;
     Language language_;
     TIWMarkupLanguageTagCollection& contents_;
-    detail::TagString store_;
-    std::vector<Param_, detail::TagAllocator<Param_>> params_;
+    boost::container::small_vector<char, 128, detail::TagAllocator<char>> store_;
+    boost::container::small_vector<Param_, 4, detail::TagAllocator<Param_>> params_;
 
 public:
     static void* operator new(std::size_t bytes) { return detail::TagAlloc(bytes); }
