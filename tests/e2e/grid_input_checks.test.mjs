@@ -87,9 +87,10 @@ browserTest('grid input checks', async (t, browser) => {
     // driver can be left thinking the button is still held, and refuse the
     // next click. Release it then (it says so when it is not held).
     if (browser.name === 'chromium') await page.mouse.up().catch(() => {});
-    await pause(500);
+    // The alert, then the focus back in the editor, with nothing sent.
+    for (let i = 0; i < 200 && page.dialogs.length === 0; i++) await pause(25);
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4' && !IWCallbackPending());
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'G0D0C4');
     // (Cancel too needs a name in the editor to leave it.)
     await fill(page, '#G0D0C4', 'Zed');
     await press(page, 'Cancel');
