@@ -135,6 +135,30 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "77.5");
 }
 
+TEST_F(DBPagesTest, DBGridsDataAwareEditsShowTheRecordAndPostTheirField) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> first = Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2"));
+    ASSERT_EQ(first.size(), 2u);
+    const std::string no = f->QorDBAdvEdit1->Text();
+    EXPECT_EQ(no + "|" + f->QorDBAdvEdit2->Text(), first[0]);
+    // Browsing, the edits take nothing: a posted name is not the record's.
+    EXPECT_FALSE(f->QorDBAdvEdit2->Editable());
+    std::string page = app.Submit(kNavigator, "Next", {{"QORDBADVEDIT2", "Forged"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(f->QorDBAdvEdit1->Text() + "|" + f->QorDBAdvEdit2->Text(), first[1]);
+    EXPECT_EQ(Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2")), first);
+    app.Submit(kNavigator, "Prior");
+    // In edit they take what is typed, and the post writes it.
+    app.Submit(kNavigator, "Edit");
+    EXPECT_TRUE(f->QorDBAdvEdit2->Editable());
+    page = app.Submit(kNavigator, "Post", {{"QORDBADVEDIT2", "Zebra <b>fish</b> & co"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(Db("select [Species Name] from biolife where [Species No] = " + no), "Zebra <b>fish</b> & co");
+    EXPECT_THAT(page, ::testing::HasSubstr("Zebra &lt;b&gt;fish&lt;/b&gt; &amp; co"));
+}
+
 TEST_F(DBPagesTest, AnEntryPastTheColumnSizeIsRefusedAndTheTableIsUnchanged) {
     auto* f = Open<TformDBGrid>(28);
     ASSERT_NE(f, nullptr);
