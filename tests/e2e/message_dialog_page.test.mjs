@@ -281,7 +281,13 @@ browserTest('message dialog page', async (t, browser) => {
     }, D1);
     assert.deepEqual(inside, { within: true, visible: 'visible' });
     assert.equal(await value(page, '#IWREGION1 input[name="IWEDIT2"]'), 'my region edit');
+    // The region's date picker came with it, on the page's date.
+    assert.equal(await page.evaluate(() =>
+      document.getElementById('IWREGION1').contains(document.getElementById('QORDATEPICKER1calvalue'))), true);
+    assert.equal(await value(page, '#QORDATEPICKER1calvalue'), '3/1/2012');
+    const picker = await rect(page, 'QORDATEPICKER1calvalue');
     const region = await rect(page, 'IWREGION1');
+    assert.ok(picker.width > 0 && picker.top >= region.top && picker.bottom <= region.bottom, JSON.stringify(picker));
     const table = await rect(page, `${D1}Table`);
     assert.ok(region.top >= table.top && region.bottom <= table.bottom, `${JSON.stringify(region)}`);
     // The region's edit is usable inside the modal dialog.
