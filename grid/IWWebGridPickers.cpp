@@ -147,8 +147,10 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     if (FNameOfDays.Count() < kDaysInWeek) AddDefaultDayNames();
     put("BUTTONSTYLES", "");
     const std::string color = ColorToHTML(Color);
-    put("INPUTSTYLES", " style=\"border-style:solid;border-width:1px;border-color:" + color + ";background-color:" +
-                           color + "\";");
+    // No colour: no colour declarations (an empty one is invalid CSS).
+    put("INPUTSTYLES", " style=\"border-style:solid;border-width:1px;" +
+                           (color.empty() ? std::string() : "border-color:" + color + ";background-color:" + color) +
+                           "\";");
     std::string buttonVisible, imageVisible, buttonImage;
     if (!FGlyphs->DropDownImageURL().empty()) {
         buttonVisible = "display:none;";

@@ -271,6 +271,10 @@ TEST_F(GridPickers, DatePicker) {
     // grid refused) shows as it stands, never as another date.
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", 0); });
     EXPECT_THAT(html, ::testing::HasSubstr("value=\"\" onblur="));
+    // Without a colour (clNone) or a button font, no empty declarations.
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", clNone); });
+    EXPECT_THAT(html, ::testing::Not(::testing::ContainsRegex("[a-z]: ?;")));
+    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;\";"));
     for (const char* typed : {"31/4/2012", "hello", "1/8/2000 12:00"}) {
         html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", typed, 0); });
         EXPECT_THAT(html, ::testing::HasSubstr("value=\"" + std::string(typed) + "\" onblur=")) << typed;
