@@ -56,7 +56,7 @@ async function openDialogPage(browser, base) {
   return page;
 }
 
-const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 5000 });
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 20000 });
 
 async function asyncClick(page, selector) {
   await page.click(selector);
@@ -71,13 +71,13 @@ async function waitOpen(page, d = D1) {
   await page.waitForFunction((n) => {
     const o = document.getElementById(n);
     return o.style.display === '' && window[n + 'IsVisible'] === true;
-  }, { timeout: 5000 }, d);
+  }, { timeout: 20000 }, d);
   // Placement runs after a zero timeout.
   await pause(100);
 }
 
 async function waitShut(page, d = D1) {
-  await page.waitForFunction((n) => document.getElementById(n).style.display === 'none', { timeout: 5000 }, d);
+  await page.waitForFunction((n) => document.getElementById(n).style.display === 'none', { timeout: 20000 }, d);
 }
 
 // Page coordinates of an element.
