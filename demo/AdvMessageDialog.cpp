@@ -1,5 +1,6 @@
 #include "demo/AdvMessageDialog.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/web/IWCompBase.h"
 
 namespace qor {
@@ -158,7 +159,7 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
     cbIncludeRegion = check("cbIncludeRegion", "Include Region", 280);
 
     IWRegion1 = CreateComponent<TIWRegion>("IWRegion1");
-    IWRegion1->SetBounds(264, 620, 240, 70);
+    IWRegion1->SetBounds(264, 620, 240, 96);
     IWRegion1->SetVisible(false);
     IWLabel3 = CreateComponent<TIWLabel>("IWLabel3");
     IWLabel3->SetParent(IWRegion1);
@@ -233,6 +234,17 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
         *b.button = button;
         left += 120;
     }
+
+    // The region's date picker, shown with it inside the dialog.
+    QorDatePicker1 = CreateComponent<TQorDatePicker>("QorDatePicker1");
+    QorDatePicker1->SetParent(IWRegion1);
+    QorDatePicker1->SetBounds(8, 62, 150, 24);
+    QorDatePicker1->SetDateFormat(dfEU);
+    QorDatePicker1->SetDateSep(dsSlash);
+    QorDatePicker1->SetDate(EncodeDate(2012, 1, 3));
+    QorDatePicker1->SetHoverColor(clLime);
+    QorDatePicker1->SetMonthColor(clInfoBk);
+    QorDatePicker1->SetTodayColor(clRed);
 
     cbDetailText->OnAsyncClick = asyncHandler(&TformAdvMessageDialog::cbDetailTextAsyncClick);
     cbVerification->OnAsyncClick = asyncHandler(&TformAdvMessageDialog::cbVerificationAsyncClick);

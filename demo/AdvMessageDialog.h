@@ -6,6 +6,7 @@
 // colours.
 #include <string>
 
+#include "controls/input/IWQVOCal.h"
 #include "controls/panels/IWAdvMessageDialog.h"
 #include "controls/panels/IWAdvRadioGroup.h"
 #include "demo/DemoPage.h"
@@ -55,6 +56,7 @@ public:
     TIWButton* IWButton3;
     TIWButton* IWButton4;
     TIWButton* IWButton5;
+    TQorDatePicker* QorDatePicker1;
 
     void IWAppFormCreate(TIWAppForm& Sender);
     void IWButton1AsyncClick(TIWControl& Sender, TStringList& EventParams);

@@ -23,12 +23,16 @@ TformDBGrid::TformDBGrid() {
     IWLabel1->Font().SetBold(true);
     IWLabel1->SetCaption("QVO Web data-aware grid");
 
-    QorDBAdvEdit1 = CreateComponent<TIWEdit>("QorDBAdvEdit1");
+    QorDBAdvEdit1 = CreateComponent<TQorDBAdvEdit>("QorDBAdvEdit1");
     QorDBAdvEdit1->SetBounds(264, 140, 80, 21);
-    QorDBAdvEdit1->SetReadOnly(true);
-    QorDBAdvEdit2 = CreateComponent<TIWEdit>("QorDBAdvEdit2");
+    QorDBAdvEdit2 = CreateComponent<TQorDBAdvEdit>("QorDBAdvEdit2");
     QorDBAdvEdit2->SetBounds(352, 140, 220, 21);
-    QorDBAdvEdit2->SetReadOnly(true);
+    for (TQorDBAdvEdit* e : {QorDBAdvEdit1, QorDBAdvEdit2}) {
+        e->SetEditType(etString);
+        e->SetDataSource(&DataSource1);
+    }
+    QorDBAdvEdit1->SetDataField("Species No");
+    QorDBAdvEdit2->SetDataField("Species Name");
 
     IWDBNavigator1 = CreateComponent<TIWDBNavigator>("IWDBNavigator1");
     IWDBNavigator1->SetBounds(590, 138, 250, 25);
@@ -106,7 +110,6 @@ TformDBGrid::TformDBGrid() {
     ADOConnection1.SetName("ADOConnection1");
     DataSource1.SetName("DataSource1");
     DataSource1.SetDataSet(&ADOQuery1);
-    editsLink_.SetDataSource(&DataSource1);
 
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
@@ -115,12 +118,6 @@ void TformDBGrid::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
-}
-
-void TformDBGrid::ShowCurrentFields() {
-    const bool open = ADOQuery1.Active();
-    QorDBAdvEdit1->SetText(open ? ADOQuery1.FieldByName("Species No").DisplayText() : std::string());
-    QorDBAdvEdit2->SetText(open ? ADOQuery1.FieldByName("Species Name").DisplayText() : std::string());
 }
 
 void DBGridInitialization() {

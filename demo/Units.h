@@ -17,4 +17,15 @@ const TDemoUnit* DemoUnits(int& count);
 void InitializeDemoUnits();
 void FinalizeDemoUnits();
 
+// The units initialized for as long as it lives: every initialization is
+// matched by its finalization, so the units' run-once counts return to where
+// they were (a later start-up in the same process runs them again).
+class TDemoUnitsScope {
+public:
+    TDemoUnitsScope() { InitializeDemoUnits(); }
+    ~TDemoUnitsScope() { FinalizeDemoUnits(); }
+    TDemoUnitsScope(const TDemoUnitsScope&) = delete;
+    TDemoUnitsScope& operator=(const TDemoUnitsScope&) = delete;
+};
+
 }  // namespace qor

@@ -63,7 +63,9 @@ std::string GetGradientStyle(TColor BackgroundColor, TColor StartColor, TColor E
             value = ColorToHTML(StartColor);
         else if (BackgroundColor != NoneColor)
             value = ColorToHTML(BackgroundColor);
-        return WithProperty ? "background-color: " + value + ";" : value;
+        // No colour at all: no declaration (an empty one is invalid CSS).
+        if (!WithProperty) return value;
+        return value.empty() ? std::string() : "background-color: " + value + ";";
     }
     const std::string from = ColorToHTML(StartColor);
     const std::string to = ColorToHTML(EndColor);

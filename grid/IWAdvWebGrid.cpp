@@ -44,25 +44,6 @@ double ValFloat(std::string_view s) {
     return value;
 }
 
-// Text typed in the browser, shown as it was typed: markup characters
-// escaped, line breaks as breaks.
-std::string TypedTextToHTML(const std::string& text) {
-    std::string html = HTMLText(text);
-    std::string out;
-    out.reserve(html.size());
-    for (size_t i = 0; i < html.size(); ++i) {
-        if (html[i] == '\r') {
-            out += "<br>";
-            if (i + 1 < html.size() && html[i + 1] == '\n') ++i;
-        } else if (html[i] == '\n') {
-            out += "<br>";
-        } else {
-            out += html[i];
-        }
-    }
-    return out;
-}
-
 int CompareNumbers(double a, double b) {
     if (a > b) return 1;
     if (a == b) return 0;

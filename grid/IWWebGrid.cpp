@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "grid/IWWebGridRender.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor {
@@ -302,7 +303,11 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
     bool allow = true;
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);
     // The list may be changed by a handler; store a snapshot.
-    if (allow) StorePostedRow(FPostData.Items(), AForce);
+    if (allow) {
+        // A refused value leaves the row in edit, shown as typed.
+        const std::string refused = StorePostedRow(FPostData.Items(), AForce);
+        if (!refused.empty()) throw EConvertError(refused);
+    }
     if (OnPost) OnPost(*this);
     return allow;
 }

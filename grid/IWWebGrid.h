@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ constexpr int32_t kGridMaxRowOffset = INT32_MAX;
 
 struct TGridRenderState;
 struct TGridCell;
+
+// Text typed in the browser as cell markup, shown as it was typed: markup
+// characters escaped, line breaks as breaks.
+std::string TypedTextToHTML(const std::string& text);
 class TGridCommandTable;
 class TGridCommandArgs;
 class TGridPaging;
@@ -456,7 +461,19 @@ public:
         int Col = 0;
         int Row = 0;  // absolute
         std::string Value;
+        char Kind = 'E';      // 'E' direct edit, 'D' dynamic editor
+        std::string Refusal;  // why the value is not taken; empty when it is
     };
+    // A value the user typed that the grid refused: 'P' the edited row's
+    // editor, 'E' a direct edit, 'D' a dynamic editor. Until the next posted
+    // state it is shown in its cell as typed, and posted again from there,
+    // so the user corrects it rather than losing it.
+    struct TRefusedValue {
+        char Kind = 'P';
+        std::string Value;
+    };
+    // The refused value of a cell (absolute row), or null.
+    const TRefusedValue* RefusedValue(int ACol, int ARow) const;
     // "E<row>C<col>^<value>" or "D...": the row made absolute, the value
     // decoded; raises for a column outside the collection.
     TEditEntry ParseEditEntry(std::string_view Field);
@@ -490,6 +507,9 @@ public:
     // date picker's text that is no date, a number editor's text that is no
     // number of its kind.
     void CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const;
+    // Only the length bound of CheckPostedValue: a value past it is no
+    // typing to show back, and refuses the whole posted state.
+    void CheckPostedLength(const std::string& Value) const;
     // Whether Text is a date of the grid's format ("" is not).
     bool TryCellTextToDate(const std::string& Text, TDateTime& Date) const;
 
@@ -719,21 +739,30 @@ protected:
     int FMaxPostedValue = kDefaultMaxPostedValue;
 
     // Stores the posted values of the edited row (one per column) through
-    // SetCellData: every value is checked first, so a refused one leaves
-    // all of them unstored; columns the user cannot edit keep their cells.
-    void StorePostedRow(const std::vector<std::string>& Values, bool AForce);
-    // Which columns take their posted value; raises for a refused value.
-    std::vector<char> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
+    // SetCellData. A value its editor cannot hold is not stored but kept as
+    // a refused value, while the others are stored; gives the refusal
+    // messages ("" when every value was taken). Columns the user cannot edit
+    // keep their cells; a value past the length bound raises before anything
+    // is stored.
+    std::string StorePostedRow(const std::vector<std::string>& Values, bool AForce);
+    // The verdict on each column's posted value, and the messages of the
+    // refused ones (one line each).
+    enum class TPostedVerdict : char { Keep, Store, Refuse };
+    std::vector<TPostedVerdict> CheckPostedRow(const std::vector<std::string>& Values, bool AForce,
+                                               std::string& Refusals);
     // The message refusing the posted row, empty when every value is fine.
     std::string PostedRowRefusal();
+    std::map<std::pair<int, int>, TRefusedValue> FRefused;
     std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
 
     // Steps of SetValue: the markers (gives the page to go to, or -1), the
     // check of every edit entry, the positional fields, the entries.
     int ApplyStateMarkers(const gridstate::TPostedState& State);
     std::vector<TEditEntry> CheckEditEntries(const gridstate::TPostedState& State);
-    void ApplyPositionalFields(const gridstate::TPostedState& State);
-    void ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries);
+    // Both add the messages of refused values to Refusals.
+    void ApplyPositionalFields(const gridstate::TPostedState& State, std::string& Refusals);
+    void ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries,
+                          std::string& Refusals);
     // The full-submit commands and their handlers.
     TGridCommandTable SubmitCommands();
     void SubmitPage(int64_t Offset, const TNotifyEvent& Event);

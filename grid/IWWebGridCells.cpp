@@ -124,6 +124,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         GetCellData(c, r, cell.Text);
         FAutoHTMLAdapt = adapt;
     }
+    // A refused value shows as typed in its editor or direct-edit cell (a
+    // dynamic editor shows its own).
+    if (const TRefusedValue* refused = RefusedValue(c, cell.A);
+        refused && (refused->Kind == 'E' || (refused->Kind == 'P' && cell.EditMode)))
+        cell.Text = refused->Value.empty() ? std::string("&nbsp;") : TypedTextToHTML(refused->Value);
     // 4. Active row.
     if (activeRow) {
         if (FActiveRowColor != clNone) cell.CellColor = FActiveRowColor;
@@ -666,6 +671,23 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
             out += "<BUTTON " + editId + " style=\"" + editVis + "\" style=\"width:22px;\" onclick=" + editAction + " " +
                    editTitle + "><span style=\"font-family:Arial;font-size:9pt;\">&equiv;</span></BUTTON>";
             break;
+    }
+    return out;
+}
+
+std::string TypedTextToHTML(const std::string& text) {
+    std::string html = HTMLText(text);
+    std::string out;
+    out.reserve(html.size());
+    for (size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == '\r') {
+            out += "<br>";
+            if (i + 1 < html.size() && html[i + 1] == '\n') ++i;
+        } else if (html[i] == '\n') {
+            out += "<br>";
+        } else {
+            out += html[i];
+        }
     }
     return out;
 }

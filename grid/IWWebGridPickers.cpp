@@ -112,13 +112,11 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
 std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width, const std::string& FontName,
                                                 int FontSize, const std::string& Action, const std::string& Value,
                                                 TColor Color) {
-    TDateTime date;
-    try {
-        date = CellTextToDate(Value);
-    } catch (const EConvertError&) {
-        // Not a date of the grid: the calendar shows today.
-        date = Date();
-    }
+    // A date is shown in the grid's form; other text (typing the grid
+    // refused) as it stands, never as another date, and the calendar opens
+    // on today.
+    TDateTime date = 0;
+    const std::string shown = TryCellTextToDate(Value, date) ? DateToCellText(date) : Value;
     std::string text = LoadResourceText("QVOIWGRID");
     auto put = [&](std::string_view name, std::string_view value) { text = ReplaceTemplateTag(text, name, value); };
     put("BUTTONFONT", "");
@@ -142,15 +140,17 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     put("ROWHEIGHT", Str(Width / kDaysInWeek));
     put("EDITWIDTH", Str((int64_t{Width} - 40) / kDaysInWeek));
     put("DATESEP", "'" + JSString(std::string(1, FDateSeparator)) + "'");
-    put("CALVALUE", Value.empty() ? std::string() : MarkupAttr(DateToCellText(date)));
+    put("CALVALUE", Value.empty() ? std::string() : MarkupAttr(shown));
     put("FORMAT", FDateFormat == gdUS ? "1" : "0");
     // The default names only when the list is short: a render must not
     // grow the list.
     if (FNameOfDays.Count() < kDaysInWeek) AddDefaultDayNames();
     put("BUTTONSTYLES", "");
     const std::string color = ColorToHTML(Color);
-    put("INPUTSTYLES", " style=\"border-style:solid;border-width:1px;border-color:" + color + ";background-color:" +
-                           color + "\";");
+    // No colour: no colour declarations (an empty one is invalid CSS).
+    put("INPUTSTYLES", " style=\"border-style:solid;border-width:1px;" +
+                           (color.empty() ? std::string() : "border-color:" + color + ";background-color:" + color) +
+                           "\";");
     std::string buttonVisible, imageVisible, buttonImage;
     if (!FGlyphs->DropDownImageURL().empty()) {
         buttonVisible = "display:none;";

@@ -107,10 +107,14 @@ bool TQorCustomWebGrid::DynEditable(int ACol, int APageRow) {
     return kind.Enabled && IsDynColumnType(kind.Type) && kind.Type != ctDynText;
 }
 
-void TQorCustomWebGrid::CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const {
+void TQorCustomWebGrid::CheckPostedLength(const std::string& Value) const {
     if (Value.size() > static_cast<size_t>(FMaxPostedValue))
         throw EConvertError("Value too long (" + std::to_string(Value.size()) + " bytes, at most " +
                             std::to_string(FMaxPostedValue) + ")");
+}
+
+void TQorCustomWebGrid::CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const {
+    CheckPostedLength(Value);
     if (Value.empty()) return;
     if (Kind.Editor == edDatePicker && !IsDynColumnType(Kind.Type)) {
         TDateTime date = 0;
@@ -142,31 +146,65 @@ void TQorCustomWebGrid::CheckPostedValue(const TPostedCell& Kind, const std::str
     }
 }
 
-std::vector<char> TQorCustomWebGrid::CheckPostedRow(const std::vector<std::string>& Values, bool AForce) {
-    const int row = GetActiveRowInPage();
-    const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
-    std::vector<char> editable(static_cast<size_t>(std::max(n, 0)), 0);
-    for (int i = 0; i < n; ++i) {
-        editable[static_cast<size_t>(i)] = AForce || RowEditable(i, row);
-        if (editable[static_cast<size_t>(i)] && !AForce)
-            CheckPostedValue(PostedCellKind(i, row), Values[static_cast<size_t>(i)]);
-    }
-    return editable;
+namespace {
+
+void AddLine(std::string& Lines, const std::string& Line) {
+    if (!Lines.empty()) Lines += '\n';
+    Lines += Line;
 }
 
-void TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
-    const std::vector<char> editable = CheckPostedRow(Values, AForce);
-    for (size_t i = 0; i < editable.size(); ++i)
-        if (editable[i]) SetCellData(static_cast<int>(i), 0, Values[i], AForce);
+}  // namespace
+
+std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow(
+    const std::vector<std::string>& Values, bool AForce, std::string& Refusals) {
+    const int row = GetActiveRowInPage();
+    const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
+    std::vector<TPostedVerdict> verdict(static_cast<size_t>(std::max(n, 0)), TPostedVerdict::Keep);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (!AForce && !RowEditable(i, row)) continue;
+        verdict[k] = TPostedVerdict::Store;
+        if (AForce) continue;
+        CheckPostedLength(Values[k]);
+        try {
+            CheckPostedValue(PostedCellKind(i, row), Values[k]);
+        } catch (const EConvertError& e) {
+            verdict[k] = TPostedVerdict::Refuse;
+            AddLine(Refusals, e.Message());
+        }
+    }
+    return verdict;
+}
+
+std::string TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
+    std::string refusals;
+    const std::vector<TPostedVerdict> verdict = CheckPostedRow(Values, AForce, refusals);
+    const int row = ClampInt(int64_t{GetActiveRowInPage()} + FRowOffset);
+    for (size_t i = 0; i < verdict.size(); ++i) {
+        const int col = static_cast<int>(i);
+        if (verdict[i] == TPostedVerdict::Store) {
+            SetCellData(col, 0, Values[i], AForce);
+            FRefused.erase({col, row});
+        } else if (verdict[i] == TPostedVerdict::Refuse) {
+            FRefused[{col, row}] = TRefusedValue{'P', Values[i]};
+        }
+    }
+    return refusals;
 }
 
 std::string TQorCustomWebGrid::PostedRowRefusal() {
+    std::string refusals;
     try {
-        CheckPostedRow(FPostData.Items(), false);
+        CheckPostedRow(FPostData.Items(), false, refusals);
     } catch (const EConvertError& e) {
         return e.Message();
     }
-    return {};
+    return refusals;
+}
+
+const TQorCustomWebGrid::TRefusedValue* TQorCustomWebGrid::RefusedValue(int ACol, int ARow) const {
+    const auto it = FRefused.find({ACol, ARow});
+    return it == FRefused.end() ? nullptr : &it->second;
 }
 
 // ---- Posted state --------------------------------------------------------------------
@@ -176,6 +214,7 @@ TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view
     TEditEntry entry;
     entry.Row = ClampInt(raw.PageRow + FRowOffset);
     entry.Value = raw.Value;
+    entry.Kind = Field.empty() ? 'E' : Field[0];
     if (raw.Col < 0 || raw.Col >= FColumns->Count()) RaiseListIndexError(raw.Col);
     entry.Col = static_cast<int>(raw.Col);
     if (FColumns->Items(entry.Col)->ColumnType() == ctDynCheckBox) {
@@ -186,15 +225,22 @@ TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view
 }
 
 void TQorCustomWebGrid::SetValue(const std::string& AValue) {
+    // What was refused last time is posted again with this state, or
+    // corrected, or given up.
+    FRefused.clear();
     const gridstate::TPostedState posted(AValue, FColumns->Count());
     // 1. Markers; every edit entry is checked before anything is applied.
     const int gotoPage = ApplyStateMarkers(posted);
     std::vector<TEditEntry> entries = CheckEditEntries(posted);
     // 2.-3. Positional fields.
     TypedScope typed(FStoringTyped);
-    ApplyPositionalFields(posted);
+    std::string refusals;
+    ApplyPositionalFields(posted, refusals);
     // 4. Edit entries.
-    ApplyEditEntries(posted, entries);
+    ApplyEditEntries(posted, entries, refusals);
+    // A value the user must correct: what was taken is stored, the refused
+    // ones stay on this page as typed, and the request goes no further.
+    if (!refusals.empty()) throw EConvertError(refusals);
     // A page jump moves only after the posted state of the page being left
     // has been applied with the offset that page was rendered with.
     if (gotoPage >= 0) SetPage(gotoPage);
@@ -271,13 +317,18 @@ std::vector<TQorCustomWebGrid::TEditEntry> TQorCustomWebGrid::CheckEditEntries(c
         const bool direct = field[0] == 'E';
         if (direct ? !DirectEditable(e.Col, r) : !DynEditable(e.Col, r))
             throw EConvertError("Cell " + std::to_string(e.Col) + ":" + std::to_string(r) + " cannot be edited");
-        CheckPostedValue(PostedCellKind(e.Col, r), e.Value);
+        CheckPostedLength(e.Value);
+        try {
+            CheckPostedValue(PostedCellKind(e.Col, r), e.Value);
+        } catch (const EConvertError& refused) {
+            e.Refusal = refused.Message();
+        }
         parsed.push_back(std::move(e));
     }
     return parsed;
 }
 
-void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& State) {
+void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& State, std::string& Refusals) {
     FPostData.Clear();
     const gridstate::THead head = State.Head();
     const int64_t dataRows = DataRowCount();
@@ -292,15 +343,24 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     FScrollLeft = head.ScrollLeft;
     if (head.Details != "x") setFlags(FDetailStates, head.Details);
     for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
-    if (!FDirectPost && GetGridState() != gsBrowse) StorePostedRow(FPostData.Items(), false);
+    if (!FDirectPost && GetGridState() != gsBrowse) {
+        const std::string refused = StorePostedRow(FPostData.Items(), false);
+        if (!refused.empty()) AddLine(Refusals, refused);
+    }
 }
 
-void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {
+void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries,
+                                          std::string& Refusals) {
     const std::vector<std::string_view>& fields = State.Entries();
     std::string applied;
     for (size_t k = 0; k < Entries.size(); ++k) {
         TEditEntry& e = Entries[k];
-        if (fields[k][0] == 'E')
+        if (!e.Refusal.empty()) {
+            FRefused[{e.Col, e.Row}] = TRefusedValue{e.Kind, e.Value};
+            AddLine(Refusals, e.Refusal);
+            continue;
+        }
+        if (e.Kind == 'E')
             DirectEditUpdate(e.Col, e.Row, e.Value);
         else
             SetDynEditText(e.Col, e.Row, e.Value);

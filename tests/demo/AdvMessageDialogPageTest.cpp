@@ -63,10 +63,24 @@ TEST(AdvMessageDialogPage, RegisteredUnderItem23AndSetUp) {
     EXPECT_FALSE(form->IWRegion1->Visible());
     EXPECT_EQ(form->rgInput->Items().Count(), 5);
     EXPECT_EQ(form->rgPosition->Items()[2], "At Control");
-    // The invisible region and its edit are in the page.
+    // The region holds its label, its edit and a date picker.
+    const TQorDatePicker& picker = *form->QorDatePicker1;
+    for (const TIWControl* c : std::initializer_list<const TIWControl*>{form->IWLabel3, form->IWEdit2, &picker})
+        EXPECT_EQ(c->Parent(), form->IWRegion1) << c->Name();
+    EXPECT_EQ(picker.Date(), EncodeDate(2012, 1, 3));
+    EXPECT_EQ(picker.DateFormat(), dfEU);
+    EXPECT_EQ(picker.DateSep(), dsSlash);
+    EXPECT_EQ(picker.HoverColor(), clLime);
+    EXPECT_EQ(picker.MonthColor(), clInfoBk);
+    EXPECT_EQ(picker.TodayColor(), clRed);
+    // The invisible region, its edit and its picker are in the page.
     const std::string page = app.RenderPage();
     EXPECT_THAT(page, ::testing::HasSubstr("id=\"IWREGION1\""));
     EXPECT_THAT(page, ::testing::HasSubstr("name=\"IWEDIT2\""));
+    const std::size_t region = page.find("id=\"IWREGION1\"");
+    const std::size_t pickerAt = page.find("QORDATEPICKER1");
+    ASSERT_NE(pickerAt, std::string::npos);
+    EXPECT_GT(pickerAt, region);
 }
 
 TEST(AdvMessageDialogPage, ButtonReportsInTheLabelAsText) {

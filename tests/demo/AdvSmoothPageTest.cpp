@@ -30,7 +30,7 @@ public:
 };
 
 TEST(AdvSmoothPage, OpensFromItem21WithItsItemsAndStyle) {
-    InitializeDemoUnits();
+    const TDemoUnitsScope units;
     test::TestApp app;
     TControllerScope controller(app);
     TIWAppFormClass page = DemoPageClass(21);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -134,6 +135,30 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "77.5");
 }
 
+TEST_F(DBPagesTest, DBGridsDataAwareEditsShowTheRecordAndPostTheirField) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> first = Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2"));
+    ASSERT_EQ(first.size(), 2u);
+    const std::string no = f->QorDBAdvEdit1->Text();
+    EXPECT_EQ(no + "|" + f->QorDBAdvEdit2->Text(), first[0]);
+    // Browsing, the edits take nothing: a posted name is not the record's.
+    EXPECT_FALSE(f->QorDBAdvEdit2->Editable());
+    std::string page = app.Submit(kNavigator, "Next", {{"QORDBADVEDIT2", "Forged"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(f->QorDBAdvEdit1->Text() + "|" + f->QorDBAdvEdit2->Text(), first[1]);
+    EXPECT_EQ(Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2")), first);
+    app.Submit(kNavigator, "Prior");
+    // In edit they take what is typed, and the post writes it.
+    app.Submit(kNavigator, "Edit");
+    EXPECT_TRUE(f->QorDBAdvEdit2->Editable());
+    page = app.Submit(kNavigator, "Post", {{"QORDBADVEDIT2", "Zebra <b>fish</b> & co"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(Db("select [Species Name] from biolife where [Species No] = " + no), "Zebra <b>fish</b> & co");
+    EXPECT_THAT(page, ::testing::HasSubstr("Zebra &lt;b&gt;fish&lt;/b&gt; &amp; co"));
+}
+
 TEST_F(DBPagesTest, AnEntryPastTheColumnSizeIsRefusedAndTheTableIsUnchanged) {
     auto* f = Open<TformDBGrid>(28);
     ASSERT_NE(f, nullptr);
@@ -205,6 +230,40 @@ TEST_F(DBPagesTest, DynamicGridSeparatorsChangeForItsSessionOnly) {
     EXPECT_EQ(other.Session().FormatSettings().DecimalSeparator, ',');
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, '.');
     EXPECT_EQ(&CurrentFormatSettings(), &DefaultFormatSettings());
+}
+
+TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsTheOtherQuantitiesTyped) {
+    std::string page;
+    auto* f = Open<TformDynGrid>(30, &page);
+    ASSERT_NE(f, nullptr);
+    TQorDBAdvWebGrid& g = *f->QorDBAdvWebGrid1;
+    const std::vector<std::string> start = test::TestApp::GridStateOf(page, "QORDBADVWEBGRID1");
+    ASSERT_FALSE(start.empty());
+    auto post = [&](const std::vector<std::string>& entries) {
+        std::vector<std::string> state = start;
+        state.insert(state.end(), entries.begin(), entries.end());
+        return app.Submit("IWBUTTON1", "", {{"QORDBADVWEBGRID1", test::TestApp::JoinGridState(state)}});
+    };
+    // Quantities of rows 2 and 5 in one request, the second no number.
+    page = post({"D1C3^5", "D4C3^-5.5abc"});
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("-5.5abc\\' is not a valid unsigned integer value"));
+    EXPECT_TRUE(Items(*f->IWListbox1).empty());
+    EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 1); }), "5");
+    EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 4); }), "0");
+    // Both show as typed, and the refused one goes out again with the next
+    // request, also after the page is drawn again.
+    for (const std::string& shown : {page, app.RenderPage()}) {
+        EXPECT_THAT(shown, ::testing::ContainsRegex("id=\"G0D1C3\"[^>]*value=\"5\""));
+        EXPECT_THAT(shown, ::testing::ContainsRegex("id=\"G0D4C3\"[^>]*value=\"-5.5abc\""));
+        const std::vector<std::string> state = test::TestApp::GridStateOf(shown, "QORDBADVWEBGRID1");
+        EXPECT_EQ(std::count(state.begin(), state.end(), "D4C3^-5.5abc"), 1) << test::TestApp::JoinGridState(state);
+        EXPECT_EQ(state.size(), start.size() + 1);
+    }
+    // Corrected, both are taken.
+    page = post({"D4C3^7"});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"Article 2 : 5", "Article 5 : 7"}));
+    EXPECT_EQ(test::TestApp::GridStateOf(page, "QORDBADVWEBGRID1").size(), start.size());
 }
 
 TEST_F(DBPagesTest, DynamicGridOrdersAreListedByDataRowAndPresetAndCleared) {

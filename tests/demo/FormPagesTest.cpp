@@ -29,7 +29,7 @@ TEST(AFFPage, PresetListShowsThePresetsAsText) {
 }
 
 TEST(FormPages, OpenFromTheirMenuItemsWithScriptsThatParse) {
-    InitializeDemoUnits();
+    const TDemoUnitsScope units;
     struct Case {
         int item;
         const char* marker;

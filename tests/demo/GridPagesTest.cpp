@@ -1,9 +1,11 @@
 // The grid pages' handlers with values a browser could forge, and the
 // mappings the pages keep (countries, detail grids, detail texts).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/Grid.h"
 #include "demo/GridAsync.h"
@@ -83,6 +85,45 @@ TEST(GridSortPage, ForgedCellsAndColumnsAreIgnored) {
         EXPECT_EQ(g.SortSettings().Column(), 5);
         EXPECT_EQ(g.Cells(5, 0), "9800");  // the cheapest first
     });
+}
+
+TEST(GridSortPage, ARefusedDateKeepsTheRestOfTheRowsTyping) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TformGridSort>();
+    TQorAdvWebGrid& g = *form->QorAdvWebGrid1;
+    app.InSession([&] { form->QorAdvWebGrid1CellClick(g, 1, 2); });
+    std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "QORADVWEBGRID1");
+    // Values of the edited row start at field 4: 1 car, 2 type, 3 Pk, 4 date.
+    ASSERT_GE(state.size(), 10u);
+    ASSERT_EQ(state[4 + 4], "15/3/2001");
+    state[4 + 2] = "Kombi 5";
+    state[4 + 3] = "131";
+    state[4 + 4] = "31/02/2020";
+    std::string page = app.Submit("IWBUTTON1", "", {{"QORADVWEBGRID1", test::TestApp::JoinGridState(state)}});
+    // (The alert is a script string: its quotes come escaped.)
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("31/02/2020\\' is not a valid date"));
+    // What was accepted is stored; the refused date is not, and the row stays
+    // in edit with every value as typed, also when the page is drawn again.
+    EXPECT_EQ(g.Cells(2, 1), "Kombi 5");
+    EXPECT_EQ(g.Cells(3, 1), "131");
+    EXPECT_EQ(g.Cells(4, 1), "15/3/2001");
+    EXPECT_EQ(g.State(), gsEdit);
+    for (const std::string& shown : {page, app.RenderPage()}) {
+        const std::vector<std::string> again = test::TestApp::GridStateOf(shown, "QORADVWEBGRID1");
+        ASSERT_GE(again.size(), 10u);
+        EXPECT_EQ(again[4 + 2], "Kombi 5");
+        EXPECT_EQ(again[4 + 3], "131");
+        EXPECT_EQ(again[4 + 4], "31/02/2020");
+        EXPECT_THAT(shown, ::testing::HasSubstr("value=\"31/02/2020\""));
+    }
+    // Corrected, the row is posted.
+    state[4 + 4] = "2/3/2004";
+    page = app.Submit("IWBUTTON1", "", {{"QORADVWEBGRID1", test::TestApp::JoinGridState(state)}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(g.State(), gsBrowse);
+    EXPECT_EQ(g.Cells(2, 1), "Kombi 5");
+    EXPECT_EQ(g.Cells(4, 1), "2/3/2004");
+    EXPECT_EQ(test::TestApp::GridStateOf(page, "QORADVWEBGRID1").size(), 10u);
 }
 
 TEST(GridDirectEditPage, ValuesReadTheChosenRowOnly) {

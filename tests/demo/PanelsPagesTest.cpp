@@ -19,7 +19,7 @@ namespace qor {
 namespace {
 
 TEST(PanelsPages, OpenFromTheirMenuItemsWithScriptsThatParse) {
-    InitializeDemoUnits();
+    const TDemoUnitsScope units;
     struct Case {
         int item;
         const char* marker;
@@ -42,7 +42,7 @@ TEST(PanelsPages, OpenFromTheirMenuItemsWithScriptsThatParse) {
 }
 
 TEST(ScrollPages, ItemsCarryTheirData) {
-    InitializeDemoUnits();
+    const TDemoUnitsScope units;
     test::TestApp app;
     app.InSession([&] {
         const TDateTime today = Date();

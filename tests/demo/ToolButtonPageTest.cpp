@@ -26,7 +26,7 @@ public:
 };
 
 TEST(ToolButtonPage, OpensFromItems12And15) {
-    InitializeDemoUnits();
+    const TDemoUnitsScope units;
     for (const int item : {12, 15}) {
         test::TestApp app;
         TControllerScope controller(app);

@@ -139,6 +139,39 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
   });
 
+  await t.test('DB Grid: the data-aware edits show the record; one typed in is posted to the file', async () => {
+    const page = await session('DBGrid');
+    const [no, name] = lines(sqlite(db, 'select [Species No], [Species Name] from biolife order by rowid limit 1'))[0]
+      .split('|');
+    const stored = () => sqlite(db, `select [Species Name] from biolife where [Species No] = ${no}`);
+    assert.equal(await value(page, '#QORDBADVEDIT1'), no);
+    assert.equal(await value(page, '#QORDBADVEDIT2'), name);
+    // Browsing, the edits cannot be typed in; in edit they can.
+    const disabled = () => page.evaluate(() => document.querySelector('#QORDBADVEDIT2').disabled);
+    assert.equal(await disabled(), true);
+    await nav(page, 'Edit');
+    assert.equal(await disabled(), false);
+    const typed = 'Zebra <b>fish</b> & co';
+    await page.click('#QORDBADVEDIT2', { clickCount: 3 });
+    await page.keyboard.press('End');
+    for (let i = 0; i < name.length; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.type(typed);
+    await nav(page, 'Post');
+    assert.deepEqual(page.dialogs, ['Are you sure you want to update this record?']);
+    assert.equal(stored(), typed);
+    // The page shows it back as text: the edit, and the grid's combined column.
+    for (const reload of [false, true]) {
+      if (reload) {
+        await page.reload();
+        await page.waitForFunction(() => document.readyState === 'complete');
+      }
+      assert.equal(await value(page, '#QORDBADVEDIT2'), typed);
+      assert.equal(await cellText(page, 'G0D0C7'), `This is a column combining ${no} and ${typed}`);
+    }
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#QORDBADVWEBGRID1 b b').length), 0);
+    assert.equal(page.dialogs.length, 1);
+  });
+
   await t.test('DB Grid: two sessions edit different rows at the same time and both post', async () => {
     const a = await session('DBGrid');
     const b = await session('DBGrid');

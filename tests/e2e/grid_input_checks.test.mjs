@@ -87,9 +87,10 @@ browserTest('grid input checks', async (t, browser) => {
     // driver can be left thinking the button is still held, and refuse the
     // next click. Release it then (it says so when it is not held).
     if (browser.name === 'chromium') await page.mouse.up().catch(() => {});
-    await pause(500);
+    // The alert, then the focus back in the editor, with nothing sent.
+    for (let i = 0; i < 200 && page.dialogs.length === 0; i++) await pause(25);
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4' && !IWCallbackPending());
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'G0D0C4');
     // (Cancel too needs a name in the editor to leave it.)
     await fill(page, '#G0D0C4', 'Zed');
     await press(page, 'Cancel');
@@ -110,21 +111,37 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(await cellText(page, 0, 4), name);
   });
 
-  await t.test('Grid Sort: impossible dates are refused; sorting by date stays whole', async () => {
+  await t.test('Grid Sort: an impossible date is refused and the row\'s other typing kept; sorting by date stays whole', async () => {
     const page = await session('GridSort');
     const stored = await cellText(page, 1, 4);
-    for (const typed of ['31/02/2020', 'hello']) {
+    const price = await cellText(page, 1, 5);
+    for (const [typed, model] of [['31/02/2020', 'Kombi 5'], ['hello', 'Kombi 6']]) {
       const before = page.dialogs.length;
       await submitted(page, () => page.click('#G0c3r2'));
       const id = await dateEditor(page, 'G0c5r2');
+      await fill(page, '#G0D1C2', model);
       await fill(page, `#${id}`, typed);
       await press(page, 'Edit');
       assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
       assert.match(page.dialogs.at(-1), /not a valid date/);
-      // The row stays in edit.
-      assert.notEqual(await dateEditor(page, 'G0c5r2'), null);
-      await openPage(page, 'GridSort');
+      // The row stays in edit with everything as typed, also after a reload
+      // (which sends nothing again).
+      for (const reload of [false, true]) {
+        if (reload) {
+          await page.reload();
+          await page.waitForFunction(() => document.readyState === 'complete');
+        }
+        assert.equal(await valueOf(page, `#${await dateEditor(page, 'G0c5r2')}`), typed);
+        assert.equal(await valueOf(page, '#G0D1C2'), model);
+      }
+      assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
+      // The date put right, the row is posted with the typing kept.
+      await fill(page, `#${await dateEditor(page, 'G0c5r2')}`, stored);
+      await press(page, 'Edit');
+      assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
+      assert.equal(await cellText(page, 1, 2), model);
       assert.equal(await cellText(page, 1, 4), stored);
+      assert.equal(await cellText(page, 1, 5), price);
     }
     const dialogs = page.dialogs.length;
     await submitted(page, () => page.click('#G0T4'));
@@ -137,18 +154,31 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(page.dialogs.length, dialogs, page.dialogs.join(' / '));
   });
 
-  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is refused', async () => {
+  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is refused; the other kept', async () => {
     const page = await session('DynGrid');
     await fill(page, '#G0D1C3', '-5.5abc');
+    await fill(page, '#G0D4C3', '7');
     await page.keyboard.press('Tab');
     await press(page, 'View orders');
     assert.match(page.dialogs.at(-1) ?? '', /not a valid unsigned integer value/);
+    const refusals = page.dialogs.length;
     assert.deepEqual(await listItems(page, 'IWLISTBOX1'), []);
-    // Mended, the same orders are taken.
+    // Both stay as typed, also after a reload.
+    for (const reload of [false, true]) {
+      if (reload) {
+        await page.reload();
+        await page.waitForFunction(() => document.readyState === 'complete');
+      }
+      assert.equal(await valueOf(page, '#G0D1C3'), '-5.5abc');
+      assert.equal(await valueOf(page, '#G0D4C3'), '7');
+    }
+    assert.equal(page.dialogs.length, refusals);
+    // Mended, both orders are taken.
     await fill(page, '#G0D1C3', '5');
     await page.keyboard.press('Tab');
     await press(page, 'View orders');
-    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 5']);
+    assert.equal(page.dialogs.length, refusals, page.dialogs.join(' / '));
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 5', 'Article 5 : 7']);
   });
 
   await t.test('forged edit entries, oversized values and floods of entries change nothing', async () => {

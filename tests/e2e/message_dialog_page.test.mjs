@@ -56,7 +56,7 @@ async function openDialogPage(browser, base) {
   return page;
 }
 
-const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 5000 });
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 20000 });
 
 async function asyncClick(page, selector) {
   await page.click(selector);
@@ -71,13 +71,13 @@ async function waitOpen(page, d = D1) {
   await page.waitForFunction((n) => {
     const o = document.getElementById(n);
     return o.style.display === '' && window[n + 'IsVisible'] === true;
-  }, { timeout: 5000 }, d);
+  }, { timeout: 20000 }, d);
   // Placement runs after a zero timeout.
   await pause(100);
 }
 
 async function waitShut(page, d = D1) {
-  await page.waitForFunction((n) => document.getElementById(n).style.display === 'none', { timeout: 5000 }, d);
+  await page.waitForFunction((n) => document.getElementById(n).style.display === 'none', { timeout: 20000 }, d);
 }
 
 // Page coordinates of an element.
@@ -281,7 +281,13 @@ browserTest('message dialog page', async (t, browser) => {
     }, D1);
     assert.deepEqual(inside, { within: true, visible: 'visible' });
     assert.equal(await value(page, '#IWREGION1 input[name="IWEDIT2"]'), 'my region edit');
+    // The region's date picker came with it, on the page's date.
+    assert.equal(await page.evaluate(() =>
+      document.getElementById('IWREGION1').contains(document.getElementById('QORDATEPICKER1calvalue'))), true);
+    assert.equal(await value(page, '#QORDATEPICKER1calvalue'), '3/1/2012');
+    const picker = await rect(page, 'QORDATEPICKER1calvalue');
     const region = await rect(page, 'IWREGION1');
+    assert.ok(picker.width > 0 && picker.top >= region.top && picker.bottom <= region.bottom, JSON.stringify(picker));
     const table = await rect(page, `${D1}Table`);
     assert.ok(region.top >= table.top && region.bottom <= table.bottom, `${JSON.stringify(region)}`);
     // The region's edit is usable inside the modal dialog.

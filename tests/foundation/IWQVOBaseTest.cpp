@@ -94,7 +94,9 @@ TEST(IWQVOBase, GradientStyleForEveryFamilyAndTheFallback) {
         {brChrome, red, red, clNone, gdHorizontal, false, "#FF0000"},
         // A none start colour: the background colour stands in.
         {brGecko, green, clNone, blue, gdVertical, true, "background-color: #008000;"},
-        {brGecko, clNone, clNone, blue, gdVertical, true, "background-color: ;"},
+        // Nor any background colour: nothing is written, not an empty declaration.
+        {brGecko, clNone, clNone, blue, gdVertical, true, ""},
+        {brOpera, clNone, clNone, clNone, gdVertical, true, ""},
         {brGecko, clNone, clNone, blue, gdVertical, false, ""},
         // System colours are written as their RGB value.
         {brGecko, clBtnFace, clBtnFace, clWindow, gdVertical, false, "-moz-linear-gradient(top, #F0F0F0, #FFFFFF)"},

@@ -267,12 +267,21 @@ TEST_F(GridPickers, DatePicker) {
     EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
     EXPECT_EQ(HtmlBalanceFault(html), "");
 
-    // An empty value leaves the input empty; an impossible date shows today.
+    // An empty value leaves the input empty; an impossible date (typing the
+    // grid refused) shows as it stands, never as another date.
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", 0); });
     EXPECT_THAT(html, ::testing::HasSubstr("value=\"\" onblur="));
-    const std::string today = grid.DateToCellText(Date());
-    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "31/4/2012", 0); });
-    EXPECT_THAT(html, ::testing::HasSubstr("value=\"" + today + "\""));
+    // Without a colour (clNone) or a button font, no empty declarations.
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", clNone); });
+    EXPECT_THAT(html, ::testing::Not(::testing::ContainsRegex("[a-z]: ?;")));
+    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;\";"));
+    for (const char* typed : {"31/4/2012", "hello", "1/8/2000 12:00"}) {
+        html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", typed, 0); });
+        EXPECT_THAT(html, ::testing::HasSubstr("value=\"" + std::string(typed) + "\" onblur=")) << typed;
+    }
+    // (The value is cell markup: typed text arrives escaped, and stays so.)
+    html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "a&quot;&lt;b", 0); });
+    EXPECT_THAT(html, ::testing::HasSubstr("value=\"a&quot;&lt;b\" onblur="));
     grid.SetDateFormat(gdUS);
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "3/4/2012", 0); });
     EXPECT_THAT(html, ::testing::HasSubstr("var D1Nformat = 1;"));

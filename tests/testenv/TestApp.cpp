@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <string>
 #include <stdexcept>
 
 #include "platform/rtl/Exception.h"
@@ -97,6 +98,41 @@ std::string TestApp::AlertOf(const std::string& s) {
         return s.substr(start, s.find("]]></error>", start) - start);
     }
     return {};
+}
+
+std::vector<std::string> TestApp::GridStateOf(const std::string& page, std::string_view grid) {
+    const std::string mark = "FindElem('" + std::string(grid) + "').value=\"";
+    const auto at = page.find(mark);
+    if (at == std::string::npos) return {};
+    // The JavaScript string literal: \\, \" and \uXXXX (ASCII only here).
+    std::string text;
+    for (auto i = at + mark.size(); i < page.size() && page[i] != '"'; ++i) {
+        if (page[i] != '\\' || i + 1 >= page.size()) {
+            text += page[i];
+        } else if (page[++i] == 'u' && i + 4 < page.size()) {
+            text += static_cast<char>(std::stoi(page.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+        } else {
+            text += page[i];
+        }
+    }
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (auto bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
+        fields.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+std::string TestApp::JoinGridState(const std::vector<std::string>& fields) {
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) text += '|';
+        text += fields[i];
+    }
+    return text;
 }
 
 }  // namespace qor::test

@@ -66,6 +66,11 @@ public:
 
     // The text of the alert a page or reply carries ("" when none).
     static std::string AlertOf(const std::string& pageOrReply);
+    // The fields of the state a page's start-up gives the grid named grid
+    // (its hidden input, "|"-separated, still percent-encoded); empty when
+    // the page starts no such grid.
+    static std::vector<std::string> GridStateOf(const std::string& page, std::string_view grid);
+    static std::string JoinGridState(const std::vector<std::string>& fields);
 
 private:
     std::string cacheRoot_;
