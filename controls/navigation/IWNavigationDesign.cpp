@@ -88,6 +88,21 @@ struct TBarRowLook {
     TQorGradientDirection DividerDirection = gdVertical;
 };
 
+// The look of a bar's rows from its item display and divider settings
+// (dividers without a text colour of their own write in black).
+template <class TItemDisplay, class TDivider>
+TBarRowLook RowLook(TColor foreColor, const TItemDisplay& item, const TDivider& divider) {
+    TBarRowLook look;
+    look.ForeColor = foreColor;
+    look.SelectBackColor = item.SelectBackColor;
+    look.SelectForeColor = item.SelectForeColor;
+    look.DividerColor = divider.BackColor;
+    look.DividerColorTo = divider.BackColorTo;
+    if constexpr (requires { divider.ForeColor; }) look.DividerForeColor = divider.ForeColor;
+    look.DividerDirection = divider.GradientDirection;
+    return look;
+}
+
 void BarRow(TPaintCanvas& c, const TRect& r, const TBarRow& row, const TBarRowLook& look) {
     TColor text = look.ForeColor;
     if (row.Divider) {
@@ -203,14 +218,7 @@ void TQorSideNavBar::IWPaint() {
     const TRect all = Rect(0, 0, Width(), Height());
     Band(c, all, BackColor(), BackColorTo(), BackColorGradientDirection());
     RepairPositions();
-    TBarRowLook look;
-    look.ForeColor = ForeColor();
-    look.SelectBackColor = Item().SelectBackColor;
-    look.SelectForeColor = Item().SelectForeColor;
-    look.DividerColor = Divider().BackColor;
-    look.DividerColorTo = Divider().BackColorTo;
-    look.DividerForeColor = Divider().ForeColor;
-    look.DividerDirection = Divider().GradientDirection;
+    const TBarRowLook look = RowLook(ForeColor(), Item(), Divider());
     const int left = MarginHorizontal(), right = Width() - MarginHorizontal();
     int y = MarginVertical();
     for (int pos = 0; pos < Panels().Count() && y < Height(); ++pos) {
@@ -286,13 +294,7 @@ void TQorExchangeBar::IWPaint() {
     const TRect items = Rect(0, caption.Bottom, Width(), bottom);
     Band(c, items, BackColor(), BackColorTo(), backDirection_);
     DesignFont(Font());
-    TBarRowLook look;
-    look.ForeColor = ForeColor();
-    look.SelectBackColor = Item().SelectBackColor;
-    look.SelectForeColor = Item().SelectForeColor;
-    look.DividerColor = Divider().BackColor;
-    look.DividerColorTo = Divider().BackColorTo;
-    look.DividerDirection = Divider().GradientDirection;
+    const TBarRowLook look = RowLook(ForeColor(), Item(), Divider());
     const int row = BarRowHeight(c) + Item().Spacing;
     int y = items.Top;
     for (const TExchangeBarItem& item : Panels()[active].Items()) {

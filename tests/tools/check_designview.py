@@ -8,31 +8,10 @@ import tempfile
 
 from PIL import Image
 
-BIN = os.environ.get("QOR_BINARY_DIR", "build")
-TOOL = os.path.join(BIN, "demo", "qor_designview")
+from designview_probe import TOOL, check, failures, share
 
 BTN_FACE = (0xF0, 0xF0, 0xF0)  # the grid's default header colour
 SKY_BLUE = (0xA6, 0xCA, 0xF0)  # the first calendar's month colour
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def near(a, b, tol=8):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-
-def share(img, box, colour):
-    """Share of the pixels in the box that have the colour."""
-    px = img.load()
-    x0, y0, x1, y1 = box
-    hits = sum(near(px[x, y][:3], colour) for y in range(y0, y1) for x in range(x0, x1))
-    return hits / max(1, (x1 - x0) * (y1 - y0))
 
 
 def run(*args):

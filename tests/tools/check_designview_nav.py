@@ -9,29 +9,10 @@ import tempfile
 
 from PIL import Image
 
-BIN = os.environ.get("QOR_BINARY_DIR", "build")
-TOOL = os.path.join(BIN, "demo", "qor_designview")
+from designview_probe import TOOL, check, failures, near, share
+
 GENERIC_BOX = (0xF4, 0xF4, 0xF4)
 BTN_FACE = (0xF0, 0xF0, 0xF0)
-
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def near(a, b, tol=8):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-
-def share(img, box, test):
-    px = img.load()
-    x0, y0, x1, y1 = box
-    hits = sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(px[x, y]))
-    return hits / max(1, (x1 - x0) * (y1 - y0))
 
 
 def dark(c):
