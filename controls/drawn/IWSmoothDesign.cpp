@@ -2,6 +2,7 @@
 // a raster of the control's size, which goes onto the design canvas.
 #include "controls/drawn/IWAdvSmoothGauge.h"
 #include "controls/drawn/IWSmoothControl.h"
+#include "controls/drawn/iwTimeLine.h"
 #include "controls/drawn/iwgauge.h"
 #include "platform/graphics/PaintCanvas.h"
 
@@ -22,6 +23,11 @@ void TQorSmoothControl::PaintDrawing() {
 
 bool TQorSmoothGauge::DrawDesign(TCanvas& canvas) {
     FGauge->DrawGauge(&canvas, nullptr, false);
+    return true;
+}
+
+bool TQorSmoothTimeLine::DrawDesign(TCanvas& canvas) {
+    FTimeLine->DrawTimeLine(&canvas, nullptr, false);
     return true;
 }
 

@@ -105,6 +105,7 @@ public:
 
 protected:
     Status SaveDrawing(const std::string& path) override;
+    bool DrawDesign(TCanvas& canvas) override;
     std::string AsyncTypeName() const override { return "TQorSmoothTimeLine"; }
     std::string ImageElementId() const override { return HTMLName() + "_IMG"; }
     std::string AsyncScript() const override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/input/IWAutoFormFill.h"
+#include "controls/input/IWQVOCC.h"
 #include "controls/input/IWQVOCtrls.h"
 #include "controls/input/IWQVOEdit.h"
 #include "controls/input/IWQVOTextAreaLimiter.h"
@@ -17,6 +18,11 @@ constexpr int kSpinButtonWidth = 18;
 // Room for a check box or radio glyph before the text.
 constexpr int kGlyphSpace = 18;
 constexpr int kTextMargin = 3;
+// The expiry edit's month box takes this share (percent) of its width.
+constexpr int kMonthBoxShare = 45;
+constexpr int kDropDownGap = 2;
+// Room either side of the file picker's button caption.
+constexpr int kBrowsePadding = 8;
 
 void GreyBox(TPaintCanvas& c, int w, int h) {
     c.Brush = {clBtnFace, TBrushStyle::bsSolid};
@@ -34,6 +40,27 @@ void Glyph(TPaintCanvas& c, int y, bool round, bool on) {
     c.Pen.Color = clBlack;
     if (round) c.Ellipse(5, y + 6, 10, y + 11);
     else c.Rectangle(4, y + 5, 11, y + 12);
+}
+
+// An edit's box: sunken, or flat in its border colour and width.
+void EditBox(TPaintCanvas& c, int w, int h, TColor color, bool flat, TColor border, int borderWidth) {
+    const TRect box = Rect(0, 0, w, h);
+    c.Brush = {color == clNone ? clWhite : color, TBrushStyle::bsSolid};
+    if (flat) {
+        c.Pen = {border == clNone ? clBlack : border, std::max(1, borderWidth), TPenStyle::psSolid};
+        c.Rectangle(box);
+    } else {
+        c.FillRect(box);
+        c.SunkenFrame(box);
+    }
+}
+
+// One line of text in the box left of `right`, aligned, centred vertically.
+void BoxText(TPaintCanvas& c, int right, int h, std::string_view text, TAlignment align) {
+    int x = kTextMargin;
+    if (align == taRightJustify) x = right - c.TextWidth(text) - kTextMargin;
+    if (align == taCenter) x = (right - c.TextWidth(text)) / 2;
+    c.TextRect(Rect(2, 2, right, h - 2), x, (h - c.TextHeight(text)) / 2, text);
 }
 
 }  // namespace
@@ -75,21 +102,9 @@ void TQorHTMLRadioGroup::IWPaint() {
 void TQorSpinBase::IWPaint() {
     TPaintCanvas* c = Canvas();
     if (!c) return;
-    const TRect box = Rect(0, 0, Width(), Height());
-    c->Brush = {Color() == clNone ? clWhite : Color(), TBrushStyle::bsSolid};
-    if (Flat()) {
-        c->Pen = {BorderColor() == clNone ? clBlack : BorderColor(), std::max(1, BorderWidth()), TPenStyle::psSolid};
-        c->Rectangle(box);
-    } else {
-        c->FillRect(box);
-        c->SunkenFrame(box);
-    }
-    const std::string text = DesignText();
+    EditBox(*c, Width(), Height(), Color(), Flat(), BorderColor(), BorderWidth());
     const int textRight = Width() - kSpinButtonWidth - 2;
-    int x = kTextMargin;
-    if (Alignment() == taRightJustify) x = textRight - c->TextWidth(text) - kTextMargin;
-    if (Alignment() == taCenter) x = (textRight - c->TextWidth(text)) / 2;
-    c->TextRect(Rect(2, 2, textRight, Height() - 2), x, (Height() - c->TextHeight(text)) / 2, text);
+    BoxText(*c, textRight, Height(), DesignText(), Alignment());
     const int mid = Height() / 2;
     c->ArrowButton(Rect(textRight, 2, Width() - 2, mid), TArrowKind::akUp);
     c->ArrowButton(Rect(textRight, mid, Width() - 2, Height() - 2), TArrowKind::akDown);
@@ -141,6 +156,55 @@ void TQorClock::IWPaint() {
         c->FillRect(Rect(0, 0, Width(), Height()));
     }
     c->TextOut(0, 0, FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
+}
+
+void TQorNoSpamEmailLabel::IWPaint() {
+    if (Canvas()) DesignTextCentered(Rect(0, 0, Width(), Height()), Text());
+}
+
+void TQorCCExpEdit::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    const int split = Width() * kMonthBoxShare / 100;
+    const auto dropDown = [&](const TRect& box, const std::string& text) {
+        c->Brush = {clWhite, TBrushStyle::bsSolid};
+        c->FillRect(box);
+        c->SunkenFrame(box);
+        const TRect button = Rect(std::max(box.Left + 2, box.Right - 2 - kSpinButtonWidth), box.Top + 2, box.Right - 2,
+                                  box.Bottom - 2);
+        c->TextRect(Rect(box.Left + 2, box.Top + 2, button.Left, box.Bottom - 2), box.Left + kTextMargin,
+                    box.Top + (box.Height() - c->TextHeight(text)) / 2, text);
+        c->ArrowButton(button, TArrowKind::akDown);
+    };
+    dropDown(Rect(0, 0, split, Height()), std::to_string(Month()));
+    dropDown(Rect(split + kDropDownGap, 0, Width(), Height()), std::to_string(Year()));
+}
+
+void TQorAdvEdit::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    EditBox(*c, Width(), Height(), Color(), Flat(), BorderColor(), BorderWidth());
+    BoxText(*c, Width() - 2, Height(), Text(), Alignment());
+}
+
+void TQorEmailEdit::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    EditBox(*c, Width(), Height(), BGColor(), Flat(), clBlack, 1);
+    BoxText(*c, Width() - 2, Height(), Text(), taLeftJustify);
+}
+
+void TQorFilePicker::IWPaint() {
+    TPaintCanvas* c = Canvas();
+    if (!c) return;
+    const std::string browse = "Browse ...";
+    const int buttonWidth = std::min(Width(), c->TextWidth(browse) + 2 * kBrowsePadding);
+    const int boxWidth = Width() - buttonWidth;
+    EditBox(*c, boxWidth, Height(), BGColor(), Flat(), BorderColor(), 1);
+    BoxText(*c, boxWidth - 2, Height(), Text(), taLeftJustify);
+    const TRect button = Rect(boxWidth, 0, Width(), Height());
+    c->ButtonFace(button);
+    DesignTextCentered(button, browse);
 }
 
 }  // namespace qor

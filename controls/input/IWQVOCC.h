@@ -69,6 +69,8 @@ public:
     // anything else is rejected and the old date kept.
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;
+    // The design view: the month's and the year's drop-down boxes.
+    void IWPaint() override;
 
 private:
     int FMonth, FYear;

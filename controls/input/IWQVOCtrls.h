@@ -219,6 +219,8 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value) { Change(FAlignment, Value); }
 
+    // The design view: the box, the text aligned (the picker adds its button).
+    void IWPaint() override;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     // The numeric, decimal and hexadecimal types take only text of their
@@ -291,6 +293,7 @@ public:
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value) { Change(FFlat, Value); }
 
+    void IWPaint() override;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
 
 private:
@@ -326,6 +329,7 @@ public:
     // Fires after a file was stored.
     TIWNotifyEvent OnFileUploaded;
 
+    void IWPaint() override;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     // Takes the file posted by this input, if any; other posts change
     // nothing.
@@ -373,6 +377,8 @@ public:
     void SetColor(TColor Value) { FColor = Value; }
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // The design view: the link text centred.
+    void IWPaint() override;
 
 private:
     std::string FEmail = "name@example.com";

@@ -160,6 +160,8 @@ public:
     // A standard button name or "Custom" and an index. Buttons that are
     // hidden or disabled do nothing.
     void Submit(const std::string& AValue) override;
+    // The design view (design-view tool only).
+    void IWPaint() override;
 
     // The callback of a standard button: runs its action on the open data
     // set (a record being edited is posted before moving, editing and

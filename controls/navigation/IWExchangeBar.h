@@ -190,6 +190,8 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;
+    // The design view (design-view tool only).
+    void IWPaint() override;
 
 private:
     std::string ObjectScript(TIWBaseHTMLComponentContext& AContext) const;

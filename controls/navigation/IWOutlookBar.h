@@ -177,6 +177,8 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
     void Submit(const std::string& AValue) override;
+    // The design view (design-view tool only).
+    void IWPaint() override;
 
     // The settings assignments of the template (without the item counts).
     std::string SettingsText(TIWBaseHTMLComponentContext& AContext) const;

@@ -1,5 +1,5 @@
-"""Probes of the design-view checks: the tool's path, the failure list and
-colour shares of a picture's box."""
+"""What the design-view tool's checks share: the tool's path, the list of
+failed checks and pixel probes on Pillow images."""
 import os
 import subprocess
 
@@ -20,10 +20,12 @@ def near(a, b, tol=8):
 
 
 def share(img, box, colour):
-    """Share of the pixels in the box that have the colour."""
+    """Share of the pixels in the box that have the colour, or that pass
+    the test when a function is given."""
+    test = colour if callable(colour) else (lambda c: near(c[:3], colour))
     px = img.load()
     x0, y0, x1, y1 = box
-    hits = sum(near(px[x, y][:3], colour) for y in range(y0, y1) for x in range(x0, x1))
+    hits = sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(px[x, y]))
     return hits / max(1, (x1 - x0) * (y1 - y0))
 
 
