@@ -62,7 +62,7 @@ export async function openPage(page, name) {
 
 // Clicks a push button by caption (a full submit).
 export async function press(page, caption) {
-  await submitted(page, () => page.click(`input[value="${caption}"]`));
+  await submitted(page, () => page.click(`input[value="${caption}"]`), { retryLostClick: true });
 }
 
 // The text of the grid's cell at page row r, column c (null when absent).

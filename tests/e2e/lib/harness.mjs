@@ -45,9 +45,11 @@
 //                         label is one of wanted, then fires input and change.
 //     clickText(page, selector, text)  clicks the first match whose trimmed
 //                         text is exactly text.
-//     submitted(page, action)  runs action and waits for the new document's
-//                         load (a full submit, a link, a redirect after a
-//                         post); returns what action returned.
+//     submitted(page, action, {retryLostClick})  runs action and waits for
+//                         the new document's load (a full submit, a link, a
+//                         redirect after a post); returns what action
+//                         returned. With retryLostClick, an action after
+//                         which the browser sent nothing is run once more.
 //     downloaded(page, action)  runs action and returns the path of the
 //                         (non-empty) file it makes the browser download.
 //     pause(ms)           waits; for checking that something did NOT happen.
@@ -282,7 +284,11 @@ function withTimeout(promise, what, ms = STEP_TIMEOUT_MS) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-export async function submitted(page, action) {
+// How long a click that sent nothing may stay without effect before it is
+// made again (only where the caller allows it: a plain button press).
+const LOST_CLICK_MS = 8000;
+
+export async function submitted(page, action, { retryLostClick = false } = {}) {
   // A link with href="#" makes a same-document navigation before the
   // submit's reply comes: only the new document's load counts. The load
   // event is what the tests wait for; should the browser's driver not
@@ -293,16 +299,41 @@ export async function submitted(page, action) {
   await page.evaluate((m) => { window.qorDocumentMark = m; }, mark);
   let loaded = false;
   page.once('load', () => { loaded = true; });
-  const result = await action();
-  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  // A loaded browser now and then drops a click: nothing is sent and the
+  // old document stays. Such a press is made once more; one that sent its
+  // request is never repeated.
+  let sent = false;
+  const onRequest = (r) => { if (r.isNavigationRequest()) sent = true; };
+  page.on('request', onRequest);
+  try {
+    const result = await action();
+    const started = Date.now();
+    let retried = !retryLostClick;
+    const deadline = started + STEP_TIMEOUT_MS;
+    await waitNewDocument(page, mark, () => loaded, deadline, async (state) => {
+      if (retried || sent || state !== 'old' || Date.now() - started < LOST_CLICK_MS) return;
+      retried = true;
+      console.warn(`submitted: the click sent nothing in ${LOST_CLICK_MS} ms (${page.url()}); clicking again`);
+      await action();
+    }).catch((err) => {
+      if (!sent) err.message += '; the browser sent no request';
+      throw err;
+    });
+    return result;
+  } finally {
+    page.off('request', onRequest);
+  }
+}
+
+async function waitNewDocument(page, mark, isLoaded, deadline, onWait) {
   let seenLoaded = 0;
   let state = 'old';
-  while (!loaded) {
+  while (!isLoaded()) {
     if (Date.now() > deadline) {
       throw new Error(`timed out waiting for the next page to load (${state} document at ${page.url()})`);
     }
     await pause(50);
-    if (loaded) break;
+    if (isLoaded()) break;
     const asked = page.evaluate((m) => {
       if (window.qorDocumentMark === m) return 'old';
       const nav = performance.getEntriesByType('navigation')[0];
@@ -312,9 +343,9 @@ export async function submitted(page, action) {
     if (state !== 'loaded') seenLoaded = 0;
     else if (!seenLoaded) seenLoaded = Date.now();
     else if (Date.now() - seenLoaded > 2000) break;
+    await onWait(state);
   }
   await page.waitForFunction(() => document.readyState === 'complete');
-  return result;
 }
 
 export async function downloaded(page, action) {
