@@ -3,6 +3,7 @@
 // the same whole number and the LED label follows a gauge click; the style
 // combo restyles gauge and time line but neither label; the time line's
 // clicks insert and report; a texture that cannot be loaded is logged.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,7 +39,7 @@ TEST(AdvSmoothPage, OpensFromItem21WithItsItemsAndStyle) {
     app.InSession([&] { SwitchDemoPage(app.Session(), page); });
     const std::string html = app.RenderPage();
     for (const char* id : {"QORSMOOTHLABEL1", "QORSMOOTHLEDLABEL1", "QORSMOOTHGAUGE1_IMG", "QORSMOOTHTIMELINE1_IMG"})
-        EXPECT_NE(html.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
+        EXPECT_THAT(html, ::testing::HasSubstr("id=\"" + std::string(id) + "\"")) << id;
     for (const std::string& script : test::ScriptsOf(html))
         EXPECT_TRUE(test::NodeAccepts(script)) << script.substr(0, 200);
     EXPECT_EQ(test::TestApp::AlertOf(html), "");
@@ -82,10 +83,10 @@ TEST_F(AdvSmooth, TheStyleComboRestylesGaugeAndTimeLineOnly) {
     EXPECT_EQ(form->QorSmoothLabel1->Appearance().Caption().ColorStart(), label);
     EXPECT_EQ(form->QorSmoothLEDLabel1->Appearance().Caption().ColorStart(), led);
     // The reply redraws gauge and time line, and neither label.
-    EXPECT_NE(xml.find("<control id=\"QORSMOOTHGAUGE1\""), std::string::npos);
-    EXPECT_NE(xml.find("<control id=\"QORSMOOTHTIMELINE1\""), std::string::npos);
-    EXPECT_EQ(xml.find("<control id=\"QORSMOOTHLABEL1\""), std::string::npos);
-    EXPECT_EQ(xml.find("<control id=\"QORSMOOTHLEDLABEL1\""), std::string::npos);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"QORSMOOTHGAUGE1\""));
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"QORSMOOTHTIMELINE1\""));
+    EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("<control id=\"QORSMOOTHLABEL1\"")));
+    EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("<control id=\"QORSMOOTHLEDLABEL1\"")));
 }
 
 TEST_F(AdvSmooth, TimeLineClicksInsertIndicatorsAndReportThem) {
@@ -130,8 +131,8 @@ TEST_F(AdvSmooth, TexturesAreFoundWithoutRegardToCaseAndAFailedLoadIsLogged) {
     app.CallBack("IWRADIOBUTTON2.DoOnAsyncClick", {{"IWRADIOBUTTON2", "on"}});
     const std::string log = ::testing::internal::GetCapturedStderr();
     SetServerLog(false, false);
-    EXPECT_NE(log.find("Cannot load the picture "), std::string::npos) << log;
-    EXPECT_NE(log.find("texture2.png"), std::string::npos) << log;
+    EXPECT_THAT(log, ::testing::HasSubstr("Cannot load the picture ")) << log;
+    EXPECT_THAT(log, ::testing::HasSubstr("texture2.png")) << log;
     EXPECT_EQ(form->QorSmoothLabel1->Appearance().Caption().Font().Name(), "Comic Sans MS");
 }
 

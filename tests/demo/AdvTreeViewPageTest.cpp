@@ -1,6 +1,7 @@
 // The tree page: its nodes as the page builds them, the click log, and the
 // add, rename and delete buttons by callback, with a user's node text
 // escaped wherever it goes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,7 +86,7 @@ TEST_F(AdvTreeViewPage, NodesAsThePageBuildsThem) {
     EXPECT_EQ(Find("QVO Software")->Tag(), 18);
     EXPECT_FALSE(Find("QVO Software")->URL().empty());
     // Browsers is node 12 of the page; its span carries the selection.
-    EXPECT_NE(html.find("<span id=\"QORADVTREEVIEW112\" style=\"color:#000080;"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<span id=\"QORADVTREEVIEW112\" style=\"color:#000080;"));
     for (const std::string& script : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(script));
 
     form->RetrieveChildNodes(form->QorAdvTreeView1->Items().GetFirstNode()->getNextSibling(), 6);
@@ -115,7 +116,7 @@ TEST_F(AdvTreeViewPage, ClicksAreLogged) {
     // nobody's and change nothing.
     const std::string page = app.Submit("", "", {{"QORADVTREEVIEW1radiogroup02", "on"}});
     EXPECT_EQ(test::TestApp::AlertOf(page), "");
-    EXPECT_NE(page.find("QORADVTREEVIEW1tvdiv"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("QORADVTREEVIEW1tvdiv"));
 }
 
 TEST_F(AdvTreeViewPage, AddRenameAndDeleteByCallback) {
@@ -123,7 +124,7 @@ TEST_F(AdvTreeViewPage, AddRenameAndDeleteByCallback) {
     std::string reply = Button(1, {{"IWEDIT1", hostile}});
     EXPECT_EQ(Texts().back(), hostile);
     EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>") << reply;
-    EXPECT_NE(reply.find("QORADVTREEVIEW1tvdiv"), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("QORADVTREEVIEW1tvdiv"));
     // An empty text adds nothing.
     Button(1, {{"IWEDIT1", ""}});
     EXPECT_EQ(Texts().size(), 19u);
@@ -142,8 +143,8 @@ TEST_F(AdvTreeViewPage, AddRenameAndDeleteByCallback) {
     Button(3);
     EXPECT_EQ(Texts().size(), 13u);
     const std::string page = app.RenderPage();
-    EXPECT_EQ(page.find("</script><b>d"), std::string::npos);
-    EXPECT_NE(page.find("a\"b\\c]]&gt;&lt;/script&gt;&lt;b&gt;d</span>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("</script><b>d")));
+    EXPECT_THAT(page, ::testing::HasSubstr("a\"b\\c]]&gt;&lt;/script&gt;&lt;b&gt;d</span>"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the menu with the drawn pictures and the first car, Insert stores a row
 // at once (read back with the sqlite3 shell), and past the table's cap the
 // insert is refused with the error alert and leaves the page browsing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,10 +48,10 @@ protected:
 TEST_F(AsyncNavPage, OpensWithTheCustomPicturesAndTheFirstCar) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(test::TestApp::AlertOf(page), "");
-    EXPECT_NE(page.find("this.iNext = \"/files/next.png\";"), std::string::npos);
-    EXPECT_NE(page.find("this.iCanceld = \"/files/canceld.png\";"), std::string::npos);
-    EXPECT_NE(page.find("this.iCustom1d = \"/files/helpd.png\";"), std::string::npos);
-    EXPECT_NE(page.find("this.buttontype = \"image\";"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("this.iNext = \"/files/next.png\";"));
+    EXPECT_THAT(page, ::testing::HasSubstr("this.iCanceld = \"/files/canceld.png\";"));
+    EXPECT_THAT(page, ::testing::HasSubstr("this.iCustom1d = \"/files/helpd.png\";"));
+    EXPECT_THAT(page, ::testing::HasSubstr("this.buttontype = \"image\";"));
     EXPECT_EQ(form->QorDBAsyncNavigator1->ImageWidth(), 30);
     EXPECT_EQ(form->cbImages->ItemIndex(), 0);
     EXPECT_EQ(form->QorDBAdvEdit1->Text(), test::Sqlite3(CarsFile(), "SELECT Brand FROM CARS ORDER BY ID LIMIT 1"));
@@ -73,7 +74,7 @@ TEST_F(AsyncNavPage, InsertStoresARowUntilTheTableIsFull) {
     EXPECT_EQ(full, before + kMaxDemoRowGrowth);
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
     const std::string refused = Insert();
-    EXPECT_NE(test::TestApp::AlertOf(refused).find("is full"), std::string::npos) << refused;
+    EXPECT_THAT(test::TestApp::AlertOf(refused), ::testing::HasSubstr("is full")) << refused;
     EXPECT_EQ(Count(), full);
     EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
 }

@@ -1,6 +1,7 @@
 // The navigation bar pages: reached from their left menu items, built as
 // they describe themselves, every script they write parses, and a login
 // never shows the password.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,12 +49,12 @@ TEST_F(NavBarPages, SideBarPageAsDescribed) {
 TEST_F(NavBarPages, PagesRenderParsingScripts) {
     app.CreateForm<TformOutlookbar>();
     std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
     TformExchangeBar* form = app.CreateForm<TformExchangeBar>();
     EXPECT_EQ(form->QorExchangeBar1->Panels().Count(), 3);
     html = app.RenderPage();
-    EXPECT_NE(html.find("/files/splitter.gif"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("/files/splitter.gif"));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
 

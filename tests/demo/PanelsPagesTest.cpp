@@ -1,6 +1,7 @@
 // The help tip, panels, calculating label and continuous-scroll pages open
 // from their menu items with scripts that parse; the scroll pages' items
 // carry the data their slots ask for.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +33,7 @@ TEST(PanelsPages, OpenFromTheirMenuItemsWithScriptsThatParse) {
         ASSERT_TRUE(page) << c.item;
         app.InSession([&] { SwitchDemoPage(app.Session(), page); });
         const std::string html = app.RenderPage();
-        EXPECT_NE(html.find(c.marker), std::string::npos) << c.item;
+        EXPECT_THAT(html, ::testing::HasSubstr(c.marker)) << c.item;
         // The scripts of the page's own controls (the frames have theirs tested).
         for (const std::string& script : test::ScriptsOf(html)) {
             if (script.find("QOR") == std::string::npos && script.find("HELPTIP") == std::string::npos) continue;
@@ -72,17 +73,17 @@ TEST(ScrollPages, ItemsCarryTheirData) {
     app.RenderPage();
     const std::string reply = test::ExecuteTextOf(app.CallBack("IWTIMER1.DoOnAsyncTimer"));
     EXPECT_EQ(s1->QorContinuousScroll1->InitialItemCount(), 31);
-    EXPECT_NE(reply.find("afterbegin"), std::string::npos) << reply;
-    EXPECT_NE(reply.find("id=\\\"csA\\\">31\\u003C/div>"), std::string::npos) << reply;
-    EXPECT_NE(reply.find("id=\\\"csE\\\">" + today + "\\u003C/div>"), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("afterbegin")) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csA\\\">31\\u003C/div>")) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csE\\\">" + today + "\\u003C/div>")) << reply;
 
     auto* s2 = app.CreateForm<TformScroll2>();
     app.InSession([&] { s2->IWAppFormCreate(*s2); });
     const std::string news = app.InSession([&] { return s2->QorContinuousScroll1->FillItemTemplate(2); });
-    EXPECT_NE(news.find("ControlEventHandler(event, 'Click', 3)"), std::string::npos) << news;
-    EXPECT_NE(news.find("<div class=\"date\">" + app.InSession([] { return DateToStr(Date() - 2); }) + "</div>"),
-              std::string::npos);
-    EXPECT_NE(news.find("src=\"/files/logo"), std::string::npos);
+    EXPECT_THAT(news, ::testing::HasSubstr("ControlEventHandler(event, 'Click', 3)")) << news;
+    EXPECT_THAT(news, ::testing::HasSubstr("<div class=\"date\">" +
+                                           app.InSession([] { return DateToStr(Date() - 2); }) + "</div>"));
+    EXPECT_THAT(news, ::testing::HasSubstr("src=\"/files/logo"));
 }
 
 }  // namespace

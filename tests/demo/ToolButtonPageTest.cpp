@@ -1,6 +1,7 @@
 // The tool-button page: both menu items open it, its scripts parse, the
 // combo box holds the car rows sorted by make (its lookup relies on it),
 // and the server calls and a pick write the labels.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -34,8 +35,8 @@ TEST(ToolButtonPage, OpensFromItems12And15) {
         ASSERT_TRUE(page) << item;
         app.InSession([&] { SwitchDemoPage(app.Session(), page); });
         const std::string html = app.RenderPage();
-        EXPECT_NE(html.find("id=\"QORMULTICOLUMNCOMBOBOX1DIV\""), std::string::npos) << item;
-        EXPECT_NE(html.find("id=\"QORADVTOOLBUTTON4\""), std::string::npos) << item;
+        EXPECT_THAT(html, ::testing::HasSubstr("id=\"QORMULTICOLUMNCOMBOBOX1DIV\"")) << item;
+        EXPECT_THAT(html, ::testing::HasSubstr("id=\"QORADVTOOLBUTTON4\"")) << item;
         // The same page both times: its scripts are checked once.
         if (item == 12) {
             for (const std::string& script : test::ScriptsOf(html))

@@ -150,7 +150,7 @@ TEST_F(CSVFile, RefusedFilesLeaveTheGridAsItWas) {
     for (const auto& m : messages) {
         EXPECT_EQ(m.message.rfind(m.expected, 0), 0u) << m.message;
         EXPECT_THAT(m.message, ::testing::Not(::testing::HasSubstr(dir_.string()))) << m.message;
-        EXPECT_EQ(m.message.find('/'), std::string::npos) << m.message;
+        EXPECT_THAT(m.message, ::testing::Not(::testing::HasSubstr("/"))) << m.message;
     }
 }
 

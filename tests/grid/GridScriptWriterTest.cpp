@@ -1,5 +1,6 @@
 // The client object's writer on its own: what node reads back from the
 // script it writes, hostile texts included.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +27,8 @@ TEST(GridScriptWriter, NodeReadsBackWhatWasWritten) {
     EXPECT_EQ(test::RunNode(s),
               "[\"G\",true,false,-3,\"a\\\"b'c\\\\d</script><!--e\\r\\nf\\t\xC3\xA9\",\"x\",-1,null,"
               "[\"a\\\"b'c\\\\d</script><!--e\\r\\nf\\t\xC3\xA9\",\"\"],-1,\"row 4\"]\n");
-    EXPECT_EQ(s.find("</script"), std::string::npos) << "no text may end the script element";
-    EXPECT_EQ(s.find("<!--"), std::string::npos);
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("</script"))) << "no text may end the script element";
+    EXPECT_THAT(s, ::testing::Not(::testing::HasSubstr("<!--")));
 }
 
 TEST(GridScriptWriter, LineFormsTheClientScriptReads) {

@@ -1,6 +1,7 @@
 // The server-drawn web controls on a page: their images in the session's
 // cache as outside readers see them, the gauge's click by callback and by
 // full submit, strict posted clicks, and the replacement of image files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,16 +113,18 @@ TEST_F(DrawnControls, EachControlServesAPngOfItsSizeToItsSession) {
     }
     // The markup: one IMG for a label, a DIV with script, IMG and hidden
     // input for the gauge.
-    EXPECT_NE(page.find("name=\"LABEL\" width=\"280\" height=\"50\""), std::string::npos);
-    EXPECT_NE(page.find("name=\"GAUGE\" id=\"GAUGE_IMG\" width=\"200\" height=\"200\" onmouseup=\"GAUGEDoMouseUp(event)\""),
-              std::string::npos);
-    EXPECT_NE(page.find("<INPUT type=\"hidden\" name=\"GAUGE\" id=\"GAUGE_INPUT\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("name=\"LABEL\" width=\"280\" height=\"50\""));
+    EXPECT_THAT(
+        page, ::testing::HasSubstr(
+                  "name=\"GAUGE\" id=\"GAUGE_IMG\" width=\"200\" height=\"200\" onmouseup=\"GAUGEDoMouseUp(event)\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT type=\"hidden\" name=\"GAUGE\" id=\"GAUGE_INPUT\""));
     const std::string script = form->Gauge->MouseScript();
     const std::size_t body = script.find("function");
     EXPECT_TRUE(NodeAccepts("function FindElem(){return {};}\nfunction processAjaxEvent(){}\nvar GAUGEIWCL;\n" +
                             script.substr(body, script.find("</script>") - body)));
-    EXPECT_NE(script.find("processAjaxEvent('onValueChanged', GAUGEIWCL,'GAUGE.DoAsyncValueChanged',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(script,
+                ::testing::HasSubstr(
+                    "processAjaxEvent('onValueChanged', GAUGEIWCL,'GAUGE.DoAsyncValueChanged',true, null, true);"));
 
     // Another session cannot fetch them.
     test::TestApp other;
@@ -138,7 +141,7 @@ TEST_F(DrawnControls, ClickAboveTheCentreSetsFiftyAndPointsTheImageAtANewFile) {
     EXPECT_EQ(form->AsyncValues, std::vector<double>{50});
     const std::string execute = ExecuteTextOf(xml);
     ASSERT_NE(execute, "<invalid>") << xml;
-    EXPECT_NE(xml.find("<control id=\"GAUGE\" type=\"TQorSmoothGauge\""), std::string::npos) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"GAUGE\" type=\"TQorSmoothGauge\"")) << xml;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(execute, m,
                                   std::regex("document\\.getElementById\\(\"GAUGE_IMG\"\\)\\.src = \"([^\"]+)\"")))
@@ -151,7 +154,7 @@ TEST_F(DrawnControls, ClickAboveTheCentreSetsFiftyAndPointsTheImageAtANewFile) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(FileDescription(r.body, "after.png").rfind("PNG image data, 200 x 200", 0), 0u);
     // The click is one-shot: the reply empties the hidden input.
-    EXPECT_NE(execute.find("FindElem(\"GAUGE_INPUT\").value = \"\";"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("FindElem(\"GAUGE_INPUT\").value = \"\";"));
     EXPECT_TRUE(NodeAccepts("function FindElem(){return {};}\n" + execute));
     // A callback without a click (the input was emptied) keeps the value.
     app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
@@ -183,9 +186,8 @@ TEST_F(DrawnControls, PostedClicksAreParsedStrictlyAndClamped) {
         EXPECT_EQ(!test::TestApp::AlertOf(xml).empty(), c.rejected) << xml;
         EXPECT_EQ(form->Gauge->Appearance().Value(), 30);
     }
-    EXPECT_NE(test::TestApp::AlertOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", "a;5"}}))
-                  .find("'a' is not a valid integer value"),
-              std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", "a;5"}})),
+                ::testing::HasSubstr("'a' is not a valid integer value"));
 }
 
 TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
@@ -197,7 +199,7 @@ TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
     const std::string page = app.RenderPage();
     // Minimum, maximum and value of the render.
     EXPECT_EQ(values, (std::vector<double>{0, 0, 0}));
-    EXPECT_NE(page.find("return SubmitClick('GAUGE', 0, 'false');"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("return SubmitClick('GAUGE', 0, 'false');"));
     values.clear();
     app.Submit("", "", {{"GAUGE", "100;40"}});
     ASSERT_FALSE(values.empty());
@@ -221,7 +223,7 @@ TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
     EXPECT_TRUE(std::regex_search(tif, std::regex("/cache/TIF[0-9A-F]{10}\\.tif$"))) << tif;
     const TIWReply r = Fetch(tif);
     EXPECT_EQ(r.contentType, "image/tiff");
-    EXPECT_NE(FileDescription(r.body, "label.tif").find("TIFF image data"), std::string::npos);
+    EXPECT_THAT(FileDescription(r.body, "label.tif"), ::testing::HasSubstr("TIFF image data"));
 
     // A label changed in an event: its refresh points its own element at
     // the next file.
@@ -230,7 +232,7 @@ TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
         EXPECT_TRUE(form->Label->Invalidated());
     };
     const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
-    EXPECT_NE(execute.find("document.getElementById(\"LABEL\").src = "), std::string::npos) << execute;
+    EXPECT_THAT(execute, ::testing::HasSubstr("document.getElementById(\"LABEL\").src = ")) << execute;
     EXPECT_FALSE(std::filesystem::exists(FileOf(tif)));
 }
 

@@ -2,6 +2,7 @@
 // posted click and the callback that reports it, the new picture in the
 // reply, the strict reading of posted clicks, full-submit mode, and month
 // names from the session's format settings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -81,12 +82,13 @@ protected:
 
 TEST_F(TimeLineControl, RendersItsPictureWithAClickScriptAndAHiddenInput) {
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("id=\"LINE_IMG\" width=\"500\" height=\"100\" onmouseup=\"LINEDoMouseEvent(event, 'u')\""),
-              std::string::npos);
-    EXPECT_NE(page.find("<INPUT type=\"hidden\" name=\"LINE\" id=\"LINE_INPUT\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr(
+                          "id=\"LINE_IMG\" width=\"500\" height=\"100\" onmouseup=\"LINEDoMouseEvent(event, 'u')\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT type=\"hidden\" name=\"LINE\" id=\"LINE_INPUT\""));
     const std::string script = form->Line->MouseScript();
-    EXPECT_NE(script.find("processAjaxEvent('onTimeLineClick', LINEIWCL,'LINE.DoAsyncTimeLineClick',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(script,
+                ::testing::HasSubstr(
+                    "processAjaxEvent('onTimeLineClick', LINEIWCL,'LINE.DoAsyncTimeLineClick',true, null, true);"));
     const std::size_t body = script.find("function");
     const std::string fn = script.substr(body, script.find("</script>") - body);
     EXPECT_TRUE(NodeAccepts("function FindElem(){return {getBoundingClientRect(){return {left:0,top:0};}};}\n"
@@ -133,12 +135,12 @@ TEST_F(TimeLineControl, AnInsertedIndicatorComesBackInANewPicture) {
     EXPECT_EQ(form->Events, std::vector<std::string>{"click 373"});
     EXPECT_EQ(form->Line->Appearance().TimeLineIndicators().Count(), 2);
     const std::string execute = ExecuteTextOf(xml);
-    EXPECT_NE(xml.find("<control id=\"LINE\" type=\"TQorSmoothTimeLine\""), std::string::npos) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"LINE\" type=\"TQorSmoothTimeLine\"")) << xml;
     const std::string after = ImageSrcIn(execute);
     ASSERT_FALSE(after.empty()) << execute;
     EXPECT_NE(after, before);
     // The reply empties the hidden input.
-    EXPECT_NE(execute.find("FindElem(\"LINE_INPUT\").value = \"\";"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("FindElem(\"LINE_INPUT\").value = \"\";"));
     TIWRequest get;
     get.subPath = "cache/" + after.substr(after.rfind('/') + 1);
     const TIWReply r = app.Request(get);
@@ -177,8 +179,8 @@ TEST_F(TimeLineControl, WithASynchronousEventEveryClickSubmits) {
         heard.push_back(s.Caption());
     };
     const std::string script = form->Line->MouseScript();
-    EXPECT_NE(script.find("return SubmitClick('LINE', 0, 'false');"), std::string::npos);
-    EXPECT_EQ(script.find("processAjaxEvent"), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("return SubmitClick('LINE', 0, 'false');"));
+    EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     app.RenderPage();
     form->Line->SetValue("u@177;17");
     EXPECT_EQ(heard, std::vector<std::string>{"Holiday"});

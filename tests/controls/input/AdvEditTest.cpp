@@ -1,6 +1,7 @@
 // The advanced edit family, the clock and the protected e-mail label: the
 // key hooks the page gets, strict reading of posted numbers, escaping of
 // posted text, the lookup list, the e-mail check, file uploads.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(AdvEdit, HooksKeyScriptsByBrowser) {
         EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeypress")), c.keyPress);
         EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeyup")), c.keyUp);
         EXPECT_EQ(AttrOf(tag, "onkeydown"), "") << "no Return hook without OnSubmit";
-        EXPECT_NE(html.find("<script src=\"/js/QVOAE.js\"></script>"), std::string::npos);
+        EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOAE.js\"></script>"));
     }
 }
 
@@ -82,11 +83,11 @@ TEST(AdvEdit, ReturnKeysAdvanceBeforeSubmitAndTabOrderAndLengths) {
     EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeydown")),
               "return AEKeyReturn(this,event);AEKeySubmitReturn(this,event,\"EDIT1\");");
     EXPECT_EQ(AttrOf(tag, "tabindex"), "5");
-    EXPECT_EQ(tag.find("maxlength"), std::string::npos);
+    EXPECT_THAT(tag, ::testing::Not(::testing::HasSubstr("maxlength")));
     e.SetTabOrder(-1);
     e.SetMaxLength(8);
     tag = StartTagWithId(app.RenderPage(), "EDIT1");
-    EXPECT_EQ(tag.find("tabindex"), std::string::npos);
+    EXPECT_THAT(tag, ::testing::Not(::testing::HasSubstr("tabindex")));
     EXPECT_EQ(AttrOf(tag, "maxlength"), "8");
     // With an OnSubmit handler the framework's Return submit comes first.
     e.OnSubmit = [](TIWControl&) {};
@@ -130,7 +131,7 @@ TEST(AdvEdit, PostedTextComesBackAsTextAndRoundTrips) {
         ASSERT_FALSE(tag.empty()) << id;
         EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "value")), hostile) << id;
     }
-    EXPECT_EQ(page.find("<b>x"), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>x")));
     // Posting what the page shows changes nothing.
     page = app.Submit("", "", {{"EDIT1", test::HTMLUnescape(AttrOf(StartTagWithId(page, "EDIT1"), "value"))}});
     EXPECT_EQ(form->Edit->Text(), hostile);
@@ -145,8 +146,8 @@ TEST(AdvEdit, LabelModeShowsStarsForPasswordsAndAsyncReplySetsFlags) {
     e.SetEditable(false);
     e.SetNonEditableAsLabel(true);
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find(">*****<"), std::string::npos);
-    EXPECT_EQ(html.find("a<b>c"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(">*****<"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("a<b>c")));
     // Editable again, with a change callback: the reply sets the flags.
     e.SetEditable(true);
     e.SetReadOnly(true);
@@ -155,8 +156,8 @@ TEST(AdvEdit, LabelModeShowsStarsForPasswordsAndAsyncReplySetsFlags) {
     EXPECT_EQ(test::HTMLUnescape(AttrOf(StartTagWithId(html, "EDIT1"), "onchange")),
               "processAjaxEvent('onChange', EDIT1IWCL,'EDIT1.DoOnAsyncChange',true, null, true);");
     const std::string js = test::ExecuteTextOf(app.CallBack("EDIT1.DoOnAsyncChange"));
-    EXPECT_NE(js.find("document.getElementById(\"EDIT1\").readOnly = true;"), std::string::npos) << js;
-    EXPECT_NE(js.find("document.getElementById(\"EDIT1\").disabled = false;"), std::string::npos) << js;
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1\").readOnly = true;")) << js;
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1\").disabled = false;")) << js;
 }
 
 TEST(LookupEdit, ListsItemsEscapedAndSizesTheInput) {
@@ -166,12 +167,12 @@ TEST(LookupEdit, ListsItemsEscapedAndSizesTheInput) {
     const std::string html = app.RenderPage();
     const std::string tag = StartTagWithId(html, "LOOKUP1");
     EXPECT_EQ(AttrOf(tag, "size"), "20");
-    EXPECT_NE(test::HTMLUnescape(AttrOf(tag, "onkeyup")).find("return LOOKUP1autoComplete(this, "
-                                                             "document.getElementById('LOOKUP1_ID'),event);"),
-              std::string::npos);
-    EXPECT_NE(html.find("<OPTION VALUE=\"Maple\">Maple</OPTION>\r<OPTION VALUE=\"Birch\">Birch</OPTION>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<OPTION VALUE=\"a&quot;&lt;b&gt;\">a\"&lt;b&gt;</OPTION>"), std::string::npos);
+    EXPECT_THAT(test::HTMLUnescape(AttrOf(tag, "onkeyup")),
+                ::testing::HasSubstr("return LOOKUP1autoComplete(this, "
+                                     "document.getElementById('LOOKUP1_ID'),event);"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr("<OPTION VALUE=\"Maple\">Maple</OPTION>\r<OPTION VALUE=\"Birch\">Birch</OPTION>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<OPTION VALUE=\"a&quot;&lt;b&gt;\">a\"&lt;b&gt;</OPTION>"));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
 
@@ -193,7 +194,7 @@ TEST(EmailEdit, ChecksAddressesInTheBrowser) {
     EXPECT_EQ(test::RunNode(run), "a@=It's <wrong>\nme@example.org=\nx@y.de=\nno-at.com=It's <wrong>\n=It's <wrong>\n");
     form->Email->SetRequired(false);
     const std::string optional = app.RenderPage();
-    EXPECT_NE(optional.find("if (field.value == \"\") return false;"), std::string::npos);
+    EXPECT_THAT(optional, ::testing::HasSubstr("if (field.value == \"\") return false;"));
 }
 
 TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
@@ -223,11 +224,11 @@ TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     EXPECT_EQ(std::filesystem::path(p.StoredPath()).filename().string().rfind("UPL", 0), 0u);
     std::ifstream in(p.StoredPath(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789");
-    EXPECT_EQ(page.find("<x>"), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<x>")));
     page = post("big.bin", "0123456789A");
     EXPECT_EQ(uploads, 1);
     EXPECT_EQ(p.FileSize(), 10u);
-    EXPECT_NE(test::TestApp::AlertOf(page).find("larger than 10 bytes"), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("larger than 10 bytes"));
     // A post without a file part (a callback, say) changes nothing.
     app.Submit("", "", {{"PICKER1", "[object File]"}});
     EXPECT_EQ(p.FileName(), "../../etc/<x>.txt");
@@ -237,8 +238,8 @@ TEST(Clock, TicksInTheBrowser) {
     test::TestApp app;
     app.CreateForm<TEditForm>();
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("tickCLOCK1();"), std::string::npos);
-    EXPECT_NE(html.find("<DIV id=\"clkCLOCK1\"></DIV>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("tickCLOCK1();"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"clkCLOCK1\"></DIV>"));
     std::string script;
     for (const std::string& s : test::ScriptsOf(html))
         if (s.find("function tickCLOCK1") != std::string::npos) script = s;
@@ -256,14 +257,15 @@ TEST(NoSpamEmailLabel, WritesTheLinkOnlyByScript) {
     l.SetEmail("first@second@third");
     l.SetText("mail \"me\" </script>");
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find("nse_create(\"first\",\"second\",\"mail \\\"me\\\" \\u003C/script>\",\"\");"), std::string::npos)
+    EXPECT_THAT(html,
+                ::testing::HasSubstr("nse_create(\"first\",\"second\",\"mail \\\"me\\\" \\u003C/script>\",\"\");"))
         << html;
-    EXPECT_EQ(html.find("mailto"), std::string::npos);
-    EXPECT_EQ(html.find("first@second"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("mailto")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("first@second")));
     l.SetEmail("nobody");
     html = app.RenderPage();
-    EXPECT_NE(html.find("No valid email address"), std::string::npos);
-    EXPECT_EQ(html.find("nse_create(\""), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("No valid email address"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("nse_create(\"")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Data-aware date picker, advanced edit and spin edit on the cars table:
 // what they show in browse and edit state, what posted values write (read
 // back with the sqlite3 shell), null fields, and controls without data.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -153,12 +154,12 @@ TEST_F(DBControls, UnchangedValuesLeaveTheRecordInBrowseState) {
 TEST_F(DBControls, RepliesFollowTheRecordAndReadNullsAsEmpty) {
     app.RenderPage();
     const std::string nulls = PingAt(1000);
-    EXPECT_NE(nulls.find("document.getElementById(\"KW_INPUT\").value = \"\";"), std::string::npos) << nulls;
-    EXPECT_NE(nulls.find("el.value = \"\";"), std::string::npos);  // the picker's edit
+    EXPECT_THAT(nulls, ::testing::HasSubstr("document.getElementById(\"KW_INPUT\").value = \"\";")) << nulls;
+    EXPECT_THAT(nulls, ::testing::HasSubstr("el.value = \"\";"));  // the picker's edit
     EXPECT_EQ(form->Brand->Text(), "Nulls");
     const std::string timed = PingAt(1001);
-    EXPECT_NE(timed.find("document.getElementById(\"KW_INPUT\").value = \"50\";"), std::string::npos) << timed;
-    EXPECT_NE(timed.find("el.value = \"5/3/2012\";"), std::string::npos) << timed;
+    EXPECT_THAT(timed, ::testing::HasSubstr("document.getElementById(\"KW_INPUT\").value = \"50\";")) << timed;
+    EXPECT_THAT(timed, ::testing::HasSubstr("el.value = \"5/3/2012\";")) << timed;
     EXPECT_EQ(form->Day->FieldDateTime(), EncodeDateTime(2012, 3, 5, 14, 30, 0, 0));
 }
 

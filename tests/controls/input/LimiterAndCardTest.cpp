@@ -1,6 +1,7 @@
 // The text-area limiter (counters, escaping, a stable round trip) and the
 // credit-card edits (card rules and check digit in the browser and on the
 // server, the expiry lists and their posted value).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,8 +68,9 @@ TEST(TextAreaLimiter, CountersShowLimitLeftAndUsed) {
         "f.value = '0123456789abcdefg'; LIMITER1textCounter(f, 15); out.push(f.value);"
         "console.log(out.join(' '));";
     EXPECT_EQ(test::RunNode(run), "5 10 5 0123456789abcde\n");
-    EXPECT_NE(html.find("max: <span id=\"LIMITER1maxchars\">15</span> - used <span id=\"LIMITER1usedchars\">15</span>"),
-              std::string::npos);
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "max: <span id=\"LIMITER1maxchars\">15</span> - used <span id=\"LIMITER1usedchars\">15</span>"));
     // The label sits above the text area, left-aligned.
     EXPECT_LT(html.find("LIMITER1maxchars"), html.find("<textarea"));
 }
@@ -78,7 +80,7 @@ TEST(TextAreaLimiter, PostedMarkupStaysTextAndRoundTrips) {
     auto* form = app.CreateForm<TLimiterForm>();
     const std::string hostile = "\n</textarea><script>alert(1)</script>\r\n& end";
     std::string html = app.Submit("", "", {{"LIMITER1", hostile}});
-    EXPECT_EQ(html.find("<script>alert(1)"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script>alert(1)")));
     EXPECT_EQ(TextAreaValue(html), hostile);
     html = app.Submit("", "", {{"LIMITER1", TextAreaValue(html)}});
     EXPECT_EQ(form->Limiter->Text(), hostile);
@@ -89,9 +91,9 @@ TEST(TextAreaLimiter, PostedMarkupStaysTextAndRoundTrips) {
     form->Limiter->SetLabelText("(%1)");
     form->Limiter->SetLabelPosition(lpBottomRight);
     html = app.RenderPage();
-    EXPECT_EQ(html.find("<textarea"), std::string::npos);
-    EXPECT_NE(html.find("&lt;/textarea&gt;&lt;script&gt;"), std::string::npos);
-    EXPECT_NE(html.find("text-align:right;\"><span id=\"LIMITER1maxchars\">300</span></span><br>"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<textarea")));
+    EXPECT_THAT(html, ::testing::HasSubstr("&lt;/textarea&gt;&lt;script&gt;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("text-align:right;\"><span id=\"LIMITER1maxchars\">300</span></span><br>"));
 }
 
 TEST(CreditCard, RulesAndCheckDigit) {
@@ -126,9 +128,10 @@ TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
     const std::string html = app.RenderPage();
     const std::string script = ScriptWith(html, "function NUMBER1ValidateCardNumber");
     ASSERT_TRUE(test::NodeAccepts(script));
-    EXPECT_NE(script.find("if ((strField.search(/^(34|37)/) != -1) && (1>0)){\rreturn (strField.length == 15);\r}\r"),
-              std::string::npos);
-    EXPECT_NE(script.find("(strField.search(/^(6011)/) != -1) && (1<0)"), std::string::npos);
+    EXPECT_THAT(script,
+                ::testing::HasSubstr(
+                    "if ((strField.search(/^(34|37)/) != -1) && (1>0)){\rreturn (strField.length == 15);\r}\r"));
+    EXPECT_THAT(script, ::testing::HasSubstr("(strField.search(/^(6011)/) != -1) && (1<0)"));
     const std::string run = "var alerts = []; function alert(m) { alerts.push(m); }\n" + script +
                             "\nfor (const v of ['4111 1111 1111 1111', '4111111111111112', '30569309025904', '']) {"
                             " alerts.length = 0; NUMBER1ValidateCardNumber({value: v}); console.log(alerts.length); }";
@@ -138,10 +141,10 @@ TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
     EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
     page = app.Submit("", "", {{"NUMBER1", "4111111111111112"}});
     EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
-    EXPECT_NE(test::TestApp::AlertOf(page).find("It\\'s a \\'bad\\' number"), std::string::npos);
-    EXPECT_EQ(page.find("4111111111111112"), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("It\\'s a \\'bad\\' number"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("4111111111111112")));
     page = app.Submit("", "", {{"NUMBER1", "\"><b>x"}});
-    EXPECT_EQ(page.find("<b>x"), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>x")));
     EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
     app.Submit("", "", {{"NUMBER1", ""}});
     EXPECT_EQ(form->Number->Text(), "");
@@ -158,9 +161,9 @@ TEST(CreditCard, ExpiryListsPostsAndMonthCheck) {
     app.Submit("", "", {{"EXPIRY1", "12/2015"}});
     EXPECT_EQ(e.GetMonthYear(), "12/2015");
     std::string html = app.RenderPage();
-    EXPECT_NE(html.find("<option selected value=12>12</option>"), std::string::npos);
-    EXPECT_NE(html.find("<option selected value=2015>2015</option>"), std::string::npos);
-    EXPECT_NE(html.find("<option value=" + std::to_string(y + 10) + ">"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("<option selected value=12>12</option>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<option selected value=2015>2015</option>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("<option value=" + std::to_string(y + 10) + ">"));
     for (const char* bad : {"2015", "0/2015", "13/2015", "12/", "12/abc", "1/2/3", "-1/2015"}) {
         const std::string page = app.Submit("", "", {{"EXPIRY1", bad}});
         EXPECT_FALSE(test::TestApp::AlertOf(page).empty()) << bad;

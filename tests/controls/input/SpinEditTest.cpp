@@ -1,6 +1,7 @@
 // Spin, time and date edits: strict reading of posted values, the value
 // read from the text, the step callbacks, escaping, and the browser script
 // (stepping, bounds, the hour that wraps) run under node.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,7 +80,7 @@ TEST(SpinEdit, PostedValuesAreCheckedAgainstTheBounds) {
         const std::string page = app.Submit("", "", {{"SPIN1", c.posted}});
         EXPECT_EQ(form->Spin->Text(), c.taken ? c.posted : "7") << c.posted;
         EXPECT_EQ(test::TestApp::AlertOf(page).empty(), c.taken) << c.posted;
-        EXPECT_EQ(page.find("<b>x"), std::string::npos);
+        EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>x")));
     }
     // A disabled edit ignores posts.
     test::TestApp app;
@@ -97,8 +98,8 @@ TEST(SpinEdit, StepCallbacksReportTheValue) {
     std::string html = app.RenderPage();
     EXPECT_TRUE(app.Session().HasCallBack("SPIN1.DoOnAsyncUpClick"));
     EXPECT_FALSE(app.Session().HasCallBack("SPIN1.DoOnAsyncDownClick"));
-    EXPECT_NE(html.find("processAjaxEvent('onUpClick', SPIN1IWCL,'SPIN1.DoOnAsyncUpClick',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "processAjaxEvent('onUpClick', SPIN1IWCL,'SPIN1.DoOnAsyncUpClick',true, null, true);"));
     form->Spin->OnAsyncDownClick = [&](TIWControl&, TStringList&, int v) { downs.push_back(v); };
     app.RenderPage();
     app.CallBack("SPIN1.DoOnAsyncUpClick", {{"SPIN1", "5"}});
@@ -110,7 +111,7 @@ TEST(SpinEdit, StepCallbacksReportTheValue) {
     form->Spin->OnAsyncUpClick = [&](TIWControl& s, TStringList&, int) { s.Invalidate(); };
     app.RenderPage();
     const std::string js = test::ExecuteTextOf(app.CallBack("SPIN1.DoOnAsyncUpClick"));
-    EXPECT_NE(js.find("document.getElementById('SPIN1ED').value = '12';"), std::string::npos) << js;
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById('SPIN1ED').value = '12';")) << js;
 }
 
 TEST(SpinEdit, ScriptStepsAndClamps) {
@@ -140,13 +141,13 @@ TEST(SpinEdit, EscapesItsTextAndShowsALabelWhenNotEditable) {
     auto* form = app.CreateForm<TSpinForm>();
     form->Spin->SetText("\"><b>x");
     std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("<b>x"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<b>x")));
     EXPECT_EQ(test::HTMLUnescape(AttrOf(StartTagWithId(html, "SPIN1ED"), "value")), "\"><b>x");
     form->Spin->SetEditable(false);
     form->Spin->SetNonEditableAsLabel(true);
     html = app.RenderPage();
     EXPECT_EQ(StartTagWithId(html, "SPIN1ED"), "");
-    EXPECT_NE(html.find("&gt;&lt;b&gt;x"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("&gt;&lt;b&gt;x"));
 }
 
 TEST(TimeEdit, SettersKeepRangesAndPostsAreStrict) {

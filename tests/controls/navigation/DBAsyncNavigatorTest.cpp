@@ -2,6 +2,7 @@
 // start-up code and in each reply, the callbacks moving and editing the
 // cars table (read back with the sqlite3 shell), buttons the page did not
 // offer, custom buttons, and the page script run under node.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,7 +76,7 @@ TEST_F(DBAsyncNavigator, ButtonsFollowTheDataSetState) {
     } first[] = {{"First", true}, {"Prior", true}, {"Next", false},    {"Last", false},   {"Edit", false},
                  {"Insert", false}, {"Delete", false}, {"Post", true}, {"Cancel", true}, {"Refresh", false}};
     for (const Case& c : first) EXPECT_EQ(Disabled(page, c.button), c.disabled) << c.button;
-    EXPECT_NE(LineOf(page, "First").find("NAVObj.iFirstd,"), std::string::npos);
+    EXPECT_THAT(LineOf(page, "First"), ::testing::HasSubstr("NAVObj.iFirstd,"));
     // Page order of the lines.
     EXPECT_LT(page.find(LineOf(page, "Last")), page.find(LineOf(page, "Edit")));
     EXPECT_LT(page.find(LineOf(page, "Edit")), page.find(LineOf(page, "Insert")));
@@ -104,7 +105,7 @@ TEST_F(DBAsyncNavigator, WithoutADataSetEveryButtonIsDisabledAndDoesNothing) {
     const std::string page = app.RenderPage();
     for (const char* b : {"First", "Prior", "Next", "Last", "Edit", "Insert", "Delete", "Post", "Cancel", "Refresh"})
         EXPECT_TRUE(Disabled(page, b)) << b;
-    EXPECT_NE(page.find("this.iFirstd = \"/gfx/DBNAV_FirstDisabled.gif\";"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("this.iFirstd = \"/gfx/DBNAV_FirstDisabled.gif\";"));
     int fired = 0;
     form->Nav->OnAsyncNext = [&](TIWControl&, TStringList&) { ++fired; };
     Call("DoOnAsyncNext");
@@ -178,7 +179,7 @@ TEST_F(DBAsyncNavigator, CustomButtonsReportTheirIndex) {
     n.OnAsyncCustomButtonClick = [&](TIWControl&, TStringList&, int i) { async.push_back(i); };
     n.OnCustomButtonClick = [&](TIWControl&, int i) { full.push_back(i); };
     const std::string page = app.RenderPage();
-    EXPECT_NE(LineOf(page, "Custom2").find("\"disabled \""), std::string::npos);
+    EXPECT_THAT(LineOf(page, "Custom2"), ::testing::HasSubstr("\"disabled \""));
     Call("DoOnAsyncCustomButtonClick", "Custom1");
     Call("DoOnAsyncCustomButtonClick", "Custom0");
     Call("DoOnAsyncCustomButtonClick", "Custom2");  // disabled
@@ -204,10 +205,10 @@ TEST_F(DBAsyncNavigator, ClickScriptsFollowTheActionSettings) {
     n.Confirmations().SetText(nbDelete, "Delete 'it'?");
     n.Confirmations().SetText(nbPost, "Sure?");
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("return SubmitClickConfirm('NAV', 'Delete', false, 'Delete \\'it\\'?');"), std::string::npos);
-    EXPECT_NE(page.find("if (confirm('Sure?')) { \rprocessAjaxEvent('onPost', NAVIWCL,'NAV.DoOnAsyncPost'"),
-              std::string::npos);
-    EXPECT_NE(page.find("processAjaxEvent('onNext', NAVIWCL,'NAV.DoOnAsyncNext'"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("return SubmitClickConfirm('NAV', 'Delete', false, 'Delete \\'it\\'?');"));
+    EXPECT_THAT(
+        page, ::testing::HasSubstr("if (confirm('Sure?')) { \rprocessAjaxEvent('onPost', NAVIWCL,'NAV.DoOnAsyncPost'"));
+    EXPECT_THAT(page, ::testing::HasSubstr("processAjaxEvent('onNext', NAVIWCL,'NAV.DoOnAsyncNext'"));
 }
 
 // The page script and start-up code run under node with a small DOM: the
@@ -234,24 +235,24 @@ TEST_F(DBAsyncNavigator, PageScriptDrawsTheButtons) {
                                           "console.log(nav.innerHTML); nav.innerHTML = ''; "
                                           "NAVObj.buttontype = 'image'; NAVObj.showhint = false;\n" +
                                           lines + "console.log(nav.innerHTML);\n");
-    ASSERT_EQ(out.find("<rc="), std::string::npos) << out;
+    ASSERT_THAT(out, ::testing::Not(::testing::HasSubstr("<rc="))) << out;
     const std::string buttons = out.substr(0, out.find('\n'));
     const std::string images = out.substr(out.find('\n') + 1);
-    EXPECT_NE(buttons.find("title='Next &lt;b&gt;&#39;one&#39;&lt;/b&gt; &quot;x&quot;'"), std::string::npos)
+    EXPECT_THAT(buttons, ::testing::HasSubstr("title='Next &lt;b&gt;&#39;one&#39;&lt;/b&gt; &quot;x&quot;'"))
         << buttons;
-    EXPECT_NE(buttons.find("<button type='button' class='NAVbt' id='NAVFirst' title='First' disabled >"
-                           "<img class='NAVimg' src='/gfx/DBNAV_FirstDisabled.gif'><br>Start</button>"),
-              std::string::npos)
+    EXPECT_THAT(buttons,
+                ::testing::HasSubstr("<button type='button' class='NAVbt' id='NAVFirst' title='First' disabled >"
+                                     "<img class='NAVimg' src='/gfx/DBNAV_FirstDisabled.gif'><br>Start</button>"))
         << buttons;
-    EXPECT_NE(buttons.find("onclick='NAVClick(NAVObj, \"Next\");'"), std::string::npos);
-    EXPECT_NE(buttons.find("id='NAVCustom0'"), std::string::npos);
+    EXPECT_THAT(buttons, ::testing::HasSubstr("onclick='NAVClick(NAVObj, \"Next\");'"));
+    EXPECT_THAT(buttons, ::testing::HasSubstr("id='NAVCustom0'"));
     EXPECT_LT(buttons.find("id='NAVLast'"), buttons.find("id='NAVEdit'"));
-    EXPECT_EQ(images.find("<button"), std::string::npos);
-    EXPECT_EQ(images.find("title="), std::string::npos);
-    EXPECT_NE(images.find("<img class='NAVimgb' id='NAVNext' src='/gfx/DBNAV_Next.gif' onclick="), std::string::npos)
+    EXPECT_THAT(images, ::testing::Not(::testing::HasSubstr("<button")));
+    EXPECT_THAT(images, ::testing::Not(::testing::HasSubstr("title=")));
+    EXPECT_THAT(images, ::testing::HasSubstr("<img class='NAVimgb' id='NAVNext' src='/gfx/DBNAV_Next.gif' onclick="))
         << images;
     // A custom button without a picture shows its action name.
-    EXPECT_NE(images.find(">Custom0</span>"), std::string::npos) << images;
+    EXPECT_THAT(images, ::testing::HasSubstr(">Custom0</span>")) << images;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The exchange bar on the server: the state it writes and parses, forged
 // indexes, its commands, node flags, and that its scripts parse.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,12 +71,12 @@ TEST_F(ExchangeBar, RendersParsesAndRefusesForgedState) {
     const std::string html = app.RenderPage();
     EXPECT_EQ(Value(html, "BARVP"), "3");
     EXPECT_EQ(Value(html, "BARAP"), "0");
-    EXPECT_NE(html.find("/js/QVOIWEXCHANGEBAR.js"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("/js/QVOIWEXCHANGEBAR.js"));
     // An empty caption is written as a blank and still clicks.
-    EXPECT_NE(html.find("\"&nbsp;\""), std::string::npos);
-    EXPECT_NE(html.find("return SubmitClick('BAR','ITEMCLICK#1#0',false);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("\"&nbsp;\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("return SubmitClick('BAR','ITEMCLICK#1#0',false);"));
     // The panel's script runs before the submit.
-    EXPECT_NE(html.find("window.seen = 1;return SubmitClick('BAR','PANELCHANGE#0#0',false);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("window.seen = 1;return SubmitClick('BAR','PANELCHANGE#0#0',false);"));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 
     b.SetValue("2|-1|1|0,1,#1,#|");

@@ -1,6 +1,7 @@
 // The outlook bar on the server: its template is personalised completely,
 // every script it writes parses, its commands follow the panels it has, and
 // its pictures are bitmaps of the image list's size.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,16 +53,16 @@ TEST_F(OutlookBar, TemplateIsPersonalisedAndScriptsParse) {
     form->Bar->OnItemIndexClick = [](TIWControl&, int, int) {};
     form->Bar->SetColor(clNone);
     const std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("<#"), std::string::npos);
-    EXPECT_EQ(html.find("outlookbar_"), std::string::npos);
-    EXPECT_NE(html.find("BAR1_ativateTab(0,true);</script>"), std::string::npos);
-    EXPECT_NE(html.find("BAR1_BackgroundColor = '#808080';"), std::string::npos);
-    EXPECT_NE(html.find("It&#39s 0"), std::string::npos);
-    EXPECT_NE(html.find("return SubmitClick('BAR1','ITEMCLICK2#0','',getTopItem(),'false');"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("outlookbar_")));
+    EXPECT_THAT(html, ::testing::HasSubstr("BAR1_ativateTab(0,true);</script>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("BAR1_BackgroundColor = '#808080';"));
+    EXPECT_THAT(html, ::testing::HasSubstr("It&#39s 0"));
+    EXPECT_THAT(html, ::testing::HasSubstr("return SubmitClick('BAR1','ITEMCLICK2#0','',getTopItem(),'false');"));
     // An item without a caption is not written.
-    EXPECT_EQ(html.find("itemclick_BAR1_2_1"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("itemclick_BAR1_2_1")));
     // No panel event: the panel functions submit nothing.
-    EXPECT_EQ(html.find("'CHANGE"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("'CHANGE")));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
 
@@ -104,7 +105,7 @@ TEST_F(OutlookBar, AsynchronousItemClicksUseTheRecordedPanel) {
     b.OnAsyncItemIndexClick = [&](TIWControl&, TStringList&, int p, int i) { clicks.emplace_back(p, i); };
     const std::string html = app.RenderPage();
     // Panel clicks call back too, so the server follows the active panel.
-    EXPECT_NE(html.find("BAR1.DoAsyncPanelChange"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("BAR1.DoAsyncPanelChange"));
     app.CallBack("BAR1.DoAsyncPanelChange", {{"BAR1", "2"}});
     EXPECT_EQ(b.ActivePanel(), 2);
     const std::string reply = app.CallBack("BAR1.DoAsyncItemClick", {{"BAR1", "0"}});

@@ -254,9 +254,8 @@ TEST_F(PopupMenu, AsyncClickFiresWithTheItem) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Deeper", "Flexible"}));
     EXPECT_THAT(reply, ::testing::HasSubstr("<update></update>"));
     form->Button->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem&) { form->Button->Invalidate(); };
-    EXPECT_NE(app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_3"}})
-                  .find("<control id=\"POP1\" type=\"TQORCUSTOMPOPUPMENU\""),
-              std::string::npos);
+    EXPECT_THAT(app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_3"}}),
+                ::testing::HasSubstr("<control id=\"POP1\" type=\"TQORCUSTOMPOPUPMENU\""));
 }
 
 }  // namespace

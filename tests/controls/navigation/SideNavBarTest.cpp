@@ -1,6 +1,7 @@
 // The side navigation bar on the server: its display order, the state it
 // writes and parses, its commands and callbacks, and that every script it
 // writes parses.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,17 +137,17 @@ TEST_F(SideNavBar, RendersStateInputsAndParsingScripts) {
     EXPECT_EQ(Value(html, "BARPS"), "1;0;1;");
     EXPECT_EQ(Value(html, "BARAP"), "0");
     EXPECT_EQ(Value(html, "BARSI"), "-1");
-    EXPECT_NE(html.find("id=\"BAR_INPUT\""), std::string::npos);
-    EXPECT_NE(html.find("/js/QVOIWSIDENAVBAR.js"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"BAR_INPUT\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("/js/QVOIWSIDENAVBAR.js"));
     // A quote in a caption becomes an entity; an empty caption has no click.
-    EXPECT_NE(html.find("Say &quot;hi&quot;"), std::string::npos);
-    EXPECT_EQ(html.find("function itemclick_BAR_2_2()"), std::string::npos);
-    EXPECT_NE(html.find("function itemclick_BAR_2_1()"), std::string::npos);
-    EXPECT_NE(html.find("return SubmitClick('BAR','ITEMCLICK#0#1',false);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("Say &quot;hi&quot;"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("function itemclick_BAR_2_2()")));
+    EXPECT_THAT(html, ::testing::HasSubstr("function itemclick_BAR_2_1()"));
+    EXPECT_THAT(html, ::testing::HasSubstr("return SubmitClick('BAR','ITEMCLICK#0#1',false);"));
     // Only OnItemClick is assigned: the panel buttons submit nothing.
-    EXPECT_EQ(html.find("PANELCHANGE#"), std::string::npos);
-    EXPECT_NE(html.find("BARObj.PanelClose(BARObj,1);"), std::string::npos);
-    EXPECT_NE(html.find("sidenavbar_init(BARObj);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("PANELCHANGE#")));
+    EXPECT_THAT(html, ::testing::HasSubstr("BARObj.PanelClose(BARObj,1);"));
+    EXPECT_THAT(html, ::testing::HasSubstr("sidenavbar_init(BARObj);"));
 
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
@@ -165,12 +166,12 @@ TEST_F(SideNavBar, AsynchronousEventsWinOverSubmits) {
         seen.push_back(to);
     };
     const std::string html = app.RenderPage();
-    EXPECT_EQ(html.find("ITEMCLICK#"), std::string::npos);
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("ITEMCLICK#")));
     EXPECT_EQ(CountOf(html, ".DoAsyncItemClick"), 6);
     EXPECT_EQ(CountOf(html, ".DoAsyncPanelChange"), 3);
 
     const std::string reply = app.CallBack("BAR.DoAsyncItemClick", {{"BAR", "0;1;2;|1;1;1;|0|2|"}});
-    EXPECT_NE(reply.find("type=\"TQORSIDENAVBAR\""), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("type=\"TQORSIDENAVBAR\""));
     EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>");
     app.CallBack("BAR.DoAsyncPanelChange", {{"BAR", "0;1;2;|1;0;1;|0|2|"}});
     // Panel 2 was looked at last, so the one before counts as panel 1 too.

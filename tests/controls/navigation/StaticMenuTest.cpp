@@ -156,7 +156,7 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
     for (int i = 0; i < 4; ++i)
         EXPECT_THAT(script, ::testing::HasSubstr("function MENU1ClientCode" + std::to_string(i) + "(idx,server,fixed,which)"));
     EXPECT_TRUE(test::NodeAccepts(script)) << script;
-    EXPECT_EQ(script.find('\n'), std::string::npos) << "script lines end with CR alone";
+    EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("\n"))) << "script lines end with CR alone";
 }
 
 TEST(StaticMenu, EmptyMenuAndHorizontalLayout) {

@@ -2,6 +2,7 @@
 // browser, its click function, clicks by submit and callback (ignored while
 // disabled or hidden), the asynchronous reply, the design-view gradient,
 // and the client script run under node.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,8 +79,8 @@ TEST(ToolButton, CreationCallByStateAndBrowser) {
         if (c.onClick) b.OnClick = [](TIWControl&) {};
         const std::string page = app.RenderPage();
         EXPECT_EQ(CreateArguments(page), std::string(c.expected) + "\n") << c.name;
-        EXPECT_NE(page.find("/js/atbtn.js"), std::string::npos) << c.name;
-        EXPECT_NE(page.find(std::string("var BTNEnabled = ") + (c.enabled ? "true" : "false")), std::string::npos)
+        EXPECT_THAT(page, ::testing::HasSubstr("/js/atbtn.js")) << c.name;
+        EXPECT_THAT(page, ::testing::HasSubstr(std::string("var BTNEnabled = ") + (c.enabled ? "true" : "false")))
             << c.name;
     }
 }
@@ -92,15 +93,15 @@ TEST(ToolButton, ClickFunctionPrefersTheCallback) {
     b.OnClick = [](TIWControl&) {};
     std::string script = b.ClickScript();
     EXPECT_TRUE(NodeAccepts(script));
-    EXPECT_NE(script.find("    window.seen = 1;\r"), std::string::npos);
-    EXPECT_NE(script.find("return SubmitClickConfirm('BTN','',true,'');"), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr("    window.seen = 1;\r"));
+    EXPECT_THAT(script, ::testing::HasSubstr("return SubmitClickConfirm('BTN','',true,'');"));
 
     b.OnAsyncClick = [](TIWControl&, TStringList&) {};
     script = b.ClickScript();
     EXPECT_TRUE(NodeAccepts(script));
-    EXPECT_NE(script.find("processAjaxEvent('onClick', BTNIWCL,'BTN.DoOnAsyncButtonClick',true, null, true);"),
-              std::string::npos);
-    EXPECT_EQ(script.find("SubmitClick"), std::string::npos);
+    EXPECT_THAT(script, ::testing::HasSubstr(
+                            "processAjaxEvent('onClick', BTNIWCL,'BTN.DoOnAsyncButtonClick',true, null, true);"));
+    EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("SubmitClick")));
 
     // The click function under node: it does nothing while disabled, runs
     // the client event, then the callback.
@@ -150,7 +151,7 @@ TEST(ToolButton, AsyncReplyUpdatesTextGlyphAndEnabled) {
     };
     app.RenderPage();
     const std::string reply = app.CallBack("BTN.DoOnAsyncButtonClick");
-    EXPECT_NE(reply.find("<control id=\"BTN\" type=\"TQORADVTOOLBUTTON\""), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"BTN\" type=\"TQORADVTOOLBUTTON\""));
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute));
@@ -179,9 +180,9 @@ TEST(ToolButton, GlyphIsPublishedToTheSessionCache) {
     gif.LoadFromStream(&bytes);
     b.SetGlyph(gif);
     const std::string url = app.InSession([&] { return b.RenderGlyphURL(); });
-    EXPECT_NE(url.find(".gif"), std::string::npos) << url;
+    EXPECT_THAT(url, ::testing::HasSubstr(".gif")) << url;
     const std::string page = app.RenderPage();
-    EXPECT_NE(CreateArguments(page).find(url), std::string::npos);
+    EXPECT_THAT(CreateArguments(page), ::testing::HasSubstr(url));
     // GlyphURL wins.
     b.SetGlyphURL("/files/x.png");
     EXPECT_EQ(app.InSession([&] { return b.RenderGlyphURL(); }), "/files/x.png");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,14 +59,14 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
     EXPECT_EQ(StateOf(html), "10^10^10^10^|-1");
     for (const char* id : {"TREE11", "TREE12", "TREE13", "TREE14", "TREE1tv", "TREE1tvdiv"})
         EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
-    EXPECT_NE(html.find("A</span><ul><li onClick=\"TREE1toggleNode(event, 2)\"><span id=\"TREE12\""),
-              std::string::npos);
-    EXPECT_NE(html.find("A2</span></ul><li onClick=\"TREE1toggleNode(event, 4)\">"), std::string::npos);
-    EXPECT_NE(html.find("url(\"/files/treeview-default.gif\") -64px -25px"), std::string::npos);
-    EXPECT_NE(html.find("url(\"/files/treeview-default-line.gif\") 0 0"), std::string::npos);
-    EXPECT_NE(html.find("src=\"/js/QVOJQUERY.js\""), std::string::npos);
-    EXPECT_NE(html.find("src=\"/js/QVOJQUERYTREEVIEW.js\""), std::string::npos);
-    EXPECT_NE(html.find("$(\"#TREE1tv\").treeview({});"), std::string::npos);
+    EXPECT_THAT(html,
+                ::testing::HasSubstr("A</span><ul><li onClick=\"TREE1toggleNode(event, 2)\"><span id=\"TREE12\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("A2</span></ul><li onClick=\"TREE1toggleNode(event, 4)\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("url(\"/files/treeview-default.gif\") -64px -25px"));
+    EXPECT_THAT(html, ::testing::HasSubstr("url(\"/files/treeview-default-line.gif\") 0 0"));
+    EXPECT_THAT(html, ::testing::HasSubstr("src=\"/js/QVOJQUERY.js\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("src=\"/js/QVOJQUERYTREEVIEW.js\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("$(\"#TREE1tv\").treeview({});"));
     EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE1"), "class"), "TREE1CSS");
     for (const std::string& script : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(script)) << script;
     EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOJQUERYTREEVIEW.js"), "IW_JS_QVOJQUERYTREEVIEW");
@@ -81,15 +82,16 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
     });
     const std::string again = app.RenderPage();
     EXPECT_EQ(StateOf(again), "10^10^10^00^|2");
-    EXPECT_NE(StartTagWithId(again, "TREE13").find("style=\"color:#FF0000;background-color:#D9EAFF\""),
-              std::string::npos);
-    EXPECT_NE(again.find("<li class=\"closed\" onClick=\"TREE1toggleNode(event, 4)\">"), std::string::npos);
+    EXPECT_THAT(StartTagWithId(again, "TREE13"),
+                ::testing::HasSubstr("style=\"color:#FF0000;background-color:#D9EAFF\""));
+    EXPECT_THAT(again, ::testing::HasSubstr("<li class=\"closed\" onClick=\"TREE1toggleNode(event, 4)\">"));
     EXPECT_EQ(AttrOf(StartTagWithId(again, "TREE11"), "class"), "filesmyfolder1gif");
-    EXPECT_NE(again.find(".filetree li.expandable span.filesmyfolder1gif { background: url(\"/files/closed.gif\")"),
-              std::string::npos);
-    EXPECT_NE(again.find("url(\"/img/nodes.gif\") -64px"), std::string::npos);
-    EXPECT_NE(again.find("var TREE1el = document.getElementById(\"TREE13\"); if (TREE1el) TREE1el.scrollIntoView();"),
-              std::string::npos);
+    EXPECT_THAT(again, ::testing::HasSubstr(
+                           ".filetree li.expandable span.filesmyfolder1gif { background: url(\"/files/closed.gif\")"));
+    EXPECT_THAT(again, ::testing::HasSubstr("url(\"/img/nodes.gif\") -64px"));
+    EXPECT_THAT(again,
+                ::testing::HasSubstr(
+                    "var TREE1el = document.getElementById(\"TREE13\"); if (TREE1el) TREE1el.scrollIntoView();"));
 }
 
 TEST(TreeView, PostedStateSelectsChecksAndSubmits) {
@@ -100,8 +102,8 @@ TEST(TreeView, PostedStateSelectsChecksAndSubmits) {
     form->Tree->OnCheckBoxClick = [&](TIWControl&, TAdvTreeNode* n) { clicks.push_back("check " + n->Text()); };
     form->B->SetNodeType(ntCheckbox);
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("return SubmitClick('TREE1','ITEMCLICK#' + (index - 1),false);"), std::string::npos);
-    EXPECT_NE(html.find("return SubmitClick('TREE1','CHECKBOXCLICK#' + (index - 1),false);"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr("return SubmitClick('TREE1','ITEMCLICK#' + (index - 1),false);"));
+    EXPECT_THAT(html, ::testing::HasSubstr("return SubmitClick('TREE1','CHECKBOXCLICK#' + (index - 1),false);"));
 
     const std::string page = app.Submit("TREE1", "ITEMCLICK#2", {{"TREE1", "11^10^10^00^|2~IT"}});
     EXPECT_EQ(form->Tree->SelectedNode(), form->A2);
@@ -181,9 +183,9 @@ TEST(TreeView, AsyncClickRepliesWithTheTreeAndEscapesTexts) {
         form->Tree->Invalidate();
     };
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("processAjaxEvent('onClick', TREE1IWCL,'TREE1.DoAsyncItemClick',true, null, true);"),
-              std::string::npos);
-    EXPECT_EQ(html.find("ITEMCLICK#"), std::string::npos);
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "processAjaxEvent('onClick', TREE1IWCL,'TREE1.DoAsyncItemClick',true, null, true);"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("ITEMCLICK#")));
     EXPECT_TRUE(app.Session().HasCallBack("TREE1.DoAsyncItemClick"));
     EXPECT_FALSE(app.Session().HasCallBack("TREE1.DoAsyncCheckBoxClick"));
 
@@ -192,7 +194,7 @@ TEST(TreeView, AsyncClickRepliesWithTheTreeAndEscapesTexts) {
     EXPECT_TRUE(seen.empty());
     const std::string reply = app.CallBack("TREE1.DoAsyncItemClick", {{"TREE1", "10^10^10^10^|1~IT"}});
     EXPECT_EQ(seen, (std::vector<std::string>{"A1"}));
-    EXPECT_NE(reply.find("<control id=\"TREE1\" type=\"TQORADVTREEVIEW\""), std::string::npos) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"TREE1\" type=\"TQORADVTREEVIEW\"")) << reply;
     const std::string execute = test::ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>") << reply;
     // The reply's script, run against a stand-in page, puts markup whose
@@ -207,18 +209,19 @@ function $(sel) { return { treeview: function () { treeviewCalls++; } }; }
 process.stdout.write(JSON.stringify([els.TREE1tvdiv.innerHTML, els.TREE1_INPUT.value, treeviewCalls]));
 )JS");
     ASSERT_EQ(out.rfind("[", 0), 0u) << out;
-    EXPECT_NE(out.find("10^10^10^10^10^|1"), std::string::npos) << out;
-    EXPECT_NE(out.find(",1]"), std::string::npos) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr("10^10^10^10^10^|1")) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr(",1]")) << out;
     // In the markup: HTML text in the span, an attribute in the title.
     const std::string escapedText = "a\\\"b\\\\c]]&gt;&lt;/script&gt;&lt;b&gt;d&lt;/b&gt;\xE2\x80\xA8'&amp;amp;";
-    EXPECT_NE(out.find("id=\\\"TREE12\\\""), std::string::npos) << out;
-    EXPECT_NE(out.find(escapedText + "</span>"), std::string::npos) << out;
-    EXPECT_NE(out.find("title=\\\"a&quot;b\\\\c]]&gt;&lt;/script&gt;&lt;b&gt;d&lt;/b&gt;\xE2\x80\xA8&#39;&amp;amp;\\\""),
-              std::string::npos)
+    EXPECT_THAT(out, ::testing::HasSubstr("id=\\\"TREE12\\\"")) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr(escapedText + "</span>")) << out;
+    EXPECT_THAT(out,
+                ::testing::HasSubstr(
+                    "title=\\\"a&quot;b\\\\c]]&gt;&lt;/script&gt;&lt;b&gt;d&lt;/b&gt;\xE2\x80\xA8&#39;&amp;amp;\\\""))
         << out;
     // The full page escapes them the same way.
     const std::string page = app.RenderPage();
-    EXPECT_EQ(page.find("</script><b>d"), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("</script><b>d")));
     for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script));
 }
 
@@ -231,9 +234,10 @@ TEST(TreeView, AsyncCheckBoxClickNamesTheCheckedNode) {
         seen.push_back(n->Text() + (n->Checked() ? " on" : " off"));
     };
     const std::string html = app.RenderPage();
-    EXPECT_NE(html.find("processAjaxEvent('onCheckBoxClick', TREE1IWCL,'TREE1.DoAsyncCheckBoxClick',true, null, true);"),
-              std::string::npos);
-    EXPECT_NE(StartTagWithId(html, "TREE12cb").find("type=\"checkbox\""), std::string::npos);
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "processAjaxEvent('onCheckBoxClick', TREE1IWCL,'TREE1.DoAsyncCheckBoxClick',true, null, true);"));
+    EXPECT_THAT(StartTagWithId(html, "TREE12cb"), ::testing::HasSubstr("type=\"checkbox\""));
     app.CallBack("TREE1.DoAsyncCheckBoxClick", {{"TREE1", "10^11^10^10^|1~CB"}});
     app.CallBack("TREE1.DoAsyncCheckBoxClick", {{"TREE1", "10^10^10^10^|1~CB"}});
     EXPECT_EQ(seen, (std::vector<std::string>{"A1 on", "A1 off"}));

@@ -1,6 +1,7 @@
 // The selector: posted state (index, floating position) parsed strictly and
 // clamped, an index outside the items selecting nothing, glyph paths with
 // slashes, the item grid's rows, the events, and the client script's syntax.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -71,7 +72,7 @@ TEST(AdvSelector, PostedStateIsStrictAndClamped) {
         EXPECT_EQ(s.FloatTop(), "5") << bad;
     }
     const std::string page = app.Submit("", "", {{"SEL", "1^<script>^^"}});
-    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted selector state is not valid."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted selector state is not valid."));
 }
 
 TEST(AdvSelector, RenderSelectionGlyphsAndFloatingPosition) {
@@ -83,16 +84,16 @@ TEST(AdvSelector, RenderSelectionGlyphsAndFloatingPosition) {
     // An index set by code outside the items renders no selection.
     s.SetSelectedIndex(7);
     std::string page = app.RenderPage();
-    EXPECT_NE(page.find("id=\"SELSI\" name=\"SELSI\" value=\"-1\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"SELSI\" name=\"SELSI\" value=\"-1\""));
     s.SetSelectedIndex(3);
     s.SetValue("3^40^50^");
     page = app.RenderPage();
     EXPECT_EQ(s.Text(), "T3");
-    EXPECT_NE(page.find("id=\"SELCV\" name=\"SELCV\" value=\"v3\""), std::string::npos);
-    EXPECT_EQ(page.find("\\files"), std::string::npos);
-    EXPECT_NE(page.find("/files/g3.gif"), std::string::npos);
-    EXPECT_NE(page.find("p.style.top = \"40px\";"), std::string::npos);
-    EXPECT_NE(page.find("/js/QVOIWADVSELECTOR.js"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"SELCV\" name=\"SELCV\" value=\"v3\""));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("\\files")));
+    EXPECT_THAT(page, ::testing::HasSubstr("/files/g3.gif"));
+    EXPECT_THAT(page, ::testing::HasSubstr("p.style.top = \"40px\";"));
+    EXPECT_THAT(page, ::testing::HasSubstr("/js/QVOIWADVSELECTOR.js"));
     for (const std::string& script : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(script)) << script.substr(0, 200);
 }
 

@@ -1,6 +1,7 @@
 // The calculating label: its script, run by node over stand-ins for the
 // page's fields, computes the formula from the bound controls' values;
 // typed text is taken as a number or not at all.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,16 +110,16 @@ TEST(CalculatingLabel, MarkupAndCollection) {
     EXPECT_THROW(f->Calc->FormulaControls().Items(2), EListError);
     EXPECT_EQ(f->Calc->FormulaControls().Items(1).GetOwner(), &f->Calc->FormulaControls());
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("calculateCALC();"), std::string::npos);
-    EXPECT_NE(page.find("<span id=\"CALCResult\" style=\"font-family:Arial;font-size:10;\">0</span>"),
-              std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("calculateCALC();"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("<span id=\"CALCResult\" style=\"font-family:Arial;font-size:10;\">0</span>"));
     for (const std::string& s : test::ScriptsOf(page)) {
         if (s.find("CALC") != std::string::npos) {
             EXPECT_TRUE(test::NodeAccepts(s)) << s;
         }
     }
     // Nothing is posted for the label and a post changes only its text.
-    EXPECT_EQ(page.find("name=\"CALC\""), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("name=\"CALC\"")));
 }
 
 }  // namespace

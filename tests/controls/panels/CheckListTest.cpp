@@ -1,6 +1,7 @@
 // The check list and check list box: the posted indexes are parsed
 // strictly, the all-checked rule, item texts escaped in the markup and the
 // reply's refill, the callbacks with their index and flag.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +51,7 @@ TEST(CheckList, PostedIndexesAreStrict) {
         EXPECT_TRUE(b.Selected(1)) << s;
     }
     const std::string page = app.Submit("", "", {{"BOX", "0,99,"}});
-    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted check list state is not valid."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted check list state is not valid."));
     EXPECT_TRUE(b.Selected(1));
 }
 
@@ -71,11 +72,11 @@ TEST(CheckList, AllCheckedRuleAndMarkup) {
     EXPECT_FALSE(b.Selected(0));
     f->Drop->SetSelected(1, true);
     const std::string page = app.RenderPage();
-    EXPECT_NE(page.find("value=\"&lt;b&gt;&quot;b&quot;&lt;/b&gt;\""), std::string::npos);
-    EXPECT_NE(page.find("&#36;Nc"), std::string::npos);
-    EXPECT_EQ(page.find("<b>\"b\"</b>"), std::string::npos);
-    EXPECT_NE(page.find("id=\"DROPbox1\" value=\"y\" CHECKED"), std::string::npos);
-    EXPECT_NE(page.find("var BOXallchecked = false;"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("value=\"&lt;b&gt;&quot;b&quot;&lt;/b&gt;\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("&#36;Nc"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>\"b\"</b>")));
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"DROPbox1\" value=\"y\" CHECKED"));
+    EXPECT_THAT(page, ::testing::HasSubstr("var BOXallchecked = false;"));
     for (const std::string& s : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(s)) << s.substr(0, 200);
 }
 
@@ -94,12 +95,12 @@ TEST(CheckList, CallbacksAndReply) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(1, true));
     EXPECT_EQ(seen[1], std::make_pair(-1, true));
-    EXPECT_NE(reply.find("<control id=\"BOX\" type=\"TQORCHECKLISTBOX\""), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"BOX\" type=\"TQORCHECKLISTBOX\""));
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute));
-    EXPECT_NE(execute.find("&lt;b&gt;"), std::string::npos);
-    EXPECT_NE(execute.find("BOXUpdateList(true,this,3);"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("&lt;b&gt;"));
+    EXPECT_THAT(execute, ::testing::HasSubstr("BOXUpdateList(true,this,3);"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The list links and the organizer: posted lists are decoded strictly and
 // capped, refused posts leave the lists alone, buttons are wired once, and
 // the page scripts parse; node runs the move scripts on stand-in lists.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +78,7 @@ TEST(ListLinks, PostedListsAreDecodedAndReplaceTheItems) {
         EXPECT_EQ(Items(*f->R), c.right) << c.posted;
     }
     // Item texts stay text in the lists' markup.
-    EXPECT_NE(app.RenderPage().find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("&lt;b&gt;x&lt;/b&gt;"));
 }
 
 TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
@@ -105,7 +106,7 @@ TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"a", "b"}));
     // Through a request: the error alert, and the session goes on.
     const std::string page = app.Submit("", "", {{"LINK", "A|%ZZ^1"}});
-    EXPECT_NE(test::TestApp::AlertOf(page).find("The posted list state is not valid."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted list state is not valid."));
     EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
     app.Submit("", "", {{"LINK", "B^A"}});
     EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"B"}));
@@ -125,8 +126,8 @@ TEST(ListLinks, ButtonsAreWiredOnceAndScriptsParse) {
     const std::size_t at = page.find("id=\"LINK_INPUT\"");
     ASSERT_NE(at, std::string::npos);
     const std::string tag = page.substr(page.rfind('<', at), page.find('>', at) - page.rfind('<', at));
-    EXPECT_NE(tag.find("name=\"LINK\""), std::string::npos) << tag;
-    EXPECT_EQ(tag.find("value"), std::string::npos) << tag;
+    EXPECT_THAT(tag, ::testing::HasSubstr("name=\"LINK\"")) << tag;
+    EXPECT_THAT(tag, ::testing::Not(::testing::HasSubstr("value"))) << tag;
 }
 
 // The link's script run by node on plain stand-ins for the two SELECTs.
@@ -138,7 +139,7 @@ TEST(ListLinks, MoveAllNeverLosesAnItem) {
     for (const std::string& s : ScriptsOf(page))
         if (s.find("function LINKMoveAll(") != std::string::npos || s.find("function QorPanelEnc") != std::string::npos)
             script += s + "\n";
-    ASSERT_NE(script.find("LINKMoveAll"), std::string::npos);
+    ASSERT_THAT(script, ::testing::HasSubstr("LINKMoveAll"));
     const std::string harness = R"(
 function Sel(id, texts) {
   this.id = id; this.options = []; var self = this;

@@ -351,7 +351,7 @@ TEST(MessageDialog, PageScriptAndStyleSheet) {
     EXPECT_THAT(script, ::testing::HasSubstr("var DLGPositionTop = 40;"));
     EXPECT_THAT(script, ::testing::HasSubstr("var DLGPositionLeft = 60;"));
     // Generated lines end with CR alone.
-    EXPECT_EQ(script.find('\n'), std::string::npos);
+    EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("\n")));
     EXPECT_THAT(page, ::testing::HasSubstr("DLGInitHidden();"));
     EXPECT_THAT(StartTagWithId(page, "DLG"), ::testing::HasSubstr("display:none;"));
     EXPECT_THAT(StartTagWithId(page, "DLG"), ::testing::HasSubstr("z-index:1001;"));

@@ -1,6 +1,7 @@
 // The multi-column combo box: rows from separated text, the column count,
 // strict "index~text" state, picks by submit and callback, the markup's
 // browser differences, one-shot flags, and its scripts under node.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,8 +87,8 @@ TEST(MultiColumnComboBox, ComboWithoutColumnsRendersOne) {
     const std::string page = app0.RenderPage();
     EXPECT_EQ(cellsOfRow1(page), 1);
     const std::string row = page.substr(page.find("id=\"CMBRowNo1\""));
-    EXPECT_NE(row.find("<td>BMW&nbsp;</td>"), std::string::npos);
-    EXPECT_NE(page.find("CMBobj.CCount = 0;"), std::string::npos);
+    EXPECT_THAT(row, ::testing::HasSubstr("<td>BMW&nbsp;</td>"));
+    EXPECT_THAT(page, ::testing::HasSubstr("CMBobj.CCount = 0;"));
 }
 
 TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
@@ -134,13 +135,13 @@ TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
 
     // Through a request: the error alert, the old choice kept.
     page = app.Submit("", "", {{"CMB", "9~zzz"}});
-    EXPECT_NE(test::TestApp::AlertOf(page).find("Invalid state of the multi-column combo box."), std::string::npos);
+    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("Invalid state of the multi-column combo box."));
     EXPECT_EQ(c.ItemIndex(), 1);
     // Typed text is escaped where the page shows it.
     app.Submit("", "", {{"CMB", "-1~%22%3E%3Cb%3Ex"}});
     const std::string shown = app.RenderPage();
-    EXPECT_NE(StartTagWithId(shown, "CMB").find("value=\"&quot;&gt;&lt;b&gt;x\""), std::string::npos);
-    EXPECT_NE(shown.find("value=\"-1~&quot;&gt;&lt;b&gt;x\""), std::string::npos);
+    EXPECT_THAT(StartTagWithId(shown, "CMB"), ::testing::HasSubstr("value=\"&quot;&gt;&lt;b&gt;x\""));
+    EXPECT_THAT(shown, ::testing::HasSubstr("value=\"-1~&quot;&gt;&lt;b&gt;x\""));
 }
 
 TEST(MultiColumnComboBox, PicksBySubmitAndCallback) {
@@ -151,7 +152,7 @@ TEST(MultiColumnComboBox, PicksBySubmitAndCallback) {
     std::vector<std::string> asyncChanges;
     c.OnChange = [&](TIWControl&, int index) { changes.push_back(index); };
     std::string page = app.RenderPage();
-    EXPECT_NE(page.find("return SubmitClick('CMB', index, 'false');"), std::string::npos);
+    EXPECT_THAT(page, ::testing::HasSubstr("return SubmitClick('CMB', index, 'false');"));
     app.Submit("CMB", "2", {{"CMB", "2~Citroen"}});
     app.Submit("CMB", "5", {});
     app.Submit("CMB", "x", {});
@@ -165,18 +166,18 @@ TEST(MultiColumnComboBox, PicksBySubmitAndCallback) {
         sender.Invalidate();
     };
     page = app.RenderPage();
-    EXPECT_EQ(page.find("SubmitClick('CMB'"), std::string::npos);
-    EXPECT_NE(page.find("processAjaxEvent('onChange', CMBIWCL,'CMB.DoAsyncChange',true, null, true);"),
-              std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("SubmitClick('CMB'")));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("processAjaxEvent('onChange', CMBIWCL,'CMB.DoAsyncChange',true, null, true);"));
     const std::string reply = app.CallBack("CMB.DoAsyncChange", {{"CMB", "1~BMW"}});
     EXPECT_EQ(asyncChanges, std::vector<std::string>{"1:BMW"});
-    EXPECT_NE(reply.find("type=\"TQORMULTICOLUMNCOMBOBOX\""), std::string::npos);
+    EXPECT_THAT(reply, ::testing::HasSubstr("type=\"TQORMULTICOLUMNCOMBOBOX\""));
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute));
-    EXPECT_NE(execute.find("CMBobj.RCount = 4;"), std::string::npos);
-    EXPECT_NE(execute.find("CMBRowNo3"), std::string::npos);
-    EXPECT_NE(execute.find("e.value = \"1~BMW\";"), std::string::npos);
+    EXPECT_THAT(execute, ::testing::HasSubstr("CMBobj.RCount = 4;"));
+    EXPECT_THAT(execute, ::testing::HasSubstr("CMBRowNo3"));
+    EXPECT_THAT(execute, ::testing::HasSubstr("e.value = \"1~BMW\";"));
 
     // A disabled combo neither takes posted state nor reports.
     c.SetEnabled(false);
@@ -198,24 +199,25 @@ TEST(MultiColumnComboBox, MarkupByBrowserAndOneShotFlags) {
         c.SetPopUpHeight(200);
         c.SetPopUpWidth(250);
         std::string page = app.RenderPage();
-        EXPECT_NE(StartTagWithId(page, "CMBpopup").find(std::string("overflow:auto;") + k.height + "width:250px;"),
-                  std::string::npos);
+        EXPECT_THAT(StartTagWithId(page, "CMBpopup"),
+                    ::testing::HasSubstr(std::string("overflow:auto;") + k.height + "width:250px;"));
         // Without a picture URL: the button, then a line break; with one, a
         // one-row layout table.
-        EXPECT_NE(page.find("</button><br>"), std::string::npos);
+        EXPECT_THAT(page, ::testing::HasSubstr("</button><br>"));
         c.SetDropDownImageURL("/files/dd.gif");
         page = app.RenderPage();
-        EXPECT_NE(page.find("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td><input"), std::string::npos);
-        EXPECT_NE(page.find("<img src=\"/files/dd.gif\" onclick=\"CMBshowdivonclick()\">"), std::string::npos);
+        EXPECT_THAT(page,
+                    ::testing::HasSubstr("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td><input"));
+        EXPECT_THAT(page, ::testing::HasSubstr("<img src=\"/files/dd.gif\" onclick=\"CMBshowdivonclick()\">"));
 
         c.Expand();
         c.SetFocus();
         page = app.RenderPage();
-        EXPECT_NE(page.find("CMBshowdivonclick();</script>"), std::string::npos);
-        EXPECT_NE(page.find("if (e && !e.disabled) e.focus();"), std::string::npos);
+        EXPECT_THAT(page, ::testing::HasSubstr("CMBshowdivonclick();</script>"));
+        EXPECT_THAT(page, ::testing::HasSubstr("if (e && !e.disabled) e.focus();"));
         page = app.RenderPage();
-        EXPECT_EQ(page.find("CMBshowdivonclick();</script>"), std::string::npos);
-        EXPECT_EQ(page.find("if (e && !e.disabled) e.focus();"), std::string::npos);
+        EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("CMBshowdivonclick();</script>")));
+        EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("if (e && !e.disabled) e.focus();")));
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(DemoDataTest, FieldTextsFollowTheCurrentFormatSettings) {
     {
         ScopedFormatSettings scope(fs);
         EXPECT_EQ(q.FieldByName("ItemsTotal").AsString(), FloatToStr(total, fs));
-        EXPECT_NE(q.FieldByName("ItemsTotal").AsString().find(','), std::string::npos);
+        EXPECT_THAT(q.FieldByName("ItemsTotal").AsString(), ::testing::HasSubstr(","));
         EXPECT_EQ(q.FieldByName("SaleDate").AsString(), sale.substr(0, 4) + "/" + sale.substr(5, 2) + "/" + sale.substr(8, 2));
         q.Edit();
         q.FieldByName("Freight").SetAsString("12,5");

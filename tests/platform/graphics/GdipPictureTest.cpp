@@ -74,7 +74,7 @@ TEST(GdipEncoders, EveryImageTypeIsReadBackByOutsideDecoders) {
             EXPECT_TRUE(view.Transparency);
         }
         if (k.type == itPNG || k.type == itTIFF) {
-            EXPECT_NE(view.Mode.find('A'), std::string::npos) << view.Mode;
+            EXPECT_THAT(view.Mode, ::testing::HasSubstr("A")) << view.Mode;
         }
     }
 }

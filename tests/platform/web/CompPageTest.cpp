@@ -93,7 +93,7 @@ TEST(StdControlsPage, TypedMarkupIsEchoedLiterallyWithoutGrowth) {
         EXPECT_EQ(form->Calls("echo"), 1);
         // Label: its new inner markup is the escaped text.
         EXPECT_EQ(HTMLUnescape(ChildCData(ControlOf(xml, "IWLABEL1"), "html")), typed);
-        EXPECT_EQ(ChildCData(ControlOf(xml, "IWLABEL1"), "html").find('<'), std::string::npos);
+        EXPECT_THAT(ChildCData(ControlOf(xml, "IWLABEL1"), "html"), ::testing::Not(::testing::HasSubstr("<")));
         // List box: the new option's text.
         const std::string options = ChildCData(ControlOf(xml, "IWLISTBOX2"), "html");
         EXPECT_THAT(options, ::testing::HasSubstr(">" + HTMLText(typed) + "</option>")) << options;

@@ -218,9 +218,8 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     const std::string refresh = HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Refresh"));
     EXPECT_THAT(refresh, ::testing::HasSubstr("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" \\u003C/script>');"))
         << refresh;
-    EXPECT_NE(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Delete"))
-                  .find("'Delete',false,'Are you sure you want to delete this record?')"),
-              std::string::npos);
+    EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Delete")),
+                ::testing::HasSubstr("'Delete',false,'Are you sure you want to delete this record?')"));
     EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Next")), ::testing::HasSubstr("return SubmitClick('IWDBNAVIGATOR1','Next',false);"));
 }
 
