@@ -28,12 +28,16 @@ struct PagingData {
         dir = tmpl;
         const std::string file = dir + "/big.db";
         // An empty file is a valid empty database.
-        { std::FILE* f = std::fopen(file.c_str(), "wb"); if (f) std::fclose(f); }
+        {
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            if (f) std::fclose(f);
+        }
         conn.SetConnectionString("Data Source=" + file);
         conn.Execute("CREATE TABLE big (Id INTEGER PRIMARY KEY, Name VARCHAR(30), Amount REAL, Day DATETIME)");
         conn.Execute(
             "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ?1) "
-            "INSERT INTO big SELECT n, 'Row ' || n, n * 1.25, datetime('2020-01-01', '+' || (n % 1000) || ' days') FROM s",
+            "INSERT INTO big SELECT n, 'Row ' || n, n * 1.25, datetime('2020-01-01', '+' || (n % 1000) || ' days') "
+            "FROM s",
             {qor::Variant(kRows)});
         query.SetConnection(&conn);
         query.SQL().SetText("select * from big order by Id");
@@ -70,7 +74,8 @@ void BM_PageAtOffset(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
     }
     benchmark::DoNotOptimize(bytes);
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PageAtOffset)->Arg(0)->Arg(50'000)->Arg(kRows - kPageRows);
 
@@ -96,7 +101,8 @@ void BM_GridPageByCallback(benchmark::State& state) {
         benchmark::DoNotOptimize(app.CallBackResponse().Scripts().size());
     }
     grid.SetDataSource(nullptr);
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GridPageByCallback)->Arg(0)->Arg(kRows / kPageRows / 2)->Arg(kRows / kPageRows - 1);
 

@@ -32,8 +32,8 @@ static void BM_GridRenderPage(benchmark::State& state) {
         benchmark::DoNotOptimize(html.data());
     }
     state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * rows, benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_GridRenderPage)->Arg(100);

@@ -61,7 +61,8 @@ struct Server {
         if (pid == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            execl(exe.c_str(), exe.c_str(), "--port", "0", "--host", "127.0.0.1", "--quiet", static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--port", "0", "--host", "127.0.0.1", "--quiet",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -319,8 +320,10 @@ void NewSessionRate(const Server& server) {
                 HttpClient c("127.0.0.1", server.port);
                 c.SetSourceAddress(Address(13, t * 1000 + a));
                 for (int k = 0; k < 50 && Clock::now() - start < kTime; ++k) {
-                    if (NewSession(c).empty()) ++refused;
-                    else ++made;
+                    if (NewSession(c).empty())
+                        ++refused;
+                    else
+                        ++made;
                 }
             }
         });

@@ -17,9 +17,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,9 +67,9 @@ public:
         ctx.WebApplication()->RegisterCallBack(s, [this](TStringList&) {
             ++value;
             Invalidate();
-            WebApplication()->CallBackResponse().AddJavaScriptToExecute(
-                "<![CDATA[document.getElementById(\"" + HTMLName() + "_TEXT\").textContent = \"" +
-                std::to_string(value % 10) + "\";]]>");
+            WebApplication()->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
+                                                                        HTMLName() + "_TEXT\").textContent = \"" +
+                                                                        std::to_string(value % 10) + "\";]]>");
         });
         s.assign(n).append("IWCL.show();");
         ctx.AddToInitProc(s);
@@ -87,8 +87,11 @@ public:
         const char digit[2] = {static_cast<char>('0' + value % 10), 0};
         input->AddStringParam("value", digit);
         auto* button = div->Contents().AddTag("BUTTON");
-        s.assign("processAjaxEvent('onClick', ").append(n).append("IWCL,'").append(n).append(
-            ".DoAsyncClick',true, null, true);");
+        s.assign("processAjaxEvent('onClick', ")
+            .append(n)
+            .append("IWCL,'")
+            .append(n)
+            .append(".DoAsyncClick',true, null, true);");
         button->AddStringParam("onclick", s);
         button->Contents().AddText("Go");
         return div;
@@ -201,7 +204,8 @@ struct Env {
     static BareServer::Headers Kept(const test::HttpHeaders& all) {
         BareServer::Headers r;
         for (const auto& [k, v] : all)
-            if (!beast::iequals(k, "Content-Length") && !beast::iequals(k, "Connection") && !beast::iequals(k, "Keep-Alive"))
+            if (!beast::iequals(k, "Content-Length") && !beast::iequals(k, "Connection") &&
+                !beast::iequals(k, "Keep-Alive"))
                 r.emplace_back(k, v);
         return r;
     }
@@ -229,7 +233,8 @@ struct Env {
         xmlHeaders = Kept(xml->headers);
 
         raw = std::make_unique<BareServer>(pageBytes, pageHeaders, xmlBytes, xmlHeaders);
-        for (int i = 0; i < kSessions; ++i) rawClients.push_back(std::make_unique<test::HttpClient>("127.0.0.1", raw->Port()));
+        for (int i = 0; i < kSessions; ++i)
+            rawClients.push_back(std::make_unique<test::HttpClient>("127.0.0.1", raw->Port()));
     }
     ~Env() {
         clients.clear();
@@ -303,7 +308,8 @@ void BM_RenderOnly(benchmark::State& state) {
         ServeSessionRequest(app, controller, request, reply);
         benchmark::DoNotOptimize(reply.body.data());
     }
-    state.counters["allocs/page"] = static_cast<double>(gNews.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/page"] =
+        static_cast<double>(gNews.load() - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.body.size()));
 }
 BENCHMARK(BM_RenderOnly);

@@ -32,8 +32,7 @@ std::string Run(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
     return out;
@@ -118,7 +117,8 @@ int main() {
 
     const fs::path script = dir / "open.py";
     std::ofstream(script) << XlrdOpen;
-    const std::string out = Run("/usr/bin/python3 " + script.string() + " " + xls.string() + " " + std::to_string(Runs));
+    const std::string out =
+        Run("/usr/bin/python3 " + script.string() + " " + xls.string() + " " + std::to_string(Runs));
     double theirs = 0;
     if (std::sscanf(out.c_str(), "%lf", &theirs) == 1 && theirs > 0)
         std::printf("xlrd open: %.3f s\nratio ours/xlrd: %.2f (aim: under 2)\n", theirs, ours / theirs);

@@ -79,15 +79,12 @@ std::unique_ptr<TSheetRecords> Build() {
 std::vector<std::uint8_t> Save(TSheetRecords& sheet) {
     sheet.sst.FixRefs();
     std::int64_t size = sheet.sst.TotalSize() + 4;
-    for (const auto& row : sheet.rows)
-        size += row->TotalSize();
+    for (const auto& row : sheet.rows) size += row->TotalSize();
     TXlsMemoryStream s;
     sheet.sst.SaveToStream(s);
-    for (const auto& row : sheet.rows)
-        row->SaveToStream(s);
+    for (const auto& row : sheet.rows) row->SaveToStream(s);
     TEOFRecord(xlr_EOF, {}).SaveToStream(s);
-    if (s.Position() != size)
-        throw EExcelException("size mismatch");
+    if (s.Position() != size) throw EExcelException("size mismatch");
     return s.TakeBytes();
 }
 
@@ -103,8 +100,7 @@ std::int64_t Load(const std::vector<std::uint8_t>& bytes) {
     while (true) {
         std::unique_ptr<TBaseRecord> r = LoadRecord(s, h);
         const std::uint16_t id = r->Id();
-        if (id == xlr_EOF)
-            break;
+        if (id == xlr_EOF) break;
         if (id == xlr_SST) {
             sst.Load(static_cast<TSSTRecord&>(*r));
             continue;
@@ -112,8 +108,7 @@ std::int64_t Load(const std::vector<std::uint8_t>& bytes) {
         if (id == xlr_MULRK || id == xlr_MULBLANK) {
             auto& mul = static_cast<TMultipleValueRecord&>(*r);
             auto& row = rows[mul.Row()];
-            if (!row)
-                row = std::make_unique<TCellRecordList>();
+            if (!row) row = std::make_unique<TCellRecordList>();
             while (!mul.Eof()) {
                 row->Add(mul.ExtractOneRecord());
                 ++cells;
@@ -121,11 +116,9 @@ std::int64_t Load(const std::vector<std::uint8_t>& bytes) {
             continue;
         }
         if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
-            if (id == xlr_LABELSST)
-                static_cast<TLabelSSTRecord*>(cell)->AttachToSST(&sst);
+            if (id == xlr_LABELSST) static_cast<TLabelSSTRecord*>(cell)->AttachToSST(&sst);
             auto& row = rows[cell->Row()];
-            if (!row)
-                row = std::make_unique<TCellRecordList>();
+            if (!row) row = std::make_unique<TCellRecordList>();
             r.release();
             row->Add(std::unique_ptr<TCellRecord>(cell));
             ++cells;
@@ -165,8 +158,7 @@ void BM_LoadCells(benchmark::State& state) {
     }
     for (auto _ : state) {
         const std::int64_t cells = Load(bytes);
-        if (cells != kCells)
-            state.SkipWithError("cell count differs");
+        if (cells != kCells) state.SkipWithError("cell count differs");
     }
     state.SetItemsProcessed(state.iterations() * kCells);
 }

@@ -41,8 +41,7 @@ const std::string& FilePath() {
 void Fill(qor::TXLSFile& f) {
     f.NewFile(1);
     for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols / 2; ++c)
-            f.SetCellValue(r, c, qor::Variant(r * 0.5 + c));
+        for (int c = 1; c <= Cols / 2; ++c) f.SetCellValue(r, c, qor::Variant(r * 0.5 + c));
         for (int c = Cols / 2 + 1; c <= Cols; ++c)
             f.SetCellValue(r, c, qor::Variant("text number " + std::to_string((r * Cols + c) % DistinctTexts)));
     }
@@ -83,8 +82,7 @@ BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond);
 void BM_XlsSaveOnly(benchmark::State& state) {
     std::unique_ptr<qor::TXLSFile> keep;
     Write(keep);
-    for (auto _ : state)
-        keep->Save(false, FilePath(), nullptr, nullptr, nullptr);
+    for (auto _ : state) keep->Save(false, FilePath(), nullptr, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_XlsSaveOnly)->Unit(benchmark::kMillisecond);
@@ -160,10 +158,10 @@ TOneRun OneRun() {
     keep.reset();
     const TTimes ourRead = Seconds([&] { benchmark::DoNotOptimize(Read(keep)); });
     keep.reset();
-    std::printf("one run: our write: %.2f M cells/s (%.2f by processor time), our read: %.2f M cells/s (%.2f) "
-                "(target 5 M each way)\n",
-                Cells / ourWrite.Wall / 1e6, Cells / ourWrite.Cpu / 1e6, Cells / ourRead.Wall / 1e6,
-                Cells / ourRead.Cpu / 1e6);
+    std::printf(
+        "one run: our write: %.2f M cells/s (%.2f by processor time), our read: %.2f M cells/s (%.2f) "
+        "(target 5 M each way)\n",
+        Cells / ourWrite.Wall / 1e6, Cells / ourWrite.Cpu / 1e6, Cells / ourRead.Wall / 1e6, Cells / ourRead.Cpu / 1e6);
     return {ourWrite, ourRead};
 }
 
@@ -175,8 +173,7 @@ void CompareWithPython() {
     std::string out;
     if (FILE* p = popen(("/usr/bin/python3 " + script + " " + xls + " 2>&1").c_str(), "r")) {
         char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
     std::filesystem::remove(script);
@@ -186,8 +183,7 @@ void CompareWithPython() {
         std::printf("python3-xlwt/xlrd not available: %s\n", out.c_str());
         return;
     }
-    std::printf("xlwt write: %.2f M cells/s, xlrd read: %.2f M cells/s\n", Cells / pyWrite / 1e6,
-                Cells / pyRead / 1e6);
+    std::printf("xlwt write: %.2f M cells/s, xlrd read: %.2f M cells/s\n", Cells / pyWrite / 1e6, Cells / pyRead / 1e6);
     std::printf("ratio write ours/xlwt: %.1f, read ours/xlrd: %.1f\n\n", pyWrite / ourWrite.Wall,
                 pyRead / ourRead.Wall);
 }
@@ -207,10 +203,8 @@ int main(int argc, char** argv) {
         filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (!filtered)
-        CompareWithPython();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!filtered) CompareWithPython();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove(FilePath());

@@ -83,8 +83,10 @@ std::string PresetListHTML(const TStringList& PresetValues) {
     const std::string text = PresetValues.Text();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == ';') out += ", ";
-        else if (c == '#') out += "</li><li>";
+        if (c == ';')
+            out += ", ";
+        else if (c == '#')
+            out += "</li><li>";
         else {
             std::size_t run = i;
             while (run < text.size() && text[run] != ';' && text[run] != '#') ++run;

@@ -30,28 +30,73 @@ struct TDialogLook {
 constexpr TColor kGreen = RGB(0x1A, 0x57, 0x12);
 constexpr TColor kLightGreen = RGB(0xCF, 0xE6, 0x89);
 
-constexpr TDialogLook kGreenLook = {kGreen, 12, "Helvetica", kGreen, 2,
-                                    kLightGreen, RGB(0x9E, 0xBE, 0x3F), kGreen, kGreen, "Helvetica",
-                                    RGB(0xDC, 0xDC, 0xDC), RGB(0xF5, 0xF5, 0xF5), gdHorizontal,
-                                    kLightGreen, kLightGreen, RGB(0x9E, 0xBE, 0x3F),
-                                    kGreen, true, 8, true, 2};
-constexpr TDialogLook kSocialBlueLook = {clBlack, 10, "Tahoma", RGB(0x3B, 0x59, 0x98), 1,
-                                         RGB(0x6D, 0x84, 0xB4), RGB(0x6D, 0x84, 0xB4), RGB(0x6D, 0x84, 0xB4),
-                                         clWhite, "Tahoma",
-                                         clWhite, clWhite, gdVertical,
-                                         RGB(0xF2, 0xF2, 0xF2), RGB(0xF2, 0xF2, 0xF2), RGB(0xCC, 0xCC, 0xCC),
-                                         clWhite, false, 0, true, 0};
-constexpr TDialogLook kSocialBlackLook = {clBlack, 10, "Helvetica", clBlack, 5,
-                                          clBlack, clBlack, clBlack, clWhite, "Helvetica",
-                                          clWhite, clWhite, gdVertical,
-                                          clWhite, clWhite, RGB(0xF2, 0xF2, 0xF2),
-                                          clWhite, true, 5, true, 0};
-constexpr TDialogLook kBlueLook = {RGB(0x99, 0x99, 0x99), 12, "Helvetica", RGB(0x77, 0x98, 0xC4), 2,
-                                   RGB(0xBC, 0xD5, 0xF4), RGB(0x77, 0x98, 0xC4), RGB(0x99, 0x99, 0x99),
-                                   clWhite, "Helvetica",
-                                   clWhite, clWhite, gdVertical,
-                                   clWhite, RGB(0xDD, 0xEA, 0xFB), clWhite,
-                                   clWhite, false, 8, false, 0};
+constexpr TDialogLook kGreenLook = {kGreen,
+                                    12,
+                                    "Helvetica",
+                                    kGreen,
+                                    2,
+                                    kLightGreen,
+                                    RGB(0x9E, 0xBE, 0x3F),
+                                    kGreen,
+                                    kGreen,
+                                    "Helvetica",
+                                    RGB(0xDC, 0xDC, 0xDC),
+                                    RGB(0xF5, 0xF5, 0xF5),
+                                    gdHorizontal,
+                                    kLightGreen,
+                                    kLightGreen,
+                                    RGB(0x9E, 0xBE, 0x3F),
+                                    kGreen,
+                                    true,
+                                    8,
+                                    true,
+                                    2};
+constexpr TDialogLook kSocialBlueLook = {clBlack,
+                                         10,
+                                         "Tahoma",
+                                         RGB(0x3B, 0x59, 0x98),
+                                         1,
+                                         RGB(0x6D, 0x84, 0xB4),
+                                         RGB(0x6D, 0x84, 0xB4),
+                                         RGB(0x6D, 0x84, 0xB4),
+                                         clWhite,
+                                         "Tahoma",
+                                         clWhite,
+                                         clWhite,
+                                         gdVertical,
+                                         RGB(0xF2, 0xF2, 0xF2),
+                                         RGB(0xF2, 0xF2, 0xF2),
+                                         RGB(0xCC, 0xCC, 0xCC),
+                                         clWhite,
+                                         false,
+                                         0,
+                                         true,
+                                         0};
+constexpr TDialogLook kSocialBlackLook = {
+    clBlack, 10,          "Helvetica", clBlack, 5,          clBlack, clBlack, clBlack,
+    clWhite, "Helvetica", clWhite,     clWhite, gdVertical, clWhite, clWhite, RGB(0xF2, 0xF2, 0xF2),
+    clWhite, true,        5,           true,    0};
+constexpr TDialogLook kBlueLook = {RGB(0x99, 0x99, 0x99),
+                                   12,
+                                   "Helvetica",
+                                   RGB(0x77, 0x98, 0xC4),
+                                   2,
+                                   RGB(0xBC, 0xD5, 0xF4),
+                                   RGB(0x77, 0x98, 0xC4),
+                                   RGB(0x99, 0x99, 0x99),
+                                   clWhite,
+                                   "Helvetica",
+                                   clWhite,
+                                   clWhite,
+                                   gdVertical,
+                                   clWhite,
+                                   RGB(0xDD, 0xEA, 0xFB),
+                                   clWhite,
+                                   clWhite,
+                                   false,
+                                   8,
+                                   false,
+                                   0};
 
 void ApplyLook(TQorAdvMessageDialog& d, const TDialogLook& l) {
     d.Font().SetColor(l.FontColor);
@@ -293,8 +338,7 @@ void TformAdvMessageDialog::cbIncludeRegionAsyncClick(TIWControl&, TStringList&)
 }
 
 void TformAdvMessageDialog::cbYesNoAsyncClick(TIWControl&, TStringList&) {
-    QorAdvMessageDialog1->SetCommonButtons(cbYesNo->Checked() ? TIWCommonButtons{cbYes, cbNo}
-                                                              : TIWCommonButtons{cbOK});
+    QorAdvMessageDialog1->SetCommonButtons(cbYesNo->Checked() ? TIWCommonButtons{cbYes, cbNo} : TIWCommonButtons{cbOK});
 }
 
 void TformAdvMessageDialog::cbCustomButtonAsyncClick(TIWControl&, TStringList&) {
@@ -325,18 +369,25 @@ void TformAdvMessageDialog::cbCustomColorsClick(TIWControl&) {
 void TformAdvMessageDialog::rgInputAsyncClick(TIWControl&, TStringList&) {
     TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
     switch (rgInput->ItemIndex()) {
-        case 0: d.SetInputType(itNone); break;
+        case 0:
+            d.SetInputType(itNone);
+            break;
         case 1:
             d.SetInputType(itString);
             d.SetEmptyText("Your Comments");
             break;
-        case 2: d.SetInputType(itInteger); break;
+        case 2:
+            d.SetInputType(itInteger);
+            break;
         case 3:
             d.SetInputType(itLogin);
             d.SetEmptyText("");
             break;
-        case 4: d.SetInputType(itCheck); break;
-        default: break;
+        case 4:
+            d.SetInputType(itCheck);
+            break;
+        default:
+            break;
     }
     d.SetInputString("");
 }
@@ -358,7 +409,8 @@ void TformAdvMessageDialog::ApplyChosenPosition() {
             d.SetPositionType(ptAtControl);
             d.SetPositionControl(IWButton1);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -377,14 +429,21 @@ void TformAdvMessageDialog::QorAdvMessageDialog1AsyncButtonClick(TIWControl&, TS
                                                                  bool, bool&) {
     std::string caption;
     switch (ButtonIndex) {
-        case 0: caption = "OK button clicked"; break;
-        case 1: caption = "Yes button clicked"; break;
-        case 2: caption = "No button clicked"; break;
-        default: caption = "other button clicked"; break;
+        case 0:
+            caption = "OK button clicked";
+            break;
+        case 1:
+            caption = "Yes button clicked";
+            break;
+        case 2:
+            caption = "No button clicked";
+            break;
+        default:
+            caption = "other button clicked";
+            break;
     }
     // The label writes its caption as text: typed markup shows as typed.
-    if (!InputString.empty() && InputString != QorAdvMessageDialog1->EmptyText())
-        caption += ": Input = " + InputString;
+    if (!InputString.empty() && InputString != QorAdvMessageDialog1->EmptyText()) caption += ": Input = " + InputString;
     if (QorAdvMessageDialog1->VerificationCheckBoxChecked()) caption += ": Verification = checked";
     IWLabel1->SetCaption(caption);
 }

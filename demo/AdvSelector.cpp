@@ -45,11 +45,10 @@ void AddColours(TQorAdvSelector& s) {
     automatic.SetColor(clBlack);
     automatic.SetSize(isFull);
     static constexpr TColor kColours[] = {
-        0x000000, 0x003399, 0x003333, 0x003300, 0x663300, 0x800000, 0x993333, 0x333333,
-        0x000080, 0x0066FF, 0x008080, 0x008000, 0x808000, 0xFF0000, 0x996666, 0x808080,
-        0x0000FF, 0x0099FF, 0x00CC99, 0x669933, 0xCCCC33, 0xFF6633, 0x800080, 0x999999,
-        0xFF00FF, 0x00CCFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFFCC00, 0x663399, 0xC0C0C0,
-        0xCC99FF, 0x99CCFF, 0x99FFFF, 0xCCFFCC, 0xFFFFCC, 0xFFCC99, 0xFF99CC, 0xFFFFFF,
+        0x000000, 0x003399, 0x003333, 0x003300, 0x663300, 0x800000, 0x993333, 0x333333, 0x000080, 0x0066FF,
+        0x008080, 0x008000, 0x808000, 0xFF0000, 0x996666, 0x808080, 0x0000FF, 0x0099FF, 0x00CC99, 0x669933,
+        0xCCCC33, 0xFF6633, 0x800080, 0x999999, 0xFF00FF, 0x00CCFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFFCC00,
+        0x663399, 0xC0C0C0, 0xCC99FF, 0x99CCFF, 0x99FFFF, 0xCCFFCC, 0xFFFFCC, 0xFFCC99, 0xFF99CC, 0xFFFFFF,
     };
     for (TColor c : kColours) {
         TAdvSelectorItem& item = *s.Items().Add();
@@ -156,21 +155,19 @@ TformAdvSelector::TformAdvSelector() {
     QorAdvSelector8->DropDown().ItemHeight = 23;
     QorAdvSelector8->DropDown().GlyphMarginX = 1;
     QorAdvSelector8->DropDown().GlyphMarginY = 1;
-    for (const char* symbol : {"&#8364;", "&#163;", "&#36;", "&#165;", "&#169;", "&#174;", "&#8482;", "&#189;",
-                               "&#188;", "&#190;", "&#171;", "&#187;", "&#177;", "&#216;", "&#8240;", "&#247;",
-                               "&#161;", "&#191;", "&#178;", "&#179;"})
+    for (const char* symbol :
+         {"&#8364;", "&#163;", "&#36;",  "&#165;", "&#169;",  "&#174;", "&#8482;", "&#189;", "&#188;", "&#190;",
+          "&#171;",  "&#187;", "&#177;", "&#216;", "&#8240;", "&#247;", "&#161;",  "&#191;", "&#178;", "&#179;"})
         AddItem(*QorAdvSelector8, itCustom, symbol, symbol);
     Script(*QorAdvSelector8, "document.getElementById(\"LABEL1\").innerHTML += \" \" + val;");
 
-    const auto toggle = [this](const char* name, int left, const char* caption, const char* property,
-                               const char* on) {
+    const auto toggle = [this](const char* name, int left, const char* caption, const char* property, const char* on) {
         TIWButton* b = CreateComponent<TIWButton>(name);
         b->SetBounds(left, 190, 30, 24);
         b->SetCaption(caption);
         b->SetColor(kAliceBlue);
         const std::string style = std::string("document.getElementById(\"LABEL1\").style.") + property;
-        b->ScriptEvents().HookEvent("onClick", style + " = (" + style + " == \"" + on + "\") ? \"\" : \"" + on +
-                                                   "\";");
+        b->ScriptEvents().HookEvent("onClick", style + " = (" + style + " == \"" + on + "\") ? \"\" : \"" + on + "\";");
         return b;
     };
     QorAdvToolButton1 = toggle("QorAdvToolButton1", 360, "B", "fontWeight", "bold");

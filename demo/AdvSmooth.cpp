@@ -17,11 +17,11 @@ constexpr TColor Html(std::uint32_t rrggbb) {
     return RGB(int(rrggbb >> 16) & 0xFF, int(rrggbb >> 8) & 0xFF, int(rrggbb & 0xFF));
 }
 
-const char* const kStyleNames[] = {"Office 2003 Blue",    "Office 2003 Silver", "Office 2003 Olive",
-                                   "Office 2003 Classic", "Office 2007 Luna",   "Office 2007 Obsidian",
-                                   "Windows XP",          "Whidbey",            "Custom",
-                                   "Office 2007 Silver",  "Windows Vista",      "Windows 7",
-                                   "Terminal"};
+const char* const kStyleNames[] = {
+    "Office 2003 Blue", "Office 2003 Silver",   "Office 2003 Olive", "Office 2003 Classic",
+    "Office 2007 Luna", "Office 2007 Obsidian", "Windows XP",        "Whidbey",
+    "Custom",           "Office 2007 Silver",   "Windows Vista",     "Windows 7",
+    "Terminal"};
 constexpr int kWindows7 = 11;
 constexpr const char* kTexture1 = "texture1.png";
 constexpr const char* kTexture2 = "texture2.png";

@@ -150,8 +150,6 @@ void TformToolButton::QorMultiColumnComboBox1Change(TIWControl&, int Index) {
     IWLabel5->SetCaption(QorMultiColumnComboBox1->Items()[Index]->RowData().Text());
 }
 
-void AdvToolButtonInitialization() {
-    RegisterDemoPage("TformToolButton", TIWAppFormClass::Of<TformToolButton>());
-}
+void AdvToolButtonInitialization() { RegisterDemoPage("TformToolButton", TIWAppFormClass::Of<TformToolButton>()); }
 
 }  // namespace qor

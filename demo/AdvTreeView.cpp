@@ -129,7 +129,8 @@ void TformAdvTreeView::IWAppFormCreate(TIWAppForm&) {
 
     TAdvTreeNode* options = set(items.Add("Options"), "/files/options.png");
     options->SetIsExpanded(true);
-    TAdvTreeNode* os = set(options->AddChild("Operating System"), "/files/pc.gif", "Select your current operating system.");
+    TAdvTreeNode* os =
+        set(options->AddChild("Operating System"), "/files/pc.gif", "Select your current operating system.");
     for (const TOptionNode& o : kSystems) {
         TAdvTreeNode* n = set(os->AddChild(o.Text), o.Image, o.Hint);
         n->SetNodeType(ntRadioButton);

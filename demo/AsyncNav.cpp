@@ -26,8 +26,8 @@ TIWLabel* AddLabel(TIWAppForm& form, const char* name, const char* caption, int 
     return l;
 }
 
-TIWComboBox* AddCombo(TIWAppForm& form, const char* name, std::initializer_list<const char*> items, int index,
-                      int left, int top) {
+TIWComboBox* AddCombo(TIWAppForm& form, const char* name, std::initializer_list<const char*> items, int index, int left,
+                      int top) {
     TIWComboBox* c = form.CreateComponent<TIWComboBox>(name);
     c->SetBounds(left, top, 140, 21);
     for (const char* item : items) c->Items().Add(item);

@@ -42,9 +42,9 @@ TformScroll1::TformScroll1() {
     IWLabel7->Font().SetSize(14);
     IWLabel7->Font().SetBold(true);
     IWLabel4 = label("IWLabel4", "", 135, 10);
-    IWLabel3 = label("IWLabel3",
-                     "Previous orders are automatically asynchronously displayed when scrolling down the page", 140,
-                     600);
+    IWLabel3 =
+        label("IWLabel3", "Previous orders are automatically asynchronously displayed when scrolling down the page",
+              140, 600);
     IWLabel2 = label("IWLabel2", "New orders are automatically asynchronously inserted on top at specific intervals",
                      165, 600);
 

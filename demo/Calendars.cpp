@@ -84,7 +84,8 @@ TformCalendars::TformCalendars() {
     IWLabel1->Font().SetBold(true);
     IWLabel2 = Label(*this, "IWLabel2", 264, 145, 500, "The web calendar control properties such as");
     IWLabel3 = Label(*this, "IWLabel3", 264, 163, 500, "date, color, size can be set at design time and");
-    IWLabel4 = Label(*this, "IWLabel4", 264, 181, 500, "the appropriate runtime client-side JavaScript code is generated.");
+    IWLabel4 =
+        Label(*this, "IWLabel4", 264, 181, 500, "the appropriate runtime client-side JavaScript code is generated.");
 
     QorCalendar1 = CreateComponent<TQorCalendar>("QorCalendar1");
     SetUpCalendar(*QorCalendar1, 264);

@@ -7,9 +7,12 @@ namespace {
 
 TQorHelpTypes HelpTypeOf(int index) {
     switch (index) {
-        case 1: return htLabel;
-        case 2: return htHint;
-        default: return htNone;
+        case 1:
+            return htLabel;
+        case 2:
+            return htHint;
+        default:
+            return htNone;
     }
 }
 

@@ -44,8 +44,6 @@ TformCreditcards::TformCreditcards() {
 
 void TformCreditcards::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
 
-void CreditcardsInitialization() {
-    RegisterDemoPage("TformCreditcards", TIWAppFormClass::Of<TformCreditcards>());
-}
+void CreditcardsInitialization() { RegisterDemoPage("TformCreditcards", TIWAppFormClass::Of<TformCreditcards>()); }
 
 }  // namespace qor

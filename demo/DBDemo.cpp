@@ -47,9 +47,8 @@ std::string CellTextToPlain(std::string_view cellHTML) {
     struct TReference {
         std::string_view Text, Plain;
     };
-    static constexpr TReference kReferences[] = {{"<BR>", " "},  {"&lt;", "<"},   {"&gt;", ">"},
-                                                 {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "},
-                                                 {"&amp;", "&"}};
+    static constexpr TReference kReferences[] = {{"<BR>", " "},  {"&lt;", "<"},   {"&gt;", ">"}, {"&quot;", "\""},
+                                                 {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
     std::string out;
     out.reserve(cellHTML.size());
     for (std::size_t i = 0; i < cellHTML.size();) {

@@ -120,8 +120,6 @@ void TformDBGrid::IWAppFormCreate(TIWAppForm&) {
     DataSource1.DataSet()->SetActive(true);
 }
 
-void DBGridInitialization() {
-    RegisterDemoPage("TformDBGrid", TIWAppFormClass::Of<TformDBGrid>());
-}
+void DBGridInitialization() { RegisterDemoPage("TformDBGrid", TIWAppFormClass::Of<TformDBGrid>()); }
 
 }  // namespace qor

@@ -31,7 +31,7 @@ TformDynGrid::TformDynGrid() {
     const char* captions[] = {"View orders", "Clear orders", "Preset orders"};
     TIWButton** buttons[] = {&IWButton1, &IWButton2, &IWButton3};
     void (TformDynGrid::*handlers[])(TIWControl&) = {&TformDynGrid::IWButton1Click, &TformDynGrid::IWButton2Click,
-                                                      &TformDynGrid::IWButton3Click};
+                                                     &TformDynGrid::IWButton3Click};
     for (int i = 0; i < 3; ++i) {
         TIWButton* b = CreateComponent<TIWButton>("IWButton" + std::to_string(i + 1));
         b->SetBounds(264 + i * 100, 640, 95, 25);
@@ -158,8 +158,6 @@ void TformDynGrid::QorDBAdvWebGrid1GetCellHint(TQorCustomWebGrid&, int, int Colu
     if (ColumnIndex == kHintColumn) AValue = "Hint for column 4 specified here";
 }
 
-void DynGridInitialization() {
-    RegisterDemoPage("TformDynGrid", TIWAppFormClass::Of<TformDynGrid>());
-}
+void DynGridInitialization() { RegisterDemoPage("TformDynGrid", TIWAppFormClass::Of<TformDynGrid>()); }
 
 }  // namespace qor

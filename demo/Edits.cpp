@@ -74,7 +74,9 @@ TformEdits::TformEdits() {
     QorAdvSpinEdit1->SetBounds(kControlLeft, 360, 80, 21);
     QorAdvSpinEdit1->SetValue(0);
     QorAdvSpinEdit1->SetFocusColor(static_cast<TColor>(0xFEEDE2));
-    QorAdvSpinEdit1->OnAsyncUpClick = [this](TIWControl& s, TStringList& p, int v) { QorAdvSpinEdit1AsyncStep(s, p, v); };
+    QorAdvSpinEdit1->OnAsyncUpClick = [this](TIWControl& s, TStringList& p, int v) {
+        QorAdvSpinEdit1AsyncStep(s, p, v);
+    };
     QorAdvSpinEdit1->OnAsyncDownClick = QorAdvSpinEdit1->OnAsyncUpClick;
     IWLabel9 = Label(*this, "IWLabel9", 362, "Spin edit :");
 

@@ -97,7 +97,8 @@ TformGrid::TformGrid() {
 
     // Client scripts: obj is the grid's client object, c and r the cell.
     TIWGridClientEvents& ev = G.ClientEvents();
-    ev.ButtonClick().Add("if (IsEditing(obj)) alert(\"editing on row:\" + GetEditRow(obj)); else alert(\"not editing\");");
+    ev.ButtonClick().Add(
+        "if (IsEditing(obj)) alert(\"editing on row:\" + GetEditRow(obj)); else alert(\"not editing\");");
     ev.ButtonClick().Add("window.status = \"button clicked\" + r;");
     ev.ButtonClick().Add("alert(\"cell value = \" + GetCellValue(obj,4,2) + \" \" + GetCellValue(obj,5,2));");
     ev.ButtonClick().Add("SetEditValue(obj,4,GetEditRow(obj),\"Maria\");");
@@ -118,9 +119,8 @@ TformGrid::TformGrid() {
     TIWButton** buttons[] = {&IWButton1, &IWButton2, &IWButton3, &IWButton4,
                              &IWButton5, &IWButton6, &IWButton7, &IWButton8};
     void (TformGrid::*handlers[])(TIWControl&) = {
-        &TformGrid::IWButton1Click, &TformGrid::IWButton2Click, &TformGrid::IWButton3Click,
-        &TformGrid::IWButton4Click, &TformGrid::IWButton5Click, &TformGrid::IWButton6Click,
-        &TformGrid::IWButton7Click, &TformGrid::IWButton8Click};
+        &TformGrid::IWButton1Click, &TformGrid::IWButton2Click, &TformGrid::IWButton3Click, &TformGrid::IWButton4Click,
+        &TformGrid::IWButton5Click, &TformGrid::IWButton6Click, &TformGrid::IWButton7Click, &TformGrid::IWButton8Click};
     for (int i = 0; i < 8; ++i) {
         TIWButton* b = CreateComponent<TIWButton>("IWButton" + std::to_string(i + 1));
         b->SetBounds(264 + i * 80, 604, 75, 25);

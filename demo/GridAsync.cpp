@@ -11,8 +11,8 @@ void CountryDetails(const std::string& Country, std::string& Capital, std::strin
         const char* Airline;
     };
     static constexpr TCountry kCountries[] = {
-        {"Belgium", "Brussels", "Brabant Airways"},   {"France", "Paris", "Seine Aviation"},
-        {"Germany", "Berlin", "Rheinland Air"},       {"Netherlands", "Amsterdam", "Polder Airlines"},
+        {"Belgium", "Brussels", "Brabant Airways"},     {"France", "Paris", "Seine Aviation"},
+        {"Germany", "Berlin", "Rheinland Air"},         {"Netherlands", "Amsterdam", "Polder Airlines"},
         {"United Kingdom", "London", "Thames Airways"},
     };
     Capital.clear();
@@ -72,9 +72,8 @@ TformGridAsync::TformGridAsync() {
         int Width;
     };
     const TColumnSpec specs[] = {
-        {"", ctRowNumber, edNone, 35},           {"", ctDataButton, edNone, 75},
-        {"Country", ctNormal, edCombo, 125},     {"Capital", ctNormal, edNone, 125},
-        {"Company", ctNormal, edNone, 128},      {"Name", ctNormal, edEdit, 128},
+        {"", ctRowNumber, edNone, 35},         {"", ctDataButton, edNone, 75},     {"Country", ctNormal, edCombo, 125},
+        {"Capital", ctNormal, edNone, 125},    {"Company", ctNormal, edNone, 128}, {"Name", ctNormal, edEdit, 128},
         {"Date", ctNormal, edDatePicker, 128},
     };
     for (const TColumnSpec& s : specs) {

@@ -34,8 +34,8 @@ public:
     void QorAdvWebGrid1AsyncEdit(TQorCustomWebGrid& Sender, TStringList& EventParams);
     void QorAdvWebGrid1AsyncPost(TQorCustomWebGrid& Sender, TStringList& EventParams);
     void QorAdvWebGrid1AsyncCancel(TQorCustomWebGrid& Sender, TStringList& EventParams);
-    void QorAdvWebGrid1AsyncPostValidate(TQorCustomWebGrid& Sender, TStringList& PostData, bool& Allow,
-                                         bool& EditMode, std::string& AlertMessage);
+    void QorAdvWebGrid1AsyncPostValidate(TQorCustomWebGrid& Sender, TStringList& PostData, bool& Allow, bool& EditMode,
+                                         std::string& AlertMessage);
 
     int EditedRow() const { return FEditedRow; }
 

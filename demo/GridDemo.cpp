@@ -76,7 +76,8 @@ TRasterImage Draw(TDemoPicture kind) {
             for (int y = 2; y < n - 2; ++y) {
                 const int half = (n - 4) / 2;
                 const int reach = half - std::abs(y - n / 2);
-                for (int k = 0; k <= reach; ++k) Put(img, left ? 4 + (half - reach) + k : 8 - (half - reach) - k, y, kArrow);
+                for (int k = 0; k <= reach; ++k)
+                    Put(img, left ? 4 + (half - reach) + k : 8 - (half - reach) - k, y, kArrow);
                 if (bar) Put(img, left ? 2 : n - 3, y, kArrow);
             }
             break;

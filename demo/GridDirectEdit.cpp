@@ -29,10 +29,14 @@ TformGridDirectEdit::TformGridDirectEdit() {
         int Width;
     };
     const TColumnSpec specs[] = {
-        {"Row", ctRowNumber, edNone, 30},         {"Edit", ctNormal, edEdit, 100},
-        {"Numeric", ctNormal, edEditNumeric, 75}, {"Combo", ctNormal, edCombo, 80},
-        {"Datepicker", ctNormal, edDatePicker, 100}, {"Scroll", ctScroll, edMemo, 100},
-        {"PopUp", ctNormal, edPopupEdit, 100},    {"Spin", ctNormal, edSpinEdit, 50},
+        {"Row", ctRowNumber, edNone, 30},
+        {"Edit", ctNormal, edEdit, 100},
+        {"Numeric", ctNormal, edEditNumeric, 75},
+        {"Combo", ctNormal, edCombo, 80},
+        {"Datepicker", ctNormal, edDatePicker, 100},
+        {"Scroll", ctScroll, edMemo, 100},
+        {"PopUp", ctNormal, edPopupEdit, 100},
+        {"Spin", ctNormal, edSpinEdit, 50},
     };
     for (const TColumnSpec& s : specs) {
         TQorAdvWebGridColumn* c = G.Columns().AddDefault();
@@ -83,8 +87,13 @@ TformGridDirectEdit::TformGridDirectEdit() {
 void TformGridDirectEdit::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
 
 void TformGridDirectEdit::IWButton2Click(TIWControl&) {
-    const char* values[] = {"text", "123", "Option 1", "23/11/2004",
-                            "a scroll field can hold long texts and adds a scrollbar if required", "popup editor", "0"};
+    const char* values[] = {"text",
+                            "123",
+                            "Option 1",
+                            "23/11/2004",
+                            "a scroll field can hold long texts and adds a scrollbar if required",
+                            "popup editor",
+                            "0"};
     for (int c = 1; c <= 7; ++c) QorAdvWebGrid1->SetCells(c, 0, values[c - 1]);
 }
 

@@ -24,11 +24,16 @@ struct TCar {
     int Price;
 };
 constexpr TCar kCars[] = {
-    {"Peugeot", "406 Break", 110, "1/8/2000", 21500},   {"Volvo", "V70", 140, "15/3/2001", 31200},
-    {"Fiat", "Punto", 60, "3/11/1999", 9800},           {"Renault", "Megane", 95, "22/6/2002", 17400},
-    {"Opel", "Astra", 100, "9/1/2003", 18900},          {"Skoda", "Octavia", 90, "30/9/2001", 16300},
-    {"Citroen", "Xsara Picasso", 115, "25/12/2000", 20700}, {"Volvo", "S40", 122, "5/5/1998", 14900},
-    {"Fiat", "Stilo", 80, "27/2/2004", 15600},          {"Peugeot", "206", 75, "18/10/2002", 45000},
+    {"Peugeot", "406 Break", 110, "1/8/2000", 21500},
+    {"Volvo", "V70", 140, "15/3/2001", 31200},
+    {"Fiat", "Punto", 60, "3/11/1999", 9800},
+    {"Renault", "Megane", 95, "22/6/2002", 17400},
+    {"Opel", "Astra", 100, "9/1/2003", 18900},
+    {"Skoda", "Octavia", 90, "30/9/2001", 16300},
+    {"Citroen", "Xsara Picasso", 115, "25/12/2000", 20700},
+    {"Volvo", "S40", 122, "5/5/1998", 14900},
+    {"Fiat", "Stilo", 80, "27/2/2004", 15600},
+    {"Peugeot", "206", 75, "18/10/2002", 45000},
 };
 
 // A small car badge: a coloured disc on a transparent square.
@@ -125,8 +130,9 @@ TformGridExport::TformGridExport() {
     X.Options().SetExportImages(true);
     X.Options().SetExportHeader(true);
     X.SetGridStartCol(0);
-    X.OnCellFormat = [this](TQorCustomWebGrid& S, int GC, int GR, int XC, int XR, const std::string& V,
-                            TBrvFormat& F) { QorAdvWebGridExcelIO1CellFormat(S, GC, GR, XC, XR, V, F); };
+    X.OnCellFormat = [this](TQorCustomWebGrid& S, int GC, int GR, int XC, int XR, const std::string& V, TBrvFormat& F) {
+        QorAdvWebGridExcelIO1CellFormat(S, GC, GR, XC, XR, V, F);
+    };
 
     IWButtonExport = CreateComponent<TIWButton>("IWButtonExport");
     IWButtonExport->SetBounds(264, 560, 90, 25);
@@ -163,8 +169,6 @@ void TformGridExport::QorAdvWebGridExcelIO1CellFormat(TQorCustomWebGrid&, int Gr
     if (GridCol == kPriceColumn) Format.Format = u"$ #,##0";
 }
 
-void GridExportInitialization() {
-    RegisterDemoPage("TformGridExport", TIWAppFormClass::Of<TformGridExport>());
-}
+void GridExportInitialization() { RegisterDemoPage("TformGridExport", TIWAppFormClass::Of<TformGridExport>()); }
 
 }  // namespace qor

@@ -24,8 +24,8 @@ public:
 
     void IWAppFormCreate(TIWAppForm& Sender);
     void IWButtonExportClick(TIWControl& Sender);
-    void QorAdvWebGridExcelIO1CellFormat(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol,
-                                         int XlsRow, const std::string& Value, TBrvFormat& Format);
+    void QorAdvWebGridExcelIO1CellFormat(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
+                                         const std::string& Value, TBrvFormat& Format);
 };
 
 void GridExportInitialization();

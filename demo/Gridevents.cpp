@@ -14,9 +14,9 @@ struct TContact {
     const char* Company;
 };
 constexpr TContact kContacts[] = {
-    {"Elena", "Marsh", "Harbour Lights Ltd"},  {"Farid", "Haddad", "Northwind Ferries"},
-    {"Greta", "Olsen", "Blue Fjord Foods"},    {"Hugo", "Lemaire", "Atelier Lemaire"},
-    {"Ines", "Duarte", "Porto Textiles"},      {"Jonas", "Weber", "Weber & Sohn"},
+    {"Elena", "Marsh", "Harbour Lights Ltd"}, {"Farid", "Haddad", "Northwind Ferries"},
+    {"Greta", "Olsen", "Blue Fjord Foods"},   {"Hugo", "Lemaire", "Atelier Lemaire"},
+    {"Ines", "Duarte", "Porto Textiles"},     {"Jonas", "Weber", "Weber & Sohn"},
 };
 constexpr int kContactRows[] = {0, 1, 2, 3, 4, 19};
 

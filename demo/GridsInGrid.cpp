@@ -130,7 +130,8 @@ TformGridsInGrid::TformGridsInGrid() {
     ev.ComboChange().Add("  \"Ford\": [\"Focus\", \"Hatchback\"], \"Mercedes\": [\"C 200\", \"Saloon\"],");
     ev.ComboChange().Add("  \"Volkswagen\": [\"Golf\", \"Hatchback\"]};");
     ev.ComboChange().Add("var p = ctrl ? presets[ctrl.value] : null;");
-    ev.ComboChange().Add("if (p) { SetEditValue(obj,2,GetEditRow(obj),p[0]); SetEditValue(obj,3,GetEditRow(obj),p[1]); }");
+    ev.ComboChange().Add(
+        "if (p) { SetEditValue(obj,2,GetEditRow(obj),p[0]); SetEditValue(obj,3,GetEditRow(obj),p[1]); }");
 
     G.OnGetDetailGrid = [this](TQorCustomWebGrid& S, int R, TQorCustomWebGrid*& A) {
         QorAdvWebGrid1GetDetailGrid(S, R, A);
@@ -193,8 +194,9 @@ void TformGridsInGrid::IWAppFormCreate(TIWAppForm&) {
     node->SetColumnHeaderClick(false);
     G.SetDetailState(0, true);
 
-    FillDetailGrid(*QorAdvDetailWebGrid1, {{"Audi", "A6"}, {"BMW", "530i"}, {"Ford", "Mondeo"},
-                                           {"Mercedes", "E 220"}, {"Volkswagen", "Passat"}});
+    FillDetailGrid(
+        *QorAdvDetailWebGrid1,
+        {{"Audi", "A6"}, {"BMW", "530i"}, {"Ford", "Mondeo"}, {"Mercedes", "E 220"}, {"Volkswagen", "Passat"}});
     FillDetailGrid(*QorAdvDetailWebGrid2, {{"Ford", "Fiesta"}, {"Volkswagen", "Polo"}, {"BMW", "318i"}});
 }
 
@@ -225,8 +227,6 @@ void TformGridsInGrid::ListDetail(TQorAdvDetailWebGrid& D, TIWListbox& List) {
 void TformGridsInGrid::IWButton3Click(TIWControl&) { ListDetail(*QorAdvDetailWebGrid1, *IWListbox1); }
 void TformGridsInGrid::IWButton4Click(TIWControl&) { ListDetail(*QorAdvDetailWebGrid2, *IWListbox2); }
 
-void GridsInGridInitialization() {
-    RegisterDemoPage("TformGridsInGrid", TIWAppFormClass::Of<TformGridsInGrid>());
-}
+void GridsInGridInitialization() { RegisterDemoPage("TformGridsInGrid", TIWAppFormClass::Of<TformGridsInGrid>()); }
 
 }  // namespace qor

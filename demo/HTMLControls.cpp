@@ -57,8 +57,6 @@ TformHtmlControls::TformHtmlControls() {
 
 void TformHtmlControls::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
 
-void HTMLControlsInitialization() {
-    RegisterDemoPage("TformHtmlControls", TIWAppFormClass::Of<TformHtmlControls>());
-}
+void HTMLControlsInitialization() { RegisterDemoPage("TformHtmlControls", TIWAppFormClass::Of<TformHtmlControls>()); }
 
 }  // namespace qor

@@ -14,19 +14,28 @@ struct TPersistentField {
     int Size;
 };
 constexpr TPersistentField kCustomerFields[] = {
-    {"CustNo", ftFloat, 0},   {"Company", ftString, 30}, {"Addr1", ftString, 30},   {"Addr2", ftString, 30},
-    {"City", ftString, 15},   {"State", ftString, 20},   {"Zip", ftString, 10},     {"Country", ftString, 20},
-    {"Phone", ftString, 15},  {"FAX", ftString, 15},     {"TaxRate", ftFloat, 0},   {"Contact", ftString, 20},
+    {"CustNo", ftFloat, 0},
+    {"Company", ftString, 30},
+    {"Addr1", ftString, 30},
+    {"Addr2", ftString, 30},
+    {"City", ftString, 15},
+    {"State", ftString, 20},
+    {"Zip", ftString, 10},
+    {"Country", ftString, 20},
+    {"Phone", ftString, 15},
+    {"FAX", ftString, 15},
+    {"TaxRate", ftFloat, 0},
+    {"Contact", ftString, 20},
     {"LastInvoiceDate", ftDateTime, 0},
 };
 constexpr TPersistentField kOrderFields[] = {
-    {"OrderNo", ftFloat, 0},         {"CustNo", ftFloat, 0},         {"SaleDate", ftDateTime, 0},
-    {"ShipDate", ftDateTime, 0},     {"EmpNo", ftInteger, 0},        {"ShipToContact", ftString, 20},
-    {"ShipToAddr1", ftString, 30},   {"ShipToAddr2", ftString, 30},  {"ShipToCity", ftString, 15},
-    {"ShipToState", ftString, 20},   {"ShipToZip", ftString, 10},    {"ShipToCountry", ftString, 20},
-    {"ShipToPhone", ftString, 15},   {"ShipVIA", ftString, 7},       {"PO", ftString, 15},
-    {"Terms", ftString, 6},          {"PaymentMethod", ftString, 7}, {"ItemsTotal", ftFloat, 0},
-    {"TaxRate", ftFloat, 0},         {"Freight", ftFloat, 0},        {"AmountPaid", ftFloat, 0},
+    {"OrderNo", ftFloat, 0},       {"CustNo", ftFloat, 0},         {"SaleDate", ftDateTime, 0},
+    {"ShipDate", ftDateTime, 0},   {"EmpNo", ftInteger, 0},        {"ShipToContact", ftString, 20},
+    {"ShipToAddr1", ftString, 30}, {"ShipToAddr2", ftString, 30},  {"ShipToCity", ftString, 15},
+    {"ShipToState", ftString, 20}, {"ShipToZip", ftString, 10},    {"ShipToCountry", ftString, 20},
+    {"ShipToPhone", ftString, 15}, {"ShipVIA", ftString, 7},       {"PO", ftString, 15},
+    {"Terms", ftString, 6},        {"PaymentMethod", ftString, 7}, {"ItemsTotal", ftFloat, 0},
+    {"TaxRate", ftFloat, 0},       {"Freight", ftFloat, 0},        {"AmountPaid", ftFloat, 0},
 };
 
 template <std::size_t N>
@@ -90,8 +99,10 @@ TformMDGrid::TformMDGrid() {
         const char* Field;
         int Width;
     };
-    constexpr TMasterColumn kMasterColumns[] = {{"Company", "Company", 175}, {"Contact", "Contact", 128},
-                                                {"Country", "Country", 128}, {"Address", "Addr1", 150},
+    constexpr TMasterColumn kMasterColumns[] = {{"Company", "Company", 175},
+                                                {"Contact", "Contact", 128},
+                                                {"Country", "Country", 128},
+                                                {"Address", "Addr1", 150},
                                                 {"City", "City", 128}};
     for (const TMasterColumn& mc : kMasterColumns) {
         c = M.Columns().AddDefault();
@@ -138,8 +149,6 @@ void TformMDGrid::IWAppFormCreate(TIWAppForm&) {
     DataSource2.DataSet()->SetActive(true);
 }
 
-void MDGridInitialization() {
-    RegisterDemoPage("TformMDGrid", TIWAppFormClass::Of<TformMDGrid>());
-}
+void MDGridInitialization() { RegisterDemoPage("TformMDGrid", TIWAppFormClass::Of<TformMDGrid>()); }
 
 }  // namespace qor

@@ -145,8 +145,6 @@ void TformMasterDetail::QorDBAdvWebGrid1AsyncAfterGotoRow(TQorCustomWebGrid&, TS
     QorDBAdvWebGrid2->AsyncUpdateAllCells();
 }
 
-void MasterDetailInitialization() {
-    RegisterDemoPage("TformMasterDetail", TIWAppFormClass::Of<TformMasterDetail>());
-}
+void MasterDetailInitialization() { RegisterDemoPage("TformMasterDetail", TIWAppFormClass::Of<TformMasterDetail>()); }
 
 }  // namespace qor

@@ -54,8 +54,9 @@ TStringList LoginPlacement(std::string_view prefix, bool update) {
     lines.Add("if (pnlIndex == " + std::to_string(kMembersArea) + ") {");
     if (update) lines.Add("  if (!ctrlVisibility) { " + HideLogin(prefix) + "} else {");
     for (int i = 0; i < 3; ++i)
-        lines.Add("  " + std::string(prefix) + "PanelControlPosition(\"" + kLoginControls[i] + "\", pnlLeft, pnlTop + " +
-                  std::to_string(kOffsets[i]) + ", " + std::to_string(kWidths[i]) + ", 22);");
+        lines.Add("  " + std::string(prefix) + "PanelControlPosition(\"" + kLoginControls[i] +
+                  "\", pnlLeft, pnlTop + " + std::to_string(kOffsets[i]) + ", " + std::to_string(kWidths[i]) +
+                  ", 22);");
     if (update) lines.Add("  }");
     lines.Add("}");
     return lines;

@@ -56,8 +56,7 @@ TformPanels::TformPanels() {
 
     QorHTMLCheckBox1 = CreateComponent<TQorHTMLCheckBox>("QorHTMLCheckBox1");
     QorHTMLCheckBox1->SetBounds(264, 420, 420, 21);
-    QorHTMLCheckBox1->SetHTMLText(
-        "Enable the <b>TQorScrollPanel</b> <b><font color=\"#ff0000\">autoscroll</font></b>");
+    QorHTMLCheckBox1->SetHTMLText("Enable the <b>TQorScrollPanel</b> <b><font color=\"#ff0000\">autoscroll</font></b>");
     QorHTMLCheckBox1->SetChecked(false);
     QorHTMLCheckBox1->OnClick = [this](TIWControl& s) { QorHTMLCheckBox1Click(s); };
 
@@ -85,9 +84,7 @@ TformPanels::TformPanels() {
 
 void TformPanels::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
 
-void TformPanels::QorHTMLCheckBox1Click(TIWControl&) {
-    QorScrollPanel1->SetAutoScroll(QorHTMLCheckBox1->Checked());
-}
+void TformPanels::QorHTMLCheckBox1Click(TIWControl&) { QorScrollPanel1->SetAutoScroll(QorHTMLCheckBox1->Checked()); }
 
 void PanelsInitialization() { RegisterDemoPage("TformPanels", TIWAppFormClass::Of<TformPanels>()); }
 

@@ -19,18 +19,37 @@ struct TNamedColor {
     TColor Color;
 };
 constexpr TNamedColor kColorNames[] = {
-    {"clred", 0x0000FF},    {"clblack", 0x000000}, {"clblue", 0xFF0000},   {"clgreen", 0x008000},
+    {"clred", 0x0000FF},    {"clblack", 0x000000},  {"clblue", 0xFF0000},    {"clgreen", 0x008000},
     {"claqua", 0xFFFF00},   {"clyellow", 0x00FFFF}, {"clfuchsia", 0xFF00FF}, {"clwhite", 0xFFFFFF},
-    {"clsilver", 0xC0C0C0}, {"clgray", 0x808080},  {"clolive", 0x008080},  {"clnavy", 0x800000},
-    {"clpurple", 0x800080}, {"clteal", 0x808000},  {"clmaroon", 0x000080}, {"cllime", 0x00FF00},
+    {"clsilver", 0xC0C0C0}, {"clgray", 0x808080},   {"clolive", 0x008080},   {"clnavy", 0x800000},
+    {"clpurple", 0x800080}, {"clteal", 0x808000},   {"clmaroon", 0x000080},  {"cllime", 0x00FF00},
 };
 // System colours 1 to 24 in this order.
 constexpr std::string_view kSystemColorNames[] = {
-    "clbackground",    "clactivecaption", "clinactivecaption", "clmenu",          "clwindow",
-    "clwindowframe",   "clmenutext",      "clwindowtext",      "clcaptiontext",   "clactiveborder",
-    "clinactiveborder", "clappworkspace", "clhighlight",       "clhighlighttext", "clbtnface",
-    "clbtnshadow",     "clgraytext",      "clbtntext",         "clinactivecaptiontext", "clbtnhighlight",
-    "cl3ddkshadow",    "cl3dlight",       "clinfotext",        "clinfobk",
+    "clbackground",
+    "clactivecaption",
+    "clinactivecaption",
+    "clmenu",
+    "clwindow",
+    "clwindowframe",
+    "clmenutext",
+    "clwindowtext",
+    "clcaptiontext",
+    "clactiveborder",
+    "clinactiveborder",
+    "clappworkspace",
+    "clhighlight",
+    "clhighlighttext",
+    "clbtnface",
+    "clbtnshadow",
+    "clgraytext",
+    "clbtntext",
+    "clinactivecaptiontext",
+    "clbtnhighlight",
+    "cl3ddkshadow",
+    "cl3dlight",
+    "clinfotext",
+    "clinfobk",
 };
 
 std::string Upper(std::string_view s) {
@@ -55,7 +74,7 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 // One sweep: the first occurrence of each entity, case ignored.
 bool ReplaceEntitiesOnce(std::string& s) {
     static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-        {"&amp;", "&&"},      {"&quot;", "\""},    {"&sect;", "\u00A7"}, {"&permil;", "\u2030"}, {"&reg;", "\u00AE"},
+        {"&amp;", "&&"},      {"&quot;", "\""},     {"&sect;", "\u00A7"},  {"&permil;", "\u2030"}, {"&reg;", "\u00AE"},
         {"&copy;", "\u00A9"}, {"&para;", "\u00B6"}, {"&trade;", "\u2122"}, {"&euro;", "\u20AC"},
     };
     bool changed = false;
@@ -101,7 +120,8 @@ int LeadingNumber(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     long long n = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) n = std::min(n * 10 + (s[i] - '0'), 100000LL);
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+        n = std::min(n * 10 + (s[i] - '0'), 100000LL);
     return int(n);
 }
 
@@ -298,8 +318,8 @@ private:
                 const int w = st_.Hidden ? 0 : c_.TextWidth(shown);
                 if (!draw) {
                     const int prior = measuredWidth;
-                    const bool fits = prior + w <= rect_.Width() || w >= rect_.Width() ||
-                                      (line.HasText && !line.EndsInBlank);
+                    const bool fits =
+                        prior + w <= rect_.Width() || w >= rect_.Width() || (line.HasText && !line.EndsInBlank);
                     if (!fits && o_.WordWrap) break;
                     line.Height = std::max(line.Height, h);
                     if (st_.Sub) line.SubAllowance = std::max(line.SubAllowance, h / 4);
@@ -325,8 +345,8 @@ private:
                     break;
                 }
                 const std::size_t gt = text.find('>', pos);
-                const std::string_view tag = text.substr(pos, gt == std::string_view::npos ? text.size() - pos
-                                                                                          : gt - pos + 1);
+                const std::string_view tag =
+                    text.substr(pos, gt == std::string_view::npos ? text.size() - pos : gt - pos + 1);
                 if (gt == std::string_view::npos) {
                     pos = text.size();
                     dropRest_ = !draw;
@@ -407,7 +427,8 @@ private:
                 st_.AnchorStart = x;
                 const std::size_t q1 = tag.find('"');
                 const std::size_t q2 = q1 == std::string_view::npos ? q1 : tag.find('"', q1 + 1);
-                st_.AnchorValue = q2 == std::string_view::npos ? std::string() : std::string(tag.substr(q1 + 1, q2 - q1 - 1));
+                st_.AnchorValue =
+                    q2 == std::string_view::npos ? std::string() : std::string(tag.substr(q1 + 1, q2 - q1 - 1));
                 if (!o_.HoverStyleOnly || st_.AnchorCount == o_.HoverAnchor) {
                     SetStyle(fsUnderline, true);
                     st_.HoverBrush = st_.Brush;
@@ -436,7 +457,9 @@ private:
                     if (const TRasterImage* picture = Picture(background)) TileOver(*picture);
                 }
                 break;
-            case 'E': if (draw) st_.ErrorMark = true; break;
+            case 'E':
+                if (draw) st_.ErrorMark = true;
+                break;
             case 'F':
                 if (HasAttr(u, "FACE")) st_.Font.Name = QuotedAfter(tag, u, "FACE");
                 if (!o_.IgnoreColors && HasAttr(u, " COLOR")) st_.Font.Color = AttrColor(QuotedAfter(tag, u, " COLOR"));
@@ -475,7 +498,8 @@ private:
                     SetStyle(fsItalic, true);
                 } else if (StartsWith(name, "IN")) {
                     const std::size_t px = tag.find_first_of("xX");
-                    const int indent = px == std::string_view::npos ? 0 : LeadingNumber(QuotedAfter(tag, tag, tag.substr(px, 1)));
+                    const int indent =
+                        px == std::string_view::npos ? 0 : LeadingNumber(QuotedAfter(tag, tag, tag.substr(px, 1)));
                     if (width < indent) {
                         width = indent;
                         x = rect_.Left + indent;
@@ -517,21 +541,31 @@ private:
                 break;
             case 'R': {
                 const std::size_t pa = tag.find_first_of("aA");
-                st_.Rotation = pa == std::string_view::npos ? 0 : LeadingNumber(QuotedAfter(tag, tag, tag.substr(pa, 1))) % 360;
+                st_.Rotation =
+                    pa == std::string_view::npos ? 0 : LeadingNumber(QuotedAfter(tag, tag, tag.substr(pa, 1))) % 360;
                 break;
             }
             case 'S':
-                if (StartsWith(name, "SUB>")) st_.Sub = true;
-                else if (StartsWith(name, "SUP>")) st_.Sup = true;
-                else if (StartsWith(name, "SH")) st_.Shadow = true;
-                else if (StartsWith(name, "S>")) SetStyle(fsStrikeOut, true);
+                if (StartsWith(name, "SUB>"))
+                    st_.Sub = true;
+                else if (StartsWith(name, "SUP>"))
+                    st_.Sup = true;
+                else if (StartsWith(name, "SH"))
+                    st_.Shadow = true;
+                else if (StartsWith(name, "S>"))
+                    SetStyle(fsStrikeOut, true);
                 break;
             case 'U':
-                if (StartsWith(name, "U>")) SetStyle(fsUnderline, true);
-                else ++st_.ListLevel;
+                if (StartsWith(name, "U>"))
+                    SetStyle(fsUnderline, true);
+                else
+                    ++st_.ListLevel;
                 break;
-            case 'Z': st_.Hidden = true; break;
-            default: break;
+            case 'Z':
+                st_.Hidden = true;
+                break;
+            default:
+                break;
         }
         Apply(st_.Font);
         return TTagEffect::Continue;
@@ -550,10 +584,14 @@ private:
                 st_.InAnchor = false;
                 break;
             case 'B':
-                if (StartsWith(name, "B>")) SetStyle(fsBold, false);
-                else st_.Font.Color = callFont_.Color;
+                if (StartsWith(name, "B>"))
+                    SetStyle(fsBold, false);
+                else
+                    st_.Font.Color = callFont_.Color;
                 break;
-            case 'E': if (draw) st_.ErrorMark = false; break;
+            case 'E':
+                if (draw) st_.ErrorMark = false;
+                break;
             case 'F':
                 st_.Font.Name = callFont_.Name;
                 st_.Font.Size = callFont_.Size;
@@ -568,24 +606,36 @@ private:
                     st_.Font.Color = st_.HighlightText;
                 }
                 break;
-            case 'I': SetStyle(fsItalic, false); break;
+            case 'I':
+                SetStyle(fsItalic, false);
+                break;
             case 'P':
                 if (st_.ParaBackground) st_.Brush = st_.ParaBrush;
                 st_.ParaBackground = false;
                 effect = TTagEffect::LineBreak;
                 break;
-            case 'R': st_.Rotation = 0; break;
+            case 'R':
+                st_.Rotation = 0;
+                break;
             case 'S':
-                if (StartsWith(name, "SU")) st_.Sub = st_.Sup = false;
-                else if (StartsWith(name, "SH")) st_.Shadow = false;
-                else SetStyle(fsStrikeOut, false);
+                if (StartsWith(name, "SU"))
+                    st_.Sub = st_.Sup = false;
+                else if (StartsWith(name, "SH"))
+                    st_.Shadow = false;
+                else
+                    SetStyle(fsStrikeOut, false);
                 break;
             case 'U':
-                if (StartsWith(name, "U>") || st_.ListLevel == 0) SetStyle(fsUnderline, false);
-                else st_.ListLevel = std::max(0, st_.ListLevel - 1);
+                if (StartsWith(name, "U>") || st_.ListLevel == 0)
+                    SetStyle(fsUnderline, false);
+                else
+                    st_.ListLevel = std::max(0, st_.ListLevel - 1);
                 break;
-            case 'Z': st_.Hidden = false; break;
-            default: break;
+            case 'Z':
+                st_.Hidden = false;
+                break;
+            default:
+                break;
         }
         Apply(st_.Font);
         return effect;
@@ -637,8 +687,10 @@ private:
             line.HasText = true;
             line.EndsInBlank = false;
             const std::string align = Upper(QuotedAfter(tag, u, "ALIGN"));
-            if (StartsWith(align, "TOP")) line.Raise = line.Height - ghHeight_;
-            else if (StartsWith(align, "MIDDLE")) line.Raise = (line.Height - ghHeight_) / 2;
+            if (StartsWith(align, "TOP"))
+                line.Raise = line.Height - ghHeight_;
+            else if (StartsWith(align, "MIDDLE"))
+                line.Raise = (line.Height - ghHeight_) / 2;
             return TTagEffect::Continue;
         }
         const int bottom = lineBottom - line.SubAllowance;

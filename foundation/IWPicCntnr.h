@@ -19,7 +19,8 @@ class TIWHTMLPicture;
 // The program's own module: resources are looked up in it. There is one.
 inline constexpr std::uint32_t kProgramInstance = 1;
 
-using TDownloadProgressEvent = std::function<void(TIWHTMLPicture& Sender, std::uint32_t dwSize, std::uint32_t dwTotSize)>;
+using TDownloadProgressEvent =
+    std::function<void(TIWHTMLPicture& Sender, std::uint32_t dwSize, std::uint32_t dwTotSize)>;
 using TDownloadCancelEvent = std::function<void(TIWHTMLPicture& Sender, bool& Cancel)>;
 using TDownloadCompleteEvent = std::function<void(TIWHTMLPicture& Sender)>;
 using TDownloadErrorEvent = std::function<void(TIWHTMLPicture& Sender, const std::string& err)>;

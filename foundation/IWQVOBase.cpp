@@ -17,7 +17,7 @@ namespace qor {
 namespace {
 
 constexpr std::array<std::string_view, 15> kBrowserNames = {
-    "brUnknown", "brNetscape7", "brIE",      "brGecko",     "brOpera",      "brSafari",      "brChrome", "brIE4",
+    "brUnknown",   "brNetscape7", "brIE",    "brGecko",      "brOpera",   "brSafari",      "brChrome", "brIE4",
     "brNetscape6", "brNetscape4", "brOther", "brHTML32Test", "brWMLTest", "brXHTMLMPTest", "brWAP",
 };
 
@@ -147,8 +147,7 @@ std::string FillTemplate(std::string_view Text, const TTemplateValues& Values) {
         while (end < Text.size() && IsTemplateNameChar(Text[end])) ++end;
         const std::string_view name = Text.substr(open + 2, end - open - 2);
         const std::string* value = end < Text.size() && Text[end] == '>' ? Values.Find(name) : nullptr;
-        if (!value)
-            throw EInvalidOperation("The template placeholder \"<#" + std::string(name) + "\" has no value.");
+        if (!value) throw EInvalidOperation("The template placeholder \"<#" + std::string(name) + "\" has no value.");
         out += *value;
         at = end + 1;
     }

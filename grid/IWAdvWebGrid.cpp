@@ -5,8 +5,8 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/web/IWImageList.h"
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWImageList.h"
 
 namespace qor {
 
@@ -237,7 +237,8 @@ void TQorCustomAdvWebGrid::InsertColumns(int ColIndex, int ColCount) {
         row.insert(row.begin() + ColIndex, static_cast<size_t>(ColCount), std::string());
     }
     for (auto& flags : FTyped)
-        if (static_cast<size_t>(ColIndex) < flags.size()) flags.insert(flags.begin() + ColIndex, static_cast<size_t>(ColCount), 0);
+        if (static_cast<size_t>(ColIndex) < flags.size())
+            flags.insert(flags.begin() + ColIndex, static_cast<size_t>(ColCount), 0);
     Invalidate();
 }
 
@@ -436,7 +437,8 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
             const int r = AnsiCompareStr(t1, t2);
             return r > 0 ? 1 : (r < 0 ? -1 : 0);
         }
-        case sfNumeric: return CompareNumbers(ValFloat(t1), ValFloat(t2));
+        case sfNumeric:
+            return CompareNumbers(ValFloat(t1), ValFloat(t2));
         case sfDate: {
             // Text that is no date sorts before every date, in text order;
             // a comparison never raises, so a sort always completes.
@@ -450,7 +452,8 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
             }
             return CompareNumbers(d1, d2);
         }
-        case sfFinancial: return CompareNumbers(ValFloat(Financial(t1)), ValFloat(Financial(t2)));
+        case sfFinancial:
+            return CompareNumbers(ValFloat(Financial(t1)), ValFloat(Financial(t2)));
         case sfCustom: {
             int result = 0;
             if (OnCustomCompare) OnCustomCompare(*this, ACol, ARow1, ARow2, t1, t2, result);
@@ -463,7 +466,8 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
 void TQorCustomAdvWebGrid::SwapRows(int a, int b) {
     std::swap(FCellList[static_cast<size_t>(a)], FCellList[static_cast<size_t>(b)]);
     if (static_cast<size_t>(std::min(a, b)) < FTyped.size()) {
-        if (FTyped.size() <= static_cast<size_t>(std::max(a, b))) FTyped.resize(static_cast<size_t>(std::max(a, b)) + 1);
+        if (FTyped.size() <= static_cast<size_t>(std::max(a, b)))
+            FTyped.resize(static_cast<size_t>(std::max(a, b)) + 1);
         std::swap(FTyped[static_cast<size_t>(a)], FTyped[static_cast<size_t>(b)]);
     }
     if (static_cast<size_t>(std::max(a, b)) < FRowIndexList.size())

@@ -36,9 +36,7 @@ class TQorAdvWebGridColumns : public TQorWebGridColumns {
 public:
     using TQorWebGridColumns::TQorWebGridColumns;
     TQorAdvWebGridColumn* Add() { return static_cast<TQorAdvWebGridColumn*>(TQorWebGridColumns::Add()); }
-    TQorAdvWebGridColumn* AddDefault() {
-        return static_cast<TQorAdvWebGridColumn*>(TQorWebGridColumns::AddDefault());
-    }
+    TQorAdvWebGridColumn* AddDefault() { return static_cast<TQorAdvWebGridColumn*>(TQorWebGridColumns::AddDefault()); }
     TQorAdvWebGridColumn* Insert(int index) {
         return static_cast<TQorAdvWebGridColumn*>(TQorWebGridColumns::Insert(index));
     }
@@ -53,9 +51,9 @@ protected:
 
 class TQorCustomAdvWebGrid : public TQorCustomWebGrid {
 public:
-    using TQorCustomCompare = std::function<void(TQorCustomWebGrid& Sender, int ACol, int ARow1, int ARow2,
-                                                 const std::string& Text1, const std::string& Text2,
-                                                 int& CompareResult)>;
+    using TQorCustomCompare =
+        std::function<void(TQorCustomWebGrid& Sender, int ACol, int ARow1, int ARow2, const std::string& Text1,
+                           const std::string& Text2, int& CompareResult)>;
 
     // Upper bound of TotalRows: every row is an allocation of its own.
     static constexpr int kMaxTotalRows = 1 << 22;

@@ -49,11 +49,9 @@ constexpr char kBadExportName[] = "Invalid export file name: \"%s\"";
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view what) {
-    if (s.size() - pos < what.size())
-        return false;
+    if (s.size() - pos < what.size()) return false;
     for (std::size_t k = 0; k < what.size(); ++k)
-        if (AsciiUpper(s[pos + k]) != AsciiUpper(what[k]))
-            return false;
+        if (AsciiUpper(s[pos + k]) != AsciiUpper(what[k])) return false;
     return true;
 }
 
@@ -76,8 +74,7 @@ std::string ReplaceNoCase(std::string_view s, std::string_view What, std::string
 std::u16string UpperAscii16(std::u16string_view s) {
     std::u16string out(s);
     for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     return out;
 }
 
@@ -85,15 +82,15 @@ std::u16string Truncated(std::u16string s) {
     if (s.size() > MaxXlsFontNameLength) {
         s.resize(MaxXlsFontNameLength);
         // Never leave half of a surrogate pair.
-        if (s.back() >= 0xD800 && s.back() <= 0xDBFF)
-            s.pop_back();
+        if (s.back() >= 0xD800 && s.back() <= 0xDBFF) s.pop_back();
     }
     return s;
 }
 
 std::int32_t ColorDistance(std::uint32_t a, std::uint32_t b) {
     const auto d = [&](int shift) {
-        const std::int32_t x = static_cast<std::int32_t>((a >> shift) & 0xFF) - static_cast<std::int32_t>((b >> shift) & 0xFF);
+        const std::int32_t x =
+            static_cast<std::int32_t>((a >> shift) & 0xFF) - static_cast<std::int32_t>((b >> shift) & 0xFF);
         return x * x;
     };
     return d(0) + d(8) + d(16);
@@ -107,33 +104,27 @@ std::int32_t NearestPaletteIndex(TExcelFile& File, TColor Color, std::vector<boo
     std::int32_t bestDistance = -1;
     for (std::int32_t p = 1; p <= LastChosenPalettePos; ++p) {
         const std::int32_t d = ColorDistance(rgb, File.GetColorPalette(p) & 0xFFFFFF);
-        if (d == 0)
-            return p;
+        if (d == 0) return p;
         if (bestDistance < 0 || d < bestDistance) {
             bestDistance = d;
             best = p;
         }
     }
-    if (Usage.empty())
-        return best;
-    for (std::size_t k = 0; k < 3 && k < Usage.size(); ++k)
-        Usage[k] = true;
+    if (Usage.empty()) return best;
+    for (std::size_t k = 0; k < 3 && k < Usage.size(); ++k) Usage[k] = true;
     std::int32_t freePos = -1;
     std::int32_t freeDistance = -1;
     const std::int32_t last = std::min<std::int32_t>(LastChosenPalettePos, static_cast<std::int32_t>(Usage.size()) - 1);
     for (std::int32_t p = 1; p <= last; ++p) {
-        if (Usage[static_cast<std::size_t>(p)])
-            continue;
+        if (Usage[static_cast<std::size_t>(p)]) continue;
         const std::int32_t d = ColorDistance(rgb, File.GetColorPalette(p) & 0xFFFFFF);
-        if (d == 0)
-            return p;
+        if (d == 0) return p;
         if (freeDistance < 0 || d < freeDistance) {
             freeDistance = d;
             freePos = p;
         }
     }
-    if (freePos < 0)
-        return best;
+    if (freePos < 0) return best;
     File.SetColorPalette(freePos, rgb);
     Usage[static_cast<std::size_t>(freePos)] = true;
     return freePos;
@@ -163,8 +154,7 @@ bool PictureAsJpeg(const TIPicture& Picture, std::vector<std::uint8_t>& Jpeg, in
     TStringStream stream;
     Picture.SaveToStream(&stream);
     const std::string bytes = stream.DataString();
-    if (bytes.empty())
-        return false;
+    if (bytes.empty()) return false;
     if (DetectImageFormat(bytes) == TImageFormat::Jpeg) {
         const TImageInfo info = ReadImageInfo(bytes);
         Width = info.Width;
@@ -196,13 +186,11 @@ bool AddSheetPicture(TFile& File, const std::vector<std::uint8_t>& Data, const T
 // corner, keeping its size when cells are resized. A graphic that cannot be
 // decoded is left out.
 void AddCellPicture(TExcelFile& File, std::int32_t Row, std::int32_t Col, const TIPicture& Picture) {
-    if (Picture.IsPictureEmpty())
-        return;
+    if (Picture.IsPictureEmpty()) return;
     std::vector<std::uint8_t> jpeg;
     int w = 0, h = 0;
     try {
-        if (!PictureAsJpeg(Picture, jpeg, w, h))
-            return;
+        if (!PictureAsJpeg(Picture, jpeg, w, h)) return;
     } catch (const EInvalidGraphic&) {
         return;
     }
@@ -217,8 +205,7 @@ TBrvFormat LoadCellFormat(TExcelFile& File, std::int32_t Row, std::int32_t Col) 
         xf = File.GetRowFormat(Row);
         if (xf <= 0) {
             xf = File.GetColumnFormat(Col);
-            if (xf < 0)
-                xf = DefaultCellXF;
+            if (xf < 0) xf = DefaultCellXF;
         }
     }
     return File.GetFormatList(xf);
@@ -231,8 +218,7 @@ public:
     explicit TFormatCache(TExcelFile& File) : FFile(File) {}
     const TBrvFormat& Format(std::int32_t Index) {
         auto it = FRead.find(Index);
-        if (it == FRead.end())
-            it = FRead.emplace(Index, FFile.GetFormatList(Index)).first;
+        if (it == FRead.end()) it = FRead.emplace(Index, FFile.GetFormatList(Index)).first;
         return it->second;
     }
     // The index of the cell's format as the export starts from it: its
@@ -243,8 +229,7 @@ public:
             xf = FFile.GetRowFormat(Row);
             if (xf <= 0) {
                 xf = FFile.GetColumnFormat(Col);
-                if (xf < 0)
-                    xf = DefaultCellXF;
+                if (xf < 0) xf = DefaultCellXF;
             }
         }
         return xf;
@@ -252,8 +237,7 @@ public:
     const TBrvFormat& CellFormat(std::int32_t Row, std::int32_t Col) { return Format(CellXF(Row, Col)); }
     // AddFormat, remembered for the last format of each slot.
     std::int32_t Add(std::size_t Slot, const TBrvFormat& Fmt) {
-        if (Slot >= FAdded.size())
-            FAdded.resize(Slot + 1);
+        if (Slot >= FAdded.size()) FAdded.resize(Slot + 1);
         auto& [fmt, index] = FAdded[Slot];
         if (index < 0 || !(fmt == Fmt)) {
             index = FFile.AddFormat(Fmt);
@@ -280,30 +264,25 @@ void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot,
                         const TBrvFormat& Fmt) {
     const std::int32_t prepared = Cache.Add(Slot, Fmt);
     const std::int32_t stored = File.GetCellFormat(Row, Col);
-    if (stored != prepared && NeedsPreparedFormat(Cache, stored, Fmt))
-        File.SetCellFormat(Row, Col, prepared);
+    if (stored != prepared && NeedsPreparedFormat(Cache, stored, Fmt)) File.SetCellFormat(Row, Col, prepared);
 }
 
 // What a column gives the format of its cells: fill, font, alignment, the
 // locked flag and wrapping.
 void ApplyColumnFormat(TBrvFormat& fmt, TExcelFile& File, const TQorWebGridColumn& column, const TAWGIOOptions& opt,
                        bool Wrap, std::vector<bool>& Usage) {
-    if (opt.ExportReadonlyCellsAsLocked())
-        fmt.Locked = column.Editor() == edNone;
-    if (Wrap)
-        fmt.WrapText = true;
+    if (opt.ExportReadonlyCellsAsLocked()) fmt.Locked = column.Editor() == edNone;
+    if (Wrap) fmt.WrapText = true;
     if (column.Color() != clNone) {
         fmt.FillPattern.Pattern = SolidPattern;
         fmt.FillPattern.FgColorIndex = NearestPaletteIndex(File, column.Color(), Usage);
     }
     const TIWFont& font = column.Font();
-    if (font.Color() != clNone)
-        fmt.Font.ColorIndex = NearestPaletteIndex(File, font.Color(), Usage);
+    if (font.Color() != clNone) fmt.Font.ColorIndex = NearestPaletteIndex(File, font.Color(), Usage);
     fmt.Font.Size20 = (font.Size() > 0 ? font.Size() : DefaultXlsFontSize) * 20;
     if (!font.FontFamily().empty()) {
         std::u16string family = FirstFontFamily(font.FontFamily());
-        if (!family.empty())
-            fmt.Font.Name = std::move(family);
+        if (!family.empty()) fmt.Font.Name = std::move(family);
     } else if (!font.FontName().empty()) {
         fmt.Font.Name = Truncated(Utf8ToUtf16(font.FontName()));
     }
@@ -318,10 +297,18 @@ void ApplyColumnFormat(TBrvFormat& fmt, TExcelFile& File, const TQorWebGridColum
     setStyle(TBrvFontStyle::flsStrikeOut, font.StrikeOut());
     fmt.Font.Underline = font.Underline() ? TBrvUnderline::fu_Single : TBrvUnderline::fu_None;
     switch (column.Alignment()) {
-        case taLeftJustify: fmt.HAlignment = THBrvAlignment::fha_left; break;
-        case taRightJustify: fmt.HAlignment = THBrvAlignment::fha_right; break;
-        case taCenter: fmt.HAlignment = THBrvAlignment::fha_center; break;
-        default: fmt.HAlignment = THBrvAlignment::fha_general; break;
+        case taLeftJustify:
+            fmt.HAlignment = THBrvAlignment::fha_left;
+            break;
+        case taRightJustify:
+            fmt.HAlignment = THBrvAlignment::fha_right;
+            break;
+        case taCenter:
+            fmt.HAlignment = THBrvAlignment::fha_center;
+            break;
+        default:
+            fmt.HAlignment = THBrvAlignment::fha_general;
+            break;
     }
 }
 
@@ -343,16 +330,13 @@ public:
         std::vector<std::pair<std::int32_t, bool>> NeedsPrepared;
     };
     TEntry* Find(std::size_t Slot, std::int32_t BaseXF, bool Wrap) {
-        if (Slot >= FSlots.size())
-            return nullptr;
+        if (Slot >= FSlots.size()) return nullptr;
         for (TEntry& e : FSlots[Slot])
-            if (e.BaseXF == BaseXF && e.Wrap == Wrap)
-                return &e;
+            if (e.BaseXF == BaseXF && e.Wrap == Wrap) return &e;
         return nullptr;
     }
     TEntry& Add(std::size_t Slot, std::int32_t BaseXF, bool Wrap, TBrvFormat Fmt) {
-        if (Slot >= FSlots.size())
-            FSlots.resize(Slot + 1);
+        if (Slot >= FSlots.size()) FSlots.resize(Slot + 1);
         return FSlots[Slot].emplace_back(TEntry{BaseXF, Wrap, std::move(Fmt), -1, {}});
     }
 
@@ -362,8 +346,7 @@ private:
 };
 
 std::int32_t PreparedIndex(TColumnFormats::TEntry& Entry, TFormatCache& Cache, std::size_t Slot) {
-    if (Entry.Prepared < 0)
-        Entry.Prepared = Cache.Add(Slot, Entry.Fmt);
+    if (Entry.Prepared < 0) Entry.Prepared = Cache.Add(Slot, Entry.Fmt);
     return Entry.Prepared;
 }
 
@@ -371,14 +354,12 @@ void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot,
                         TColumnFormats::TEntry& Entry) {
     const std::int32_t prepared = PreparedIndex(Entry, Cache, Slot);
     const std::int32_t stored = File.GetCellFormat(Row, Col);
-    if (stored == prepared)
-        return;
+    if (stored == prepared) return;
     auto it = std::find_if(Entry.NeedsPrepared.begin(), Entry.NeedsPrepared.end(),
                            [&](const auto& p) { return p.first == stored; });
     if (it == Entry.NeedsPrepared.end())
         it = Entry.NeedsPrepared.insert(it, {stored, NeedsPreparedFormat(Cache, stored, Entry.Fmt)});
-    if (it->second)
-        File.SetCellFormat(Row, Col, prepared);
+    if (it->second) File.SetCellFormat(Row, Col, prepared);
 }
 
 // Ends the render pass (and puts a data cursor back) however the export
@@ -386,14 +367,12 @@ void KeepPreparedFormat(TExcelFile& File, TFormatCache& Cache, std::size_t Slot,
 class TRenderScope {
 public:
     TRenderScope(TQorCustomWebGrid& Grid, bool DataAware) : FGrid(Grid), FDataAware(DataAware) {
-        if (FDataAware)
-            FGrid.SaveRenderPosition();
+        if (FDataAware) FGrid.SaveRenderPosition();
         FGrid.BeginRender();
     }
     ~TRenderScope() {
         FGrid.EndRender();
-        if (FDataAware)
-            FGrid.RestoreRenderPosition();
+        if (FDataAware) FGrid.RestoreRenderPosition();
     }
     TRenderScope(const TRenderScope&) = delete;
     TRenderScope& operator=(const TRenderScope&) = delete;
@@ -408,8 +387,7 @@ class TOwnFileScope {
 public:
     explicit TOwnFileScope(std::unique_ptr<TExcelFile>& File) : FFile(File) {}
     ~TOwnFileScope() {
-        if (!FFile)
-            return;
+        if (!FFile) return;
         try {
             FFile->CloseFile();
         } catch (const std::exception&) {
@@ -478,9 +456,9 @@ std::string DecodeHtmlEntities(std::string_view Text) {
     static constexpr struct {
         std::string_view name;
         char32_t code;
-    } kNamed[] = {{"amp", '&'},      {"lt", '<'},       {"gt", '>'},      {"quot", '"'},
-                  {"apos", '\''},    {"nbsp", 0xA0},    {"euro", 0x20AC}, {"copy", 0xA9},
-                  {"reg", 0xAE},     {"deg", 0xB0},     {"pound", 0xA3},  {"yen", 0xA5},
+    } kNamed[] = {{"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
+                  {"apos", '\''},    {"nbsp", 0xA0},     {"euro", 0x20AC},  {"copy", 0xA9},
+                  {"reg", 0xAE},     {"deg", 0xB0},      {"pound", 0xA3},   {"yen", 0xA5},
                   {"trade", 0x2122}, {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}};
     std::string out;
     out.reserve(Text.size());
@@ -522,8 +500,7 @@ std::string DecodeHtmlEntities(std::string_view Text) {
                 }
             }
             // Surrogates and NUL are no characters of their own.
-            if (ok && (code == 0 || (code >= 0xD800 && code <= 0xDFFF)))
-                ok = false;
+            if (ok && (code == 0 || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
         } else {
             for (const auto& e : kNamed)
                 if (body == e.name) {
@@ -545,10 +522,8 @@ std::string DecodeHtmlEntities(std::string_view Text) {
 std::u16string FirstFontFamily(std::string_view FamilyList) {
     std::string_view first = FamilyList.substr(0, FamilyList.find(','));
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!first.empty() && isSpace(first.front()))
-        first.remove_prefix(1);
-    while (!first.empty() && isSpace(first.back()))
-        first.remove_suffix(1);
+    while (!first.empty() && isSpace(first.front())) first.remove_prefix(1);
+    while (!first.empty() && isSpace(first.back())) first.remove_suffix(1);
     if (first.size() >= 2 && (first.front() == '"' || first.front() == '\'') && first.back() == first.front())
         first = first.substr(1, first.size() - 2);
     return Truncated(Utf8ToUtf16(first));
@@ -561,13 +536,11 @@ TQorAdvWebGridExcelIO::TQorAdvWebGridExcelIO() : FOptions(std::make_unique<TAWGI
 TQorAdvWebGridExcelIO::~TQorAdvWebGridExcelIO() = default;
 
 void TQorAdvWebGridExcelIO::Notification(const TIWComponent* AComponent) {
-    if (AComponent && AComponent == FAdvWebGrid)
-        FAdvWebGrid = nullptr;
+    if (AComponent && AComponent == FAdvWebGrid) FAdvWebGrid = nullptr;
 }
 
 void TQorAdvWebGridExcelIO::Notification(const TExcelAdapter* AAdapter) {
-    if (AAdapter && AAdapter == FAdapter)
-        FAdapter = nullptr;
+    if (AAdapter && AAdapter == FAdapter) FAdapter = nullptr;
 }
 
 TQorAdvWebGridExcelIO::TColumnRange TQorAdvWebGridExcelIO::ColumnRange() const {
@@ -579,8 +552,7 @@ TQorAdvWebGridExcelIO::TColumnRange TQorAdvWebGridExcelIO::ColumnRange() const {
 }
 
 std::unique_ptr<TExcelFile> TQorAdvWebGridExcelIO::TakeFile() {
-    if (FAdapter)
-        return FAdapter->GetWorkbook();
+    if (FAdapter) return FAdapter->GetWorkbook();
     return std::make_unique<TXLSFile>(nullptr, false);
 }
 
@@ -592,11 +564,8 @@ namespace {
 // common case of a cell).
 void ReplaceNoCaseIn(std::string& s, std::string_view What, std::string_view By) {
     const char first = What.empty() ? '\0' : What[0];
-    const bool found = std::any_of(s.begin(), s.end(), [&](char ch) {
-        return AsciiUpper(ch) == AsciiUpper(first);
-    });
-    if (found)
-        s = ReplaceNoCase(s, What, By);
+    const bool found = std::any_of(s.begin(), s.end(), [&](char ch) { return AsciiUpper(ch) == AsciiUpper(first); });
+    if (found) s = ReplaceNoCase(s, What, By);
 }
 
 // The text as UTF-16 in a buffer kept between cells; plain ASCII (most
@@ -616,20 +585,16 @@ void ToUtf16(std::string_view Text, std::u16string& Out) {
 std::string TQorAdvWebGridExcelIO::XLSExport(const std::string& FileName, TIWApplication* WebApplication,
                                              std::u16string_view SheetName, int /*SheetPos*/, int SelectSheet,
                                              TInsertInSheet /*InsertInSheet*/) {
-    if (!FAdvWebGrid)
-        throw EExcelException(ErrNoAdapter);
+    if (!FAdvWebGrid) throw EExcelException(ErrNoAdapter);
     TIWApplication* session = WebApplication ? WebApplication : qor::WebApplication();
-    if (!session)
-        throw EExcelException(kNoSessionFolder);
+    if (!session) throw EExcelException(kNoSessionFolder);
     // Only the last part of the name: the file stays in the session's folder.
     std::string slashed = FileName;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const std::string name = std::filesystem::path(slashed).filename().string();
-    if (name.empty() || name == "." || name == "..")
-        RaiseExcel(kBadExportName, FileName);
+    if (name.empty() || name == "." || name == "..") RaiseExcel(kBadExportName, FileName);
     std::string path = session->UserCacheDir();
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    if (path.empty() || path.back() != '/') path += '/';
     path += name;
 
     std::unique_ptr<TExcelFile> file = TakeFile();
@@ -640,15 +605,13 @@ std::string TQorAdvWebGridExcelIO::XLSExport(const std::string& FileName, TIWApp
         FWorkSheetNum = 1;
         FWorkSheet = 1;
         ExportGridToSheet(*file);
-        if (!SheetName.empty())
-            file->SetActiveSheetName(SheetName);
+        if (!SheetName.empty()) file->SetActiveSheetName(SheetName);
         std::error_code ec;
         std::filesystem::remove(path, ec);
         file->SelectSheet(SelectSheet);
         file->Save(true, path, {}, {}, nullptr);
     }
-    if (WebApplication)
-        WebApplication->SendFile(path, false, kSpreadsheetContentType);
+    if (WebApplication) WebApplication->SendFile(path, false, kSpreadsheetContentType);
     return path;
 }
 
@@ -657,24 +620,21 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
     const TAWGIOOptions& opt = *FOptions;
     const TColumnRange range = ColumnRange();
     std::vector<bool> usage;
-    if (!opt.UseExcelStandardColorPalette())
-        usage = UsedPaletteColors(File);
+    if (!opt.UseExcelStandardColorPalette()) usage = UsedPaletteColors(File);
 
     int total = 0, rowOffset = 0, activeInPage = 0;
     grid.GetPagingInfo(total, rowOffset, activeInPage);
 
     std::vector<int> exported;
     for (int i = range.First; i < range.End; ++i)
-        if (opt.ExportHiddenColumns() || grid.Columns().Items(i)->Visible())
-            exported.push_back(i);
+        if (opt.ExportHiddenColumns() || grid.Columns().Items(i)->Visible()) exported.push_back(i);
 
     AnnounceTexts(File, static_cast<std::size_t>(std::max(total, 0)) * exported.size());
     int headerRows = 0;
     if (opt.ExportHeader()) {
         headerRows = 1;
         int k = 0;
-        for (const int i : exported)
-            File.SetCellValue(1, range.First + ++k, Variant(grid.Columns().Items(i)->Title()));
+        for (const int i : exported) File.SetCellValue(1, range.First + ++k, Variant(grid.Columns().Items(i)->Title()));
     }
 
     // Every grid is read by absolute row without moving its active row, page
@@ -698,9 +658,9 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
         opt.ExportCellProperties() && !OnCellFormat && !OnExportColumnFormat && !OnDateTimeFormat && !OnProgress;
     TColumnFormats columnFormats;
     for (int r = 0; r < total; ++r) {
-        if (dataAware)
-            grid.ViewRecord(r);
-        const int gridRow = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{r} - rowOffset, INT32_MIN, INT32_MAX));
+        if (dataAware) grid.ViewRecord(r);
+        const int gridRow =
+            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{r} - rowOffset, INT32_MIN, INT32_MAX));
         const std::int32_t R = r + headerRows + 1;
         int k = 0;
         for (const int i : exported) {
@@ -717,22 +677,18 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 }
             }
             text.clear();
-            if (!isPicture)
-                grid.GetCellData(i, gridRow, text);
+            if (!isPicture) grid.GetCellData(i, gridRow, text);
             bool wrap = opt.ExportWordWrapped();
             // Text without '&' or '<' holds no markup to work on (most cells).
             if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '&' || ch == '<'; })) {
                 wrap = wrap || text.find('\n') != std::string::npos;
             } else {
-                if (!isPicture)
-                    ReplaceNoCaseIn(text, "&nbsp;", "");
+                if (!isPicture) ReplaceNoCaseIn(text, "&nbsp;", "");
                 const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
-                if (!opt.ExportHTMLTags() || plainText)
-                    ReplaceNoCaseIn(text, "<br>", "\n");
+                if (!opt.ExportHTMLTags() || plainText) ReplaceNoCaseIn(text, "<br>", "\n");
                 wrap = wrap || text.find('\n') != std::string::npos;
                 if (!opt.ExportHTMLTags() || plainText) {
-                    if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos)
-                        text = StripHtmlTags(text);
+                    if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos) text = StripHtmlTags(text);
                     text = DecodeHtmlEntities(text);
                 }
             }
@@ -748,12 +704,10 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             } else {
                 fmt = formats.Format(baseXF);
                 ApplyColumnFormat(fmt, File, column, opt, wrap, usage);
-                if (OnCellFormat)
-                    OnCellFormat(grid, i, r, c, R, text, fmt);
+                if (OnCellFormat) OnCellFormat(grid, i, r, c, R, text, fmt);
             }
             bool asString = !opt.ExportCellFormats();
-            if (OnExportColumnFormat)
-                OnExportColumnFormat(grid, i, r, c, R, text, asString);
+            if (OnExportColumnFormat) OnExportColumnFormat(grid, i, r, c, R, text, asString);
             if (asString) {
                 File.SetCellValue(R, c, Variant(text));
                 if (same)
@@ -768,19 +722,15 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
                 } else {
                     dateFormat = FDateFormat;
                     timeFormat = FTimeFormat;
-                    if (OnDateTimeFormat)
-                        OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
-                    if (!opt.ExportCellProperties())
-                        fmt = formats.CellFormat(R, c);
+                    if (OnDateTimeFormat) OnDateTimeFormat(grid, i, r, c, R, text, dateFormat, timeFormat);
+                    if (!opt.ExportCellProperties()) fmt = formats.CellFormat(R, c);
                     File.SetCellString(R, c, wide, fmt, dateFormat, timeFormat);
                     KeepPreparedFormat(File, formats, slot, R, c, fmt);
                 }
             }
-            if (OnProgress)
-                OnProgress(*this, FWorkSheet, FWorkSheetNum, r, total - 1);
+            if (OnProgress) OnProgress(*this, FWorkSheet, FWorkSheetNum, r, total - 1);
         }
-        if (dataAware)
-            grid.NextRecord();
+        if (dataAware) grid.NextRecord();
     }
 }
 
@@ -793,8 +743,7 @@ void TQorAdvWebGridExcelIO::XLSImport(const std::string& FileName, int SheetNumb
 }
 
 void TQorAdvWebGridExcelIO::XLSImport(const std::string& FileName, std::u16string_view SheetName) {
-    if (SheetName.empty())
-        RaiseExcel(ErrInvalidSheetName, std::string{});
+    if (SheetName.empty()) RaiseExcel(ErrInvalidSheetName, std::string{});
     DoImport(FileName, 0, SheetName);
 }
 
@@ -809,10 +758,10 @@ void TQorAdvWebGridExcelIO::LoadSheetNames(const std::string& FileName) {
 
 void TQorAdvWebGridExcelIO::OpenByExtension(TExcelFile& File, const std::string& FileName) {
     std::string ext = std::filesystem::path(FileName).extension().string();
-    for (char& ch : ext)
-        ch = AsciiUpper(ch);
+    for (char& ch : ext) ch = AsciiUpper(ch);
     if (ext == ".CSV")
-        ImportTextFile(File, FileName, static_cast<char16_t>(static_cast<unsigned char>(CurrentFormatSettings().ListSeparator)));
+        ImportTextFile(File, FileName,
+                       static_cast<char16_t>(static_cast<unsigned char>(CurrentFormatSettings().ListSeparator)));
     else if (ext == ".TXT")
         ImportTextFile(File, FileName, u'\t');
     else
@@ -835,28 +784,23 @@ void TQorAdvWebGridExcelIO::ReadSheetNames(TExcelFile& File, std::u16string_view
         FWorkSheet = s;
         File.SetActiveSheet(s);
         FSheetNames[static_cast<std::size_t>(s - 1)] = File.ActiveSheetName();
-        if (!SheetName.empty() && UpperAscii16(FSheetNames[static_cast<std::size_t>(s - 1)]) == wanted)
-            SheetNumber = s;
+        if (!SheetName.empty() && UpperAscii16(FSheetNames[static_cast<std::size_t>(s - 1)]) == wanted) SheetNumber = s;
     }
 }
 
 void TQorAdvWebGridExcelIO::DoImport(const std::string& FileName, int SheetNumber, std::u16string_view SheetName) {
-    if (!FAdvWebGrid)
-        throw EExcelException(ErrNoAdapter);
+    if (!FAdvWebGrid) throw EExcelException(ErrNoAdapter);
     std::unique_ptr<TExcelFile> file = TakeFile();
     TOwnFileScope own(file);
     file->Connect();
     OpenByExtension(*file, FileName);
     int sheet = SheetName.empty() ? SheetNumber : 0;
     ReadSheetNames(*file, SheetName, sheet);
-    if (!SheetName.empty() && sheet < 1)
-        RaiseExcel(ErrInvalidSheetName, Utf16ToUtf8(SheetName));
-    if (sheet < 1)
-        sheet = 1;
+    if (!SheetName.empty() && sheet < 1) RaiseExcel(ErrInvalidSheetName, Utf16ToUtf8(SheetName));
+    if (sheet < 1) sheet = 1;
     FWorkSheetNum = 1;
     FWorkSheet = 1;
-    if (sheet > file->SheetCount())
-        RaiseExcel(ErrIndexOutBounds, sheet, "ActiveSheet", 1, file->SheetCount());
+    if (sheet > file->SheetCount()) RaiseExcel(ErrIndexOutBounds, sheet, "ActiveSheet", 1, file->SheetCount());
     file->SetActiveSheet(sheet);
     file->SelectSheet(sheet);
     ImportSheetToGrid(*file);
@@ -877,18 +821,15 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
 
     TQorWebGridColumns& columns = grid.Columns();
     const int wanted = std::max(0, m - FXlsStartCol + 1) + first;
-    while (columns.Count() < wanted)
-        columns.Add()->SetColumnType(ctNormal);
-    while (columns.Count() > wanted)
-        columns.Delete(columns.Count() - 1);
+    while (columns.Count() < wanted) columns.Add()->SetColumnType(ctNormal);
+    while (columns.Count() > wanted) columns.Delete(columns.Count() - 1);
 
     const bool dataAware = grid.IsDataAware();
     for (std::int32_t R = FXlsStartRow; R <= M; ++R) {
         const int g = R - FXlsStartRow;
         TStringList& post = grid.PostData();
         post.Clear();
-        for (int j = 0; j < first; ++j)
-            post.Add(std::string());
+        for (int j = 0; j < first; ++j) post.Add(std::string());
         for (std::int32_t C = FXlsStartCol; C <= m; ++C) {
             TQorWebGridColumn& column = *columns.Items(C - FXlsStartCol + first);
             const TBrvFormat fmt = LoadCellFormat(File, R, C);
@@ -900,30 +841,32 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
                                   : clNone);
                 font.SetSize(fmt.Font.Size20 / 20);
                 font.SetFontName(Utf16ToUtf8(fmt.Font.Name));
-                if (fmt.Font.Style.Contains(TBrvFontStyle::flsBold))
-                    font.SetBold(true);
-                if (fmt.Font.Style.Contains(TBrvFontStyle::flsItalic))
-                    font.SetItalic(true);
-                if (fmt.Font.Style.Contains(TBrvFontStyle::flsStrikeOut))
-                    font.SetStrikeOut(true);
-                if (fmt.Font.Underline != TBrvUnderline::fu_None)
-                    font.SetUnderline(true);
+                if (fmt.Font.Style.Contains(TBrvFontStyle::flsBold)) font.SetBold(true);
+                if (fmt.Font.Style.Contains(TBrvFontStyle::flsItalic)) font.SetItalic(true);
+                if (fmt.Font.Style.Contains(TBrvFontStyle::flsStrikeOut)) font.SetStrikeOut(true);
+                if (fmt.Font.Underline != TBrvUnderline::fu_None) font.SetUnderline(true);
                 const bool noFill = fmt.FillPattern.Pattern == 1 || !inPalette(fmt.FillPattern.FgColorIndex);
-                column.SetColor(noFill ? clWhite
-                                       : static_cast<TColor>(File.GetColorPalette(fmt.FillPattern.FgColorIndex) & 0xFFFFFF));
+                column.SetColor(
+                    noFill ? clWhite
+                           : static_cast<TColor>(File.GetColorPalette(fmt.FillPattern.FgColorIndex) & 0xFFFFFF));
             }
             const Variant value = File.GetCellValue(R, C);
             std::string text = value.IsEmptyOrNull() ? std::string() : VarToStr(value);
             if (opt.ImportFormulas()) {
                 const std::u16string formula = File.GetCellFormula(R, C);
-                if (!formula.empty() && formula[0] == u'=')
-                    text = Utf16ToUtf8(formula);
+                if (!formula.empty() && formula[0] == u'=') text = Utf16ToUtf8(formula);
             }
             if (opt.ImportCellProperties()) {
                 switch (fmt.HAlignment) {
-                    case THBrvAlignment::fha_left: column.SetAlignment(taLeftJustify); break;
-                    case THBrvAlignment::fha_center: column.SetAlignment(taCenter); break;
-                    case THBrvAlignment::fha_right: column.SetAlignment(taRightJustify); break;
+                    case THBrvAlignment::fha_left:
+                        column.SetAlignment(taLeftJustify);
+                        break;
+                    case THBrvAlignment::fha_center:
+                        column.SetAlignment(taCenter);
+                        break;
+                    case THBrvAlignment::fha_right:
+                        column.SetAlignment(taRightJustify);
+                        break;
                     default:
                         if (value.IsBoolean())
                             column.SetAlignment(taCenter);
@@ -946,8 +889,7 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
         }
         // The workbook's text is shown as it stands, never run as markup.
         grid.PostEditRow(true);
-        if (OnProgress)
-            OnProgress(*this, FWorkSheet, FWorkSheetNum, g, M - FXlsStartRow);
+        if (OnProgress) OnProgress(*this, FWorkSheet, FWorkSheetNum, g, M - FXlsStartRow);
     }
 }
 

@@ -26,12 +26,12 @@ public:
     std::string ClassName() const override { return "TAWGIOOptions"; }
     void Assign(const TPersistent& Source) override;
 
-#define QOR_AWGIO_OPTION(Name, Init)                   \
-public:                                                \
-    bool Name() const { return F##Name; }              \
-    void Set##Name(bool v) { F##Name = v; }            \
-                                                       \
-private:                                               \
+#define QOR_AWGIO_OPTION(Name, Init)        \
+public:                                     \
+    bool Name() const { return F##Name; }   \
+    void Set##Name(bool v) { F##Name = v; } \
+                                            \
+private:                                    \
     bool F##Name = Init;
 
     QOR_AWGIO_OPTION(ImportCellProperties, false)
@@ -62,16 +62,14 @@ enum TInsertInSheet {
 using TBrvFormatCellEvent =
     std::function<void(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
                        const std::string& Value, std::u16string& DateFormat, std::u16string& TimeFormat)>;
-using TBrvFormatCellGenericEvent = std::function<void(TQorCustomWebGrid& Sender, int GridCol, int GridRow,
-                                                      int XlsCol, int XlsRow, const std::string& Value,
-                                                      TBrvFormat& Format)>;
+using TBrvFormatCellGenericEvent = std::function<void(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol,
+                                                      int XlsRow, const std::string& Value, TBrvFormat& Format)>;
 class TQorAdvWebGridExcelIO;
 // Sender: the component itself.
 using TPVNIOProgressEvent =
     std::function<void(TQorAdvWebGridExcelIO& Sender, int SheetNum, int SheetTot, int RowNum, int RowTot)>;
-using TExportColumnFormatEvent =
-    std::function<void(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
-                       const std::string& Value, bool& ExportCellAsString)>;
+using TExportColumnFormatEvent = std::function<void(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol,
+                                                    int XlsRow, const std::string& Value, bool& ExportCellAsString)>;
 
 // Cell-text helpers of the export, exposed for their own tests.
 // "<BR>" and "<HR>" become CR LF; every tag from "<" to the next ">" goes; a

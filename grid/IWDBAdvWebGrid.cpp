@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/IWQVOBase.h"
 #include "platform/graphics/ImageCodec.h"
@@ -51,7 +51,8 @@ constexpr std::size_t kOleScanBytes = 512;
 // The picture inside a graphic field's bytes: past an OLE object header
 // when there is one (the first picture mark within its scan range wins).
 std::string_view PictureBytes(std::string_view bytes) {
-    if (bytes.size() <= 2 || static_cast<unsigned char>(bytes[0]) != 0x15 || static_cast<unsigned char>(bytes[1]) != 0x1C)
+    if (bytes.size() <= 2 || static_cast<unsigned char>(bytes[0]) != 0x15 ||
+        static_cast<unsigned char>(bytes[1]) != 0x1C)
         return bytes;
     const std::size_t end = std::min(bytes.size(), 2 + kOleScanBytes);
     for (std::size_t i = 2; i + 1 < end; ++i) {
@@ -301,9 +302,10 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             const std::string file = BlobToImageFile(*f, w, h);
             if (!file.empty()) {
                 if (col.ColumnType() == ctPopupImage) {
-                    AValue = "&nbsp;<DIV style=\"position:absolute;\" onmouseover=\"this.style.zIndex='10'\" "
-                             "onmouseout=\"this.style.zIndex='0'\">" +
-                             PopupImageTag(ACol, file, w, h) + "</DIV>";
+                    AValue =
+                        "&nbsp;<DIV style=\"position:absolute;\" onmouseover=\"this.style.zIndex='10'\" "
+                        "onmouseout=\"this.style.zIndex='0'\">" +
+                        PopupImageTag(ACol, file, w, h) + "</DIV>";
                 } else {
                     std::string tag = CreateImageTag(GetCacheURL() + file, col.ImageWidth(), true, col.ImageHeight());
                     if (OnImageClick) {
@@ -311,8 +313,7 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
                         AppendJSString(confirm, col.ClickConfirm());
                         // ImgClick(obj, column, row, confirmation, client object).
                         tag = "<a href=\"#\" onclick=\"ImgClick(" + HTMLName() + "Obj," + IntToStr(ACol) + "," +
-                              IntToStr(ARow) + ",'" + HTMLAttr(confirm) + "'," + IWCLName() + ")\">" + tag +
-                              "</a>";
+                              IntToStr(ARow) + ",'" + HTMLAttr(confirm) + "'," + IWCLName() + ")\">" + tag + "</a>";
                     }
                     AValue = tag;
                 }
@@ -440,7 +441,8 @@ void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue
             if (r == AValue) selected = listed;
             ++listed;
         });
-        if (selected < 0 && AValue.empty() && col.ComboEditorPromptIndex() >= 0) selected = col.ComboEditorPromptIndex();
+        if (selected < 0 && AValue.empty() && col.ComboEditorPromptIndex() >= 0)
+            selected = col.ComboEditorPromptIndex();
         listed = 0;
         ForEachLookupOption(*f, [&](const std::string& k, const std::string& r) {
             AResult += "<OPTION VALUE=\"" + HTMLAttr(k) + "\"";
@@ -476,9 +478,12 @@ void TQorCustomDBAdvWebGrid::GetColumnTitle(int ACol, std::string& AResult) {
 TQorGridState TQorCustomDBAdvWebGrid::GetGridState() {
     if (!IsDataSetActive()) return gsBrowse;
     switch (DataSet()->State()) {
-        case dsEdit: return gsEdit;
-        case dsInsert: return gsInsert;
-        default: return gsBrowse;
+        case dsEdit:
+            return gsEdit;
+        case dsInsert:
+            return gsInsert;
+        default:
+            return gsBrowse;
     }
 }
 
@@ -534,8 +539,7 @@ void TQorCustomDBAdvWebGrid::RestoreRenderPosition() {
         return;
     }
     // Moving onto the record it is on would still post or end its edit.
-    if (!FBookMark.empty() && ds.BookmarkValid(FBookMark) && ds.GetBookmark() != FBookMark)
-        ds.GotoBookmark(FBookMark);
+    if (!FBookMark.empty() && ds.BookmarkValid(FBookMark) && ds.GetBookmark() != FBookMark) ds.GotoBookmark(FBookMark);
 }
 
 bool TQorCustomDBAdvWebGrid::BeginRender() {
@@ -565,8 +569,10 @@ void TQorCustomDBAdvWebGrid::EndRender() {
     if (FDetailGrid && !FDetailBookMark.empty() && detail->BookmarkValid(FDetailBookMark))
         detail->GotoBookmark(FDetailBookMark);
     if (detail->State() != dsBrowse) return;
-    if (FDetailState == dsEdit) detail->Edit();
-    else if (FDetailState == dsInsert) detail->Insert();
+    if (FDetailState == dsEdit)
+        detail->Edit();
+    else if (FDetailState == dsInsert)
+        detail->Insert();
 }
 
 void TQorCustomDBAdvWebGrid::PrepareDetailGrid(TQorCustomWebGrid* AGrid) {

@@ -291,7 +291,6 @@ void TQorCustomWebGrid::CancelEditRow() {
     if (OnCancel) OnCancel(*this);
 }
 
-
 bool TQorCustomWebGrid::PostEditRow(bool AForce) {
     // The posted values came from the browser (or a file): stored as text.
     struct Restore {
@@ -359,11 +358,19 @@ std::string TQorCustomWebGrid::HTMLAdapt(const std::string& Value) {
     out.reserve(Value.size());
     for (char c : Value) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "<BR>"; break;
-            case '\n': break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "<BR>";
+                break;
+            case '\n':
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -465,13 +472,13 @@ std::string TQorCustomWebGrid::WrapWithFont(const TIWFont& Font, const std::stri
 }
 
 bool TQorCustomWebGrid::FontIsSet(const TIWFont& Font) {
-    return !Font.FontName().empty() || Font.Color() != clNone || Font.Bold() || Font.Italic() ||
-           Font.Underline() || Font.StrikeOut();
+    return !Font.FontName().empty() || Font.Color() != clNone || Font.Bold() || Font.Italic() || Font.Underline() ||
+           Font.StrikeOut();
 }
 
 void TQorCustomWebGrid::AddDefaultMonthNames() {
-    for (const char* name : {"January", "February", "March", "April", "May", "June", "July", "August",
-                             "September", "October", "November", "December"})
+    for (const char* name : {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                             "October", "November", "December"})
         FNameOfMonths.Add(name);
 }
 
@@ -513,35 +520,35 @@ std::string TQorCustomWebGrid::CachedPicture(const std::string& Key, TIPicture& 
 }
 
 std::string TQorCustomWebGrid::GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize) {
-    return CachedPicture(Key, Picture,
-                         [&](const std::string& url) { return CreateImageTag(url, 0, UseSize, 0); }, "&gt;");
+    return CachedPicture(
+        Key, Picture, [&](const std::string& url) { return CreateImageTag(url, 0, UseSize, 0); }, "&gt;");
 }
 
 std::string TQorCustomWebGrid::GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize) {
-    return CachedPicture(Key, Bitmap,
-                         [&](const std::string& url) {
-                             return CreateImageTag(url, Bitmap.ImageWidthPixels(), UseSize,
-                                                   Bitmap.ImageHeightPixels());
-                         },
-                         "&gt;");
+    return CachedPicture(
+        Key, Bitmap,
+        [&](const std::string& url) {
+            return CreateImageTag(url, Bitmap.ImageWidthPixels(), UseSize, Bitmap.ImageHeightPixels());
+        },
+        "&gt;");
 }
 
-std::string TQorCustomWebGrid::GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width,
-                                                       int Height, bool UseSize) {
+std::string TQorCustomWebGrid::GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height,
+                                                       bool UseSize) {
     if (Width != 0 && Height != 0)
-        return CachedPicture(Key, Bitmap,
-                             [&](const std::string& url) { return CreateImageTag(url, Width, UseSize, Height); },
-                             "&gt;");
-    return CachedPicture(Key, Bitmap,
-                         [&](const std::string& url) {
-                             return CreateImageTag(url, Bitmap.ImageWidthPixels(), false,
-                                                   Bitmap.ImageHeightPixels());
-                         },
-                         "&gt;");
+        return CachedPicture(
+            Key, Bitmap, [&](const std::string& url) { return CreateImageTag(url, Width, UseSize, Height); }, "&gt;");
+    return CachedPicture(
+        Key, Bitmap,
+        [&](const std::string& url) {
+            return CreateImageTag(url, Bitmap.ImageWidthPixels(), false, Bitmap.ImageHeightPixels());
+        },
+        "&gt;");
 }
 
 std::string TQorCustomWebGrid::GetCachedBitmapURL(const std::string& Key, TIPicture& Bitmap) {
-    return CachedPicture(Key, Bitmap, [](const std::string& url) { return url; }, "...");
+    return CachedPicture(
+        Key, Bitmap, [](const std::string& url) { return url; }, "...");
 }
 
 std::string TQorCustomWebGrid::GradientStyle(TColor Color, TColor Gradient1, TColor Gradient2,
@@ -556,8 +563,8 @@ std::string TQorCustomWebGrid::GradientStyle(TColor Color, TColor Gradient1, TCo
     const std::string from = ColorToHTML(Gradient1), to = ColorToHTML(Gradient2);
     if (FBrowserType == brIE)
         return "FILTER: progid:DXImageTransform.Microsoft.Gradient(GradientType=" +
-               std::string(Direction == gdHorizontal ? "1" : "0") + ", StartColorStr='" + from +
-               "', EndColorStr='" + to + "');";
+               std::string(Direction == gdHorizontal ? "1" : "0") + ", StartColorStr='" + from + "', EndColorStr='" +
+               to + "');";
     if (FBrowserType == brGecko)
         return "background-image: -moz-linear-gradient(" + std::string(Direction == gdVertical ? "top, " : "left, ") +
                from + ", " + to + ");";
@@ -590,18 +597,25 @@ std::string TQorCustomWebGrid::ScrollbarColors(const TQorWebGridScroll& Scroll) 
 
 std::string TQorCustomWebGrid::VAlignStyle(TQorVAlign Align) {
     switch (Align) {
-        case vaTop: return " vertical-align:top;";
-        case vaBottom: return "vertical-align:bottom;";
-        case vaMiddle: return "vertical-align:middle;";
-        default: return {};
+        case vaTop:
+            return " vertical-align:top;";
+        case vaBottom:
+            return "vertical-align:bottom;";
+        case vaMiddle:
+            return "vertical-align:middle;";
+        default:
+            return {};
     }
 }
 
 std::string TQorCustomWebGrid::AlignmentStyle(TAlignment Align) {
     switch (Align) {
-        case taRightJustify: return "text-align:right;";
-        case taCenter: return "text-align:center;";
-        default: return {};
+        case taRightJustify:
+            return "text-align:right;";
+        case taCenter:
+            return "text-align:center;";
+        default:
+            return {};
     }
 }
 
@@ -660,12 +674,19 @@ std::string TQorCustomWebGrid::EscapeForScript(const std::string& Text) {
     for (size_t i = 0; i < Text.size(); ++i) {
         const char c = Text[i];
         switch (c) {
-            case '\r': out += "\\n"; break;
-            case '\n': break;
-            case '"': out += "&#034;"; break;
+            case '\r':
+                out += "\\n";
+                break;
+            case '\n':
+                break;
+            case '"':
+                out += "&#034;";
+                break;
             // A backslash or "</script>" in cell text must not end the string
             // or the script block it is written into.
-            case '\\': out += "\\\\"; break;
+            case '\\':
+                out += "\\\\";
+                break;
             case '/':
                 if (i > 0 && Text[i - 1] == '<') out += '\\';
                 out += '/';
@@ -678,7 +699,8 @@ std::string TQorCustomWebGrid::EscapeForScript(const std::string& Text) {
                 }
                 out += c;
                 break;
-            default: out += c;
+            default:
+                out += c;
         }
     }
     return out;
@@ -730,17 +752,20 @@ std::string TQorCustomWebGrid::GetSpanWidth(int First, int More) const {
     for (int64_t i = First; i <= int64_t{First} + More && i < FColumns->Count(); ++i)
         sum += FColumns->Items(static_cast<int>(i))->Width();
     switch (FColumns->Items(First)->WidthType()) {
-        case wtAbsolute: return std::to_string(sum) + "px";
-        case wtPercent: return std::to_string(sum) + "%";
-        default: return {};
+        case wtAbsolute:
+            return std::to_string(sum) + "px";
+        case wtPercent:
+            return std::to_string(sum) + "%";
+        default:
+            return {};
     }
 }
 
 std::string TQorCustomWebGrid::RenderRowHeader(int Count, int Height, const std::string& RaisedStyle) {
     const TQorWebGridRowHeader& rh = *FRowHeader;
     const TQorRGBorders& b = rh.Borders();
-    std::string out = "<TD valign=\"top\" width=\"" + std::to_string(rh.Width()) + "px\" style=\"background:" +
-                      ColorToHTML(rh.Color()) + ";overflow:hidden;\">";
+    std::string out = "<TD valign=\"top\" width=\"" + std::to_string(rh.Width()) +
+                      "px\" style=\"background:" + ColorToHTML(rh.Color()) + ";overflow:hidden;\">";
     const bool scrolling = FScroll->Style() != scNever;
     if (scrolling)
         out += "<DIV id=\"" + HTMLName() + "div2\" style=\"height:" + std::to_string(Height) +
@@ -768,9 +793,8 @@ std::string TQorCustomWebGrid::RenderRowHeader(int Count, int Height, const std:
 }
 
 std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func) {
-    const std::string open = FNodes->NodeOpenURL().empty()
-                                 ? GetCachedPictureTag("RGEXP", FNodes->NodeOpen(), false)
-                                 : CreateImageTag(FNodes->NodeOpenURL(), 0, false, 0);
+    const std::string open = FNodes->NodeOpenURL().empty() ? GetCachedPictureTag("RGEXP", FNodes->NodeOpen(), false)
+                                                           : CreateImageTag(FNodes->NodeOpenURL(), 0, false, 0);
     const std::string closed = FNodes->NodeClosedURL().empty()
                                    ? GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false)
                                    : CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0);
@@ -780,8 +804,8 @@ std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func
     const bool expanded = FDetailRowShow == dsAllOpen || GetDetailState(ClampRow(int64_t{Row} - 1 + FRowOffset));
     const char* noe = expanded ? "none" : "";
     const char* noc = expanded ? "" : "none";
-    out += "<div id=\"" + FIDS + "NOE" + row + "\" style=\"display:" + noe + "\">" + open + "</div><div id=\"" +
-           FIDS + "NOC" + row + "\" style=\"display:" + noc + "\">" + closed + "</div>";
+    out += "<div id=\"" + FIDS + "NOE" + row + "\" style=\"display:" + noe + "\">" + open + "</div><div id=\"" + FIDS +
+           "NOC" + row + "\" style=\"display:" + noc + "\">" + closed + "</div>";
     out += "</span>";
     return out;
 }
@@ -794,17 +818,16 @@ std::string TQorCustomWebGrid::GetCheckImage(bool Checked) {
                                          : CreateImageTag(FCheckFalsePictureURL, 0, false, 0);
 }
 
-std::string TQorCustomWebGrid::RenderImageCheckToggle(int Row, int Col, const std::string& Func,
-                                                      bool ShowUnchecked) {
+std::string TQorCustomWebGrid::RenderImageCheckToggle(int Row, int Col, const std::string& Func, bool ShowUnchecked) {
     const std::string unchecked = GetCheckImage(false);
     const std::string checked = GetCheckImage(true);
     const std::string row = std::to_string(Row);
-    std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row + "," + std::to_string(Col) +
-                      "," + IWCLName() + ")\" style=\"cursor:pointer;\">";
+    std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row + "," + std::to_string(Col) + "," +
+                      IWCLName() + ")\" style=\"cursor:pointer;\">";
     out += "<div id=\"" + FIDS + "CKT" + row + "\" style=\"display:" + (ShowUnchecked ? "" : "none") + "\">" +
            unchecked + "</div>";
-    out += "<div id=\"" + FIDS + "CKF" + row + "\" style=\"display:" + (ShowUnchecked ? "none" : "") + "\">" +
-           checked + "</div>";
+    out += "<div id=\"" + FIDS + "CKF" + row + "\" style=\"display:" + (ShowUnchecked ? "none" : "") + "\">" + checked +
+           "</div>";
     out += "</span>";
     return out;
 }

@@ -120,14 +120,13 @@ public:
     using TIWAsyncComboPromptEvent =
         std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, int ColumnIndex,
                            int ComboIndex, const std::string& AValue)>;
-    using TIWAsyncEditStartEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams,
-                                                      int RowIndex, int ColumnIndex, std::string& AValue)>;
+    using TIWAsyncEditStartEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex,
+                                                      int ColumnIndex, std::string& AValue)>;
     using TIWAsyncEditDoneEvent = TIWAsyncComboChangeEvent;
-    using TIWAsyncValidateEvent =
-        std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex, int ColumnIndex,
-                           std::string& AValue, std::string& AMessage)>;
-    using TIWAsyncPostValidateEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& PostData,
-                                                         bool& Allow, bool& EditMode, std::string& AlertMessage)>;
+    using TIWAsyncValidateEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& EventParams, int RowIndex,
+                                                     int ColumnIndex, std::string& AValue, std::string& AMessage)>;
+    using TIWAsyncPostValidateEvent = std::function<void(TQorCustomWebGrid& Sender, TStringList& PostData, bool& Allow,
+                                                         bool& EditMode, std::string& AlertMessage)>;
 
     TQorCustomWebGrid();
     ~TQorCustomWebGrid() override;
@@ -294,11 +293,12 @@ public:
         SetRenderSize(!v);
     }
 
-#define QOR_GRID_STORES(Type, Name, Init)                    \
-public:                                                       \
-    const Type& Name() const { return F##Name; }              \
-    void Set##Name(Type v) { F##Name = std::move(v); }        \
-protected:                                                    \
+#define QOR_GRID_STORES(Type, Name, Init)              \
+public:                                                \
+    const Type& Name() const { return F##Name; }       \
+    void Set##Name(Type v) { F##Name = std::move(v); } \
+                                                       \
+protected:                                             \
     Type F##Name = Init;
 
     QOR_GRID_STORES(TQorHeaderStyle, HeaderStyle, hsRaised)
@@ -335,11 +335,9 @@ protected:                                                    \
 
 public:
     // ---- Events ------------------------------------------------------------
-    TNotifyEvent OnNextPage, OnPrevPage, OnFirstPage, OnLastPage, OnEdit, OnCancel, OnPost, OnRenderStart,
-        OnRenderDone;
+    TNotifyEvent OnNextPage, OnPrevPage, OnFirstPage, OnLastPage, OnEdit, OnCancel, OnPost, OnRenderStart, OnRenderDone;
     TIWRGButtonClick OnButtonClick, OnLinkClick, OnCellClick, OnCheckClick, OnImageClick;
-    TIWRGCellDataEvent OnGetCellData, OnGetCellDetail, OnGetCellHint, OnGetCellPopupText, OnGetURLText,
-        OnSetCellData;
+    TIWRGCellDataEvent OnGetCellData, OnGetCellDetail, OnGetCellHint, OnGetCellPopupText, OnGetURLText, OnSetCellData;
     TIWRGColumnHeaderClick OnColumnHeaderClick;
     TIWRGSortClick OnSortClick;
     TIWRGCellValueEvent OnValueClick;
@@ -368,8 +366,7 @@ public:
     TQorRowEvent OnGotoRow, OnNodeOpen, OnNodeClose;
     TIWAsyncEvent OnAsyncPost, OnAsyncEdit, OnAsyncCancel, OnAsyncNextPage, OnAsyncPrevPage, OnAsyncFirstPage,
         OnAsyncLastPage;
-    TIWAsyncButtonEvent OnAsyncButtonClick, OnAsyncCellClick, OnAsyncCheckClick, OnAsyncImageClick,
-        OnAsyncLinkClick;
+    TIWAsyncButtonEvent OnAsyncButtonClick, OnAsyncCellClick, OnAsyncCheckClick, OnAsyncImageClick, OnAsyncLinkClick;
     TIWAsyncRowEvent OnAsyncGotoRow, OnAsyncAfterGotoRow;
     TIWAsyncColumnEvent OnAsyncColumnHeaderClick;
     TIWAsyncPageEvent OnAsyncGotoPage;
@@ -437,10 +434,9 @@ public:
     bool IsDataAware() { return IsDataBound(); }
     virtual bool DirectEditUpdate(int ACol, int ARow, std::string& AValue);
     virtual void GetCellComment(int ARow, int ACol, std::string& AComment, TColor& AColor);
-    virtual void GetCellFormat(int ARow, int ACol, const std::string& AValue, bool& AsFloat,
-                               std::string& ACellFormat);
-    virtual void GetCellProp(int ARow, int ACol, const std::string& AValue, TColor& AColor,
-                             TAlignment& AAlignment, TIWFont& AFont);
+    virtual void GetCellFormat(int ARow, int ACol, const std::string& AValue, bool& AsFloat, std::string& ACellFormat);
+    virtual void GetCellProp(int ARow, int ACol, const std::string& AValue, TColor& AColor, TAlignment& AAlignment,
+                             TIWFont& AFont);
     virtual void GetEditorEvent(int ARow, int ACol, TJavaScriptEvents& AEvents);
     virtual std::string HTMLAdapt(const std::string& Value);
     virtual std::string HTMLAdaptInv(const std::string& Value);
@@ -561,8 +557,7 @@ public:
     std::string CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height);
     std::string GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize);
     std::string GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize);
-    std::string GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height,
-                                        bool UseSize);
+    std::string GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height, bool UseSize);
     std::string GetCachedBitmapURL(const std::string& Key, TIPicture& Bitmap);
     std::string GradientStyle(TColor Color, TColor Gradient1, TColor Gradient2, TQorGradientDirection Direction) const;
     std::string RaisedBorderStyle(TIWBaseHTMLComponentContext& Context) const;
@@ -640,8 +635,7 @@ protected:
     // The image cache: the stored value of Key, else the picture is written
     // to a new session cache file and make(URL) is stored under Key.
     std::string CachedPicture(const std::string& Key, TIPicture& Picture,
-                              const std::function<std::string(const std::string&)>& make,
-                              const std::string& emptyText);
+                              const std::function<std::string(const std::string&)>& make, const std::string& emptyText);
 
     // ---- Render steps (one table render) ----------------------------------------
     void RegisterGridCallBack(TIWBaseHTMLComponentContext& AContext, std::string_view Handler);

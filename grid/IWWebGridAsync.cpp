@@ -187,8 +187,8 @@ void TQorCustomWebGrid::DoAsyncComboChange(TStringList& EventParams) {
 void TQorCustomWebGrid::DoAsyncComboPromptSetValue(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     if (OnAsyncComboPromptSetValue)
-        OnAsyncComboPromptSetValue(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol,
-                                   FComboIndex, FCellValue);
+        OnAsyncComboPromptSetValue(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol, FComboIndex,
+                                   FCellValue);
 }
 
 void TQorCustomWebGrid::DoAsyncFind(TStringList& EventParams) {
@@ -382,7 +382,8 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
         FEditRow = FEditRowIndicator;
     } else {
         FPostData.Clear();
-        if (!alertMessage.empty()) SendAsync("GAPostValidate(" + HTMLName() + "Obj, \"" + JSString(alertMessage) + "\");");
+        if (!alertMessage.empty())
+            SendAsync("GAPostValidate(" + HTMLName() + "Obj, \"" + JSString(alertMessage) + "\");");
         if (!editMode) {
             PostEditRow(false);
             AppendIndicatorCells(FEditRowIndicator, false);
@@ -542,14 +543,22 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
                 GetCellData(c, i, text);
                 switch (column.ColumnType()) {
                     case ctRowNumber:
-                    case ctLinkRowNumber: v = Str(int64_t{FRowOffset} + i + 1); break;
-                    case ctCheckbox: v = selected ? "-1" : "0"; break;
-                    case ctRadioButton: v = absRow == FRadioSelection ? "-1" : "0"; break;
+                    case ctLinkRowNumber:
+                        v = Str(int64_t{FRowOffset} + i + 1);
+                        break;
+                    case ctCheckbox:
+                        v = selected ? "-1" : "0";
+                        break;
+                    case ctRadioButton:
+                        v = absRow == FRadioSelection ? "-1" : "0";
+                        break;
                     case ctDynEdit:
                     case ctDynText:
                     case ctDynMemo:
                     case ctDynCombo:
-                    case ctDynCheckBox: v = GetDynEditText(c, absRow); break;
+                    case ctDynCheckBox:
+                        v = GetDynEditText(c, absRow);
+                        break;
                     case ctImage:
                     case ctDataImage:
                         if (FImages) {
@@ -566,7 +575,8 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
                             v = "<img src=\"" + HTMLAttr(text) + "\">";
                         }
                         break;
-                    default: v = text;
+                    default:
+                        v = text;
                 }
             }
             if (column.ColumnType() == ctLinkField && v == "&nbsp;") v.clear();

@@ -71,9 +71,7 @@ std::string Undouble(std::string_view text) {
 
 // The file as an error message names it: its name only, since the message
 // may reach a browser and the folder is the server's business.
-std::string ShownName(const std::string& fileName) {
-    return std::filesystem::path(fileName).filename().string();
-}
+std::string ShownName(const std::string& fileName) { return std::filesystem::path(fileName).filename().string(); }
 
 template <class E>
 [[noreturn]] void RethrowWithShownName(const E& e, const std::string& fileName) {
@@ -110,8 +108,8 @@ void WriteWholeFile(const std::string& fileName, std::string_view bytes) {
 // File bytes as UTF-8: a byte-order mark decides; otherwise code page 437
 // with OemConvert, else UTF-8 when valid and Windows-1252 when not.
 std::string DecodeCSV(std::string_view bytes, bool oem) {
-    const bool bom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                     bytes.starts_with("\xFE\xFF");
+    const bool bom =
+        bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     if (oem && !bom) return Cp437ToUtf8(bytes);
     return TStringList::DecodeText(bytes, TEncoding::Default);
 }

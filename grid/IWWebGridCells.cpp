@@ -19,22 +19,38 @@ bool IsDynType(TQorColumnType t) { return IsDynColumnType(t); }
 const char* CursorStyle(TIWCursor cursor) {
     switch (cursor) {
         case crAuto:
-        case crHandPoint: return "";
-        case crCrossHair: return "cursor:crosshair;";
-        case crDefault: return "cursor:default;";
-        case crPointer: return "cursor:pointer;";
-        case crMove: return "cursor:move;";
-        case crEResize: return "cursor:e-resize;";
-        case crNEResize: return "cursor:ne-resize;";
-        case crNWResize: return "cursor:nw-resize;";
-        case crNResize: return "cursor:n-resize;";
-        case crSEResize: return "cursor:se-resize;";
-        case crSWResize: return "cursor:sw-resize;";
-        case crSResize: return "cursor:s-resize;";
-        case crWResize: return "cursor:w-resize;";
-        case crText: return "cursor:text;";
-        case crWait: return "cursor:wait;";
-        case crHelp: return "cursor:help;";
+        case crHandPoint:
+            return "";
+        case crCrossHair:
+            return "cursor:crosshair;";
+        case crDefault:
+            return "cursor:default;";
+        case crPointer:
+            return "cursor:pointer;";
+        case crMove:
+            return "cursor:move;";
+        case crEResize:
+            return "cursor:e-resize;";
+        case crNEResize:
+            return "cursor:ne-resize;";
+        case crNWResize:
+            return "cursor:nw-resize;";
+        case crNResize:
+            return "cursor:n-resize;";
+        case crSEResize:
+            return "cursor:se-resize;";
+        case crSWResize:
+            return "cursor:sw-resize;";
+        case crSResize:
+            return "cursor:s-resize;";
+        case crWResize:
+            return "cursor:w-resize;";
+        case crText:
+            return "cursor:text;";
+        case crWait:
+            return "cursor:wait;";
+        case crHelp:
+            return "cursor:help;";
     }
     return "";
 }
@@ -79,7 +95,9 @@ void TQorCustomWebGrid::AddFooterValue(TGridRenderState& st, int c, int /*R*/, c
     const double current = col.FooterValue();
     switch (type) {
         case ftPageSum:
-        case ftPageAvg: col.SetFooterValue(current + value); break;
+        case ftPageAvg:
+            col.SetFooterValue(current + value);
+            break;
         case ftPageMin:
             col.SetFooterValue(st.FooterSeen[c] ? std::min(current, value) : value);
             st.FooterSeen[c] = 1;
@@ -88,7 +106,8 @@ void TQorCustomWebGrid::AddFooterValue(TGridRenderState& st, int c, int /*R*/, c
             col.SetFooterValue(st.FooterSeen[c] ? std::max(current, value) : value);
             st.FooterSeen[c] = 1;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -200,8 +219,8 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // attribute carries it escaped once more: a comment is shown as text.
     const bool browse = GetGridState() == gsBrowse;
     if (FCellComment->DisplayType() == dtOnClick && !comment.empty() && browse)
-        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + HTMLAttr(HTMLText(comment)) + "\" cellrow=\"" + sR + "\" cellcol=\"" +
-                   sk + "\" ";
+        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + HTMLAttr(HTMLText(comment)) + "\" cellrow=\"" + sR +
+                   "\" cellcol=\"" + sk + "\" ";
     // 24. The cell opens.
     Row += "<TD ";
     Row += idAttr;
@@ -269,17 +288,24 @@ std::string TQorCustomWebGrid::CellClientEvent(const TGridCell& cell) {
     const std::string sc = Str(cell.c), sk = Str(cell.k), sr = Str(cell.r), sR = Str(cell.R);
     const TQorColumnType colType = FColumns->Items(cell.c)->ColumnType();
     switch (FMouseSelect) {
-        case msNone: return " onkeydown=\"gridkeydown(" + N + "Obj," + sc + "," + sr + ")\"";
-        case msSingleCell: return " onclick=\"cellclick(" + N + "Obj," + sR + "," + sk + ", " + C + ");\"";
-        case msRow: return " onclick=\"cellrowclick(" + N + "Obj," + sR + "," + sk + "," + Str(FColumns->Count()) + ")\"";
-        case msRowCheck: return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",0,false);\"";
-        case msSingleRowCheck: return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",1,false);\"";
+        case msNone:
+            return " onkeydown=\"gridkeydown(" + N + "Obj," + sc + "," + sr + ")\"";
+        case msSingleCell:
+            return " onclick=\"cellclick(" + N + "Obj," + sR + "," + sk + ", " + C + ");\"";
+        case msRow:
+            return " onclick=\"cellrowclick(" + N + "Obj," + sR + "," + sk + "," + Str(FColumns->Count()) + ")\"";
+        case msRowCheck:
+            return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",0,false);\"";
+        case msSingleRowCheck:
+            return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",1,false);\"";
         case msMove:
             if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber)
                 return " onclick=\"RowMove(" + N + "Obj," + sc + "," + sr + "," + C + ");\"";
             return {};
-        case msClient: return " onclick=\"clientclick(" + N + "Obj," + sc + "," + sr + ")\"";
-        case msEdit: return " onclick=\"editclick(" + N + "Obj," + sc + "," + sr + ",-1," + C + ")\"";
+        case msClient:
+            return " onclick=\"clientclick(" + N + "Obj," + sc + "," + sr + ")\"";
+        case msEdit:
+            return " onclick=\"editclick(" + N + "Obj," + sc + "," + sr + ",-1," + C + ")\"";
     }
     return {};
 }
@@ -309,12 +335,14 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
     out += " style=\"float:right;width:" + size + "px;height:" + size + "px;\">\r";
     const std::string color = ColorToHTML(Color);
     if (FisIE)
-        out += "   <vml:shape\r     id=\"vshape\" style=\"height: 100px; width: 100px;padding-right:1px;top:-1px;"
-               "float:right;\" fillcolor=\"" + color + "\" stroked=\"false\"\r     path=\"M 0,0 L " + size +
-               "0,0, " + size + "0," + size + "0 X E\">\r   </vml:shape>\r";
+        out +=
+            "   <vml:shape\r     id=\"vshape\" style=\"height: 100px; width: 100px;padding-right:1px;top:-1px;"
+            "float:right;\" fillcolor=\"" +
+            color + "\" stroked=\"false\"\r     path=\"M 0,0 L " + size + "0,0, " + size + "0," + size +
+            "0 X E\">\r   </vml:shape>\r";
     else
-        out += "   <canvas id=\"cshape" + sc + sr + "\" style=\"float:right;\" width=\"" + size + "\" height=\"" + size +
-               "\"></canvas>\r   <script>gridDrawShape(\"cshape" + sc + sr + "\", \"" + color + "\"," + size +
+        out += "   <canvas id=\"cshape" + sc + sr + "\" style=\"float:right;\" width=\"" + size + "\" height=\"" +
+               size + "\"></canvas>\r   <script>gridDrawShape(\"cshape" + sc + sr + "\", \"" + color + "\"," + size +
                ")</script>\r";
     out += " </div>\r";
     return out;
@@ -355,8 +383,9 @@ void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) 
         nested->SetID(st.DetailCounter);
         FNumDetails += 1;
         PrepareDetailGrid(nested);
-        detail = "<TABLE cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" border=\"0\"><TR><TD style=\"border:0px;\">" +
-                 nested->RenderGridTable(nested != this, st.Context) + "</TD></TR></TABLE>";
+        detail =
+            "<TABLE cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" border=\"0\"><TR><TD style=\"border:0px;\">" +
+            nested->RenderGridTable(nested != this, st.Context) + "</TD></TR></TABLE>";
         st.DetailCounter += nested->FNumDetails;
         FNumDetails += nested->FNumDetails;
         nested->SetID(0);
@@ -397,16 +426,19 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
     auto normal = [&](const std::string& body) {
         if (simpleFont)
             return "<DIV style=\"" + activeColour + "width:100%;" + hide + "\"" + contentId + ">" + body + "</DIV>";
-        return "<DIV style=\"" + FontToCSS(st.CellFont) + "width:100%;" + hide + "\"" + contentId + ">" + body + "</DIV>";
+        return "<DIV style=\"" + FontToCSS(st.CellFont) + "width:100%;" + hide + "\"" + contentId + ">" + body +
+               "</DIV>";
     };
     auto linkField = [&](const std::string& body) {
-        return WrapWithFont(st.CellFont, "<A href=\"#\" id=\"" + P + "D" + sr + "C" + sc + "\" onclick=\"RowMove(" +
-                                             N + "Obj," + sc + "," + sr + "," + C + ");\">" + body + "</A>");
+        return WrapWithFont(st.CellFont, "<A href=\"#\" id=\"" + P + "D" + sr + "C" + sc + "\" onclick=\"RowMove(" + N +
+                                             "Obj," + sc + "," + sr + "," + C + ");\">" + body + "</A>");
     };
 
     switch (cell.CellType) {
-        case ctNormal: return normal(text);
-        case ctRowNumber: return normal(Str(int64_t{FRowOffset} + cell.R));
+        case ctNormal:
+            return normal(text);
+        case ctRowNumber:
+            return normal(Str(int64_t{FRowOffset} + cell.R));
         case ctPassword: {
             const bool ieMask = FisIE && !FAsyncEdit;
             // One mask character per character, not per byte of UTF-8.
@@ -417,7 +449,8 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             if (ieMask)
                 return "<DIV style=\"font-family:webdings;" + activeColour + "width:100%;" + hide + "\"" + contentId +
                        ">" + mask + "</DIV>";
-            return WrapWithFont(st.CellFont, "<DIV style=\"width:100%;" + hide + "\"" + contentId + ">" + mask + "</DIV>");
+            return WrapWithFont(st.CellFont,
+                                "<DIV style=\"width:100%;" + hide + "\"" + contentId + ">" + mask + "</DIV>");
         }
         case ctRowIndicator: {
             if (cell.r != FPageOffset) return "&nbsp;";
@@ -441,8 +474,8 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return WrapWithFont(st.CellFont, "<DIV" + contentId + ">" + body + "</DIV>");
         }
         case ctNoWrap:
-            return WrapWithFont(st.CellFont, "<DIV class=\"" + N + "nowrapc" + sc + "\" style=\"" + hide + "\" \rid=\"" +
-                                                 P + "D" + sr + "C" + sc + "\">" + text + "</DIV>");
+            return WrapWithFont(st.CellFont, "<DIV class=\"" + N + "nowrapc" + sc + "\" style=\"" + hide +
+                                                 "\" \rid=\"" + P + "D" + sr + "C" + sc + "\">" + text + "</DIV>");
         case ctScroll: {
             // A height of its own: a table cell grows with its content, so
             // "100%" of it would never scroll.
@@ -473,10 +506,13 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return out;
         }
         case ctLink:
-            return WrapWithFont(st.CellFont, "<A href=\"#\" id=\"" + P + "D" + sr + "C" + sc + "\" onclick=\"LnkClick(" +
-                                                 N + "Obj," + sc + "," + sr + "," + C + ")\">" + text + "</A>");
-        case ctLinkField: return linkField(text);
-        case ctLinkRowNumber: return linkField(Str(int64_t{FRowOffset} + cell.R));
+            return WrapWithFont(st.CellFont, "<A href=\"#\" id=\"" + P + "D" + sr + "C" + sc +
+                                                 "\" onclick=\"LnkClick(" + N + "Obj," + sc + "," + sr + "," + C +
+                                                 ")\">" + text + "</A>");
+        case ctLinkField:
+            return linkField(text);
+        case ctLinkRowNumber:
+            return linkField(Str(int64_t{FRowOffset} + cell.R));
         case ctCheckbox:
             return "<INPUT TYPE=\"CHECKBOX\" onclick=\"RowClick(" + N + "Obj,this," + Str(cell.R) + "," +
                    Str(FColumns->Count()) + "," + Str(cell.k) + ",true," + C + ")\"" + enabledText + " " +
@@ -484,8 +520,8 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
                    ">";
         case ctRadioButton:
             return "<INPUT TYPE=\"RADIO\" ID=\"" + P + "RADC" + sc + "R" + sr + "\" NAME=\"C" + sc +
-                   "\" onclick=\"RadioClick(" + N + "Obj,this," + Str(cell.R) + "," + Str(FColumns->Count()) + "," + sc +
-                   ")\"" + enabledText + " " + (cell.r == FRadioSelection ? " CHECKED" : "") + ">";
+                   "\" onclick=\"RadioClick(" + N + "Obj,this," + Str(cell.R) + "," + Str(FColumns->Count()) + "," +
+                   sc + ")\"" + enabledText + " " + (cell.r == FRadioSelection ? " CHECKED" : "") + ">";
         case ctDataCheckbox:
             return "<INPUT TYPE=\"CHECKBOX\" id=\"" + P + "D" + sr + "C" + sc + "\" DISABLED " +
                    (EqualsNoCase(text, col.CheckTrue()) ? " CHECKED" : "") + hideStyle + ">";
@@ -494,21 +530,23 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
                    GetCheckImage(EqualsNoCase(text, col.CheckTrue())) + "</DIV><DIV id=\"" + P + "TD" + sr + "C" + sc +
                    "\" style=\"display:none;\">" + GetCheckImage(true) + "</DIV><DIV id=\"" + P + "FD" + sr + "C" + sc +
                    "\" style=\"display:none;\">" + GetCheckImage(false) + "</DIV>";
-        case ctImageCheckBox: return RenderImageCheckToggle(cell.r, cell.c, "CToggle", !GetRowSelect(cell.A));
+        case ctImageCheckBox:
+            return RenderImageCheckToggle(cell.r, cell.c, "CToggle", !GetRowSelect(cell.A));
         case ctButton:
             out = "<INPUT TYPE=\"BUTTON\" ";
             if (col.ButtonColor() != clNone) out += "style=\"background-color:" + ColorToHTML(col.ButtonColor()) + "\"";
             out += " onclick=\"BtnClick(" + N + "Obj," + sc + "," + sr + ",'" + JsAttr(col.ClickConfirm()) + "', " + C +
-                   ");\" VALUE=\"" + HTMLAttr(col.ButtonText()) + "\" " + enabledText + " id=\"" + P + "D" + sr + "C" + sc +
-                   "\"";
+                   ");\" VALUE=\"" + HTMLAttr(col.ButtonText()) + "\" " + enabledText + " id=\"" + P + "D" + sr + "C" +
+                   sc + "\"";
             if (col.ButtonWidth() > 0) out += " style=\"width:" + Str(col.ButtonWidth()) + "px\"";
             out += ">";
             return out;
         case ctProgress: {
             const int64_t v = std::clamp<int64_t>(LooseInt(text), 0, 100);
             const double width = std::nearbyint(static_cast<double>(col.Width()) * (static_cast<double>(v) / 100.0));
-            return "<DIV id=\"" + P + "D" + sr + "C" + sc + "\" style=\"" + hide + "background-color:" +
-                   ColorToHTML(col.ProgressColor()) + ";width:" + Str(static_cast<int64_t>(width)) + "px\">" +
+            return "<DIV id=\"" + P + "D" + sr + "C" + sc + "\" style=\"" + hide +
+                   "background-color:" + ColorToHTML(col.ProgressColor()) +
+                   ";width:" + Str(static_cast<int64_t>(width)) + "px\">" +
                    WrapWithFont(st.CellFont, "&nbsp;" + text + "%") + "</DIV>";
         }
         case ctNode: {
@@ -517,14 +555,18 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return show ? RenderNodeToggle(cell.R, "Toggle") : "&nbsp;";
         }
         case ctImage:
-        case ctDataImage: return RenderImageContent(st, cell);
-        case ctPopup: return RenderPopupContent(st, cell);
-        case ctDataButton: return RenderDataButtons(st, cell);
+        case ctDataImage:
+            return RenderImageContent(st, cell);
+        case ctPopup:
+            return RenderPopupContent(st, cell);
+        case ctDataButton:
+            return RenderDataButtons(st, cell);
         case ctDynEdit:
         case ctDynText:
         case ctDynMemo:
         case ctDynCombo:
-        case ctDynCheckBox: return RenderDynEditor(st, cell);
+        case ctDynCheckBox:
+            return RenderDynEditor(st, cell);
     }
     return out;
 }
@@ -542,7 +584,8 @@ std::string TQorCustomWebGrid::RenderImageContent(TGridRenderState& /*st*/, TGri
         const std::string img = "<img src=\"" + MarkupAttr(text) + "\" border=0>";
         return clickable ? anchor + img + "</a>" : img;
     }
-    int index = cell.CellType == ctImage ? col.ImageIndex() : static_cast<int>(std::clamp<int64_t>(LooseInt(text), INT32_MIN, INT32_MAX));
+    int index = cell.CellType == ctImage ? col.ImageIndex()
+                                         : static_cast<int>(std::clamp<int64_t>(LooseInt(text), INT32_MIN, INT32_MAX));
     if (OnGetImageIdx) OnGetImageIdx(*this, cell.r, cell.c, index);
     if (index < 0 || index >= FImages->Count()) return "&nbsp;";
     const std::string key = "IMG" + Str(index);
@@ -568,13 +611,13 @@ std::string TQorCustomWebGrid::RenderPopupContent(TGridRenderState& st, TGridCel
     if (OnGetCellPopupText) OnGetCellPopupText(*this, cell.r, cell.c, text);
     const std::string pdp = P + "pdp" + Str(cell.R) + "c" + Str(cell.k);
     std::string popup = WrapWithFont(
-        col.Font(), "<DIV nowrap style=\"color:" + ColorToHTML(Font().Color()) +
-                        ";z-index:2;position:absolute;overflow:auto;width:" + Str(col.PopupWidth()) + "px;height:" +
-                        Str(col.PopupHeight()) +
-                        "px;visibility:hidden;border-color:#000000;border-width:1px;border-style:solid;padding:4px;" +
-                        GradientStyle(col.PopupColor(), col.PopupColor(), col.PopupColorTo(),
-                                      col.PopupColorGradientDirection()) +
-                        "\" id=\"" + pdp + "\">" + text + "</DIV>");
+        col.Font(),
+        "<DIV nowrap style=\"color:" + ColorToHTML(Font().Color()) +
+            ";z-index:2;position:absolute;overflow:auto;width:" + Str(col.PopupWidth()) +
+            "px;height:" + Str(col.PopupHeight()) +
+            "px;visibility:hidden;border-color:#000000;border-width:1px;border-style:solid;padding:4px;" +
+            GradientStyle(col.PopupColor(), col.PopupColor(), col.PopupColorTo(), col.PopupColorGradientDirection()) +
+            "\" id=\"" + pdp + "\">" + text + "</DIV>");
     popup += "<DIV style=\"" + FontToCSS(st.CellFont) + "overflow:hidden;width:" + Str(int64_t{col.Width()} - 20) +
              ";height:" + Str(FDefaultRowHeight) + "px\" id=\"" + P + "pdt" + Str(cell.R) + "c" + Str(cell.k) + "\">" +
              text + "</DIV>";
@@ -625,8 +668,9 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
             if (!post.empty())
                 out += "<SPAN " + postId + " style=\"" + postVis + "cursor:pointer;\" " + validate + " " + postTitle +
                        ">" + post + "</span>";
-            const std::string cancel = !g.CancelButtonURL().empty() ? CreateImageTag(g.CancelButtonURL(), 0, false, 0)
-                                                                    : GetCachedBitmapTag("CANCEL", g.CancelButton(), false);
+            const std::string cancel = !g.CancelButtonURL().empty()
+                                           ? CreateImageTag(g.CancelButtonURL(), 0, false, 0)
+                                           : GetCachedBitmapTag("CANCEL", g.CancelButton(), false);
             out += "<SPAN " + cancelId + " style=\"" + postVis + "cursor:pointer;\" onclick=" + cancelAction + " " +
                    cancelTitle + ">" + cancel + "</SPAN>";
             break;
@@ -668,8 +712,8 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
                    WrapWithFont(st.CellFont, g.EditHint()) + " </a>";
             break;
         case dbtButton:
-            out += "<BUTTON " + editId + " style=\"" + editVis + "\" style=\"width:22px;\" onclick=" + editAction + " " +
-                   editTitle + "><span style=\"font-family:Arial;font-size:9pt;\">&equiv;</span></BUTTON>";
+            out += "<BUTTON " + editId + " style=\"" + editVis + "\" style=\"width:22px;\" onclick=" + editAction +
+                   " " + editTitle + "><span style=\"font-family:Arial;font-size:9pt;\">&equiv;</span></BUTTON>";
             break;
     }
     return out;

@@ -232,9 +232,7 @@ TQorWebGridColumns::TQorWebGridColumns(TQorCustomWebGrid* grid) : grid_(grid) {}
 
 TQorWebGridColumns::~TQorWebGridColumns() = default;
 
-std::unique_ptr<TQorWebGridColumn> TQorWebGridColumns::NewItem() {
-    return std::make_unique<TQorWebGridColumn>(this);
-}
+std::unique_ptr<TQorWebGridColumn> TQorWebGridColumns::NewItem() { return std::make_unique<TQorWebGridColumn>(this); }
 
 void TQorWebGridColumns::Update() {
     if (grid_) grid_->Invalidate();

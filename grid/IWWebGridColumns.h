@@ -20,25 +20,86 @@ class TQorWebGridColumns;
 enum TQorWidthType { wtNone, wtAbsolute, wtPercent };
 enum TQorDynEditType { deText, deUnsigned, deSigned, deFloatUnsigned, deFloatSigned };
 enum TQorFooterType {
-    ftText, ftPageSum, ftPageMin, ftPageMax, ftPageAvg, ftNone, ftDynSum, ftDynMin, ftDynMax, ftDynAvg
+    ftText,
+    ftPageSum,
+    ftPageMin,
+    ftPageMax,
+    ftPageAvg,
+    ftNone,
+    ftDynSum,
+    ftDynMin,
+    ftDynMax,
+    ftDynAvg
 };
 enum TQorColumnEditor {
-    edNone, edEdit, edPassword, edCombo, edMemo, edCheckbox, edEditNumeric, edEditFloat, edEditLower,
-    edEditUpper, edEditHex, edDatePicker, edSpinEdit, edPopupEdit
+    edNone,
+    edEdit,
+    edPassword,
+    edCombo,
+    edMemo,
+    edCheckbox,
+    edEditNumeric,
+    edEditFloat,
+    edEditLower,
+    edEditUpper,
+    edEditHex,
+    edDatePicker,
+    edSpinEdit,
+    edPopupEdit
 };
 enum TQorVAlign { vaNone, vaTop, vaBottom, vaMiddle };
 enum TQorDataButtonType { dbtButton, dbtImage, dbtLink };
 enum TQorSortFormat { sfAlphabetic, sfNumeric, sfDate, sfFinancial, sfCustom };
 enum TQorColumnType {
-    ctNormal, ctCheckbox, ctButton, ctRowIndicator, ctRowNumber, ctScroll, ctPopup, ctLink, ctLinkField,
-    ctLinkRowNumber, ctDataCheckbox, ctImage, ctDataImage, ctURL, ctEmail, ctDataButton, ctRadioButton,
-    ctDynEdit, ctDynText, ctDynMemo, ctDynCombo, ctDynCheckBox, ctNode, ctPassword, ctProgress,
-    ctPopupImage, ctImageCheckBox, ctDataImageCheckBox, ctNoWrap
+    ctNormal,
+    ctCheckbox,
+    ctButton,
+    ctRowIndicator,
+    ctRowNumber,
+    ctScroll,
+    ctPopup,
+    ctLink,
+    ctLinkField,
+    ctLinkRowNumber,
+    ctDataCheckbox,
+    ctImage,
+    ctDataImage,
+    ctURL,
+    ctEmail,
+    ctDataButton,
+    ctRadioButton,
+    ctDynEdit,
+    ctDynText,
+    ctDynMemo,
+    ctDynCombo,
+    ctDynCheckBox,
+    ctNode,
+    ctPassword,
+    ctProgress,
+    ctPopupImage,
+    ctImageCheckBox,
+    ctDataImageCheckBox,
+    ctNoWrap
 };
 // The mouse cursor over a column's cells.
 enum TIWCursor {
-    crAuto, crHandPoint, crCrossHair, crDefault, crPointer, crMove, crEResize, crNEResize, crNWResize, crNResize,
-    crSEResize, crSWResize, crSResize, crWResize, crText, crWait, crHelp
+    crAuto,
+    crHandPoint,
+    crCrossHair,
+    crDefault,
+    crPointer,
+    crMove,
+    crEResize,
+    crNEResize,
+    crNWResize,
+    crNResize,
+    crSEResize,
+    crSWResize,
+    crSResize,
+    crWResize,
+    crText,
+    crWait,
+    crHelp
 };
 
 // Column types whose values live in the grid's dynamic-edit list.
@@ -113,13 +174,22 @@ public:
 
     TIWFont& Font() { return *font_; }
     const TIWFont& Font() const { return *font_; }
-    void SetFont(const TIWFont& v) { font_->Assign(v); Changed(); }
+    void SetFont(const TIWFont& v) {
+        font_->Assign(v);
+        Changed();
+    }
     TIWFont& ColumnHeaderFont() { return *columnHeaderFont_; }
     const TIWFont& ColumnHeaderFont() const { return *columnHeaderFont_; }
-    void SetColumnHeaderFont(const TIWFont& v) { columnHeaderFont_->Assign(v); Changed(); }
+    void SetColumnHeaderFont(const TIWFont& v) {
+        columnHeaderFont_->Assign(v);
+        Changed();
+    }
     TIWFont& DetailFont() { return *detailFont_; }
     const TIWFont& DetailFont() const { return *detailFont_; }
-    void SetDetailFont(const TIWFont& v) { detailFont_->Assign(v); Changed(); }
+    void SetDetailFont(const TIWFont& v) {
+        detailFont_->Assign(v);
+        Changed();
+    }
 
     TStringList& ComboItems() { return *comboItems_; }
     const TStringList& ComboItems() const { return *comboItems_; }
@@ -135,21 +205,23 @@ public:
     void SetComboIndexList(const TIntList& v) { comboIndexList_->Assign(v); }
 
 // A property whose setter stores and invalidates the grid.
-#define QOR_COLUMN_CHANGES(Type, Name, Init)                        \
-public:                                                              \
-    const Type& Name() const { return Name##_; }                     \
-    void Set##Name(Type v) {                                         \
-        Name##_ = std::move(v);                                      \
-        Changed();                                                   \
-    }                                                                \
-private:                                                             \
+#define QOR_COLUMN_CHANGES(Type, Name, Init)     \
+public:                                          \
+    const Type& Name() const { return Name##_; } \
+    void Set##Name(Type v) {                     \
+        Name##_ = std::move(v);                  \
+        Changed();                               \
+    }                                            \
+                                                 \
+private:                                         \
     Type Name##_ = Init;
 // A property whose setter only stores.
-#define QOR_COLUMN_STORES(Type, Name, Init)                         \
-public:                                                              \
-    const Type& Name() const { return Name##_; }                     \
-    void Set##Name(Type v) { Name##_ = std::move(v); }               \
-private:                                                             \
+#define QOR_COLUMN_STORES(Type, Name, Init)            \
+public:                                                \
+    const Type& Name() const { return Name##_; }       \
+    void Set##Name(Type v) { Name##_ = std::move(v); } \
+                                                       \
+private:                                               \
     Type Name##_ = Init;
 
     QOR_COLUMN_CHANGES(std::string, Title, {})

@@ -4,11 +4,9 @@
 
 namespace qor {
 
-TGridCommandArgs::TGridCommandArgs(std::string_view keyword, std::string_view text)
-    : FKeyword(keyword), FText(text) {
+TGridCommandArgs::TGridCommandArgs(std::string_view keyword, std::string_view text) : FKeyword(keyword), FText(text) {
     // Three separators are the most any command reads.
-    for (size_t at = text.find(':'); at != std::string_view::npos && FColons.size() < 3;
-         at = text.find(':', at + 1))
+    for (size_t at = text.find(':'); at != std::string_view::npos && FColons.size() < 3; at = text.find(':', at + 1))
         FColons.push_back(at);
 }
 

@@ -19,10 +19,16 @@ std::string EscValue(std::string_view text) {
     out.reserve(text.size());
     for (char ch : text) {
         switch (ch) {
-            case '\r': out += "\\n"; break;
-            case '\n': break;
-            case '"': out += "&#034;"; break;
-            default: out += ch;
+            case '\r':
+                out += "\\n";
+                break;
+            case '\n':
+                break;
+            case '"':
+                out += "&#034;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -104,12 +110,19 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
                      " onkeydown=\"" + KD + dirKeyDown + ")\" onkeyup=\"" + KU + "return WGKeyUp(this);\"" + focus +
                      id + maxLen + "></div>";
             break;
-        case edEditFloat: editor = textEditor("text", MarkupAttr(text), plainStyle, "2", true); break;
-        case edEditLower:
-            editor = textEditor("text", EscValue(text), "border-style:" + align + "solid;border-width:0px;", "5", false);
+        case edEditFloat:
+            editor = textEditor("text", MarkupAttr(text), plainStyle, "2", true);
             break;
-        case edEditUpper: editor = textEditor("text", EscValue(text), plainStyle, "3", false); break;
-        case edEditHex: editor = textEditor("text", MarkupAttr(text), plainStyle, "6", false); break;
+        case edEditLower:
+            editor =
+                textEditor("text", EscValue(text), "border-style:" + align + "solid;border-width:0px;", "5", false);
+            break;
+        case edEditUpper:
+            editor = textEditor("text", EscValue(text), plainStyle, "3", false);
+            break;
+        case edEditHex:
+            editor = textEditor("text", MarkupAttr(text), plainStyle, "6", false);
+            break;
         case edPassword:
             editor = blur + ")\" autocomplete=\"off\" TYPE=\"password\" VALUE=\"" + EscValue(text) + "\" style=\"" +
                      style(plainStyle) + " onkeyup=\"" + KU + "\" onkeypress=\"" + KP + "\"" + focus + id + maxLen +
@@ -125,16 +138,16 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
         case edCombo: {
             std::string options;
             GetComboOptions(cell.c, text, options);
-            const std::string update = "UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," +
-                                       pos + "," + C + ")";
+            const std::string update =
+                "UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," + pos + "," + C + ")";
             editor = "<SELECT style=" + fontCSS + ";" + cell.WidthStyle + " onblur=\"" + update + "\" onChange=\"" +
                      update + "\"" + id + ">" + options + "</SELECT>";
             break;
         }
         case edMemo:
             editor = "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeydown=\"" + KD +
-                     "\" onkeypress=\"" + KP + "\" onkeyup=\"" + KU + "\" onblur=\"UpdDirEdit(" + N + "Obj,this," + pos +
-                     "," + C + ")\"" + id + ">" + AreaText(text) + "</TEXTAREA>";
+                     "\" onkeypress=\"" + KP + "\" onkeyup=\"" + KU + "\" onblur=\"UpdDirEdit(" + N + "Obj,this," +
+                     pos + "," + C + ")\"" + id + ">" + AreaText(text) + "</TEXTAREA>";
             break;
         case edDatePicker:
             editor = "<DIV>" +
@@ -143,12 +156,12 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
                      "</DIV>";
             break;
         case edSpinEdit:
-            editor = "<DIV>" +
-                     RenderSpinEditor("L" + P + "C" + sc, col.MaxLength(), col.Width(), cell.CellAlign, text,
-                                      cell.CellColor, col.SpinEditMaxValue(), col.SpinEditMinValue(),
-                                      col.SpinEditAutoSpin(), "UpdDirEdit(" + N + "Obj,ctrl," + pos + "," + C + ")",
-                                      FisIE) +
-                     "</DIV>";
+            editor =
+                "<DIV>" +
+                RenderSpinEditor("L" + P + "C" + sc, col.MaxLength(), col.Width(), cell.CellAlign, text, cell.CellColor,
+                                 col.SpinEditMaxValue(), col.SpinEditMinValue(), col.SpinEditAutoSpin(),
+                                 "UpdDirEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", FisIE) +
+                "</DIV>";
             break;
         case edPopupEdit: {
             const std::string target = "L" + P + "C" + sc;
@@ -160,9 +173,10 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
                      "px;border-color:#000000;border-width:1px;border-style:solid;padding:2px; " +
                      GradientStyle(col.PopupColor(), col.PopupColor(), col.PopupColorTo(),
                                    col.PopupColorGradientDirection()) +
-                     "\"id=\"L" + P + "pd\"><TEXTAREA WRAP " + id + " style=\"height:" +
-                     Str(int64_t{col.PopupHeight()} - 30) + "px;width:" + Str(int64_t{col.PopupWidth()} - 6) +
-                     "px;\" onkeydown=\"" + KD + "\" onkeypress=\"" + KP + "\" onkeyup=\"" + KU +
+                     "\"id=\"L" + P + "pd\"><TEXTAREA WRAP " + id +
+                     " style=\"height:" + Str(int64_t{col.PopupHeight()} - 30) +
+                     "px;width:" + Str(int64_t{col.PopupWidth()} - 6) + "px;\" onkeydown=\"" + KD + "\" onkeypress=\"" +
+                     KP + "\" onkeyup=\"" + KU +
                      "\"></TEXTAREA><BR><INPUT TYPE=\"BUTTON\" VALUE=\"Ok\" onclick='UpdDirEdit(" + N +
                      "Obj,document.getElementById(\"" + target + "\")," + pos + "," + C +
                      ",event);'><INPUT TYPE=\"BUTTON\" VALUE=\"Cancel\" onclick='CancelDirEdit(" + N +
@@ -170,7 +184,8 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
                      ",event);'></DIV></TD><TD></TD></TR></TABLE>";
             break;
         }
-        case edNone: break;
+        case edNone:
+            break;
     }
     // A dynamic column keeps its own input; its hidden editor is not needed.
     if (IsDynColumnType(t) && t != ctDynEdit && t != ctDynMemo) return {};
@@ -197,8 +212,8 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
     std::string id = " id=\"" + P + "D" + sr + "C" + sc + "\"";
     std::string out = "<DIV style=\"display:none;\" id=\"CV" + P + "R" + sr + "C" + sc + "\">" + cell.Text + "</DIV>";
     if (FAsyncEdit) {
-        out += "<DIV" + std::string(cell.EditMode ? "" : " style=\"display:none;\" ") + " id=\"HE" + P + "R" + sr + "C" +
-               sc + "\">";
+        out += "<DIV" + std::string(cell.EditMode ? "" : " style=\"display:none;\" ") + " id=\"HE" + P + "R" + sr +
+               "C" + sc + "\">";
         id = " id=\"" + P + "AER" + sr + "C" + sc + "\"";
     }
     const bool textInput = ed == edEdit || ed == edPassword || ed == edEditNumeric || ed == edEditFloat ||
@@ -219,11 +234,11 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
     auto input = [&](const char* type, const std::string& value, const char* mode, const char* keyUpTail,
                      const std::string& focusAttr, bool keyCalls, const char* afterKeyDown) {
         std::string s = "<INPUT onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C + ")\" TYPE=\"" + type +
-                        "\" VALUE=\"" + value + "\" style=\"" + align + "border-style:solid;border-width:1px;" + colors +
-                        ";" + std::string(kBoxSize) + fontCSS + ";" + cell.EditHeight + "\"";
+                        "\" VALUE=\"" + value + "\" style=\"" + align + "border-style:solid;border-width:1px;" +
+                        colors + ";" + std::string(kBoxSize) + fontCSS + ";" + cell.EditHeight + "\"";
         if (keyCalls)
-            s += " onkeypress=\"" + KP + "return KeyPress(" + N + "Obj,this," + mode + ",event,true," + pos + "," + prec +
-                 ",1)\" onkeydown=\"" + KD + "return KeyDown(" + N + "Obj,this," + sc + "," + sr + ",event)\"" +
+            s += " onkeypress=\"" + KP + "return KeyPress(" + N + "Obj,this," + mode + ",event,true," + pos + "," +
+                 prec + ",1)\" onkeydown=\"" + KD + "return KeyDown(" + N + "Obj,this," + sc + "," + sr + ",event)\"" +
                  afterKeyDown;
         else
             s += " onkeypress=\"" + KP + "\" onkeydown=\"" + KD + "\"";
@@ -231,18 +246,31 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
         return s;
     };
     switch (ed) {
-        case edNone: break;
+        case edNone:
+            break;
         case edEdit:
-            out += input("text", EscValue(text), "0", "", " onfocus=\"" + N + "Obj.focusel=this;StartEdit(" + N +
-                                                               "Obj,this," + pos + "," + C + ")\"",
+            out += input("text", EscValue(text), "0", "",
+                         " onfocus=\"" + N + "Obj.focusel=this;StartEdit(" + N + "Obj,this," + pos + "," + C + ")\"",
                          true, " ");
             break;
-        case edEditNumeric: out += input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, ""); break;
-        case edEditFloat: out += input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, ""); break;
-        case edEditLower: out += input("text", EscValue(text), "5", "", focus, true, ""); break;
-        case edEditUpper: out += input("text", EscValue(text), "3", "", focus, true, ""); break;
-        case edEditHex: out += input("text", MarkupAttr(text), "6", "", focus, true, ""); break;
-        case edPassword: out += input("password", EscValue(text), "0", "", focus, false, ""); break;
+        case edEditNumeric:
+            out += input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, "");
+            break;
+        case edEditFloat:
+            out += input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, "");
+            break;
+        case edEditLower:
+            out += input("text", EscValue(text), "5", "", focus, true, "");
+            break;
+        case edEditUpper:
+            out += input("text", EscValue(text), "3", "", focus, true, "");
+            break;
+        case edEditHex:
+            out += input("text", MarkupAttr(text), "6", "", focus, true, "");
+            break;
+        case edPassword:
+            out += input("password", EscValue(text), "0", "", focus, false, "");
+            break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
                    (EqualsNoCase(text, col.CheckTrue()) ? "CHECKED" : "") + id + ">";
@@ -250,33 +278,33 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
         case edCombo: {
             std::string options;
             GetComboOptions(cell.c, text, options);
-            out += "<SELECT style=\"" + fontCSS + ";width:100%\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C +
-                   ")\" onChange=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," + pos +
-                   "," + C + ")\"" + id + ">" + options + "</SELECT>";
+            out += "<SELECT style=\"" + fontCSS + ";width:100%\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," +
+                   C + ")\" onChange=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," +
+                   pos + "," + C + ")\"" + id + ">" + options + "</SELECT>";
             break;
         }
         case edMemo:
             out += "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeypress=\"" + KP +
-                   "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," +
-                   C + ")\"" + id + ">" + AreaText(BRToCR(UnescapeNewlines(text))) + "</TEXTAREA>";
+                   "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos +
+                   "," + C + ")\"" + id + ">" + AreaText(BRToCR(UnescapeNewlines(text))) + "</TEXTAREA>";
             break;
         case edDatePicker:
-            out += "<DIV " + id + ">" +
-                   RenderDatePicker(P + Str(cell.k) + Str(cell.R), col.Width(), st.CellFont.FontName(),
-                                    st.CellFont.Size(), "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", text,
-                                    cell.CellColor) +
-                   "</DIV>";
+            out +=
+                "<DIV " + id + ">" +
+                RenderDatePicker(P + Str(cell.k) + Str(cell.R), col.Width(), st.CellFont.FontName(), st.CellFont.Size(),
+                                 "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", text, cell.CellColor) +
+                "</DIV>";
             break;
         case edSpinEdit:
-            out += "<DIV " + id + ">" +
-                   RenderSpinEditor(P + Str(cell.k) + "R" + Str(cell.R), col.MaxLength(), col.Width(), cell.CellAlign,
-                                    text, cell.CellColor, col.SpinEditMaxValue(), col.SpinEditMinValue(),
-                                    col.SpinEditAutoSpin(), "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", FisIE) +
-                   "</DIV>";
+            out +=
+                "<DIV " + id + ">" +
+                RenderSpinEditor(P + Str(cell.k) + "R" + Str(cell.R), col.MaxLength(), col.Width(), cell.CellAlign,
+                                 text, cell.CellColor, col.SpinEditMaxValue(), col.SpinEditMinValue(),
+                                 col.SpinEditAutoSpin(), "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", FisIE) +
+                "</DIV>";
             break;
         case edPopupEdit: {
-            const std::string target =
-                "'" + P + (FAsyncEdit ? "AER" : "D") + sr + "C" + sc + "'";
+            const std::string target = "'" + P + (FAsyncEdit ? "AER" : "D") + sr + "C" + sc + "'";
             const std::string pd = P + "pd" + Str(cell.R) + "c" + Str(cell.k);
             out += "<TABLE border=\"0\" cellpadding=\"0\" cellspacing=\"0\" id=\"" + N +
                    "popupedit\"><TR><TD style=\"width:100%;\"><DIV " + id +
@@ -287,12 +315,13 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
                    "px;visibility:hidden;border-color:#000000;border-width:1px;border-style:solid;padding:2px;" +
                    GradientStyle(col.PopupColor(), col.PopupColor(), col.PopupColorTo(),
                                  col.PopupColorGradientDirection()) +
-                   "\" id=\"" + pd + "\"><TEXTAREA WRAP ID=\"" + P + "TA" + sr + "c" + sc + "\" style=\"height:" +
-                   Str(int64_t{col.PopupHeight()} - 30) + "px;width:" + Str(int64_t{col.PopupWidth()} - 6) +
-                   "px;\" onkeypress=\"" + KP + "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU +
+                   "\" id=\"" + pd + "\"><TEXTAREA WRAP ID=\"" + P + "TA" + sr + "c" + sc +
+                   "\" style=\"height:" + Str(int64_t{col.PopupHeight()} - 30) +
+                   "px;width:" + Str(int64_t{col.PopupWidth()} - 6) + "px;\" onkeypress=\"" + KP + "\" onkeydown=\"" +
+                   KD + "\" onkeyup=\"" + KU +
                    "\"></TEXTAREA><BR><INPUT TYPE=\"BUTTON\" VALUE=\"Ok\" onclick=\"PopOk(" + N + "Obj,this," + target +
-                   "," + sc + "," + sr + "," + C + ")\"><INPUT TYPE=\"BUTTON\" VALUE=\"Cancel\" onclick=\"PopCancel(" + N +
-                   "Obj,this)\"></DIV></TD><TD><INPUT TYPE=\"BUTTON\" onclick=\"PopClick(" + N +
+                   "," + sc + "," + sr + "," + C + ")\"><INPUT TYPE=\"BUTTON\" VALUE=\"Cancel\" onclick=\"PopCancel(" +
+                   N + "Obj,this)\"></DIV></TD><TD><INPUT TYPE=\"BUTTON\" onclick=\"PopClick(" + N +
                    "Obj,document.getElementById('" + pd + "')," + target + "," + sr + "," + sc +
                    ");\" VALUE=\"...\"></TD></TR></TABLE>";
             break;
@@ -318,7 +347,8 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
 
     if (t == ctDynEdit || t == ctDynMemo || t == ctDynCombo) {
         const std::string text = cell.Text == "&nbsp;" ? std::string() : cell.Text;
-        if (!text.empty() && GetDynEditText(cell.c, cell.A) == col.DefaultDynEdit()) SetDynEditText(cell.c, cell.A, text);
+        if (!text.empty() && GetDynEditText(cell.c, cell.A) == col.DefaultDynEdit())
+            SetDynEditText(cell.c, cell.A, text);
     }
     const TRefusedValue* refused = RefusedValue(cell.c, cell.A);
     const std::string stored = refused && refused->Kind == 'D' ? refused->Value : GetDynEditText(cell.c, cell.A);
@@ -327,11 +357,24 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
         const char* mode = "0,event,false";
         const char* tail = ",2)";
         switch (cell.CellDynEditor) {
-            case deText: break;
-            case deUnsigned: mode = "1,event,false"; tail = ")"; break;
-            case deSigned: mode = "1,event,true"; tail = ")"; break;
-            case deFloatUnsigned: mode = "2,event,false"; tail = ")"; break;
-            case deFloatSigned: mode = "2,event,true"; tail = ")"; break;
+            case deText:
+                break;
+            case deUnsigned:
+                mode = "1,event,false";
+                tail = ")";
+                break;
+            case deSigned:
+                mode = "1,event,true";
+                tail = ")";
+                break;
+            case deFloatUnsigned:
+                mode = "2,event,false";
+                tail = ")";
+                break;
+            case deFloatSigned:
+                mode = "2,event,true";
+                tail = ")";
+                break;
         }
         keyPress = " onkeypress=\"" + KP + "return KeyPress(" + N + "Obj,this," + mode + "," + pos + "," +
                    Str(col.DynPrecision()) + tail + "\"";
@@ -340,13 +383,13 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
         case ctDynEdit:
             return "<INPUT style=\"" + align + std::string(kBoxSize) + FontCSSFor(st.CellFont) + ";\" TYPE=\"TEXT\"" +
                    idName + "  onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "return " + P + "DynaEditUpdate(this," + sc +
-                   "," + sr + ",0,event)\" onblur=\"" + P + "DynaEditDone(this," + sc + "," + sr + ",event)\" value=\"" +
-                   MarkupAttr(stored) + "\"" + maxLen + keyPress + ">";
+                   "," + sr + ",0,event)\" onblur=\"" + P + "DynaEditDone(this," + sc + "," + sr +
+                   ",event)\" value=\"" + MarkupAttr(stored) + "\"" + maxLen + keyPress + ">";
         case ctDynMemo:
             return "<TEXTAREA style=\"" + align + std::string(kBoxSize) + cell.RowHeight + "\"" + idName +
-                   " onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "return " + P + "DynaEditUpdate(this," + sc + "," + sr +
-                   ",0)\" onblur=\"" + P + "DynaEditDone(this," + sc + "," + sr + ",event)\"" + maxLen + keyPress + ">" +
-                   AreaText(stored) + "</TEXTAREA>";
+                   " onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "return " + P + "DynaEditUpdate(this," + sc + "," +
+                   sr + ",0)\" onblur=\"" + P + "DynaEditDone(this," + sc + "," + sr + ",event)\"" + maxLen + keyPress +
+                   ">" + AreaText(stored) + "</TEXTAREA>";
         case ctDynCombo: {
             std::string options;
             GetComboOptions(cell.c, stored, options);
@@ -365,7 +408,8 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
                                                  "px;height:" + Str(int64_t{FDefaultRowHeight} - 5) + "\" id=\"" + P +
                                                  "D" + sr + "C" + sc + "\">" + text + "</DIV>");
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -12,9 +12,12 @@ namespace {
 
 const char* HeaderAlign(TAlignment a) {
     switch (a) {
-        case taRightJustify: return "text-align:right;";
-        case taCenter: return "text-align:center;";
-        default: return "";
+        case taRightJustify:
+            return "text-align:right;";
+        case taCenter:
+            return "text-align:center;";
+        default:
+            return "";
     }
 }
 
@@ -73,11 +76,10 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
     std::string title;
     GetColumnTitle(c, title);
     std::string t = "<span id=" + P + "T" + sc + ">" + title + "</span>";
-    const std::string async =
-        (FAsyncSorting || FOnAsyncSortClick || OnAsyncColumnHeaderClick) ? "true" : "false";
+    const std::string async = (FAsyncSorting || FOnAsyncSortClick || OnAsyncColumnHeaderClick) ? "true" : "false";
     if ((col.ColumnHeaderClick() || (FSortSettings->Show() && col.CanSort())) && !t.empty() && !subTitles)
-        t = "<a href=\"#\" style=\"color:" + ColorToHTML(col.ColumnHeaderFont().Color()) +
-            ";\" onclick=\"GAColClick(" + N + "Obj, " + sc + ", " + C + ", " + async + ");\">" + t + "</a>";
+        t = "<a href=\"#\" style=\"color:" + ColorToHTML(col.ColumnHeaderFont().Color()) + ";\" onclick=\"GAColClick(" +
+            N + "Obj, " + sc + ", " + C + ", " + async + ");\">" + t + "</a>";
     if (t.empty()) t = "&nbsp;";
     if (col.Filter() && !subTitles) {
         t = w2.empty() ? std::string("<SELECT") : "<SELECT" + w2 + "\"";
@@ -166,8 +168,7 @@ std::string TQorCustomWebGrid::RenderSubTitleCell(TGridRenderState& st, int c) {
     out += ">";
 
     std::string t = FAutoHTMLAdapt ? HTMLAdapt(col.SubTitle()) : col.SubTitle();
-    const std::string async =
-        (FAsyncSorting || FOnAsyncSortClick || OnAsyncColumnHeaderClick) ? "true" : "false";
+    const std::string async = (FAsyncSorting || FOnAsyncSortClick || OnAsyncColumnHeaderClick) ? "true" : "false";
     if (col.ColumnHeaderClick() && !t.empty())
         t = "<a href=\"#\" onclick=\"GAColClick(" + N + "Obj, " + sc + ", " + C + ", " + async + ");\">" + t + "</a>";
     if (col.ColumnHeaderCheckBox()) t = "<INPUT TYPE=\"CHECKBOX\" onclick=CheckAll(" + N + "Obj,this," + sc + ")> " + t;
@@ -202,9 +203,9 @@ std::string TQorCustomWebGrid::RenderSubTitleCell(TGridRenderState& st, int c) {
 std::string TQorCustomWebGrid::RenderFooterCell(TGridRenderState& st, int c) {
     TQorWebGridColumn& col = *FColumns->Items(c);
     const bool absolute = col.WidthType() == wtAbsolute;
-    std::string out = "<TD  style=\"border-color:" + ColorToHTML(FColumnHeaderBorders->Color()) + ";" +
-                      GradientStyle(FFooterColor, col.FooterGradient1(), col.FooterGradient2(),
-                                    col.ColumnHeaderGradientDirection());
+    std::string out =
+        "<TD  style=\"border-color:" + ColorToHTML(FColumnHeaderBorders->Color()) + ";" +
+        GradientStyle(FFooterColor, col.FooterGradient1(), col.FooterGradient2(), col.ColumnHeaderGradientDirection());
     if (!col.Visible()) out += "display:none;";
     if (c == FStretchColumn && st.AvailWidth > st.ColumnSum)
         out += " width:" + Str(int64_t{st.AvailWidth} - st.ColumnSum) + (absolute ? "px;" : "%;");
@@ -220,16 +221,24 @@ std::string TQorCustomWebGrid::RenderFooterCell(TGridRenderState& st, int c) {
     if (col.FooterType() == ftPageAvg && st.PageRows > 0) col.SetFooterValue(col.FooterValue() / st.PageRows);
     std::string text;
     switch (col.FooterType()) {
-        case ftText: text = col.FooterText(); break;
+        case ftText:
+            text = col.FooterText();
+            break;
         case ftPageSum:
         case ftPageMin:
         case ftPageMax:
-        case ftPageAvg: text = Format(col.FooterFormat(), {col.FooterValue()}); break;
-        case ftNone: text = "&nbsp;"; break;
+        case ftPageAvg:
+            text = Format(col.FooterFormat(), {col.FooterValue()});
+            break;
+        case ftNone:
+            text = "&nbsp;";
+            break;
         case ftDynSum:
         case ftDynMin:
         case ftDynMax:
-        case ftDynAvg: text = "<DIV id=\"" + FIDS + "F" + Str(c) + "\"></DIV>"; break;
+        case ftDynAvg:
+            text = "<DIV id=\"" + FIDS + "F" + Str(c) + "\"></DIV>";
+            break;
     }
     if (text.empty()) text = "&nbsp;";
     out += WrapWithFont(FontIsSet(*FFooterFont) ? *FFooterFont : Font(), text) + "</TD></TR></TABLE></div></TD>";

@@ -118,8 +118,8 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
         static constexpr const char* kHandler[4] = {"DoAsyncFirstPage", "DoAsyncPrevPage", "DoAsyncNextPage",
                                                     "DoAsyncLastPage"};
         for (int i = 0; i < 4; ++i)
-            actions[i] = "\"processAjaxEvent('" + std::string(kEvent[i]) + "', " + C + ",'" + N + "." +
-                         kHandler[i] + "',true, null, true);\"";
+            actions[i] = "\"processAjaxEvent('" + std::string(kEvent[i]) + "', " + C + ",'" + N + "." + kHandler[i] +
+                         "',true, null, true);\"";
     } else {
         actions[navFirst] = SubmitCall("First");
         actions[navPrev] = SubmitCall("Prev");
@@ -138,8 +138,8 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
         content += "<select id=\"" + N + "DropDownList\" onChange=\"SelectPage(" + N + "Obj, this, " +
                    (FAsyncPaging ? C + ", true);" : std::string("'', false);")) + "\">";
         for (int64_t i = 0; i <= lastPage; ++i)
-            content += "<option value=\"" + Str(i + 1) + "\" " + (i == Paging.CurrentPage() ? "selected" : "") +
-                       ">" + Str(i + 1) + "</option>";
+            content += "<option value=\"" + Str(i + 1) + "\" " + (i == Paging.CurrentPage() ? "selected" : "") + ">" +
+                       Str(i + 1) + "</option>";
         content += "</select>";
     }
     if (pager == cpAlphaList || type == ctpNone || pager == cpDropDownList) return content;
@@ -228,7 +228,8 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
                 content += PageList(Paging, maxPages, false, lastPage > maxPages, false, jump);
             }
             break;
-        case ctpNone: break;
+        case ctpNone:
+            break;
     }
     return content;
 }
@@ -237,25 +238,28 @@ std::string TQorCustomWebGrid::RenderPagerIndicator(const TGridPaging& Paging) {
     const TQorAdvWebGridController& ctl = *FController;
     const int64_t first = int64_t{FRowOffset} + 1, total = FNumRows;
     switch (ctl.IndicatorType()) {
-        case itRecordNr: return "&nbsp;" + Format(ctl.IndicatorFormat(), {first, total});
-        case itRecordFromTo: return "&nbsp;" + Format(ctl.IndicatorFormat(), {first, Paging.LastRowShown(), total});
+        case itRecordNr:
+            return "&nbsp;" + Format(ctl.IndicatorFormat(), {first, total});
+        case itRecordFromTo:
+            return "&nbsp;" + Format(ctl.IndicatorFormat(), {first, Paging.LastRowShown(), total});
         case itPageNr:
             return "&nbsp;" + Format(ctl.IndicatorFormat(), {Paging.CurrentPage() + 1, Paging.LastPage() + 1});
-        case itNone: break;
+        case itNone:
+            break;
     }
     return {};
 }
 
 std::string TQorCustomWebGrid::RenderRowCountSelect() {
     const TQorAdvWebGridController& ctl = *FController;
-    const std::string before =
-        WrapWithFont(ctl.Font(), ctl.RowCountSelectLabelBefore().empty()
-                                     ? std::string("&nbsp;&nbsp;")
-                                     : "&nbsp;" + ctl.RowCountSelectLabelBefore() + "&nbsp;");
+    const std::string before = WrapWithFont(ctl.Font(), ctl.RowCountSelectLabelBefore().empty()
+                                                            ? std::string("&nbsp;&nbsp;")
+                                                            : "&nbsp;" + ctl.RowCountSelectLabelBefore() + "&nbsp;");
     const std::string after = ctl.RowCountSelectLabelAfter().empty()
                                   ? std::string()
                                   : WrapWithFont(ctl.Font(), "&nbsp;" + ctl.RowCountSelectLabelAfter());
-    std::string out = before + "<SELECT id=\"" + HTMLName() + "rcs\" onChange=RowCountChange(" + HTMLName() + "Obj,this)>";
+    std::string out =
+        before + "<SELECT id=\"" + HTMLName() + "rcs\" onChange=RowCountChange(" + HTMLName() + "Obj,this)>";
     const TStringList& values = ctl.RowCountValues();
     for (int i = 0; i < values.Count(); ++i) {
         int32_t v;

@@ -7,9 +7,7 @@
 
 namespace qor {
 
-int64_t TGridPaging::LastPage() const {
-    return FRowCount >= 1 ? std::max<int64_t>(0, (FTotal - 1) / FRowCount) : 0;
-}
+int64_t TGridPaging::LastPage() const { return FRowCount >= 1 ? std::max<int64_t>(0, (FTotal - 1) / FRowCount) : 0; }
 
 int64_t TGridPaging::CurrentPage() const { return FRowCount >= 1 ? FOffset / FRowCount : 0; }
 

@@ -13,34 +13,40 @@ namespace {
 
 constexpr int kDaysInWeek = 7;
 constexpr int kMonthsInYear = 12;
-constexpr const char* kDefaultMonthNames[kMonthsInYear] = {"January", "February", "March",     "April",
-                                                           "May",     "June",     "July",      "August",
-                                                           "September", "October", "November", "December"};
+constexpr const char* kDefaultMonthNames[kMonthsInYear] = {"January",   "February", "March",    "April",
+                                                           "May",       "June",     "July",     "August",
+                                                           "September", "October",  "November", "December"};
 
 }  // namespace
 
 std::string TQorCustomWebGrid::RenderSpinScript(const std::string& Id, int MaxValue, int MinValue, bool AutoSpin,
-                                                 const std::string& Action) {
+                                                const std::string& Action) {
     const std::string mx = Str(MaxValue), mn = Str(MinValue);
     std::string s = "<Script Language=\"JavaScript\">\rvar " + Id + "decrement;\rvar " + Id + "increment;\rvar " + Id +
                     "cancel = false;\r";
     s += "function " + Id + "UpdateVal(ctrl){\r  if (ctrl.value > " + mx + " || ctrl.value < " + mn +
          ")\r  ctrl.value = 0;\rif (" + Id + "cancel == false){\r" + Action + " }\r}\r";
-    s += "function " + Id + "HandleMin(ctrl)\r {\r  s = ctrl.value\r  if (s.indexOf(\"-\") == -1)\r"
+    s += "function " + Id +
+         "HandleMin(ctrl)\r {\r  s = ctrl.value\r  if (s.indexOf(\"-\") == -1)\r"
          "    ctrl.value = \"-\" + s;\r  else\r    ctrl.value = s.substring(1);\r}\r";
-    s += "function " + Id + "StartSpinUp(el)\r {\r  if ( (el.value == \"\") || (parseInt(el.value) + \"\" == \"NaN\") ) "
-         "el.value = \"0\";\r  if (el.value < " + mx + ")\r   el.value = parseInt(el.value) + 1;\r el.focus();\r}\r";
-    s += "function " + Id + "StartSpinDown(el)\r {\r  if ( (el.value == \"\") || (parseInt(el.value) + \"\" == \"NaN\") ) "
-         "el.value = \"0\";\r  if (el.value > " + mn + ")\r   el.value = parseInt(el.value) - 1;\r el.focus();\r}\r";
+    s += "function " + Id +
+         "StartSpinUp(el)\r {\r  if ( (el.value == \"\") || (parseInt(el.value) + \"\" == \"NaN\") ) "
+         "el.value = \"0\";\r  if (el.value < " +
+         mx + ")\r   el.value = parseInt(el.value) + 1;\r el.focus();\r}\r";
+    s += "function " + Id +
+         "StartSpinDown(el)\r {\r  if ( (el.value == \"\") || (parseInt(el.value) + \"\" == \"NaN\") ) "
+         "el.value = \"0\";\r  if (el.value > " +
+         mn + ")\r   el.value = parseInt(el.value) - 1;\r el.focus();\r}\r";
     s += " function " + Id + "StopSpin()\r {\r clearInterval(" + Id + "increment);\r clearInterval(" + Id +
          "decrement);\r el = document.getElementById(\"" + Id + "\")\r el.focus();\r" + Id + "cancel = false;\r}\r";
-    s += "function " + Id + "ClickProc(editctrl,ctrl) {\r" + Id + "cancel = true;\r el = document.getElementById(\"" + Id +
-         "\")\r if (ctrl==1){\r " + Id + "StartSpinUp(el)\r";
+    s += "function " + Id + "ClickProc(editctrl,ctrl) {\r" + Id + "cancel = true;\r el = document.getElementById(\"" +
+         Id + "\")\r if (ctrl==1){\r " + Id + "StartSpinUp(el)\r";
     if (AutoSpin) s += Id + "increment = setInterval(\"" + Id + "StartSpinUp(el)\",200);";
     s += "  } else{\r " + Id + "StartSpinDown(el)\r";
     if (AutoSpin) s += Id + "decrement = setInterval(\"" + Id + "StartSpinDown(el)\",200);";
     s += "  }\r}\r";
-    s += "function " + Id + "KeyPress(ctrl,edittype,event) {\r key = (isIE) ? event.keyCode : event.which;\r"
+    s += "function " + Id +
+         "KeyPress(ctrl,edittype,event) {\r key = (isIE) ? event.keyCode : event.which;\r"
          " if (edittype == 1) { \r  if (key < 48 || key > 57) { event.returnValue = false; return false;}\r  } \r}\r";
     s += "function " + Id + "Focus(ctrl) {\r" + Id + "cancel = false;\r}</Script>";
     return s;
@@ -102,8 +108,9 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
     s += " style=\"border-width:0;width:" + Str(int64_t{Width} - 16) + "px;" +
          (Color != clWindow ? "background-color:" + ColorToHTML(Color) : std::string()) + ";" +
          AlignmentStyle(Alignment) + "\" ";
-    s += " value=\"" + MarkupAttr(Value) + "\" onKeyPress=\"return " + Id + "KeyPress(this,1,event);\" onFocus=\"return " +
-         Id + "Focus(this);\" onBlur=\"return " + Id + "UpdateVal(this);\"></td>\r";
+    s += " value=\"" + MarkupAttr(Value) + "\" onKeyPress=\"return " + Id +
+         "KeyPress(this,1,event);\" onFocus=\"return " + Id + "Focus(this);\" onBlur=\"return " + Id +
+         "UpdateVal(this);\"></td>\r";
     s += "<td valign=\"bottom\">\r" + upButton + " </div>\r </td></tr>\r <tr><td valign=\"top\">\r" + downButton +
          " </div>\r </td>\r </tr></table>";
     return s;

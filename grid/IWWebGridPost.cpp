@@ -68,8 +68,7 @@ void TQorCustomWebGrid::CheckPageRow(int64_t Row) const {
 }
 
 void TQorCustomWebGrid::CheckAbsoluteRow(int64_t Row) const {
-    if (Row < 0 || Row >= DataRowCount())
-        throw EConvertError("Row index out of bounds (" + std::to_string(Row) + ")");
+    if (Row < 0 || Row >= DataRowCount()) throw EConvertError("Row index out of bounds (" + std::to_string(Row) + ")");
 }
 
 // ---- What the user may post -------------------------------------------------------
@@ -155,8 +154,8 @@ void AddLine(std::string& Lines, const std::string& Line) {
 
 }  // namespace
 
-std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow(
-    const std::vector<std::string>& Values, bool AForce, std::string& Refusals) {
+std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow(const std::vector<std::string>& Values,
+                                                                                 bool AForce, std::string& Refusals) {
     const int row = GetActiveRowInPage();
     const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
     std::vector<TPostedVerdict> verdict(static_cast<size_t>(std::max(n, 0)), TPostedVerdict::Keep);
@@ -350,7 +349,7 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
 }
 
 void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries,
-                                          std::string& Refusals) {
+                                         std::string& Refusals) {
     const std::vector<std::string_view>& fields = State.Entries();
     std::string applied;
     for (size_t k = 0; k < Entries.size(); ++k) {
@@ -371,8 +370,7 @@ void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, s
     // exactly those it sent, so that a later request cannot apply them again
     // (to rows that may have moved or cells that code has set since). A
     // full submit renders a fresh state anyway.
-    if (!applied.empty())
-        SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
+    if (!applied.empty()) SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
 }
 
 // ---- Full-submit commands --------------------------------------------------------
@@ -388,9 +386,8 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
     // The pager's moves. The pager offers Next only before the last page; a
     // forged one goes no further than the last page. Last takes the total as
     // the paging query sees it now.
-    table.Command("Next", [this](A) {
-        SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).NextOffset(), OnNextPage);
-    });
+    table.Command(
+        "Next", [this](A) { SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).NextOffset(), OnNextPage); });
     table.Command("First", [this](A) { SubmitPage(0, OnFirstPage); });
     table.Command("Last", [this](A) {
         int total = FNumRows, offset = FRowOffset, active = FPageOffset;
@@ -398,9 +395,8 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
         FNumRows = total;
         SubmitPage(TGridPaging(FNumRows, FRowCount, FRowOffset).LastOffset(), OnLastPage);
     });
-    table.Command("Prev", [this](A) {
-        SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).PrevOffset(), OnPrevPage);
-    });
+    table.Command(
+        "Prev", [this](A) { SubmitPage(TGridPaging(DataRowCount(), FRowCount, FRowOffset).PrevOffset(), OnPrevPage); });
     // Keywords in the order they are recognised.
     table.Keyword("Goto", [this](A args) {
         const int p = args.Int(0);

@@ -96,16 +96,30 @@ std::string TitleAttr(std::string_view html) {
 std::string BorderAttributes(const TQorRGBorders& b) {
     std::string out;
     switch (b.Inner()) {
-        case ibRows: out += " RULES=\"rows\""; break;
-        case ibColumns: out += " RULES=\"cols\""; break;
-        case ibNone: out += " RULES=\"none\""; break;
-        default: break;
+        case ibRows:
+            out += " RULES=\"rows\"";
+            break;
+        case ibColumns:
+            out += " RULES=\"cols\"";
+            break;
+        case ibNone:
+            out += " RULES=\"none\"";
+            break;
+        default:
+            break;
     }
     switch (b.Outer()) {
-        case obVertical: out += " FRAME=\"vsides\""; break;
-        case obHorizontal: out += " FRAME=\"hsides\""; break;
-        case obNone: out += " FRAME=\"void\""; break;
-        default: break;
+        case obVertical:
+            out += " FRAME=\"vsides\"";
+            break;
+        case obHorizontal:
+            out += " FRAME=\"hsides\"";
+            break;
+        case obNone:
+            out += " FRAME=\"void\"";
+            break;
+        default:
+            break;
     }
     if (b.Color() != clNone) out += " bordercolor=\"" + ColorToHTML(b.Color()) + "\"";
     if (b.ColorLight() != clNone) out += " bordercolorlight=\"" + ColorToHTML(b.ColorLight()) + "\"";
@@ -166,8 +180,7 @@ void TQorCustomWebGrid::RegisterGridCallBack(TIWBaseHTMLComponentContext& AConte
     const std::string name = HTMLName() + "." + std::string(Handler);
     if (app->HasCallBack(name)) return;
     app->RegisterCallBack(
-        name, [this, handler = std::string(Handler)](TStringList& params) { DoAsyncCallBack(handler, params); },
-        this);
+        name, [this, handler = std::string(Handler)](TStringList& params) { DoAsyncCallBack(handler, params); }, this);
 }
 
 // ---- The page render ------------------------------------------------------------------
@@ -175,8 +188,8 @@ void TQorCustomWebGrid::RegisterGridCallBack(TIWBaseHTMLComponentContext& AConte
 std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     if (OnRenderStart) OnRenderStart(*this);
     if (FAsyncPaging)
-        for (const char* h : {"DoAsyncNextPage", "DoAsyncPrevPage", "DoAsyncFirstPage", "DoAsyncLastPage",
-                              "DoAsyncGotoPage"})
+        for (const char* h :
+             {"DoAsyncNextPage", "DoAsyncPrevPage", "DoAsyncFirstPage", "DoAsyncLastPage", "DoAsyncGotoPage"})
             RegisterGridCallBack(AContext, h);
     if (FAsyncSorting) {
         RegisterGridCallBack(AContext, "DoAsyncColumnHeaderClick");
@@ -216,7 +229,8 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
         const bool onClick = cc.DisplayType() == dtOnClick;
         std::string s;
         if (onClick)
-            s += " $(\"td." + N + "mytip\").each(function() {\r $(this).qtip({\r  content: $(this).attr(\"tooltip\"),\r"
+            s += " $(\"td." + N +
+                 "mytip\").each(function() {\r $(this).qtip({\r  content: $(this).attr(\"tooltip\"),\r"
                  "  show: \"click\",\r";
         else
             s += "$(\"div." + N + "mytip\").qtip({\r  show: \"mouseenter\",\r";
@@ -233,7 +247,8 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
              "\",\r    background: \"" + ColorToHTML(cc.Color()) +
              "\",\r    border: {\r    width: 3,\r    radius: 8,\r    color: \"" + ColorToHTML(cc.BorderColor()) +
              "\"\r    },\r\r    tip: {\r      corner: \"bottomLeft\",\r      color: \"" +
-             ColorToHTML(cc.BorderColor()) + "\",\r      size: {\r        x: 15,\r        y : 15\r      }\r    }\r  }\r";
+             ColorToHTML(cc.BorderColor()) +
+             "\",\r      size: {\r        x: 15,\r        y : 15\r      }\r    }\r  }\r";
         s += onClick ? "})})\r" : "})\r";
         s += "\r\n";
         if (partial)
@@ -268,8 +283,7 @@ std::string TQorCustomWebGrid::RenderTableHead(TGridRenderState& st, int Kind, c
     }
     const bool percent = HasPercentColumn();
     const bool scrolling = FScroll->Style() != scNever;
-    const int64_t tableWidth =
-        (percent || (Kind == kHeadHeader && FStretchColumn != -1)) ? Width() : TotalWidth(true);
+    const int64_t tableWidth = (percent || (Kind == kHeadHeader && FStretchColumn != -1)) ? Width() : TotalWidth(true);
     if ((FStretchColumn != -1 && st.AvailWidth > st.ColumnSum) || percent) {
         if (scrolling)
             out += " width=\"" + Str(tableWidth - 17) + (Kind == kHeadFooter ? "\"" : "px\"");
@@ -413,9 +427,9 @@ std::string TQorCustomWebGrid::RenderTableStyles() {
     if (FRenderStyleTag && anyNoWrap) {
         out += "\r<STYLE type=\"text/css\" id=\"" + N + "nowrapcol\">\r";
         for (int i = 0; i < n; ++i)
-            out += "." + N + "nowrapc" + Str(i) + " { overflow:hidden;width:" +
-                   Str(int64_t{FColumns->Items(i)->Width()} - 5) + "px;height:" + Str(int64_t{FDefaultRowHeight} - 5) +
-                   "px; }\r";
+            out += "." + N + "nowrapc" + Str(i) +
+                   " { overflow:hidden;width:" + Str(int64_t{FColumns->Items(i)->Width()} - 5) +
+                   "px;height:" + Str(int64_t{FDefaultRowHeight} - 5) + "px; }\r";
         out += ".without { overflow:hidden; } .with { }\r</STYLE>";
     }
     // Internet Explorer's cell borders.
@@ -425,8 +439,9 @@ std::string TQorCustomWebGrid::RenderTableStyles() {
                "popupedit td, #" + N + "datepicker td {\r border:0px;\r}\r";
         if (FHeaderStyle == hsFlat)
             out += "#" + N + "div3 #" + N + "_ td {\r border:" + Str(FColumnHeaderBorders->Width()) + "px solid " +
-                   ColorToHTML(FColumnHeaderBorders->Color()) + ";\r}\r#" + N + "div4 td {\r border:" +
-                   Str(FFooterBorders->Width()) + "px solid " + ColorToHTML(FFooterBorders->Color()) + ";\r}\r";
+                   ColorToHTML(FColumnHeaderBorders->Color()) + ";\r}\r#" + N +
+                   "div4 td {\r border:" + Str(FFooterBorders->Width()) + "px solid " +
+                   ColorToHTML(FFooterBorders->Color()) + ";\r}\r";
         out += "</STYLE>\r";
     }
     return out;
@@ -443,7 +458,8 @@ std::string TQorCustomWebGrid::RenderEditAnchor(bool Positioned) {
         }
     if (Positioned)
         return "<a href=\"#\" id=\"" + FIDS + "hl\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) +
-               ",0,-1," + C + ")\" autocomplete=\"off\" tabindex=\"0\" style=\"position:absolute;width:0;height:0;\"></a>";
+               ",0,-1," + C +
+               ")\" autocomplete=\"off\" tabindex=\"0\" style=\"position:absolute;width:0;height:0;\"></a>";
     return "<a href=\"#\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) + ",0,-1," + C +
            ")\" autocomplete=\"off\" tabindex=\"0\" style=\"width:0;height:0;\"></a><INPUT type=\"INPUT\" "
            "autocomplete=\"off\" style=\"width:15;height:15;position:absolute;border:0px;z-index:-1;\" id=\"" +
@@ -529,8 +545,8 @@ std::string TQorCustomWebGrid::BodyBackground() {
     const TIWGridBackground& bk = *FBackground;
     if (bk.Gradient1() != clNone)
         return " style=\"" + GradientStyle(bk.Gradient1(), bk.Gradient1(), bk.Gradient2(), bk.GradientDirection()) +
-               ((Visible() && FBorders->Collapsed()) ? "border-collapse:collapse;" : "") + "font-size:" +
-               Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";\"";
+               ((Visible() && FBorders->Collapsed()) ? "border-collapse:collapse;" : "") +
+               "font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";\"";
     std::string background;
     std::string url = bk.PictureURL();
     if (url.empty() && !FBackground->Picture().Empty()) {
@@ -544,10 +560,9 @@ std::string TQorCustomWebGrid::BodyBackground() {
     } else if (!url.empty()) {
         background = " background=\"" + HTMLAttr(url) + "\" ";
     }
-    background += " style=\"font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";" +
-                  ((Visible() && FBorders->Collapsed() && bk.Gradient2() == clNone) ? "border-collapse:collapse;"
-                                                                                   : "") +
-                  "\"";
+    background +=
+        " style=\"font-size:" + Str(Font().Size()) + "pt;color:" + ColorToHTML(Font().Color()) + ";" +
+        ((Visible() && FBorders->Collapsed() && bk.Gradient2() == clNone) ? "border-collapse:collapse;" : "") + "\"";
     return background;
 }
 
@@ -592,11 +607,12 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
         row += "</TR>";
         if (details) {
             if (FDetailRowShow == dsAllOpen || GetDetailState(static_cast<int>(A)))
-                row += "<TR id=\"" + P + "DET" + Str(R) + "\" style=\"padding:3px;display:;height:" +
-                       Str(FDetailRowHeight) + "px\">" + st.Details + "</TR>";
-            else
-                row += "<TR id=\"" + P + "DET" + Str(R) + "\" style=\"padding:3px;display:none\">" + st.Details +
+                row += "<TR id=\"" + P + "DET" + Str(R) +
+                       "\" style=\"padding:3px;display:;height:" + Str(FDetailRowHeight) + "px\">" + st.Details +
                        "</TR>";
+            else
+                row +=
+                    "<TR id=\"" + P + "DET" + Str(R) + "\" style=\"padding:3px;display:none\">" + st.Details + "</TR>";
         }
         NextRecord();
         out += row;
@@ -606,7 +622,8 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
 std::string TQorCustomWebGrid::StateHead(int LoopRows) {
     gridstate::THead head;
     for (int k = 0; k < LoopRows; ++k)
-        head.Selection += GetRowSelect(static_cast<int>(std::min<int64_t>(int64_t{k} + FRowOffset, INT32_MAX))) ? '1' : '0';
+        head.Selection +=
+            GetRowSelect(static_cast<int>(std::min<int64_t>(int64_t{k} + FRowOffset, INT32_MAX))) ? '1' : '0';
     head.Radio = FRadioSelection;
     head.ScrollTop = FScrollPos;
     head.ScrollLeft = FScrollLeft;
@@ -624,7 +641,8 @@ std::string TQorCustomWebGrid::RenderFooterRow(TGridRenderState& st, const std::
             out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:100%\">";
         else
             out += "<TD style=\"background:" + ColorToHTML(FFooterColor) + ";width:" + Str(st.AvailWidth) + "\">";
-        out += "<DIV id=\"" + N + "div4\" style=\"width:" + (percent ? std::string("100%") : Str(InnerTableWidth()) + "px") +
+        out += "<DIV id=\"" + N +
+               "div4\" style=\"width:" + (percent ? std::string("100%") : Str(InnerTableWidth()) + "px") +
                ";overflow:hidden;\">";
     } else {
         out += "<TD>";

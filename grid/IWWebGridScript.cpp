@@ -36,14 +36,14 @@ using namespace gridrender;
 namespace {
 
 const char* const kColumnTypeNames[] = {
-    "Normal",     "CheckBox",     "Button",       "RowIndicator", "RowNumber",   "Scroll",   "Popup",
-    "Link",       "LinkField",    "LinkRowNumber", "DataCheckBox", "Image",      "DataImage", "URL",
-    "Email",      "DataButton",   "RadioButton",  "DynEdit",      "DynText",     "DynMemo",  "DynCombo",
-    "DynCheckBox", "Node",        "Password",     "Progress",     "PopupImage",  "ImageCheckBox",
-    "DataImageCheckBox", "NoWrap"};
+    "Normal",    "CheckBox",   "Button",        "RowIndicator",      "RowNumber",    "Scroll",
+    "Popup",     "Link",       "LinkField",     "LinkRowNumber",     "DataCheckBox", "Image",
+    "DataImage", "URL",        "Email",         "DataButton",        "RadioButton",  "DynEdit",
+    "DynText",   "DynMemo",    "DynCombo",      "DynCheckBox",       "Node",         "Password",
+    "Progress",  "PopupImage", "ImageCheckBox", "DataImageCheckBox", "NoWrap"};
 
-const char* const kEditorNames[] = {"None",    "Edit",  "Password", "Combo",      "Memo", "CheckBox", "Numeric",
-                                    "Float",   "Lower", "Upper",    "Hex",        "DatePicker", "Spin", "Popup"};
+const char* const kEditorNames[] = {"None",  "Edit",  "Password", "Combo", "Memo",       "CheckBox", "Numeric",
+                                    "Float", "Lower", "Upper",    "Hex",   "DatePicker", "Spin",     "Popup"};
 
 const char* Bool(bool v) { return v ? "true" : "false"; }
 
@@ -94,9 +94,9 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
     w.SetText("activerowcolor", ColorToHTML(FActiveRowColor), true);
     w.SetText("activerowfontcolor", ColorToHTML(FActiveRowFontColor), true);
     w.SetText("myEl", "", true);
-    for (const char* name : {"colchecktrue", "colcheckfalse", "coltype", "coledit", "columncolors", "colwidth",
-                             "coltextcolors", "combopromptindex", "combopromptindexlist", "combopromptsave",
-                             "combopromptvalue"})
+    for (const char* name :
+         {"colchecktrue", "colcheckfalse", "coltype", "coledit", "columncolors", "colwidth", "coltextcolors",
+          "combopromptindex", "combopromptindexlist", "combopromptsave", "combopromptvalue"})
         w.NewArray(name, n);
     w.NewArray("cellstate", RowsOnPage).NewArray("detailstate", RowsOnPage);
     w.Set("szw", "0").Set("event", "null").Set("mvc", "0").Set("newval", "0").Set("origval", "0");
@@ -105,7 +105,9 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
     w.Set("selcol", "-1").Set("selrow", "-1").SetText("seledit", "", true).SetBare("editcol", "-1");
     w.SetBare("editrow", "-1").SetBare("checkrow", CheckRow);
     w.SetText("origval", "", true).Set("focusel", "null");
-    w.SetNumber("ccount", int64_t{n}).SetNumber("scrollpos", int64_t{FScrollPos}).SetNumber("scrollleft", int64_t{FScrollLeft});
+    w.SetNumber("ccount", int64_t{n})
+        .SetNumber("scrollpos", int64_t{FScrollPos})
+        .SetNumber("scrollleft", int64_t{FScrollLeft});
     w.SetFlag("scrollintoview", FScroll->ScrollIntoView());
     w.SetNumber("pageoffset", int64_t{FPageOffset}).SetNumber("rowoffset", int64_t{FRowOffset});
     w.SetNumber("rowsonpage", int64_t{RowsOnPage});
@@ -151,28 +153,34 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
 void TQorCustomWebGrid::WriteClientHooks(TGridScriptWriter& w, int RowsOnPage) {
     const std::string& N = HTMLName();
     const TIWGridClientEvents& ev = *FClientEvents;
-    std::string resize = " obj = " + N + "Obj\r if (ie)\r  nval = obj.event.x - obj.szw\r else\r"
+    std::string resize = " obj = " + N +
+                         "Obj\r if (ie)\r  nval = obj.event.x - obj.szw\r else\r"
                          "  nval = e.pageX - obj.szw\r  newval = obj.origval + parseInt(nval);\r"
                          "  if (newval <= 0)\r    newval = obj.origval;\rif (ie)\r  document.selection.empty();\r"
                          "if (navigator.appName == \"Netscape\")\r  window.getSelection().removeAllRanges();\r";
     if (FRowCount == 0 && RowsOnPage > 0) resize += " obj.rcount = 1;\r";
-    resize += "    if (!document.styleSheets) return;\r   var i;\r   var found = false;\r"
-              "   for (i = 0; i < document.styleSheets.length ; i++)\r   {\r"
-              "       if (document.styleSheets[i].id == \"" + N + "nowrapcol\"){\r         found = true;\r"
-              "         break;}\r   }\r";
-    resize += "   if (found){\r    var mycss = new Array();\r    if (document.styleSheets[i].cssRules)  // Mozilla\r"
-              "       mycss = document.styleSheets[i].cssRules;\r    else\r"
-              "       mycss = document.styleSheets[i].rules;  // IE\r    if (newval > 5)\r"
-              "      mycss[obj.mvc - 1].style.width = newval - 5;\r    else\r"
-              "      mycss[obj.mvc - 1].style.width = 1;\r   }\r";
-    resize += "    s = obj.fids + \"c\" + obj.mvc + \"r\" + 1;\r    document.getElementById(s).width = newval;\r"
-              "    sh = obj.fids + \"CH\" + obj.mvc;\r    document.getElementById(sh).style.width = newval;\r"
-              "    document.getElementById(sh).firstChild.style.width = newval;\r"
-              "    var mg = document.getElementById(obj.fids + \"mg\");\r"
-              "      mg.width = obj.origwidth + parseInt(nval);\r      mg.firstChild.width = mg.width;\r"
-              "      mg.firstChild.firstChild.width = obj.origfullwidth + parseInt(nval);\r"
-              "    var div3 = document.getElementById(obj.id + \"div3\");\r    if (div3)\r"
-              "      div3.firstChild.width = mg.width;\r";
+    resize +=
+        "    if (!document.styleSheets) return;\r   var i;\r   var found = false;\r"
+        "   for (i = 0; i < document.styleSheets.length ; i++)\r   {\r"
+        "       if (document.styleSheets[i].id == \"" +
+        N +
+        "nowrapcol\"){\r         found = true;\r"
+        "         break;}\r   }\r";
+    resize +=
+        "   if (found){\r    var mycss = new Array();\r    if (document.styleSheets[i].cssRules)  // Mozilla\r"
+        "       mycss = document.styleSheets[i].cssRules;\r    else\r"
+        "       mycss = document.styleSheets[i].rules;  // IE\r    if (newval > 5)\r"
+        "      mycss[obj.mvc - 1].style.width = newval - 5;\r    else\r"
+        "      mycss[obj.mvc - 1].style.width = 1;\r   }\r";
+    resize +=
+        "    s = obj.fids + \"c\" + obj.mvc + \"r\" + 1;\r    document.getElementById(s).width = newval;\r"
+        "    sh = obj.fids + \"CH\" + obj.mvc;\r    document.getElementById(sh).style.width = newval;\r"
+        "    document.getElementById(sh).firstChild.style.width = newval;\r"
+        "    var mg = document.getElementById(obj.fids + \"mg\");\r"
+        "      mg.width = obj.origwidth + parseInt(nval);\r      mg.firstChild.width = mg.width;\r"
+        "      mg.firstChild.firstChild.width = obj.origfullwidth + parseInt(nval);\r"
+        "    var div3 = document.getElementById(obj.id + \"div3\");\r    if (div3)\r"
+        "      div3.firstChild.width = mg.width;\r";
     const std::pair<const char*, std::string> hooks[] = {
         {"colsizemove = function(e) {", resize},
         {"clientgridkeydown = function(obj,c,r,event) {", ev.GridKeyDown().Text()},
@@ -217,21 +225,36 @@ void TQorCustomWebGrid::WriteClientArrays(TGridScriptWriter& w, int RowsOnPage) 
     }
     for (int c = 0; c < n; ++c) w.ElementText("colwidth", c, Str(FColumns->Items(c)->Width()));
     for (int c = 0; c < n; ++c) w.Element("combopromptindex", c, Str(FColumns->Items(c)->ComboEditorPromptIndex()));
-    for (int c = 0; c < n; ++c) w.ElementText("combopromptindexlist", c, FColumns->Items(c)->ComboIndexList().StrValue());
+    for (int c = 0; c < n; ++c)
+        w.ElementText("combopromptindexlist", c, FColumns->Items(c)->ComboIndexList().StrValue());
     for (int c = 0; c < n; ++c) w.ElementText("combopromptvalue", c, FColumns->Items(c)->ComboEditorPromptValue());
-    for (int c = 0; c < n; ++c) w.Element("combopromptsave", c, FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0");
+    for (int c = 0; c < n; ++c)
+        w.Element("combopromptsave", c, FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0");
     // Modes.
     if (FMouseSelect == msEdit) w.SetText("mouseselect", "msEdit");
     switch (FDetailRowShow) {
-        case dsOneOpen: w.SetText("detailrowshow", "dsOneOpen"); break;
-        case dsServerOneOpen: w.SetText("detailrowshow", "dsServerOneOpen"); break;
-        case dsServerOpen: w.SetText("detailrowshow", "dsServerOpen"); break;
-        default: break;
+        case dsOneOpen:
+            w.SetText("detailrowshow", "dsOneOpen");
+            break;
+        case dsServerOneOpen:
+            w.SetText("detailrowshow", "dsServerOneOpen");
+            break;
+        case dsServerOpen:
+            w.SetText("detailrowshow", "dsServerOpen");
+            break;
+        default:
+            break;
     }
     switch (FScroll->Style()) {
-        case scNever: w.SetText("scrollstyle", "scNever", true); break;
-        case scAlways: w.SetText("scrollstyle", "scAlways", true); break;
-        case scAuto: w.SetText("scrollstyle", "scAuto", true); break;
+        case scNever:
+            w.SetText("scrollstyle", "scNever", true);
+            break;
+        case scAlways:
+            w.SetText("scrollstyle", "scAlways", true);
+            break;
+        case scAuto:
+            w.SetText("scrollstyle", "scAuto", true);
+            break;
     }
     if (dState == gsEdit) w.SetText("dstate", "gsEdit", true);
     if (dState == gsInsert) w.SetText("dstate", "gsInsert", true);
@@ -240,21 +263,24 @@ void TQorCustomWebGrid::WriteClientArrays(TGridScriptWriter& w, int RowsOnPage) 
 std::string TQorCustomWebGrid::RenderScrollBarWidth() {
     const std::string& N = HTMLName();
     const bool groups = FScroll->Style() != scNever && !HasPercentColumn();
-    std::string s = "function " + N + "sbwidth(){ \r  if (sbw == -1)\r\t  sbw = getScrollBarWidth();\r\r\r"
-                    "  var div3 = document.getElementById(\"" + N + "div3\");\r  if (!div3) return;\r\r";
+    std::string s = "function " + N +
+                    "sbwidth(){ \r  if (sbw == -1)\r\t  sbw = getScrollBarWidth();\r\r\r"
+                    "  var div3 = document.getElementById(\"" +
+                    N + "div3\");\r  if (!div3) return;\r\r";
     if (groups && FShowColumnHeader)
         s += "\tvar divw = parseInt(div3.style.width) - sbw;\r\tdiv3.style.width = divw;\r";
     s += "\r";
     if (groups && FShowColumnHeader) s += "\tdocument.getElementById(\"" + N + "div0\").width = divw + \"px\";\r";
     s += "\r";
     if (groups && FShowFooter)
-        s += "\tvar divw = document.getElementById(\"" + N + "div4\").style.width.substr(0,document.getElementById(\"" + N +
-             "div4\").style.width.length-2) - sbw;\r\tdocument.getElementById(\"" + N +
+        s += "\tvar divw = document.getElementById(\"" + N + "div4\").style.width.substr(0,document.getElementById(\"" +
+             N + "div4\").style.width.length-2) - sbw;\r\tdocument.getElementById(\"" + N +
              "div4\").style.width = divw + \"px\";\r";
     s += "\r";
     if (groups && FRowHeader->Show())
-        s += "\tvar divw = document.getElementById(\"" + N + "div2\").style.height.substr(0,document.getElementById(\"" +
-             N + "div2\").style.height.length-2) - sbw;\r\tdocument.getElementById(\"" + N +
+        s += "\tvar divw = document.getElementById(\"" + N +
+             "div2\").style.height.substr(0,document.getElementById(\"" + N +
+             "div2\").style.height.length-2) - sbw;\r\tdocument.getElementById(\"" + N +
              "div2\").style.height = divw + \"px\";\r";
     s += "}\r";
     return s;
@@ -275,8 +301,8 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
          "DynaEditPartialUpdate(null,0,di,-1); }\r}\r";
     s += "function " + P + "ScrollInit() {";
     if (FScroll->Persistent() && FScroll->Style() != scNever)
-        s += "document.getElementById(\"" + N + "div1\").scrollTop = " + Str(FScrollPos) + ";\rdocument.getElementById(\"" +
-             N + "div1\").scrollLeft = " + Str(FScrollLeft) + ";\r";
+        s += "document.getElementById(\"" + N + "div1\").scrollTop = " + Str(FScrollPos) +
+             ";\rdocument.getElementById(\"" + N + "div1\").scrollLeft = " + Str(FScrollLeft) + ";\r";
     s += "DoScrollIntoView(" + N + "Obj);\r}\r";
     s += "function " + P + "FocusInit(ctrl) {\r}\r";
 
@@ -288,18 +314,27 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
             const TQorWebGridColumn& col = *FColumns->Items(c);
             const char* fn = nullptr;
             switch (col.FooterType()) {
-                case ftDynSum: fn = "ColumnSum"; break;
-                case ftDynMin: fn = "ColumnMin"; break;
-                case ftDynMax: fn = "ColumnMax"; break;
-                case ftDynAvg: fn = "ColumnAvg"; break;
-                default: break;
+                case ftDynSum:
+                    fn = "ColumnSum";
+                    break;
+                case ftDynMin:
+                    fn = "ColumnMin";
+                    break;
+                case ftDynMax:
+                    fn = "ColumnMax";
+                    break;
+                case ftDynAvg:
+                    fn = "ColumnAvg";
+                    break;
+                default:
+                    break;
             }
             if (!fn) continue;
             const TQorColumnType t2 = col.ColumnType();
             const bool e = t2 == ctDynEdit || t2 == ctDynMemo || t2 == ctDynCombo || t2 == ctDynCheckBox;
             t += "tempres = " + top + fn + (e ? "E" : "") + "(" + N + "Obj," + Str(c) + ");\r";
-            t += top + "SetElText(" + N + "Obj,\"" + P + "F" + Str(c) + "\",\"" + JSString(col.FooterText()) +
-                 "\" + " + top + "FormatNum(" + N + "Obj, tempres," + Str(col.DynPrecision()) + dpArg + dp + "\"));\r";
+            t += top + "SetElText(" + N + "Obj,\"" + P + "F" + Str(c) + "\",\"" + JSString(col.FooterText()) + "\" + " +
+                 top + "FormatNum(" + N + "Obj, tempres," + Str(col.DynPrecision()) + dpArg + dp + "\"));\r";
         }
         t += "}\r";
         return t;
@@ -310,7 +345,8 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
         s += "function " + P + "DynaEditDone(ctrl,c,r,event) {\r" + FClientEvents->DynEditDone().Text() + "\r" + P +
              "DynaEditUpdate(ctrl,c,r,-1);\r}\r";
         // 6. DynaEditUpdate.
-        s += "function " + P + "DynaEditUpdate(ctrl,c,r,sel,event) {\r  if ( (! isIE) && (ctrl) )\r  {\r"
+        s += "function " + P +
+             "DynaEditUpdate(ctrl,c,r,sel,event) {\r  if ( (! isIE) && (ctrl) )\r  {\r"
              "    if (ctrl.value.lastIndexOf(\"-\") > 0)\r    {\r      ctrl.value = WGtempval;\r    }\r  }\r";
         s += "if (sel == 1) {\r" + FClientEvents->DynComboChange().Text() + "\r }\r";
         s += "if (sel == 2) {\r" + FClientEvents->DynCheckClick().Text() + "\r }\r";
@@ -320,14 +356,19 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
             const std::string sc = Str(c);
             s += "  C" + sc + " = 0;\r";
             if (!IsRecomputed(FColumns->Items(c)->ColumnType())) continue;
-            s += "var el = document.getElementById(\"" + P + "D\"+r+\"C" + sc + "\");\r  var isCheckBox = false;\r"
+            s += "var el = document.getElementById(\"" + P + "D\"+r+\"C" + sc +
+                 "\");\r  var isCheckBox = false;\r"
                  "if (el) {\r  if (el.type) {\r    if (el.type.toLowerCase() == \"checkbox\") \r"
                  "      isCheckBox = true;\r  }\r";
             s += "  if (isCheckBox){\r    if (el.checked == true)\r      C" + sc + " = 1;\r    else C" + sc +
                  " = 0;\r    CS" + sc + " = 0;\r  }\r";
-            s += "  else if (el.value)\r    CS" + sc + " = el.value.replace(\"" + dp + "\", \".\");\r"
-                 "  else if (el.innerHTML)\r    CS" + sc + " = el.innerHTML.replace(\"" + dp + "\", \".\");\r"
-                 "  else {\r    CS" + sc + " = 0;\r    C" + sc + " = 0;\r  }\r";
+            s += "  else if (el.value)\r    CS" + sc + " = el.value.replace(\"" + dp +
+                 "\", \".\");\r"
+                 "  else if (el.innerHTML)\r    CS" +
+                 sc + " = el.innerHTML.replace(\"" + dp +
+                 "\", \".\");\r"
+                 "  else {\r    CS" +
+                 sc + " = 0;\r    C" + sc + " = 0;\r  }\r";
             s += "  if (! isCheckBox){\r    if ((CS" + sc + " == \"-\") || (CS" + sc + " == \"\") || (CS" + sc +
                  " == \"&nbsp;\")) C" + sc + " = 0; else C" + sc + " = 1*CS" + sc + "; \r  }\r}\r";
         }
@@ -364,8 +405,8 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
              Str(c) + "\",fmtres);\r";
     }
     s += footerTotals("IWTop().", ", \"");
-    s += "if (ctrl != null) {\r  if (sel == 2) IWTop().DynaCheck(" + N + "Obj,ctrl,r,c);\r  else IWTop().DynaEdit(" + N +
-         "Obj,ctrl,r,c); }\r}\r";
+    s += "if (ctrl != null) {\r  if (sel == 2) IWTop().DynaCheck(" + N + "Obj,ctrl,r,c);\r  else IWTop().DynaEdit(" +
+         N + "Obj,ctrl,r,c); }\r}\r";
     return s;
 }
 

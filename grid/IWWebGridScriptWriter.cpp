@@ -54,8 +54,7 @@ TGridScriptWriter& TGridScriptWriter::ElementText(std::string_view name, int64_t
     return Element(name, index, "\"" + JSString(text) + "\"");
 }
 
-TGridScriptWriter& TGridScriptWriter::Hook(std::string_view object, std::string_view signature,
-                                           std::string_view body) {
+TGridScriptWriter& TGridScriptWriter::Hook(std::string_view object, std::string_view signature, std::string_view body) {
     FOut += object;
     FOut += ".prototype.";
     FOut += signature;

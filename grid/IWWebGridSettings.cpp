@@ -207,9 +207,9 @@ void TIWGridBackground::Assign(const TPersistent& source) {
 // ---- TIWGridClientEvents -------------------------------------------------------------------
 
 const std::string_view TIWGridClientEvents::kEventNames[kEventCount] = {
-    "ButtonClick",   "ImageClick",  "EditChange",     "EditDone",      "CellClick",       "CheckClick",
-    "ComboChange",   "DynEditDone", "DynEditChange",  "NodeClick",     "DynComboChange",  "DynCheckClick",
-    "GridKeyDown",   "PopupEditOk", "PopupEditCancel", "HoverRow"};
+    "ButtonClick", "ImageClick",  "EditChange",      "EditDone",  "CellClick",      "CheckClick",
+    "ComboChange", "DynEditDone", "DynEditChange",   "NodeClick", "DynComboChange", "DynCheckClick",
+    "GridKeyDown", "PopupEditOk", "PopupEditCancel", "HoverRow"};
 
 std::string TIWGridClientEvents::GetJSFunction(std::string_view propName) {
     static const std::pair<std::string_view, std::string_view> kTemplates[] = {
@@ -270,8 +270,7 @@ void TQorWebGridScroll::Assign(const TPersistent& source) {
 
 // ---- TQorWebGridRowHeader ----------------------------------------------------------------------
 
-TQorWebGridRowHeader::TQorWebGridRowHeader(TQorCustomWebGrid* grid)
-    : borders_(std::make_unique<TQorRGBorders>(grid)) {
+TQorWebGridRowHeader::TQorWebGridRowHeader(TQorCustomWebGrid* grid) : borders_(std::make_unique<TQorRGBorders>(grid)) {
     borders_->SetCollapsed(true);
 }
 

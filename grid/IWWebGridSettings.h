@@ -41,23 +41,50 @@ public:
     explicit TQorRGBorders(TQorCustomWebGrid* owner = nullptr) : owner_(owner) {}
 
     TInnerBorders Inner() const { return inner_; }
-    void SetInner(TInnerBorders v) { inner_ = v; Changed(); }
+    void SetInner(TInnerBorders v) {
+        inner_ = v;
+        Changed();
+    }
     TOuterBorders Outer() const { return outer_; }
-    void SetOuter(TOuterBorders v) { outer_ = v; Changed(); }
+    void SetOuter(TOuterBorders v) {
+        outer_ = v;
+        Changed();
+    }
     int Width() const { return width_; }
-    void SetWidth(int v) { width_ = v; Changed(); }
+    void SetWidth(int v) {
+        width_ = v;
+        Changed();
+    }
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; Changed(); }
+    void SetColor(TColor v) {
+        color_ = v;
+        Changed();
+    }
     TColor ColorLight() const { return colorLight_; }
-    void SetColorLight(TColor v) { colorLight_ = v; Changed(); }
+    void SetColorLight(TColor v) {
+        colorLight_ = v;
+        Changed();
+    }
     TColor ColorDark() const { return colorDark_; }
-    void SetColorDark(TColor v) { colorDark_ = v; Changed(); }
+    void SetColorDark(TColor v) {
+        colorDark_ = v;
+        Changed();
+    }
     int Spacing() const { return spacing_; }
-    void SetSpacing(int v) { spacing_ = v; Changed(); }
+    void SetSpacing(int v) {
+        spacing_ = v;
+        Changed();
+    }
     int Padding() const { return padding_; }
-    void SetPadding(int v) { padding_ = v; Changed(); }
+    void SetPadding(int v) {
+        padding_ = v;
+        Changed();
+    }
     bool Collapsed() const { return collapsed_; }
-    void SetCollapsed(bool v) { collapsed_ = v; Changed(); }
+    void SetCollapsed(bool v) {
+        collapsed_ = v;
+        Changed();
+    }
 
     TQorCustomWebGrid* Owner() const { return owner_; }
     void Assign(const TPersistent& source) override;
@@ -81,22 +108,46 @@ public:
     explicit TQorAdvWebGridController(std::unique_ptr<TQorRGBorders> borders = nullptr);
 
     TControllerPosition Position() const { return position_; }
-    void SetPosition(TControllerPosition v) { position_ = v; Changed(); }
+    void SetPosition(TControllerPosition v) {
+        position_ = v;
+        Changed();
+    }
     TControllerPager Pager() const { return pager_; }
-    void SetPager(TControllerPager v) { pager_ = v; Changed(); }
+    void SetPager(TControllerPager v) {
+        pager_ = v;
+        Changed();
+    }
     TControllerPagerType PagerType() const { return pagerType_; }
-    void SetPagerType(TControllerPagerType v) { pagerType_ = v; Changed(); }
+    void SetPagerType(TControllerPagerType v) {
+        pagerType_ = v;
+        Changed();
+    }
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; Changed(); }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Changed();
+    }
     const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { caption_ = std::move(v); Changed(); }
+    void SetCaption(std::string v) {
+        caption_ = std::move(v);
+        Changed();
+    }
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; Changed(); }
+    void SetColor(TColor v) {
+        color_ = v;
+        Changed();
+    }
     TIWFont& Font() { return font_; }
     const TIWFont& Font() const { return font_; }
-    void SetFont(const TIWFont& v) { font_.Assign(v); Changed(); }
+    void SetFont(const TIWFont& v) {
+        font_.Assign(v);
+        Changed();
+    }
     int Height() const { return height_; }
-    void SetHeight(int v) { height_ = v; Changed(); }
+    void SetHeight(int v) {
+        height_ = v;
+        Changed();
+    }
     TColor Gradient1() const { return gradient1_; }
     void SetGradient1(TColor v) { gradient1_ = v; }
     TColor Gradient2() const { return gradient2_; }
@@ -111,22 +162,46 @@ public:
     void SetIndicatorFormat(std::string v) { indicatorFormat_ = std::move(v); }
 
     const std::string& TextFirst() const { return textFirst_; }
-    void SetTextFirst(std::string v) { textFirst_ = std::move(v); Changed(); }
+    void SetTextFirst(std::string v) {
+        textFirst_ = std::move(v);
+        Changed();
+    }
     const std::string& TextPrev() const { return textPrev_; }
-    void SetTextPrev(std::string v) { textPrev_ = std::move(v); Changed(); }
+    void SetTextPrev(std::string v) {
+        textPrev_ = std::move(v);
+        Changed();
+    }
     const std::string& TextNext() const { return textNext_; }
-    void SetTextNext(std::string v) { textNext_ = std::move(v); Changed(); }
+    void SetTextNext(std::string v) {
+        textNext_ = std::move(v);
+        Changed();
+    }
     const std::string& TextLast() const { return textLast_; }
-    void SetTextLast(std::string v) { textLast_ = std::move(v); Changed(); }
+    void SetTextLast(std::string v) {
+        textLast_ = std::move(v);
+        Changed();
+    }
 
     TIPicture& ImgFirst() { return *imgFirst_; }
-    void SetImgFirst(const TIPicture& v) { CopyPicture(*imgFirst_, v); Changed(); }
+    void SetImgFirst(const TIPicture& v) {
+        CopyPicture(*imgFirst_, v);
+        Changed();
+    }
     TIPicture& ImgPrev() { return *imgPrev_; }
-    void SetImgPrev(const TIPicture& v) { CopyPicture(*imgPrev_, v); Changed(); }
+    void SetImgPrev(const TIPicture& v) {
+        CopyPicture(*imgPrev_, v);
+        Changed();
+    }
     TIPicture& ImgNext() { return *imgNext_; }
-    void SetImgNext(const TIPicture& v) { CopyPicture(*imgNext_, v); Changed(); }
+    void SetImgNext(const TIPicture& v) {
+        CopyPicture(*imgNext_, v);
+        Changed();
+    }
     TIPicture& ImgLast() { return *imgLast_; }
-    void SetImgLast(const TIPicture& v) { CopyPicture(*imgLast_, v); Changed(); }
+    void SetImgLast(const TIPicture& v) {
+        CopyPicture(*imgLast_, v);
+        Changed();
+    }
 
     const std::string& ImgFirstURL() const { return imgFirstURL_; }
     void SetImgFirstURL(std::string v) { imgFirstURL_ = std::move(v); }
@@ -210,16 +285,31 @@ public:
     TQorAdvWebGridCellComment();
 
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; Changed(); }
+    void SetColor(TColor v) {
+        color_ = v;
+        Changed();
+    }
     TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor v) { borderColor_ = v; Changed(); }
+    void SetBorderColor(TColor v) {
+        borderColor_ = v;
+        Changed();
+    }
     TQorDisplayType DisplayType() const { return displayType_; }
-    void SetDisplayType(TQorDisplayType v) { displayType_ = v; Changed(); }
+    void SetDisplayType(TQorDisplayType v) {
+        displayType_ = v;
+        Changed();
+    }
     TIWFont& Font() { return font_; }
     const TIWFont& Font() const { return font_; }
-    void SetFont(const TIWFont& v) { font_.Assign(v); Changed(); }
+    void SetFont(const TIWFont& v) {
+        font_.Assign(v);
+        Changed();
+    }
     int Size() const { return size_; }
-    void SetSize(int v) { size_ = v; Changed(); }
+    void SetSize(int v) {
+        size_ = v;
+        Changed();
+    }
 
     TGridNotify OnChange;
     void Assign(const TPersistent& source) override;
@@ -416,9 +506,9 @@ public:
     // The sixteen event names, in property order.
     static const std::string_view kEventNames[kEventCount];
 
-#define QOR_GRID_CLIENT_EVENT(Name, Index)                         \
-    TStringList& Name() { return lists_[Index]; }                  \
-    const TStringList& Name() const { return lists_[Index]; }      \
+#define QOR_GRID_CLIENT_EVENT(Name, Index)                    \
+    TStringList& Name() { return lists_[Index]; }             \
+    const TStringList& Name() const { return lists_[Index]; } \
     void Set##Name(const TStringList& v) { lists_[Index].Assign(v); }
     QOR_GRID_CLIENT_EVENT(ButtonClick, 0)
     QOR_GRID_CLIENT_EVENT(ImageClick, 1)
@@ -480,8 +570,8 @@ public:
     bool ScrollIntoView() const { return scrollIntoView_; }
     void SetScrollIntoView(bool v) { scrollIntoView_ = v; }
 
-#define QOR_GRID_SCROLL_COLOR(Name)              \
-    TColor Name() const { return Name##_; }      \
+#define QOR_GRID_SCROLL_COLOR(Name)         \
+    TColor Name() const { return Name##_; } \
     void Set##Name(TColor v) { Name##_ = v; }
     QOR_GRID_SCROLL_COLOR(Scrollbar3DLightColor)
     QOR_GRID_SCROLL_COLOR(ScrollbarArrowColor)

@@ -49,12 +49,20 @@ std::string EncodeValue(std::string_view value) {
     out.reserve(value.size());
     for (char ch : value) {
         switch (ch) {
-            case '%': case '|': case '^': case '~': case ',': case ';': case '\r': case '\n':
+            case '%':
+            case '|':
+            case '^':
+            case '~':
+            case ',':
+            case ';':
+            case '\r':
+            case '\n':
                 out += '%';
                 out += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
                 out += kHex[static_cast<unsigned char>(ch) & 0xF];
                 break;
-            default: out += ch;
+            default:
+                out += ch;
         }
     }
     return out;

@@ -35,8 +35,8 @@ int64_t LeadingDigits(std::string_view text);
 
 // The four fields before the column values.
 struct THead {
-    std::string Selection;      // one '0'/'1' per row of the page
-    int Radio = -1;             // selected radio row, -1 for none
+    std::string Selection;  // one '0'/'1' per row of the page
+    int Radio = -1;         // selected radio row, -1 for none
     int ScrollTop = 0, ScrollLeft = 0;
     std::string Details = "x";  // one '0'/'1' per row, "x" when not sent
 };
@@ -47,9 +47,9 @@ void AppendValue(std::string& state, std::string_view value);
 
 // The marker words a callback appends, longest first where one is the
 // prefix of another.
-inline constexpr std::array<std::string_view, 14> kMarkers = {
-    "ccellval", "ccellr", "ccellc", "cellval", "cellr", "cellc", "chclick",
-    "cindex",   "editrow", "find",  "gotop",   "gotor", "rselr", "rselc"};
+inline constexpr std::array<std::string_view, 14> kMarkers = {"ccellval", "ccellr",  "ccellc", "cellval", "cellr",
+                                                              "cellc",    "chclick", "cindex", "editrow", "find",
+                                                              "gotop",    "gotor",   "rselr",  "rselc"};
 
 // A posted state text cut into its parts; views into the posted text.
 class TPostedState {

@@ -7,8 +7,7 @@ namespace qor {
 namespace {
 
 void CheckIndex(std::int64_t i, std::size_t count) {
-    if (i < 0 || static_cast<std::size_t>(i) >= count)
-        throw EExcelException(ErrInternal);
+    if (i < 0 || static_cast<std::size_t>(i) >= count) throw EExcelException(ErrInternal);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ inline constexpr char ErrIndexOutBounds[] = "The index \"%d\" of the property \"
 // Formulas
 inline constexpr char ErrUnexpectedId[] = "Unexpected Identifier: \"%s\" on formula \"%s\"";
 inline constexpr char ErrFunctionNotFound[] = "Function not found: \"%s\" on formula \"%s\"";
-inline constexpr char ErrInvalidNumberOfParams[] = "Invalid number of parameters to function \"%s\": Expected %d and found %d";
+inline constexpr char ErrInvalidNumberOfParams[] =
+    "Invalid number of parameters to function \"%s\": Expected %d and found %d";
 inline constexpr char ErrFormulaCantBeEvaluated[] = "Formula can't be evaluated: \"%s\"";
 inline constexpr char ErrFormulaStart[] = "Formula must start with \"=\": \"%s\"";
 inline constexpr char ErrUnexpectedEof[] = "Unexpected end of formula: \"%s\"";
@@ -200,13 +201,12 @@ double SerialToDate(double Serial, bool Dates1904);
 // refused. format becomes the date format (empty: the settings' short date
 // format), a blank and the time format (empty: the settings' short time
 // format with "AMPM" written "AM/PM"), each only for the part present.
-bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16string& format, bool& hasDate,
-                          bool& hasTime, std::u16string_view dateFormat, std::u16string_view timeFormat,
+bool TryParseDateTimeText(std::u16string_view text, double& value, std::u16string& format, bool& hasDate, bool& hasTime,
+                          std::u16string_view dateFormat, std::u16string_view timeFormat,
                           const TFormatSettings& fs = CurrentFormatSettings());
 // The platform's date formatting by the given settings of a cell serial
 // (SerialToDate); "##" when the value cannot be shown as a date.
-std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs,
-                                  double value);
+std::u16string FormatDateTimeSafe(std::u16string_view format, bool dates1904, const TFormatSettings& fs, double value);
 // The same with the process's default settings.
 std::u16string DateTimeToTextSafe(std::u16string_view format, bool dates1904, double value);
 // Empty morning and afternoon markers become "AM" and "PM".

@@ -30,8 +30,7 @@ using TResultConditionArray = std::vector<TResultCondition>;
 // for the whole text.
 std::u16string FormatValueText(const Variant& Value, std::u16string_view Format, bool Use1904, std::uint32_t& Color,
                                const TFormatSettings& fs = CurrentFormatSettings());
-std::u16string FormatValueTextEx(const Variant& Value, std::u16string_view Format, bool Use1904,
-                                 std::uint32_t& Color, bool& HasDate, bool& HasTime,
-                                 const TFormatSettings& fs = CurrentFormatSettings());
+std::u16string FormatValueTextEx(const Variant& Value, std::u16string_view Format, bool Use1904, std::uint32_t& Color,
+                                 bool& HasDate, bool& HasTime, const TFormatSettings& fs = CurrentFormatSettings());
 
 }  // namespace qor

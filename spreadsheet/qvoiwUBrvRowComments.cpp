@@ -33,14 +33,12 @@ const TCommentRowPos& TRowComments::RowItems(std::int32_t Row) const {
 
 void TRowComments::Delete(std::int32_t Row, std::size_t Pos) {
     std::size_t i = 0;
-    if (!Find(Row, i) || Pos >= FRows[i]->Count())
-        return;
+    if (!Find(Row, i) || Pos >= FRows[i]->Count()) return;
     const std::int32_t removed = (*FRows[i])[Pos];
     FRows[i]->Delete(Pos);
     for (auto& row : FRows)
         for (std::int32_t& v : row->Items())
-            if (v > removed)
-                --v;
+            if (v > removed) --v;
 }
 
 }  // namespace qor

@@ -20,12 +20,18 @@ struct TBlipKind {
 
 TBlipKind KindOf(TXlsImgTypes t) {
     switch (t) {
-        case xli_Emf: return {2, 0xF01A, 0x3D4, true};
-        case xli_Wmf: return {3, 0xF01B, 0x216, true};
-        case xli_Jpeg: return {5, 0xF01D, 0x46A, false};
-        case xli_Png: return {6, 0xF01E, 0x6E0, false};
-        case xli_Bmp: return {7, 0xF01F, 0x7A8, false};
-        default: return {1, 0xF019, 0x000, true};
+        case xli_Emf:
+            return {2, 0xF01A, 0x3D4, true};
+        case xli_Wmf:
+            return {3, 0xF01B, 0x216, true};
+        case xli_Jpeg:
+            return {5, 0xF01D, 0x46A, false};
+        case xli_Png:
+            return {6, 0xF01E, 0x6E0, false};
+        case xli_Bmp:
+            return {7, 0xF01F, 0x7A8, false};
+        default:
+            return {1, 0xF019, 0x000, true};
     }
 }
 
@@ -52,8 +58,7 @@ std::uint16_t U16At(const std::vector<std::uint8_t>& d, std::size_t pos) {
 std::vector<std::uint8_t> DeflateMetafile(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType) {
     const std::size_t start = DataType != xli_Emf && IsPlaceable(Data) ? PlaceableHeaderSize : 0;
     z_stream z{};
-    if (deflateInit(&z, 9) != Z_OK)
-        throw EExcelException(ErrWmfInvalid);
+    if (deflateInit(&z, 9) != Z_OK) throw EExcelException(ErrWmfInvalid);
     std::vector<std::uint8_t> out;
     std::uint8_t buf[DeflateChunk];
     z.next_in = const_cast<Bytef*>(Data.data() + start);
@@ -62,26 +67,22 @@ std::vector<std::uint8_t> DeflateMetafile(const std::vector<std::uint8_t>& Data,
         while (z.avail_in > 0) {
             z.next_out = buf;
             z.avail_out = sizeof buf;
-            if (deflate(&z, Z_NO_FLUSH) != Z_OK)
-                throw EExcelException(ErrWmfInvalid);
+            if (deflate(&z, Z_NO_FLUSH) != Z_OK) throw EExcelException(ErrWmfInvalid);
             out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
         }
         for (;;) {
             z.next_out = buf;
             z.avail_out = sizeof buf;
             const int rc = deflate(&z, Z_FINISH);
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                throw EExcelException(ErrWmfInvalid);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw EExcelException(ErrWmfInvalid);
             out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
-            if (rc == Z_STREAM_END)
-                break;
+            if (rc == Z_STREAM_END) break;
         }
     } catch (...) {
         deflateEnd(&z);
         throw;
     }
-    if (deflateEnd(&z) != Z_OK)
-        throw EExcelException(ErrWmfInvalid);
+    if (deflateEnd(&z) != Z_OK) throw EExcelException(ErrWmfInvalid);
     return out;
 }
 
@@ -98,13 +99,11 @@ std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& 
         std::uint8_t h[MetafileHeaderSize] = {};
         SetCardinal(h, 0, static_cast<std::uint32_t>(Data.size()));
         if (DataType == xli_Wmf) {
-            for (int i = 0; i < 4; ++i)
-                SetCardinal(h, 4 + 4 * i, U16At(Data, 6 + 2 * i));
+            for (int i = 0; i < 4; ++i) SetCardinal(h, 4 + 4 * i, U16At(Data, 6 + 2 * i));
             SetCardinal(h, 20, WmfEmuSize);
             SetCardinal(h, 24, WmfEmuSize);
         } else {
-            for (int i = 0; i < 4; ++i)
-                SetCardinal(h, 4 + 4 * i, static_cast<std::uint32_t>(I32At(Data, 8 + 4 * i)));
+            for (int i = 0; i < 4; ++i) SetCardinal(h, 4 + 4 * i, static_cast<std::uint32_t>(I32At(Data, 8 + 4 * i)));
             const std::int64_t w = static_cast<std::int64_t>(I32At(Data, 32)) - I32At(Data, 24);
             const std::int64_t ht = static_cast<std::int64_t>(I32At(Data, 36)) - I32At(Data, 28);
             SetCardinal(h, 20, static_cast<std::uint32_t>(w * 360));
@@ -117,8 +116,7 @@ std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& 
         blip.insert(blip.end(), h, h + MetafileHeaderSize);
         blip.insert(blip.end(), z.begin(), z.end());
     }
-    if (blip.size() > 0x7FFFFFFF - 44)
-        throw EExcelException(ErrProcessingEscher);
+    if (blip.size() > 0x7FFFFFFF - 44) throw EExcelException(ErrProcessingEscher);
 
     std::uint8_t bse[BSEHeaderSize] = {};
     bse[0] = kind.WinType;
@@ -143,12 +141,18 @@ namespace {
 
 TXlsImgTypes TypeOfBlip(std::uint8_t winType) {
     switch (winType) {
-        case 2: return xli_Emf;
-        case 3: return xli_Wmf;
-        case 5: return xli_Jpeg;
-        case 6: return xli_Png;
-        case 7: return xli_Bmp;
-        default: return xli_Unknown;
+        case 2:
+            return xli_Emf;
+        case 3:
+            return xli_Wmf;
+        case 5:
+            return xli_Jpeg;
+        case 6:
+            return xli_Png;
+        case 7:
+            return xli_Bmp;
+        default:
+            return xli_Unknown;
     }
 }
 
@@ -157,8 +161,7 @@ std::vector<std::uint8_t> Inflate(const std::uint8_t* p, std::size_t n, std::siz
     // size is not believed.
     std::vector<std::uint8_t> out(std::min<std::size_t>(expected, n * 1032 + 64));
     z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw EExcelException(ErrProcessingEscher);
+    if (inflateInit(&z) != Z_OK) throw EExcelException(ErrProcessingEscher);
     z.next_in = const_cast<Bytef*>(p);
     z.avail_in = static_cast<uInt>(n);
     z.next_out = out.data();
@@ -166,8 +169,7 @@ std::vector<std::uint8_t> Inflate(const std::uint8_t* p, std::size_t n, std::siz
     const int rc = inflate(&z, Z_FINISH);
     const std::size_t produced = out.size() - z.avail_out;
     inflateEnd(&z);
-    if (rc != Z_STREAM_END)
-        throw EExcelException(ErrProcessingEscher);
+    if (rc != Z_STREAM_END) throw EExcelException(ErrProcessingEscher);
     out.resize(produced);
     return out;
 }
@@ -175,8 +177,7 @@ std::vector<std::uint8_t> Inflate(const std::uint8_t* p, std::size_t n, std::siz
 }  // namespace
 
 std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData, TXlsImgTypes& DataType) {
-    if (BSEData.size() < 44 + 16)
-        throw EExcelException(ErrProcessingEscher);
+    if (BSEData.size() < 44 + 16) throw EExcelException(ErrProcessingEscher);
     DataType = TypeOfBlip(BSEData[0]);
     const std::uint16_t instance = static_cast<std::uint16_t>(GetWord(BSEData.data(), 36) >> 4);
     const std::size_t blipEnd =
@@ -184,10 +185,8 @@ std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData
     // An odd instance carries a second identifier.
     std::size_t pos = 44 + 16 + ((instance & 1) ? 16 : 0);
     const bool raster = DataType == xli_Jpeg || DataType == xli_Png || DataType == xli_Bmp;
-    if (raster)
-        ++pos;
-    if (pos > blipEnd)
-        throw EExcelException(ErrProcessingEscher);
+    if (raster) ++pos;
+    if (pos > blipEnd) throw EExcelException(ErrProcessingEscher);
     const std::uint8_t* p = BSEData.data() + pos;
     const std::size_t n = blipEnd - pos;
 
@@ -201,8 +200,7 @@ std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData
                 const std::uint32_t biSize = GetCardinal(p, 0);
                 const std::uint16_t bits = n >= 16 ? GetWord(p, 14) : 0;
                 std::uint32_t colors = n >= 36 ? GetCardinal(p, 32) : 0;
-                if (colors == 0 && bits <= 8 && biSize >= 40)
-                    colors = 1u << bits;
+                if (colors == 0 && bits <= 8 && biSize >= 40) colors = 1u << bits;
                 const std::uint32_t masks = biSize == 40 && n >= 20 && GetCardinal(p, 16) == 3 ? 12 : 0;
                 offBits += biSize + masks + colors * (biSize >= 40 ? 4 : 3);
             }
@@ -212,14 +210,13 @@ std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData
         }
         const std::size_t head = out.size();
         out.resize(head + n);
-        if (n > 0)
-            std::memcpy(out.data() + head, p, n);
+        if (n > 0) std::memcpy(out.data() + head, p, n);
         return out;
     }
-    if (n < MetafileHeaderSize)
-        throw EExcelException(ErrProcessingEscher);
+    if (n < MetafileHeaderSize) throw EExcelException(ErrProcessingEscher);
     const std::uint32_t size = GetCardinal(p, 0);
-    const std::uint32_t zsize = std::min<std::uint32_t>(GetCardinal(p, 28), static_cast<std::uint32_t>(n - MetafileHeaderSize));
+    const std::uint32_t zsize =
+        std::min<std::uint32_t>(GetCardinal(p, 28), static_cast<std::uint32_t>(n - MetafileHeaderSize));
     std::vector<std::uint8_t> pic;
     if (p[32] == 0)
         pic = Inflate(p + MetafileHeaderSize, zsize, size);
@@ -230,20 +227,17 @@ std::vector<std::uint8_t> BlipToGraphic(const std::vector<std::uint8_t>& BSEData
         // the bounds and the size.
         std::uint8_t h[PlaceableHeaderSize] = {};
         std::memcpy(h, PlaceableKey, 4);
-        for (int i = 0; i < 4; ++i)
-            SetWord(h, 6 + 2 * i, static_cast<std::uint16_t>(GetCardinal(p, 4 + 4 * i)));
+        for (int i = 0; i < 4; ++i) SetWord(h, 6 + 2 * i, static_cast<std::uint16_t>(GetCardinal(p, 4 + 4 * i)));
         const std::int32_t width = static_cast<std::int16_t>(GetWord(h, 10)) - static_cast<std::int16_t>(GetWord(h, 6));
         const std::uint32_t cx = GetCardinal(p, 20);
         std::uint32_t inch = 1440;
         if (cx != WmfEmuSize && cx != 0 && width > 0) {
             const std::uint64_t v = static_cast<std::uint64_t>(width) * EmuPerInch / cx;
-            if (v >= 1 && v <= 0xFFFF)
-                inch = static_cast<std::uint32_t>(v);
+            if (v >= 1 && v <= 0xFFFF) inch = static_cast<std::uint32_t>(v);
         }
         SetWord(h, 14, static_cast<std::uint16_t>(inch));
         std::uint16_t sum = 0;
-        for (int i = 0; i < 10; ++i)
-            sum ^= GetWord(h, 2 * i);
+        for (int i = 0; i < 10; ++i) sum ^= GetWord(h, 2 * i);
         SetWord(h, 20, sum);
         out.assign(h, h + PlaceableHeaderSize);
     }

@@ -11,13 +11,11 @@ TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& aHea
                                                  TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
                                                  TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
-    if (DwgCache && DwgCache->Obj)
-        DwgCache->Obj->Add(this);
+    if (DwgCache && DwgCache->Obj) DwgCache->Obj->Add(this);
 }
 
 TEscherClientDataRecord::~TEscherClientDataRecord() {
-    if (KeepsCaches() && DwgCache->Obj)
-        DwgCache->Obj->Remove(this);
+    if (KeepsCaches() && DwgCache->Obj) DwgCache->Obj->Remove(this);
 }
 
 std::unique_ptr<TEscherClientDataRecord> TEscherClientDataRecord::CreateFromData(TEscherDwgGroupCache* aDwgGroupCache,
@@ -35,13 +33,11 @@ TEscherClientDataRecord* TEscherClientDataRecord::WaitingClientData() {
 
 void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> aClientData) {
     FClientData = std::move(aClientData);
-    if (FClientData && DwgCache && FClientData->Id() > DwgCache->MaxObjId)
-        DwgCache->MaxObjId = FClientData->Id();
+    if (FClientData && DwgCache && FClientData->Id() > DwgCache->MaxObjId) DwgCache->MaxObjId = FClientData->Id();
 }
 
 void TEscherClientDataRecord::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    if (!FClientData)
-        throw EExcelException(ErrExcelInvalid);
+    if (!FClientData) throw EExcelException(ErrExcelInvalid);
     TEscherDataRecord::SaveToStream(DataStream, Breaks);
     // The object's records go straight into the stream; the drawing goes on
     // in a new drawing record after them.
@@ -52,26 +48,22 @@ void TEscherClientDataRecord::SaveToStream(TXlsStream& DataStream, TBreakList& B
 
 void TEscherClientDataRecord::SplitRecords(TEscherSplitState& State) const {
     TEscherDataRecord::SplitRecords(State);
-    if (FClientData)
-        State.RealSize += FClientData->TotalSize();
+    if (FClientData) State.RealSize += FClientData->TotalSize();
     State.NextDwg = xlr_MSODRAWING;
 }
 
 void TEscherClientDataRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount,
                                                        std::int32_t aColPos, std::int32_t aColCount,
                                                        const TDrawingSheet*, bool, const TSheetInfo& SheetInfo) {
-    if (FClientData)
-        FClientData->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    if (FClientData) FClientData->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TEscherClientDataRecord::ArrangeCopyRowsAndCols(std::int32_t RowOfs, std::int32_t ColOfs) {
-    if (FClientData)
-        FClientData->ArrangeCopyRowsAndCols(RowOfs, ColOfs);
+    if (FClientData) FClientData->ArrangeCopyRowsAndCols(RowOfs, ColOfs);
 }
 
 void TEscherClientDataRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
-    if (FClientData)
-        FClientData->ArrangeCopySheet(SheetInfo);
+    if (FClientData) FClientData->ArrangeCopySheet(SheetInfo);
 }
 
 std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
@@ -84,8 +76,7 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(TEscherDwgCache
     auto& cd = static_cast<TEscherClientDataRecord&>(*copy);
     if (data) {
         cd.AssignClientData(std::move(data));
-        if (NewDwgCache && NewDwgCache == DwgCache)
-            cd.FClientData->ArrangeId(NewDwgCache->MaxObjId);
+        if (NewDwgCache && NewDwgCache == DwgCache) cd.FClientData->ArrangeId(NewDwgCache->MaxObjId);
         cd.FClientData->ArrangeCopyRowsAndCols(RowOfs, ColOfs);
     }
     return copy;
@@ -93,13 +84,11 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(TEscherDwgCache
 
 std::unique_ptr<TEscherClientTextBoxRecord> TEscherClientTextBoxRecord::CreateFromData(
     TEscherDwgGroupCache* aDwgGroupCache, TEscherContainerRecord* aParent, TEscherDwgCache* aDwgCache) {
-    return std::make_unique<TEscherClientTextBoxRecord>(TEscherRecordHeader{0, EscherClientTextBox, 0},
-                                                        aDwgGroupCache, aDwgCache, aParent);
+    return std::make_unique<TEscherClientTextBoxRecord>(TEscherRecordHeader{0, EscherClientTextBox, 0}, aDwgGroupCache,
+                                                        aDwgCache, aParent);
 }
 
-std::unique_ptr<TBaseClientData> TEscherClientTextBoxRecord::NewClientData() const {
-    return std::make_unique<TTXO>();
-}
+std::unique_ptr<TBaseClientData> TEscherClientTextBoxRecord::NewClientData() const { return std::make_unique<TTXO>(); }
 
 std::u16string TEscherClientTextBoxRecord::GetValue() const {
     auto* t = dynamic_cast<TTXO*>(FClientData.get());
@@ -107,28 +96,24 @@ std::u16string TEscherClientTextBoxRecord::GetValue() const {
 }
 
 void TEscherClientTextBoxRecord::SetValue(const std::u16string& aValue) {
-    if (auto* t = dynamic_cast<TTXO*>(FClientData.get()))
-        t->SetValue(aValue);
+    if (auto* t = dynamic_cast<TTXO*>(FClientData.get())) t->SetValue(aValue);
 }
 
 // ---- Rules ----
 
 TEscherSolverContainerRecord::TEscherSolverContainerRecord(const TEscherRecordHeader& aHeader,
                                                            TEscherDwgGroupCache* aDwgGroupCache,
-                                                           TEscherDwgCache* aDwgCache,
-                                                           TEscherContainerRecord* aParent)
+                                                           TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherContainerRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
     if (DwgCache && DwgCache->HasLists()) {
-        if (DwgCache->Solver)
-            throw EExcelException(ErrSolverDuplicated);
+        if (DwgCache->Solver) throw EExcelException(ErrSolverDuplicated);
         DwgCache->Solver = this;
     }
 }
 
 TEscherSolverContainerRecord::~TEscherSolverContainerRecord() {
     FreeChildren();
-    if (DwgCache && DwgCache->Solver == this)
-        DwgCache->Solver = nullptr;
+    if (DwgCache && DwgCache->Solver == this) DwgCache->Solver = nullptr;
 }
 
 void TEscherSolverContainerRecord::DeleteRef(const TEscherSPRecord* Shape) {
@@ -139,15 +124,13 @@ void TEscherSolverContainerRecord::DeleteRef(const TEscherSPRecord* Shape) {
 
 void TEscherSolverContainerRecord::FixPointers() {
     for (std::size_t i = 0; i < FContainedRecords.Count(); ++i)
-        if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i]))
-            rule->FixPointers();
+        if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i])) rule->FixPointers();
 }
 
 void TEscherSolverContainerRecord::ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet) {
     const std::size_t n = FContainedRecords.Count();
     for (std::size_t i = 0; i < n; ++i)
-        if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i]))
-            rule->ArrangeCopyRowsAndCols(DestSheet);
+        if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i])) rule->ArrangeCopyRowsAndCols(DestSheet);
 }
 
 TEscherSPRecord* TRuleRecord::FindShape(std::uint32_t aShapeId) const {
@@ -171,8 +154,7 @@ TEscherSPRecord* CopiedShape(const TEscherSPRecord* s) {
 }
 
 void AddRuleCopy(const TRuleRecord& rule, const TDrawingSheet* DestSheet) {
-    if (rule.FParent)
-        rule.FParent->AddChild(TEscherRecord::CopyTo(&rule, rule.DwgCache, 0, 0, DestSheet));
+    if (rule.FParent) rule.FParent->AddChild(TEscherRecord::CopyTo(&rule, rule.DwgCache, 0, 0, DestSheet));
 }
 
 }  // namespace
@@ -187,23 +169,19 @@ bool TEscherConnectorRuleRecord::DeleteRef(const TEscherSPRecord* aShape) {
 }
 
 void TEscherConnectorRuleRecord::FixPointers() {
-    if (DwgCache && DwgCache->Solver)
-        DwgCache->Solver->CheckMax(RuleId());
-    for (int k = 0; k < 3; ++k)
-        Shapes[k] = FindShape(GetCardinal(Data.data(), 4 + 4 * k));
+    if (DwgCache && DwgCache->Solver) DwgCache->Solver->CheckMax(RuleId());
+    for (int k = 0; k < 3; ++k) Shapes[k] = FindShape(GetCardinal(Data.data(), 4 + 4 * k));
 }
 
 void TEscherConnectorRuleRecord::ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet) {
-    if (CopiedShape(Shapes[2]))
-        AddRuleCopy(*this, DestSheet);
+    if (CopiedShape(Shapes[2])) AddRuleCopy(*this, DestSheet);
 }
 
 void TEscherConnectorRuleRecord::CopyLinks(TRuleRecord& Copy) const {
     auto& c = static_cast<TEscherConnectorRuleRecord&>(Copy);
     for (int k = 0; k < 3; ++k) {
         c.Shapes[k] = CopiedShape(Shapes[k]);
-        if (c.Data.size() >= 16)
-            SetCardinal(c.Data.data(), 4 + 4 * k, c.Shapes[k] ? c.Shapes[k]->ShapeId() : 0);
+        if (c.Data.size() >= 16) SetCardinal(c.Data.data(), 4 + 4 * k, c.Shapes[k] ? c.Shapes[k]->ShapeId() : 0);
     }
 }
 
@@ -216,21 +194,18 @@ bool TEscherOneShapeRuleRecord::DeleteRef(const TEscherSPRecord* aShape) {
 }
 
 void TEscherOneShapeRuleRecord::FixPointers() {
-    if (DwgCache && DwgCache->Solver)
-        DwgCache->Solver->CheckMax(RuleId());
+    if (DwgCache && DwgCache->Solver) DwgCache->Solver->CheckMax(RuleId());
     Shape = FindShape(GetCardinal(Data.data(), 4));
 }
 
 void TEscherOneShapeRuleRecord::ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet) {
-    if (CopiedShape(Shape))
-        AddRuleCopy(*this, DestSheet);
+    if (CopiedShape(Shape)) AddRuleCopy(*this, DestSheet);
 }
 
 void TEscherOneShapeRuleRecord::CopyLinks(TRuleRecord& Copy) const {
     auto& c = static_cast<TEscherOneShapeRuleRecord&>(Copy);
     c.Shape = CopiedShape(Shape);
-    if (c.Data.size() >= 8)
-        SetCardinal(c.Data.data(), 4, c.Shape ? c.Shape->ShapeId() : 0);
+    if (c.Data.size() >= 8) SetCardinal(c.Data.data(), 4, c.Shape ? c.Shape->ShapeId() : 0);
 }
 
 namespace {
@@ -239,9 +214,8 @@ namespace {
 
 }  // namespace
 
-TEscherAlignRuleRecord::TEscherAlignRuleRecord(const TEscherRecordHeader& aHeader,
-                                               TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
-                                               TEscherContainerRecord* aParent)
+TEscherAlignRuleRecord::TEscherAlignRuleRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,
+                                               TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TRuleRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
     AlignRuleNotSupported();
 }

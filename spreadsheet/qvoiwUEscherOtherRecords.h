@@ -71,8 +71,7 @@ public:
     std::uint32_t MaxRuleId = 0;
     std::uint32_t IncMaxRuleId() { return MaxRuleId += 2; }
     void CheckMax(std::uint32_t aRuleId) {
-        if (aRuleId > MaxRuleId)
-            MaxRuleId = aRuleId;
+        if (aRuleId > MaxRuleId) MaxRuleId = aRuleId;
     }
     // Deletes the rules that no longer stand without the shape.
     void DeleteRef(const TEscherSPRecord* Shape);

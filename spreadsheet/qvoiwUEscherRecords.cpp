@@ -17,11 +17,9 @@ std::int32_t RoundHalfEven(double v) { return static_cast<std::int32_t>(std::nea
 
 // Bytes left in a BIFF record from aPos, its CONTINUE records included.
 std::int64_t BytesLeft(const TBaseRecord* aRecord, std::size_t aPos) {
-    if (!aRecord || aPos > aRecord->DataSize())
-        return 0;
+    if (!aRecord || aPos > aRecord->DataSize()) return 0;
     std::int64_t left = static_cast<std::int64_t>(aRecord->DataSize() - aPos);
-    for (const TContinueRecord* c = aRecord->Continue(); c; c = c->Continue())
-        left += c->DataSize();
+    for (const TContinueRecord* c = aRecord->Continue(); c; c = c->Continue()) left += c->DataSize();
     return left;
 }
 
@@ -65,8 +63,7 @@ void TEscherShapeCache::Sort() {
 }
 
 TEscherSPRecord* TEscherShapeCache::Find(std::uint32_t aShapeId) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     auto it = std::lower_bound(FList.begin(), FList.end(), aShapeId,
                                [](const TEscherSPRecord* a, std::uint32_t id) { return a->ShapeId() < id; });
     return it != FList.end() && (*it)->ShapeId() == aShapeId ? *it : nullptr;
@@ -80,29 +77,25 @@ void TEscherObjCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_
 }
 
 void TEscherObjCache::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
-    for (TEscherClientDataRecord* r : FList)
-        r->ArrangeCopySheet(SheetInfo);
+    for (TEscherClientDataRecord* r : FList) r->ArrangeCopySheet(SheetInfo);
 }
 
 // ---- Writing plan ----
 
 void TEscherSplitState::Advance(std::int64_t n) {
-    if (NextPos > static_cast<std::int64_t>(MaxRecordDataSize))
-        throw EExcelException(ErrInternal);
+    if (NextPos > static_cast<std::int64_t>(MaxRecordDataSize)) throw EExcelException(ErrInternal);
     NextPos += n;
     RealSize += n;
     while (NextPos > static_cast<std::int64_t>(MaxRecordDataSize)) {
         NextPos -= MaxRecordDataSize;
         RealSize += RecordHeaderSize;
-        if (Breaks)
-            Breaks->Add(xlr_CONTINUE, static_cast<std::int32_t>(MaxRecordDataSize));
+        if (Breaks) Breaks->Add(xlr_CONTINUE, static_cast<std::int32_t>(MaxRecordDataSize));
     }
 }
 
 void TEscherSplitState::StartRecord() {
     if (NextDwg > 0) {
-        if (Breaks)
-            Breaks->Add(NextDwg, static_cast<std::int32_t>(NextPos));
+        if (Breaks) Breaks->Add(NextDwg, static_cast<std::int32_t>(NextPos));
         RealSize += RecordHeaderSize;
         NextPos = 0;
         NextDwg = -1;
@@ -114,15 +107,15 @@ void WriteEscherBytes(TXlsStream& DataStream, TBreakList& Breaks, const void* aD
     while (aCount > 0) {
         const std::int64_t pos = DataStream.Position();
         const std::int64_t due = Breaks.AcumSize();
-        if (pos > due)
-            throw EExcelException(ErrInternal);
+        if (pos > due) throw EExcelException(ErrInternal);
         if (pos == due) {
             DataStream.Write16(static_cast<std::uint16_t>(Breaks.CurrentId()));
             DataStream.Write16(static_cast<std::uint16_t>(Breaks.CurrentSize()));
             Breaks.IncCurrent();
             continue;
         }
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(aCount), due - pos));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(aCount), due - pos));
         DataStream.WriteMem(p, n);
         p += n;
         aCount -= n;
@@ -139,8 +132,7 @@ void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> r) {
 }
 
 void TEscherRecordList::Insert(std::size_t Index, std::unique_ptr<TEscherRecord> r) {
-    if (Index > FList.size())
-        throw EExcelException(ErrInternal);
+    if (Index > FList.size()) throw EExcelException(ErrInternal);
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), std::move(r));
 }
 
@@ -151,8 +143,7 @@ void TEscherRecordList::Delete(std::size_t Index) {
 }
 
 std::unique_ptr<TEscherRecord> TEscherRecordList::Extract(std::size_t Index) {
-    if (Index >= FList.size())
-        throw EExcelException(ErrInternal);
+    if (Index >= FList.size()) throw EExcelException(ErrInternal);
     std::unique_ptr<TEscherRecord> r = std::move(FList[Index]);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(Index));
     return r;
@@ -160,14 +151,12 @@ std::unique_ptr<TEscherRecord> TEscherRecordList::Extract(std::size_t Index) {
 
 std::ptrdiff_t TEscherRecordList::IndexOf(const TEscherRecord* r) const {
     for (std::size_t i = 0; i < FList.size(); ++i)
-        if (FList[i].get() == r)
-            return static_cast<std::ptrdiff_t>(i);
+        if (FList[i].get() == r) return static_cast<std::ptrdiff_t>(i);
     return -1;
 }
 
 void TEscherRecordList::Clear() {
-    while (!FList.empty())
-        Delete(FList.size() - 1);
+    while (!FList.empty()) Delete(FList.size() - 1);
 }
 
 void TEscherRecordList::Sort() {
@@ -179,8 +168,7 @@ void TEscherRecordList::Sort() {
 }
 
 bool TEscherRecordList::Find(const TEscherRecord& r, std::size_t& Index) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     std::size_t lo = 0, hi = FList.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -199,23 +187,19 @@ bool TEscherRecordList::Find(const TEscherRecord& r, std::size_t& Index) {
 }
 
 void TEscherRecordList::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    for (const auto& r : FList)
-        r->SaveToStream(DataStream, Breaks);
+    for (const auto& r : FList) r->SaveToStream(DataStream, Breaks);
 }
 
 std::int64_t TEscherRecordList::TotalSizeNoSplit() const {
     std::int64_t size = 0;
-    for (const auto& r : FList)
-        size += r->TotalSizeNoSplit();
+    for (const auto& r : FList) size += r->TotalSizeNoSplit();
     return size;
 }
 
 void TEscherRecordList::CopyFrom(const TEscherRecordList* Source, TEscherDwgCache* NewDwgCache,
                                  const TDrawingSheet* DestSheet, std::int32_t ColOfs, std::int32_t RowOfs) {
-    if (!Source)
-        return;
-    for (const auto& r : Source->FList)
-        Add(TEscherRecord::CopyTo(r.get(), NewDwgCache, RowOfs, ColOfs, DestSheet));
+    if (!Source) return;
+    for (const auto& r : Source->FList) Add(TEscherRecord::CopyTo(r.get(), NewDwgCache, RowOfs, ColOfs, DestSheet));
 }
 
 // ---- Base record ----
@@ -228,15 +212,13 @@ TEscherRecord::TEscherRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroup
       Pre(aHeader.Pre),
       Id(aHeader.Id),
       TotalDataSize(aHeader.Size) {
-    if (aHeader.Size < 0)
-        throw EExcelException(ErrLoadingEscher);
+    if (aHeader.Size < 0) throw EExcelException(ErrLoadingEscher);
 }
 
 TEscherRecord::~TEscherRecord() = default;
 
 bool TEscherRecord::Loaded() const {
-    if (LoadedDataSize > TotalDataSize)
-        throw EExcelException(ErrInternal);
+    if (LoadedDataSize > TotalDataSize) throw EExcelException(ErrInternal);
     return LoadedDataSize == TotalDataSize;
 }
 
@@ -248,12 +230,9 @@ void TEscherRecord::SplitRecords(TEscherSplitState& State) const {
 }
 
 int TEscherRecord::CompareRec(const TEscherRecord& aRecord) const {
-    if (Id != aRecord.Id)
-        return Id < aRecord.Id ? -1 : 1;
-    if (Pre != aRecord.Pre)
-        return Pre < aRecord.Pre ? -1 : 1;
-    if (TotalDataSize != aRecord.TotalDataSize)
-        return TotalDataSize < aRecord.TotalDataSize ? -1 : 1;
+    if (Id != aRecord.Id) return Id < aRecord.Id ? -1 : 1;
+    if (Pre != aRecord.Pre) return Pre < aRecord.Pre ? -1 : 1;
+    if (TotalDataSize != aRecord.TotalDataSize) return TotalDataSize < aRecord.TotalDataSize ? -1 : 1;
     return 0;
 }
 
@@ -267,8 +246,7 @@ std::unique_ptr<TEscherRecord> TEscherRecord::DoCopyTo(TEscherDwgCache* NewDwgCa
                                                        const TDrawingSheet*) const {
     const TEscherRecordHeader h{Pre, Id, TotalDataSize};
     TEscherContainerRecord* parent = FParent;
-    if (FParent && FParent->CopiedTo)
-        parent = static_cast<TEscherContainerRecord*>(FParent->CopiedTo);
+    if (FParent && FParent->CopiedTo) parent = static_cast<TEscherContainerRecord*>(FParent->CopiedTo);
     std::unique_ptr<TEscherRecord> copy = Create(h, DwgGroupCache, NewDwgCache, parent);
     CopiedTo = copy.get();
     copy->LoadedDataSize = LoadedDataSize;
@@ -284,14 +262,11 @@ void TEscherRecord::SaveHeader(TXlsStream& DataStream, TBreakList& Breaks, std::
 }
 
 TEscherRecord* TEscherRecord::FindRoot() {
-    if (!DwgCache)
-        return this;
+    if (!DwgCache) return this;
     TEscherSpgrContainerRecord* patriarch = DwgCache->Patriarch;
-    if (!patriarch)
-        return nullptr;
+    if (!patriarch) return nullptr;
     for (TEscherRecord* r = this; r; r = r->FParent)
-        if (r->FParent == patriarch)
-            return r;
+        if (r->FParent == patriarch) return r;
     return nullptr;
 }
 
@@ -300,8 +275,7 @@ TEscherSpgrContainerRecord* TEscherRecord::Patriarch() const { return DwgCache ?
 TEscherRecord* TEscherRecord::CopyDwg(std::int32_t RowOfs, std::int32_t ColOfs, const TDrawingSheet* DestSheet) {
     TEscherSpgrContainerRecord* patriarch = Patriarch();
     TEscherRecord* root = FindRoot();
-    if (!patriarch || !root)
-        throw EExcelException(ErrLoadingEscher);
+    if (!patriarch || !root) throw EExcelException(ErrLoadingEscher);
     // The copy hangs in the patriarch itself, never in an old copy of it.
     patriarch->CopiedTo = nullptr;
     patriarch->AddChild(CopyTo(root, DwgCache, RowOfs, ColOfs, DestSheet));
@@ -318,28 +292,47 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
                                                   TEscherDwgCache* c, TEscherContainerRecord* p) {
     if (TEscherRecord::IsContainer(h.Pre)) {
         switch (h.Id) {
-            case EscherBStoreContainer: return std::make_unique<TEscherBStoreRecord>(h, g, c, p);
-            case EscherSpgrContainer: return std::make_unique<TEscherSpgrContainerRecord>(h, g, c, p);
-            case EscherSpContainer: return std::make_unique<TEscherSpContainerRecord>(h, g, c, p);
-            case EscherSolverContainer: return std::make_unique<TEscherSolverContainerRecord>(h, g, c, p);
-            default: return std::make_unique<TEscherContainerRecord>(h, g, c, p);
+            case EscherBStoreContainer:
+                return std::make_unique<TEscherBStoreRecord>(h, g, c, p);
+            case EscherSpgrContainer:
+                return std::make_unique<TEscherSpgrContainerRecord>(h, g, c, p);
+            case EscherSpContainer:
+                return std::make_unique<TEscherSpContainerRecord>(h, g, c, p);
+            case EscherSolverContainer:
+                return std::make_unique<TEscherSolverContainerRecord>(h, g, c, p);
+            default:
+                return std::make_unique<TEscherContainerRecord>(h, g, c, p);
         }
     }
     switch (h.Id) {
-        case EscherDgg: return std::make_unique<TEscherDggRecord>(h, g, c, p);
-        case EscherBSE: return std::make_unique<TEscherBSERecord>(h, g, c, p);
-        case EscherDg: return std::make_unique<TEscherDgRecord>(h, g, c, p);
-        case EscherSp: return std::make_unique<TEscherSPRecord>(h, g, c, p);
-        case EscherOPT: return std::make_unique<TEscherOPTRecord>(h, g, c, p);
-        case EscherClientTextBox: return std::make_unique<TEscherClientTextBoxRecord>(h, g, c, p);
-        case EscherClientAnchor: return std::make_unique<TEscherClientAnchorRecord>(h, g, c, p);
-        case EscherClientData: return std::make_unique<TEscherClientDataRecord>(h, g, c, p);
-        case EscherConnectorRule: return std::make_unique<TEscherConnectorRuleRecord>(h, g, c, p);
-        case EscherAlignRule: return std::make_unique<TEscherAlignRuleRecord>(h, g, c, p);
-        case EscherArcRule: return std::make_unique<TEscherArcRuleRecord>(h, g, c, p);
-        case EscherCalloutRule: return std::make_unique<TEscherCalloutRuleRecord>(h, g, c, p);
-        case EscherSplitMenuColors: return std::make_unique<TEscherSplitMenuRecord>(h, g, c, p);
-        default: return std::make_unique<TEscherDataRecord>(h, g, c, p);
+        case EscherDgg:
+            return std::make_unique<TEscherDggRecord>(h, g, c, p);
+        case EscherBSE:
+            return std::make_unique<TEscherBSERecord>(h, g, c, p);
+        case EscherDg:
+            return std::make_unique<TEscherDgRecord>(h, g, c, p);
+        case EscherSp:
+            return std::make_unique<TEscherSPRecord>(h, g, c, p);
+        case EscherOPT:
+            return std::make_unique<TEscherOPTRecord>(h, g, c, p);
+        case EscherClientTextBox:
+            return std::make_unique<TEscherClientTextBoxRecord>(h, g, c, p);
+        case EscherClientAnchor:
+            return std::make_unique<TEscherClientAnchorRecord>(h, g, c, p);
+        case EscherClientData:
+            return std::make_unique<TEscherClientDataRecord>(h, g, c, p);
+        case EscherConnectorRule:
+            return std::make_unique<TEscherConnectorRuleRecord>(h, g, c, p);
+        case EscherAlignRule:
+            return std::make_unique<TEscherAlignRuleRecord>(h, g, c, p);
+        case EscherArcRule:
+            return std::make_unique<TEscherArcRuleRecord>(h, g, c, p);
+        case EscherCalloutRule:
+            return std::make_unique<TEscherCalloutRuleRecord>(h, g, c, p);
+        case EscherSplitMenuColors:
+            return std::make_unique<TEscherSplitMenuRecord>(h, g, c, p);
+        default:
+            return std::make_unique<TEscherDataRecord>(h, g, c, p);
     }
 }
 
@@ -355,16 +348,13 @@ void TEscherDataRecord::MarkBuilt() {
 }
 
 void TEscherDataRecord::NeedData(std::size_t n) const {
-    if (Data.size() < n)
-        throw EExcelException(ErrLoadingEscher);
+    if (Data.size() < n) throw EExcelException(ErrLoadingEscher);
 }
 
 void TEscherDataRecord::Load(const TBaseRecord*& aRecord, std::size_t& aPos) {
-    if (TotalDataSize == 0)
-        return;
+    if (TotalDataSize == 0) return;
     const std::int64_t left = BytesLeft(aRecord, aPos);
-    if (left <= 0)
-        throw EExcelException(ErrLoadingEscher);
+    if (left <= 0) throw EExcelException(ErrLoadingEscher);
     // The data grows with what is read, so a size that the drawing does not
     // hold never turns into an allocation.
     const std::int64_t n = std::min<std::int64_t>(left, TotalDataSize - LoadedDataSize);
@@ -375,8 +365,7 @@ void TEscherDataRecord::Load(const TBaseRecord*& aRecord, std::size_t& aPos) {
 }
 
 void TEscherDataRecord::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    if (!Loaded())
-        throw EExcelException(ErrEscherNotLoaded);
+    if (!Loaded()) throw EExcelException(ErrEscherNotLoaded);
     SaveHeader(DataStream, Breaks);
     WriteEscherBytes(DataStream, Breaks, Data.data(), Data.size());
 }
@@ -388,19 +377,15 @@ void TEscherDataRecord::SplitRecords(TEscherSplitState& State) const {
 
 int TEscherDataRecord::CompareRec(const TEscherRecord& aRecord) const {
     const int c = TEscherRecord::CompareRec(aRecord);
-    if (c != 0)
-        return c;
+    if (c != 0) return c;
     const auto* other = dynamic_cast<const TEscherDataRecord*>(&aRecord);
-    if (!other)
-        return 0;
-    if (Data < other->Data)
-        return -1;
+    if (!other) return 0;
+    if (Data < other->Data) return -1;
     return Data == other->Data ? 0 : 1;
 }
 
 std::unique_ptr<TEscherRecord> TEscherDataRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
-                                                           std::int32_t ColOfs,
-                                                           const TDrawingSheet* DestSheet) const {
+                                                           std::int32_t ColOfs, const TDrawingSheet* DestSheet) const {
     std::unique_ptr<TEscherRecord> copy = TEscherRecord::DoCopyTo(NewDwgCache, RowOfs, ColOfs, DestSheet);
     static_cast<TEscherDataRecord&>(*copy).Data = Data;
     return copy;
@@ -408,30 +393,26 @@ std::unique_ptr<TEscherRecord> TEscherDataRecord::DoCopyTo(TEscherDwgCache* NewD
 
 // ---- Containers ----
 
-TEscherContainerRecord::TEscherContainerRecord(const TEscherRecordHeader& aHeader,
-                                               TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
-                                               TEscherContainerRecord* aParent)
+TEscherContainerRecord::TEscherContainerRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,
+                                               TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {}
 
 TEscherContainerRecord::~TEscherContainerRecord() { FreeChildren(); }
 
 void TEscherContainerRecord::Load(const TBaseRecord*& aRecord, std::size_t& aPos) {
-    if (!aRecord || aPos > aRecord->DataSize())
-        throw EExcelException(ErrExcelInvalid);
+    if (!aRecord || aPos > aRecord->DataSize()) throw EExcelException(ErrExcelInvalid);
     while (!Loaded() && !(aRecord->Continue() == nullptr && aPos == aRecord->DataSize())) {
         if (FContainedRecords.Count() == 0 || LastRecord()->Loaded()) {
             const TEscherRecordHeader h = ReadEscherHeader(aRecord, aPos);
             // A child never holds more than what is left of its container.
-            const std::int64_t room = static_cast<std::int64_t>(TotalDataSize) - LoadedDataSize -
-                                      static_cast<std::int64_t>(EscherHeaderSize);
-            if (h.Size < 0 || h.Size > room)
-                throw EExcelException(ErrLoadingEscher);
+            const std::int64_t room =
+                static_cast<std::int64_t>(TotalDataSize) - LoadedDataSize - static_cast<std::int64_t>(EscherHeaderSize);
+            if (h.Size < 0 || h.Size > room) throw EExcelException(ErrLoadingEscher);
             // Drawings nest a few levels; a deeper tree is not a drawing.
             if (IsContainer(h.Pre)) {
                 std::size_t depth = 1;
                 for (const TEscherRecord* r = this; r; r = r->FParent)
-                    if (++depth > MaxEscherDepth)
-                        throw EExcelException(ErrLoadingEscher);
+                    if (++depth > MaxEscherDepth) throw EExcelException(ErrLoadingEscher);
             }
             FContainedRecords.Add(CreateEscherRecord(h, DwgGroupCache, DwgCache, this));
         }
@@ -445,8 +426,7 @@ void TEscherContainerRecord::Load(const TBaseRecord*& aRecord, std::size_t& aPos
 }
 
 void TEscherContainerRecord::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    if (!Loaded())
-        throw EExcelException(ErrEscherNotLoaded);
+    if (!Loaded()) throw EExcelException(ErrEscherNotLoaded);
     SaveHeader(DataStream, Breaks);
     FContainedRecords.SaveToStream(DataStream, Breaks);
 }
@@ -457,8 +437,7 @@ std::int64_t TEscherContainerRecord::TotalSizeNoSplit() const {
 
 void TEscherContainerRecord::SplitRecords(TEscherSplitState& State) const {
     TEscherRecord::SplitRecords(State);
-    for (std::size_t i = 0; i < FContainedRecords.Count(); ++i)
-        FContainedRecords[i]->SplitRecords(State);
+    for (std::size_t i = 0; i < FContainedRecords.Count(); ++i) FContainedRecords[i]->SplitRecords(State);
 }
 
 TEscherClientDataRecord* TEscherContainerRecord::WaitingClientData() {
@@ -480,20 +459,17 @@ void TEscherContainerRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std:
 
 void TEscherContainerRecord::ClearCopiedTo() const {
     CopiedTo = nullptr;
-    for (std::size_t i = 0; i < FContainedRecords.Count(); ++i)
-        FContainedRecords[i]->ClearCopiedTo();
+    for (std::size_t i = 0; i < FContainedRecords.Count(); ++i) FContainedRecords[i]->ClearCopiedTo();
 }
 
 TEscherRecord* TEscherContainerRecord::LastRecord() const {
-    if (FContainedRecords.Count() == 0)
-        throw EExcelException(ErrLoadingEscher);
+    if (FContainedRecords.Count() == 0) throw EExcelException(ErrLoadingEscher);
     return FContainedRecords[FContainedRecords.Count() - 1];
 }
 
 void TEscherContainerRecord::RemoveChild(const TEscherRecord* aRecord) {
     const std::ptrdiff_t i = FContainedRecords.IndexOf(aRecord);
-    if (i >= 0)
-        FContainedRecords.Delete(static_cast<std::size_t>(i));
+    if (i >= 0) FContainedRecords.Delete(static_cast<std::size_t>(i));
 }
 
 std::unique_ptr<TEscherRecord> TEscherContainerRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
@@ -509,17 +485,15 @@ std::unique_ptr<TEscherRecord> TEscherContainerRecord::DoCopyTo(TEscherDwgCache*
 // ---- Group shapes and shapes ----
 
 TEscherSpgrContainerRecord::TEscherSpgrContainerRecord(const TEscherRecordHeader& aHeader,
-                                                       TEscherDwgGroupCache* aDwgGroupCache,
-                                                       TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
+                                                       TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
+                                                       TEscherContainerRecord* aParent)
     : TEscherContainerRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
-    if (DwgCache && DwgCache->HasLists() && !DwgCache->Patriarch)
-        DwgCache->Patriarch = this;
+    if (DwgCache && DwgCache->HasLists() && !DwgCache->Patriarch) DwgCache->Patriarch = this;
 }
 
 TEscherSpgrContainerRecord::~TEscherSpgrContainerRecord() {
     FreeChildren();
-    if (DwgCache && DwgCache->Patriarch == this)
-        DwgCache->Patriarch = nullptr;
+    if (DwgCache && DwgCache->Patriarch == this) DwgCache->Patriarch = nullptr;
 }
 
 TEscherSpContainerRecord::~TEscherSpContainerRecord() { FreeChildren(); }
@@ -533,16 +507,14 @@ TEscherBStoreRecord::TEscherBStoreRecord(const TEscherRecordHeader& aHeader, TEs
                                          TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherContainerRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
     if (DwgGroupCache) {
-        if (DwgGroupCache->BStore)
-            throw EExcelException(ErrBStoreDuplicated);
+        if (DwgGroupCache->BStore) throw EExcelException(ErrBStoreDuplicated);
         DwgGroupCache->BStore = this;
     }
 }
 
 TEscherBStoreRecord::~TEscherBStoreRecord() {
     FreeChildren();
-    if (DwgGroupCache && DwgGroupCache->BStore == this)
-        DwgGroupCache->BStore = nullptr;
+    if (DwgGroupCache && DwgGroupCache->BStore == this) DwgGroupCache->BStore = nullptr;
 }
 
 void TEscherBStoreRecord::NumberEntries() const {
@@ -557,12 +529,10 @@ void TEscherBStoreRecord::SplitRecords(TEscherSplitState& State) const {
 }
 
 void TEscherBStoreRecord::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    if (!Loaded())
-        throw EExcelException(ErrEscherNotLoaded);
+    if (!Loaded()) throw EExcelException(ErrEscherNotLoaded);
     NumberEntries();
     // The instance tells readers how many entries follow.
-    SaveHeader(DataStream, Breaks,
-               static_cast<std::uint16_t>((FContainedRecords.Count() << 4) | (Pre & 0xF)));
+    SaveHeader(DataStream, Breaks, static_cast<std::uint16_t>((FContainedRecords.Count() << 4) | (Pre & 0xF)));
     FContainedRecords.SaveToStream(DataStream, Breaks);
 }
 
@@ -570,8 +540,7 @@ TEscherBSERecord* TEscherBStoreRecord::Entry(std::int32_t BlipPos) const {
     if (BlipPos < 1 || static_cast<std::size_t>(BlipPos) > FContainedRecords.Count())
         throw EExcelException(ErrExcelInvalid);
     auto* e = dynamic_cast<TEscherBSERecord*>(FContainedRecords[static_cast<std::size_t>(BlipPos - 1)]);
-    if (!e)
-        throw EExcelException(ErrExcelInvalid);
+    if (!e) throw EExcelException(ErrExcelInvalid);
     return e;
 }
 
@@ -585,29 +554,24 @@ void TEscherBSERecord::AfterCreate() {
 
 int TEscherBSERecord::CompareRec(const TEscherRecord& aRecord) const {
     const auto* other = dynamic_cast<const TEscherBSERecord*>(&aRecord);
-    if (!other)
-        return TEscherDataRecord::CompareRec(aRecord);
-    if (TotalDataSize != other->TotalDataSize)
-        return TotalDataSize < other->TotalDataSize ? -1 : 1;
+    if (!other) return TEscherDataRecord::CompareRec(aRecord);
+    if (TotalDataSize != other->TotalDataSize) return TotalDataSize < other->TotalDataSize ? -1 : 1;
     for (std::size_t i = 2; i < 18; ++i) {
         const std::uint8_t a = i < Data.size() ? Data[i] : 0;
         const std::uint8_t b = i < other->Data.size() ? other->Data[i] : 0;
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
     return 0;
 }
 
 void TEscherBSERecord::StoreReferences() {
-    if (Data.size() >= 28)
-        SetCardinal(Data.data(), 24, FReferences);
+    if (Data.size() >= 28) SetCardinal(Data.data(), 24, FReferences);
 }
 
 void TEscherBSERecord::AddRef() {
     // A count read from a file can sit at the top: wrapping to 0 would free
     // the picture while shapes still show it, so it stays there.
-    if (FReferences < std::numeric_limits<std::uint32_t>::max())
-        ++FReferences;
+    if (FReferences < std::numeric_limits<std::uint32_t>::max()) ++FReferences;
     StoreReferences();
 }
 
@@ -622,8 +586,7 @@ void TEscherBSERecord::NoteLoadedReference() {
 }
 
 void TEscherBSERecord::Release() {
-    if (FReferences > 0)
-        --FReferences;
+    if (FReferences > 0) --FReferences;
     StoreReferences();
     if (FReferences == 0 && FParent && FParent->ContainedRecords().IndexOf(this) >= 0)
         FParent->RemoveChild(this);  // frees this record
@@ -646,8 +609,7 @@ std::vector<std::uint8_t> TEscherBSERecord::GraphicBytes(TXlsImgTypes& DataType)
 
 void TEscherBSERecord::SaveGraphicToStream(TStream& DataStream, TXlsImgTypes& DataType) const {
     const std::vector<std::uint8_t> bytes = GraphicBytes(DataType);
-    if (!bytes.empty())
-        DataStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (!bytes.empty()) DataStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 // ---- Drawing group record ----
@@ -656,21 +618,19 @@ TEscherDggRecord::TEscherDggRecord(const TEscherRecordHeader& aHeader, TEscherDw
                                    TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
     if (DwgGroupCache) {
-        if (DwgGroupCache->Dgg)
-            throw EExcelException(ErrDggDuplicated);
+        if (DwgGroupCache->Dgg) throw EExcelException(ErrDggDuplicated);
         DwgGroupCache->Dgg = this;
     }
 }
 
 TEscherDggRecord::~TEscherDggRecord() {
-    if (DwgGroupCache && DwgGroupCache->Dgg == this)
-        DwgGroupCache->Dgg = nullptr;
+    if (DwgGroupCache && DwgGroupCache->Dgg == this) DwgGroupCache->Dgg = nullptr;
 }
 
 std::unique_ptr<TEscherDggRecord> TEscherDggRecord::CreateFromData(TEscherDwgGroupCache* aDwgGroupCache,
                                                                    TEscherContainerRecord* aParent) {
-    auto r = std::make_unique<TEscherDggRecord>(TEscherRecordHeader{0, EscherDgg, 16}, aDwgGroupCache, nullptr,
-                                                aParent);
+    auto r =
+        std::make_unique<TEscherDggRecord>(TEscherRecordHeader{0, EscherDgg, 16}, aDwgGroupCache, nullptr, aParent);
     r->MarkBuilt();
     r->SetField(0, 2);
     r->SetField(4, 1);
@@ -696,14 +656,11 @@ std::size_t TEscherDggRecord::AppendCluster() {
 void TEscherDggRecord::GetNewDgIdAndCluster(std::uint32_t& DgId, std::uint32_t& FirstShapeId) {
     NeedData(16);
     std::uint32_t maxId = 0;
-    for (std::size_t k = 0; k < ClusterCount(); ++k)
-        maxId = std::max(maxId, ClusterDg(k));
+    for (std::size_t k = 0; k < ClusterCount(); ++k) maxId = std::max(maxId, ClusterDg(k));
     DgId = maxId + 1;
     std::size_t k = 0;
-    while (k < ClusterCount() && ClusterDg(k) != 0)
-        ++k;
-    if (k == ClusterCount())
-        k = AppendCluster();
+    while (k < ClusterCount() && ClusterDg(k) != 0) ++k;
+    if (k == ClusterCount()) k = AppendCluster();
     SetField(16 + 8 * k, DgId);
     SetField(20 + 8 * k, 0);
     FirstShapeId = static_cast<std::uint32_t>(k + 1) * ShapeIdsPerCluster;
@@ -714,10 +671,8 @@ void TEscherDggRecord::AddNewCluster(std::uint32_t DgId, std::uint32_t& FirstSha
     NeedData(16);
     std::ptrdiff_t freeOne = -1;
     for (std::size_t k = ClusterCount(); k-- > 0;) {
-        if (ClusterDg(k) == DgId)
-            break;
-        if (ClusterDg(k) == 0 && freeOne < 0)
-            freeOne = static_cast<std::ptrdiff_t>(k);
+        if (ClusterDg(k) == DgId) break;
+        if (ClusterDg(k) == 0 && freeOne < 0) freeOne = static_cast<std::ptrdiff_t>(k);
     }
     const std::size_t k = freeOne >= 0 ? static_cast<std::size_t>(freeOne) : AppendCluster();
     SetField(16 + 8 * k, DgId);
@@ -726,13 +681,10 @@ void TEscherDggRecord::AddNewCluster(std::uint32_t DgId, std::uint32_t& FirstSha
 }
 
 void TEscherDggRecord::DestroyClusters(std::uint32_t DgId) {
-    if (Data.size() < 16)
-        return;
+    if (Data.size() < 16) return;
     for (std::size_t k = 0; k < ClusterCount(); ++k)
-        if (ClusterDg(k) == DgId)
-            SetField(16 + 8 * k, 0);
-    if (DwgSaved() > 0)
-        SetField(12, DwgSaved() - 1);
+        if (ClusterDg(k) == DgId) SetField(16 + 8 * k, 0);
+    if (DwgSaved() > 0) SetField(12, DwgSaved() - 1);
 }
 
 std::uint32_t TEscherDggRecord::AddImage(std::uint32_t DgId, std::uint32_t LastShapeId) {
@@ -748,19 +700,16 @@ std::uint32_t TEscherDggRecord::AddImage(std::uint32_t DgId, std::uint32_t LastS
         AddNewCluster(DgId, newId, 1);
     }
     SetField(8, ShapesSaved() + 1);
-    if (newId + 1 > MaxShapeId())
-        SetField(0, newId + 1);
+    if (newId + 1 > MaxShapeId()) SetField(0, newId + 1);
     return newId;
 }
 
 void TEscherDggRecord::RemoveImage() {
-    if (Data.size() >= 16 && ShapesSaved() > 0)
-        SetField(8, ShapesSaved() - 1);
+    if (Data.size() >= 16 && ShapesSaved() > 0) SetField(8, ShapesSaved() - 1);
 }
 
 void TEscherDggRecord::AddDwg() {
-    if (Data.size() >= 16)
-        SetField(12, DwgSaved() + 1);
+    if (Data.size() >= 16) SetField(12, DwgSaved() + 1);
 }
 
 // ---- Drawing record ----
@@ -769,8 +718,7 @@ TEscherDgRecord::TEscherDgRecord(const TEscherRecordHeader& aHeader, TEscherDwgG
                                  TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
     if (DwgCache && DwgCache->HasLists()) {
-        if (DwgCache->Dg)
-            throw EExcelException(ErrDgDuplicated);
+        if (DwgCache->Dg) throw EExcelException(ErrDgDuplicated);
         DwgCache->Dg = this;
     }
 }
@@ -779,17 +727,16 @@ TEscherDgRecord::~TEscherDgRecord() {
     // The clusters go back to the workbook even when the sheet is freed.
     if (DwgGroupCache && DwgGroupCache->Dgg && DwgCache && DwgCache->HasLists())
         DwgGroupCache->Dgg->DestroyClusters(Instance());
-    if (DwgCache && DwgCache->Dg == this)
-        DwgCache->Dg = nullptr;
+    if (DwgCache && DwgCache->Dg == this) DwgCache->Dg = nullptr;
 }
 
 std::unique_ptr<TEscherDgRecord> TEscherDgRecord::CreateFromData(std::uint32_t ShapeCount,
                                                                  TEscherContainerRecord* aParent,
                                                                  TEscherDwgGroupCache* aDwgGroupCache,
-                                                                 TEscherDwgCache* aDwgCache,
-                                                                 std::uint32_t FirstShapeId, std::uint32_t DgId) {
-    auto r = std::make_unique<TEscherDgRecord>(
-        TEscherRecordHeader{static_cast<std::uint16_t>(DgId << 4), EscherDg, 8}, aDwgGroupCache, aDwgCache, aParent);
+                                                                 TEscherDwgCache* aDwgCache, std::uint32_t FirstShapeId,
+                                                                 std::uint32_t DgId) {
+    auto r = std::make_unique<TEscherDgRecord>(TEscherRecordHeader{static_cast<std::uint16_t>(DgId << 4), EscherDg, 8},
+                                               aDwgGroupCache, aDwgCache, aParent);
     r->MarkBuilt();
     SetCardinal(r->Data.data(), 0, ShapeCount);
     SetCardinal(r->Data.data(), 4, FirstShapeId + 1);
@@ -800,8 +747,7 @@ void TEscherDgRecord::AfterCreate() { NeedData(8); }
 
 std::uint32_t TEscherDgRecord::IncMaxShapeId() {
     NeedData(8);
-    if (!DwgGroupCache || !DwgGroupCache->Dgg)
-        throw EExcelException(ErrLoadingEscher);
+    if (!DwgGroupCache || !DwgGroupCache->Dgg) throw EExcelException(ErrLoadingEscher);
     SetCardinal(Data.data(), 0, ShapeCount() + 1);
     const std::uint32_t id = DwgGroupCache->Dgg->AddImage(Instance(), MaxSpId());
     SetCardinal(Data.data(), 4, id);
@@ -809,18 +755,14 @@ std::uint32_t TEscherDgRecord::IncMaxShapeId() {
 }
 
 void TEscherDgRecord::DecShapeCount() {
-    if (Data.size() < 8)
-        return;
-    if (ShapeCount() > 0)
-        SetCardinal(Data.data(), 0, ShapeCount() - 1);
-    if (DwgGroupCache && DwgGroupCache->Dgg)
-        DwgGroupCache->Dgg->RemoveImage();
+    if (Data.size() < 8) return;
+    if (ShapeCount() > 0) SetCardinal(Data.data(), 0, ShapeCount() - 1);
+    if (DwgGroupCache && DwgGroupCache->Dgg) DwgGroupCache->Dgg->RemoveImage();
 }
 
 std::unique_ptr<TEscherRecord> TEscherDgRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
                                                          std::int32_t ColOfs, const TDrawingSheet* DestSheet) const {
-    if (!DwgGroupCache || !DwgGroupCache->Dgg)
-        throw EExcelException(ErrLoadingEscher);
+    if (!DwgGroupCache || !DwgGroupCache->Dgg) throw EExcelException(ErrLoadingEscher);
     std::unique_ptr<TEscherRecord> copy = TEscherDataRecord::DoCopyTo(NewDwgCache, RowOfs, ColOfs, DestSheet);
     auto& dg = static_cast<TEscherDgRecord&>(*copy);
     dg.NeedData(8);
@@ -837,30 +779,25 @@ std::unique_ptr<TEscherRecord> TEscherDgRecord::DoCopyTo(TEscherDwgCache* NewDwg
 TEscherSPRecord::TEscherSPRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,
                                  TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
-    if (DwgCache && DwgCache->Shape)
-        DwgCache->Shape->Add(this);
-    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent))
-        sp->SP = this;
+    if (DwgCache && DwgCache->Shape) DwgCache->Shape->Add(this);
+    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent)) sp->SP = this;
 }
 
 TEscherSPRecord::~TEscherSPRecord() {
     if (KeepsCaches() && DwgCache->HasLists()) {
-        if (DwgCache->Dg)
-            DwgCache->Dg->DecShapeCount();
-        if (DwgCache->Solver)
-            DwgCache->Solver->DeleteRef(this);
+        if (DwgCache->Dg) DwgCache->Dg->DecShapeCount();
+        if (DwgCache->Solver) DwgCache->Solver->DeleteRef(this);
         DwgCache->Shape->Remove(this);
     }
-    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent); sp && sp->SP == this)
-        sp->SP = nullptr;
+    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent); sp && sp->SP == this) sp->SP = nullptr;
 }
 
 std::unique_ptr<TEscherSPRecord> TEscherSPRecord::CreateFromData(std::uint16_t aPre, TEscherContainerRecord* aParent,
                                                                  TEscherDwgGroupCache* aDwgGroupCache,
                                                                  TEscherDwgCache* aDwgCache, std::uint32_t Flags,
                                                                  std::uint32_t aShapeId) {
-    auto r = std::make_unique<TEscherSPRecord>(TEscherRecordHeader{aPre, EscherSp, 8}, aDwgGroupCache, aDwgCache,
-                                               aParent);
+    auto r =
+        std::make_unique<TEscherSPRecord>(TEscherRecordHeader{aPre, EscherSp, 8}, aDwgGroupCache, aDwgCache, aParent);
     r->MarkBuilt();
     SetCardinal(r->Data.data(), 0, aShapeId);
     SetCardinal(r->Data.data(), 4, Flags);
@@ -871,8 +808,7 @@ void TEscherSPRecord::AfterCreate() { NeedData(8); }
 
 std::unique_ptr<TEscherRecord> TEscherSPRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
                                                          std::int32_t ColOfs, const TDrawingSheet* DestSheet) const {
-    if (!NewDwgCache || !NewDwgCache->Dg)
-        throw EExcelException(ErrLoadingEscher);
+    if (!NewDwgCache || !NewDwgCache->Dg) throw EExcelException(ErrLoadingEscher);
     std::unique_ptr<TEscherRecord> copy = TEscherDataRecord::DoCopyTo(NewDwgCache, RowOfs, ColOfs, DestSheet);
     auto& sp = static_cast<TEscherSPRecord&>(*copy);
     sp.NeedData(8);
@@ -885,8 +821,7 @@ std::unique_ptr<TEscherRecord> TEscherSPRecord::DoCopyTo(TEscherDwgCache* NewDwg
 TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,
                                    TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
-    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent))
-        sp->Opt = this;
+    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent)) sp->Opt = this;
 }
 
 TEscherOPTRecord::~TEscherOPTRecord() {
@@ -894,27 +829,23 @@ TEscherOPTRecord::~TEscherOPTRecord() {
         ReleaseBlips();
         DwgCache->Blip->Remove(this);
     }
-    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent); sp && sp->Opt == this)
-        sp->Opt = nullptr;
+    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent); sp && sp->Opt == this) sp->Opt = nullptr;
 }
 
 void TEscherOPTRecord::ReleaseBlips() {
     std::vector<TEscherBSERecord*> blips;
     blips.swap(FBlipPtr);
     FBlipPos.clear();
-    for (TEscherBSERecord* b : blips)
-        b->Release();
+    for (TEscherBSERecord* b : blips) b->Release();
 }
 
 void TEscherOPTRecord::AfterCreate() {
-    if (!DwgCache || !DwgCache->Blip)
-        return;
+    if (!DwgCache || !DwgCache->Blip) return;
     FBlipPtr.clear();
     FBlipPos.clear();
     FShapeName.clear();
     const std::size_t count = Instance();
-    if (6 * count > Data.size())
-        throw EExcelException(ErrLoadingEscher);
+    if (6 * count > Data.size()) throw EExcelException(ErrLoadingEscher);
     std::size_t extra = 6 * count;
     bool listed = false, hasShapeName = false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -922,11 +853,10 @@ void TEscherOPTRecord::AfterCreate() {
         const std::uint32_t v = GetCardinal(Data.data(), 6 * i + 2);
         const bool isBlip = (w & 0x4000) != 0, complex = (w & 0x8000) != 0;
         if (isBlip && !complex && v != 0) {
-            if (!DwgGroupCache || !DwgGroupCache->BStore)
-                throw EExcelException(ErrLoadingEscher);
-            TEscherBSERecord* entry = DwgGroupCache->BStore->Entry(static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)));
-            if (!FBuilt)
-                entry->NoteLoadedReference();
+            if (!DwgGroupCache || !DwgGroupCache->BStore) throw EExcelException(ErrLoadingEscher);
+            TEscherBSERecord* entry =
+                DwgGroupCache->BStore->Entry(static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)));
+            if (!FBuilt) entry->NoteLoadedReference();
             FBlipPtr.push_back(entry);
             FBlipPos.push_back(6 * i + 2);
             if (!listed) {
@@ -935,8 +865,7 @@ void TEscherOPTRecord::AfterCreate() {
             }
         }
         if (complex) {
-            if (v > Data.size() - extra)
-                throw EExcelException(ErrLoadingEscher);
+            if (v > Data.size() - extra) throw EExcelException(ErrLoadingEscher);
             // The shape's name; a picture built here carries its file name
             // in the picture-name property instead.
             const std::uint16_t id = w & 0x3FFF;
@@ -953,10 +882,8 @@ void TEscherOPTRecord::AfterCreate() {
 }
 
 void TEscherOPTRecord::SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const {
-    if (!Loaded())
-        throw EExcelException(ErrEscherNotLoaded);
-    if (FBlipPtr.size() != FBlipPos.size())
-        throw EExcelException(ErrInternal);
+    if (!Loaded()) throw EExcelException(ErrEscherNotLoaded);
+    if (FBlipPtr.size() != FBlipPos.size()) throw EExcelException(ErrInternal);
     std::vector<std::uint8_t> data = Data;
     // Picture positions change as the store changes: they are written anew.
     for (std::size_t i = 0; i < FBlipPtr.size(); ++i) {
@@ -1001,12 +928,9 @@ std::vector<std::uint8_t> PropTable(std::initializer_list<TProp> props) {
 
 }  // namespace
 
-std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(const std::vector<std::uint8_t>& Pic,
-                                                                      TEscherContainerRecord* aParent,
-                                                                      TEscherDwgGroupCache* aDwgGroupCache,
-                                                                      TEscherDwgCache* aDwgCache,
-                                                                      const std::u16string& PicName,
-                                                                      TXlsImgTypes PicType) {
+std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(
+    const std::vector<std::uint8_t>& Pic, TEscherContainerRecord* aParent, TEscherDwgGroupCache* aDwgGroupCache,
+    TEscherDwgCache* aDwgCache, const std::u16string& PicName, TXlsImgTypes PicType) {
     const std::uint32_t nameBytes = static_cast<std::uint32_t>(2 * PicName.size() + 2);
     std::vector<std::uint8_t> d =
         PropTable({{0x4104, 0}, {0xC105, nameBytes}, {0x01BF, 0x00010000}, {0x03BF, 0x00080000}});
@@ -1042,9 +966,9 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataNote(TEscherCo
 std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataAutoFilter(TEscherContainerRecord* aParent,
                                                                              TEscherDwgGroupCache* aDwgGroupCache,
                                                                              TEscherDwgCache* aDwgCache) {
-    auto r = Build(0x43,
-                   PropTable({{0x007F, 0x01040104}, {0x00BF, 0x00080008}, {0x01FF, 0x00080000}, {0x03BF, 0x00020000}}),
-                   aParent, aDwgGroupCache, aDwgCache);
+    auto r =
+        Build(0x43, PropTable({{0x007F, 0x01040104}, {0x00BF, 0x00080008}, {0x01FF, 0x00080000}, {0x03BF, 0x00020000}}),
+              aParent, aDwgGroupCache, aDwgCache);
     r->AfterCreate();
     return r;
 }
@@ -1059,57 +983,47 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::GroupCreateFromData(TEscherC
 }
 
 std::int32_t TEscherOPTRecord::AddBlip(const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType) {
-    if (!DwgGroupCache || !DwgGroupCache->BStore)
-        throw EExcelException(ErrBStoreNil);
+    if (!DwgGroupCache || !DwgGroupCache->BStore) throw EExcelException(ErrBStoreNil);
     TEscherBStoreRecord* store = DwgGroupCache->BStore;
     std::unique_ptr<TEscherBSERecord> bse = GraphicToBSE(Pic, PicType, DwgGroupCache, DwgCache);
     std::size_t index = 0;
-    if (!store->ContainedRecords().Find(*bse, index))
-        store->ContainedRecords().Insert(index, std::move(bse));
+    if (!store->ContainedRecords().Find(*bse, index)) store->ContainedRecords().Insert(index, std::move(bse));
     static_cast<TEscherBSERecord*>(store->ContainedRecords()[index])->AddRef();
     return static_cast<std::int32_t>(index);
 }
 
 void TEscherOPTRecord::ReplaceImg(const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType) {
-    if (!DwgGroupCache || !DwgGroupCache->BStore)
-        throw EExcelException(ErrBStoreNil);
-    if (FBlipPtr.size() != 1)
-        throw EExcelException(ErrProcessingEscher);
+    if (!DwgGroupCache || !DwgGroupCache->BStore) throw EExcelException(ErrBStoreNil);
+    if (FBlipPtr.size() != 1) throw EExcelException(ErrProcessingEscher);
     TEscherBStoreRecord* store = DwgGroupCache->BStore;
     std::unique_ptr<TEscherBSERecord> bse = GraphicToBSE(Pic, PicType, DwgGroupCache, DwgCache);
     std::size_t index = 0;
-    if (!store->ContainedRecords().Find(*bse, index))
-        store->ContainedRecords().Insert(index, std::move(bse));
+    if (!store->ContainedRecords().Find(*bse, index)) store->ContainedRecords().Insert(index, std::move(bse));
     ChangeRef(static_cast<TEscherBSERecord*>(store->ContainedRecords()[index]));
 }
 
 void TEscherOPTRecord::ChangeRef(TEscherBSERecord* aBSE) {
-    if (FBlipPtr.size() != 1)
-        throw EExcelException(ErrProcessingEscher);
+    if (FBlipPtr.size() != 1) throw EExcelException(ErrProcessingEscher);
     TEscherBSERecord* old = FBlipPtr[0];
-    if (aBSE == old)
-        return;
+    if (aBSE == old) return;
     aBSE->AddRef();
     FBlipPtr[0] = aBSE;
     old->Release();
 }
 
 std::vector<std::uint8_t> TEscherOPTRecord::GetImage(TXlsImgTypes& DataType) const {
-    if (FBlipPtr.size() != 1)
-        throw EExcelException(ErrProcessingEscher);
+    if (FBlipPtr.size() != 1) throw EExcelException(ErrProcessingEscher);
     return FBlipPtr[0]->GraphicBytes(DataType);
 }
 
 void TEscherOPTRecord::GetImageFromStream(TStream& DataStream, TXlsImgTypes& DataType) const {
-    if (FBlipPtr.size() != 1)
-        throw EExcelException(ErrProcessingEscher);
+    if (FBlipPtr.size() != 1) throw EExcelException(ErrProcessingEscher);
     FBlipPtr[0]->SaveGraphicToStream(DataStream, DataType);
 }
 
 TEscherClientAnchorRecord* TEscherOPTRecord::RootAnchor() const {
     auto* self = const_cast<TEscherOPTRecord*>(this);
-    if (!Patriarch())
-        return nullptr;
+    if (!Patriarch()) return nullptr;
     auto* root = dynamic_cast<TEscherSpContainerRecord*>(self->FindRoot());
     return root ? root->ClientAnchor : nullptr;
 }
@@ -1130,8 +1044,7 @@ TClientAnchor TEscherOPTRecord::GetAnchor() const {
 }
 
 void TEscherOPTRecord::SetAnchor(const TClientAnchor& aAnchor, const TDrawingSheet* Sheet) {
-    if (TEscherClientAnchorRecord* a = RootAnchor())
-        a->SetAnchor(aAnchor, Sheet);
+    if (TEscherClientAnchorRecord* a = RootAnchor()) a->SetAnchor(aAnchor, Sheet);
 }
 
 std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
@@ -1152,18 +1065,15 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(TEscherDwgCache* NewDw
 // ---- Client anchor ----
 
 TEscherClientAnchorRecord::TEscherClientAnchorRecord(const TEscherRecordHeader& aHeader,
-                                                     TEscherDwgGroupCache* aDwgGroupCache,
-                                                     TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent)
+                                                     TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
+                                                     TEscherContainerRecord* aParent)
     : TEscherDataRecord(aHeader, aDwgGroupCache, aDwgCache, aParent) {
-    if (DwgCache && DwgCache->Anchor)
-        DwgCache->Anchor->Add(this);
-    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent))
-        sp->ClientAnchor = this;
+    if (DwgCache && DwgCache->Anchor) DwgCache->Anchor->Add(this);
+    if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent)) sp->ClientAnchor = this;
 }
 
 TEscherClientAnchorRecord::~TEscherClientAnchorRecord() {
-    if (KeepsCaches() && DwgCache->Anchor)
-        DwgCache->Anchor->Remove(this);
+    if (KeepsCaches() && DwgCache->Anchor) DwgCache->Anchor->Remove(this);
     if (auto* sp = AsParent<TEscherSpContainerRecord>(FParent); sp && sp->ClientAnchor == this)
         sp->ClientAnchor = nullptr;
 }
@@ -1183,8 +1093,7 @@ void TEscherClientAnchorRecord::AfterCreate() { NeedData(ClientAnchorSize); }
 
 TClientAnchor TEscherClientAnchorRecord::GetAnchor() const {
     TClientAnchor a;
-    if (Data.size() < ClientAnchorSize)
-        return a;
+    if (Data.size() < ClientAnchorSize) return a;
     const std::uint8_t* d = Data.data();
     a.Flag = GetWord(d, 0);
     a.Col1 = GetWord(d, 2);
@@ -1233,16 +1142,14 @@ bool TEscherClientAnchorRecord::AllowDelete(std::int32_t FirstRow, std::int32_t 
 
 std::int32_t AnchorColToX(const TDrawingSheet& Sheet, std::int32_t Col, std::int32_t Dx) {
     std::int64_t x = 0;
-    for (std::int32_t c = 0; c < Col; ++c)
-        x += Sheet.ColWidthHiddenIsZero(c);
+    for (std::int32_t c = 0; c < Col; ++c) x += Sheet.ColWidthHiddenIsZero(c);
     x += RoundHalfEven(static_cast<double>(Dx) * Sheet.ColWidthHiddenIsZero(Col) / AnchorColUnits);
     return static_cast<std::int32_t>(x);
 }
 
 std::int32_t AnchorRowToY(const TDrawingSheet& Sheet, std::int32_t Row, std::int32_t Dy) {
     std::int64_t y = 0;
-    for (std::int32_t r = 0; r < Row; ++r)
-        y += Sheet.RowHeightHiddenIsZero(r);
+    for (std::int32_t r = 0; r < Row; ++r) y += Sheet.RowHeightHiddenIsZero(r);
     y += RoundHalfEven(static_cast<double>(Dy) * Sheet.RowHeightHiddenIsZero(Row) / AnchorRowUnits);
     return static_cast<std::int32_t>(y);
 }
@@ -1278,21 +1185,19 @@ void PositionToCell(std::int64_t pos, std::int32_t last, std::int32_t units, FSi
 }  // namespace
 
 void AnchorXToCol(const TDrawingSheet& Sheet, std::int32_t x, std::uint16_t& Col, std::uint16_t& Dx) {
-    PositionToCell(x, MaxRecordColumn, AnchorColUnits, [&](std::int32_t c) { return Sheet.ColWidthHiddenIsZero(c); },
-                   Col, Dx);
+    PositionToCell(
+        x, MaxRecordColumn, AnchorColUnits, [&](std::int32_t c) { return Sheet.ColWidthHiddenIsZero(c); }, Col, Dx);
 }
 
 void AnchorYToRow(const TDrawingSheet& Sheet, std::int32_t y, std::uint16_t& Row, std::uint16_t& Dy) {
-    PositionToCell(y, MaxRecordRow, AnchorRowUnits, [&](std::int32_t r) { return Sheet.RowHeightHiddenIsZero(r); },
-                   Row, Dy);
+    PositionToCell(
+        y, MaxRecordRow, AnchorRowUnits, [&](std::int32_t r) { return Sheet.RowHeightHiddenIsZero(r); }, Row, Dy);
 }
 
 void TEscherClientAnchorRecord::SaveObjectCoords(const TDrawingSheet* Sheet) {
-    if (!Sheet)
-        return;
+    if (!Sheet) return;
     const TClientAnchor a = GetAnchor();
-    if ((a.Flag & 3) == 0)
-        return;
+    if ((a.Flag & 3) == 0) return;
     SaveRect.x1 = AnchorColToX(*Sheet, a.Col1, a.Dx1);
     SaveRect.x2 = AnchorColToX(*Sheet, a.Col2, a.Dx2);
     SaveRect.y1 = AnchorRowToY(*Sheet, a.Row1, a.Dy1);
@@ -1300,8 +1205,7 @@ void TEscherClientAnchorRecord::SaveObjectCoords(const TDrawingSheet* Sheet) {
 }
 
 void TEscherClientAnchorRecord::RestoreObjectCoords(const TDrawingSheet* Sheet) {
-    if (!Sheet || Data.size() < ClientAnchorSize)
-        return;
+    if (!Sheet || Data.size() < ClientAnchorSize) return;
     TClientAnchor a = GetAnchor();
     const int flag = a.Flag & 3;
     if (flag == 1 || flag == 2) {
@@ -1325,24 +1229,21 @@ namespace {
 // Moves v by c from position p, kept between p and the limit; true when the
 // value fell below p (its row or column was deleted).
 bool MoveValue(std::uint16_t& v, std::int32_t c, std::int32_t p, std::int32_t limit) {
-    if (v < p)
-        return false;
+    if (v < p) return false;
     std::int32_t nv = v + c;
     bool deleted = false;
     if (nv < p) {
         nv = p;
         deleted = true;
     }
-    if (nv > limit)
-        nv = limit;
+    if (nv > limit) nv = limit;
     v = static_cast<std::uint16_t>(nv);
     return deleted;
 }
 
 // Moves a first and second corner together, keeping the size.
 void MovePair(std::uint16_t& v1, std::uint16_t& v2, std::int32_t c, std::int32_t p, std::int32_t limit) {
-    if (v1 < p)
-        return;
+    if (v1 < p) return;
     const std::int32_t n1 = std::clamp<std::int32_t>(v1 + c, p, limit);
     const std::int32_t delta = n1 - v1;
     v2 = static_cast<std::uint16_t>(std::clamp<std::int32_t>(v2 + delta, n1, limit));
@@ -1355,29 +1256,22 @@ void TEscherClientAnchorRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, s
                                                          std::int32_t aColPos, std::int32_t aColCount,
                                                          const TDrawingSheet* DestSheet, bool Forced,
                                                          const TSheetInfo& SheetInfo) {
-    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet || Data.size() < ClientAnchorSize)
-        return;
+    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet || Data.size() < ClientAnchorSize) return;
     TClientAnchor a = GetAnchor();
     const int type = Forced ? 2 : (a.Flag & 3);
     if (type == 0) {
         if (aRowCount != 0) {
-            if (MoveValue(a.Row1, aRowCount, aRowPos, MaxRecordRow))
-                a.Dy1 = 0;
-            if (MoveValue(a.Row2, aRowCount, aRowPos, MaxRecordRow))
-                a.Dy2 = 0;
+            if (MoveValue(a.Row1, aRowCount, aRowPos, MaxRecordRow)) a.Dy1 = 0;
+            if (MoveValue(a.Row2, aRowCount, aRowPos, MaxRecordRow)) a.Dy2 = 0;
         }
         if (aColCount != 0) {
-            if (MoveValue(a.Col1, aColCount, aColPos, MaxRecordColumn))
-                a.Dx1 = 0;
-            if (MoveValue(a.Col2, aColCount, aColPos, MaxRecordColumn))
-                a.Dx2 = 0;
+            if (MoveValue(a.Col1, aColCount, aColPos, MaxRecordColumn)) a.Dx1 = 0;
+            if (MoveValue(a.Col2, aColCount, aColPos, MaxRecordColumn)) a.Dx2 = 0;
         }
         Store(a);
     } else if (type == 1 || type == 2) {
-        if (aRowCount != 0)
-            MovePair(a.Row1, a.Row2, aRowCount, aRowPos, MaxRecordRow);
-        if (aColCount != 0)
-            MovePair(a.Col1, a.Col2, aColCount, aColPos, MaxRecordColumn);
+        if (aRowCount != 0) MovePair(a.Row1, a.Row2, aRowCount, aRowPos, MaxRecordRow);
+        if (aColCount != 0) MovePair(a.Col1, a.Col2, aColCount, aColPos, MaxRecordColumn);
         Store(a);
         RestoreObjectCoords(DestSheet);
     } else {

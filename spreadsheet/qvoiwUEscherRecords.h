@@ -125,9 +125,7 @@ class TDrawingSheetOf : public TDrawingSheet {
 public:
     explicit TDrawingSheetOf(TSheetClass* aSheet) : FSheet(aSheet) {}
     std::int32_t ColWidthHiddenIsZero(std::int32_t aCol) const override { return FSheet->GetColWidth(aCol, true); }
-    std::int32_t RowHeightHiddenIsZero(std::int32_t aRow) const override {
-        return FSheet->GetRowHeight(aRow, true);
-    }
+    std::int32_t RowHeightHiddenIsZero(std::int32_t aRow) const override { return FSheet->GetRowHeight(aRow, true); }
 
 private:
     TSheetClass* FSheet;
@@ -173,8 +171,7 @@ public:
     }
     std::ptrdiff_t IndexOf(const T* r) const {
         for (std::size_t i = 0; i < FList.size(); ++i)
-            if (FList[i] == r)
-                return static_cast<std::ptrdiff_t>(i);
+            if (FList[i] == r) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
 
@@ -294,8 +291,8 @@ private:
 
 class TEscherRecord {
 public:
-    TEscherRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache,
-                  TEscherDwgCache* aDwgCache, TEscherContainerRecord* aParent);
+    TEscherRecord(const TEscherRecordHeader& aHeader, TEscherDwgGroupCache* aDwgGroupCache, TEscherDwgCache* aDwgCache,
+                  TEscherContainerRecord* aParent);
     virtual ~TEscherRecord();
     TEscherRecord(const TEscherRecord&) = delete;
     TEscherRecord& operator=(const TEscherRecord&) = delete;
@@ -324,8 +321,7 @@ public:
     virtual void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                           std::int32_t aColCount, const TDrawingSheet* DestSheet, bool Forced,
                                           const TSheetInfo& SheetInfo) {
-        (void)aRowPos, (void)aRowCount, (void)aColPos, (void)aColCount, (void)DestSheet, (void)Forced,
-            (void)SheetInfo;
+        (void)aRowPos, (void)aRowCount, (void)aColPos, (void)aColCount, (void)DestSheet, (void)Forced, (void)SheetInfo;
     }
     virtual void ClearCopiedTo() const { CopiedTo = nullptr; }
     // Ordering of sorted lists: id, then Pre, then data size.
@@ -366,11 +362,11 @@ protected:
     bool KeepsCaches() const { return DwgCache && !DwgCache->Destroying; }
 };
 
-#define QOR_ESCHER_RECORD_CLASS(Class)                                                                 \
-    std::unique_ptr<::qor::TEscherRecord> Create(                                                      \
-        const ::qor::TEscherRecordHeader& aHeader, ::qor::TEscherDwgGroupCache* aDwgGroupCache,        \
-        ::qor::TEscherDwgCache* aDwgCache, ::qor::TEscherContainerRecord* aParent) const override {    \
-        return std::make_unique<Class>(aHeader, aDwgGroupCache, aDwgCache, aParent);                   \
+#define QOR_ESCHER_RECORD_CLASS(Class)                                                              \
+    std::unique_ptr<::qor::TEscherRecord> Create(                                                   \
+        const ::qor::TEscherRecordHeader& aHeader, ::qor::TEscherDwgGroupCache* aDwgGroupCache,     \
+        ::qor::TEscherDwgCache* aDwgCache, ::qor::TEscherContainerRecord* aParent) const override { \
+        return std::make_unique<Class>(aHeader, aDwgGroupCache, aDwgCache, aParent);                \
     }
 
 // Writes bytes through the break list: a BIFF header is put wherever one is
@@ -436,8 +432,7 @@ public:
     template <class T>
     T* FindRec() const {
         for (std::size_t i = 0; i < FContainedRecords.Count(); ++i)
-            if (T* r = dynamic_cast<T*>(FContainedRecords[i]))
-                return r;
+            if (T* r = dynamic_cast<T*>(FContainedRecords[i])) return r;
         return nullptr;
     }
     // Appends a complete child built in code (its parent must be this).
@@ -683,8 +678,7 @@ public:
     std::int32_t Row() const { return GetAnchor().Row1; }
     std::int32_t Col() const { return GetAnchor().Col1; }
     bool AllowCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
-    bool AllowDelete(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
-                     std::int32_t LastCol) const;
+    bool AllowDelete(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
     void SaveObjectCoords(const TDrawingSheet* Sheet);
     void RestoreObjectCoords(const TDrawingSheet* Sheet);
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,

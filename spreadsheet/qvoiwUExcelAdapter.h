@@ -24,8 +24,7 @@ class TExcelFile;
 // (Sender, FileFormat, in-out Filename) and (Sender, FileFormat, in-out
 // OutStream).
 using TOnGetFileNameEvent = std::function<void(TExcelFile& Sender, std::int32_t FileFormat, std::string& Filename)>;
-using TOnGetOutStreamEvent =
-    std::function<void(TExcelFile& Sender, std::int32_t FileFormat, TStream*& OutStream)>;
+using TOnGetOutStreamEvent = std::function<void(TExcelFile& Sender, std::int32_t FileFormat, TStream*& OutStream)>;
 
 class TExcelFile {
 public:
@@ -74,9 +73,8 @@ public:
                                  const Variant& Value) = 0;
     virtual void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
                                std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
-    virtual void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
-                               const TBrvFormat& Fm, std::u16string_view DateFormat,
-                               std::u16string_view TimeFormat) = 0;
+    virtual void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
+                               std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
     virtual std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) = 0;
     virtual void SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) = 0;
     virtual std::int32_t MaxRow() = 0;
@@ -227,8 +225,7 @@ public:
     virtual void RefreshPivotTables() = 0;
     virtual void RefreshChartRanges(const Variant& VarStr) = 0;
     // The cell value with its rich-text runs (run characters from 1).
-    virtual void GetCellDataX2(std::int32_t aRow, std::int32_t aColOffset, TXlsCellValue& v,
-                               TRTFRunList& RTFRuns) = 0;
+    virtual void GetCellDataX2(std::int32_t aRow, std::int32_t aColOffset, TXlsCellValue& v, TRTFRunList& RTFRuns) = 0;
     virtual void AssignCellDataX2(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value,
                                   const TRTFRunList& RTFRuns) = 0;
 
@@ -296,8 +293,7 @@ public:
     virtual void AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows,
                             bool keepHeightAutomatic, double adjustment) = 0;
     virtual void AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrings, double Adjustment) = 0;
-    virtual void AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSizesAutomatic,
-                                       double Adjustment) = 0;
+    virtual void AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSizesAutomatic, double Adjustment) = 0;
 
     // The automatic filter of the active sheet; the range is -1 in every
     // field when there is none.

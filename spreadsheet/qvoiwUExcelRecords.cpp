@@ -39,8 +39,7 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
                 s->LoadFromStream(DataStream, h, std::move(first), &FGlobals->SST());
             }
         } else if (r->Id() == xlr_EOF) {
-            if (DataStream.NextEof(3))
-                break;
+            if (DataStream.NextEof(3)) break;
         } else {
             throw EExcelException(ErrExcelInvalid);
         }
@@ -54,11 +53,9 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
 }
 
 void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
-    for (std::size_t i = 0; i < FSheets.Count(); ++i)
-        FSheets[i]->FixRows();
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
-    if (FGlobals->SheetCount() != static_cast<std::int32_t>(FSheets.Count()))
-        throw EExcelException(ErrExcelInvalid);
+    if (FGlobals->SheetCount() != static_cast<std::int32_t>(FSheets.Count())) throw EExcelException(ErrExcelInvalid);
     std::int32_t firstVisible = -1;
     for (std::int32_t i = static_cast<std::int32_t>(FSheets.Count()) - 1; i >= 0; --i) {
         if (FGlobals->SheetVisible(i) == TXlsSheetVisible::sv_Visible)
@@ -66,8 +63,7 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
         else if (FSheets[static_cast<std::size_t>(i)]->Selected())
             throw EExcelException(ErrNoSheetVisible);
     }
-    if (firstVisible < 0)
-        throw EExcelException(ErrNoVisibleSheets);
+    if (firstVisible < 0) throw EExcelException(ErrNoVisibleSheets);
     FGlobals->SetFirstSheetVisible(firstVisible);
 
     // Each sheet's place comes from a size walk over its records (no
@@ -101,10 +97,8 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
 
 void TWorkbook::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange& CellRange,
                                   bool NeedsRecalc) {
-    if (SheetIndex < 0 || SheetIndex >= SheetCount())
-        RaiseExcel(ErrInvalidSheetNo, SheetIndex, 0, SheetCount() - 1);
-    for (std::size_t i = 0; i < FSheets.Count(); ++i)
-        FSheets[i]->FixRows();
+    if (SheetIndex < 0 || SheetIndex >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetIndex, 0, SheetCount() - 1);
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) FSheets[i]->FixRows();
     FGlobals->SST().FixRefs();
     (void)NeedsRecalc;
     const std::int64_t start = DataStream.Position();
@@ -119,30 +113,24 @@ bool TWorkbook::IsWorksheet(std::int32_t Index) const {
 }
 
 TWorkSheet& TWorkbook::WorkSheets(std::int32_t Index) const {
-    if (!IsWorksheet(Index))
-        RaiseExcel(ErrInvalidSheetNo, Index, 0, SheetCount() - 1);
+    if (!IsWorksheet(Index)) RaiseExcel(ErrInvalidSheetNo, Index, 0, SheetCount() - 1);
     return *FSheets[static_cast<std::size_t>(Index)]->AsWorkSheet();
 }
 
 void TWorkbook::SetActiveSheet(std::int32_t value) {
-    if (value < 0 || value >= SheetCount())
-        RaiseExcel(ErrInvalidSheetNo, value, 0, SheetCount() - 1);
-    for (std::size_t i = 0; i < FSheets.Count(); ++i)
-        FSheets[i]->SetSelected(false);
+    if (value < 0 || value >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, value, 0, SheetCount() - 1);
+    for (std::size_t i = 0; i < FSheets.Count(); ++i) FSheets[i]->SetSelected(false);
     FGlobals->SetActiveSheet(value);
     FSheets[static_cast<std::size_t>(value)]->SetSelected(true);
 }
 
 void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) {
     const std::int32_t count = this->SheetCount();
-    if (CopyFrom >= count)
-        RaiseExcel(ErrInvalidSheetNo, CopyFrom, -1, count - 1);
-    if (InsertBefore < 0 || InsertBefore > count)
-        RaiseExcel(ErrInvalidSheetNo, InsertBefore, 0, count);
+    if (CopyFrom >= count) RaiseExcel(ErrInvalidSheetNo, CopyFrom, -1, count - 1);
+    if (InsertBefore < 0 || InsertBefore > count) RaiseExcel(ErrInvalidSheetNo, InsertBefore, 0, count);
     if (SheetCount < 0 || SheetCount > MaxExternSheets - count)
         RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, MaxExternSheets - count);
-    if (SheetCount == 0)
-        return;
+    if (SheetCount == 0) return;
     const std::uint16_t flags = CopyFrom >= 0 ? FGlobals->SheetOptionFlags(CopyFrom) : 0;
     // Copies are made before the list changes, from the source as it is.
     const TSheet* source = CopyFrom >= 0 ? FSheets[static_cast<std::size_t>(CopyFrom)] : nullptr;
@@ -156,23 +144,19 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
     for (std::int32_t k = 0; k < SheetCount; ++k) {
         TSheet* s = made[static_cast<std::size_t>(k)].get();
-        FSheets.Insert(static_cast<std::size_t>(InsertBefore) + static_cast<std::size_t>(k), std::move(made[static_cast<std::size_t>(k)]));
-        if (source)
-            s->ArrangeCopySheet(FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
+        FSheets.Insert(static_cast<std::size_t>(InsertBefore) + static_cast<std::size_t>(k),
+                       std::move(made[static_cast<std::size_t>(k)]));
+        if (source) s->ArrangeCopySheet(FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
     }
-    if (FGlobals->ActiveSheet() >= InsertBefore)
-        FGlobals->SetActiveSheet(FGlobals->ActiveSheet() + SheetCount);
+    if (FGlobals->ActiveSheet() >= InsertBefore) FGlobals->SetActiveSheet(FGlobals->ActiveSheet() + SheetCount);
 }
 
 void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     const std::int32_t count = this->SheetCount();
-    if (SheetPos < 0 || SheetPos >= count)
-        RaiseExcel(ErrInvalidSheetNo, SheetPos, 0, count);
-    if (SheetCount < 0)
-        RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, count - SheetPos);
+    if (SheetPos < 0 || SheetPos >= count) RaiseExcel(ErrInvalidSheetNo, SheetPos, 0, count);
+    if (SheetCount < 0) RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, count - SheetPos);
     SheetCount = std::min(SheetCount, count - SheetPos);
-    if (SheetCount <= 0)
-        return;
+    if (SheetCount <= 0) return;
     FGlobals->DeleteSheets(SheetPos, SheetCount);
     // Cleared first: a cleared drawing gives its pictures back to the
     // workbook's picture store, a freed one does not.
@@ -186,8 +170,7 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
                                          std::int32_t DestRow, std::int32_t aRowCount, std::int32_t FirstCol,
                                          std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
                                          bool OnlyFormulas) {
-    if (aRowCount < 0 || aColCount < 0)
-        throw EExcelException(ErrBadCopyRows);
+    if (aRowCount < 0 || aColCount < 0) throw EExcelException(ErrBadCopyRows);
     if (aRowCount > 0 &&
         (LastRow < FirstRow || FirstRow < 0 || LastRow > MaxRecordRow || (FirstRow < DestRow && DestRow <= LastRow) ||
          static_cast<std::int64_t>(DestRow) + static_cast<std::int64_t>(aRowCount) * (LastRow - FirstRow + 1) >
@@ -201,8 +184,7 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
              MaxRecordColumn ||
          DestCol < 0))
         throw EExcelException(ErrBadCopyRows);
-    if (SheetNo < 0 || SheetNo >= SheetCount())
-        RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
+    if (SheetNo < 0 || SheetNo >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
     const std::int32_t rows = aRowCount > 0 ? (LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int32_t cols = aColCount > 0 ? (LastCol - FirstCol + 1) * aColCount : 0;
     // The sheet itself first: what it refuses leaves the others as they were.
@@ -214,30 +196,26 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
             FSheets[static_cast<std::size_t>(i)]->ArrangeInsertRowsAndCols(DestRow, rows, DestCol, cols,
                                                                            FGlobals->MakeSheetInfo(SheetNo, i));
     FGlobals->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount > 0 ? aRowCount : 0, FirstCol, LastCol,
-                                       DestCol, aColCount > 0 ? aColCount : 0,
-                                       FGlobals->MakeSheetInfo(SheetNo, -1));
+                                       DestCol, aColCount > 0 ? aColCount : 0, FGlobals->MakeSheetInfo(SheetNo, -1));
 }
 
 // The deleted rows and columns lie on the sheet; a count of 0 leaves its
 // position unused.
-void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::int32_t aRowCount,
-                                  std::int32_t aCol, std::int32_t aColCount) {
-    if (SheetNo < 0 || SheetNo >= SheetCount())
-        RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
+void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
+                                  std::int32_t aColCount) {
+    if (SheetNo < 0 || SheetNo >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
     if (aRowCount != 0) {
-        if (aRow < 0 || aRow > MaxRecordRow)
-            RaiseExcel(ErrInvalidRow, aRow);
+        if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
         if (aRowCount < 0 || aRowCount > MaxRecordRow + 1 - aRow)
             RaiseExcel(ErrIndexOutBounds, aRowCount, "aRowCount", 0, MaxRecordRow + 1 - aRow);
     }
     if (aColCount != 0) {
-        if (aCol < 0 || aCol > MaxRecordColumn)
-            RaiseExcel(ErrInvalidCol, aCol);
+        if (aCol < 0 || aCol > MaxRecordColumn) RaiseExcel(ErrInvalidCol, aCol);
         if (aColCount < 0 || aColCount > MaxRecordColumn + 1 - aCol)
             RaiseExcel(ErrIndexOutBounds, aColCount, "aColCount", 0, MaxRecordColumn + 1 - aCol);
     }
     FSheets[static_cast<std::size_t>(SheetNo)]->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
-                                                                   FGlobals->MakeSheetInfo(SheetNo, SheetNo));
+                                                                  FGlobals->MakeSheetInfo(SheetNo, SheetNo));
     for (std::int32_t i = 0; i < SheetCount(); ++i)
         if (i != SheetNo)
             FSheets[static_cast<std::size_t>(i)]->ArrangeInsertRowsAndCols(aRow, -aRowCount, aCol, -aColCount,

@@ -35,17 +35,14 @@ std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b
 // ---- TOle2MemoryStream ----
 
 void TOle2MemoryStream::SetPosition(std::int64_t pos) {
-    if (pos < 0)
-        throw EExcelException(ErrReadingRecord);
+    if (pos < 0) throw EExcelException(ErrReadingRecord);
     FPos = pos;
 }
 
 std::size_t TOle2MemoryStream::Read(void* buffer, std::size_t count) {
-    if (FPos >= Size())
-        return 0;
+    if (FPos >= Size()) return 0;
     const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(Size() - FPos));
-    if (n > 0)
-        std::memcpy(buffer, FBytes.data() + FPos, n);
+    if (n > 0) std::memcpy(buffer, FBytes.data() + FPos, n);
     FPos += static_cast<std::int64_t>(n);
     return n;
 }
@@ -57,10 +54,8 @@ void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
         // Writing at the end, as a save does: append without zeroing first.
         FBytes.insert(FBytes.end(), bytes, bytes + count);
     } else {
-        if (end > FBytes.size())
-            FBytes.resize(end, 0);
-        if (count > 0)
-            std::memcpy(FBytes.data() + FPos, buffer, count);
+        if (end > FBytes.size()) FBytes.resize(end, 0);
+        if (count > 0) std::memcpy(FBytes.data() + FPos, buffer, count);
     }
     FPos = static_cast<std::int64_t>(end);
 }
@@ -70,8 +65,7 @@ void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
 bool TOle2Header::Load(TOle2Stream& stream, const std::string& FileName) {
     auto FileInvalid = [&] { RaiseExcel(ErrFileInvalid, FileName); };
     FStartOfs = stream.Position();
-    if (stream.Size() - FStartOfs < static_cast<std::int64_t>(Ole2HeaderDataSize))
-        return false;
+    if (stream.Size() - FStartOfs < static_cast<std::int64_t>(Ole2HeaderDataSize)) return false;
     std::uint8_t data[Ole2HeaderDataSize];
     if (stream.Read(data, Ole2HeaderDataSize) != Ole2HeaderDataSize ||
         std::memcmp(data, Ole2Signature, sizeof Ole2Signature) != 0) {
@@ -82,15 +76,12 @@ bool TOle2Header::Load(TOle2Stream& stream, const std::string& FileName) {
     // 512-byte sectors (version 3) and 4096-byte sectors (version 4) are the
     // sizes the format knows; anything else is a damaged header.
     FSectorShift = GetWord(FData, 30);
-    if (FSectorShift != 9 && FSectorShift != 12)
-        FileInvalid();
+    if (FSectorShift != 9 && FSectorShift != 12) FileInvalid();
     FSectorSize = 1u << FSectorShift;
-    if (uMiniSectorShift() < 2 || uMiniSectorShift() > FSectorShift)
-        FileInvalid();
+    if (uMiniSectorShift() < 2 || uMiniSectorShift() > FSectorShift) FileInvalid();
     // The mini-stream cutoff is fixed by the format; trusting another value
     // would let a file decide how much padding a rewrite appends.
-    if (ulMiniSectorCutoff() != MiniSectorCutoff)
-        FileInvalid();
+    if (ulMiniSectorCutoff() != MiniSectorCutoff) FileInvalid();
     return true;
 }
 
@@ -102,8 +93,7 @@ void TOle2Header::Save(TOle2Stream& stream) const {
 // ---- TOle2FAT ----
 
 std::uint32_t TOle2FAT::GetNextSector(std::uint32_t sect) const {
-    if (sect >= FEntries.size())
-        Corrupt();
+    if (sect >= FEntries.size()) Corrupt();
     return FEntries[sect];
 }
 
@@ -121,12 +111,10 @@ std::uint32_t TOle2Directory::GetNameSize(const std::uint8_t* d, std::size_t ofs
 
 std::u16string TOle2Directory::GetName(const std::uint8_t* d, std::size_t ofs) {
     const std::uint32_t size = GetNameSize(d, ofs);
-    if (size < 2)
-        return std::u16string();
+    if (size < 2) return std::u16string();
     const std::size_t chars = size / 2 - 1;  // without the terminating zero
     std::u16string name(chars, u'\0');
-    for (std::size_t i = 0; i < chars; ++i)
-        name[i] = static_cast<char16_t>(GetWord(d, ofs + 2 * i));
+    for (std::size_t i = 0; i < chars; ++i) name[i] = static_cast<char16_t>(GetWord(d, ofs + 2 * i));
     return name;
 }
 
@@ -134,8 +122,7 @@ void TOle2Directory::SetName(std::u16string_view name) {
     if (name.size() >= 32)  // 31 characters and the terminating zero fill the 64 bytes
         RaiseExcel(ErrTooManyEntries, 64, 62);
     std::memset(FData, 0, 64);
-    for (std::size_t i = 0; i < name.size(); ++i)
-        SetWord(FData, 2 * i, name[i]);
+    for (std::size_t i = 0; i < name.size(); ++i) SetWord(FData, 2 * i, name[i]);
     SetWord(FData, 64, static_cast<std::uint16_t>(name.size() * 2 + 2));
 }
 
@@ -159,12 +146,10 @@ TSectorBuffer::TSectorBuffer(const TOle2Header& header, TOle2Stream& stream, std
 
 void TSectorBuffer::Load(std::uint32_t sect, bool Partial) {
     if (static_cast<std::int64_t>(sect) == FSectorId) {
-        if (FShort && !Partial)
-            Corrupt();
+        if (FShort && !Partial) Corrupt();
         return;
     }
-    if (sect >= FSectorCount)
-        Corrupt();
+    if (sect >= FSectorCount) Corrupt();
     FStream.SetPosition(FHeader.SectToStPos(sect));
     const std::size_t n = FStream.Read(FData.data(), FData.size());
     // A document cut inside the last sector of a stream's data reads the
@@ -184,8 +169,7 @@ void TSectorBuffer::Load(std::uint32_t sect, bool Partial) {
 TOle2File::TOle2File(TOle2Stream& aStream, bool avoidExceptions, std::string aFileName)
     : FStream(&aStream), FFileName(std::move(aFileName)) {
     if (!FHeader.Load(aStream, FFileName)) {
-        if (!avoidExceptions)
-            FileInvalid();
+        if (!avoidExceptions) FileInvalid();
         FNotXls97 = true;
         return;
     }
@@ -209,13 +193,11 @@ void TOle2File::CheckDirectory() {
     for (std::uint32_t s : sectors) {
         ReadSector(s, sector.data());
         for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize) {
-            if (TOle2Directory::GetType(sector.data(), ofs) == STGTY_INVALID)
-                continue;
-            for (const std::int32_t sid : {TOle2Directory::GetLeftSid(sector.data(), ofs),
-                                           TOle2Directory::GetRightSid(sector.data(), ofs),
-                                           TOle2Directory::GetChildSid(sector.data(), ofs)})
-                if (sid != -1 && (sid < 0 || sid >= count))
-                    Corrupt();
+            if (TOle2Directory::GetType(sector.data(), ofs) == STGTY_INVALID) continue;
+            for (const std::int32_t sid :
+                 {TOle2Directory::GetLeftSid(sector.data(), ofs), TOle2Directory::GetRightSid(sector.data(), ofs),
+                  TOle2Directory::GetChildSid(sector.data(), ofs)})
+                if (sid != -1 && (sid < 0 || sid >= count)) Corrupt();
         }
     }
 }
@@ -231,8 +213,7 @@ TOle2File::~TOle2File() {
 }
 
 void TOle2File::Close() {
-    if (FPreparedForWrite && !FFinished)
-        FinishWrite();
+    if (FPreparedForWrite && !FFinished) FinishWrite();
 }
 
 void TOle2File::ReadSector(std::uint32_t sect, std::uint8_t* dest, bool Partial) {
@@ -261,12 +242,10 @@ void TOle2File::LoadFAT() {
             return;
         }
         if (fatIndex < usefulFatSectors) {
-            if (v >= FSectorCount)
-                Corrupt();
+            if (v >= FSectorCount) Corrupt();
             fat.resize(static_cast<std::size_t>(fatIndex * perSector), FREESECT);
             ReadSector(v, sector.data());
-            for (std::uint32_t i = 0; i < perSector; ++i)
-                fat.push_back(GetCardinal(sector.data(), 4 * i));
+            for (std::uint32_t i = 0; i < perSector; ++i) fat.push_back(GetCardinal(sector.data(), 4 * i));
         }
         ++fatIndex;
     };
@@ -274,21 +253,17 @@ void TOle2File::LoadFAT() {
     std::uint8_t difat[HeaderDifBytes] = {};
     FStream->SetPosition(FHeader.StartOfs() + static_cast<std::int64_t>(Ole2HeaderDataSize));
     FStream->Read(difat, HeaderDifBytes);  // a short header reads as zeros
-    for (std::size_t i = 0; i < HeaderDifEntries && !ended; ++i)
-        addFatSector(GetCardinal(difat, 4 * i));
+    for (std::size_t i = 0; i < HeaderDifEntries && !ended; ++i) addFatSector(GetCardinal(difat, 4 * i));
 
     const std::uint32_t difCount = FHeader.csectDif();
-    if (difCount > FSectorCount)
-        Corrupt();
+    if (difCount > FSectorCount) Corrupt();
     std::uint32_t difSect = FHeader.sectDifStart();
     std::vector<std::uint8_t> difSector(FHeader.SectorSize());
     for (std::uint32_t j = 0; j < difCount; ++j) {
-        if (difSect == ENDOFCHAIN || difSect >= FSectorCount)
-            Corrupt();
+        if (difSect == ENDOFCHAIN || difSect >= FSectorCount) Corrupt();
         ReadSector(difSect, difSector.data());
         ended = false;
-        for (std::uint32_t i = 0; i + 1 < perSector && !ended; ++i)
-            addFatSector(GetCardinal(difSector.data(), 4 * i));
+        for (std::uint32_t i = 0; i + 1 < perSector && !ended; ++i) addFatSector(GetCardinal(difSector.data(), 4 * i));
         difSect = GetCardinal(difSector.data(), 4 * (perSector - 1));
     }
 }
@@ -302,8 +277,7 @@ std::vector<std::uint32_t> TOle2File::FollowChain(std::uint32_t start, std::uint
     std::vector<bool> seen(static_cast<std::size_t>(FSectorCount), false);
     std::uint32_t cur = start;
     while (cur != ENDOFCHAIN && chain.size() < neededSectors) {
-        if (cur >= FSectorCount || seen[cur] || chain.size() >= maxSectors)
-            Corrupt();
+        if (cur >= FSectorCount || seen[cur] || chain.size() >= maxSectors) Corrupt();
         seen[cur] = true;
         chain.push_back(cur);
         cur = FAT.GetNextSector(cur);
@@ -313,41 +287,34 @@ std::vector<std::uint32_t> TOle2File::FollowChain(std::uint32_t start, std::uint
 
 void TOle2File::LoadMiniFAT() {
     const std::uint32_t count = FHeader.csectMiniFat();
-    if (count == 0)
-        return;
-    if (count > FSectorCount)
-        Corrupt();
+    if (count == 0) return;
+    if (count > FSectorCount) Corrupt();
     const std::vector<std::uint32_t> chain = FollowChain(FHeader.sectMiniFatStart(), FSectorCount, count);
-    if (chain.size() < count)
-        Corrupt();
+    if (chain.size() < count) Corrupt();
     const std::uint32_t perSector = FHeader.SectorSize() / 4;
     auto& mini = MiniFAT.Entries();
     mini.reserve(static_cast<std::size_t>(count) * perSector);
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     for (std::uint32_t s : chain) {
         ReadSector(s, sector.data());
-        for (std::uint32_t i = 0; i < perSector; ++i)
-            mini.push_back(GetCardinal(sector.data(), 4 * i));
+        for (std::uint32_t i = 0; i < perSector; ++i) mini.push_back(GetCardinal(sector.data(), 4 * i));
     }
 }
 
 std::vector<std::uint32_t> TOle2File::DirSectors() const {
-    if (FHeader.sectDirStart() == ENDOFCHAIN)
-        Corrupt();
+    if (FHeader.sectDirStart() == ENDOFCHAIN) Corrupt();
     return FollowChain(FHeader.sectDirStart(), FSectorCount, FSectorCount);
 }
 
 std::unique_ptr<TOle2Directory> TOle2File::FindRoot() {
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     const std::uint32_t first = FHeader.sectDirStart();
-    if (first == ENDOFCHAIN || first >= FSectorCount)
-        Corrupt();
+    if (first == ENDOFCHAIN || first >= FSectorCount) Corrupt();
     ReadSector(first, sector.data());
     auto root = std::make_unique<TOle2Directory>(sector.data());
     // The first entry must be the root: a rewrite keeps the mini stream by
     // the root entry, so any other kind here would be written out unreadable.
-    if (root->ObjType() != STGTY_ROOT || root->ulSize() > FSectorCount * FHeader.SectorSize())
-        Corrupt();
+    if (root->ObjType() != STGTY_ROOT || root->ulSize() > FSectorCount * FHeader.SectorSize()) Corrupt();
     return root;
 }
 
@@ -384,38 +351,30 @@ std::vector<TOle2File::TEntryInfo> TOle2File::Entries() {
 // ---- TOle2File: reading ----
 
 void TOle2File::CheckReading() {
-    if (FNotXls97)
-        FileInvalid();
-    if (FPreparedForWrite)
-        BadOperation(u"");
+    if (FNotXls97) FileInvalid();
+    if (FPreparedForWrite) BadOperation(u"");
 }
 
 void TOle2File::SelectStream(std::u16string_view streamName) {
-    if (FNotXls97)
-        FileInvalid();
-    if (FPreparedForWrite)
-        BadOperation(streamName);
+    if (FNotXls97) FileInvalid();
+    if (FPreparedForWrite) BadOperation(streamName);
     std::unique_ptr<TOle2Directory> dir = FindDir(streamName, true);
-    if (!dir)
-        FileInvalid();
+    if (!dir) FileInvalid();
     const std::uint64_t size = dir->ulSize();
     const std::uint32_t sectorSize = FHeader.SectorSize();
     std::vector<std::uint32_t> chain;
     if (size >= FHeader.ulMiniSectorCutoff()) {
-        if (size > FSectorCount * sectorSize)
-            Corrupt();
+        if (size > FSectorCount * sectorSize) Corrupt();
         const std::uint64_t needed = CeilDiv(size, sectorSize);
         chain = FollowChain(dir->SectStart(), FSectorCount, needed);
-        if (chain.size() < needed)
-            Corrupt();
+        if (chain.size() < needed) Corrupt();
     } else if (size > 0) {
         // A small stream lives in the root's mini stream.
         const std::uint64_t miniSize = ROOT->ulSize();
         if (!FMiniStreamLoaded) {
             const std::uint64_t needed = CeilDiv(miniSize, sectorSize);
             FMiniStreamChain = FollowChain(ROOT->SectStart(), FSectorCount, needed);
-            if (FMiniStreamChain.size() < needed)
-                Corrupt();
+            if (FMiniStreamChain.size() < needed) Corrupt();
             FMiniStreamLoaded = true;
         }
         const std::uint32_t miniSectorSize = FHeader.MiniSectorSize();
@@ -424,8 +383,7 @@ void TOle2File::SelectStream(std::u16string_view streamName) {
         std::vector<bool> seen(static_cast<std::size_t>(std::min<std::uint64_t>(miniSectors, MiniFAT.Count())), false);
         std::uint32_t cur = dir->SectStart();
         while (chain.size() < needed) {
-            if (cur >= seen.size() || seen[cur])
-                Corrupt();
+            if (cur >= seen.size() || seen[cur]) Corrupt();
             seen[cur] = true;
             chain.push_back(cur);
             cur = MiniFAT.GetNextSector(cur);
@@ -439,11 +397,9 @@ void TOle2File::SelectStream(std::u16string_view streamName) {
 
 void TOle2File::ReadMem(void* buffer, std::size_t count) {
     CheckReading();
-    if (!DIR || count == 0)
-        return;
+    if (!DIR || count == 0) return;
     const std::uint64_t size = DIR->ulSize();
-    if (FStreamPos + count > size)
-        RaiseExcel(ErrEofReached, static_cast<std::int64_t>(FStreamPos + count - size));
+    if (FStreamPos + count > size) RaiseExcel(ErrEofReached, static_cast<std::int64_t>(FStreamPos + count - size));
     auto* out = static_cast<std::uint8_t*>(buffer);
     const std::uint32_t sectorSize = FHeader.SectorSize();
     if (size >= FHeader.ulMiniSectorCutoff()) {
@@ -464,8 +420,7 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
             const std::uint32_t mini = FStreamChain[static_cast<std::size_t>(FStreamPos >> miniShift)];
             const std::uint64_t miniPos = static_cast<std::uint64_t>(mini) << miniShift;
             const std::uint64_t sectIndex = miniPos >> FHeader.uSectorShift();
-            if (sectIndex >= FMiniStreamChain.size())
-                Corrupt();
+            if (sectIndex >= FMiniStreamChain.size()) Corrupt();
             const std::uint32_t within = static_cast<std::uint32_t>(FStreamPos & (miniSize - 1));
             const std::uint32_t inSector = static_cast<std::uint32_t>(miniPos & (sectorSize - 1)) + within;
             const std::size_t n = std::min<std::size_t>(count, miniSize - within);
@@ -479,8 +434,7 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
 }
 
 void TOle2File::Read(std::vector<std::uint8_t>& buffer, std::size_t count) {
-    if (buffer.empty())
-        return;
+    if (buffer.empty()) return;
     ReadMem(buffer.data(), std::min(count, buffer.size()));
 }
 
@@ -507,8 +461,7 @@ std::int64_t TOle2File::Position() {
 
 void TOle2File::SeekForward(std::int64_t offset) {
     CheckReading();
-    if (offset < Position())
-        throw EExcelException(ErrCantReadProperties);
+    if (offset < Position()) throw EExcelException(ErrCantReadProperties);
     const std::uint64_t target = static_cast<std::uint64_t>(offset);
     if (target > static_cast<std::uint64_t>(Length()))
         RaiseExcel(ErrEofReached, static_cast<std::int64_t>(target - Length()));
@@ -551,8 +504,7 @@ void MarkDeleted(std::vector<TOneDirEntry>& e, std::int32_t first) {
     while (!todo.empty()) {
         const auto [k, depth] = todo.back();
         todo.pop_back();
-        if (!Live(e, k) || e[k].Deleted)
-            continue;
+        if (!Live(e, k) || e[k].Deleted) continue;
         if (k == 0)  // links that lead back to the root
             throw EExcelException(ErrCantDeleteRoot);
         e[k].Deleted = true;
@@ -567,17 +519,13 @@ void MarkDeleted(std::vector<TOneDirEntry>& e, std::int32_t first) {
 // Removes a node from its binary search tree; returns what takes its place.
 std::int32_t RemoveDirNode(std::vector<TOneDirEntry>& e, std::int32_t node) {
     const std::int32_t left = e[node].LeftSid, right = e[node].RightSid;
-    if (!Live(e, left) && !Live(e, right))
-        return -1;
-    if (!Live(e, left))
-        return right;
-    if (!Live(e, right))
-        return left;
+    if (!Live(e, left) && !Live(e, right)) return -1;
+    if (!Live(e, left)) return right;
+    if (!Live(e, right)) return left;
     std::int32_t parent = -1, succ = right;
     std::size_t steps = 0;
     while (Live(e, e[succ].LeftSid)) {
-        if (++steps > e.size())
-            Corrupt();
+        if (++steps > e.size()) Corrupt();
         parent = succ;
         succ = e[succ].LeftSid;
     }
@@ -595,13 +543,11 @@ bool TOle2File::MarkDeletedEntries(std::vector<TOneDirEntry>& entries,
                                    const std::vector<std::u16string>& deleteStorages) {
     bool allBlack = false;
     for (std::size_t k = 1; k < entries.size(); ++k) {
-        if (entries[k].Deleted || !FindString(entries[k].Name, deleteStorages))
-            continue;
+        if (entries[k].Deleted || !FindString(entries[k].Name, deleteStorages)) continue;
         MarkDeleted(entries, static_cast<std::int32_t>(k));
         // Taking a black node out of a red-black tree unbalances it; an
         // all-black tree stays valid.
-        if (entries[k].Color == DECOLOR_BLACK)
-            allBlack = true;
+        if (entries[k].Color == DECOLOR_BLACK) allBlack = true;
     }
     // Unlink deleted entries, starting from a slot that points to the root.
     std::int32_t rootSlot = 0;
@@ -612,20 +558,17 @@ bool TOle2File::MarkDeletedEntries(std::vector<TOneDirEntry>& entries,
         slots.pop_back();
         std::size_t removed = 0;
         while (Live(entries, *slot) && *slot > 0 && entries[*slot].Deleted) {
-            if (++removed > entries.size())
-                Corrupt();
+            if (++removed > entries.size()) Corrupt();
             *slot = RemoveDirNode(entries, *slot);
         }
-        if (!Live(entries, *slot) || visited[*slot])
-            continue;
+        if (!Live(entries, *slot) || visited[*slot]) continue;
         visited[*slot] = true;
         TOneDirEntry& live = entries[*slot];
         slots.push_back(&live.LeftSid);
         slots.push_back(&live.RightSid);
         slots.push_back(&live.ChildSid);
     }
-    if (rootSlot != 0)
-        throw EExcelException(ErrCantDeleteRoot);
+    if (rootSlot != 0) throw EExcelException(ErrCantDeleteRoot);
     return allBlack;
 }
 
@@ -633,10 +576,8 @@ bool TOle2File::MarkDeletedEntries(std::vector<TOneDirEntry>& entries,
 
 void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStreamName,
                                 const std::vector<std::u16string>& deleteStorages) {
-    if (FNotXls97)
-        FileInvalid();
-    if (FPreparedForWrite)
-        BadOperation(u"");
+    if (FNotXls97) FileInvalid();
+    if (FPreparedForWrite) BadOperation(u"");
     const std::int64_t outStart = outStream.Position();
     const std::uint32_t sectorSize = FHeader.SectorSize();
     const std::uint32_t cutoff = FHeader.ulMiniSectorCutoff();
@@ -669,8 +610,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
         std::int64_t replacedOfs = -1;
         for (std::size_t ofs = 0; ofs + DirEntrySize <= sectorSize; ofs += DirEntrySize, ++k) {
             std::uint8_t* d = dirBuf.data();
-            if (allBlack)
-                TOle2Directory::SetColor(d, ofs, DECOLOR_BLACK);
+            if (allBlack) TOle2Directory::SetColor(d, ofs, DECOLOR_BLACK);
             if (!entries.empty()) {
                 if (entries[k].Deleted) {
                     TOle2Directory::Clear(d, ofs);
@@ -681,11 +621,9 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
                 TOle2Directory::SetChildSid(d, ofs, entries[k].ChildSid);
             }
             const STGTY type = TOle2Directory::GetType(d, ofs);
-            if (type != STGTY_STREAM && type != STGTY_ROOT)
-                continue;
+            if (type != STGTY_STREAM && type != STGTY_ROOT) continue;
             const std::uint64_t size = TOle2Directory::GetSize(d, ofs);
-            const bool isReplaced =
-                !replaced && type == STGTY_STREAM && TOle2Directory::GetName(d, ofs) == oStreamName;
+            const bool isReplaced = !replaced && type == STGTY_STREAM && TOle2Directory::GetName(d, ofs) == oStreamName;
             if (type == STGTY_STREAM && size < cutoff && !isReplaced)
                 continue;  // its bytes travel inside the root's mini stream
             if (isReplaced) {
@@ -695,8 +633,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
                 replacedOfs = static_cast<std::int64_t>(ofs);
                 continue;
             }
-            if (size > FSectorCount * sectorSize)
-                Corrupt();
+            if (size > FSectorCount * sectorSize) Corrupt();
             std::uint32_t cur = TOle2Directory::GetSectStart(d, ofs);
             if (size == 0) {
                 TOle2Directory::SetSectStart(d, ofs, ENDOFCHAIN);
@@ -707,8 +644,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
             while (copied < size) {
                 // Each source sector belongs to one chain: a sector met again
                 // is a loop or two streams sharing data.
-                if (cur >= FSectorCount || copiedSectors[cur])
-                    Corrupt();
+                if (cur >= FSectorCount || copiedSectors[cur]) Corrupt();
                 copiedSectors[cur] = true;
                 ReadSector(cur, data.data(), true);
                 outStream.Write(data.data(), sectorSize);
@@ -720,8 +656,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
                 cur = next;
             }
         }
-        if (replacedOfs >= 0)
-            FDIRStartPos = outStream.Position() + replacedOfs;
+        if (replacedOfs >= 0) FDIRStartPos = outStream.Position() + replacedOfs;
         if (prevDirFat < 0)
             outHeader.SetsectDirStart(static_cast<std::uint32_t>(newFat.size()));
         else
@@ -730,15 +665,13 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
         outStream.Write(dirBuf.data(), sectorSize);
         newFat.push_back(ENDOFCHAIN);
     }
-    if (!replaced)
-        BadOperation(u"");
+    if (!replaced) BadOperation(u"");
 
     // The mini FAT follows the directory.
     const std::uint32_t miniCount = FHeader.csectMiniFat();
     if (miniCount > 0) {
         const std::vector<std::uint32_t> chain = FollowChain(FHeader.sectMiniFatStart(), FSectorCount, miniCount);
-        if (chain.size() < miniCount)
-            Corrupt();
+        if (chain.size() < miniCount) Corrupt();
         std::int64_t prev = -1;
         for (std::uint32_t s : chain) {
             ReadSector(s, data.data());
@@ -773,14 +706,13 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
 
 void TOle2File::WriteMem(const void* buffer, std::size_t count) {
     if (!FPreparedForWrite) {
-        if (DIR)
-            BadOperation(FDirName);
+        if (DIR) BadOperation(FDirName);
         return;
     }
-    if (FFinished)
-        BadOperation(FDirName);
+    if (FFinished) BadOperation(FDirName);
     if (FWritten + count > MaxStreamSize)
-        RaiseExcel(ErrTooManyEntries, static_cast<std::int64_t>(FWritten + count), static_cast<std::int64_t>(MaxStreamSize));
+        RaiseExcel(ErrTooManyEntries, static_cast<std::int64_t>(FWritten + count),
+                   static_cast<std::int64_t>(MaxStreamSize));
     FStream->Write(buffer, count);
     FWritten += count;
     DIR->SetulSize(FWritten);
@@ -789,8 +721,7 @@ void TOle2File::WriteMem(const void* buffer, std::size_t count) {
 // Room for the data, its share of the FAT (4 bytes a sector) and the
 // sectors that finish the document.
 void TOle2File::Reserve(std::size_t count) {
-    if (!FPreparedForWrite || FFinished)
-        return;
+    if (!FPreparedForWrite || FFinished) return;
     const std::int64_t sectorSize = FHeader.SectorSize();
     const auto n = static_cast<std::int64_t>(std::min<std::uint64_t>(count, MaxStreamSize));
     const std::int64_t sectors = n / sectorSize + 1;
@@ -798,8 +729,7 @@ void TOle2File::Reserve(std::size_t count) {
 }
 
 void TOle2File::WriteRaw(const std::vector<std::uint8_t>& buffer, std::size_t startPos, std::size_t count) {
-    if (startPos > buffer.size() || count > buffer.size() - startPos)
-        throw EExcelException(ErrInternal);
+    if (startPos > buffer.size() || count > buffer.size() - startPos) throw EExcelException(ErrInternal);
     WriteMem(buffer.data() + startPos, count);
 }
 
@@ -819,8 +749,7 @@ void TOle2File::FinishWrite() {
         WriteZeros(out, FHeader.ulMiniSectorCutoff() - size);
         size = FHeader.ulMiniSectorCutoff();
     }
-    if (size % sectorSize != 0)
-        WriteZeros(out, sectorSize - size % sectorSize);  // padding, not contents
+    if (size % sectorSize != 0) WriteZeros(out, sectorSize - size % sectorSize);  // padding, not contents
 
     const std::uint64_t C = FAT.Count();
     const std::uint64_t N = ((size - 1) >> FHeader.uSectorShift()) + 1;
@@ -832,18 +761,15 @@ void TOle2File::FinishWrite() {
         F = CeilDiv(T, perSector);
         for (;;) {
             const std::uint64_t f = CeilDiv(T + F, perSector);
-            if (f == F)
-                break;
+            if (f == F) break;
             F = f;
         }
         const std::uint64_t d = F <= HeaderDifEntries ? 0 : CeilDiv(F - HeaderDifEntries, perSector - 1);
-        if (d == D)
-            break;
+        if (d == D) break;
         D = d;
     }
     const std::uint64_t S = C + N + 1 + D;
-    if (S + F >= DIFSECT)
-        throw EExcelException(ErrInternal);
+    if (S + F >= DIFSECT) throw EExcelException(ErrInternal);
     FHeader.SetcsectFat(static_cast<std::uint32_t>(F));
     FHeader.SetcsectDif(static_cast<std::uint32_t>(D));
     FHeader.SetsectDifStart(D > 0 ? static_cast<std::uint32_t>(C + N + 1) : ENDOFCHAIN);
@@ -884,16 +810,14 @@ void TOle2File::FinishWrite() {
     // The FAT itself.
     std::vector<std::uint32_t> fat = std::move(FAT.Entries());
     fat.reserve(static_cast<std::size_t>(F * perSector));
-    for (std::uint64_t i = 0; i + 1 < N; ++i)
-        fat.push_back(static_cast<std::uint32_t>(C + i + 1));
+    for (std::uint64_t i = 0; i + 1 < N; ++i) fat.push_back(static_cast<std::uint32_t>(C + i + 1));
     fat.push_back(ENDOFCHAIN);
     fat.push_back(FREESECT);
     fat.insert(fat.end(), static_cast<std::size_t>(D), DIFSECT);
     fat.insert(fat.end(), static_cast<std::size_t>(F), FATSECT);
     fat.resize(static_cast<std::size_t>(F * perSector), FREESECT);
     std::vector<std::uint8_t> bytes(fat.size() * 4);
-    for (std::size_t i = 0; i < fat.size(); ++i)
-        SetCardinal(bytes.data(), 4 * i, fat[i]);
+    for (std::size_t i = 0; i < fat.size(); ++i) SetCardinal(bytes.data(), 4 * i, fat[i]);
     out.Write(bytes.data(), bytes.size());
 }
 

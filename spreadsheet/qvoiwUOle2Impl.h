@@ -52,10 +52,12 @@ public:
     void Write(const void* buffer, std::size_t count) override;
 
     const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
-    std::vector<std::uint8_t> TakeBytes() { FPos = 0; return std::move(FBytes); }
+    std::vector<std::uint8_t> TakeBytes() {
+        FPos = 0;
+        return std::move(FBytes);
+    }
     void Reserve(std::int64_t size) override {
-        if (size > 0)
-            FBytes.reserve(static_cast<std::size_t>(size));
+        if (size > 0) FBytes.reserve(static_cast<std::size_t>(size));
     }
 
 private:
@@ -200,12 +202,24 @@ public:
     static void SetSectStart(std::uint8_t* d, std::size_t ofs, std::uint32_t v) { SetCardinal(d, ofs + 116, v); }
     static std::uint32_t GetSize(const std::uint8_t* d, std::size_t ofs) { return GetCardinal(d, ofs + 120); }
     static void SetSize(std::uint8_t* d, std::size_t ofs, std::uint32_t v) { SetCardinal(d, ofs + 120, v); }
-    static std::int32_t GetLeftSid(const std::uint8_t* d, std::size_t ofs) { return static_cast<std::int32_t>(GetCardinal(d, ofs + 68)); }
-    static void SetLeftSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) { SetCardinal(d, ofs + 68, static_cast<std::uint32_t>(v)); }
-    static std::int32_t GetRightSid(const std::uint8_t* d, std::size_t ofs) { return static_cast<std::int32_t>(GetCardinal(d, ofs + 72)); }
-    static void SetRightSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) { SetCardinal(d, ofs + 72, static_cast<std::uint32_t>(v)); }
-    static std::int32_t GetChildSid(const std::uint8_t* d, std::size_t ofs) { return static_cast<std::int32_t>(GetCardinal(d, ofs + 76)); }
-    static void SetChildSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) { SetCardinal(d, ofs + 76, static_cast<std::uint32_t>(v)); }
+    static std::int32_t GetLeftSid(const std::uint8_t* d, std::size_t ofs) {
+        return static_cast<std::int32_t>(GetCardinal(d, ofs + 68));
+    }
+    static void SetLeftSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) {
+        SetCardinal(d, ofs + 68, static_cast<std::uint32_t>(v));
+    }
+    static std::int32_t GetRightSid(const std::uint8_t* d, std::size_t ofs) {
+        return static_cast<std::int32_t>(GetCardinal(d, ofs + 72));
+    }
+    static void SetRightSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) {
+        SetCardinal(d, ofs + 72, static_cast<std::uint32_t>(v));
+    }
+    static std::int32_t GetChildSid(const std::uint8_t* d, std::size_t ofs) {
+        return static_cast<std::int32_t>(GetCardinal(d, ofs + 76));
+    }
+    static void SetChildSid(std::uint8_t* d, std::size_t ofs, std::int32_t v) {
+        SetCardinal(d, ofs + 76, static_cast<std::uint32_t>(v));
+    }
     // Empties an entry: name, type and colour, and bytes 80 on become zero,
     // the three links none.
     static void Clear(std::uint8_t* d, std::size_t ofs);

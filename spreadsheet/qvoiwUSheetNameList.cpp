@@ -7,21 +7,17 @@ namespace qor {
 // Formulas name sheets without regard to case, so names that differ only in
 // case are the same name.
 int CompareSheetNames(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     const std::u16string ua = UpperCaseWide(a), ub = UpperCaseWide(b);
     for (std::size_t i = 0; i < ua.size() && i < ub.size(); ++i)
-        if (ua[i] != ub[i])
-            return ua[i] < ub[i] ? -1 : 1;
+        if (ua[i] != ub[i]) return ua[i] < ub[i] ? -1 : 1;
     return 0;
 }
 
 std::u16string TSheetNameList::TWideContainer::FullName() const {
-    if (n == 0)
-        return S;
+    if (n == 0) return S;
     std::u16string r = S;
-    for (char c : std::to_string(n))
-        r += static_cast<char16_t>(c);
+    for (char c : std::to_string(n)) r += static_cast<char16_t>(c);
     return r;
 }
 
@@ -48,8 +44,7 @@ bool TSheetNameList::FindRootString(std::u16string_view S, std::size_t& Index) c
             found = true;
         }
     }
-    if (!found)
-        FindFullString(S, Index);
+    if (!found) FindFullString(S, Index);
     return found;
 }
 
@@ -62,8 +57,7 @@ void TSheetNameList::InsertItem(std::u16string_view root, std::int32_t n) {
 
 void TSheetNameList::Add(std::u16string_view aName) {
     std::size_t index = 0;
-    if (FindFullString(aName, index))
-        RaiseExcel(ErrDuplicatedSheetName, aName);
+    if (FindFullString(aName, index)) RaiseExcel(ErrDuplicatedSheetName, aName);
     InsertItem(aName, 0);
 }
 
@@ -73,8 +67,7 @@ std::u16string TSheetNameList::AddUniqueName(std::u16string_view aName) {
     if (FindRootString(aName, index)) {
         number = FList[index].n + 1;
         std::size_t dummy = 0;
-        while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy))
-            ++number;
+        while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
     }
     InsertItem(aName, number);
     return TWideContainer{std::u16string(aName), number}.FullName();
@@ -83,25 +76,21 @@ std::u16string TSheetNameList::AddUniqueName(std::u16string_view aName) {
 std::u16string TSheetNameList::AddNumberedName(std::u16string_view aName) {
     std::int32_t number = 1;
     std::size_t dummy = 0;
-    while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy))
-        ++number;
+    while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
     InsertItem(aName, number);
     return TWideContainer{std::u16string(aName), number}.FullName();
 }
 
 void TSheetNameList::DeleteSheet(std::u16string_view SheetName) {
     std::size_t index = 0;
-    if (!FindFullString(SheetName, index))
-        RaiseExcel(ErrInvalidSheet, SheetName);
+    if (!FindFullString(SheetName, index)) RaiseExcel(ErrInvalidSheet, SheetName);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void TSheetNameList::Rename(std::u16string_view OldName, std::u16string_view NewName) {
-    if (OldName == NewName)
-        return;
+    if (OldName == NewName) return;
     std::size_t oldIndex = 0, newIndex = 0;
-    if (!FindFullString(OldName, oldIndex))
-        RaiseExcel(ErrInvalidSheet, OldName);
+    if (!FindFullString(OldName, oldIndex)) RaiseExcel(ErrInvalidSheet, OldName);
     // A change of case alone renames the sheet itself.
     if (CompareSheetNames(OldName, NewName) != 0 && FindFullString(NewName, newIndex))
         RaiseExcel(ErrDuplicatedSheetName, NewName);

@@ -46,8 +46,7 @@ private:
         bool quote = false;
         for (Cur = R.Read(); Cur >= 0; Cur = R.Read()) {
             if (Cur == CharQuote) {
-                if (quote)
-                    Field += u'"';
+                if (quote) Field += u'"';
                 quote = !quote;
             } else if (quote) {
                 return;  // the character after the closing quote stays current
@@ -98,8 +97,8 @@ void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, st
 }
 
 void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, std::int32_t FirstRow,
-                       std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats,
-                       TEncoding Encoding, bool DetectBOM) {
+                       std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats, TEncoding Encoding,
+                       bool DetectBOM) {
     TStreamReader reader(Stream, Encoding, DetectBOM, TStreamReader::kDefaultBufferSize);
     TDelimReader(reader, Workbook, Delim, FirstRow, FirstCol, ColumnFormats).ReadDelimitedText();
 }

@@ -20,7 +20,7 @@ enum class TColumnImportKind : std::uint8_t { ciGeneral, ciText, ciSkip };
 void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, std::int32_t FirstRow,
                        std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats);
 void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, std::int32_t FirstRow,
-                       std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats,
-                       TEncoding Encoding, bool DetectBOM);
+                       std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats, TEncoding Encoding,
+                       bool DetectBOM);
 
 }  // namespace qor

@@ -23,8 +23,8 @@ public:
     virtual void ArrangeId(std::int32_t& MaxId) { (void)MaxId; }
     virtual void Clear() = 0;
     virtual std::unique_ptr<TBaseClientData> CopyTo() const = 0;
-    virtual void LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
-                                std::unique_ptr<TBaseRecord> First, TSST* SST) = 0;
+    virtual void LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBaseRecord> First,
+                                TSST* SST) = 0;
     virtual void SaveToStream(TXlsStream& DataStream) const = 0;
     virtual std::int64_t TotalSize() const = 0;
     virtual void ArrangeCopyRowsAndCols(std::int32_t RowOfs, std::int32_t ColOfs) {

@@ -9,15 +9,13 @@
 namespace qor {
 
 void CheckWrittenSize(TXlsStream& DataStream, std::int64_t StartPos, std::int64_t Expected) {
-    if (DataStream.Position() - StartPos != Expected)
-        throw EExcelException(ErrInternal);
+    if (DataStream.Position() - StartPos != Expected) throw EExcelException(ErrInternal);
 }
 
 // ---- TSubListRecord (writes the list it stands for) ----
 
 void TSubListRecord::SaveToStream(TXlsStream& Workbook) const {
-    if (FSubList)
-        FSubList->SaveToStream(Workbook);
+    if (FSubList) FSubList->SaveToStream(Workbook);
 }
 
 std::int64_t TSubListRecord::SubListSize() const { return FSubList ? FSubList->TotalSize() : 0; }
@@ -27,8 +25,7 @@ std::int64_t TSubListRecord::SubListSize() const { return FSubList ? FSubList->T
 TBaseRecordList::~TBaseRecordList() = default;
 
 void TBaseRecordList::Notify(TBaseRecord* aRecord, bool Added) {
-    if (!aRecord)
-        return;
+    if (!aRecord) return;
     const std::int64_t size = aRecord->TotalSize();
     FTotalSize += Added ? size : -size;
 }
@@ -41,16 +38,14 @@ std::size_t TBaseRecordList::Add(std::unique_ptr<TBaseRecord> aRecord) {
 }
 
 void TBaseRecordList::Insert(std::size_t Index, std::unique_ptr<TBaseRecord> aRecord) {
-    if (Index > FList.size())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index > FList.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     TBaseRecord* raw = aRecord.get();
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), std::move(aRecord));
     Notify(raw, true);
 }
 
 std::unique_ptr<TBaseRecord> TBaseRecordList::Extract(std::size_t Index) {
-    if (Index >= FList.size())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index >= FList.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     std::unique_ptr<TBaseRecord> r = std::move(FList[Index]);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(Index));
     Notify(r.get(), false);
@@ -60,8 +55,7 @@ std::unique_ptr<TBaseRecord> TBaseRecordList::Extract(std::size_t Index) {
 void TBaseRecordList::Delete(std::size_t Index) { Extract(Index); }
 
 void TBaseRecordList::SetItem(std::size_t Index, std::unique_ptr<TBaseRecord> aRecord) {
-    if (Index >= FList.size())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index >= FList.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     std::unique_ptr<TBaseRecord> old = std::move(FList[Index]);
     Notify(old.get(), false);
     old.reset();
@@ -71,22 +65,18 @@ void TBaseRecordList::SetItem(std::size_t Index, std::unique_ptr<TBaseRecord> aR
 }
 
 void TBaseRecordList::Clear() {
-    for (auto& r : FList)
-        Notify(r.get(), false);
+    for (auto& r : FList) Notify(r.get(), false);
     FList.clear();
     FTotalSize = 0;
 }
 
 void TBaseRecordList::CopyFrom(const TBaseRecordList* aBaseRecordList) {
-    if (!aBaseRecordList)
-        return;
+    if (!aBaseRecordList) return;
     // Copy first, then append: copying a list into itself stays bounded.
     std::vector<std::unique_ptr<TBaseRecord>> copies;
     copies.reserve(aBaseRecordList->Count());
-    for (const auto& r : aBaseRecordList->FList)
-        copies.push_back(TBaseRecord::CopyTo(r.get()));
-    for (auto& c : copies)
-        Add(std::move(c));
+    for (const auto& r : aBaseRecordList->FList) copies.push_back(TBaseRecord::CopyTo(r.get()));
+    for (auto& c : copies) Add(std::move(c));
 }
 
 void TBaseRecordList::SaveToStream(TXlsStream& DataStream) const {
@@ -116,16 +106,14 @@ void TBaseRowColRecordList::Sort() {
     auto& l = List();
     std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) {
         // Null items sort last.
-        if (!a || !b)
-            return a && !b;
+        if (!a || !b) return a && !b;
         return static_cast<const TBaseRowColRecord&>(*a).Column() < static_cast<const TBaseRowColRecord&>(*b).Column();
     });
     FSorted = true;
 }
 
 bool TBaseRowColRecordList::Find(std::int32_t aItem, std::size_t& Index) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     std::size_t lo = 0, hi = Count();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -139,9 +127,8 @@ bool TBaseRowColRecordList::Find(std::int32_t aItem, std::size_t& Index) {
     return lo < Count() && (*this)[lo] && (*this)[lo]->Column() == aItem;
 }
 
-void TBaseRowColRecordList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount,
-                                                     std::int32_t aColPos, std::int32_t aColCount,
-                                                     const TSheetInfo& SheetInfo) {
+void TBaseRowColRecordList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                     std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     for (std::size_t i = 0; i < Count(); ++i)
         if (TBaseRowColRecord* r = (*this)[i]) {
             const std::int64_t before = r->TotalSize();
@@ -170,16 +157,14 @@ bool InRange(const TBaseRowColRecord& r, const TXlsCellRange& range) {
 void TBaseRowColRecordList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
     const std::int64_t start = DataStream.Position();
     for (std::size_t i = 0; i < Count(); ++i)
-        if (const TBaseRowColRecord* r = (*this)[i]; r && InRange(*r, CellRange))
-            r->SaveToStream(DataStream);
+        if (const TBaseRowColRecord* r = (*this)[i]; r && InRange(*r, CellRange)) r->SaveToStream(DataStream);
     CheckWrittenSize(DataStream, start, TotalRangeSize(CellRange, false));
 }
 
 std::int64_t TBaseRowColRecordList::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {
     std::int64_t size = 0;
     for (std::size_t i = 0; i < Count(); ++i)
-        if (TBaseRowColRecord* r = (*this)[i]; r && InRange(*r, CellRange))
-            size += r->FixTotalSize(NeedsRecalc);
+        if (TBaseRowColRecord* r = (*this)[i]; r && InRange(*r, CellRange)) size += r->FixTotalSize(NeedsRecalc);
     return size;
 }
 
@@ -187,11 +172,9 @@ std::int64_t TBaseRowColRecordList::TotalRangeSize(const TXlsCellRange& CellRang
 
 std::int64_t TCellRecordList::Walk(TXlsStream* DataStream, const TXlsCellRange& CellRange, bool NeedsRecalc) const {
     const std::size_t n = Count();
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     const TCellRecord* first = (*this)[0];
-    if (first && (first->Row() < CellRange.Top || first->Row() > CellRange.Bottom))
-        return 0;
+    if (first && (first->Row() < CellRange.Top || first->Row() > CellRange.Bottom)) return 0;
     auto next = [&](std::size_t i) -> const TCellRecord* { return i + 1 < n ? (*this)[i + 1] : nullptr; };
 
     std::int64_t total = 0;
@@ -203,24 +186,20 @@ std::int64_t TCellRecordList::Walk(TXlsStream* DataStream, const TXlsCellRange& 
             continue;
         }
         if (!r->CanJoinNext(next(i), CellRange.Right)) {
-            if (DataStream)
-                r->SaveToStream(*DataStream);
+            if (DataStream) r->SaveToStream(*DataStream);
             total += r->FixTotalSize(NeedsRecalc);
             ++i;
             continue;
         }
         // A run: i .. last, each joining the one after it.
         std::size_t last = i + 1;
-        while ((*this)[last]->CanJoinNext(next(last), CellRange.Right))
-            ++last;
+        while ((*this)[last]->CanJoinNext(next(last), CellRange.Right)) ++last;
         std::int64_t size = r->TotalSizeFirst();
-        for (std::size_t k = i + 1; k < last; ++k)
-            size += (*this)[k]->TotalSizeMid();
+        for (std::size_t k = i + 1; k < last; ++k) size += (*this)[k]->TotalSizeMid();
         size += (*this)[last]->TotalSizeLast();
         if (DataStream) {
             r->SaveFirstMul(*DataStream, size);
-            for (std::size_t k = i + 1; k < last; ++k)
-                (*this)[k]->SaveMidMul(*DataStream);
+            for (std::size_t k = i + 1; k < last; ++k) (*this)[k]->SaveMidMul(*DataStream);
             (*this)[last]->SaveLastMul(*DataStream);
         }
         total += size;
@@ -244,8 +223,7 @@ std::int64_t TCellRecordList::TotalRangeSize(const TXlsCellRange& CellRange, boo
 // ---- TRowRecord ----
 
 TRowRecord::TRowRecord(std::uint16_t aId, TRecordData aData) : TBaseRowColRecord(aId, std::move(aData)) {
-    if (DataSize() < RowRecordSize)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < RowRecordSize) RaiseExcel(ErrInvalidRecordId, Id());
     SetWord(Data(), 8, 0);
 }
 
@@ -280,24 +258,19 @@ void TRowRecord::SetRowOutlineLevel(std::int32_t Level) {
 void TRowRecord::SaveRangeToStream(TXlsStream& DataStream, std::int32_t aMinCol, std::int32_t aMaxCol) const {
     // Write a patched copy; the record itself keeps its columns.
     TRecordData d = DataBytes();
-    if (MinCol() < aMinCol)
-        SetWord(d.data(), 2, static_cast<std::uint16_t>(aMinCol));
-    if (MaxCol() > aMaxCol + 1)
-        SetWord(d.data(), 4, static_cast<std::uint16_t>(aMaxCol + 1));
+    if (MinCol() < aMinCol) SetWord(d.data(), 2, static_cast<std::uint16_t>(aMinCol));
+    if (MaxCol() > aMaxCol + 1) SetWord(d.data(), 4, static_cast<std::uint16_t>(aMaxCol + 1));
     SaveDataToStream(DataStream, d.data(), DataSize());
-    if (Continue())
-        Continue()->SaveToStream(DataStream);
+    if (Continue()) Continue()->SaveToStream(DataStream);
 }
 
 // ---- TRowRecordList ----
 
 std::int32_t TRowRecordList::AddRecord(std::unique_ptr<TRowRecord> aRecord) {
     const std::int32_t row = aRecord->Row();
-    if (HasRow(row))
-        throw EExcelException(ErrDupRow);
+    if (HasRow(row)) throw EExcelException(ErrDupRow);
     if (static_cast<std::size_t>(row) >= Count()) {
-        while (Count() < static_cast<std::size_t>(row))
-            TBaseRecordList::Add(nullptr);
+        while (Count() < static_cast<std::size_t>(row)) TBaseRecordList::Add(nullptr);
         TBaseRecordList::Add(std::move(aRecord));
     } else {
         SetItem(static_cast<std::size_t>(row), std::move(aRecord));
@@ -310,23 +283,19 @@ bool TRowRecordList::HasRow(std::int32_t Index) const {
 }
 
 TRowRecord& TRowRecordList::Row(std::int32_t aRow) const {
-    if (!HasRow(aRow))
-        RaiseExcel(ErrMissingRow, aRow);
+    if (!HasRow(aRow)) RaiseExcel(ErrMissingRow, aRow);
     return static_cast<TRowRecord&>(*TBaseRecordList::operator[](static_cast<std::size_t>(aRow)));
 }
 
 void TRowRecordList::SetRow(std::int32_t aRow, std::unique_ptr<TRowRecord> aRecord) {
-    if (aRow < 0 || aRow > MaxRecordRow)
-        RaiseExcel(ErrInvalidRow, aRow);
-    while (Count() <= static_cast<std::size_t>(aRow))
-        TBaseRecordList::Add(nullptr);
+    if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
+    while (Count() <= static_cast<std::size_t>(aRow)) TBaseRecordList::Add(nullptr);
     SetItem(static_cast<std::size_t>(aRow), std::move(aRecord));
 }
 
 void TRowRecordList::AddRow(std::int32_t Index) {
     if (!HasRow(Index)) {
-        if (Index < 0 || Index > MaxRecordRow)
-            RaiseExcel(ErrInvalidRow, Index);
+        if (Index < 0 || Index > MaxRecordRow) RaiseExcel(ErrInvalidRow, Index);
         SetRow(Index, TRowRecord::CreateStandard(static_cast<std::uint16_t>(Index)));
     }
 }
@@ -340,8 +309,7 @@ void TRowRecordList::SetRowHeight(std::int32_t aRow, std::uint16_t Height) {
 }
 
 void TRowRecordList::AutoRowHeight(std::int32_t aRow, bool Value) {
-    if (!HasRow(aRow))
-        return;
+    if (!HasRow(aRow)) return;
     if (Value)
         Row(aRow).AutoHeight();
     else
@@ -351,11 +319,9 @@ void TRowRecordList::AutoRowHeight(std::int32_t aRow, bool Value) {
 bool TRowRecordList::IsAutoRowHeight(std::int32_t aRow) const { return HasRow(aRow) ? Row(aRow).IsAutoHeight() : true; }
 
 void TRowRecordList::DeleteRows(std::int32_t aRow, std::int32_t aRowCount, const TSheetInfo& SheetInfo) {
-    if (aRow < 0 || aRowCount <= 0)
-        return;
+    if (aRow < 0 || aRowCount <= 0) return;
     const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(aRow) + aRowCount, Count()) - 1;
-    for (std::int64_t i = last; i >= aRow; --i)
-        Delete(static_cast<std::size_t>(i));
+    for (std::int64_t i = last; i >= aRow; --i) Delete(static_cast<std::size_t>(i));
     for (std::size_t i = static_cast<std::size_t>(aRow); i < Count(); ++i)
         if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
             r->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
@@ -363,8 +329,7 @@ void TRowRecordList::DeleteRows(std::int32_t aRow, std::int32_t aRowCount, const
 
 void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                        std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    if (FirstRow < 0 || LastRow < FirstRow || DestRow < 0 || aCount <= 0)
-        throw EExcelException(ErrBadCopyRows);
+    if (FirstRow < 0 || LastRow < FirstRow || DestRow < 0 || aCount <= 0) throw EExcelException(ErrBadCopyRows);
     const std::int32_t n = LastRow - FirstRow + 1;
     for (std::size_t i = static_cast<std::size_t>(DestRow); i < Count(); ++i)
         if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
@@ -381,8 +346,7 @@ void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
                 auto& row = static_cast<TRowRecord&>(*copy);
                 row.ArrangeCopyRowsAndCols(dest - row.Row(), 0);
             }
-            while (Count() < static_cast<std::size_t>(dest))
-                TBaseRecordList::Add(nullptr);
+            while (Count() < static_cast<std::size_t>(dest)) TBaseRecordList::Add(nullptr);
             TBaseRecordList::Insert(static_cast<std::size_t>(dest), std::move(copy));
             ++dest;
             ++inserted;
@@ -391,8 +355,7 @@ void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
 }
 
 std::int64_t TRowRecordList::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {
-    if (CellRange.Bottom < CellRange.Top)
-        return 0;
+    if (CellRange.Bottom < CellRange.Top) return 0;
     std::int64_t size = 0;
     const std::int64_t top = std::max<std::int32_t>(CellRange.Top, 0);
     const std::int64_t bottom = std::min<std::int64_t>(CellRange.Bottom, static_cast<std::int64_t>(Count()) - 1);
@@ -424,16 +387,14 @@ std::size_t TShrFmlaRecordList::Add(std::unique_ptr<TShrFmlaRecord> aRecord) {
 void TShrFmlaRecordList::Sort() {
     auto& l = List();
     std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) {
-        if (!a || !b)
-            return a && !b;
+        if (!a || !b) return a && !b;
         return static_cast<const TShrFmlaRecord&>(*a).Key < static_cast<const TShrFmlaRecord&>(*b).Key;
     });
     FSorted = true;
 }
 
 bool TShrFmlaRecordList::Find(std::uint32_t aItem, std::size_t& Index) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     std::size_t lo = 0, hi = Count();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;

@@ -104,12 +104,8 @@ private:
 // the cells, not from the running total.
 class TCellRecordList : public TBaseRowColRecordList {
 public:
-    TCellRecord* operator[](std::size_t i) const {
-        return static_cast<TCellRecord*>(TBaseRecordList::operator[](i));
-    }
-    std::size_t Add(std::unique_ptr<TCellRecord> aRecord) {
-        return TBaseRowColRecordList::Add(std::move(aRecord));
-    }
+    TCellRecord* operator[](std::size_t i) const { return static_cast<TCellRecord*>(TBaseRecordList::operator[](i)); }
+    std::size_t Add(std::unique_ptr<TCellRecord> aRecord) { return TBaseRowColRecordList::Add(std::move(aRecord)); }
     void Insert(std::size_t Index, std::unique_ptr<TCellRecord> aRecord) {
         TBaseRowColRecordList::Insert(Index, std::move(aRecord));
     }

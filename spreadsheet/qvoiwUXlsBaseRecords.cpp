@@ -9,13 +9,10 @@ namespace qor {
 // ---- TXlsMemoryStream ----
 
 void TXlsMemoryStream::ReadMem(void* buffer, std::size_t count) {
-    if (FWriting)
-        RaiseExcel(ErrInvalidOleStreamOperation, "");
+    if (FWriting) RaiseExcel(ErrInvalidOleStreamOperation, "");
     const std::size_t left = FBytes.size() - FReadPos;
-    if (count > left)
-        RaiseExcel(ErrEofReached, static_cast<std::int64_t>(count - left));
-    if (count != 0 && buffer)
-        std::memcpy(buffer, FBytes.data() + FReadPos, count);
+    if (count > left) RaiseExcel(ErrEofReached, static_cast<std::int64_t>(count - left));
+    if (count != 0 && buffer) std::memcpy(buffer, FBytes.data() + FReadPos, count);
     FReadPos += count;
 }
 
@@ -55,8 +52,7 @@ TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId) { Stor
 TBaseRecord::TBaseRecord(const TNewCellData& aCell) : FId(aCell.Id) {
     // Every cell record has row, column and XF, and all but formulas fit in
     // the object.
-    if (aCell.Size < 6 || aCell.Size > InlineDataSize)
-        throw EExcelException(ErrInternal);
+    if (aCell.Size < 6 || aCell.Size > InlineDataSize) throw EExcelException(ErrInternal);
     FDataSize = aCell.Size;
     SetWord(FInline, 0, aCell.Row);
     SetWord(FInline, 2, aCell.Col);
@@ -66,22 +62,18 @@ TBaseRecord::TBaseRecord(const TNewCellData& aCell) : FId(aCell.Id) {
 void TBaseRecord::StoreData(TRecordData&& aData) {
     // The header counts data bytes in 16 bits; a longer block could never be
     // written as it is.
-    if (aData.size() > 0xFFFF)
-        throw EExcelException(ErrInternal);
+    if (aData.size() > 0xFFFF) throw EExcelException(ErrInternal);
     FDataSize = static_cast<std::uint16_t>(aData.size());
     if (FDataSize <= InlineDataSize) {
-        if (FDataSize != 0)
-            std::memcpy(FInline, aData.data(), FDataSize);
-        if (FMore)
-            FMore->Heap = TRecordData();
+        if (FDataSize != 0) std::memcpy(FInline, aData.data(), FDataSize);
+        if (FMore) FMore->Heap = TRecordData();
     } else {
         Heap() = std::move(aData);
     }
 }
 
 TRecordData& TBaseRecord::Heap() {
-    if (!FMore)
-        FMore = std::make_unique<TMore>();
+    if (!FMore) FMore = std::make_unique<TMore>();
     return FMore->Heap;
 }
 
@@ -89,23 +81,18 @@ TBaseRecord::~TBaseRecord() {
     // Unlink the chain iteratively so that a long chain cannot exhaust the
     // stack through nested destructors.
     std::unique_ptr<TContinueRecord> next = ReleaseContinue();
-    while (next)
-        next = next->ReleaseContinue();
+    while (next) next = next->ReleaseContinue();
 }
 
 void TBaseRecord::SetData(TRecordData aData) { StoreData(std::move(aData)); }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
-    if (Continue())
-        throw EExcelException(ErrMoreThanOneContinue);
-    if (!FMore)
-        FMore = std::make_unique<TMore>();
+    if (Continue()) throw EExcelException(ErrMoreThanOneContinue);
+    if (!FMore) FMore = std::make_unique<TMore>();
     FMore->Continue = std::move(aContinue);
 }
 
-std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() {
-    return FMore ? std::move(FMore->Continue) : nullptr;
-}
+std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() { return FMore ? std::move(FMore->Continue) : nullptr; }
 
 std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord) {
     return aRecord ? aRecord->DoCopyTo() : nullptr;
@@ -134,8 +121,7 @@ void TBaseRecord::SaveDataToStream(TXlsStream& Workbook, const std::uint8_t* aDa
     SetWord(header, 0, FId);
     SetWord(header, 2, aDataSize);
     if (aDataSize <= InlineDataSize) {
-        if (aDataSize != 0)
-            std::memcpy(header + 4, aData, aDataSize);
+        if (aDataSize != 0) std::memcpy(header + 4, aData, aDataSize);
         Workbook.WriteMem(header, 4u + aDataSize);
         return;
     }
@@ -158,8 +144,7 @@ std::int64_t TBaseRecord::TotalSize() const {
 
 std::int64_t TBaseRecord::TotalSizeNoHeaders() const {
     std::int64_t size = DataSize();
-    for (const TContinueRecord* c = Continue(); c; c = c->Continue())
-        size += c->DataSize();
+    for (const TContinueRecord* c = Continue(); c; c = c->Continue()) size += c->DataSize();
     return size;
 }
 
@@ -189,23 +174,19 @@ TBaseRowColRecord::TBaseRowColRecord(std::uint16_t aId, TRecordData aData) : TBa
 }
 
 void TBaseRowColRecord::CheckRowCol() const {
-    if (DataSize() < 4)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 4) RaiseExcel(ErrInvalidRecordId, Id());
 }
 
 void TBaseRowColRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     CheckRowCol();
-    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet)
-        return;
+    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
     // Check both moves before changing anything, so a failure leaves the
     // record as it was.
     const std::int64_t newRow = Row() >= aRowPos ? static_cast<std::int64_t>(Row()) + aRowCount : Row();
     const std::int64_t newCol = Column() >= aColPos ? static_cast<std::int64_t>(Column()) + aColCount : Column();
-    if (newRow < 0 || newRow > MaxRecordRow)
-        RaiseExcel(ErrTooManyEntries, newRow, MaxRecordRow);
-    if (newCol < 0 || newCol > MaxRecordColumn)
-        RaiseExcel(ErrTooManyEntries, newCol, MaxRecordColumn);
+    if (newRow < 0 || newRow > MaxRecordRow) RaiseExcel(ErrTooManyEntries, newRow, MaxRecordRow);
+    if (newCol < 0 || newCol > MaxRecordColumn) RaiseExcel(ErrTooManyEntries, newCol, MaxRecordColumn);
     SetRow(static_cast<std::uint16_t>(newRow));
     SetColumn(static_cast<std::uint16_t>(newCol));
 }
@@ -222,8 +203,7 @@ std::int64_t TBaseRowColRecord::FixTotalSize(bool) { return TotalSize(); }
 
 TCellRecord::TCellRecord(std::uint16_t aId, TRecordData aData) : TBaseRowColRecord(aId, std::move(aData)) {
     // Every cell record carries its XF at offset 4.
-    if (DataSize() < 6)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 6) RaiseExcel(ErrInvalidRecordId, Id());
 }
 
 TRecordData TCellRecord::NewCellData(std::uint16_t aDataSize, std::uint16_t aRow, std::uint16_t aCol,
@@ -235,8 +215,8 @@ TRecordData TCellRecord::NewCellData(std::uint16_t aDataSize, std::uint16_t aRow
     return d;
 }
 
-std::unique_ptr<TCellRecord> TCellRecord::CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
-                                                         std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF) {
+std::unique_ptr<TCellRecord> TCellRecord::CreateFromData(std::uint16_t aId, std::uint16_t aDataSize, std::uint16_t aRow,
+                                                         std::uint16_t aCol, std::uint16_t aXF) {
     if (aDataSize >= 6 && aDataSize <= InlineDataSize)
         return std::make_unique<TCellRecord>(TNewCellData{aId, aDataSize, aRow, aCol, aXF});
     return std::make_unique<TCellRecord>(aId, NewCellData(aDataSize, aRow, aCol, aXF));
@@ -257,14 +237,11 @@ std::int64_t TCellRecord::TotalSizeLast() const { return TotalSize(); }
 void ReadRecordMem(const TBaseRecord*& aRecord, std::size_t& aPos, std::size_t aSize, void* Dest) {
     auto* dest = static_cast<std::uint8_t*>(Dest);
     while (true) {
-        if (!aRecord || aPos > aRecord->DataSize())
-            throw EExcelException(ErrReadingRecord);
-        if (aSize == 0)
-            return;
+        if (!aRecord || aPos > aRecord->DataSize()) throw EExcelException(ErrReadingRecord);
+        if (aSize == 0) return;
         if (aPos == aRecord->DataSize()) {
             aRecord = aRecord->Continue();
-            if (!aRecord)
-                throw EExcelException(ErrReadingRecord);
+            if (!aRecord) throw EExcelException(ErrReadingRecord);
             aPos = 0;
             continue;
         }
@@ -284,18 +261,15 @@ void ReadRecordStr(const TBaseRecord*& aRecord, std::size_t& aPos, std::string& 
     ShortChars.resize(CharCount);
     WideChars.resize(CharCount);
     while (CharsRead < CharCount) {
-        if (!aRecord || aPos > aRecord->DataSize())
-            throw EExcelException(ErrReadingRecord);
+        if (!aRecord || aPos > aRecord->DataSize()) throw EExcelException(ErrReadingRecord);
         if (aPos == aRecord->DataSize()) {
             aRecord = aRecord->Continue();
-            if (!aRecord || aRecord->DataSize() < 1)
-                throw EExcelException(ErrReadingRecord);
+            if (!aRecord || aRecord->DataSize() < 1) throw EExcelException(ErrReadingRecord);
             // Every continued run of characters starts with its own option byte.
             SegmentOptions = aRecord->Data()[0];
             aPos = 1;
             if ((SegmentOptions & 1) && !(StringOptions & 1)) {
-                for (std::size_t i = 0; i < CharsRead; ++i)
-                    WideChars[i] = static_cast<unsigned char>(ShortChars[i]);
+                for (std::size_t i = 0; i < CharsRead; ++i) WideChars[i] = static_cast<unsigned char>(ShortChars[i]);
                 StringOptions |= 1;
             }
         }
@@ -308,15 +282,13 @@ void ReadRecordStr(const TBaseRecord*& aRecord, std::size_t& aPos, std::string& 
                 // A 16-bit character split across records: the file is broken.
                 throw EExcelException(ErrReadingRecord);
             }
-            for (std::size_t i = 0; i < n; ++i)
-                WideChars[CharsRead + i] = static_cast<char16_t>(GetWord(p, 2 * i));
+            for (std::size_t i = 0; i < n; ++i) WideChars[CharsRead + i] = static_cast<char16_t>(GetWord(p, 2 * i));
             aPos += 2 * n;
             CharsRead += n;
         } else {
             const std::size_t n = std::min(missing, avail);
             if (StringOptions & 1) {
-                for (std::size_t i = 0; i < n; ++i)
-                    WideChars[CharsRead + i] = p[i];
+                for (std::size_t i = 0; i < n; ++i) WideChars[CharsRead + i] = p[i];
             } else {
                 std::memcpy(ShortChars.data() + CharsRead, p, n);
             }
@@ -344,8 +316,7 @@ namespace {
 
 TRecordData ReadData(TXlsStream& DataStream, std::uint16_t size) {
     TRecordData data(size);
-    if (size != 0)
-        DataStream.ReadMem(data.data(), size);
+    if (size != 0) DataStream.ReadMem(data.data(), size);
     return data;
 }
 
@@ -363,8 +334,7 @@ void ReadContinueChain(TXlsStream& DataStream, TBaseRecord& Record, TRecordHeade
 }
 
 std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
-    if (RecordHeader.Id == xlr_FILEPASS)
-        throw EExcelException(ErrFileIsPasswordProtected);
+    if (RecordHeader.Id == xlr_FILEPASS) throw EExcelException(ErrFileIsPasswordProtected);
     std::unique_ptr<TBaseRecord> record = CreateRecordOfId(RecordHeader.Id, ReadData(DataStream, RecordHeader.Size));
     ReadRecordHeader(DataStream, RecordHeader);
 
@@ -376,10 +346,8 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
         case xlr_ARRAY:
         case xlr_HLINKTOOLTIP: {
             const std::uint16_t owner = RecordHeader.Id == xlr_HLINKTOOLTIP ? xlr_HLINK : xlr_FORMULA;
-            if (record->Id() != owner)
-                throw EExcelException(ErrExcelInvalid);
-            if (record->AdoptsFollower(RecordHeader.Id))
-                record->AdoptFollower(LoadRecord(DataStream, RecordHeader));
+            if (record->Id() != owner) throw EExcelException(ErrExcelInvalid);
+            if (record->AdoptsFollower(RecordHeader.Id)) record->AdoptFollower(LoadRecord(DataStream, RecordHeader));
             break;
         }
         case xlr_STRING: {
@@ -424,71 +392,127 @@ std::unique_ptr<TBaseRecord> Make(std::uint16_t aId, TRecordData& aData) {
 std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aData) {
     switch (aId) {
         // Section bounds and workbook settings.
-        case 0x0809: return Make<TBOFRecord>(aId, aData);
-        case 0x000A: return Make<TEOFRecord>(aId, aData);
-        case 0x000E: return Make<TPrecisionRecord>(aId, aData);
-        case 0x000F: return Make<TRefModeRecord>(aId, aData);
-        case 0x0022: return Make<T1904Record>(aId, aData);
-        case 0x003D: return Make<TWindow1Record>(aId, aData);
-        case 0x0060: return Make<TTemplateRecord>(aId, aData);
-        case 0x00D3: return Make<TObProjRecord>(aId, aData);
-        case 0x00DA: return Make<TBookBoolRecord>(aId, aData);
-        case 0x01BA: return Make<TCodeNameRecord>(aId, aData);
+        case 0x0809:
+            return Make<TBOFRecord>(aId, aData);
+        case 0x000A:
+            return Make<TEOFRecord>(aId, aData);
+        case 0x000E:
+            return Make<TPrecisionRecord>(aId, aData);
+        case 0x000F:
+            return Make<TRefModeRecord>(aId, aData);
+        case 0x0022:
+            return Make<T1904Record>(aId, aData);
+        case 0x003D:
+            return Make<TWindow1Record>(aId, aData);
+        case 0x0060:
+            return Make<TTemplateRecord>(aId, aData);
+        case 0x00D3:
+            return Make<TObProjRecord>(aId, aData);
+        case 0x00DA:
+            return Make<TBookBoolRecord>(aId, aData);
+        case 0x01BA:
+            return Make<TCodeNameRecord>(aId, aData);
         // Sheet settings.
-        case 0x0014: return Make<TPageHeaderRecord>(aId, aData);
-        case 0x0015: return Make<TPageFooterRecord>(aId, aData);
+        case 0x0014:
+            return Make<TPageHeaderRecord>(aId, aData);
+        case 0x0015:
+            return Make<TPageFooterRecord>(aId, aData);
         case 0x0026:
         case 0x0027:
         case 0x0028:
-        case 0x0029: return Make<TMarginRecord>(aId, aData);
-        case 0x002B: return Make<TPrintGridLinesRecord>(aId, aData);
-        case 0x0041: return Make<TPaneRecord>(aId, aData);
-        case 0x004D: return Make<TPlsRecord>(aId, aData);
-        case 0x0055: return Make<TDefColWidthRecord>(aId, aData);
-        case 0x0080: return Make<TGutsRecord>(aId, aData);
-        case 0x0081: return Make<TWsBoolRecord>(aId, aData);
+        case 0x0029:
+            return Make<TMarginRecord>(aId, aData);
+        case 0x002B:
+            return Make<TPrintGridLinesRecord>(aId, aData);
+        case 0x0041:
+            return Make<TPaneRecord>(aId, aData);
+        case 0x004D:
+            return Make<TPlsRecord>(aId, aData);
+        case 0x0055:
+            return Make<TDefColWidthRecord>(aId, aData);
+        case 0x0080:
+            return Make<TGutsRecord>(aId, aData);
+        case 0x0081:
+            return Make<TWsBoolRecord>(aId, aData);
         case 0x0083:
-        case 0x0084: return Make<TPrintCenteredRecord>(aId, aData);
-        case 0x0099: return Make<TStandardWidthRecord>(aId, aData);
-        case 0x009D: return Make<TAutoFilterInfoRecord>(aId, aData);
-        case 0x00A0: return Make<TSCLRecord>(aId, aData);
-        case 0x00A1: return Make<TSetupRecord>(aId, aData);
-        case 0x0200: return Make<TDimensionsRecord>(aId, aData);
-        case 0x0225: return Make<TDefRowHeightRecord>(aId, aData);
-        case 0x023E: return Make<TWindow2Record>(aId, aData);
-        case 0x005D: return Make<TObjRecord>(aId, aData);
-        case 0x01B6: return Make<TTXORecord>(aId, aData);
-        case 0x00E5: return Make<TCellMergingRecord>(aId, aData);
-        case 0x01B2: return Make<TDValRecord>(aId, aData);
+        case 0x0084:
+            return Make<TPrintCenteredRecord>(aId, aData);
+        case 0x0099:
+            return Make<TStandardWidthRecord>(aId, aData);
+        case 0x009D:
+            return Make<TAutoFilterInfoRecord>(aId, aData);
+        case 0x00A0:
+            return Make<TSCLRecord>(aId, aData);
+        case 0x00A1:
+            return Make<TSetupRecord>(aId, aData);
+        case 0x0200:
+            return Make<TDimensionsRecord>(aId, aData);
+        case 0x0225:
+            return Make<TDefRowHeightRecord>(aId, aData);
+        case 0x023E:
+            return Make<TWindow2Record>(aId, aData);
+        case 0x005D:
+            return Make<TObjRecord>(aId, aData);
+        case 0x01B6:
+            return Make<TTXORecord>(aId, aData);
+        case 0x00E5:
+            return Make<TCellMergingRecord>(aId, aData);
+        case 0x01B2:
+            return Make<TDValRecord>(aId, aData);
         // Formats.
-        case 0x0031: return Make<TFontRecord>(aId, aData);
-        case 0x00E0: return Make<TXFRecord>(aId, aData);
-        case 0x0092: return Make<TPaletteRecord>(aId, aData);
-        case 0x0293: return Make<TStyleRecord>(aId, aData);
-        case 0x041E: return Make<TFormatRecord>(aId, aData);
+        case 0x0031:
+            return Make<TFontRecord>(aId, aData);
+        case 0x00E0:
+            return Make<TXFRecord>(aId, aData);
+        case 0x0092:
+            return Make<TPaletteRecord>(aId, aData);
+        case 0x0293:
+            return Make<TStyleRecord>(aId, aData);
+        case 0x041E:
+            return Make<TFormatRecord>(aId, aData);
         // Strings and cells.
-        case 0x00FC: return Make<TSSTRecord>(aId, aData);
-        case 0x00FD: return Make<TLabelSSTRecord>(aId, aData);
-        case 0x0204: return Make<TLabelRecord>(aId, aData);
-        case 0x00D6: return Make<TRStringRecord>(aId, aData);
-        case 0x0201: return Make<TBlankRecord>(aId, aData);
-        case 0x0203: return Make<TNumberRecord>(aId, aData);
-        case 0x0205: return Make<TBoolErrRecord>(aId, aData);
-        case 0x027E: return Make<TRKRecord>(aId, aData);
-        case 0x00BD: return Make<TMulRKRecord>(aId, aData);
-        case 0x00BE: return Make<TMulBlankRecord>(aId, aData);
-        case 0x0208: return Make<TRowRecord>(aId, aData);
+        case 0x00FC:
+            return Make<TSSTRecord>(aId, aData);
+        case 0x00FD:
+            return Make<TLabelSSTRecord>(aId, aData);
+        case 0x0204:
+            return Make<TLabelRecord>(aId, aData);
+        case 0x00D6:
+            return Make<TRStringRecord>(aId, aData);
+        case 0x0201:
+            return Make<TBlankRecord>(aId, aData);
+        case 0x0203:
+            return Make<TNumberRecord>(aId, aData);
+        case 0x0205:
+            return Make<TBoolErrRecord>(aId, aData);
+        case 0x027E:
+            return Make<TRKRecord>(aId, aData);
+        case 0x00BD:
+            return Make<TMulRKRecord>(aId, aData);
+        case 0x00BE:
+            return Make<TMulBlankRecord>(aId, aData);
+        case 0x0208:
+            return Make<TRowRecord>(aId, aData);
         // Sheet lists and the globals' sheet table.
-        case 0x0085: return Make<TBoundSheetRecord>(aId, aData);
-        case 0x001A: return Make<TVPageBreakRecord>(aId, aData);
-        case 0x001B: return Make<THPageBreakRecord>(aId, aData);
-        case 0x007D: return Make<TColInfoRecord>(aId, aData);
-        case 0x01B8: return Make<THLinkRecord>(aId, aData);
-        case 0x0800: return Make<TScreenTipRecord>(aId, aData);
+        case 0x0085:
+            return Make<TBoundSheetRecord>(aId, aData);
+        case 0x001A:
+            return Make<TVPageBreakRecord>(aId, aData);
+        case 0x001B:
+            return Make<THPageBreakRecord>(aId, aData);
+        case 0x007D:
+            return Make<TColInfoRecord>(aId, aData);
+        case 0x01B8:
+            return Make<THLinkRecord>(aId, aData);
+        case 0x0800:
+            return Make<TScreenTipRecord>(aId, aData);
         // The drawing layer: notes and the drawing trees' carrier records.
-        case 0x001C: return Make<TNoteRecord>(aId, aData);
-        case 0x00EB: return Make<TDrawingGroupRecord>(aId, aData);
-        case 0x00EC: return Make<TDrawingRecord>(aId, aData);
+        case 0x001C:
+            return Make<TNoteRecord>(aId, aData);
+        case 0x00EB:
+            return Make<TDrawingGroupRecord>(aId, aData);
+        case 0x00EC:
+            return Make<TDrawingRecord>(aId, aData);
         // Read but never written: the section loaders drop them, and EXTSST is
         // written anew behind the shared-string table.
         case 0x0059:  // XCT
@@ -500,14 +524,14 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
         case 0x020B:  // INDEX
         case 0x1060:  // FONTX
             return Make<TIgnoreRecord>(aId, aData);
-        case xlr_CONTINUE: return Make<TContinueRecord>(aId, aData);
+        case xlr_CONTINUE:
+            return Make<TContinueRecord>(aId, aData);
 
         default:
             break;
     }
     // Formula, name, reference, conditional-format and chart records.
-    if (std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(aId, aData))
-        return r;
+    if (std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(aId, aData)) return r;
     return Make<TBaseRecord>(aId, aData);
 }
 

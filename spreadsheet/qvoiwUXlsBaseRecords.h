@@ -213,10 +213,9 @@ private:
 };
 
 // Declares the virtual constructor of a record class.
-#define QOR_XLS_RECORD_CLASS(Class)                                                              \
-    std::unique_ptr<::qor::TBaseRecord> Create(std::uint16_t aId, ::qor::TRecordData aData) const \
-        override {                                                                               \
-        return std::make_unique<Class>(aId, std::move(aData));                                   \
+#define QOR_XLS_RECORD_CLASS(Class)                                                                          \
+    std::unique_ptr<::qor::TBaseRecord> Create(std::uint16_t aId, ::qor::TRecordData aData) const override { \
+        return std::make_unique<Class>(aId, std::move(aData));                                               \
     }
 
 // A CONTINUE record (id 0x003C) kept in a chain.
@@ -289,10 +288,9 @@ public:
     void SetXF(std::uint16_t value) { SetWord(Data(), 4, value); }
 
     // Zero-filled data of aDataSize bytes with row, column and XF set.
-    static TRecordData NewCellData(std::uint16_t aDataSize, std::uint16_t aRow, std::uint16_t aCol,
-                                   std::uint16_t aXF);
-    static std::unique_ptr<TCellRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
-                                                       std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
+    static TRecordData NewCellData(std::uint16_t aDataSize, std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF);
+    static std::unique_ptr<TCellRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize, std::uint16_t aRow,
+                                                       std::uint16_t aCol, std::uint16_t aXF);
 
     // The cell's value: empty in the base, where writing does nothing.
     virtual Variant GetValue() const;

@@ -68,8 +68,7 @@ bool EncodeRK(double x, std::uint32_t& rk) {
 
 std::u16string ErrorCodeToText(std::uint8_t code) {
     for (const auto& e : ErrorCodes)
-        if (e.code == code)
-            return e.text;
+        if (e.code == code) return e.text;
     return ErrcNull;
 }
 
@@ -85,8 +84,7 @@ bool ErrorTextToCode(std::u16string_view text, std::uint8_t& code) {
 namespace {
 
 void RequireSize(const TBaseRecord& r, std::size_t size) {
-    if (r.DataSize() < size)
-        RaiseExcel(ErrInvalidRecordId, r.Id());
+    if (r.DataSize() < size) RaiseExcel(ErrInvalidRecordId, r.Id());
 }
 
 // A single record of canonical size without a chain can be packed.
@@ -104,11 +102,9 @@ std::unique_ptr<TBlankRecord> TBlankRecord::CreateFromData(std::uint16_t aRow, s
 
 bool TBlankRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
     // Only records of exactly this class join.
-    if (!NextRecord || typeid(*NextRecord) != typeid(TBlankRecord))
-        return false;
+    if (!NextRecord || typeid(*NextRecord) != typeid(TBlankRecord)) return false;
     const auto* next = static_cast<const TBlankRecord*>(NextRecord);
-    return Packable(*this, 6) && Packable(*next, 6) && next->Column() == Column() + 1 &&
-           next->Column() <= MaxCol;
+    return Packable(*this, 6) && Packable(*next, 6) && next->Column() == Column() + 1 && next->Column() <= MaxCol;
 }
 
 void TBlankRecord::SaveFirstMul(TXlsStream& Workbook, std::int64_t JoinedRecordSize) const {
@@ -146,15 +142,13 @@ void TBoolErrRecord::SetAsBoolean(bool v) {
 
 void TBoolErrRecord::SetAsErrorText(std::u16string_view v) {
     std::uint8_t code;
-    if (!ErrorTextToCode(v, code))
-        RaiseExcel(ErrInvalidCellErrorCode, v);
+    if (!ErrorTextToCode(v, code)) RaiseExcel(ErrInvalidCellErrorCode, v);
     Data()[6] = code;
     Data()[7] = 1;
 }
 
 Variant TBoolErrRecord::GetValue() const {
-    if (IsError())
-        return Variant(Utf16ToUtf8(ErrorText()));
+    if (IsError()) return Variant(Utf16ToUtf8(ErrorText()));
     return Variant(AsBoolean());
 }
 
@@ -201,17 +195,14 @@ std::unique_ptr<TRKRecord> TRKRecord::CreateFromData(std::uint16_t aRow, std::ui
 
 void TRKRecord::SetAsNumber(double v) {
     std::uint32_t rk;
-    if (!EncodeRK(v, rk))
-        RaiseExcel(ErrInvalidCellValue, FloatToStr(v));
+    if (!EncodeRK(v, rk)) RaiseExcel(ErrInvalidCellValue, FloatToStr(v));
     SetCardinal(Data(), 6, rk);
 }
 
 bool TRKRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
-    if (!NextRecord || typeid(*NextRecord) != typeid(TRKRecord))
-        return false;
+    if (!NextRecord || typeid(*NextRecord) != typeid(TRKRecord)) return false;
     const auto* next = static_cast<const TRKRecord*>(NextRecord);
-    return Packable(*this, 10) && Packable(*next, 10) && next->Column() == Column() + 1 &&
-           next->Column() <= MaxCol;
+    return Packable(*this, 10) && Packable(*next, 10) && next->Column() == Column() + 1 && next->Column() <= MaxCol;
 }
 
 void TRKRecord::SaveFirstMul(TXlsStream& Workbook, std::int64_t JoinedRecordSize) const {
@@ -241,22 +232,19 @@ std::unique_ptr<TCellRecord> TMultipleValueRecord::ExtractOneRecord() { throw EE
 
 std::uint16_t TMultipleValueRecord::CurrentColumn() const {
     const std::int32_t col = FirstCol() + CurrentCol;
-    if (col > MaxRecordColumn)
-        throw EExcelException(ErrExcelInvalid);
+    if (col > MaxRecordColumn) throw EExcelException(ErrExcelInvalid);
     return static_cast<std::uint16_t>(col);
 }
 
 std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord() {
-    if (Eof())
-        throw EExcelException(ErrReadingRecord);
+    if (Eof()) throw EExcelException(ErrReadingRecord);
     auto r = TBlankRecord::CreateFromData(Row(), CurrentColumn(), GetWord(Data(), 4 + 2 * CurrentCol));
     ++CurrentCol;
     return r;
 }
 
 std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord() {
-    if (Eof())
-        throw EExcelException(ErrReadingRecord);
+    if (Eof()) throw EExcelException(ErrReadingRecord);
     TRecordData d(10);
     SetWord(d.data(), 0, Row());
     SetWord(d.data(), 2, CurrentColumn());

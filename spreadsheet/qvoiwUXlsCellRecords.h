@@ -64,7 +64,6 @@ public:
     // anything else raises "Invalid cell value: \"%s\"".
     Variant GetValue() const override;
     void SetValue(const Variant& aValue) override;
-
 };
 
 class TNumberRecord : public TCellRecord {
@@ -79,7 +78,6 @@ public:
 
     Variant GetValue() const override { return Variant(AsNumber()); }
     void SetValue(const Variant& aValue) override { SetAsNumber(aValue.AsDouble()); }
-
 };
 
 class TRKRecord : public TCellRecord {
@@ -96,7 +94,6 @@ public:
 
     Variant GetValue() const override { return Variant(AsNumber()); }
     void SetValue(const Variant& aValue) override { SetAsNumber(aValue.AsDouble()); }
-
 
     bool CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const override;
     void SaveFirstMul(TXlsStream& Workbook, std::int64_t JoinedRecordSize) const override;

@@ -12,18 +12,15 @@ constexpr std::size_t AITokensPos = 8;
 }
 
 TChartAIRecord::TChartAIRecord(std::uint16_t aId, TRecordData aData) : TChartRecord(aId, std::move(aData)) {
-    if (DataSize() < AITokensPos)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < AITokensPos) RaiseExcel(ErrInvalidRecordId, Id());
     FFlags = GetWord(Data(), 0);
     FFLen = GetWord(Data(), 6);
-    if (AITokensPos + FFLen > DataSize())
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (AITokensPos + FFLen > DataSize()) RaiseExcel(ErrInvalidRecordId, Id());
 }
 
 template <typename F>
 void TChartAIRecord::Arrange(F&& f) {
-    if (FFLen == 0)
-        return;
+    if (FFLen == 0) return;
     try {
         f(Data(), static_cast<std::int32_t>(AITokensPos), static_cast<std::int32_t>(AITokensPos + FFLen));
     } catch (const ETokenException& e) {
@@ -56,25 +53,20 @@ void TChartAIRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
 
 void TChartAIRecordCache::Remove(TChartAIRecord* r) {
     auto it = std::find(FList.begin(), FList.end(), r);
-    if (it != FList.end())
-        FList.erase(it);
+    if (it != FList.end()) FList.erase(it);
 }
 
-void TChartAIRecordCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount,
-                                                   std::int32_t aColPos, std::int32_t aColCount,
-                                                   const TSheetInfo& SheetInfo) {
-    for (TChartAIRecord* r : FList)
-        r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+void TChartAIRecordCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    for (TChartAIRecord* r : FList) r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TChartAIRecordCache::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
-    for (TChartAIRecord* r : FList)
-        r->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    for (TChartAIRecord* r : FList) r->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
 void TChartAIRecordCache::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
-    for (TChartAIRecord* r : FList)
-        r->ArrangeCopySheet(SheetInfo);
+    for (TChartAIRecord* r : FList) r->ArrangeCopySheet(SheetInfo);
 }
 
 TChartRecordList::~TChartRecordList() {

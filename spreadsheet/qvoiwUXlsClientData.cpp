@@ -39,8 +39,7 @@ void TMsObjChart::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHe
 }
 
 void TMsObjChart::SaveToStream(TXlsStream& DataStream) const {
-    if (FBOF)
-        FBOF->SaveToStream(DataStream);
+    if (FBOF) FBOF->SaveToStream(DataStream);
     FRecords.SaveToStream(DataStream);
 }
 
@@ -80,20 +79,17 @@ std::int32_t TMsObj::Id() const {
 }
 
 void TMsObj::SetId(std::int32_t aId) {
-    if (FObjRecord && FObjRecord->DataSize() >= 8)
-        SetWord(FObjRecord->Data(), 6, static_cast<std::uint16_t>(aId));
+    if (FObjRecord && FObjRecord->DataSize() >= 8) SetWord(FObjRecord->Data(), 6, static_cast<std::uint16_t>(aId));
 }
 
 void TMsObj::ArrangeId(std::int32_t& MaxId) {
-    if (MaxId + 1 > MaxObjId)
-        RaiseExcel(ErrTooManyEntries, MaxId + 1, MaxObjId);
+    if (MaxId + 1 > MaxObjId) RaiseExcel(ErrTooManyEntries, MaxId + 1, MaxObjId);
     ++MaxId;
     SetId(MaxId);
 }
 
 bool TMsObj::GetIsAutoFilter() const {
-    if (!FObjRecord || FObjRecord->DataSize() != sizeof ObjTemplateAutoFilter)
-        return false;
+    if (!FObjRecord || FObjRecord->DataSize() != sizeof ObjTemplateAutoFilter) return false;
     const std::uint8_t* d = FObjRecord->Data();
     return d[0] == 0x15 && d[22] == 0x0C && d[46] == 0x13 && d[56] == 0x01 && d[57] == 0x03;
 }
@@ -107,13 +103,10 @@ void TMsObj::Clear() {
 }
 
 std::unique_ptr<TBaseClientData> TMsObj::CopyTo() const {
-    if (FHasPictFmla)
-        throw EExcelException(ErrCantCopyOleObjects);
+    if (FHasPictFmla) throw EExcelException(ErrCantCopyOleObjects);
     auto o = std::make_unique<TMsObj>();
-    if (FObjRecord)
-        o->FObjRecord.reset(static_cast<TObjRecord*>(FObjRecord->CopyTo().release()));
-    if (FChart)
-        o->FChart = FChart->CopyTo();
+    if (FObjRecord) o->FObjRecord.reset(static_cast<TObjRecord*>(FObjRecord->CopyTo().release()));
+    if (FChart) o->FChart = FChart->CopyTo();
     o->FImData = TBaseRecord::CopyTo(FImData.get());
     return o;
 }
@@ -122,13 +115,11 @@ void TMsObj::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
                             TSST*) {
     Clear();
     auto* obj = dynamic_cast<TObjRecord*>(First.get());
-    if (!obj)
-        throw EExcelException(ErrUnsupportedDrawing);
+    if (!obj) throw EExcelException(ErrUnsupportedDrawing);
     std::unique_ptr<TObjRecord> objRecord(static_cast<TObjRecord*>(First.release()));
 
     if (obj->CmoId() == 0x15 && obj->ObjId() == ObjTypeChart) {
-        if (RecordHeader.Id != ChartBOFId)
-            throw EExcelException(ErrExcelInvalid);
+        if (RecordHeader.Id != ChartBOFId) throw EExcelException(ErrExcelInvalid);
         std::unique_ptr<TBaseRecord> bof = LoadRecord(DataStream, RecordHeader);
         auto chart = std::make_unique<TMsObjChart>();
         chart->LoadFromStream(DataStream, RecordHeader, std::move(bof));
@@ -143,29 +134,22 @@ void TMsObj::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
     while (pos + 4 <= size) {
         const std::uint16_t type = GetWord(obj->Data(), pos);
         const std::uint16_t len = GetWord(obj->Data(), pos + 2);
-        if (type == 0x09)
-            FHasPictFmla = true;
-        if (pos + 4 + len > size)
-            break;
+        if (type == 0x09) FHasPictFmla = true;
+        if (pos + 4 + len > size) break;
         pos += 4 + len;
-        if (type == 0)
-            break;
+        if (type == 0) break;
     }
 
     RemainingData = objRecord->ReleaseContinue();
-    if (FChart && !RemainingData)
-        RemainingData = std::move(FChart->RemainingData);
+    if (FChart && !RemainingData) RemainingData = std::move(FChart->RemainingData);
     FObjRecord = std::move(objRecord);
 }
 
 void TMsObj::SaveToStream(TXlsStream& DataStream) const {
-    if (!FObjRecord)
-        throw EExcelException(ErrExcelInvalid);
+    if (!FObjRecord) throw EExcelException(ErrExcelInvalid);
     FObjRecord->SaveToStream(DataStream);
-    if (FImData)
-        FImData->SaveToStream(DataStream);
-    if (FChart)
-        FChart->SaveToStream(DataStream);
+    if (FImData) FImData->SaveToStream(DataStream);
+    if (FChart) FChart->SaveToStream(DataStream);
 }
 
 std::int64_t TMsObj::TotalSize() const {
@@ -174,19 +158,16 @@ std::int64_t TMsObj::TotalSize() const {
 }
 
 void TMsObj::ArrangeCopyRowsAndCols(std::int32_t RowOfs, std::int32_t ColOfs) {
-    if (FChart)
-        FChart->Records().ArrangeCopyRowsAndCols(RowOfs, ColOfs);
+    if (FChart) FChart->Records().ArrangeCopyRowsAndCols(RowOfs, ColOfs);
 }
 
 void TMsObj::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) {
-    if (FChart)
-        FChart->Records().ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    if (FChart) FChart->Records().ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TMsObj::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
-    if (FChart)
-        FChart->Records().ArrangeCopySheet(SheetInfo);
+    if (FChart) FChart->Records().ArrangeCopySheet(SheetInfo);
 }
 
 // ---- Text objects ----
@@ -212,8 +193,7 @@ std::unique_ptr<TBaseClientData> TTXO::CopyTo() const {
 
 void TTXO::LoadFromStream(TXlsStream&, TRecordHeader&, std::unique_ptr<TBaseRecord> First, TSST*) {
     Clear();
-    if (!dynamic_cast<TTXORecord*>(First.get()))
-        throw EExcelException(ErrUnsupportedDrawing);
+    if (!dynamic_cast<TTXORecord*>(First.get())) throw EExcelException(ErrUnsupportedDrawing);
     FTXO = std::move(First);
     std::u16string text;
     TRTFRunList runs;
@@ -221,8 +201,7 @@ void TTXO::LoadFromStream(TXlsStream&, TRecordHeader&, std::unique_ptr<TBaseReco
 }
 
 void TTXO::SaveToStream(TXlsStream& DataStream) const {
-    if (!FTXO)
-        throw EExcelException(ErrExcelInvalid);
+    if (!FTXO) throw EExcelException(ErrExcelInvalid);
     FTXO->SaveToStream(DataStream);
 }
 
@@ -242,18 +221,15 @@ void TTXO::GetValue(std::u16string& Text, TRTFRunList& Runs) const {
 void TTXO::ReadValue(std::u16string& Text, TRTFRunList& Runs, bool Detach) {
     Text.clear();
     Runs.clear();
-    if (!FTXO || !FTXO->Continue())
-        return;
+    if (!FTXO || !FTXO->Continue()) return;
     const std::uint16_t len = FTXO->DataSize() >= 12 ? GetWord(FTXO->Data(), 10) : 0;
     const std::uint16_t runsLen = FTXO->DataSize() >= 14 ? GetWord(FTXO->Data(), 12) : 0;
     if (len == 0) {
-        if (Detach)
-            RemainingData = FTXO->ReleaseContinue();
+        if (Detach) RemainingData = FTXO->ReleaseContinue();
         return;
     }
     const TBaseRecord* r = FTXO->Continue();
-    if (r->DataSize() < 1)
-        throw EExcelException(ErrReadingRecord);
+    if (r->DataSize() < 1) throw EExcelException(ErrReadingRecord);
     std::size_t pos = 1;
     std::uint8_t segmentOptions = r->Data()[0];
     std::uint8_t stringOptions = segmentOptions;
@@ -264,18 +240,15 @@ void TTXO::ReadValue(std::u16string& Text, TRTFRunList& Runs, bool Detach) {
     Text = (stringOptions & 1) ? wideChars : CompressedToWide(shortChars);
 
     auto* runsRecord = const_cast<TContinueRecord*>(r->Continue());
-    if (!runsRecord)
-        return;
+    if (!runsRecord) return;
     const std::size_t count = std::min<std::size_t>(runsLen / 8, runsRecord->DataSize() / 8);
     for (std::size_t i = 0; i < count; ++i)
         Runs.push_back({GetWord(runsRecord->Data(), 8 * i), GetWord(runsRecord->Data(), 8 * i + 2)});
-    if (Detach)
-        RemainingData = runsRecord->ReleaseContinue();
+    if (Detach) RemainingData = runsRecord->ReleaseContinue();
 }
 
 void TTXO::SetValue(const std::u16string& aText) {
-    if (!FTXO)
-        FTXO = TTXORecord::CreateFromData();
+    if (!FTXO) FTXO = TTXORecord::CreateFromData();
     const std::u16string text = aText.substr(0, MaxTextBoxChars);
     if (FTXO->DataSize() < 14) {
         TRecordData d = FTXO->DataBytes();
@@ -286,8 +259,7 @@ void TTXO::SetValue(const std::u16string& aText) {
     SetWord(FTXO->Data(), 10, len);
     SetWord(FTXO->Data(), 12, len ? 16 : 0);
     FTXO->ReleaseContinue();
-    if (len == 0)
-        return;
+    if (len == 0) return;
 
     // Each CONTINUE record holds at most 8224 bytes: its flag byte and as
     // many whole characters as fit.

@@ -14,8 +14,7 @@ void TColInfoList::Sort() {
 }
 
 bool TColInfoList::Find(std::int32_t aItem, std::size_t& Index) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     auto it = std::lower_bound(FList.begin(), FList.end(), aItem,
                                [](const TColInfo& a, std::int32_t c) { return a.Column < c; });
     Index = static_cast<std::size_t>(it - FList.begin());
@@ -23,11 +22,9 @@ bool TColInfoList::Find(std::int32_t aItem, std::size_t& Index) {
 }
 
 void TColInfoList::AddRecord(const TColInfoRecord& aRecord) {
-    if (aRecord.DataSize() < ColInfoRecordSize)
-        throw EExcelException(ErrExcelInvalid);
+    if (aRecord.DataSize() < ColInfoRecordSize) throw EExcelException(ErrExcelInvalid);
     const TColInfoDat d = aRecord.D();
-    if (d.FirstColumn > d.LastColumn || d.LastColumn > MaxColInfoColumn)
-        throw EExcelException(ErrExcelInvalid);
+    if (d.FirstColumn > d.LastColumn || d.LastColumn > MaxColInfoColumn) throw EExcelException(ErrExcelInvalid);
     for (std::int32_t c = d.FirstColumn; c <= d.LastColumn; ++c)
         Add(TColInfo{static_cast<std::uint16_t>(c), d.Width, d.XF, d.Options});
 }
@@ -38,8 +35,7 @@ void TColInfoList::CopyFrom(const TColInfoList& aColInfoList) {
 }
 
 std::int64_t TColInfoList::Walk(TXlsStream* DataStream, const TXlsCellRange& CellRange) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     auto inRange = [&](const TColInfo& c) { return c.Column >= CellRange.Left && c.Column <= CellRange.Right; };
     std::int64_t size = 0;
     std::size_t i = 0;
@@ -53,8 +49,7 @@ std::int64_t TColInfoList::Walk(TXlsStream* DataStream, const TXlsCellRange& Cel
         while (j < FList.size() && inRange(FList[j]) && FList[j].IsEqual(first) &&
                FList[j].Column == FList[j - 1].Column + 1)
             ++j;
-        if (first.Column > MaxRecordColumn)
-            break;
+        if (first.Column > MaxRecordColumn) break;
         const std::uint16_t lastCol =
             static_cast<std::uint16_t>(std::min<std::int32_t>(FList[j - 1].Column, MaxColInfoColumn));
         if (DataStream) {
@@ -81,19 +76,15 @@ std::int64_t TColInfoList::TotalRangeSize(const TXlsCellRange& CellRange) { retu
 
 void TColInfoList::CalcGuts(TGutsRecord& Guts) const {
     std::int32_t level = 0;
-    for (const TColInfo& c : FList)
-        level = std::max(level, c.GetColOutlineLevel());
+    for (const TColInfo& c : FList) level = std::max(level, c.GetColOutlineLevel());
     Guts.SetColLevel(level);
 }
 
 void TColInfoList::ArrangeInsertCols(std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo) {
-    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet)
-        return;
-    if (!FSorted)
-        Sort();
+    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
+    if (!FSorted) Sort();
     for (std::size_t i = FList.size(); i-- > 0;) {
-        if (FList[i].Column < DestCol)
-            break;
+        if (FList[i].Column < DestCol) break;
         const std::int32_t moved = FList[i].Column + aColCount;
         if (moved > MaxColInfoColumn) {
             // Pushed off the sheet: the column no longer exists.
@@ -105,25 +96,21 @@ void TColInfoList::ArrangeInsertCols(std::int32_t DestCol, std::int32_t aColCoun
 }
 
 void TColInfoList::DeleteCols(std::int32_t aCol, std::int32_t aColCount, const TSheetInfo& SheetInfo) {
-    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet || aColCount <= 0)
-        return;
+    if (SheetInfo.FormulaSheet != SheetInfo.InsSheet || aColCount <= 0) return;
     std::erase_if(FList, [&](const TColInfo& c) { return c.Column >= aCol && c.Column < aCol + aColCount; });
     for (TColInfo& c : FList)
-        if (c.Column >= aCol + aColCount)
-            c.Column = static_cast<std::uint16_t>(c.Column - aColCount);
+        if (c.Column >= aCol + aColCount) c.Column = static_cast<std::uint16_t>(c.Column - aColCount);
 }
 
-void TColInfoList::CopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
-                            std::int32_t aColCount, const TSheetInfo&) {
+void TColInfoList::CopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
+                            const TSheetInfo&) {
     const std::int32_t w = LastCol - FirstCol + 1;
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     for (std::int32_t k = 0; k < aColCount; ++k) {
         std::size_t i = 0;
         while (i < FList.size()) {
             const TColInfo src = FList[i];
-            if (src.Column > LastCol)
-                break;
+            if (src.Column > LastCol) break;
             if (src.Column < FirstCol) {
                 ++i;
                 continue;
@@ -137,8 +124,7 @@ void TColInfoList::CopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::in
                     FList[at] = entry;
                 } else {
                     Insert(at, entry);
-                    if (at <= i)
-                        ++i;
+                    if (at <= i) ++i;
                 }
             }
             ++i;

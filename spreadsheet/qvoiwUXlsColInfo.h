@@ -63,7 +63,10 @@ public:
     const TColInfo& operator[](std::size_t i) const { return FList.at(i); }
     void Clear() { FList.clear(); }
 
-    void Add(const TColInfo& aRecord) { FList.push_back(aRecord); FSorted = false; }
+    void Add(const TColInfo& aRecord) {
+        FList.push_back(aRecord);
+        FSorted = false;
+    }
     void Insert(std::size_t Index, const TColInfo& aRecord) {
         FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), aRecord);
     }

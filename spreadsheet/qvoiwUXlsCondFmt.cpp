@@ -6,14 +6,12 @@
 namespace qor {
 
 TCFRecord::TCFRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < 6)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 6) RaiseExcel(ErrInvalidRecordId, Id());
     FCfType = Data()[0];
     FOp = Data()[1];
     FCce1 = GetWord(Data(), 2);
     FCce2 = GetWord(Data(), 4);
-    if (6u + FCce1 + FCce2 > DataSize())
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (6u + FCce1 + FCce2 > DataSize()) RaiseExcel(ErrInvalidRecordId, Id());
 }
 
 void TCFRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
@@ -36,8 +34,7 @@ void TCFRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRow
 void TCFRecordList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                              std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     for (std::size_t i = 0; i < Count(); ++i)
-        if (TCFRecord* r = (*this)[i])
-            r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+        if (TCFRecord* r = (*this)[i]) r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 }  // namespace qor

@@ -44,10 +44,8 @@ bool IsIdentChar(char16_t c) { return IsIdentStart(c) || IsDigit(c) || c == u'.'
 std::int32_t LetterValue(char16_t c) { return (c >= u'a' ? c - u'a' : c - u'A') + 1; }
 
 TFmReturnType TokenClass(std::uint8_t t) {
-    if (t == 0x0F || t == ptgUnion || t == ptgRange || (t & 0x60) == 0x20)
-        return fmRef;
-    if ((t & 0x60) == 0x60)
-        return fmArray;
+    if (t == 0x0F || t == ptgUnion || t == ptgRange || (t & 0x60) == 0x20) return fmRef;
+    if ((t & 0x60) == 0x60) return fmArray;
     return fmValue;
 }
 
@@ -64,8 +62,7 @@ std::uint8_t ClassBits(TFmReturnType c) {
 
 std::u16string UpperAscii(std::u16string s) {
     for (char16_t& c : s)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - 32);
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     return s;
 }
 
@@ -74,8 +71,7 @@ std::u16string UpperAscii(std::u16string s) {
 class TNestingGuard {
 public:
     TNestingGuard(std::string& marks, char mark, const std::u16string& formula) : FMarks(marks) {
-        if (static_cast<std::int32_t>(FMarks.size()) >= MaxFormulaNesting)
-            RaiseExcel(ErrFormulaTooLong, formula);
+        if (static_cast<std::int32_t>(FMarks.size()) >= MaxFormulaNesting) RaiseExcel(ErrFormulaTooLong, formula);
         FMarks.push_back(mark);
     }
     ~TNestingGuard() { FMarks.pop_back(); }
@@ -95,8 +91,7 @@ TParseString::TParseString(std::u16string aw, TFormulaContext* aCellList, TFmRet
 }
 
 std::unique_ptr<TParseString> TParseString::CreateExt(std::u16string aw, TFormulaContext* aCellList, bool aForce3D,
-                                                      std::u16string aDefault3DExternSheet,
-                                                      TFmReturnType ReturnType) {
+                                                      std::u16string aDefault3DExternSheet, TFmReturnType ReturnType) {
     auto p = std::make_unique<TParseString>(std::move(aw), aCellList, ReturnType);
     p->Default3DExternSheet = std::move(aDefault3DExternSheet);
     p->Force3d = aForce3D;
@@ -110,21 +105,18 @@ bool TParseString::AtEnd() const { return ParsePos > static_cast<std::int32_t>(F
 void TParseString::NextChar() {
     if (!AtEnd()) {
         ++ParsePos;
-        if (ParsePos > MaxFormulaLen + 1)
-            RaiseExcel(ErrFormulaTooLong, Fw);
+        if (ParsePos > MaxFormulaLen + 1) RaiseExcel(ErrFormulaTooLong, Fw);
     }
 }
 
 bool TParseString::PeekChar(char16_t& c) const {
-    if (AtEnd())
-        return false;
+    if (AtEnd()) return false;
     c = Fw[static_cast<std::size_t>(ParsePos - 1)];
     return true;
 }
 
 bool TParseString::PeekNextChar(char16_t& c) const {
-    if (ParsePos + 1 > static_cast<std::int32_t>(Fw.size()))
-        return false;
+    if (ParsePos + 1 > static_cast<std::int32_t>(Fw.size())) return false;
     c = Fw[static_cast<std::size_t>(ParsePos)];
     return true;
 }
@@ -144,11 +136,9 @@ void TParseString::SkipWhiteSpace() {
     char16_t c;
     while (PeekChar(c) && c == u' ') {
         NextChar();
-        if (count < 255)
-            ++count;
+        if (count < 255) ++count;
     }
-    if (AtEnd())
-        return;
+    if (AtEnd()) return;
     PeekChar(c);
     TWhiteSpace ws;
     ws.Count = count;
@@ -159,11 +149,9 @@ void TParseString::SkipWhiteSpace() {
 // ---- Tokens ----
 
 void TParseString::AddParsedBytes(const std::vector<std::uint8_t>& bytes, bool flag) {
-    if (flag)
-        AddWhiteSpaceToken();
+    if (flag) AddWhiteSpaceToken();
     const std::uint8_t id = bytes.front();
-    if (id != ptgParen && id != ptgAttr)
-        LastRefOp = static_cast<std::int32_t>(FParsedData.size());
+    if (id != ptgParen && id != ptgAttr) LastRefOp = static_cast<std::int32_t>(FParsedData.size());
     FParsedData.insert(FParsedData.end(), bytes.begin(), bytes.end());
 }
 
@@ -174,15 +162,13 @@ void TParseString::AddParsed(std::initializer_list<std::uint8_t> bytes, bool fla
 void TParseString::AddWhiteSpaceToken() {
     TWhiteSpace ws;
     StackWs.Pop(ws);
-    if (ws.Count != 0)
-        FParsedData.insert(FParsedData.end(), {ptgAttr, 0x40, ws.Kind, ws.Count});
+    if (ws.Count != 0) FParsedData.insert(FParsedData.end(), {ptgAttr, 0x40, ws.Kind, ws.Count});
 }
 
 void TParseString::AddArgWhiteSpaceToken() {
     TWhiteSpace ws;
     StackWs.Pop(ws);
-    if (ws.Count != 0 && ws.Kind != 0)
-        FParsedData.insert(FParsedData.end(), {ptgAttr, 0x40, ws.Kind, ws.Count});
+    if (ws.Count != 0 && ws.Kind != 0) FParsedData.insert(FParsedData.end(), {ptgAttr, 0x40, ws.Kind, ws.Count});
 }
 
 void TParseString::RestorePos(std::int32_t p) {
@@ -192,16 +178,13 @@ void TParseString::RestorePos(std::int32_t p) {
 }
 
 void TParseString::ConvertLastOperand(TFmReturnType mode) {
-    if (LastRefOp < 0)
-        RaiseExcel(ErrInternal);
+    if (LastRefOp < 0) RaiseExcel(ErrInternal);
     std::uint8_t& t = FParsedData[static_cast<std::size_t>(LastRefOp)];
     auto setClass = [&](TFmReturnType c) {
-        if ((t & 0x60) != 0)
-            t = static_cast<std::uint8_t>((t & 0x9F) | ClassBits(c));
+        if ((t & 0x60) != 0) t = static_cast<std::uint8_t>((t & 0x9F) | ClassBits(c));
     };
     if (mode == fmValue) {
-        if (TokenClass(t) != fmArray)
-            setClass(fmValue);
+        if (TokenClass(t) != fmArray) setClass(fmValue);
     } else if (mode == fmArray) {
         setClass(fmArray);
     }
@@ -224,8 +207,7 @@ void TParseString::Comparison() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && (c == u'=' || c == u'<' || c == u'>')) {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -251,8 +233,7 @@ void TParseString::Concatenation() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && c == u'&') {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -267,8 +248,7 @@ void TParseString::Additive() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && (c == u'+' || c == u'-')) {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -283,8 +263,7 @@ void TParseString::Multiplicative() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && (c == u'*' || c == u'/')) {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -299,8 +278,7 @@ void TParseString::Power() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && c == u'^') {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -315,8 +293,7 @@ void TParseString::Percent() {
     bool first = true;
     char16_t c;
     while (PeekNonBlank(c) && c == u'%') {
-        if (first)
-            ConvertLastOperand(fmValue);
+        if (first) ConvertLastOperand(fmValue);
         first = false;
         SkipWhiteSpace();
         NextChar();
@@ -333,11 +310,9 @@ void TParseString::Sign() {
         signs += c;
     }
     RefOperators();
-    if (signs.empty())
-        return;
+    if (signs.empty()) return;
     ConvertLastOperand(fmValue);
-    for (char16_t s : signs)
-        AddParsed({s == u'+' ? ptgUplus : ptgUminus});
+    for (char16_t s : signs) AddParsed({s == u'+' ? ptgUplus : ptgUminus});
 }
 
 void TParseString::RefOperators() {
@@ -354,11 +329,9 @@ void TParseString::RefOperators() {
 
 void TParseString::Factor() {
     char16_t c;
-    if (!PeekNonBlank(c))
-        UnexpectedEnd();
+    if (!PeekNonBlank(c)) UnexpectedEnd();
     if (c > 0xFF) {
-        while (PeekChar(c) && c == u' ')
-            NextChar();
+        while (PeekChar(c) && c == u' ') NextChar();
         UnexpectedChar();
     }
     if (c == u'(') {
@@ -368,8 +341,7 @@ void TParseString::Factor() {
             TNestingGuard guard(DirectlyInFormula, '0', Fw);
             Expression();
         }
-        if (!PeekNonBlank(c) || c != u')')
-            RaiseExcel(ErrMissingParenthesis, Fw);
+        if (!PeekNonBlank(c) || c != u')') RaiseExcel(ErrMissingParenthesis, Fw);
         SkipWhiteSpace();
         NextChar();
         AddWhiteSpaceToken();
@@ -380,14 +352,12 @@ void TParseString::Factor() {
         GetString();
         return;
     }
-    if (c == u'{')
-        RaiseExcel("Writing array formulas is not yet supported");
+    if (c == u'{') RaiseExcel("Writing array formulas is not yet supported");
     if (c == u'#') {
         GetError();
         return;
     }
-    if (GetRef())
-        return;
+    if (GetRef()) return;
     if (IsDigit(c)) {
         GetNumber();
         return;
@@ -416,8 +386,7 @@ void TParseString::ReadCellRef(TCellPart& part) {
     }
     while (PeekChar(c) && IsLetter(c)) {
         part.HasLetters = true;
-        if (part.Col <= MaxCols)
-            part.Col = part.Col * 26 + LetterValue(c);
+        if (part.Col <= MaxCols) part.Col = part.Col * 26 + LetterValue(c);
         NextChar();
     }
     if (PeekChar(c) && c == u'$') {
@@ -426,8 +395,7 @@ void TParseString::ReadCellRef(TCellPart& part) {
     }
     while (PeekChar(c) && IsDigit(c)) {
         part.HasDigits = true;
-        if (part.Row < MaxRows + 1)
-            part.Row = part.Row * 10 + (c - u'0');
+        if (part.Row < MaxRows + 1) part.Row = part.Row * 10 + (c - u'0');
         NextChar();
     }
 }
@@ -438,10 +406,8 @@ bool ValidCell(std::int32_t row, std::int32_t col) { return row >= 1 && row <= M
 std::uint16_t ColumnField(std::int32_t col, bool colAbs, bool rowAbs, bool force3d) {
     std::uint16_t f = static_cast<std::uint16_t>(col - 1);
     if (!force3d) {
-        if (!colAbs)
-            f |= 0x4000;
-        if (!rowAbs)
-            f |= 0x8000;
+        if (!colAbs) f |= 0x4000;
+        if (!rowAbs) f |= 0x8000;
     }
     return f;
 }
@@ -458,8 +424,7 @@ bool TParseString::GetRef() {
     }
     char16_t c;
     if (PeekChar(c) && c == u':') {
-        if (GetAreaEnd(part, nullptr))
-            return true;
+        if (GetAreaEnd(part, nullptr)) return true;
     }
     if (!part.HasLetters || !part.HasDigits) {
         RestorePos(start);
@@ -494,16 +459,13 @@ bool TParseString::GetAreaEnd(TCellPart& first, const std::u16string* sheet) {
 }
 
 std::int32_t TParseString::GetExternSheet(const std::u16string& text) {
-    if (FCellList == nullptr)
-        RaiseExcel(ErrInternal);
+    if (FCellList == nullptr) RaiseExcel(ErrInternal);
     const std::size_t colon = text.find(u':');
     const std::u16string firstName = colon == std::u16string::npos ? text : text.substr(0, colon);
     const std::u16string lastName = colon == std::u16string::npos ? text : text.substr(colon + 1);
     std::int32_t first = -1, last = -1;
-    if (!FCellList->FindSheet(firstName, first))
-        RaiseExcel(ErrInvalidSheet, firstName);
-    if (!FCellList->FindSheet(lastName, last))
-        RaiseExcel(ErrInvalidSheet, lastName);
+    if (!FCellList->FindSheet(firstName, first)) RaiseExcel(ErrInvalidSheet, firstName);
+    if (!FCellList->FindSheet(lastName, last)) RaiseExcel(ErrInvalidSheet, lastName);
     return FCellList->AddExternSheet(first, last);
 }
 
@@ -559,8 +521,7 @@ void TParseString::GetSheetRef(const std::u16string& sheetText) {
         RaiseExcel("External names are not supported: %s", UpperAscii(ReadIdentifierText()));
     }
     if (PeekChar(c) && c == u':') {
-        if (GetAreaEnd(part, &sheetText))
-            return;
+        if (GetAreaEnd(part, &sheetText)) return;
     }
     if (part.Col == 0 || part.Row == 0)
         RaiseExcel(ErrUnexpectedId, std::to_string(part.Row) + ", " + std::to_string(part.Col), Fw);
@@ -573,8 +534,7 @@ void TParseString::GetQuotedSheet() {
     std::u16string name;
     char16_t c;
     for (;;) {
-        if (!PeekChar(c))
-            RaiseExcel(ErrUnterminatedString, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Fw);
         NextChar();
         if (c == u'\'') {
             char16_t n;
@@ -587,8 +547,7 @@ void TParseString::GetQuotedSheet() {
         }
         name += c;
     }
-    if (!PeekChar(c) || c != u'!')
-        UnexpectedChar();
+    if (!PeekChar(c) || c != u'!') UnexpectedChar();
     NextChar();
     GetSheetRef(name);
 }
@@ -630,13 +589,11 @@ void TParseString::GetNumber() {
 void TParseString::GetString() {
     SkipWhiteSpace();
     char16_t c;
-    if (!PeekChar(c) || c != u'"')
-        RaiseExcel(ErrStringExpected);
+    if (!PeekChar(c) || c != u'"') RaiseExcel(ErrStringExpected);
     NextChar();
     std::u16string text;
     for (;;) {
-        if (!PeekChar(c))
-            RaiseExcel(ErrUnterminatedString, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Fw);
         NextChar();
         if (c == u'"') {
             char16_t n;
@@ -649,15 +606,13 @@ void TParseString::GetString() {
         }
         text += c;
     }
-    if (static_cast<std::int32_t>(text.size()) > MaxStrLen)
-        RaiseExcel(ErrInvalidStringRecord);
+    if (static_cast<std::int32_t>(text.size()) > MaxStrLen) RaiseExcel(ErrInvalidStringRecord);
     const bool wide = IsWide(text);
     std::vector<std::uint8_t> bytes{ptgStr, static_cast<std::uint8_t>(text.size()),
                                     static_cast<std::uint8_t>(wide ? 1 : 0)};
     for (char16_t ch : text) {
         bytes.push_back(static_cast<std::uint8_t>(ch));
-        if (wide)
-            bytes.push_back(static_cast<std::uint8_t>(ch >> 8));
+        if (wide) bytes.push_back(static_cast<std::uint8_t>(ch >> 8));
     }
     AddParsedBytes(bytes);
 }
@@ -667,8 +622,7 @@ void TParseString::GetError() {
     std::u16string text;
     char16_t c;
     for (;;) {
-        if (!PeekChar(c))
-            RaiseExcel(ErrUnexpectedId, text, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnexpectedId, text, Fw);
         NextChar();
         text += c;
         text = UpperCaseWide(text);
@@ -678,8 +632,7 @@ void TParseString::GetError() {
                 return;
             }
         }
-        if (static_cast<std::int32_t>(text.size()) > MaxErrorLen)
-            RaiseExcel(ErrUnexpectedId, text, Fw);
+        if (static_cast<std::int32_t>(text.size()) > MaxErrorLen) RaiseExcel(ErrUnexpectedId, text, Fw);
     }
 }
 
@@ -716,8 +669,7 @@ void TParseString::GetIdentifier() {
 
 void TParseString::GetFunction(const std::u16string& name) {
     std::int32_t index = -1;
-    if (!FindFunction(name, index))
-        RaiseExcel(ErrFunctionNotFound, name, Fw);
+    if (!FindFunction(name, index)) RaiseExcel(ErrFunctionNotFound, name, Fw);
     const TCellFunctionData& fn = FuncNameArray[index];
     std::int32_t n = 0;
     {
@@ -743,25 +695,18 @@ void TParseString::GetFunction(const std::u16string& name) {
                 AddArgWhiteSpaceToken();
             }
             ++n;
-            if (!PeekNonBlank(c))
-                UnexpectedEnd();
-            if (c == u')')
-                break;
+            if (!PeekNonBlank(c)) UnexpectedEnd();
+            if (c == u')') break;
             if (c != u',') {
-                while (PeekChar(c) && c == u' ')
-                    NextChar();
+                while (PeekChar(c) && c == u' ') NextChar();
                 UnexpectedChar();
             }
-            while (PeekChar(c) && c == u' ')
-                NextChar();
+            while (PeekChar(c) && c == u' ') NextChar();
             NextChar();  // ","
-            if (AtEnd())
-                UnexpectedEnd();
+            if (AtEnd()) UnexpectedEnd();
         }
-        while (PeekChar(c) && c == u' ')
-            NextChar();
-        if (!PeekChar(c))
-            RaiseExcel(ErrMissingParenthesis, Fw);
+        while (PeekChar(c) && c == u' ') NextChar();
+        if (!PeekChar(c)) RaiseExcel(ErrMissingParenthesis, Fw);
         NextChar();  // ")"
     }
     if (n < fn.MinArgCount || n > fn.MaxArgCount)
@@ -784,15 +729,12 @@ void TParseString::Parse() {
     FParsedData.clear();
     FParsedArrayData.clear();
     char16_t c;
-    if (!PeekChar(c) || c != u'=')
-        RaiseExcel(ErrFormulaStart, Fw);
+    if (!PeekChar(c) || c != u'=') RaiseExcel(ErrFormulaStart, Fw);
     NextChar();
     Expression();
     ConvertLastOperand(InitialRefMode);
-    if (!AtEnd())
-        UnexpectedChar();
-    if (StackWs.Count() != 0)
-        RaiseExcel(ErrInternal);
+    if (!AtEnd()) UnexpectedChar();
+    if (StackWs.Count() != 0) RaiseExcel(ErrInternal);
 
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(TotalSize()));
     CopyToPtr(buffer.data(), 0);
@@ -814,8 +756,7 @@ void TParseString::CopyToPtr(std::uint8_t* Ptr, std::int32_t aPos) const {
 
 void TParseString::CopyToPtrNoLen(std::uint8_t* Ptr, std::int32_t destIndex) const {
     std::uint8_t* out = Ptr + destIndex;
-    if (!FParsedData.empty())
-        std::memcpy(out, FParsedData.data(), FParsedData.size());
+    if (!FParsedData.empty()) std::memcpy(out, FParsedData.data(), FParsedData.size());
     if (!FParsedArrayData.empty())
         std::memcpy(out + FParsedData.size(), FParsedArrayData.data(), FParsedArrayData.size());
 }

@@ -38,8 +38,7 @@ void SaveTree(const TEscherContainerRecord& Tree, TXlsStream& DataStream, std::u
 }
 
 std::int64_t TreeSize(const TEscherContainerRecord* Tree, std::uint16_t FirstId) {
-    if (!Tree)
-        return 0;
+    if (!Tree) return 0;
     TEscherSplitState st;
     st.NextDwg = FirstId;
     Tree->SplitRecords(st);
@@ -80,9 +79,8 @@ void FarEdge(const std::function<double(std::int32_t)>& CellSize, std::int32_t F
 }  // namespace
 
 void CalcImageCellsFromSizes(const std::function<double(std::int32_t)>& ColWidthPx,
-                             const std::function<double(std::int32_t)>& RowHeightPx, std::int32_t Row,
-                             std::int32_t Col, TImageProperties& Props, double Width, double Height, std::int32_t dx,
-                             std::int32_t dy) {
+                             const std::function<double(std::int32_t)>& RowHeightPx, std::int32_t Row, std::int32_t Col,
+                             TImageProperties& Props, double Width, double Height, std::int32_t dx, std::int32_t dy) {
     Props = TImageProperties();
     double fdx = dx, fdy = dy;
     // A column exactly as wide as the offset is kept.
@@ -141,16 +139,13 @@ TDrawingGroup::~TDrawingGroup() { Clear(); }
 void TDrawingGroup::Clear() { FDggContainer.reset(); }
 
 void TDrawingGroup::AddDwg() {
-    if (FRecordCache.Dgg)
-        FRecordCache.Dgg->AddDwg();
+    if (FRecordCache.Dgg) FRecordCache.Dgg->AddDwg();
 }
 
 void TDrawingGroup::EnsureDwgGroup() {
-    if (!FDggContainer)
-        FDggContainer = NewContainer(EscherDggContainer, &FRecordCache, &FEmptyCache, nullptr);
+    if (!FDggContainer) FDggContainer = NewContainer(EscherDggContainer, &FRecordCache, &FEmptyCache, nullptr);
     TEscherContainerRecord* c = FDggContainer.get();
-    if (!FRecordCache.Dgg)
-        c->AddChild(TEscherDggRecord::CreateFromData(&FRecordCache, c));
+    if (!FRecordCache.Dgg) c->AddChild(TEscherDggRecord::CreateFromData(&FRecordCache, c));
     if (!FRecordCache.BStore)
         c->AddChild(std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader{0x002F, EscherBStoreContainer, 0},
                                                           &FRecordCache, &FEmptyCache, c));
@@ -162,21 +157,17 @@ void TDrawingGroup::EnsureDwgGroup() {
 
 void TDrawingGroup::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
                                    std::unique_ptr<TBaseRecord> First) {
-    if (FDggContainer)
-        throw EExcelException(ErrExcelInvalid);
+    if (FDggContainer) throw EExcelException(ErrExcelInvalid);
     const TBaseRecord* piece = First.get();
     std::size_t pos = 0;
     const TEscherRecordHeader h = ReadEscherHeader(piece, pos);
-    if (!TEscherRecord::IsContainer(h.Pre))
-        throw EExcelException(ErrExcelInvalid);
+    if (!TEscherRecord::IsContainer(h.Pre)) throw EExcelException(ErrExcelInvalid);
     auto tree = std::make_unique<TEscherContainerRecord>(h, &FRecordCache, &FEmptyCache, nullptr);
     std::unique_ptr<TBaseRecord> current;
     tree->Load(piece, pos);
     while (!tree->Loaded()) {
-        if (!Exhausted(piece, pos))
-            throw EExcelException(ErrInternal);
-        if (RecordHeader.Id != xlr_MSODRAWINGGROUP)
-            throw EExcelException(ErrExcelInvalid);
+        if (!Exhausted(piece, pos)) throw EExcelException(ErrInternal);
+        if (RecordHeader.Id != xlr_MSODRAWINGGROUP) throw EExcelException(ErrExcelInvalid);
         current = LoadRecord(DataStream, RecordHeader);
         piece = current.get();
         pos = 0;
@@ -186,8 +177,7 @@ void TDrawingGroup::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Record
 }
 
 void TDrawingGroup::SaveToStream(TXlsStream& DataStream) const {
-    if (FDggContainer)
-        SaveTree(*FDggContainer, DataStream, xlr_MSODRAWINGGROUP);
+    if (FDggContainer) SaveTree(*FDggContainer, DataStream, xlr_MSODRAWINGGROUP);
 }
 
 std::int64_t TDrawingGroup::TotalSize() const { return TreeSize(FDggContainer.get(), xlr_MSODRAWINGGROUP); }
@@ -208,29 +198,23 @@ void TDrawing::Clear() {
 
 void TDrawing::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, TSST* SST,
                               std::unique_ptr<TBaseRecord> First) {
-    if (!FDrawingGroup)
-        throw EExcelException(ErrDrawingGroupNil);
-    if (FDgContainer)
-        throw EExcelException(ErrExcelInvalid);
+    if (!FDrawingGroup) throw EExcelException(ErrDrawingGroupNil);
+    if (FDgContainer) throw EExcelException(ErrExcelInvalid);
     TEscherDwgGroupCache* g = FDrawingGroup->GetRecordCache();
     FRecordCache.Reset(true);
     const TBaseRecord* piece = First.get();
     std::size_t pos = 0;
     const TEscherRecordHeader h = ReadEscherHeader(piece, pos);
-    if (!TEscherRecord::IsContainer(h.Pre))
-        throw EExcelException(ErrExcelInvalid);
+    if (!TEscherRecord::IsContainer(h.Pre)) throw EExcelException(ErrExcelInvalid);
     FDgContainer = std::make_unique<TEscherContainerRecord>(h, g, &FRecordCache, nullptr);
     std::unique_ptr<TBaseRecord> current;
     FDgContainer->Load(piece, pos);
     for (;;) {
         TEscherClientDataRecord* waiting = FDgContainer->WaitingClientData();
-        if (!waiting && FDgContainer->Loaded())
-            break;
-        if (!Exhausted(piece, pos))
-            throw EExcelException(ErrExcelInvalid);
+        if (!waiting && FDgContainer->Loaded()) break;
+        if (!Exhausted(piece, pos)) throw EExcelException(ErrExcelInvalid);
         if (waiting) {
-            if (RecordHeader.Id != waiting->ObjRecordId())
-                throw EExcelException(ErrUnsupportedDrawing);
+            if (RecordHeader.Id != waiting->ObjRecordId()) throw EExcelException(ErrUnsupportedDrawing);
             std::unique_ptr<TBaseRecord> objRecord = LoadRecord(DataStream, RecordHeader);
             std::unique_ptr<TBaseClientData> data = waiting->NewClientData();
             data->LoadFromStream(DataStream, RecordHeader, std::move(objRecord), SST);
@@ -239,25 +223,21 @@ void TDrawing::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeade
             current = std::move(rest);
             piece = current.get();
             pos = 0;
-            if (piece)
-                FDgContainer->Load(piece, pos);
+            if (piece) FDgContainer->Load(piece, pos);
             continue;
         }
-        if (RecordHeader.Id != xlr_MSODRAWING)
-            throw EExcelException(ErrExcelInvalid);
+        if (RecordHeader.Id != xlr_MSODRAWING) throw EExcelException(ErrExcelInvalid);
         current = LoadRecord(DataStream, RecordHeader);
         piece = current.get();
         pos = 0;
         FDgContainer->Load(piece, pos);
     }
     FRecordCache.Shape->Sort();
-    if (FRecordCache.Solver)
-        FRecordCache.Solver->FixPointers();
+    if (FRecordCache.Solver) FRecordCache.Solver->FixPointers();
 }
 
 void TDrawing::SaveToStream(TXlsStream& DataStream) const {
-    if (FDgContainer)
-        SaveTree(*FDgContainer, DataStream, xlr_MSODRAWING);
+    if (FDgContainer) SaveTree(*FDgContainer, DataStream, xlr_MSODRAWING);
 }
 
 std::int64_t TDrawing::TotalSize() const { return TreeSize(FDgContainer.get(), xlr_MSODRAWING); }
@@ -265,18 +245,15 @@ std::int64_t TDrawing::TotalSize() const { return TreeSize(FDgContainer.get(), x
 void TDrawing::CopyFrom(const TDrawing& Source, const TDrawingSheet* DestSheet) {
     Clear();
     FRecordCache.MaxObjId = 0;
-    if (Source.FRecordCache.HasLists())
-        FRecordCache.Reset(true);
-    if (!Source.FDgContainer)
-        return;
+    if (Source.FRecordCache.HasLists()) FRecordCache.Reset(true);
+    if (!Source.FDgContainer) return;
     Source.FDgContainer->ClearCopiedTo();
     std::unique_ptr<TEscherRecord> copy =
         TEscherRecord::CopyTo(Source.FDgContainer.get(), &FRecordCache, 0, 0, DestSheet);
     // No record of the source may point into this sheet afterwards.
     Source.FDgContainer->ClearCopiedTo();
     FDgContainer.reset(static_cast<TEscherContainerRecord*>(copy.release()));
-    if (FRecordCache.Shape)
-        FRecordCache.Shape->Sort();
+    if (FRecordCache.Shape) FRecordCache.Shape->Sort();
     if (FRecordCache.Solver && Source.FRecordCache.Solver)
         FRecordCache.Solver->CheckMax(Source.FRecordCache.Solver->MaxRuleId);
 }
@@ -286,8 +263,7 @@ std::int32_t TDrawing::DrawingCount() const {
 }
 
 TEscherOPTRecord* TDrawing::Picture(std::int32_t Index) const {
-    if (Index < 0 || Index >= DrawingCount())
-        throw EExcelException(ErrIndexOutOfRange);
+    if (Index < 0 || Index >= DrawingCount()) throw EExcelException(ErrIndexOutOfRange);
     return (*FRecordCache.Blip)[static_cast<std::size_t>(Index)];
 }
 
@@ -323,17 +299,14 @@ void TDrawing::DeleteImage(std::int32_t Index) { RemoveRoot(Picture(Index)); }
 void TDrawing::RemoveRoot(TEscherRecord* aRecord) {
     TEscherSpgrContainerRecord* patriarch = FRecordCache.Patriarch;
     TEscherRecord* root = aRecord ? aRecord->FindRoot() : nullptr;
-    if (!patriarch || !root)
-        throw EExcelException(ErrLoadingEscher);
+    if (!patriarch || !root) throw EExcelException(ErrLoadingEscher);
     patriarch->RemoveChild(root);
 }
 
 void TDrawing::CreateBasicDrawing() {
-    if (!FDrawingGroup)
-        throw EExcelException(ErrDrawingGroupNil);
+    if (!FDrawingGroup) throw EExcelException(ErrDrawingGroupNil);
     TEscherDwgGroupCache* g = FDrawingGroup->GetRecordCache();
-    if (!g->Dgg)
-        throw EExcelException(ErrDrawingGroupNil);
+    if (!g->Dgg) throw EExcelException(ErrDrawingGroupNil);
     FDgContainer.reset();
     FRecordCache.Reset(true);
     auto tree = NewContainer(EscherDgContainer, g, &FRecordCache, nullptr);
@@ -344,8 +317,8 @@ void TDrawing::CreateBasicDrawing() {
         TEscherRecordHeader{ContainerPre, EscherSpgrContainer, 0}, g, &FRecordCache, tree.get());
     auto sp = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader{ContainerPre, EscherSpContainer, 0}, g,
                                                          &FRecordCache, patriarch.get());
-    auto coords = std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0x0001, EscherSpgr, 16}, g, &FRecordCache,
-                                                      sp.get());
+    auto coords =
+        std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0x0001, EscherSpgr, 16}, g, &FRecordCache, sp.get());
     coords->MarkBuilt();
     sp->AddChild(std::move(coords));
     const std::uint32_t id = FRecordCache.Dg->IncMaxShapeId();
@@ -357,15 +330,12 @@ void TDrawing::CreateBasicDrawing() {
 
 template <class F>
 TEscherSpContainerRecord* TDrawing::AddShape(F&& Fill) {
-    if (!FDrawingGroup)
-        throw EExcelException(ErrDrawingGroupNil);
+    if (!FDrawingGroup) throw EExcelException(ErrDrawingGroupNil);
     FDrawingGroup->EnsureDwgGroup();
-    if (!FDgContainer || !FRecordCache.HasLists())
-        CreateBasicDrawing();
+    if (!FDgContainer || !FRecordCache.HasLists()) CreateBasicDrawing();
     TEscherSpgrContainerRecord* patriarch = FRecordCache.Patriarch;
     // Shape ids come from the sheet's drawing record.
-    if (!patriarch || !FRecordCache.Dg)
-        throw EExcelException(ErrLoadingEscher);
+    if (!patriarch || !FRecordCache.Dg) throw EExcelException(ErrLoadingEscher);
     TEscherDwgGroupCache* g = FDrawingGroup->GetRecordCache();
     auto sp = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader{ContainerPre, EscherSpContainer, 0}, g,
                                                          &FRecordCache, patriarch);
@@ -385,8 +355,8 @@ void TDrawing::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
         const std::uint32_t id = FRecordCache.Dg->IncMaxShapeId();
         sp.AddChild(TEscherSPRecord::CreateFromData(PrePictureFrame, &sp, g, &FRecordCache, ShapeFlagsAnchorType, id));
         sp.AddChild(TEscherOPTRecord::CreateFromDataImg(bytes, &sp, g, &FRecordCache, Properties.FileName, type));
-        sp.AddChild(TEscherClientAnchorRecord::CreateFromData(AnchorOf(flag, Properties), Sheet, &sp, g,
-                                                              &FRecordCache));
+        sp.AddChild(
+            TEscherClientAnchorRecord::CreateFromData(AnchorOf(flag, Properties), Sheet, &sp, g, &FRecordCache));
         auto cd = TEscherClientDataRecord::CreateFromData(g, &sp, &FRecordCache);
         cd->AssignClientData(TMsObj::CreateEmptyImg(FRecordCache.MaxObjId));
         sp.AddChild(std::move(cd));
@@ -394,8 +364,7 @@ void TDrawing::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
 }
 
 void TDrawing::AddAutoFilter(std::int32_t Row, std::int32_t Col1, const TDrawingSheet* Sheet, std::int32_t Col2) {
-    for (std::int32_t c = Col1; c <= Col2; ++c)
-        AddAutoFilter(Row, c, Sheet);
+    for (std::int32_t c = Col1; c <= Col2; ++c) AddAutoFilter(Row, c, Sheet);
 }
 
 void TDrawing::AddAutoFilter(std::int32_t Row, std::int32_t Col, const TDrawingSheet* Sheet) {
@@ -416,20 +385,16 @@ void TDrawing::AddAutoFilter(std::int32_t Row, std::int32_t Col, const TDrawingS
 }
 
 void TDrawing::RemoveAutoFilter() {
-    if (!FRecordCache.Obj)
-        return;
-    if (!FRecordCache.Patriarch)
-        throw EExcelException(ErrLoadingEscher);
+    if (!FRecordCache.Obj) return;
+    if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
     std::vector<TEscherRecord*> roots;
     for (std::size_t i = FRecordCache.Obj->Count(); i-- > 0;) {
         TEscherClientDataRecord* cd = (*FRecordCache.Obj)[i];
         auto* obj = dynamic_cast<TMsObj*>(cd->ClientData());
         if (obj && obj->GetIsAutoFilter())
-            if (TEscherRecord* root = cd->FindRoot())
-                roots.push_back(root);
+            if (TEscherRecord* root = cd->FindRoot()) roots.push_back(root);
     }
-    for (TEscherRecord* root : roots)
-        FRecordCache.Patriarch->RemoveChild(root);
+    for (TEscherRecord* root : roots) FRecordCache.Patriarch->RemoveChild(root);
 }
 
 TEscherClientDataRecord* TDrawing::AddNewComment(const TImageProperties& Properties, const TDrawingSheet* Sheet) {
@@ -451,12 +416,10 @@ TEscherClientDataRecord* TDrawing::AddNewComment(const TImageProperties& Propert
 }
 
 TEscherClientDataRecord* TDrawing::FindObjId(std::int32_t ObjId) const {
-    if (!FRecordCache.Obj)
-        return nullptr;
+    if (!FRecordCache.Obj) return nullptr;
     for (std::size_t i = 0; i < FRecordCache.Obj->Count(); ++i) {
         TEscherClientDataRecord* cd = (*FRecordCache.Obj)[i];
-        if (!dynamic_cast<TEscherClientTextBoxRecord*>(cd) && cd->ObjId() == ObjId)
-            return cd;
+        if (!dynamic_cast<TEscherClientTextBoxRecord*>(cd) && cd->ObjId() == ObjId) return cd;
     }
     return nullptr;
 }
@@ -466,50 +429,40 @@ void TDrawing::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowC
                                         const TSheetInfo& SheetInfo) {
     if (FRecordCache.Anchor)
         FRecordCache.Anchor->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, DestSheet, SheetInfo);
-    if (FRecordCache.Obj)
-        FRecordCache.Obj->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    if (FRecordCache.Obj) FRecordCache.Obj->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TDrawing::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
-    if (FRecordCache.Obj)
-        FRecordCache.Obj->ArrangeCopySheet(SheetInfo);
+    if (FRecordCache.Obj) FRecordCache.Obj->ArrangeCopySheet(SheetInfo);
 }
 
 void TDrawing::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TDrawingSheet* DestSheet,
                           const TSheetInfo& SheetInfo) {
-    if (!FRecordCache.HasLists())
-        return;
+    if (!FRecordCache.HasLists()) return;
     std::vector<TEscherRecord*> roots;
     for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) {
         TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
         if (a->AllowDelete(aRow, aRow + aCount - 1, 0, MaxRecordRow + 1)) {
-            if (!FRecordCache.Patriarch)
-                throw EExcelException(ErrLoadingEscher);
-            if (TEscherRecord* root = a->FindRoot())
-                roots.push_back(root);
+            if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
+            if (TEscherRecord* root = a->FindRoot()) roots.push_back(root);
         }
     }
-    for (TEscherRecord* root : roots)
-        FRecordCache.Patriarch->RemoveChild(root);
+    for (TEscherRecord* root : roots) FRecordCache.Patriarch->RemoveChild(root);
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, DestSheet, SheetInfo);
 }
 
 void TDrawing::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TDrawingSheet* DestSheet,
                           const TSheetInfo& SheetInfo) {
-    if (!FRecordCache.HasLists())
-        return;
+    if (!FRecordCache.HasLists()) return;
     std::vector<TEscherRecord*> roots;
     for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) {
         TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
         if (a->AllowDelete(0, MaxRecordRow + 1, aCol, aCol + aCount - 1)) {
-            if (!FRecordCache.Patriarch)
-                throw EExcelException(ErrLoadingEscher);
-            if (TEscherRecord* root = a->FindRoot())
-                roots.push_back(root);
+            if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
+            if (TEscherRecord* root = a->FindRoot()) roots.push_back(root);
         }
     }
-    for (TEscherRecord* root : roots)
-        FRecordCache.Patriarch->RemoveChild(root);
+    for (TEscherRecord* root : roots) FRecordCache.Patriarch->RemoveChild(root);
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, DestSheet, SheetInfo);
 }
 
@@ -517,31 +470,25 @@ void TDrawing::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                         std::int32_t RowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                         std::int32_t DestCol, std::int32_t ColCount, const TDrawingSheet* DestSheet,
                                         const TSheetInfo& SheetInfo) {
-    if (!FDgContainer || !FRecordCache.HasLists())
-        return;
+    if (!FDgContainer || !FRecordCache.HasLists()) return;
     const std::int32_t h = LastRow - FirstRow + 1, w = LastCol - FirstCol + 1;
     const std::int32_t R = std::max(RowCount, 0) * h, C = std::max(ColCount, 0) * w;
-    if (R > 0 || C > 0)
-        ArrangeInsertRowsAndCols(DestRow, R, DestCol, C, DestSheet, SheetInfo);
+    if (R > 0 || C > 0) ArrangeInsertRowsAndCols(DestRow, R, DestCol, C, DestSheet, SheetInfo);
 
     auto copyPass = [&](std::int32_t r1, std::int32_t r2, std::int32_t c1, std::int32_t c2, std::int32_t RowOfs,
                         std::int32_t ColOfs) {
         FDgContainer->ClearCopiedTo();
         const std::vector<TEscherClientAnchorRecord*> anchors = [&] {
             std::vector<TEscherClientAnchorRecord*> v;
-            for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i)
-                v.push_back((*FRecordCache.Anchor)[i]);
+            for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i) v.push_back((*FRecordCache.Anchor)[i]);
             return v;
         }();
         for (TEscherClientAnchorRecord* a : anchors) {
-            if (!a->AllowCopy(r1, r2, c1, c2))
-                continue;
+            if (!a->AllowCopy(r1, r2, c1, c2)) continue;
             TEscherRecord* root = a->FindRoot();
-            if (root && !root->CopiedTo)
-                a->CopyDwg(RowOfs, ColOfs, DestSheet);
+            if (root && !root->CopiedTo) a->CopyDwg(RowOfs, ColOfs, DestSheet);
         }
-        if (FRecordCache.Solver)
-            FRecordCache.Solver->ArrangeCopyRowsAndCols(DestSheet);
+        if (FRecordCache.Solver) FRecordCache.Solver->ArrangeCopyRowsAndCols(DestSheet);
     };
     for (std::int32_t k = 0; k < RowCount; ++k) {
         const std::int32_t shift = FirstRow >= DestRow ? R : 0;
@@ -557,17 +504,13 @@ void TDrawing::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t Last
 }
 
 void TDrawing::SaveObjectCoords(const TDrawingSheet* Sheet) {
-    if (!FRecordCache.Patriarch || !FRecordCache.Anchor)
-        return;
-    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;)
-        (*FRecordCache.Anchor)[i]->SaveObjectCoords(Sheet);
+    if (!FRecordCache.Patriarch || !FRecordCache.Anchor) return;
+    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) (*FRecordCache.Anchor)[i]->SaveObjectCoords(Sheet);
 }
 
 void TDrawing::RestoreObjectCoords(const TDrawingSheet* Sheet) {
-    if (!FRecordCache.Patriarch || !FRecordCache.Anchor)
-        return;
-    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;)
-        (*FRecordCache.Anchor)[i]->RestoreObjectCoords(Sheet);
+    if (!FRecordCache.Patriarch || !FRecordCache.Anchor) return;
+    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) (*FRecordCache.Anchor)[i]->RestoreObjectCoords(Sheet);
 }
 
 }  // namespace qor

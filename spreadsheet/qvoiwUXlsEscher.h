@@ -43,19 +43,17 @@ public:
 // (Row, Col); a picture that would pass row 65536 or column 256 is moved
 // back inside.
 void CalcImageCellsFromSizes(const std::function<double(std::int32_t)>& ColWidthPx,
-                             const std::function<double(std::int32_t)>& RowHeightPx, std::int32_t Row,
-                             std::int32_t Col, TImageProperties& Props, double Width, double Height, std::int32_t dx,
-                             std::int32_t dy);
+                             const std::function<double(std::int32_t)>& RowHeightPx, std::int32_t Row, std::int32_t Col,
+                             TImageProperties& Props, double Width, double Height, std::int32_t dx, std::int32_t dy);
 
 // The same over a workbook of the file interface: column widths (hidden as
 // 0) in 1/256 of a character at 256/7 units a pixel, row heights in twips at
 // 15 a pixel (the default height for a row without cells). Without a
 // workbook "There is no open file" is raised.
 template <class TWorkbookClass>
-void CalcImageCells(TWorkbookClass* Workbook, std::int32_t Row, std::int32_t Col, TImageProperties& Props,
-                    double Width, double Height, std::int32_t dx, std::int32_t dy) {
-    if (!Workbook)
-        throw EExcelException(ErrNoOpenFile);
+void CalcImageCells(TWorkbookClass* Workbook, std::int32_t Row, std::int32_t Col, TImageProperties& Props, double Width,
+                    double Height, std::int32_t dx, std::int32_t dy) {
+    if (!Workbook) throw EExcelException(ErrNoOpenFile);
     CalcImageCellsFromSizes(
         [&](std::int32_t c) { return Workbook->GetColumnWidthHiddenIsZero(c) / (256.0 / 7.0); },
         [&](std::int32_t r) {

@@ -22,22 +22,62 @@ constexpr std::uint32_t StandardColors[PaletteSize] = {
     0x663300, 0x669933, 0x003300, 0x003333, 0x003399, 0x663399, 0x993333, 0x333333};
 
 // Built-in number format texts by id; empty: no text of its own here.
-const char16_t* const BuiltInFormats[BuiltInFormatCount] = {
-    u"", u"0", u"0.00", u"#,##0", u"#,##0.00", u"", u"", u"", u"", u"0%",                          // 0-9
-    u"0.00%", u"0.00E+00", u"?/?", u"# ?\?/?\?", u"mm/dd/YYYY", u"DD-MMM-YY", u"DD-MMM", u"MMM-YY",  // 10-17
-    u"h:mm AM/PM", u"h:mm:ss AM/PM",                                                                // 18-19
-    u"hh:mm", u"hh:mm:ss", u"mm/dd/YYYY hh:mm", u"", u"", u"", u"", u"", u"", u"",                  // 20-29
-    u"", u"", u"", u"", u"", u"", u"", u"#,##0 _$;-#,##0 _$", u"#,##0 _$;[Red]-#,##0 _$",           // 30-38
-    u"#,##0.00 _$;-#,##0.00 _$", u"#,##0.00 _$;[Red]-#,##0.00 _$", u"", u"", u"", u"",              // 39-44
-    u"mm:ss", u"[h]:mm:ss", u"mm:ss,0", u"##0.0E+0", u"@"};                                         // 45-49
+const char16_t* const BuiltInFormats[BuiltInFormatCount] = {u"",
+                                                            u"0",
+                                                            u"0.00",
+                                                            u"#,##0",
+                                                            u"#,##0.00",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"0%",  // 0-9
+                                                            u"0.00%",
+                                                            u"0.00E+00",
+                                                            u"?/?",
+                                                            u"# ?\?/?\?",
+                                                            u"mm/dd/YYYY",
+                                                            u"DD-MMM-YY",
+                                                            u"DD-MMM",
+                                                            u"MMM-YY",  // 10-17
+                                                            u"h:mm AM/PM",
+                                                            u"h:mm:ss AM/PM",  // 18-19
+                                                            u"hh:mm",
+                                                            u"hh:mm:ss",
+                                                            u"mm/dd/YYYY hh:mm",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",  // 20-29
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"#,##0 _$;-#,##0 _$",
+                                                            u"#,##0 _$;[Red]-#,##0 _$",  // 30-38
+                                                            u"#,##0.00 _$;-#,##0.00 _$",
+                                                            u"#,##0.00 _$;[Red]-#,##0.00 _$",
+                                                            u"",
+                                                            u"",
+                                                            u"",
+                                                            u"",  // 39-44
+                                                            u"mm:ss",
+                                                            u"[h]:mm:ss",
+                                                            u"mm:ss,0",
+                                                            u"##0.0E+0",
+                                                            u"@"};  // 45-49
 
 std::uint16_t StoredColor(std::int32_t number) {
     // Border colours stay inside the palette and its first system colour.
     std::int32_t c = (number + ColorIndexOffset) & 0x7F;
-    if (c < 8)
-        c = 8;
-    if (c > 64)
-        c = 64;
+    if (c < 8) c = 8;
+    if (c > 64) c = 64;
     return static_cast<std::uint16_t>(c);
 }
 
@@ -54,12 +94,9 @@ TFontRecord::TFontRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId
 TBrvFontStyles TFontRecord::Style() const {
     TBrvFontStyles s;
     const std::uint16_t options = GetWord(Data(), 2);
-    if (options & 0x02)
-        s.Include(TBrvFontStyle::flsItalic);
-    if (GetWord(Data(), 6) == 700)
-        s.Include(TBrvFontStyle::flsBold);
-    if (options & 0x08)
-        s.Include(TBrvFontStyle::flsStrikeOut);
+    if (options & 0x02) s.Include(TBrvFontStyle::flsItalic);
+    if (GetWord(Data(), 6) == 700) s.Include(TBrvFontStyle::flsBold);
+    if (options & 0x08) s.Include(TBrvFontStyle::flsStrikeOut);
     const std::uint16_t esc = GetWord(Data(), 8);
     if (esc == 1)
         s.Include(TBrvFontStyle::flsSuperscript);
@@ -70,11 +107,16 @@ TBrvFontStyles TFontRecord::Style() const {
 
 TBrvUnderline TFontRecord::Underline() const {
     switch (Data()[10]) {
-        case 0x01: return TBrvUnderline::fu_Single;
-        case 0x02: return TBrvUnderline::fu_Double;
-        case 0x21: return TBrvUnderline::fu_SingleAccounting;
-        case 0x22: return TBrvUnderline::fu_DoubleAccounting;
-        default: return TBrvUnderline::fu_None;
+        case 0x01:
+            return TBrvUnderline::fu_Single;
+        case 0x02:
+            return TBrvUnderline::fu_Double;
+        case 0x21:
+            return TBrvUnderline::fu_SingleAccounting;
+        case 0x22:
+            return TBrvUnderline::fu_DoubleAccounting;
+        default:
+            return TBrvUnderline::fu_None;
     }
 }
 
@@ -102,23 +144,31 @@ std::unique_ptr<TFontRecord> TFontRecord::CreateFromBrvFont(const TBrvFont& aFon
     std::uint8_t* p = d.data();
     SetWord(p, 0, static_cast<std::uint16_t>(aFont.Size20));
     std::uint16_t options = 0;
-    if (aFont.Style.Contains(TBrvFontStyle::flsItalic))
-        options |= 0x02;
-    if (aFont.Style.Contains(TBrvFontStyle::flsStrikeOut))
-        options |= 0x08;
+    if (aFont.Style.Contains(TBrvFontStyle::flsItalic)) options |= 0x02;
+    if (aFont.Style.Contains(TBrvFontStyle::flsStrikeOut)) options |= 0x08;
     SetWord(p, 2, options);
     SetWord(p, 4, static_cast<std::uint16_t>(aFont.ColorIndex + ColorIndexOffset));
     SetWord(p, 6, aFont.Style.Contains(TBrvFontStyle::flsBold) ? 700 : 400);
-    SetWord(p, 8, aFont.Style.Contains(TBrvFontStyle::flsSubscript)     ? 2
-                  : aFont.Style.Contains(TBrvFontStyle::flsSuperscript) ? 1
-                                                                        : 0);
+    SetWord(p, 8,
+            aFont.Style.Contains(TBrvFontStyle::flsSubscript)     ? 2
+            : aFont.Style.Contains(TBrvFontStyle::flsSuperscript) ? 1
+                                                                  : 0);
     std::uint8_t underline = 0;
     switch (aFont.Underline) {
-        case TBrvUnderline::fu_Single: underline = 0x01; break;
-        case TBrvUnderline::fu_Double: underline = 0x02; break;
-        case TBrvUnderline::fu_SingleAccounting: underline = 0x21; break;
-        case TBrvUnderline::fu_DoubleAccounting: underline = 0x22; break;
-        default: break;
+        case TBrvUnderline::fu_Single:
+            underline = 0x01;
+            break;
+        case TBrvUnderline::fu_Double:
+            underline = 0x02;
+            break;
+        case TBrvUnderline::fu_SingleAccounting:
+            underline = 0x21;
+            break;
+        case TBrvUnderline::fu_DoubleAccounting:
+            underline = 0x22;
+            break;
+        default:
+            break;
     }
     p[10] = underline;
     p[11] = aFont.Family;
@@ -138,8 +188,7 @@ std::int32_t TFontRecordList::AddFont(const TBrvFont& aFont) {
             break;
         }
     }
-    if (index == Count())
-        Add(std::move(rec));
+    if (index == Count()) Add(std::move(rec));
     // Stored font indexes skip 4.
     return static_cast<std::int32_t>(index > 3 ? index + 1 : index);
 }
@@ -152,8 +201,7 @@ TXFRecord::TXFRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, st
 
 std::int32_t TXFRecord::GetActualFontIndex(const TFontRecordList& FontList) const {
     std::int32_t i = FontIndex();
-    if (i > 3)
-        --i;
+    if (i > 3) --i;
     return (i < 0 || static_cast<std::size_t>(i) >= FontList.Count()) ? 0 : i;
 }
 
@@ -221,7 +269,8 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateFromFormat(const TBrvFormat& Fmt, TF
                                        (StoredColor(Fmt.Borders.Right.ColorIndex) << 7) |
                                        (Masked(static_cast<std::int32_t>(Fmt.Borders.DiagonalStyle), 3) << 14)));
     SetCardinal(p, 14,
-                StoredColor(Fmt.Borders.Top.ColorIndex) | (static_cast<std::uint32_t>(StoredColor(Fmt.Borders.Bottom.ColorIndex)) << 7) |
+                StoredColor(Fmt.Borders.Top.ColorIndex) |
+                    (static_cast<std::uint32_t>(StoredColor(Fmt.Borders.Bottom.ColorIndex)) << 7) |
                     (Masked(Fmt.Borders.Diagonal.ColorIndex + ColorIndexOffset, 0x7F) << 14) |
                     (style(Fmt.Borders.Diagonal) << 21) | (Masked(Fmt.FillPattern.Pattern - 1, 0x3F) << 26));
     SetWord(p, 18,
@@ -232,24 +281,16 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateFromFormat(const TBrvFormat& Fmt, TF
 
 void TXFRecord::FillUsedColors(std::vector<bool>& UsedColors, const TFontRecordList& FontList) const {
     const auto mark = [&](std::int32_t n) {
-        if (n >= 0 && static_cast<std::size_t>(n) < UsedColors.size())
-            UsedColors[static_cast<std::size_t>(n)] = true;
+        if (n >= 0 && static_cast<std::size_t>(n) < UsedColors.size()) UsedColors[static_cast<std::size_t>(n)] = true;
     };
-    if (GetBorderStyle(10, 0) != 0)
-        mark(GetBorderColorIndex(12, 0));
-    if (GetBorderStyle(10, 4) != 0)
-        mark(GetBorderColorIndex(12, 7));
-    if (GetBorderStyle(11, 0) != 0)
-        mark(GetBorderColorIndexExt(14, 0));
-    if (GetBorderStyle(11, 4) != 0)
-        mark(GetBorderColorIndexExt(14, 7));
-    if (DiagonalStyle() != 0)
-        mark(GetBorderColorIndexExt(14, 14));
+    if (GetBorderStyle(10, 0) != 0) mark(GetBorderColorIndex(12, 0));
+    if (GetBorderStyle(10, 4) != 0) mark(GetBorderColorIndex(12, 7));
+    if (GetBorderStyle(11, 0) != 0) mark(GetBorderColorIndexExt(14, 0));
+    if (GetBorderStyle(11, 4) != 0) mark(GetBorderColorIndexExt(14, 7));
+    if (DiagonalStyle() != 0) mark(GetBorderColorIndexExt(14, 14));
     const std::int32_t pattern = CellPattern();
-    if (pattern != 0)
-        mark(CellFgColorIndex());
-    if (pattern != 0 && pattern != 1)
-        mark(CellBgColorIndex());
+    if (pattern != 0) mark(CellFgColorIndex());
+    if (pattern != 0 && pattern != 1) mark(CellBgColorIndex());
     const std::int32_t font = GetActualFontIndex(FontList);
     if (static_cast<std::size_t>(font) < FontList.Count() && FontList[static_cast<std::size_t>(font)])
         mark(FontList[static_cast<std::size_t>(font)]->ColorIndex() + 1);
@@ -270,8 +311,7 @@ bool TXFRecordList::FindFormat(const TXFRecord& XF, std::int32_t& Index) const {
 std::vector<bool> TXFRecordList::GetUsedColors(std::int32_t ColorCount, const TFontRecordList& FontList) const {
     std::vector<bool> used(static_cast<std::size_t>(std::max(ColorCount, 0)), false);
     for (std::size_t i = 0; i < Count(); ++i)
-        if (const TXFRecord* r = (*this)[i])
-            r->FillUsedColors(used, FontList);
+        if (const TXFRecord* r = (*this)[i]) r->FillUsedColors(used, FontList);
     return used;
 }
 
@@ -296,8 +336,7 @@ std::u16string TFormatRecord::Value() const {
 }
 
 std::u16string GetBuiltInFormat(std::int32_t Id, const TFormatSettings& Settings) {
-    if (Id < 0 || Id >= BuiltInFormatCount)
-        return {};
+    if (Id < 0 || Id >= BuiltInFormatCount) return {};
     if (Id == 14 || Id == 22) {
         const std::u16string sep(1, static_cast<char16_t>(static_cast<unsigned char>(Settings.DateSeparator)));
         std::u16string date;
@@ -318,7 +357,8 @@ std::u16string GetBuiltInFormat(std::int32_t Id, const TFormatSettings& Settings
         }
         if (!date.empty()) {
             if (Id == 22)
-                date += u" hh" + std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(Settings.TimeSeparator))) +
+                date += u" hh" +
+                        std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(Settings.TimeSeparator))) +
                         u"mm";
             return date;
         }
@@ -334,16 +374,14 @@ std::size_t TFormatRecordList::Add(std::unique_ptr<TFormatRecord> aRecord) {
 void TFormatRecordList::Sort() {
     auto& l = List();
     std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) {
-        if (!a || !b)
-            return a && !b;
+        if (!a || !b) return a && !b;
         return static_cast<const TFormatRecord&>(*a).FormatId() < static_cast<const TFormatRecord&>(*b).FormatId();
     });
     FSorted = true;
 }
 
 bool TFormatRecordList::Find(std::int32_t aItem, std::size_t& Index) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     std::size_t lo = 0, hi = Count();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -359,26 +397,20 @@ bool TFormatRecordList::Find(std::int32_t aItem, std::size_t& Index) {
 
 std::u16string TFormatRecordList::GetFormat(std::int32_t aFormatId) const {
     for (std::size_t i = 0; i < Count(); ++i)
-        if (const TFormatRecord* r = (*this)[i]; r && r->FormatId() == aFormatId)
-            return r->Value();
+        if (const TFormatRecord* r = (*this)[i]; r && r->FormatId() == aFormatId) return r->Value();
     return GetBuiltInFormat(aFormatId, FormatSettings());
 }
 
 std::uint16_t TFormatRecordList::AddFormat(std::u16string_view Fmt) {
     for (std::size_t i = 0; i < Count(); ++i)
-        if (const TFormatRecord* r = (*this)[i]; r && r->Value() == Fmt)
-            return r->FormatId();
+        if (const TFormatRecord* r = (*this)[i]; r && r->Value() == Fmt) return r->FormatId();
     for (std::int32_t id = 0; id < BuiltInFormatCount; ++id)
-        if (GetBuiltInFormat(id, FormatSettings()) == Fmt)
-            return static_cast<std::uint16_t>(id);
-    if (!FSorted)
-        Sort();
+        if (GetBuiltInFormat(id, FormatSettings()) == Fmt) return static_cast<std::uint16_t>(id);
+    if (!FSorted) Sort();
     std::int32_t newId = FirstUserFormatId;
     for (std::size_t i = 0; i < Count(); ++i)
-        if (const TFormatRecord* r = (*this)[i])
-            newId = std::max<std::int32_t>(newId, r->FormatId() + 1);
-    if (newId > 0xFFFF)
-        RaiseExcel(ErrTooManyEntries, newId, 0xFFFF);
+        if (const TFormatRecord* r = (*this)[i]) newId = std::max<std::int32_t>(newId, r->FormatId() + 1);
+    if (newId > 0xFFFF) RaiseExcel(ErrTooManyEntries, newId, 0xFFFF);
     Add(TFormatRecord::CreateFromData(Fmt, static_cast<std::uint16_t>(newId)));
     return static_cast<std::uint16_t>(newId);
 }
@@ -399,20 +431,17 @@ std::unique_ptr<TPaletteRecord> TPaletteRecord::CreateStandard() {
 }
 
 std::uint32_t TPaletteRecord::GetColor(std::int32_t index) const {
-    if (index < 0 || index >= Count())
-        RaiseExcel(ErrIndexOutBounds, index, "Palette Color Index", 0, Count() - 1);
+    if (index < 0 || index >= Count()) RaiseExcel(ErrIndexOutBounds, index, "Palette Color Index", 0, Count() - 1);
     return GetCardinal(Data(), 2 + 4 * static_cast<std::size_t>(index));
 }
 
 void TPaletteRecord::SetColor(std::int32_t index, std::uint32_t colour) {
-    if (index < 0 || index >= Count())
-        RaiseExcel(ErrTooManyEntries, index, Count() - 1);
+    if (index < 0 || index >= Count()) RaiseExcel(ErrTooManyEntries, index, Count() - 1);
     SetCardinal(Data(), 2 + 4 * static_cast<std::size_t>(index), colour);
 }
 
 std::uint32_t TPaletteRecord::StandardPalette(std::int32_t index) {
-    if (index < 0 || index >= PaletteSize)
-        RaiseExcel(ErrIndexOutBounds, index, "Palette index", 0, PaletteSize - 1);
+    if (index < 0 || index >= PaletteSize) RaiseExcel(ErrIndexOutBounds, index, "Palette index", 0, PaletteSize - 1);
     return StandardColors[index];
 }
 

@@ -30,19 +30,34 @@ inline constexpr std::uint16_t BuiltInFormatCount = 50;
 // ---- The engine's format description ----
 
 enum class THBrvAlignment : std::uint8_t {
-    fha_general, fha_left, fha_center, fha_right, fha_fill, fha_justify, fha_center_across_selection
+    fha_general,
+    fha_left,
+    fha_center,
+    fha_right,
+    fha_fill,
+    fha_justify,
+    fha_center_across_selection
 };
 enum class TVBrvAlignment : std::uint8_t { fva_top, fva_center, fva_bottom, fva_justify, fva_distributed };
 enum class TBrvBorderStyle : std::uint8_t {
-    fbs_None, fbs_Thin, fbs_Medium, fbs_Dashed, fbs_Dotted, fbs_Thick, fbs_Double, fbs_Hair,
-    fbs_Medium_dashed, fbs_Dash_dot, fbs_Medium_dash_dot, fbs_Dash_dot_dot, fbs_Medium_dash_dot_dot,
+    fbs_None,
+    fbs_Thin,
+    fbs_Medium,
+    fbs_Dashed,
+    fbs_Dotted,
+    fbs_Thick,
+    fbs_Double,
+    fbs_Hair,
+    fbs_Medium_dashed,
+    fbs_Dash_dot,
+    fbs_Medium_dash_dot,
+    fbs_Dash_dot_dot,
+    fbs_Medium_dash_dot_dot,
     fbs_Slanted_dash_dot
 };
 enum class TBrvDiagonalBorder : std::uint8_t { fdb_None, fdb_DiagDown, fdb_DiagUp, fdb_Both };
 enum class TBrvFontStyle : std::uint8_t { flsBold, flsItalic, flsStrikeOut, flsSuperscript, flsSubscript };
-enum class TBrvUnderline : std::uint8_t {
-    fu_None, fu_Single, fu_Double, fu_SingleAccounting, fu_DoubleAccounting
-};
+enum class TBrvUnderline : std::uint8_t { fu_None, fu_Single, fu_Double, fu_SingleAccounting, fu_DoubleAccounting };
 // Fill pattern 0..19 (in TBrvFormat counted from 1: 1 = none).
 using TBrvPatternStyle = std::int32_t;
 
@@ -51,8 +66,7 @@ class TBrvFontStyles {
 public:
     TBrvFontStyles() = default;
     TBrvFontStyles(std::initializer_list<TBrvFontStyle> styles) {
-        for (auto s : styles)
-            Include(s);
+        for (auto s : styles) Include(s);
     }
     bool Contains(TBrvFontStyle s) const { return (FBits >> static_cast<int>(s)) & 1; }
     void Include(TBrvFontStyle s) { FBits = static_cast<std::uint8_t>(FBits | (1u << static_cast<int>(s))); }
@@ -65,7 +79,7 @@ private:
 
 struct TBrvFont {
     std::u16string Name;
-    std::int32_t Size20 = 0;  // twentieths of a point
+    std::int32_t Size20 = 0;      // twentieths of a point
     std::int32_t ColorIndex = 0;  // colour number (from 1)
     TBrvFontStyles Style;
     TBrvUnderline Underline = TBrvUnderline::fu_None;
@@ -217,9 +231,7 @@ public:
 
 class TFontRecordList : public TBaseRecordList {
 public:
-    TFontRecord* operator[](std::size_t i) const {
-        return static_cast<TFontRecord*>(TBaseRecordList::operator[](i));
-    }
+    TFontRecord* operator[](std::size_t i) const { return static_cast<TFontRecord*>(TBaseRecordList::operator[](i)); }
     std::size_t Add(std::unique_ptr<TFontRecord> aRecord) { return TBaseRecordList::Add(std::move(aRecord)); }
     // The index of an equal font, or of the font appended; indexes skip 4.
     std::int32_t AddFont(const TBrvFont& aFont);

@@ -106,8 +106,7 @@ Variant TFormulaValue::ToVariant() const {
 // ---- TTableRecord ----
 
 TTableRecord::TTableRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < 16)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 16) RaiseExcel(ErrInvalidRecordId, Id());
     Data()[6] |= 0x03;
 }
 
@@ -115,10 +114,8 @@ void TTableRecord::MoveInputCell(std::size_t pos, std::int32_t aRowPos, std::int
                                  std::int32_t dCol) {
     std::int64_t row = GetWord(Data(), pos);
     std::int64_t col = Data()[pos + 2];
-    if (row != 0xFFFF && row >= aRowPos)
-        row += dRow;
-    if (col != 0xFF && col >= aColPos)
-        col += dCol;
+    if (row != 0xFFFF && row >= aRowPos) row += dRow;
+    if (col != 0xFF && col >= aColPos) col += dCol;
     if (row < 0 || row > 0xFFFF || col < 0 || col > 0xFF) {
         // An input cell pushed off the sheet becomes "no input cell".
         SetWord(Data(), pos, 0xFFFF);
@@ -133,13 +130,11 @@ void TTableRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t a
                                             std::int32_t aColCount) {
     for (std::size_t pos : {0u, 2u}) {
         const std::int32_t row = GetWord(Data(), pos);
-        if (row >= aRowPos && row != 0xFFFF)
-            IncWord(Data(), pos, aRowCount, 0xFFFF);
+        if (row >= aRowPos && row != 0xFFFF) IncWord(Data(), pos, aRowCount, 0xFFFF);
     }
     for (std::size_t pos : {4u, 5u}) {
         const std::int32_t col = Data()[pos];
-        if (col >= aColPos && col != 0xFF)
-            IncByte(Data(), pos, aColCount, 0xFF);
+        if (col >= aColPos && col != 0xFF) IncByte(Data(), pos, aColCount, 0xFF);
     }
     MoveInputCell(8, aRowPos, aRowCount, aColPos, aColCount);
     MoveInputCell(12, aRowPos, aRowCount, aColPos, aColCount);
@@ -169,8 +164,7 @@ std::int64_t TStringRecord::TotalSize() const { return 0; }
 // ---- TShrFmlaRecord ----
 
 TShrFmlaRecord::TShrFmlaRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < 10 || 10u + GetWord(Data(), 8) > DataSize())
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 10 || 10u + GetWord(Data(), 8) > DataSize()) RaiseExcel(ErrInvalidRecordId, Id());
 }
 
 std::unique_ptr<TBaseRecord> TShrFmlaRecord::DoCopyTo() const {
@@ -200,8 +194,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
         case TFormulaValue::fvNumber:
         case TFormulaValue::fvDate: {
             double v = aValue.Number;
-            if (aValue.Kind == TFormulaValue::fvDate)
-                v = DateToSerial(v, Options1904);
+            if (aValue.Kind == TFormulaValue::fvDate) v = DateToSerial(v, Options1904);
             std::memcpy(d.data() + FormulaResultPos, &v, 8);
             kept = TFormulaValue::OfNumber(v);
             break;
@@ -220,8 +213,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
             break;
         case TFormulaValue::fvError: {
             std::uint8_t code = 0;
-            if (!FormulaErrorCode(aValue.Text, code))
-                break;
+            if (!FormulaErrorCode(aValue.Text, code)) break;
             d[6] = ResultError;
             d[7] = 0;
             d[8] = code;
@@ -242,15 +234,13 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::uint16_t aId
 }
 
 bool TFormulaRecord::IsExp(std::uint32_t& Key) const {
-    if (DataSize() != 27 || TokenSize() != 5 || Data()[FormulaTokensPos] != 0x01)
-        return false;
+    if (DataSize() != 27 || TokenSize() != 5 || Data()[FormulaTokensPos] != 0x01) return false;
     Key = static_cast<std::uint32_t>(GetWord(Data(), 25)) * 65536u + GetWord(Data(), 23);
     return true;
 }
 
 void TFormulaRecord::MixShared(const std::uint8_t* PData, std::size_t aDataSize) {
-    if (aDataSize < 10 || 10u + GetWord(PData, 8) > aDataSize || aDataSize + 12 > 0xFFFF)
-        RaiseExcel(ErrReadingRecord);
+    if (aDataSize < 10 || 10u + GetWord(PData, 8) > aDataSize || aDataSize + 12 > 0xFFFF) RaiseExcel(ErrReadingRecord);
     TRecordData d(Data(), Data() + FormulaLenPos);
     d.insert(d.end(), PData + 8, PData + aDataSize);
     const std::int32_t end = static_cast<std::int32_t>(FormulaTokensPos) + GetWord(d.data(), FormulaLenPos);
@@ -279,22 +269,19 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t
         BadToken(e.Token());
     }
     if (SheetInfo.FormulaSheet == SheetInfo.InsSheet) {
-        if (FTableRecord)
-            FTableRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
-        if (FArrayRecord)
-            FArrayRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
+        if (FTableRecord) FTableRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
+        if (FArrayRecord) FArrayRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
     }
 }
 
 void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
     try {
-        ArrangeTokensInsertRowsAndCols(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), true, CopyInfo(), 0,
-                                       0, RowOffset, 0, 0, ColOffset);
+        ArrangeTokensInsertRowsAndCols(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), true, CopyInfo(), 0, 0,
+                                       RowOffset, 0, 0, ColOffset);
     } catch (const ETokenException& e) {
         BadToken(e.Token());
     }
-    if (FTableRecord)
-        FTableRecord->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    if (FTableRecord) FTableRecord->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
     TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
@@ -334,28 +321,22 @@ std::int64_t TFormulaRecord::SaveStringRecord(TXlsStream* Workbook, bool Include
 
 void TFormulaRecord::SaveToStream(TXlsStream& Workbook) const {
     TCellRecord::SaveToStream(Workbook);
-    if (FArrayRecord)
-        FArrayRecord->SaveToStream(Workbook);
-    if (FTableRecord)
-        FTableRecord->SaveToStream(Workbook);
+    if (FArrayRecord) FArrayRecord->SaveToStream(Workbook);
+    if (FTableRecord) FTableRecord->SaveToStream(Workbook);
     SaveStringRecord(&Workbook, true);
 }
 
 std::int64_t TFormulaRecord::TotalSize() const {
     std::int64_t size = TCellRecord::TotalSize();
-    if (FArrayRecord)
-        size += FArrayRecord->TotalSize();
-    if (FTableRecord)
-        size += FTableRecord->TotalSize();
+    if (FArrayRecord) size += FArrayRecord->TotalSize();
+    if (FTableRecord) size += FTableRecord->TotalSize();
     return size + SaveStringRecord(nullptr, true);
 }
 
 std::int64_t TFormulaRecord::TotalSizeNoHeaders() const {
     std::int64_t size = TCellRecord::TotalSizeNoHeaders();
-    if (FArrayRecord)
-        size += FArrayRecord->TotalSizeNoHeaders();
-    if (FTableRecord)
-        size += FTableRecord->TotalSizeNoHeaders();
+    if (FArrayRecord) size += FArrayRecord->TotalSizeNoHeaders();
+    if (FTableRecord) size += FTableRecord->TotalSizeNoHeaders();
     return size + SaveStringRecord(nullptr, false);
 }
 
@@ -364,8 +345,7 @@ bool TFormulaRecord::AdoptsFollower(std::uint16_t aFollowerId) const {
 }
 
 void TFormulaRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
-    if (!aFollower)
-        return;
+    if (!aFollower) return;
     const std::uint16_t id = aFollower->Id();
     if (id == xlr_TABLE) {
         if (dynamic_cast<TTableRecord*>(aFollower.get()))
@@ -383,10 +363,8 @@ void TFormulaRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy = TCellRecord::DoCopyTo();
     auto* f = static_cast<TFormulaRecord*>(copy.get());
-    if (FTableRecord)
-        f->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->CopyTo().release()));
-    if (FArrayRecord)
-        f->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->CopyTo().release()));
+    if (FTableRecord) f->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->CopyTo().release()));
+    if (FArrayRecord) f->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->CopyTo().release()));
     // A copied formula carries no cached result.
     f->ClearResult();
     return copy;
@@ -395,11 +373,9 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo() const {
 // ---- TNameRecord ----
 
 TNameRecord::TNameRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < 15)
-        RaiseExcel(ErrInvalidRecordId, Id());
+    if (DataSize() < 15) RaiseExcel(ErrInvalidRecordId, Id());
     try {
-        if (FormulaPos() + FormulaSize() > DataSize())
-            RaiseExcel(ErrInvalidRecordId, Id());
+        if (FormulaPos() + FormulaSize() > DataSize()) RaiseExcel(ErrInvalidRecordId, Id());
     } catch (const EExcelException&) {
         RaiseExcel(ErrInvalidRecordId, Id());
     }
@@ -419,32 +395,27 @@ std::u16string TNameRecord::Name() const {
 std::u16string TNameRecord::DisplayName() const {
     // The file format's built-in names, by their one-character codes.
     static constexpr const char16_t* BuiltIn[] = {
-        u"Consolidate_Area", u"Auto_Open",   u"Auto_Close",    u"Extract",        u"Database",
-        u"Criteria",         u"Print_Area",  u"Print_Titles",  u"Recorder",       u"Data_Form",
-        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title", u"_FilterDatabase"};
+        u"Consolidate_Area", u"Auto_Open",       u"Auto_Close",   u"Extract",        u"Database",
+        u"Criteria",         u"Print_Area",      u"Print_Titles", u"Recorder",       u"Data_Form",
+        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",  u"_FilterDatabase"};
     std::u16string name = Name();
-    if ((OptionFlags() & NameBuiltIn) && name.size() == 1 && name[0] < std::size(BuiltIn))
-        return BuiltIn[name[0]];
+    if ((OptionFlags() & NameBuiltIn) && name.size() == 1 && name[0] < std::size(BuiltIn)) return BuiltIn[name[0]];
     return name;
 }
 
 int TNameRecord::FirstTokenKind(std::size_t& fields) const {
-    if (FormulaSize() == 0)
-        return 0;
+    if (FormulaSize() == 0) return 0;
     const std::size_t pos = FormulaPos();
     const std::uint8_t id = Data()[pos];
     fields = pos + 1;
-    if ((id == 0x3B || id == 0x5B || id == 0x7B) && FormulaSize() >= 11)
-        return 2;
-    if ((id == 0x3A || id == 0x5A || id == 0x7A) && FormulaSize() >= 7)
-        return 1;
+    if ((id == 0x3B || id == 0x5B || id == 0x7B) && FormulaSize() >= 11) return 2;
+    if ((id == 0x3A || id == 0x5A || id == 0x7A) && FormulaSize() >= 7) return 1;
     return 0;
 }
 
 std::int32_t TNameRecord::RefersToSheet(const TGetSheet& GetSheet) const {
     std::size_t f = 0;
-    if (FirstTokenKind(f) == 0 || !GetSheet)
-        return -1;
+    if (FirstTokenKind(f) == 0 || !GetSheet) return -1;
     return GetSheet(GetWord(Data(), f));
 }
 
@@ -473,8 +444,7 @@ std::int32_t TNameRecord::GetC2() const {
 
 void TNameRecord::MakeArea() {
     std::size_t f = 0;
-    if (FirstTokenKind(f) != 1)
-        return;
+    if (FirstTokenKind(f) != 1) return;
     const std::size_t tokenPos = f - 1;
     const std::uint16_t row = GetWord(Data(), f + 2);
     const std::uint16_t col = GetWord(Data(), f + 4);
@@ -491,11 +461,9 @@ void TNameRecord::MakeArea() {
 
 void TNameRecord::SetField(int which, std::int32_t value) {
     std::size_t f = 0;
-    if (FirstTokenKind(f) == 0)
-        return;
+    if (FirstTokenKind(f) == 0) return;
     MakeArea();
-    if (FirstTokenKind(f) != 2)
-        return;
+    if (FirstTokenKind(f) != 2) return;
     switch (which) {
         case 0:
             SetWord(Data(), f + 2, static_cast<std::uint16_t>(value));
@@ -531,8 +499,7 @@ void TNameRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aR
 }
 
 void TNameRecord::ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) {
-    if (RangeSheet() >= 0 && RangeSheet() >= FirstSheet)
-        IncWord(Data(), 8, SheetCount, MaxNameSheet);
+    if (RangeSheet() >= 0 && RangeSheet() >= FirstSheet) IncWord(Data(), 8, SheetCount, MaxNameSheet);
 }
 
 TNameRecord* TNameRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
@@ -546,26 +513,22 @@ TNameRecord* TNameRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     return this;
 }
 
-std::unique_ptr<TNameRecord> TNameRecord::CreateFromData(const std::u16string& Name,
-                                                         const std::u16string& RangeFormula,
+std::unique_ptr<TNameRecord> TNameRecord::CreateFromData(const std::u16string& Name, const std::u16string& RangeFormula,
                                                          std::uint16_t OptionFlags, std::int32_t NameSheetIndex,
                                                          const TWorkbookNames& Globals, TFormulaContext* CellList) {
     const TExcelString name(1, Name, false);
     std::vector<std::uint8_t> tokens;
     std::u16string trimmed = RangeFormula;
-    while (!trimmed.empty() && trimmed.back() <= u' ')
-        trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.back() <= u' ') trimmed.pop_back();
     std::size_t lead = 0;
-    while (lead < trimmed.size() && trimmed[lead] <= u' ')
-        ++lead;
+    while (lead < trimmed.size() && trimmed[lead] <= u' ') ++lead;
     trimmed.erase(0, lead);
     if (!trimmed.empty()) {
         const std::u16string sheet = Globals.GetSheetName(NameSheetIndex < 0 ? 0 : NameSheetIndex);
         auto parser = TParseString::CreateExt(RangeFormula, CellList, true, sheet, fmRef);
         parser->Parse();
         tokens.resize(static_cast<std::size_t>(parser->TotalSize() - 2));
-        if (!tokens.empty())
-            parser->CopyToPtrNoLen(tokens.data(), 0);
+        if (!tokens.empty()) parser->CopyToPtrNoLen(tokens.data(), 0);
     }
     const std::vector<std::uint8_t> nameBytes = name.ToBytes(false);
     TRecordData d(14, 0);
@@ -583,11 +546,9 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromData(const std::u16string& N
 
 std::int32_t NameForCopiedSheet(const TNameRecordList& names, std::int32_t index, std::int32_t formulaSheet,
                                 std::int32_t insSheet) {
-    if (index < 0 || static_cast<std::size_t>(index) >= names.Count() || names[index] == nullptr)
-        return index;
+    if (index < 0 || static_cast<std::size_t>(index) >= names.Count() || names[index] == nullptr) return index;
     const TNameRecord& name = *names[static_cast<std::size_t>(index)];
-    if (name.RangeSheet() != formulaSheet && name.RangeSheet() != -1)
-        return index;
+    if (name.RangeSheet() != formulaSheet && name.RangeSheet() != -1) return index;
     const std::u16string text = UpperCaseWide(name.Name());
     for (std::size_t i = 0; i < names.Count(); ++i) {
         const TNameRecord* other = names[i];

@@ -117,14 +117,12 @@ public:
     // aValue (dates in the 1904 system when Options1904); the caller fills
     // the tokens in.
     static std::unique_ptr<TFormulaRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
-                                                          std::uint16_t aRow, std::uint16_t aCol,
-                                                          std::uint16_t aXF, const TFormulaValue& aValue,
-                                                          bool Options1904);
+                                                          std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF,
+                                                          const TFormulaValue& aValue, bool Options1904);
 
     static std::unique_ptr<TFormulaRecord> CreateFromData(std::uint16_t aId, std::uint16_t aDataSize,
-                                                          std::uint16_t aRow, std::uint16_t aCol,
-                                                          std::uint16_t aXF, const Variant& aValue,
-                                                          bool Options1904) {
+                                                          std::uint16_t aRow, std::uint16_t aCol, std::uint16_t aXF,
+                                                          const Variant& aValue, bool Options1904) {
         return CreateFromData(aId, aDataSize, aRow, aCol, aXF, TFormulaValue::FromVariant(aValue), Options1904);
     }
 
@@ -230,9 +228,7 @@ private:
 // The defined names of a workbook.
 class TNameRecordList : public TBaseRecordList {
 public:
-    TNameRecord* operator[](std::size_t i) const {
-        return static_cast<TNameRecord*>(TBaseRecordList::operator[](i));
-    }
+    TNameRecord* operator[](std::size_t i) const { return static_cast<TNameRecord*>(TBaseRecordList::operator[](i)); }
 };
 
 // The record object of a formula-layer record id, or nullptr when the id

@@ -31,15 +31,12 @@ std::int32_t TCellListFormulaContext::AddExternSheet(std::int32_t FirstSheet, st
 }
 
 TRecordData TCellListFormulaContext::CompanionRecord(std::int32_t Row, std::int32_t Col, bool Table) const {
-    if (Row < 0 || Row >= FormulaRowCount())
-        RaiseExcel(ErrInvalidRow, Row);
+    if (Row < 0 || Row >= FormulaRowCount()) RaiseExcel(ErrInvalidRow, Row);
     const auto* formula = dynamic_cast<const TFormulaRecord*>(FormulaCellAt(Row, Col));
-    if (formula == nullptr)
-        RaiseExcel(ErrShrFmlaNotFound);
+    if (formula == nullptr) RaiseExcel(ErrShrFmlaNotFound);
     const TBaseRecord* companion = Table ? static_cast<const TBaseRecord*>(formula->TableRecord())
                                          : static_cast<const TBaseRecord*>(formula->ArrayRecord());
-    if (companion == nullptr)
-        RaiseExcel(ErrBadFormula, Row, Col, 1);
+    if (companion == nullptr) RaiseExcel(ErrBadFormula, Row, Col, 1);
     return companion->DataBytes();
 }
 

@@ -22,8 +22,7 @@ constexpr std::uint16_t WholeColumnLastRow = 0xFFFF;
 [[noreturn]] void PastEnd() { RaiseExcel(ErrReadingRecord); }
 
 const TFormulaContext& Need(const TFormulaContext* c) {
-    if (c == nullptr)
-        RaiseExcel(ErrInternal);
+    if (c == nullptr) RaiseExcel(ErrInternal);
     return *c;
 }
 
@@ -33,8 +32,7 @@ std::u16string Decimal(std::int64_t v) { return Ascii(std::to_string(v)); }
 
 std::u16string ColumnText(std::uint16_t field) {
     std::u16string s;
-    if ((field & 0x4000) == 0)
-        s += u'$';
+    if ((field & 0x4000) == 0) s += u'$';
     s += ColumnIndexToLetters((field & 0xFF) + 1);
     return s;
 }
@@ -45,17 +43,14 @@ public:
         : FData(data), FSize(size), FCellList(cellList), FDepth(depth) {}
 
     std::u16string Decode(std::int32_t aPos) {
-        if (aPos < 2 || static_cast<std::size_t>(aPos) > FSize)
-            PastEnd();
+        if (aPos < 2 || static_cast<std::size_t>(aPos) > FSize) PastEnd();
         const std::size_t cce = GetWord(FData, static_cast<std::size_t>(aPos) - 2);
         const std::size_t end = static_cast<std::size_t>(aPos) + cce;
-        if (end > FSize)
-            PastEnd();
+        if (end > FSize) PastEnd();
         FEnd = end;
         FTrail = end;
         std::size_t p = static_cast<std::size_t>(aPos);
-        while (p < FEnd)
-            p = Token(p) + 1;
+        while (p < FEnd) p = Token(p) + 1;
         std::u16string top;
         FStack.Pop(top);
         return FPrefixDropped ? top : u"=" + top;
@@ -64,12 +59,10 @@ public:
 private:
     // Payload of n bytes behind the id at p must lie within the tokens.
     void Need(std::size_t p, std::size_t n) const {
-        if (p + 1 + n > FEnd)
-            PastEnd();
+        if (p + 1 + n > FEnd) PastEnd();
     }
     void NeedTrail(std::size_t n) const {
-        if (FTrail + n > FSize)
-            PastEnd();
+        if (FTrail + n > FSize) PastEnd();
     }
     std::u16string Pop() {
         std::u16string s;
@@ -81,11 +74,10 @@ private:
     // Handles the token at p; returns the position of its last byte.
     std::size_t Token(std::size_t p) {
         const std::uint8_t id = FData[p];
-        if (id >= 0x80)
-            throw ETokenException(id);
+        if (id >= 0x80) throw ETokenException(id);
         const std::uint8_t base = (id & 0x40) ? static_cast<std::uint8_t>((id & 0x3F) | 0x20) : id;
         if (base >= 0x03 && base <= 0x0E) {
-            static constexpr std::u16string_view ops[] = {u"+", u"-", u"*", u"/", u"^", u"&",
+            static constexpr std::u16string_view ops[] = {u"+", u"-",  u"*", u"/",  u"^", u"&",
                                                           u"<", u"<=", u"=", u">=", u">", u"<>"};
             const std::u16string right = Pop();
             const std::u16string left = Pop();
@@ -132,8 +124,7 @@ private:
                 ReadStr(false, FData, p + 1, size, text, 0, false, FEnd);
                 std::u16string quoted = u"\"";
                 for (char16_t c : text) {
-                    if (c == u'"')
-                        quoted += u'"';
+                    if (c == u'"') quoted += u'"';
                     quoted += c;
                 }
                 Push(FStack.FmSpaces + quoted + u"\"");
@@ -162,8 +153,7 @@ private:
                 Need(p, 8);
                 double v;
                 std::uint8_t b[8];
-                for (int i = 0; i < 8; ++i)
-                    b[i] = FData[p + 1 + static_cast<std::size_t>(i)];
+                for (int i = 0; i < 8; ++i) b[i] = FData[p + 1 + static_cast<std::size_t>(i)];
                 static_assert(sizeof v == 8);
                 std::memcpy(&v, b, 8);
                 Push(FStack.FmSpaces + FormulaFloatToText(v));
@@ -231,8 +221,7 @@ private:
                 Need(p, 6);
                 const std::int32_t ixti = GetWord(FData, p + 1);
                 const std::int32_t index = GetWord(FData, p + 3);
-                if (FCellList == nullptr)
-                    RaiseExcel("References must not be nil");
+                if (FCellList == nullptr) RaiseExcel("References must not be nil");
                 Push(FStack.FmSpaces + FCellList->GetSheetName(ixti) + FCellList->GetName(ixti, index - 1));
                 return p + 6;
             }
@@ -262,8 +251,7 @@ private:
     std::u16string AreaText(std::size_t f, bool shortColumns) const {
         const std::uint16_t r1 = GetWord(FData, f), r2 = GetWord(FData, f + 2);
         const std::uint16_t c1 = GetWord(FData, f + 4), c2 = GetWord(FData, f + 6);
-        if (shortColumns && r1 == 0 && r2 == WholeColumnLastRow)
-            return ColumnText(c1) + u":" + ColumnText(c2);
+        if (shortColumns && r1 == 0 && r2 == WholeColumnLastRow) return ColumnText(c1) + u":" + ColumnText(c2);
         return CellRefText(r1, c1) + u":" + CellRefText(r2, c2);
     }
 
@@ -277,16 +265,14 @@ private:
         const TCellFunctionData& entry = FunctionEntry(index);
         const bool userFunction = variable && index == UserFunctionIndex;
         std::u16string head = FStack.FmSpaces;
-        if (!userFunction)
-            head += entry.Name;
+        if (!userFunction) head += entry.Name;
         const std::int32_t argCount = userFunction ? std::max(n - 1, 0) : n;
         std::u16string args;
         for (std::int32_t i = 0; i < argCount; ++i) {
             const std::u16string a = Pop();
             args = i == 0 ? a : a + u"," + args;
         }
-        if (userFunction)
-            head += Pop();
+        if (userFunction) head += Pop();
         Push(head + u"(" + args + u")");
     }
 
@@ -332,11 +318,9 @@ private:
         FTrail += 3;
         std::u16string text = u"{";
         for (std::size_t r = 0; r < rows; ++r) {
-            if (r > 0)
-                text += u";";
+            if (r > 0) text += u";";
             for (std::size_t c = 0; c < cols; ++c) {
-                if (c > 0)
-                    text += u",";
+                if (c > 0) text += u",";
                 NeedTrail(1);
                 const std::uint8_t type = FData[FTrail++];
                 switch (type) {
@@ -355,8 +339,7 @@ private:
                         ReadStr(true, FData, FTrail, size, s, 0, false, FSize);
                         text += u'"';
                         for (char16_t ch : s) {
-                            if (ch == u'"')
-                                text += u'"';
+                            if (ch == u'"') text += u'"';
                             text += ch;
                         }
                         text += u'"';
@@ -383,10 +366,8 @@ private:
 
     std::size_t Exp(std::size_t p) {
         Need(p, 4);
-        if (FDepth >= MaxArrayNesting)
-            throw ETokenException(FData[p]);
-        const TRecordData array =
-            qor::Need(FCellList).ArrayFormula(GetWord(FData, p + 1), GetWord(FData, p + 3));
+        if (FDepth >= MaxArrayNesting) throw ETokenException(FData[p]);
+        const TRecordData array = qor::Need(FCellList).ArrayFormula(GetWord(FData, p + 1), GetWord(FData, p + 3));
         TDecoder nested(array.data(), array.size(), FCellList, FDepth + 1);
         Push(u"{" + nested.Decode(14) + u"}");
         FPrefixDropped = true;
@@ -395,13 +376,10 @@ private:
 
     std::size_t Table(std::size_t p) {
         Need(p, 4);
-        const TRecordData table =
-            qor::Need(FCellList).TableFormula(GetWord(FData, p + 1), GetWord(FData, p + 3));
-        if (table.size() < 16)
-            PastEnd();
+        const TRecordData table = qor::Need(FCellList).TableFormula(GetWord(FData, p + 1), GetWord(FData, p + 3));
+        if (table.size() < 16) PastEnd();
         std::u16string text = u"{=TABLE(" + CellRefText(GetWord(table.data(), 8), GetWord(table.data(), 10)) + u",";
-        if (GetWord(table.data(), 6) & 0x08)
-            text += CellRefText(GetWord(table.data(), 12), GetWord(table.data(), 14));
+        if (GetWord(table.data(), 6) & 0x08) text += CellRefText(GetWord(table.data(), 12), GetWord(table.data(), 14));
         Push(text + u")}");
         FPrefixDropped = true;
         return p + 4;
@@ -421,8 +399,7 @@ private:
 
 std::u16string CellRefText(std::uint16_t Row, std::uint16_t ColumnField) {
     std::u16string s = ColumnText(ColumnField);
-    if ((ColumnField & 0x8000) == 0)
-        s += u'$';
+    if ((ColumnField & 0x8000) == 0) s += u'$';
     return s + Decimal(static_cast<std::int64_t>(Row) + 1);
 }
 

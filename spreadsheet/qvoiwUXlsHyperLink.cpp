@@ -35,8 +35,7 @@ void Put32(TRecordData& d, std::uint32_t v) {
     Put16(d, static_cast<std::uint16_t>(v >> 16));
 }
 void PutUnits(TRecordData& d, std::u16string_view s) {
-    for (char16_t c : s)
-        Put16(d, c);
+    for (char16_t c : s) Put16(d, c);
 }
 // Count of units with the null, the units, the null.
 void PutHLinkString(TRecordData& d, std::u16string_view s) {
@@ -46,8 +45,7 @@ void PutHLinkString(TRecordData& d, std::u16string_view s) {
 }
 std::u16string CutAtNull(std::u16string s) {
     const auto p = s.find(u'\0');
-    if (p != std::u16string::npos)
-        s.resize(p);
+    if (p != std::u16string::npos) s.resize(p);
     return s;
 }
 
@@ -56,8 +54,7 @@ class TLinkReader {
 public:
     TLinkReader(const std::uint8_t* d, std::size_t size, std::size_t pos) : FD(d), FSize(size), FPos(pos) {}
     void Need(std::size_t n) const {
-        if (n > FSize || FPos > FSize - n)
-            throw EExcelException(ErrReadingRecord);
+        if (n > FSize || FPos > FSize - n) throw EExcelException(ErrReadingRecord);
     }
     std::uint16_t U16() {
         Need(2);
@@ -70,12 +67,10 @@ public:
         return GetCardinal(FD, FPos - 4);
     }
     std::u16string Units(std::size_t n) {
-        if (n > FSize)
-            throw EExcelException(ErrReadingRecord);
+        if (n > FSize) throw EExcelException(ErrReadingRecord);
         Need(2 * n);
         std::u16string s(n, u'\0');
-        for (std::size_t i = 0; i < n; ++i)
-            s[i] = GetWord(FD, FPos + 2 * i);
+        for (std::size_t i = 0; i < n; ++i) s[i] = GetWord(FD, FPos + 2 * i);
         FPos += 2 * n;
         return s;
     }
@@ -106,8 +101,7 @@ std::unique_ptr<TScreenTipRecord> TScreenTipRecord::CreateNew(std::u16string_vie
 
 std::u16string TScreenTipRecord::Text() const {
     std::u16string s;
-    for (std::size_t p = 10; p + 1 < DataSize(); p += 2)
-        s += static_cast<char16_t>(GetWord(Data(), p));
+    for (std::size_t p = 10; p + 1 < DataSize(); p += 2) s += static_cast<char16_t>(GetWord(Data(), p));
     return CutAtNull(std::move(s));
 }
 
@@ -129,8 +123,7 @@ void TScreenTipRecord::SetBounds(const TXlsCellRange& r) {
 // ---- THLinkRecord ----
 
 THLinkRecord::THLinkRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < HLinkFixedSize)
-        RaiseExcel(ErrInvalidRecordId, aId);
+    if (DataSize() < HLinkFixedSize) RaiseExcel(ErrInvalidRecordId, aId);
 }
 
 std::unique_ptr<THLinkRecord> THLinkRecord::CreateNew(const TXlsCellRange& CellRange, const THyperLink& HLink) {
@@ -211,7 +204,8 @@ void THLinkRecord::SetProperties(const THyperLink& value) {
         flags |= hlTextMark;
     }
     if (d.size() > MaxRecordDataSize)
-        RaiseExcel(ErrTooManyEntries, static_cast<std::int64_t>(d.size()), static_cast<std::int64_t>(MaxRecordDataSize));
+        RaiseExcel(ErrTooManyEntries, static_cast<std::int64_t>(d.size()),
+                   static_cast<std::int64_t>(MaxRecordDataSize));
     SetCardinal(d.data(), 28, flags);
     SetData(std::move(d));
     if (value.Hint.empty())
@@ -226,10 +220,8 @@ THyperLink THLinkRecord::GetProperties() const {
     THyperLink r;
     const std::uint32_t flags = GetCardinal(Data(), 28);
     TLinkReader rd(Data(), DataSize(), HLinkFixedSize);
-    if ((flags & hlDescription) == hlDescription)
-        r.Description = rd.HLinkString();
-    if (flags & hlFrame)
-        r.TargetFrame = rd.HLinkString();
+    if ((flags & hlDescription) == hlDescription) r.Description = rd.HLinkString();
+    if (flags & hlFrame) r.TargetFrame = rd.HLinkString();
     const bool plain = (flags & (hlGuid | hlTime)) == 0;
     if (plain && (flags & hlHasMoniker) && (flags & hlAbsolute) && !(flags & hlStringMoniker) &&
         rd.GuidIs(URLMonikerGuid)) {
@@ -243,8 +235,7 @@ THyperLink THLinkRecord::GetProperties() const {
         const std::uint32_t len8 = rd.U32();
         rd.Need(len8);
         std::u16string path8;
-        for (std::uint32_t i = 0; i < len8; ++i)
-            path8 += static_cast<char16_t>(rd.Here()[i]);
+        for (std::uint32_t i = 0; i < len8; ++i) path8 += static_cast<char16_t>(rd.Here()[i]);
         rd.Skip(len8);
         rd.Skip(24);  // 0xFFFF, 0xDEAD and 20 reserved bytes
         const std::uint32_t uniSize = rd.U32();
@@ -255,8 +246,7 @@ THyperLink THLinkRecord::GetProperties() const {
             path = rd.Units(bytes / 2);
         }
         r.LinkType = THyperLinkType::hl_LocalFile;
-        for (std::uint16_t i = 0; i < levels; ++i)
-            r.Text += ParentLevel;
+        for (std::uint16_t i = 0; i < levels; ++i) r.Text += ParentLevel;
         r.Text += path;
     } else if (plain && (flags & hlHasMoniker) && (flags & hlAbsolute) && (flags & hlStringMoniker)) {
         r.LinkType = THyperLinkType::hl_UNC;
@@ -269,22 +259,18 @@ THyperLink THLinkRecord::GetProperties() const {
             return r;
         }
     }
-    if (flags & hlTextMark)
-        r.TextMark = rd.HLinkString();
+    if (flags & hlTextMark) r.TextMark = rd.HLinkString();
     r.Hint = FHint ? FHint->Text() : std::u16string();
     return r;
 }
 
-void THLinkRecord::ArrangeInsertRange(const TXlsCellRange& CellRange, std::int32_t aRowCount,
-                                      std::int32_t aColCount, const TSheetInfo& SheetInfo) {
-    if (SheetInfo.InsSheet < 0 || SheetInfo.InsSheet != SheetInfo.FormulaSheet)
-        return;
+void THLinkRecord::ArrangeInsertRange(const TXlsCellRange& CellRange, std::int32_t aRowCount, std::int32_t aColCount,
+                                      const TSheetInfo& SheetInfo) {
+    if (SheetInfo.InsSheet < 0 || SheetInfo.InsSheet != SheetInfo.FormulaSheet) return;
     auto move = [](std::int32_t v, std::int32_t from, std::int32_t n, std::int32_t max) {
-        if (v < from)
-            return v;
+        if (v < from) return v;
         const std::int32_t r = v + n;
-        if (r < 0 || r > max)
-            RaiseExcel(ErrTooManyEntries, r, max);
+        if (r < 0 || r > max) RaiseExcel(ErrTooManyEntries, r, max);
         return r;
     };
     if (aRowCount != 0 && FirstCol() >= CellRange.Left && LastCol() <= CellRange.Right) {
@@ -327,8 +313,7 @@ bool THLinkRecord::Meets(const TXlsCellRange& r) const {
 }
 
 void THLinkRecord::AdoptFollower(std::unique_ptr<TBaseRecord> aFollower) {
-    if (!aFollower || aFollower->DataSize() < 10)
-        throw EExcelException(ErrExcelInvalid);
+    if (!aFollower || aFollower->DataSize() < 10) throw EExcelException(ErrExcelInvalid);
     if (auto* tip = dynamic_cast<TScreenTipRecord*>(aFollower.get())) {
         (void)aFollower.release();  // ownership moves to the typed pointer
         FHint.reset(tip);
@@ -341,8 +326,7 @@ std::unique_ptr<TBaseRecord> THLinkRecord::DoCopyTo() const {
     // Through the base copy, so the CONTINUE chains come along and the copy
     // writes the same bytes.
     std::unique_ptr<TBaseRecord> r = TBaseRecord::DoCopyTo();
-    if (FHint)
-        static_cast<THLinkRecord&>(*r).FHint.reset(static_cast<TScreenTipRecord*>(FHint->CopyTo().release()));
+    if (FHint) static_cast<THLinkRecord&>(*r).FHint.reset(static_cast<TScreenTipRecord*>(FHint->CopyTo().release()));
     return r;
 }
 
@@ -362,8 +346,7 @@ void THLinkList::CopyFrom(const THLinkList& aHLinkList) {
 
 void THLinkList::CopyObjectsFrom(const THLinkList* aHLinkList, const TXlsCellRange& CopyRange, std::int32_t RowOfs,
                                  std::int32_t ColOfs) {
-    if (!aHLinkList)
-        return;
+    if (!aHLinkList) return;
     const std::size_t n = aHLinkList->FList.size();
     for (std::size_t i = 0; i < n; ++i) {
         const THLinkRecord& l = *aHLinkList->FList[i];
@@ -377,18 +360,15 @@ void THLinkList::CopyObjectsFrom(const THLinkList* aHLinkList, const TXlsCellRan
 }
 
 void THLinkList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) {
-    if (!FSorted)
-        Sort();
+    if (!FSorted) Sort();
     for (const auto& l : FList)
-        if (l->Meets(CellRange))
-            l->SaveToStream(DataStream);
+        if (l->Meets(CellRange)) l->SaveToStream(DataStream);
 }
 
 std::int64_t THLinkList::TotalRangeSize(const TXlsCellRange& CellRange) const {
     std::int64_t size = 0;
     for (const auto& l : FList)
-        if (l->Meets(CellRange))
-            size += l->TotalSize();
+        if (l->Meets(CellRange)) size += l->TotalSize();
     return size;
 }
 
@@ -397,15 +377,11 @@ void THLinkList::InsertAndCopyRange(const TXlsCellRange& SourceRange, std::int32
     const std::int32_t h = SourceRange.Bottom - SourceRange.Top + 1;
     const std::int32_t w = SourceRange.Right - SourceRange.Left + 1;
     const TXlsCellRange atDest = OffsetCellRange(SourceRange, DestRow - SourceRange.Top, DestCol - SourceRange.Left);
-    for (auto& l : FList)
-        l->ArrangeInsertRange(atDest, aRowCount, aColCount, SheetInfo);
+    for (auto& l : FList) l->ArrangeInsertRange(atDest, aRowCount, aColCount, SheetInfo);
     TXlsCellRange moved = SourceRange;
-    if (moved.Top >= DestRow)
-        moved = OffsetCellRange(moved, aRowCount * h, 0);
-    if (moved.Left >= DestCol)
-        moved = OffsetCellRange(moved, 0, aColCount * w);
-    if (aRowCount <= 0 && aColCount <= 0)
-        return;
+    if (moved.Top >= DestRow) moved = OffsetCellRange(moved, aRowCount * h, 0);
+    if (moved.Left >= DestCol) moved = OffsetCellRange(moved, 0, aColCount * w);
+    if (aRowCount <= 0 && aColCount <= 0) return;
     const std::size_t existing = FList.size();
     for (std::size_t i = 0; i < existing; ++i) {
         const THLinkRecord& l = *FList[i];
@@ -430,10 +406,8 @@ void THLinkList::DeleteRange(const TXlsCellRange& CellRange, std::int32_t aRowCo
     const std::int32_t h = CellRange.Bottom - CellRange.Top + 1;
     const std::int32_t w = CellRange.Right - CellRange.Left + 1;
     TXlsCellRange block = CellRange;
-    if (aRowCount > 0)
-        block.Bottom = CellRange.Top + aRowCount * h - 1;
-    if (aColCount > 0)
-        block.Right = CellRange.Left + aColCount * w - 1;
+    if (aRowCount > 0) block.Bottom = CellRange.Top + aRowCount * h - 1;
+    if (aColCount > 0) block.Right = CellRange.Left + aColCount * w - 1;
     for (std::size_t i = FList.size(); i-- > 0;) {
         THLinkRecord& l = *FList[i];
         if (l.FirstRow() >= block.Top && l.LastRow() <= block.Bottom && l.FirstCol() >= block.Left &&
@@ -447,8 +421,7 @@ void THLinkList::DeleteRange(const TXlsCellRange& CellRange, std::int32_t aRowCo
         if (aRowCount > 0 && r.Left >= CellRange.Left && r.Right <= CellRange.Right) {
             const std::int32_t n = block.Bottom - block.Top + 1;
             auto fix = [&](std::int32_t v) {
-                if (v > block.Bottom)
-                    return v - n;
+                if (v > block.Bottom) return v - n;
                 return v >= block.Top ? block.Top : v;
             };
             r.Top = fix(r.Top);
@@ -457,15 +430,13 @@ void THLinkList::DeleteRange(const TXlsCellRange& CellRange, std::int32_t aRowCo
         if (aColCount > 0 && r.Top >= CellRange.Top && r.Bottom <= CellRange.Bottom) {
             const std::int32_t n = block.Right - block.Left + 1;
             auto fix = [&](std::int32_t v) {
-                if (v > block.Right)
-                    return v - n;
+                if (v > block.Right) return v - n;
                 return v >= block.Left ? block.Left : v;
             };
             r.Left = fix(r.Left);
             r.Right = std::max(r.Left, r.Right > block.Right ? r.Right - n : std::min(r.Right, block.Left - 1));
         }
-        if (SheetInfo.InsSheet >= 0 && SheetInfo.InsSheet == SheetInfo.FormulaSheet)
-            l.SetCellRange(r);
+        if (SheetInfo.InsSheet >= 0 && SheetInfo.InsSheet == SheetInfo.FormulaSheet) l.SetCellRange(r);
     }
 }
 

@@ -25,14 +25,12 @@ TMd5Stream::~TMd5Stream() {
 }
 
 void TMd5Stream::Start() {
-    if (EVP_DigestInit_ex(FContext->Ctx, EVP_md5(), nullptr) != 1)
-        throw EExcelException(ErrInternal);
+    if (EVP_DigestInit_ex(FContext->Ctx, EVP_md5(), nullptr) != 1) throw EExcelException(ErrInternal);
     FCount = 0;
 }
 
 int64_t TMd5Stream::Write(const void* buffer, int64_t count) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     if (EVP_DigestUpdate(FContext->Ctx, buffer, static_cast<std::size_t>(count)) != 1)
         throw EExcelException(ErrInternal);
     FCount += count;
@@ -44,8 +42,7 @@ int64_t TMd5Stream::Read(void*, int64_t) { return 0; }
 int64_t TMd5Stream::Seek(int64_t offset, TSeekOrigin origin) {
     // Only asking where the stream stands is allowed.
     const int64_t target = origin == soBeginning ? offset : FCount + offset;
-    if (target != FCount)
-        throw EStreamError("Invalid stream operation");
+    if (target != FCount) throw EStreamError("Invalid stream operation");
     return FCount;
 }
 

@@ -13,20 +13,16 @@ TNoteRecord::TNoteRecord(std::uint16_t aId, TRecordData aData) : TBaseRowColReco
 TNoteRecord::~TNoteRecord() {
     // The box goes with the note, unless it belongs to another note or its
     // drawing has no patriarch left.
-    if (FBorrowedDwg)
-        return;
+    if (FBorrowedDwg) return;
     if (TEscherClientDataRecord* dwg = Dwg(); dwg && dwg->Patriarch())
-        if (TEscherRecord* root = dwg->FindRoot())
-            dwg->Patriarch()->RemoveChild(root);
+        if (TEscherRecord* root = dwg->FindRoot()) dwg->Patriarch()->RemoveChild(root);
 }
 
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(std::int32_t Row, const TDrawingSheet* Sheet,
                                                          const TImageProperties& Properties, TDrawing& Drawing,
                                                          const std::u16string& Text, std::int32_t Col) {
-    if (Row < 0 || Row > MaxRecordRow)
-        RaiseExcel(ErrIndexOutBounds, Row, "Row", 0, MaxRecordRow);
-    if (Col < 0 || Col > MaxRecordColumn)
-        RaiseExcel(ErrIndexOutBounds, Col, "Column", 0, MaxRecordColumn);
+    if (Row < 0 || Row > MaxRecordRow) RaiseExcel(ErrIndexOutBounds, Row, "Row", 0, MaxRecordRow);
+    if (Col < 0 || Col > MaxRecordColumn) RaiseExcel(ErrIndexOutBounds, Col, "Column", 0, MaxRecordColumn);
     TRecordData d(NoteDataSize, 0);
     SetWord(d.data(), 0, static_cast<std::uint16_t>(Row));
     SetWord(d.data(), 2, static_cast<std::uint16_t>(Col));
@@ -39,8 +35,7 @@ std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(std::int32_t Row, const
 }
 
 TEscherClientDataRecord* TNoteRecord::Dwg() const {
-    if (!FDrawing)
-        return nullptr;
+    if (!FDrawing) return nullptr;
     TEscherClientDataRecord* cd = FDrawing->FindObjId(ObjId());
     // Only a comment object is a note's box.
     auto* obj = cd ? dynamic_cast<TObjRecord*>(cd->ClientData() ? cd->ClientData()->ObjRecord() : nullptr) : nullptr;
@@ -59,8 +54,7 @@ std::u16string TNoteRecord::GetText() const {
 }
 
 void TNoteRecord::SetText(const std::u16string& Text) {
-    if (TEscherClientTextBoxRecord* tb = TextBox())
-        tb->SetValue(Text);
+    if (TEscherClientTextBoxRecord* tb = TextBox()) tb->SetValue(Text);
 }
 
 void TNoteRecord::FixDwgIds(TDrawing& Drawing) {
@@ -75,13 +69,10 @@ void TNoteRecord::RemoveShape() {
     }
     TEscherClientDataRecord* dwg = Dwg();
     FDrawing = nullptr;
-    if (!dwg)
-        return;
+    if (!dwg) return;
     TEscherSpgrContainerRecord* patriarch = dwg->Patriarch();
-    if (!patriarch)
-        throw EExcelException(ErrLoadingEscher);
-    if (TEscherRecord* root = dwg->FindRoot())
-        patriarch->RemoveChild(root);
+    if (!patriarch) throw EExcelException(ErrLoadingEscher);
+    if (TEscherRecord* root = dwg->FindRoot()) patriarch->RemoveChild(root);
 }
 
 std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo() const {
@@ -95,8 +86,7 @@ std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo() const {
 void TNoteRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
     if (TEscherClientDataRecord* dwg = Dwg()) {
         auto* copy = static_cast<TEscherClientDataRecord*>(dwg->CopyDwg(RowOffset, ColOffset, nullptr));
-        if (copy && DataSize() >= 8)
-            SetWord(Data(), 6, static_cast<std::uint16_t>(copy->ObjId()));
+        if (copy && DataSize() >= 8) SetWord(Data(), 6, static_cast<std::uint16_t>(copy->ObjId()));
     }
     FBorrowedDwg = false;
     TBaseRowColRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
@@ -105,8 +95,7 @@ void TNoteRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t Co
 void TNoteRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                            std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     TBaseRowColRecord::ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
-    if (FBorrowedDwg)
-        return;
+    if (FBorrowedDwg) return;
     if (TEscherClientDataRecord* dwg = Dwg())
         if (TEscherRecord* root = dwg->FindRoot())
             root->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, nullptr, true, SheetInfo);
@@ -115,8 +104,7 @@ void TNoteRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aR
 // ---- Notes of a row ----
 
 void TNoteRecordList::FixDwgIds(TDrawing& Drawing) {
-    for (std::size_t i = 0; i < Count(); ++i)
-        (*this)[i]->FixDwgIds(Drawing);
+    for (std::size_t i = 0; i < Count(); ++i) (*this)[i]->FixDwgIds(Drawing);
 }
 
 void TNoteRecordList::DeleteNote(std::size_t Index) {
@@ -129,15 +117,12 @@ void TNoteRecordList::DeleteNote(std::size_t Index) {
 TNoteList::~TNoteList() { Clear(); }
 
 void TNoteList::Clear() {
-    while (!FRows.empty())
-        FRows.pop_back();
+    while (!FRows.empty()) FRows.pop_back();
 }
 
 TNoteRecordList& TNoteList::EnsureRow(std::int32_t aRow) {
-    if (aRow < 0 || aRow > MaxRecordRow)
-        RaiseExcel(ErrInvalidRow, aRow);
-    while (FRows.size() <= static_cast<std::size_t>(aRow))
-        FRows.push_back(std::make_unique<TNoteRecordList>());
+    if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
+    while (FRows.size() <= static_cast<std::size_t>(aRow)) FRows.push_back(std::make_unique<TNoteRecordList>());
     return *FRows[aRow];
 }
 
@@ -161,8 +146,7 @@ void TNoteList::CopyFrom(const TNoteList& aList) {
 }
 
 void TNoteList::FixDwgIds(TDrawing& Drawing) {
-    for (auto& row : FRows)
-        row->FixDwgIds(Drawing);
+    for (auto& row : FRows) row->FixDwgIds(Drawing);
 }
 
 TNoteRecord* TNoteList::AddNewComment(std::int32_t Row, std::int32_t Col, const TDrawingSheet* Sheet,
@@ -172,27 +156,23 @@ TNoteRecord* TNoteList::AddNewComment(std::int32_t Row, std::int32_t Col, const 
     TNoteRecord* raw = note.get();
     TNoteRecordList& row = EnsureRow(Row);
     std::size_t index = 0;
-    if (row.Find(Col, index))
-        row.DeleteNote(index);
+    if (row.Find(Col, index)) row.DeleteNote(index);
     row.Insert(index, std::move(note));
     return raw;
 }
 
 void TNoteList::DeleteNote(std::int32_t aRow, std::size_t Index) {
-    if (TNoteRecordList* row = RowNotes(aRow); row && Index < row->Count())
-        row->DeleteNote(Index);
+    if (TNoteRecordList* row = RowNotes(aRow); row && Index < row->Count()) row->DeleteNote(Index);
 }
 
 void TNoteList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                          std::int32_t aColCount, const TSheetInfo& SheetInfo) {
-    for (auto& row : FRows)
-        row->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    for (auto& row : FRows) row->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TNoteList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    if (aCount <= 0)
-        return;
+    if (aCount <= 0) return;
     const std::int32_t h = LastRow - FirstRow + 1;
     ArrangeInsertRowsAndCols(DestRow, h * aCount, 0, 0, SheetInfo);
     // Shifting the rows of lists follows the records.
@@ -203,8 +183,7 @@ void TNoteList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, s
     for (std::int32_t k = 0; k < aCount; ++k)
         for (std::int32_t r = FirstRow; r <= LastRow; ++r) {
             TNoteRecordList* src = RowNotes(r + shift);
-            if (!src || src->Count() == 0)
-                continue;
+            if (!src || src->Count() == 0) continue;
             const std::int32_t dest = DestRow + k * h + (r - FirstRow);
             TNoteRecordList& target = EnsureRow(dest);
             for (std::size_t i = 0; i < src->Count(); ++i) {
@@ -212,8 +191,7 @@ void TNoteList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, s
                 std::unique_ptr<TNoteRecord> note(static_cast<TNoteRecord*>(c.release()));
                 note->ArrangeCopyRowsAndCols(dest - note->Row(), 0);
                 std::size_t at = 0;
-                if (target.Find(note->Column(), at))
-                    target.DeleteNote(at);
+                if (target.Find(note->Column(), at)) target.DeleteNote(at);
                 target.Insert(at, std::move(note));
             }
         }
@@ -221,8 +199,7 @@ void TNoteList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, s
 
 void TNoteList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    if (aCount <= 0)
-        return;
+    if (aCount <= 0) return;
     const std::int32_t w = LastCol - FirstCol + 1;
     ArrangeInsertRowsAndCols(0, 0, DestCol, w * aCount, SheetInfo);
     const std::int32_t shift = FirstCol >= DestCol ? w * aCount : 0;
@@ -238,33 +215,28 @@ void TNoteList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, s
                 const std::int32_t dest = DestCol + k * w + (src->Column() - FirstCol - shift);
                 note->ArrangeCopyRowsAndCols(0, dest - note->Column());
                 std::size_t at = 0;
-                if (row->Find(note->Column(), at))
-                    row->DeleteNote(at);
+                if (row->Find(note->Column(), at)) row->DeleteNote(at);
                 row->Insert(at, std::move(note));
             }
     }
 }
 
 void TNoteList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    if (aCount <= 0)
-        return;
+    if (aCount <= 0) return;
     for (std::int64_t r = static_cast<std::int64_t>(aRow) + aCount - 1; r >= aRow; --r)
         if (r < static_cast<std::int64_t>(FRows.size())) {
             TNoteRecordList& row = *FRows[static_cast<std::size_t>(r)];
-            while (row.Count() > 0)
-                row.DeleteNote(row.Count() - 1);
+            while (row.Count() > 0) row.DeleteNote(row.Count() - 1);
             FRows.erase(FRows.begin() + r);
         }
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
 }
 
 void TNoteList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    if (aCount <= 0)
-        return;
+    if (aCount <= 0) return;
     for (auto& row : FRows)
         for (std::size_t i = row->Count(); i-- > 0;)
-            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount)
-                row->DeleteNote(i);
+            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount) row->DeleteNote(i);
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, SheetInfo);
 }
 
@@ -285,16 +257,14 @@ void TNoteList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& C
 
 std::int64_t TNoteList::TotalSize() const {
     std::int64_t size = 0;
-    for (const auto& row : FRows)
-        size += row->TotalSize();
+    for (const auto& row : FRows) size += row->TotalSize();
     return size;
 }
 
 std::int64_t TNoteList::TotalRangeSize(const TXlsCellRange& CellRange) const {
     std::int64_t size = 0;
     for (std::int32_t r = std::max(CellRange.Top, 0); r <= CellRange.Bottom; ++r)
-        if (TNoteRecordList* row = RowNotes(r))
-            size += row->TotalRangeSize(CellRange, false);
+        if (TNoteRecordList* row = RowNotes(r)) size += row->TotalRangeSize(CellRange, false);
     return size;
 }
 

@@ -61,9 +61,7 @@ private:
 // The notes of one row, by column.
 class TNoteRecordList : public TBaseRowColRecordList {
 public:
-    TNoteRecord* operator[](std::size_t i) const {
-        return static_cast<TNoteRecord*>(TBaseRecordList::operator[](i));
-    }
+    TNoteRecord* operator[](std::size_t i) const { return static_cast<TNoteRecord*>(TBaseRecordList::operator[](i)); }
     std::size_t Add(std::unique_ptr<TNoteRecord> aRecord) { return TBaseRowColRecordList::Add(std::move(aRecord)); }
     void Insert(std::size_t Index, std::unique_ptr<TNoteRecord> aRecord) {
         TBaseRowColRecordList::Insert(Index, std::move(aRecord));

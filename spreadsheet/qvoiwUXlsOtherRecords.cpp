@@ -11,8 +11,8 @@ namespace qor {
 namespace {
 
 double GetDouble(const std::uint8_t* data, std::size_t pos) {
-    const std::uint64_t bits =
-        static_cast<std::uint64_t>(GetCardinal(data, pos)) | (static_cast<std::uint64_t>(GetCardinal(data, pos + 4)) << 32);
+    const std::uint64_t bits = static_cast<std::uint64_t>(GetCardinal(data, pos)) |
+                               (static_cast<std::uint64_t>(GetCardinal(data, pos + 4)) << 32);
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
@@ -25,11 +25,11 @@ void SetDouble(std::uint8_t* data, std::size_t pos, double value) {
     SetCardinal(data, pos + 4, static_cast<std::uint32_t>(bits >> 32));
 }
 
-std::int32_t ClampZoom(std::int32_t v) { return v < MinSheetZoom ? MinSheetZoom : (v > MaxSheetZoom ? MaxSheetZoom : v); }
-
-TRecordData StringData(std::u16string_view text) {
-    return TExcelString(2, text, false).ToBytes();
+std::int32_t ClampZoom(std::int32_t v) {
+    return v < MinSheetZoom ? MinSheetZoom : (v > MaxSheetZoom ? MaxSheetZoom : v);
 }
+
+TRecordData StringData(std::u16string_view text) { return TExcelString(2, text, false).ToBytes(); }
 
 std::u16string ReadString(const TBaseRecord& record, std::size_t pos) {
     const TBaseRecord* r = &record;
@@ -39,16 +39,14 @@ std::u16string ReadString(const TBaseRecord& record, std::size_t pos) {
 }  // namespace
 
 void CheckRecordSize(const TBaseRecord& aRecord, std::size_t aSize) {
-    if (aRecord.DataSize() < aSize)
-        RaiseExcel(ErrInvalidRecordId, aRecord.Id());
+    if (aRecord.DataSize() < aSize) RaiseExcel(ErrInvalidRecordId, aRecord.Id());
 }
 
 // ---- Section bounds ----
 
 TBOFRecord::TBOFRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
     CheckRecordSize(*this, 4);
-    if (GetWord(Data(), 0) != xls_BIFF8Version)
-        throw EExcelException(ErrInvalidVersion);
+    if (GetWord(Data(), 0) != xls_BIFF8Version) throw EExcelException(ErrInvalidVersion);
 }
 
 void TTemplateRecord::SaveNewRecord(TXlsStream& Workbook) {
@@ -93,8 +91,7 @@ void TWindow2Record::SetSelected(bool value) {
 std::int32_t TWindow2Record::SheetZoom() const { return DataSize() >= 14 ? GetWord(Data(), 12) : 100; }
 
 void TWindow2Record::SetSheetZoom(std::int32_t value) {
-    if (DataSize() >= 14)
-        SetWord(Data(), 12, static_cast<std::uint16_t>(ClampZoom(value)));
+    if (DataSize() >= 14) SetWord(Data(), 12, static_cast<std::uint16_t>(ClampZoom(value)));
 }
 
 std::unique_ptr<TBaseRecord> TWindow2Record::DoCopyTo() const {
@@ -115,8 +112,7 @@ std::unique_ptr<TSCLRecord> TSCLRecord::CreateFromData(std::int32_t aZoom) {
 
 std::int32_t TSCLRecord::Zoom() const {
     const std::uint16_t den = GetWord(Data(), 2);
-    if (den == 0)
-        return 100;
+    if (den == 0) return 100;
     return static_cast<std::int32_t>(std::nearbyint(GetWord(Data(), 0) * 100.0 / den));
 }
 
@@ -133,16 +129,13 @@ void TPaneRecord::EnsureSelectedVisible() {
     const bool v = ColSplit() != 0, h = RowSplit() != 0;
     switch (ActivePane()) {
         case 0:
-            if (!(v && h))
-                SetActivePane(v ? 1 : (h ? 2 : 3));
+            if (!(v && h)) SetActivePane(v ? 1 : (h ? 2 : 3));
             break;
         case 1:
-            if (!v)
-                SetActivePane(3);
+            if (!v) SetActivePane(3);
             break;
         case 2:
-            if (!h)
-                SetActivePane(3);
+            if (!h) SetActivePane(3);
             break;
         default:
             break;
@@ -185,7 +178,9 @@ TDefRowHeightRecord::TDefRowHeightRecord(std::uint16_t aId, TRecordData aData) :
     CheckRecordSize(*this, 4);
 }
 
-std::u16string TPageHeaderFooterRecord::Text() const { return DataSize() == 0 ? std::u16string() : ReadString(*this, 0); }
+std::u16string TPageHeaderFooterRecord::Text() const {
+    return DataSize() == 0 ? std::u16string() : ReadString(*this, 0);
+}
 
 void TPageHeaderFooterRecord::SetText(std::u16string_view value) { SetData(StringData(value)); }
 
@@ -196,8 +191,7 @@ TMarginRecord::TMarginRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord
 double TMarginRecord::Value() const { return GetDouble(Data(), 0); }
 
 void TMarginRecord::SetValue(double v) {
-    if (DataSize() != 8)
-        throw EExcelException("Error in Margin Record");
+    if (DataSize() != 8) throw EExcelException("Error in Margin Record");
     SetDouble(Data(), 0, v);
 }
 
@@ -225,8 +219,7 @@ TSetupRec TSetupRecord::Value() const {
 }
 
 void TSetupRecord::SetValue(const TSetupRec& v) {
-    if (DataSize() != SetupRecSize)
-        throw EExcelException("Error in Setup Record");
+    if (DataSize() != SetupRecSize) throw EExcelException("Error in Setup Record");
     std::uint8_t* d = Data();
     SetWord(d, 0, v.PaperSize);
     SetWord(d, 2, v.Scale);
@@ -275,13 +268,10 @@ TPrinterDriverSettings TPlsRecord::PrinterData() const {
 }
 
 void TPlsRecord::SetPrinterData(const TPrinterDriverSettings& v) {
-    if (v.Data.size() + 2 > 0xFFFF)
-        throw EExcelException(ErrInvalidStringRecord);
-    if (v.Data.size() + 2 != DataSize())
-        SetData(TRecordData(v.Data.size() + 2, 0));
+    if (v.Data.size() + 2 > 0xFFFF) throw EExcelException(ErrInvalidStringRecord);
+    if (v.Data.size() + 2 != DataSize()) SetData(TRecordData(v.Data.size() + 2, 0));
     SetWord(Data(), 0, v.OperatingEnviroment);
-    if (!v.Data.empty())
-        std::memcpy(Data() + 2, v.Data.data(), v.Data.size());
+    if (!v.Data.empty()) std::memcpy(Data() + 2, v.Data.data(), v.Data.size());
 }
 
 // ---- Dimensions, SST header, objects ----

@@ -20,25 +20,20 @@ bool TPageBreakList<H>::Find(std::int32_t aItem, std::size_t& Index) const {
 
 template <bool H>
 void TPageBreakList<H>::AddRecord(const TPageBreakRecord<H>& aRecord) {
-    if (aRecord.DataSize() < 2)
-        throw EExcelException(ErrExcelInvalid);
+    if (aRecord.DataSize() < 2) throw EExcelException(ErrExcelInvalid);
     const std::size_t n = aRecord.Count();
-    if (2 + 6 * n > aRecord.DataSize())
-        throw EExcelException(ErrExcelInvalid);
+    if (2 + 6 * n > aRecord.DataSize()) throw EExcelException(ErrExcelInvalid);
     for (std::size_t i = 0; i < n; ++i) {
         const TBreakData b = aRecord.BreakData(i);
         std::size_t index = 0;
-        if (!Find(b.Line, index))
-            FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), b);
+        if (!Find(b.Line, index)) FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), b);
     }
 }
 
 template <bool H>
 void TPageBreakList<H>::AddBreak(std::int32_t aLine) {
-    if (FList.size() >= MaxPageBreaks)
-        throw EExcelException(ErrTooManyPageBreaks);
-    if (aLine < 0 || aLine > LineLimit)
-        RaiseExcel(ErrTooManyEntries, aLine, LineLimit);
+    if (FList.size() >= MaxPageBreaks) throw EExcelException(ErrTooManyPageBreaks);
+    if (aLine < 0 || aLine > LineLimit) RaiseExcel(ErrTooManyEntries, aLine, LineLimit);
     std::size_t index = 0;
     if (!Find(aLine, index))
         FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index),
@@ -48,8 +43,7 @@ void TPageBreakList<H>::AddBreak(std::int32_t aLine) {
 template <bool H>
 void TPageBreakList<H>::DeleteBreak(std::int32_t aLine) {
     std::size_t index = 0;
-    if (Find(aLine, index))
-        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
+    if (Find(aLine, index)) FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 template <bool H>
@@ -61,11 +55,9 @@ bool TPageBreakList<H>::HasPageBreak(std::int32_t aLine) const {
 template <bool H>
 void TPageBreakList<H>::InsertLines(std::int32_t DestLine, std::int32_t aCount) {
     for (std::size_t i = FList.size(); i-- > 0;) {
-        if (FList[i].Line < DestLine)
-            break;
+        if (FList[i].Line < DestLine) break;
         const std::int32_t moved = FList[i].Line + aCount;
-        if (moved < 0 || moved > LineLimit)
-            RaiseExcel(ErrTooManyEntries, moved, LineLimit);
+        if (moved < 0 || moved > LineLimit) RaiseExcel(ErrTooManyEntries, moved, LineLimit);
         FList[i].Line = static_cast<std::uint16_t>(moved);
     }
 }
@@ -73,8 +65,7 @@ void TPageBreakList<H>::InsertLines(std::int32_t DestLine, std::int32_t aCount) 
 template <bool H>
 void TPageBreakList<H>::DeleteLines(std::int32_t DestLine, std::int32_t aCount) {
     for (std::size_t i = FList.size(); i-- > 0;) {
-        if (FList[i].Line < DestLine)
-            break;
+        if (FList[i].Line < DestLine) break;
         if (FList[i].Line < DestLine + aCount)
             FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
         else
@@ -84,12 +75,10 @@ void TPageBreakList<H>::DeleteLines(std::int32_t DestLine, std::int32_t aCount) 
 
 template <bool H>
 void TPageBreakList<H>::CopyFrom(const TPageBreakList* aBreakList) {
-    if (!aBreakList)
-        return;
+    if (!aBreakList) return;
     for (const TBreakData& b : aBreakList->FList) {
         std::size_t index = 0;
-        if (!Find(b.Line, index))
-            FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), b);
+        if (!Find(b.Line, index)) FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(index), b);
     }
 }
 
@@ -97,22 +86,19 @@ template <bool H>
 std::size_t TPageBreakList<H>::CountInRange(const TXlsCellRange& CellRange) const {
     std::size_t n = 0;
     for (const TBreakData& b : FList)
-        if (InRange(b, CellRange))
-            ++n;
+        if (InRange(b, CellRange)) ++n;
     return n;
 }
 
 template <bool H>
 void TPageBreakList<H>::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
     const std::size_t n = CountInRange(CellRange);
-    if (n == 0)
-        return;
+    if (n == 0) return;
     DataStream.Write16(RecordId);
     DataStream.Write16(static_cast<std::uint16_t>(2 + 6 * n));
     DataStream.Write16(static_cast<std::uint16_t>(n));
     for (const TBreakData& b : FList) {
-        if (!InRange(b, CellRange))
-            continue;
+        if (!InRange(b, CellRange)) continue;
         DataStream.Write16(b.Line);
         DataStream.Write16(b.First);
         DataStream.Write16(b.Last);

@@ -66,10 +66,8 @@ void TRangeValuesList::SaveRangeToStreamR(TXlsStream& DataStream, std::int32_t L
     DataStream.Write16(static_cast<std::uint16_t>(n));
     std::int32_t skip = Line * k, written = 0;
     for (const TExcelRange& r : FList) {
-        if (written >= n)
-            break;
-        if (!InsideRange(r, Range))
-            continue;
+        if (written >= n) break;
+        if (!InsideRange(r, Range)) continue;
         if (skip > 0) {
             --skip;
             continue;
@@ -96,8 +94,7 @@ std::int64_t TRangeValuesList::TotalSizeC() const {
     const std::int32_t e = RectanglesPerRecord();
     const std::int32_t count = static_cast<std::int32_t>(FList.size());
     std::int64_t size = FOtherDataLen + 8LL * count + 6;
-    if (count > e)
-        size += 4LL * ((count - e - 1) / RangesPerContinue + 1);
+    if (count > e) size += 4LL * ((count - e - 1) / RangesPerContinue + 1);
     return size;
 }
 
@@ -119,15 +116,13 @@ void TRangeValuesList::SaveToStreamC(TXlsStream& DataStream) const {
     }
 }
 
-void TRangeValuesList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount,
-                                                std::int32_t aColPos, std::int32_t aColCount) {
+void TRangeValuesList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                std::int32_t aColCount) {
     for (TExcelRange& r : FList) {
-        if (r.R1 >= aRowPos)
-            r.R1 = static_cast<std::uint16_t>(std::clamp(r.R1 + aRowCount, aRowPos, MaxRecordRow));
+        if (r.R1 >= aRowPos) r.R1 = static_cast<std::uint16_t>(std::clamp(r.R1 + aRowCount, aRowPos, MaxRecordRow));
         if (r.R2 >= aRowPos)
             r.R2 = static_cast<std::uint16_t>(std::clamp<std::int32_t>(r.R2 + aRowCount, r.R1, MaxRecordRow));
-        if (r.C1 >= aColPos)
-            r.C1 = static_cast<std::uint16_t>(std::clamp(r.C1 + aColCount, aColPos, MaxRecordColumn));
+        if (r.C1 >= aColPos) r.C1 = static_cast<std::uint16_t>(std::clamp(r.C1 + aColCount, aColPos, MaxRecordColumn));
         if (r.C2 >= aColPos)
             r.C2 = static_cast<std::uint16_t>(std::clamp<std::int32_t>(r.C2 + aColCount, r.C1, MaxRecordColumn));
     }
@@ -145,14 +140,12 @@ void TRangeValuesList::CopyRowsExclusive(std::int32_t FirstRow, std::int32_t Las
     const std::size_t existing = FList.size();
     for (std::size_t i = 0; i < existing; ++i) {
         TExcelRange r = FList[i];
-        if (First(r, UseCols) < srcFirst || Last(r, UseCols) > srcLast)
-            continue;
+        if (First(r, UseCols) < srcFirst || Last(r, UseCols) > srcLast) continue;
         for (std::int32_t k = 0; k < aCount; ++k) {
             TExcelRange copy = r;
             const std::int32_t delta = DestRow + k * h - srcFirst;
             const std::int32_t f = First(copy, UseCols) + delta, l = Last(copy, UseCols) + delta;
-            if (f < 0 || l > LineMax(UseCols))
-                RaiseExcel(ErrTooManyEntries, l, LineMax(UseCols));
+            if (f < 0 || l > LineMax(UseCols)) RaiseExcel(ErrTooManyEntries, l, LineMax(UseCols));
             First(copy, UseCols) = static_cast<std::uint16_t>(f);
             Last(copy, UseCols) = static_cast<std::uint16_t>(l);
             FList.push_back(copy);
@@ -161,8 +154,7 @@ void TRangeValuesList::CopyRowsExclusive(std::int32_t FirstRow, std::int32_t Las
 }
 
 void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                                         std::int32_t aCount, std::int32_t& MinR1, std::int32_t& MaxR2,
-                                         bool UseCols) {
+                                         std::int32_t aCount, std::int32_t& MinR1, std::int32_t& MaxR2, bool UseCols) {
     const std::int32_t h = LastRow - FirstRow + 1;
     const std::int32_t c = aCount * h;
     std::int32_t srcFirst = FirstRow, srcLast = LastRow;
@@ -189,8 +181,7 @@ void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t Las
         for (std::int32_t f = 0; f < aCount; ++f) {
             TExcelRange copy = r;
             const std::int32_t nf = pf - srcFirst + DestRow + f * h, nl = pl - srcFirst + DestRow + f * h;
-            if (nf < 0 || nl > LineMax(UseCols))
-                RaiseExcel(ErrTooManyEntries, nl, LineMax(UseCols));
+            if (nf < 0 || nl > LineMax(UseCols)) RaiseExcel(ErrTooManyEntries, nl, LineMax(UseCols));
             First(copy, UseCols) = static_cast<std::uint16_t>(nf);
             Last(copy, UseCols) = static_cast<std::uint16_t>(nl);
             FList.push_back(copy);
@@ -200,8 +191,7 @@ void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t Las
     const std::size_t existing = FList.size();
     for (std::size_t i = 0; i < existing; ++i) {
         TExcelRange& r = FList[i];
-        if (Last(r, UseCols) < srcFirst || First(r, UseCols) > srcLast)
-            continue;
+        if (Last(r, UseCols) < srcFirst || First(r, UseCols) > srcLast) continue;
         if (FirstRow < DestRow) {
             if (Last(r, UseCols) < DestRow) {
                 if (Last(r, UseCols) == DestRow - 1 && First(r, UseCols) <= srcFirst) {
@@ -227,8 +217,7 @@ void TRangeValuesList::DeleteRows(std::int32_t aRow, std::int32_t aCount, bool A
         TExcelRange r = FList[i];
         const std::int32_t f = First(r, UseCols), l = Last(r, UseCols);
         const bool singleOther = UseCols ? r.R1 == r.R2 : r.C1 == r.C2;
-        if (f >= aRow && (l < aRow + aCount || (!Allow1Cell && l == aRow + aCount && singleOther)))
-            Delete(i);
+        if (f >= aRow && (l < aRow + aCount || (!Allow1Cell && l == aRow + aCount && singleOther))) Delete(i);
     }
 }
 
@@ -238,8 +227,7 @@ bool TRangeValuesList::ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t 
 }
 
 void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::int32_t& R2, std::int32_t& C2) {
-    if (!ValidArea(R1, C1, R2, C2))
-        return;
+    if (!ValidArea(R1, C1, R2, C2)) return;
     for (std::size_t i = FList.size(); i-- > 0;) {
         const TExcelRange& r = FList[i];
         if (r.R1 <= R2 && r.R2 >= R1 && r.C1 <= C2 && r.C2 >= C1) {
@@ -254,8 +242,7 @@ void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::i
 
 void TRangeValuesList::AddNewRange(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
                                    std::int32_t LastCol) {
-    if (!ValidArea(FirstRow, FirstCol, LastRow, LastCol))
-        return;
+    if (!ValidArea(FirstRow, FirstCol, LastRow, LastCol)) return;
     FList.push_back(TExcelRange{static_cast<std::uint16_t>(FirstRow), static_cast<std::uint16_t>(LastRow),
                                 static_cast<std::uint16_t>(FirstCol), static_cast<std::uint16_t>(LastCol)});
 }
@@ -276,8 +263,7 @@ void TRangeEntry::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t La
         ArrangeInsertRowsAndCols(DestRow, n, 0, 0, SheetInfo);
 }
 
-void TRangeEntry::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                                   bool UseCols) {
+void TRangeEntry::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
     if (UseCols)
         ArrangeInsertRowsAndCols(0, 0, aRow, -aCount, SheetInfo);
     else
@@ -298,8 +284,7 @@ void TMergedCells::LoadFromStream(const TBaseRecord& First) {
 }
 
 void TMergedCells::Write(TXlsStream& DataStream, std::int32_t count, const TXlsCellRange* Range) const {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     for (std::int32_t line = 0; line < FRangeValuesList->RepeatCountR(count); ++line) {
         DataStream.Write16(xlr_MERGECELLS);
         DataStream.Write16(static_cast<std::uint16_t>(FRangeValuesList->RecordSizeR(line, count)));
@@ -331,8 +316,7 @@ void TMergedCells::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t L
     FRangeValuesList->CopyRowsExclusive(FirstRow, LastRow, DestRow, aCount, UseCols);
 }
 
-void TMergedCells::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                                    bool UseCols) {
+void TMergedCells::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
     FRangeValuesList->DeleteRows(aRow, aCount, false, UseCols);
     TRangeEntry::DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
 }
@@ -357,8 +341,7 @@ void TMergedCells::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, st
                                 std::int32_t LastCol) {
     for (std::size_t i = FRangeValuesList->Count(); i-- > 0;) {
         const TExcelRange& r = (*FRangeValuesList)[i];
-        if (r.R1 == FirstRow && r.C1 == FirstCol && r.R2 == LastRow && r.C2 == LastCol)
-            FRangeValuesList->Delete(i);
+        if (r.R1 == FirstRow && r.C1 == FirstCol && r.R2 == LastRow && r.C2 == LastCol) FRangeValuesList->Delete(i);
     }
 }
 
@@ -389,15 +372,13 @@ void TCondFmt::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeade
     AllRange = TExcelRange{GetWord(head, 4), GetWord(head, 6), GetWord(head, 8), GetWord(head, 10)};
     FRangeValuesList->Load(First, CondFmtOtherDataLen);
     for (std::size_t i = 0; i < count; ++i) {
-        if (RecordHeader.Id != xlr_CF)
-            throw EExcelException(ErrInvalidCondFmt);
+        if (RecordHeader.Id != xlr_CF) throw EExcelException(ErrInvalidCondFmt);
         FCFs.Add(LoadRecord(DataStream, RecordHeader));
     }
 }
 
 void TCondFmt::Write(TXlsStream& DataStream, std::int32_t count, const TXlsCellRange* Range) const {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     for (std::int32_t line = 0; line < FRangeValuesList->RepeatCountR(count); ++line) {
         DataStream.Write16(xlr_CONDFMT);
         DataStream.Write16(static_cast<std::uint16_t>(FRangeValuesList->RecordSizeR(line, count)));
@@ -411,8 +392,7 @@ void TCondFmt::Write(TXlsStream& DataStream, std::int32_t count, const TXlsCellR
             FRangeValuesList->SaveRangeToStreamR(DataStream, line, count, *Range);
         else
             FRangeValuesList->SaveToStreamR(DataStream, line);
-        for (std::size_t i = 0; i < FCFs.Count(); ++i)
-            FCFs.Items(i)->SaveToStream(DataStream);
+        for (std::size_t i = 0; i < FCFs.Count(); ++i) FCFs.Items(i)->SaveToStream(DataStream);
     }
 }
 
@@ -441,14 +421,14 @@ void TCondFmt::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowC
     if (AllRange.R2 >= aRowPos) {
         if (AllRange.R1 >= aRowPos)
             AllRange.R1 = static_cast<std::uint16_t>(std::clamp(AllRange.R1 + aRowCount, aRowPos, MaxRecordRow));
-        AllRange.R2 = static_cast<std::uint16_t>(
-            std::clamp<std::int32_t>(AllRange.R2 + aRowCount, AllRange.R1, MaxRecordRow));
+        AllRange.R2 =
+            static_cast<std::uint16_t>(std::clamp<std::int32_t>(AllRange.R2 + aRowCount, AllRange.R1, MaxRecordRow));
     }
     if (AllRange.C2 >= aColPos) {
         if (AllRange.C1 >= aColPos)
             AllRange.C1 = static_cast<std::uint16_t>(std::clamp(AllRange.C1 + aColCount, aColPos, MaxRecordColumn));
-        AllRange.C2 = static_cast<std::uint16_t>(
-            std::clamp<std::int32_t>(AllRange.C2 + aColCount, AllRange.C1, MaxRecordColumn));
+        AllRange.C2 =
+            static_cast<std::uint16_t>(std::clamp<std::int32_t>(AllRange.C2 + aColCount, AllRange.C1, MaxRecordColumn));
     }
     FCFs.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
@@ -458,8 +438,7 @@ void TCondFmt::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastR
     const std::int32_t lo = UseCols ? AllRange.C1 : AllRange.R1, hi = UseCols ? AllRange.C2 : AllRange.R2;
     const bool meets = FirstRow <= hi && LastRow >= lo;
     TRangeEntry::InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
-    if (!meets)
-        return;
+    if (!meets) return;
     std::int32_t minR = UseCols ? AllRange.C1 : AllRange.R1, maxR = UseCols ? AllRange.C2 : AllRange.R2;
     FRangeValuesList->CopyRowsInclusive(FirstRow, LastRow, DestRow, aCount, minR, maxR, UseCols);
     (UseCols ? AllRange.C1 : AllRange.R1) = static_cast<std::uint16_t>(minR);

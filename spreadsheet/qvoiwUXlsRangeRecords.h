@@ -86,8 +86,7 @@ public:
                                           std::int32_t aColCount, const TSheetInfo& SheetInfo);
     virtual void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                          std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
-    virtual void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                                  bool UseCols);
+    virtual void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
 
 protected:
     explicit TRangeEntry(std::int32_t aOtherDataLen)
@@ -107,10 +106,9 @@ public:
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const override;
     std::int64_t TotalSize() const override;
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange) const override;
-    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                                 std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
-    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                          bool UseCols) override;
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                 const TSheetInfo& SheetInfo, bool UseCols) override;
+    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
 
     void Clear() { FRangeValuesList->Clear(); }
     bool CheckCell(std::int32_t aRow, std::int32_t aCol, TXlsCellRange& CellBounds) const;
@@ -151,10 +149,9 @@ public:
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange) const override;
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
-    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                                 std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
-    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                          bool UseCols) override;
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                 const TSheetInfo& SheetInfo, bool UseCols) override;
+    void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
 
     std::uint16_t Flag = 0;
     TExcelRange AllRange;

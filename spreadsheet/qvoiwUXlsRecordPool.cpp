@@ -71,13 +71,11 @@ struct TShared {
     // large sheet's memory is first touched in far fewer faults.
     TBump NewSlab() {
         std::size_t size = MinSlabSize;
-        while (size < MaxSlabSize && size < SlabBytes / 2)
-            size *= 2;
+        while (size < MaxSlabSize && size < SlabBytes / 2) size *= 2;
         auto* p = static_cast<std::byte*>(::operator new(size, std::align_val_t(size)));
         Slabs.push_back(TSlab(p, TSlabDelete{size}));
 #if defined(MADV_HUGEPAGE)
-        if (size == MaxSlabSize)
-            ::madvise(p, size, MADV_HUGEPAGE);
+        if (size == MaxSlabSize) ::madvise(p, size, MADV_HUGEPAGE);
 #endif
         SlabBytes += size;
         return {p, size};
@@ -103,16 +101,14 @@ thread_local constinit TThreadCache Cache;
 
 // Hands a list to the shared batches (caller holds the lock).
 void GiveBatch(TShared& s, std::size_t c, TFreeList& List) {
-    if (!List.Head)
-        return;
+    if (!List.Head) return;
     s.Free[c].push_back(List);
     List = TFreeList();
 }
 
 void ReturnAll(TThreadCache& t, TShared& s) {
     for (std::size_t c = 0; c < ClassCount; ++c) {
-        if (t.Bump[c].Left >= BlockSize(c))
-            s.Spare[c].push_back(t.Bump[c]);
+        if (t.Bump[c].Left >= BlockSize(c)) s.Spare[c].push_back(t.Bump[c]);
         t.Bump[c] = TBump();
         GiveBatch(s, c, t.Free[c]);
     }
@@ -146,8 +142,7 @@ void* Cut(TBump& b, std::size_t Size) {
 // Room for blocks of class c: a spare slab end, else a new slab (caller
 // holds the lock).
 TBump TakeRoom(TShared& s, std::size_t c) {
-    if (s.Spare[c].empty())
-        return s.NewSlab();
+    if (s.Spare[c].empty()) return s.NewSlab();
     const TBump b = s.Spare[c].back();
     s.Spare[c].pop_back();
     return b;
@@ -164,14 +159,12 @@ TBump TakeRoom(TShared& s, std::size_t c) {
         if (s.Free[c].empty()) {
             TBump b = TakeRoom(s, c);
             void* p = Cut(b, BlockSize(c));
-            if (b.Left >= BlockSize(c))
-                s.Spare[c].push_back(b);
+            if (b.Left >= BlockSize(c)) s.Spare[c].push_back(b);
             return p;
         }
         TFreeList& last = s.Free[c].back();
         void* p = last.Pop();
-        if (!last.Head)
-            s.Free[c].pop_back();
+        if (!last.Head) s.Free[c].pop_back();
         return p;
     }
     WatchThreadEnd();
@@ -190,8 +183,7 @@ TBump TakeRoom(TShared& s, std::size_t c) {
     TShared& s = Shared();
     if (t.Ended) {
         const std::lock_guard lock(s.Mutex);
-        if (s.Free[c].empty() || s.Free[c].back().Count >= ThreadLimit)
-            s.Free[c].emplace_back();
+        if (s.Free[c].empty() || s.Free[c].back().Count >= ThreadLimit) s.Free[c].emplace_back();
         s.Free[c].back().Push(Block);
         return;
     }
@@ -206,20 +198,16 @@ TBump TakeRoom(TShared& s, std::size_t c) {
 }  // namespace
 
 void* Allocate(std::size_t Size) {
-    if (!Pooling || Size > MaxPooledSize)
-        return ::operator new(Size);
+    if (!Pooling || Size > MaxPooledSize) return ::operator new(Size);
     const std::size_t c = ClassOf(Size);
     TThreadCache& t = Cache;
-    if (t.Free[c].Head && !t.Ended)
-        return t.Free[c].Pop();
-    if (t.Bump[c].Left >= BlockSize(c) && !t.Ended)
-        return Cut(t.Bump[c], BlockSize(c));
+    if (t.Free[c].Head && !t.Ended) return t.Free[c].Pop();
+    if (t.Bump[c].Left >= BlockSize(c) && !t.Ended) return Cut(t.Bump[c], BlockSize(c));
     return Refill(c);
 }
 
 void Free(void* Block, std::size_t Size) noexcept {
-    if (!Block)
-        return;
+    if (!Block) return;
     if (!Pooling || Size > MaxPooledSize) {
         ::operator delete(Block, Size);
         return;
@@ -243,13 +231,11 @@ std::size_t SlabBytes() {
 std::size_t ThreadFreeBlocks(std::size_t Size) { return Size > MaxPooledSize ? 0 : Cache.Free[ClassOf(Size)].Count; }
 
 std::size_t SharedFreeBlocks(std::size_t Size) {
-    if (Size > MaxPooledSize)
-        return 0;
+    if (Size > MaxPooledSize) return 0;
     TShared& s = Shared();
     const std::lock_guard lock(s.Mutex);
     std::size_t n = 0;
-    for (const TFreeList& l : s.Free[ClassOf(Size)])
-        n += l.Count;
+    for (const TFreeList& l : s.Free[ClassOf(Size)]) n += l.Count;
     return n;
 }
 

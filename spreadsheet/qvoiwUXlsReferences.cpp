@@ -16,8 +16,7 @@ constexpr std::uint16_t AddInBookMark = 0x3A01;
 // Reads the string with a 16-bit count at pos of the record data, moving pos
 // behind it; a string running past the data raises "Error reading record".
 std::u16string ReadBookString(const TBaseRecord& r, std::size_t& pos) {
-    if (pos + 3 > r.DataSize())
-        RaiseExcel(ErrReadingRecord);
+    if (pos + 3 > r.DataSize()) RaiseExcel(ErrReadingRecord);
     std::uint64_t size = 0;
     std::u16string text;
     ReadStr(true, r.Data(), pos, size, text, 0, false, r.DataSize());
@@ -26,8 +25,7 @@ std::u16string ReadBookString(const TBaseRecord& r, std::size_t& pos) {
 }
 
 std::int32_t CheckedSheetCount(std::int64_t value) {
-    if (value < 0 || value > MaxExternSheets)
-        RaiseExcel(ErrTooManyEntries, value, MaxExternSheets);
+    if (value < 0 || value > MaxExternSheets) RaiseExcel(ErrTooManyEntries, value, MaxExternSheets);
     return static_cast<std::int32_t>(value);
 }
 
@@ -67,19 +65,16 @@ std::u16string DecodeFileName(std::u16string_view s) {
 // ---- TExternNameRecord ----
 
 std::int32_t TExternNameRecord::NameLength() const {
-    if (DataSize() < 7)
-        RaiseExcel(ErrReadingRecord);
+    if (DataSize() < 7) RaiseExcel(ErrReadingRecord);
     return Data()[6];
 }
 
 std::u16string TExternNameRecord::Name() const {
     const std::int32_t len = NameLength();
-    if (DataSize() < 8)
-        RaiseExcel(ErrReadingRecord);
+    if (DataSize() < 8) RaiseExcel(ErrReadingRecord);
     const bool wide = (Data()[7] & 1) != 0;
     const std::size_t bytes = static_cast<std::size_t>(len) * (wide ? 2 : 1);
-    if (8 + bytes > DataSize())
-        RaiseExcel(ErrReadingRecord);
+    if (8 + bytes > DataSize()) RaiseExcel(ErrReadingRecord);
     std::u16string name;
     name.reserve(static_cast<std::size_t>(len));
     for (std::int32_t i = 0; i < len; ++i)
@@ -104,12 +99,10 @@ bool TSupBookRecord::IsAddIn() const { return DataSize() == 4 && GetWord(Data(),
 std::int32_t TSupBookRecord::SheetCountInBook() const { return DataSize() < 2 ? 0 : GetWord(Data(), 0); }
 
 std::u16string TSupBookRecord::BookName() const {
-    if (DataSize() <= 4 && (IsLocal() || IsAddIn() || DataSize() < 4))
-        return {};
+    if (DataSize() <= 4 && (IsLocal() || IsAddIn() || DataSize() < 4)) return {};
     std::size_t pos = 2;
     std::u16string name = ReadBookString(*this, pos);
-    if (name.empty())
-        return {};
+    if (name.empty()) return {};
     switch (name[0]) {
         case 0x00:
         case 0x02:
@@ -122,17 +115,14 @@ std::u16string TSupBookRecord::BookName() const {
 }
 
 std::u16string TSupBookRecord::SheetName(std::int32_t SheetIndex, const TWorkbookNames* Globals) const {
-    if (SheetIndex < 0 || SheetIndex >= SheetCountInBook())
-        return {};
+    if (SheetIndex < 0 || SheetIndex >= SheetCountInBook()) return {};
     if (DataSize() >= 4 && GetWord(Data(), 2) == LocalBookMark) {
-        if (Globals == nullptr || SheetIndex >= Globals->GetSheetCount())
-            return {};
+        if (Globals == nullptr || SheetIndex >= Globals->GetSheetCount()) return {};
         return Globals->GetSheetName(SheetIndex);
     }
     std::size_t pos = 2;
     ReadBookString(*this, pos);  // the book
-    for (std::int32_t i = 0; i < SheetIndex; ++i)
-        ReadBookString(*this, pos);
+    for (std::int32_t i = 0; i < SheetIndex; ++i) ReadBookString(*this, pos);
     return ReadBookString(*this, pos);
 }
 
@@ -141,29 +131,25 @@ void TSupBookRecord::AddExternName(std::unique_ptr<TExternNameRecord> aRecord) {
 }
 
 void TSupBookRecord::InsertSheets(std::int32_t SheetCount) {
-    if (!IsLocal())
-        RaiseExcel(ErrExcelInvalid);
+    if (!IsLocal()) RaiseExcel(ErrExcelInvalid);
     const std::int32_t ctab = CheckedSheetCount(static_cast<std::int64_t>(GetWord(Data(), 0)) + SheetCount);
     SetWord(Data(), 0, static_cast<std::uint16_t>(ctab));
 }
 
 void TSupBookRecord::SaveToStream(TXlsStream& Workbook) const {
     TBaseRecord::SaveToStream(Workbook);
-    for (const auto& n : FExternNameList)
-        n->SaveToStream(Workbook);
+    for (const auto& n : FExternNameList) n->SaveToStream(Workbook);
 }
 
 std::int64_t TSupBookRecord::TotalSize() const {
     std::int64_t size = TBaseRecord::TotalSize();
-    for (const auto& n : FExternNameList)
-        size += n->TotalSize();
+    for (const auto& n : FExternNameList) size += n->TotalSize();
     return size;
 }
 
 std::int64_t TSupBookRecord::TotalSizeNoHeaders() const {
     std::int64_t size = TBaseRecord::TotalSizeNoHeaders();
-    for (const auto& n : FExternNameList)
-        size += n->TotalSizeNoHeaders();
+    for (const auto& n : FExternNameList) size += n->TotalSizeNoHeaders();
     return size;
 }
 
@@ -180,8 +166,7 @@ std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo() const {
 // ---- TExternRefList ----
 
 void TExternRefList::Load(const TBaseRecord& aRecord) {
-    if (aRecord.DataSize() < 2)
-        RaiseExcel(ErrReadingRecord);
+    if (aRecord.DataSize() < 2) RaiseExcel(ErrReadingRecord);
     const std::uint16_t count = GetWord(aRecord.Data(), 0);
     const TBaseRecord* r = &aRecord;
     std::size_t pos = 2;
@@ -227,8 +212,7 @@ void TExternRefList::SaveToStream(TXlsStream& DataStream) const {
 
 std::int64_t TExternRefList::TotalSize() const {
     const std::int64_t count = Count();
-    if (count == 0)
-        return 6;
+    if (count == 0) return 6;
     return 6 * count + 6 + 4 * ((6 * count - 1) / (6 * ExternRefsPerRecord));
 }
 
@@ -236,8 +220,7 @@ void TExternRefList::InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCo
     const std::int32_t lastDeleted = BeforeSheet - SheetCount - 1;
     auto deleted = [&](std::int32_t sheet) { return sheet >= BeforeSheet && sheet <= lastDeleted; };
     for (TExternRef& e : FList) {
-        if (e.SupBookRecord != LocalSupBook)
-            continue;
+        if (e.SupBookRecord != LocalSupBook) continue;
         if (SheetCount < 0 && e.FirstSheet < ExternSheetBookLevel && e.LastSheet < ExternSheetBookLevel) {
             if (deleted(e.FirstSheet) && deleted(e.LastSheet)) {
                 // Every sheet it named is gone.
@@ -267,13 +250,11 @@ void TReferences::Clear() {
 void TReferences::AddSupBook(std::unique_ptr<TSupBookRecord> aRecord) {
     const bool local = aRecord->IsLocal();
     FSupBooks.push_back(std::move(aRecord));
-    if (local)
-        FLocalSupBook = SupBookCount() - 1;
+    if (local) FLocalSupBook = SupBookCount() - 1;
 }
 
 void TReferences::AddExternName(std::unique_ptr<TExternNameRecord> aRecord) {
-    if (FSupBooks.empty())
-        RaiseExcel(ErrExcelInvalid);
+    if (FSupBooks.empty()) RaiseExcel(ErrExcelInvalid);
     FSupBooks.back()->AddExternName(std::move(aRecord));
 }
 
@@ -286,8 +267,7 @@ std::int32_t TReferences::AddSheet(std::int32_t SheetCount, std::int32_t FirstSh
     }
     for (std::int32_t i = 0; i < FExternRefs.Count(); ++i) {
         const TExternRef& e = FExternRefs[i];
-        if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == FirstSheet && e.LastSheet == LastSheet)
-            return i;
+        if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == FirstSheet && e.LastSheet == LastSheet) return i;
     }
     FExternRefs.Add({static_cast<std::uint16_t>(FLocalSupBook), static_cast<std::uint16_t>(FirstSheet),
                      static_cast<std::uint16_t>(LastSheet)});
@@ -301,8 +281,7 @@ const TExternRef& TReferences::Entry(std::int32_t SheetRef) const {
 }
 
 const TSupBookRecord& TReferences::BookOf(const TExternRef& r) const {
-    if (r.SupBookRecord >= FSupBooks.size())
-        IndexOutOfRange(r.SupBookRecord, "idx", SupBookCount());
+    if (r.SupBookRecord >= FSupBooks.size()) IndexOutOfRange(r.SupBookRecord, "idx", SupBookCount());
     return *FSupBooks[r.SupBookRecord];
 }
 
@@ -315,12 +294,10 @@ std::int32_t TReferences::GetSheet(std::int32_t SheetRef) const {
 
 std::int32_t TReferences::SetSheet(std::int32_t Sheet) {
     // Only reached for workbooks whose 3-D references made a local SUPBOOK.
-    if (FLocalSupBook < 0)
-        RaiseExcel(ErrInternal);
+    if (FLocalSupBook < 0) RaiseExcel(ErrInternal);
     for (std::int32_t i = 0; i < FExternRefs.Count(); ++i) {
         const TExternRef& e = FExternRefs[i];
-        if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == Sheet && e.LastSheet == Sheet)
-            return i;
+        if (e.SupBookRecord == FLocalSupBook && e.FirstSheet == Sheet && e.LastSheet == Sheet) return i;
     }
     FExternRefs.Add({static_cast<std::uint16_t>(FLocalSupBook), static_cast<std::uint16_t>(Sheet),
                      static_cast<std::uint16_t>(Sheet)});
@@ -332,11 +309,9 @@ std::u16string TReferences::GetSheetName(std::int32_t SheetRef, const TWorkbookN
     const TSupBookRecord& book = BookOf(e);
     // A reference to a deleted sheet reads as the error it now is, never as
     // one to the formula's own sheet.
-    if (book.IsLocal() && (e.FirstSheet == ExternSheetDeleted || e.LastSheet == ExternSheetDeleted))
-        return u"#REF!";
+    if (book.IsLocal() && (e.FirstSheet == ExternSheetDeleted || e.LastSheet == ExternSheetDeleted)) return u"#REF!";
     std::u16string sheets = book.SheetName(e.FirstSheet, Globals);
-    if (e.LastSheet != e.FirstSheet)
-        sheets += u":" + book.SheetName(e.LastSheet, Globals);
+    if (e.LastSheet != e.FirstSheet) sheets += u":" + book.SheetName(e.LastSheet, Globals);
     std::u16string bookPart;
     if (!book.IsLocal()) {
         bookPart = book.BookName();
@@ -347,23 +322,21 @@ std::u16string TReferences::GetSheetName(std::int32_t SheetRef, const TWorkbookN
         }
     }
     std::u16string result = bookPart + sheets;
-    if (result.empty())
-        return result;
+    if (result.empty()) return result;
     return u"'" + result + u"'!";
 }
 
-std::u16string TReferences::GetName(std::int32_t SheetRef, std::int32_t NameIndex, const TWorkbookNames* Globals) const {
+std::u16string TReferences::GetName(std::int32_t SheetRef, std::int32_t NameIndex,
+                                    const TWorkbookNames* Globals) const {
     std::int32_t bookIndex = FLocalSupBook;
-    if (SheetRef >= 0)
-        bookIndex = Entry(SheetRef).SupBookRecord;
-    if (bookIndex == FLocalSupBook || (bookIndex >= 0 && bookIndex < SupBookCount() && FSupBooks[bookIndex]->IsLocal())) {
+    if (SheetRef >= 0) bookIndex = Entry(SheetRef).SupBookRecord;
+    if (bookIndex == FLocalSupBook ||
+        (bookIndex >= 0 && bookIndex < SupBookCount() && FSupBooks[bookIndex]->IsLocal())) {
         const std::int32_t count = Globals ? Globals->DefinedNameCount() : 0;
-        if (NameIndex < 0 || NameIndex >= count)
-            IndexOutOfRange(NameIndex, "Name Index", count);
+        if (NameIndex < 0 || NameIndex >= count) IndexOutOfRange(NameIndex, "Name Index", count);
         return Globals->DefinedName(NameIndex);
     }
-    if (bookIndex < 0 || bookIndex >= SupBookCount())
-        IndexOutOfRange(bookIndex, "idx", SupBookCount());
+    if (bookIndex < 0 || bookIndex >= SupBookCount()) IndexOutOfRange(bookIndex, "idx", SupBookCount());
     const TSupBookRecord& book = *FSupBooks[bookIndex];
     if (NameIndex < 0 || NameIndex >= book.ExternNameCount())
         IndexOutOfRange(NameIndex, "Name Index", book.ExternNameCount());
@@ -372,20 +345,17 @@ std::u16string TReferences::GetName(std::int32_t SheetRef, std::int32_t NameInde
 
 void TReferences::InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) {
     FExternRefs.InsertSheets(BeforeSheet, SheetCount, FLocalSupBook);
-    if (FLocalSupBook >= 0)
-        FSupBooks[FLocalSupBook]->InsertSheets(SheetCount);
+    if (FLocalSupBook >= 0) FSupBooks[FLocalSupBook]->InsertSheets(SheetCount);
 }
 
 void TReferences::SaveToStream(TXlsStream& DataStream) const {
-    for (const auto& b : FSupBooks)
-        b->SaveToStream(DataStream);
+    for (const auto& b : FSupBooks) b->SaveToStream(DataStream);
     FExternRefs.SaveToStream(DataStream);
 }
 
 std::int64_t TReferences::TotalSize() const {
     std::int64_t size = 0;
-    for (const auto& b : FSupBooks)
-        size += b->TotalSize();
+    for (const auto& b : FSupBooks) size += b->TotalSize();
     return size + FExternRefs.TotalSize();
 }
 

@@ -39,8 +39,7 @@ TCellList::TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList,
 TCellList::~TCellList() = default;
 
 TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
-    while (FRows.size() <= static_cast<std::size_t>(aRow))
-        FRows.push_back(std::make_unique<TCellRecordList>());
+    while (FRows.size() <= static_cast<std::size_t>(aRow)) FRows.push_back(std::make_unique<TCellRecordList>());
     return *FRows[static_cast<std::size_t>(aRow)];
 }
 
@@ -72,37 +71,29 @@ void TCellList::CopyFrom(const TCellList& aList) {
 TCellRecord* TCellList::Cell(std::int32_t aRow, std::int32_t aCol) const {
     TCellRecordList* row = RowCells(aRow);
     std::size_t index = 0;
-    if (!row || !row->Find(aCol, index))
-        return nullptr;
+    if (!row || !row->Find(aCol, index)) return nullptr;
     return (*row)[index];
 }
 
 void TCellList::CheckRowCol(std::int32_t Row, std::int32_t Col) {
-    if (Row < 0 || Row > MaxRecordRow)
-        RaiseExcel(ErrInvalidRow, Row);
-    if (Col < 0 || Col > MaxRecordColumn)
-        RaiseExcel(ErrInvalidCol, Col);
+    if (Row < 0 || Row > MaxRecordRow) RaiseExcel(ErrInvalidRow, Row);
+    if (Col < 0 || Col > MaxRecordColumn) RaiseExcel(ErrInvalidCol, Col);
 }
 
 void TCellList::CheckXF(std::int32_t XF, bool NoneAllowed) const {
-    if (NoneAllowed && XF == -1)
-        return;
+    if (NoneAllowed && XF == -1) return;
     const std::int64_t count = FGlobals ? static_cast<std::int64_t>(FGlobals->XF().Count()) : 0;
-    if (XF < 0 || XF >= count)
-        RaiseExcel(ErrIndexOutBounds, XF, "XF", 0, count - 1);
+    if (XF < 0 || XF >= count) RaiseExcel(ErrIndexOutBounds, XF, "XF", 0, count - 1);
 }
 
 void TCellList::CheckTextLength(std::size_t Length) {
-    if (Length > MaxCellTextLength)
-        throw EExcelException(ErrInvalidStringRecord);
+    if (Length > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
 }
 
 std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
-    if (FRowRecordList->HasRow(Row) && FRowRecordList->Row(Row).IsFormatted())
-        return FRowRecordList->Row(Row).XF();
+    if (FRowRecordList->HasRow(Row) && FRowRecordList->Row(Row).IsFormatted()) return FRowRecordList->Row(Row).XF();
     std::size_t index = 0;
-    if (FColInfoList && FColInfoList->Find(Col, index))
-        return (*FColInfoList)[index].XF;
+    if (FColInfoList && FColInfoList->Find(Col, index)) return (*FColInfoList)[index].XF;
     return StandardXF;
 }
 
@@ -111,8 +102,7 @@ void TCellList::GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFR
     RTFRuns.clear();
     CheckRowCol(Row, Col);
     const TCellRecord* c = Cell(Row, Col);
-    if (!c)
-        return;
+    if (!c) return;
     V.XF = c->XF();
     V.IsFormula = c->Id() == xlr_FORMULA;
     if (c->Id() == xlr_LABELSST) {
@@ -136,13 +126,11 @@ TXlsCellValue TCellList::GetValueX2(std::int32_t Row, std::int32_t Col) const {
 }
 
 void TCellList::FixRowBounds(std::int32_t Row) {
-    if (!FRowRecordList->HasRow(Row))
-        return;
+    if (!FRowRecordList->HasRow(Row)) return;
     TRowRecord& rr = FRowRecordList->Row(Row);
     TCellRecordList* cells = RowCells(Row);
     if (cells && cells->Count() > 0) {
-        if (!cells->Sorted())
-            cells->Sort();
+        if (!cells->Sorted()) cells->Sort();
         rr.SetMinCol((*cells)[0]->Column());
         rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
     } else if (rr.IsModified()) {
@@ -172,46 +160,34 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
             rr.SetMinCol(static_cast<std::uint16_t>(Col));
             rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
         } else {
-            if (rr.MaxCol() < Col + 1)
-                rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
-            if (rr.MinCol() > Col)
-                rr.SetMinCol(static_cast<std::uint16_t>(Col));
+            if (rr.MaxCol() < Col + 1) rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
+            if (rr.MinCol() > Col) rr.SetMinCol(static_cast<std::uint16_t>(Col));
         }
         cells->Insert(index, std::move(NewRecord));
         return;
     }
-    if (existed)
-        cells->Delete(index);
-    if (existed && !NewRecord)
-        FixRowBounds(Row);
+    if (existed) cells->Delete(index);
+    if (existed && !NewRecord) FixRowBounds(Row);
 
     // Empty trailing rows go, so the used area ends at the last real row.
     for (std::int64_t i = static_cast<std::int64_t>(FRowRecordList->Count()) - 1; i >= 0; --i) {
         const std::int32_t r = static_cast<std::int32_t>(i);
-        if (!(r > Row || !NewRecord))
-            break;
-        if (FRowRecordList->HasRow(r) && FRowRecordList->Row(r).IsModified())
-            break;
+        if (!(r > Row || !NewRecord)) break;
+        if (FRowRecordList->HasRow(r) && FRowRecordList->Row(r).IsModified()) break;
         TCellRecordList* rc = RowCells(r);
-        if (rc && rc->Count() > 0)
-            break;
+        if (rc && rc->Count() > 0) break;
         FRowRecordList->Delete(static_cast<std::size_t>(r));
-        if (static_cast<std::size_t>(r) < FRows.size())
-            FRows.erase(FRows.begin() + r);
+        if (static_cast<std::size_t>(r) < FRows.size()) FRows.erase(FRows.begin() + r);
     }
-    while (!FRows.empty() && FRows.back()->Count() == 0 && FRows.size() > FRowRecordList->Count())
-        FRows.pop_back();
+    while (!FRows.empty() && FRows.back()->Count() == 0 && FRows.size() > FRowRecordList->Count()) FRows.pop_back();
 
-    if (!NewRecord)
-        return;
+    if (!NewRecord) return;
     FRowRecordList->AddRow(Row);
     TRowRecord& rr = FRowRecordList->Row(Row);
     cells = RowCells(Row);
     const bool hadCells = cells && cells->Count() > 0;
-    if (!hadCells || rr.MaxCol() < Col + 1)
-        rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
-    if (!hadCells || rr.MinCol() > Col)
-        rr.SetMinCol(static_cast<std::uint16_t>(Col));
+    if (!hadCells || rr.MaxCol() < Col + 1) rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
+    if (!hadCells || rr.MinCol() > Col) rr.SetMinCol(static_cast<std::uint16_t>(Col));
     if (!cells || cells->Count() == 0) {
         MakeRow(Row).Reserve(NewRowCapacity);
         AddRecord(std::move(NewRecord), Row);
@@ -235,8 +211,7 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     CheckXF(XF, true);
     // UTF-8 is never shorter than UTF-16 in code units: most texts need no
     // count.
-    if (v.IsString() && v.AsString().size() > MaxCellTextLength)
-        CheckTextLength(Utf8ToUtf16(v.AsString()).size());
+    if (v.IsString() && v.AsString().size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(v.AsString()).size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -248,15 +223,13 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     switch (v.VarType()) {
         case TVarType::Empty:
         case TVarType::Null:
-            if (xf != d)
-                rec = TBlankRecord::CreateFromData(r, c, xf);
+            if (xf != d) rec = TBlankRecord::CreateFromData(r, c, xf);
             break;
         case TVarType::Integer:
         case TVarType::Double:
         case TVarType::Date: {
             double x = v.AsDouble();
-            if (v.IsDate())
-                x = DateToSerial(x, Options1904);
+            if (v.IsDate()) x = DateToSerial(x, Options1904);
             std::uint32_t rk = 0;
             if (!std::isfinite(x)) {
                 // The file has no such number; other programs show it so.
@@ -298,8 +271,7 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
 std::unique_ptr<TCellRecord> TCellList::TextCell(std::uint16_t Row, std::uint16_t Col, std::uint16_t XF,
                                                  std::uint16_t DefaultXF, std::u16string_view Text) {
     if (Text.empty()) {
-        if (XF != DefaultXF)
-            return TBlankRecord::CreateFromData(Row, Col, XF);
+        if (XF != DefaultXF) return TBlankRecord::CreateFromData(Row, Col, XF);
         return nullptr;
     }
     auto l = TLabelSSTRecord::CreateFromData(Row, Col, XF, &FGlobals->SST());
@@ -338,8 +310,8 @@ void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
     SetValueX2(Row, Col, v, {}, false);
 }
 
-void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula,
-                               const Variant& Value, bool Options1904) {
+void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
+                               bool Options1904) {
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
         CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
@@ -349,14 +321,13 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
         TParseString ps(Formula, this, fmValue);
         ps.Parse();
         const std::int32_t size = 20 + ps.TotalSize();
-        if (size > static_cast<std::int32_t>(MaxRecordDataSize))
-            RaiseExcel(ErrFormulaTooLong, Formula);
+        if (size > static_cast<std::int32_t>(MaxRecordDataSize)) RaiseExcel(ErrFormulaTooLong, Formula);
         FRowRecordList->AddRow(Row);
         const TCellRecord* old = Cell(Row, Col);
         const std::uint16_t xf = old ? old->XF() : DefaultFormat(Row, Col);
         auto f = TFormulaRecord::CreateFromData(xlr_FORMULA, static_cast<std::uint16_t>(size),
-                                                static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col),
-                                                xf, Value, Options1904);
+                                                static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col), xf,
+                                                Value, Options1904);
         ps.CopyToPtr(f->Data(), 20);
         rec = std::move(f);
     }
@@ -366,27 +337,23 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
 std::u16string TCellList::GetFormula(std::int32_t Row, std::int32_t Col) const {
     CheckRowCol(Row, Col);
     const TCellRecord* c = Cell(Row, Col);
-    if (!c || c->Id() != xlr_FORMULA || c->DataSize() < FormulaTokensPos)
-        return {};
+    if (!c || c->Id() != xlr_FORMULA || c->DataSize() < FormulaTokensPos) return {};
     return RPNToString(c->Data(), FormulaTokensPos, c->DataSize(), this);
 }
 
 void TCellList::FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas) {
-    if (ShrFmlas.empty())
-        return;
+    if (ShrFmlas.empty()) return;
     // Looked up by key, so opening stays linear in the file however many
     // shared formulas it has; the first of a key wins.
     std::unordered_map<std::uint32_t, const TShrFmlaRecord*> byKey;
     byKey.reserve(ShrFmlas.size());
-    for (const auto& s : ShrFmlas)
-        byKey.emplace(s->Key, s.get());
+    for (const auto& s : ShrFmlas) byKey.emplace(s->Key, s.get());
     for (auto& row : FRows) {
         for (std::size_t i = 0; i < row->Count(); ++i) {
             TCellRecord* c = (*row)[i];
             auto* f = c->Id() == xlr_FORMULA ? dynamic_cast<TFormulaRecord*>(c) : nullptr;
             std::uint32_t key = 0;
-            if (!f || f->ArrayRecord() || !f->IsExp(key))
-                continue;
+            if (!f || f->ArrayRecord() || !f->IsExp(key)) continue;
             if (const auto it = byKey.find(key); it != byKey.end())
                 f->MixShared(it->second->Data(), it->second->DataSize());
         }
@@ -404,8 +371,7 @@ void TCellList::ArrangeInsertSheet(const TSheetInfo& SheetInfo) {
 
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                          std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
-    for (auto& row : FRows)
-        row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    for (auto& row : FRows) row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
     if (InsColCount > 0 && FColInfoList)
         FColInfoList->ArrangeInsertCols(InsColPos, InsColCount, SheetInfo);
     else if (InsColCount < 0 && FColInfoList)
@@ -414,16 +380,14 @@ void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t In
 
 void TCellList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
     for (std::int64_t r = static_cast<std::int64_t>(aRow) + aCount - 1; r >= aRow; --r)
-        if (r < static_cast<std::int64_t>(FRows.size()))
-            FRows.erase(FRows.begin() + r);
+        if (r < static_cast<std::int64_t>(FRows.size())) FRows.erase(FRows.begin() + r);
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
 }
 
 void TCellList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
     for (auto& row : FRows)
         for (std::size_t i = row->Count(); i-- > 0;)
-            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount)
-                row->Delete(i);
+            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount) row->Delete(i);
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, SheetInfo);
 }
 
@@ -437,16 +401,12 @@ void TCellList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, s
             auto list = std::make_unique<TCellRecordList>();
             if (TCellRecordList* src = RowCells(r + shift))
                 for (std::size_t i = 0; i < src->Count(); ++i)
-                    if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA)
-                        list->Add(CopyCell(*(*src)[i]));
-            if (list->Count() > 0)
-                list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
-            while (FRows.size() < static_cast<std::size_t>(dest))
-                FRows.push_back(std::make_unique<TCellRecordList>());
+                    if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA) list->Add(CopyCell(*(*src)[i]));
+            if (list->Count() > 0) list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
+            while (FRows.size() < static_cast<std::size_t>(dest)) FRows.push_back(std::make_unique<TCellRecordList>());
             FRows.insert(FRows.begin() + dest, std::move(list));
             ++dest;
-            if (FirstRow >= DestRow)
-                ++shift;
+            if (FirstRow >= DestRow) ++shift;
         }
     }
 }
@@ -461,35 +421,29 @@ void TCellList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, s
         for (std::int32_t c = FirstCol; c <= LastCol; ++c, ++d) {
             for (auto& row : FRows) {
                 std::size_t index = 0;
-                if (!row->Find(c + s, index))
-                    continue;
+                if (!row->Find(c + s, index)) continue;
                 const TCellRecord& src = *(*row)[index];
-                if (OnlyFormulas && src.Id() != xlr_FORMULA)
-                    continue;
+                if (OnlyFormulas && src.Id() != xlr_FORMULA) continue;
                 auto copy = CopyCell(src);
                 copy->ArrangeCopyRowsAndCols(0, d - copy->Column());
                 std::size_t at = 0;
-                if (row->Find(d, at))
-                    row->Delete(at);
+                if (row->Find(d, at)) row->Delete(at);
                 row->Insert(at, std::move(copy));
             }
         }
     }
-    if (aCount > 0 && FColInfoList)
-        FColInfoList->CopyCols(FirstCol + s, LastCol + s, DestCol, aCount, SheetInfo);
+    if (aCount > 0 && FColInfoList) FColInfoList->CopyCols(FirstCol + s, LastCol + s, DestCol, aCount, SheetInfo);
 }
 
 void TCellList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
     for (std::int32_t r = std::max(CellRange.Top, 0); r <= CellRange.Bottom; ++r)
-        if (TCellRecordList* row = RowCells(r))
-            row->SaveRangeToStream(DataStream, CellRange);
+        if (TCellRecordList* row = RowCells(r)) row->SaveRangeToStream(DataStream, CellRange);
 }
 
 std::int64_t TCellList::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {
     std::int64_t size = 0;
     for (std::int32_t r = std::max(CellRange.Top, 0); r <= CellRange.Bottom; ++r)
-        if (TCellRecordList* row = RowCells(r))
-            size += row->TotalRangeSize(CellRange, NeedsRecalc);
+        if (TCellRecordList* row = RowCells(r)) size += row->TotalRangeSize(CellRange, NeedsRecalc);
     return size;
 }
 
@@ -520,8 +474,7 @@ void TCells::AddMultipleCells(TMultipleValueRecord& aRecord) {
 }
 
 void TCells::FixRows() {
-    if (FCellList->Count() <= FRowList->Count())
-        return;
+    if (FCellList->Count() <= FRowList->Count()) return;
     for (std::size_t r = 0; r < FCellList->Count(); ++r) {
         TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
         const bool last = r + 1 == FCellList->Count();
@@ -529,8 +482,7 @@ void TCells::FixRows() {
             if (!FRowList->HasRow(static_cast<std::int32_t>(r))) {
                 FRowList->AddRow(static_cast<std::int32_t>(r));
                 if (cells && cells->Count() > 0) {
-                    if (!cells->Sorted())
-                        cells->Sort();
+                    if (!cells->Sorted()) cells->Sort();
                     TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
                     rr.SetMinCol((*cells)[0]->Column());
                     rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
@@ -542,13 +494,11 @@ void TCells::FixRows() {
 
 void TCells::RecalcColBounds() {
     for (std::size_t r = 0; r < FRowList->Count(); ++r) {
-        if (!FRowList->HasRow(static_cast<std::int32_t>(r)))
-            continue;
+        if (!FRowList->HasRow(static_cast<std::int32_t>(r))) continue;
         TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
         TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
         if (cells && cells->Count() > 0) {
-            if (!cells->Sorted())
-                cells->Sort();
+            if (!cells->Sorted()) cells->Sort();
             rr.SetMinCol((*cells)[0]->Column());
             rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
         } else {
@@ -558,14 +508,14 @@ void TCells::RecalcColBounds() {
     }
 }
 
-void TCells::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                               std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+void TCells::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                               const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     FRowList->InsertAndCopyRows(FirstRow, LastRow, DestRow, aCount, SheetInfo);
     FCellList->InsertAndCopyRows(FirstRow, LastRow, DestRow, aCount, SheetInfo, OnlyFormulas);
 }
 
-void TCells::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
-                               std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
+void TCells::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                               const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     FCellList->InsertAndCopyCols(FirstCol, LastCol, DestCol, aCount, SheetInfo, OnlyFormulas);
     RecalcColBounds();
 }
@@ -600,8 +550,7 @@ TXlsCellRange TCells::UsedRange() const {
             maxCol = std::max<std::int32_t>(maxCol, FRowList->Row(static_cast<std::int32_t>(i)).MaxCol());
         // A loaded row whose stored bounds are short still keeps its cells.
         if (TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(i)); cells && cells->Count() > 0) {
-            if (!cells->Sorted())
-                cells->Sort();
+            if (!cells->Sorted()) cells->Sort();
             maxCol = std::max<std::int32_t>(maxCol, (*cells)[cells->Count() - 1]->Column() + 1);
         }
     }
@@ -620,8 +569,7 @@ void TCells::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& Cell
     for (std::int32_t top = std::max(CellRange.Top, 0); top <= CellRange.Bottom; top += RowBlockSize) {
         const std::int32_t bottom = std::min(top + RowBlockSize - 1, CellRange.Bottom);
         for (std::int32_t r = top; r <= bottom; ++r)
-            if (FRowList->HasRow(r))
-                FRowList->Row(r).SaveRangeToStream(DataStream, CellRange.Left, CellRange.Right);
+            if (FRowList->HasRow(r)) FRowList->Row(r).SaveRangeToStream(DataStream, CellRange.Left, CellRange.Right);
         FCellList->SaveRangeToStream(DataStream, TXlsCellRange{CellRange.Left, top, CellRange.Right, bottom});
     }
 }
@@ -634,43 +582,35 @@ std::int64_t TCells::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRe
 // ---- TRangeList ----
 
 void TRangeList::CopyFrom(const TRangeList& aRangeList) {
-    for (const auto& e : aRangeList.FList)
-        FList.push_back(TRangeEntry::CopyTo(e.get()));
+    for (const auto& e : aRangeList.FList) FList.push_back(TRangeEntry::CopyTo(e.get()));
 }
 
 void TRangeList::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                          std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
-    for (auto& e : FList)
-        e->InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
+    for (auto& e : FList) e->InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
 }
 
-void TRangeList::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
-                                  bool UseCols) {
-    for (auto& e : FList)
-        e->DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
+void TRangeList::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
+    for (auto& e : FList) e->DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
 }
 
 void TRangeList::SaveToStream(TXlsStream& DataStream) const {
-    for (const auto& e : FList)
-        e->SaveToStream(DataStream);
+    for (const auto& e : FList) e->SaveToStream(DataStream);
 }
 
 void TRangeList::SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const {
-    for (const auto& e : FList)
-        e->SaveRangeToStream(DataStream, CellRange);
+    for (const auto& e : FList) e->SaveRangeToStream(DataStream, CellRange);
 }
 
 std::int64_t TRangeList::TotalSize() const {
     std::int64_t size = 0;
-    for (const auto& e : FList)
-        size += e->TotalSize();
+    for (const auto& e : FList) size += e->TotalSize();
     return size;
 }
 
 std::int64_t TRangeList::TotalRangeSize(const TXlsCellRange& CellRange) const {
     std::int64_t size = 0;
-    for (const auto& e : FList)
-        size += e->TotalRangeSize(CellRange);
+    for (const auto& e : FList) size += e->TotalRangeSize(CellRange);
     return size;
 }
 

@@ -56,8 +56,8 @@ public:
         SetValue(Row, Col, Value.Value, Value.XF, RTFRuns, Options1904);
     }
     // The same without building a TXlsCellValue (XF -1: none given).
-    void SetValue(std::int32_t Row, std::int32_t Col, const Variant& Value, std::int32_t XF,
-                  const TRTFRunList& RTFRuns, bool Options1904);
+    void SetValue(std::int32_t Row, std::int32_t Col, const Variant& Value, std::int32_t XF, const TRTFRunList& RTFRuns,
+                  bool Options1904);
     // A text cell from UTF-16 text, as SetValue stores a string value
     // (an empty text leaves a blank cell only where the format asks for one).
     void SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF);
@@ -179,8 +179,8 @@ public:
     void Add(std::unique_ptr<TRangeEntry> aEntry) { FList.push_back(std::move(aEntry)); }
     void Clear() { FList.clear(); }
     void CopyFrom(const TRangeList& aRangeList);
-    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                                 std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                 const TSheetInfo& SheetInfo, bool UseCols);
     void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;

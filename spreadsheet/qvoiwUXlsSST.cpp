@@ -17,10 +17,8 @@ constexpr std::size_t eRefs = 0, ePos = 4, eRecOfs = 8, eIndex = 10, eCount = 14
 
 std::size_t StringPartSize(std::uint16_t count, std::uint8_t options, std::uint16_t runs, std::uint32_t ext) {
     std::size_t size = 3 + static_cast<std::size_t>(count) * ((options & xls_str_Wide) ? 2 : 1);
-    if (options & xls_str_RichText)
-        size += 2 + 4 * static_cast<std::size_t>(runs);
-    if (options & xls_str_FarEast)
-        size += 4 + static_cast<std::size_t>(ext);
+    if (options & xls_str_RichText) size += 2 + 4 * static_cast<std::size_t>(runs);
+    if (options & xls_str_FarEast) size += 4 + static_cast<std::size_t>(ext);
     return size;
 }
 
@@ -70,23 +68,19 @@ void TSST::Clear() {
 }
 
 void TSST::ReserveEntries(std::size_t Count) {
-    if (FIndexDropped)
-        RebuildIndex();
+    if (FIndexDropped) RebuildIndex();
     FList.reserve(FList.size() + Count);
     IndexGrow(FIndexed + Count);
 }
 
 void TSST::Settle() const {
-    if (FSettled == FList.size())
-        return;
+    if (FSettled == FList.size()) return;
     const auto less = [this](std::int32_t a, std::int32_t b) { return CompareEntries(a, b) < 0; };
     const auto added = FList.begin() + static_cast<std::ptrdiff_t>(FSettled);
-    if (!std::is_sorted(added, FList.end(), less))
-        std::sort(added, FList.end(), less);
+    if (!std::is_sorted(added, FList.end(), less)) std::sort(added, FList.end(), less);
     // New texts are distinct from every listed one, so the merged order is
     // the one inserting them one by one gives.
-    if (FSettled > 0 && less(*added, *(added - 1)))
-        std::inplace_merge(FList.begin(), added, FList.end(), less);
+    if (FSettled > 0 && less(*added, *(added - 1))) std::inplace_merge(FList.begin(), added, FList.end(), less);
     FSettled = FList.size();
 }
 
@@ -101,37 +95,29 @@ std::size_t TSST::IndexSlot(std::int32_t aEntry, std::uint32_t Hash) const {
     const std::size_t mask = FIndex.size() - 1;
     for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
         const TIndexSlot& slot = FIndex[i];
-        if (slot.Entry < 0 || (slot.Hash == Hash && CompareEntries(slot.Entry, aEntry) == 0))
-            return i;
+        if (slot.Entry < 0 || (slot.Hash == Hash && CompareEntries(slot.Entry, aEntry) == 0)) return i;
     }
 }
 
 void TSST::IndexGrow(std::size_t Entries) {
-    if (2 * Entries <= FIndex.size())
-        return;
+    if (2 * Entries <= FIndex.size()) return;
     std::size_t size = 16;
-    while (size < 2 * Entries)
-        size *= 2;
-    if (size <= FIndex.size())
-        return;
+    while (size < 2 * Entries) size *= 2;
+    if (size <= FIndex.size()) return;
     std::vector<TIndexSlot> old(size);
     old.swap(FIndex);
     const std::size_t mask = size - 1;
     for (const TIndexSlot& slot : old) {
-        if (slot.Entry < 0)
-            continue;
+        if (slot.Entry < 0) continue;
         std::size_t i = slot.Hash & mask;
-        while (FIndex[i].Entry >= 0)
-            i = (i + 1) & mask;
+        while (FIndex[i].Entry >= 0) i = (i + 1) & mask;
         FIndex[i] = slot;
     }
 }
 
 std::int32_t TSST::IndexInsert(std::int32_t aEntry) {
-    if (FIndexDropped)
-        RebuildIndex();
-    if (2 * (FIndexed + 1) > FIndex.size())
-        IndexGrow(FIndexed + 1);
+    if (FIndexDropped) RebuildIndex();
+    if (2 * (FIndexed + 1) > FIndex.size()) IndexGrow(FIndexed + 1);
     const std::uint32_t hash = EntryHash(aEntry);
     TIndexSlot& slot = FIndex[IndexSlot(aEntry, hash)];
     if (slot.Entry < 0) {
@@ -146,22 +132,19 @@ void TSST::RebuildIndex() {
     FIndexed = 0;
     FIndexDropped = false;
     IndexGrow(FList.size());
-    for (const std::int32_t e : FList)
-        IndexInsert(e);
+    for (const std::int32_t e : FList) IndexInsert(e);
 }
 
 std::int32_t TSST::Reserve(std::size_t aSize) {
     const std::size_t used = static_cast<std::size_t>(FMemSST.UsedSize);
     // The store is addressed with 32-bit offsets.
-    if (used + aSize > 0x7FFFFFFF - SSTBufferStep)
-        throw EExcelException(ErrInternal);
+    if (used + aSize > 0x7FFFFFFF - SSTBufferStep) throw EExcelException(ErrInternal);
     if (used + aSize >= FMemSST.Capacity) {
         // Doubling from a small block up to the step, then by steps.
         const std::size_t step = std::clamp<std::size_t>(FMemSST.Capacity, SSTFirstBlock, SSTBufferStep);
         const std::size_t capacity = std::max(FMemSST.Capacity + step, used + aSize + 1);
         std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[capacity]);
-        if (used != 0)
-            std::memcpy(block.get(), FMemSST.Buffer.get(), used);
+        if (used != 0) std::memcpy(block.get(), FMemSST.Buffer.get(), used);
         FMemSST.Buffer = std::move(block);
         FMemSST.Capacity = capacity;
     }
@@ -176,8 +159,7 @@ std::int32_t TSST::EntrySize(std::int32_t aEntry) const {
 
 int TSST::CompareEntries(std::int32_t a, std::int32_t b) const {
     const std::int32_t sa = EntrySize(a), sb = EntrySize(b);
-    if (sa != sb)
-        return sa < sb ? -1 : 1;
+    if (sa != sb) return sa < sb ? -1 : 1;
     const int c = std::memcmp(GetEntry(a) + SSTEntryHeaderSize, GetEntry(b) + SSTEntryHeaderSize,
                               static_cast<std::size_t>(sa) - SSTEntryHeaderSize);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -216,16 +198,13 @@ std::size_t TSST::AddString(std::u16string_view s, const TRTFRunList& RTFRuns) {
 }
 
 std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
-    if (s.size() > 0xFFFF || RTFRuns.size() > 0xFFFF)
-        throw EExcelException(ErrInvalidStringRecord);
+    if (s.size() > 0xFFFF || RTFRuns.size() > 0xFFFF) throw EExcelException(ErrInvalidStringRecord);
     const bool wide = IsWide(s);
     const bool rich = !RTFRuns.empty();
     std::uint8_t options = wide ? xls_str_Wide : 0;
-    if (rich)
-        options |= xls_str_RichText;
-    const std::size_t size =
-        SSTEntryHeaderSize + StringPartSize(static_cast<std::uint16_t>(s.size()), options,
-                                            static_cast<std::uint16_t>(RTFRuns.size()), 0);
+    if (rich) options |= xls_str_RichText;
+    const std::size_t size = SSTEntryHeaderSize + StringPartSize(static_cast<std::uint16_t>(s.size()), options,
+                                                                 static_cast<std::uint16_t>(RTFRuns.size()), 0);
     const std::int32_t saved = FMemSST.UsedSize;
     const std::int32_t entry = Reserve(size);
     std::uint8_t* e = MutableEntry(entry);
@@ -243,8 +222,7 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
             p += 2;
         }
     } else {
-        for (char16_t c : s)
-            e[p++] = static_cast<std::uint8_t>(c);
+        for (char16_t c : s) e[p++] = static_cast<std::uint8_t>(c);
     }
     for (const TRTFRun& r : RTFRuns) {
         SetWord(e, p, r.FirstChar);
@@ -273,18 +251,15 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
 void TSST::AddRef(std::int32_t aEntry) {
     const std::uint32_t refs = RefCount(aEntry);
     // More references than cells can exist would be a bookkeeping fault.
-    if (refs == 0xFFFFFFFF)
-        throw EExcelException(ErrInternal);
+    if (refs == 0xFFFFFFFF) throw EExcelException(ErrInternal);
     SetCardinal(MutableEntry(aEntry), eRefs, refs + 1);
 }
 
 void TSST::Release(std::int32_t aEntry) {
     const std::uint32_t refs = RefCount(aEntry);
-    if (refs > 0)
-        SetCardinal(MutableEntry(aEntry), eRefs, refs - 1);
+    if (refs > 0) SetCardinal(MutableEntry(aEntry), eRefs, refs - 1);
     // An entry nobody refers to cannot be written: the next walk says so.
-    if (refs == 1)
-        Changed();
+    if (refs == 1) Changed();
 }
 
 void TSST::Load(const TSSTRecord& aSSTRecord) {
@@ -292,8 +267,7 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
     std::size_t ofs = 8;
     const std::uint32_t count = aSSTRecord.Count();
     Settle();
-    if (FIndexDropped)
-        RebuildIndex();
+    if (FIndexDropped) RebuildIndex();
     const std::size_t listBefore = FList.size();
     const std::int32_t usedBefore = FMemSST.UsedSize;
     const bool inOrderBefore = FInOrder;
@@ -313,13 +287,11 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
             str.CopyToPtr(e, SSTEntryHeaderSize, true);
             FList.push_back(entry);
             // A text the file holds twice is found as its first copy.
-            if (IndexInsert(entry) != entry)
-                FHasTwins = true;
+            if (IndexInsert(entry) != entry) FHasTwins = true;
         }
         // File order (list position = index in the file) until Sort.
         FSettled = FList.size();
-        if (count > 0)
-            FInOrder = false;
+        if (count > 0) FInOrder = false;
     } catch (const Exception&) {
         // A broken table adds nothing.
         FList.resize(listBefore);
@@ -355,11 +327,9 @@ std::u16string TSST::EntryText(std::int32_t aEntry) const {
     const EntryView v = View(e);
     std::u16string out(v.count, u'\0');
     if (v.options & xls_str_Wide) {
-        for (std::size_t i = 0; i < v.count; ++i)
-            out[i] = static_cast<char16_t>(GetWord(e, v.chars + 2 * i));
+        for (std::size_t i = 0; i < v.count; ++i) out[i] = static_cast<char16_t>(GetWord(e, v.chars + 2 * i));
     } else {
-        for (std::size_t i = 0; i < v.count; ++i)
-            out[i] = e[v.chars + i];
+        for (std::size_t i = 0; i < v.count; ++i) out[i] = e[v.chars + i];
     }
     return out;
 }
@@ -414,8 +384,7 @@ public:
 
     void Flush() {
         SetWord(FBuf, 2, static_cast<std::uint16_t>(FHeld - 4));
-        if (FStream)
-            FStream->WriteMem(FBuf, FHeld);
+        if (FStream) FStream->WriteMem(FBuf, FHeld);
         FTotal += static_cast<std::int64_t>(FHeld);
     }
     // Writes the held record and starts a CONTINUE record.
@@ -435,8 +404,7 @@ public:
             PutBytes(p, k);
             p += k;
             n -= k;
-            if (n == 0)
-                return;
+            if (n == 0) return;
             Close();
         }
     }
@@ -457,18 +425,15 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
     std::uint64_t refs = 0;
     for (std::size_t i = 0; i < FList.size(); ++i) {
         const std::uint32_t r = RefCount(FList[i]);
-        if (r == 0)
-            throw EExcelException("Refs should be >0");
-        if (DataStream)
-            SetCardinal(MutableEntry(FList[i]), eIndex, static_cast<std::uint32_t>(i));
+        if (r == 0) throw EExcelException("Refs should be >0");
+        if (DataStream) SetCardinal(MutableEntry(FList[i]), eIndex, static_cast<std::uint32_t>(i));
         refs += r;
     }
     w.Put32(static_cast<std::uint32_t>(std::min<std::uint64_t>(refs, 0xFFFFFFFF)));
     w.Put32(static_cast<std::uint32_t>(FList.size()));
 
     for (const std::int32_t entry : FList) {
-        if (w.Room() < SSTMinRoomForString)
-            w.Close();
+        if (w.Room() < SSTMinRoomForString) w.Close();
         const std::uint8_t* e = GetEntry(entry);
         const EntryView v = View(e);
         if (DataStream) {
@@ -479,10 +444,8 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
         w.Put16(v.count);
         std::size_t optionPos = w.Held();
         w.Put8(v.options);
-        if (v.options & xls_str_RichText)
-            w.Put16(v.runs);
-        if (v.options & xls_str_FarEast)
-            w.Put32(v.ext);
+        if (v.options & xls_str_RichText) w.Put16(v.runs);
+        if (v.options & xls_str_FarEast) w.Put32(v.ext);
 
         const bool wide = (v.options & xls_str_Wide) != 0;
         const std::uint8_t* chars = e + v.chars;
@@ -495,8 +458,7 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
             std::size_t k = fit8;
             if (wide) {
                 k = 0;
-                while (k < fit8 && GetWord(chars, 2 * (next + k)) <= 0xFF)
-                    ++k;
+                while (k < fit8 && GetWord(chars, 2 * (next + k)) <= 0xFF) ++k;
             }
             if (k >= fit16) {
                 *w.At(optionPos) &= static_cast<std::uint8_t>(~xls_str_Wide);
@@ -520,8 +482,7 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
             }
         }
         const std::size_t charBytes = static_cast<std::size_t>(v.count) * (wide ? 2 : 1);
-        if (v.options & xls_str_RichText)
-            w.Block(chars + charBytes, 4 * static_cast<std::size_t>(v.runs));
+        if (v.options & xls_str_RichText) w.Block(chars + charBytes, 4 * static_cast<std::size_t>(v.runs));
         if (v.options & xls_str_FarEast)
             w.Block(chars + charBytes + ((v.options & xls_str_RichText) ? 4 * static_cast<std::size_t>(v.runs) : 0),
                     v.ext);
@@ -539,10 +500,8 @@ void TSST::WriteExtSST(TXlsStream* DataStream, std::int64_t* Size) const {
     const std::size_t d = std::min<std::size_t>(std::max<std::size_t>(n / 128 + 1, 8), 0xFFFF);
     const std::size_t b = n == 0 ? 0 : (n - 1) / d + 1;
     const std::size_t dataSize = 2 + 8 * b;
-    if (Size)
-        *Size = 4 + static_cast<std::int64_t>(dataSize);
-    if (!DataStream)
-        return;
+    if (Size) *Size = 4 + static_cast<std::int64_t>(dataSize);
+    if (!DataStream) return;
     std::vector<std::uint8_t> buf(4 + dataSize, 0);
     SetWord(buf.data(), 0, xlr_EXTSST);
     SetWord(buf.data(), 2, static_cast<std::uint16_t>(dataSize));
@@ -579,8 +538,7 @@ TLabelSSTRecord::TLabelSSTRecord(std::uint16_t aId, TRecordData aData) : TCellRe
 }
 
 TLabelSSTRecord::~TLabelSSTRecord() {
-    if (FSST && pSSTEntry >= 0)
-        FSST->Release(pSSTEntry);
+    if (FSST && pSSTEntry >= 0) FSST->Release(pSSTEntry);
 }
 
 std::unique_ptr<TLabelSSTRecord> TLabelSSTRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
@@ -592,12 +550,10 @@ std::unique_ptr<TLabelSSTRecord> TLabelSSTRecord::CreateFromData(std::uint16_t a
 
 void TLabelSSTRecord::AttachToSST(TSST* aSST) {
     const std::uint32_t index = GetCardinal(Data(), 6);
-    if (!aSST || index >= aSST->Count())
-        throw EExcelException(ErrExcelInvalid);
+    if (!aSST || index >= aSST->Count()) throw EExcelException(ErrExcelInvalid);
     const std::int32_t entry = aSST->EntryOffset(index);
     aSST->AddRef(entry);
-    if (FSST && pSSTEntry >= 0)
-        FSST->Release(pSSTEntry);
+    if (FSST && pSSTEntry >= 0) FSST->Release(pSSTEntry);
     FSST = aSST;
     pSSTEntry = entry;
 }
@@ -607,8 +563,7 @@ void TLabelSSTRecord::SetEntry(std::int32_t aNewEntry) {
     // keeps the entry alive.
     const std::int32_t old = pSSTEntry;
     pSSTEntry = aNewEntry;
-    if (old >= 0)
-        FSST->Release(old);
+    if (old >= 0) FSST->Release(old);
 }
 
 std::u16string TLabelSSTRecord::AsString() const {
@@ -616,8 +571,7 @@ std::u16string TLabelSSTRecord::AsString() const {
 }
 
 void TLabelSSTRecord::SetAsString(std::u16string_view s) {
-    if (!FSST)
-        throw EExcelException(ErrInternal);
+    if (!FSST) throw EExcelException(ErrInternal);
     SetEntry(FSST->AddEntry(s));
 }
 
@@ -626,8 +580,7 @@ TRichString TLabelSSTRecord::AsRichString() const {
 }
 
 void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
-    if (!FSST)
-        throw EExcelException(ErrInternal);
+    if (!FSST) throw EExcelException(ErrInternal);
     SetEntry(FSST->AddEntry(s.Value, s.RTFRuns));
 }
 
@@ -652,15 +605,13 @@ void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
     }
     SetCardinal(d, 6, FSST->WrittenIndex(pSSTEntry));
     SaveDataToStream(Workbook, d, DataSize());
-    if (Continue())
-        Continue()->SaveToStream(Workbook);
+    if (Continue()) Continue()->SaveToStream(Workbook);
 }
 
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy = TCellRecord::DoCopyTo();
     auto& c = static_cast<TLabelSSTRecord&>(*copy);
-    if (FSST && pSSTEntry >= 0)
-        FSST->AddRef(pSSTEntry);
+    if (FSST && pSSTEntry >= 0) FSST->AddRef(pSSTEntry);
     c.FSST = FSST;
     c.pSSTEntry = pSSTEntry;
     return copy;

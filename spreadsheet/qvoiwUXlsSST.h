@@ -56,8 +56,7 @@ public:
     std::size_t Count() const { return FList.size(); }
     // Entry offset at a list position.
     std::int32_t EntryOffset(std::size_t Index) const {
-        if (FSettled != FList.size())
-            Settle();
+        if (FSettled != FList.size()) Settle();
         return FList.at(Index);
     }
     // Room for about Count more distinct texts, so that a writer that knows
@@ -181,7 +180,6 @@ public:
     // The text; writing converts the value to text.
     Variant GetValue() const override;
     void SetValue(const Variant& aValue) override;
-
 
     // Writes the entry's written index at offset 6.
     void SaveToStream(TXlsStream& Workbook) const override;

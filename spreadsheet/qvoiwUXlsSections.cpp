@@ -10,11 +10,12 @@ void TBaseSection::Clear() {
 }
 
 std::int64_t TBaseSection::TotalSize() const {
-    if (!FBOF || !FEOF)
-        throw EExcelException(ErrSectionNotLoaded);
+    if (!FBOF || !FEOF) throw EExcelException(ErrSectionNotLoaded);
     return FEOF->TotalSize() + FBOF->TotalSize();
 }
 
-std::int64_t TBaseSection::TotalRangeSize(std::int32_t, const TXlsCellRange&) const { return TBaseSection::TotalSize(); }
+std::int64_t TBaseSection::TotalRangeSize(std::int32_t, const TXlsCellRange&) const {
+    return TBaseSection::TotalSize();
+}
 
 }  // namespace qor

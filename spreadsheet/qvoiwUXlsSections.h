@@ -26,8 +26,8 @@ public:
     virtual std::int64_t TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const;
     // Reads the section's records after its BOF (First, taken over) up to
     // and including the EOF.
-    virtual void LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
-                                std::unique_ptr<TBOFRecord> First, TSST* SST) = 0;
+    virtual void LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First,
+                                TSST* SST) = 0;
     virtual void SaveToStream(TXlsStream& DataStream) const = 0;
     virtual void SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex,
                                    const TXlsCellRange& CellRange) const = 0;

@@ -61,25 +61,62 @@ std::int64_t TSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange
 
 void TSheet::RegisterRecord(TBaseRecord* r) {
     switch (r->Id()) {
-        case 0x023E: if (auto* w = dynamic_cast<TWindow2Record*>(r)) FWindow2 = w; break;
-        case 0x00A0: if (auto* z = dynamic_cast<TSCLRecord*>(r)) FZoom = z; break;
-        case 0x0080: if (auto* g = dynamic_cast<TGutsRecord*>(r)) FGuts = g; break;
-        case 0x0041: if (auto* p = dynamic_cast<TPaneRecord*>(r)) FPane = p; break;
-        case 0x000F: if (auto* m = dynamic_cast<TRefModeRecord*>(r)) FRefMode = m; break;
-        case 0x0081: if (auto* b = dynamic_cast<TWsBoolRecord*>(r)) FWSBool = b; break;
-        case 0x00A1: if (auto* s = dynamic_cast<TSetupRecord*>(r)) FSetup = s; break;
-        case 0x0014: if (auto* h = dynamic_cast<TPageHeaderRecord*>(r)) FPageHeader = h; break;
-        case 0x0015: if (auto* f = dynamic_cast<TPageFooterRecord*>(r)) FPageFooter = f; break;
-        case 0x002B: if (auto* p = dynamic_cast<TPrintGridLinesRecord*>(r)) FPrintGridLines = p; break;
-        case 0x0026: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FLeftMargin = m; break;
-        case 0x0027: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FRightMargin = m; break;
-        case 0x0028: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FTopMargin = m; break;
-        case 0x0029: if (auto* m = dynamic_cast<TMarginRecord*>(r)) FBottomMargin = m; break;
-        case 0x004D: if (auto* p = dynamic_cast<TPlsRecord*>(r)) FPrinterDriverSettings = p; break;
-        case 0x0083: if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FHCenter = c; break;
-        case 0x0084: if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FVCenter = c; break;
-        case 0x009D: if (auto* a = dynamic_cast<TAutoFilterInfoRecord*>(r)) FAutoFilterInfo = a; break;
-        default: break;
+        case 0x023E:
+            if (auto* w = dynamic_cast<TWindow2Record*>(r)) FWindow2 = w;
+            break;
+        case 0x00A0:
+            if (auto* z = dynamic_cast<TSCLRecord*>(r)) FZoom = z;
+            break;
+        case 0x0080:
+            if (auto* g = dynamic_cast<TGutsRecord*>(r)) FGuts = g;
+            break;
+        case 0x0041:
+            if (auto* p = dynamic_cast<TPaneRecord*>(r)) FPane = p;
+            break;
+        case 0x000F:
+            if (auto* m = dynamic_cast<TRefModeRecord*>(r)) FRefMode = m;
+            break;
+        case 0x0081:
+            if (auto* b = dynamic_cast<TWsBoolRecord*>(r)) FWSBool = b;
+            break;
+        case 0x00A1:
+            if (auto* s = dynamic_cast<TSetupRecord*>(r)) FSetup = s;
+            break;
+        case 0x0014:
+            if (auto* h = dynamic_cast<TPageHeaderRecord*>(r)) FPageHeader = h;
+            break;
+        case 0x0015:
+            if (auto* f = dynamic_cast<TPageFooterRecord*>(r)) FPageFooter = f;
+            break;
+        case 0x002B:
+            if (auto* p = dynamic_cast<TPrintGridLinesRecord*>(r)) FPrintGridLines = p;
+            break;
+        case 0x0026:
+            if (auto* m = dynamic_cast<TMarginRecord*>(r)) FLeftMargin = m;
+            break;
+        case 0x0027:
+            if (auto* m = dynamic_cast<TMarginRecord*>(r)) FRightMargin = m;
+            break;
+        case 0x0028:
+            if (auto* m = dynamic_cast<TMarginRecord*>(r)) FTopMargin = m;
+            break;
+        case 0x0029:
+            if (auto* m = dynamic_cast<TMarginRecord*>(r)) FBottomMargin = m;
+            break;
+        case 0x004D:
+            if (auto* p = dynamic_cast<TPlsRecord*>(r)) FPrinterDriverSettings = p;
+            break;
+        case 0x0083:
+            if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FHCenter = c;
+            break;
+        case 0x0084:
+            if (auto* c = dynamic_cast<TPrintCenteredRecord*>(r)) FVCenter = c;
+            break;
+        case 0x009D:
+            if (auto* a = dynamic_cast<TAutoFilterInfoRecord*>(r)) FAutoFilterInfo = a;
+            break;
+        default:
+            break;
     }
 }
 
@@ -110,16 +147,14 @@ void TWorkSheet::ClearValues() {
     ReadRecordHeader(s, h);
     // Past the template's globals to its worksheet's BOF.
     for (bool globalsDone = false;;) {
-        if (s.NextEof(3) && h.Id == 0)
-            throw EExcelException(ErrExcelInvalid);
+        if (s.NextEof(3) && h.Id == 0) throw EExcelException(ErrExcelInvalid);
         std::unique_ptr<TBaseRecord> r = LoadRecord(s, h);
         if (!globalsDone) {
             globalsDone = r->Id() == xlr_EOF;
             continue;
         }
         auto* bof = dynamic_cast<TBOFRecord*>(r.get());
-        if (!bof || bof->BOFType() != BOFTypeWorksheet)
-            throw EExcelException(ErrExcelInvalid);
+        if (!bof || bof->BOFType() != BOFTypeWorksheet) throw EExcelException(ErrExcelInvalid);
         (void)r.release();  // ownership moves to the typed pointer
         LoadFromStream(s, h, std::unique_ptr<TBOFRecord>(bof), FWorkbookGlobals ? &FWorkbookGlobals->SST() : nullptr);
         return;
@@ -143,8 +178,8 @@ void TWorkSheet::Clear() {
     FDefColWidth = DefaultColWidthUnits;
 }
 
-void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader,
-                                std::unique_ptr<TBOFRecord> First, TSST* SST) {
+void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeader, std::unique_ptr<TBOFRecord> First,
+                                TSST* SST) {
     Clear();
     TBaseRecordList* misc = &FMiscRecords1;
     TFormulaRecord* lastFormula = nullptr;
@@ -167,8 +202,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             case xlr_RSTRING:
             case xlr_FORMULA:
                 if (auto* cell = dynamic_cast<TCellRecord*>(r.get())) {
-                    if (id == xlr_FORMULA)
-                        lastFormula = static_cast<TFormulaRecord*>(cell);
+                    if (id == xlr_FORMULA) lastFormula = static_cast<TFormulaRecord*>(cell);
                     (void)r.release();  // ownership moves to the typed pointer
                     const std::int32_t rowNo = cell->Row();
                     FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
@@ -192,13 +226,11 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             default:
                 break;
         }
-        if (id == xlr_WINDOW2)
-            misc = &FMiscRecords2;
+        if (id == xlr_WINDOW2) misc = &FMiscRecords2;
         RegisterRecord(r.get());
         if (auto* dc = dynamic_cast<TDefColWidthRecord*>(r.get())) {
             lastDefColWidth = dc->Width();
-            if (!standardWidthTaken || dc->Width() != 8)
-                FDefColWidth = ColWidthPerChar * dc->Width();
+            if (!standardWidthTaken || dc->Width() != 8) FDefColWidth = ColWidthPerChar * dc->Width();
         } else if (auto* sw = dynamic_cast<TStandardWidthRecord*>(r.get())) {
             if (lastDefColWidth == 8) {
                 FDefColWidth = sw->Width();
@@ -209,8 +241,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         }
 
         // Embedded charts come inside the drawing's objects, never here.
-        if (dynamic_cast<TBOFRecord*>(r.get()))
-            throw EExcelException(ErrExcelInvalid);
+        if (dynamic_cast<TBOFRecord*>(r.get())) throw EExcelException(ErrExcelInvalid);
         if (dynamic_cast<TDrawingRecord*>(r.get())) {
             // Reads the drawing, object and text records that follow.
             FDrawing.LoadFromStream(DataStream, RecordHeader, SST, std::move(r));
@@ -244,8 +275,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             (void)r.release();  // ownership moves to the typed pointer
             FHLinks.Add(std::unique_ptr<THLinkRecord>(link));
         } else if (auto* shr = dynamic_cast<TShrFmlaRecord*>(r.get())) {
-            if (!lastFormula)
-                throw EExcelException(ErrExcelInvalid);
+            if (!lastFormula) throw EExcelException(ErrExcelInvalid);
             shr->Key = static_cast<std::uint32_t>(lastFormula->Column()) * 65536u + lastFormula->Row();
             (void)r.release();  // ownership moves to the typed pointer
             shared.emplace_back(shr);
@@ -254,17 +284,14 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         } else if (auto* vb = dynamic_cast<TVPageBreakRecord*>(r.get())) {
             FVPageBreaks.AddRecord(*vb);
         } else if (auto* str = dynamic_cast<TStringRecord*>(r.get())) {
-            if (!lastFormula)
-                throw EExcelException(ErrExcelInvalid);
+            if (!lastFormula) throw EExcelException(ErrExcelInvalid);
             lastFormula->SetFormulaValue(TFormulaValue::OfText(str->Value()));
         } else if (auto* arr = dynamic_cast<TArrayRecord*>(r.get())) {
-            if (!lastFormula)
-                throw EExcelException(ErrExcelInvalid);
+            if (!lastFormula) throw EExcelException(ErrExcelInvalid);
             (void)r.release();  // ownership moves to the typed pointer
             lastFormula->SetArrayRecord(std::unique_ptr<TArrayRecord>(arr));
         } else if (auto* tab = dynamic_cast<TTableRecord*>(r.get())) {
-            if (!lastFormula)
-                throw EExcelException(ErrExcelInvalid);
+            if (!lastFormula) throw EExcelException(ErrExcelInvalid);
             (void)r.release();  // ownership moves to the typed pointer
             lastFormula->SetTableRecord(std::unique_ptr<TTableRecord>(tab));
         } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
@@ -287,8 +314,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
 }
 
 std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
-    if (!FBOF || !FEOF)
-        throw EExcelException(ErrSectionNotLoaded);
+    if (!FBOF || !FEOF) throw EExcelException(ErrSectionNotLoaded);
     if (FGuts && FGuts->RecalcNeeded()) {
         FCells->RowList().CalcGuts(*FGuts);
         FColumns.CalcGuts(*FGuts);
@@ -308,15 +334,13 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
         FMiscRecords2.SaveToStream(*s);
         FRanges.SaveToStream(*s);
         FHLinks.SaveToStream(*s);
-        if (FCodeName)
-            FCodeName->SaveToStream(*s);
+        if (FCodeName) FCodeName->SaveToStream(*s);
         FEOF->SaveToStream(*s);
         return 0;
     }
-    return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
-           FHPageBreaks.TotalSize() + FVPageBreaks.TotalSize() + FColumns.TotalSize() +
-           FCells->FixTotalSize(NeedsRecalc) + FDrawing.TotalSize() + FNotes.TotalSize() + FRanges.TotalSize() +
-           FHLinks.TotalSize();
+    return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() + FHPageBreaks.TotalSize() +
+           FVPageBreaks.TotalSize() + FColumns.TotalSize() + FCells->FixTotalSize(NeedsRecalc) + FDrawing.TotalSize() +
+           FNotes.TotalSize() + FRanges.TotalSize() + FHLinks.TotalSize();
 }
 
 void TWorkSheet::SaveToStream(TXlsStream& DataStream) const { Sizes(&DataStream, false); }
@@ -324,15 +348,14 @@ void TWorkSheet::SaveToStream(TXlsStream& DataStream) const { Sizes(&DataStream,
 std::int64_t TWorkSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const {
     return TSheet::TotalRangeSize(SheetIndex, CellRange) + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
            FHPageBreaks.TotalRangeSize(CellRange) + FVPageBreaks.TotalRangeSize(CellRange) +
-           FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) +
-           FRanges.TotalRangeSize(CellRange) + FHLinks.TotalRangeSize(CellRange);
+           FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) + FRanges.TotalRangeSize(CellRange) +
+           FHLinks.TotalRangeSize(CellRange);
 }
 
 // A range leaves the drawing out, and with it the notes, whose comment boxes
 // live in the drawing: a note without its box would spoil the file.
 void TWorkSheet::SaveRangeToStream(TXlsStream& DataStream, std::int32_t, const TXlsCellRange& CellRange) const {
-    if (!FBOF || !FEOF)
-        throw EExcelException(ErrSectionNotLoaded);
+    if (!FBOF || !FEOF) throw EExcelException(ErrSectionNotLoaded);
     FBOF->SaveToStream(DataStream);
     FMiscRecords1.SaveToStream(DataStream);
     FHPageBreaks.SaveRangeToStream(DataStream, CellRange);
@@ -342,8 +365,7 @@ void TWorkSheet::SaveRangeToStream(TXlsStream& DataStream, std::int32_t, const T
     FMiscRecords2.SaveToStream(DataStream);
     FRanges.SaveRangeToStream(DataStream, CellRange);
     FHLinks.SaveRangeToStream(DataStream, CellRange);
-    if (FCodeName)
-        FCodeName->SaveToStream(DataStream);
+    if (FCodeName) FCodeName->SaveToStream(DataStream);
     FEOF->SaveToStream(DataStream);
 }
 
@@ -365,10 +387,8 @@ std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
     s->FDrawing.CopyFrom(FDrawing, &geometry);
     s->FNotes.CopyFrom(FNotes);
     s->FNotes.FixDwgIds(s->FDrawing);
-    for (std::size_t i = 0; i < s->FMiscRecords1.Count(); ++i)
-        s->RegisterRecord(s->FMiscRecords1[i]);
-    for (std::size_t i = 0; i < s->FMiscRecords2.Count(); ++i)
-        s->RegisterRecord(s->FMiscRecords2[i]);
+    for (std::size_t i = 0; i < s->FMiscRecords1.Count(); ++i) s->RegisterRecord(s->FMiscRecords1[i]);
+    for (std::size_t i = 0; i < s->FMiscRecords2.Count(); ++i) s->RegisterRecord(s->FMiscRecords2[i]);
     // Only one sheet of a book is selected: the copy starts unselected.
     s->SetSelected(false);
     return s;
@@ -434,8 +454,8 @@ TNoteRecord* TWorkSheet::AddNewComment(std::int32_t Row, std::int32_t Col, const
     return FNotes.AddNewComment(Row, Col, &geometry, Properties, FDrawing, Text);
 }
 
-void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
-                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount,
+                                   const TSheetInfo& SheetInfo) {
     const TDrawingSheetOf<TWorkSheet> geometry(this);
     if (aRowCount > 0) {
         FCells->DeleteRows(aRow, aRowCount, SheetInfo);
@@ -457,22 +477,19 @@ void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, st
 
 std::int32_t TWorkSheet::GetColWidth(std::int32_t aCol, bool HiddenIsZero) {
     std::size_t i = 0;
-    if (!FColumns.Find(aCol, i))
-        return FDefColWidth;
-    if (HiddenIsZero && (FColumns[i].Options & ColInfoHidden))
-        return 0;
+    if (!FColumns.Find(aCol, i)) return FDefColWidth;
+    if (HiddenIsZero && (FColumns[i].Options & ColInfoHidden)) return 0;
     return FColumns[i].Width;
 }
 
 void TWorkSheet::SetColWidth(std::int32_t aCol, std::int32_t Width) {
-    if (aCol < 0 || aCol > MaxRecordColumn)
-        RaiseExcel(ErrInvalidCol, aCol);
+    if (aCol < 0 || aCol > MaxRecordColumn) RaiseExcel(ErrInvalidCol, aCol);
     std::size_t i = 0;
     if (FColumns.Find(aCol, i))
         FColumns[i].Width = static_cast<std::uint16_t>(std::clamp(Width, 0, 65535));
     else
-        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(std::clamp(Width, 0, 65535)),
-                                    StandardXF, 0});
+        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol),
+                                    static_cast<std::uint16_t>(std::clamp(Width, 0, 65535)), StandardXF, 0});
 }
 
 bool TWorkSheet::GetColHidden(std::int32_t aCol) {
@@ -481,14 +498,12 @@ bool TWorkSheet::GetColHidden(std::int32_t aCol) {
 }
 
 void TWorkSheet::SetColHidden(std::int32_t aCol, bool Value) {
-    if (aCol < 0 || aCol > MaxRecordColumn)
-        return;
+    if (aCol < 0 || aCol > MaxRecordColumn) return;
     std::size_t i = 0;
     if (FColumns.Find(aCol, i)) {
         TColInfo& c = FColumns[i];
         c.Options = static_cast<std::uint16_t>(Value ? c.Options | ColInfoHidden : c.Options & ~ColInfoHidden);
-        if (!Value && c.Width == 0)
-            c.Width = static_cast<std::uint16_t>(FDefColWidth);
+        if (!Value && c.Width == 0) c.Width = static_cast<std::uint16_t>(FDefColWidth);
     } else if (Value) {
         FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(FDefColWidth),
                                     StandardXF, ColInfoHidden});
@@ -501,8 +516,7 @@ std::int32_t TWorkSheet::GetColFormat(std::int32_t aCol) {
 }
 
 void TWorkSheet::SetColFormat(std::int32_t aCol, std::int32_t XF) {
-    if (aCol < 0 || aCol > MaxRecordColumn)
-        RaiseExcel(ErrInvalidCol, aCol);
+    if (aCol < 0 || aCol > MaxRecordColumn) RaiseExcel(ErrInvalidCol, aCol);
     std::size_t i = 0;
     if (FColumns.Find(aCol, i))
         FColumns[i].XF = static_cast<std::uint16_t>(XF);
@@ -516,10 +530,8 @@ void TWorkSheet::SetColFormat(std::int32_t aCol, std::int32_t XF) {
 
 std::int32_t TWorkSheet::GetRowHeight(std::int32_t aRow, bool HiddenIsZero) const {
     const TRowRecordList& rows = FCells->RowList();
-    if (!rows.HasRow(aRow))
-        return FDefRowHeight;
-    if (HiddenIsZero && rows.Row(aRow).IsHidden())
-        return 0;
+    if (!rows.HasRow(aRow)) return FDefRowHeight;
+    if (HiddenIsZero && rows.Row(aRow).IsHidden()) return 0;
     return rows.Row(aRow).Height();
 }
 
@@ -545,22 +557,18 @@ void TWorkSheet::SetRowFormat(std::int32_t aRow, std::int32_t XF) {
     FCells->RowList().AddRow(aRow);
     FCells->RowList().Row(aRow).SetXF(static_cast<std::uint16_t>(XF));
     if (TCellRecordList* cells = FCells->CellList().RowCells(aRow))
-        for (std::size_t i = 0; i < cells->Count(); ++i)
-            (*cells)[i]->SetXF(static_cast<std::uint16_t>(XF));
+        for (std::size_t i = 0; i < cells->Count(); ++i) (*cells)[i]->SetXF(static_cast<std::uint16_t>(XF));
 }
 
 void TWorkSheet::MergeCells(std::int32_t aRow1, std::int32_t aCol1, std::int32_t aRow2, std::int32_t aCol2) {
-    if (aRow1 > aRow2)
-        std::swap(aRow1, aRow2);
-    if (aCol1 > aCol2)
-        std::swap(aCol1, aCol2);
+    if (aRow1 > aRow2) std::swap(aRow1, aRow2);
+    if (aCol1 > aCol2) std::swap(aCol1, aCol2);
     TMergedCells* last = nullptr;
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < FRanges.Count(); ++i) {
             auto* m = dynamic_cast<TMergedCells*>(FRanges[i]);
-            if (!m)
-                continue;
+            if (!m) continue;
             const std::int32_t r1 = aRow1, c1 = aCol1, r2 = aRow2, c2 = aCol2;
             m->PreMerge(aRow1, aCol1, aRow2, aCol2);
             changed = changed || r1 != aRow1 || c1 != aCol1 || r2 != aRow2 || c2 != aCol2;
@@ -576,30 +584,24 @@ void TWorkSheet::MergeCells(std::int32_t aRow1, std::int32_t aCol1, std::int32_t
 }
 
 void TWorkSheet::UnMergeCells(std::int32_t aRow1, std::int32_t aCol1, std::int32_t aRow2, std::int32_t aCol2) {
-    if (aRow1 > aRow2)
-        std::swap(aRow1, aRow2);
-    if (aCol1 > aCol2)
-        std::swap(aCol1, aCol2);
+    if (aRow1 > aRow2) std::swap(aRow1, aRow2);
+    if (aCol1 > aCol2) std::swap(aCol1, aCol2);
     for (std::size_t i = 0; i < FRanges.Count(); ++i)
-        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]))
-            m->UnMergeCells(aRow1, aCol1, aRow2, aCol2);
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i])) m->UnMergeCells(aRow1, aCol1, aRow2, aCol2);
 }
 
 TXlsCellRange TWorkSheet::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) const {
     TXlsCellRange r{aCol, aRow, aCol, aRow};
     for (std::size_t i = 0; i < FRanges.Count(); ++i)
-        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]); m && m->CheckCell(aRow, aCol, r))
-            return r;
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]); m && m->CheckCell(aRow, aCol, r)) return r;
     return r;
 }
 
 TXlsCellRange TWorkSheet::CellMergedList(std::int32_t index) const {
-    if (index < 0)
-        return {};
+    if (index < 0) return {};
     for (std::size_t i = 0; i < FRanges.Count(); ++i) {
         if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i])) {
-            if (index < m->MergedCount())
-                return m->MergedCell(index);
+            if (index < m->MergedCount()) return m->MergedCell(index);
             index -= m->MergedCount();
         }
     }
@@ -609,8 +611,7 @@ TXlsCellRange TWorkSheet::CellMergedList(std::int32_t index) const {
 std::int32_t TWorkSheet::CellMergedListCount() const {
     std::int32_t n = 0;
     for (std::size_t i = 0; i < FRanges.Count(); ++i)
-        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i]))
-            n += m->MergedCount();
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i])) n += m->MergedCount();
     return n;
 }
 
@@ -627,10 +628,8 @@ void TBrvUnsupportedSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader&
     for (;;) {
         std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         RegisterRecord(r.get());
-        if (dynamic_cast<TBOFRecord*>(r.get()))
-            throw EExcelException(ErrExcelInvalid);
-        if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get()))
-            l->AttachToSST(SST);
+        if (dynamic_cast<TBOFRecord*>(r.get())) throw EExcelException(ErrExcelInvalid);
+        if (auto* l = dynamic_cast<TLabelSSTRecord*>(r.get())) l->AttachToSST(SST);
         if (dynamic_cast<TIgnoreRecord*>(r.get())) {
         } else if (auto* dim = dynamic_cast<TDimensionsRecord*>(r.get())) {
             OriginalDimensions = dim->Dim();
@@ -649,12 +648,10 @@ void TBrvUnsupportedSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader&
 }
 
 void TBrvUnsupportedSheet::SaveToStream(TXlsStream& DataStream) const {
-    if (!FBOF || !FEOF)
-        throw EExcelException(ErrSectionNotLoaded);
+    if (!FBOF || !FEOF) throw EExcelException(ErrSectionNotLoaded);
     FBOF->SaveToStream(DataStream);
     FSheetRecords.SaveToStream(DataStream);
-    if (FCodeName)
-        FCodeName->SaveToStream(DataStream);
+    if (FCodeName) FCodeName->SaveToStream(DataStream);
     FEOF->SaveToStream(DataStream);
 }
 
@@ -662,8 +659,7 @@ std::unique_ptr<TSheet> TBrvUnsupportedSheet::DoCopyTo() const {
     auto s = std::make_unique<TBrvUnsupportedSheet>(FWorkbookGlobals);
     CopyBaseTo(*s);
     s->FSheetRecords.CopyFrom(&FSheetRecords);
-    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i)
-        s->RegisterRecord(s->FSheetRecords[i]);
+    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i) s->RegisterRecord(s->FSheetRecords[i]);
     return s;
 }
 
@@ -671,8 +667,7 @@ std::unique_ptr<TSheet> TBrvChart::DoCopyTo() const {
     auto s = std::make_unique<TBrvChart>(FWorkbookGlobals);
     CopyBaseTo(*s);
     s->FSheetRecords.CopyFrom(&FSheetRecords);
-    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i)
-        s->RegisterRecord(s->FSheetRecords[i]);
+    for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i) s->RegisterRecord(s->FSheetRecords[i]);
     return s;
 }
 

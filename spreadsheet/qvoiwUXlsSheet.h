@@ -56,7 +56,10 @@ public:
     std::int64_t TotalSize() const override;
     std::int64_t TotalRangeSize(std::int32_t SheetIndex, const TXlsCellRange& CellRange) const override;
     // The size the workbook uses to place the next sheet.
-    virtual std::int64_t FixTotalSize(bool NeedsRecalc) { (void)NeedsRecalc; return TotalSize(); }
+    virtual std::int64_t FixTotalSize(bool NeedsRecalc) {
+        (void)NeedsRecalc;
+        return TotalSize();
+    }
 
     static std::unique_ptr<TSheet> CopyTo(const TSheet* aSheet) { return aSheet ? aSheet->DoCopyTo() : nullptr; }
     virtual std::unique_ptr<TSheet> DoCopyTo() const = 0;
@@ -64,8 +67,7 @@ public:
     virtual void InsertAndCopyRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&, bool) {}
     virtual void DeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
-    virtual void ArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                          const TSheetInfo&) {}
+    virtual void ArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
     virtual void ArrangeCopySheet(const TSheetInfo&) {}
     virtual void FixRows() {}
     // Re-anchors the sheet's objects to the current row heights and column
@@ -76,13 +78,11 @@ public:
 
     bool Selected() const { return FWindow2 && FWindow2->Selected(); }
     void SetSelected(bool v) {
-        if (FWindow2)
-            FWindow2->SetSelected(v);
+        if (FWindow2) FWindow2->SetSelected(v);
     }
     bool ShowGridLines() const { return !FWindow2 || FWindow2->ShowGridLines(); }
     void SetShowGridLines(bool v) {
-        if (FWindow2)
-            FWindow2->SetShowGridLines(v);
+        if (FWindow2) FWindow2->SetShowGridLines(v);
     }
     std::u16string CodeName() const { return FCodeName ? FCodeName->SheetName() : std::u16string(); }
     void SetCodeName(std::u16string_view v) { FCodeName = TCodeNameRecord::CreateNew(v); }
@@ -91,13 +91,11 @@ public:
     // ignores writes, unless noted.
     bool ShowGridHeaders() const { return !FWindow2 || FWindow2->ShowGridHeaders(); }
     void SetShowGridHeaders(bool v) {
-        if (FWindow2)
-            FWindow2->SetShowGridHeaders(v);
+        if (FWindow2) FWindow2->SetShowGridHeaders(v);
     }
     bool PrintGridLines() const { return !FPrintGridLines || FPrintGridLines->Value(); }
     void SetPrintGridLines(bool v) {
-        if (FPrintGridLines)
-            FPrintGridLines->SetValue(v);
+        if (FPrintGridLines) FPrintGridLines->SetValue(v);
     }
     std::u16string PageHeader() const { return FPageHeader ? FPageHeader->Text() : std::u16string(); }
     std::u16string PageFooter() const { return FPageFooter ? FPageFooter->Text() : std::u16string(); }
@@ -112,8 +110,7 @@ public:
     void SetSheetZoom(std::int32_t v);
     bool IsR1C1() const { return FRefMode && FRefMode->IsR1C1(); }
     void SetIsR1C1(bool v) {
-        if (FRefMode)
-            FRefMode->SetIsR1C1(v);
+        if (FRefMode) FRefMode->SetIsR1C1(v);
     }
 
     TDimensionsRec OriginalDimensions;
@@ -132,8 +129,7 @@ protected:
     void ResizeRecord(TBaseRecord* r, F&& change) {
         const std::int64_t before = r->TotalSize();
         change();
-        if (TBaseRecordList* l = ListOf(r))
-            l->AdaptSize(r->TotalSize() - before);
+        if (TBaseRecordList* l = ListOf(r)) l->AdaptSize(r->TotalSize() - before);
     }
     static std::size_t IndexIn(const TBaseRecordList& l, const TBaseRecord* r);
     void SetHeaderFooter(TPageHeaderFooterRecord* r, std::u16string_view v);
@@ -257,8 +253,7 @@ public:
     void SetPrintScale(std::int32_t v);
     std::int32_t PrintOptions() const { return FSetup ? FSetup->PrintOptions() : 0; }
     void SetPrintOptions(std::int32_t v) {
-        if (FSetup)
-            FSetup->SetPrintOptions(static_cast<std::uint16_t>(v));
+        if (FSetup) FSetup->SetPrintOptions(static_cast<std::uint16_t>(v));
     }
     std::int32_t PrintPaperSize() const { return FSetup ? FSetup->PrintPaperSize() : 1; }
     void SetPrintPaperSize(std::int32_t v);
@@ -270,18 +265,15 @@ public:
     void SetPrintYResolution(std::int32_t v);
     bool PrintToFit() const { return FWSBool && FWSBool->FitToPage(); }
     void SetPrintToFit(bool v) {
-        if (FWSBool)
-            FWSBool->SetFitToPage(v);
+        if (FWSBool) FWSBool->SetFitToPage(v);
     }
     bool PrintHCentered() const { return FHCenter && FHCenter->Centered(); }
     void SetPrintHCentered(bool v) {
-        if (FHCenter)
-            FHCenter->SetCentered(v);
+        if (FHCenter) FHCenter->SetCentered(v);
     }
     bool PrintVCentered() const { return FVCenter && FVCenter->Centered(); }
     void SetPrintVCentered(bool v) {
-        if (FVCenter)
-            FVCenter->SetCentered(v);
+        if (FVCenter) FVCenter->SetCentered(v);
     }
     TPrinterDriverSettings PrinterDriverSettings() const {
         return FPrinterDriverSettings ? FPrinterDriverSettings->PrinterData() : TPrinterDriverSettings();
@@ -292,18 +284,15 @@ public:
 
     bool OutlineSummaryRowsBelowDetail() const { return !FWSBool || FWSBool->OutlineSummaryRowsBelowDetail(); }
     void SetOutlineSummaryRowsBelowDetail(bool v) {
-        if (FWSBool)
-            FWSBool->SetOutlineSummaryRowsBelowDetail(v);
+        if (FWSBool) FWSBool->SetOutlineSummaryRowsBelowDetail(v);
     }
     bool OutlineSummaryColsRightOfDetail() const { return !FWSBool || FWSBool->OutlineSummaryColsRightOfDetail(); }
     void SetOutlineSummaryColsRightOfDetail(bool v) {
-        if (FWSBool)
-            FWSBool->SetOutlineSummaryColsRightOfDetail(v);
+        if (FWSBool) FWSBool->SetOutlineSummaryColsRightOfDetail(v);
     }
     bool OutlineAutomaticStyles() const { return FWSBool && FWSBool->OutlineAutomaticStyles(); }
     void SetOutlineAutomaticStyles(bool v) {
-        if (FWSBool)
-            FWSBool->SetOutlineAutomaticStyles(v);
+        if (FWSBool) FWSBool->SetOutlineAutomaticStyles(v);
     }
 
     // Outline levels 0..7 (0-based rows and columns); setting one adds the

@@ -41,8 +41,7 @@ constexpr std::uint16_t PrintOptionNoPls = 0x04;
 constexpr std::int32_t MaxOutlineLevel = 7;
 
 std::uint16_t CheckPrintField(std::int32_t v, const char* Name) {
-    if (v < 0 || v > MaxPrintField)
-        RaiseExcel(ErrIndexOutBounds, v, Name, 0, MaxPrintField);
+    if (v < 0 || v > MaxPrintField) RaiseExcel(ErrIndexOutBounds, v, Name, 0, MaxPrintField);
     return static_cast<std::uint16_t>(v);
 }
 
@@ -50,16 +49,14 @@ std::uint16_t CheckPrintField(std::int32_t v, const char* Name) {
 std::size_t BehindLast(const TBaseRecordList& l, std::initializer_list<std::uint16_t> ids) {
     std::size_t at = std::string::npos;
     for (std::size_t i = 0; i < l.Count(); ++i)
-        if (l[i] && std::find(ids.begin(), ids.end(), l[i]->Id()) != ids.end())
-            at = i + 1;
+        if (l[i] && std::find(ids.begin(), ids.end(), l[i]->Id()) != ids.end()) at = i + 1;
     return at;
 }
 
 // Position of the first record of one of the ids, or the end.
 std::size_t FirstOf(const TBaseRecordList& l, std::initializer_list<std::uint16_t> ids) {
     for (std::size_t i = 0; i < l.Count(); ++i)
-        if (l[i] && std::find(ids.begin(), ids.end(), l[i]->Id()) != ids.end())
-            return i;
+        if (l[i] && std::find(ids.begin(), ids.end(), l[i]->Id()) != ids.end()) return i;
     return l.Count();
 }
 
@@ -69,18 +66,15 @@ std::size_t FirstOf(const TBaseRecordList& l, std::initializer_list<std::uint16_
 
 std::size_t TSheet::IndexIn(const TBaseRecordList& l, const TBaseRecord* r) {
     for (std::size_t i = 0; i < l.Count(); ++i)
-        if (l[i] == r)
-            return i;
+        if (l[i] == r) return i;
     return l.Count();
 }
 
 TBaseRecordList* TSheet::ListOf(const TBaseRecord*) { return nullptr; }
 
 void TSheet::SetHeaderFooter(TPageHeaderFooterRecord* r, std::u16string_view v) {
-    if (!r)
-        return;
-    if (v.size() > MaxHeaderFooterLength)
-        throw EExcelException(ErrInvalidStringRecord);
+    if (!r) return;
+    if (v.size() > MaxHeaderFooterLength) throw EExcelException(ErrInvalidStringRecord);
     ResizeRecord(r, [&] { r->SetText(v); });
 }
 
@@ -99,8 +93,7 @@ void TSheet::SetMargins(const TXlsMargins& v) {
     auto put = [&](TMarginRecord*& field, std::uint16_t id, double value) {
         if (!field) {
             TBaseRecordList* l = PrintRecords();
-            if (!l)
-                return;
+            if (!l) return;
             auto r = std::make_unique<TMarginRecord>(id, TRecordData(8, 0));
             field = r.get();
             const std::size_t at = BehindLast(*l, {xlr_LEFTMARGIN, xlr_RIGHTMARGIN, xlr_TOPMARGIN, xlr_BOTTOMMARGIN,
@@ -120,90 +113,72 @@ void TSheet::SetMargins(const TXlsMargins& v) {
 }
 
 void TSheet::SetSheetZoom(std::int32_t v) {
-    if (!FZoom)
-        AddZoomRecord();
-    if (FZoom)
-        FZoom->SetZoom(v);
+    if (!FZoom) AddZoomRecord();
+    if (FZoom) FZoom->SetZoom(v);
     // The window's own zoom field, which some readers take instead.
-    if (FWindow2)
-        FWindow2->SetSheetZoom(v);
+    if (FWindow2) FWindow2->SetSheetZoom(v);
 }
 
 // ---- TWorkSheet ----
 
 TBaseRecordList* TWorkSheet::ListOf(const TBaseRecord* r) {
-    if (IndexIn(FMiscRecords1, r) < FMiscRecords1.Count())
-        return &FMiscRecords1;
-    if (IndexIn(FMiscRecords2, r) < FMiscRecords2.Count())
-        return &FMiscRecords2;
+    if (IndexIn(FMiscRecords1, r) < FMiscRecords1.Count()) return &FMiscRecords1;
+    if (IndexIn(FMiscRecords2, r) < FMiscRecords2.Count()) return &FMiscRecords2;
     return nullptr;
 }
 
 void TWorkSheet::AddZoomRecord() {
-    if (FMiscRecords2.Count() < 2)
-        return;
+    if (FMiscRecords2.Count() < 2) return;
     auto r = TSCLRecord::CreateFromData(100);
     FZoom = r.get();
     FMiscRecords2.Insert(1, std::move(r));
 }
 
 void TWorkSheet::SetPrintNumberOfHorizontalPages(std::int32_t v) {
-    if (FSetup)
-        FSetup->SetFitWidth(static_cast<std::uint16_t>(std::clamp(v, 0, MaxPrintField)));
+    if (FSetup) FSetup->SetFitWidth(static_cast<std::uint16_t>(std::clamp(v, 0, MaxPrintField)));
 }
 
 void TWorkSheet::SetPrintNumberOfVerticalPages(std::int32_t v) {
-    if (FSetup)
-        FSetup->SetFitHeight(static_cast<std::uint16_t>(std::clamp(v, 0, MaxPrintField)));
+    if (FSetup) FSetup->SetFitHeight(static_cast<std::uint16_t>(std::clamp(v, 0, MaxPrintField)));
 }
 
 void TWorkSheet::SetPrintScale(std::int32_t v) {
     const std::uint16_t w = CheckPrintField(v, "PrintScale");
-    if (FSetup)
-        FSetup->SetScale(w);
+    if (FSetup) FSetup->SetScale(w);
 }
 
 void TWorkSheet::SetPrintPaperSize(std::int32_t v) {
     const std::uint16_t w = CheckPrintField(v, "PrintPaperSize");
-    if (FSetup)
-        FSetup->SetPrintPaperSize(w);
+    if (FSetup) FSetup->SetPrintPaperSize(w);
 }
 
 void TWorkSheet::SetPrintCopies(std::int32_t v) {
     const std::uint16_t w = CheckPrintField(v, "PrintCopies");
-    if (FSetup)
-        FSetup->SetPrintCopies(w);
+    if (FSetup) FSetup->SetPrintCopies(w);
 }
 
 void TWorkSheet::SetPrintXResolution(std::int32_t v) {
     const std::uint16_t w = CheckPrintField(v, "PrintXResolution");
-    if (FSetup)
-        FSetup->SetPrintXResolution(w);
+    if (FSetup) FSetup->SetPrintXResolution(w);
 }
 
 void TWorkSheet::SetPrintYResolution(std::int32_t v) {
     const std::uint16_t w = CheckPrintField(v, "PrintYResolution");
-    if (FSetup)
-        FSetup->SetPrintYResolution(w);
+    if (FSetup) FSetup->SetPrintYResolution(w);
 }
 
 void TWorkSheet::SetPrinterDriverSettings(const TPrinterDriverSettings& v) {
-    if (v.Data.size() + 2 > MaxRecordDataSize)
-        throw EExcelException(ErrInvalidStringRecord);
+    if (v.Data.size() + 2 > MaxRecordDataSize) throw EExcelException(ErrInvalidStringRecord);
     for (std::size_t i = FMiscRecords1.Count(); i-- > 0;)
-        if (FMiscRecords1[i] && FMiscRecords1[i]->Id() == xlr_PLS)
-            FMiscRecords1.Delete(i);
+        if (FMiscRecords1[i] && FMiscRecords1[i]->Id() == xlr_PLS) FMiscRecords1.Delete(i);
     for (std::size_t i = FMiscRecords2.Count(); i-- > 0;)
-        if (FMiscRecords2[i] == FPrinterDriverSettings)
-            FMiscRecords2.Delete(i);
+        if (FMiscRecords2[i] == FPrinterDriverSettings) FMiscRecords2.Delete(i);
     FPrinterDriverSettings = nullptr;
-    if (v.Data.empty())
-        return;
+    if (v.Data.empty()) return;
     auto r = TPlsRecord::CreateFromData(v);
     FPrinterDriverSettings = r.get();
     FMiscRecords1.Insert(FirstOf(FMiscRecords1, {xlr_SETUP}), std::move(r));
-    if (FSetup)
-        FSetup->SetPrintOptions(static_cast<std::uint16_t>(FSetup->PrintOptions() & ~PrintOptionNoPls));
+    if (FSetup) FSetup->SetPrintOptions(static_cast<std::uint16_t>(FSetup->PrintOptions() & ~PrintOptionNoPls));
 }
 
 void TWorkSheet::EnsureGuts() {
@@ -221,8 +196,7 @@ std::int32_t TWorkSheet::GetRowOutlineLevel(std::int32_t aRow) const {
 }
 
 void TWorkSheet::SetRowOutlineLevel(std::int32_t aRow, std::int32_t Level) {
-    if (aRow < 0 || aRow > MaxRecordRow)
-        RaiseExcel(ErrInvalidRow, aRow);
+    if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
     EnsureGuts();
     FCells->RowList().AddRow(aRow);
     FCells->RowList().Row(aRow).SetRowOutlineLevel(std::clamp(Level, 0, MaxOutlineLevel));
@@ -234,26 +208,23 @@ std::int32_t TWorkSheet::GetColOutlineLevel(std::int32_t aCol) {
 }
 
 void TWorkSheet::SetColOutlineLevel(std::int32_t aCol, std::int32_t Level) {
-    if (aCol < 0 || aCol > MaxRecordColumn)
-        RaiseExcel(ErrInvalidCol, aCol);
+    if (aCol < 0 || aCol > MaxRecordColumn) RaiseExcel(ErrInvalidCol, aCol);
     EnsureGuts();
     std::size_t i = 0;
     if (!FColumns.Find(aCol, i))
-        FColumns.Insert(i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(FDefColWidth),
-                                    StandardXF, 0});
+        FColumns.Insert(
+            i, TColInfo{static_cast<std::uint16_t>(aCol), static_cast<std::uint16_t>(FDefColWidth), StandardXF, 0});
     FColumns[i].SetColOutlineLevel(std::clamp(Level, 0, MaxOutlineLevel));
 }
 
 void TWorkSheet::SetPaneRecord(bool On) {
     if (!On) {
         for (std::size_t i = FMiscRecords2.Count(); i-- > 0;)
-            if (FMiscRecords2[i] && FMiscRecords2[i]->Id() == xlr_PANE)
-                FMiscRecords2.Delete(i);
+            if (FMiscRecords2[i] && FMiscRecords2[i]->Id() == xlr_PANE) FMiscRecords2.Delete(i);
         FPane = nullptr;
         return;
     }
-    if (FPane || FMiscRecords2.Count() < 2)
-        return;
+    if (FPane || FMiscRecords2.Count() < 2) return;
     // Behind WINDOW2 and its zoom, where readers expect it.
     const std::size_t at = BehindLast(FMiscRecords2, {xlr_WINDOW2, xlr_SCL});
     auto p = std::make_unique<TPaneRecord>(xlr_PANE, TRecordData(PaneRecordSize, 0));
@@ -270,8 +241,7 @@ void TWorkSheet::FreezePanes(std::int32_t Row, std::int32_t Col) {
         FWindow2->SetIsFrozenButNoSplit(frozen);
     }
     SetPaneRecord(frozen);
-    if (!FPane)
-        return;
+    if (!FPane) return;
     FPane->SetRowSplit(static_cast<std::uint16_t>(Row));
     FPane->SetFirstVisibleRow(static_cast<std::uint16_t>(std::max<std::int32_t>(FPane->FirstVisibleRow(), Row)));
     FPane->SetColSplit(static_cast<std::uint16_t>(Col));
@@ -295,8 +265,7 @@ void TWorkSheet::SplitWindow(std::int32_t xOffset, std::int32_t yOffset) {
         FWindow2->SetIsFrozenButNoSplit(false);
     }
     SetPaneRecord(xOffset > 0 || yOffset > 0);
-    if (!FPane)
-        return;
+    if (!FPane) return;
     FPane->SetRowSplit(static_cast<std::uint16_t>(yOffset));
     FPane->SetColSplit(static_cast<std::uint16_t>(xOffset));
     FPane->SetFirstVisibleRow(std::max<std::uint16_t>(FPane->FirstVisibleRow(), 1));
@@ -317,16 +286,13 @@ void TWorkSheet::SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::i
         RemoveAutoFilter();
         return;
     }
-    if (Row < 0 || Row > MaxRecordRow)
-        RaiseExcel(ErrInvalidRow, Row);
-    if (Col1 < 0 || Col2 > MaxRecordColumn)
-        RaiseExcel(ErrInvalidCol, Col1 < 0 ? Col1 : Col2);
+    if (Row < 0 || Row > MaxRecordRow) RaiseExcel(ErrInvalidRow, Row);
+    if (Col1 < 0 || Col2 > MaxRecordColumn) RaiseExcel(ErrInvalidCol, Col1 < 0 ? Col1 : Col2);
     // A new filter starts without criteria: those of an earlier filter
     // would apply to whatever columns now hold their positions.
     for (std::size_t i = FMiscRecords1.Count(); i-- > 0;) {
         const TBaseRecord* r = FMiscRecords1[i];
-        if (r && (r->Id() == xlr_AUTOFILTER || r->Id() == xlr_FILTERMODE))
-            FMiscRecords1.Delete(i);
+        if (r && (r->Id() == xlr_AUTOFILTER || r->Id() == xlr_FILTERMODE)) FMiscRecords1.Delete(i);
     }
     if (!FAutoFilterInfo) {
         auto r = std::make_unique<TAutoFilterInfoRecord>(xlr_AUTOFILTERINFO, TRecordData(2, 0));
@@ -335,19 +301,17 @@ void TWorkSheet::SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::i
     }
     FAutoFilterInfo->SetDropDownCount(static_cast<std::uint16_t>(Col2 - Col1 + 1));
     const TDrawingSheetOf<TWorkSheet> geometry(this);
-    if (FWorkbookGlobals)
-        FWorkbookGlobals->DrawingGroup().EnsureDwgGroup();
+    if (FWorkbookGlobals) FWorkbookGlobals->DrawingGroup().EnsureDwgGroup();
     FDrawing.RemoveAutoFilter();
     FDrawing.AddAutoFilter(Row, Col1, &geometry, Col2);
-    if (!FWorkbookGlobals)
-        return;
+    if (!FWorkbookGlobals) return;
     TXlsNamedRange name;
     name.Name = FilterDatabaseName;
     name.OptionFlags = FilterDatabaseOptions;
     name.NameSheetIndex = SheetIndex;
     const std::u16string row = Utf8ToUtf16(std::to_string(Row + 1));
-    name.RangeFormula = u"=$" + ColumnIndexToLetters(Col1 + 1) + u"$" + row + u":$" + ColumnIndexToLetters(Col2 + 1) +
-                        u"$" + row;
+    name.RangeFormula =
+        u"=$" + ColumnIndexToLetters(Col1 + 1) + u"$" + row + u":$" + ColumnIndexToLetters(Col2 + 1) + u"$" + row;
     FWorkbookGlobals->AddName(name, &FCells->CellList());
 }
 
@@ -364,8 +328,7 @@ void TWorkSheet::RemoveAutoFilter() {
 TXlsCellRange TWorkSheet::GetAutoFilterRange(std::int32_t SheetIndex) const {
     const TNameRecord* n =
         FAutoFilterInfo && FWorkbookGlobals ? FWorkbookGlobals->GetName(SheetIndex, FilterDatabaseName) : nullptr;
-    if (!n)
-        return TXlsCellRange{-1, -1, -1, -1};
+    if (!n) return TXlsCellRange{-1, -1, -1, -1};
     return TXlsCellRange{n->GetC1(), n->GetR1(), n->GetC2(), n->GetR2()};
 }
 

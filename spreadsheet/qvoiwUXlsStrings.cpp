@@ -7,18 +7,15 @@
 namespace qor {
 
 bool RecordChainHasBytes(const TBaseRecord* aRecord, std::size_t aPos, std::uint64_t aSize) {
-    if (!aRecord || aPos > aRecord->DataSize())
-        return false;
+    if (!aRecord || aPos > aRecord->DataSize()) return false;
     std::uint64_t have = aRecord->DataSize() - aPos;
-    for (const TBaseRecord* r = aRecord->Continue(); have < aSize && r; r = r->Continue())
-        have += r->DataSize();
+    for (const TBaseRecord* r = aRecord->Continue(); have < aSize && r; r = r->Continue()) have += r->DataSize();
     return have >= aSize;
 }
 
 TExcelString::TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRecord, std::size_t& Ofs)
     : FStrLenLength(aStrLenLength) {
-    if (aStrLenLength != 1 && aStrLenLength != 2)
-        throw EExcelException(ErrInvalidStrLenLength);
+    if (aStrLenLength != 1 && aStrLenLength != 2) throw EExcelException(ErrInvalidStrLenLength);
     std::uint8_t b[4] = {0, 0, 0, 0};
     ReadRecordMem(aRecord, Ofs, aStrLenLength, b);
     FStrLen = aStrLenLength == 1 ? b[0] : GetWord(b, 0);
@@ -47,8 +44,7 @@ TExcelString::TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRec
     ReadRecordMem(aRecord, Ofs, FRichTextFormats.size(), FRichTextFormats.data());
     // The far-east size is a 32-bit number from the file: make sure the
     // bytes are there before allocating them.
-    if (!RecordChainHasBytes(aRecord, Ofs, farEastSize))
-        throw EExcelException(ErrReadingRecord);
+    if (!RecordChainHasBytes(aRecord, Ofs, farEastSize)) throw EExcelException(ErrReadingRecord);
     FFarEastData.resize(farEastSize);
     ReadRecordMem(aRecord, Ofs, farEastSize, FFarEastData.data());
 }
@@ -73,10 +69,8 @@ std::u16string TExcelString::GetValue() const {
 
 std::int64_t TExcelString::TotalSize() const {
     std::int64_t size = FStrLenLength + 1 + static_cast<std::int64_t>(FStrLen) * GetCharSize();
-    if (HasRichText())
-        size += 2 + 4 * static_cast<std::int64_t>(FNumberRichTextFormats);
-    if (HasFarInfo())
-        size += 4 + static_cast<std::int64_t>(FFarEastData.size());
+    if (HasRichText()) size += 2 + 4 * static_cast<std::int64_t>(FNumberRichTextFormats);
+    if (HasFarInfo()) size += 4 + static_cast<std::int64_t>(FFarEastData.size());
     return size;
 }
 
@@ -114,13 +108,11 @@ void TExcelString::CopyToPtr(std::uint8_t* Ptr, std::size_t aPos, bool IncludeLe
         std::memcpy(p, FRichTextFormats.data(), FRichTextFormats.size());
         p += FRichTextFormats.size();
     }
-    if (HasFarInfo() && !FFarEastData.empty())
-        std::memcpy(p, FFarEastData.data(), FFarEastData.size());
+    if (HasFarInfo() && !FFarEastData.empty()) std::memcpy(p, FFarEastData.data(), FFarEastData.size());
 }
 
 std::vector<std::uint8_t> TExcelString::ToBytes(bool IncludeLen) const {
-    if (IncludeLen && FStrLenLength != 1 && FStrLenLength != 2)
-        throw EExcelException(ErrInvalidStrLenLength);
+    if (IncludeLen && FStrLenLength != 1 && FStrLenLength != 2) throw EExcelException(ErrInvalidStrLenLength);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(TotalSize() - (IncludeLen ? 0 : FStrLenLength)));
     CopyToPtr(out.data(), 0, IncludeLen);
     return out;
@@ -132,13 +124,10 @@ void TExcelString::SaveToStream(TXlsStream& DataStream, bool IncludeLen) const {
 }
 
 int TExcelString::Compare(const TExcelString& Str2) const {
-    if (FStrLenLength != Str2.FStrLenLength)
-        return FStrLenLength < Str2.FStrLenLength ? -1 : 1;
-    if (FOptionFlags != Str2.FOptionFlags)
-        return FOptionFlags < Str2.FOptionFlags ? -1 : 1;
+    if (FStrLenLength != Str2.FStrLenLength) return FStrLenLength < Str2.FStrLenLength ? -1 : 1;
+    if (FOptionFlags != Str2.FOptionFlags) return FOptionFlags < Str2.FOptionFlags ? -1 : 1;
     if (!(FOptionFlags & xls_str_Wide)) {
-        if (FShortData.size() != Str2.FShortData.size())
-            return FShortData.size() < Str2.FShortData.size() ? -1 : 1;
+        if (FShortData.size() != Str2.FShortData.size()) return FShortData.size() < Str2.FShortData.size() ? -1 : 1;
         const int c = std::memcmp(FShortData.data(), Str2.FShortData.data(), FShortData.size());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }

@@ -59,8 +59,7 @@ void MakeTokenInvalid(std::uint8_t* data, std::int32_t t) {
 // the deleted block [firstRow, firstRow - delta - 1] makes the token invalid;
 // so does a result outside the sheet. Returns false when the token became
 // invalid (the field keeps its value).
-bool IncRowRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::int32_t firstRow,
-               std::int32_t delta) {
+bool IncRowRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::int32_t firstRow, std::int32_t delta) {
     const std::int32_t row = GetWord(data, fieldPos);
     if (delta < 0 && firstRow >= 0 && row >= firstRow && row <= firstRow - delta - 1) {
         MakeTokenInvalid(data, t);
@@ -77,8 +76,7 @@ bool IncRowRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::i
 
 // Same for the 8-bit column in the low byte of a column field; the flag bits
 // of the high byte stay.
-bool IncColRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::int32_t firstCol,
-               std::int32_t delta) {
+bool IncColRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::int32_t firstCol, std::int32_t delta) {
     const std::int32_t col = data[fieldPos];
     if (delta < 0 && firstCol >= 0 && col >= firstCol && col <= firstCol - delta - 1) {
         MakeTokenInvalid(data, t);
@@ -95,8 +93,8 @@ bool IncColRef(std::uint8_t* data, std::int32_t t, std::int32_t fieldPos, std::i
 
 // Deleted rows [p, p - d - 1] (d < 0) of an area r1..r2 (r2 0xFFFF: to the
 // end of the sheet). The same rule serves columns with lastMark 0xFF.
-void DeleteLinesInArea(std::uint8_t* data, std::int32_t t, std::int32_t r1, std::int32_t r2,
-                       std::int32_t p, std::int32_t d, std::int32_t lastMark, bool columns) {
+void DeleteLinesInArea(std::uint8_t* data, std::int32_t t, std::int32_t r1, std::int32_t r2, std::int32_t p,
+                       std::int32_t d, std::int32_t lastMark, bool columns) {
     auto get = [&](std::int32_t pos) -> std::int32_t { return columns ? data[pos] : GetWord(data, pos); };
     auto set = [&](std::int32_t pos, std::int32_t v) {
         if (columns)
@@ -133,16 +131,15 @@ std::int32_t TokenSheet(const TWalk& w, std::uint8_t* data, std::int32_t t, bool
 
 // The copy offsets and the shared-formula additions of one row field and one
 // column field (rowPos, colPos); the relative flags sit in the column field.
-void OffsetCell(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_t rowPos,
-                std::int32_t colPos, bool moveRow, bool moveCol) {
+void OffsetCell(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_t rowPos, std::int32_t colPos,
+                bool moveRow, bool moveCol) {
     const std::uint16_t flags = GetWord(data, colPos);
     const bool rowRel = (flags & RowRelative) != 0;
     const bool colRel = (flags & ColRelative) != 0;
     if (moveRow && w.RowOffset != 0 && (!w.RelativeOnly || rowRel)) IncRowRef(data, t, rowPos, -1, w.RowOffset);
     if (moveCol && w.ColOffset != 0 && (!w.RelativeOnly || colRel)) IncColRef(data, t, colPos, -1, w.ColOffset);
     if (w.Shared()) {
-        if (rowRel && moveRow)
-            SetWord(data, rowPos, static_cast<std::uint16_t>(GetWord(data, rowPos) + w.SharedRow));
+        if (rowRel && moveRow) SetWord(data, rowPos, static_cast<std::uint16_t>(GetWord(data, rowPos) + w.SharedRow));
         if (colRel && moveCol) data[colPos] = static_cast<std::uint8_t>(data[colPos] + w.SharedCol);
     }
 }
@@ -337,11 +334,10 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
     throw ETokenException(id);
 }
 
-void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
-                                    bool relativeOnly, const TSheetInfo& sheetInfo,
-                                    std::int32_t aRowPos, std::int32_t aRowCount,
-                                    std::int32_t rowOffset, std::int32_t aColPos,
-                                    std::int32_t aColCount, std::int32_t colOffset) {
+void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, bool relativeOnly,
+                                    const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                                    std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                                    std::int32_t colOffset) {
     TWalk w(data, endPos);
     w.RelativeOnly = relativeOnly;
     w.Info = sheetInfo;
@@ -362,8 +358,8 @@ void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int3
     Walk(w, startPos);
 }
 
-void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
-                         std::int32_t row, std::int32_t col) {
+void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,
+                         std::int32_t col) {
     TWalk w(data, endPos);
     w.Info.InsSheet = -1;
     w.Info.FormulaSheet = -1;

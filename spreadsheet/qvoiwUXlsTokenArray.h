@@ -23,11 +23,10 @@ private:
 // at aColPos on sheet SheetInfo.InsSheet, plus the copy offsets RowOffset and
 // ColOffset. With relativeOnly the offsets move only fields whose relative
 // flag is set. A token running past endPos raises "Error reading record".
-void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
-                                    bool relativeOnly, const TSheetInfo& sheetInfo,
-                                    std::int32_t aRowPos, std::int32_t aRowCount,
-                                    std::int32_t rowOffset, std::int32_t aColPos,
-                                    std::int32_t aColCount, std::int32_t colOffset);
+void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, bool relativeOnly,
+                                    const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                                    std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                                    std::int32_t colOffset);
 
 // A sheet was copied from SheetInfo.FormulaSheet to SheetInfo.InsSheet:
 // references of the old sheet to itself and its local names are redirected.
@@ -36,8 +35,8 @@ void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int3
 
 // Turns the relative tokens of a shared formula into plain references for
 // the cell at (row, col).
-void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
-                         std::int32_t row, std::int32_t col);
+void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,
+                         std::int32_t col);
 
 // Byte length of the token at pos for the walk above (id included); raises
 // ETokenException for an id it does not know and "Error reading record" when
@@ -48,7 +47,7 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
 // of name `index` in the copy's formulas: the first name local to insSheet
 // with the same text, when name `index` is global or local to formulaSheet;
 // otherwise `index` itself. Implemented beside the name records.
-std::int32_t NameForCopiedSheet(const TNameRecordList& names, std::int32_t index,
-                                std::int32_t formulaSheet, std::int32_t insSheet);
+std::int32_t NameForCopiedSheet(const TNameRecordList& names, std::int32_t index, std::int32_t formulaSheet,
+                                std::int32_t insSheet);
 
 }  // namespace qor

@@ -9,16 +9,13 @@ namespace qor {
 // ---- Records of this layer ----
 
 TBoundSheetRecord::TBoundSheetRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
-    if (DataSize() < 8)
-        RaiseExcel(ErrInvalidRecordId, aId);
+    if (DataSize() < 8) RaiseExcel(ErrInvalidRecordId, aId);
     const std::size_t len = Data()[6];
     const std::size_t chars = (Data()[7] & 1) ? 2 * len : len;
-    if (8 + chars > DataSize())
-        RaiseExcel(ErrInvalidRecordId, aId);
+    if (8 + chars > DataSize()) RaiseExcel(ErrInvalidRecordId, aId);
 }
 
-std::unique_ptr<TBoundSheetRecord> TBoundSheetRecord::CreateNew(std::uint16_t aOptionFlags,
-                                                               std::u16string_view aName) {
+std::unique_ptr<TBoundSheetRecord> TBoundSheetRecord::CreateNew(std::uint16_t aOptionFlags, std::u16string_view aName) {
     auto r = std::make_unique<TBoundSheetRecord>(xlr_BOUNDSHEET, TRecordData(8, 0));
     r->SetOptionFlags(aOptionFlags);
     r->SetSheetName(aName);
@@ -29,26 +26,22 @@ std::u16string TBoundSheetRecord::SheetName() const {
     const std::size_t len = Data()[6];
     std::u16string s;
     if (Data()[7] & 1) {
-        for (std::size_t i = 0; i < len; ++i)
-            s += static_cast<char16_t>(GetWord(Data(), 8 + 2 * i));
+        for (std::size_t i = 0; i < len; ++i) s += static_cast<char16_t>(GetWord(Data(), 8 + 2 * i));
     } else {
-        for (std::size_t i = 0; i < len; ++i)
-            s += static_cast<char16_t>(Data()[8 + i]);
+        for (std::size_t i = 0; i < len; ++i) s += static_cast<char16_t>(Data()[8 + i]);
     }
     return s;
 }
 
 void TBoundSheetRecord::SetSheetName(std::u16string_view aName) {
-    if (aName.size() > 255)
-        throw EExcelException(ErrInvalidStringRecord);
+    if (aName.size() > 255) throw EExcelException(ErrInvalidStringRecord);
     TRecordData d(Data(), Data() + 6);
     const bool wide = IsWide(aName);
     d.push_back(static_cast<std::uint8_t>(aName.size()));
     d.push_back(wide ? 1 : 0);
     for (char16_t c : aName) {
         d.push_back(static_cast<std::uint8_t>(c));
-        if (wide)
-            d.push_back(static_cast<std::uint8_t>(c >> 8));
+        if (wide) d.push_back(static_cast<std::uint8_t>(c >> 8));
     }
     SetData(std::move(d));
 }
@@ -62,8 +55,7 @@ void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> aRecord) {
     std::size_t at = 0;
     if (FSheetNames.FindFullString(name, at)) {
         const std::u16string unique = FSheetNames.AddUniqueName(name);
-        if (unique.size() > MaxSheetNameLength)
-            RaiseExcel(ErrDuplicatedSheetName, name);
+        if (unique.size() > MaxSheetNameLength) RaiseExcel(ErrDuplicatedSheetName, name);
         aRecord->SetSheetName(unique);
     } else {
         FSheetNames.Add(name);
@@ -86,8 +78,7 @@ void TBoundSheetList::Rename(std::int32_t SheetIndex, std::u16string_view NewNam
     CheckIndex(SheetIndex);
     TBoundSheetRecord* r = (*this)[static_cast<std::size_t>(SheetIndex)];
     const std::u16string valid = TSheetNameList::MakeValidSheetName(NewName);
-    if (valid.empty())
-        RaiseExcel(ErrInvalidSheetName, NewName);
+    if (valid.empty()) RaiseExcel(ErrInvalidSheetName, NewName);
     FSheetNames.Rename(r->SheetName(), valid);
     const std::int64_t before = r->TotalSize();
     r->SetSheetName(valid);
@@ -166,19 +157,13 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
             FMiscRecords->Add(TSubListRecord::CreateAndAssign(FFormats.get()));
             formatSeen = true;
         }
-        if (id == xlr_XF || id == xlr_STYLE)
-            FPaletteIndex = FMiscRecords->Count();
-        if (auto* p = dynamic_cast<TPaletteRecord*>(r.get()))
-            FPaletteCache = p;
-        if (dynamic_cast<TObProjRecord*>(r.get()))
-            FHasMacro = true;
-        if (auto* c = dynamic_cast<TCodeNameRecord*>(r.get()))
-            FCodeName = c->SheetName();
-        if (dynamic_cast<TBOFRecord*>(r.get()))
-            throw EExcelException(ErrExcelInvalid);
+        if (id == xlr_XF || id == xlr_STYLE) FPaletteIndex = FMiscRecords->Count();
+        if (auto* p = dynamic_cast<TPaletteRecord*>(r.get())) FPaletteCache = p;
+        if (dynamic_cast<TObProjRecord*>(r.get())) FHasMacro = true;
+        if (auto* c = dynamic_cast<TCodeNameRecord*>(r.get())) FCodeName = c->SheetName();
+        if (dynamic_cast<TBOFRecord*>(r.get())) throw EExcelException(ErrExcelInvalid);
 
-        if (dynamic_cast<TIgnoreRecord*>(r.get()))
-            continue;
+        if (dynamic_cast<TIgnoreRecord*>(r.get())) continue;
         if (dynamic_cast<TDrawingGroupRecord*>(r.get())) {
             // Reads the drawing group records that follow by itself.
             FDrawingGroup.LoadFromStream(DataStream, RecordHeader, std::move(r));
@@ -228,11 +213,9 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
 }
 
 void TWorkbookGlobals::Write(TXlsStream& DataStream, std::int32_t OnlySheet) const {
-    if (!FBOF || !FEOF)
-        throw EExcelException(ErrSectionNotLoaded);
+    if (!FBOF || !FEOF) throw EExcelException(ErrSectionNotLoaded);
     FBOF->SaveToStream(DataStream);
-    if (FIsXltTemplate)
-        TTemplateRecord::SaveNewRecord(DataStream);
+    if (FIsXltTemplate) TTemplateRecord::SaveNewRecord(DataStream);
     FMiscRecords->SaveToStream(DataStream);
     if (OnlySheet < 0)
         FBoundSheets.SaveToStream(DataStream);
@@ -241,16 +224,14 @@ void TWorkbookGlobals::Write(TXlsStream& DataStream, std::int32_t OnlySheet) con
     FReferences->SaveToStream(DataStream);
     FNames->SaveToStream(DataStream);
     // A single sheet's range leaves the pictures out.
-    if (OnlySheet < 0)
-        FDrawingGroup.SaveToStream(DataStream);
+    if (OnlySheet < 0) FDrawingGroup.SaveToStream(DataStream);
     FSST->SaveToStream(DataStream);
     FEOF->SaveToStream(DataStream);
 }
 
 void TWorkbookGlobals::SaveToStream(TXlsStream& DataStream) const { Write(DataStream, -1); }
 
-void TWorkbookGlobals::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex,
-                                         const TXlsCellRange&) const {
+void TWorkbookGlobals::SaveRangeToStream(TXlsStream& DataStream, std::int32_t SheetIndex, const TXlsCellRange&) const {
     Write(DataStream, SheetIndex);
 }
 
@@ -268,8 +249,7 @@ std::int64_t TWorkbookGlobals::TotalRangeSize(std::int32_t SheetIndex, const TXl
 }
 
 std::size_t TWorkbookGlobals::CheckSheet(std::int32_t aSheet) const {
-    if (aSheet < 0 || aSheet >= GetSheetCount())
-        RaiseExcel(ErrInvalidSheetNo, aSheet, 0, GetSheetCount() - 1);
+    if (aSheet < 0 || aSheet >= GetSheetCount()) RaiseExcel(ErrInvalidSheetNo, aSheet, 0, GetSheetCount() - 1);
     return static_cast<std::size_t>(aSheet);
 }
 
@@ -278,8 +258,7 @@ std::u16string TWorkbookGlobals::GetSheetName(std::int32_t aSheet) const {
 }
 
 std::u16string TWorkbookGlobals::DefinedName(std::int32_t aIndex) const {
-    if (aIndex < 0 || aIndex >= DefinedNameCount())
-        return {};
+    if (aIndex < 0 || aIndex >= DefinedNameCount()) return {};
     return (*FNames)[static_cast<std::size_t>(aIndex)]->DisplayName();
 }
 
@@ -289,9 +268,12 @@ void TWorkbookGlobals::SetSheetName(std::int32_t aSheet, std::u16string_view aNa
 
 TXlsSheetVisible TWorkbookGlobals::SheetVisible(std::int32_t aSheet) const {
     switch (SheetOptionFlags(aSheet) & 3) {
-        case 0: return TXlsSheetVisible::sv_Visible;
-        case 1: return TXlsSheetVisible::sv_Hidden;
-        default: return TXlsSheetVisible::sv_VeryHidden;
+        case 0:
+            return TXlsSheetVisible::sv_Visible;
+        case 1:
+            return TXlsSheetVisible::sv_Hidden;
+        default:
+            return TXlsSheetVisible::sv_VeryHidden;
     }
 }
 
@@ -301,24 +283,20 @@ void TWorkbookGlobals::SetSheetVisible(std::int32_t aSheet, TXlsSheetVisible val
 }
 
 void TWorkbookGlobals::SetActiveSheet(std::int32_t value) {
-    if (FWindow1)
-        FWindow1->SetActiveSheet(static_cast<std::uint16_t>(value));
+    if (FWindow1) FWindow1->SetActiveSheet(static_cast<std::uint16_t>(value));
 }
 
 void TWorkbookGlobals::SetFirstSheetVisible(std::int32_t index) {
-    if (FWindow1)
-        FWindow1->SetFirstSheetVisible(static_cast<std::uint16_t>(index));
+    if (FWindow1) FWindow1->SetFirstSheetVisible(static_cast<std::uint16_t>(index));
 }
 
 std::uint32_t TWorkbookGlobals::ColorPalette(std::int32_t i) const {
-    if (FPaletteCache && i >= 0 && i < FPaletteCache->Count())
-        return FPaletteCache->GetColor(i);
+    if (FPaletteCache && i >= 0 && i < FPaletteCache->Count()) return FPaletteCache->GetColor(i);
     return TPaletteRecord::StandardPalette(i);
 }
 
 void TWorkbookGlobals::SetColorPalette(std::int32_t i, std::uint32_t colour) {
-    if (i < 0 || i >= PaletteSize)
-        RaiseExcel(ErrIndexOutBounds, i, "ColorPalette", 0, PaletteSize - 1);
+    if (i < 0 || i >= PaletteSize) RaiseExcel(ErrIndexOutBounds, i, "ColorPalette", 0, PaletteSize - 1);
     if (!FPaletteCache) {
         auto p = TPaletteRecord::CreateStandard();
         FPaletteCache = p.get();
@@ -341,19 +319,15 @@ TSheetInfo TWorkbookGlobals::MakeSheetInfo(std::int32_t InsSheet, std::int32_t F
 void TWorkbookGlobals::InsertSheets(std::int32_t CopyFrom, std::int32_t BeforeSheet, std::uint16_t OptionFlags,
                                     std::u16string_view Name, std::int32_t SheetCount) {
     // New sheets take consecutive places, so their names read in order.
-    for (std::int32_t k = 0; k < SheetCount; ++k)
-        FBoundSheets.InsertSheet(BeforeSheet + k, OptionFlags, Name);
+    for (std::int32_t k = 0; k < SheetCount; ++k) FBoundSheets.InsertSheet(BeforeSheet + k, OptionFlags, Name);
     FReferences->InsertSheets(BeforeSheet, SheetCount);
-    for (std::size_t i = 0; i < FNames->Count(); ++i)
-        (*FNames)[i]->ArrangeInsertSheets(BeforeSheet, SheetCount);
+    for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->ArrangeInsertSheets(BeforeSheet, SheetCount);
     (void)CopyFrom;
 }
 
 void TWorkbookGlobals::DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetCount) {
-    if (FHasMacro)
-        throw EExcelException(ErrCantDeleteSheetWithMacros);
-    for (std::int32_t k = 0; k < SheetCount; ++k)
-        FBoundSheets.DeleteSheet(SheetIndex);
+    if (FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
+    for (std::int32_t k = 0; k < SheetCount; ++k) FBoundSheets.DeleteSheet(SheetIndex);
     FReferences->InsertSheets(SheetIndex, -SheetCount);
     for (std::size_t i = FNames->Count(); i-- > 0;) {
         TNameRecord* n = (*FNames)[i];
@@ -380,10 +354,8 @@ void TWorkbookGlobals::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCou
 }
 
 bool TWorkbookGlobals::IsValidRangeName(std::u16string_view Name, std::uint32_t& OptionFlags) {
-    if (Name.empty() || Name.size() > MaxRangeNameLength)
-        return false;
-    if (Name == u"R" || Name == u"r")
-        return false;
+    if (Name.empty() || Name.size() > MaxRangeNameLength) return false;
+    if (Name == u"R" || Name == u"r") return false;
     if (Name.size() == 1 && Name[0] <= 13) {
         OptionFlags |= NameBuiltIn;
         return true;
@@ -395,21 +367,15 @@ bool TWorkbookGlobals::IsValidRangeName(std::u16string_view Name, std::uint32_t&
     }
     auto isLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     auto allDigits = [](std::u16string_view s) {
-        if (s.empty())
-            return false;
+        if (s.empty()) return false;
         for (char16_t c : s)
-            if (c < u'0' || c > u'9')
-                return false;
+            if (c < u'0' || c > u'9') return false;
         return true;
     };
-    if (Name[0] < 65)
-        return false;
-    if (!isLetter(Name[0]))
-        return true;
-    if (Name.size() == 1)
-        return true;
-    if (isLetter(Name[1]))
-        return !(Name.size() > 2 && allDigits(Name.substr(2)));
+    if (Name[0] < 65) return false;
+    if (!isLetter(Name[0])) return true;
+    if (Name.size() == 1) return true;
+    if (isLetter(Name[1])) return !(Name.size() > 2 && allDigits(Name.substr(2)));
     return !allDigits(Name.substr(1));
 }
 
@@ -421,14 +387,13 @@ void TWorkbookGlobals::AddName(TXlsNamedRange& Range, TFormulaContext* CellList)
     for (std::size_t i = 0; i < FNames->Count(); ++i) {
         TNameRecord* n = (*FNames)[i];
         if (n->RangeSheet() == Range.NameSheetIndex && UpperCaseWide(n->Name()) == upper) {
-            FNames->SetItem(i, TNameRecord::CreateFromData(Range.Name, Range.RangeFormula,
-                                                           static_cast<std::uint16_t>(flags), Range.NameSheetIndex,
-                                                           *this, CellList));
+            FNames->SetItem(
+                i, TNameRecord::CreateFromData(Range.Name, Range.RangeFormula, static_cast<std::uint16_t>(flags),
+                                               Range.NameSheetIndex, *this, CellList));
             return;
         }
     }
-    if (!valid)
-        RaiseExcel(ErrInvalidNamedRange, Range.Name);
+    if (!valid) RaiseExcel(ErrInvalidNamedRange, Range.Name);
     FNames->Add(TNameRecord::CreateFromData(Range.Name, Range.RangeFormula, static_cast<std::uint16_t>(flags),
                                             Range.NameSheetIndex, *this, CellList));
     CheckInternalNames(flags);
@@ -438,22 +403,19 @@ TNameRecord* TWorkbookGlobals::GetName(std::int32_t sheet, std::u16string_view a
     const std::u16string upper = UpperCaseWide(aName);
     for (std::size_t i = FNames->Count(); i-- > 0;) {
         TNameRecord* n = (*FNames)[i];
-        if (n->RangeSheet() == sheet && UpperCaseWide(n->Name()) == upper)
-            return n;
+        if (n->RangeSheet() == sheet && UpperCaseWide(n->Name()) == upper) return n;
     }
     return nullptr;
 }
 
 void TWorkbookGlobals::CheckInternalNames(std::uint32_t OptionFlags) {
-    if (OptionFlags & NameBuiltIn)
-        DeleteCountry();
+    if (OptionFlags & NameBuiltIn) DeleteCountry();
 }
 
 void TWorkbookGlobals::DeleteCountry() {
     for (std::size_t i = FMiscRecords->Count(); i-- > 0;) {
         if ((*FMiscRecords)[i] && (*FMiscRecords)[i]->Id() == xlr_COUNTRY) {
-            if (i < FPaletteIndex)
-                --FPaletteIndex;
+            if (i < FPaletteIndex) --FPaletteIndex;
             FMiscRecords->Delete(i);
             return;
         }

@@ -113,10 +113,14 @@ public:
 
     std::int32_t SheetCount() const { return GetSheetCount(); }
     void SetSheetName(std::int32_t aSheet, std::u16string_view aName);
-    std::uint16_t SheetOptionFlags(std::int32_t aSheet) const { return FBoundSheets[CheckSheet(aSheet)]->OptionFlags(); }
+    std::uint16_t SheetOptionFlags(std::int32_t aSheet) const {
+        return FBoundSheets[CheckSheet(aSheet)]->OptionFlags();
+    }
     TXlsSheetVisible SheetVisible(std::int32_t aSheet) const;
     void SetSheetVisible(std::int32_t aSheet, TXlsSheetVisible value);
-    void SheetSetOffset(std::int32_t aSheet, std::uint32_t Offset) { FBoundSheets[CheckSheet(aSheet)]->SetOffset(Offset); }
+    void SheetSetOffset(std::int32_t aSheet, std::uint32_t Offset) {
+        FBoundSheets[CheckSheet(aSheet)]->SetOffset(Offset);
+    }
 
     std::int32_t ActiveSheet() const { return FWindow1 ? FWindow1->ActiveSheet() : 0; }
     void SetActiveSheet(std::int32_t value);
@@ -124,18 +128,15 @@ public:
 
     bool Is1904() const { return F1904 && F1904->Is1904(); }
     void SetIs1904(bool v) {
-        if (F1904)
-            F1904->SetIs1904(v);
+        if (F1904) F1904->SetIs1904(v);
     }
     bool PrecisionAsDisplayed() const { return FPrecision && FPrecision->PrecisionAsDisplayed(); }
     void SetPrecisionAsDisplayed(bool v) {
-        if (FPrecision)
-            FPrecision->SetPrecisionAsDisplayed(v);
+        if (FPrecision) FPrecision->SetPrecisionAsDisplayed(v);
     }
     bool SaveExternalLinkValues() const { return FBookBool && FBookBool->SaveExternalLinkValues(); }
     void SetSaveExternalLinkValues(bool v) {
-        if (FBookBool)
-            FBookBool->SetSaveExternalLinkValues(v);
+        if (FBookBool) FBookBool->SetSaveExternalLinkValues(v);
     }
     bool HasMacro() const { return FHasMacro; }
     bool IsXltTemplate() const { return FIsXltTemplate; }

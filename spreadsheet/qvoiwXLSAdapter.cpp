@@ -18,10 +18,8 @@ constexpr char TemplateResource[] = "ZUDORORIDODAZEROZO";
 
 std::u16string_view Trim(std::u16string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && s[b] <= u' ')
-        ++b;
-    while (e > b && s[e - 1] <= u' ')
-        --e;
+    while (b < e && s[b] <= u' ') ++b;
+    while (e > b && s[e - 1] <= u' ') --e;
     return s.substr(b, e - b);
 }
 
@@ -40,8 +38,7 @@ bool MayBeNumber(std::u16string_view t, char decimal) {
 // TRUE or FALSE in any case; the wide upper-casing keeps the length in code
 // units, so only 4 or 5 units can match.
 bool IsBooleanWord(std::u16string_view t, bool& value) {
-    if (t.size() != 4 && t.size() != 5)
-        return false;
+    if (t.size() != 4 && t.size() != 5) return false;
     for (char16_t c : t)
         if (c >= 0x80) {
             const std::u16string upper = UpperCaseWide(t);
@@ -49,12 +46,10 @@ bool IsBooleanWord(std::u16string_view t, bool& value) {
             return value || upper == u"FALSE";
         }
     auto same = [&](std::u16string_view word) {
-        if (t.size() != word.size())
-            return false;
+        if (t.size() != word.size()) return false;
         for (std::size_t i = 0; i < t.size(); ++i) {
             const char16_t c = t[i] >= u'a' && t[i] <= u'z' ? static_cast<char16_t>(t[i] - 32) : t[i];
-            if (c != word[i])
-                return false;
+            if (c != word[i]) return false;
         }
         return true;
     };
@@ -88,23 +83,19 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::
                  is(c, fs.TimeSeparator))
             sep = true;
     }
-    if (!digit || !sep)
-        return false;
+    if (!digit || !sep) return false;
     const char16_t first = t[0];
-    if ((first >= u'0' && first <= u'9') || first >= 0x80)
-        return true;
+    if ((first >= u'0' && first <= u'9') || first >= 0x80) return true;
     return Initials.test(static_cast<std::size_t>(AsciiUpper(static_cast<unsigned char>(first))));
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        RaiseExcel(ErrCantFindFile, path);
+    if (!in) RaiseExcel(ErrCantFindFile, path);
     const std::streamoff size = in.tellg();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        RaiseExcel(ErrCantFindFile, path);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) RaiseExcel(ErrCantFindFile, path);
     return bytes;
 }
 
@@ -112,21 +103,16 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 std::u16string DropThousands(const std::u16string& text, char16_t thousands, char16_t decimal) {
     const std::size_t dp = text.find(decimal);
     const std::u16string intPart = dp == std::u16string::npos ? text : text.substr(0, dp);
-    if (dp != std::u16string::npos && text.find(thousands, dp) != std::u16string::npos)
-        return text;
-    if (!text.empty() && text[0] == thousands)
-        return text;
-    if (intPart.find(thousands) == std::u16string::npos)
-        return text;
+    if (dp != std::u16string::npos && text.find(thousands, dp) != std::u16string::npos) return text;
+    if (!text.empty() && text[0] == thousands) return text;
+    if (intPart.find(thousands) == std::u16string::npos) return text;
     for (std::int64_t pos = static_cast<std::int64_t>(intPart.size()) - 3; pos >= 1; pos -= 4) {
         const char16_t c = intPart[static_cast<std::size_t>(pos - 1)];
-        if (c != thousands && c != u'-')
-            return text;
+        if (c != thousands && c != u'-') return text;
     }
     std::u16string r;
     for (char16_t c : text)
-        if (c != thousands)
-            r += c;
+        if (c != thousands) r += c;
     return r;
 }
 
@@ -166,8 +152,7 @@ void TXLSFile::Connect() { FWorkbook = std::make_unique<TWorkbook>(); }
 void TXLSFile::Disconnect() { FWorkbook.reset(); }
 
 TWorkbook& TXLSFile::Book() const {
-    if (!FWorkbook)
-        throw EExcelException(ErrNoOpenFile);
+    if (!FWorkbook) throw EExcelException(ErrNoOpenFile);
     return *FWorkbook;
 }
 
@@ -181,18 +166,15 @@ TWorkSheet* TXLSFile::Sheet() const {
 // ---- Arguments ----
 
 void TXLSFile::CheckRow(std::int64_t Row) {
-    if (Row < 1 || Row > MaxRecordRow + 1)
-        RaiseExcel(ErrInvalidRow, Row);
+    if (Row < 1 || Row > MaxRecordRow + 1) RaiseExcel(ErrInvalidRow, Row);
 }
 
 void TXLSFile::CheckCol(std::int64_t Col) {
-    if (Col < 1 || Col > MaxRecordColumn + 1)
-        RaiseExcel(ErrInvalidCol, Col);
+    if (Col < 1 || Col > MaxRecordColumn + 1) RaiseExcel(ErrInvalidCol, Col);
 }
 
 void TXLSFile::CheckArg(std::int64_t Value, const char* Name, std::int64_t First, std::int64_t Last) {
-    if (Value < First || Value > Last)
-        RaiseExcel(ErrIndexOutBounds, Value, Name, First, Last);
+    if (Value < First || Value > Last) RaiseExcel(ErrIndexOutBounds, Value, Name, First, Last);
 }
 
 // Both corners on the sheet, the second not before the first.
@@ -201,10 +183,8 @@ void TXLSFile::CheckRange(const TXlsCellRange& Range) {
     CheckCol(Range.Left);
     CheckRow(Range.Bottom);
     CheckCol(Range.Right);
-    if (Range.Bottom < Range.Top)
-        RaiseExcel(ErrInvalidRow, Range.Bottom);
-    if (Range.Right < Range.Left)
-        RaiseExcel(ErrInvalidCol, Range.Right);
+    if (Range.Bottom < Range.Top) RaiseExcel(ErrInvalidRow, Range.Bottom);
+    if (Range.Right < Range.Left) RaiseExcel(ErrInvalidCol, Range.Right);
 }
 
 // Offsets count 1/1024 of a column's width and 1/256 of a row's height.
@@ -218,8 +198,7 @@ void TXLSFile::CheckPlace(const TImageProperties& Place) {
 
 void TXLSFile::CheckSheetNo(std::int32_t SheetNo) const {
     const std::int32_t count = Book().SheetCount();
-    if (SheetNo < 1 || SheetNo > count)
-        RaiseExcel(ErrInvalidSheetNo, SheetNo, 1, count);
+    if (SheetNo < 1 || SheetNo > count) RaiseExcel(ErrInvalidSheetNo, SheetNo, 1, count);
 }
 
 TWorkSheet* TXLSFile::SheetAt(std::int32_t Row, std::int32_t Col) const {
@@ -233,15 +212,13 @@ TWorkSheet* TXLSFile::SheetAt(std::int32_t Row, std::int32_t Col) const {
 
 TWorkSheet* TXLSFile::SheetAtRow(std::int32_t Row) const {
     TWorkSheet* s = Sheet();
-    if (s)
-        CheckRow(Row);
+    if (s) CheckRow(Row);
     return s;
 }
 
 TWorkSheet* TXLSFile::SheetAtCol(std::int32_t Col) const {
     TWorkSheet* s = Sheet();
-    if (s)
-        CheckCol(Col);
+    if (s) CheckCol(Col);
     return s;
 }
 
@@ -281,9 +258,9 @@ void TXLSFile::LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& Fil
 }
 
 void TXLSFile::LoadFromStream(TStream& Stream) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0)));
-    if (!bytes.empty())
-        Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0)));
+    if (!bytes.empty()) Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     LoadFromBytes(std::move(bytes));
 }
 
@@ -301,8 +278,7 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
 void TXLSFile::NewFile(std::int32_t SheetCount) {
     const std::string_view res = ResourceBytes(TemplateResource);
     LoadFromBytes(std::vector<std::uint8_t>(res.begin(), res.end()));
-    if (SheetCount > 1)
-        InsertAndCopySheets(-1, 2, SheetCount - 1);
+    if (SheetCount > 1) InsertAndCopySheets(-1, 2, SheetCount - 1);
     FIsFileModified = false;
 }
 
@@ -322,14 +298,12 @@ std::vector<std::uint8_t> TXLSFile::WriteXls() {
 
 std::vector<std::uint8_t> TXLSFile::SaveToBytes() { return WriteXls(); }
 
-void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
-                           const TOnGetFileNameEvent& OnGetFileName, const TOnGetOutStreamEvent& OnGetOutStream,
-                           TStream* DataStream) {
+void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
+                           const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream) {
     static constexpr char16_t Delims[] = {0, u',', u';', u'\t'};
     TStream* out = DataStream;
     std::string name = FileName;
-    if (!out && OnGetOutStream)
-        OnGetOutStream(*this, Format, out);
+    if (!out && OnGetOutStream) OnGetOutStream(*this, Format, out);
     auto write = [&](TStream& s) {
         if (Format == 0) {
             const std::vector<std::uint8_t> bytes = WriteXls();
@@ -342,11 +316,9 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
         write(*out);
         return;
     }
-    if (OnGetFileName)
-        OnGetFileName(*this, Format, name);
+    if (OnGetFileName) OnGetFileName(*this, Format, name);
     std::error_code ec;
-    if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec))
-        RaiseExcel(ErrCantWriteToFile, name);
+    if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec)) RaiseExcel(ErrCantWriteToFile, name);
     // Built in memory first, so a failure leaves no half-written file.
     std::vector<std::uint8_t> bytes;
     if (Format == 0) {
@@ -356,13 +328,11 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName,
         write(m);
         bytes.resize(static_cast<std::size_t>(m.Size()));
         m.SetPosition(0);
-        if (!bytes.empty())
-            m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (!bytes.empty()) m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
     try {
         TFileStream f(name, fmCreate);
-        if (!bytes.empty())
-            f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     } catch (const Exception&) {
         std::filesystem::remove(name, ec);
         RaiseExcel(ErrCantWriteToFile, name);
@@ -373,10 +343,9 @@ void TXLSFile::Save(bool, const std::string& FileName, const TOnGetFileNameEvent
                     const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream) {
     Book();
     for (std::int32_t f = 0; f <= LastSaveFormat; ++f) {
-        const bool selected = FAdapter ? FAdapter->SaveFormat().count(static_cast<TExcelSaveFormatNative>(f)) > 0
-                                       : f == 0;
-        if (selected)
-            WriteFormat(f, FileName, OnGetFileName, OnGetOutStream, DataStream);
+        const bool selected =
+            FAdapter ? FAdapter->SaveFormat().count(static_cast<TExcelSaveFormatNative>(f)) > 0 : f == 0;
+        if (selected) WriteFormat(f, FileName, OnGetFileName, OnGetOutStream, DataStream);
     }
 }
 
@@ -388,8 +357,7 @@ void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
     const bool d1904 = Options1904Dates();
     for (std::int32_t r = 1; r <= rows; ++r) {
         for (std::int32_t c = 1; c <= cols; ++c) {
-            if (c > 1)
-                text += Delim;
+            if (c > 1) text += Delim;
             const TXlsCellValue v = sheet->Cells().CellList().GetValueX2(r - 1, c - 1);
             std::u16string field;
             if (v.Value.IsString()) {
@@ -402,8 +370,7 @@ void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
             if (field.find_first_of(std::u16string{Delim, u'"', u'\r', u'\n'}) != std::u16string::npos) {
                 std::u16string q = u"\"";
                 for (char16_t ch : field) {
-                    if (ch == u'"')
-                        q += u'"';
+                    if (ch == u'"') q += u'"';
                     q += ch;
                 }
                 field = q + u"\"";
@@ -413,8 +380,7 @@ void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
         text += u"\r\n";
     }
     const std::string utf8 = Utf16ToUtf8(text);
-    if (!utf8.empty())
-        Stream.WriteBuffer(utf8.data(), static_cast<std::int64_t>(utf8.size()));
+    if (!utf8.empty()) Stream.WriteBuffer(utf8.data(), static_cast<std::int64_t>(utf8.size()));
 }
 
 // ---- Sheets ----
@@ -422,10 +388,8 @@ void TXLSFile::SaveAsTextDelim(TStream& Stream, char16_t Delim) {
 // A source of 0 or less makes new empty sheets.
 void TXLSFile::InsertAndCopySheets(std::int32_t CopyFrom, std::int32_t InsertBefore, std::int32_t SheetCount) {
     const std::int32_t count = Book().SheetCount();
-    if (CopyFrom > 0)
-        CheckSheetNo(CopyFrom);
-    if (InsertBefore < 1 || InsertBefore > count + 1)
-        RaiseExcel(ErrInvalidSheetNo, InsertBefore, 1, count + 1);
+    if (CopyFrom > 0) CheckSheetNo(CopyFrom);
+    if (InsertBefore < 1 || InsertBefore > count + 1) RaiseExcel(ErrInvalidSheetNo, InsertBefore, 1, count + 1);
     CheckArg(SheetCount, "SheetCount", 0, MaxExternSheets - count);
     Book().InsertSheets(std::max(CopyFrom, 0) - 1, InsertBefore - 1, SheetCount);
     FIsFileModified = true;
@@ -440,13 +404,11 @@ void TXLSFile::ClearSheet() {
 }
 
 void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
-    if (aSheetCount >= SheetCount())
-        throw EExcelException(ErrNoVisibleSheets);
+    if (aSheetCount >= SheetCount()) throw EExcelException(ErrNoVisibleSheets);
     CheckArg(aSheetCount, "aSheetCount", 0, SheetCount() - 1);
     CheckSheetNo(FActiveSheet);
     Book().DeleteSheets(FActiveSheet - 1, aSheetCount);
-    if (FActiveSheet > SheetCount())
-        FActiveSheet = SheetCount();
+    if (FActiveSheet > SheetCount()) FActiveSheet = SheetCount();
     // The deleted sheet may have been the selected one.
     SelectSheet(FActiveSheet);
     FIsFileModified = true;
@@ -497,8 +459,7 @@ bool TXLSFile::IsWorksheet(std::int32_t index) {
 
 TXlsCellValue TXLSFile::GetCellDataX(std::int32_t aRow, std::int32_t aColOffset) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return {};
+    if (!s) return {};
     const std::int32_t col = OffsetCol(aColOffset);
     CheckRow(aRow);
     return s->Cells().CellList().GetValueX2(aRow - 1, col - 1);
@@ -506,8 +467,7 @@ TXlsCellValue TXLSFile::GetCellDataX(std::int32_t aRow, std::int32_t aColOffset)
 
 void TXLSFile::AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const Variant& Value) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     const std::int32_t col = OffsetCol(aColOffset);
     CheckRow(aRow);
     s->Cells().CellList().SetValue(aRow - 1, col - 1, Value, -1, {}, Options1904Dates());
@@ -516,8 +476,7 @@ void TXLSFile::AssignCellData(std::int32_t aRow, std::int32_t aColOffset, const 
 
 void TXLSFile::AssignCellDataX(std::int32_t aRow, std::int32_t aColOffset, const TXlsCellValue& Value) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     const std::int32_t col = OffsetCol(aColOffset);
     CheckRow(aRow);
     s->Cells().CellList().SetValueX2(aRow - 1, col - 1, Value, {}, Options1904Dates());
@@ -528,23 +487,18 @@ void TXLSFile::GetCellValueX2(std::int32_t aRow, std::int32_t aCol, TXlsCellValu
     v = TXlsCellValue();
     RTFRuns.clear();
     TWorkSheet* s = SheetAt(aRow, aCol);
-    if (!s)
-        return;
+    if (!s) return;
     s->Cells().CellList().GetValueX2(aRow - 1, aCol - 1, RTFRuns, v);
-    for (TRTFRun& r : RTFRuns)
-        ++r.FirstChar;
+    for (TRTFRun& r : RTFRuns) ++r.FirstChar;
 }
 
 void TXLSFile::AssignCellValueX2(std::int32_t aRow, std::int32_t aCol, const TXlsCellValue& Value,
                                  const TRTFRunList& RTFRuns) {
     TWorkSheet* s = SheetAt(aRow, aCol);
-    if (!s)
-        return;
-    for (const TRTFRun& r : RTFRuns)
-        CheckArg(r.FontIndex, "FontIndex", 0, FontListCount() - 1);
+    if (!s) return;
+    for (const TRTFRun& r : RTFRuns) CheckArg(r.FontIndex, "FontIndex", 0, FontListCount() - 1);
     TRTFRunList runs = RTFRuns;
-    for (TRTFRun& r : runs)
-        r.FirstChar = static_cast<std::uint16_t>(r.FirstChar > 0 ? r.FirstChar - 1 : 0);
+    for (TRTFRun& r : runs) r.FirstChar = static_cast<std::uint16_t>(r.FirstChar > 0 ? r.FirstChar - 1 : 0);
     s->Cells().CellList().SetValueX2(aRow - 1, aCol - 1, Value, runs, Options1904Dates());
     FIsFileModified = true;
 }
@@ -561,16 +515,14 @@ void TXLSFile::SetCellFormula(std::int32_t aRow, std::int32_t aCol, const std::u
 void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula,
                                const Variant& Value) {
     TWorkSheet* s = SheetAt(aRow, aCol);
-    if (!s)
-        return;
+    if (!s) return;
     s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates());
     FIsFileModified = true;
 }
 
 void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                           std::u16string_view DateFormat, std::u16string_view TimeFormat) {
-    if (!SheetAt(aRow, aCol))
-        return;
+    if (!SheetAt(aRow, aCol)) return;
     const std::u16string_view trimmed = Trim(Text);
     if (!trimmed.empty() && MayBeNumber(trimmed, FFormatSettings.DecimalSeparator)) {
         const std::u16string plain =
@@ -622,8 +574,7 @@ void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16strin
 
 std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
     TWorkSheet* s = SheetAt(aRow, aCol);
-    if (!s)
-        return -1;
+    if (!s) return -1;
     return s->Cells().CellList().CellXF(aRow - 1, aCol - 1);
 }
 
@@ -641,8 +592,7 @@ std::int32_t TXLSFile::MaxRow() {
 
 std::int32_t TXLSFile::MaxCol() {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return 0;
+    if (!s) return 0;
     std::int32_t m = 0;
     const TRowRecordList& rows = s->Cells().RowList();
     for (std::size_t r = 0; r < rows.Count(); ++r)
@@ -658,21 +608,17 @@ bool TXLSFile::IsEmptyRow(std::int32_t aRow) {
 
 std::int32_t TXLSFile::CellCount(std::int32_t aRow) {
     TWorkSheet* s = SheetAtRow(aRow);
-    if (!s || static_cast<std::size_t>(aRow) > s->Cells().CellList().Count())
-        return 0;
+    if (!s || static_cast<std::size_t>(aRow) > s->Cells().CellList().Count()) return 0;
     return LastColumn - FirstColumn + 1;
 }
 
 // A position past the row's last cell reads 0, as an empty row does.
 std::int32_t TXLSFile::ColByIndex(std::int32_t Row, std::int32_t ColIndex) {
     TWorkSheet* s = SheetAtRow(Row);
-    if (s)
-        CheckArg(ColIndex, "ColIndex", 1, MaxRecordColumn + 1);
+    if (s) CheckArg(ColIndex, "ColIndex", 1, MaxRecordColumn + 1);
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
-    if (!cells || ColIndex < 1 || static_cast<std::size_t>(ColIndex) > cells->Count())
-        return 0;
-    if (!cells->Sorted())
-        cells->Sort();
+    if (!cells || ColIndex < 1 || static_cast<std::size_t>(ColIndex) > cells->Count()) return 0;
+    if (!cells->Sorted()) cells->Sort();
     return (*cells)[static_cast<std::size_t>(ColIndex - 1)]->Column() + 1;
 }
 
@@ -686,8 +632,7 @@ std::int32_t TXLSFile::ColIndex(std::int32_t Row, std::int32_t Col) {
     TWorkSheet* s = SheetAt(Row, Col);
     TCellRecordList* cells = s ? s->Cells().CellList().RowCells(Row - 1) : nullptr;
     std::size_t index = 0;
-    if (!cells || !cells->Find(Col - 1, index))
-        return 0;
+    if (!cells || !cells->Find(Col - 1, index)) return 0;
     return static_cast<std::int32_t>(index) + 1;
 }
 
@@ -803,14 +748,13 @@ bool TXLSFile::GetAutoRowHeight(std::int32_t aRow) {
 }
 
 void TXLSFile::SetAutoRowHeight(std::int32_t aRow, bool Value) {
-    if (TWorkSheet* s = SheetAtRow(aRow))
-        s->Cells().RowList().AutoRowHeight(aRow - 1, Value);
+    if (TWorkSheet* s = SheetAtRow(aRow)) s->Cells().RowList().AutoRowHeight(aRow - 1, Value);
 }
 
 // The workbook refuses ranges and destinations that leave the sheet; here
 // each argument is checked as the caller gave it.
-void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
-                                 std::int32_t aCount, bool OnlyFormulas) {
+void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                 bool OnlyFormulas) {
     CheckSheetNo(FActiveSheet);
     CheckRow(FirstRow);
     CheckRow(LastRow);
@@ -821,8 +765,8 @@ void TXLSFile::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, st
     FIsFileModified = true;
 }
 
-void TXLSFile::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
-                                 std::int32_t aCount, bool OnlyFormulas) {
+void TXLSFile::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                                 bool OnlyFormulas) {
     CheckSheetNo(FActiveSheet);
     CheckCol(FirstCol);
     CheckCol(LastCol);
@@ -855,8 +799,7 @@ void TXLSFile::DeleteMarkedRows(std::u16string_view Mark) {
     for (std::int32_t r = MaxRow(); r >= 1; --r) {
         try {
             const Variant v = GetCellValue(r, 1);
-            if (v.IsString() && v.AsString() == mark)
-                DeleteRows(r, 1);
+            if (v.IsString() && v.AsString() == mark) DeleteRows(r, 1);
         } catch (const Exception&) {
             // One row that cannot go does not stop the others.
         }
@@ -891,8 +834,7 @@ void TXLSFile::MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int
     }
 }
 
-void TXLSFile::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
-                            std::int32_t LastCol) {
+void TXLSFile::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow, std::int32_t LastCol) {
     if (TWorkSheet* s = SheetAt(FirstRow, FirstCol)) {
         CheckRow(LastRow);
         CheckCol(LastCol);
@@ -903,15 +845,13 @@ void TXLSFile::UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::i
 
 TXlsCellRange TXLSFile::CellMergedBounds(std::int32_t aRow, std::int32_t aCol) {
     TWorkSheet* s = SheetAt(aRow, aCol);
-    if (!s)
-        return {};
+    if (!s) return {};
     return OffsetCellRange(s->CellMergedBounds(aRow - 1, aCol - 1), 1, 1);
 }
 
 TXlsCellRange TXLSFile::CellMergedList(std::int32_t index) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return {};
+    if (!s) return {};
     CheckArg(index, "CellMergedList", 0, s->CellMergedListCount() - 1);
     return OffsetCellRange(s->CellMergedList(index), 1, 1);
 }
@@ -987,8 +927,7 @@ void TXLSFile::SetHyperLinkCellRange(std::int32_t HyperLinkIndex, const TXlsCell
 
 void TXLSFile::AddHyperLink(const TXlsCellRange& CellRange, const THyperLink& value) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     CheckRange(CellRange);
     CheckArg(static_cast<std::int32_t>(value.LinkType), "LinkType", 0,
              static_cast<std::int32_t>(THyperLinkType::hl_CurrentWorkbook));
@@ -1022,8 +961,7 @@ std::uint16_t AnchorFlag(TBrvAnchorType Anchor) {
 void TXLSFile::BeginSheet() {
     RowPictures.Clear();
     if (TWorkSheet* s = Sheet())
-        for (std::int32_t i = 0; i < s->DrawingCount(); ++i)
-            RowPictures.Add(s->Drawing().DrawingRow(i) + 1, i);
+        for (std::int32_t i = 0; i < s->DrawingCount(); ++i) RowPictures.Add(s->Drawing().DrawingRow(i) + 1, i);
 }
 
 std::int32_t TXLSFile::PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos) {
@@ -1042,12 +980,9 @@ std::int32_t TXLSFile::PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_
 
 std::int32_t TXLSFile::GetPicturesCount(std::int32_t Row) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return 0;
-    if (Row > 0)
-        CheckRow(Row);
-    if (Row <= 0)
-        return s->DrawingCount();
+    if (!s) return 0;
+    if (Row > 0) CheckRow(Row);
+    if (Row <= 0) return s->DrawingCount();
     BeginSheet();
     return static_cast<std::int32_t>(RowPictures.RowItems(Row).Count());
 }
@@ -1062,8 +997,7 @@ void TXLSFile::AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vec
                              TXlsImgTypes PicType) {
     TWorkSheet* s = Sheet();
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
-    if (i < 0)
-        return;
+    if (i < 0) return;
     s->Drawing().AssignDrawing(i, Pic, PicType);
     FIsFileModified = true;
 }
@@ -1073,8 +1007,7 @@ void TXLSFile::AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vec
     // Resolved once: new data must not move the picture to another slot.
     TWorkSheet* s = Sheet();
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
-    if (i < 0)
-        return;
+    if (i < 0) return;
     s->Drawing().AssignDrawing(i, Pic, PicType);
     AssignPictureProperties(0, i, Props, Anchor);
 }
@@ -1083,8 +1016,7 @@ void TXLSFile::AssignPictureProperties(std::int32_t Row, std::int32_t aPos, cons
                                        TBrvAnchorType Anchor) {
     TWorkSheet* s = Sheet();
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
-    if (i < 0)
-        return;
+    if (i < 0) return;
     CheckPlace(Props);
     const TImageProperties p = ZeroBased(Props);
     auto w = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
@@ -1099,11 +1031,9 @@ void TXLSFile::GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXl
     PicType = xli_Unknown;
     TWorkSheet* s = Sheet();
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
-    if (i < 0)
-        return;
+    if (i < 0) return;
     const std::vector<std::uint8_t> bytes = s->Drawing().GetDrawing(i, PicType);
-    if (Pic && !bytes.empty())
-        Pic->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (Pic && !bytes.empty()) Pic->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     Anchor = s->Drawing().GetAnchor(i);
     ++Anchor.Col1;
     ++Anchor.Row1;
@@ -1113,8 +1043,7 @@ void TXLSFile::GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXl
 
 void TXLSFile::DeleteImage(std::int32_t Index) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     if (Index < 0 || Index >= s->DrawingCount())
         RaiseExcel(ErrIndexOutBounds, Index, "ImageIndex", 0, s->DrawingCount() - 1);
     s->Drawing().DeleteImage(Index);
@@ -1123,8 +1052,7 @@ void TXLSFile::DeleteImage(std::int32_t Index) {
 
 void TXLSFile::ClearImage(std::int32_t Index) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     if (Index < 0 || Index >= s->DrawingCount())
         RaiseExcel(ErrIndexOutBounds, Index, "ImageIndex", 0, s->DrawingCount() - 1);
     s->Drawing().ClearImage(Index);
@@ -1134,8 +1062,7 @@ void TXLSFile::ClearImage(std::int32_t Index) {
 void TXLSFile::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
                         const TImageProperties& Properties, TBrvAnchorType Anchor) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
+    if (!s) return;
     CheckPlace(Properties);
     CheckArg(static_cast<std::int32_t>(DataType), "DataType", xli_Emf, xli_Bmp);
     CheckArg(static_cast<std::int32_t>(Anchor), "Anchor", at_MoveAndResize, at_DontMoveAndDontResize);
@@ -1146,8 +1073,7 @@ void TXLSFile::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
 
 TNoteRecord* TXLSFile::RowNote(std::int32_t Row, std::int32_t aPos) const {
     TWorkSheet* s = SheetAtRow(Row);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
     const std::int64_t count = notes ? static_cast<std::int64_t>(notes->Count()) : 0;
     CheckArg(aPos, "aPos", 0, count - 1);
@@ -1168,16 +1094,14 @@ std::u16string TXLSFile::GetComment(std::int32_t Row, std::int32_t aPos) {
 
 // A row without comments reads column 1 whatever the position.
 std::int32_t TXLSFile::GetCommentColumn(std::int32_t Row, std::int32_t aPos) {
-    if (GetCommentsCount(Row) == 0)
-        return 1;
+    if (GetCommentsCount(Row) == 0) return 1;
     TNoteRecord* n = RowNote(Row, aPos);
     return n ? n->Column() + 1 : 1;
 }
 
 void TXLSFile::AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16string& Comment) {
     TNoteRecord* n = RowNote(Row, aPos);
-    if (!n)
-        return;
+    if (!n) return;
     if (Comment.empty())
         Sheet()->Notes().DeleteNote(Row - 1, static_cast<std::size_t>(aPos));
     else
@@ -1194,11 +1118,9 @@ std::u16string TXLSFile::GetCellComment(std::int32_t Row, std::int32_t Col) {
 void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16string& Value,
                               const TImageProperties& Properties) {
     TWorkSheet* s = SheetAt(Row, Col);
-    if (!s)
-        return;
+    if (!s) return;
     const bool placed = Properties.Row1 > 0 || Properties.Col1 > 0 || Properties.Row2 > 0 || Properties.Col2 > 0;
-    if (placed)
-        CheckPlace(Properties);
+    if (placed) CheckPlace(Properties);
     TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
     std::size_t at = 0;
     if (notes && notes->Find(Col - 1, at)) {
@@ -1209,8 +1131,7 @@ void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16
         FIsFileModified = true;
         return;
     }
-    if (Value.empty())
-        return;
+    if (Value.empty()) return;
     TImageProperties p = ZeroBased(Properties);
     // No place given: a box to the right of the cell.
     if (!placed) {
@@ -1231,8 +1152,7 @@ std::int32_t TXLSFile::AddFormat(const TBrvFormat& Fmt) {
     g.Formats().SetFormatSettings(&FFormatSettings);
     std::unique_ptr<TXFRecord> xf = TXFRecord::CreateFromFormat(Fmt, g.Fonts(), g.Formats());
     std::int32_t index = -1;
-    if (g.XF().FindFormat(*xf, index))
-        return index;
+    if (g.XF().FindFormat(*xf, index)) return index;
     return static_cast<std::int32_t>(g.XF().Add(std::move(xf)));
 }
 
@@ -1240,10 +1160,8 @@ std::int32_t TXLSFile::FormatListCount() { return static_cast<std::int32_t>(Book
 
 TBrvFormat TXLSFile::GetFormatList(std::int32_t index) {
     TWorkbookGlobals& g = Book().Globals();
-    if (g.XF().Count() == 0)
-        return {};
-    if (index < 0 || static_cast<std::size_t>(index) >= g.XF().Count())
-        index = 0;
+    if (g.XF().Count() == 0) return {};
+    if (index < 0 || static_cast<std::size_t>(index) >= g.XF().Count()) index = 0;
     g.Formats().SetFormatSettings(&FFormatSettings);
     return g.XF()[static_cast<std::size_t>(index)]->BrvFormat(g.Fonts(), g.Formats());
 }
@@ -1254,11 +1172,9 @@ std::int32_t TXLSFile::FontListCount() { return static_cast<std::int32_t>(Book()
 
 TBrvFont TXLSFile::GetFontList(std::int32_t index) {
     TFontRecordList& fonts = Book().Globals().Fonts();
-    if (fonts.Count() == 0)
-        return {};
+    if (fonts.Count() == 0) return {};
     std::int32_t i = index == 4 ? 0 : index > 4 ? index - 1 : index;
-    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count())
-        i = 0;
+    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count()) i = 0;
     return fonts[static_cast<std::size_t>(i)]->BrvFont();
 }
 
@@ -1287,10 +1203,8 @@ std::u16string TXLSFile::GetRangeName(std::int32_t index) {
 // A sheet index of 0 makes a name of the workbook.
 void TXLSFile::AddRange(const TXlsNamedRange& NamedRange) {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return;
-    if (NamedRange.NameSheetIndex != 0)
-        CheckSheetNo(NamedRange.NameSheetIndex);
+    if (!s) return;
+    if (NamedRange.NameSheetIndex != 0) CheckSheetNo(NamedRange.NameSheetIndex);
     TXlsNamedRange r = NamedRange;
     r.NameSheetIndex -= 1;
     Book().Globals().AddName(r, &s->Cells().CellList());
@@ -1305,8 +1219,7 @@ bool TXLSFile::ShowGridLines() {
 }
 
 void TXLSFile::SetShowGridLines(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetShowGridLines(Value);
+    if (TWorkSheet* s = Sheet()) s->SetShowGridLines(Value);
 }
 
 }  // namespace qor

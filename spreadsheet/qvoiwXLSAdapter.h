@@ -75,9 +75,7 @@ public:
     void SetActiveSheetVisible(TXlsSheetVisible Value) override;
     bool IsWorksheet(std::int32_t index) override;
 
-    Variant GetCellValue(std::int32_t aRow, std::int32_t aCol) override {
-        return GetCellData(aRow, ColOffset(aCol));
-    }
+    Variant GetCellValue(std::int32_t aRow, std::int32_t aCol) override { return GetCellData(aRow, ColOffset(aCol)); }
     void SetCellValue(std::int32_t aRow, std::int32_t aCol, const Variant& Value) override {
         AssignCellData(aRow, ColOffset(aCol), Value);
     }
@@ -100,8 +98,8 @@ public:
     void SetCellFormula(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula) override;
     void SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::u16string& Formula,
                          const Variant& Value) override;
-    void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text,
-                       std::u16string_view DateFormat, std::u16string_view TimeFormat) override;
+    void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, std::u16string_view DateFormat,
+                       std::u16string_view TimeFormat) override;
     void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
                        std::u16string_view DateFormat, std::u16string_view TimeFormat) override;
     std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) override;
@@ -143,8 +141,7 @@ public:
     void DeleteMarkedRows(std::u16string_view Mark) override;
     void MakePageBreaks(std::u16string_view Mark) override;
 
-    void MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
-                    std::int32_t LastCol) override;
+    void MergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow, std::int32_t LastCol) override;
     void UnMergeCells(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
                       std::int32_t LastCol) override;
     TXlsCellRange CellMergedBounds(std::int32_t aRow, std::int32_t aCol) override;
@@ -192,8 +189,8 @@ public:
     std::u16string GetPictureName(std::int32_t Row, std::int32_t aPos) override;
     void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
                        TXlsImgTypes PicType) override;
-    void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic,
-                       TXlsImgTypes PicType, const TImageProperties& Props, TBrvAnchorType Anchor) override;
+    void AssignPicture(std::int32_t Row, std::int32_t aPos, const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType,
+                       const TImageProperties& Props, TBrvAnchorType Anchor) override;
     void AssignPictureProperties(std::int32_t Row, std::int32_t aPos, const TImageProperties& Props,
                                  TBrvAnchorType Anchor) override;
     void GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,

@@ -48,8 +48,7 @@ std::vector<std::u16string_view> Lines(std::u16string_view text) {
     for (std::size_t i = 0; i <= text.size(); ++i)
         if (i == text.size() || text[i] == u'\n') {
             std::u16string_view l = text.substr(start, i - start);
-            if (!l.empty() && l.back() == u'\r')
-                l.remove_suffix(1);
+            if (!l.empty() && l.back() == u'\r') l.remove_suffix(1);
             out.push_back(l);
             start = i + 1;
         }
@@ -68,8 +67,7 @@ std::u16string TXLSFile::ActiveSheetCodeName() {
 void TXLSFile::SetActiveSheetCodeName(std::u16string_view Value) {
     TWorkbook& b = Book();
     TSheet* s = AnySheet(b, FActiveSheet);
-    if (!s)
-        return;
+    if (!s) return;
     const std::u16string upper = UpperCaseWide(Value);
     for (std::int32_t i = 0; i < b.SheetCount(); ++i) {
         TSheet* other = b.Sheets()[static_cast<std::size_t>(i)];
@@ -114,8 +112,7 @@ void TXLSFile::SetRangeC2(std::int32_t index, std::int32_t Value) {
 
 std::int32_t TXLSFile::GetRangeSheet(std::int32_t index) {
     const TReferences& refs = Book().Globals().References();
-    const std::int32_t sheet =
-        RangeName(index).RefersToSheet([&](std::uint16_t ref) { return refs.GetSheet(ref); });
+    const std::int32_t sheet = RangeName(index).RefersToSheet([&](std::uint16_t ref) { return refs.GetSheet(ref); });
     return sheet < 0 ? 0 : sheet + 1;
 }
 
@@ -123,21 +120,17 @@ void TXLSFile::SetFontList(std::int32_t index, const TBrvFont& Value) {
     TFontRecordList& fonts = Book().Globals().Fonts();
     // File font index 4 does not exist; indexes above it are one lower here,
     // and one outside the list stands for 0, as when reading.
-    if (index == 4 || fonts.Count() == 0)
-        return;
+    if (index == 4 || fonts.Count() == 0) return;
     std::int32_t i = index > 4 ? index - 1 : index;
-    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count())
-        i = 0;
+    if (i < 0 || static_cast<std::size_t>(i) >= fonts.Count()) i = 0;
     fonts.SetItem(static_cast<std::size_t>(i), TFontRecord::CreateFromBrvFont(Value));
     FIsFileModified = true;
 }
 
 void TXLSFile::SetFormatList(std::int32_t index, const TBrvFormat& Value) {
     TWorkbookGlobals& g = Book().Globals();
-    if (g.XF().Count() == 0)
-        return;
-    if (index < 0 || static_cast<std::size_t>(index) >= g.XF().Count())
-        index = 0;
+    if (g.XF().Count() == 0) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= g.XF().Count()) index = 0;
     g.Formats().SetFormatSettings(&FFormatSettings);
     g.XF().SetItem(static_cast<std::size_t>(index), TXFRecord::CreateFromFormat(Value, g.Fonts(), g.Formats()));
     FIsFileModified = true;
@@ -149,16 +142,14 @@ void TXLSFile::SetIsXltTemplate(bool Value) { Book().Globals().SetIsXltTemplate(
 bool TXLSFile::OptionsR1C1() {
     TWorkbook& b = Book();
     for (std::int32_t i = 0; i < b.SheetCount(); ++i)
-        if (TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet())
-            return s->IsR1C1();
+        if (TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet()) return s->IsR1C1();
     return false;
 }
 
 void TXLSFile::SetOptionsR1C1(bool Value) {
     TWorkbook& b = Book();
     for (std::int32_t i = 0; i < b.SheetCount(); ++i)
-        if (TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet())
-            s->SetIsR1C1(Value);
+        if (TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet()) s->SetIsR1C1(Value);
 }
 
 bool TXLSFile::OptionsSaveExternalLinkValues() { return Book().Globals().SaveExternalLinkValues(); }
@@ -175,8 +166,7 @@ std::u16string TXLSFile::PageHeader() {
 }
 
 void TXLSFile::SetPageHeader(std::u16string_view Value) {
-    if (TSheet* s = AnySheet(Book(), FActiveSheet))
-        s->SetPageHeader(Value);
+    if (TSheet* s = AnySheet(Book(), FActiveSheet)) s->SetPageHeader(Value);
 }
 
 std::u16string TXLSFile::PageFooter() {
@@ -185,8 +175,7 @@ std::u16string TXLSFile::PageFooter() {
 }
 
 void TXLSFile::SetPageFooter(std::u16string_view Value) {
-    if (TSheet* s = AnySheet(Book(), FActiveSheet))
-        s->SetPageFooter(Value);
+    if (TSheet* s = AnySheet(Book(), FActiveSheet)) s->SetPageFooter(Value);
 }
 
 TXlsMargins TXLSFile::Margins() {
@@ -195,8 +184,7 @@ TXlsMargins TXLSFile::Margins() {
 }
 
 void TXLSFile::SetMargins(const TXlsMargins& Value) {
-    if (TSheet* s = AnySheet(Book(), FActiveSheet))
-        s->SetMargins(Value);
+    if (TSheet* s = AnySheet(Book(), FActiveSheet)) s->SetMargins(Value);
 }
 
 std::int32_t TXLSFile::SheetZoom() {
@@ -205,8 +193,7 @@ std::int32_t TXLSFile::SheetZoom() {
 }
 
 void TXLSFile::SetSheetZoom(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetSheetZoom(Value);
+    if (TWorkSheet* s = Sheet()) s->SetSheetZoom(Value);
 }
 
 bool TXLSFile::ShowGridHeaders() {
@@ -215,8 +202,7 @@ bool TXLSFile::ShowGridHeaders() {
 }
 
 void TXLSFile::SetShowGridHeaders(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetShowGridHeaders(Value);
+    if (TWorkSheet* s = Sheet()) s->SetShowGridHeaders(Value);
 }
 
 bool TXLSFile::PrintGridLines() {
@@ -225,8 +211,7 @@ bool TXLSFile::PrintGridLines() {
 }
 
 void TXLSFile::SetPrintGridLines(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintGridLines(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintGridLines(Value);
 }
 
 std::uint16_t TXLSFile::PrintNumberOfHorizontalPages() {
@@ -255,28 +240,23 @@ bool TXLSFile::PrintToFit() {
 }
 
 void TXLSFile::SetPrintNumberOfHorizontalPages(std::uint16_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintNumberOfHorizontalPages(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintNumberOfHorizontalPages(Value);
 }
 
 void TXLSFile::SetPrintNumberOfVerticalPages(std::uint16_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintNumberOfVerticalPages(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintNumberOfVerticalPages(Value);
 }
 
 void TXLSFile::SetPrintScale(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintScale(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintScale(Value);
 }
 
 void TXLSFile::SetPrintOptions(std::uint8_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintOptions(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintOptions(Value);
 }
 
 void TXLSFile::SetPrintToFit(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintToFit(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintToFit(Value);
 }
 
 bool TXLSFile::PrintHCentered() {
@@ -290,13 +270,11 @@ bool TXLSFile::PrintVCentered() {
 }
 
 void TXLSFile::SetPrintHCentered(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintHCentered(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintHCentered(Value);
 }
 
 void TXLSFile::SetPrintVCentered(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintVCentered(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintVCentered(Value);
 }
 
 std::int32_t TXLSFile::PrintCopies() {
@@ -325,28 +303,23 @@ std::int32_t TXLSFile::PrintYResolution() {
 }
 
 void TXLSFile::SetPrintCopies(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintCopies(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintCopies(Value);
 }
 
 void TXLSFile::SetPrinterDriverSettings(const TPrinterDriverSettings& Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrinterDriverSettings(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrinterDriverSettings(Value);
 }
 
 void TXLSFile::SetPrintPaperSize(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintPaperSize(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintPaperSize(Value);
 }
 
 void TXLSFile::SetPrintXResolution(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintXResolution(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintXResolution(Value);
 }
 
 void TXLSFile::SetPrintYResolution(std::int32_t Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetPrintYResolution(Value);
+    if (TWorkSheet* s = Sheet()) s->SetPrintYResolution(Value);
 }
 
 // ---- Outlines ----
@@ -367,18 +340,15 @@ bool TXLSFile::OutlineAutomaticStyles() {
 }
 
 void TXLSFile::SetOutlineSummaryColsRightOfDetail(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetOutlineSummaryColsRightOfDetail(Value);
+    if (TWorkSheet* s = Sheet()) s->SetOutlineSummaryColsRightOfDetail(Value);
 }
 
 void TXLSFile::SetOutlineSummaryRowsBelowDetail(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetOutlineSummaryRowsBelowDetail(Value);
+    if (TWorkSheet* s = Sheet()) s->SetOutlineSummaryRowsBelowDetail(Value);
 }
 
 void TXLSFile::SetOutlineAutomaticStyles(bool Value) {
-    if (TWorkSheet* s = Sheet())
-        s->SetOutlineAutomaticStyles(Value);
+    if (TWorkSheet* s = Sheet()) s->SetOutlineAutomaticStyles(Value);
 }
 
 std::int32_t TXLSFile::GetRowOutlineLevel(std::int32_t aRow) {
@@ -388,11 +358,9 @@ std::int32_t TXLSFile::GetRowOutlineLevel(std::int32_t aRow) {
 
 void TXLSFile::SetRowOutlineLevel(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t Value) {
     TWorkSheet* s = SheetAtRow(FirstRow);
-    if (!s)
-        return;
+    if (!s) return;
     CheckRow(LastRow);
-    for (std::int32_t r = FirstRow; r <= LastRow; ++r)
-        s->SetRowOutlineLevel(r - 1, Value);
+    for (std::int32_t r = FirstRow; r <= LastRow; ++r) s->SetRowOutlineLevel(r - 1, Value);
     FIsFileModified = true;
 }
 
@@ -403,19 +371,16 @@ std::int32_t TXLSFile::GetColOutlineLevel(std::int32_t aCol) {
 
 void TXLSFile::SetColOutlineLevel(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t Level) {
     TWorkSheet* s = SheetAtCol(FirstCol);
-    if (!s)
-        return;
+    if (!s) return;
     CheckCol(LastCol);
-    for (std::int32_t c = FirstCol; c <= LastCol; ++c)
-        s->SetColOutlineLevel(c - 1, Level);
+    for (std::int32_t c = FirstCol; c <= LastCol; ++c) s->SetColOutlineLevel(c - 1, Level);
     FIsFileModified = true;
 }
 
 // ---- Panes ----
 
 void TXLSFile::FreezePanes(std::int32_t Row, std::int32_t Col) {
-    if (TWorkSheet* s = SheetAt(Row, Col))
-        s->FreezePanes(Row - 1, Col - 1);
+    if (TWorkSheet* s = SheetAt(Row, Col)) s->FreezePanes(Row - 1, Col - 1);
 }
 
 void TXLSFile::GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) {
@@ -428,14 +393,12 @@ void TXLSFile::GetFrozenPanes(std::int32_t& Row, std::int32_t& Col) {
 }
 
 void TXLSFile::SplitWindow(std::int32_t xOffset, std::int32_t yOffset) {
-    if (TWorkSheet* s = Sheet())
-        s->SplitWindow(xOffset, yOffset);
+    if (TWorkSheet* s = Sheet()) s->SplitWindow(xOffset, yOffset);
 }
 
 void TXLSFile::GetSplitWindow(std::int32_t& xOffset, std::int32_t& yOffset) {
     xOffset = yOffset = 0;
-    if (TWorkSheet* s = Sheet())
-        s->GetSplitWindow(xOffset, yOffset);
+    if (TWorkSheet* s = Sheet()) s->GetSplitWindow(xOffset, yOffset);
 }
 
 // ---- Automatic filter ----
@@ -467,8 +430,7 @@ bool TXLSFile::HasAutoFilter(std::int32_t row, std::int32_t col) {
 
 TXlsCellRange TXLSFile::GetAutoFilterRange() {
     TWorkSheet* s = Sheet();
-    if (!s)
-        return TXlsCellRange{-1, -1, -1, -1};
+    if (!s) return TXlsCellRange{-1, -1, -1, -1};
     const TXlsCellRange r = s->GetAutoFilterRange(FActiveSheet - 1);
     return r.Left < 0 ? r : OffsetCellRange(r, 1, 1);
 }
@@ -486,11 +448,9 @@ void TXLSFile::AutofitSheetRows(TWorkSheet& s, std::int32_t row1, std::int32_t r
     row2 = std::min({row2, MaxRecordRow + 1, static_cast<std::int32_t>(cells.Count())});
     for (std::int32_t r = row1; r <= row2; ++r) {
         TCellRecordList* rowCells = cells.RowCells(r - 1);
-        if (!rowCells || rowCells->Count() == 0)
-            continue;
+        if (!rowCells || rowCells->Count() == 0) continue;
         TRowRecordList& rows = s.Cells().RowList();
-        if (!AutofitNotAutofittingRows && rows.HasRow(r - 1) && !rows.IsAutoRowHeight(r - 1))
-            continue;
+        if (!AutofitNotAutofittingRows && rows.HasRow(r - 1) && !rows.IsAutoRowHeight(r - 1)) continue;
         double tallest = 0;
         for (std::size_t i = 0; i < rowCells->Count(); ++i) {
             const TCellRecord* c = (*rowCells)[i];
@@ -501,16 +461,14 @@ void TXLSFile::AutofitSheetRows(TWorkSheet& s, std::int32_t row1, std::int32_t r
         }
         const auto twips = static_cast<std::int32_t>(std::lround(tallest * TwipsPerPoint * adjustment));
         s.SetRowHeight(r - 1, std::clamp(twips, 0, MaxRowHeightTwips));
-        if (keepHeightAutomatic)
-            rows.AutoRowHeight(r - 1, true);
+        if (keepHeightAutomatic) rows.AutoRowHeight(r - 1, true);
     }
 }
 
 void TXLSFile::AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotAutofittingRows,
                           bool keepHeightAutomatic, double adjustment) {
     TWorkSheet* s = SheetAtRow(row1);
-    if (!s)
-        return;
+    if (!s) return;
     CheckRow(row2);
     AutofitSheetRows(*s, row1, row2, AutofitNotAutofittingRows, keepHeightAutomatic, adjustment);
     s->RestoreObjectCoords();
@@ -519,8 +477,7 @@ void TXLSFile::AutofitRow(std::int32_t row1, std::int32_t row2, bool AutofitNotA
 
 void TXLSFile::AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrings, double Adjustment) {
     TWorkSheet* s = SheetAtCol(Col1);
-    if (!s)
-        return;
+    if (!s) return;
     CheckCol(Col2);
     TCellList& cells = s->Cells().CellList();
     const bool d1904 = Options1904Dates();
@@ -531,15 +488,12 @@ void TXLSFile::AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrin
     std::vector<double> widest(static_cast<std::size_t>(std::max(Col2 - Col1 + 1, 0)), -1);
     for (std::int32_t r = 0; r < static_cast<std::int32_t>(cells.Count()); ++r) {
         TCellRecordList* rowCells = cells.RowCells(r);
-        if (!rowCells)
-            continue;
+        if (!rowCells) continue;
         for (std::size_t i = 0; i < rowCells->Count(); ++i) {
             const std::int32_t col = (*rowCells)[i]->Column() + 1;
-            if (col < Col1 || col > Col2)
-                continue;
+            if (col < Col1 || col > Col2) continue;
             const TXlsCellValue v = cells.GetValueX2(r, col - 1);
-            if (v.Value.IsEmptyOrNull() || (IgnoreStrings && v.Value.IsString()))
-                continue;
+            if (v.Value.IsEmptyOrNull() || (IgnoreStrings && v.Value.IsString())) continue;
             const TBrvFormat fmt = GetFormatList(v.XF);
             std::u16string text;
             if (v.Value.IsString()) {
@@ -550,14 +504,12 @@ void TXLSFile::AutofitCol(std::int32_t Col1, std::int32_t Col2, bool IgnoreStrin
             }
             const TTextFont font = MeasureFont(fmt.Font);
             double& w = widest[static_cast<std::size_t>(col - Col1)];
-            for (std::u16string_view line : Lines(text))
-                w = std::max(w, TextWidthPt(font, line));
+            for (std::u16string_view line : Lines(text)) w = std::max(w, TextWidthPt(font, line));
         }
     }
     for (std::int32_t col = Col1; col <= Col2; ++col) {
         const double w = widest[static_cast<std::size_t>(col - Col1)];
-        if (w < 0)
-            continue;
+        if (w < 0) continue;
         const double units = (w / zero + CellPaddingChars) * WidthUnitsPerChar * Adjustment;
         s->SetColWidth(col - 1, std::clamp(static_cast<std::int32_t>(std::lround(units)), 0, MaxColWidthUnits));
     }
@@ -569,8 +521,7 @@ void TXLSFile::AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSi
     TWorkbook& b = Book();
     for (std::int32_t i = 0; i < b.SheetCount(); ++i) {
         TWorkSheet* s = b.Sheets()[static_cast<std::size_t>(i)]->AsWorkSheet();
-        if (!s)
-            continue;
+        if (!s) continue;
         AutofitSheetRows(*s, 1, MaxRecordRow + 1, AutofitNotAutofittingRows, KeepSizesAutomatic, Adjustment);
         s->RestoreObjectCoords();
     }
@@ -581,24 +532,20 @@ void TXLSFile::AutofitRowsOnWorkbook(bool AutofitNotAutofittingRows, bool KeepSi
 
 // An empty sheet has no range to copy.
 void TXLSFile::CopyToClipboard() {
-    if (MaxRow() > 0 && MaxCol() > 0)
-        CopyToClipboard(TXlsCellRange{1, 1, MaxCol(), MaxRow()});
+    if (MaxRow() > 0 && MaxCol() > 0) CopyToClipboard(TXlsCellRange{1, 1, MaxCol(), MaxRow()});
 }
 
 void TXLSFile::CopyToClipboard(const TXlsCellRange& Range) {
-    if (Sheet())
-        CheckRange(Range);
+    if (Sheet()) CheckRange(Range);
 }
 
 void TXLSFile::PasteFromClipboard(std::int32_t Row, std::int32_t Col) {
-    if (!SheetAt(Row, Col))
-        return;
+    if (!SheetAt(Row, Col)) return;
     TClipboard& clip = Clipboard();
     if (clip.HasFormat(ClipboardFormatBiff8)) {
         TMemoryStream m;
         const std::vector<std::uint8_t> bytes = clip.GetFormat(ClipboardFormatBiff8);
-        if (!bytes.empty())
-            m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (!bytes.empty()) m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         m.SetPosition(0);
         PasteFromXlsClipboardFormat(Row, Col, m);
     } else if (clip.HasText()) {
@@ -607,16 +554,14 @@ void TXLSFile::PasteFromClipboard(std::int32_t Row, std::int32_t Col) {
 }
 
 void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, TStream& Stream) {
-    if (!SheetAt(Row, Col))
-        return;
+    if (!SheetAt(Row, Col)) return;
     TXLSFile source;
     source.SetFormatSettings(FFormatSettings);
     source.Connect();
     source.LoadFromStream(Stream);
     source.SelectSheet(1);
     TWorkSheet* from = source.Sheet();
-    if (!from)
-        return;
+    if (!from) return;
     const TDimensionsRec& dim = from->OriginalDimensions;
     const std::int32_t rowOffset = Row - 1 - static_cast<std::int32_t>(dim.FirstRow);
     const std::int32_t colOffset = Col - 1 - static_cast<std::int32_t>(dim.FirstCol);
@@ -625,20 +570,16 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
     const std::int64_t lastRow = std::min<std::int64_t>(dim.LastRow, MaxRecordRow + 1);
     const std::int32_t lastCol = std::min<std::int32_t>(dim.LastCol, MaxRecordColumn + 1);
     for (std::int64_t r = dim.FirstRow; r < lastRow; ++r) {
-        if (!from->Cells().CellList().RowCells(static_cast<std::int32_t>(r)))
-            continue;
+        if (!from->Cells().CellList().RowCells(static_cast<std::int32_t>(r))) continue;
         for (std::int32_t c = dim.FirstCol; c < lastCol; ++c) {
             const std::int64_t destRow = r + rowOffset;
             const std::int32_t destCol = c + colOffset;
-            if (destRow < 0 || destRow > MaxRecordRow || destCol < 0 || destCol > MaxRecordColumn)
-                continue;
-            if (!from->Cells().CellList().Cell(static_cast<std::int32_t>(r), c))
-                continue;
+            if (destRow < 0 || destRow > MaxRecordRow || destCol < 0 || destCol > MaxRecordColumn) continue;
+            if (!from->Cells().CellList().Cell(static_cast<std::int32_t>(r), c)) continue;
             TXlsCellValue v;
             TRTFRunList runs;
             source.GetCellValueX2(static_cast<std::int32_t>(r) + 1, c + 1, v, runs);
-            if (v.XF >= 0)
-                v.XF = AddFormat(source.GetFormatList(v.XF));
+            if (v.XF >= 0) v.XF = AddFormat(source.GetFormatList(v.XF));
             for (TRTFRun& run : runs)
                 run.FontIndex = static_cast<std::uint16_t>(AddFont(source.GetFontList(run.FontIndex)));
             AssignCellValueX2(static_cast<std::int32_t>(destRow) + 1, destCol + 1, v, runs);
@@ -649,8 +590,7 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
 
 // Rows of tab-separated fields, each typed as the typed cell writer does.
 void TXLSFile::PasteFromTextClipboardFormat(std::int32_t Row, std::int32_t Col, std::u16string_view Text) {
-    if (!SheetAt(Row, Col) || Text.empty())
-        return;
+    if (!SheetAt(Row, Col) || Text.empty()) return;
     const std::string utf8 = Utf16ToUtf8(Text);
     TMemoryStream m;
     m.WriteBuffer(utf8.data(), static_cast<std::int64_t>(utf8.size()));

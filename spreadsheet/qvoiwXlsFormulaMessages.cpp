@@ -390,49 +390,43 @@ bool FindFunction(std::u16string_view name, std::int32_t& index) {
 }
 
 TFmReturnType ParamClass(const TCellFunctionData& row, std::int32_t i) {
-    if (row.ParamType.empty())
-        return fmValue;  // a placeholder takes no arguments
+    if (row.ParamType.empty()) return fmValue;  // a placeholder takes no arguments
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(i, 0)), row.ParamType.size() - 1);
     switch (row.ParamType[at]) {
         case '-':
-        case 'V': return fmValue;
-        case 'R': return fmRef;
-        case 'A': return fmArray;
-        default: throw EExcelException(ErrInternal);
+        case 'V':
+            return fmValue;
+        case 'R':
+            return fmRef;
+        case 'A':
+            return fmArray;
+        default:
+            throw EExcelException(ErrInternal);
     }
 }
 
 TFmReturnType ParamClass(std::int32_t functionIndex, std::int32_t i) {
-    if (functionIndex < 0 || functionIndex >= FunctionCount)
-        throw EExcelException(ErrInternal);
+    if (functionIndex < 0 || functionIndex >= FunctionCount) throw EExcelException(ErrInternal);
     return ParamClass(FuncNameArray[static_cast<std::size_t>(functionIndex)], i);
 }
 
 std::u16string FormulaFloatToText(double value) {
-    if (std::isnan(value))
-        return u"NAN";
-    if (std::isinf(value))
-        return value < 0 ? u"-INF" : u"INF";
-    if (value == 0)
-        return u"0";
+    if (std::isnan(value)) return u"NAN";
+    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+    if (value == 0) return u"0";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15G", value);
     // "1.5E+20" -> "1.5E20", "1E-05" -> "1E-5"
     std::u16string out;
     const char* p = buf;
-    for (; *p && *p != 'E'; ++p)
-        out += static_cast<char16_t>(*p);
+    for (; *p && *p != 'E'; ++p) out += static_cast<char16_t>(*p);
     if (*p == 'E') {
         out += u'E';
         ++p;
-        if (*p == '-')
-            out += u'-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        while (*p == '0' && p[1])
-            ++p;
-        for (; *p; ++p)
-            out += static_cast<char16_t>(*p);
+        if (*p == '-') out += u'-';
+        if (*p == '-' || *p == '+') ++p;
+        while (*p == '0' && p[1]) ++p;
+        for (; *p; ++p) out += static_cast<char16_t>(*p);
     }
     return out;
 }
@@ -446,8 +440,7 @@ double FormulaTextToFloat(std::u16string_view text) {
 
 std::u16string FormulaErrorText(std::uint8_t code) {
     for (const TFormulaErrorLiteral& e : FormulaErrorLiterals)
-        if (e.Code == code)
-            return std::u16string(e.Text);
+        if (e.Code == code) return std::u16string(e.Text);
     return fmErrUnknown;
 }
 

@@ -13,9 +13,7 @@ namespace qor {
 enum TFmReturnType { fmValue, fmRef, fmArray };
 
 // The class bits a token of that class carries.
-constexpr std::uint8_t TokenClassBits(TFmReturnType t) {
-    return t == fmValue ? 0x40 : t == fmRef ? 0x20 : 0x60;
-}
+constexpr std::uint8_t TokenClassBits(TFmReturnType t) { return t == fmValue ? 0x40 : t == fmRef ? 0x20 : 0x60; }
 
 // One built-in function.
 struct TCellFunctionData {
@@ -92,7 +90,7 @@ inline constexpr char16_t fmTrue[] = u"TRUE";
 inline constexpr char16_t fmFalse[] = u"FALSE";
 inline constexpr char16_t fmStartFormula[] = u"=";
 inline constexpr char16_t fmFormulaDecimal[] = u".";
-inline constexpr char16_t fmFunctionSep[] = u",";   // arguments, union, array columns
+inline constexpr char16_t fmFunctionSep[] = u",";  // arguments, union, array columns
 inline constexpr char16_t fmArrayRowSep[] = u";";
 inline constexpr char16_t fmIntersect[] = u" ";
 inline constexpr char16_t fmSingleQuote[] = u"'";

@@ -7,16 +7,13 @@ namespace qor {
 namespace {
 
 std::int64_t CheckedCount(std::int64_t value, std::int32_t maximum) {
-    if (value < 0 || value > maximum)
-        RaiseExcel(ErrTooManyEntries, value, maximum);
+    if (value < 0 || value > maximum) RaiseExcel(ErrTooManyEntries, value, maximum);
     return value;
 }
 
 void NeedBytes(std::size_t pos, std::uint64_t count, std::size_t blockSize) {
-    if (blockSize == UnknownBlockSize)
-        return;
-    if (pos > blockSize || count > blockSize - pos)
-        throw EExcelException(ErrReadingRecord);
+    if (blockSize == UnknownBlockSize) return;
+    if (pos > blockSize || count > blockSize - pos) throw EExcelException(ErrReadingRecord);
 }
 
 struct StrLayout {
@@ -96,31 +93,27 @@ std::uint64_t GetStrLen(bool wideCount, const std::uint8_t* data, std::size_t po
     return ReadLayout(wideCount, data, pos, countGiven, givenCount, blockSize).total;
 }
 
-void ReadStr(bool wideCount, const std::uint8_t* data, std::size_t pos, std::uint64_t& byteCount,
-             std::u16string& text, std::uint16_t givenCount, bool countGiven, std::size_t blockSize) {
+void ReadStr(bool wideCount, const std::uint8_t* data, std::size_t pos, std::uint64_t& byteCount, std::u16string& text,
+             std::uint16_t givenCount, bool countGiven, std::size_t blockSize) {
     const StrLayout l = ReadLayout(wideCount, data, pos, countGiven, givenCount, blockSize);
     byteCount = l.total;
     text.resize(l.count);
     if (l.flags & 0x01) {
-        for (std::size_t i = 0; i < l.count; ++i)
-            text[i] = static_cast<char16_t>(GetWord(data, l.charsPos + 2 * i));
+        for (std::size_t i = 0; i < l.count; ++i) text[i] = static_cast<char16_t>(GetWord(data, l.charsPos + 2 * i));
     } else {
-        for (std::size_t i = 0; i < l.count; ++i)
-            text[i] = static_cast<char16_t>(data[l.charsPos + i]);
+        for (std::size_t i = 0; i < l.count; ++i) text[i] = static_cast<char16_t>(data[l.charsPos + i]);
     }
 }
 
 bool IsWide(std::u16string_view text) {
     for (char16_t c : text)
-        if (c > 255)
-            return true;
+        if (c > 255) return true;
     return false;
 }
 
 std::string WideToCompressed(std::u16string_view text) {
     std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char>(static_cast<std::uint8_t>(text[i] & 0xFF));
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(static_cast<std::uint8_t>(text[i] & 0xFF));
     return out;
 }
 
@@ -131,8 +124,7 @@ void CompressStr(std::u16string_view text, std::uint8_t* data, std::size_t pos) 
 
 std::u16string CompressedToWide(std::string_view text) {
     std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<std::uint8_t>(text[i]));
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(static_cast<std::uint8_t>(text[i]));
     return out;
 }
 

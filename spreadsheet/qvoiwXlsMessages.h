@@ -47,8 +47,7 @@ inline std::uint16_t GetWord(const std::uint8_t* data, std::size_t pos) {
 }
 inline std::uint32_t GetCardinal(const std::uint8_t* data, std::size_t pos) {
     return static_cast<std::uint32_t>(data[pos]) | (static_cast<std::uint32_t>(data[pos + 1]) << 8) |
-           (static_cast<std::uint32_t>(data[pos + 2]) << 16) |
-           (static_cast<std::uint32_t>(data[pos + 3]) << 24);
+           (static_cast<std::uint32_t>(data[pos + 2]) << 16) | (static_cast<std::uint32_t>(data[pos + 3]) << 24);
 }
 inline void SetWord(std::uint8_t* data, std::size_t pos, std::uint16_t value) {
     data[pos] = static_cast<std::uint8_t>(value);
@@ -82,9 +81,8 @@ inline constexpr std::size_t UnknownBlockSize = std::numeric_limits<std::size_t>
 // "Error reading record".
 std::uint64_t GetStrLen(bool wideCount, const std::uint8_t* data, std::size_t pos, bool countGiven,
                         std::uint16_t givenCount, std::size_t blockSize = UnknownBlockSize);
-void ReadStr(bool wideCount, const std::uint8_t* data, std::size_t pos, std::uint64_t& byteCount,
-             std::u16string& text, std::uint16_t givenCount, bool countGiven,
-             std::size_t blockSize = UnknownBlockSize);
+void ReadStr(bool wideCount, const std::uint8_t* data, std::size_t pos, std::uint64_t& byteCount, std::u16string& text,
+             std::uint16_t givenCount, bool countGiven, std::size_t blockSize = UnknownBlockSize);
 
 // True when a character is above 255 (such text needs 16-bit storage).
 bool IsWide(std::u16string_view text);

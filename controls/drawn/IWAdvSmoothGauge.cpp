@@ -184,15 +184,28 @@ void TIWAdvSmoothGauge::KeyDown(std::uint16_t Key) {
     enum : std::uint16_t { kPageUp = 0x21, kPageDown, kEnd, kHome, kLeft, kUp, kRight, kDown };
     const double page = double(fmaxValue - fminValue) / fnoOfDivisions;
     switch (Key) {
-        case kPageUp: SetValue(fcurrentValue + page); break;
-        case kPageDown: SetValue(fcurrentValue - page); break;
-        case kEnd: SetValue(fmaxValue); break;
-        case kHome: SetValue(fminValue); break;
+        case kPageUp:
+            SetValue(fcurrentValue + page);
+            break;
+        case kPageDown:
+            SetValue(fcurrentValue - page);
+            break;
+        case kEnd:
+            SetValue(fmaxValue);
+            break;
+        case kHome:
+            SetValue(fminValue);
+            break;
         case kUp:
-        case kRight: SetValue(fcurrentValue + 1); break;
+        case kRight:
+            SetValue(fcurrentValue + 1);
+            break;
         case kLeft:
-        case kDown: SetValue(fcurrentValue - 1); break;
-        default: break;
+        case kDown:
+            SetValue(fcurrentValue - 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -254,7 +267,8 @@ void TIWAdvSmoothGauge::SetComponentStyle(TQVOStyle AStyle) { ApplyGaugeStyle(*t
 // ---- Scale and bands ----------------------------------------------------------------------
 
 double TIWAdvSmoothGauge::ValueToAngle(double value) const {
-    return FArc->StartAngle() + (value - fminValue) * (FArc->StopAngle() - FArc->StartAngle()) / (fmaxValue - fminValue);
+    return FArc->StartAngle() +
+           (value - fminValue) * (FArc->StopAngle() - FArc->StartAngle()) / (fmaxValue - fminValue);
 }
 
 void TIWAdvSmoothGauge::BuildCalibration() {
@@ -428,8 +442,8 @@ void TIWAdvSmoothGauge::DrawGaugeText(TGPGraphics& g) {
     TGPRectF bounds;
     g.MeasureString(fdialText, -1, font.get(), TGPPointF{0, 0}, nullptr, bounds);
     const TGPSolidBrush brush(MakeColorWithAlpha(255, fFont->Color()));
-    g.DrawString(fdialText, -1, font.get(),
-                 TGPPointF{float(FWidthPx / 2.0 - bounds.Width / 2), float(FHeightPx / 1.5)}, &brush);
+    g.DrawString(fdialText, -1, font.get(), TGPPointF{float(FWidthPx / 2.0 - bounds.Width / 2), float(FHeightPx / 1.5)},
+                 &brush);
 }
 
 void TIWAdvSmoothGauge::DrawValueDigits(TGPGraphics& g, const TGPRectF& R) {
@@ -444,12 +458,16 @@ void TIWAdvSmoothGauge::DrawValueDigits(TGPGraphics& g, const TGPRectF& R) {
     auto isDigit = [](char c) { return c == '-' || (c >= '0' && c <= '9'); };
     double total = 0;
     for (const char c : text) {
-        if (c == ',' || c == '.') total += pointAdvance;
-        else if (isDigit(c)) total += digitAdvance;
+        if (c == ',' || c == '.')
+            total += pointAdvance;
+        else if (isDigit(c))
+            total += digitAdvance;
     }
     double x = R.X;
-    if (FDigit->Alignment() == taRightJustify) x = R.X + R.Width - total;
-    else if (FDigit->Alignment() == taCenter) x = R.X + (R.Width - total) / 2;
+    if (FDigit->Alignment() == taRightJustify)
+        x = R.X + R.Width - total;
+    else if (FDigit->Alignment() == taCenter)
+        x = R.X + (R.Width - total) / 2;
     const TGPSolidBrush lit(MakeColorWithAlpha(255, FDigit->Color()));
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -459,12 +477,11 @@ void TIWAdvSmoothGauge::DrawValueDigits(TGPGraphics& g, const TGPRectF& R) {
         }
         if (!isDigit(c)) continue;
         const TGPPointF origin{float(x), R.Y};
-        DrawLedCharacter(g, c == '-' ? kLedMinusCode : c - '0', origin, cellWidth, h, &lit, 1,
-                         FInnerCircle->Color(), kUnlitDigitAlpha);
+        DrawLedCharacter(g, c == '-' ? kLedMinusCode : c - '0', origin, cellWidth, h, &lit, 1, FInnerCircle->Color(),
+                         kUnlitDigitAlpha);
         // The point belongs to the digit before it, unless it ends the text.
         if (i + 2 < text.size() && text[i + 1] == decimal)
-            DrawLedCharacter(g, kLedPointCode, TGPPointF{float(x + cellWidth), R.Y}, cellWidth, h, &lit, 1, clNone,
-                             0);
+            DrawLedCharacter(g, kLedPointCode, TGPPointF{float(x + cellWidth), R.Y}, cellWidth, h, &lit, 1, clNone, 0);
         x += digitAdvance;
     }
 }
@@ -526,8 +543,8 @@ void TIWAdvSmoothGauge::DrawNeedle(TGPGraphics& target) {
                                                    LinearGradientModeVertical);
                 g.FillEllipse(&brush, e);
             };
-            glow(TGPRectF{float(fxp + 0.1 * fw), float(fyp + 0.07 * fh), float(0.8 * fw), float(0.7 * fh)},
-                 glossColor, clear);
+            glow(TGPRectF{float(fxp + 0.1 * fw), float(fyp + 0.07 * fh), float(0.8 * fw), float(0.7 * fh)}, glossColor,
+                 clear);
             glow(TGPRectF{float(fxp + 0.25 * fw), float(fyp + 0.77 * fh), float(0.5 * fw), float(0.2 * fh)}, clear,
                  glossColor);
         }
@@ -543,8 +560,7 @@ bool PointInPolygon(const TGPPointF* points, int count, double x, double y) {
     bool inside = false;
     for (int i = 0, j = count - 1; i < count; j = i++) {
         const double xi = points[i].X, yi = points[i].Y, xj = points[j].X, yj = points[j].Y;
-        if (((yi <= y && y < yj) || (yj <= y && y < yi)) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            inside = !inside;
+        if (((yi <= y && y < yj) || (yj <= y && y < yi)) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
     }
     return inside;
 }

@@ -408,9 +408,7 @@ public:
     void SetSections(const TIWAdvSmoothGaugeSections& value);
 
     // The scale, the band geometry and the image rectangle as computed.
-    const std::array<TCalibrationEntry, kCalibrationEntries>& CalibrationValues() const {
-        return FCalibrationValues;
-    }
+    const std::array<TCalibrationEntry, kCalibrationEntries>& CalibrationValues() const { return FCalibrationValues; }
     double ThresholdStartAngle() const { return FSta; }
     double ThresholdSweepAngle() const { return FSwpa; }
     const TGPRectF& BandRect() const { return Frg; }
@@ -487,8 +485,8 @@ private:
 // gauge's Appearance). A table cell of kStyleKeep leaves that property.
 inline constexpr TColor kStyleKeep = -2;
 struct TGaugeStyleColors {
-    TColor Arc, Inner, Outer, Threshold, DigitBack, Digit, Div, Sub, Needle, InnerCenter, InnerCenterTo,
-        OuterCenter, Shine, ValueFont;
+    TColor Arc, Inner, Outer, Threshold, DigitBack, Digit, Div, Sub, Needle, InnerCenter, InnerCenterTo, OuterCenter,
+        Shine, ValueFont;
 };
 // Nullptr for tsCustom.
 const TGaugeStyleColors* GaugeStyleColors(TQVOStyle AStyle);

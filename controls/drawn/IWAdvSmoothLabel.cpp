@@ -79,16 +79,35 @@ void TIWAdvSmoothLabel::DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseIma
     const double W = R.Width, H = R.Height;
     double x = 0, y = 0;
     switch (c.Location()) {
-        case plTopLeft: break;
-        case plTopCenter: x = (W - tw) / 2; break;
-        case plTopRight: x = W - tw; break;
-        case plCenterLeft: y = (H - th) / 2; break;
-        case plCenterCenter: x = (W - tw) / 2, y = (H - th) / 2; break;
-        case plCenterRight: x = W - tw, y = (H - th) / 2; break;
-        case plBottomLeft: y = H - th; break;
-        case plBottomCenter: x = (W - tw) / 2, y = H - th; break;
-        case plBottomRight: x = W - tw, y = H - th; break;
-        case plCustom: x = c.Left(), y = c.Top(); break;
+        case plTopLeft:
+            break;
+        case plTopCenter:
+            x = (W - tw) / 2;
+            break;
+        case plTopRight:
+            x = W - tw;
+            break;
+        case plCenterLeft:
+            y = (H - th) / 2;
+            break;
+        case plCenterCenter:
+            x = (W - tw) / 2, y = (H - th) / 2;
+            break;
+        case plCenterRight:
+            x = W - tw, y = (H - th) / 2;
+            break;
+        case plBottomLeft:
+            y = H - th;
+            break;
+        case plBottomCenter:
+            x = (W - tw) / 2, y = H - th;
+            break;
+        case plBottomRight:
+            x = W - tw, y = H - th;
+            break;
+        case plCustom:
+            x = c.Left(), y = c.Top();
+            break;
     }
     const ARGB start = MakeColorWithAlpha(c.OpacityStart(), c.ColorStart());
     const ARGB end = c.ColorEnd() == clNone ? start : MakeColorWithAlpha(c.OpacityEnd(), c.ColorEnd());
@@ -99,7 +118,9 @@ void TIWAdvSmoothLabel::DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseIma
     std::unique_ptr<TMemoryStream> pictureStream;
     std::unique_ptr<TGPImage> texture;
     switch (c.GradientType()) {
-        case gtSolid: brush = std::make_unique<TGPSolidBrush>(start); break;
+        case gtSolid:
+            brush = std::make_unique<TGPSolidBrush>(start);
+            break;
         case gtVertical:
             brush = std::make_unique<TGPLinearGradientBrush>(topLeft, TGPPointF{float(x), float(y + th)}, start, end);
             break;
@@ -107,14 +128,16 @@ void TIWAdvSmoothLabel::DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseIma
             brush = std::make_unique<TGPLinearGradientBrush>(topLeft, TGPPointF{float(x + tw), float(y)}, start, end);
             break;
         case gtForwardDiagonal:
-            brush = std::make_unique<TGPLinearGradientBrush>(topLeft, TGPPointF{float(x + tw), float(y + th)}, start,
-                                                             end);
+            brush =
+                std::make_unique<TGPLinearGradientBrush>(topLeft, TGPPointF{float(x + tw), float(y + th)}, start, end);
             break;
         case gtBackwardDiagonal:
             brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF{float(x + tw), float(y)},
                                                              TGPPointF{float(x), float(y + th)}, start, end);
             break;
-        case gtHatch: brush = std::make_unique<TGPHatchBrush>(c.HatchStyle(), start, end); break;
+        case gtHatch:
+            brush = std::make_unique<TGPHatchBrush>(c.HatchStyle(), start, end);
+            break;
         case gtTexture:
             if (!c.Picture().Empty()) {
                 pictureStream = std::make_unique<TMemoryStream>();
@@ -125,11 +148,12 @@ void TIWAdvSmoothLabel::DrawLabel(TCanvas* ACanvas, TGPImage* Image, bool UseIma
                 brush = std::make_unique<TGPTextureBrush>(texture.get(), WrapModeTile);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (!brush) return;
-    g->DrawString(text, -1, font.get(), TGPRectF{float(x), float(y), float(R.Width - x), float(R.Height - y)},
-                  &format, brush.get());
+    g->DrawString(text, -1, font.get(), TGPRectF{float(x), float(y), float(R.Width - x), float(R.Height - y)}, &format,
+                  brush.get());
 }
 
 }  // namespace qor

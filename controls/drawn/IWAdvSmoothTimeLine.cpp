@@ -17,14 +17,22 @@ constexpr int kTextGap = 5;
 
 double DivisionUnitInDays(TIWAdvSmoothTimeLineDivisionType t) {
     switch (t) {
-        case dtMilliSecond: return 1.0 / double(MSecsPerDay);
-        case dtSecond: return 1.0 / SecsPerDay;
-        case dtMinute: return 1.0 / MinsPerDay;
-        case dtHour: return 1.0 / HoursPerDay;
-        case dtDay: return 1;
-        case dtMonth: return 30;
-        case dtYear: return 365;
-        case dtFixedNumber: return 0;
+        case dtMilliSecond:
+            return 1.0 / double(MSecsPerDay);
+        case dtSecond:
+            return 1.0 / SecsPerDay;
+        case dtMinute:
+            return 1.0 / MinsPerDay;
+        case dtHour:
+            return 1.0 / HoursPerDay;
+        case dtDay:
+            return 1;
+        case dtMonth:
+            return 30;
+        case dtYear:
+            return 365;
+        case dtFixedNumber:
+            return 0;
     }
     return 0;
 }
@@ -261,13 +269,11 @@ void TIWAdvSmoothTimeLine::AdjustDivisionType(int Count) {
     if (FRange->DivisionType() == dtFixedNumber || Count <= 0) return;
     const double span = FRange->RangeTo() - FRange->RangeFrom();
     const double barWidth = GetBarRect().Width;
-    while (FRange->DivisionType() < dtYear &&
-           span / (DivisionUnitInDays(FRange->DivisionType()) * Count) > barWidth)
+    while (FRange->DivisionType() < dtYear && span / (DivisionUnitInDays(FRange->DivisionType()) * Count) > barWidth)
         FRange->StoreDivisionType(TIWAdvSmoothTimeLineDivisionType(FRange->DivisionType() + 1));
 }
 
-TDateTime TIWAdvSmoothTimeLine::GetDivisionValue(TIWAdvSmoothTimeLineDivisionType Type, int Count,
-                                                 int Index) const {
+TDateTime TIWAdvSmoothTimeLine::GetDivisionValue(TIWAdvSmoothTimeLineDivisionType Type, int Count, int Index) const {
     const TDateTime from = FRange->RangeFrom();
     if (Count <= 0) return from;
     int Y, M, D, h, n, s, z;
@@ -277,16 +283,22 @@ TDateTime TIWAdvSmoothTimeLine::GetDivisionValue(TIWAdvSmoothTimeLineDivisionTyp
     switch (Type) {
         case dtMilliSecond:
             return EncodeDateTime(Y, M, D, h, n, s, back(z, 1000)) + steps / double(MSecsPerDay);
-        case dtSecond: return EncodeDateTime(Y, M, D, h, n, back(s, 60), 0) + steps / SecsPerDay;
-        case dtMinute: return EncodeDateTime(Y, M, D, h, back(n, 60), 0, 0) + steps / MinsPerDay;
-        case dtHour: return EncodeDateTime(Y, M, D, back(h, 24), 0, 0, 0) + steps / HoursPerDay;
+        case dtSecond:
+            return EncodeDateTime(Y, M, D, h, n, back(s, 60), 0) + steps / SecsPerDay;
+        case dtMinute:
+            return EncodeDateTime(Y, M, D, h, back(n, 60), 0, 0) + steps / MinsPerDay;
+        case dtHour:
+            return EncodeDateTime(Y, M, D, back(h, 24), 0, 0, 0) + steps / HoursPerDay;
         case dtDay: {
             const auto day = static_cast<long long>(std::trunc(from));
             return from - double(day % Count) + Count + steps;
         }
-        case dtMonth: return IncMonth(EncodeDate(Y, back(M, 12) + 1, 1), Count * Index);
-        case dtYear: return IncYear(EncodeDate(std::abs(Y - Y % Count - Count), 1, 1), Count * Index);
-        case dtFixedNumber: break;
+        case dtMonth:
+            return IncMonth(EncodeDate(Y, back(M, 12) + 1, 1), Count * Index);
+        case dtYear:
+            return IncYear(EncodeDate(std::abs(Y - Y % Count - Count), 1, 1), Count * Index);
+        case dtFixedNumber:
+            break;
     }
     return from;
 }
@@ -393,7 +405,7 @@ void TIWAdvSmoothTimeLine::TextRows(double areaWidth) {
 // ---- Annotations -----------------------------------------------------------------------------------
 
 TGPRectF TIWAdvSmoothTimeLine::AnnotationBox(const TIWAdvSmoothTimeLineBarIndicator& ind, bool top, TGPGraphics& g,
-                                              const TGPFont* font) const {
+                                             const TGPFont* font) const {
     if (!InRange(ind.Position())) return {-1, -1, -1, -1};
     float h = 0, w = 0;
     if (!ind.Annotation().empty()) {
@@ -408,8 +420,7 @@ TGPRectF TIWAdvSmoothTimeLine::AnnotationBox(const TIWAdvSmoothTimeLineBarIndica
     TGPRectF r{0, 0, w, h};
     r.X = ir.X >= bar.X + bar.Width / 2 ? ir.X + ir.Width / 2 - 5 - w : ir.X + ir.Width / 2 + 5;
     r.Y = top ? ir.Y - kAnnotationStep - h
-              : ir.Y + ir.Height + kAnnotationStep +
-                    float((FTotalIndent + 1) * FRangeAppearance->IndentSpacing());
+              : ir.Y + ir.Height + kAnnotationStep + float((FTotalIndent + 1) * FRangeAppearance->IndentSpacing());
     return r;
 }
 

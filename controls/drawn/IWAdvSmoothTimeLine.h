@@ -75,7 +75,7 @@ using TIWAdvSmoothTimeLineSectionPosition = std::function<void(
 
 #define QOR_TL_PROPERTY(Type, Name, Field) \
     Type Name() const { return Field; }    \
-    void Set##Name(const Type& value) {           \
+    void Set##Name(const Type& value) {    \
         if (Field == value) return;        \
         Field = value;                     \
         Changed();                         \
@@ -467,8 +467,7 @@ public:
     int UpdateCount() const { return FUpdateCount; }
     // Writes the four range values directly, then notifies.
     void SetTimeLineRange(TDateTime ARangeFrom, TDateTime ARangeTo);
-    void SetTimeLineRange(TDateTime ARangeFrom, TDateTime ARangeTo, TDateTime AMinimumRange,
-                          TDateTime AMaximumRange);
+    void SetTimeLineRange(TDateTime ARangeFrom, TDateTime ARangeTo, TDateTime AMinimumRange, TDateTime AMaximumRange);
 
     // The range mapping: not clamped one way, clamped to the range the other.
     double DateTimeToX(TDateTime Value) const;

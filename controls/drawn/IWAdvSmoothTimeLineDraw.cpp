@@ -28,17 +28,35 @@ constexpr TTimeLineStyle kStyles[] = {
     {tsOffice2003Blue, 0xFFD2AF, 0xFFD2AF, clNone, 0xFFFFFF, 0x933803, 0x962D00, kOrange},
     {tsOffice2003Silver, 0xE6D8D8, 0xE6D8D8, clNone, 0xBDA4A5, 0x957475, 0x947C7C, kOrange},
     {tsOffice2003Olive, 0xB9EAE1, 0xB9EAE1, clNone, 0x82C0AF, 0x447A63, 0x588060, kOrange},
-    {tsOffice2003Classic, 0xF2F2F2, 0xF2F2F2, clNone, 0x808080, 0x808080, 0x808080,
+    {tsOffice2003Classic,
+     0xF2F2F2,
+     0xF2F2F2,
+     clNone,
+     0x808080,
+     0x808080,
+     0x808080,
      {0xB59285, 0xB59285, clNone, clNone, 0x808080}},
     {tsOffice2007Luna, 0xF3E5DA, 0xF0DED0, clNone, 0xFFEFE3, 0xFFD2AF, 0xFFD2AF, kOrange},
     {tsOffice2007Obsidian, 0x5C534C, 0x5C534C, clNone, 0xF2F1F0, 0xC9C2BD, 0x5C534C, kOrange},
-    {tsWindowsXP, 0xB6B6B6, 0xB6B6B6, kKeep, clBtnFace, clBtnFace, clBlack,
+    {tsWindowsXP,
+     0xB6B6B6,
+     0xB6B6B6,
+     kKeep,
+     clBtnFace,
+     clBtnFace,
+     clBlack,
      {clInactiveCaption, clInactiveCaption, clNone, clNone, clHighlight}},
     {tsWhidbey, 0xF5F9FA, 0xF5F9FA, clNone, 0xEBEEEF, 0x7E9898, 0x962D00, kOrange},
     {tsOffice2007Silver, 0xF8F4F1, 0xF0E8E3, clNone, 0xF8F7F6, 0xE8E0DB, 0x74706F, kOrange},
     {tsWindowsVista, 0xFFFDF9, 0xFFFAF0, 0xFCF2DA, 0xFEF9F0, 0xFDF0D7, 0xFEDF9A, kBlue},
     {tsWindows7, 0xFCEBDC, 0xFCDBC1, 0xCEA27D, 0xFEF9F0, 0xFDF0D7, 0xFEDF9A, kBlue},
-    {tsTerminal, clBtnFace, clBtnFace, clNone, 0xC0C0C0, 0xC0C0C0, 0x808080,
+    {tsTerminal,
+     clBtnFace,
+     clBtnFace,
+     clNone,
+     0xC0C0C0,
+     0xC0C0C0,
+     0x808080,
      {clHighlight, clHighlight, clNone, clNone, 0x808080}},
 };
 
@@ -284,15 +302,21 @@ void TIWAdvSmoothTimeLine::DrawIndicators(TGPGraphics& g) {
                 path.AddPolygon(pts, 4);
                 break;
             }
-            case isCircle: path.AddEllipse(r); break;
-            case isSquare: path.AddRectangle(r); break;
+            case isCircle:
+                path.AddEllipse(r);
+                break;
+            case isSquare:
+                path.AddRectangle(r);
+                break;
             case isPicture:
                 shaped = false;
                 if (!ind.Picture().Empty())
                     ind.Picture().GDIPDraw(g, TRect{int(std::round(x)), int(std::round(y)),
                                                     int(std::round(x)) + ind.Size(), int(std::round(y)) + ind.Size()});
                 break;
-            case isNone: shaped = false; break;
+            case isNone:
+                shaped = false;
+                break;
         }
         if (shaped) {
             TGradientFillParams p;

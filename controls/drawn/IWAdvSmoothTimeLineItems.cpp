@@ -244,9 +244,7 @@ void TIWAdvSmoothTimeLineBarSection::Changed() {
     if (FReady && FOwner) FOwner->SectionChanged();
 }
 
-int TIWAdvSmoothTimeLineBarSection::Index() const {
-    return FOwner ? FOwner->TimeLineSections().IndexOf(this) : -1;
-}
+int TIWAdvSmoothTimeLineBarSection::Index() const { return FOwner ? FOwner->TimeLineSections().IndexOf(this) : -1; }
 
 TGPRectF TIWAdvSmoothTimeLineBarSection::SectionRect() const {
     if (!FOwner) return {};
@@ -328,9 +326,7 @@ void TIWAdvSmoothTimeLineBarIndicator::Changed() {
     if (FReady && FOwner) FOwner->IndicatorChanged();
 }
 
-int TIWAdvSmoothTimeLineBarIndicator::Index() const {
-    return FOwner ? FOwner->TimeLineIndicators().IndexOf(this) : -1;
-}
+int TIWAdvSmoothTimeLineBarIndicator::Index() const { return FOwner ? FOwner->TimeLineIndicators().IndexOf(this) : -1; }
 
 TGPRectF TIWAdvSmoothTimeLineBarIndicator::GetIndicatorRect() const {
     if (!FOwner) return {};

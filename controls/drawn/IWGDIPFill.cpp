@@ -43,11 +43,10 @@ struct TIntProperty {
 constexpr std::int32_t kAnyLo = INT_MIN, kAnyHi = INT_MAX;
 constexpr std::optional<std::int32_t> kNoDefault = std::nullopt;
 
-#define QOR_FILL_INT(Key, Name, Type, Lo, Hi, LowByte, Default)                                \
-    TIntProperty {                                                                             \
-        Key, #Name, Lo, Hi, LowByte, Default,                                                  \
-            [](const TIWGDIPFILL& f) { return std::int32_t(f.Name()); },                       \
-            [](TIWGDIPFILL& f, std::int32_t v) { f.Set##Name(Type(v)); }                       \
+#define QOR_FILL_INT(Key, Name, Type, Lo, Hi, LowByte, Default)                                            \
+    TIntProperty {                                                                                         \
+        Key, #Name, Lo, Hi, LowByte, Default, [](const TIWGDIPFILL& f) { return std::int32_t(f.Name()); }, \
+            [](TIWGDIPFILL& f, std::int32_t v) { f.Set##Name(Type(v)); }                                   \
     }
 
 // "PictureSizeMode" holds the picture size mode; "PictureSize", the key the
@@ -191,9 +190,8 @@ void TIWGDIPFILL::Assign(const TPersistent& Source) {
     SetBackGroundPictureMode(s->BackGroundPictureMode());
 }
 
-TGPRectF TIWGDIPFILL::Fill(TGPGraphics* Graphics, const TGPRectF& R, std::uint8_t ABorderOpacity,
-                           std::uint8_t AOpacity, std::uint8_t AOpacityTo, std::uint8_t AOpacityMirror,
-                           std::uint8_t AOpacityMirrorTo) {
+TGPRectF TIWGDIPFILL::Fill(TGPGraphics* Graphics, const TGPRectF& R, std::uint8_t ABorderOpacity, std::uint8_t AOpacity,
+                           std::uint8_t AOpacityTo, std::uint8_t AOpacityMirror, std::uint8_t AOpacityMirrorTo) {
     float X = R.X, Y = R.Y, W = R.Width, H = R.Height;
     const std::uint8_t borderOpacity = Pick(ABorderOpacity, FBorderOpacity);
     const TFillOpacities opacities{Pick(AOpacity, FOpacity), Pick(AOpacityTo, FOpacityTo),
@@ -307,13 +305,15 @@ void FillByGradientType(const TGradientFillParams& p) {
     // Gradients run over the rectangle grown by a pixel on every side.
     const TGPRectF grown{p.R.X - 1, p.R.Y - 1, p.R.Width + 2, p.R.Height + 2};
     switch (p.GT) {
-        case gtSolid: paint(TGPSolidBrush(a)); break;
+        case gtSolid:
+            paint(TGPSolidBrush(a));
+            break;
         case gtVertical:
         case gtHorizontal:
         case gtForwardDiagonal:
         case gtBackwardDiagonal: {
-            const LinearGradientMode mode = p.GT == gtVertical      ? LinearGradientModeVertical
-                                            : p.GT == gtHorizontal  ? LinearGradientModeHorizontal
+            const LinearGradientMode mode = p.GT == gtVertical          ? LinearGradientModeVertical
+                                            : p.GT == gtHorizontal      ? LinearGradientModeHorizontal
                                             : p.GT == gtForwardDiagonal ? LinearGradientModeForwardDiagonal
                                                                         : LinearGradientModeBackwardDiagonal;
             TGPLinearGradientBrush brush(grown, a, b, mode);
@@ -332,7 +332,9 @@ void FillByGradientType(const TGradientFillParams& p) {
             paint(brush);
             break;
         }
-        case gtHatch: paint(TGPHatchBrush(p.HatchStyle, a, b)); break;
+        case gtHatch:
+            paint(TGPHatchBrush(p.HatchStyle, a, b));
+            break;
         case gtTexture:
             if (p.Image) {
                 if (onPath)
@@ -341,7 +343,8 @@ void FillByGradientType(const TGradientFillParams& p) {
                     p.Image->FillRect(g, p.R);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (p.BorderColor != clNone) {
         TGPPen pen(MakeColorWithAlpha(ClampByte(p.OpacityFrom), p.BorderColor), float(p.BorderWidth));
@@ -488,18 +491,39 @@ void DrawPictureAtPosition(TGPGraphics& Graphics, TAdvGDIPPicture& picture, TFil
     const int centreX = rect.Left + (rect.Width() - width) / 2, centreY = rect.Top + (rect.Height() - height) / 2;
     int x = rect.Left, y = rect.Top;
     switch (position) {
-        case ppTopLeft: break;
-        case ppTopCenter: x = centreX; break;
-        case ppTopRight: x = rect.Right - width; break;
-        case ppBottomLeft: y = rect.Bottom - height; break;
-        case ppBottomCenter: x = centreX, y = rect.Bottom - height; break;
-        case ppBottomRight: x = rect.Right - width, y = rect.Bottom - height; break;
-        case ppStretched: return picture.GDIPDraw(Graphics, rect);
-        case ppCenterLeft: y = centreY; break;
-        case ppCenterCenter: x = centreX, y = centreY; break;
-        case ppCenterRight: x = rect.Right - width, y = centreY; break;
-        case ppCustom: x = left, y = top; break;
-        case ppTiled: return;
+        case ppTopLeft:
+            break;
+        case ppTopCenter:
+            x = centreX;
+            break;
+        case ppTopRight:
+            x = rect.Right - width;
+            break;
+        case ppBottomLeft:
+            y = rect.Bottom - height;
+            break;
+        case ppBottomCenter:
+            x = centreX, y = rect.Bottom - height;
+            break;
+        case ppBottomRight:
+            x = rect.Right - width, y = rect.Bottom - height;
+            break;
+        case ppStretched:
+            return picture.GDIPDraw(Graphics, rect);
+        case ppCenterLeft:
+            y = centreY;
+            break;
+        case ppCenterCenter:
+            x = centreX, y = centreY;
+            break;
+        case ppCenterRight:
+            x = rect.Right - width, y = centreY;
+            break;
+        case ppCustom:
+            x = left, y = top;
+            break;
+        case ppTiled:
+            return;
     }
     picture.GDIPDraw(Graphics, Rect(x, y, x + width, y + height));
 }
@@ -726,15 +750,20 @@ std::unique_ptr<TGPBrush> LedBrush(const TGPRectF& R, ARGB a, ARGB b, TAdvGradie
     switch (type) {
         case gtSolid:
         case gtRadial:
-        case gtPath: return std::make_unique<TGPSolidBrush>(a);
-        case gtVertical: return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y}, TGPPointF{X, Y + H}, a, b);
-        case gtHorizontal: return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y}, TGPPointF{X + W, Y}, a, b);
+        case gtPath:
+            return std::make_unique<TGPSolidBrush>(a);
+        case gtVertical:
+            return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y}, TGPPointF{X, Y + H}, a, b);
+        case gtHorizontal:
+            return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y}, TGPPointF{X + W, Y}, a, b);
         case gtForwardDiagonal:
             return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y}, TGPPointF{X + W, Y + H}, a, b);
         case gtBackwardDiagonal:
             return std::make_unique<TGPLinearGradientBrush>(TGPPointF{X, Y + H}, TGPPointF{X + W, Y}, b, a);
-        case gtAngle: return std::make_unique<TGPLinearGradientBrush>(R, a, b, float(angle), false);
-        case gtHatch: return std::make_unique<TGPHatchBrush>(hatch, a, b);
+        case gtAngle:
+            return std::make_unique<TGPLinearGradientBrush>(R, a, b, float(angle), false);
+        case gtHatch:
+            return std::make_unique<TGPHatchBrush>(hatch, a, b);
         case gtTexture: {
             if (!picture || picture->Empty()) return nullptr;
             TMemoryStream bytes;
@@ -744,7 +773,8 @@ std::unique_ptr<TGPBrush> LedBrush(const TGPRectF& R, ARGB a, ARGB b, TAdvGradie
             const TGPImage image(&adapter, false);
             return std::make_unique<TGPTextureBrush>(&image, WrapModeTile);
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

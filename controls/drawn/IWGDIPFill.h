@@ -98,12 +98,12 @@ public:
     std::vector<TPublishedValue> GetPublishedProperties() const override;
     void SetPublishedProperty(std::string_view Name, std::string_view Value) override;
 
-#define QOR_FILL_PROPERTY(Type, Name, Field)   \
-    Type Name() const { return Field; }        \
-    void Set##Name(const Type& value) {               \
-        if (Field == value) return;            \
-        Field = value;                         \
-        Changed();                             \
+#define QOR_FILL_PROPERTY(Type, Name, Field) \
+    Type Name() const { return Field; }      \
+    void Set##Name(const Type& value) {      \
+        if (Field == value) return;          \
+        Field = value;                       \
+        Changed();                           \
     }
     QOR_FILL_PROPERTY(TColor, Color, FColor)
     QOR_FILL_PROPERTY(TColor, ColorTo, FColorTo)

@@ -15,11 +15,16 @@ namespace qor {
 
 std::string_view ImageTypePrefix(TImageType type) {
     switch (type) {
-        case itPNG: return "png";
-        case itBMP: return "bmp";
-        case itJPEG: return "jpg";
-        case itTIFF: return "tiff";
-        case itGIF: return "gif";
+        case itPNG:
+            return "png";
+        case itBMP:
+            return "bmp";
+        case itJPEG:
+            return "jpg";
+        case itTIFF:
+            return "tiff";
+        case itGIF:
+            return "gif";
     }
     return "png";
 }
@@ -129,8 +134,8 @@ int TQorSmoothControl::ClickCoordinate(const std::string& text) {
     const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
     // Digits only (no hexadecimal, no blanks); StrToInt refuses what
     // overflows 32 bits.
-    const bool ok = text.size() > sign &&
-                    std::all_of(text.begin() + std::ptrdiff_t(sign), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool ok = text.size() > sign && std::all_of(text.begin() + std::ptrdiff_t(sign), text.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
     if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
     return StrToInt(text);
 }
@@ -145,8 +150,8 @@ std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentCo
         TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
         if (app)
             app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
-                                                           JSString(ImageElementId()) + "\").src = \"" +
-                                                           JSString(url) + "\"\r" + AsyncScript() + "]]>");
+                                                           JSString(ImageElementId()) + "\").src = \"" + JSString(url) +
+                                                           "\"\r" + AsyncScript() + "]]>");
         return tag;
     } catch (const Exception&) {
         // The old image stays in the page; the rest of the reply goes on.

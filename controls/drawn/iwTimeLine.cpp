@@ -10,8 +10,7 @@ namespace qor {
 
 // ---- Appearance ------------------------------------------------------------------------------------
 
-TQorSmoothTimeLineAppearance::TQorSmoothTimeLineAppearance(TQorSmoothTimeLine* AIWOwner,
-                                                           TIWAdvSmoothTimeLine* ADrawing)
+TQorSmoothTimeLineAppearance::TQorSmoothTimeLineAppearance(TQorSmoothTimeLine* AIWOwner, TIWAdvSmoothTimeLine* ADrawing)
     : FIWOwner(AIWOwner),
       FDefaultSectionFill(std::make_unique<TIWGDIPFILL>()),
       FDefaultIndicator(std::make_unique<TIWAdvSmoothTimeLineBarIndicator>(ADrawing)),
@@ -127,7 +126,8 @@ void TQorSmoothTimeLine::SetComponentStyle(TQVOStyle AStyle) {
     TQorSmoothTimeLineAppearance& a = *FAppearance;
     ApplyTimeLineStyle(AStyle, a.RangeAppearance(), a.Fill(), a.TimeLineBar().Fill(), a.DefaultSectionFill(),
                        a.DefaultIndicator());
-    for (int i = 0; i < a.TimeLineSections().Count(); ++i) a.TimeLineSections().Items(i).SetFill(a.DefaultSectionFill());
+    for (int i = 0; i < a.TimeLineSections().Count(); ++i)
+        a.TimeLineSections().Items(i).SetFill(a.DefaultSectionFill());
     for (int i = 0; i < a.TimeLineIndicators().Count(); ++i)
         a.TimeLineIndicators().Items(i).AssignVisuals(a.DefaultIndicator());
     TimeLineChanged();
@@ -190,9 +190,7 @@ std::string TQorSmoothTimeLine::MouseScript() const {
     return s;
 }
 
-std::string TQorSmoothTimeLine::AsyncScript() const {
-    return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\r";
-}
+std::string TQorSmoothTimeLine::AsyncScript() const { return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\r"; }
 
 std::unique_ptr<TIWHTMLTag> TQorSmoothTimeLine::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();

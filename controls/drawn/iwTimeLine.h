@@ -99,8 +99,7 @@ public:
     // The callback after a click; the items are the drawing object's copies
     // of the Appearance's items (same index and values).
     std::function<void(TQorSmoothTimeLine& Sender, TDateTime Position)> OnAsyncClick;
-    std::function<void(TQorSmoothTimeLine& Sender, TIWAdvSmoothTimeLineBarIndicator& indicator)>
-        OnAsyncIndicatorClick;
+    std::function<void(TQorSmoothTimeLine& Sender, TIWAdvSmoothTimeLineBarIndicator& indicator)> OnAsyncIndicatorClick;
     std::function<void(TQorSmoothTimeLine& Sender, TIWAdvSmoothTimeLineBarSection& section)> OnAsyncSectionClick;
 
 protected:

@@ -25,7 +25,7 @@ public:
 
 #define QOR_APPEARANCE_PROPERTY(Type, Name, Field) \
     Type Name() const { return Field; }            \
-    void Set##Name(const Type& value) {                   \
+    void Set##Name(const Type& value) {            \
         if (Field == value) return;                \
         Field = value;                             \
         Changed();                                 \

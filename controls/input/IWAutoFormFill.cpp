@@ -380,12 +380,11 @@ std::string TQorAutoFormFill::PageScript(const std::string& AsyncClick) const {
     const std::string style = hl.Style();
     const std::string hlOpen = style.empty() ? "" : "<span style='" + style + "'>";
     const std::string hlClose = style.empty() ? "" : "</span>";
-    const std::string change =
-        anyListed ? Fill(kChangeScript, {{"FORMAT", JSString(FDropDown.Format())},
-                                         {"HLOPEN", JSString(hlOpen)},
-                                         {"HLCLOSE", JSString(hlClose)},
-                                         {"N", n}})
-                  : std::string();
+    const std::string change = anyListed ? Fill(kChangeScript, {{"FORMAT", JSString(FDropDown.Format())},
+                                                                {"HLOPEN", JSString(hlOpen)},
+                                                                {"HLCLOSE", JSString(hlClose)},
+                                                                {"N", n}})
+                                         : std::string();
     const std::string script = Fill(kControlScript, {{"CHANGE", change},
                                                      {"NAMES", names},
                                                      {"COOKIE", FPersistMode == pmCookies ? "true" : "false"},

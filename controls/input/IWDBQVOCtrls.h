@@ -57,12 +57,12 @@ private:
 };
 
 // The binding's properties, as a data-aware control publishes them.
-#define QOR_DB_BINDING_PROPERTIES                                                         \
-    bool AutoEditable() const { return FBinding.AutoEditable(); }                         \
-    void SetAutoEditable(bool Value) { FBinding.SetAutoEditable(Value); }                 \
-    const std::string& DataField() const { return FBinding.DataField(); }                 \
-    void SetDataField(std::string Value) { FBinding.SetDataField(std::move(Value)); }     \
-    TDataSource* DataSource() const { return FBinding.DataSource(); }                     \
+#define QOR_DB_BINDING_PROPERTIES                                                     \
+    bool AutoEditable() const { return FBinding.AutoEditable(); }                     \
+    void SetAutoEditable(bool Value) { FBinding.SetAutoEditable(Value); }             \
+    const std::string& DataField() const { return FBinding.DataField(); }             \
+    void SetDataField(std::string Value) { FBinding.SetDataField(std::move(Value)); } \
+    TDataSource* DataSource() const { return FBinding.DataSource(); }                 \
     void SetDataSource(TDataSource* Value) { FBinding.SetDataSource(Value); }
 
 // A date picker bound to a date field. A null field shows no date (today

@@ -33,13 +33,17 @@ void GreyBox(TPaintCanvas& c, int w, int h) {
 void Glyph(TPaintCanvas& c, int y, bool round, bool on) {
     c.Brush = {clWhite, TBrushStyle::bsSolid};
     c.Pen = {clGray, 1, TPenStyle::psSolid};
-    if (round) c.Ellipse(1, y + 2, 14, y + 15);
-    else c.Rectangle(1, y + 2, 14, y + 15);
+    if (round)
+        c.Ellipse(1, y + 2, 14, y + 15);
+    else
+        c.Rectangle(1, y + 2, 14, y + 15);
     if (!on) return;
     c.Brush = {clBlack, TBrushStyle::bsSolid};
     c.Pen.Color = clBlack;
-    if (round) c.Ellipse(5, y + 6, 10, y + 11);
-    else c.Rectangle(4, y + 5, 11, y + 12);
+    if (round)
+        c.Ellipse(5, y + 6, 10, y + 11);
+    else
+        c.Rectangle(4, y + 5, 11, y + 12);
 }
 
 // An edit's box: sunken, or flat in its border colour and width.
@@ -93,8 +97,8 @@ void TQorHTMLRadioGroup::IWPaint() {
     int y = 0;
     for (int i = 0; i < Items().Count() && y < Height(); ++i) {
         Glyph(*c, y, true, i == ItemIndex());
-        y += std::max(kGlyphSpace, DrawHTMLText(*c, Items()[i], Rect(kGlyphSpace, y, Width(), Height()),
-                                                &PictureCache()).Height);
+        y += std::max(kGlyphSpace,
+                      DrawHTMLText(*c, Items()[i], Rect(kGlyphSpace, y, Width(), Height()), &PictureCache()).Height);
     }
     PaintDesignFrameIfSet();
 }
@@ -170,8 +174,8 @@ void TQorCCExpEdit::IWPaint() {
         c->Brush = {clWhite, TBrushStyle::bsSolid};
         c->FillRect(box);
         c->SunkenFrame(box);
-        const TRect button = Rect(std::max(box.Left + 2, box.Right - 2 - kSpinButtonWidth), box.Top + 2, box.Right - 2,
-                                  box.Bottom - 2);
+        const TRect button =
+            Rect(std::max(box.Left + 2, box.Right - 2 - kSpinButtonWidth), box.Top + 2, box.Right - 2, box.Bottom - 2);
         c->TextRect(Rect(box.Left + 2, box.Top + 2, button.Left, box.Bottom - 2), box.Left + kTextMargin,
                     box.Top + (box.Height() - c->TextHeight(text)) / 2, text);
         c->ArrowButton(button, TArrowKind::akDown);

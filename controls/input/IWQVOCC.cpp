@@ -122,7 +122,8 @@ std::unique_ptr<TIWHTMLTag> TQorCCNumEdit::RenderHTML(TIWBaseHTMLComponentContex
          message + "');\r return true;\r}\r</script>";
     std::string input = "<input type=\"text\"  id=\"" + N + "\"  name=\"" + N + "\" ";
     if (FFlat) input += " style=\"border-style:solid;border-width:1px\"";
-    input += " onkeypress=\"return " + N + "KeyPress(this,event)\"  onblur=\"" + N + "ValidateCardNumber(this)\" value=\"";
+    input +=
+        " onkeypress=\"return " + N + "KeyPress(this,event)\"  onblur=\"" + N + "ValidateCardNumber(this)\" value=\"";
     AppendHTMLAttr(input, Text());
     input += "\" ";
     if (!Css().empty()) input += " class=\"" + HTMLAttr(Css()) + "\"";
@@ -187,30 +188,34 @@ std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContex
     s += "function " + N + "Validate() { if (" + N + "in_validate) { " + N + "in_validate = false; alert('" + message +
          "'); } }\r";
     // A year before the current one is in the past as well.
-    s += "function " + N + "LookForYear(mi,yi) {\r var currentYear = " + std::to_string(y) + ";\r var currentMonth = " +
-         std::to_string(m) + ";\r if (Number(yi) < currentYear || (Number(yi) == currentYear && Number(mi) < currentMonth)) " +
-         N + "Validate();\r}\r";
-    s += "function " + N + "ValidateExpDate(field1,field2) {\r " + N + "LookForYear(field1.value,field2.value);\r " + N +
-         "in_validate = true;\r var yr = document.getElementById('" + N + "YEAR').value;\r var mo = document.getElementById('" +
-         N + "MONTH').value;\r FindElem('" + N + "').value = mo + '/' + yr;\r}\r</script>\r";
-    const std::string call = N + "ValidateExpDate(document.getElementById('" + N + "MONTH'),document.getElementById('" + N +
-                             "YEAR'))";
+    s += "function " + N + "LookForYear(mi,yi) {\r var currentYear = " + std::to_string(y) +
+         ";\r var currentMonth = " + std::to_string(m) +
+         ";\r if (Number(yi) < currentYear || (Number(yi) == currentYear && Number(mi) < currentMonth)) " + N +
+         "Validate();\r}\r";
+    s += "function " + N + "ValidateExpDate(field1,field2) {\r " + N + "LookForYear(field1.value,field2.value);\r " +
+         N + "in_validate = true;\r var yr = document.getElementById('" + N +
+         "YEAR').value;\r var mo = document.getElementById('" + N + "MONTH').value;\r FindElem('" + N +
+         "').value = mo + '/' + yr;\r}\r</script>\r";
+    const std::string call =
+        N + "ValidateExpDate(document.getElementById('" + N + "MONTH'),document.getElementById('" + N + "YEAR'))";
     const std::string tab = FTabOrder >= 0 ? " tabindex=\"" + std::to_string(FTabOrder + 1) + "\"" : "";
     const auto options = [](int from, int to, int selected) {
         std::string o;
         for (int v = from; v <= to; ++v) {
             const std::string t = std::to_string(v);
-            o += v == selected ? "<option selected value=" + t + ">" + t + "</option>" : "<option value=" + t + ">" + t + "</option>";
+            o += v == selected ? "<option selected value=" + t + ">" + t + "</option>"
+                               : "<option value=" + t + ">" + t + "</option>";
         }
         return o;
     };
     // The list reaches the stored year, so that a post never changes a year
     // the browser could not show.
     const int first = std::min(FFirstYear, FYear), last = std::max(FFirstYear + kYearCount - 1, FYear);
-    s += "<table border=0 cellspacing=\"0\" cellpadding=\"0\"><tr><td align=center><select id=\"" + N + "MONTH\"" + tab +
-         " style=\"" + HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + options(1, kMonthsInYear, FMonth) +
-         "</select></td><td><select id=\"" + N + "YEAR\"" + tab + " style=\"" + HTMLAttr(FontStyle(AContext)) +
-         "\" onchange=\"" + call + "\">" + options(first, last, FYear) + "</select></td></tr></table>";
+    s += "<table border=0 cellspacing=\"0\" cellpadding=\"0\"><tr><td align=center><select id=\"" + N + "MONTH\"" +
+         tab + " style=\"" + HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" +
+         options(1, kMonthsInYear, FMonth) + "</select></td><td><select id=\"" + N + "YEAR\"" + tab + " style=\"" +
+         HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + options(first, last, FYear) +
+         "</select></td></tr></table>";
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("TYPE", "hidden");

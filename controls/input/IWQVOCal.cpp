@@ -207,8 +207,7 @@ void TQorCalendarBase::AddCommonTemplateValues(TTemplateValues& Values) {
     CompleteDayNames(FNameOfDays);
     CompleteMonthNames(FNameOfMonths);
     for (int i = 0; i < kDaysInWeek; ++i) Values.Set("DAY" + IntToStr(i), JSString(HTMLText(FNameOfDays[i])));
-    for (int i = 0; i < kMonthsInYear; ++i)
-        Values.Set("MONTH" + IntToStr(i), JSString(HTMLText(FNameOfMonths[i])));
+    for (int i = 0; i < kMonthsInYear; ++i) Values.Set("MONTH" + IntToStr(i), JSString(HTMLText(FNameOfMonths[i])));
     const auto hint = [](const std::string& text) { return JSString(" title=\"" + HTMLAttr(text) + "\" "); };
     Values.Set("HINTPREVYEAR", hint(FHintPrevYear));
     Values.Set("HINTPREVMONTH", hint(FHintPrevMonth));
@@ -247,7 +246,8 @@ std::string TQorCalendar::HiddenText() const {
 }
 
 void TQorCalendar::SetValue(const std::string& AValue) {
-    TakePostedValue(*this, AValue, [&] { ParseDateValue(AValue); }, [this] { return HiddenText(); });
+    TakePostedValue(
+        *this, AValue, [&] { ParseDateValue(AValue); }, [this] { return HiddenText(); });
 }
 
 void TQorCalendar::Submit(const std::string& AValue) {
@@ -286,18 +286,18 @@ std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext
     v.Set("BKCOLOR", !image && !HasGradient() ? "background-color:" + ColorToHTML(Color()) + "; " : "");
     v.Set("GRADIENT", !image && HasGradient()
                           ? JSString(GetGradientStyle(Color(), GradientStartColor(), GradientEndColor(), clNone,
-                                                            GradientDirection(), AContext, true))
+                                                      GradientDirection(), AContext, true))
                           : "");
-    v.Set("WEEKENDCOLOR", !image && WeekendColor() != clNone ? "background-color:" + ColorToHTML(WeekendColor()) + "; "
-                                                              : "");
+    v.Set("WEEKENDCOLOR",
+          !image && WeekendColor() != clNone ? "background-color:" + ColorToHTML(WeekendColor()) + "; " : "");
     v.Set("WEEKENDTEXTCOLOR", ColorToHTML(WeekendTextColor() == clNone ? font.Color() : WeekendTextColor()));
     v.Set("HDRCOLOR", ColorToHTML(MonthColor()));
-    v.Set("HEADER", HasMonthGradient() ? JSString("style=\"" +
-                                                         GetGradientStyle(MonthColor(), MonthGradientStartColor(),
-                                                                          MonthGradientEndColor(), clNone,
-                                                                          MonthGradientDirection(), AContext, true) +
-                                                         "\"")
-                                       : "");
+    v.Set("HEADER", HasMonthGradient()
+                        ? JSString("style=\"" +
+                                   GetGradientStyle(MonthColor(), MonthGradientStartColor(), MonthGradientEndColor(),
+                                                    clNone, MonthGradientDirection(), AContext, true) +
+                                   "\"")
+                        : "");
     v.Set("GRIDLINES", IntToStr(GridLineWidth()));
     v.Set("GRIDBORDER", GridLineWidth() < 1 ? "0" : "1");
     v.Set("GRIDLINECOLOR", ColorToHTML(GridLineWidth() < 1 ? BorderColor() : GridLineColor()));
@@ -337,7 +337,8 @@ std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext
 
     std::string text = LoadResourceText("QVOIWCAL");
     // With a header gradient the header cells take no colour of their own.
-    if (HasMonthGradient()) text = StringReplace(text, "background-color:<#HDRCOLOR>;", "", rfReplaceAll | rfIgnoreCase);
+    if (HasMonthGradient())
+        text = StringReplace(text, "background-color:<#HDRCOLOR>;", "", rfReplaceAll | rfIgnoreCase);
     auto tag = TIWHTMLTag::CreateTag("DIV");
     tag->Contents().AddText(FillTemplate(text, v));
     tag->Contents().AddTagAsObject(HiddenInput(N, value));
@@ -347,10 +348,10 @@ std::unique_ptr<TIWHTMLTag> TQorCalendar::RenderHTML(TIWBaseHTMLComponentContext
 std::unique_ptr<TIWXMLTag> TQorCalendar::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
     auto tag = AsyncControlTag(*this, AContext, "TQORCALENDAR");
-    const std::string script = N + "year = " + IntToStr(FYear) + ";\r" + N + "month = " + IntToStr(int64_t{FMonth} - 1) +
-                               ";\r" + N + "day = " + IntToStr(FDay) + ";\r" + "FindElem(\"" + N + "\").value = " + N +
-                               "day+\"/\"+" + N + "month+\"/\"+" + N + "year;\r" + "document.getElementById(\"" + N +
-                               "mycal\").innerHTML = " + N + "GetCalendar();\r";
+    const std::string script =
+        N + "year = " + IntToStr(FYear) + ";\r" + N + "month = " + IntToStr(int64_t{FMonth} - 1) + ";\r" + N +
+        "day = " + IntToStr(FDay) + ";\r" + "FindElem(\"" + N + "\").value = " + N + "day+\"/\"+" + N + "month+\"/\"+" +
+        N + "year;\r" + "document.getElementById(\"" + N + "mycal\").innerHTML = " + N + "GetCalendar();\r";
     ReplyScript(script);
     return tag;
 }

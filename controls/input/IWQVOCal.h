@@ -23,8 +23,7 @@ namespace qor {
 
 using TQorCalendarClickEvent = std::function<void(TIWControl& Sender, TDateTime ADate)>;
 using TQorCustomDatePickerClickEvent = TQorCalendarClickEvent;
-using TIWAsyncCalenDarClickEvent =
-    std::function<void(TIWControl& Sender, TStringList& EventParams, TDateTime ADate)>;
+using TIWAsyncCalenDarClickEvent = std::function<void(TIWControl& Sender, TStringList& EventParams, TDateTime ADate)>;
 // Month (1 to 12) and year now shown in the picker's drop-down.
 using TIWAsyncDatePickerClickEvent =
     std::function<void(TIWControl& Sender, TStringList& EventParams, int Month, int Year)>;

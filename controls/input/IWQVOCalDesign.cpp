@@ -41,8 +41,10 @@ void TQorCustomDatePicker::IWPaint() {
     } else {
         c.Brush = {fill, TBrushStyle::bsSolid};
         c.Pen = {clBlack, 1, TPenStyle::psSolid};
-        if (frame) c.Rectangle(box);
-        else c.FillRect(box);
+        if (frame)
+            c.Rectangle(box);
+        else
+            c.FillRect(box);
     }
     if (Date() != 0) c.TextRect(box, 3, (Height() - c.TextHeight(DateText())) / 2, DateText());
     if (frame) {
@@ -63,10 +65,18 @@ void TQorDateSelector::IWPaint() {
     const std::string month = CurrentFormatSettings().LongMonthNames[std::clamp(Month(), 1, 12) - 1];
     std::vector<std::string> boxes;
     switch (Style()) {
-        case dpYearMonthDay: boxes = {year, month, day}; break;
-        case dpDayMonthYear: boxes = {day, month, year}; break;
-        case dpMonthDayYear: boxes = {month, day, year}; break;
-        case dpYearDayMonth: boxes = {year, day, month}; break;
+        case dpYearMonthDay:
+            boxes = {year, month, day};
+            break;
+        case dpDayMonthYear:
+            boxes = {day, month, year};
+            break;
+        case dpMonthDayYear:
+            boxes = {month, day, year};
+            break;
+        case dpYearDayMonth:
+            boxes = {year, day, month};
+            break;
     }
     const int gap = 2, boxW = (Width() - 2 * gap - 4 * gap) / 3;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -124,7 +134,8 @@ void TQorCalendarBase::IWPaint() {
     TStringList names = NameOfDays();
     if (names.Count() < 7) AddDefaultDayNames(names);
     const int first = (StartDay() >= 1 && StartDay() <= 7 ? StartDay() : 1) - 1;
-    for (int i = 0; i < 7; ++i) DesignTextCentered(Rect(i * colW, rowH, (i + 1) * colW, 2 * rowH), names[(first + i) % 7]);
+    for (int i = 0; i < 7; ++i)
+        DesignTextCentered(Rect(i * colW, rowH, (i + 1) * colW, 2 * rowH), names[(first + i) % 7]);
 
     const int shownDay = Day();
     const int lead = (DayOfWeek(EncodeDate(year, month, 1)) - 1 - first + 7) % 7;

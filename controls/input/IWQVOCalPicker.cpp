@@ -32,15 +32,16 @@ TQorCustomDatePicker::TQorCustomDatePicker() {
     FDropDownImage.OnChange = [this](TGraphic&) { Invalidate(); };
 }
 
-TDateTime TQorCustomDatePicker::Date() const {
-    return FDay == 0 ? TDateTime{0} : TQorCalendarBase::Date();
-}
+TDateTime TQorCustomDatePicker::Date() const { return FDay == 0 ? TDateTime{0} : TQorCalendarBase::Date(); }
 
 char TQorCustomDatePicker::SeparatorChar() const {
     switch (FDateSep) {
-        case dsMinus: return '-';
-        case dsPoint: return '.';
-        case dsSlash: break;
+        case dsMinus:
+            return '-';
+        case dsPoint:
+            return '.';
+        case dsSlash:
+            break;
     }
     return '/';
 }
@@ -80,7 +81,8 @@ TDateTime TQorCustomDatePicker::ParsePickerDate(std::string_view Text) {
 std::string TQorCustomDatePicker::ShownText() const { return Date() != 0 ? DateText() : std::string(); }
 
 void TQorCustomDatePicker::SetValue(const std::string& AValue) {
-    TakePostedValue(*this, AValue, [&] { TakeText(AValue); }, [this] { return ShownText(); });
+    TakePostedValue(
+        *this, AValue, [&] { TakeText(AValue); }, [this] { return ShownText(); });
 }
 
 void TQorCustomDatePicker::TakeText(const std::string& AValue) {
@@ -163,7 +165,8 @@ TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentCo
     v.Set("GRIDLINEWIDTH", IntToStr(G));
     v.Set("GRIDLINECOLOR", ColorToHTML(GridLineColor()));
     const std::string special = px(int64_t{W} + (BorderCollapse() ? 1 : 2) * int64_t{G});
-    const std::string colE = px(int64_t{W} + (G > 0 ? (BorderCollapse() ? 2 : 4) * int64_t{G} : (BorderCollapse() ? 1 : 2)));
+    const std::string colE =
+        px(int64_t{W} + (G > 0 ? (BorderCollapse() ? 2 : 4) * int64_t{G} : (BorderCollapse() ? 1 : 2)));
     v.Set("WIDTHSPECIAL", special);
     v.Set("COLWIDTHE", colE);
     // Hidden buttons leave empty header cells of the buttons' widths.
@@ -205,9 +208,8 @@ TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentCo
         v.Set("IMAGEVISIBLE", "");
         v.Set("BUTTONIMAGE", "src=\"" + HTMLAttr(PublishPicture(FDropDownImage)) + "\"");
     }
-    v.Set("WEEKENDCOLOR", !image && WeekendColor() != clNone
-                              ? "background-color:" + ColorToHTML(WeekendColor()) + ";"
-                              : "");
+    v.Set("WEEKENDCOLOR",
+          !image && WeekendColor() != clNone ? "background-color:" + ColorToHTML(WeekendColor()) + ";" : "");
     v.Set("BKCOLOR", "");
     v.Set("TRANSPARENCY", "");
     std::string bgImage;
@@ -230,10 +232,10 @@ TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentCo
     v.Set("TRANSPARENCYM", !HasMonthGradient() && BackgroundImage().Empty() && FTransparency > 0
                                ? "alpha(opacity=" + transparency + ");"
                                : "");
-    v.Set("HEADER", monthGradient ? JSString(GetGradientStyle(MonthColor(), MonthGradientStartColor(),
-                                                              MonthGradientEndColor(), clNone,
-                                                              MonthGradientDirection(), AContext, true))
-                                  : "");
+    v.Set("HEADER", monthGradient
+                        ? JSString(GetGradientStyle(MonthColor(), MonthGradientStartColor(), MonthGradientEndColor(),
+                                                    clNone, MonthGradientDirection(), AContext, true))
+                        : "");
     v.Set("INPUTFONT", HTMLAttr(Font().FontToStringStyle(AContext.Browser())));
     v.Set("WKCOLOR", BackgroundImage().Empty() ? ColorToHTML(Color()) : "");
     v.Set("FNTCOLOR", ColorToHTML(FCalendarFont.Color()));

@@ -69,7 +69,8 @@ std::string TQorDateSelector::HiddenText() const {
 }
 
 void TQorDateSelector::SetValue(const std::string& AValue) {
-    TakePostedValue(*this, AValue, [&] { SetDate(ReadPosted(AValue)); }, [this] { return HiddenText(); });
+    TakePostedValue(
+        *this, AValue, [&] { SetDate(ReadPosted(AValue)); }, [this] { return HiddenText(); });
 }
 
 void TQorDateSelector::Submit(const std::string& AValue) { SetDate(ReadPosted(AValue)); }
@@ -150,8 +151,7 @@ std::unique_ptr<TIWHTMLTag> TQorDateSelector::RenderHTML(TIWBaseHTMLComponentCon
     RegisterAsync(AContext, "DoOnAsyncDayChange", [this](TStringList& p) { DoOnAsyncDayChange(p); });
 
     std::string years, months, days;
-    for (int64_t y = FYearFrom; y <= FYearTo; ++y)
-        AppendOption(years, static_cast<int>(y), IntToStr(y), y == FYear);
+    for (int64_t y = FYearFrom; y <= FYearTo; ++y) AppendOption(years, static_cast<int>(y), IntToStr(y), y == FYear);
     CompleteMonthNames(FNameOfMonths);
     for (int m = 1; m <= kMonthsInYear; ++m) AppendOption(months, m, HTMLText(FNameOfMonths[m - 1]), m == FMonth);
     for (int d = 1; d <= DaysOfMonth(FMonth, FYear); ++d) AppendOption(days, d, IntToStr(d), d == FDay);
@@ -174,10 +174,18 @@ std::unique_ptr<TIWHTMLTag> TQorDateSelector::RenderHTML(TIWBaseHTMLComponentCon
     std::string html = PageScript();
     html += "<table border=0><tr><td align=center>";
     switch (FStyle) {
-        case dpYearMonthDay: html += yearList + monthList + dayList; break;
-        case dpDayMonthYear: html += dayList + monthList + yearList; break;
-        case dpMonthDayYear: html += monthList + dayList + yearList; break;
-        case dpYearDayMonth: html += yearList + dayList + monthList; break;
+        case dpYearMonthDay:
+            html += yearList + monthList + dayList;
+            break;
+        case dpDayMonthYear:
+            html += dayList + monthList + yearList;
+            break;
+        case dpMonthDayYear:
+            html += monthList + dayList + yearList;
+            break;
+        case dpYearDayMonth:
+            html += yearList + dayList + monthList;
+            break;
     }
     html += "</td></tr></table>";
     auto tag = TIWHTMLTag::CreateTag("DIV");

@@ -24,12 +24,16 @@ void TQorClientCode::SetCodeType(TCodeType Value) {
 std::unique_ptr<TIWHTMLTag> TQorClientCode::RenderHTML(TIWBaseHTMLComponentContext& /*AContext*/) {
     std::unique_ptr<TIWHTMLTag> tag;
     switch (FCodeType) {
-        case ctScript: tag = TIWHTMLTag::CreateTag("SCRIPT"); break;
+        case ctScript:
+            tag = TIWHTMLTag::CreateTag("SCRIPT");
+            break;
         case ctCSS:
             tag = TIWHTMLTag::CreateTag("STYLE");
             tag->AddStringParam("TYPE", "text/css");
             break;
-        case ctRaw: tag = TIWHTMLTag::CreateTag("DIV"); break;
+        case ctRaw:
+            tag = TIWHTMLTag::CreateTag("DIV");
+            break;
     }
     std::string text;
     for (const std::string& line : *FCode) {

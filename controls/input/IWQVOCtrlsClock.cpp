@@ -14,7 +14,8 @@ std::unique_ptr<TIWHTMLTag> TQorClock::RenderHTML(TIWBaseHTMLComponentContext& A
     AContext.AddToInitProc("tick" + N + "();");
     std::string html = "<script language=\"JavaScript1.2\"> \rfunction tick" + N +
                        "() {\r"
-                       "var lbl = document.getElementById(\"clk" + N +
+                       "var lbl = document.getElementById(\"clk" +
+                       N +
                        "\")\r"
                        "var now = new Date()\r"
                        "var ms = \"\" + now.getMinutes()\r"
@@ -22,7 +23,8 @@ std::unique_ptr<TIWHTMLTag> TQorClock::RenderHTML(TIWBaseHTMLComponentContext& A
                        "var ss = \"\" + now.getSeconds()\r"
                        " if (ss.length == 1) ss = \"0\" + ss;\r"
                        "if (lbl) lbl.innerHTML = now.getHours() + \":\" + ms + \":\" + ss;\r"
-                       "setTimeout(\"tick" + N + "()\",500);\r}</script>";
+                       "setTimeout(\"tick" +
+                       N + "()\",500);\r}</script>";
     if (BGColor() == clNone)
         html += "<DIV id=\"clk" + N + "\"></DIV>";
     else

@@ -23,7 +23,8 @@ namespace {
 // The script file is served from start-up on, before any page names it.
 [[maybe_unused]] const bool kScriptsRegistered = (RegisterAdvEditScripts(), true);
 
-constexpr std::string_view kBoxSizing = "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
+constexpr std::string_view kBoxSizing =
+    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -115,8 +116,10 @@ std::unique_ptr<TIWHTMLTag> TQorAdvEdit::NewInput(TIWBaseHTMLComponentContext& A
     if (BGColor() != clNone) style += "background:" + ColorToHTML(BGColor()) + ";";
     style += FontStyle(AContext);
     // The lookup edit takes its height from its font.
-    if (Lookup) style += "width:" + std::to_string(Width()) + "px;";
-    else if (RenderSize()) style += "width:" + std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;";
+    if (Lookup)
+        style += "width:" + std::to_string(Width()) + "px;";
+    else if (RenderSize())
+        style += "width:" + std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;";
     style += kBoxSizing;
     if (!Lookup && !Visible()) style += "visibility:hidden;";
     if (FFlat)
@@ -191,12 +194,17 @@ void TQorAdvEdit::SetValue(const std::string& AValue) {
     if (!AValue.empty()) {
         bool ok = true;
         switch (FEditType) {
-            case etNumeric: ok = IsNumberText(AValue, FSigned, FDecimalPoint, false); break;
-            case etFloat: ok = IsNumberText(AValue, FSigned, FDecimalPoint, true); break;
+            case etNumeric:
+                ok = IsNumberText(AValue, FSigned, FDecimalPoint, false);
+                break;
+            case etFloat:
+                ok = IsNumberText(AValue, FSigned, FDecimalPoint, true);
+                break;
             case etHex:
                 for (char c : AValue) ok = ok && IsHexDigit(c);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (!ok) throw EIWInvalidValue(FEditType == etHex ? "Not a hexadecimal number." : "Not a valid number.");
     }
@@ -252,8 +260,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvLUEdit::RenderHTML(TIWBaseHTMLComponentContex
     std::unique_ptr<TIWHTMLTag> input = NewInput(AContext, true);
     input->AddStringParam("autocomplete", "off");
     input->AddStringParam("onBlur", BlurScript());
-    input->AddStringParam("onkeyup", KeyUpScript(AContext) + " return " + N + "autoComplete(this, document.getElementById('" +
-                                         N + "_ID'),event);");
+    input->AddStringParam("onkeyup", KeyUpScript(AContext) + " return " + N +
+                                         "autoComplete(this, document.getElementById('" + N + "_ID'),event);");
     AddAsyncEvents(AContext, *input);
     AddRequiredValidation(AContext, N);
     span->Contents().AddTagAsObject(std::move(input));
@@ -324,8 +332,8 @@ std::unique_ptr<TIWHTMLTag> TQorFilePicker::RenderHTML(TIWBaseHTMLComponentConte
     input->AddStringParam("name", HTMLName());
     input->AddStringParam("class", Css());
     // Saves sending a file the server would refuse.
-    std::string check = "if (this.files && this.files[0] && this.files[0].size > " + std::to_string(FMaxFileSize) +
-                        ") { alert('";
+    std::string check =
+        "if (this.files && this.files[0] && this.files[0].size > " + std::to_string(FMaxFileSize) + ") { alert('";
     AppendJSString(check, TooLargeMessage());
     check += "'); this.value = ''; }";
     input->AddStringParam("onchange", check);
@@ -343,8 +351,7 @@ void TQorFilePicker::SetValue(const std::string&) {
     const TIWUploadedFile* file = app ? app->UploadedFile(HTMLName()) : nullptr;
     // Callbacks and submits without a chosen file bring no file part.
     if (!file || (file->fileName.empty() && file->data.empty())) return;
-    if (file->data.size() > FMaxFileSize)
-        throw EIWInvalidValue(TooLargeMessage());
+    if (file->data.size() > FMaxFileSize) throw EIWInvalidValue(TooLargeMessage());
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller to store the file.");
     const std::string path = controller->NewCacheFile("upl");

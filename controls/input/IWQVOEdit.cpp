@@ -14,7 +14,8 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kBoxSizing = "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
+constexpr std::string_view kBoxSizing =
+    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
 // Width of the button column.
 constexpr int kButtonWidth = 18;
 // A held button steps again after this many milliseconds.
@@ -72,29 +73,35 @@ std::string TQorSpinBase::ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool
         std::string style;
         if (ie) {
             const int top = PartsEdit ? (Up ? -3 : -4) : (Up ? -4 : -11);
-            style = "display:;cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;top:" +
-                    std::to_string(top) + "px;position:relative;";
+            style =
+                "display:;cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;"
+                "top:" +
+                std::to_string(top) + "px;position:relative;";
         } else if (Up || PartsEdit) {
             style = std::string(Up ? "" : "") +
                     "cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;top:" +
                     std::string(Up ? "-1" : "-2") + "px;position:relative;";
         } else {
-            style = "width:18px;cursor:default;height:14px;vertical-align:middle;text-align:center;padding:0px;top:-5px;"
-                    "position:relative;";
+            style =
+                "width:18px;cursor:default;height:14px;vertical-align:middle;text-align:center;padding:0px;top:-5px;"
+                "position:relative;";
         }
         html = "<BUTTON type=\"button\" id=\"" + id + "\"" + (Disabled ? " DISABLED" : "");
         if (!PartsEdit || TabOrder() != -1) html += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
         html += " style=\"" + style + "\"" + (mouse.empty() ? "" : mouse + (ie ? "\"" : "return false;\"")) + ">";
         if (ie)
-            html += std::string("<DIV style=\" font-family:Webdings;font-size:9pt;margin:0px;padding:0px;border:0px;"
-                                "margin-top:-0.4em;margin-right:-0.1em;\">") +
+            html += std::string(
+                        "<DIV style=\" font-family:Webdings;font-size:9pt;margin:0px;padding:0px;border:0px;"
+                        "margin-top:-0.4em;margin-right:-0.1em;\">") +
                     (Up ? "5" : "6") + "</DIV>";
         else if (Up)
-            html += "<DIV style=\"font-size:7pt;margin:-2px;padding:0px;position:relative;top:-5;border:0px;"
-                    "margin-top:-0em;margin-right:0em;\">&#9650;</DIV>";
+            html +=
+                "<DIV style=\"font-size:7pt;margin:-2px;padding:0px;position:relative;top:-5;border:0px;"
+                "margin-top:-0em;margin-right:0em;\">&#9650;</DIV>";
         else
-            html += "<DIV style=\"font-size:7pt;margin:-2px;padding:0px;position:relative;top:-1;border:0px;"
-                    "margin-top:-0.4em;margin-right:0em;\">&#9660;</DIV>";
+            html +=
+                "<DIV style=\"font-size:7pt;margin:-2px;padding:0px;position:relative;top:-1;border:0px;"
+                "margin-top:-0.4em;margin-right:0em;\">&#9660;</DIV>";
         html += "</BUTTON>";
     }
     if (PartsEdit) html = "<div style=\"height:12px;overflow:hidden;\">" + html + "</div>";
@@ -140,8 +147,10 @@ int TQorAdvSpinEdit::Value() const {
     long long v = 0;
     for (char c : s) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) d = std::tolower(c) - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
+            d = std::tolower(c) - 'a' + 10;
         if (d < 0) break;
         v = v * base + d;
         if (v > INT_MAX) {
@@ -187,19 +196,24 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
     s += "function AsyncUpdateSE(id) { if (!containsName(id)) window.ChangedControls += id + ','; }\r";
     s += "var " + N + "decrement, " + N + "increment, " + N + "enabled = " + (Enabled() ? "-1" : "0") + ";\r";
     s += "var el;\r";
-    s += "function " + N + "UpdateVal(ctrl) {\r if (ctrl.value !== '' && !isNaN(ctrl.value)) {\r  if (Number(ctrl.value) > " +
-         mx + ") ctrl.value = " + mx + ";\r  if (Number(ctrl.value) < " + mn + ") ctrl.value = " + mn + ";\r }\r " + hi +
+    s += "function " + N +
+         "UpdateVal(ctrl) {\r if (ctrl.value !== '' && !isNaN(ctrl.value)) {\r  if (Number(ctrl.value) > " + mx +
+         ") ctrl.value = " + mx + ";\r  if (Number(ctrl.value) < " + mn + ") ctrl.value = " + mn + ";\r }\r " + hi +
          ".value = ctrl.value;\r AsyncUpdateSE(" + Quoted(N) + ");\r}\r";
-    s += "function " + N + "HandleMin(ctrl) {\r if (ctrl.value.indexOf('-') == -1) ctrl.value = '-' + ctrl.value;\r else "
-         "ctrl.value = ctrl.value.substring(1);\r " + hi + ".value = ctrl.value;\r}\r";
-    s += "function " + N + "StartSpinUp(el) {\r if (Number(el.value) < " + mx + ") el.value = parseInt(el.value, 10) + 1;\r " +
-         hi + ".value = el.value;\r " + upAsync + "\r}\r";
+    s += "function " + N +
+         "HandleMin(ctrl) {\r if (ctrl.value.indexOf('-') == -1) ctrl.value = '-' + ctrl.value;\r else "
+         "ctrl.value = ctrl.value.substring(1);\r " +
+         hi + ".value = ctrl.value;\r}\r";
+    s += "function " + N + "StartSpinUp(el) {\r if (Number(el.value) < " + mx +
+         ") el.value = parseInt(el.value, 10) + 1;\r " + hi + ".value = el.value;\r " + upAsync + "\r}\r";
     s += "function " + N + "StartSpinDown(el) {\r if (Number(el.value) > " + mn +
          ") el.value = parseInt(el.value, 10) - 1;\r " + hi + ".value = el.value;\r " + downAsync + "\r}\r";
     s += "function " + N + "StopSpin() { clearInterval(" + N + "increment); clearInterval(" + N + "decrement); }\r";
     const std::string spin = std::to_string(kAutoSpinMs);
-    s += "function " + N + "ClickProc(editctrl, ctrl) {\r if (" + N + "enabled != -1) return false;\r el = "
-         "document.getElementById(" + Quoted(N + "ED") + ");\r if (el.value == '') el.value = " + mn + ";\r";
+    s += "function " + N + "ClickProc(editctrl, ctrl) {\r if (" + N +
+         "enabled != -1) return false;\r el = "
+         "document.getElementById(" +
+         Quoted(N + "ED") + ");\r if (el.value == '') el.value = " + mn + ";\r";
     s += " if (ctrl == 1) { " + N + "StartSpinUp(el);" +
          (AutoSpin() ? " clearInterval(" + N + "increment); " + N + "increment = setInterval(function () { " + N +
                            "StartSpinUp(el); }, " + spin + ");"
@@ -214,7 +228,8 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
     s += "function " + N + "KeyPress(ctrl, edittype, e) {\r " + std::string(kKeyCode);
     if (AdvanceOnReturn()) s += " if (key == 13) { " + AdvanceScript() + " return false; }\r";
     if (SubmitOnReturn())
-        s += " if (key == 13) { " + hi + ".value = ctrl.value; return SubmitClick(" + Quoted(N) + ", ctrl.value, false); }\r";
+        s += " if (key == 13) { " + hi + ".value = ctrl.value; return SubmitClick(" + Quoted(N) +
+             ", ctrl.value, false); }\r";
     s += " if (key == 0 || key == 8) return true;\r";
     if (FSigned) s += " if (key == 45) { " + N + "HandleMin(ctrl); return false; }\r";
     s += " if (key < 48 || key > 57) { if (isIE && window.event) window.event.returnValue = false; return false; }\r";
@@ -234,7 +249,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCont
     }
     const std::string& N = HTMLName();
     const bool usable = Enabled() && Editable();
-    std::string field = "<input type=\"hidden\" name=\"" + N + "\" id=\"" + N + "_INPUT\" value=\"" + HTMLAttr(Text()) + "\">";
+    std::string field =
+        "<input type=\"hidden\" name=\"" + N + "\" id=\"" + N + "_INPUT\" value=\"" + HTMLAttr(Text()) + "\">";
     field += "<input type=\"";
     field += PasswordPrompt() ? "password" : "text";
     field += "\"";
@@ -245,13 +261,15 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCont
     if (ReadOnly()) field += " readonly";
     if (!Css().empty()) field += " class=\"" + HTMLAttr(Css()) + "\"";
     field += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
-    std::string style = FontStyle(AContext) + std::string(kBoxSizing) + "position:relative;top:-1px;width:" +
-                        std::to_string(Width() - kButtonWidth) + "px;height:" + std::to_string(Height()) + "px;";
+    std::string style = FontStyle(AContext) + std::string(kBoxSizing) +
+                        "position:relative;top:-1px;width:" + std::to_string(Width() - kButtonWidth) +
+                        "px;height:" + std::to_string(Height()) + "px;";
     if (Color() != clWhite && Color() != clWindow && Color() != clNone)
         style += " background-color:" + ColorToHTML(Color()) + ";";
     if (Flat())
-        style += " width:" + std::to_string(Width() - kButtonWidth) + "px;border-style:solid;border-width:" +
-                 std::to_string(BorderWidth()) + "px;border-color:" + ColorToHTML(BorderColor()) + ";";
+        style += " width:" + std::to_string(Width() - kButtonWidth) +
+                 "px;border-style:solid;border-width:" + std::to_string(BorderWidth()) +
+                 "px;border-color:" + ColorToHTML(BorderColor()) + ";";
     style += AlignmentStyle(Alignment());
     field += " style=\"" + HTMLAttr(style) + "\"";
     field += " onKeyPress=\"return " + N + "KeyPress(this,1,event)\" onFocus=\"" + N + "Focus(this)\" onBlur=\"" + N +
@@ -373,23 +391,28 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
              ",pad:" + (r.Pad ? "true" : "false") + "}";
     }
     s += "];\r";
-    s += "function " + N + "Part(ctrl) { for (var i = 0; i < 3; i++) if (ctrl && ctrl.id == " + N + "Parts[i].id) return " +
-         N + "Parts[i]; return null; }\r";
+    s += "function " + N + "Part(ctrl) { for (var i = 0; i < 3; i++) if (ctrl && ctrl.id == " + N +
+         "Parts[i].id) return " + N + "Parts[i]; return null; }\r";
     s += "function " + N + "Field(i) { return document.getElementById(" + N + "Parts[i].id); }\r";
     s += "function " + N + "changeBGColor() { document.getElementById(" + Quoted(N + "EDSUR") +
          ").style.backgroundColor = '" + ColorToHTML(Color()) + "'; }\r";
     s += "function " + N + "UpdateVal(ctrl) {\r var p = " + N +
-         "Part(ctrl);\r if (p) {\r  var v = ctrl.value;\r  if ((v == '' && p.emptyIsOver) || (v != '' && (parseInt(v, 10) > "
-         "p.max || parseInt(v, 10) < p.min))) ctrl.value = p.over;\r  if (p.pad && ctrl.value.length == 1) ctrl.value = '0' "
+         "Part(ctrl);\r if (p) {\r  var v = ctrl.value;\r  if ((v == '' && p.emptyIsOver) || (v != '' && (parseInt(v, "
+         "10) > "
+         "p.max || parseInt(v, 10) < p.min))) ctrl.value = p.over;\r  if (p.pad && ctrl.value.length == 1) ctrl.value "
+         "= '0' "
          "+ ctrl.value;\r }\r var f3 = " +
-         N + "Field(2);\r document.getElementById(" + Quoted(N + "_INPUT") + ").value = " + N + "Field(0).value + ',' + " +
-         N + "Field(1).value + ',' + (f3 ? f3.value : '0');\r " + changeAsync + "\r}\r";
+         N + "Field(2);\r document.getElementById(" + Quoted(N + "_INPUT") + ").value = " + N +
+         "Field(0).value + ',' + " + N + "Field(1).value + ',' + (f3 ? f3.value : '0');\r " + changeAsync + "\r}\r";
     s += "function " + N + "autotab(original, destination, e) {\r " + std::string(kKeyCode) +
-         " if (((key >= 48 && key <= 57) || (key >= 96 && key <= 105)) && original.value.length >= original.maxLength) {\r"
+         " if (((key >= 48 && key <= 57) || (key >= 96 && key <= 105)) && original.value.length >= original.maxLength) "
+         "{\r"
          "  var d = document.getElementById(destination);\r  if (d) { d.focus(); d.select(); }\r }\r return true;\r}\r";
     s += "function " + N + "Step(el, dir) {\r var p = " + N + "Part(el) || " + N +
-         "Parts[0];\r var t = el.value;\r if (p.pad && t.length == 2 && t.charAt(0) == '0') t = t.substring(1);\r var n = "
-         "parseInt(t, 10);\r if (isNaN(n)) n = p.min;\r if (dir > 0 && n < p.max) n++;\r if (dir < 0 && n > p.min) n--;\r "
+         "Parts[0];\r var t = el.value;\r if (p.pad && t.length == 2 && t.charAt(0) == '0') t = t.substring(1);\r var "
+         "n = "
+         "parseInt(t, 10);\r if (isNaN(n)) n = p.min;\r if (dir > 0 && n < p.max) n++;\r if (dir < 0 && n > p.min) "
+         "n--;\r "
          "el.value = String(n);\r " +
          N + "UpdateVal(el);\r if (dir > 0) { " + upAsync + " } else { " + downAsync + " }\r}\r";
     for (const char* name : {"StartSpinUp", "StartSpinUpH", "StartSpinUpM", "StartSpinUpY"})
@@ -421,9 +444,10 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
     s += "  return false;\r }\r";
     s += " if (key < 48 || key > 57) { if (isIE && window.event) window.event.returnValue = false; return false; }\r "
          "return true;\r}\r";
-    const std::string focusBg = FocusColor() != Color() ? " document.getElementById(" + Quoted(N + "EDSUR") +
-                                                              ").style.backgroundColor = '" + ColorToHTML(FocusColor()) + "';"
-                                                        : "";
+    const std::string focusBg = FocusColor() != Color()
+                                    ? " document.getElementById(" + Quoted(N + "EDSUR") +
+                                          ").style.backgroundColor = '" + ColorToHTML(FocusColor()) + "';"
+                                    : "";
     s += "function " + N + "Focus(ctrl) {" + focusBg + (SelectAll() ? " ctrl.select();" : "") + " }\r";
     s += "function " + N + "FocusDIV(ctrl) {" + focusBg + " }\r";
     s += "</Script>";
@@ -432,9 +456,10 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
 
 std::unique_ptr<TIWHTMLTag> TQorPartsEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    std::string box = "<DIV id=\"" + N + "EDSUR\" style=\"width:" + std::to_string(Width() - 20) +
-                      "px;height:100%;position:relative;border-style:solid;border-width:" + std::to_string(BorderWidth()) +
-                      "px;border-color:" + ColorToHTML(BorderColor()) + ";" + AlignmentStyle(Alignment());
+    std::string box =
+        "<DIV id=\"" + N + "EDSUR\" style=\"width:" + std::to_string(Width() - 20) +
+        "px;height:100%;position:relative;border-style:solid;border-width:" + std::to_string(BorderWidth()) +
+        "px;border-color:" + ColorToHTML(BorderColor()) + ";" + AlignmentStyle(Alignment());
     if (Color() != clNone && Color() != clWindow) box += " background-color:" + ColorToHTML(Color()) + ";";
     box += "\"";
     if (!Css().empty()) box += " class=\"" + HTMLAttr(Css()) + "\"";

@@ -144,7 +144,7 @@ protected:
         bool EmptyIsOver;
         int Empty;  // the value of a posted empty part
         int MaxLength, Width;
-        bool Pad;   // two digits
+        bool Pad;  // two digits
     };
     virtual const TPartRule& Rule(int Part) const = 0;
     virtual int Part(int Index) const = 0;

@@ -32,9 +32,12 @@ std::string TQorEditBase::ReturnSubmitScript() const {
 
 std::string AlignmentStyle(TAlignment Alignment) {
     switch (Alignment) {
-        case taRightJustify: return " text-align:right;";
-        case taCenter: return " text-align:center;";
-        case taLeftJustify: break;
+        case taRightJustify:
+            return " text-align:right;";
+        case taCenter:
+            return " text-align:center;";
+        case taLeftJustify:
+            break;
     }
     return {};
 }

@@ -7,7 +7,8 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kBoxSizing = "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
+constexpr std::string_view kBoxSizing =
+    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
 
 void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
@@ -48,10 +49,12 @@ std::unique_ptr<TIWHTMLTag> TQorTextAreaLimiter::RenderHTML(TIWBaseHTMLComponent
     if (FLabelText.find("(%0)") != std::string::npos) html += setAll("availchars", "left");
     if (FLabelText.find("(%2)") != std::string::npos) html += setAll("usedchars", "maxlimit - left");
     html += "}\r</Script>";
-    html += "<input readonly type=\"hidden\" id=\"" + N + "remLen\" size=\"3\" maxlength=\"3\" value=\"" + limit + "\">";
+    html +=
+        "<input readonly type=\"hidden\" id=\"" + N + "remLen\" size=\"3\" maxlength=\"3\" value=\"" + limit + "\">";
     const bool right = FLabelPosition == lpTopRight || FLabelPosition == lpBottomRight;
-    const std::string labelBlock = "<span style=\"width:" + std::to_string(Width()) + "px;text-align:" +
-                                   (right ? "right" : "left") + ";\">" + CounterLabelHTML() + "</span><br>";
+    const std::string labelBlock = "<span style=\"width:" + std::to_string(Width()) +
+                                   "px;text-align:" + (right ? "right" : "left") + ";\">" + CounterLabelHTML() +
+                                   "</span><br>";
     const bool top = FLabelPosition == lpTopLeft || FLabelPosition == lpTopRight;
     if (top) html += labelBlock;
     const std::string font = "font:" + std::to_string(Font().Size()) + "pt " + Font().FontName() + ";";
@@ -59,12 +62,13 @@ std::unique_ptr<TIWHTMLTag> TQorTextAreaLimiter::RenderHTML(TIWBaseHTMLComponent
         html += "<textarea";
         if (TabOrder() >= 0) html += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
         html += " id=\"" + N + "id\" name=\"" + N + "\" style=\"";
-        AppendHTMLAttr(html, std::string(kBoxSizing) + font + "color:" + ColorToHTML(Font().Color()) + ";width:" +
-                                 std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;");
+        AppendHTMLAttr(html, std::string(kBoxSizing) + font + "color:" + ColorToHTML(Font().Color()) +
+                                 ";width:" + std::to_string(Width()) + "px;height:" + std::to_string(Height()) + "px;");
         const std::string counter = N + "textCounter(this," + limit + ")";
         html += "\" onKeyDown=\"" + counter + "\" onKeyUp=\"" + counter + "\" onInput=\"" + counter + "\"";
         if (FFocusColor != clNone) {
-            html += " onFocus=\"this.style.backgroundColor='" + ColorToHTML(FFocusColor) + "'\" onBlur=\"this.style.backgroundColor='" +
+            html += " onFocus=\"this.style.backgroundColor='" + ColorToHTML(FFocusColor) +
+                    "'\" onBlur=\"this.style.backgroundColor='" +
                     (BGColor() == clNone ? std::string("#FFFFFF") : ColorToHTML(BGColor())) + "'\"";
         }
         if (ReadOnly()) html += " readonly ";

@@ -102,7 +102,8 @@ std::string TQorAdvToolButton::CreateCall(TIWBaseHTMLComponentContext& AContext)
     auto gradient = [&](TIWColor a, TIWColor b, TQorGradientDirection d) {
         return GetGradientStyle(a, a, b, clNone, d, browser, false);
     };
-    const bool clickable = static_cast<bool>(OnClick) || !clientEvent_->Text().empty() || static_cast<bool>(OnAsyncClick);
+    const bool clickable =
+        static_cast<bool>(OnClick) || !clientEvent_->Text().empty() || static_cast<bool>(OnAsyncClick);
     const TIWColor border = borderColor_ == clNone ? backColor_ : borderColor_;
 
     const std::string args[] = {
@@ -160,8 +161,8 @@ std::string TQorAdvToolButton::ClickScript() const {
         s += "    " + AsyncCall("onClick", kAsyncHandler);
         s += kEol;
     } else if (OnClick) {
-        s += "    if ( (clk != '') && (clk != undefined) && (! submitdone) ) return SubmitClickConfirm('" + JSString(n) +
-             "','',true,'');";
+        s += "    if ( (clk != '') && (clk != undefined) && (! submitdone) ) return SubmitClickConfirm('" +
+             JSString(n) + "','',true,'');";
         s += kEol;
     }
     s += "  }";
@@ -177,7 +178,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvToolButton::RenderHTML(TIWBaseHTMLComponentCo
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
 
     auto div = TIWHTMLTag::CreateTag("DIV");
-    div->AddStringParam("onkeyup", "if ((event.keyCode == 13) || (event.keyCode == 32)) " + n + "cef('" + JSString(n) + "')");
+    div->AddStringParam("onkeyup",
+                        "if ((event.keyCode == 13) || (event.keyCode == 32)) " + n + "cef('" + JSString(n) + "')");
     div->AddStringParam("tabindex", std::to_string(tabOrder_ < 0 ? 0 : tabOrder_ + 1));
     TIWHTMLTag* create = div->Contents().AddTag("SCRIPT");
     create->Contents().AddText(CreateCall(AContext));
@@ -230,9 +232,7 @@ void TQorAdvToolButton::DrawGradient(TCanvas& Canvas, TColor FromColor, bool Hor
     const int steps = std::max(1, Steps);
     const int length = Horizontal ? Rect.Width() : Rect.Height();
     if (length <= 0 || Rect.Width() <= 0 || Rect.Height() <= 0) return;
-    auto channel = [&](int a, int b, int band) {
-        return steps == 1 ? a : a + (b - a) * band / (steps - 1);
-    };
+    auto channel = [&](int a, int b, int band) { return steps == 1 ? a : a + (b - a) * band / (steps - 1); };
     for (int band = 0; band < steps; ++band) {
         const int start = static_cast<int>(static_cast<long long>(length) * band / steps);
         const int end = static_cast<int>(static_cast<long long>(length) * (band + 1) / steps);

@@ -16,7 +16,7 @@ constexpr std::string_view kCustom = "Custom";
 
 // The order of the image and hint lines of the page script, and the order of
 // the buttons on the page.
-constexpr TNavigateBtn kImageOrder[] = {nbFirst, nbLast,   nbNext, nbPrior,  nbEdit,
+constexpr TNavigateBtn kImageOrder[] = {nbFirst,  nbLast,   nbNext, nbPrior,  nbEdit,
                                         nbInsert, nbDelete, nbPost, nbCancel, nbRefresh};
 constexpr TNavigateBtn kPageOrder[] = {nbFirst,  nbPrior,  nbNext, nbLast,   nbEdit,
                                        nbInsert, nbDelete, nbPost, nbCancel, nbRefresh};
@@ -119,10 +119,13 @@ bool TQorDBAsyncNavigator::NavButtonEnabled(TNavigateBtn B) const {
     if (ds.State() == dsInsert) return true;
     switch (B) {
         case nbFirst:
-        case nbPrior: return ds.CursorIndex() > 0;
+        case nbPrior:
+            return ds.CursorIndex() > 0;
         case nbNext:
-        case nbLast: return ds.CursorIndex() < ds.RecordCount() - 1;
-        default: return true;
+        case nbLast:
+            return ds.CursorIndex() < ds.RecordCount() - 1;
+        default:
+            return true;
     }
 }
 
@@ -137,10 +140,9 @@ bool TQorDBAsyncNavigator::CustomButtonUsable(int Index) const {
 }
 
 const TIWAsyncEvent& TQorDBAsyncNavigator::AsyncEventOf(TNavigateBtn B) const {
-    const TIWAsyncEvent* events[kNavigateButtonCount] = {&OnAsyncFirst,  &OnAsyncPrior, &OnAsyncNext,
-                                                         &OnAsyncLast,   &OnAsyncInsert, &OnAsyncDelete,
-                                                         &OnAsyncEdit,   &OnAsyncPost,  &OnAsyncCancel,
-                                                         &OnAsyncRefresh};
+    const TIWAsyncEvent* events[kNavigateButtonCount] = {&OnAsyncFirst,  &OnAsyncPrior,  &OnAsyncNext, &OnAsyncLast,
+                                                         &OnAsyncInsert, &OnAsyncDelete, &OnAsyncEdit, &OnAsyncPost,
+                                                         &OnAsyncCancel, &OnAsyncRefresh};
     return *events[B];
 }
 
@@ -208,7 +210,8 @@ std::string TQorDBAsyncNavigator::PageScript() const {
         s += "this.i" + BtnName(b) + " = \"" + AttrInScript(on.empty() ? DefaultImageURL(b, false) : on) + "\";\r";
         s += "this.i" + BtnName(b) + "d = \"" + AttrInScript(off.empty() ? DefaultImageURL(b, true) : off) + "\";\r";
     }
-    for (const TNavigateBtn b : kImageOrder) s += "this.h" + BtnName(b) + " = \"" + AttrInScript(FHints.Text(b)) + "\";\r";
+    for (const TNavigateBtn b : kImageOrder)
+        s += "this.h" + BtnName(b) + " = \"" + AttrInScript(FHints.Text(b)) + "\";\r";
     for (int i = 0; i < customs; ++i) {
         const TIWNavCustomButton& c = FCustomButtons.Items(i);
         const std::string B = std::string(kCustom) + std::to_string(i);
@@ -252,10 +255,12 @@ std::string TQorDBAsyncNavigator::PageScript() const {
     s += "  h = \"<button type='button' class='" + N + "bt' id='" + N +
          "\" + action + \"' \" + tip + click + disabled + \">\" + content + \"</button>\";\r";
     s += "} else if (img == \"\") {\r";
-    s += "  h = \"<span class='" + N + "imgb' id='" + N + "\" + action + \"' \" + tip + click + \">\" + action + "
+    s += "  h = \"<span class='" + N + "imgb' id='" + N +
+         "\" + action + \"' \" + tip + click + \">\" + action + "
          "\"</span>\";\r";
     s += "} else {\r";
-    s += "  h = \"<img class='" + N + "imgb' id='" + N + "\" + action + \"' src='\" + img + \"' \" + tip + click + "
+    s += "  h = \"<img class='" + N + "imgb' id='" + N +
+         "\" + action + \"' src='\" + img + \"' \" + tip + click + "
          "\">\";\r";
     s += "}\r";
     s += "if (obj.orientation == \"vertical\") h += \"<br>\";\r";

@@ -122,8 +122,7 @@ private:
     std::function<void()> FOnChange;
 };
 
-using TIWAsyncCustomButtonClickEvent =
-    std::function<void(TIWControl& Sender, TStringList& EventParams, int Index)>;
+using TIWAsyncCustomButtonClickEvent = std::function<void(TIWControl& Sender, TStringList& EventParams, int Index)>;
 using TIWCustomButtonClickEvent = std::function<void(TIWControl& ASender, int Index)>;
 
 class TQorDBAsyncNavigator : public TIWDBNavigator {

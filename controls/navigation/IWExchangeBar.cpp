@@ -176,22 +176,20 @@ std::string TQorExchangeBar::ObjectScript(TIWBaseHTMLComponentContext& AContext)
     text("DividerColor", divider_.BackColorTo == clNone
                              ? "background:" + Html(divider_.BackColor)
                              : gradient(divider_.BackColor, divider_.BackColorTo, divider_.GradientDirection, true));
-    text("ButtonSelectColor", button_.SelectColorTo == clNone
-                                  ? "background:" + Html(button_.SelectColor)
-                                  : gradient(button_.SelectColor, button_.SelectColorTo, button_.GradientDirection,
-                                             true));
+    text("ButtonSelectColor", button_.SelectColorTo == clNone ? "background:" + Html(button_.SelectColor)
+                                                              : gradient(button_.SelectColor, button_.SelectColorTo,
+                                                                         button_.GradientDirection, true));
     pair("ButtonColor", button_.BackColor, button_.BackColorTo, "ButtonColorGradient");
     pair("ButtonActiveColor", button_.ActiveColor, button_.ActiveColorTo, "ButtonActiveColorGradient");
     text("ButtonHoverColor", Html(button_.HoverColor));
-    text("ButtonHoverColorTo", button_.HoverColorTo == clNone
-                                   ? std::string()
-                                   : gradient(button_.HoverColor, button_.HoverColorTo, button_.GradientDirection,
-                                              false));
+    text("ButtonHoverColorTo", button_.HoverColorTo == clNone ? std::string()
+                                                              : gradient(button_.HoverColor, button_.HoverColorTo,
+                                                                         button_.GradientDirection, false));
     text("ButtonActiveHoverColor2", Html(button_.ActiveHoverColor));
-    text("ButtonActiveHoverColorTo", button_.ActiveHoverColorTo == clNone
-                                         ? std::string()
-                                         : gradient(button_.ActiveHoverColor, button_.ActiveHoverColorTo,
-                                                    button_.GradientDirection, false));
+    text("ButtonActiveHoverColorTo",
+         button_.ActiveHoverColorTo == clNone
+             ? std::string()
+             : gradient(button_.ActiveHoverColor, button_.ActiveHoverColorTo, button_.GradientDirection, false));
     text("ButtonFontFamily", button_.Font.FontName().empty() ? Font().FontName() : button_.Font.FontName());
     text("ButtonFontSize", std::to_string(button_.Font.Size() == 0 ? 12 : button_.Font.Size()));
     text("ButtonFontColor", Html(button_.ForeColor));
@@ -236,8 +234,8 @@ std::string TQorExchangeBar::ObjectScript(TIWBaseHTMLComponentContext& AContext)
           n + "PanelOpen(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight);");
     // The page places its controls from here whenever the item area moves.
     proto("PanelMove = function(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight)", Lines(ce.PanelMove));
-    s += "}\r" + n + "Obj = new " + n + "Obj();\rdocument.ExchangeBarObj = " + n + "Obj;\rdocument.exchangebarObj = " +
-         n + "Obj;\r</script>";
+    s += "}\r" + n + "Obj = new " + n + "Obj();\rdocument.ExchangeBarObj = " + n +
+         "Obj;\rdocument.exchangebarObj = " + n + "Obj;\r</script>";
     return s;
 }
 
@@ -261,8 +259,10 @@ std::string TQorExchangeBar::StartScript(TIWBaseHTMLComponentContext& AContext) 
     for (const TExchangeBarPanel& P : panels_) {
         const std::string p = std::to_string(P.Index());
         s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\r" + P.Script();
-        if (!panelCall.empty()) s += panelCall;
-        else if (OnPanelChange) s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
+        if (!panelCall.empty())
+            s += panelCall;
+        else if (OnPanelChange)
+            s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
         s += "}\r";
         const std::string u = P.Glyph().ImageRef(this, images_);
         std::string glyph, titled;
@@ -278,7 +278,8 @@ std::string TQorExchangeBar::StartScript(TIWBaseHTMLComponentContext& AContext) 
             const TExchangeBarItem& it = P.Items()[a];
             const std::string fn = "itemclick_" + n + "_" + p + "_" + std::to_string(a);
             s += "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a) + ";\r" + it.Script();
-            if (!itemCall.empty()) s += itemCall;
+            if (!itemCall.empty())
+                s += itemCall;
             else if (OnItemClick)
                 s += "return SubmitClick('" + n + "','ITEMCLICK#" + p + "#" + std::to_string(a) + "',false);\r";
             s += "}\r";
@@ -339,8 +340,8 @@ std::unique_ptr<TIWHTMLTag> TQorExchangeBar::RenderHTML(TIWBaseHTMLComponentCont
         text += ObjectScript(AContext);
     }
     auto input = [&](const std::string& field, const std::string& value) {
-        text += "<input type=\"hidden\" value=\"" + HTMLAttr(value) + "\" name=\"" + n + field + "\" id=\"" + n + field +
-                "\">";
+        text += "<input type=\"hidden\" value=\"" + HTMLAttr(value) + "\" name=\"" + n + field + "\" id=\"" + n +
+                field + "\">";
     };
     for (int p = 0; p < panels_.Count(); ++p) input("HT_" + std::to_string(p), "");
     input("AP", std::to_string(activePanel_));

@@ -58,24 +58,45 @@ public:
     void Assign(const TPersistent& source) override;
 
     const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { caption_ = std::move(v); Changed(); }
+    void SetCaption(std::string v) {
+        caption_ = std::move(v);
+        Changed();
+    }
     TQorPicture& Glyph() { return glyph_; }
     const TQorPicture& Glyph() const { return glyph_; }
     const std::string& Hint() const { return hint_; }
-    void SetHint(std::string v) { hint_ = std::move(v); Changed(); }
+    void SetHint(std::string v) {
+        hint_ = std::move(v);
+        Changed();
+    }
     bool IsDivider() const { return isDivider_; }
-    void SetIsDivider(bool v) { isDivider_ = v; Changed(); }
+    void SetIsDivider(bool v) {
+        isDivider_ = v;
+        Changed();
+    }
     // The node is open: the deeper items that follow it are shown.
     bool IsExpanded() const { return isExpanded_; }
     void SetIsExpanded(bool v);
     int Level() const { return level_; }
-    void SetLevel(int v) { level_ = v; Changed(); }
+    void SetLevel(int v) {
+        level_ = v;
+        Changed();
+    }
     const std::string& Link() const { return link_; }
-    void SetLink(std::string v) { link_ = std::move(v); Changed(); }
+    void SetLink(std::string v) {
+        link_ = std::move(v);
+        Changed();
+    }
     const std::string& Script() const { return script_; }
-    void SetScript(std::string v) { script_ = std::move(v); Changed(); }
+    void SetScript(std::string v) {
+        script_ = std::move(v);
+        Changed();
+    }
     const std::string& Target() const { return target_; }
-    void SetTarget(std::string v) { target_ = std::move(v); Changed(); }
+    void SetTarget(std::string v) {
+        target_ = std::move(v);
+        Changed();
+    }
     int Tag() const { return tag_; }
     void SetTag(int v) { tag_ = v; }
     // The item's row is shown.
@@ -110,15 +131,24 @@ public:
     TColor BackColor() const { return backColor_; }
     void SetBackColor(TColor v) { backColor_ = v; }
     const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { caption_ = std::move(v); Changed(); }
+    void SetCaption(std::string v) {
+        caption_ = std::move(v);
+        Changed();
+    }
     TIWControl* Control() const { return control_; }
-    void SetControl(TIWControl* v) { control_ = v; Changed(); }
+    void SetControl(TIWControl* v) {
+        control_ = v;
+        Changed();
+    }
     TQorPicture& Glyph() { return glyph_; }
     const TQorPicture& Glyph() const { return glyph_; }
     TExchangeBarItems& Items() { return items_; }
     const TExchangeBarItems& Items() const { return items_; }
     const std::string& Script() const { return script_; }
-    void SetScript(std::string v) { script_ = std::move(v); Changed(); }
+    void SetScript(std::string v) {
+        script_ = std::move(v);
+        Changed();
+    }
     int Tag() const { return tag_; }
     void SetTag(int v) { tag_ = v; }
 
@@ -159,18 +189,36 @@ public:
     int VisiblePanels() const { return visiblePanels_; }
     void SetVisiblePanels(int v);
     TColor BackColor() const { return backColor_; }
-    void SetBackColor(TColor v) { backColor_ = v; Invalidate(); }
+    void SetBackColor(TColor v) {
+        backColor_ = v;
+        Invalidate();
+    }
     TColor BackColorTo() const { return backColorTo_; }
-    void SetBackColorTo(TColor v) { backColorTo_ = v; Invalidate(); }
+    void SetBackColorTo(TColor v) {
+        backColorTo_ = v;
+        Invalidate();
+    }
     TQorPicture& BackgroundImage() { return backgroundImage_; }
     TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor v) { borderColor_ = v; Invalidate(); }
+    void SetBorderColor(TColor v) {
+        borderColor_ = v;
+        Invalidate();
+    }
     int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) { borderWidth_ = v; Invalidate(); }
+    void SetBorderWidth(int v) {
+        borderWidth_ = v;
+        Invalidate();
+    }
     TColor ForeColor() const { return foreColor_; }
-    void SetForeColor(TColor v) { foreColor_ = v; Invalidate(); }
+    void SetForeColor(TColor v) {
+        foreColor_ = v;
+        Invalidate();
+    }
     TImageList* Images() const { return images_; }
-    void SetImages(TImageList* v) { images_ = v; Invalidate(); }
+    void SetImages(TImageList* v) {
+        images_ = v;
+        Invalidate();
+    }
 
     TExchangeBarButton& Button() { return button_; }
     TExchangeBarItemDisplay& Item() { return item_; }

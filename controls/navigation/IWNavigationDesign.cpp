@@ -240,8 +240,8 @@ void TQorSideNavBar::IWPaint() {
         std::vector<TBarRow> rows;
         for (const TSideNavBarItem& item : panel.Items())
             if (item.Level() == 0 || item.IsExpanded())
-                rows.push_back({item.Caption(), item.Level(), item.IsDivider(),
-                                active && item.Index() == SelectedItem()});
+                rows.push_back(
+                    {item.Caption(), item.Level(), item.IsDivider(), active && item.Index() == SelectedItem()});
         const int height = panel.Height() > 0 ? panel.Height() : int(rows.size()) * row;
         const TRect content = Rect(left, y, right, y + height);
         Band(c, content, panel.BackColor(), panel.BackColorTo(), panel.BackColorGradientDirection());
@@ -253,7 +253,9 @@ void TQorSideNavBar::IWPaint() {
         if (panel.BorderColor() != clNone) {
             // Left, right and bottom: the button closes the top.
             c.Pen = {panel.BorderColor(), 1, TPenStyle::psSolid};
-            c.Polyline({{left, content.Top}, {left, content.Bottom - 1}, {right - 1, content.Bottom - 1},
+            c.Polyline({{left, content.Top},
+                        {left, content.Bottom - 1},
+                        {right - 1, content.Bottom - 1},
                         {right - 1, content.Top - 1}});
         }
         y = content.Bottom + MarginVertical();
@@ -364,11 +366,12 @@ void TQorDBAsyncNavigator::IWPaint() {
         std::string Resource, Text;
     };
     std::vector<TCell> cells;
-    for (const TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast, nbEdit, nbInsert, nbDelete, nbPost, nbCancel,
-                                 nbRefresh})
+    for (const TNavigateBtn b :
+         {nbFirst, nbPrior, nbNext, nbLast, nbEdit, nbInsert, nbDelete, nbPost, nbCancel, nbRefresh})
         if (VisibleButtons() & NavButton(b))
-            cells.push_back({"DBNAV_" + std::string(ButtonName(b)) + (Enabled() && NavButtonEnabled(b) ? "" : "Disabled"),
-                             FButtonType == btImageButton ? FCaptions.Text(b) : std::string()});
+            cells.push_back(
+                {"DBNAV_" + std::string(ButtonName(b)) + (Enabled() && NavButtonEnabled(b) ? "" : "Disabled"),
+                 FButtonType == btImageButton ? FCaptions.Text(b) : std::string()});
     for (int i = 0; i < FCustomButtons.Count(); ++i)
         if (FCustomButtons.Items(i).Visible()) cells.push_back({std::string(), FCustomButtons.Items(i).DisplayName()});
     const bool faces = FButtonType == btImageButton;
@@ -392,8 +395,10 @@ void TQorDBAsyncNavigator::IWPaint() {
             }
         }
         if (caption) DesignTextCentered(Rect(face.Left, picture.Bottom, face.Right, face.Bottom - pad), cell.Text);
-        if (Orientation() == orVertical) y = face.Bottom + FImageMargin;
-        else x = face.Right + FImageMargin;
+        if (Orientation() == orVertical)
+            y = face.Bottom + FImageMargin;
+        else
+            x = face.Right + FImageMargin;
     }
     if (cells.empty()) PaintDesignFrame();
 }

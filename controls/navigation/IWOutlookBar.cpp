@@ -47,9 +47,12 @@ std::string RenameTemplate(const std::string& text, const std::string& name) {
 std::string CaptionArg(std::string_view caption) {
     std::string html;
     for (char c : HTMLText(caption)) {
-        if (c == '"') html += "&quot;";
-        else if (c == '\'') html += "&#39";
-        else html += c;
+        if (c == '"')
+            html += "&quot;";
+        else if (c == '\'')
+            html += "&#39";
+        else
+            html += c;
     }
     return JSString(html);
 }
@@ -155,8 +158,8 @@ std::string TQorOutlookBar::ImageListBmp(int index, TColor background) const {
     if (!images_ || index < 0 || index >= images_->Count()) return {};
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
-    const std::string bytes = EncodeBmp(images_->GetBitmap(index), false,
-                                        background == clNone ? 0xFFFFFF : RGBOf(background));
+    const std::string bytes =
+        EncodeBmp(images_->GetBitmap(index), false, background == clNone ? 0xFFFFFF : RGBOf(background));
     const std::string path = controller->CacheFileWithContent("bmp", bytes);
     return controller->GetUserCacheURL() + std::filesystem::path(path).filename().string();
 }
@@ -238,10 +241,12 @@ std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) 
          "').style.top+\"px;left:\"+document.getElementById('" + n + "').style.left+'px;'; \r";
     s += "}\r";
     auto arrow = [&](std::string_view suffix, std::string_view ieGlyph, std::string_view glyph) {
-        return "'<span id=\"" + n + std::string(suffix) + "\" onmouseover=\"" + n + "scrollMouseOver(this);\" onmouseout=\"" +
-               n + "scrollMouseOut(this);\" style=\"-moz-box-sizing: border-box;-webkit-box-sizing: border-box;"
+        return "'<span id=\"" + n + std::string(suffix) + "\" onmouseover=\"" + n +
+               "scrollMouseOver(this);\" onmouseout=\"" + n +
+               "scrollMouseOut(this);\" style=\"-moz-box-sizing: border-box;-webkit-box-sizing: border-box;"
                "box-sizing:border-box;cursor:pointer;'+butpos+'height:16px;width:16px;background:" +
-               Html(clBtnFace) + ";text-align:center;align:top;border-top: 1px solid buttonface; border-left:1px "
+               Html(clBtnFace) +
+               ";text-align:center;align:top;border-top: 1px solid buttonface; border-left:1px "
                "solid buttonface;border-bottom:1px solid buttonface; border-right:1px solid buttonface\";>" +
                (ie ? "<FONT face=\"Webdings\">" + std::string(ieGlyph) + "</FONT></span>"
                    : "<span style=\"font-size:7pt;\">" + std::string(glyph) + "</span></span>") +
@@ -274,8 +279,8 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
             const int i = StrToInt(clickedElement_);
             if (activePanel_ < 0 || activePanel_ >= panels_.Count()) return;
             TIWOutlookPanel& panel = panels_[activePanel_];
-            if (i < 0 || i >= panel.Items().Count()) throw EListError("List index out of bounds (" +
-                                                                     std::to_string(i) + ")");
+            if (i < 0 || i >= panel.Items().Count())
+                throw EListError("List index out of bounds (" + std::to_string(i) + ")");
             if (OnAsyncItemClick) OnAsyncItemClick(*this, params, panel, panel.Items()[i]);
             if (OnAsyncItemIndexClick) OnAsyncItemIndexClick(*this, params, activePanel_, i);
         });
@@ -284,18 +289,22 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
     const bool submitItems = (OnItemClick || OnItemIndexClick) && itemCall.empty();
 
     std::string s = n + "_start();";
-    s += "function " + n + "scrollMouseOver(el) {el.style.borderTop='1px solid buttonhighlight';"
+    s += "function " + n +
+         "scrollMouseOver(el) {el.style.borderTop='1px solid buttonhighlight';"
          "el.style.borderLeft='1px solid buttonhighlight';el.style.borderRight='1px solid buttonshadow';"
          "el.style.borderBottom='1px solid buttonshadow';}\r";
-    s += "function " + n + "scrollMouseOut(el) {el.style.borderTop='1px solid buttonface';"
+    s += "function " + n +
+         "scrollMouseOut(el) {el.style.borderTop='1px solid buttonface';"
          "el.style.borderLeft='1px solid buttonface';el.style.borderRight='1px solid buttonface';"
          "el.style.borderBottom='1px solid buttonface';}\r";
     for (const TIWOutlookPanel& P : panels_) {
         const std::string p = std::to_string(P.Index());
         s += "function activepanel_" + n + "_" + p + "() {\r" + P.Script() + "document.getElementById(\"" + n +
              "_INPUT\").value = " + p + ";\r";
-        if (!panelCall.empty()) s += panelCall;
-        else if (OnPanelChange) s += "return SubmitClick('" + n + "','CHANGE" + p + "#0','',getTopItem(),'false');\r";
+        if (!panelCall.empty())
+            s += panelCall;
+        else if (OnPanelChange)
+            s += "return SubmitClick('" + n + "','CHANGE" + p + "#0','',getTopItem(),'false');\r";
         s += "}\r";
         std::string url = P.ImageURL();
         if (url.empty() && P.ImageIndex() >= 0) url = ImageListBmp(P.ImageIndex(), buttonColor_);
@@ -308,7 +317,8 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
             const std::string i = std::to_string(it.Index());
             s += "function itemclick_" + n + "_" + p + "_" + i + "() {\r" + it.Script() + "document.getElementById(\"" +
                  n + "_INPUT\").value = " + i + ";\r";
-            if (!itemCall.empty()) s += itemCall;
+            if (!itemCall.empty())
+                s += itemCall;
             else if (submitItems)
                 s += "  return SubmitClick('" + n + "','ITEMCLICK" + p + "#" + i + "','',getTopItem(),'false');\r";
             s += "}\r";

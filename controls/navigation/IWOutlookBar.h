@@ -93,13 +93,14 @@ public:
 
 class TQorOutlookBar : public TIWControl {
 public:
-    using TIWItemOutlookBarClick = std::function<void(TIWControl& ASender, TIWOutlookPanel& Panel, TIWOutlookItem& Item)>;
+    using TIWItemOutlookBarClick =
+        std::function<void(TIWControl& ASender, TIWOutlookPanel& Panel, TIWOutlookItem& Item)>;
     using TIWItemIndexOutlookBarClick = std::function<void(TIWControl& ASender, int Panel, int Item)>;
     using TIWPanelChangeClick = std::function<void(TIWControl& ASender, TIWOutlookPanel& Panel)>;
     using TIWAsyncPanelChangeEvent =
         std::function<void(TIWControl& Sender, TStringList& EventParams, TIWOutlookPanel& Panel)>;
-    using TIWAsyncItemOutlookBarEvent = std::function<void(TIWControl& Sender, TStringList& EventParams,
-                                                           TIWOutlookPanel& Panel, TIWOutlookItem& Item)>;
+    using TIWAsyncItemOutlookBarEvent =
+        std::function<void(TIWControl& Sender, TStringList& EventParams, TIWOutlookPanel& Panel, TIWOutlookItem& Item)>;
     using TIWAsyncItemIndexOutlookBarEvent =
         std::function<void(TIWControl& Sender, TStringList& EventParams, int Panel, int Item)>;
 

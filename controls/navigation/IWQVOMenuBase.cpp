@@ -88,17 +88,23 @@ std::string GradientFilter(TIWColor from, TIWColor to, bool horizontal) {
 
 std::string_view AlignStyle(TAlignment a) {
     switch (a) {
-        case taRightJustify: return "text-align:right;";
-        case taCenter: return "text-align:center;";
-        default: return "text-align:left;";
+        case taRightJustify:
+            return "text-align:right;";
+        case taCenter:
+            return "text-align:center;";
+        default:
+            return "text-align:left;";
     }
 }
 
 std::string_view AlignWord(TAlignment a) {
     switch (a) {
-        case taRightJustify: return "Right";
-        case taCenter: return "Center";
-        default: return "Left";
+        case taRightJustify:
+            return "Right";
+        case taCenter:
+            return "Center";
+        default:
+            return "Left";
     }
 }
 
@@ -120,10 +126,17 @@ void AppendCaption(std::string& out, std::string_view caption) {
     text.reserve(caption.size() + 8);
     for (const char c : caption) {
         switch (c) {
-            case '\'': text += "&#39;"; break;
-            case '<': text += "&lt;"; break;
-            case '>': text += "&gt;"; break;
-            default: text += c;
+            case '\'':
+                text += "&#39;";
+                break;
+            case '<':
+                text += "&lt;";
+                break;
+            case '>':
+                text += "&gt;";
+                break;
+            default:
+                text += c;
         }
     }
     AppendJSString(out, text);
@@ -357,8 +370,8 @@ std::string TQorMenuControl::ItemStyleRules(bool ie) const {
     s += FontText(font, unit) + " }";
     s += kEol;
     // The button shadow colour, resolved as every menu colour is.
-    s += "." + n + "disabled { color:" + menutext::Color(clBtnShadow) + "; " + align + " font-family: " +
-         FaceText(font) + "; font-size:" + std::to_string(font.Size()) + unit + "; " +
+    s += "." + n + "disabled { color:" + menutext::Color(clBtnShadow) + "; " + align +
+         " font-family: " + FaceText(font) + "; font-size:" + std::to_string(font.Size()) + unit + "; " +
          (font.Bold() ? "font-weight: bold; " : "") + "valign: center; }";
     s += kEol;
     s += "." + n + "checked { ";
@@ -394,9 +407,9 @@ void TQorMenuControl::AppendSubMenuScript(std::string& out, int menuNumber, cons
     const std::string hasBackground(Bool(!render_.background.empty()));
     const std::string align(AlignWord(textAlignment_));
 
-    out += p + "startMenu(" + std::to_string(menuNumber) + ",150," + num + ",'" + menutext::Color(borderColor_) + "','" + n +
-           "_" + path + "','" + std::to_string(SubMenuZIndex()) + "','" + render_.background + "','" + opacity +
-           "');";
+    out += p + "startMenu(" + std::to_string(menuNumber) + ",150," + num + ",'" + menutext::Color(borderColor_) +
+           "','" + n + "_" + path + "','" + std::to_string(SubMenuZIndex()) + "','" + render_.background + "','" +
+           opacity + "');";
     out += kEol;
     std::vector<std::pair<int, const TMenuItem*>> subMenus;
     std::vector<std::string> subPaths;
@@ -407,8 +420,9 @@ void TQorMenuControl::AppendSubMenuScript(std::string& out, int menuNumber, cons
         const std::string id = n + "_" + childPath;
         const std::string& icon = IconURL(child);
         if (child.IsLine()) {
-            out += p + "menuSpacer('" + menutext::Color(separatorColor_) + "','" + id + "','" + icons + "','" + opacity + "','" +
-                   spacing + "','" + menutext::Color(itemColor_) + "','" + iconColor + "','" + iconColorTo + "');";
+            out += p + "menuSpacer('" + menutext::Color(separatorColor_) + "','" + id + "','" + icons + "','" +
+                   opacity + "','" + spacing + "','" + menutext::Color(itemColor_) + "','" + iconColor + "','" +
+                   iconColorTo + "');";
             out += kEol;
             continue;
         }

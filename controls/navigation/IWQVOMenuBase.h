@@ -220,9 +220,9 @@ protected:
     // The settings of one render, set by BeginRender; escaped for
     // single-quoted script strings.
     struct TRenderState {
-        std::string arrow;      // submenu arrow: a URL or "%isunicode%"
-        std::string checkMark;  // check mark: a URL or "%isunicode%"
-        std::string background; // URL of the background picture or ""
+        std::string arrow;       // submenu arrow: a URL or "%isunicode%"
+        std::string checkMark;   // check mark: a URL or "%isunicode%"
+        std::string background;  // URL of the background picture or ""
         std::map<int, std::string> icons;
     };
     // Session cache URL, HoverColorTo, arrow, check mark and background

@@ -235,8 +235,10 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
                     style += " filter:" + GradientFilter(fixedColor_, fixedColorTo_, fixedDirection_) + ";";
                 style += " background-color:" + Html(fixedColor_) + ";";
             }
-            if (fixedBorderColor_ == clNone) style += " border-color:transparent;";
-            else style += " border:1px solid " + Html(fixedBorderColor_) + ";";
+            if (fixedBorderColor_ == clNone)
+                style += " border-color:transparent;";
+            else
+                style += " border:1px solid " + Html(fixedBorderColor_) + ";";
             if (fixedFontColor_ != clNone) style += " color:" + Html(fixedFontColor_) + ";";
             style += "cursor:default";
             textColor = orFont(fixedFontColor_);
@@ -297,9 +299,11 @@ std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentConte
     const std::string& n = HTMLName();
     std::string asyncCall;
     if (OnAsyncItemClick) {
-        asyncCall = "processAjaxEvent('onItemClick', " + IWCLName() + ",'" + n + ".DoAsyncItemClick',true, null, true);";
+        asyncCall =
+            "processAjaxEvent('onItemClick', " + IWCLName() + ",'" + n + ".DoAsyncItemClick',true, null, true);";
         if (TIWApplication* app = AContext.WebApplication())
-            app->RegisterCallBack(n + ".DoAsyncItemClick", [this](TStringList& p) { DoAsyncItemClick(p); }, this);
+            app->RegisterCallBack(
+                n + ".DoAsyncItemClick", [this](TStringList& p) { DoAsyncItemClick(p); }, this);
     }
     auto div = TIWHTMLTag::CreateTag("DIV");
     // More items than fit scroll inside the menu instead of spilling over
@@ -387,7 +391,9 @@ std::vector<std::string> TQorMainMenu::SettingsArray(bool ie) const {
         c(IconBackgroundColor()),
         gradient && horizontal ? c(Blend(HoverColor(), HoverColorTo(), 9)) : "none",
         gradient && horizontal ? c(Blend(HoverColor(), HoverColorTo(), 1)) : "none",
-        !gradient ? "none" : horizontal ? "1" : "0",
+        !gradient    ? "none"
+        : horizontal ? "1"
+                     : "0",
         AutoHiding() ? "true" : "false",
         c(HoverFontColor()),
         c(Font().Color()),
@@ -418,9 +424,9 @@ std::string TQorMainMenu::StyleBlock(bool ie) const {
     // reads them as outside standards mode).
     std::string s = "<style type=text/css>";
     s += kEol;
-    s += "." + n + "root { background: " + Html(Color()) + "; " + FontText(rootItemFont_, "px") + " border: " +
-         (ie ? std::to_string(rootItemBorderWidth_) : std::string("1")) + "px solid " + Html(rootItemBorderColor_) +
-         "; padding: 1px; padding-left: 7px; padding-right: 7px; margin:6px; ";
+    s += "." + n + "root { background: " + Html(Color()) + "; " + FontText(rootItemFont_, "px") +
+         " border: " + (ie ? std::to_string(rootItemBorderWidth_) : std::string("1")) + "px solid " +
+         Html(rootItemBorderColor_) + "; padding: 1px; padding-left: 7px; padding-right: 7px; margin:6px; ";
     if (ie && rootItemColor_ != clNone && rootItemColorTo_ != clNone)
         s += "filter:" + menutext::GradientFilter(rootItemColor_, rootItemColorTo_, rootDirection_ == gdHorizontal) +
              ";";
@@ -479,8 +485,8 @@ std::string TQorMainMenu::BarScript(bool ie) {
             s += "}";
             s += kEol;
         }
-        s += (sub ? "menuLabel('" : "menuLabelBlank('") + caption + "'," + q + "," + width + ",'" + align + "','" +
-             id + "','" + height + "','" + n + "array','" + std::string(Bool(event != nullptr)) + "','" + icon + "'" +
+        s += (sub ? "menuLabel('" : "menuLabelBlank('") + caption + "'," + q + "," + width + ",'" + align + "','" + id +
+             "','" + height + "','" + n + "array','" + std::string(Bool(event != nullptr)) + "','" + icon + "'" +
              (sub ? "," + std::to_string(item.Count()) : std::string()) + ");";
         s += kEol;
     }
@@ -508,23 +514,22 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
         const TMenuItem& root = Menu()->Items();
         AutoNumber() = root.Count();
         for (int i = 0; i < root.Count(); ++i)
-            if (root.Items(i)->Visible())
-                AppendSubMenuScript(sub, i + 1, std::to_string(i + 1), *root.Items(i), 0);
+            if (root.Items(i)->Visible()) AppendSubMenuScript(sub, i + 1, std::to_string(i + 1), *root.Items(i), 0);
     }
     sub += SubmitFunction(AContext, hasItems);
 
     auto div = NewMenuDiv();
-    div->AddStringParam("style", hasItems ? "background-color:" + Html(Color()) + ";"
-                                          : "width:" + std::to_string(Width()) + "px;background:" +
-                                                Html(RootItemColor()) + ";");
+    div->AddStringParam("style",
+                        hasItems ? "background-color:" + Html(Color()) + ";"
+                                 : "width:" + std::to_string(Width()) + "px;background:" + Html(RootItemColor()) + ";");
     std::string content = StyleBlock(ie);
     if (full) {
         const std::string count = std::to_string(TierCount());
         content += "<SCRIPT>";
         content += kEol;
         content += TierStatements();
-        content += "</SCRIPT><SCRIPT>if (parseInt(" + count + ") > parseInt(numMenus)) numMenus = " + count +
-                   ";</SCRIPT>";
+        content +=
+            "</SCRIPT><SCRIPT>if (parseInt(" + count + ") > parseInt(numMenus)) numMenus = " + count + ";</SCRIPT>";
         content += bar;
     }
     if (!hasItems) content += "&nbsp;";

@@ -35,9 +35,15 @@ std::vector<std::string> TQorCustomPopupMenu::SettingsArray(bool ie) const {
         "",
         "1",
         Html(IconBackgroundColor()),
-        !gradient ? "none" : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 9)) : "none",
-        !gradient ? "none" : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 1)) : "none",
-        !gradient ? "none" : horizontal ? "1" : "0",
+        !gradient    ? "none"
+        : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 9))
+                     : "none",
+        !gradient    ? "none"
+        : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 1))
+                     : "none",
+        !gradient    ? "none"
+        : horizontal ? "1"
+                     : "0",
         AutoHiding() ? "true" : "false",
         Html(HoverFontColor()),
         Html(Font().Color()),

@@ -209,8 +209,10 @@ TAdvTreeNode* TAdvTreeNodes::LinkNew(TAdvTreeNode* Relative, TPlace Place, void*
         n->nextSibling_ = sibling;
         if (sibling->prevSibling_) sibling->prevSibling_->nextSibling_ = n;
         sibling->prevSibling_ = n;
-        if (firstNode_ == sibling) firstNode_ = n;
-        else if (sibling->parent_ && sibling->parent_->firstChild_ == sibling) sibling->parent_->firstChild_ = n;
+        if (firstNode_ == sibling)
+            firstNode_ = n;
+        else if (sibling->parent_ && sibling->parent_->firstChild_ == sibling)
+            sibling->parent_->firstChild_ = n;
     } else if (Relative && Place == TPlace::After) {
         TAdvTreeNode* sibling = Relative;
         n->parent_ = sibling->parent_;
@@ -224,8 +226,10 @@ TAdvTreeNode* TAdvTreeNodes::LinkNew(TAdvTreeNode* Relative, TPlace Place, void*
     } else {
         firstNode_ = n;
     }
-    if (n->parent_) n->parent_->children_.push_back(std::move(node));
-    else roots_.push_back(std::move(node));
+    if (n->parent_)
+        n->parent_->children_.push_back(std::move(node));
+    else
+        roots_.push_back(std::move(node));
     n->SetText(S);
     n->SetData(AData);
     if (!reading_) Changed();
@@ -254,8 +258,10 @@ void TAdvTreeNodes::Unlink(TAdvTreeNode& Node) {
     if (prev) prev->nextSibling_ = next;
     if (next) next->prevSibling_ = prev;
     if (!prev) {
-        if (Node.parent_) Node.parent_->firstChild_ = next;
-        else if (firstNode_ == &Node) firstNode_ = next;
+        if (Node.parent_)
+            Node.parent_->firstChild_ = next;
+        else if (firstNode_ == &Node)
+            firstNode_ = next;
     }
     Node.prevSibling_ = Node.nextSibling_ = nullptr;
 }

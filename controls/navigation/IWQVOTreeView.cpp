@@ -52,11 +52,21 @@ std::string CssURL(std::string_view url) {
     std::string out = "url(\"";
     for (char c : url) {
         switch (c) {
-            case '"': out += "\\22 "; break;
-            case '\\': out += "\\5C "; break;
-            case '<': out += "\\3C "; break;
-            case '\r': case '\n': case '\f': break;
-            default: out += c;
+            case '"':
+                out += "\\22 ";
+                break;
+            case '\\':
+                out += "\\5C ";
+                break;
+            case '<':
+                out += "\\3C ";
+                break;
+            case '\r':
+            case '\n':
+            case '\f':
+                break;
+            default:
+                out += c;
         }
     }
     out += "\")";
@@ -223,7 +233,8 @@ std::string TQorAdvTreeView::StyleBlock() const {
     s += " " + font + " }" + kEol;
     s += c + ".treeview ul { background-color: " + ColorToHTML(bgColor_) + "; margin-top: 4px; }" + kEol;
     s += c + ".treeview .hitarea { background: " + node +
-         " -64px -25px no-repeat; height: 16px; width: 16px; margin-left: -16px; float: left; cursor: pointer; }" + kEol;
+         " -64px -25px no-repeat; height: 16px; width: 16px; margin-left: -16px; float: left; cursor: pointer; }" +
+         kEol;
     s += "* html " + c + ".hitarea { display: inline; float:none; }" + kEol;
     s += c + ".treeview li { margin: 0; padding: 3px 0pt 3px 16px; }" + kEol;
     s += c + ".treeview a.selected { background-color: #eee; }" + kEol;
@@ -265,7 +276,8 @@ std::string TQorAdvTreeView::ScriptBlock(const std::string& itemCall, const std:
     s += "  for (var i = 0; i < radios.length; i++) {" + std::string(1, kEol);
     s += "    var k = parseInt(radios[i].id.substring(" + std::to_string(n.size() + 5) + "), 10) - 1;" + kEol;
     s += "    var v = entries[k];" + std::string(1, kEol);
-    s += "    if (radios[i] == ctrl) entries[k] = v == \"00\" ? \"01\" : v == \"10\" ? \"11\" : v;" + std::string(1, kEol);
+    s += "    if (radios[i] == ctrl) entries[k] = v == \"00\" ? \"01\" : v == \"10\" ? \"11\" : v;" +
+         std::string(1, kEol);
     s += "    else entries[k] = v == \"01\" ? \"00\" : v == \"11\" ? \"10\" : v;" + std::string(1, kEol);
     s += "  }" + std::string(1, kEol);
     s += "  hi.value = entries.join(\"^\") + \"|\" + parseInt(parts[1], 10) + \"~RB\";" + std::string(1, kEol);
@@ -282,7 +294,8 @@ std::string TQorAdvTreeView::ScriptBlock(const std::string& itemCall, const std:
         s += "  var boxes = jQuery(ctrl).closest(\"li\").find(\"input[type=checkbox]\");" + std::string(1, kEol);
         s += "  for (var i = 0; i < boxes.length; i++) {" + std::string(1, kEol);
         s += "    boxes[i].checked = ctrl.checked;" + std::string(1, kEol);
-        s += "    " + n + "updateVal(parseInt(boxes[i].id.substring(" + std::to_string(n.size()) + "), 10), val);" + kEol;
+        s += "    " + n + "updateVal(parseInt(boxes[i].id.substring(" + std::to_string(n.size()) + "), 10), val);" +
+             kEol;
         s += "  }" + std::string(1, kEol);
     } else {
         s += "  " + n + "updateVal(index, val);" + kEol;
@@ -435,7 +448,8 @@ void TQorAdvTreeView::SetValue(const std::string& AValue) {
 
 void TQorAdvTreeView::Submit(const std::string& AValue) {
     TIWControl::Submit(AValue);
-    if (AValue.find("ITEMCLICK") != std::string::npos && OnItemClick && selectedNode_) OnItemClick(*this, selectedNode_);
+    if (AValue.find("ITEMCLICK") != std::string::npos && OnItemClick && selectedNode_)
+        OnItemClick(*this, selectedNode_);
     if (AValue.find("CHECKBOXCLICK") != std::string::npos && OnCheckBoxClick && checkedNode_)
         OnCheckBoxClick(*this, checkedNode_);
 }

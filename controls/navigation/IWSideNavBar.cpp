@@ -45,21 +45,27 @@ std::string PictureFileURL(const TQorPicture& picture) { return Slashes(picture.
 TSideNavBarButton::TSideNavBarButton() {}
 
 void TSideNavBarClientEvents::GetJSFunction(std::string_view PropName, std::string& Result) const {
-    static constexpr std::string_view kItem = ",pnlIndex,itmIndex) // obj = SideNavBar object, pnlIndex = Panel "
-                                              "index, itmIndex = Item Index";
-    if (PropName == "ItemClick") Result = "ItemClick(obj" + std::string(kItem);
-    else if (PropName == "ItemCollapse") Result = "ItemCollapse(obj" + std::string(kItem);
-    else if (PropName == "ItemExpand") Result = "ItemExpand(obj" + std::string(kItem);
+    static constexpr std::string_view kItem =
+        ",pnlIndex,itmIndex) // obj = SideNavBar object, pnlIndex = Panel "
+        "index, itmIndex = Item Index";
+    if (PropName == "ItemClick")
+        Result = "ItemClick(obj" + std::string(kItem);
+    else if (PropName == "ItemCollapse")
+        Result = "ItemCollapse(obj" + std::string(kItem);
+    else if (PropName == "ItemExpand")
+        Result = "ItemExpand(obj" + std::string(kItem);
     else if (PropName == "PanelChange")
-        Result = "PanelChange(obj,pnlFrom,pnlTo) // obj = SideNavBar object, pnlFrom = Position from, pnlTo = "
-                 "Position To";
+        Result =
+            "PanelChange(obj,pnlFrom,pnlTo) // obj = SideNavBar object, pnlFrom = Position from, pnlTo = "
+            "Position To";
     else if (PropName == "PanelClose")
         Result = "PanelClose(obj,pnlIndex) // obj = SideNavBar object, pnlIndex = Panel index";
     else if (PropName == "PanelOpen")
         Result = "PanelOpen(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex) // obj = SideNavBar object";
     else if (PropName == "PanelUpdate")
-        Result = "PanelUpdate(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,ctrlVisibility) // obj = "
-                 "SideNavBar object";
+        Result =
+            "PanelUpdate(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,ctrlVisibility) // obj = "
+            "SideNavBar object";
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +215,8 @@ std::string TQorSideNavBar::ControlSwitch(std::string_view call, bool withIWCL) 
         if (!p.Control()) continue;
         const std::string& c = p.Control()->HTMLName();
         s += "  case " + std::to_string(p.Position()) + " :\r";
-        s += "    " + std::string(call) + "(\"" + c + "\"" + (withIWCL ? ",window." + c + "IWCL" : std::string()) + ");\r";
+        s += "    " + std::string(call) + "(\"" + c + "\"" + (withIWCL ? ",window." + c + "IWCL" : std::string()) +
+             ");\r";
         s += "    break;\r";
     }
     s += "  default:\r    break;\r  }\r";
@@ -275,9 +282,10 @@ std::string TQorSideNavBar::ObjectScript(TIWBaseHTMLComponentContext& AContext) 
     proto("Obj.prototype.InitControls = function() {\r", n + "InitControls();", " }\r");
     proto("Obj.prototype.PanelOpen = function(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex) {\r",
           n + "PanelOpen(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex);", " }\r");
-    proto("Obj.prototype.PanelUpdate = function(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,"
-          "ctrlVisibility) {\r",
-          n + "PanelUpdate(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,ctrlVisibility);", " }\r");
+    proto(
+        "Obj.prototype.PanelUpdate = function(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,"
+        "ctrlVisibility) {\r",
+        n + "PanelUpdate(obj,pnlIndex,pnlTop,pnlLeft,pnlWidth,pnlHeight,srvrIndex,ctrlVisibility);", " }\r");
     proto("Obj.prototype.ControlOpen = function(obj,pnlIndex) {\r", ControlSwitch("sidenavbar_UnHide", false), " }\r");
     proto("Obj.prototype.ControlClose = function(obj,pnlIndex) {\r", ControlSwitch("sidenavbar_Hide", true), " }\r");
     proto("Obj.prototype.PanelClose = function(obj,pnlIndex) {\r",
@@ -310,10 +318,9 @@ std::string TQorSideNavBar::ObjectScript(TIWBaseHTMLComponentContext& AContext) 
     };
     pair("ButtonColor", button_.BackColor, button_.BackColorTo);
     text("ButtonHoverColor", Html(button_.HoverColor));
-    text("ButtonHoverColorTo", button_.HoverColorTo == clNone
-                                   ? std::string()
-                                   : gradient(button_.HoverColor, button_.HoverColorTo, button_.GradientDirection,
-                                              false));
+    text("ButtonHoverColorTo", button_.HoverColorTo == clNone ? std::string()
+                                                              : gradient(button_.HoverColor, button_.HoverColorTo,
+                                                                         button_.GradientDirection, false));
     text("ButtonHoverForeColor", Html(button_.HoverForeColor));
     pair("ButtonActiveColor", button_.ActiveColor, button_.ActiveColorTo);
     pair("ButtonActiveHoverColor", button_.ActiveHoverColor, button_.ActiveHoverColorTo);
@@ -392,16 +399,20 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
         const TSideNavBarPanel& P = PanelAtPosition(j);
         const std::string p = std::to_string(P.Index());
         s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\ri = 0;\r" + P.Script();
-        if (!panelCall.empty()) s += panelCall;
-        else if (OnPanelChange) s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
+        if (!panelCall.empty())
+            s += panelCall;
+        else if (OnPanelChange)
+            s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
         s += "}\r";
 
         const std::string u = P.Glyph().ImageRef(this, images_);
         const std::string caption = QuoteToEntity(P.Caption());
         std::string glyph, titled;
         if (!u.empty()) {
-            glyph = "<img ondragstart='sidenavbar_cancelEvent()' border='0' style='position:absolute;top:-8px;z-index:"
-                    "25;left:2px;' src='" + HTMLAttr(u) + "' valign='middle'>&nbsp;";
+            glyph =
+                "<img ondragstart='sidenavbar_cancelEvent()' border='0' style='position:absolute;top:-8px;z-index:"
+                "25;left:2px;' src='" +
+                HTMLAttr(u) + "' valign='middle'>&nbsp;";
             titled = "<img border='0' title='" + HTMLAttr(P.Caption()) + "' width=16 height=16 src='" + HTMLAttr(u) +
                      "' valign='middle'>";
         }
@@ -425,7 +436,8 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
             const std::string fn = "itemclick_" + n + "_" + p + "_" + std::to_string(a + 1);
             if (!it.Caption().empty()) {
                 s += "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a + 1) + ";\r" + it.Script();
-                if (!itemCall.empty()) s += itemCall;
+                if (!itemCall.empty())
+                    s += itemCall;
                 else if (OnItemClick)
                     s += "return SubmitClick('" + n + "','ITEMCLICK#" + p + "#" + std::to_string(a) + "',false);\r";
                 s += "}\r";
@@ -438,11 +450,11 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
             const bool hasGlyph = glyphURL.size() >= 2;
             s += "sidenavbar_tabadditem(" + obj + "," + Arg(hasGlyph ? "1" : "0") + "," +
                  Arg(QuoteToEntity(it.Caption())) + "," + Arg(it.Link()) + "," + Arg(it.Target()) + "," +
-                 Arg(std::to_string(it.Level())) + "," + Arg(it.IsDivider() ? "true" : "false") + "," +
-                 Arg(nodeState) + "," + Arg(node ? "True" : "false") + "," + Arg(p) + "," +
-                 Arg(std::to_string(a)) + "," + Arg(std::to_string(m)) + "," + Arg(hasGlyph ? glyphURL : " ") +
-                 "," + Arg(it.Hint()) + "," + Arg(it.Caption().empty() ? std::string() : "JScript:" + fn + "()") +
-                 "," + Arg(std::to_string(P.Height())) + ");\r";
+                 Arg(std::to_string(it.Level())) + "," + Arg(it.IsDivider() ? "true" : "false") + "," + Arg(nodeState) +
+                 "," + Arg(node ? "True" : "false") + "," + Arg(p) + "," + Arg(std::to_string(a)) + "," +
+                 Arg(std::to_string(m)) + "," + Arg(hasGlyph ? glyphURL : " ") + "," + Arg(it.Hint()) + "," +
+                 Arg(it.Caption().empty() ? std::string() : "JScript:" + fn + "()") + "," +
+                 Arg(std::to_string(P.Height())) + ");\r";
         }
         s += "sidenavbar_tabend(" + obj + ");\r";
     }
@@ -479,8 +491,10 @@ std::unique_ptr<TIWHTMLTag> TQorSideNavBar::RenderHTML(TIWBaseHTMLComponentConte
     div->Contents().AddTagAsObject(std::move(input));
 
     const std::string start = "sidenavbar_init(" + n + "Obj);\r" + n + "InitControls();\r\r\n";
-    if (partial) AContext.AddToUpdateInitProc(start);
-    else AContext.AddToInitProc(start);
+    if (partial)
+        AContext.AddToUpdateInitProc(start);
+    else
+        AContext.AddToInitProc(start);
     return div;
 }
 

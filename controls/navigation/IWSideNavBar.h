@@ -242,26 +242,56 @@ public:
     int ActivePanel() const { return activePanel_; }
     void SetActivePanel(int v);
     bool AllowMove() const { return allowMove_; }
-    void SetAllowMove(bool v) { allowMove_ = v; Invalidate(); }
+    void SetAllowMove(bool v) {
+        allowMove_ = v;
+        Invalidate();
+    }
     TColor BackColor() const { return backColor_; }
-    void SetBackColor(TColor v) { backColor_ = v; Invalidate(); }
+    void SetBackColor(TColor v) {
+        backColor_ = v;
+        Invalidate();
+    }
     TColor BackColorTo() const { return backColorTo_; }
-    void SetBackColorTo(TColor v) { backColorTo_ = v; Invalidate(); }
+    void SetBackColorTo(TColor v) {
+        backColorTo_ = v;
+        Invalidate();
+    }
     TQorGradientDirection BackColorGradientDirection() const { return backDirection_; }
-    void SetBackColorGradientDirection(TQorGradientDirection v) { backDirection_ = v; Invalidate(); }
+    void SetBackColorGradientDirection(TQorGradientDirection v) {
+        backDirection_ = v;
+        Invalidate();
+    }
     TQorPicture& BackgroundImage() { return backgroundImage_; }
     TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor v) { borderColor_ = v; Invalidate(); }
+    void SetBorderColor(TColor v) {
+        borderColor_ = v;
+        Invalidate();
+    }
     int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) { borderWidth_ = v; Invalidate(); }
+    void SetBorderWidth(int v) {
+        borderWidth_ = v;
+        Invalidate();
+    }
     TColor ForeColor() const { return foreColor_; }
-    void SetForeColor(TColor v) { foreColor_ = v; Invalidate(); }
+    void SetForeColor(TColor v) {
+        foreColor_ = v;
+        Invalidate();
+    }
     TImageList* Images() const { return images_; }
-    void SetImages(TImageList* v) { images_ = v; Invalidate(); }
+    void SetImages(TImageList* v) {
+        images_ = v;
+        Invalidate();
+    }
     int MarginVertical() const { return marginVertical_; }
-    void SetMarginVertical(int v) { marginVertical_ = v; Invalidate(); }
+    void SetMarginVertical(int v) {
+        marginVertical_ = v;
+        Invalidate();
+    }
     int MarginHorizontal() const { return marginHorizontal_; }
-    void SetMarginHorizontal(int v) { marginHorizontal_ = v; Invalidate(); }
+    void SetMarginHorizontal(int v) {
+        marginHorizontal_ = v;
+        Invalidate();
+    }
     // Index of the selected item within the active panel; -1 = none. Values
     // outside the active panel's items are ignored.
     int SelectedItem() const { return selectedItem_; }

@@ -28,8 +28,10 @@ inline std::string Slashes(std::string s) {
 inline std::string QuoteToEntity(std::string_view s) {
     std::string out;
     for (char c : s) {
-        if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -49,9 +51,12 @@ inline std::string Lines(const TStringList& list) {
 
 inline std::string_view AlignWord(TAlignment a) {
     switch (a) {
-        case taRightJustify: return "right";
-        case taCenter: return "center";
-        default: return "left";
+        case taRightJustify:
+            return "right";
+        case taCenter:
+            return "center";
+        default:
+            return "left";
     }
 }
 

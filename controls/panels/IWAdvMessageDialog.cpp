@@ -45,9 +45,12 @@ void AppendAttr(std::string& out, std::string_view name, std::string_view value)
 bool ParseFlag(std::string_view s, bool allowEmpty, bool& present, bool& value) {
     present = !s.empty();
     if (s.empty()) return allowEmpty;
-    if (s == "true") value = true;
-    else if (s == "false") value = false;
-    else return false;
+    if (s == "true")
+        value = true;
+    else if (s == "false")
+        value = false;
+    else
+        return false;
     return true;
 }
 
@@ -556,7 +559,8 @@ void TQorAdvMessageDialog::DoOnAsyncButtonClick(TStringList& EventParams) {
     if (OnAsyncButtonClick)
         OnAsyncButtonClick(*this, EventParams, FButtonIndex, FInputString, FInputPassword, FInputCheck, Allow);
     if (Allow) {
-        if (TIWApplication* app = WebApplication()) app->CallBackResponse().AddJavaScriptToExecute(HTMLName() + "Hide();");
+        if (TIWApplication* app = WebApplication())
+            app->CallBackResponse().AddJavaScriptToExecute(HTMLName() + "Hide();");
         FShowDialog = false;
     } else {
         ShowAsync();
@@ -575,14 +579,19 @@ std::string TQorAdvMessageDialog::InputFields() const {
     if (FInputType == itInteger) text += " onKeyPress=\"return " + n + "Integer(event);\"";
     text += " onFocus=\"" + n + "EmptyText(this,1);\" onBlur=\"" + n + "EmptyText(this,0);\">";
     // A posted password never goes back into the page.
-    const std::string password = "<input type=\"password\" id=\"" + n + "Input2\" class=\"" + n + "InputF\" value=\"\">";
+    const std::string password =
+        "<input type=\"password\" id=\"" + n + "Input2\" class=\"" + n + "InputF\" value=\"\">";
     switch (FInputType) {
         case itString:
-        case itInteger: return "<br>" + text;
-        case itLogin: return "<br>Login: " + text + "<br>Password: " + password;
-        case itPassword: return "<br>Password: " + password;
+        case itInteger:
+            return "<br>" + text;
+        case itLogin:
+            return "<br>Login: " + text + "<br>Password: " + password;
+        case itPassword:
+            return "<br>Password: " + password;
         case itNone:
-        case itCheck: break;
+        case itCheck:
+            break;
     }
     return {};
 }
@@ -655,12 +664,14 @@ std::string TQorAdvMessageDialog::DialogBody() const {
     }
     s += FNotes;
     if (const TIWControl* region = ContentRegion()) {
-        s += "<table id=\"" + n + "Region\" cellpadding=0 cellspacing=0 style=\"width:" +
-             std::to_string(region->Width()) + "px;height:" + std::to_string(region->Height()) +
-             "px;\"><tr><td valign=\"top\"><div id=\"" + n + "ContentRegion\"></div></td></tr></table>";
+        s += "<table id=\"" + n +
+             "Region\" cellpadding=0 cellspacing=0 style=\"width:" + std::to_string(region->Width()) +
+             "px;height:" + std::to_string(region->Height()) + "px;\"><tr><td valign=\"top\"><div id=\"" + n +
+             "ContentRegion\"></div></td></tr></table>";
     }
     s += InputFields();
-    if (!FExpandedText.empty()) s += "<div id=\"" + n + "ExpandedText\" style=\"display:none;\">" + FExpandedText + "</div>";
+    if (!FExpandedText.empty())
+        s += "<div id=\"" + n + "ExpandedText\" style=\"display:none;\">" + FExpandedText + "</div>";
     s += "</td></tr>\r";
     // Button bar.
     s += "<tr>" + ButtonBar() + "</tr>\r</table>";
@@ -768,20 +779,19 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
           "border-bottom:1px solid " + Html(FCaptionBorderColor) + ";", "cursor:default;"});
     rule("#" + n + "Content", {"padding:8px;", gradient(FBGColor, FBGColorTo, FBGGradientDirection),
                                Font().FontToStringStyle(browser) + "\r"});
-    rule("#" + n + "Buttons",
-         {gradient(FButtonBarBGColor, FButtonBarBGColorTo, FButtonBarGradientDirection),
-          FButtonBarFont->FontToStringStyle(browser) + "\r", "padding:10px;",
-          "border-top:1px solid " + Html(FButtonBarBorderColor) + ";",
-          radius({"-webkit-border-bottom-left-radius", "-webkit-border-bottom-right-radius",
-                  "-moz-border-radius-bottomleft", "-moz-border-radius-bottomright", "border-bottom-left-radius",
-                  "border-bottom-right-radius"},
-                 r)});
+    rule("#" + n + "Buttons", {gradient(FButtonBarBGColor, FButtonBarBGColorTo, FButtonBarGradientDirection),
+                               FButtonBarFont->FontToStringStyle(browser) + "\r", "padding:10px;",
+                               "border-top:1px solid " + Html(FButtonBarBorderColor) + ";",
+                               radius({"-webkit-border-bottom-left-radius", "-webkit-border-bottom-right-radius",
+                                       "-moz-border-radius-bottomleft", "-moz-border-radius-bottomright",
+                                       "border-bottom-left-radius", "border-bottom-right-radius"},
+                                      r)});
     rule("#" + n + "Buttons table", {FButtonBarFont->FontToStringStyle(browser) + "\r"});
     rule("#" + n + "Buttons input", {"width:85px;", "height:24px;"});
     rule("#" + n + "Caption table", {"width:100%;", FCaptionFont->FontToStringStyle(browser) + "\r"});
-    rule("#" + n + "Close", {"display:inline;", "top:0px;", "float:right;", "color:" + Html(FCloseButtonColor) + ";",
-                             "font-size:12pt;", "font-family:\"Helvetica\";", "font-weight:bold;",
-                             ie ? "cursor:hand;" : "cursor:pointer;"});
+    rule("#" + n + "Close",
+         {"display:inline;", "top:0px;", "float:right;", "color:" + Html(FCloseButtonColor) + ";", "font-size:12pt;",
+          "font-family:\"Helvetica\";", "font-weight:bold;", ie ? "cursor:hand;" : "cursor:pointer;"});
     // Border and padding inside the width, so the fields stay in the box.
     rule("." + n + "Input", {"width:100%;", "box-sizing:border-box;", "color:#999;"});
     rule("." + n + "InputF", {"width:100%;", "box-sizing:border-box;", "color:black;"});
@@ -798,22 +808,24 @@ std::unique_ptr<TIWHTMLTag> TQorAdvMessageDialog::RenderHTML(TIWBaseHTMLComponen
     AContext.AddToInitProc(n + (FShowDialog ? "Show();" : "InitHidden();"));
     AddPanelEncodeScript(AContext);
     std::string asyncCall, submitCall;
-    if (OnAsyncButtonClick) asyncCall = AsyncCall("onButtonClick", kAsyncHandler);
-    else if (OnButtonClick) submitCall = "SubmitClick('" + JSString(n) + "','',false);";
+    if (OnAsyncButtonClick)
+        asyncCall = AsyncCall("onButtonClick", kAsyncHandler);
+    else if (OnButtonClick)
+        submitCall = "SubmitClick('" + JSString(n) + "','',false);";
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
 
     std::string text = Script(asyncCall, submitCall);
     text += StyleSheet(AContext);
     text += "<div id=\"" + n + "Overlay\" onclick=\"" + n + "Focus();\"></div>\r";
     text += "<div id=\"" + n + "Temp\" style=\"display:none;\"></div>\r";
-    text += "<div id=\"" + n + "Wrapper\" class=\"drag\"><div id=\"" + n + "Dialog\" tabindex=\"-1\" onkeydown=\"return " +
-            n + "KeyPress(event);\">\r";
+    text += "<div id=\"" + n + "Wrapper\" class=\"drag\"><div id=\"" + n +
+            "Dialog\" tabindex=\"-1\" onkeydown=\"return " + n + "KeyPress(event);\">\r";
     text += DialogBody();
     text += "\r</div></div>\r";
 
     auto div = TIWHTMLTag::CreateTag("DIV");
-    div->AddStringParam("style", std::string("width:100%;height:100%;") +
-                                     (FShowDialog ? "visibility:visible;" : "display:none;"));
+    div->AddStringParam(
+        "style", std::string("width:100%;height:100%;") + (FShowDialog ? "visibility:visible;" : "display:none;"));
     div->Contents().AddText(text);
     TIWHTMLTag* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("type", "hidden");
@@ -858,12 +870,13 @@ std::unique_ptr<TIWXMLTag> TQorAdvMessageDialog::RenderAsync(TIWBaseHTMLComponen
     std::string body = DialogBody();
     std::erase(body, '\r');
     // The region waits in the parking place while the body is replaced.
-    js += InstanceScript("(function () {\n"
-                         "  var d = document.getElementById(\"$NDialog\"), t = document.getElementById(\"$NTemp\");\n"
-                         "  if (!d) return;\n"
-                         "  if (t && $NContentRegionEL) t.appendChild($NContentRegionEL);\n"
-                         "  d.innerHTML = ",
-                         n);
+    js += InstanceScript(
+        "(function () {\n"
+        "  var d = document.getElementById(\"$NDialog\"), t = document.getElementById(\"$NTemp\");\n"
+        "  if (!d) return;\n"
+        "  if (t && $NContentRegionEL) t.appendChild($NContentRegionEL);\n"
+        "  d.innerHTML = ",
+        n);
     js += JSQuoted(body);
     js += ";\r})();\r";
     if (FShowDialog) js += n + "Show();\r" + n + "RePosition();\r" + n + "Focus();\r";

@@ -24,7 +24,15 @@ namespace msgdlg {
 
 enum TIWInputType : std::uint8_t { itNone, itCheck, itString, itInteger, itLogin, itPassword };
 enum TIWPosition : std::uint8_t {
-    pCentered, pTopLeft, pTopCenter, pTopRight, pMidLeft, pMidRight, pBottomLeft, pBottomCenter, pBottomRight
+    pCentered,
+    pTopLeft,
+    pTopCenter,
+    pTopRight,
+    pMidLeft,
+    pMidRight,
+    pBottomLeft,
+    pBottomCenter,
+    pBottomRight
 };
 enum TIWPositionType : std::uint8_t { ptDefault, ptAtControl, ptAbsolute };
 enum TIWCommonButton : std::uint8_t { cbOK, cbYes, cbNo, cbCancel, cbRetry, cbClose };

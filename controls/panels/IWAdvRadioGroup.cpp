@@ -95,9 +95,7 @@ bool TQorAdvRadioGroup::ImageMode() const {
            !FRadioUncheckedDisabled.empty();
 }
 
-bool TQorAdvRadioGroup::ItemEnabled(int Index) {
-    return Enabled() && FEditable && FEnabledItems->Items(Index) == 1;
-}
+bool TQorAdvRadioGroup::ItemEnabled(int Index) { return Enabled() && FEditable && FEnabledItems->Items(Index) == 1; }
 
 int TQorAdvRadioGroup::CustomValueCount() const { return FValues->Count() > 0 ? FValues->Count() : FItems->Count(); }
 
@@ -194,12 +192,14 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
              "  if (!containsName(\"$N\")) window.ChangedControls += \"$N,\";\n"
              "  if (index != $NIndex) {\n"
              "    var e = FindElem(\"$N_CHK_\" + (index + 1));\n"
-             "    if (e && e.getAttribute(\"src\") == " + JSQuoted(FRadioUnchecked) + ") e.src = " +
-             JSQuoted(FRadioChecked) + ";\n"
+             "    if (e && e.getAttribute(\"src\") == " +
+             JSQuoted(FRadioUnchecked) + ") e.src = " + JSQuoted(FRadioChecked) +
+             ";\n"
              "    if ($NIndex > -1) {\n"
              "      var o = FindElem(\"$N_CHK_\" + ($NIndex + 1));\n"
-             "      if (o && o.getAttribute(\"src\") == " + JSQuoted(FRadioChecked) + ") o.src = " +
-             JSQuoted(FRadioUnchecked) + ";\n"
+             "      if (o && o.getAttribute(\"src\") == " +
+             JSQuoted(FRadioChecked) + ") o.src = " + JSQuoted(FRadioUnchecked) +
+             ";\n"
              "    }\n"
              "    $NIndex = index;\n"
              "    FindElem(\"$N_INPUT\").value = $NIndex;\n"
@@ -226,10 +226,14 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
          "  var v = String(h.value);\n"
          "  if (v.indexOf(\"|\") > 0) v = v.substring(0, v.indexOf(\"|\"));\n"
          "  v += \"|\";\n"
-         "  for (var i = 0; i < " + k + "; i++) {\n"
+         "  for (var i = 0; i < " +
+         k +
+         "; i++) {\n"
          "    var f = document.getElementById(\"$NVAL\" + i);\n"
          "    if (f) v += QorPanelEnc(f.value);\n"
-         "    if (i < " + k + " - 1) v += \"^\";\n"
+         "    if (i < " +
+         k +
+         " - 1) v += \"^\";\n"
          "  }\n"
          "  h.value = v;\n"
          "}\n"
@@ -252,9 +256,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvRadioGroup::RenderHTML(TIWBaseHTMLComponentCo
 
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* fieldset = div->Contents().AddTag("FIELDSET");
-    std::string style =
-        "border:" + std::to_string(FBorderWidth) + "px solid " + Html(FBorderColor) + ";width:" +
-        std::to_string(Width()) + "px;height:auto;";
+    std::string style = "border:" + std::to_string(FBorderWidth) + "px solid " + Html(FBorderColor) +
+                        ";width:" + std::to_string(Width()) + "px;height:auto;";
     if (FBackGroundColor != clNone) style += "background-color:" + Html(FBackGroundColor) + ";";
     fieldset->AddStringParam("style", style);
     if (!FCaption.empty()) {
@@ -294,8 +297,8 @@ std::unique_ptr<TIWXMLTag> TQorAdvRadioGroup::RenderAsync(TIWBaseHTMLComponentCo
         const bool enabled = ItemEnabled(i);
         const bool checked = i == FItemIndex;
         js += "  e = document.getElementById(\"$N_CHK_" + std::to_string(i + 1) + "\");\n";
-        js += "  if (e) { e.checked = " + std::string(checked ? "true" : "false") + "; e.disabled = " +
-              (enabled ? "false" : "true") + ";";
+        js += "  if (e) { e.checked = " + std::string(checked ? "true" : "false") +
+              "; e.disabled = " + (enabled ? "false" : "true") + ";";
         if (images) {
             const std::string& url = enabled ? (checked ? FRadioChecked : FRadioUnchecked)
                                              : (checked ? FRadioCheckedDisabled : FRadioUncheckedDisabled);

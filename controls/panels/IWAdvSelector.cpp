@@ -44,10 +44,14 @@ std::string Position(std::string_view s) {
 
 const char* TypeWord(TQorItemType t) {
     switch (t) {
-        case itColor: return "Color";
-        case itCustom: return "Custom";
-        case itFont: return "Font";
-        default: return "Image";
+        case itColor:
+            return "Color";
+        case itCustom:
+            return "Custom";
+        case itFont:
+            return "Font";
+        default:
+            return "Image";
     }
 }
 
@@ -74,16 +78,18 @@ void TAdvSelectorItem::Assign(const TAdvSelectorItem& Source) {
 
 std::string TAdvSelectorItem::ClickValue() const {
     switch (FItemType) {
-        case itColor: return Html(FColor);
-        case itCustom: return FValue;
-        case itFont: return FText;
-        default: return SlashesTurned(FGlyph.FileName());
+        case itColor:
+            return Html(FColor);
+        case itCustom:
+            return FValue;
+        case itFont:
+            return FText;
+        default:
+            return SlashesTurned(FGlyph.FileName());
     }
 }
 
-std::string TAdvSelectorItem::RenderValue() const {
-    return FItemType == itFont ? FValue : ClickValue();
-}
+std::string TAdvSelectorItem::RenderValue() const { return FItemType == itFont ? FValue : ClickValue(); }
 
 TAdvSelectorItem* TAdvSelectorItems::Add() { return Insert(Count()); }
 
@@ -189,27 +195,32 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
     const std::string colorText = Html(item.Color());
     std::string unread;
     switch (item.ItemType()) {
-        case itColor: unread = colorText; break;
-        case itImage: unread = glyph; break;
-        default: unread = item.Text(); break;
+        case itColor:
+            unread = colorText;
+            break;
+        case itImage:
+            unread = glyph;
+            break;
+        default:
+            unread = item.Text();
+            break;
     }
     std::string style;
     if (selected)
         style = "background:" + Html(d.SelectionColor) + ";border:1px solid " + Html(d.SelectionBorderColor) + ";";
-    style += "position:relative;top:0px;left:0px;width:" + std::to_string(width) + "px;height:" +
-             std::to_string(height) + "px;";
+    style += "position:relative;top:0px;left:0px;width:" + std::to_string(width) +
+             "px;height:" + std::to_string(height) + "px;";
     std::string down = "asi_popup(window[" + Q(n + "IWCL") + "]," + Bool(async) + ",event," + Q(n) + ",\"itemclick\"," +
-                       Bool(d.AllowDrag) + "," + Q(n) + ",this," + Q(Html(d.SelectionColor)) + "," +
-                       Q(item.Text()) + "," + Q(colorText) + "," + Bool(FShowSelectedColor) + "," +
-                       Bool(FShowSelectedItem) + "," + Bool(FShowSelectedText) + "," + Q(unread) + "," +
-                       Q(TypeWord(item.ItemType())) + "," + Q(glyph) + "," + Q(clickTarget) + "," +
-                       Q(item.Text()) + "," + Q(item.ClickValue()) + ");" + n + "cef(" + Q(n) + ");";
+                       Bool(d.AllowDrag) + "," + Q(n) + ",this," + Q(Html(d.SelectionColor)) + "," + Q(item.Text()) +
+                       "," + Q(colorText) + "," + Bool(FShowSelectedColor) + "," + Bool(FShowSelectedItem) + "," +
+                       Bool(FShowSelectedText) + "," + Q(unread) + "," + Q(TypeWord(item.ItemType())) + "," + Q(glyph) +
+                       "," + Q(clickTarget) + "," + Q(item.Text()) + "," + Q(item.ClickValue()) + ");" + n + "cef(" +
+                       Q(n) + ");";
     std::string s = "<div class=\"" + n + "border\" title=\"" + HTMLAttr(item.Hint()) + "\" id=\"" + n +
                     std::to_string(Index) + "\" style=\"" + style + "\" onmouseover=\"" +
                     HTMLAttr("asi_me(event," + Q(n) + ",\"or\",this," + Q(Html(d.HoverColor)) + "," + Q(n) + ")") +
                     "\" onmouseout=\"" +
-                    HTMLAttr("asi_me(event," + Q(n) + ",\"ot\",this," + Q(Html(d.SelectionColor)) + "," + Q(n) +
-                             ")") +
+                    HTMLAttr("asi_me(event," + Q(n) + ",\"ot\",this," + Q(Html(d.SelectionColor)) + "," + Q(n) + ")") +
                     "\" onmousedown=\"" + HTMLAttr(down) + "\">";
     const TIWFont& f = Font();
     std::string ts = d.GlyphPosition == gpAboveText ? "text-align:center;" : "";
@@ -247,12 +258,11 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
     const int columns = std::max(1, d.Columns);
     std::string gradient;
     if (d.BackColor != clNone || d.BackColorTo != clNone)
-        gradient = GetGradientStyle(d.BackColor, d.BackColor, d.BackColorTo, clNone, d.GradientDirection, AContext, true);
-    std::string s = "<div id=\"" + n + "popup\" style=\"cursor:pointer;cursor:default;background:" +
-                    Html(d.BackColor) + ";" + gradient +
-                    "display:none;border:1px solid black;padding:2px;width:" +
-                    std::to_string(d.ItemWidth * columns + columns * 2 + 9) +
-                    "px;position:absolute;z-index:3001;\">";
+        gradient =
+            GetGradientStyle(d.BackColor, d.BackColor, d.BackColorTo, clNone, d.GradientDirection, AContext, true);
+    std::string s = "<div id=\"" + n + "popup\" style=\"cursor:pointer;cursor:default;background:" + Html(d.BackColor) +
+                    ";" + gradient + "display:none;border:1px solid black;padding:2px;width:" +
+                    std::to_string(d.ItemWidth * columns + columns * 2 + 9) + "px;position:absolute;z-index:3001;\">";
     if (d.AllowDrag) {
         std::string caption;
         if (d.CaptionColor != clNone && d.CaptionColorTo != clNone)
@@ -267,9 +277,11 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
                     "\" ondragstart=\"return ASI_cancelEvent();\"></div>";
         }
         const std::string drag = " onmousedown=\"ASIStartDrag(&quot;" + n + "&quot;,event);\"";
-        s += "<div id=\"" + n + "dragdiv1\" style=\"" + caption + "cursor:pointer;cursor:move;height:7px;width:100%;\"" +
-             drag + "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" align=\"center\" width=\"100%\" "
-             "height=\"100%\"><tr><td align=\"center\">" + grip + "</td></tr></table></div>";
+        s += "<div id=\"" + n + "dragdiv1\" style=\"" + caption +
+             "cursor:pointer;cursor:move;height:7px;width:100%;\"" + drag +
+             "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" align=\"center\" width=\"100%\" "
+             "height=\"100%\"><tr><td align=\"center\">" +
+             grip + "</td></tr></table></div>";
         const std::string fore = Html(d.CaptionForeColor);
         s += "<div id=\"" + n + "dragdiv2\" style=\"cursor:pointer;cursor:move;height:12px;width:100%;display:none;\"" +
              drag + "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"" + caption +
@@ -277,8 +289,8 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
              HTMLAttr(Font().FontName()) + ";font-size:" + std::to_string(Font().Size()) + ";color:" + fore +
              ";\">&nbsp;" + HTMLText(d.CaptionText) + "</td><td align=\"right\" style=\"cursor:pointer;\" id=\"" + n +
              "close\" onclick=\"" +
-             HTMLAttr("asi_popup(window[" + Q(n + "IWCL") + "]," + Bool(async) + ",null," + Q(n) + ",\"captionclose\"," +
-                      Bool(d.AllowDrag) + "," + Q(n) + ");") +
+             HTMLAttr("asi_popup(window[" + Q(n + "IWCL") + "]," + Bool(async) + ",null," + Q(n) +
+                      ",\"captionclose\"," + Bool(d.AllowDrag) + "," + Q(n) + ");") +
              "\"><font face=\"Arial\" size=\"2\" color=\"" + fore + "\"><b>X</b>&nbsp;</font></td></tr></table></div>";
     }
     s += "<div style=\"width:100%;height:" + std::string(ie ? "2" : "8") + "px;overflow:hidden;\"></div>";
@@ -293,8 +305,10 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
         s += "<td class=\"" + n + "td\"";
         if (full) s += " colspan=\"" + std::to_string(columns * 2) + "\"";
         s += ">" + ItemHTML(i, ie, clickTarget, async) + "</td>";
-        if (full) s += "</tr><tr>";
-        else ++column;
+        if (full)
+            s += "</tr><tr>";
+        else
+            ++column;
     }
     s += "</tr></table>";
     return s;
@@ -341,25 +355,53 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
     };
     const auto dirDigit = [](TQorGradientDirection dir) { return std::string(dir == gdHorizontal ? "1" : "0"); };
 
-    std::string out = "<style>." + n + "border { overflow: hidden; padding: " + std::to_string(d.GlyphMarginY) +
-                      "px " + std::to_string(d.GlyphMarginX) + "px; }\r." + n + "color { height: " +
-                      std::to_string(d.GlyphHeight) + "px; width: " + std::to_string(d.GlyphWidth) +
+    std::string out = "<style>." + n + "border { overflow: hidden; padding: " + std::to_string(d.GlyphMarginY) + "px " +
+                      std::to_string(d.GlyphMarginX) + "px; }\r." + n +
+                      "color { height: " + std::to_string(d.GlyphHeight) +
+                      "px; width: " + std::to_string(d.GlyphWidth) +
                       "px; position:relative;top:1px;left:1px; overflow: hidden; }\r</style>\r";
-    const std::vector<std::string> args = {
-        Q(QVOBrowserName(browser)), Q(grad(FBackColor, FBackColorTo, FBackDir)),
-        Q(grad(FHotColor, FHotColorTo, FHotDir)), Q(grad(FDownColor, FDownColorTo, FDownDir)), Bool(async),
-        Q(FText), Q(picture), Q(fs), Q(Html(FBackColor)), Q(Html(FBackColorTo)), Q(dirDigit(FBackDir)),
-        Q(Html(FHotColor)), Q(Html(FHotColorTo)), Q(dirDigit(FHotDir)), Q(Html(FHotBorderColor)),
-        Q(Html(FDownColor)), Q(Html(FDownColorTo)), Q(dirDigit(FDownDir)), Q(Html(FDownBorderColor)),
-        Q(kAlign[FAlignment]), Q(std::to_string(Width())), Q(std::to_string(Height())), Q(clickTarget), Q(n),
-        Q(std::to_string(FBorderWidth)), Q("solid"), Q(Html(FBorderColor)), Q(kImagePos[FImagePosition]),
-        Q(kVAlign[FVerticalAlignment]), Q(n), Q(n), Bool(FShowDropDownButton), Bool(d.AllowDrag),
-        Q(StringReplace(Hint(), "\"", "&quot;", rfReplaceAll)), Q(colorBox), Q(DropDownButtonContent())};
+    const std::vector<std::string> args = {Q(QVOBrowserName(browser)),
+                                           Q(grad(FBackColor, FBackColorTo, FBackDir)),
+                                           Q(grad(FHotColor, FHotColorTo, FHotDir)),
+                                           Q(grad(FDownColor, FDownColorTo, FDownDir)),
+                                           Bool(async),
+                                           Q(FText),
+                                           Q(picture),
+                                           Q(fs),
+                                           Q(Html(FBackColor)),
+                                           Q(Html(FBackColorTo)),
+                                           Q(dirDigit(FBackDir)),
+                                           Q(Html(FHotColor)),
+                                           Q(Html(FHotColorTo)),
+                                           Q(dirDigit(FHotDir)),
+                                           Q(Html(FHotBorderColor)),
+                                           Q(Html(FDownColor)),
+                                           Q(Html(FDownColorTo)),
+                                           Q(dirDigit(FDownDir)),
+                                           Q(Html(FDownBorderColor)),
+                                           Q(kAlign[FAlignment]),
+                                           Q(std::to_string(Width())),
+                                           Q(std::to_string(Height())),
+                                           Q(clickTarget),
+                                           Q(n),
+                                           Q(std::to_string(FBorderWidth)),
+                                           Q("solid"),
+                                           Q(Html(FBorderColor)),
+                                           Q(kImagePos[FImagePosition]),
+                                           Q(kVAlign[FVerticalAlignment]),
+                                           Q(n),
+                                           Q(n),
+                                           Bool(FShowDropDownButton),
+                                           Bool(d.AllowDrag),
+                                           Q(StringReplace(Hint(), "\"", "&quot;", rfReplaceAll)),
+                                           Q(colorBox),
+                                           Q(DropDownButtonContent())};
     out += "<script>\rvar asGenerator = " + Q(kGenerator) + ";\rvar asHeight = " + Q(std::to_string(Height())) +
            ";\rasi_Create(";
     for (std::size_t i = 0; i < args.size(); ++i) out += (i ? "," : "") + args[i];
     out += ");\r</script>\r";
-    out += "<script>\rfunction " + n + "cef(id) {\r"
+    out += "<script>\rfunction " + n +
+           "cef(id) {\r"
            "var val = document.getElementById(id + \"CV\").value;\r"
            "var txt = document.getElementById(id + \"CT\").value;\r"
            "var idx = document.getElementById(id + \"SI\").value;\r";
@@ -390,8 +432,9 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
     if (!FTop.empty() || !FLeft.empty()) {
         std::string js = "<script>\r(function () {\rvar p = document.getElementById(" + Q(n + "popup") +
                          ");\rp.style.display = \"\";\r"
-                         "var d1 = document.getElementById(" + Q(n + "dragdiv1") + "), d2 = document.getElementById(" +
-                         Q(n + "dragdiv2") + ");\rif (d1) d1.style.display = \"none\";\rif (d2) d2.style.display = \"\";\r";
+                         "var d1 = document.getElementById(" +
+                         Q(n + "dragdiv1") + "), d2 = document.getElementById(" + Q(n + "dragdiv2") +
+                         ");\rif (d1) d1.style.display = \"none\";\rif (d2) d2.style.display = \"\";\r";
         if (!FTop.empty()) js += "p.style.top = \"" + FTop + "px\";\r";
         if (!FLeft.empty()) js += "p.style.left = \"" + FLeft + "px\";\r";
         js += "})();\r</script>\r";

@@ -184,9 +184,15 @@ std::string TQorContinuousScroll::StyleText(TIWBaseHTMLComponentContext& AContex
     s += "." + n + "ul div { outline: none;}\r";
     s += "." + n + "load {";
     switch (b.Align) {
-        case aRight: s += " float:right;display:inline;"; break;
-        case aLeft: s += " float:left;display:inline;"; break;
-        case aCenter: s += " width:100%;text-align:center;"; break;
+        case aRight:
+            s += " float:right;display:inline;";
+            break;
+        case aLeft:
+            s += " float:left;display:inline;";
+            break;
+        case aCenter:
+            s += " width:100%;text-align:center;";
+            break;
     }
     if (b.BGColor != clNone) s += " background-color:" + ColorToHTML(b.BGColor) + ";";
     s += " " + b.Font.FontToStringStyle(AContext.Browser());
@@ -217,9 +223,8 @@ std::unique_ptr<TIWHTMLTag> TQorContinuousScroll::RenderHTML(TIWBaseHTMLComponen
     std::string script = InstanceScript(kClientScript, n);
     script = StringReplace(script, "$AS", AsyncCall("onAsyncScroll", kScrollHandler), rfReplaceAll);
     script = StringReplace(script, "$AL", AsyncCall("onAsyncLoadItems", kLoadHandler), rfReplaceAll);
-    script = StringReplace(script, "$AC",
-                           OnAsyncControlEvent ? AsyncCall("onAsyncControlEvent", kControlEventHandler) : "",
-                           rfReplaceAll);
+    script = StringReplace(
+        script, "$AC", OnAsyncControlEvent ? AsyncCall("onAsyncControlEvent", kControlEventHandler) : "", rfReplaceAll);
     if (FScrollElement == seWindow && FLoadItems == liOnScroll) AContext.AddToInitProc(n + "ScrollInit();");
 
     std::string s = "<script type=\"text/javascript\">\r" + script + "</script>" + StyleText(AContext);

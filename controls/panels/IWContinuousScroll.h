@@ -25,9 +25,9 @@ enum TAlign { aLeft, aRight, aCenter };
 using TIWOnNeedItemEvent = std::function<void(TIWControl& Sender, int ItemIndex, std::string& ItemContent)>;
 using TIWOnNeedItemDataEvent =
     std::function<void(TIWControl& Sender, int ItemIndex, const std::string& FieldName, std::string& Value)>;
-using TIWAsyncControlEvent = std::function<void(TIWControl& Sender, TStringList& EventParams,
-                                                const std::string& EventType, const std::string& ControlID,
-                                                int ItemIndex)>;
+using TIWAsyncControlEvent =
+    std::function<void(TIWControl& Sender, TStringList& EventParams, const std::string& EventType,
+                       const std::string& ControlID, int ItemIndex)>;
 
 class TLoadItemsButton {
 public:

@@ -47,16 +47,17 @@ constexpr TToolButton kToolButtons[] = {
 };
 
 constexpr const char* kDefaultHints[kHTMLEdButtonCount] = {
-    "Bold", "Italic", "Underline", "Striketrough", "Subscript", "Superscript", "Left",
-    "Center", "Right", "UnorderedList", "OrderedList", "Indent", "Unindent", "Cut",
-    "Copy", "Paste", "New", "Create Link", "Insert Image", "Insert Horizontal Rule"};
+    "Bold",        "Italic", "Underline",   "Striketrough", "Subscript",
+    "Superscript", "Left",   "Center",      "Right",        "UnorderedList",
+    "OrderedList", "Indent", "Unindent",    "Cut",          "Copy",
+    "Paste",       "New",    "Create Link", "Insert Image", "Insert Horizontal Rule"};
 
-constexpr const char* kDefaultFonts[] = {"Arial",           "Comic Sans MS",   "Courier New", "Lucida Console",
-                                         "Tahoma",          "Times New Roman", "Trebuchet MS", "Verdana"};
+constexpr const char* kDefaultFonts[] = {"Arial",  "Comic Sans MS",   "Courier New",  "Lucida Console",
+                                         "Tahoma", "Times New Roman", "Trebuchet MS", "Verdana"};
 
 constexpr const char* kBlockMarks[] = {"</P>", "<BR>", "</LI>", "<LI>", "<UL>", "<OL>", "<HR", "</H>"};
 
-constexpr const char* kColors[] = {"black", "navy", "green", "blue", "cyan", "magenta",
+constexpr const char* kColors[] = {"black", "navy",   "green", "blue",   "cyan", "magenta",
                                    "red",   "yellow", "white", "silver", "teal"};
 
 std::string Capitalised(std::string s) {
@@ -78,10 +79,14 @@ std::string StyleSafe(std::string_view s) {
 std::string HintAttr(std::string_view s) {
     std::string out;
     for (const char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '\'') out += "&#39;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '\'')
+            out += "&#39;";
+        else
+            out += c;
     }
     return out;
 }
@@ -95,8 +100,10 @@ TQorHTMLEdHints::TQorHTMLEdHints() {
 void TQorHTMLEdHints::SetHint(TQorHTMLEdButton B, std::string_view Value) {
     std::string s;
     for (const char c : Value) {
-        if (c == '"') s += "&quot;";
-        else s += c;
+        if (c == '"')
+            s += "&quot;";
+        else
+            s += c;
     }
     FHints[B] = std::move(s);
 }
@@ -179,8 +186,8 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
     const bool anyButton = std::any_of(std::begin(kToolButtons), std::end(kToolButtons),
                                        [&](const TToolButton& b) { return FGlyphs.Button(b.Flag); });
     if (FShowToolBar && anyButton) {
-        s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR + "<table cellspacing=\"0\" cellpadding=\"2\" border=\"0\">" +
-             CR + "<tbody>" + CR + "<tr>" + CR;
+        s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR +
+             "<table cellspacing=\"0\" cellpadding=\"2\" border=\"0\">" + CR + "<tbody>" + CR + "<tr>" + CR;
         // The files folder is served under "/files/" (its file names in any case).
         std::string files = "/files/";
         for (std::size_t at = files.find("//"); at != std::string::npos; at = files.find("//")) files.erase(at, 1);
@@ -194,8 +201,8 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
     }
     const TQorComboboxes& cb = FComboboxes;
     if (FShowComboboxes && (cb.Paragraph() || cb.FontNames() || cb.FontSizes() || cb.FontColors() || cb.BackColors())) {
-        s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR + "<table cellspacing=\"0\">" + CR + "<tbody>" + CR + "<tr>" +
-             CR;
+        s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR + "<table cellspacing=\"0\">" + CR + "<tbody>" + CR +
+             "<tr>" + CR;
         auto list = [&](const char* id, const char* handler, const std::string& options) {
             s += "<td>" + CR + "<select id=\"" + N + id + "\" onchange=\"" + N + handler + "(this)\">" + CR + options +
                  "</select>" + CR + "</td>" + CR;
@@ -218,7 +225,8 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
             std::string o;
             for (int i = 1; i <= 6; ++i) {
                 const std::string v = std::to_string(i);
-                o += "<option value=\"" + v + "\"" + (i == 3 ? " selected=\"selected\"" : "") + ">" + v + "</option>" + CR;
+                o += "<option value=\"" + v + "\"" + (i == 3 ? " selected=\"selected\"" : "") + ">" + v + "</option>" +
+                     CR;
             }
             list("fontSizeList", "OnSelectedIndexChangedFontSizeList", o);
         }
@@ -237,8 +245,9 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
             for (const char* c : kColors) {
                 const std::string name = c, cap = Capitalised(name);
                 const bool dark = name == "black" || name == "navy";
-                o += "<option value=\"" + name + "\" style=\"" + (dark ? "color:white;" : "") + "background-color:" + cap +
-                     "\"" + (name == "white" ? " selected=\"selected\"" : "") + ">" + cap + "</option>" + CR;
+                o += "<option value=\"" + name + "\" style=\"" + (dark ? "color:white;" : "") +
+                     "background-color:" + cap + "\"" + (name == "white" ? " selected=\"selected\"" : "") + ">" + cap +
+                     "</option>" + CR;
             }
             list("backColorList", "OnSelectedIndexChangedBackColorList", o);
         }
@@ -260,7 +269,8 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
     s += "<iframe onBlur=\"" + N + "OnBlurEditorDiv();\" " + "sandbox=\"allow-same-origin\" " +
          "style=\"border:1px solid black;padding:0;\" " + "class=\"" + N + "editorText\" id=\"" + N + "editorDiv\">" +
          "</iframe>" + CR;
-    s += "</td>" + CR + "</tr>" + CR + "</tbody>" + CR + "</table>" + CR + "</body>" + CR + "</span>" + CR + "</body>" + CR;
+    s += "</td>" + CR + "</tr>" + CR + "</tbody>" + CR + "</table>" + CR + "</body>" + CR + "</span>" + CR + "</body>" +
+         CR;
     return s;
 }
 

@@ -17,9 +17,26 @@ enum TQorScrollType { stAuto, stShow, stHidden };
 
 // The editor's buttons in declared order; New has no toolbar button.
 enum TQorHTMLEdButton {
-    hbBold, hbItalic, hbUnderline, hbStrike, hbSubscript, hbSuperscript, hbLeft, hbCenter, hbRight,
-    hbUnorderedList, hbOrderedList, hbIndent, hbUnindent, hbCut, hbCopy, hbPaste, hbNew, hbLink,
-    hbInsertImage, hbInsertHorizontalRule
+    hbBold,
+    hbItalic,
+    hbUnderline,
+    hbStrike,
+    hbSubscript,
+    hbSuperscript,
+    hbLeft,
+    hbCenter,
+    hbRight,
+    hbUnorderedList,
+    hbOrderedList,
+    hbIndent,
+    hbUnindent,
+    hbCut,
+    hbCopy,
+    hbPaste,
+    hbNew,
+    hbLink,
+    hbInsertImage,
+    hbInsertHorizontalRule
 };
 inline constexpr int kHTMLEdButtonCount = hbInsertHorizontalRule + 1;
 }  // namespace htmledit

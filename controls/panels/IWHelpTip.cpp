@@ -53,16 +53,17 @@ std::string TQorHelpTip::FilterText(const TIWBaseHTMLComponentContext& AContext)
             if (FBackgroundColor == clNone || FBackgroundColorTo == clNone) return {};
             return GetGradientStyle(FBackgroundColor, FBackgroundColor, FBackgroundColorTo, clNone,
                                     FGradientDirection == helptip::gdHorizontal ? TQorGradientDirection::gdHorizontal
-                                                                       : TQorGradientDirection::gdVertical,
+                                                                                : TQorGradientDirection::gdVertical,
                                     AContext, true);
         case fiShadow:
             // The filter serves the old engine; current browsers read the box shadow.
             return "filter: progid:DXImageTransform.Microsoft.Shadow(color=\"#777777\", Direction=135, Strength=3);"
                    " box-shadow: 3px 3px 3px #777777;";
         case fiTransparency:
-            return "filter : alpha(opacity=" + std::to_string(FTransparency) + "); opacity: " +
-                   std::to_string(std::clamp(FTransparency, 0, 100) / 100.0).substr(0, 4) + ";";
-        case fiNone: break;
+            return "filter : alpha(opacity=" + std::to_string(FTransparency) +
+                   "); opacity: " + std::to_string(std::clamp(FTransparency, 0, 100) / 100.0).substr(0, 4) + ";";
+        case fiNone:
+            break;
     }
     return {};
 }

@@ -40,7 +40,8 @@ int Orient(TIntPoint a, TIntPoint b, TIntPoint c) {
 }
 
 int ClampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -127,9 +128,9 @@ void THotSpotShape::SetAngle(int Value) {
 void THotSpotShape::EllipseToBezier() {
     const double L = FLeft, T = FTop, W = FWidth, H = FHeight;
     const double cx = L + W / 2, cy = T + H / 2, a = kEllipseKappa * W, b = kEllipseKappa * H;
-    FPoints = {{L, cy},         {L, cy - b},     {cx - a, T},     {cx, T},         {cx + a, T},
-               {L + W, cy - b}, {L + W, cy},     {L + W, cy + b}, {cx + a, T + H}, {cx, T + H},
-               {cx - a, T + H}, {L, cy + b},     {L, cy}};
+    FPoints = {{L, cy},         {L, cy - b}, {cx - a, T},     {cx, T},         {cx + a, T},
+               {L + W, cy - b}, {L + W, cy}, {L + W, cy + b}, {cx + a, T + H}, {cx, T + H},
+               {cx - a, T + H}, {L, cy + b}, {L, cy}};
     if (FAngle != 0) {
         const int angle = FAngle;
         FAngle = 0;
@@ -174,9 +175,12 @@ THoverPosition THotSpotShape::PolygonPos(int X, int Y) const {
 
 THoverPosition THotSpotShape::GetHoverPos(int X, int Y) const {
     switch (FShapeType) {
-        case stRectangle: return RectPos(X, Y) ? hpInside : hpNone;
-        case stEllipse: return EllipsePos(X, Y);
-        case stPolygon: return PolygonPos(X, Y);
+        case stRectangle:
+            return RectPos(X, Y) ? hpInside : hpNone;
+        case stEllipse:
+            return EllipsePos(X, Y);
+        case stPolygon:
+            return PolygonPos(X, Y);
     }
     return hpNone;
 }
@@ -305,7 +309,8 @@ void THotSpot::SetRect(int X1, int Y1, int X2, int Y2) {
             FShape.FHeight = ClampInt(std::int64_t(b) - std::int64_t(t));
             FShape.EllipseToBezier();
             break;
-        case stPolygon: break;
+        case stPolygon:
+            break;
     }
 }
 
@@ -626,9 +631,15 @@ std::string PictureCacheURL(const TIPicture& Picture) {
     TIWServerControllerBase& c = controller ? *controller : local;
     std::string path;
     switch (Picture.Format()) {
-        case TImageFormat::Gif: path = c.CacheFileWithContent("gif", Picture.Data()); break;
-        case TImageFormat::Png: path = c.CacheFileWithContent("png", Picture.Data()); break;
-        case TImageFormat::Jpeg: path = c.CacheFileWithContent("jpg", Picture.Data()); break;
+        case TImageFormat::Gif:
+            path = c.CacheFileWithContent("gif", Picture.Data());
+            break;
+        case TImageFormat::Png:
+            path = c.CacheFileWithContent("png", Picture.Data());
+            break;
+        case TImageFormat::Jpeg:
+            path = c.CacheFileWithContent("jpg", Picture.Data());
+            break;
         default:
             // BMP and TIFF are no web formats: the decoded picture goes as PNG.
             path = c.CacheFileWithContent("png", EncodePng(DecodeImage(Picture.Data()).Image));
@@ -694,8 +705,8 @@ std::string TQorHotSpotImage::BuildImageMap() const {
         s += "<AREA NAME=\"" + HTMLAttr(spot.Name()) + "\"";
         switch (spot.ShapeType()) {
             case stRectangle:
-                s += " SHAPE=\"rectangle\" COORDS=\"" + std::to_string(spot.X()) + "," + std::to_string(spot.Y()) + "," +
-                     std::to_string(std::int64_t(spot.X()) + spot.Width()) + "," +
+                s += " SHAPE=\"rectangle\" COORDS=\"" + std::to_string(spot.X()) + "," + std::to_string(spot.Y()) +
+                     "," + std::to_string(std::int64_t(spot.X()) + spot.Width()) + "," +
                      std::to_string(std::int64_t(spot.Y()) + spot.Height()) + "\"";
                 break;
             case stEllipse: {
@@ -733,7 +744,8 @@ std::string TQorHotSpotImage::BuildImageMap() const {
                     // One-shot: the index goes with this callback only.
                     "document.getElementById('" + JSString(N) + "_INPUT').value = '';return false;";
         } else if (OnHotSpotClick) {
-            click = " SubmitClick('" + JSString(N) + "','" + JSString(spot.Name()) + "'" + "," + "'false');return false;";
+            click =
+                " SubmitClick('" + JSString(N) + "','" + JSString(spot.Name()) + "'" + "," + "'false');return false;";
         }
         s += " onClick=\"" + HTMLAttr(click) + "\"";
         s += "HREF=\"#\">";

@@ -202,7 +202,9 @@ private:
     void Resize(bool Horizontal, int Value);
     static int Sum(int a, int b) {
         const long long v = static_cast<long long>(a) + b;
-        return v > 2147483647LL ? 2147483647 : v < -2147483648LL ? static_cast<int>(-2147483648LL) : static_cast<int>(v);
+        return v > 2147483647LL    ? 2147483647
+               : v < -2147483648LL ? static_cast<int>(-2147483648LL)
+                                   : static_cast<int>(v);
     }
     std::unique_ptr<TIPicture> FHoverPicture;
     std::unique_ptr<TIPicture> FClickPicture;

@@ -357,8 +357,7 @@ void TQorColumnTitles::Assign(const TPersistent& Source) {
 // ---------------------------------------------------------------------------
 // TQorMultiColumnComboBox
 
-TQorMultiColumnComboBox::TQorMultiColumnComboBox()
-    : dropDownImage_(std::make_unique<TIPicture>()), items_(this) {
+TQorMultiColumnComboBox::TQorMultiColumnComboBox() : dropDownImage_(std::make_unique<TIPicture>()), items_(this) {
     SetBounds(0, 0, 200, 24);
     Font().SetFontName("Arial");
     Font().SetSize(10);
@@ -423,7 +422,9 @@ std::string TQorMultiColumnComboBox::ControlScript() const {
     s = ReplaceAll(std::move(s), "$S", lookupMethod_ == lmSelectSorted ? "true" : "false");
 
     std::string obj;
-    auto field = [&](const char* name, const std::string& value) { obj += "$Nobj." + std::string(name) + " = " + value + ";\n"; };
+    auto field = [&](const char* name, const std::string& value) {
+        obj += "$Nobj." + std::string(name) + " = " + value + ";\n";
+    };
     field("ID", JSQuoted(n));
     field("popupHeight", std::to_string(popUpHeight_));
     field("HighLightedRow", "\"\"");
@@ -462,24 +463,26 @@ std::string TQorMultiColumnComboBox::ListTable(bool forScript) const {
         const TQorColumnTitles& t = columnTitles_;
         h += "<tr style=\"background-color:" + Html(t.BackColor()) + ";color:" + Html(t.Font().Color()) +
              ";font-size:" + std::to_string(t.Font().Size()) + ";font-family:" + t.Font().FontName() + ";\">";
-        for (int i = 0; i < cols; ++i) h += "<td>" + (i < t.Titles().Count() ? t.Titles()[i] : std::string()) + "&nbsp;</td>";
+        for (int i = 0; i < cols; ++i)
+            h += "<td>" + (i < t.Titles().Count() ? t.Titles()[i] : std::string()) + "&nbsp;</td>";
         h += "</tr>" + eol;
     }
     for (int i = 0; i < items_.Count(); ++i) {
         const TTComboRow& row = *items_[i];
         const std::string id = n + "RowNo" + std::to_string(i);
         h += "<span id=\"val" + id + "\" style=\"visiblity:hidden;display:none;\">" + row.KeyText() + "</span>";
-        h += "<tr id=\"" + id + "\" value=\"" + HTMLAttr(row.KeyText()) + "\" onmouseup=\"" + n +
-             "ChangeEditValue('" + n + "','" + id + "'," + std::to_string(i) + ")\" onmousemove=\"CCShowHighLighted('" +
-             id + "'," + n + "obj," + std::to_string(cols - 1) + ")\" onmouseout=\"CCShowUnHighLighted('" + id + "'," +
+        h += "<tr id=\"" + id + "\" value=\"" + HTMLAttr(row.KeyText()) + "\" onmouseup=\"" + n + "ChangeEditValue('" +
+             n + "','" + id + "'," + std::to_string(i) + ")\" onmousemove=\"CCShowHighLighted('" + id + "'," + n +
+             "obj," + std::to_string(cols - 1) + ")\" onmouseout=\"CCShowUnHighLighted('" + id + "'," +
              std::to_string(cols - 1) + "," + n + "obj)\">";
         for (int j = 0; j < cols; ++j)
             h += "<td>" + (j < row.RowData().Count() ? row.RowData()[j] : std::string()) + "&nbsp;</td>";
         h += "</tr>" + eol;
     }
     if (lookupMethod_ == lmFilter && !noMatchingItems_.empty())
-        h += "<tr id=\"" + n + "RowNo" + std::to_string(items_.Count()) + "\" style=\"display:none;\"><td nowrap colspan=\"" +
-             std::to_string(cols) + "\">" + HTMLText(noMatchingItems_) + "</td></tr>" + eol;
+        h += "<tr id=\"" + n + "RowNo" + std::to_string(items_.Count()) +
+             "\" style=\"display:none;\"><td nowrap colspan=\"" + std::to_string(cols) + "\">" +
+             HTMLText(noMatchingItems_) + "</td></tr>" + eol;
     h += "</table>";
     return h;
 }
@@ -489,7 +492,8 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
     if (OnAsyncChange) RegisterAsync(AContext, kAsyncHandler, [this](TStringList& p) { DoAsyncChange(p); });
     AddPanelEncodeScript(AContext);
     AContext.AddToJavaScriptOnce(SharedScript());
-    if (required_) AContext.AddValidation("getSubmitForm()." + n + ".value.length==0", friendlyName_ + " is a required field.");
+    if (required_)
+        AContext.AddValidation("getSubmitForm()." + n + ".value.length==0", friendlyName_ + " is a required field.");
 
     const bool usable = editable_ && Enabled();
     const bool imageURL = !dropDownImageURL_.empty();
@@ -501,13 +505,14 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
 
     h += "<input" + tab;
     if (!usable) h += " disabled";
-    h += std::string(" type=\"") + (PasswordPrompt() ? "password" : "text") + "\" name=\"" + n + "_TEXT\" id=\"" + n + "\"";
+    h += std::string(" type=\"") + (PasswordPrompt() ? "password" : "text") + "\" name=\"" + n + "_TEXT\" id=\"" + n +
+         "\"";
     if (MaxLength() > 0) h += " maxlength=" + std::to_string(MaxLength());
     std::string style = "width:" + std::to_string(Width() - 20) + "px;" + fontStyle +
                         "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
     if (flat_)
-        style += " border-style:solid;border-width:" + std::to_string(borderWidth_) + "px;border-color:" +
-                 Html(borderColor_) + ";";
+        style += " border-style:solid;border-width:" + std::to_string(borderWidth_) +
+                 "px;border-color:" + Html(borderColor_) + ";";
     if (color_ != clNone) style += " background-color:" + Html(color_) + ";";
     if (alignment_ == taRightJustify) style += "text-align:right;";
     if (alignment_ == taCenter) style += "text-align:center;";
@@ -516,7 +521,8 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
     h += " value=\"" + HTMLAttr(PasswordPrompt() ? std::string() : ShownText()) + "\"";
     h += " onKeyPress=\"return " + n + "noenter(event);\"";
     if (dropDownDisplay_ != ddManual && !ReadOnly() && usable)
-        h += " onKeyUp=\"if(this.value.length >= " + std::to_string(lookupAfterChars_) + ")" + n + "ShowLookUp(event)\"";
+        h +=
+            " onKeyUp=\"if(this.value.length >= " + std::to_string(lookupAfterChars_) + ")" + n + "ShowLookUp(event)\"";
     if (dropDownDisplay_ == ddOnFocus) h += " onClick=\"" + n + "ShowLookUp(event)\"";
     h += " onFocus=\"" + n + "obj.ItemSel = 'true';" + n + "Focus(this,event);\"";
     h += " onBlur=\"" + n + "Blur(this," + n + "obj);" + n + "docMouseUp();\"";
@@ -532,9 +538,10 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
     } else if (dropDownImage_->Empty()) {
         h += "<button type=\"button\"" + tab;
         if (!Enabled() || ReadOnly()) h += " disabled";
-        h += click + " style=\"cursor:default;width:18px;height:22px;vertical-align:middle;text-align:center;padding:0px;"
-                     "top:-3px;position:relative;\"><div style=\" font-size:9pt;margin:0px;padding:0px;border:0px;"
-                     "margin-top:-0.2em;margin-right:-0.1em;\"><span style='font-size:7pt;'>&#9660;</span></div></button>";
+        h += click +
+             " style=\"cursor:default;width:18px;height:22px;vertical-align:middle;text-align:center;padding:0px;"
+             "top:-3px;position:relative;\"><div style=\" font-size:9pt;margin:0px;padding:0px;border:0px;"
+             "margin-top:-0.2em;margin-right:-0.1em;\"><span style='font-size:7pt;'>&#9660;</span></div></button>";
     } else {
         h += "<img src=\"" + HTMLAttr(PublishPicture(*dropDownImage_)) + "\"" + tab;
         if (editable_) h += click;
@@ -544,11 +551,10 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
 
     h += "<div onMouseDown=\"" + n + "resetdoc();\" id=\"" + n + "checklist\" style=\"" +
          HTMLAttr("z-index:1000;display:none; position:absolute; " +
-                             GetGradientStyle(popUpColor_, popUpColor_, popUpColorTo_, clNone, popUpDirection_, AContext,
-                                              true) +
-                             "border-color:gray;border-width:1px;border-bottom:2px outset black;border-right:2px outset "
-                             "black;border-style:solid;padding:0px;" +
-                             fontStyle) +
+                  GetGradientStyle(popUpColor_, popUpColor_, popUpColorTo_, clNone, popUpDirection_, AContext, true) +
+                  "border-color:gray;border-width:1px;border-bottom:2px outset black;border-right:2px outset "
+                  "black;border-style:solid;padding:0px;" +
+                  fontStyle) +
          "\">";
     std::string box = "overflow:auto;";
     if (popUpHeight_ > 0)
@@ -566,8 +572,7 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
         h += "<script>(function () { var e = document.getElementById(" + JSQuoted(n) +
              "); if (e && !e.disabled) e.focus(); })();</script>";
     }
-    h += "<input type=\"hidden\" name=\"" + n + "\" id=\"" + n + "_INPUT\" value=\"" + HTMLAttr(HiddenValue()) +
-         "\">";
+    h += "<input type=\"hidden\" name=\"" + n + "\" id=\"" + n + "_INPUT\" value=\"" + HTMLAttr(HiddenValue()) + "\">";
 
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->AddStringParam("id", n + "DIV");
@@ -590,7 +595,8 @@ std::unique_ptr<TIWXMLTag> TQorMultiColumnComboBox::RenderAsync(TIWBaseHTMLCompo
     js += "    " + n + "obj.RCount = " + std::to_string(items_.Count()) + ";\n";
     js += "    " + n + "obj.HighLightedRow = \"\";\n";
     js += "    " + n + "obj.Item = new Array();\n";
-    for (int i = 0; i < items_.Count(); ++i) js += "    " + n + "obj.Item.push(" + JSQuoted(items_[i]->KeyText()) + ");\n";
+    for (int i = 0; i < items_.Count(); ++i)
+        js += "    " + n + "obj.Item.push(" + JSQuoted(items_[i]->KeyText()) + ");\n";
     js += "  }\n";
     js += "  e = FindElem(" + JSQuoted(n + "_INPUT") + ");\n";
     js += "  if (e) e.value = " + JSQuoted(HiddenValue()) + ";\n";

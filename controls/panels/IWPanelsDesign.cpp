@@ -4,13 +4,13 @@
 #include <string>
 
 #include "controls/panels/IWAdvMessageDialog.h"
+#include "controls/panels/IWAdvRadioGroup.h"
 #include "controls/panels/IWAdvSelector.h"
 #include "controls/panels/IWContinuousScroll.h"
 #include "controls/panels/IWHTMLEdit.h"
 #include "controls/panels/IWHelpTip.h"
 #include "controls/panels/IWHotSpotImage.h"
 #include "controls/panels/IWMultiColumnComboBox.h"
-#include "controls/panels/IWAdvRadioGroup.h"
 #include "controls/panels/IWQVOButton.h"
 #include "controls/panels/IWQVOCalculatingLabel.h"
 #include "controls/panels/IWQVOCheckList.h"
@@ -110,9 +110,12 @@ void OutlineSpots(TPaintCanvas& c, const THotSpots& spots) {
 // Left x of a text run aligned in [left, right) with a margin.
 int AlignedX(TPaintCanvas& c, TAlignment alignment, int left, int right, std::string_view text) {
     switch (alignment) {
-        case taRightJustify: return right - kTextMargin - c.TextWidth(text);
-        case taCenter: return left + (right - left - c.TextWidth(text)) / 2;
-        case taLeftJustify: break;
+        case taRightJustify:
+            return right - kTextMargin - c.TextWidth(text);
+        case taCenter:
+            return left + (right - left - c.TextWidth(text)) / 2;
+        case taLeftJustify:
+            break;
     }
     return left + kTextMargin;
 }
@@ -295,7 +298,8 @@ void TQorBarPanel::PaintBar(std::string_view barText, TColor barColor, TBitmap& 
         DesignFont(Font());
         for (int i = 0; i < Lines().Count(); ++i) {
             const int top = kBarHeight + i * kOpenRowHeight;
-            const TRect row = Rect(1 + kBarTextIndent, top + (kOpenRowHeight - textHeight) / 2, w - 1, top + kOpenRowHeight);
+            const TRect row =
+                Rect(1 + kBarTextIndent, top + (kOpenRowHeight - textHeight) / 2, w - 1, top + kOpenRowHeight);
             c->SetClipRect(Rect(1, top, w - 1, std::min(top + kOpenRowHeight, h - 1)));
             DrawHTMLText(*c, std::string(linePrefix) + Lines()[i], row, oneLine, drawn);
         }
@@ -362,7 +366,8 @@ void TQorCustomHTMLEdit::IWPaint() {
     band(ShowToolBar(), "Toolbar");
     band(ShowComboBoxes(), "Comboboxes");
     c->TextOut(kEditTextLeft, y + kEditTextTop, "HTMLEditor:");
-    for (int i = 0; i < Lines().Count(); ++i) c->TextOut(kEditLinesLeft, y + kEditLinesTop + i * kEditLineStep, Lines()[i]);
+    for (int i = 0; i < Lines().Count(); ++i)
+        c->TextOut(kEditLinesLeft, y + kEditLinesTop + i * kEditLineStep, Lines()[i]);
 }
 
 void TQorCustomPictureControl::IWPaint() {
@@ -419,7 +424,8 @@ void TQorHotSpotImageDE::Paint(TPaintCanvas& Canvas, bool Designing, int Selecte
         return;
     }
     auto put = [&](const THotSpot& spot, const TIPicture& over) {
-        if (const TRasterImage* image = Pixels(over)) Canvas.Draw(spot.X(), spot.Y(), Cut(*image, spot.Width(), spot.Height()));
+        if (const TRasterImage* image = Pixels(over))
+            Canvas.Draw(spot.X(), spot.Y(), Cut(*image, spot.Width(), spot.Height()));
     };
     const int count = FHotSpots->Count();
     if (FHoveredItem >= 0 && FHoveredItem < count && FClickedItem < 0)

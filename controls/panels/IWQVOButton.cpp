@@ -77,8 +77,7 @@ std::string TQorAdvImageButton::BuildImageButtonTag(const std::string& Normal, c
     const bool enabled = Enabled();
     std::string s = "<IMG id=\"" + HTMLAttr(HTMLName() + "_IMG") + "\" SRC=\"" + HTMLAttr(enabled ? Normal : Disabled) +
                     "\" style=\"border:" + (FUseBorder ? "1px solid black" : "0") + "\" ";
-    if (FUseSize)
-        s += "width=\"" + std::to_string(Width()) + "\" height=\"" + std::to_string(Height()) + "\" ";
+    if (FUseSize) s += "width=\"" + std::to_string(Width()) + "\" height=\"" + std::to_string(Height()) + "\" ";
     if (enabled) {
         auto swap = [](const std::string& url) { return HTMLAttr("this.src='" + JSString(url) + "';"); };
         s += "OnMouseOut=\"" + swap(Normal) + "\" ";

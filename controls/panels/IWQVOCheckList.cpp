@@ -129,21 +129,30 @@ std::string TQorCheckListBase::CheckAllScript(bool withAsync) const {
     const std::string uncheckLabel = JSQuoted(label ? ItemText(FUnCheckAllText) : "");
     const std::string checkHint = JSQuoted(hint ? ItemText(FCheckAllText) : "");
     const std::string uncheckHint = JSQuoted(hint ? ItemText(FUnCheckAllText) : "");
-    std::string s = "<script language=\"JavaScript\">\n"
-                    "var $NItemCount = " + std::to_string(FItems->Count()) + ";\n"
-                    "var $Nallchecked = " + (all ? "true" : "false") + ";\n"
-                    "function $NCheckAll() {\n"
-                    "  var check = !$Nallchecked;\n"
-                    "  for (var i = 0; i < $NItemCount; i++) {\n"
-                    "    var b = document.getElementById(\"$Nbox\" + i);\n"
-                    "    if (b) b.checked = check;\n"
-                    "  }\n"
-                    "  $Nallchecked = check;\n"
-                    "  var l = document.getElementById(\"$Nlabeltext\");\n"
-                    "  if (l) l.innerHTML = check ? " + uncheckLabel + " : " + checkLabel + ";\n"
-                    "  var c = document.getElementById(\"$NboxCA\");\n"
-                    "  if (c) c.title = check ? " + uncheckHint + " : " + checkHint + ";\n"
-                    "  $NUpdateList(false);\n";
+    std::string s =
+        "<script language=\"JavaScript\">\n"
+        "var $NItemCount = " +
+        std::to_string(FItems->Count()) +
+        ";\n"
+        "var $Nallchecked = " +
+        (all ? "true" : "false") +
+        ";\n"
+        "function $NCheckAll() {\n"
+        "  var check = !$Nallchecked;\n"
+        "  for (var i = 0; i < $NItemCount; i++) {\n"
+        "    var b = document.getElementById(\"$Nbox\" + i);\n"
+        "    if (b) b.checked = check;\n"
+        "  }\n"
+        "  $Nallchecked = check;\n"
+        "  var l = document.getElementById(\"$Nlabeltext\");\n"
+        "  if (l) l.innerHTML = check ? " +
+        uncheckLabel + " : " + checkLabel +
+        ";\n"
+        "  var c = document.getElementById(\"$NboxCA\");\n"
+        "  if (c) c.title = check ? " +
+        uncheckHint + " : " + checkHint +
+        ";\n"
+        "  $NUpdateList(false);\n";
     if (withAsync && OnAsyncCheckClick) s += "  " + AsyncCall("onCheckClick", "DoOnAsyncCheckAllClick") + "\n";
     s += "}\n</script>\n";
     return s;
@@ -166,13 +175,22 @@ std::unique_ptr<TIWXMLTag> TQorCheckListBase::RenderAsync(TIWBaseHTMLComponentCo
     tag->AddStringParam("id", n);
     tag->AddStringParam("type", TypeName());
     RenderAsyncCommonProperties(AContext, *tag);
-    std::string js = "(function () {\n"
-                     "  var ca = document.getElementById(\"$NboxCA\");\n"
-                     "  if (ca) ca.disabled = " + std::string(BoxesEnabled() ? "false" : "true") + ";\n"
-                     "  var c = document.getElementById(\"$N" + std::string(ContainerId()) + "\");\n"
-                     "  if (c) c.innerHTML = " + JSQuoted(InstanceScript(ItemsHTML(true), n)) + ";\n"
-                     "  $NItemCount = " + std::to_string(FItems->Count()) + ";\n"
-                     "  $NUpdateList(false);\n";
+    std::string js =
+        "(function () {\n"
+        "  var ca = document.getElementById(\"$NboxCA\");\n"
+        "  if (ca) ca.disabled = " +
+        std::string(BoxesEnabled() ? "false" : "true") +
+        ";\n"
+        "  var c = document.getElementById(\"$N" +
+        std::string(ContainerId()) +
+        "\");\n"
+        "  if (c) c.innerHTML = " +
+        JSQuoted(InstanceScript(ItemsHTML(true), n)) +
+        ";\n"
+        "  $NItemCount = " +
+        std::to_string(FItems->Count()) +
+        ";\n"
+        "  $NUpdateList(false);\n";
     if (TypeName() == "TQORCHECKLIST") {
         js += std::string("  var e = document.getElementById(\"$N\");\n  if (e) e.style.visibility = \"") +
               (Visible() ? "" : "hidden") + "\";\n";
@@ -232,7 +250,8 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          "var dohide = 0;\n"
          "function $Nshowdiv() {\n"
          "  var d = document.getElementById(\"$Nchecklist\");\n"
-         "  if (d.style.visibility == \"hidden\") { d.style.visibility = \"visible\"; document.onmouseup = $NdocMouseUp; }\n"
+         "  if (d.style.visibility == \"hidden\") { d.style.visibility = \"visible\"; document.onmouseup = "
+         "$NdocMouseUp; }\n"
          "  else d.style.visibility = \"hidden\";\n"
          "}\n"
          "function $NdocMouseUp() {\n"
@@ -267,15 +286,17 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          "<td rowspan=\"2\" style=\"white-space:nowrap\"><input type=\"hidden\" name=\"$N\" id=\"$N_INPUT\">";
     std::string style = FontStyle(AContext) + " width:" + std::to_string(std::max(0, Width() - 24)) + "px;";
     if (FFlat)
-        style += " border-style:solid;border-width:" + std::to_string(FBorderWidth) + "px;border-color:" +
-                 Html(FBorderColor) + ";";
+        style += " border-style:solid;border-width:" + std::to_string(FBorderWidth) +
+                 "px;border-color:" + Html(FBorderColor) + ";";
     if (FColor != clWindow && FColor != clNone) style += " background-color:" + Html(FColor) + ";";
-    if (FAlignment == taRightJustify) style += "text-align:right;";
-    else if (FAlignment == taCenter) style += "text-align:center;";
+    if (FAlignment == taRightJustify)
+        style += "text-align:right;";
+    else if (FAlignment == taCenter)
+        style += "text-align:center;";
     s += std::string("<input type=\"") + (PasswordPrompt() ? "password" : "text") + "\" id=\"$NED\"";
     if (MaxLength() > 0) s += " maxlength=\"" + std::to_string(MaxLength()) + "\"";
-    s += " style=\"" + HTMLAttr(style) + "\" size=\"" + std::to_string(std::max(1, Width() / 7 - 5)) +
-         "\" value=\"" + HTMLAttr(Text()) + "\" readonly onKeyPress=\"return false;\" onFocus=\"$NFocus(this)\"";
+    s += " style=\"" + HTMLAttr(style) + "\" size=\"" + std::to_string(std::max(1, Width() / 7 - 5)) + "\" value=\"" +
+         HTMLAttr(Text()) + "\" readonly onKeyPress=\"return false;\" onFocus=\"$NFocus(this)\"";
     if (FColor != FFocusColor) s += " onBlur=\"this.style.backgroundColor = '" + Html(FColor) + "';\"";
     s += ">";
     s += "<button type=\"button\" id=\"$Nbtn\" onclick=\"$Nshowdiv()\" style=\"cursor:default;width:18px;height:22px;"
@@ -283,11 +304,11 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          "<div style=\"font-size:9pt;margin:0px;padding:0px;border:0px;margin-top:-0.2em;margin-right:-0.1em;\">"
          "<span style=\"font-size:7pt;\">&#9660;</span></div></button><br></td></tr></table>\n";
 
-    std::string panel = "z-index:1000;visibility:hidden; position:absolute; " +
-                        GetGradientStyle(FPopUpColor, FPopUpColor, FPopUpColorTo, clNone, FPopUpDirection, AContext,
-                                         true) +
-                        "border-color:#000000;border-width:1px;border-bottom:2px outset;border-right:2px outset;"
-                        "border-style:solid;padding:2px;";
+    std::string panel =
+        "z-index:1000;visibility:hidden; position:absolute; " +
+        GetGradientStyle(FPopUpColor, FPopUpColor, FPopUpColorTo, clNone, FPopUpDirection, AContext, true) +
+        "border-color:#000000;border-width:1px;border-bottom:2px outset;border-right:2px outset;"
+        "border-style:solid;padding:2px;";
     if (FPopUpWidth > 0) panel += " width:" + std::to_string(FPopUpWidth) + "px;";
     if (FPopUpHeight > 0) panel += " height:" + std::to_string(FPopUpHeight) + "px;overflow:auto;";
     panel += FDropDownFont->FontToStringStyle(AContext.Browser());
@@ -343,13 +364,13 @@ std::unique_ptr<TIWHTMLTag> TQorCheckListBox::RenderHTML(TIWBaseHTMLComponentCon
          AsyncCheckCall() + "}\n</script>\n";
     s += CheckAllHTML(true);
     s += "<style>.testmystyle { font-family: Verdana; font-size: 15pt; }</style>\n"
-         "<input type=\"hidden\" name=\"$N\" id=\"$NED\" value=\"" + HTMLAttr(Text()) + "\">\n";
-    const std::string box =
-        " position:absolute; " +
-        GetGradientStyle(BGColor(), BGColor(), FBGColorTo, clNone, FBGDirection, AContext, true) +
-        "border-color:" + Html(FBorderColor) + ";border-width:" + std::to_string(FBorderWidth) +
-        "px;border-style:solid;padding:2px; width:" + std::to_string(Width()) + "px; height:" +
-        std::to_string(Height()) + "px;overflow:auto; " + FontStyle(AContext) + ";";
+         "<input type=\"hidden\" name=\"$N\" id=\"$NED\" value=\"" +
+         HTMLAttr(Text()) + "\">\n";
+    const std::string box = " position:absolute; " +
+                            GetGradientStyle(BGColor(), BGColor(), FBGColorTo, clNone, FBGDirection, AContext, true) +
+                            "border-color:" + Html(FBorderColor) + ";border-width:" + std::to_string(FBorderWidth) +
+                            "px;border-style:solid;padding:2px; width:" + std::to_string(Width()) +
+                            "px; height:" + std::to_string(Height()) + "px;overflow:auto; " + FontStyle(AContext) + ";";
     s += "<div id=\"$Nchecklist\" style=\"" + HTMLAttr(box) + "\">" + ItemsHTML(false) + "</div>\n";
     AContext.AddToInitProc(n + "UpdateList(false);\r\n");
 

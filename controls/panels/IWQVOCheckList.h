@@ -17,8 +17,7 @@ namespace qor {
 
 enum TQorHelpTypes { htNone, htLabel, htHint };
 
-using TIWAsyncCheckClick =
-    std::function<void(TIWControl& Sender, TStringList& EventParams, int Index, bool Check)>;
+using TIWAsyncCheckClick = std::function<void(TIWControl& Sender, TStringList& EventParams, int Index, bool Check)>;
 
 class TQorCheckListBase : public TIWCustomEdit {
 public:

@@ -143,7 +143,9 @@ std::string TQorListLink::Script() const {
     const std::string sortL = FSort ? "  $NSortOptions(lbT);\n" : "";
     std::string s = OptionHelpers(FSort);
     s += "function $NBuildLists() {\n"
-         "  var lbF = document.getElementById(" + l + "), lbT = document.getElementById(" + r + ");\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
          "  if (!lbF || !lbT) return;\n"
          "  FindElem(\"$N\").value = $NItems(lbF) + \"^\" + $NItems(lbT);\n"
          "}\n";
@@ -186,7 +188,8 @@ std::string TQorListLink::Script() const {
          "  var i;\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
-         "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { lb1.selectedIndex = -1; lb2.selectedIndex = -1; return; }\n"
+         "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { lb1.selectedIndex = -1; lb2.selectedIndex = "
+         "-1; return; }\n"
          "  }\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
@@ -208,27 +211,39 @@ std::string TQorListLink::Script() const {
          "  lb2.selectedIndex = -1;\n"
          "}\n"
          "function $NMoveLR(state) {\n"
-         "  var lbF = document.getElementById(" + l + "), lbT = document.getElementById(" + r + ");\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
          "  if (!lbF || !lbT) return;\n"
-         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" + sortL +
+         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" +
+         sortL +
          "  $NBuildLists();\n"
          "}\n"
          "function $NMoveAllLR() {\n"
-         "  var lbF = document.getElementById(" + l + "), lbT = document.getElementById(" + r + ");\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
          "  if (!lbF || !lbT) return;\n"
-         "  $NMoveAll(lbF, lbT);\n" + sortL +
+         "  $NMoveAll(lbF, lbT);\n" +
+         sortL +
          "  $NBuildLists();\n"
          "}\n"
          "function $NMoveRL(state) {\n"
-         "  var lbF = document.getElementById(" + r + "), lbT = document.getElementById(" + l + ");\n"
+         "  var lbF = document.getElementById(" +
+         r + "), lbT = document.getElementById(" + l +
+         ");\n"
          "  if (!lbF || !lbT) return;\n"
-         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" + sortL +
+         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" +
+         sortL +
          "  $NBuildLists();\n"
          "}\n"
          "function $NMoveAllRL() {\n"
-         "  var lbF = document.getElementById(" + r + "), lbT = document.getElementById(" + l + ");\n"
+         "  var lbF = document.getElementById(" +
+         r + "), lbT = document.getElementById(" + l +
+         ");\n"
          "  if (!lbF || !lbT) return;\n"
-         "  $NMoveAll(lbF, lbT);\n" + sortL +
+         "  $NMoveAll(lbF, lbT);\n" +
+         sortL +
          "  $NBuildLists();\n"
          "}\n";
     return s;
@@ -287,14 +302,18 @@ std::string TQorEditListLink::Script() const {
          "  return s.replace(/ +$/, \"\");\n"
          "}\n"
          "function $NBuildLists() {\n"
-         "  var lbT = document.getElementById(" + r + ");\n"
+         "  var lbT = document.getElementById(" +
+         r +
+         ");\n"
          "  if (!lbT) return;\n"
          "  var items = $NItems(lbT), count = 0;\n"
          "  for (var i = 0; i < lbT.options.length; i++) if ($NisItem(lbT.options[i])) count++;\n"
          "  FindElem(\"$N\").value = \"L\" + count + \"#\" + items;\n"
          "}\n"
          "function $NMoveEditList() {\n"
-         "  var editF = document.getElementById(" + e + "), lbT = document.getElementById(" + r + ");\n"
+         "  var editF = document.getElementById(" +
+         e + "), lbT = document.getElementById(" + r +
+         ");\n"
          "  if (!editF || !lbT) return false;\n"
          "  var sel = $NselectedText;\n"
          "  if (editF.value != \"\") {\n"
@@ -316,7 +335,9 @@ std::string TQorEditListLink::Script() const {
          "  return $NcancelEvent();\n"
          "}\n"
          "function $NDeleteSelectedItem() {\n"
-         "  var lbT = document.getElementById(" + r + ");\n"
+         "  var lbT = document.getElementById(" +
+         r +
+         ");\n"
          "  if (!lbT) return;\n"
          "  for (var i = lbT.options.length - 1; i >= 0; i--)\n"
          "    if (lbT.options[i].selected && $NisItem(lbT.options[i])) $NdeleteOption(lbT, i);\n"
@@ -332,8 +353,11 @@ std::string TQorEditListLink::Script() const {
          "}\n"
          // Text dragged out of the edit: the selection at the drag's start.
          "function $NsetRange() {\n"
-         "  var editF = document.getElementById(" + e + ");\n"
-         "  if (document.selection && document.selection.createRange) $NselectedText = document.selection.createRange().text;\n"
+         "  var editF = document.getElementById(" +
+         e +
+         ");\n"
+         "  if (document.selection && document.selection.createRange) $NselectedText = "
+         "document.selection.createRange().text;\n"
          "  else if (editF && typeof editF.selectionStart == \"number\")\n"
          "    $NselectedText = editF.value.substring(editF.selectionStart, editF.selectionEnd);\n"
          "}\n";
@@ -376,7 +400,9 @@ std::string TQorListOrganizer::Script() const {
     const std::string id = JSQuoted(SelectId(*FList));
     return OptionHelpers(false) +
            "function $NBuildList() {\n"
-           "  var lbF = document.getElementById(" + id + ");\n"
+           "  var lbF = document.getElementById(" +
+           id +
+           ");\n"
            "  if (lbF) FindElem(\"$N\").value = $NItems(lbF);\n"
            "}\n"
            // Texts change places; values stay the positions.
@@ -389,13 +415,17 @@ std::string TQorListOrganizer::Script() const {
            "  lb.selectedIndex = b;\n"
            "}\n"
            "function $NMoveUp() {\n"
-           "  var lb = document.getElementById(" + id + ");\n"
+           "  var lb = document.getElementById(" +
+           id +
+           ");\n"
            "  if (!lb || lb.selectedIndex <= 0) return;\n"
            "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex - 1);\n"
            "  $NBuildList();\n"
            "}\n"
            "function $NMoveDown() {\n"
-           "  var lb = document.getElementById(" + id + ");\n"
+           "  var lb = document.getElementById(" +
+           id +
+           ");\n"
            "  if (!lb || lb.selectedIndex < 0 || lb.selectedIndex >= lb.options.length - 1) return;\n"
            "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex + 1);\n"
            "  $NBuildList();\n"

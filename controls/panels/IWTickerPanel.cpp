@@ -97,14 +97,26 @@ std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& U
 void TQorBarPanel::AddStyle(TIWBaseHTMLComponentContext& AContext, std::string_view stem, int W,
                             std::string_view cursor) {
     FHead->Clear();
-    for (const std::string& l :
-         {std::string("<style>"), std::string("<!--"), std::string(),
-          "#" + std::string(stem) + HTMLName() + "{", std::string("position:relative;"),
-          std::string("border:0px solid #4B4B4B;"), std::string("height:12px;"),
-          "background-color:" + Colour(FButtonColor) + ";", "width:" + std::to_string(W) + "px;",
-          FCaptionFont.FontToStringStyle(AContext.Browser()), std::string("text-align:center;"), std::string(cursor),
-          std::string("}"), std::string(), std::string(".expandhighlight, .expandhighlight a{"),
-          std::string("color:red;"), std::string("}"), std::string(), std::string("-->"), std::string("</style>")})
+    for (const std::string& l : {std::string("<style>"),
+                                 std::string("<!--"),
+                                 std::string(),
+                                 "#" + std::string(stem) + HTMLName() + "{",
+                                 std::string("position:relative;"),
+                                 std::string("border:0px solid #4B4B4B;"),
+                                 std::string("height:12px;"),
+                                 "background-color:" + Colour(FButtonColor) + ";",
+                                 "width:" + std::to_string(W) + "px;",
+                                 FCaptionFont.FontToStringStyle(AContext.Browser()),
+                                 std::string("text-align:center;"),
+                                 std::string(cursor),
+                                 std::string("}"),
+                                 std::string(),
+                                 std::string(".expandhighlight, .expandhighlight a{"),
+                                 std::string("color:red;"),
+                                 std::string("}"),
+                                 std::string(),
+                                 std::string("-->"),
+                                 std::string("</style>")})
         FHead->Add(l);
     std::string head;
     for (const std::string& l : *FHead) {
@@ -133,10 +145,14 @@ int TQorTickerPanel::ButtonAreaWidth() const {
     int w = 0;
     const TBitmap& expand = const_cast<TQorTickerPanel*>(this)->ButtonExpandGlyph();
     const TBitmap& collaps = const_cast<TQorTickerPanel*>(this)->ButtonCollapsGlyph();
-    if (!ButtonExpandGlyphURL().empty()) w = ButtonWidth();
-    else if (State() == stExpanded && !collaps.Empty()) w = collaps.Width();
-    if (!ButtonCollapsGlyphURL().empty()) w = ButtonWidth();
-    else if (State() == stCollapsed && !expand.Empty()) w = expand.Width();
+    if (!ButtonExpandGlyphURL().empty())
+        w = ButtonWidth();
+    else if (State() == stExpanded && !collaps.Empty())
+        w = collaps.Width();
+    if (!ButtonCollapsGlyphURL().empty())
+        w = ButtonWidth();
+    else if (State() == stCollapsed && !expand.Empty())
+        w = expand.Width();
     return w;
 }
 
@@ -159,8 +175,8 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
     Line(s, "<SCRIPT language=\"JavaScript1.2\">");
     Line(s, "var tickercontents" + n + "=new Array()");
     for (int k = Lines().Count() - 1; k >= 0; --k)
-        Line(s, "tickercontents" + n + "[" + std::to_string(k) + "]=" +
-                    Single(StringReplace(Lines()[k], "'", "&lsquo;", rfReplaceAll)));
+        Line(s, "tickercontents" + n + "[" + std::to_string(k) +
+                    "]=" + Single(StringReplace(Lines()[k], "'", "&lsquo;", rfReplaceAll)));
     Line(s, "var buttonwidth" + n + "=" + std::to_string(W));
     Line(s, "var columnwidth" + n + "=" + std::to_string(Width() - W));
     Line(s, "var tickdelay" + n + "=" + std::to_string(RotateTime() == 0 ? kNoRotation : RotateTime()));
@@ -192,8 +208,10 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
 
     std::string button;
     if (ShowButton()) {
-        if (State() == stCollapsed) button = HasGlyph(collaps, ButtonCollapsGlyphURL()) ? collapsGlyph : "Expand";
-        else button = HasGlyph(expand, ButtonExpandGlyphURL()) ? expandGlyph : "Expand";
+        if (State() == stCollapsed)
+            button = HasGlyph(collaps, ButtonCollapsGlyphURL()) ? collapsGlyph : "Expand";
+        else
+            button = HasGlyph(expand, ButtonExpandGlyphURL()) ? expandGlyph : "Expand";
     }
     std::string table = "<table border=\"0\" style=\"width:" + std::to_string(Width()) + "px;border:1px solid " +
                         Colour(BorderColor()) + ";text-indent:2px\" bgcolor=\"" + Colour(Color()) +
@@ -201,10 +219,9 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
                         "\" width=\"" + std::to_string(Width() - W) + "\" id=\"tckrlst" + n + "\" bgcolor=\"" +
                         Colour(FCaptionColor) + "\"></td><td width=\"" + std::to_string(W) + "\" bgcolor=\"" +
                         Colour(FCaptionColor) + "\"><div id=\"tpbtn" + n + "\" onClick=\"expandlist" + n + "()\">" +
-                        button + "</div></td></tr><tr style=\"display:none\"><td id=\"tckrexp" + n +
-                        "\" style=\"" + StyleOf(Font()) + "\" width=\"" + std::to_string(Width() - W) +
-                        "\" bgcolor=\"" + Colour(Color()) + "\">&nbsp;</td><td width=\"" + std::to_string(W) +
-                        "\"></td></tr></table>";
+                        button + "</div></td></tr><tr style=\"display:none\"><td id=\"tckrexp" + n + "\" style=\"" +
+                        StyleOf(Font()) + "\" width=\"" + std::to_string(Width() - W) + "\" bgcolor=\"" +
+                        Colour(Color()) + "\">&nbsp;</td><td width=\"" + std::to_string(W) + "\"></td></tr></table>";
     Line(s, "document.write(" + Single(table) + ");");
     Line(s, "var tickerobj" + n + "=document.getElementById('tckrlst" + n + "');");
     Line(s, "var tickerexpandobj" + n + "=document.getElementById('tckrexp" + n + "');");
@@ -237,8 +254,10 @@ int TQorSmartPanel::ButtonAreaWidth() const {
 }
 
 void TQorSmartPanel::ApplyState(const std::string& AValue) {
-    if (AValue == kCollapsed) SetState(stCollapsed);
-    else if (AValue == kExpanded) SetState(stExpanded);
+    if (AValue == kCollapsed)
+        SetState(stCollapsed);
+    else if (AValue == kExpanded)
+        SetState(stExpanded);
 }
 
 void TQorSmartPanel::SetValue(const std::string& AValue) {
@@ -292,13 +311,11 @@ std::unique_ptr<TIWHTMLTag> TQorSmartPanel::RenderHTML(TIWBaseHTMLComponentConte
     Line(s, "  var b=document.getElementById('lstbtn" + n + "'), c=document.getElementById('tckrlst" + n + "');");
     Line(s, "  var h=" + input + ";");
     Line(s, "  if (row.style.display=='none'){");
-    Line(s, "    b.innerHTML=" + Single(expandButton) + "; c.style.color='" + Colour(FCaptionExpandFontColor) +
-                "';");
+    Line(s, "    b.innerHTML=" + Single(expandButton) + "; c.style.color='" + Colour(FCaptionExpandFontColor) + "';");
     Line(s, "    b.style.backgroundColor=c.style.backgroundColor='" + Colour(FCaptionExpandColor) + "';");
     Line(s, "    if (h) h.value='COLLAPS';");
     Line(s, "  } else {");
-    Line(s, "    b.innerHTML=" + Single(collapsButton) + "; c.style.color='" + Colour(FCaptionCollapsFontColor) +
-                "';");
+    Line(s, "    b.innerHTML=" + Single(collapsButton) + "; c.style.color='" + Colour(FCaptionCollapsFontColor) + "';");
     Line(s, "    b.style.backgroundColor=c.style.backgroundColor='" + Colour(FCaptionCollapsColor) + "';");
     Line(s, "    if (h) h.value='EXPAND';");
     Line(s, "  }");
@@ -312,9 +329,8 @@ std::unique_ptr<TIWHTMLTag> TQorSmartPanel::RenderHTML(TIWBaseHTMLComponentConte
                         Colour(FCaptionExpandColor) + "\">" + HTMLAttr(FCaption) + "</td><td id=\"btn" + n +
                         "\" width=\"" + std::to_string(W) + "\" bgcolor=\"" + Colour(FCaptionExpandColor) +
                         "\"><div id=\"lstbtn" + n + "\" onClick=\"expandlist" + n + "()\">" + button +
-                        "</div></td></tr><tr style=\"display:none\"><td colspan=2 id=\"tckrexp" + n +
-                        "\" style=\"" + StyleOf(Font()) + "\" bgcolor=\"" + Colour(Color()) +
-                        "\">&nbsp;</td></tr></table>";
+                        "</div></td></tr><tr style=\"display:none\"><td colspan=2 id=\"tckrexp" + n + "\" style=\"" +
+                        StyleOf(Font()) + "\" bgcolor=\"" + Colour(Color()) + "\">&nbsp;</td></tr></table>";
     Line(s, "document.write(" + Single(table) + ");");
     Line(s, "var tickerobj" + n + "=document.getElementById('tckrlst" + n + "');");
     Line(s, "var tickerexpandobj" + n + "=document.getElementById('tckrexp" + n + "');");

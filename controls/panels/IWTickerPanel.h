@@ -124,13 +124,25 @@ public:
     // Colours named after what the button offers: "Expand" colours while
     // collapsed, "Collaps" colours while open.
     TColor CaptionExpandColor() const { return FCaptionExpandColor; }
-    void SetCaptionExpandColor(TColor v) { FCaptionExpandColor = v; Invalidate(); }
+    void SetCaptionExpandColor(TColor v) {
+        FCaptionExpandColor = v;
+        Invalidate();
+    }
     TColor CaptionExpandFontColor() const { return FCaptionExpandFontColor; }
-    void SetCaptionExpandFontColor(TColor v) { FCaptionExpandFontColor = v; Invalidate(); }
+    void SetCaptionExpandFontColor(TColor v) {
+        FCaptionExpandFontColor = v;
+        Invalidate();
+    }
     TColor CaptionCollapsColor() const { return FCaptionCollapsColor; }
-    void SetCaptionCollapsColor(TColor v) { FCaptionCollapsColor = v; Invalidate(); }
+    void SetCaptionCollapsColor(TColor v) {
+        FCaptionCollapsColor = v;
+        Invalidate();
+    }
     TColor CaptionCollapsFontColor() const { return FCaptionCollapsFontColor; }
-    void SetCaptionCollapsFontColor(TColor v) { FCaptionCollapsFontColor = v; Invalidate(); }
+    void SetCaptionCollapsFontColor(TColor v) {
+        FCaptionCollapsFontColor = v;
+        Invalidate();
+    }
 
     int ButtonAreaWidth() const;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;

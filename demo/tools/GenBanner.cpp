@@ -79,8 +79,12 @@ int main(int argc, char** argv) {
     FillRoundRect(img, 2, 6, kWidth - 4, kHeight - 12, 12,
                   [&](int x, int y) { return Mix(Mix(deep, menuBlue, double(x) / kWidth), pale, 0.15 * y / kHeight); });
     // A soft highlight over the upper half.
-    FillRoundRect(img, 8, 10, kWidth - 16, (kHeight - 12) / 2.0 - 4, 9,
-                  [&](int, int) { return Rgb{255, 255, 255}; }, 0.12);
+    FillRoundRect(
+        img, 8, 10, kWidth - 16, (kHeight - 12) / 2.0 - 4, 9,
+        [&](int, int) {
+            return Rgb{255, 255, 255};
+        },
+        0.12);
 
     // Mosaic of 3 x 3 tiles at the left, in the menu's hover, header and
     // page colours.
@@ -89,16 +93,21 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             const Rgb colour = tiles[(r + c) % 3];
-            FillRoundRect(img, left + c * (tile + gap), top + r * (tile + gap), tile, tile, 4,
-                          [&](int, int) { return colour; }, (r == 1 && c == 1) ? 1.0 : 0.85);
+            FillRoundRect(
+                img, left + c * (tile + gap), top + r * (tile + gap), tile, tile, 4, [&](int, int) { return colour; },
+                (r == 1 && c == 1) ? 1.0 : 0.85);
         }
 
     // Three bars, like lines of a page, to the right of the mosaic.
     const double barLeft = left + 3 * tile + 2 * gap + 18;
     const double widths[] = {150, 110, 130};
     for (int i = 0; i < 3; ++i)
-        FillRoundRect(img, barLeft, top + 6 + i * (tile + gap), widths[i], 6, 3,
-                      [&](int, int) { return Rgb{255, 255, 255}; }, 0.55 - 0.1 * i);
+        FillRoundRect(
+            img, barLeft, top + 6 + i * (tile + gap), widths[i], 6, 3,
+            [&](int, int) {
+                return Rgb{255, 255, 255};
+            },
+            0.55 - 0.1 * i);
 
     const std::string png = qor::EncodePng(img);
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

@@ -44,8 +44,10 @@ struct Painter {
         Rect(r - 1, t, r, b, rgb);
     }
     void Line(double x0, double y0, double x1, double y1, double width, std::uint32_t rgb) {
-        const int l = static_cast<int>(std::floor(std::min(x0, x1) - width)), r = static_cast<int>(std::ceil(std::max(x0, x1) + width));
-        const int t = static_cast<int>(std::floor(std::min(y0, y1) - width)), b = static_cast<int>(std::ceil(std::max(y0, y1) + width));
+        const int l = static_cast<int>(std::floor(std::min(x0, x1) - width)),
+                  r = static_cast<int>(std::ceil(std::max(x0, x1) + width));
+        const int t = static_cast<int>(std::floor(std::min(y0, y1) - width)),
+                  b = static_cast<int>(std::ceil(std::max(y0, y1) + width));
         const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
         for (int y = t; y <= b; ++y)
             for (int x = l; x <= r; ++x) {
@@ -287,10 +289,11 @@ std::string Tool(const std::string& name) {
 }
 
 const char* const kToolFiles[] = {
-    "iwbold.gif",        "iwItalic.gif",       "iwUnderline.gif",      "iwstrikeout.gif",      "subscript.gif",
-    "superscript.gif",   "iwalignleft.gif",    "iwaligncentre.gif",    "iwalignright.gif",     "iwbullets.gif",
-    "iwnumberedlist.gif", "iwindentincrease.gif", "iwindentdecrease.gif", "iwcut.gif",          "iwcopy.gif",
-    "iwpaste.gif",       "iwlink.gif",         "iwimg.gif",            "iwruler.gif"};
+    "iwbold.gif",           "iwItalic.gif",    "iwUnderline.gif",    "iwstrikeout.gif",
+    "subscript.gif",        "superscript.gif", "iwalignleft.gif",    "iwaligncentre.gif",
+    "iwalignright.gif",     "iwbullets.gif",   "iwnumberedlist.gif", "iwindentincrease.gif",
+    "iwindentdecrease.gif", "iwcut.gif",       "iwcopy.gif",         "iwpaste.gif",
+    "iwlink.gif",           "iwimg.gif",       "iwruler.gif"};
 
 }  // namespace
 
@@ -302,8 +305,9 @@ int main(int argc, char** argv) {
     const std::string res = argv[1], files = argv[2];
     bool ok = Write(res + "/IMAGESMAP.gif", MapPicture()) && Write(res + "/IMAGESFADE.jpg", FadePicture()) &&
               Write(res + "/IMAGESHOVER.gif", HoverPicture(false)) &&
-              Write(res + "/IMAGESHOVERHOT.gif", HoverPicture(true)) && Write(res + "/IMAGESBTN.gif", ButtonPicture(0)) &&
-              Write(res + "/IMAGESBTNHOT.gif", ButtonPicture(1)) && Write(res + "/IMAGESBTNDOWN.gif", ButtonPicture(2));
+              Write(res + "/IMAGESHOVERHOT.gif", HoverPicture(true)) &&
+              Write(res + "/IMAGESBTN.gif", ButtonPicture(0)) && Write(res + "/IMAGESBTNHOT.gif", ButtonPicture(1)) &&
+              Write(res + "/IMAGESBTNDOWN.gif", ButtonPicture(2));
     for (const char* f : kToolFiles) ok = ok && Write(files + "/" + f, Tool(f));
     return ok ? 0 : 1;
 }

@@ -20,8 +20,8 @@ void Magnifier(std::vector<Layer>& layers, bool plus) {
     layers.push_back({[=](P p) { return NearSegment(p, {10, 10}, {14.5, 14.5}, 1.6); }, {90, 60, 30}});
     layers.push_back({[=](P p) { return InDisc(p, c, 4.6); }, {225, 240, 255}});
     layers.push_back({[=](P p) { return InRing(p, c, 4.4, 5.8); }, {50, 70, 110}});
-    layers.push_back({[=](P p) { return InRect(p, 4, 6, 9, 7.2) || (plus && InRect(p, 5.9, 4, 7.1, 9.1)); },
-                      {20, 40, 90}});
+    layers.push_back(
+        {[=](P p) { return InRect(p, 4, 6, 9, 7.2) || (plus && InRect(p, 5.9, 4, 7.1, 9.1)); }, {20, 40, 90}});
 }
 
 std::vector<std::vector<Layer>> Icons() {
@@ -29,8 +29,9 @@ std::vector<std::vector<Layer>> Icons() {
     // Open: a yellow folder with its lid tilted open.
     icons[0].push_back({[](P p) { return InRect(p, 1, 3, 7, 5) || InRect(p, 1, 4, 13, 14); }, {150, 110, 20}});
     icons[0].push_back({[](P p) { return InRect(p, 2, 5, 12, 13); }, {240, 200, 80}});
-    icons[0].push_back({[](P p) { return p.y >= 7 && p.y < 14 && p.x >= 3 + (14 - p.y) * 0.3 && p.x < 15.5 - (14 - p.y) * 0.3; },
-                        {250, 225, 120}});
+    icons[0].push_back(
+        {[](P p) { return p.y >= 7 && p.y < 14 && p.x >= 3 + (14 - p.y) * 0.3 && p.x < 15.5 - (14 - p.y) * 0.3; },
+         {250, 225, 120}});
     Magnifier(icons[1], false);
     Magnifier(icons[2], true);
     // Save: a blue disk with its label and shutter.
@@ -39,15 +40,20 @@ std::vector<std::vector<Layer>> Icons() {
     icons[3].push_back({[](P p) { return InRect(p, 4, 10, 12, 15); }, {180, 190, 205}});
     icons[3].push_back({[](P p) { return InRect(p, 9, 11, 11, 14); }, {30, 60, 130}});
     // Cut: scissors, two blades crossing over two handles.
-    icons[4].push_back({[](P p) { return NearSegment(p, {4.5, 1}, {10, 10}, 0.9) || NearSegment(p, {11.5, 1}, {6, 10}, 0.9); },
+    icons[4].push_back({[](P p) {
+                            return NearSegment(p, {4.5, 1}, {10, 10}, 0.9) || NearSegment(p, {11.5, 1}, {6, 10}, 0.9);
+                        },
                         {120, 125, 135}});
-    icons[4].push_back({[](P p) { return InRing(p, {4.5, 12}, 1.4, 2.8) || InRing(p, {11.5, 12}, 1.4, 2.8); },
+    icons[4].push_back({[](P p) {
+                            return InRing(p, {4.5, 12}, 1.4, 2.8) || InRing(p, {11.5, 12}, 1.4, 2.8);
+                        },
                         {200, 30, 30}});
     // Copy: two pages, one over the other.
     Page(icons[5], 1, 1, 10, 12, {70, 80, 100}, {255, 255, 255});
     Page(icons[5], 6, 4, 15, 15, {70, 80, 100}, {255, 255, 255});
-    icons[5].push_back({[](P p) { return InRect(p, 8, 7, 13, 7.8) || InRect(p, 8, 9.5, 13, 10.3) || InRect(p, 8, 12, 11, 12.8); },
-                        {120, 140, 190}});
+    icons[5].push_back(
+        {[](P p) { return InRect(p, 8, 7, 13, 7.8) || InRect(p, 8, 9.5, 13, 10.3) || InRect(p, 8, 12, 11, 12.8); },
+         {120, 140, 190}});
     // Paste: a clipboard with a page on it.
     icons[6].push_back({[](P p) { return InRect(p, 2, 2, 14, 15); }, {140, 95, 45}});
     Page(icons[6], 4, 5, 12, 14, {90, 90, 90}, {255, 255, 255});

@@ -82,21 +82,80 @@ struct TPicture {
 };
 
 const TPicture kFiles[] = {
-    {"folder_doc.gif", 16, [](TRasterImage& i) { Folder(i); Document(i, 7, 5); }},
-    {"folder_image.gif", 16, [](TRasterImage& i) { Folder(i); Frame(i, 6, 7, 13, 12, kGreen, kInk); Disc(i, 11, 9, 1.2, kFolder); }},
-    {"folder_lock.gif", 16, [](TRasterImage& i) { Folder(i); Padlock(i, 8, 5); }},
-    {"doc_lock.gif", 16, [](TRasterImage& i) { Document(i, 2, 1); Padlock(i, 9, 6); }},
-    {"doc_users.gif", 16, [](TRasterImage& i) { Document(i, 1, 1); Person(i, 11, 6, 0.9, kGreen); }},
-    {"users.gif", 16, [](TRasterImage& i) { Person(i, 5, 3, 1.0, kInk); Person(i, 11, 4, 1.0, kGreen); }},
-    {"contacts24b.gif", 24, [](TRasterImage& i) { Frame(i, 2, 2, 21, 21, kPaper, kInk); Person(i, 12, 5, 1.5, kInk); }},
-    {"iwnew.gif", 16, [](TRasterImage& i) { Document(i, 2, 3); Disc(i, 12, 4, 3, kRed); }},
-    {"printer.gif", 16, [](TRasterImage& i) { Frame(i, 4, 1, 11, 6, kPaper, kInk); Frame(i, 1, 6, 14, 12, kGrey, kLock); Frame(i, 4, 10, 11, 14, kPaper, kInk); }},
+    {"folder_doc.gif", 16,
+     [](TRasterImage& i) {
+         Folder(i);
+         Document(i, 7, 5);
+     }},
+    {"folder_image.gif", 16,
+     [](TRasterImage& i) {
+         Folder(i);
+         Frame(i, 6, 7, 13, 12, kGreen, kInk);
+         Disc(i, 11, 9, 1.2, kFolder);
+     }},
+    {"folder_lock.gif", 16,
+     [](TRasterImage& i) {
+         Folder(i);
+         Padlock(i, 8, 5);
+     }},
+    {"doc_lock.gif", 16,
+     [](TRasterImage& i) {
+         Document(i, 2, 1);
+         Padlock(i, 9, 6);
+     }},
+    {"doc_users.gif", 16,
+     [](TRasterImage& i) {
+         Document(i, 1, 1);
+         Person(i, 11, 6, 0.9, kGreen);
+     }},
+    {"users.gif", 16,
+     [](TRasterImage& i) {
+         Person(i, 5, 3, 1.0, kInk);
+         Person(i, 11, 4, 1.0, kGreen);
+     }},
+    {"contacts24b.gif", 24,
+     [](TRasterImage& i) {
+         Frame(i, 2, 2, 21, 21, kPaper, kInk);
+         Person(i, 12, 5, 1.5, kInk);
+     }},
+    {"iwnew.gif", 16,
+     [](TRasterImage& i) {
+         Document(i, 2, 3);
+         Disc(i, 12, 4, 3, kRed);
+     }},
+    {"printer.gif", 16,
+     [](TRasterImage& i) {
+         Frame(i, 4, 1, 11, 6, kPaper, kInk);
+         Frame(i, 1, 6, 14, 12, kGrey, kLock);
+         Frame(i, 4, 10, 11, 14, kPaper, kInk);
+     }},
     // Expand and collapse marks of panel buttons and tree nodes.
-    {"snb_expanded.gif", 16, [](TRasterImage& i) { for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 9 - k, 12 - k, 9 - k, kInk); }},
-    {"snb_collapsed.gif", 16, [](TRasterImage& i) { for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 6 + k, 12 - k, 6 + k, kInk); }},
-    {"node_expanded.gif", 9, [](TRasterImage& i) { Frame(i, 0, 0, 8, 8, kPaper, kGrey); Rect(i, 2, 4, 6, 4, kInk); }},
-    {"node_collapsed.gif", 9, [](TRasterImage& i) { Frame(i, 0, 0, 8, 8, kPaper, kGrey); Rect(i, 2, 4, 6, 4, kInk); Rect(i, 4, 2, 4, 6, kInk); }},
-    {"splitter.gif", 16, [](TRasterImage& i) { for (int x = 3; x <= 12; x += 3) { Rect(i, x, 6, x + 1, 7, kPaper); Rect(i, x, 9, x + 1, 10, kPaper); } }},
+    {"snb_expanded.gif", 16,
+     [](TRasterImage& i) {
+         for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 9 - k, 12 - k, 9 - k, kInk);
+     }},
+    {"snb_collapsed.gif", 16,
+     [](TRasterImage& i) {
+         for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 6 + k, 12 - k, 6 + k, kInk);
+     }},
+    {"node_expanded.gif", 9,
+     [](TRasterImage& i) {
+         Frame(i, 0, 0, 8, 8, kPaper, kGrey);
+         Rect(i, 2, 4, 6, 4, kInk);
+     }},
+    {"node_collapsed.gif", 9,
+     [](TRasterImage& i) {
+         Frame(i, 0, 0, 8, 8, kPaper, kGrey);
+         Rect(i, 2, 4, 6, 4, kInk);
+         Rect(i, 4, 2, 4, 6, kInk);
+     }},
+    {"splitter.gif", 16,
+     [](TRasterImage& i) {
+         for (int x = 3; x <= 12; x += 3) {
+             Rect(i, x, 6, x + 1, 7, kPaper);
+             Rect(i, x, 9, x + 1, 10, kPaper);
+         }
+     }},
 };
 
 bool Write(const std::string& path, const std::string& bytes) {

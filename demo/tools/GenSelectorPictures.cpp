@@ -55,10 +55,14 @@ Painter Align(int kind) {
 Painter Border(int kind) {
     return [kind](int x, int y) -> std::uint32_t {
         switch (kind) {
-            case 0: return (x % 3 == 0) ? 0xFF000000 : 0xFFFFFFFF;          // dotted
-            case 1: return (x % 9 < 5) ? 0xFF000000 : 0xFFFFFFFF;           // dashed
-            case 2: return 0xFF000000;                                      // solid
-            default: return y == 1 ? 0xFFFFFFFF : 0xFF000000;               // double
+            case 0:
+                return (x % 3 == 0) ? 0xFF000000 : 0xFFFFFFFF;  // dotted
+            case 1:
+                return (x % 9 < 5) ? 0xFF000000 : 0xFFFFFFFF;  // dashed
+            case 2:
+                return 0xFF000000;  // solid
+            default:
+                return y == 1 ? 0xFFFFFFFF : 0xFF000000;  // double
         }
     };
 }
@@ -68,12 +72,24 @@ Painter Texture(std::uint32_t a, std::uint32_t b, int kind) {
     return [a, b, kind](int x, int y) -> std::uint32_t {
         double t = 0;
         switch (kind) {
-            case 0: t = 0.5 + 0.5 * std::sin(x * 0.7) * std::cos(y * 0.7); break;
-            case 1: t = ((x * 7 + y * 13) % 17) / 16.0; break;
-            case 2: t = (x % 9 < 2 || y % 9 < 2) ? 1.0 : 0.2; break;
-            case 3: t = 0.5 + 0.5 * std::sin(std::hypot(x % 15 - 7, y % 15 - 7) * 0.6); break;
-            case 4: t = std::hypot(x % 11 - 5, y % 11 - 5) < 4 ? 1.0 : 0.0; break;
-            default: t = ((x / 5 + y / 5) % 2) ? 0.8 : 0.3; break;
+            case 0:
+                t = 0.5 + 0.5 * std::sin(x * 0.7) * std::cos(y * 0.7);
+                break;
+            case 1:
+                t = ((x * 7 + y * 13) % 17) / 16.0;
+                break;
+            case 2:
+                t = (x % 9 < 2 || y % 9 < 2) ? 1.0 : 0.2;
+                break;
+            case 3:
+                t = 0.5 + 0.5 * std::sin(std::hypot(x % 15 - 7, y % 15 - 7) * 0.6);
+                break;
+            case 4:
+                t = std::hypot(x % 11 - 5, y % 11 - 5) < 4 ? 1.0 : 0.0;
+                break;
+            default:
+                t = ((x / 5 + y / 5) % 2) ? 0.8 : 0.3;
+                break;
         }
         auto mix = [t](std::uint32_t p, std::uint32_t q, int shift) {
             const double v = ((p >> shift) & 0xFF) * (1 - t) + ((q >> shift) & 0xFF) * t;
@@ -118,8 +134,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::uint32_t a, b;
-    } textures[] = {{"ice_scales.jpg", 0xC0E0FF, 0x6090C0}, {"intense_frost.jpg", 0xFFFFFF, 0x90B0D0},
-                    {"grate_shadows.jpg", 0x404040, 0xB0B0B0}, {"bluebump_prison.jpg", 0x2040A0, 0x90B0FF},
+    } textures[] = {{"ice_scales.jpg", 0xC0E0FF, 0x6090C0},     {"intense_frost.jpg", 0xFFFFFF, 0x90B0D0},
+                    {"grate_shadows.jpg", 0x404040, 0xB0B0B0},  {"bluebump_prison.jpg", 0x2040A0, 0x90B0FF},
                     {"bubble_dropper.jpg", 0x60A0E0, 0xF0F8FF}, {"harms32.jpg", 0xA06030, 0xF0D090}};
     for (int i = 0; i < 6; ++i)
         ok &= Write(dir + textures[i].name, qor::EncodeJpeg(Paint(45, 45, Texture(textures[i].a, textures[i].b, i))));

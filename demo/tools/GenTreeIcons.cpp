@@ -52,8 +52,9 @@ std::vector<Icon> Icons() {
     std::vector<Icon> icons;
     std::vector<Layer> file;
     Page(file, 3, 1, 13, 15, {90, 100, 120}, {255, 255, 255});
-    file.push_back({[](P p) { return InRect(p, 5, 5, 11, 5.8) || InRect(p, 5, 8, 11, 8.8) || InRect(p, 5, 11, 9, 11.8); },
-                    {130, 150, 200}});
+    file.push_back(
+        {[](P p) { return InRect(p, 5, 5, 11, 5.8) || InRect(p, 5, 8, 11, 8.8) || InRect(p, 5, 11, 9, 11.8); },
+         {130, 150, 200}});
     icons.push_back({"file.png", F::Png, file});
 
     std::vector<Layer> options;
@@ -70,12 +71,12 @@ std::vector<Icon> Icons() {
     pc.push_back({[](P p) { return InRect(p, 6, 12, 10, 14) || InRect(p, 4, 14, 12, 15); }, {60, 60, 70}});
     icons.push_back({"pc.gif", F::Gif, pc});
 
-    icons.push_back({"windows.png", F::Png,
-                     Panes({235, 240, 250}, {230, 70, 40}, {80, 170, 60}, {40, 120, 220}, {250, 190, 30})});
+    icons.push_back(
+        {"windows.png", F::Png, Panes({235, 240, 250}, {230, 70, 40}, {80, 170, 60}, {40, 120, 220}, {250, 190, 30})});
     icons.push_back({"windowsvista.png", F::Png,
                      Panes({30, 40, 60}, {230, 70, 40}, {80, 170, 60}, {40, 120, 220}, {250, 190, 30})});
-    icons.push_back({"windows7.png", F::Png,
-                     Panes({20, 90, 170}, {240, 90, 60}, {110, 200, 80}, {70, 160, 240}, {255, 210, 60})});
+    icons.push_back(
+        {"windows7.png", F::Png, Panes({20, 90, 170}, {240, 90, 60}, {110, 200, 80}, {70, 160, 240}, {255, 210, 60})});
 
     std::vector<Layer> world = Badge({40, 110, 200}, {40, 110, 200}, 0);
     world.push_back({[](P p) { return InDisc(p, {6, 6}, 3) || InDisc(p, {11, 11}, 2.5); }, {70, 170, 70}});

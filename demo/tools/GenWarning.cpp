@@ -53,9 +53,12 @@ int main(int argc, char** argv) {
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
                     if (!InTriangle(px, py, 1.0)) continue;
-                    if (!InTriangle(px, py, 0.7)) ++rim;
-                    else if (InMark(px, py)) ++mark;
-                    else ++fill;
+                    if (!InTriangle(px, py, 0.7))
+                        ++rim;
+                    else if (InMark(px, py))
+                        ++mark;
+                    else
+                        ++fill;
                 }
             const int all = rim + fill + mark;
             // GIF keeps one transparent colour: a pixel is either ground or

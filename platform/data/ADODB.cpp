@@ -54,8 +54,12 @@ std::string ReadText(std::string_view s) { return IsValidUtf8(s) ? std::string(s
 
 void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
     switch (v.index()) {
-        case 1: sqlite3_bind_int64(st, index, std::get<std::int64_t>(v)); break;
-        case 2: sqlite3_bind_double(st, index, std::get<double>(v)); break;
+        case 1:
+            sqlite3_bind_int64(st, index, std::get<std::int64_t>(v));
+            break;
+        case 2:
+            sqlite3_bind_double(st, index, std::get<double>(v));
+            break;
         case 3: {
             // Text kept in the file is UTF-8, whatever a caller bound.
             const std::string s = ValidUtf8(std::get<std::string>(v));
@@ -67,26 +71,41 @@ void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
             sqlite3_bind_blob64(st, index, b.data(), b.size(), SQLITE_TRANSIENT);
             break;
         }
-        default: sqlite3_bind_null(st, index);
+        default:
+            sqlite3_bind_null(st, index);
     }
 }
 
 void BindVariant(sqlite3_stmt* st, int index, const Variant& v) {
     switch (v.VarType()) {
         case TVarType::Empty:
-        case TVarType::Null: sqlite3_bind_null(st, index); break;
-        case TVarType::Integer: sqlite3_bind_int64(st, index, v.AsInteger()); break;
-        case TVarType::Boolean: sqlite3_bind_int64(st, index, v.AsBoolean() ? 1 : 0); break;
-        case TVarType::Double: sqlite3_bind_double(st, index, v.AsDouble()); break;
-        case TVarType::Date: BindCell(st, index, DateTimeToStorage(v.AsDateTime(), ftDateTime)); break;
-        case TVarType::String: BindCell(st, index, v.AsString()); break;
+        case TVarType::Null:
+            sqlite3_bind_null(st, index);
+            break;
+        case TVarType::Integer:
+            sqlite3_bind_int64(st, index, v.AsInteger());
+            break;
+        case TVarType::Boolean:
+            sqlite3_bind_int64(st, index, v.AsBoolean() ? 1 : 0);
+            break;
+        case TVarType::Double:
+            sqlite3_bind_double(st, index, v.AsDouble());
+            break;
+        case TVarType::Date:
+            BindCell(st, index, DateTimeToStorage(v.AsDateTime(), ftDateTime));
+            break;
+        case TVarType::String:
+            BindCell(st, index, v.AsString());
+            break;
     }
 }
 
 TCellValue ColumnCell(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(st, i));
-        case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             return ReadText(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
@@ -95,7 +114,8 @@ TCellValue ColumnCell(sqlite3_stmt* st, int i) {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
             return TBlobData{std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)))};
         }
-        default: return TCellValue{};
+        default:
+            return TCellValue{};
     }
 }
 
@@ -105,7 +125,8 @@ TCellValue ColumnCell(sqlite3_stmt* st, int i) {
 class Transaction {
 public:
     explicit Transaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
-        if (sqlite3_exec(db_, nested_ ? "SAVEPOINT qor_post" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db_, nested_ ? "SAVEPOINT qor_post" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
             RaiseDb(db_, "Cannot save the record: ");
     }
     ~Transaction() {
@@ -199,8 +220,7 @@ void TADOConnection::Open() {
     if (file.empty()) throw EDatabaseError("The connection names no database file.");
     const std::string shown = fs::path(file).filename().string();
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        throw EDatabaseError("The database file \"" + shown + "\" does not exist.");
+    if (!fs::is_regular_file(file, ec)) throw EDatabaseError("The database file \"" + shown + "\" does not exist.");
     const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -271,9 +291,7 @@ sqlite3* TCustomADODataSet::Db() const {
     return connection_->Handle();
 }
 
-void TCustomADODataSet::BindValues(std::vector<std::pair<std::string, Variant>>& named) const {
-    (void)named;
-}
+void TCustomADODataSet::BindValues(std::vector<std::pair<std::string, Variant>>& named) const { (void)named; }
 
 void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) {
     sqlite3* db = Db();
@@ -410,7 +428,8 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         for (std::size_t i = 0; i < origins_.size(); ++i) {
             if (edited.Values[i].index() == 0) continue;
             if (origins_[i].Table != table)
-                throw EDatabaseError(kPostError + std::string("a record of a query over several tables cannot be inserted."));
+                throw EDatabaseError(kPostError +
+                                     std::string("a record of a query over several tables cannot be inserted."));
             cols.push_back(i);
         }
         Transaction tx(db);
@@ -426,7 +445,8 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
         Statement ins(db, sql, kPostError);
-        for (std::size_t k = 0; k < cols.size(); ++k) BindCell(ins.Get(), static_cast<int>(k + 1), edited.Values[cols[k]]);
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            BindCell(ins.Get(), static_cast<int>(k + 1), edited.Values[cols[k]]);
         ins.Step(kPostError);
         // Read back what the table filled in (keys, defaults).
         std::vector<std::size_t> mine;
@@ -439,7 +459,8 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         Statement back(db, "SELECT " + names + " FROM " + QuoteIdentifier(table) + " WHERE rowid = ?1");
         sqlite3_bind_int64(back.Get(), 1, sqlite3_last_insert_rowid(db));
         if (back.Step())
-            for (std::size_t k = 0; k < mine.size(); ++k) edited.Values[mine[k]] = ColumnCell(back.Get(), static_cast<int>(k));
+            for (std::size_t k = 0; k < mine.size(); ++k)
+                edited.Values[mine[k]] = ColumnCell(back.Get(), static_cast<int>(k));
         tx.Commit();
         return;
     }
@@ -485,13 +506,15 @@ void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
         }
     if (table.empty()) throw EDatabaseError("Cannot delete the record: the query has no table.");
     const std::vector<std::size_t> keys = KeyColumns(table);
-    if (keys.empty()) throw EDatabaseError("Cannot delete the record: the query holds no key of table \"" + table + "\".");
+    if (keys.empty())
+        throw EDatabaseError("Cannot delete the record: the query holds no key of table \"" + table + "\".");
     std::string where;
     for (std::size_t k = 0; k < keys.size(); ++k)
         where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
     Transaction tx(db);
-    Statement del(db, "DELETE FROM " + QuoteIdentifier(table) + " WHERE rowid = (SELECT rowid FROM " +
-                          QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1)",
+    Statement del(db,
+                  "DELETE FROM " + QuoteIdentifier(table) + " WHERE rowid = (SELECT rowid FROM " +
+                      QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1)",
                   "Cannot delete the record: ");
     int p = 1;
     for (const std::size_t k : keys) BindCell(del.Get(), p++, record.Values[k]);
@@ -585,7 +608,8 @@ std::string TADOTable::SelectText() const {
     if (MasterSource() && !masterFields_.empty()) {
         const auto detail = DetailNames();
         for (std::size_t i = 0; i < detail.size(); ++i)
-            sql += (i ? " AND " : " WHERE ") + QuoteIdentifier(detail[i]) + " = :qor_master" + IntToStr(static_cast<std::int64_t>(i));
+            sql += (i ? " AND " : " WHERE ") + QuoteIdentifier(detail[i]) + " = :qor_master" +
+                   IntToStr(static_cast<std::int64_t>(i));
     }
     return sql;
 }

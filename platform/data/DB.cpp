@@ -34,16 +34,20 @@ std::string DateText(TFieldType type, TDateTime v) {
 
 TDateTime CellDate(const TCellValue& c) {
     switch (c.index()) {
-        case 1: return static_cast<double>(std::get<std::int64_t>(c));
-        case 2: return std::get<double>(c);
+        case 1:
+            return static_cast<double>(std::get<std::int64_t>(c));
+        case 2:
+            return std::get<double>(c);
         case 3: {
             const std::string& s = std::get<std::string>(c);
             TDateTime v = 0;
             if (TryStorageToDateTime(s, v) || TryStrToDateTime(s, v)) return v;
             ConvertFail(s, "date and time");
         }
-        case 4: throw EConvertError("A BLOB value cannot be read as a date.");
-        default: return 0;
+        case 4:
+            throw EConvertError("A BLOB value cannot be read as a date.");
+        default:
+            return 0;
     }
 }
 
@@ -70,15 +74,19 @@ std::string CellString(TFieldType type, const TCellValue& c) {
             }
             return s;
         }
-        case 4: return std::get<TBlobData>(c).Bytes;
-        default: return {};
+        case 4:
+            return std::get<TBlobData>(c).Bytes;
+        default:
+            return {};
     }
 }
 
 std::int64_t CellInt(TFieldType type, const TCellValue& c) {
     switch (c.index()) {
-        case 1: return std::get<std::int64_t>(c);
-        case 2: return Round(std::get<double>(c));
+        case 1:
+            return std::get<std::int64_t>(c);
+        case 2:
+            return Round(std::get<double>(c));
         case 3: {
             const std::string& s = std::get<std::string>(c);
             std::int64_t v = 0;
@@ -88,15 +96,19 @@ std::int64_t CellInt(TFieldType type, const TCellValue& c) {
             if (IsDateType(type)) return Round(CellDate(c));
             ConvertFail(s, "integer value");
         }
-        case 4: throw EConvertError("A BLOB value cannot be read as a number.");
-        default: return 0;
+        case 4:
+            throw EConvertError("A BLOB value cannot be read as a number.");
+        default:
+            return 0;
     }
 }
 
 double CellFloat(TFieldType type, const TCellValue& c) {
     switch (c.index()) {
-        case 1: return static_cast<double>(std::get<std::int64_t>(c));
-        case 2: return std::get<double>(c);
+        case 1:
+            return static_cast<double>(std::get<std::int64_t>(c));
+        case 2:
+            return std::get<double>(c);
         case 3: {
             const std::string& s = std::get<std::string>(c);
             if (IsDateType(type)) return CellDate(c);
@@ -104,23 +116,29 @@ double CellFloat(TFieldType type, const TCellValue& c) {
             if (TryStrToFloat(Trim(s), d, DefaultFormatSettings())) return d;
             ConvertFail(s, "floating point value");
         }
-        case 4: throw EConvertError("A BLOB value cannot be read as a number.");
-        default: return 0;
+        case 4:
+            throw EConvertError("A BLOB value cannot be read as a number.");
+        default:
+            return 0;
     }
 }
 
 bool CellBool(const TCellValue& c) {
     switch (c.index()) {
-        case 1: return std::get<std::int64_t>(c) != 0;
-        case 2: return std::get<double>(c) != 0;
+        case 1:
+            return std::get<std::int64_t>(c) != 0;
+        case 2:
+            return std::get<double>(c) != 0;
         case 3: {
             const std::string& s = std::get<std::string>(c);
             bool b = false;
             if (TryStrToBool(Trim(s), b)) return b;
             ConvertFail(s, "boolean value");
         }
-        case 4: throw EConvertError("A BLOB value cannot be read as a boolean.");
-        default: return false;
+        case 4:
+            throw EConvertError("A BLOB value cannot be read as a boolean.");
+        default:
+            return false;
     }
 }
 
@@ -131,10 +149,14 @@ Variant CellVariant(TFieldType type, const TCellValue& c) {
     if (type == ftBoolean) return Variant(CellBool(c));
     if (IsDateType(type)) return Variant::FromDate(CellDate(c));
     switch (c.index()) {
-        case 1: return Variant(static_cast<long long>(std::get<std::int64_t>(c)));
-        case 2: return Variant(std::get<double>(c));
-        case 3: return Variant(std::get<std::string>(c));
-        default: return Variant(std::get<TBlobData>(c).Bytes);
+        case 1:
+            return Variant(static_cast<long long>(std::get<std::int64_t>(c)));
+        case 2:
+            return Variant(std::get<double>(c));
+        case 3:
+            return Variant(std::get<std::string>(c));
+        default:
+            return Variant(std::get<TBlobData>(c).Bytes);
     }
 }
 
@@ -183,9 +205,7 @@ TCellValue FromText(TFieldType type, std::string_view s) {
     }
     TDateTime v = 0;
     bool ok = TryStorageToDateTime(t, v);
-    if (!ok) ok = type == ftDate   ? TryStrToDate(t, v)
-                  : type == ftTime ? TryStrToTime(t, v)
-                                   : TryStrToDateTime(t, v);
+    if (!ok) ok = type == ftDate ? TryStrToDate(t, v) : type == ftTime ? TryStrToTime(t, v) : TryStrToDateTime(t, v);
     if (!ok) ConvertFail(s, "date and time");
     return DateTimeToStorage(v, type);
 }
@@ -193,14 +213,19 @@ TCellValue FromText(TFieldType type, std::string_view s) {
 TCellValue FromVariant(TFieldType type, const Variant& v) {
     switch (v.VarType()) {
         case TVarType::Empty:
-        case TVarType::Null: return kNull;
-        case TVarType::Integer: return FromInt(type, v.AsInteger());
-        case TVarType::Double: return FromFloat(type, v.AsDouble());
-        case TVarType::Boolean: return FromInt(type, v.AsBoolean() ? 1 : 0);
+        case TVarType::Null:
+            return kNull;
+        case TVarType::Integer:
+            return FromInt(type, v.AsInteger());
+        case TVarType::Double:
+            return FromFloat(type, v.AsDouble());
+        case TVarType::Boolean:
+            return FromInt(type, v.AsBoolean() ? 1 : 0);
         case TVarType::Date:
             if (IsDateType(type) || IsFloatType(type)) return FromFloat(type, v.AsDateTime());
             return FromText(type, DateTimeToStr(v.AsDateTime()));
-        case TVarType::String: return FromText(type, v.AsString());
+        case TVarType::String:
+            return FromText(type, v.AsString());
     }
     return kNull;
 }
@@ -225,7 +250,8 @@ TFieldType FieldTypeFromDeclared(std::string_view declared, int& size) {
     std::string d = UpperCase(Trim(declared));
     const std::size_t paren = d.find('(');
     if (paren != std::string::npos) {
-        size = static_cast<int>(std::clamp<std::int64_t>(StrToInt64Def(Trim(d.substr(paren + 1, d.find(')') - paren - 1)), 0), 0, 1 << 30));
+        size = static_cast<int>(
+            std::clamp<std::int64_t>(StrToInt64Def(Trim(d.substr(paren + 1, d.find(')') - paren - 1)), 0), 0, 1 << 30));
         d = Trim(d.substr(0, paren));
     }
     auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
@@ -254,9 +280,12 @@ std::string DateTimeToStorage(TDateTime value, TFieldType type) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     DecodeDateTime(value, y, mo, d, h, mi, s, ms);
     char buf[40];
-    if (type == ftDate) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
-    else if (type == ftTime) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
-    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    if (type == ftDate)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+    else if (type == ftTime)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
     return buf;
 }
 
@@ -348,13 +377,18 @@ std::string TField::BlobBytes() const { return CellString(ftBlob, Value()); }
 std::string TField::DisplayText() const {
     const TCellValue v = Value();
     switch (dataType_) {
-        case ftMemo: return v.index() ? "(MEMO)" : "(Memo)";
-        case ftFmtMemo: return v.index() ? "(FMTMEMO)" : "(FmtMemo)";
-        case ftGraphic: return v.index() ? "(GRAPHIC)" : "(Graphic)";
-        case ftBlob: return v.index() ? "(BLOB)" : "(Blob)";
+        case ftMemo:
+            return v.index() ? "(MEMO)" : "(Memo)";
+        case ftFmtMemo:
+            return v.index() ? "(FMTMEMO)" : "(FmtMemo)";
+        case ftGraphic:
+            return v.index() ? "(GRAPHIC)" : "(Graphic)";
+        case ftBlob:
+            return v.index() ? "(BLOB)" : "(Blob)";
         case ftCurrency:
             return v.index() ? FloatToStrF(CellFloat(dataType_, v), ffFixed, 15, 2) : std::string();
-        default: return CellString(dataType_, v);
+        default:
+            return CellString(dataType_, v);
     }
 }
 
@@ -374,13 +408,17 @@ void TField::SetAsLargeInt(std::int64_t v) { Store(FromInt(dataType_, v)); }
 void TField::SetAsFloat(double v) { Store(FromFloat(dataType_, v)); }
 void TField::SetAsDateTime(TDateTime v) { Store(FromFloat(dataType_, v)); }
 void TField::SetAsBoolean(bool v) {
-    if (dataType_ == ftString || dataType_ == ftMemo) Store(std::string(v ? "True" : "False"));
-    else Store(FromInt(dataType_, v ? 1 : 0));
+    if (dataType_ == ftString || dataType_ == ftMemo)
+        Store(std::string(v ? "True" : "False"));
+    else
+        Store(FromInt(dataType_, v ? 1 : 0));
 }
 void TField::SetAsVariant(const Variant& v) { Store(FromVariant(dataType_, v)); }
 void TField::SetBlobBytes(std::string bytes) {
-    if (dataType_ == ftBlob || dataType_ == ftGraphic) Store(TBlobData{std::move(bytes)});
-    else Store(FromText(dataType_, bytes));
+    if (dataType_ == ftBlob || dataType_ == ftGraphic)
+        Store(TBlobData{std::move(bytes)});
+    else
+        Store(FromText(dataType_, bytes));
 }
 void TField::Clear() { Store(kNull); }
 
@@ -408,8 +446,10 @@ void TDataSet::CheckCanModify() const {
 
 void TDataSet::SetActive(bool v) {
     if (v == Active()) return;
-    if (v) DoOpen();
-    else DoClose();
+    if (v)
+        DoOpen();
+    else
+        DoClose();
 }
 
 void TDataSet::DoOpen() {
@@ -501,7 +541,8 @@ TField* TDataSet::FindField(std::string_view name) const {
 
 TField& TDataSet::FieldByName(std::string_view name) const {
     if (TField* f = FindField(name)) return *f;
-    throw EDatabaseError((name_.empty() ? std::string() : name_ + ": ") + "Field '" + std::string(name) + "' not found");
+    throw EDatabaseError((name_.empty() ? std::string() : name_ + ": ") + "Field '" + std::string(name) +
+                         "' not found");
 }
 
 TField& TDataSet::AddField(std::string name, TFieldType dataType, int size) {
@@ -516,8 +557,7 @@ TField& TDataSet::AddField(std::string name, TFieldType dataType, int size) {
 }
 
 TField& TDataSet::AddLookupField(std::string name, TFieldType dataType, int size, std::string keyFields,
-                                 TDataSet* lookupDataSet, std::string lookupKeyFields,
-                                 std::string lookupResultField) {
+                                 TDataSet* lookupDataSet, std::string lookupKeyFields, std::string lookupResultField) {
     if (FindField(name)) throw EDatabaseError("Duplicate field name '" + name + "'");
     // Lookup fields come beside the data fields, open or closed, and do not
     // make the data fields persistent.
@@ -589,8 +629,10 @@ void TDataSet::CheckBrowseMode() {
     DataEvent(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
         DataEvent(deUpdateRecord);
-        if (modified_) Post();
-        else Cancel();
+        if (modified_)
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -891,7 +933,9 @@ void TDataSource::Notify(TDataEvent event, std::intptr_t info) {
     } else if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
                 event == deDataSetScroll) &&
                OnDataChange) {
-        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);  // NOLINT(performance-no-int-to-ptr): a field event carries its field
+        OnDataChange(*this, event == deFieldChange
+                                ? reinterpret_cast<TField*>(info)
+                                : nullptr);  // NOLINT(performance-no-int-to-ptr): a field event carries its field
     }
     for (TDataLink* l : std::vector<TDataLink*>(links_)) l->Event(event, info);
 }
@@ -914,8 +958,8 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateState() {
-    const bool active = dataSource_ && dataSource_->Enabled() && dataSource_->DataSet() &&
-                        dataSource_->DataSet()->Active();
+    const bool active =
+        dataSource_ && dataSource_->Enabled() && dataSource_->DataSet() && dataSource_->DataSet()->Active();
     if (active != active_) {
         active_ = active;
         ActiveChanged();
@@ -932,14 +976,29 @@ void TDataLink::Event(TDataEvent event, std::intptr_t info) {
     if (event == deUpdateState) return UpdateState();
     if (!active_) return;
     switch (event) {
-        case deFieldChange: RecordChanged(reinterpret_cast<TField*>(info)); break;  // NOLINT(performance-no-int-to-ptr)
-        case deRecordChange: RecordChanged(nullptr); break;
-        case deDataSetChange: DataSetChanged(); break;
-        case deDataSetScroll: DataSetScrolled(static_cast<int>(info)); break;
-        case deLayoutChange: LayoutChanged(); break;
-        case deCheckBrowseMode: CheckBrowseMode(); break;
-        case deUpdateRecord: UpdateData(); break;
-        default: break;
+        case deFieldChange:
+            RecordChanged(reinterpret_cast<TField*>(info));
+            break;  // NOLINT(performance-no-int-to-ptr)
+        case deRecordChange:
+            RecordChanged(nullptr);
+            break;
+        case deDataSetChange:
+            DataSetChanged();
+            break;
+        case deDataSetScroll:
+            DataSetScrolled(static_cast<int>(info));
+            break;
+        case deLayoutChange:
+            LayoutChanged();
+            break;
+        case deCheckBrowseMode:
+            CheckBrowseMode();
+            break;
+        case deUpdateRecord:
+            UpdateData();
+            break;
+        default:
+            break;
     }
 }
 

@@ -23,15 +23,36 @@ QOR_DECLARE_EXCEPTION(EDatabaseError, Exception);
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftDate, ftTime,
-    ftDateTime, ftAutoInc, ftLargeint, ftMemo, ftFmtMemo, ftBlob, ftGraphic
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftAutoInc,
+    ftLargeint,
+    ftMemo,
+    ftFmtMemo,
+    ftBlob,
+    ftGraphic
 };
 
 enum TFieldKind { fkData, fkLookup };
 
 enum TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateState,
-    deCheckBrowseMode, deUpdateRecord
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateState,
+    deCheckBrowseMode,
+    deUpdateRecord
 };
 
 // A position in a data set; empty when none.

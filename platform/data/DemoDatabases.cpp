@@ -70,7 +70,8 @@ void LimitDemoDatabase(const std::string& path) {
         if (sqlite3_prepare_v2(f.db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
                                -1, &q, nullptr) != SQLITE_OK)
             f.Fail("Cannot read the tables of \"" + name + "\": ");
-        while (sqlite3_step(q) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        while (sqlite3_step(q) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         sqlite3_finalize(q);
     }
     std::string sql = "BEGIN;";
@@ -119,8 +120,8 @@ std::string DrawFishPicture(int speciesNo) {
     // different and the same species always looks the same.
     std::mt19937 gen(static_cast<std::uint32_t>(speciesNo) * 2654435761u);
     std::uniform_int_distribution<int> byte(40, 230);
-    const std::uint32_t body = static_cast<std::uint32_t>(byte(gen)) << 16 | static_cast<std::uint32_t>(byte(gen)) << 8 |
-                               static_cast<std::uint32_t>(byte(gen));
+    const std::uint32_t body = static_cast<std::uint32_t>(byte(gen)) << 16 |
+                               static_cast<std::uint32_t>(byte(gen)) << 8 | static_cast<std::uint32_t>(byte(gen));
     const std::uint32_t stripe = Shade(body, 0.55);
     const double rx = 22 + gen() % 10, ry = 9 + gen() % 8;
     const int stripes = static_cast<int>(gen() % 4);
@@ -146,8 +147,10 @@ std::string DrawFishPicture(int speciesNo) {
             if (x * x + y * y <= 4) Put(img, ex + x, ey + y, x * x + y * y <= 1 ? 0x101010 : 0xFFFFFF);
 
     switch (speciesNo % 5) {
-        case 3: return EncodeGif(img);
-        case 4: return EncodeBmp(img);
+        case 3:
+            return EncodeGif(img);
+        case 4:
+            return EncodeBmp(img);
         case 2:
             if (speciesNo % 20 == 12) {
                 // A bitmap inside an OLE object header, as older files hold them.
@@ -156,7 +159,8 @@ std::string DrawFishPicture(int speciesNo) {
                 return wrapped + EncodeBmp(img);
             }
             [[fallthrough]];
-        default: return EncodeJpeg(img, 85);
+        default:
+            return EncodeJpeg(img, 85);
     }
 }
 
@@ -200,7 +204,9 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
         }
         // Only a complete file takes the name.
         fs::rename(temp, path, ec);
-        if (ec) throw EDatabaseError("Cannot create the database \"" + fs::path(path).filename().string() + "\": " + ec.message());
+        if (ec)
+            throw EDatabaseError("Cannot create the database \"" + fs::path(path).filename().string() +
+                                 "\": " + ec.message());
     } catch (...) {
         fs::remove(temp, ec);
         fs::remove(temp + "-wal", ec);

@@ -101,7 +101,8 @@ TBmpHeader ReadHeader(std::string_view b) {
             const std::size_t masks = info + 40;
             const bool alpha = h.Compression == kBiAlphaBitfields || infoSize >= 56;
             if (b.size() < masks + (alpha ? 16 : 12)) Fail(kBmp, "data ends too early");
-            h.Red = TChannel(U32(b, masks)), h.Green = TChannel(U32(b, masks + 4)), h.Blue = TChannel(U32(b, masks + 8));
+            h.Red = TChannel(U32(b, masks)), h.Green = TChannel(U32(b, masks + 4)),
+            h.Blue = TChannel(U32(b, masks + 8));
             if (alpha) h.Alpha = TChannel(U32(b, masks + 12));
             if (infoSize == 40) afterHeader += h.Compression == kBiAlphaBitfields ? 16 : 12;
             break;
@@ -127,8 +128,7 @@ TBmpHeader ReadHeader(std::string_view b) {
 
 class TBmpDecoder {
 public:
-    TBmpDecoder(std::string_view bytes, const TBmpHeader& h)
-        : b_(bytes), h_(h), image_(int(h.Width), int(h.Height)) {
+    TBmpDecoder(std::string_view bytes, const TBmpHeader& h) : b_(bytes), h_(h), image_(int(h.Width), int(h.Height)) {
         for (std::size_t i = 0; i < h.PaletteCount; ++i) {
             const std::size_t at = h.PaletteOffset + i * h.PaletteEntrySize;
             palette_.push_back({std::uint8_t(b_[at + 2]), std::uint8_t(b_[at + 1]), std::uint8_t(b_[at]), 255});
@@ -148,7 +148,9 @@ private:
         std::uint8_t R, G, B, A;
     };
 
-    std::uint8_t* Row(std::int64_t fileRow) { return image_.Pixel(0, int(h_.TopDown ? fileRow : h_.Height - 1 - fileRow)); }
+    std::uint8_t* Row(std::int64_t fileRow) {
+        return image_.Pixel(0, int(h_.TopDown ? fileRow : h_.Height - 1 - fileRow));
+    }
 
     void PutIndex(std::uint8_t* p, std::size_t index) {
         // An index beyond the palette shows black.
@@ -165,16 +167,23 @@ private:
             std::uint8_t* out = Row(y);
             for (std::int64_t x = 0; x < h_.Width; ++x, out += 4) {
                 switch (h_.Bits) {
-                    case 1: PutIndex(out, (src[x / 8] >> (7 - x % 8)) & 1); break;
-                    case 4: PutIndex(out, (src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F); break;
-                    case 8: PutIndex(out, src[x]); break;
+                    case 1:
+                        PutIndex(out, (src[x / 8] >> (7 - x % 8)) & 1);
+                        break;
+                    case 4:
+                        PutIndex(out, (src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F);
+                        break;
+                    case 8:
+                        PutIndex(out, src[x]);
+                        break;
                     case 24:
                         out[0] = src[x * 3 + 2], out[1] = src[x * 3 + 1], out[2] = src[x * 3], out[3] = 255;
                         break;
                     default: {
-                        const std::uint32_t v = h_.Bits == 16 ? (src[x * 2] | (src[x * 2 + 1] << 8))
-                                                              : (src[x * 4] | (src[x * 4 + 1] << 8) |
-                                                                 (src[x * 4 + 2] << 16) | (std::uint32_t(src[x * 4 + 3]) << 24));
+                        const std::uint32_t v = h_.Bits == 16
+                                                    ? (src[x * 2] | (src[x * 2 + 1] << 8))
+                                                    : (src[x * 4] | (src[x * 4 + 1] << 8) | (src[x * 4 + 2] << 16) |
+                                                       (std::uint32_t(src[x * 4 + 3]) << 24));
                         out[0] = h_.Red.Get(v, 0), out[1] = h_.Green.Get(v, 0), out[2] = h_.Blue.Get(v, 0);
                         out[3] = h_.Alpha.Get(v, 255);
                         anyAlpha = anyAlpha || out[3] != 0;

@@ -159,7 +159,7 @@ struct GpPen {
 // Images
 
 struct GpImage {
-    TSurfaceRef Surface;  // premultiplied ARGB
+    TSurfaceRef Surface;                          // premultiplied ARGB
     TImageFormat Source = TImageFormat::Unknown;  // Unknown: made in memory
     PixelFormat Format = PixelFormat32bppARGB;
 

@@ -42,59 +42,59 @@ constexpr THatchRows Repeat(std::uint8_t a, std::uint8_t b, std::uint8_t c, std:
 
 // One tile per hatch style, in the order of HatchStyle.
 constexpr std::array<THatchRows, HatchStyleTotal> kHatches = {{
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                             // Horizontal
-    Repeat(0x80, 0x80, 0x80, 0x80),                          // Vertical
-    Diagonal(true, 8, 1),                                    // ForwardDiagonal
-    Diagonal(false, 8, 1),                                   // BackwardDiagonal
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},        // Cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},        // DiagonalCross
-    Dots(5),                                                 // 05Percent
-    Dots(10),                                                // 10Percent
-    Dots(20),                                                // 20Percent
-    Dots(25),                                                // 25Percent
-    Dots(30),                                                // 30Percent
-    Dots(40),                                                // 40Percent
-    Dots(50),                                                // 50Percent
-    Dots(60),                                                // 60Percent
-    Dots(70),                                                // 70Percent
-    Dots(75),                                                // 75Percent
-    Dots(80),                                                // 80Percent
-    Dots(90),                                                // 90Percent
-    Diagonal(true, 4, 1),                                    // LightDownwardDiagonal
-    Diagonal(false, 4, 1),                                   // LightUpwardDiagonal
-    Diagonal(true, 4, 2),                                    // DarkDownwardDiagonal
-    Diagonal(false, 4, 2),                                   // DarkUpwardDiagonal
-    Diagonal(true, 8, 3),                                    // WideDownwardDiagonal
-    Diagonal(false, 8, 3),                                   // WideUpwardDiagonal
-    Repeat(0x88, 0x88, 0x88, 0x88),                          // LightVertical
-    Repeat(0xFF, 0, 0, 0),                                   // LightHorizontal
-    Repeat(0xAA, 0xAA, 0xAA, 0xAA),                          // NarrowVertical
-    Repeat(0xFF, 0, 0xFF, 0),                                // NarrowHorizontal
-    Repeat(0xCC, 0xCC, 0xCC, 0xCC),                          // DarkVertical
-    Repeat(0xFF, 0xFF, 0, 0),                                // DarkHorizontal
-    {0x88, 0x44, 0x22, 0x11, 0, 0, 0, 0},                    // DashedDownwardDiagonal
-    {0x11, 0x22, 0x44, 0x88, 0, 0, 0, 0},                    // DashedUpwardDiagonal
-    {0xF0, 0, 0, 0, 0x0F, 0, 0, 0},                          // DashedHorizontal
-    {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08},        // DashedVertical
-    {0x80, 0x04, 0x40, 0x02, 0x10, 0x01, 0x20, 0x08},        // SmallConfetti
-    {0xC0, 0xC6, 0x06, 0x30, 0x31, 0x01, 0x18, 0x18},        // LargeConfetti
-    {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18},        // ZigZag
-    {0x00, 0x18, 0x24, 0xC3, 0x00, 0x18, 0x24, 0xC3},        // Wave
-    {0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81},        // DiagonalBrick
-    {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08},        // HorizontalBrick
-    {0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51},        // Weave
-    {0xFF, 0xFF, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},        // Plaid
-    {0x80, 0x40, 0x80, 0x00, 0x08, 0x04, 0x08, 0x00},        // Divot
-    {0xAA, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80},        // DottedGrid
-    {0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00},        // DottedDiamond
-    {0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01},        // Shingle
-    {0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99},        // Trellis
-    {0x3C, 0x42, 0x99, 0xA1, 0xA1, 0x81, 0x42, 0x3C},        // Sphere
-    Repeat(0xFF, 0x88, 0x88, 0x88),                          // SmallGrid
-    Repeat(0xCC, 0xCC, 0x33, 0x33),                          // SmallCheckerBoard
-    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},        // LargeCheckerBoard
-    {0x18, 0x24, 0x42, 0x81, 0x81, 0x42, 0x24, 0x18},        // OutlinedDiamond
-    {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},        // SolidDiamond
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                       // Horizontal
+    Repeat(0x80, 0x80, 0x80, 0x80),                    // Vertical
+    Diagonal(true, 8, 1),                              // ForwardDiagonal
+    Diagonal(false, 8, 1),                             // BackwardDiagonal
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // Cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // DiagonalCross
+    Dots(5),                                           // 05Percent
+    Dots(10),                                          // 10Percent
+    Dots(20),                                          // 20Percent
+    Dots(25),                                          // 25Percent
+    Dots(30),                                          // 30Percent
+    Dots(40),                                          // 40Percent
+    Dots(50),                                          // 50Percent
+    Dots(60),                                          // 60Percent
+    Dots(70),                                          // 70Percent
+    Dots(75),                                          // 75Percent
+    Dots(80),                                          // 80Percent
+    Dots(90),                                          // 90Percent
+    Diagonal(true, 4, 1),                              // LightDownwardDiagonal
+    Diagonal(false, 4, 1),                             // LightUpwardDiagonal
+    Diagonal(true, 4, 2),                              // DarkDownwardDiagonal
+    Diagonal(false, 4, 2),                             // DarkUpwardDiagonal
+    Diagonal(true, 8, 3),                              // WideDownwardDiagonal
+    Diagonal(false, 8, 3),                             // WideUpwardDiagonal
+    Repeat(0x88, 0x88, 0x88, 0x88),                    // LightVertical
+    Repeat(0xFF, 0, 0, 0),                             // LightHorizontal
+    Repeat(0xAA, 0xAA, 0xAA, 0xAA),                    // NarrowVertical
+    Repeat(0xFF, 0, 0xFF, 0),                          // NarrowHorizontal
+    Repeat(0xCC, 0xCC, 0xCC, 0xCC),                    // DarkVertical
+    Repeat(0xFF, 0xFF, 0, 0),                          // DarkHorizontal
+    {0x88, 0x44, 0x22, 0x11, 0, 0, 0, 0},              // DashedDownwardDiagonal
+    {0x11, 0x22, 0x44, 0x88, 0, 0, 0, 0},              // DashedUpwardDiagonal
+    {0xF0, 0, 0, 0, 0x0F, 0, 0, 0},                    // DashedHorizontal
+    {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08},  // DashedVertical
+    {0x80, 0x04, 0x40, 0x02, 0x10, 0x01, 0x20, 0x08},  // SmallConfetti
+    {0xC0, 0xC6, 0x06, 0x30, 0x31, 0x01, 0x18, 0x18},  // LargeConfetti
+    {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18},  // ZigZag
+    {0x00, 0x18, 0x24, 0xC3, 0x00, 0x18, 0x24, 0xC3},  // Wave
+    {0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81},  // DiagonalBrick
+    {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08},  // HorizontalBrick
+    {0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51},  // Weave
+    {0xFF, 0xFF, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // Plaid
+    {0x80, 0x40, 0x80, 0x00, 0x08, 0x04, 0x08, 0x00},  // Divot
+    {0xAA, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80},  // DottedGrid
+    {0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00},  // DottedDiamond
+    {0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01},  // Shingle
+    {0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99},  // Trellis
+    {0x3C, 0x42, 0x99, 0xA1, 0xA1, 0x81, 0x42, 0x3C},  // Sphere
+    Repeat(0xFF, 0x88, 0x88, 0x88),                    // SmallGrid
+    Repeat(0xCC, 0xCC, 0x33, 0x33),                    // SmallCheckerBoard
+    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},  // LargeCheckerBoard
+    {0x18, 0x24, 0x42, 0x81, 0x81, 0x42, 0x24, 0x18},  // OutlinedDiamond
+    {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18},  // SolidDiamond
 }};
 
 // Extra stops of a gamma-corrected gradient: its colours are mixed in linear
@@ -189,11 +189,20 @@ TPatternPtr TexturePattern(const TSurfaceRef& texture, WrapMode wrap) {
     TSurfaceRef tile = texture;
     cairo_extend_t extend = CAIRO_EXTEND_REPEAT;
     switch (wrap) {
-        case WrapModeTileFlipX: tile = MirroredTile(texture.get(), true, false); break;
-        case WrapModeTileFlipY: tile = MirroredTile(texture.get(), false, true); break;
-        case WrapModeTileFlipXY: extend = CAIRO_EXTEND_REFLECT; break;
-        case WrapModeClamp: extend = CAIRO_EXTEND_NONE; break;
-        default: break;
+        case WrapModeTileFlipX:
+            tile = MirroredTile(texture.get(), true, false);
+            break;
+        case WrapModeTileFlipY:
+            tile = MirroredTile(texture.get(), false, true);
+            break;
+        case WrapModeTileFlipXY:
+            extend = CAIRO_EXTEND_REFLECT;
+            break;
+        case WrapModeClamp:
+            extend = CAIRO_EXTEND_NONE;
+            break;
+        default:
+            break;
     }
     if (!tile) return nullptr;
     TPatternPtr p(cairo_pattern_create_for_surface(tile.get()));
@@ -209,7 +218,7 @@ TPatternPtr LinearPattern(const GpBrush& b) {
         SetStops(p.get(), b.Preset, b.Gamma);
     else
         SetStops(p.get(), {{0, b.Color1}, {1, b.Color2}}, b.Gamma);
-    cairo_pattern_set_extend(p.get(), b.Wrap == WrapModeTile ? CAIRO_EXTEND_REPEAT
+    cairo_pattern_set_extend(p.get(), b.Wrap == WrapModeTile    ? CAIRO_EXTEND_REPEAT
                                       : b.Wrap == WrapModeClamp ? CAIRO_EXTEND_PAD
                                                                 : CAIRO_EXTEND_REFLECT);
     return p;
@@ -314,11 +323,20 @@ TPatternPtr GpBrush::MakePattern() const {
             p.reset(cairo_pattern_create_rgba(Channel(Color, 16), Channel(Color, 8), Channel(Color, 0),
                                               Channel(Color, 24)));
             break;
-        case PenTypeHatchFill: p = HatchPattern(Hatch, Fore, Back); break;
-        case PenTypeTextureFill: p = TexturePattern(Texture, Wrap); break;
-        case PenTypeLinearGradient: p = LinearPattern(*this); break;
-        case PenTypePathGradient: p = PathPattern(*this); break;
-        default: break;
+        case PenTypeHatchFill:
+            p = HatchPattern(Hatch, Fore, Back);
+            break;
+        case PenTypeTextureFill:
+            p = TexturePattern(Texture, Wrap);
+            break;
+        case PenTypeLinearGradient:
+            p = LinearPattern(*this);
+            break;
+        case PenTypePathGradient:
+            p = PathPattern(*this);
+            break;
+        default:
+            break;
     }
     if (p && cairo_pattern_status(p.get()) != CAIRO_STATUS_SUCCESS) p.reset();
     return p;
@@ -340,11 +358,20 @@ bool GpPen::Apply(cairo_t* cr, cairo_antialias_t antialias) const {
                                      kDashDotDot = {3, 1, 1, 1, 1, 1};
     const std::vector<double>* pattern = nullptr;
     switch (Dash) {
-        case DashStyleDash: pattern = &kDash; break;
-        case DashStyleDot: pattern = &kDot; break;
-        case DashStyleDashDot: pattern = &kDashDot; break;
-        case DashStyleDashDotDot: pattern = &kDashDotDot; break;
-        default: break;
+        case DashStyleDash:
+            pattern = &kDash;
+            break;
+        case DashStyleDot:
+            pattern = &kDot;
+            break;
+        case DashStyleDashDot:
+            pattern = &kDashDot;
+            break;
+        case DashStyleDashDotDot:
+            pattern = &kDashDotDot;
+            break;
+        default:
+            break;
     }
     if (pattern) {
         std::vector<double> scaled(*pattern);

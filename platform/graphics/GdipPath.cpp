@@ -164,8 +164,8 @@ std::vector<std::vector<TPoint2>> GpPath::Flatten() const {
         if (type == PointBezier && i + 2 < Points.size() && !poly.empty()) {
             const TPoint2 a = poly.back(), b{p.X, p.Y}, c{Points[i + 1].X, Points[i + 1].Y},
                           d{Points[i + 2].X, Points[i + 2].Y};
-            const double length = std::hypot(b.X - a.X, b.Y - a.Y) + std::hypot(c.X - b.X, c.Y - b.Y) +
-                                  std::hypot(d.X - c.X, d.Y - c.Y);
+            const double length =
+                std::hypot(b.X - a.X, b.Y - a.Y) + std::hypot(c.X - b.X, c.Y - b.Y) + std::hypot(d.X - c.X, d.Y - c.Y);
             const int steps = std::clamp(int(std::ceil(length / kFlatStep)), 1, kMaxFlatSegments);
             for (int s = 1; s <= steps; ++s) {
                 const double t = double(s) / steps, u = 1 - t;

@@ -158,8 +158,10 @@ cairo_antialias_t GpGraphics::ShapeAntialias() const {
     switch (Smoothing) {
         case SmoothingModeHighQuality:
         case SmoothingModeAntiAlias:
-        case SmoothingModeAntiAlias8x8: return CAIRO_ANTIALIAS_GRAY;
-        default: return CAIRO_ANTIALIAS_NONE;
+        case SmoothingModeAntiAlias8x8:
+            return CAIRO_ANTIALIAS_GRAY;
+        default:
+            return CAIRO_ANTIALIAS_NONE;
     }
 }
 

@@ -104,11 +104,16 @@ std::string InstalledFamily(std::string_view name) {
 
 double GpFont::Pixels() const {
     switch (SizeUnit) {
-        case UnitPoint: return Size * kPixelsPerInch / kPointsPerInch;
-        case UnitInch: return Size * kPixelsPerInch;
-        case UnitDocument: return Size * kPixelsPerInch / 300;
-        case UnitMillimeter: return Size * kPixelsPerInch / 25.4;
-        default: return Size;
+        case UnitPoint:
+            return Size * kPixelsPerInch / kPointsPerInch;
+        case UnitInch:
+            return Size * kPixelsPerInch;
+        case UnitDocument:
+            return Size * kPixelsPerInch / 300;
+        case UnitMillimeter:
+            return Size * kPixelsPerInch / 25.4;
+        default:
+            return Size;
     }
 }
 
@@ -175,8 +180,8 @@ TTextLayout::TTextLayout(const GpGraphics& graphics, const GpFont& font, const G
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
     }
     if (ellipsis) {
-        pango_layout_set_ellipsize(layout_, f.Trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE
-                                                                                     : PANGO_ELLIPSIZE_END);
+        pango_layout_set_ellipsize(
+            layout_, f.Trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
         if (wrap && rect.Height > 0) pango_layout_set_height(layout_, int(rect.Height * PANGO_SCALE));
     }
 

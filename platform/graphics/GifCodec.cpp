@@ -234,7 +234,8 @@ bool ExactPalette(const TRasterImage& image, TPalettedImage& out) {
     }
     for (std::size_t i = 0; i < seen.size(); ++i) {
         if (seen[i] == 0xFF000000u) out.Transparent = int(i);
-        out.Colours.push_back(GifColorType{GifByteType(seen[i] >> 16), GifByteType(seen[i] >> 8), GifByteType(seen[i])});
+        out.Colours.push_back(
+            GifColorType{GifByteType(seen[i] >> 16), GifByteType(seen[i] >> 8), GifByteType(seen[i])});
     }
     return true;
 }

@@ -381,13 +381,12 @@ Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& destRect, float s
                       imageAttributes);
 }
 
-Status TGPGraphics::DrawImage(TGPImage* image, const TGPRect& destRect, int srcx, int srcy, int srcwidth,
-                              int srcheight, Unit_ srcUnit, const TGPImageAttributes* imageAttributes,
-                              DrawImageAbort callback, void* callbackData) {
-    return DrawImage(image,
-                     TGPRectF{float(destRect.X), float(destRect.Y), float(destRect.Width), float(destRect.Height)},
-                     float(srcx), float(srcy), float(srcwidth), float(srcheight), srcUnit, imageAttributes, callback,
-                     callbackData);
+Status TGPGraphics::DrawImage(TGPImage* image, const TGPRect& destRect, int srcx, int srcy, int srcwidth, int srcheight,
+                              Unit_ srcUnit, const TGPImageAttributes* imageAttributes, DrawImageAbort callback,
+                              void* callbackData) {
+    return DrawImage(
+        image, TGPRectF{float(destRect.X), float(destRect.Y), float(destRect.Width), float(destRect.Height)},
+        float(srcx), float(srcy), float(srcwidth), float(srcheight), srcUnit, imageAttributes, callback, callbackData);
 }
 
 Status TGPGraphics::DrawImage(TGPImage*, const TGPPointF*, int, float, float, float, float, Unit_,
@@ -431,9 +430,9 @@ Status TGPGraphics::DrawString(std::string_view string_, int length, const TGPFo
     return DrawString(string_, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, stringFormat, brush);
 }
 
-Status TGPGraphics::MeasureString(std::string_view string_, int length, const TGPFont* font,
-                                  const TGPRectF& layoutRect, const TGPStringFormat* stringFormat,
-                                  TGPRectF& boundingBox, int* codepointsFitted, int* linesFilled) {
+Status TGPGraphics::MeasureString(std::string_view string_, int length, const TGPFont* font, const TGPRectF& layoutRect,
+                                  const TGPStringFormat* stringFormat, TGPRectF& boundingBox, int* codepointsFitted,
+                                  int* linesFilled) {
     return LayoutString(string_, length, font, layoutRect, stringFormat, nullptr, &boundingBox, codepointsFitted,
                         linesFilled);
 }
@@ -443,8 +442,8 @@ Status TGPGraphics::MeasureString(std::string_view string_, int length, const TG
     return MeasureString(string_, length, font, TGPRectF{origin.X, origin.Y, 0, 0}, stringFormat, boundingBox);
 }
 
-Status TGPGraphics::MeasureString(std::string_view string_, int length, const TGPFont* font,
-                                  const TGPRectF& layoutRect, TGPRectF& boundingBox) {
+Status TGPGraphics::MeasureString(std::string_view string_, int length, const TGPFont* font, const TGPRectF& layoutRect,
+                                  TGPRectF& boundingBox) {
     return MeasureString(string_, length, font, layoutRect, nullptr, boundingBox);
 }
 
@@ -461,8 +460,7 @@ Status TGPGraphics::ExcludeClip(const TGPRegion*) { return Keep(Status::NotImple
 
 Status TGPGraphics::SetClip(const TGPRegion* region, CombineMode combineMode) {
     if (!nativeGraphics || !region || !region->Native()) return Keep(kInvalid);
-    if (combineMode != CombineModeReplace && combineMode != CombineModeIntersect)
-        return Keep(Status::NotImplemented);
+    if (combineMode != CombineModeReplace && combineMode != CombineModeIntersect) return Keep(Status::NotImplemented);
     cairo_t* cr = nativeGraphics->Cr();
     if (combineMode == CombineModeReplace) cairo_reset_clip(cr);
     const gdip::GpRegion& r = *region->Native();

@@ -88,8 +88,8 @@ public:
     Status DrawImage(TGPImage* image, int x, int y, int width, int height);
     Status DrawImageRect(TGPImage* image, int x, int y, int w, int h);
     Status DrawImageRect(TGPImage* image, const TGPRectF& ARect);
-    Status DrawImage(TGPImage* image, const TGPRectF& destRect, float srcx, float srcy, float srcwidth,
-                     float srcheight, Unit_ srcUnit, const TGPImageAttributes* imageAttributes = nullptr,
+    Status DrawImage(TGPImage* image, const TGPRectF& destRect, float srcx, float srcy, float srcwidth, float srcheight,
+                     Unit_ srcUnit, const TGPImageAttributes* imageAttributes = nullptr,
                      DrawImageAbort callback = nullptr, void* callbackData = nullptr);
     Status DrawImage(TGPImage* image, const TGPRect& destRect, int srcx, int srcy, int srcwidth, int srcheight,
                      Unit_ srcUnit, const TGPImageAttributes* imageAttributes = nullptr,

@@ -66,9 +66,15 @@ Status Encode(const gdip::GpImage& image, const TGUID& clsid, const TEncoderPara
     try {
         const TRasterImage raster = image.ToRaster();
         switch (it->Format) {
-            case TImageFormat::Jpeg: out = EncodeJpeg(raster, JpegQuality(params), 0x000000); break;
-            case TImageFormat::Bmp: out = EncodeBmp(raster, (image.Format & PixelFormatAlpha) != 0); break;
-            default: out = EncodeImage(raster, it->Format); break;
+            case TImageFormat::Jpeg:
+                out = EncodeJpeg(raster, JpegQuality(params), 0x000000);
+                break;
+            case TImageFormat::Bmp:
+                out = EncodeBmp(raster, (image.Format & PixelFormatAlpha) != 0);
+                break;
+            default:
+                out = EncodeImage(raster, it->Format);
+                break;
         }
     } catch (const EInvalidGraphic&) {
         return Status::GenericError;
@@ -80,12 +86,18 @@ Status Encode(const gdip::GpImage& image, const TGUID& clsid, const TEncoderPara
 
 TGPImageFormat FormatOf(TImageFormat source) {
     switch (source) {
-        case TImageFormat::Bmp: return ifBMP;
-        case TImageFormat::Jpeg: return ifJPEG;
-        case TImageFormat::Png: return ifPNG;
-        case TImageFormat::Gif: return ifGIF;
-        case TImageFormat::Tiff: return ifTIFF;
-        case TImageFormat::Unknown: break;
+        case TImageFormat::Bmp:
+            return ifBMP;
+        case TImageFormat::Jpeg:
+            return ifJPEG;
+        case TImageFormat::Png:
+            return ifPNG;
+        case TImageFormat::Gif:
+            return ifGIF;
+        case TImageFormat::Tiff:
+            return ifTIFF;
+        case TImageFormat::Unknown:
+            break;
     }
     return ifMemoryBMP;
 }

@@ -92,13 +92,20 @@ std::unique_ptr<TGPBrush> TGPPen::GetBrush() {
     // The wrapper class follows the kind; a path gradient gets a plain brush.
     std::unique_ptr<TGPBrush> brush;
     switch (type) {
-        case PenTypeSolidColor: brush = std::make_unique<TGPSolidBrush>(0); break;
-        case PenTypeHatchFill: brush = std::make_unique<TGPHatchBrush>(HatchStyleHorizontal, 0); break;
-        case PenTypeTextureFill: brush = std::make_unique<TGPTextureBrush>(nullptr); break;
+        case PenTypeSolidColor:
+            brush = std::make_unique<TGPSolidBrush>(0);
+            break;
+        case PenTypeHatchFill:
+            brush = std::make_unique<TGPHatchBrush>(HatchStyleHorizontal, 0);
+            break;
+        case PenTypeTextureFill:
+            brush = std::make_unique<TGPTextureBrush>(nullptr);
+            break;
         case PenTypeLinearGradient:
             brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 0}, TGPPointF{1, 0}, 0, 0);
             break;
-        default: return std::make_unique<TGPBrush>(std::move(fill), kOk);
+        default:
+            return std::make_unique<TGPBrush>(std::move(fill), kOk);
     }
     brush->nativeBrush = std::move(fill);
     brush->lastResult = kOk;
@@ -250,8 +257,7 @@ TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPPointF& point1, const TG
     nativeBrush->Color1 = color1, nativeBrush->Color2 = color2;
 }
 
-TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPPoint& point1, const TGPPoint& point2, ARGB color1,
-                                               ARGB color2)
+TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPPoint& point1, const TGPPoint& point2, ARGB color1, ARGB color2)
     : TGPLinearGradientBrush(TGPPointF{float(point1.X), float(point1.Y)}, TGPPointF{float(point2.X), float(point2.Y)},
                              color1, color2) {}
 

@@ -95,8 +95,7 @@ public:
     // Tiles a copy of the image, aligned to the surface's origin.
     TGPTextureBrush(const TGPImage* image, WrapMode wrapMode = WrapModeTile);
     TGPTextureBrush(const TGPImage* image, WrapMode wrapMode, const TGPRectF& dstRect);
-    TGPTextureBrush(const TGPImage* image, WrapMode wrapMode, float dstX, float dstY, float dstWidth,
-                    float dstHeight);
+    TGPTextureBrush(const TGPImage* image, WrapMode wrapMode, float dstX, float dstY, float dstWidth, float dstHeight);
 
     Status SetTransform(const class TGPMatrix* matrix);
     Status GetTransform(class TGPMatrix* matrix);
@@ -119,8 +118,7 @@ public:
     TGPLinearGradientBrush(const TGPRect& rect, ARGB color1, ARGB color2, LinearGradientMode mode);
     // The colours run at `angle` degrees; with isAngleScalable the angle is
     // that of the rectangle seen as a square, so a diagonal stays a diagonal.
-    TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, float angle,
-                           bool isAngleScalable = false);
+    TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1, ARGB color2, float angle, bool isAngleScalable = false);
     TGPLinearGradientBrush(const TGPRect& rect, ARGB color1, ARGB color2, float angle, bool isAngleScalable = false);
 
     Status SetGammaCorrection(bool useGammaCorrection);

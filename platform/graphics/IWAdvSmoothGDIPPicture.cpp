@@ -37,11 +37,16 @@ void ReadFileSize(const std::string& FileName, std::uint16_t& width, std::uint16
 
 std::string_view ImageTypeMimeType(TImageType type) {
     switch (type) {
-        case itPNG: return "image/png";
-        case itBMP: return "image/bmp";
-        case itJPEG: return "image/jpeg";
-        case itTIFF: return "image/tiff";
-        case itGIF: return "image/gif";
+        case itPNG:
+            return "image/png";
+        case itBMP:
+            return "image/bmp";
+        case itJPEG:
+            return "image/jpeg";
+        case itTIFF:
+            return "image/tiff";
+        case itGIF:
+            return "image/gif";
     }
     return {};
 }

@@ -69,7 +69,7 @@ struct TGifFrameInfo {
 
 struct TImageInfo {
     TImageFormat Format = TImageFormat::Unknown;
-    int Width = 0;   // GIF: the logical screen
+    int Width = 0;  // GIF: the logical screen
     int Height = 0;
     int FrameCount = 0;  // images in the file; 1 for single-image formats
     std::vector<TGifFrameInfo> GifFrames;

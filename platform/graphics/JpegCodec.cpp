@@ -1,9 +1,9 @@
 // JPEG through libjpeg-turbo. The library's default error handler ends the
 // process; ours throws instead, and our memory source raises at the end of
 // the data rather than inventing an end marker, so truncated files fail.
-#include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -154,7 +154,8 @@ boolean DestEmpty(j_compress_ptr cinfo) {
 }
 void DestTerm(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<TJpegDestination*>(cinfo->dest);
-    dest->out->append(reinterpret_cast<const char*>(dest->buffer.data()), dest->buffer.size() - dest->pub.free_in_buffer);
+    dest->out->append(reinterpret_cast<const char*>(dest->buffer.data()),
+                      dest->buffer.size() - dest->pub.free_in_buffer);
 }
 
 class TJpegWriter {
@@ -188,7 +189,8 @@ public:
         jpeg_start_compress(&cinfo_, TRUE);
         std::vector<JSAMPLE> row(std::size_t(image.Width) * 3);
         for (int y = 0; y < image.Height; ++y) {
-            for (int x = 0; x < image.Width; ++x) codec::OverBackground(image.Pixel(x, y), background, &row[std::size_t(x) * 3]);
+            for (int x = 0; x < image.Width; ++x)
+                codec::OverBackground(image.Pixel(x, y), background, &row[std::size_t(x) * 3]);
             JSAMPROW rows[1] = {row.data()};
             jpeg_write_scanlines(&cinfo_, rows, 1);
         }

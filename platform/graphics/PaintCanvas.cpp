@@ -159,9 +159,9 @@ void TPaintCanvas::PolyBezier(const std::vector<TPaintPoint>& points) {
     if (points.size() < 4 || !ApplyPen()) return;
     cairo_move_to(cr_, originX_ + points[0].X + 0.5, originY_ + points[0].Y + 0.5);
     for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-        cairo_curve_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5, originX_ + points[i + 1].X + 0.5,
-                       originY_ + points[i + 1].Y + 0.5, originX_ + points[i + 2].X + 0.5,
-                       originY_ + points[i + 2].Y + 0.5);
+        cairo_curve_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5,
+                       originX_ + points[i + 1].X + 0.5, originY_ + points[i + 1].Y + 0.5,
+                       originX_ + points[i + 2].X + 0.5, originY_ + points[i + 2].Y + 0.5);
     StrokePen();
 }
 
@@ -219,10 +219,18 @@ void TPaintCanvas::ArrowButton(const TRect& r, TArrowKind kind) {
     const int s = std::max(2, std::min(r.Width(), r.Height()) / 4);
     std::vector<TPaintPoint> tri;
     switch (kind) {
-        case TArrowKind::akUp: tri = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}}; break;
-        case TArrowKind::akDown: tri = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}}; break;
-        case TArrowKind::akLeft: tri = {{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2, cy}}; break;
-        case TArrowKind::akRight: tri = {{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2, cy}}; break;
+        case TArrowKind::akUp:
+            tri = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}};
+            break;
+        case TArrowKind::akDown:
+            tri = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
+            break;
+        case TArrowKind::akLeft:
+            tri = {{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2, cy}};
+            break;
+        case TArrowKind::akRight:
+            tri = {{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2, cy}};
+            break;
     }
     const TPaintPen pen = Pen;
     const TPaintBrush brush = Brush;
@@ -270,7 +278,8 @@ void TPaintCanvas::LayoutText(std::string_view text, int& width, int& height, in
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     PangoAttrList* attributes = pango_attr_list_new();
-    if (style.Contains(fsUnderline)) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (style.Contains(fsUnderline))
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (style.Contains(fsStrikeOut)) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/Graphics.h"
 
-typedef struct _cairo cairo_t;  // NOLINT(bugprone-reserved-identifier): the library's own names
+typedef struct _cairo cairo_t;                  // NOLINT(bugprone-reserved-identifier): the library's own names
 typedef struct _cairo_surface cairo_surface_t;  // NOLINT(bugprone-reserved-identifier)
 
 namespace qor {

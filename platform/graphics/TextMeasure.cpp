@@ -31,10 +31,8 @@ class TFaceCache {
 public:
     ~TFaceCache() {
         DropFaces();
-        if (FLibrary)
-            FT_Done_FreeType(FLibrary);
-        if (FConfig)
-            FcConfigDestroy(FConfig);
+        if (FLibrary) FT_Done_FreeType(FLibrary);
+        if (FConfig) FcConfigDestroy(FConfig);
     }
 
     double Width(const TTextFont& Font, std::u16string_view Line) {
@@ -59,13 +57,10 @@ private:
     TFace& Face(const TTextFont& Font) {
         const auto key = std::make_tuple(Font.Name, Font.Bold, Font.Italic);
         auto it = FFaces.find(key);
-        if (it != FFaces.end())
-            return it->second;
-        if (FFaces.size() >= MaxCachedFaces)
-            DropFaces();
+        if (it != FFaces.end()) return it->second;
+        if (FFaces.size() >= MaxCachedFaces) DropFaces();
         TFace& f = FFaces[key];
-        if (!FLibrary && FT_Init_FreeType(&FLibrary) != 0)
-            FLibrary = nullptr;
+        if (!FLibrary && FT_Init_FreeType(&FLibrary) != 0) FLibrary = nullptr;
         const std::string path = Locate(Font);
         if (FLibrary && !path.empty() && FT_New_Face(FLibrary, path.c_str(), FIndex, &f.Face) == 0 &&
             FT_Set_Char_Size(f.Face, 0, static_cast<FT_F26Dot6>(ReferenceSizePt * 64), 72, 72) == 0) {
@@ -79,19 +74,16 @@ private:
 
     void DropFaces() {
         for (auto& [key, f] : FFaces)
-            if (f.Face)
-                FT_Done_Face(f.Face);
+            if (f.Face) FT_Done_Face(f.Face);
         FFaces.clear();
     }
 
     std::string Locate(const TTextFont& Font) {
         FIndex = 0;
         // A configuration of our own, freed with the cache.
-        if (!FConfig)
-            FConfig = FcInitLoadConfigAndFonts();
+        if (!FConfig) FConfig = FcInitLoadConfigAndFonts();
         FcPattern* pat = FConfig ? FcPatternCreate() : nullptr;
-        if (!pat)
-            return {};
+        if (!pat) return {};
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
         FcPatternAddInteger(pat, FC_WEIGHT, Font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pat, FC_SLANT, Font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -105,8 +97,7 @@ private:
             int index = 0;
             if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
                 path = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
-                FIndex = index;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) FIndex = index;
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pat);
@@ -115,8 +106,7 @@ private:
 
     static double Advance(TFace& f, char32_t c) {
         auto it = f.Advances.find(c);
-        if (it != f.Advances.end())
-            return it->second;
+        if (it != f.Advances.end()) return it->second;
         double a = FallbackAdvance;
         if (f.Face && FT_Load_Char(f.Face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
             a = static_cast<double>(f.Face->glyph->advance.x) / 64.0 / ReferenceSizePt;

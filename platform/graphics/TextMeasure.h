@@ -8,8 +8,8 @@
 namespace qor {
 
 struct TTextFont {
-    std::string Name;      // family name; an unknown one falls back to the default sans
-    double SizePt = 10;    // points
+    std::string Name;    // family name; an unknown one falls back to the default sans
+    double SizePt = 10;  // points
     bool Bold = false;
     bool Italic = false;
 };

@@ -51,8 +51,10 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
 toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
     auto* m = static_cast<TTiffMemory*>(h);
     std::uint64_t base = 0;
-    if (whence == SEEK_CUR) base = m->Pos;
-    else if (whence == SEEK_END) base = m->Size();
+    if (whence == SEEK_CUR)
+        base = m->Pos;
+    else if (whence == SEEK_END)
+        base = m->Size();
     const std::uint64_t target = base + offset;
     if (target < base || target > (std::uint64_t(1) << 40)) return toff_t(-1);
     m->Pos = target;

@@ -192,8 +192,10 @@ bool TStringList::Find(std::string_view s, int& index) const {
     int lo = 0, hi = Count();
     while (lo < hi) {
         int mid = (lo + hi) / 2;
-        if (CompareStrings(items_[static_cast<size_t>(mid)], s) < 0) lo = mid + 1;
-        else hi = mid;
+        if (CompareStrings(items_[static_cast<size_t>(mid)], s) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     index = lo;
     return lo < Count() && CompareStrings(items_[static_cast<size_t>(lo)], s) == 0;
@@ -414,14 +416,20 @@ std::string EncodeUtf16Bytes(std::string_view text, bool bigEndian) {
 std::string TStringList::DecodeText(std::string_view bytes, TEncoding encoding) {
     auto hasPrefix = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
     if (encoding == TEncoding::Default) {
-        if (hasPrefix("\xEF\xBB\xBF")) encoding = TEncoding::UTF8WithBOM;
-        else if (hasPrefix("\xFF\xFE")) encoding = TEncoding::UTF16LE;
-        else if (hasPrefix("\xFE\xFF")) encoding = TEncoding::UTF16BE;
-        else encoding = IsValidUtf8(bytes) ? TEncoding::UTF8 : TEncoding::ANSI;
+        if (hasPrefix("\xEF\xBB\xBF"))
+            encoding = TEncoding::UTF8WithBOM;
+        else if (hasPrefix("\xFF\xFE"))
+            encoding = TEncoding::UTF16LE;
+        else if (hasPrefix("\xFE\xFF"))
+            encoding = TEncoding::UTF16BE;
+        else
+            encoding = IsValidUtf8(bytes) ? TEncoding::UTF8 : TEncoding::ANSI;
     }
     switch (encoding) {
-        case TEncoding::ANSI: return Cp1252ToUtf8(bytes);
-        case TEncoding::OEM: return Cp437ToUtf8(bytes);
+        case TEncoding::ANSI:
+            return Cp1252ToUtf8(bytes);
+        case TEncoding::OEM:
+            return Cp437ToUtf8(bytes);
         case TEncoding::ASCII: {
             std::string out(bytes);
             for (char& c : out)
@@ -442,8 +450,10 @@ std::string TStringList::DecodeText(std::string_view bytes, TEncoding encoding) 
 
 std::string TStringList::EncodeText(std::string_view text, TEncoding encoding) {
     switch (encoding) {
-        case TEncoding::ANSI: return Utf8ToCp1252(text);
-        case TEncoding::OEM: return Utf8ToCp437(text);
+        case TEncoding::ANSI:
+            return Utf8ToCp1252(text);
+        case TEncoding::OEM:
+            return Utf8ToCp437(text);
         case TEncoding::ASCII: {
             std::string out;
             size_t pos = 0;
@@ -453,10 +463,14 @@ std::string TStringList::EncodeText(std::string_view text, TEncoding encoding) {
             }
             return out;
         }
-        case TEncoding::UTF8WithBOM: return "\xEF\xBB\xBF" + std::string(text);
-        case TEncoding::UTF16LE: return EncodeUtf16Bytes(text, false);
-        case TEncoding::UTF16BE: return EncodeUtf16Bytes(text, true);
-        default: return std::string(text);
+        case TEncoding::UTF8WithBOM:
+            return "\xEF\xBB\xBF" + std::string(text);
+        case TEncoding::UTF16LE:
+            return EncodeUtf16Bytes(text, false);
+        case TEncoding::UTF16BE:
+            return EncodeUtf16Bytes(text, true);
+        default:
+            return std::string(text);
     }
 }
 

@@ -247,8 +247,12 @@ public:
     public:
         iterator(const TOwnedCollection* c, int i) : c_(c), i_(i) {}
         T& operator*() const { return c_->Items(i_); }
-        iterator& operator++() { ++i_; return *this; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
         bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
     private:
         const TOwnedCollection* c_;
         int i_;

@@ -179,13 +179,41 @@ int DayOfWeek(TDateTime value) {
     return static_cast<int>(r) + 1;
 }
 
-int YearOf(TDateTime v) { int y, m, d; DecodeDate(v, y, m, d); return y; }
-int MonthOf(TDateTime v) { int y, m, d; DecodeDate(v, y, m, d); return m; }
-int DayOf(TDateTime v) { int y, m, d; DecodeDate(v, y, m, d); return d; }
-int HourOf(TDateTime v) { int h, n, s, z; DecodeTime(v, h, n, s, z); return h; }
-int MinuteOf(TDateTime v) { int h, n, s, z; DecodeTime(v, h, n, s, z); return n; }
-int SecondOf(TDateTime v) { int h, n, s, z; DecodeTime(v, h, n, s, z); return s; }
-int MilliSecondOf(TDateTime v) { int h, n, s, z; DecodeTime(v, h, n, s, z); return z; }
+int YearOf(TDateTime v) {
+    int y, m, d;
+    DecodeDate(v, y, m, d);
+    return y;
+}
+int MonthOf(TDateTime v) {
+    int y, m, d;
+    DecodeDate(v, y, m, d);
+    return m;
+}
+int DayOf(TDateTime v) {
+    int y, m, d;
+    DecodeDate(v, y, m, d);
+    return d;
+}
+int HourOf(TDateTime v) {
+    int h, n, s, z;
+    DecodeTime(v, h, n, s, z);
+    return h;
+}
+int MinuteOf(TDateTime v) {
+    int h, n, s, z;
+    DecodeTime(v, h, n, s, z);
+    return n;
+}
+int SecondOf(TDateTime v) {
+    int h, n, s, z;
+    DecodeTime(v, h, n, s, z);
+    return s;
+}
+int MilliSecondOf(TDateTime v) {
+    int h, n, s, z;
+    DecodeTime(v, h, n, s, z);
+    return z;
+}
 
 TDateTime DateOf(TDateTime value) {
     Stamp s = ToStamp(value);
@@ -216,13 +244,9 @@ int64_t DaysBetween(TDateTime a, TDateTime b) {
     return static_cast<int64_t>(std::trunc(std::fabs(a - b) + 0.5 / static_cast<double>(MSecsPerDay)));
 }
 
-TDateTime UnixToDateTime(int64_t seconds) {
-    return UnixDateDelta + static_cast<double>(seconds) / SecsPerDay;
-}
+TDateTime UnixToDateTime(int64_t seconds) { return UnixDateDelta + static_cast<double>(seconds) / SecsPerDay; }
 
-int64_t DateTimeToUnix(TDateTime value) {
-    return std::llround((value - UnixDateDelta) * SecsPerDay);
-}
+int64_t DateTimeToUnix(TDateTime value) { return std::llround((value - UnixDateDelta) * SecsPerDay); }
 
 // ---------------------------------------------------------------------------
 // Clock
@@ -330,19 +354,27 @@ public:
                         out += run == 1 ? std::to_string(p_.min) : Pad2(p_.min);
                         lastLetter_ = 'N';
                     } else {
-                        if (run == 1) out += std::to_string(p_.month);
-                        else if (run == 2) out += Pad2(p_.month);
-                        else if (p_.month >= 1) out += run == 3 ? fs_.ShortMonthNames[p_.month - 1] : fs_.LongMonthNames[p_.month - 1];
+                        if (run == 1)
+                            out += std::to_string(p_.month);
+                        else if (run == 2)
+                            out += Pad2(p_.month);
+                        else if (p_.month >= 1)
+                            out += run == 3 ? fs_.ShortMonthNames[p_.month - 1] : fs_.LongMonthNames[p_.month - 1];
                         if (run > 4) run = 4;
                         lastLetter_ = 'M';
                     }
                     break;
                 case 'D':
-                    if (run == 1) out += std::to_string(p_.day);
-                    else if (run == 2) out += Pad2(p_.day);
-                    else if (run == 3) out += fs_.ShortDayNames[p_.dow - 1];
-                    else if (run == 4) out += fs_.LongDayNames[p_.dow - 1];
-                    else if (run == 5) Append(fs_.ShortDateFormat, out, depth + 1);
+                    if (run == 1)
+                        out += std::to_string(p_.day);
+                    else if (run == 2)
+                        out += Pad2(p_.day);
+                    else if (run == 3)
+                        out += fs_.ShortDayNames[p_.dow - 1];
+                    else if (run == 4)
+                        out += fs_.LongDayNames[p_.dow - 1];
+                    else if (run == 5)
+                        Append(fs_.ShortDateFormat, out, depth + 1);
                     else {
                         Append(fs_.LongDateFormat, out, depth + 1);
                         run = 6;
@@ -564,9 +596,12 @@ bool ScanDate(Scanner& sc, TDateTime& date, const TFormatSettings& fs) {
     size_t next = 0;
     for (const auto& p : parts) {
         char role = p.monthName ? 'M' : order[next++];
-        if (role == 'D') d = p.value;
-        else if (role == 'M') m = p.value;
-        else y = p.value, yearDigits = p.digits;
+        if (role == 'D')
+            d = p.value;
+        else if (role == 'M')
+            m = p.value;
+        else
+            y = p.value, yearDigits = p.digits;
     }
     if (y <= 99 && yearDigits <= 2) {
         int base = currentYear - fs.TwoDigitYearCenturyWindow;
@@ -592,8 +627,10 @@ bool ScanTime(Scanner& sc, TDateTime& time, const TFormatSettings& fs) {
         }
     }
     int half = -1;  // -1 none, 0 am, 1 pm
-    if (sc.Word(fs.TimeAMString) || sc.Word("AM") || sc.Word("A")) half = 0;
-    else if (sc.Word(fs.TimePMString) || sc.Word("PM") || sc.Word("P")) half = 1;
+    if (sc.Word(fs.TimeAMString) || sc.Word("AM") || sc.Word("A"))
+        half = 0;
+    else if (sc.Word(fs.TimePMString) || sc.Word("PM") || sc.Word("P"))
+        half = 1;
     if (!hasMinutes && half < 0) return false;  // a bare number is not a time
     if (half >= 0) {
         if (h < 1 || h > 12) return false;

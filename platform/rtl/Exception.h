@@ -17,10 +17,10 @@ private:
     std::string message_;
 };
 
-#define QOR_DECLARE_EXCEPTION(Name, Base)        \
-    class Name : public Base {                   \
-    public:                                      \
-        using Base::Base;                        \
+#define QOR_DECLARE_EXCEPTION(Name, Base) \
+    class Name : public Base {            \
+    public:                               \
+        using Base::Base;                 \
     }
 
 QOR_DECLARE_EXCEPTION(EConvertError, Exception);

@@ -49,8 +49,7 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view i
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
     CheckNames(section, ident);
-    if (HasLineBreak(value))
-        throw EIniFileException("Value of \"" + std::string(ident) + "\" contains a line break");
+    if (HasLineBreak(value)) throw EIniFileException("Value of \"" + std::string(ident) + "\" contains a line break");
     Section* s = FindSection(section);
     if (!s) {
         sections_.push_back(Section{Trim(section), {}});

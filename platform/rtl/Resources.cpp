@@ -13,8 +13,7 @@ const detail::EmbeddedResource* Find(std::string_view name) {
     const detail::EmbeddedResource* table = detail::EmbeddedResources(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view n(table[i].name);
-        if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0)
-            return &table[i];
+        if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) return &table[i];
     }
     return nullptr;
 }

@@ -1,12 +1,12 @@
 #include "platform/rtl/Streams.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Resources.h"
@@ -19,8 +19,7 @@ constexpr int64_t kCopyChunk = 64 * 1024;
 
 int64_t NewPosition(int64_t offset, TSeekOrigin origin, int64_t current, int64_t size) {
     int64_t base = origin == soBeginning ? 0 : (origin == soCurrent ? current : size);
-    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
-        throw EStreamError("Invalid stream position");
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) throw EStreamError("Invalid stream position");
     return base + offset;
 }
 
@@ -200,22 +199,29 @@ TFileStream::TFileStream(const std::string& fileName, uint32_t mode) : fileName_
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
     };
     int flags = O_CLOEXEC;
-    if (create) flags |= O_RDWR | O_CREAT;  // truncated only once the lock is held
-    else if (access == fmOpenWrite) flags |= O_WRONLY;
-    else if (access == fmOpenReadWrite) flags |= O_RDWR;
-    else flags |= O_RDONLY;
+    if (create)
+        flags |= O_RDWR | O_CREAT;  // truncated only once the lock is held
+    else if (access == fmOpenWrite)
+        flags |= O_WRONLY;
+    else if (access == fmOpenReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
     fd_ = ::open(fileName.c_str(), flags, 0644);
     if (fd_ < 0) fail(errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
         fail(EISDIR);
     }
     int lock = 0;
-    if (share == fmShareExclusive || share == fmShareDenyRead) lock = LOCK_EX;
-    else if (share == fmShareDenyWrite) lock = writing ? LOCK_EX : LOCK_SH;
-    else if (share == fmShareCompat) lock = writing ? LOCK_EX : LOCK_SH;
+    if (share == fmShareExclusive || share == fmShareDenyRead)
+        lock = LOCK_EX;
+    else if (share == fmShareDenyWrite)
+        lock = writing ? LOCK_EX : LOCK_SH;
+    else if (share == fmShareCompat)
+        lock = writing ? LOCK_EX : LOCK_SH;
     if (lock && ::flock(fd_, lock | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd_);
@@ -365,8 +371,8 @@ bool TStreamReader::Fill() {
                 } else {
                     auto b0 = static_cast<unsigned char>(bytes_[bytePos_]);
                     auto b1 = static_cast<unsigned char>(bytes_[bytePos_ + 1]);
-                    chars_.push_back(static_cast<char16_t>(encoding_ == TEncoding::UTF16LE ? b0 | (b1 << 8)
-                                                                                            : (b0 << 8) | b1));
+                    chars_.push_back(
+                        static_cast<char16_t>(encoding_ == TEncoding::UTF16LE ? b0 | (b1 << 8) : (b0 << 8) | b1));
                     bytePos_ += 2;
                 }
                 break;

@@ -7,7 +7,6 @@
 #include <cwctype>
 #include <filesystem>
 #include <limits>
-#include <clocale>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -263,7 +262,9 @@ std::string IntToHex(uint64_t value, int digits) {
     return hex;
 }
 std::string IntToHex(uint32_t value, int digits) { return IntToHex(static_cast<uint64_t>(value), digits); }
-std::string IntToHex(int32_t value, int digits) { return IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(value)), digits); }
+std::string IntToHex(int32_t value, int digits) {
+    return IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(value)), digits);
+}
 std::string IntToHex(int64_t value, int digits) { return IntToHex(static_cast<uint64_t>(value), digits); }
 
 namespace {
@@ -567,10 +568,13 @@ std::string FixedBody(const Decimal& d, int decimals, bool thousands, const TFor
 
 std::string ExponentText(int exp, bool alwaysSign, int minDigits) {
     std::string out;
-    if (exp < 0) out.push_back('-');
-    else if (alwaysSign) out.push_back('+');
+    if (exp < 0)
+        out.push_back('-');
+    else if (alwaysSign)
+        out.push_back('+');
     std::string digits = std::to_string(std::abs(exp));
-    if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
     return out + digits;
 }
 
@@ -629,29 +633,49 @@ std::string FormatFixedKind(double value, TFloatFormat kind, int decimals, const
     const std::string& cur = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
-            case 1: return body + cur;
-            case 2: return cur + " " + body;
-            case 3: return body + " " + cur;
-            default: return cur + body;
+            case 1:
+                return body + cur;
+            case 2:
+                return cur + " " + body;
+            case 3:
+                return body + " " + cur;
+            default:
+                return cur + body;
         }
     }
     switch (fs.NegCurrFormat) {
-        case 1: return "-" + cur + body;
-        case 2: return cur + "-" + body;
-        case 3: return cur + body + "-";
-        case 4: return "(" + body + cur + ")";
-        case 5: return "-" + body + cur;
-        case 6: return body + "-" + cur;
-        case 7: return body + cur + "-";
-        case 8: return "-" + body + " " + cur;
-        case 9: return "-" + cur + " " + body;
-        case 10: return body + " " + cur + "-";
-        case 11: return cur + " " + body + "-";
-        case 12: return cur + " -" + body;
-        case 13: return body + "- " + cur;
-        case 14: return "(" + cur + " " + body + ")";
-        case 15: return "(" + body + " " + cur + ")";
-        default: return "(" + cur + body + ")";
+        case 1:
+            return "-" + cur + body;
+        case 2:
+            return cur + "-" + body;
+        case 3:
+            return cur + body + "-";
+        case 4:
+            return "(" + body + cur + ")";
+        case 5:
+            return "-" + body + cur;
+        case 6:
+            return body + "-" + cur;
+        case 7:
+            return body + cur + "-";
+        case 8:
+            return "-" + body + " " + cur;
+        case 9:
+            return "-" + cur + " " + body;
+        case 10:
+            return body + " " + cur + "-";
+        case 11:
+            return cur + " " + body + "-";
+        case 12:
+            return cur + " -" + body;
+        case 13:
+            return body + "- " + cur;
+        case 14:
+            return "(" + cur + " " + body + ")";
+        case 15:
+            return "(" + body + " " + cur + ")";
+        default:
+            return "(" + cur + body + ")";
     }
 }
 
@@ -660,8 +684,10 @@ std::string FormatFixedKind(double value, TFloatFormat kind, int decimals, const
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
     if (auto special = SpecialValue(value)) return *special;
     switch (format) {
-        case ffGeneral: return FormatGeneral(value, precision, digits, fs);
-        case ffExponent: return FormatExponent(value, precision, digits, fs);
+        case ffGeneral:
+            return FormatGeneral(value, precision, digits, fs);
+        case ffExponent:
+            return FormatExponent(value, precision, digits, fs);
         case ffFixed:
         case ffNumber:
         case ffCurrency: {
@@ -801,7 +827,8 @@ std::string FormatSection(std::string_view s, double value, const TFormatSetting
             int idx = offset + intSeen++;
             if (idx >= 0) emitInt(idx);
         } else if ((c == '0' || c == '#') && inFrac) {
-            if (fracSeen < static_cast<int>(fracDigits.size())) out.push_back(fracDigits[static_cast<size_t>(fracSeen)]);
+            if (fracSeen < static_cast<int>(fracDigits.size()))
+                out.push_back(fracDigits[static_cast<size_t>(fracSeen)]);
             ++fracSeen;
         } else if (c == '.' && !inFrac) {
             inFrac = true;
@@ -988,7 +1015,8 @@ private:
     }
 
     static void PadDigits(std::string& digits, int precision) {
-        if (precision > static_cast<int>(digits.size())) digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
+        if (precision > static_cast<int>(digits.size()))
+            digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
     }
 
     std::string Convert(char type, int precision) {
@@ -1047,10 +1075,14 @@ private:
                 double v = a.FloatValue();
                 if (auto special = SpecialValue(v)) return *special;
                 switch (type) {
-                    case 'e': return FormatExponent(v, precision < 0 ? kDoublePrecision : precision, 3, fs_);
-                    case 'g': return FormatGeneral(v, precision < 0 ? kDoublePrecision : precision, 0, fs_);
-                    case 'f': return FormatFixedKind(v, ffFixed, precision < 0 ? 2 : precision, fs_);
-                    case 'n': return FormatFixedKind(v, ffNumber, precision < 0 ? 2 : precision, fs_);
+                    case 'e':
+                        return FormatExponent(v, precision < 0 ? kDoublePrecision : precision, 3, fs_);
+                    case 'g':
+                        return FormatGeneral(v, precision < 0 ? kDoublePrecision : precision, 0, fs_);
+                    case 'f':
+                        return FormatFixedKind(v, ffFixed, precision < 0 ? 2 : precision, fs_);
+                    case 'n':
+                        return FormatFixedKind(v, ffNumber, precision < 0 ? 2 : precision, fs_);
                     default:
                         return FormatFixedKind(v, ffCurrency, precision < 0 ? fs_.CurrencyDecimals : precision, fs_);
                 }

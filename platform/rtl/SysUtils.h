@@ -13,8 +13,8 @@ namespace qor {
 // Format settings
 
 struct TFormatSettings {
-    uint8_t CurrencyFormat = 0;   // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    uint8_t NegCurrFormat = 0;    // 0 "($1)", 1 "-$1", ... 15 "(1 $)"
+    uint8_t CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    uint8_t NegCurrFormat = 0;   // 0 "($1)", 1 "-$1", ... 15 "(1 $)"
     char ThousandSeparator = ',';
     char DecimalSeparator = '.';
     uint8_t CurrencyDecimals = 2;
@@ -30,9 +30,9 @@ struct TFormatSettings {
     std::string LongTimeFormat = "hh:nn:ss";
     std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
-                                                  "May",     "June",     "July",      "August",
-                                                  "September", "October", "November", "December"};
+    std::array<std::string, 12> LongMonthNames = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
     std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
@@ -64,7 +64,7 @@ private:
 // ---------------------------------------------------------------------------
 // Strings (UTF-8 std::string; positions are 1-based byte indexes)
 
-std::string Trim(std::string_view s);       // drops every code unit <= 32 at both ends
+std::string Trim(std::string_view s);  // drops every code unit <= 32 at both ends
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperCase(std::string_view s);  // ASCII letters only
@@ -141,8 +141,7 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
                         const TFormatSettings& fs = CurrentFormatSettings());
 // Picture formats: sections "pos;neg;zero", 0 # . , E+ E- e+ e- and quoted
 // literals.
-std::string FormatFloat(std::string_view format, double value,
-                        const TFormatSettings& fs = CurrentFormatSettings());
+std::string FormatFloat(std::string_view format, double value, const TFormatSettings& fs = CurrentFormatSettings());
 std::string CurrToStr(double value, const TFormatSettings& fs = CurrentFormatSettings());
 
 // Rounds half to even (2.5 -> 2, 3.5 -> 4). Values outside the 64-bit range
@@ -176,8 +175,14 @@ public:
     FormatArg(const std::string& v) : kind_(Kind::String), str_(v) {}
     FormatArg(std::string_view v) : kind_(Kind::String), str_(v) {}
     FormatArg(const void* v) : kind_(Kind::Pointer), ptr_(v) {}
-    FormatArg(const FormatArg& other) : kind_(other.kind_), int_(other.int_), float_(other.float_),
-        str_(other.str_), ptr_(other.ptr_), wide_(other.wide_), char_(other.char_) {
+    FormatArg(const FormatArg& other)
+        : kind_(other.kind_),
+          int_(other.int_),
+          float_(other.float_),
+          str_(other.str_),
+          ptr_(other.ptr_),
+          wide_(other.wide_),
+          char_(other.char_) {
         if (kind_ == Kind::Char) str_ = std::string_view(&char_, 1);
     }
     FormatArg& operator=(const FormatArg&) = delete;

@@ -68,8 +68,10 @@ public:
 
 private:
     void SetUnsigned(unsigned long long v) {
-        if (v > static_cast<unsigned long long>(INT64_MAX)) value_ = static_cast<double>(v);
-        else value_ = static_cast<int64_t>(v);
+        if (v > static_cast<unsigned long long>(INT64_MAX))
+            value_ = static_cast<double>(v);
+        else
+            value_ = static_cast<int64_t>(v);
     }
     [[noreturn]] void CannotConvert(const char* target) const;
 

@@ -20,9 +20,7 @@ void CollectControls(const TIWComponent& owner, std::vector<TIWControl*>& out) {
 }
 }  // namespace
 
-TIWAppForm::TIWAppForm() : application_(qor::WebApplication()) {
-    SetBounds(0, 0, 800, 600);
-}
+TIWAppForm::TIWAppForm() : application_(qor::WebApplication()) { SetBounds(0, 0, 800, 600); }
 
 TIWAppForm::~TIWAppForm() = default;
 

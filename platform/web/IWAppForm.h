@@ -69,7 +69,9 @@ public:
     // The start page of every new session; the last call wins.
     static void SetAsMainForm(TIWAppFormClass formClass);
     template <class T>
-    static void SetAsMainForm() { SetAsMainForm(TIWAppFormClass::Of<T>()); }
+    static void SetAsMainForm() {
+        SetAsMainForm(TIWAppFormClass::Of<T>());
+    }
     static TIWAppFormClass MainFormClass();
 
 private:

@@ -172,8 +172,7 @@ const TIWUploadedFile* TIWApplication::UploadedFile(std::string_view fieldName) 
     return nullptr;
 }
 
-void TIWApplication::SendFile(const std::string& path, bool attachment, std::string contentType,
-                              std::string fileName) {
+void TIWApplication::SendFile(const std::string& path, bool attachment, std::string contentType, std::string fileName) {
     auto f = std::make_unique<PendingFile>();
     f->path = path;
     f->attachment = attachment;
@@ -189,9 +188,8 @@ void TIWApplication::GoToURL(std::string url) {
                });
     };
     const bool path = url.size() > 1 && url[0] == '/' && url[1] != '/' && url[1] != '\\';
-    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
-    });
+    const bool clean = std::none_of(
+        url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' '; });
     if (!clean || !(path || starts("http://") || starts("https://")))
         throw EInvalidArgument("Cannot go to the address \"" + url + "\".");
     goToURL_ = std::move(url);

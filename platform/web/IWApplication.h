@@ -46,7 +46,9 @@ public:
     TIWComponent* Data() const { return data_.get(); }
     void SetData(std::unique_ptr<TIWComponent> data);
     template <class T>
-    T* DataAs() const { return dynamic_cast<T*>(data_.get()); }
+    T* DataAs() const {
+        return dynamic_cast<T*>(data_.get());
+    }
 
     // The session's own copy of the format settings, installed on the
     // request thread while the session is served.

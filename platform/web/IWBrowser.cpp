@@ -18,7 +18,7 @@ TIWBrowser BrowserFromUserAgent(std::string_view ua) {
 
 std::string_view BrowserName(TIWBrowser browser) {
     static constexpr std::array<std::string_view, 15> kNames = {
-        "brUnknown", "brNetscape7", "brIE", "brGecko", "brOpera", "brSafari", "brChrome", "brIE4",
+        "brUnknown",   "brNetscape7", "brIE",    "brGecko",      "brOpera",   "brSafari",      "brChrome", "brIE4",
         "brNetscape6", "brNetscape4", "brOther", "brHTML32Test", "brWMLTest", "brXHTMLMPTest", "brWAP"};
     const auto i = static_cast<std::size_t>(browser);
     return i < kNames.size() ? kNames[i] : kNames[0];

@@ -60,8 +60,10 @@ void TIWCustomCheckBox::AddContents(TIWHTMLTag& span) const {
     box->AddStringParam("onclick", SyncScript() + lastEvents_);
     auto* label = span.Contents().AddTag("LABEL");
     label->AddStringParam("for", n + "_CHECK");
-    if (rawText_) label->Contents().AddText(caption_);
-    else label->Contents().AddEscapedText(caption_);
+    if (rawText_)
+        label->Contents().AddText(caption_);
+    else
+        label->Contents().AddEscapedText(caption_);
     auto* hidden = span.Contents().AddTag("INPUT");
     hidden->AddStringParam("type", "hidden");
     hidden->AddStringParam("name", n);
@@ -92,9 +94,12 @@ std::unique_ptr<TIWXMLTag> TIWCustomCheckBox::RenderAsync(TIWBaseHTMLComponentCo
 
 void TIWCustomCheckBox::SetValue(const std::string& AValue) {
     if (!Enabled()) return;
-    if (AValue == "on") ApplyPosted(true);
-    else if (AValue == "off") ApplyPosted(false);
-    else throw EIWInvalidValue("\"" + AValue.substr(0, 32) + "\" is not a valid check state.");
+    if (AValue == "on")
+        ApplyPosted(true);
+    else if (AValue == "off")
+        ApplyPosted(false);
+    else
+        throw EIWInvalidValue("\"" + AValue.substr(0, 32) + "\" is not a valid check state.");
 }
 
 void TIWCustomCheckBox::Submit(const std::string&) {
@@ -110,9 +115,7 @@ void TIWRadioButton::SetGroup(std::string v) {
     Invalidate();
 }
 
-std::string TIWRadioButton::InputName() const {
-    return "IWRG_" + (group_.empty() ? HTMLName() : group_);
-}
+std::string TIWRadioButton::InputName() const { return "IWRG_" + (group_.empty() ? HTMLName() : group_); }
 
 std::string TIWRadioButton::SyncScript() const { return "IWStdRadioSync(this.name);"; }
 

@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kImageClickScript =
     "function IWStdImageClick(event, img, name, callback) {\r"
     "  var r = img.getBoundingClientRect(), h = document.getElementById(name + '_INPUT');\r"
-    "  h.value = Math.max(0, Math.round(event.clientX - r.left)) + ',' + Math.max(0, Math.round(event.clientY - r.top));\r"
+    "  h.value = Math.max(0, Math.round(event.clientX - r.left)) + ',' + Math.max(0, Math.round(event.clientY - "
+    "r.top));\r"
     "  processAjaxEvent('onClick', window[name + 'IWCL'], callback, true, null, true);\r"
     "  h.value = '';\r"
     "  return false;\r"
@@ -50,8 +51,8 @@ std::unique_ptr<TIWHTMLTag> TIWCustomImage::Tags() {
     img->AddStringParam("id", n + "_IMG");
     img->AddStringParam("src", ImageURL());
     img->AddStringParam("alt", altText_);
-    img->AddStringParam("style", std::string("width:100%;height:100%;border:0;") +
-                                     (lastClick_.empty() ? "" : "cursor:pointer;"));
+    img->AddStringParam(
+        "style", std::string("width:100%;height:100%;border:0;") + (lastClick_.empty() ? "" : "cursor:pointer;"));
     img->AddStringParam("onclick", lastClick_);
     auto* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("type", "hidden");
@@ -75,10 +76,11 @@ std::unique_ptr<TIWHTMLTag> TIWCustomImage::RenderHTML(TIWBaseHTMLComponentConte
             OnAsyncClick(*this, params, clickX_, clickY_);
         });
         AContext.AddToJavaScriptOnce(kImageClickScript);
-        lastClick_ += "return IWStdImageClick(event, this, '" + JSString(n) + "', '" + JSString(n) + ".DoOnAsyncClick');";
+        lastClick_ +=
+            "return IWStdImageClick(event, this, '" + JSString(n) + "', '" + JSString(n) + ".DoOnAsyncClick');";
     } else if (OnClick) {
-        lastClick_ += "return ImageClick('" + JSString(n) + "', event, " + (DoSubmitValidation() ? "true" : "false") +
-                      ", '');";
+        lastClick_ +=
+            "return ImageClick('" + JSString(n) + "', event, " + (DoSubmitValidation() ? "true" : "false") + ", '');";
     }
     return Tags();
 }
@@ -159,7 +161,9 @@ std::string TIWImage::ImageURL() {
     std::string bytes;
     TImageFormat format = DetectImageFormat(picture_);
     switch (outputType_) {
-        case ioOriginal: bytes = picture_; break;
+        case ioOriginal:
+            bytes = picture_;
+            break;
         case ioJPEG:
             bytes = EncodeJpeg(DecodeImage(picture_).Image, jpegQuality_);
             format = TImageFormat::Jpeg;
@@ -175,7 +179,8 @@ std::string TIWImage::ImageURL() {
     }
     TIWServerControllerBase* controller = GServerController();
     TIWServerControllerBase local;
-    const std::string path = (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), bytes);
+    const std::string path =
+        (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), bytes);
     cacheURL_ = app->GetUserCacheURL() + std::filesystem::path(path).filename().string();
     return cacheURL_;
 }

@@ -80,8 +80,10 @@ std::string TIWText::InnerHTML() const {
     std::string out;
     for (int i = 0; i < lines_.Count(); ++i) {
         if (i > 0) out += wantReturns_ ? "<br>" : " ";
-        if (rawText_) out += lines_[i];
-        else AppendHTMLText(out, lines_[i]);
+        if (rawText_)
+            out += lines_[i];
+        else
+            AppendHTMLText(out, lines_[i]);
     }
     return out;
 }

@@ -152,10 +152,13 @@ bool TIWCustomListbox::IsSelected(int index) const {
 bool TIWCustomListbox::Selected(int index) const { return IsSelected(index); }
 
 void TIWCustomListbox::SetSelected(int index, bool v) {
-    if (index < 0 || index >= Items().Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Items().Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     if (!multiSelect_) {
-        if (v) itemIndex_ = index;
-        else if (itemIndex_ == index) itemIndex_ = -1;
+        if (v)
+            itemIndex_ = index;
+        else if (itemIndex_ == index)
+            itemIndex_ = -1;
         Invalidate();
         return;
     }

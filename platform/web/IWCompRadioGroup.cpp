@@ -69,8 +69,10 @@ std::string TIWRadioGroup::TableHTML() const {
                 out += "><label for=\"";
                 AppendHTMLAttr(out, id);
                 out += "\">";
-                if (rawText_) out += items_[i];
-                else AppendHTMLText(out, items_[i]);
+                if (rawText_)
+                    out += items_[i];
+                else
+                    AppendHTMLText(out, items_[i]);
                 out += "</label>";
             }
             out += "</td>";

@@ -118,8 +118,8 @@ TIWComponent* TIWComponent::InsertComponent(std::unique_ptr<TIWComponent> compon
 }
 
 void TIWComponent::DestroyComponent(TIWComponent* component) {
-    const auto it = std::find_if(components_.begin(), components_.end(),
-                                 [&](const auto& c) { return c.get() == component; });
+    const auto it =
+        std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == component; });
     if (it == components_.end()) return;
     std::unique_ptr<TIWComponent> doomed = std::move(*it);
     components_.erase(it);
@@ -128,9 +128,9 @@ void TIWComponent::DestroyComponent(TIWComponent* component) {
 TIWComponent* TIWComponent::FindComponent(std::string_view name) const {
     for (const auto& c : components_)
         if (c->Name().size() == name.size() &&
-            std::equal(name.begin(), name.end(), c->Name().begin(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                   std::tolower(static_cast<unsigned char>(b)); }))
+            std::equal(name.begin(), name.end(), c->Name().begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
             return c.get();
     return nullptr;
 }
@@ -261,8 +261,7 @@ std::string TIWControl::SubmitCall(std::string_view param, bool validate) const 
     return s;
 }
 
-std::string TIWControl::SubmitCallConfirm(std::string_view param, bool validate,
-                                          std::string_view confirmation) const {
+std::string TIWControl::SubmitCallConfirm(std::string_view param, bool validate, std::string_view confirmation) const {
     if (confirmation.empty()) return SubmitCall(param, validate);
     std::string s = "return SubmitClickConfirm('";
     AppendJSString(s, HTMLName());
@@ -348,7 +347,8 @@ void TIWControl::AlignControls() {
                 case alClient:
                     c->SetBounds(left, top, std::max(0, right - left), std::max(0, bottom - top));
                     break;
-                case alNone: break;
+                case alNone:
+                    break;
             }
         }
     };

@@ -36,7 +36,17 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // The common properties an asynchronous "control" element can carry.
 enum TIWAsyncCommonProp {
-    acpEnabled, acpCSS, acpVisible, acpLeft, acpTop, acpHeight, acpWidth, acpZIndex, acpHint, acpFont, acpAlignment
+    acpEnabled,
+    acpCSS,
+    acpVisible,
+    acpLeft,
+    acpTop,
+    acpHeight,
+    acpWidth,
+    acpZIndex,
+    acpHint,
+    acpFont,
+    acpAlignment
 };
 using TIWAsyncCommonProps = std::uint32_t;
 constexpr TIWAsyncCommonProps AsyncProp(TIWAsyncCommonProp p) { return 1u << p; }

@@ -97,15 +97,22 @@ bool TIWDBNavigator::ButtonEnabled(TNavigateBtn b) const {
     const bool canModify = ds.CanModify() && !link_.ReadOnly();
     switch (b) {
         case nbFirst:
-        case nbPrior: return !ds.Bof();
+        case nbPrior:
+            return !ds.Bof();
         case nbNext:
-        case nbLast: return !ds.Eof();
-        case nbInsert: return canModify && !editing;
-        case nbEdit: return canModify && !editing;
-        case nbDelete: return canModify && !editing && !ds.IsEmpty();
-        case nbRefresh: return !editing;
+        case nbLast:
+            return !ds.Eof();
+        case nbInsert:
+            return canModify && !editing;
+        case nbEdit:
+            return canModify && !editing;
+        case nbDelete:
+            return canModify && !editing && !ds.IsEmpty();
+        case nbRefresh:
+            return !editing;
         case nbPost:
-        case nbCancel: return canModify && editing;
+        case nbCancel:
+            return canModify && editing;
     }
     return false;
 }
@@ -177,19 +184,40 @@ void TIWDBNavigator::DoAction(TNavigateBtn b) {
         case nbRefresh:
             if (editing) ds.Cancel();
             break;
-        default: break;
+        default:
+            break;
     }
     switch (b) {
-        case nbFirst: ds.First(); break;
-        case nbPrior: ds.Prior(); break;
-        case nbNext: ds.Next(); break;
-        case nbLast: ds.Last(); break;
-        case nbInsert: ds.Insert(); break;
-        case nbDelete: ds.Delete(); break;
-        case nbEdit: ds.Edit(); break;
-        case nbPost: ds.Post(); break;
-        case nbCancel: ds.Cancel(); break;
-        case nbRefresh: ds.Refresh(); break;
+        case nbFirst:
+            ds.First();
+            break;
+        case nbPrior:
+            ds.Prior();
+            break;
+        case nbNext:
+            ds.Next();
+            break;
+        case nbLast:
+            ds.Last();
+            break;
+        case nbInsert:
+            ds.Insert();
+            break;
+        case nbDelete:
+            ds.Delete();
+            break;
+        case nbEdit:
+            ds.Edit();
+            break;
+        case nbPost:
+            ds.Post();
+            break;
+        case nbCancel:
+            ds.Cancel();
+            break;
+        case nbRefresh:
+            ds.Refresh();
+            break;
     }
 }
 

@@ -84,8 +84,8 @@ std::size_t SkipPlain(std::string_view s, std::size_t i, const EscapeTable& tabl
         // Signed compare: bytes 0x80..0xFF are negative, so they count too.
         __m128i m = _mm_cmplt_epi8(v, space);
         if (markup)
-            m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, amp),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+            m = _mm_or_si128(
+                m, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
         if (quotes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, dq));
         if (single) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, sq));
         const int mask = _mm_movemask_epi8(m);
@@ -203,12 +203,24 @@ void AppendJSString(std::string& out, std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
-                case '\\': out += "\\\\"; break;
-                case '"': out += "\\\""; break;
-                case '\'': out += "\\'"; break;
-                case '\r': out += "\\r"; break;
-                case '\n': out += "\\n"; break;
-                case '\t': out += "\\t"; break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\'':
+                    out += "\\'";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
                 case '<':
                     // Neither "</script" nor "<!--" may reach an inline
                     // script element: either would end or change it.
@@ -234,9 +246,12 @@ void AppendJSString(std::string& out, std::string_view s) {
             continue;
         }
         const std::string_view seq = s.substr(i, n);
-        if (seq == "\xE2\x80\xA8") out += "\\u2028";
-        else if (seq == "\xE2\x80\xA9") out += "\\u2029";
-        else out += seq;
+        if (seq == "\xE2\x80\xA8")
+            out += "\\u2028";
+        else if (seq == "\xE2\x80\xA9")
+            out += "\\u2029";
+        else
+            out += seq;
         i += n;
     }
 }
@@ -299,8 +314,8 @@ std::string URLEncode(std::string_view s) {
     out.reserve(s.size() * 3 / 2);
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -322,8 +337,7 @@ bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t
             const std::size_t eq = pair.find('=');
             TIWField field;
             if (!URLDecode(pair.substr(0, eq), field.first, true)) return false;
-            if (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true))
-                return false;
+            if (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true)) return false;
             out.push_back(std::move(field));
         }
         start = end + 1;

@@ -65,8 +65,8 @@ void WritePendingFile(TIWApplication& app, TIWReply& reply) {
     reply.headers.emplace_back("Cache-Control", "no-store");
     // A submit answered by a file leaves its page in place; this marker (no
     // identity in it) tells a page locked on submit to unlock.
-    reply.headers.emplace_back("Set-Cookie", std::string(kDownloadCookie) + "=1; Path=" + app.SessionURL() +
-                                                 "; SameSite=Strict");
+    reply.headers.emplace_back("Set-Cookie",
+                               std::string(kDownloadCookie) + "=1; Path=" + app.SessionURL() + "; SameSite=Strict");
 }
 
 void ServeCacheFile(const std::string& dir, std::string_view name, TIWReply& reply) {
@@ -84,15 +84,24 @@ std::string ContentTypeOfFile(const std::string& fileName, std::string_view b) {
     if (const auto dot = fileName.rfind('.'); dot != std::string::npos) ext = fileName.substr(dot + 1);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {"gif", "image/gif"},        {"jpg", "image/jpeg"},          {"jpeg", "image/jpeg"},
-        {"png", "image/png"},        {"bmp", "image/bmp"},           {"tif", "image/tiff"},
-        {"tiff", "image/tiff"},      {"ico", "image/x-icon"},        {"svg", "image/svg+xml"},
-        {"xls", "application/vnd.ms-excel"}, {"css", "text/css; charset=utf-8"},
-        {"js", "application/javascript; charset=utf-8"}, {"html", "text/html; charset=utf-8"},
-        {"htm", "text/html; charset=utf-8"}, {"txt", "text/plain; charset=utf-8"},
-        {"csv", "text/csv; charset=utf-8"},  {"xml", "text/xml; charset=utf-8"},
-        {"json", "application/json"}};
+    static const std::pair<const char*, const char*> kTypes[] = {{"gif", "image/gif"},
+                                                                 {"jpg", "image/jpeg"},
+                                                                 {"jpeg", "image/jpeg"},
+                                                                 {"png", "image/png"},
+                                                                 {"bmp", "image/bmp"},
+                                                                 {"tif", "image/tiff"},
+                                                                 {"tiff", "image/tiff"},
+                                                                 {"ico", "image/x-icon"},
+                                                                 {"svg", "image/svg+xml"},
+                                                                 {"xls", "application/vnd.ms-excel"},
+                                                                 {"css", "text/css; charset=utf-8"},
+                                                                 {"js", "application/javascript; charset=utf-8"},
+                                                                 {"html", "text/html; charset=utf-8"},
+                                                                 {"htm", "text/html; charset=utf-8"},
+                                                                 {"txt", "text/plain; charset=utf-8"},
+                                                                 {"csv", "text/csv; charset=utf-8"},
+                                                                 {"xml", "text/xml; charset=utf-8"},
+                                                                 {"json", "application/json"}};
     for (const auto& [e, type] : kTypes)
         if (ext == e) return type;
     auto starts = [&](std::string_view magic) { return b.substr(0, magic.size()) == magic; };

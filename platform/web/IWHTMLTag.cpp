@@ -21,7 +21,7 @@ constexpr bool kPooling = false;
 constexpr bool kPooling = true;
 #endif
 constexpr std::size_t kClassBytes = 16;
-constexpr std::size_t kClasses = 32;          // blocks up to 512 bytes
+constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes
 constexpr std::size_t kMaxFreePerClass = 4096;
 
 // Intrusive free lists: a free block holds the pointer to the next one.
@@ -210,9 +210,9 @@ void TIWMarkupLanguageTag::AddBoolParam(std::string_view name, bool value) {
 }
 
 void TIWMarkupLanguageTag::RemoveParam(std::string_view name) {
-    params_.erase(std::remove_if(params_.begin(), params_.end(),
-                                 [&](const Param_& p) { return EqualsLower(NameOf(p), name); }),
-                  params_.end());
+    params_.erase(
+        std::remove_if(params_.begin(), params_.end(), [&](const Param_& p) { return EqualsLower(NameOf(p), name); }),
+        params_.end());
 }
 
 bool TIWMarkupLanguageTag::HasParam(std::string_view name) const {
@@ -259,8 +259,10 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
     } else {
         out += '>';
         for (const auto& item : items) {
-            if (item.tag) item.tag->Render(out);
-            else out += item.text;
+            if (item.tag)
+                item.tag->Render(out);
+            else
+                out += item.text;
         }
     }
     out += "</";

@@ -25,7 +25,9 @@ struct TagAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(TagAlloc(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { TagFree(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const TagAllocator<U>&) const noexcept { return true; }
+    bool operator==(const TagAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 using TagString = std::basic_string<char, std::char_traits<char>, TagAllocator<char>>;
 }  // namespace detail
@@ -141,9 +143,7 @@ class TIWHTMLTag : public TIWMarkupLanguageTag {
 public:
     explicit TIWHTMLTag(std::string_view name)
         : TIWMarkupLanguageTag(name, Language::HTML, contents_), contents_(*this) {}
-    static std::unique_ptr<TIWHTMLTag> CreateTag(std::string_view name) {
-        return std::make_unique<TIWHTMLTag>(name);
-    }
+    static std::unique_ptr<TIWHTMLTag> CreateTag(std::string_view name) { return std::make_unique<TIWHTMLTag>(name); }
     TIWHTMLTagCollection& Contents() { return contents_; }
     const TIWHTMLTagCollection& Contents() const { return contents_; }
 
@@ -157,9 +157,7 @@ class TIWXMLTag : public TIWMarkupLanguageTag {
 public:
     explicit TIWXMLTag(std::string_view name)
         : TIWMarkupLanguageTag(name, Language::XML, contents_), contents_(*this) {}
-    static std::unique_ptr<TIWXMLTag> CreateTag(std::string_view name) {
-        return std::make_unique<TIWXMLTag>(name);
-    }
+    static std::unique_ptr<TIWXMLTag> CreateTag(std::string_view name) { return std::make_unique<TIWXMLTag>(name); }
     TIWXMLTagCollection& Contents() { return contents_; }
     const TIWXMLTagCollection& Contents() const { return contents_; }
 

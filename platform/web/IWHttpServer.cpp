@@ -1,5 +1,6 @@
 #include "platform/web/IWHttpServer.h"
 
+#include <unistd.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -9,14 +10,13 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cstring>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -168,10 +168,7 @@ class TConnection;
 
 struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     Impl(THttpLimits l, Handler h)
-        : limits(l),
-          handler(std::move(h)),
-          acceptor(net::make_strand(ioc)),
-          retryTimer(acceptor.get_executor()) {}
+        : limits(l), handler(std::move(h)), acceptor(net::make_strand(ioc)), retryTimer(acceptor.get_executor()) {}
 
     THttpLimits limits;
     Handler handler;
@@ -284,9 +281,7 @@ private:
         ParseBuffered(ec);
         if (ec || parser_->is_header_done()) return OnHeader(ec);
         http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                    self->OnHeader(ec);
-                                });
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
     // Feeds the parser what the buffer holds, header and body.
@@ -329,8 +324,9 @@ private:
     void ReadBody() {
         if (parser_->is_done()) return Dispatch();
         // The body keeps a minimum average rate after a grace time.
-        const auto allowed = Limits().bodyGrace + std::chrono::milliseconds(
-                                                      received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
+        const auto allowed =
+            Limits().bodyGrace +
+            std::chrono::milliseconds(received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
         stream_.expires_at(bodyStart_ + allowed);
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
@@ -471,8 +467,10 @@ void PrepareReply(http::response<Body>& res, const THttpAnswer& a, bool keepAliv
     res.set("Content-Security-Policy", "frame-ancestors 'self'");
     res.set("X-Content-Type-Options", "nosniff");
     for (const auto& [k, v] : a.headers) {
-        if (EqualNoCase(k, "Set-Cookie")) res.insert(k, v);
-        else res.set(k, v);
+        if (EqualNoCase(k, "Set-Cookie"))
+            res.insert(k, v);
+        else
+            res.set(k, v);
     }
     if (a.acceptRanges) res.set(http::field::accept_ranges, "bytes");
     res.keep_alive(keepAlive);
@@ -557,8 +555,9 @@ void TConnection::Write(THttpAnswer a) {
 template <class Body>
 void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status) {
     // The reply must be taken at a minimum rate too.
-    stream_.expires_after(Limits().replyGrace +
-                          std::chrono::milliseconds(bytes * 1000 / std::max<std::size_t>(1, Limits().minReplyBytesPerSecond)));
+    stream_.expires_after(
+        Limits().replyGrace +
+        std::chrono::milliseconds(bytes * 1000 / std::max<std::size_t>(1, Limits().minReplyBytesPerSecond)));
     // Most replies fit the socket's send buffer: written here (the socket
     // does not block), they need no further turn through the scheduler.
     // The rest goes on asynchronously under the deadline.
@@ -608,10 +607,9 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
 }
 
 void THttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(ioc),
-                          [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-                              self->OnAccept(ec, std::move(socket));
-                          });
+    acceptor.async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+        self->OnAccept(ec, std::move(socket));
+    });
 }
 
 void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
@@ -636,8 +634,10 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     // Replies are first written without waiting (see Send).
     socket.non_blocking(true, ignored);
     auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(address));
-    if (Admit(c)) c->Start();
-    else c->Close();
+    if (Admit(c))
+        c->Start();
+    else
+        c->Close();
     Accept();
 }
 

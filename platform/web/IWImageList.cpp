@@ -160,8 +160,7 @@ std::string TImageList::ExtractImageURL(int index, TImageFormat format) const {
     const TRasterImage bitmap = GetBitmap(index);
     const std::string bytes = EncodeImage(bitmap, format);
     TIWServerControllerBase* controller = GServerController();
-    if (!controller || controller->CacheDir().empty())
-        throw EIWCacheError("The server-wide cache is not available.");
+    if (!controller || controller->CacheDir().empty()) throw EIWCacheError("The server-wide cache is not available.");
     ExtractedFiles& files = Extracted();
     std::lock_guard<std::mutex> lock(files.mutex);
     // A new server run (tests start several) has a new cache folder.

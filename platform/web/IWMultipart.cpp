@@ -36,7 +36,10 @@ std::string DecodeName(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
             const std::string_view code = s.substr(i + 1, 2);
-            const char c = code == "22" ? '"' : (code == "0D" || code == "0d") ? '\r' : (code == "0A" || code == "0a") ? '\n' : 0;
+            const char c = code == "22"                     ? '"'
+                           : (code == "0D" || code == "0d") ? '\r'
+                           : (code == "0A" || code == "0a") ? '\n'
+                                                            : 0;
             if (c) {
                 out += c;
                 i += 2;

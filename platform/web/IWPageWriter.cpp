@@ -100,8 +100,10 @@ std::unique_ptr<TIWHTMLTag> RenderControlTree(TIWControl& c, TIWPageContext& ctx
     if (!c.Hint().empty() && !tag->HasParam("title")) tag->AddStringParam("title", c.Hint());
     for (const std::string& extra : c.ExtraTagParams()) {
         const auto eq = extra.find('=');
-        if (eq == std::string::npos) tag->AddBoolParam(extra, true);
-        else tag->AddStringParam(std::string_view(extra).substr(0, eq), std::string_view(extra).substr(eq + 1));
+        if (eq == std::string::npos)
+            tag->AddBoolParam(extra, true);
+        else
+            tag->AddStringParam(std::string_view(extra).substr(0, eq), std::string_view(extra).substr(eq + 1));
     }
     if (c.IsContainer())
         for (TIWControl* child : std::vector<TIWControl*>(c.Controls()))
@@ -132,7 +134,9 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     std::string& out = reply.body;
     out.clear();
     out.reserve(16384);
-    out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<link rel=\"icon\" href=\"data:,\">\n<title>";
+    out +=
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"referrer\" "
+        "content=\"no-referrer\">\n<link rel=\"icon\" href=\"data:,\">\n<title>";
     AppendHTMLText(out, form.Title());
     out += "</title>\n";
     if (!form.StyleSheet().empty()) {
@@ -203,10 +207,11 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     }
     out += "<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"";
     AppendHTMLAttr(out, app.SessionURL());
-    out += "\" enctype=\"application/x-www-form-urlencoded\" onsubmit=\"return false;\" style=\"margin:0;\">\n"
-           "<input type=\"hidden\" name=\"IW_Action\" id=\"IW_Action\" value=\"\">\n"
-           "<input type=\"hidden\" name=\"IW_ActionParam\" id=\"IW_ActionParam\" value=\"\">\n"
-           "<div id=\"IW_PAGE\" style=\"position:relative;width:";
+    out +=
+        "\" enctype=\"application/x-www-form-urlencoded\" onsubmit=\"return false;\" style=\"margin:0;\">\n"
+        "<input type=\"hidden\" name=\"IW_Action\" id=\"IW_Action\" value=\"\">\n"
+        "<input type=\"hidden\" name=\"IW_ActionParam\" id=\"IW_ActionParam\" value=\"\">\n"
+        "<div id=\"IW_PAGE\" style=\"position:relative;width:";
     AppendInt(out, form.Width());
     out += "px;height:";
     AppendInt(out, form.Height());
@@ -281,7 +286,8 @@ void WriteErrorPage(TIWReply& reply, std::string_view error, const std::string& 
 
 std::string BrowserChangedPage() {
     std::string out =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Browser changed</title></head><body>\n<p id=\"IW_BROWSERCHANGED\">";
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Browser "
+        "changed</title></head><body>\n<p id=\"IW_BROWSERCHANGED\">";
     AppendHTMLText(out, kBrowserChangedMessage);
     out += "</p>\n<p><a href=\"/\">Start a new session</a></p>\n<script>alert(\"";
     AppendJSString(out, kBrowserChangedMessage);
@@ -291,7 +297,8 @@ std::string BrowserChangedPage() {
 
 std::string SessionExpiredPage(const std::string& appName) {
     std::string out =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Session expired</title></head><body>\n"
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Session "
+        "expired</title></head><body>\n"
         "<h1>";
     AppendHTMLText(out, appName);
     out +=

@@ -119,8 +119,10 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         CallBack(app, request, reply);
     } else if (sub.empty()) {
         const bool submit = request.method == "POST";
-        if (app.Forms().empty()) StartSession(app, controller);
-        else if (submit) FullSubmit(app, request);
+        if (app.Forms().empty())
+            StartSession(app, controller);
+        else if (submit)
+            FullSubmit(app, request);
         if (!app.PendingURL().empty()) {
             // The page asked to send the browser elsewhere.
             WriteGoToURL(reply, app.PendingURL());

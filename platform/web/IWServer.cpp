@@ -1,11 +1,11 @@
 #include "platform/web/IWServer.h"
 
 #include <pthread.h>
-#include <csignal>
-#include <cstdlib>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
@@ -131,7 +131,8 @@ THttpAnswer BusyPage() {
     a.headers.emplace_back("Retry-After", std::to_string(kRetryAfterSeconds));
     a.headers.emplace_back("Cache-Control", "no-store");
     a.body =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Server busy</title></head><body>\n"
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Server "
+        "busy</title></head><body>\n"
         "<p id=\"IW_BUSY\">The server has too many sessions right now. Please try again in a few minutes.</p>\n"
         "<p><a href=\"/\">Try again</a></p>\n</body></html>\n";
     return a;
@@ -254,7 +255,8 @@ struct TIWServer::Impl {
                       std::string_view query);
     THttpAnswer ExpiredPage() const;
     // Takes the session out of the table (under sessionsMutex).
-    std::shared_ptr<TSessionSlot> EraseLocked(std::unordered_map<std::string, std::shared_ptr<TSessionSlot>>::iterator it);
+    std::shared_ptr<TSessionSlot> EraseLocked(
+        std::unordered_map<std::string, std::shared_ptr<TSessionSlot>>::iterator it);
     void Remove(const std::string& id);
 };
 
@@ -307,11 +309,14 @@ int TIWServer::Start(const std::string& host, int port) {
     // room for files and databases.
     constexpr rlim_t kSpareDescriptors = 256;
     if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
-        limits.maxConnections = std::min<std::size_t>(
-            limits.maxConnections, rl.rlim_cur > 2 * kSpareDescriptors ? rl.rlim_cur - kSpareDescriptors : rl.rlim_cur / 2);
-    s.http = std::make_unique<THttpServer>(limits, [this](const std::shared_ptr<THttpExchange>& e) { impl_->Handle(e); });
+        limits.maxConnections = std::min<std::size_t>(limits.maxConnections, rl.rlim_cur > 2 * kSpareDescriptors
+                                                                                 ? rl.rlim_cur - kSpareDescriptors
+                                                                                 : rl.rlim_cur / 2);
+    s.http =
+        std::make_unique<THttpServer>(limits, [this](const std::shared_ptr<THttpExchange>& e) { impl_->Handle(e); });
     if (gLogRequests)
-        s.http->SetLog([](std::string_view line) { WriteLogLine(line); }, [](std::string_view p) { return LogPath(p); });
+        s.http->SetLog([](std::string_view line) { WriteLogLine(line); },
+                       [](std::string_view p) { return LogPath(p); });
     try {
         s.port = s.http->Start(host, port);
     } catch (...) {
@@ -384,8 +389,7 @@ void TIWServer::CheckSessionTimeouts() {
             // A session busy with a request is not idle.
             const auto idle = now - app.LastAccess();
             const bool unused = it->second->served.load() <= 1;
-            if (sessionLock.owns_lock() &&
-                (app.Terminated() || idle > limit || (unused && idle > kFirstPageTimeout))) {
+            if (sessionLock.owns_lock() && (app.Terminated() || idle > limit || (unused && idle > kFirstPageTimeout))) {
                 app.Terminate();
                 sessionLock.unlock();
                 doomed.push_back(s.EraseLocked(it++));
@@ -514,7 +518,8 @@ THttpAnswer TIWServer::Impl::ServeStatic(std::string_view rawRest) {
         if (end == std::string_view::npos) end = rawRest.size();
         std::string seg;
         if (!URLDecode(rawRest.substr(start, end - start), seg, false)) return Plain(400, "Bad request");
-        if (seg.empty() || seg == "." || seg == ".." || seg.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        if (seg.empty() || seg == "." || seg == ".." ||
+            seg.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
             return Plain(404, "Not found");
         // Names match without regard to case; an exact match wins.
         fs::path found;
@@ -580,7 +585,7 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
     // Runs in this thread when the session is free; a session busy with
     // another request queues it.
     net::dispatch(strand, [this, exchange, held = std::move(slot), id, sub = std::string(sub),
-                       query = std::string(query)]() mutable {
+                           query = std::string(query)]() mutable {
         // Not kept past the request: a session that ends goes with its last
         // request, not with this handler.
         std::shared_ptr<TSessionSlot> slot = std::move(held);

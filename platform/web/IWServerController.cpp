@@ -77,8 +77,10 @@ std::string TIWServerControllerBase::NewCacheFile(std::string_view prefix, bool 
     std::string stem;
     for (const char c : prefix) {
         if (stem.size() == 3 || c == '.') break;
-        if ((c >= 'a' && c <= 'z')) stem += static_cast<char>(c - 'a' + 'A');
-        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) stem += c;
+        if ((c >= 'a' && c <= 'z'))
+            stem += static_cast<char>(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            stem += c;
     }
     const std::string ext = CacheExtension(prefix);
     static const char* hex = "0123456789ABCDEF";

@@ -48,8 +48,7 @@ void TMenuItem::Click() {
 TMenu::TMenu() { items_.menu_ = this; }
 
 void TMenu::Notification(const TIWComponent* component) {
-    if (component && component == images_)
-        images_ = nullptr;
+    if (component && component == images_) images_ = nullptr;
 }
 
 }  // namespace qor

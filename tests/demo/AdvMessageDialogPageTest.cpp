@@ -21,16 +21,16 @@ using test::ExecuteTextOf;
 constexpr const char* kD1 = "QORADVMESSAGEDIALOG1";
 
 std::string Click(int index, std::string_view in1 = "", std::string_view cb = "") {
-    return "^index:" + std::to_string(index) + "^input1:" + std::string(in1) + "^input2:^inputC:^isvisible:true^cb:" +
-           std::string(cb);
+    return "^index:" + std::to_string(index) + "^input1:" + std::string(in1) +
+           "^input2:^inputC:^isvisible:true^cb:" + std::string(cb);
 }
 
 // A full set of the page's posted fields, as the browser would send them.
 std::vector<TIWField> Fields(std::vector<TIWField> extra = {}) {
-    std::vector<TIWField> f = {{"CBDETAILTEXT", "off"},   {"CBCUSTOMCOLORS", "off"}, {"CBOVERLAY", "on"},
-                               {"CBVERIFICATION", "off"}, {"CBINCLUDEREGION", "off"}, {"CBYESNO", "off"},
-                               {"CBCUSTOMBUTTON", "off"}, {"IWEDIT1", "Custom"},     {"IWEDIT3", "1234"},
-                               {"IWEDIT2", "my region edit"}, {"RGINPUT", "0|^^^^"},  {"RGPOSITION", "0|^^"}};
+    std::vector<TIWField> f = {{"CBDETAILTEXT", "off"},       {"CBCUSTOMCOLORS", "off"},  {"CBOVERLAY", "on"},
+                               {"CBVERIFICATION", "off"},     {"CBINCLUDEREGION", "off"}, {"CBYESNO", "off"},
+                               {"CBCUSTOMBUTTON", "off"},     {"IWEDIT1", "Custom"},      {"IWEDIT3", "1234"},
+                               {"IWEDIT2", "my region edit"}, {"RGINPUT", "0|^^^^"},      {"RGPOSITION", "0|^^"}};
     for (auto& [name, v] : extra) {
         bool replaced = false;
         for (auto& field : f)
@@ -142,9 +142,9 @@ TEST(AdvMessageDialogPage, OptionsReachTheDialog) {
         TIWInputType type;
         const char* emptyText;
     };
-    for (const InputCase& c : {InputCase{"1|^^^^", itString, "Your Comments"}, InputCase{"2|^^^^", itInteger, "Your Comments"},
-                               InputCase{"3|^^^^", itLogin, ""}, InputCase{"4|^^^^", itCheck, ""},
-                               InputCase{"0|^^^^", itNone, ""}}) {
+    for (const InputCase& c :
+         {InputCase{"1|^^^^", itString, "Your Comments"}, InputCase{"2|^^^^", itInteger, "Your Comments"},
+          InputCase{"3|^^^^", itLogin, ""}, InputCase{"4|^^^^", itCheck, ""}, InputCase{"0|^^^^", itNone, ""}}) {
         d1.SetInputString("left over");
         app.CallBack("RGINPUT.DoOnAsyncClick", Fields({{"RGINPUT", c.posted}}));
         EXPECT_EQ(d1.InputType(), c.type) << c.posted;
@@ -189,7 +189,10 @@ TEST(AdvMessageDialogPage, ValidatedEditOpensTheDialogBelowFiveCharacters) {
     auto* form = app.CreateForm<TformAdvMessageDialog>();
     TQorAdvMessageDialog& d1 = *form->QorAdvMessageDialog1;
     app.RenderPage();
-    for (auto [text, opens] : {std::pair{"1234", true}, {"12345", false}, {"", true}, {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true},
+    for (auto [text, opens] : {std::pair{"1234", true},
+                               {"12345", false},
+                               {"", true},
+                               {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true},
                                {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", false}}) {
         d1.SetPositionControl(form->IWButton1);
         const std::string reply = app.CallBack("IWEDIT3.DoOnAsyncExit", Fields({{"IWEDIT3", text}}));
@@ -200,7 +203,8 @@ TEST(AdvMessageDialogPage, ValidatedEditOpensTheDialogBelowFiveCharacters) {
         EXPECT_EQ(reply.find("<control id=\"QORADVMESSAGEDIALOG1\"") != std::string::npos, opens) << text;
         if (opens) {
             EXPECT_EQ(d1.Notes(), "Please enter at least 5 characters.");
-            EXPECT_THAT(ExecuteTextOf(reply), ::testing::HasSubstr("QORADVMESSAGEDIALOG1PositionControlID = \"IWEDIT3\";"));
+            EXPECT_THAT(ExecuteTextOf(reply),
+                        ::testing::HasSubstr("QORADVMESSAGEDIALOG1PositionControlID = \"IWEDIT3\";"));
         }
         // Closed again, as the browser would; Show Dialog goes back to the
         // chosen position.
@@ -261,12 +265,12 @@ TEST(AdvMessageDialogPage, ARunThroughThePageGivesWellFormedRepliesAndRefusesFor
     // Forged states: refused, nothing reported, the session goes on.
     form->IWLabel1->SetCaption("before");
     const std::string forged[] = {
-        Click(7),              // no such button
-        Click(1),              // Yes is not shown
-        Click(100),            // nor a custom button
-        Click(0, "%G0"),       // bad encoding
-        Click(0, "", "yes"),   // not a flag
-        "^index:0^input1:",    // cut short
+        Click(7),             // no such button
+        Click(1),             // Yes is not shown
+        Click(100),           // nor a custom button
+        Click(0, "%G0"),      // bad encoding
+        Click(0, "", "yes"),  // not a flag
+        "^index:0^input1:",   // cut short
         "isvisible:false",
     };
     for (const std::string& s : forged) {

@@ -67,10 +67,10 @@ protected:
 TEST_F(AdvTreeViewPage, NodesAsThePageBuildsThem) {
     AdvTreeViewInitialization();
     EXPECT_TRUE(DemoPageClass(22));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Folder 1", "File A", "File B", "Folder 2", "Subfolder 1", "File C",
-                                                 "Options", "Operating System", "Windows XP", "Windows Vista",
-                                                 "Windows 7", "Browsers", "Chrome", "FireFox", "Internet Explorer",
-                                                 "Opera", "Safari", "QVO Software"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Folder 1", "File A", "File B", "Folder 2", "Subfolder 1", "File C", "Options",
+                                        "Operating System", "Windows XP", "Windows Vista", "Windows 7", "Browsers",
+                                        "Chrome", "FireFox", "Internet Explorer", "Opera", "Safari", "QVO Software"}));
     TAdvTreeNode* browsers = Find("Browsers");
     EXPECT_EQ(form->QorAdvTreeView1->SelectedNode(), browsers);
     EXPECT_EQ(form->QorAdvTreeView1->SelectedFontColor(), clNavy);

@@ -38,7 +38,9 @@ protected:
         SetDemoDataFolder({});
     }
     int Count() { return std::stoi(test::Sqlite3(CarsFile(), "SELECT COUNT(*) FROM CARS")); }
-    std::string Insert() { return app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncInsert", {{"QORDBASYNCNAVIGATOR1", "Insert"}}); }
+    std::string Insert() {
+        return app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncInsert", {{"QORDBASYNCNAVIGATOR1", "Insert"}});
+    }
 
     test::TestApp app;
     std::string page;

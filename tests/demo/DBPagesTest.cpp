@@ -138,7 +138,8 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
 TEST_F(DBPagesTest, DBGridsDataAwareEditsShowTheRecordAndPostTheirField) {
     auto* f = Open<TformDBGrid>(28);
     ASSERT_NE(f, nullptr);
-    const std::vector<std::string> first = Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2"));
+    const std::vector<std::string> first =
+        Lines(Db("select [Species No], [Species Name] from biolife order by rowid limit 2"));
     ASSERT_EQ(first.size(), 2u);
     const std::string no = f->QorDBAdvEdit1->Text();
     EXPECT_EQ(no + "|" + f->QorDBAdvEdit2->Text(), first[0]);
@@ -275,8 +276,7 @@ TEST_F(DBPagesTest, DynamicGridOrdersAreListedByDataRowAndPresetAndCleared) {
         EXPECT_TRUE(Items(*f->IWListbox1).empty());
         f->IWButton3Click(*f->IWButton3);
         f->IWButton1Click(*f->IWButton1);
-        EXPECT_EQ(Items(*f->IWListbox1),
-                  (std::vector<std::string>{"Article 3 : 2", "Article 5 : 4", "Article 7 : 6"}));
+        EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"Article 3 : 2", "Article 5 : 4", "Article 7 : 6"}));
         // A quantity on a later page counts with its absolute row.
         g.SetDynEditText(3, 24, "9");
         g.SetDynEditText(3, 4, "0");
@@ -302,7 +302,8 @@ TEST_F(DBPagesTest, SelectedRowsAreListedByPageRowWithPlainNames) {
     auto* f = Open<TformGridRowSelection>(32);
     ASSERT_NE(f, nullptr);
     TQorDBAdvWebGrid& g = *f->QorDBAdvWebGrid1;
-    const std::vector<std::string> second = Lines(Db("select FirstName || ' : ' || LastName from employee order by rowid limit 10 offset 10"));
+    const std::vector<std::string> second =
+        Lines(Db("select FirstName || ' : ' || LastName from employee order by rowid limit 10 offset 10"));
     ASSERT_EQ(second.size(), 10u);
     app.InSession([&] {
         g.SetRowSelect(0, true);  // on the first page, not listed from the second
@@ -322,8 +323,7 @@ TEST_F(DBPagesTest, SelectedRowsAreListedByPageRowWithPlainNames) {
         g.SetRowSelect(row, true);
         f->IWButton1Click(*f->IWButton1);
     });
-    EXPECT_EQ(Items(*f->IWListbox1),
-              (std::vector<std::string>{std::to_string(row % 10 + 1) + " : Ciaran : O'Neill"}));
+    EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{std::to_string(row % 10 + 1) + " : Ciaran : O'Neill"}));
 }
 
 TEST_F(DBPagesTest, MasterDetailShowsTheSameOrdersAfterNextAndAfterARowMove) {
@@ -427,4 +427,3 @@ TEST(DBDemoHelpers, CellTextsBecomePlainText) {
 
 }  // namespace
 }  // namespace qor
-

@@ -132,7 +132,8 @@ TEST(DemoMainPage, RendersTitleBannerAndMenu) {
     app.CreateForm<TformMain>();
     const std::string html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("<title>QVO Web Components Demo</title>"));
-    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("rel=\"stylesheet\""))) << "the main page links no style sheet";
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("rel=\"stylesheet\"")))
+        << "the main page links no style sheet";
     EXPECT_THAT(html, ::testing::HasSubstr(">QVO Web Components</SPAN>"));
     EXPECT_EQ(CountOf(html, std::string("id=\"") + kMenu + "cell"), kDemoMenuItemCount);
     EXPECT_EQ(ItemCaption(html, 2), "<FONT color=\"#7798C4\"><B>Demo Calendars</B></FONT>");
@@ -215,7 +216,8 @@ TEST(DemoNavigation, AFailingPageLeavesTheSessionOnItsPage) {
         const char* index;
         const char* alert;
     };
-    for (const Case& c : {Case{"4", "Cannot open the demonstration database."}, Case{"3", "The page cannot be built."}}) {
+    for (const Case& c :
+         {Case{"4", "Cannot open the demonstration database."}, Case{"3", "The page cannot be built."}}) {
         const std::string page = app.Submit(kMenu, c.index);
         EXPECT_EQ(test::TestApp::AlertOf(page), c.alert);
         EXPECT_EQ(app.Session().ActiveForm(), main);

@@ -23,9 +23,14 @@ TEST(GridAsyncPage, CountriesGiveCapitalAndCompany) {
         const char* country;
         const char* capital;
     };
-    const Case cases[] = {{"Belgium", "Brussels"}, {"France", "Paris"},          {"Germany", "Berlin"},
-                          {"Netherlands", "Amsterdam"}, {"United Kingdom", "London"}, {"", ""},
-                          {"Invalid", ""},          {"france", ""}};
+    const Case cases[] = {{"Belgium", "Brussels"},
+                          {"France", "Paris"},
+                          {"Germany", "Berlin"},
+                          {"Netherlands", "Amsterdam"},
+                          {"United Kingdom", "London"},
+                          {"", ""},
+                          {"Invalid", ""},
+                          {"france", ""}};
     for (const Case& c : cases) {
         std::string capital = "x", company = "x";
         CountryDetails(c.country, capital, company);

@@ -76,15 +76,16 @@ TEST_F(MenuPage, ColourItemsColourTheStaticMenuHeaders) {
 TEST_F(MenuPage, TestTogglesItsCheckMarkAndPasteStaysDisabled) {
     app.Submit("QORMAINMENU1", "QORMAINMENU1_1_3_1");
     EXPECT_TRUE(form->est1->Checked());
-    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("'Test','1_3_1',1,'QORMAINMENU1_1_3_1','', 'True','#F0F0F0','20','75','False',"
-                                    "'3','False','True','True'"));
+    EXPECT_THAT(app.RenderPage(),
+                ::testing::HasSubstr("'Test','1_3_1',1,'QORMAINMENU1_1_3_1','', 'True','#F0F0F0','20','75','False',"
+                                     "'3','False','True','True'"));
     app.Submit("QORMAINMENU1", "QORMAINMENU1_1_3_1");
     EXPECT_FALSE(form->est1->Checked());
 
     // Forged: the disabled item, past the end, a submenu, another control.
     const TColor before = form->QorStaticMenu1->FixedColor();
-    for (const char* forged : {"QORMAINMENU1_2_3", "QORMAINMENU1_4_4", "QORMAINMENU1_5", "QORMAINMENU1_4",
-                               "QORPOPUPMENUBUTTON1_1"}) {
+    for (const char* forged :
+         {"QORMAINMENU1_2_3", "QORMAINMENU1_4_4", "QORMAINMENU1_5", "QORMAINMENU1_4", "QORPOPUPMENUBUTTON1_1"}) {
         const std::string page = app.Submit("QORMAINMENU1", forged);
         EXPECT_EQ(test::TestApp::AlertOf(page), "") << forged;
         EXPECT_EQ(form->QorStaticMenu1->FixedColor(), before) << forged;

@@ -102,12 +102,8 @@ TEST(DrawHTMLText, EntitiesWrapAlignmentAndMeasures) {
         const char* plain;
     };
     const Case cases[] = {
-        {"Fish &amp; chips", "Fish && chips"},
-        {"&lt;B&gt;not bold", "<B>not bold"},
-        {"a&nbsp;b", "a b"},
-        {"<Z>hidden</Z>shown", "hiddenshown"},
-        {"<UL><LI>one<LI>two</UL>", "onetwo"},
-        {"line\r\nnext", "line\rnext"},
+        {"Fish &amp; chips", "Fish && chips"}, {"&lt;B&gt;not bold", "<B>not bold"},  {"a&nbsp;b", "a b"},
+        {"<Z>hidden</Z>shown", "hiddenshown"}, {"<UL><LI>one<LI>two</UL>", "onetwo"}, {"line\r\nnext", "line\rnext"},
     };
     for (const Case& c : cases) {
         TPaintCanvas canvas(kW, kH);
@@ -144,9 +140,22 @@ TEST(DrawHTMLText, EntitiesWrapAlignmentAndMeasures) {
 
 TEST(DrawHTMLText, BrokenMarkupDrawsWhatItCan) {
     const char* broken[] = {
-        "<B", "<", "<<<>>>", "text <B unclosed", "<FONT COLOR=\"#", "<FONT SIZE=\"99999999999\">x",
-        "<A href=\"open", "</A></B></FONT></P></U></UL>", "<IMG SRC=\"missing.png\">", "<P INDENT=\"999999\">x",
-        "&amp;amp;amp;", "<#tag", "<R a=\"720\">x</R>", "<IND x=\"-5\">y", "<LI><LI><LI>", "\r\r\r",
+        "<B",
+        "<",
+        "<<<>>>",
+        "text <B unclosed",
+        "<FONT COLOR=\"#",
+        "<FONT SIZE=\"99999999999\">x",
+        "<A href=\"open",
+        "</A></B></FONT></P></U></UL>",
+        "<IMG SRC=\"missing.png\">",
+        "<P INDENT=\"999999\">x",
+        "&amp;amp;amp;",
+        "<#tag",
+        "<R a=\"720\">x</R>",
+        "<IND x=\"-5\">y",
+        "<LI><LI><LI>",
+        "\r\r\r",
     };
     TIWHTMLPictureCache cache;
     for (const char* html : broken) {

@@ -102,7 +102,7 @@ TEST(TIWHTMLPicture, StepAdvancesFramesByTheirDelays) {
     // Due at 10, then 10 + 20, 30 + 30, 60 + 10: ticks count from -1.
     EXPECT_EQ(changedAt, (std::vector<int>{3, 5, 8, 9}));
     EXPECT_EQ(frames, (std::vector<int>{1, 1, 2, 2, 3, 3, 3, 1, 2}));
-    EXPECT_EQ(frameChanges, 0);  // stepping is not the Frame setter
+    EXPECT_EQ(frameChanges, 0);         // stepping is not the Frame setter
     EXPECT_EQ(picture.FrameXPos(), 3);  // but it decodes the new frame
 
     // One frame: nothing to animate, and no tick is counted.

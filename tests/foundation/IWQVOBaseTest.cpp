@@ -12,7 +12,8 @@ namespace qor {
 namespace {
 
 TIWApplication MakeSession(TIWBrowser browser) {
-    return TIWApplication("0123456789ABCDEF0123456789ABCDEF", "127.0.0.1", browser, "", "/0123456789ABCDEF0123456789ABCDEF/");
+    return TIWApplication("0123456789ABCDEF0123456789ABCDEF", "127.0.0.1", browser, "",
+                          "/0123456789ABCDEF0123456789ABCDEF/");
 }
 
 TEST(IWQVOBase, BrowserTableMovesIdsTenToThirteenUpAndDropsTheRest) {
@@ -21,12 +22,24 @@ TEST(IWQVOBase, BrowserTableMovesIdsTenToThirteenUpAndDropsTheRest) {
         TQVOBrowser kind;
         std::string_view name;
     } cases[] = {
-        {0, brUnknown, "brUnknown"},      {1, brNetscape7, "brNetscape7"},   {2, brIE, "brIE"},
-        {3, brGecko, "brGecko"},          {4, brOpera, "brOpera"},           {5, brSafari, "brSafari"},
-        {6, brChrome, "brChrome"},        {7, brIE4, "brIE4"},               {8, brNetscape6, "brNetscape6"},
-        {9, brNetscape4, "brNetscape4"},  {10, brHTML32Test, "brHTML32Test"}, {11, brWMLTest, "brWMLTest"},
-        {12, brXHTMLMPTest, "brXHTMLMPTest"}, {13, brWAP, "brWAP"},      {14, brUnknown, "brUnknown"},
-        {15, brUnknown, "brUnknown"},     {255, brUnknown, "brUnknown"},     {-1, brUnknown, "brUnknown"},
+        {0, brUnknown, "brUnknown"},
+        {1, brNetscape7, "brNetscape7"},
+        {2, brIE, "brIE"},
+        {3, brGecko, "brGecko"},
+        {4, brOpera, "brOpera"},
+        {5, brSafari, "brSafari"},
+        {6, brChrome, "brChrome"},
+        {7, brIE4, "brIE4"},
+        {8, brNetscape6, "brNetscape6"},
+        {9, brNetscape4, "brNetscape4"},
+        {10, brHTML32Test, "brHTML32Test"},
+        {11, brWMLTest, "brWMLTest"},
+        {12, brXHTMLMPTest, "brXHTMLMPTest"},
+        {13, brWAP, "brWAP"},
+        {14, brUnknown, "brUnknown"},
+        {15, brUnknown, "brUnknown"},
+        {255, brUnknown, "brUnknown"},
+        {-1, brUnknown, "brUnknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -43,10 +56,8 @@ TEST(IWQVOBase, BrowserKindComesFromTheRenderingSession) {
         TQVOBrowser kind;
         bool ie;
     } cases[] = {
-        {TIWBrowser::brIE, brIE, true},
-        {TIWBrowser::brIE4, brIE4, false},
-        {TIWBrowser::brChrome, brChrome, false},
-        {TIWBrowser::brOther, brHTML32Test, false},
+        {TIWBrowser::brIE, brIE, true},          {TIWBrowser::brIE4, brIE4, false},
+        {TIWBrowser::brChrome, brChrome, false}, {TIWBrowser::brOther, brHTML32Test, false},
         {TIWBrowser::brWAP, brUnknown, false},
     };
     for (const auto& c : cases) {
@@ -71,10 +82,12 @@ TEST(IWQVOBase, GradientStyleForEveryFamilyAndTheFallback) {
         std::string_view css;
     } cases[] = {
         {brIE, red, red, blue, gdVertical, true,
-         "FILTER: progid:DXImageTransform.Microsoft.Gradient(GradientType=0, StartColorStr=#FF0000, EndColorStr=#0000FF);"},
+         "FILTER: progid:DXImageTransform.Microsoft.Gradient(GradientType=0, StartColorStr=#FF0000, "
+         "EndColorStr=#0000FF);"},
         {brIE, red, red, blue, gdHorizontal, false,
          "progid:DXImageTransform.Microsoft.Gradient(GradientType=1, StartColorStr=#FF0000, EndColorStr=#0000FF)"},
-        {brGecko, red, red, blue, gdHorizontal, true, "background-image: -moz-linear-gradient(left, #FF0000, #0000FF);"},
+        {brGecko, red, red, blue, gdHorizontal, true,
+         "background-image: -moz-linear-gradient(left, #FF0000, #0000FF);"},
         {brGecko, red, red, blue, gdVertical, false, "-moz-linear-gradient(top, #FF0000, #0000FF)"},
         {brSafari, red, red, blue, gdHorizontal, true,
          "background-image: -webkit-gradient(linear, left top, right top, from(#FF0000), to(#0000FF));"},
@@ -103,7 +116,8 @@ TEST(IWQVOBase, GradientStyleForEveryFamilyAndTheFallback) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(QVOBrowserName(c.browser)) + " " + std::string(c.css));
-        EXPECT_EQ(GetGradientStyle(c.background, c.start, c.end, clNone, c.direction, c.browser, c.withProperty), c.css);
+        EXPECT_EQ(GetGradientStyle(c.background, c.start, c.end, clNone, c.direction, c.browser, c.withProperty),
+                  c.css);
     }
     // The context form reads the session's family.
     TIWApplication app = MakeSession(TIWBrowser::brGecko);
@@ -118,12 +132,9 @@ TEST(IWQVOBase, SplitToListKeepsEveryPartIncludingEmptyOnes) {
         std::string_view text;
         std::vector<std::string> parts;
     } cases[] = {
-        {'^', "a^b^", {"a", "b", ""}},
-        {'^', "", {""}},
-        {'^', "abc", {"abc"}},
-        {'^', "^", {"", ""}},
-        {'^', "^^x", {"", "", "x"}},
-        {':', "10:20:30", {"10", "20", "30"}},
+        {'^', "a^b^", {"a", "b", ""}}, {'^', "", {""}},
+        {'^', "abc", {"abc"}},         {'^', "^", {"", ""}},
+        {'^', "^^x", {"", "", "x"}},   {':', "10:20:30", {"10", "20", "30"}},
         {':', "a^b", {"a^b"}},
     };
     TStringList list;

@@ -164,7 +164,7 @@ TEST(TIPicture, DrawPaintsTheFrameAtItsPosition) {
     const TRasterImage& out = canvas.Bitmap();
     EXPECT_EQ(out.Pixel(3, 2)[1], 255);  // green frame moved by (3, 2)
     EXPECT_EQ(out.Pixel(6, 6)[1], 255);
-    EXPECT_EQ(out.Pixel(2, 2)[3], 0);    // left of it nothing was drawn
+    EXPECT_EQ(out.Pixel(2, 2)[3], 0);  // left of it nothing was drawn
     EXPECT_EQ(out.Pixel(7, 2)[3], 0);
 
     TIPicture empty;
@@ -236,8 +236,8 @@ TEST(TIPicture, CorruptOrTruncatedBytesRaiseTheDecodeErrors) {
 
 TEST(TIPicture, FilesOfEveryFormatLoadAndMissingFilesLeaveItEmpty) {
     const TRasterImage image = Pattern(7, 5);
-    for (const std::string& bytes : {EncodePng(image), EncodeJpeg(image), EncodeBmp(image), EncodeTiff(image),
-                                     EncodeGif(image)}) {
+    for (const std::string& bytes :
+         {EncodePng(image), EncodeJpeg(image), EncodeBmp(image), EncodeTiff(image), EncodeGif(image)}) {
         const std::string ext(PictureCacheExtension(bytes));
         SCOPED_TRACE(ext);
         TIPicture picture;
@@ -417,15 +417,15 @@ TEST(TIPicture, PublishedPicturesAreServedFromTheSessionCacheAsTheirRealFormat) 
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.contentType, c.mime);
         std::ifstream in(reply.filePath.empty() ? std::string() : reply.filePath, std::ios::binary);
-        const std::string served = reply.filePath.empty() ? reply.body
-                                                         : std::string(std::istreambuf_iterator<char>(in), {});
+        const std::string served =
+            reply.filePath.empty() ? reply.body : std::string(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(served, c.bytes);
         EXPECT_THAT(testimg::FileDescription(served), ::testing::HasSubstr(c.fileSays))
             << testimg::FileDescription(served);
     }
     // Frame 2 was selected, yet the published file holds all three frames.
-    const std::string gifFile = (std::filesystem::path(app.Session().UserCacheDir()) /
-                                 SrcOf(html, "GIFPIC").substr(cacheURL.size())).string();
+    const std::string gifFile =
+        (std::filesystem::path(app.Session().UserCacheDir()) / SrcOf(html, "GIFPIC").substr(cacheURL.size())).string();
     std::ifstream in(gifFile, std::ios::binary);
     const testimg::TGiflibView view = testimg::ReadWithGiflib(std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(view.Images.size(), 3u);

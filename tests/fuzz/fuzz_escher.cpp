@@ -16,8 +16,7 @@ namespace {
 using namespace qor;
 
 void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
+    if (!ok) __builtin_trap();
 }
 
 class TSheet : public TDrawingSheet {
@@ -38,8 +37,7 @@ std::vector<std::uint8_t> Save(const TDrawingGroup& g, const TDrawing& d) {
 
 void Exercise(TDrawingGroup& g, TDrawing& d, TNoteList& notes) {
     // Anchors walk the sheet's rows: many of them only cost time.
-    if (d.RecordCache().Anchor && d.RecordCache().Anchor->Count() > 100)
-        return;
+    if (d.RecordCache().Anchor && d.RecordCache().Anchor->Count() > 100) return;
     TSheet sheet;
     TSheetInfo info{0, 0, nullptr, nullptr, nullptr};
     const std::vector<std::uint8_t> first = Save(g, d);
@@ -54,8 +52,7 @@ void Exercise(TDrawingGroup& g, TDrawing& d, TNoteList& notes) {
     }
     for (std::size_t r = 0; r < notes.Count() && r < 8; ++r)
         if (TNoteRecordList* row = notes.RowNotes(static_cast<std::int32_t>(r)))
-            for (std::size_t i = 0; i < row->Count(); ++i)
-                (*row)[i]->GetText();
+            for (std::size_t i = 0; i < row->Count(); ++i) (*row)[i]->GetText();
     try {
         d.SaveObjectCoords(&sheet);
         d.InsertAndCopyRowsAndCols(0, 3, 5, 1, 0, 2, 4, 1, &sheet, info);
@@ -65,8 +62,7 @@ void Exercise(TDrawingGroup& g, TDrawing& d, TNoteList& notes) {
         TDrawing copy(&g);
         copy.CopyFrom(d, &sheet);
         Save(g, copy);
-        if (d.DrawingCount() > 0)
-            d.DeleteImage(0);
+        if (d.DrawingCount() > 0) d.DeleteImage(0);
         d.AddImage({0xFF, 0xD8, 0xFF, 0xD9}, xli_Jpeg, &sheet, at_MoveAndDontResize, TImageProperties{});
         d.RemoveAutoFilter();
         Save(g, d);
@@ -114,10 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TXlsMemoryStream s(saved);
             TRecordHeader h;
             ReadRecordHeader(s, h);
-            if (h.Id == xlr_MSODRAWINGGROUP)
-                g2->LoadFromStream(s, h, LoadRecord(s, h));
-            if (h.Id == xlr_MSODRAWING)
-                d2->LoadFromStream(s, h, nullptr, LoadRecord(s, h));
+            if (h.Id == xlr_MSODRAWINGGROUP) g2->LoadFromStream(s, h, LoadRecord(s, h));
+            if (h.Id == xlr_MSODRAWING) d2->LoadFromStream(s, h, nullptr, LoadRecord(s, h));
             Check(Save(*g2, *d2) == saved);
             d2.reset();
             g2.reset();

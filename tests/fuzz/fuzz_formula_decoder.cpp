@@ -55,8 +55,8 @@ struct World {
         refs.AddSheet(3, 0, 2);
         refs.InsertSheets(1, 0);
         refs.AddSupBook(std::make_unique<TSupBookRecord>(xlr_SUPBOOK, TRecordData{0x01, 0x00, 0x01, 0x3A}));
-        refs.AddExternName(std::make_unique<TExternNameRecord>(
-            xlr_EXTERNNAME, TRecordData{0, 0, 0, 0, 0, 0, 2, 0, 'F', 'N'}));
+        refs.AddExternName(
+            std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, TRecordData{0, 0, 0, 0, 0, 0, 2, 0, 'F', 'N'}));
         // A cell whose array formula points back at itself, and a data table.
         TRecordData formula(27, 0);
         SetWord(formula.data(), 20, 5);
@@ -124,8 +124,7 @@ void Records(const std::uint8_t* data, std::size_t size, World& world) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2 || size > 0x10000)
-        return 0;
+    if (size < 2 || size > 0x10000) return 0;
     static World* world = new World();  // shared, never freed: the fuzzer ends the process
     try {
         RPNToString(data, 2, size, &world->cells);
@@ -142,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     info.GetSheet = [](std::uint16_t i) { return world->refs.GetSheet(i); };
     const std::int32_t count = static_cast<std::int8_t>(data[size / 2]);
     try {
-        ArrangeTokensInsertRowsAndCols(tokens.data(), 2, end, (count & 1) != 0, info, data[1], count, 0, data[1],
-                                       count, 0);
+        ArrangeTokensInsertRowsAndCols(tokens.data(), 2, end, (count & 1) != 0, info, data[1], count, 0, data[1], count,
+                                       0);
     } catch (const Exception&) {
     }
     try {
@@ -159,8 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bytes as formula text (each byte one character, at most 1100).
     std::u16string text = u"=";
-    for (std::size_t i = 2; i < size && i < 1100; ++i)
-        text += static_cast<char16_t>(data[i]);
+    for (std::size_t i = 2; i < size && i < 1100; ++i) text += static_cast<char16_t>(data[i]);
     try {
         TParseString p(text, &world->cells, fmValue);
         p.Parse();

@@ -70,7 +70,9 @@ void FuzzState(const std::string& state) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (data[0] & 1) FuzzState(rest);
-    else FuzzStream(rest);
+    if (data[0] & 1)
+        FuzzState(rest);
+    else
+        FuzzStream(rest);
     return 0;
 }

@@ -11,13 +11,13 @@ namespace {
 
 void ReadEverything(qor::TOle2File& f) {
     for (const auto& e : f.Entries()) {
-        if (e.Type != qor::STGTY_STREAM)
-            continue;
+        if (e.Type != qor::STGTY_STREAM) continue;
         try {
             f.SelectStream(e.Name);
             std::uint8_t buf[300];
             while (!f.NextEof(0)) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(sizeof buf, f.Length() - f.Position()));
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::int64_t>(sizeof buf, f.Length() - f.Position()));
                 f.ReadMem(buf, n);
             }
         } catch (const qor::Exception&) {
@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qor::TOle2File g(again);
     g.SelectStream(u"Workbook");
     const std::vector<std::uint8_t> back = g.ReadAll();
-    if (back.size() != 4096 || !std::equal(payload.begin(), payload.end(), back.begin()))
-        __builtin_trap();
+    if (back.size() != 4096 || !std::equal(payload.begin(), payload.end(), back.begin())) __builtin_trap();
     ReadEverything(g);
     return 0;
 }

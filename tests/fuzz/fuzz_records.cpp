@@ -21,8 +21,7 @@ namespace {
 using namespace qor;
 
 void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
+    if (!ok) __builtin_trap();
 }
 
 void CheckSize(const TBaseRecord& r) {
@@ -34,27 +33,17 @@ void CheckSize(const TBaseRecord& r) {
 // Reads what the classes interpret; failures must be the engine's errors.
 void Touch(TBaseRecord& r, const TFontRecordList& fonts, const TFormatRecordList& formats) {
     try {
-        if (auto* c = dynamic_cast<TCellRecord*>(&r))
-            c->GetValue();
-        if (auto* f = dynamic_cast<TFontRecord*>(&r))
-            f->BrvFont();
-        if (auto* f = dynamic_cast<TFormatRecord*>(&r))
-            f->Value();
-        if (auto* x = dynamic_cast<TXFRecord*>(&r))
-            x->BrvFormat(fonts, formats);
+        if (auto* c = dynamic_cast<TCellRecord*>(&r)) c->GetValue();
+        if (auto* f = dynamic_cast<TFontRecord*>(&r)) f->BrvFont();
+        if (auto* f = dynamic_cast<TFormatRecord*>(&r)) f->Value();
+        if (auto* x = dynamic_cast<TXFRecord*>(&r)) x->BrvFormat(fonts, formats);
         if (auto* p = dynamic_cast<TPaletteRecord*>(&r))
-            for (std::int32_t i = 0; i < p->Count(); ++i)
-                p->GetColor(i);
-        if (auto* h = dynamic_cast<TPageHeaderFooterRecord*>(&r))
-            h->Text();
-        if (auto* c = dynamic_cast<TCodeNameRecord*>(&r))
-            c->SheetName();
-        if (auto* l = dynamic_cast<TRStringRecord*>(&r))
-            l->AsRichString();
-        if (auto* s = dynamic_cast<TSCLRecord*>(&r))
-            s->Zoom();
-        if (auto* w = dynamic_cast<TWindow2Record*>(&r))
-            w->SetSheetZoom(w->SheetZoom());
+            for (std::int32_t i = 0; i < p->Count(); ++i) p->GetColor(i);
+        if (auto* h = dynamic_cast<TPageHeaderFooterRecord*>(&r)) h->Text();
+        if (auto* c = dynamic_cast<TCodeNameRecord*>(&r)) c->SheetName();
+        if (auto* l = dynamic_cast<TRStringRecord*>(&r)) l->AsRichString();
+        if (auto* s = dynamic_cast<TSCLRecord*>(&r)) s->Zoom();
+        if (auto* w = dynamic_cast<TWindow2Record*>(&r)) w->SetSheetZoom(w->SheetZoom());
     } catch (const Exception&) {
     }
 }
@@ -110,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const bool eof = r->Id() == xlr_EOF && stream.NextEof(3);
             records.push_back(std::move(r));
-            if (eof)
-                break;
+            if (eof) break;
         }
     } catch (const Exception&) {
     }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "RenderTestUtil.h"
 #include "grid/IWAdvWebGrid.h"
 #include "platform/web/IWAppForm.h"
-#include "RenderTestUtil.h"
 #include "testenv/TestApp.h"
 
 namespace qor {
@@ -43,9 +43,8 @@ public:
 std::string Calls(const std::string& reply) {
     const std::string path = test::WriteTemp(reply, ".xml");
     int rc = 0;
-    std::string out = test::RunCheck("/usr/bin/python3 " + std::string(QOR_SOURCE_DIR) +
-                                         "/tests/grid/tools/async_reply.py " + path + " GRID1",
-                                     rc);
+    std::string out = test::RunCheck(
+        "/usr/bin/python3 " + std::string(QOR_SOURCE_DIR) + "/tests/grid/tools/async_reply.py " + path + " GRID1", rc);
     std::filesystem::remove(path);
     if (rc != 0) ADD_FAILURE() << "reply check failed: " << out << "\n" << reply;
     return out;
@@ -104,7 +103,8 @@ TEST(AsyncReply, NextPageAnswersTheNewPage) {
         const std::string c = Calls(s.CallBack(step.handler, step.state));
         EXPECT_EQ(s.page->Grid1->RowOffset(), step.offset) << step.handler;
         EXPECT_THAT(c, ::testing::HasSubstr(step.indicator)) << step.handler << "\n" << c;
-        EXPECT_THAT(c, ::testing::HasSubstr("CALL GASetRowOffset [\"[object]\",\"" + std::to_string(step.offset) + "\""))
+        EXPECT_THAT(c,
+                    ::testing::HasSubstr("CALL GASetRowOffset [\"[object]\",\"" + std::to_string(step.offset) + "\""))
             << step.handler;
     }
     // Page 6 holds 5 rows; a page past the data answers none (GASetRows "0")
@@ -163,7 +163,8 @@ TEST(AsyncReply, TypedTextTravelsExactly) {
     const std::string typed[] = {"a|b^c", "\"", "\\", "]]>", "</script>", "x~y,z;%", "line1\r\nline2", "\xE2\x80\xA8"};
     Session s;
     TQorAdvWebGrid& g = *s.page->Grid1;
-    for (size_t i = 0; i < std::size(typed); ++i) g.SetCells(static_cast<int>(i % 3), static_cast<int>(5 + i / 3), typed[i]);
+    for (size_t i = 0; i < std::size(typed); ++i)
+        g.SetCells(static_cast<int>(i % 3), static_cast<int>(5 + i / 3), typed[i]);
     const std::string calls = Calls(s.CallBack("DoAsyncNextPage"));
     for (size_t i = 0; i < std::size(typed); ++i) {
         const std::string cell = "CELL " + std::to_string(i % 3) + " " + std::to_string(i / 3) + " ";
@@ -205,7 +206,9 @@ TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
     std::vector<std::string> log;
     g.SetAsyncSorting(true);
     g.SortSettings().SetShow(true);
-    g.OnAsyncColumnHeaderClick = [&](TQorCustomWebGrid&, TStringList&, int c) { log.push_back("header " + std::to_string(c)); };
+    g.OnAsyncColumnHeaderClick = [&](TQorCustomWebGrid&, TStringList&, int c) {
+        log.push_back("header " + std::to_string(c));
+    };
     g.SetOnAsyncSortClick([&](TQorCustomWebGrid&, TStringList&, int c) { log.push_back("sort " + std::to_string(c)); });
     s.app.RenderPage();
     const std::string first = Calls(s.CallBack("DoAsyncColumnHeaderClick", kState + "|chclick1"));
@@ -255,7 +258,8 @@ TEST(AsyncReply, RowEditPostValidateAndCancel) {
     // Refused: the message (escaped in the script, exact in the alert), the
     // row still in edit, nothing stored.
     const std::string refused = Calls(s.CallBack("DoAsyncPost", "00000|R0|0^0|x|new|&nbsp;|z"));
-    EXPECT_THAT(refused, ::testing::HasSubstr("CALL GAPostValidate [\"[object]\",\"Column 1 needs \\\"a value\\\" </script>\"]"))
+    EXPECT_THAT(refused,
+                ::testing::HasSubstr("CALL GAPostValidate [\"[object]\",\"Column 1 needs \\\"a value\\\" </script>\"]"))
         << refused;
     EXPECT_THAT(refused, ::testing::Not(::testing::HasSubstr("CALL GAPost "))) << refused;
     EXPECT_EQ(g.Cells(0, 2), "r2c0");

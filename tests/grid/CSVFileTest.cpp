@@ -226,7 +226,9 @@ TEST_F(CSVFile, CodePages) {
     EXPECT_EQ(CellsOf(g), (Table{{"caf\xC3\xA9", "\xE2\x82\xAC"}}));
 
     // A byte-order mark decides.
-    LoadFromCSV(g, Write("bom.csv", "\xEF\xBB\xBF" "a,\xC3\xA9\r\n"));
+    LoadFromCSV(g, Write("bom.csv",
+                         "\xEF\xBB\xBF"
+                         "a,\xC3\xA9\r\n"));
     EXPECT_EQ(CellsOf(g), (Table{{"a", "\xC3\xA9"}}));
 
     // OemConvert: code page 437 both ways.

@@ -41,8 +41,7 @@ TEST(CSVDetect, CandidatesPassesAndTies) {
         // The first record may span lines inside quotes.
         {"quoted line break", "\"x\r\ny\";b;c\r\nd;e;f\r\n", 10, ';'},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DetectCSVDelimiter(c.text, c.candidates), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(DetectCSVDelimiter(c.text, c.candidates), c.expected) << c.what;
 }
 
 TEST(CSVParse, FieldsQuotesAndLineEnds) {
@@ -70,13 +69,17 @@ TEST(CSVParse, FieldsQuotesAndLineEnds) {
         {"bare CR", "a,b\rc,d\r", ',', {{"a", "b"}, {"c", "d"}}},
         {"bare CR then CR LF", "x\r\ry\r\n", ',', {{"x"}, {}, {"y"}}},
         // Line breaks inside quotes belong to the cell, as they stand.
-        {"line breaks in quotes", "\"l1\r\nl2\",z\r\n\"p\rq\nr\"\r\nnext\r\n", ',',
+        {"line breaks in quotes",
+         "\"l1\r\nl2\",z\r\n\"p\rq\nr\"\r\nnext\r\n",
+         ',',
          {{"l1\r\nl2", "z"}, {"p\rq\nr"}, {"next"}}},
         // A quote that never closes keeps the rest of its line as text.
         {"unclosed quote", "x,\"abc,def\r\nnext,line\r\n", ',', {{"x", "abc,def"}, {"next", "line"}}},
         {"unclosed quote at the end", "\"abc", ',', {{"abc"}}},
         {"text after the closing quote is kept", "\"ab\"cd,e", ',', {{"abcd", "e"}}},
-        {"UTF-8", "\xC3\xA9t\xC3\xA9;\xE2\x82\xAC 5;\xE6\x97\xA5\r\n", ';',
+        {"UTF-8",
+         "\xC3\xA9t\xC3\xA9;\xE2\x82\xAC 5;\xE6\x97\xA5\r\n",
+         ';',
          {{"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC 5", "\xE6\x97\xA5"}}},
         // Without a delimiter every record is one field.
         {"no delimiter", "x,y\r\n\"a,b\"\r\n", '\0', {{"x,y"}, {"a,b"}}},
@@ -112,8 +115,9 @@ TEST(CSVField, QuotedOnlyWhenNeeded) {
 // every delimiter candidate.
 TEST(CSVField, WriterAndReaderAgree) {
     const std::vector<std::string> fields = {
-        "", "a", "a,b", "a;b", "\"", "\"\"", "x\"y", "\"quoted\"", "l1\r\nl2", "l1\nl2", "l1\rl2", "\r\n",
-        " lead", "trail ", "</script>", "\xC3\xA9\xE2\x82\xAC", "#|@*-+&\t",
+        "",          "a",      "a,b",    "a;b",  "\"",    "\"\"",   "x\"y",      "\"quoted\"",
+        "l1\r\nl2",  "l1\nl2", "l1\rl2", "\r\n", " lead", "trail ", "</script>", "\xC3\xA9\xE2\x82\xAC",
+        "#|@*-+&\t",
     };
     for (char d : kCSVDelimiterCandidates) {
         std::string text;

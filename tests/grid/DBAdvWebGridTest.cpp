@@ -211,7 +211,9 @@ TEST_F(DBGridTest, GraphicFieldsBecomePictureFilesOfTheSessionCache) {
     g.OnImageClick = [](TQorCustomWebGrid&, int, int) {};
     pic->SetClickConfirm("Open it?");
     const std::string link = Cell(g, 0, 3);
-    EXPECT_THAT(link, ::testing::HasSubstr("<a href=\"#\" onclick=\"ImgClick(QORDBADVWEBGRID1Obj,0,3,'Open it?',QORDBADVWEBGRID1IWCL)\">"))
+    EXPECT_THAT(link,
+                ::testing::HasSubstr(
+                    "<a href=\"#\" onclick=\"ImgClick(QORDBADVWEBGRID1Obj,0,3,'Open it?',QORDBADVWEBGRID1IWCL)\">"))
         << link;
     g.OnImageClick = nullptr;
     // A popup picture column wraps the picture for its hover effect.
@@ -327,7 +329,8 @@ TEST_F(DBGridTest, LookupColumnsListOnlyCompleteRecordsAndKeepTheLookupPosition)
     g.GetComboOptions(0, company, options);
     EXPECT_THAT(options, ::testing::Not(::testing::HasSubstr("VALUE=\"1010\"")));
     int count = 0;
-    for (std::size_t at = options.find("<OPTION"); at != std::string::npos; at = options.find("<OPTION", at + 1)) ++count;
+    for (std::size_t at = options.find("<OPTION"); at != std::string::npos; at = options.find("<OPTION", at + 1))
+        ++count;
     EXPECT_EQ(count, 23);
     const std::string key = f->query.FieldByName("CustNo").AsString();
     EXPECT_THAT(options, ::testing::HasSubstr("<OPTION VALUE=\"" + key + "\" SELECTED>")) << options;
@@ -378,12 +381,15 @@ TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
     const std::string html = app.RenderPage();
     const std::string names = Sqlite3(dir.File("demos.db"), "select \\\"Species Name\\\" from biolife");
     int listed = 0, start = 0;
-    for (std::size_t end; (end = names.find('\n', start)) != std::string::npos || start < static_cast<int>(names.size());
+    for (std::size_t end;
+         (end = names.find('\n', start)) != std::string::npos || start < static_cast<int>(names.size());
          start = static_cast<int>(end) + 1) {
         if (end == std::string::npos) end = names.size();
         const std::string name = names.substr(start, end - start);
-        if (listed < 15) EXPECT_THAT(html, ::testing::HasSubstr(name)) << name;
-        else EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(name))) << name;
+        if (listed < 15)
+            EXPECT_THAT(html, ::testing::HasSubstr(name)) << name;
+        else
+            EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(name))) << name;
         ++listed;
     }
     EXPECT_EQ(listed, 22);
@@ -441,8 +447,10 @@ public:
 
 TEST_F(DBGridTest, AnOpenedMasterRowShowsItsOwnDetailRecords) {
     auto* f = app.CreateForm<TMDForm>(dir.Path());
-    const std::string kelp = Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1050 order by OrderNo limit 10");
-    const std::string other = Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1040 order by OrderNo limit 1");
+    const std::string kelp =
+        Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1050 order by OrderNo limit 10");
+    const std::string other =
+        Sqlite3(dir.File("demos.db"), "select PO from orders where CustNo = 1040 order by OrderNo limit 1");
     // Kelp Forest Tours is the fifth customer.
     app.InSession([&] {
         f->master->SetDetailState(4, true);
@@ -454,7 +462,8 @@ TEST_F(DBGridTest, AnOpenedMasterRowShowsItsOwnDetailRecords) {
     for (std::size_t end; start < kelp.size(); start = end + 1) {
         end = kelp.find('\n', start);
         if (end == std::string::npos) end = kelp.size();
-        EXPECT_THAT(html, ::testing::HasSubstr(">" + kelp.substr(start, end - start) + "<")) << kelp.substr(start, end - start);
+        EXPECT_THAT(html, ::testing::HasSubstr(">" + kelp.substr(start, end - start) + "<"))
+            << kelp.substr(start, end - start);
         ++shown;
     }
     EXPECT_EQ(shown, 10u);
@@ -486,8 +495,9 @@ TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
         double expectedOnHand;
         const char* vendor;
         int expectedVendor;
-    } cases[] = {{"3,5", 3.5, "12", 12},       {"12,75 pcs", 12.75, "7 (main)", 7}, {"+4", 4, "-3", -3},
-                 {"nothing", 0, "x", 0},       {" 8 ", 8, " 15 ", 15},             {"1e999", 0, "99999999999999999999", 0}};
+    } cases[] = {{"3,5", 3.5, "12", 12}, {"12,75 pcs", 12.75, "7 (main)", 7},
+                 {"+4", 4, "-3", -3},    {"nothing", 0, "x", 0},
+                 {" 8 ", 8, " 15 ", 15}, {"1e999", 0, "99999999999999999999", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onHand);
         f->query.Edit();
@@ -495,8 +505,9 @@ TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
         g.SetCellData(1, 0, c.vendor, false);
         f->query.Post();
         EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select OnHand, VendorNo from parts where PartNo = 100"),
-                  FloatToStr(c.expectedOnHand, DefaultFormatSettings()) + (c.expectedOnHand == static_cast<int>(c.expectedOnHand) ? ".0" : "") +
-                      "|" + std::to_string(c.expectedVendor));
+                  FloatToStr(c.expectedOnHand, DefaultFormatSettings()) +
+                      (c.expectedOnHand == static_cast<int>(c.expectedOnHand) ? ".0" : "") + "|" +
+                      std::to_string(c.expectedVendor));
     }
     // Outside edit state nothing is written.
     g.SetCellData(0, 0, "77", false);
@@ -508,7 +519,8 @@ TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
     TQorDBAdvWebGrid& g = *f->grid;
     g.Columns().Add()->SetDataField("Species No");
     g.Columns().Add()->SetDataField("Common_Name");
-    const std::string names = Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\"");
+    const std::string names =
+        Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\"");
     f->query.First();
     f->query.MoveBy(2);
     const std::string no = f->query.FieldByName("Species No").AsString();
@@ -537,7 +549,8 @@ TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
     }
     ASSERT_EQ(x.MaxRow(), static_cast<int>(stored.size()) + 1);
     for (std::size_t r = 0; r < stored.size(); ++r)
-        EXPECT_EQ(x.GetCellValue(static_cast<int>(r) + 2, 2).AsString(), r == 2 ? "Edited, not posted" : stored[r]) << r;
+        EXPECT_EQ(x.GetCellValue(static_cast<int>(r) + 2, 2).AsString(), r == 2 ? "Edited, not posted" : stored[r])
+            << r;
     f->query.Cancel();
 }
 

@@ -146,9 +146,9 @@ TEST_F(DBGridDrawTest, ARefusedPostKeepsTheTypedValueThroughEveryRedraw) {
         EXPECT_TRUE(g.PostEditRow(false));
     });
     EXPECT_EQ(q.State(), dsBrowse);
-    EXPECT_EQ(Sqlite3(dir.File("demos.db"),
-                      "select \\\"Length (cm)\\\" from biolife order by \\\"Species No\\\" limit 1"),
-              "12.0");
+    EXPECT_EQ(
+        Sqlite3(dir.File("demos.db"), "select \\\"Length (cm)\\\" from biolife order by \\\"Species No\\\" limit 1"),
+        "12.0");
 }
 
 }  // namespace

@@ -175,7 +175,11 @@ TEST(GridColumns, OnlyChangingSettersInvalidateTheGrid) {
         {"Color", [&] { c->SetColor(clRed); }, true},
         {"Font", [&] { c->SetFont(TIWFont()); }, true},
         {"ImageIndex", [&] { c->SetImageIndex(2); }, false},
-        {"ComboItems", [&] { c->SetComboItems(TStringList{"a", "b"}); }, false},
+        {"ComboItems",
+         [&] {
+             c->SetComboItems(TStringList{"a", "b"});
+         },
+         false},
         {"ColumnHeaderClick", [&] { c->SetColumnHeaderClick(false); }, false},
         {"Editor", [&] { c->SetEditor(edEdit); }, false},
     };

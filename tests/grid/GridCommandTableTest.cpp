@@ -16,7 +16,8 @@ struct Recorder {
     TGridCommandTable table;
     Recorder() {
         auto note = [this](const std::string& name) {
-            return [this, name](const TGridCommandArgs& a) { calls.push_back(name + "[" + std::string(a.Text()) + "]"); };
+            return
+                [this, name](const TGridCommandArgs& a) { calls.push_back(name + "[" + std::string(a.Text()) + "]"); };
         };
         table.Command("Next", note("Next"))
             .Keyword("Goto", note("Goto"))
@@ -34,7 +35,7 @@ TEST(GridCommandTable, DispatchesKnownCommandsAndIgnoresOthers) {
     };
     const Case cases[] = {
         {"Next", true, "Next[]"},
-        {"Nextx", false, ""},             // a whole command must be whole
+        {"Nextx", false, ""},  // a whole command must be whole
         {"Goto12", true, "Goto[12]"},
         {"EditRow3G1", true, "EditRow[3G1]"},  // added before its prefix "Edit"
         {"Edit7", true, "Edit[7]"},

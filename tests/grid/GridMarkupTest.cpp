@@ -151,11 +151,13 @@ TEST_F(GridCache, SizedTagsAndToggles) {
 TEST(GridMarkup, ImageTagAttributes) {
     TQorAdvWebGrid grid;
     grid.SetName("Grid1");
-    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, false, 5), "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\">");
+    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, false, 5),
+              "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\">");
     EXPECT_EQ(grid.CreateImageTag("a.gif", 10, true, 0),
               "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\" width=\"10\" height=\"22\">");
     // The builder escapes attribute values.
-    EXPECT_THAT(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0), ::testing::Not(::testing::HasSubstr("\" onerror")));
+    EXPECT_THAT(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0),
+                ::testing::Not(::testing::HasSubstr("\" onerror")));
 }
 
 TEST(GridMarkup, GradientStyleByBrowser) {
@@ -242,8 +244,7 @@ TEST(GridMarkup, EscapedTextStaysInsideItsScriptString) {
     EXPECT_THAT(escaped, ::testing::Not(::testing::HasSubstr("</")));
     // Node reads the literal back as the text with CR as a line break, the
     // LF dropped and the quote as its entity.
-    const std::string out =
-        RunNode("var s = \"" + escaped + "\";\nprocess.stdout.write(JSON.stringify(s));\n");
+    const std::string out = RunNode("var s = \"" + escaped + "\";\nprocess.stdout.write(JSON.stringify(s));\n");
     EXPECT_EQ(out, "\"a&#034;b\\\\\\nc</script><b>\xE2\x80\xA8z\"") << out;
 }
 
@@ -306,8 +307,9 @@ TEST(GridMarkup, RowHeaderOnLastPageListsItsRowsOnly) {
     };
     const std::string html = grid.RenderRowHeader(10, 200, "RAISED;");
     EXPECT_EQ(html.find("<TD valign=\"top\" width=\"22px\" style=\"background:#C0C0C0;overflow:hidden;\">"), 0u);
-    EXPECT_THAT(html, ::testing::HasSubstr("<TABLE id=\"Grh\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse:"
-                        "collapse; font-size:10;width:100%;overflow:hidden;position:relative;top:23px;\">"))
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<TABLE id=\"Grh\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse:"
+                          "collapse; font-size:10;width:100%;overflow:hidden;position:relative;top:23px;\">"))
         << html;
     for (const char* cell : {">21</TD>", ">twenty-two</TD>", ">23</TD>", ">25</TD>"})
         EXPECT_THAT(html, ::testing::HasSubstr(cell)) << cell;
@@ -321,7 +323,8 @@ TEST(GridMarkup, RowHeaderOnLastPageListsItsRowsOnly) {
     grid.RowHeader().Borders().SetInner(ibRows);
     grid.RowHeader().Borders().SetColor(clRed);
     const std::string scrolled = grid.RenderRowHeader(10, 200, "RAISED;");
-    EXPECT_THAT(scrolled, ::testing::HasSubstr("<DIV id=\"Gdiv2\" style=\"height:200px;width:22px;overflow:hidden;\">"));
+    EXPECT_THAT(scrolled,
+                ::testing::HasSubstr("<DIV id=\"Gdiv2\" style=\"height:200px;width:22px;overflow:hidden;\">"));
     EXPECT_THAT(scrolled, ::testing::HasSubstr(" RULES=\"rows\" bordercolor=\"#FF0000\""));
     EXPECT_THAT(scrolled, ::testing::Not(::testing::HasSubstr("RAISED;")));
     EXPECT_EQ(scrolled.substr(scrolled.size() - 19), "</TABLE></DIV></TD>");
@@ -379,9 +382,9 @@ TEST(GridPictures, ImageColumnsGivePicturesOfTheImageList) {
     auto fromCell = grid.GetCellPicture(1, 0);
     ASSERT_NE(fromCell, nullptr);
     EXPECT_EQ(DecodeImage(fromCell->Data()).Image.Pixel(1, 1)[0], 255);  // red entry
-    EXPECT_EQ(grid.GetCellPicture(1, 1), nullptr);  // index beyond the list
-    EXPECT_EQ(grid.GetCellPicture(1, 2), nullptr);  // not a number
-    EXPECT_EQ(grid.GetCellPicture(2, 0), nullptr);  // not an image column
+    EXPECT_EQ(grid.GetCellPicture(1, 1), nullptr);                       // index beyond the list
+    EXPECT_EQ(grid.GetCellPicture(1, 2), nullptr);                       // not a number
+    EXPECT_EQ(grid.GetCellPicture(2, 0), nullptr);                       // not an image column
     grid.Columns().Items(0)->SetImageIndex(2);
     EXPECT_EQ(grid.GetCellPicture(0, 0), nullptr);
     grid.Notification(&images);

@@ -107,10 +107,9 @@ TEST(GridPaging, PageFollowsRowOffsetAndRowCount) {
     struct Case {
         int rowCount, page, offset, readBack;
     } cases[] = {
-        {25, 3, 75, 3},  // the documented case
-        {10, 0, 0, 0},
-        {10, -4, 0, 0},  // negative offsets are stored as 0
-        {0, 5, 0, -1},   // RowCount 0: Page reads -1, the offset is 0
+        {25, 3, 75, 3},                  // the documented case
+        {10, 0, 0, 0},  {10, -4, 0, 0},  // negative offsets are stored as 0
+        {0, 5, 0, -1},                   // RowCount 0: Page reads -1, the offset is 0
         {-3, 2, 0, -1},
     };
     for (const Case& c : cases) {

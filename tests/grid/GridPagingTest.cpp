@@ -17,13 +17,13 @@ TEST(GridPaging, PagesAndMovesAtTheEdges) {
     const Case cases[] = {
         // total rowCount offset | last cur rows next prev lastOff | prev next multi
         {0, 10, 0, 0, 0, 0, 0, 0, 0, false, false, false},
-        {10, 10, 0, 0, 0, 10, 0, 0, 0, false, false, false},     // exactly one full page
-        {11, 10, 0, 1, 0, 10, 10, 0, 10, false, true, true},     // one row on the last page
-        {11, 10, 10, 1, 1, 1, 10, 0, 10, true, false, true},     // Next stays on the last page
-        {20, 10, 10, 1, 1, 10, 10, 0, 10, true, false, true},    // a full last page
-        {25, 10, 5, 2, 0, 10, 15, 0, 20, true, true, true},      // an offset between pages
+        {10, 10, 0, 0, 0, 10, 0, 0, 0, false, false, false},   // exactly one full page
+        {11, 10, 0, 1, 0, 10, 10, 0, 10, false, true, true},   // one row on the last page
+        {11, 10, 10, 1, 1, 1, 10, 0, 10, true, false, true},   // Next stays on the last page
+        {20, 10, 10, 1, 1, 10, 10, 0, 10, true, false, true},  // a full last page
+        {25, 10, 5, 2, 0, 10, 15, 0, 20, true, true, true},    // an offset between pages
         {25, 1, 24, 24, 24, 1, 24, 23, 24, true, false, true},
-        {25, 0, 0, 0, 0, 25, 0, 0, 0, false, true, false},       // no page size: one page
+        {25, 0, 0, 0, 0, 25, 0, 0, 0, false, true, false},  // no page size: one page
     };
     for (const Case& c : cases) {
         const TGridPaging p(c.total, c.rowCount, c.offset);

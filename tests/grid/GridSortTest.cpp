@@ -86,7 +86,11 @@ TEST(GridSort, EveryFormatOrdersItsTexts) {
         {"numeric with prefix", sfNumeric, "$", "", {"$40", "$5", "$100"}, {"$5", "$40", "$100"}},
         {"numeric with suffix", sfNumeric, "", " kg", {"40 kg", "5 kg", "100 kg"}, {"5 kg", "40 kg", "100 kg"}},
         {"financial", sfFinancial, "", "", {"1,234.50", "999.99", "12,000"}, {"999.99", "1,234.50", "12,000"}},
-        {"date with empty first", sfDate, "", "", {"3/4/2012", "", "1/5/2011", "30/12/2011"},
+        {"date with empty first",
+         sfDate,
+         "",
+         "",
+         {"3/4/2012", "", "1/5/2011", "30/12/2011"},
          {"", "1/5/2011", "30/12/2011", "3/4/2012"}},
     };
     for (const Case& c : cases) {
@@ -278,7 +282,7 @@ TEST(GridDates, CellTextToDateAndBack) {
         {gdEU, '/', "3/4/2012", EncodeDate(2012, 4, 3)},
         {gdUS, '/', "3/4/2012", EncodeDate(2012, 3, 4)},
         {gdEU, '-', "25-12-1999", EncodeDate(1999, 12, 25)},
-        {gdEU, '/', "3/4", EncodeDateTime(2020, 2, 29, 13, 30, 0, 0)},     // one separator: now
+        {gdEU, '/', "3/4", EncodeDateTime(2020, 2, 29, 13, 30, 0, 0)},      // one separator: now
         {gdEU, '/', "3/4/abc", EncodeDateTime(2020, 2, 29, 13, 30, 0, 0)},  // year not a number: now
         {gdEU, '/', "nothing", EncodeDateTime(2020, 2, 29, 13, 30, 0, 0)},
     };

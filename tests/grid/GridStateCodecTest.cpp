@@ -13,8 +13,8 @@ namespace {
 
 TEST(GridStateCodec, ValuesRoundTripWhateverTheyHold) {
     const std::vector<std::string> values = {
-        "", "plain", "a|b^c~d,e;f", "50%", "%41 is not A", "line\r\nnext\n", "&nbsp;x", "\xC3\xA9t\xC3\xA9", "%",
-        "%%|"};
+        "",  "plain", "a|b^c~d,e;f", "50%", "%41 is not A", "line\r\nnext\n", "&nbsp;x", "\xC3\xA9t\xC3\xA9",
+        "%", "%%|"};
     for (const std::string& v : values) {
         const std::string encoded = EncodeValue(v);
         EXPECT_EQ(encoded.find_first_of("|^~,;\r\n"), std::string::npos) << encoded;

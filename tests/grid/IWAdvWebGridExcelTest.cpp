@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -18,8 +18,8 @@
 
 #include "grid/IWAdvWebGrid.h"
 #include "grid/RenderTestUtil.h"
-#include "platform/rtl/Colors.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Colors.h"
 #include "platform/web/IWImageList.h"
 #include "spreadsheet/qvoiwUEscherRecords.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
@@ -72,9 +72,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 XlsDump DumpXls(const std::string& path) {
     int rc = 0;
-    const std::string out = RunCheck("/usr/bin/python3 " + std::string(QOR_SOURCE_DIR) +
-                                         "/tests/grid/tools/xls_dump.py '" + path + "'",
-                                     rc);
+    const std::string out = RunCheck(
+        "/usr/bin/python3 " + std::string(QOR_SOURCE_DIR) + "/tests/grid/tools/xls_dump.py '" + path + "'", rc);
     EXPECT_EQ(rc, 0) << out;
     XlsDump d;
     std::istringstream in(out);
@@ -383,8 +382,8 @@ TEST_F(GridExcelTest, EventsSeeGridAndSheetCoordinates) {
     int progress = 0;
     io.OnExportColumnFormat = [&](TQorCustomWebGrid&, int GridCol, int GridRow, int XlsCol, int XlsRow,
                                   const std::string& Value, bool& AsString) {
-        seen.push_back(std::to_string(GridCol) + "," + std::to_string(GridRow) + "->" + std::to_string(XlsCol) +
-                       "," + std::to_string(XlsRow) + ":" + Value);
+        seen.push_back(std::to_string(GridCol) + "," + std::to_string(GridRow) + "->" + std::to_string(XlsCol) + "," +
+                       std::to_string(XlsRow) + ":" + Value);
         if (Value == "0012") AsString = true;
     };
     io.OnDateTimeFormat = [&](TQorCustomWebGrid&, int, int, int, int, const std::string&, std::u16string& DateFormat,
@@ -397,8 +396,7 @@ TEST_F(GridExcelTest, EventsSeeGridAndSheetCoordinates) {
         ++progress;
     };
     const XlsDump d = DumpXls(Export());
-    EXPECT_EQ(seen, (std::vector<std::string>{"0,0->1,2:12", "1,0->2,2:31/12/2001", "0,1->1,3:0012",
-                                               "1,1->2,3:TRUE"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0,0->1,2:12", "1,0->2,2:31/12/2001", "0,1->1,3:0012", "1,1->2,3:TRUE"}));
     EXPECT_EQ(progress, 4);
     EXPECT_EQ(d.Get(2, 1, "type"), "number");
     EXPECT_EQ(d.Get(2, 2, "type"), "date");
@@ -487,10 +485,10 @@ TEST_F(GridExcelTest, LibreOfficeReadsTheExportedRows) {
     const std::string outDir = Temp("lo");
     fs::create_directories(outDir);
     int rc = 0;
-    const std::string out = RunCheck("cd " + outDir + " && HOME=" + outDir +
-                                         " timeout 120 soffice -env:UserInstallation=file://" + outDir +
-                                         "/profile --headless --convert-to csv --outdir " + outDir + " '" + path + "'",
-                                     rc);
+    const std::string out =
+        RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 soffice -env:UserInstallation=file://" + outDir +
+                     "/profile --headless --convert-to csv --outdir " + outDir + " '" + path + "'",
+                 rc);
     ASSERT_EQ(rc, 0) << out;
     std::ifstream csv(outDir + "/QVOGridExport.csv");
     std::vector<std::string> lines;
@@ -544,11 +542,10 @@ TEST_F(GridExcelTest, PictureCellsBecomeSheetPicturesWithoutText) {
         const std::string outDir = Temp("lo-pic");
         fs::create_directories(outDir);
         int rc = 0;
-        std::string out = RunCheck("cd " + outDir + " && HOME=" + outDir +
-                                       " timeout 120 soffice -env:UserInstallation=file://" + outDir +
-                                       "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path +
-                                       "'",
-                                   rc);
+        std::string out =
+            RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 soffice -env:UserInstallation=file://" +
+                         outDir + "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path + "'",
+                     rc);
         ASSERT_EQ(rc, 0) << out;
         out = RunCheck("unzip -p '" + outDir + "/QVOGridExport.xlsx' 'xl/drawings/*.xml' | grep -o '<xdr:pic>' | wc -l",
                        rc);
@@ -626,7 +623,8 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
         "    for c, v in enumerate(row): s.write(r, c, v)\n"
         "t.write(0, 0, \"other\")\n"
         "s.write(3, 0, xlwt.Formula(\"B2*2\"))\n"
-        "b.save(\"" + xlwt + "\")\n");
+        "b.save(\"" +
+        xlwt + "\")\n");
     const std::string csv = Temp("cars.csv");
     WriteFile(csv, "Car,Pk,Note\r\nAlpha,120,\"a, b\"\r\nCitro\xc3\xabn,90,x\r\n");
     const std::string txt = Temp("cars.txt");
@@ -636,10 +634,10 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     const std::string loSrc = Temp("lo-src.csv");
     WriteFile(loSrc, "Car,Pk\nGamma,7\nDelta,8\n");
     int rc = 0;
-    const std::string out = RunCheck("cd " + loDir + " && HOME=" + loDir +
-                                         " timeout 120 soffice -env:UserInstallation=file://" + loDir +
-                                         "/profile --headless --convert-to xls --outdir " + loDir + " '" + loSrc + "'",
-                                     rc);
+    const std::string out =
+        RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 soffice -env:UserInstallation=file://" + loDir +
+                     "/profile --headless --convert-to xls --outdir " + loDir + " '" + loSrc + "'",
+                 rc);
     ASSERT_EQ(rc, 0) << out;
     const std::string lo = loDir + "/lo-src.xls";
 
@@ -685,7 +683,8 @@ TEST_F(GridExcelTest, ImportedTextShowsLiterallyAndExportsBackUnchanged) {
         "s = b.add_sheet(\"S\")\n"
         "s.write(0, 0, \"</script><script>alert(1)</script>\")\n"
         "s.write(0, 1, \"<img src=x onerror=alert(2)> &amp; <b>b</b>\")\n"
-        "b.save(\"" + xls + "\")\n");
+        "b.save(\"" +
+        xls + "\")\n");
     Import(xls);
     ASSERT_EQ(grid.TotalRows(), 1);
     ASSERT_EQ(grid.Columns().Count(), 2);
@@ -720,7 +719,8 @@ TEST_F(GridExcelTest, ImportTakesColumnPropertiesFromCellFormatsOnRequest) {
         "s.write(0, 0, \"styled\", st)\n"
         "s.write(0, 1, 12.5)\n"
         "s.write(0, 2, True)\n"
-        "b.save(\"" + xls + "\")\n");
+        "b.save(\"" +
+        xls + "\")\n");
     io.Options().SetImportCellProperties(true);
     Import(xls);
     ASSERT_EQ(grid.Columns().Count(), 3);

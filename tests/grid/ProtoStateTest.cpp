@@ -232,9 +232,13 @@ TEST(ProtoState, ForgedRowsNeitherCrashNorAllocate) {
     // An entry for a row that does not exist, or a column outside the
     // collection, is refused.
     g.At(10);
-    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|E99999999999C0^x"); }),
+    EXPECT_EQ(MessageOf([&] {
+                  g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|E99999999999C0^x");
+              }),
               "Row index out of bounds (2147483637)");
-    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D0C9^x"); }),
+    EXPECT_EQ(MessageOf([&] {
+                  g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D0C9^x");
+              }),
               "List index out of bounds (9)");
     EXPECT_TRUE(g.DynEdits().empty());
 }
@@ -390,7 +394,9 @@ TEST(ProtoState, APageJumpAppliesTheLeftPagesStateBeforeMoving) {
     EXPECT_EQ(g.GetDynEditText(1, 13), "7");
     EXPECT_EQ(g.GetDynEditText(1, 23), "");
     // A refused jump moves nothing.
-    EXPECT_EQ(MessageOf([&] { g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|gotop4"); }),
+    EXPECT_EQ(MessageOf([&] {
+                  g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|gotop4");
+              }),
               "Page index out of bounds (4)");
     EXPECT_EQ(g.RowOffset(), 20);
 }
@@ -454,10 +460,13 @@ TEST(ProtoState, TypedTextIsShownAsText) {
 // beyond the data.
 TEST(ProtoState, RandomPostedTextsAreAppliedOrRefused) {
     const std::vector<std::string> pieces = {
-        "|", "^", "~", "%", "%7C", "%0", "E", "D", "C", "R", "x", "1", "0", "-", "9", "2147483647", "99999999999",
-        "find", "chclick", "gotop", "gotor", "editrow", "cellval", "cellr", "cellc", "rselr", "rselc", "true",
-        "ccellval", "ccellr", "ccellc", "cindex", "&nbsp;", "\\n", "<b>", "\"", "Goto", "Move", ":", "EditRow",
-        "G", "RowCount", "CellClick", "CheckClick", "Find:", "Last", "Next", "Filter", "ComboPromptSetValue"};
+        "|",         "^",          "~",           "%",      "%7C",     "%0",     "E",
+        "D",         "C",          "R",           "x",      "1",       "0",      "-",
+        "9",         "2147483647", "99999999999", "find",   "chclick", "gotop",  "gotor",
+        "editrow",   "cellval",    "cellr",       "cellc",  "rselr",   "rselc",  "true",
+        "ccellval",  "ccellr",     "ccellc",      "cindex", "&nbsp;",  "\\n",    "<b>",
+        "\"",        "Goto",       "Move",        ":",      "EditRow", "G",      "RowCount",
+        "CellClick", "CheckClick", "Find:",       "Last",   "Next",    "Filter", "ComboPromptSetValue"};
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;

@@ -81,17 +81,10 @@ TEST(ProtoSubmit, Paging) {
         int expected;
         std::string event;
     } cases[] = {
-        {25, 10, 0, "Next", 10, "next"},
-        {25, 10, 20, "Prev", 10, "prev"},
-        {25, 10, 0, "Prev", 0, "prev"},
-        {25, 10, 5, "Prev", 0, "prev"},
-        {25, 10, 20, "First", 0, "first"},
-        {25, 10, 0, "Last", 20, "last"},
-        {20, 10, 0, "Last", 10, "last"},
-        {0, 10, 0, "Last", 0, "last"},
-        {25, 0, 0, "Last", 0, "last"},
-        {30, 10, 0, "Goto2", 20, "page 3"},
-        {30, 5, 0, "Goto5", 25, "page 6"},
+        {25, 10, 0, "Next", 10, "next"},    {25, 10, 20, "Prev", 10, "prev"},  {25, 10, 0, "Prev", 0, "prev"},
+        {25, 10, 5, "Prev", 0, "prev"},     {25, 10, 20, "First", 0, "first"}, {25, 10, 0, "Last", 20, "last"},
+        {20, 10, 0, "Last", 10, "last"},    {0, 10, 0, "Last", 0, "last"},     {25, 0, 0, "Last", 0, "last"},
+        {30, 10, 0, "Goto2", 20, "page 3"}, {30, 5, 0, "Goto5", 25, "page 6"},
     };
     for (const auto& c : cases) {
         CmdGrid g(2, c.rows, c.rowCount);
@@ -213,9 +206,8 @@ TEST(ProtoSubmit, ClicksAndValues) {
           "CheckClick2:0", "CheckClick-1:3", "Nothing", "xGoto2"})
         g.Submit(cmd);
     EXPECT_EQ(g.log, (std::vector<std::string>{"button 22,1", "link 22,2", "image 2,1", "cell 0,0", "value 1,2,a:b",
-                                               "combo 2,1,v:w", "filter 1,y", "filter 1,z", "find []",
-                                               "find [Goto2]", "rowcount 25", "open 20", "close 21",
-                                               "check 22,0", "check -1,3"}));
+                                               "combo 2,1,v:w", "filter 1,y", "filter 1,z", "find []", "find [Goto2]",
+                                               "rowcount 25", "open 20", "close 21", "check 22,0", "check -1,3"}));
     EXPECT_EQ(g.Columns()[1].FilterIndex(), -1);
     EXPECT_EQ(g.RowCount(), 25);
 

@@ -56,12 +56,16 @@ TEST(GridCells, ContentByColumnType) {
         {ctProgress, "-20", "width:0px\">"},
         {ctProgress, "25abc", "width:20px\">"},
         {ctProgress, "", "width:0px\">"},
-        {ctPassword, "s\xC3\xA9" "cret", ">******</DIV>"},
+        {ctPassword,
+         "s\xC3\xA9"
+         "cret",
+         ">******</DIV>"},
         {ctDataCheckbox, "TRUE", "<INPUT TYPE=\"CHECKBOX\" id=\"G0D0C0\" DISABLED  CHECKED>"},
         {ctDataCheckbox, "no", "<INPUT TYPE=\"CHECKBOX\" id=\"G0D0C0\" DISABLED >"},
         {ctLink, "go", "onclick=\"LnkClick(GRID1Obj,0,0,GRID1IWCL)\">go</A>"},
         {ctLinkField, "go", "onclick=\"RowMove(GRID1Obj,0,0,GRID1IWCL);\">go</A>"},
-        {ctRadioButton, "x", "<INPUT TYPE=\"RADIO\" ID=\"G0RADC0R0\" NAME=\"C0\" onclick=\"RadioClick(GRID1Obj,this,1,1,0)\" "},
+        {ctRadioButton, "x",
+         "<INPUT TYPE=\"RADIO\" ID=\"G0RADC0R0\" NAME=\"C0\" onclick=\"RadioClick(GRID1Obj,this,1,1,0)\" "},
         {ctImage, "pic.png", "<img src=\"pic.png\" border=0>"},
         {ctImage, "&nbsp;", ">&nbsp;</TD>"},
         {ctDynText, "x", "<DIV style=\"overflow:hidden;width:75px;height:17\" id=\"G0D0C0\"></DIV>"},
@@ -193,7 +197,9 @@ TEST(GridCells, SelectionHoverAndActiveRowColours) {
     EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr("\"  bgcolor=#00FF00"));
     EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("\"  bgcolor=#FF0000"));
     EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("style=\"color:#FFFFFF;\""));
-    EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(" onmouseover=\"RowHover(GRID1Obj,2,1,true)\" onmouseout=\"RowHover(GRID1Obj,2,1,false)\""));
+    EXPECT_THAT(CellOf(html, 0, 1),
+                ::testing::HasSubstr(
+                    " onmouseover=\"RowHover(GRID1Obj,2,1,true)\" onmouseout=\"RowHover(GRID1Obj,2,1,false)\""));
 }
 
 TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
@@ -213,14 +219,18 @@ TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
     // The cell's visible text, quotes turned single by the tag stripper.
     EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr(" title=\"Tom &amp; &#39;Jerry&#39;\"")) << CellOf(html, 0, 0);
     EXPECT_THAT(CellOf(html, 0, 1), ::testing::Not(::testing::HasSubstr("title=")));
-    EXPECT_THAT(html, ::testing::HasSubstr("class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&amp;lt;x&amp;gt;&quot;\""));
-    EXPECT_THAT(html, ::testing::HasSubstr("<canvas id=\"cshape10\" style=\"float:right;\" width=\"5\" height=\"5\"></canvas>"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "class=\"GRID1mytip\" id=\"GRID1mytip\" title=\"note &quot;&amp;lt;x&amp;gt;&quot;\""));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<canvas id=\"cshape10\" style=\"float:right;\" width=\"5\" height=\"5\"></canvas>"));
     EXPECT_THAT(html, ::testing::HasSubstr("gridDrawShape(\"cshape10\", \"#FF0000\",5)"));
 
     grid.CellComment().SetDisplayType(dtOnClick);
     html = g.Table(grid);
     const std::string cell = CellOf(html, 1, 0);
-    EXPECT_THAT(cell, ::testing::HasSubstr(" class=\"GRID1mytip\" tooltip=\"note &quot;&amp;lt;x&amp;gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "))
+    EXPECT_THAT(
+        cell, ::testing::HasSubstr(
+                  " class=\"GRID1mytip\" tooltip=\"note &quot;&amp;lt;x&amp;gt;&quot;\" cellrow=\"1\" cellcol=\"2\" "))
         << cell;
     EXPECT_THAT(cell, ::testing::HasSubstr("<div class=\"GRID1mytip12\""));
     EXPECT_EQ(HtmlBalanceFault(html), "");
@@ -238,11 +248,13 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
         const std::string active = CellOf(html, 0, 1), other = CellOf(html, 0, 2);
         SCOPED_TRACE(state);
         if (state == gsBrowse) {
-            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"\" style=\"width:22px;\" "
-                                  "onclick=\"SubmitClick('GRID1','EditRow1G0',false);return false;\""))
+            EXPECT_THAT(active,
+                        ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"\" style=\"width:22px;\" "
+                                             "onclick=\"SubmitClick('GRID1','EditRow1G0',false);return false;\""))
                 << active;
-            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBP1\" style=\"display:none;width:22px;\" onclick=\"return "
-                                  "G0PostValidate(1)\""));
+            EXPECT_THAT(active, ::testing::HasSubstr(
+                                    "<BUTTON id=\"G0DBP1\" style=\"display:none;width:22px;\" onclick=\"return "
+                                    "G0PostValidate(1)\""));
         } else {
             EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBP1\" style=\"width:22px;\"")) << active;
             EXPECT_THAT(active, ::testing::HasSubstr("SubmitClick('GRID1','CancelRow1',false)"));
@@ -260,8 +272,9 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
     grid.SetAsyncEdit(true);
     const std::string html = g.Table(grid);
     EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GAEdit(GRID1Obj,0,GRID1IWCL,true);\""));
-    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GACancel(GRID1Obj,0);processAjaxEvent('onCancel', GRID1IWCL,'GRID1.DoAsyncCancel',"
-                        "true, null, true);\""));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "onclick=\"GACancel(GRID1Obj,0);processAjaxEvent('onCancel', GRID1IWCL,'GRID1.DoAsyncCancel',"
+                          "true, null, true);\""));
     for (const char* h : {"GRID1.DoAsyncEdit", "GRID1.DoAsyncCancel", "GRID1.DoAsyncPost"})
         EXPECT_TRUE(g.app.Session().HasCallBack(h)) << h;
 }
@@ -284,11 +297,13 @@ TEST(GridCells, NodeShownOnlyWhenAllowedAndCallbacksByCellType) {
     const std::string html = g.Table(grid);
     EXPECT_THAT(CellOf(html, 0, 0), ::testing::HasSubstr("Toggle(GRID1Obj,1)"));
     EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(">&nbsp;</TD>"));
-    EXPECT_THAT(CellOf(html, 1, 0), ::testing::HasSubstr("onclick=\"RowClick(GRID1Obj,this,1,4,2,true,GRID1IWCL)\"   CHECKED id=\"G0CK1R0\""))
+    EXPECT_THAT(
+        CellOf(html, 1, 0),
+        ::testing::HasSubstr("onclick=\"RowClick(GRID1Obj,this,1,4,2,true,GRID1IWCL)\"   CHECKED id=\"G0CK1R0\""))
         << CellOf(html, 1, 0);
     EXPECT_THAT(CellOf(html, 2, 0), ::testing::HasSubstr("VALUE=\"Go &amp; see\""));
-    for (const char* h : {"GRID1.DoAsyncCheckClick", "GRID1.DoAsyncButtonClick", "GRID1.DoAsyncRowSelect",
-                          "GRID1.DoAsyncGotoRow"})
+    for (const char* h :
+         {"GRID1.DoAsyncCheckClick", "GRID1.DoAsyncButtonClick", "GRID1.DoAsyncRowSelect", "GRID1.DoAsyncGotoRow"})
         EXPECT_TRUE(g.app.Session().HasCallBack(h)) << h;
     EXPECT_FALSE(g.app.Session().HasCallBack("GRID1.DoAsyncLinkClick"));
 }
@@ -302,8 +317,9 @@ TEST(GridCells, DetailRowsWithTemplatesAndNestedGrids) {
     grid.SetDetailState(1, true);
     grid.SetDetailRowShow(dsServerOpen);
     std::string html = g.Table(grid);
-    EXPECT_THAT(html, ::testing::HasSubstr("<TR id=\"G0DET1\" style=\"padding:3px;display:none\"><TD colspan=\"2\" style=\"border:0px;"
-                        "width:160px;\">"))
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<TR id=\"G0DET1\" style=\"padding:3px;display:none\"><TD colspan=\"2\" style=\"border:0px;"
+                          "width:160px;\">"))
         << html;
     EXPECT_THAT(html, ::testing::HasSubstr("<TR id=\"G0DET2\" style=\"padding:3px;display:;height:0px\">"));
     EXPECT_THAT(html, ::testing::HasSubstr("<i>detail</i>"));
@@ -371,8 +387,9 @@ TEST_F(GridCellPictures, ImageListCellsIndicatorAndClicks) {
     };
     const std::string html = g.Table(grid);
     const std::string first = CellOf(html, 0, 0);
-    EXPECT_THAT(first, ::testing::HasSubstr("<a href=\"#\" onclick=\"ImgClick(GRID1Obj,0,0,'Sure? It\\&#39;s \\&quot;final\\&quot;',"
-                         "GRID1IWCL)\"><IMG src=\"/"))
+    EXPECT_THAT(first, ::testing::HasSubstr(
+                           "<a href=\"#\" onclick=\"ImgClick(GRID1Obj,0,0,'Sure? It\\&#39;s \\&quot;final\\&quot;',"
+                           "GRID1IWCL)\"><IMG src=\"/"))
         << first;
     EXPECT_THAT(CellOf(html, 0, 1), ::testing::HasSubstr(">&nbsp;</TD>"));  // index beyond the list
     EXPECT_THAT(CellOf(html, 0, 2), ::testing::HasSubstr("<IMG src=\"/"));  // not a number reads as 0

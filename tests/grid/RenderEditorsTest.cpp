@@ -51,17 +51,20 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         std::string expected;
     };
     const Case cases[] = {
-        {edEdit, "a \"b\"\r\nc", "TYPE=\"text\" VALUE=\"a &#034;b&#034;\\nc\" style=\"border-style:solid;border-width:1px;"},
-        {edEdit, "x", "onkeypress=\"return KeyPress(GRID1Obj,this,0,event,true,0,0,0,1)\" onkeydown=\"return "
-                      "KeyDown(GRID1Obj,this,0,0,event)\"  onkeyup=\"\" onfocus=\"GRID1Obj.focusel=this;StartEdit("
-                      "GRID1Obj,this,0,0,GRID1IWCL)\" id=\"G0D0C0\">"},
+        {edEdit, "a \"b\"\r\nc",
+         "TYPE=\"text\" VALUE=\"a &#034;b&#034;\\nc\" style=\"border-style:solid;border-width:1px;"},
+        {edEdit, "x",
+         "onkeypress=\"return KeyPress(GRID1Obj,this,0,event,true,0,0,0,1)\" onkeydown=\"return "
+         "KeyDown(GRID1Obj,this,0,0,event)\"  onkeyup=\"\" onfocus=\"GRID1Obj.focusel=this;StartEdit("
+         "GRID1Obj,this,0,0,GRID1IWCL)\" id=\"G0D0C0\">"},
         {edEditNumeric, "12", "onkeyup=\"return WGKeyUp(this);\" onfocus=\"GRID1Obj.focusel=this;\"  id=\"G0D0C0\">"},
         {edPassword, "pw", "TYPE=\"password\" VALUE=\"pw\""},
         {edCheckbox, "TRUE", "<INPUT onclick=\"UpdCheck(GRID1Obj,this,0,0)\" TYPE=\"checkbox\" CHECKED id=\"G0D0C0\">"},
         {edCheckbox, "True", "TYPE=\"checkbox\" CHECKED id="},
         {edCheckbox, "no", "TYPE=\"checkbox\"  id="},
         {edMemo, "one\\ntwo<br>three", ">one\rtwo\rthree</TEXTAREA>"},
-        {edCombo, "B", "<SELECT style=\"font-size:10pt;;width:100%\" onblur=\"WGUpdEdit(GRID1Obj,this,0,0,GRID1IWCL)\""},
+        {edCombo, "B",
+         "<SELECT style=\"font-size:10pt;;width:100%\" onblur=\"WGUpdEdit(GRID1Obj,this,0,0,GRID1IWCL)\""},
         {edPopupEdit, "l1\rl2", ">l1<br>l2</DIV>"},
         {edSpinEdit, "5", "<DIV  id=\"G0D0C0\"><Script Language=\"JavaScript\">\rvar G01R1decrement;"},
         {edDatePicker, "3/4/2012", "value=\"3/4/2012\" onblur=\"G011NInpBlur(this)\""},
@@ -87,8 +90,8 @@ TEST(GridEditors, TypedMarkupInEditorValuesStaysText) {
     // A grid that shows its texts as text: typed markup is inert in the
     // content, the kept value and every editor.
     const std::string typed = "\"><img src=x onerror=alert(1)></textarea><script>alert(2)</script>";
-    for (TQorColumnEditor editor : {edEdit, edEditNumeric, edEditHex, edPassword, edMemo, edSpinEdit, edDatePicker,
-                                    edPopupEdit}) {
+    for (TQorColumnEditor editor :
+         {edEdit, edEditNumeric, edEditHex, edPassword, edMemo, edSpinEdit, edDatePicker, edPopupEdit}) {
         GridRender g;
         EditGrid grid;
         FillGrid(grid, 1, 1);
@@ -154,11 +157,14 @@ TEST(GridEditors, HiddenDirectEditorsFromTheFirstRow) {
     grid.Columns()[2].ComboItems().SetCommaText("x,y");
     const std::string html = g.Table(grid);
     EXPECT_EQ(CountOf(html, "<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C"), 2u);
-    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C0\"><INPUT "
-                        "onblur=\"UpdDirEdit(GRID1Obj,this,0,0,GRID1IWCL);\" TYPE=\"text\" VALUE=\"r0c0\""));
+    EXPECT_THAT(
+        html, ::testing::HasSubstr("<DIV style=\"position:absolute;visibility:hidden;\" id=\"HEG0C0\"><INPUT "
+                                   "onblur=\"UpdDirEdit(GRID1Obj,this,0,0,GRID1IWCL);\" TYPE=\"text\" VALUE=\"r0c0\""));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"HEG0C1\"")));
-    EXPECT_THAT(html, ::testing::HasSubstr("<SELECT style=font-size:10pt;;\"width:80px;\" onblur=\"UpdDirEdit(GRID1Obj,this,2,0,GRID1IWCL);"
-                        "UpdCombo(GRID1Obj,this,2,0,GRID1IWCL)\""));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "<SELECT style=font-size:10pt;;\"width:80px;\" onblur=\"UpdDirEdit(GRID1Obj,this,2,0,GRID1IWCL);"
+                    "UpdCombo(GRID1Obj,this,2,0,GRID1IWCL)\""));
     // They follow the table.
     EXPECT_GT(html.find("id=\"HEG0C0\""), html.rfind("</TABLE>", html.find("id=\"HEG0C0\"")));
     EXPECT_EQ(HtmlBalanceFault(html), "");
@@ -182,9 +188,10 @@ TEST(GridEditors, DynamicInputsKeepTheirStore) {
     const std::string html = g.Table(grid);
     EXPECT_EQ(grid.GetDynEditText(0, 0), "7");  // adopted from the cell
     EXPECT_EQ(grid.GetDynEditText(0, 1), "9");  // kept, the cell ignored
-    EXPECT_THAT(html, ::testing::HasSubstr("TYPE=\"TEXT\" id=\"G0D0C0\" NAME=\"C0\"  onkeydown=\"\" onkeyup=\"return "
-                        "G0DynaEditUpdate(this,0,0,0,event)\" onblur=\"G0DynaEditDone(this,0,0,event)\" value=\"7\" "
-                        "onkeypress=\"return KeyPress(GRID1Obj,this,1,event,true,0,0,0)\">"))
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "TYPE=\"TEXT\" id=\"G0D0C0\" NAME=\"C0\"  onkeydown=\"\" onkeyup=\"return "
+                          "G0DynaEditUpdate(this,0,0,0,event)\" onblur=\"G0DynaEditDone(this,0,0,event)\" value=\"7\" "
+                          "onkeypress=\"return KeyPress(GRID1Obj,this,1,event,true,0,0,0)\">"))
         << html;
     EXPECT_THAT(html, ::testing::HasSubstr("value=\"9\""));
     EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"return G0DynaEditUpdate(this,1,0,2)\" id=\"G0D0C1\" CHECKED>"));
@@ -204,12 +211,15 @@ TEST_F(GridPickers, SpinEditor) {
     TQorAdvWebGrid grid;
     FillGrid(grid, 1, 1);
     std::string html = g.app.InSession([&] {
-        return grid.RenderSpinEditor("S1", 4, 100, taRightJustify, "5\"x", clWindow, 10, -10, false, "doit(ctrl)", false);
+        return grid.RenderSpinEditor("S1", 4, 100, taRightJustify, "5\"x", clWindow, 10, -10, false, "doit(ctrl)",
+                                     false);
     });
-    EXPECT_THAT(html, ::testing::HasSubstr(" maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""))
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          " maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""))
         << html;
-    EXPECT_THAT(html, ::testing::HasSubstr("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
-                        "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""));
+    EXPECT_THAT(
+        html, ::testing::HasSubstr("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
+                                   "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""));
     EXPECT_THAT(html, ::testing::HasSubstr("S1ClickProc(S1,2);return false;\""));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("setInterval")));
     EXPECT_EQ(ScriptSyntaxFault(ScriptsOf(html)), "");
@@ -260,7 +270,9 @@ TEST_F(GridPickers, DatePicker) {
     EXPECT_THAT(html, ::testing::HasSubstr("size=\"17\" value=\"3/4/2012\" onblur=\"D1NInpBlur(this)\"")) << html;
     EXPECT_THAT(html, ::testing::HasSubstr("width=\\\"22\\\" height=\\\"22\\\""));
     EXPECT_THAT(html, ::testing::HasSubstr("id=\"GRID1datepicker\""));
-    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"));
     EXPECT_THAT(html, ::testing::HasSubstr("var sep = '/';"));
     EXPECT_THAT(html, ::testing::HasSubstr("UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL);"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));

@@ -53,7 +53,8 @@ TEST(GridHeaders, SubtitlesRowSpanAndSizingRow) {
     const std::string html = g.Table(grid);
     EXPECT_THAT(html, ::testing::HasSubstr("<TD id=\"G0CH1\" valign=\"top\"  ROWSPAN=\"2\""));
     EXPECT_THAT(html, ::testing::HasSubstr("<TR style=\"height:22px\">"));
-    EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"#\" onclick=\"GAColClick(GRID1Obj, 1, GRID1IWCL, false);\">Sub <b>1</b></a>"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<a href=\"#\" onclick=\"GAColClick(GRID1Obj, 1, GRID1IWCL, false);\">Sub <b>1</b></a>"));
     EXPECT_THAT(html, ::testing::HasSubstr("<TR style=\"height:0px\"><TD  style=\"width:80px\"></TD>"));
     // With subtitles the titles carry no click link.
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("style=\"color:;\" onclick=\"GAColClick")));
@@ -68,11 +69,13 @@ TEST(GridHeaders, EveryTitleHasASortIndicatorShownOnlyOnTheSortedColumn) {
     grid.SortSettings().SetColumn(1);
     grid.SortSettings().SetDirection(sdDescending);
     const std::string html = g.Table(grid);
-    EXPECT_THAT(html, ::testing::HasSubstr("<span id=\"GRID1SIND0\" style=\"font-size:7pt;display:none;\">&#9650;</span>"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr("<span id=\"GRID1SIND0\" style=\"font-size:7pt;display:none;\">&#9650;</span>"));
     EXPECT_THAT(html, ::testing::HasSubstr("<span id=\"GRID1SIND1\" style=\"font-size:7pt;\">&#9650;</span>"));
     EXPECT_THAT(html, ::testing::HasSubstr("<span style=\"display:none;\" id=\"GRID1SINDCHECK2\">DESC</span>"));
     EXPECT_EQ(CountOf(html, "id=\"GRID1SIND"), 6u);
-    EXPECT_THAT(html, ::testing::HasSubstr("onclick=\"GAColClick(GRID1Obj, 2, GRID1IWCL, false);\"><span id=G0T2>Col 2</span></a>"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "onclick=\"GAColClick(GRID1Obj, 2, GRID1IWCL, false);\"><span id=G0T2>Col 2</span></a>"));
 }
 
 TEST(GridHeaders, FilterAndHeaderCheckBox) {
@@ -87,11 +90,13 @@ TEST(GridHeaders, FilterAndHeaderCheckBox) {
     grid.SetRowCount(3);
     for (int r = 0; r < 3; ++r) grid.SetRowSelect(r, true);
     const std::string html = g.Table(grid);
-    EXPECT_THAT(html, ::testing::HasSubstr("<SELECT style=\"width:80px;\" onChange=FilterChange(GRID1Obj,this,0)><OPTION TITLE=\"All\" "
-                        "VALUE=\"All\">All</OPTION><OPTION TITLE=\"A &amp; B\" VALUE=\"A &amp; B\" SELECTED>A &amp; "
-                        "B</OPTION></SELECT>"));
-    EXPECT_THAT(html, ::testing::HasSubstr("<INPUT TYPE=\"CHECKBOX\" onclick=\"CheckAll(GRID1Obj,this,1,GRID1IWCL)\"checked  "
-                        "id=\"GRID1CHALL1\"> "));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<SELECT style=\"width:80px;\" onChange=FilterChange(GRID1Obj,this,0)><OPTION TITLE=\"All\" "
+                          "VALUE=\"All\">All</OPTION><OPTION TITLE=\"A &amp; B\" VALUE=\"A &amp; B\" SELECTED>A &amp; "
+                          "B</OPTION></SELECT>"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr("<INPUT TYPE=\"CHECKBOX\" onclick=\"CheckAll(GRID1Obj,this,1,GRID1IWCL)\"checked  "
+                                     "id=\"GRID1CHALL1\"> "));
     EXPECT_EQ(HtmlBalanceFault(html), "");
 }
 

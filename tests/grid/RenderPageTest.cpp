@@ -39,8 +39,8 @@ TEST_F(GridRenderPage, PagedGridAndEveryKindRenderAsOnePage) {
     EXPECT_THAT(page, ::testing::HasSubstr("&nbsp;1 of 6"));
     EXPECT_THAT(page, ::testing::HasSubstr("<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"));
     for (int index = 1; index <= 5; ++index)
-        EXPECT_THAT(page, ::testing::HasSubstr("onclick=\"GASGoto(PAGEDObj, " + std::to_string(index) + ", PAGEDIWCL, false);\" value=\"" +
-                            std::to_string(index + 1) + "\""))
+        EXPECT_THAT(page, ::testing::HasSubstr("onclick=\"GASGoto(PAGEDObj, " + std::to_string(index) +
+                                               ", PAGEDIWCL, false);\" value=\"" + std::to_string(index + 1) + "\""))
             << index;
     EXPECT_EQ(CountOf(page, "id=\"G1row"), 5u);
     EXPECT_THAT(page, ::testing::HasSubstr("<script src=\"/js/QVOGRID.js\"></script>"));

@@ -61,7 +61,8 @@ TEST(GridPager, PageListBlocks) {
 
     // Thirty pages, page 13 shown: block 11 to 20 with both arrows.
     bar = Bar({30, 1, 12, cpPageList, cptLink});
-    EXPECT_THAT(bar, ::testing::HasSubstr(Link(9, "&lt;") + Link(10, "11") + Link(11, "12") + "13&nbsp;" + Link(13, "14")))
+    EXPECT_THAT(bar,
+                ::testing::HasSubstr(Link(9, "&lt;") + Link(10, "11") + Link(11, "12") + "13&nbsp;" + Link(13, "14")))
         << bar;
     EXPECT_THAT(bar, ::testing::HasSubstr(Link(19, "20") + Link(20, "&gt;")));
     bar = Bar({30, 1, 12, cpPageList, cptImageButton});
@@ -85,34 +86,38 @@ TEST(GridPager, MaxPagesBelowOneIsOnePagePerBlock) {
 TEST(GridPager, PrevNextKinds) {
     // Middle page: all available.
     std::string bar = Bar({3, 1, 1, cpPrevNext, cptLink});
-    EXPECT_THAT(bar, ::testing::HasSubstr("<a href=\"#\" onclick=\"SubmitClick('GRID1','Prev',false);return false;\">Prev</a>&nbsp;<a "
-                       "href=\"#\" onclick=\"SubmitClick('GRID1','Next',false);return false;\">Next</a>"))
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "<a href=\"#\" onclick=\"SubmitClick('GRID1','Prev',false);return false;\">Prev</a>&nbsp;<a "
+                         "href=\"#\" onclick=\"SubmitClick('GRID1','Next',false);return false;\">Next</a>"))
         << bar;
     // First page, ShowPagersAlways: the unavailable link as plain text.
-    bar = Bar({3, 1, 0, cpPrevNextFirstLast, cptLink}, [](TQorAdvWebGrid& g) {
-        g.Controller().SetShowPagersAlways(true);
-    });
+    bar = Bar({3, 1, 0, cpPrevNextFirstLast, cptLink},
+              [](TQorAdvWebGrid& g) { g.Controller().SetShowPagersAlways(true); });
     EXPECT_THAT(bar, ::testing::HasSubstr("First&nbsp;Prev&nbsp;<a href=\"#\"")) << bar;
-    bar = Bar({3, 1, 2, cpPrevNextFirstLast, cptButton}, [](TQorAdvWebGrid& g) {
-        g.Controller().SetShowPagersAlways(true);
-    });
-    EXPECT_THAT(bar, ::testing::HasSubstr("<INPUT type=\"BUTTON\" onclick=\"SubmitClick('GRID1','Next',false);return false;\"DISABLED "
-                       "value=\"Next\">&nbsp;"))
+    bar = Bar({3, 1, 2, cpPrevNextFirstLast, cptButton},
+              [](TQorAdvWebGrid& g) { g.Controller().SetShowPagersAlways(true); });
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "<INPUT type=\"BUTTON\" onclick=\"SubmitClick('GRID1','Next',false);return false;\"DISABLED "
+                         "value=\"Next\">&nbsp;"))
         << bar;
-    bar = Bar({3, 1, 1, cpPrevNextFirstLast, cptImageButton}, [](TQorAdvWebGrid& g) {
-        g.Controller().SetHintLast("To the end");
-    });
-    EXPECT_THAT(bar, ::testing::HasSubstr(" title=\"First\"><span style=\"font-size:7pt;\">&#9668;&#9668;</span></BUTTON>&nbsp;"))
+    bar = Bar({3, 1, 1, cpPrevNextFirstLast, cptImageButton},
+              [](TQorAdvWebGrid& g) { g.Controller().SetHintLast("To the end"); });
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         " title=\"First\"><span style=\"font-size:7pt;\">&#9668;&#9668;</span></BUTTON>&nbsp;"))
         << bar;
-    EXPECT_THAT(bar, ::testing::HasSubstr(" title=\"To the end\"><span style=\"font-size:7pt;\">&#9658;&#9658;</span></BUTTON>&nbsp;"));
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         " title=\"To the end\"><span style=\"font-size:7pt;\">&#9658;&#9658;</span></BUTTON>&nbsp;"));
     // Pictures: a URL wins over a loaded picture.
     bar = Bar({3, 1, 1, cpPrevNext, cptImage}, [](TQorAdvWebGrid& g) { g.Controller().SetImgNextURL("next.png"); });
-    EXPECT_THAT(bar, ::testing::HasSubstr("<span onclick=\"SubmitClick('GRID1','Next',false);return false;\" title=\"Next\"><IMG "
-                       "src=\"next.png\""))
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "<span onclick=\"SubmitClick('GRID1','Next',false);return false;\" title=\"Next\"><IMG "
+                         "src=\"next.png\""))
         << bar;
     // Asynchronous paging calls the callbacks instead.
     bar = Bar({3, 1, 1, cpPrevNext, cptLink}, [](TQorAdvWebGrid& g) { g.SetAsyncPaging(true); });
-    EXPECT_THAT(bar, ::testing::HasSubstr("onclick=\"processAjaxEvent('onNextPage', GRID1IWCL,'GRID1.DoAsyncNextPage',true, null, true);\""));
+    EXPECT_THAT(bar,
+                ::testing::HasSubstr(
+                    "onclick=\"processAjaxEvent('onNextPage', GRID1IWCL,'GRID1.DoAsyncNextPage',true, null, true);\""));
 }
 
 TEST(GridPager, DropDownIndicatorFindAndRowsPerPage) {
@@ -120,9 +125,10 @@ TEST(GridPager, DropDownIndicatorFindAndRowsPerPage) {
         g.Controller().SetIndicatorType(itRecordFromTo);
         g.Controller().SetIndicatorFormat("%d-%d of %d");
     });
-    EXPECT_THAT(bar, ::testing::HasSubstr("<select id=\"GRID1DropDownList\" onChange=\"SelectPage(GRID1Obj, this, '', false);\">"
-                       "<option value=\"1\" >1</option><option value=\"2\" selected>2</option><option value=\"3\" "
-                       ">3</option></select>"))
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "<select id=\"GRID1DropDownList\" onChange=\"SelectPage(GRID1Obj, this, '', false);\">"
+                         "<option value=\"1\" >1</option><option value=\"2\" selected>2</option><option value=\"3\" "
+                         ">3</option></select>"))
         << bar;
     EXPECT_THAT(bar, ::testing::HasSubstr("&nbsp;11-20 of 25"));
     bar = Bar({25, 10, 2, cpDropDownList, cptLink}, [](TQorAdvWebGrid& g) {
@@ -145,17 +151,18 @@ TEST(GridPager, DropDownIndicatorFindAndRowsPerPage) {
     });
     EXPECT_THAT(bar, ::testing::Not(::testing::HasSubstr("GASGoto")));
     EXPECT_THAT(bar, ::testing::Not(::testing::HasSubstr(" of ")));
-    EXPECT_THAT(bar, ::testing::HasSubstr("Rows&nbsp;<BUTTON onclick=\"find(GRID1Obj, false, true, GRID1IWCL)\" title=\"Find\">"))
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "Rows&nbsp;<BUTTON onclick=\"find(GRID1Obj, false, true, GRID1IWCL)\" title=\"Find\">"))
         << bar;
-    EXPECT_THAT(bar, ::testing::HasSubstr("<SELECT id=\"GRID1rcs\" onChange=RowCountChange(GRID1Obj,this)><OPTION VALUE=\"5\">5</OPTION>"
-                       "<OPTION VALUE=\"10\" SELECTED>10</OPTION><OPTION VALUE=\"x\">x</OPTION></SELECT>"));
+    EXPECT_THAT(bar, ::testing::HasSubstr(
+                         "<SELECT id=\"GRID1rcs\" onChange=RowCountChange(GRID1Obj,this)><OPTION VALUE=\"5\">5</OPTION>"
+                         "<OPTION VALUE=\"10\" SELECTED>10</OPTION><OPTION VALUE=\"x\">x</OPTION></SELECT>"));
     EXPECT_THAT(bar, ::testing::HasSubstr("&nbsp;per page"));
 }
 
 TEST(GridPager, RowCountZeroThroughTheApiGivesTheCaptionOnly) {
-    const std::string bar = Bar({30, 0, 0, cpPageList, cptLink}, [](TQorAdvWebGrid& g) {
-        g.Controller().SetIndicatorType(itPageNr);
-    });
+    const std::string bar =
+        Bar({30, 0, 0, cpPageList, cptLink}, [](TQorAdvWebGrid& g) { g.Controller().SetIndicatorType(itPageNr); });
     EXPECT_EQ(bar, "<FONT style=\"font-size:10pt;\">&nbsp;</FONT>");
 }
 

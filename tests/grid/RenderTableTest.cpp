@@ -34,13 +34,15 @@ TEST(GridTable, ThirtyRowsFivePerPageWithPageButtons) {
     // Six pages and MaxPages 5: buttons are not blocked until a seventh page.
     EXPECT_EQ(CountOf(html, "<INPUT TYPE=\"BUTTON\" value=\"1\" disabled>&nbsp;"), 2u);  // top and bottom
     for (int page = 1; page <= 5; ++page)
-        EXPECT_THAT(html, ::testing::HasSubstr("<INPUT type=\"BUTTON\" onclick=\"GASGoto(GRID1Obj, " + std::to_string(page) +
-                            ", GRID1IWCL, false);\" value=\"" + std::to_string(page + 1) + "\">&nbsp;"))
+        EXPECT_THAT(html,
+                    ::testing::HasSubstr("<INPUT type=\"BUTTON\" onclick=\"GASGoto(GRID1Obj, " + std::to_string(page) +
+                                         ", GRID1IWCL, false);\" value=\"" + std::to_string(page + 1) + "\">&nbsp;"))
             << page;
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("&lt;")));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("&gt;")));
     // Five body rows, the first page's cells.
-    EXPECT_THAT(html, ::testing::HasSubstr("<TR height=\"22px\" id=\"G0row5\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<TR height=\"22px\" id=\"G0row5\" style=\"word-wrap:break-word;overflow-wrap:anywhere\">"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("id=\"G0row6\"")));
     EXPECT_THAT(html, ::testing::HasSubstr(">r4c2</DIV>"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr(">r5c0</DIV>")));
@@ -127,7 +129,8 @@ TEST(GridTable, StateStatementCarriesActiveRowAndEscapedEditValues) {
     const std::string& init = g.ctx->InitProc();
     // Row selection bits, radio, scroll, then one field per column; the
     // separators inside values are percent-encoded, the text JS-escaped.
-    EXPECT_THAT(init, ::testing::HasSubstr("FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|\\u003C/script>"))
+    EXPECT_THAT(init, ::testing::HasSubstr(
+                          "FindElem('GRID1').value=\"0100000000|R0|0^0|x|a\\\\b|x%7Cy%5Ez%2C\\\"q\\\"|\\u003C/script>"))
         << init;
     EXPECT_THAT(init, ::testing::Not(::testing::HasSubstr("</script>")));
     EXPECT_EQ(ScriptSyntaxFault(test::ContextScript(*g.ctx)), "");
@@ -143,7 +146,8 @@ TEST(GridTable, StateStatementCarriesWhatTheEditorShows) {
     grid.SetCells(1, 0, "<b>x</b>");
     const std::string html = g.Table(grid);
     (void)html;
-    EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("|x|a & b \\u003Ci> \xC3\xA9\xE2\x98\xBA|\\u003Cb>x\\u003C/b>\";"))
+    EXPECT_THAT(g.ctx->InitProc(),
+                ::testing::HasSubstr("|x|a & b \\u003Ci> \xC3\xA9\xE2\x98\xBA|\\u003Cb>x\\u003C/b>\";"))
         << g.ctx->InitProc();
 }
 
@@ -160,19 +164,21 @@ TEST(GridTable, StartupRunsOnWhenTheGridHasNoStateFieldOnThePage) {
         const std::string init = partial ? g.ctx->UpdateInitProc() : g.ctx->InitProc();
         ASSERT_THAT(init, ::testing::HasSubstr("sbwidth();")) << init;
         ASSERT_THAT(init, ::testing::HasSubstr("G0ScrollInit();")) << init;
-        std::string script = "var sbw = -1, done = false;\nfunction getScrollBarWidth() { return 17; }\n"
-                             "var document = { getElementById: function () { return null; } };\n"
-                             "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n"
-                             "var aligned = 0;\nfunction GAAlignHeads(name) { if (name === 'GRID1') ++aligned; }\n"
-                             "globalThis.GAAlignHeads = GAAlignHeads;\n";
+        std::string script =
+            "var sbw = -1, done = false;\nfunction getScrollBarWidth() { return 17; }\n"
+            "var document = { getElementById: function () { return null; } };\n"
+            "function FindElem() { return null; }\nfunction IWTop() { return globalThis; }\n"
+            "var aligned = 0;\nfunction GAAlignHeads(name) { if (name === 'GRID1') ++aligned; }\n"
+            "globalThis.GAAlignHeads = GAAlignHeads;\n";
         for (const std::string& once : g.ctx->JavaScriptOnce()) {
             // Only the scroll-bar function: the rest builds client objects.
             const size_t at = once.find("function GRID1sbwidth(");
             if (at != std::string::npos) script += once.substr(at, once.find("\r}\r", at) + 3 - at) + "\n";
         }
-        script += "var scrolled = false;\nfunction G0ScrollInit() { scrolled = true; }\n"
-                  "globalThis.FindElem = FindElem;\nglobalThis.GRID1sbwidth = GRID1sbwidth;\n"
-                  "globalThis.G0ScrollInit = G0ScrollInit;\n";
+        script +=
+            "var scrolled = false;\nfunction G0ScrollInit() { scrolled = true; }\n"
+            "globalThis.FindElem = FindElem;\nglobalThis.GRID1sbwidth = GRID1sbwidth;\n"
+            "globalThis.G0ScrollInit = G0ScrollInit;\n";
         script += init + "\ndone = true;\nif (!scrolled || aligned !== 1) process.exit(1);\n";
         const std::string path = test::WriteTemp(script, ".js");
         int rc = 0;
@@ -315,8 +321,9 @@ TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
         const bool ie = browser == TIWBrowser::brIE;
         SCOPED_TRACE(static_cast<int>(browser));
         EXPECT_EQ(html.find("<STYLE>\r#GRID1div1 td, #GRID1_ td {\r border:1px solid ;\r}\r") != std::string::npos, ie);
-        EXPECT_EQ(html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
-                  ie);
+        EXPECT_EQ(
+            html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
+            ie);
         EXPECT_EQ(html.find("id=\"G0hl\"") != std::string::npos, ie);
         EXPECT_EQ(html.find("<vml:shape") != std::string::npos, ie);
         EXPECT_EQ(html.find("<canvas id=\"cshape0") != std::string::npos, !ie);

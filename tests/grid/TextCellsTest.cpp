@@ -35,8 +35,9 @@ void LoadCSVText(TQorCustomAdvWebGrid& g, const std::string& csv) {
 
 // The text an HTML attribute value stands for.
 std::string AttrText(std::string s) {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#034;", "\""}, {"&#039;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},    {"&gt;", ">"},   {"&quot;", "\""},
+                                                            {"&#034;", "\""}, {"&#039;", "'"}, {"&#39;", "'"},
+                                                            {"&amp;", "&"}};
     std::string out;
     for (size_t i = 0; i < s.size();) {
         bool hit = false;
@@ -89,11 +90,12 @@ TEST(TextCells, CodeSetsMarkupOrTextAndTheFlagFollowsTheLastSetter) {
 TEST(TextCells, FileTextShowsLiterallyInThePageAndInACallbackReply) {
     test::GridRender r;
     TextGrid g;
-    LoadCSVText(g, "Make,Note\r\n\"" + [] {
-        std::string q;
-        for (char c : kHostile) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return q;
-    }() + "\",<img src=x onerror=alert(2)>\r\n");
+    LoadCSVText(
+        g, "Make,Note\r\n\"" + [] {
+            std::string q;
+            for (char c : kHostile) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return q;
+        }() + "\",<img src=x onerror=alert(2)>\r\n");
     ASSERT_EQ(g.TotalRows(), 2);
     EXPECT_EQ(g.Cells(0, 1), kHostile);
     EXPECT_TRUE(g.CellTyped(0, 1));

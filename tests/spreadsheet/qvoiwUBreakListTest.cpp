@@ -65,8 +65,7 @@ TEST(qvoiwUBreakList, WriterCutsOneLongRecordIntoContinueRecords) {
     while (pos < bytes.size()) {
         const std::uint16_t id = GetWord(bytes.data(), pos), size = GetWord(bytes.data(), pos + 2);
         headers.push_back({id, size});
-        for (std::size_t i = 0; i < size; ++i, ++value)
-            ASSERT_EQ(static_cast<std::uint8_t>(value), bytes[pos + 4 + i]);
+        for (std::size_t i = 0; i < size; ++i, ++value) ASSERT_EQ(static_cast<std::uint8_t>(value), bytes[pos + 4 + i]);
         pos += 4 + size;
     }
     EXPECT_EQ(total, value);

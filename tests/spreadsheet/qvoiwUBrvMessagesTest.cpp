@@ -15,7 +15,10 @@ namespace qor {
 namespace {
 
 TEST(qvoiwUBrvMessages, ColumnLetters) {
-    struct Case { std::int32_t col; const char16_t* letters; };
+    struct Case {
+        std::int32_t col;
+        const char16_t* letters;
+    };
     for (const Case& c : {Case{1, u"A"}, Case{26, u"Z"}, Case{27, u"AA"}, Case{52, u"AZ"}, Case{53, u"BA"},
                           Case{256, u"IV"}, Case{702, u"ZZ"}, Case{703, u"AAA"}, Case{0, u""}, Case{-3, u""}})
         EXPECT_EQ(std::u16string(c.letters), ColumnIndexToLetters(c.col)) << c.col;
@@ -26,7 +29,8 @@ TEST(qvoiwUBrvMessages, MessagesAreFormattedWithTheirArguments) {
     EXPECT_EQ("Error reading formula, Token Id: 0x 5 is not supported", FormatMessage(ErrBadToken, 5));
     EXPECT_EQ("Error reading formula, Token Id: 0x3b is not supported", FormatMessage(ErrBadToken, 0x3B));
     EXPECT_EQ("Record with ID 0xffff is invalid", FormatMessage(ErrInvalidRecordId, 0xFFFF));
-    EXPECT_EQ("Sheet name already exists: F\xC3\xBC\xE2\x82\xAC", FormatMessage(ErrDuplicatedSheetName, u"F\u00FC\u20AC"));
+    EXPECT_EQ("Sheet name already exists: F\xC3\xBC\xE2\x82\xAC",
+              FormatMessage(ErrDuplicatedSheetName, u"F\u00FC\u20AC"));
     EXPECT_EQ("100% ok x", FormatMessage("100%% ok %s", "x"));
     // Missing or mistyped arguments never read beyond the list.
     EXPECT_EQ("Invalid Row (?)", FormatMessage(ErrInvalidRow));
@@ -39,10 +43,14 @@ TEST(qvoiwUBrvMessages, MessagesAreFormattedWithTheirArguments) {
 }
 
 TEST(qvoiwUBrvMessages, InvariantFloatParsing) {
-    struct Case { const char16_t* text; bool ok; double value; };
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        double value;
+    };
     for (const Case& c : {Case{u"2.5", true, 2.5}, Case{u" -1e3 ", true, -1000}, Case{u"+.5", true, 0.5},
-                          Case{u"2,5", false, 0}, Case{u"", false, 0}, Case{u"inf", false, 0},
-                          Case{u"1.5x", false, 0}, Case{u"1 000", false, 0}, Case{u"\u0661", false, 0}}) {
+                          Case{u"2,5", false, 0}, Case{u"", false, 0}, Case{u"inf", false, 0}, Case{u"1.5x", false, 0},
+                          Case{u"1 000", false, 0}, Case{u"\u0661", false, 0}}) {
         double v = 0;
         EXPECT_EQ(c.ok, ParseInvariantFloat(c.text, v)) << Utf16ToUtf8(c.text);
         if (c.ok) {
@@ -135,10 +143,14 @@ TEST(qvoiwUBrvMessages, SerialsBeforeMarch1900) {
     struct Case {
         double date, serial;
         bool d1904;
-    } cases[] = {{EncodeDate(1900, 1, 1), 1, false},       {EncodeDate(1900, 2, 28), 59, false},
-                 {EncodeDate(1900, 3, 1), 61, false},       {EncodeDate(2024, 12, 25), 45651, false},
-                 {EncodeDate(1900, 1, 15) + 0.5, 15.5, false}, {0.25, 0.25, false},
-                 {EncodeDate(1904, 1, 1), 0, true},         {EncodeDate(1904, 1, 2) + 0.5, 1.5, true}};
+    } cases[] = {{EncodeDate(1900, 1, 1), 1, false},
+                 {EncodeDate(1900, 2, 28), 59, false},
+                 {EncodeDate(1900, 3, 1), 61, false},
+                 {EncodeDate(2024, 12, 25), 45651, false},
+                 {EncodeDate(1900, 1, 15) + 0.5, 15.5, false},
+                 {0.25, 0.25, false},
+                 {EncodeDate(1904, 1, 1), 0, true},
+                 {EncodeDate(1904, 1, 2) + 0.5, 1.5, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(DateToSerial(c.date, c.d1904), c.serial) << c.serial;
         EXPECT_EQ(SerialToDate(c.serial, c.d1904), c.date) << c.serial;
@@ -153,8 +165,8 @@ TEST(qvoiwUBrvMessages, SafeDateFormatting) {
     TFormatSettings fs;
     EXPECT_EQ(u"01/01/1904", FormatDateTimeSafe(u"dd/mm/yyyy", true, fs, 0));
     EXPECT_EQ(u"30/12/1899", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, 0));
-    EXPECT_EQ(u"25/12/2024 10:30", FormatDateTimeSafe(u"dd/mm/yyyy hh:nn", false, fs,
-                                                     EncodeDate(2024, 12, 25) + EncodeTime(10, 30, 0, 0)));
+    EXPECT_EQ(u"25/12/2024 10:30",
+              FormatDateTimeSafe(u"dd/mm/yyyy hh:nn", false, fs, EncodeDate(2024, 12, 25) + EncodeTime(10, 30, 0, 0)));
     fs.DateSeparator = '.';
     EXPECT_EQ(u"25.12.2024", FormatDateTimeSafe(u"dd/mm/yyyy", false, fs, EncodeDate(2024, 12, 25)));
     EXPECT_EQ(u"25/12/2024", DateTimeToTextSafe(u"dd/mm/yyyy", false, EncodeDate(2024, 12, 25)));

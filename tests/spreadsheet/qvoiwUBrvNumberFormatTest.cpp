@@ -54,8 +54,7 @@ TEST(NumberFormat, TableOfFormats) {
         {Variant(2.5), u"", "2.5"},
         {Variant(2.5), u"General", "2.5"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Show(c.value, c.format), c.text) << Utf16ToUtf8(c.format);
+    for (const Case& c : cases) EXPECT_EQ(Show(c.value, c.format), c.text) << Utf16ToUtf8(c.format);
 }
 
 TEST(NumberFormat, Colours) {
@@ -63,8 +62,7 @@ TEST(NumberFormat, Colours) {
     FormatValueText(Variant(1.0), u"[Red]0.00", false, colour, DefaultFormatSettings());
     EXPECT_EQ(colour, 0x0000FFu);
     colour = 7;
-    EXPECT_EQ(Utf16ToUtf8(FormatValueText(Variant(1.0), u"[red]0.00", false, colour, DefaultFormatSettings())),
-              "1.00");
+    EXPECT_EQ(Utf16ToUtf8(FormatValueText(Variant(1.0), u"[red]0.00", false, colour, DefaultFormatSettings())), "1.00");
     EXPECT_EQ(colour, 7u);
     colour = 7;
     FormatValueText(Variant(-1.0), u"0.00;[Blue]0.00", false, colour, DefaultFormatSettings());
@@ -77,8 +75,7 @@ TEST(NumberFormat, Colours) {
 TEST(NumberFormat, DatesFlagsLocaleBlocksAnd1904) {
     std::uint32_t colour = 0;
     bool hasDate = false, hasTime = false;
-    FormatValueTextEx(Variant(44190.5), u"dd/mm/yyyy hh:mm", false, colour, hasDate, hasTime,
-                      DefaultFormatSettings());
+    FormatValueTextEx(Variant(44190.5), u"dd/mm/yyyy hh:mm", false, colour, hasDate, hasTime, DefaultFormatSettings());
     EXPECT_TRUE(hasDate);
     EXPECT_TRUE(hasTime);
     EXPECT_EQ(Utf16ToUtf8(FormatValueTextEx(Variant(44190.0), u"[$-F800]dddd", false, colour, hasDate, hasTime,

@@ -104,11 +104,9 @@ Bytes PlaceableWmf() {
     SetWord(b.data(), 12, 500);
     SetWord(b.data(), 14, 1440);
     std::uint16_t sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum ^= GetWord(b.data(), 2 * i);
+    for (int i = 0; i < 10; ++i) sum ^= GetWord(b.data(), 2 * i);
     SetWord(b.data(), 20, sum);
-    for (std::size_t i = 22; i < b.size(); ++i)
-        b[i] = static_cast<std::uint8_t>(i % 5);
+    for (std::size_t i = 22; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i % 5);
     return b;
 }
 
@@ -145,8 +143,7 @@ TEST(GraphicToBSE, PlaceableWmfIsDeflatedWithoutItsHeader) {
 TEST(GraphicToBSE, EmfSizeInEmuIsItsFrameTimes360) {
     Bytes emf(88, 0);
     SetCardinal(emf.data(), 0, 1);
-    for (int i = 0; i < 4; ++i)
-        SetCardinal(emf.data(), 8 + 4 * i, static_cast<std::uint32_t>(i * 10));
+    for (int i = 0; i < 4; ++i) SetCardinal(emf.data(), 8 + 4 * i, static_cast<std::uint32_t>(i * 10));
     SetCardinal(emf.data(), 24, 100);  // frame in 0.01 mm
     SetCardinal(emf.data(), 28, 200);
     SetCardinal(emf.data(), 32, 2100);
@@ -168,8 +165,7 @@ TEST(GraphicToBSE, ShortOrDamagedEntriesRaiseTheEngineError) {
     // A metafile whose deflated data is damaged.
     auto bse = GraphicToBSE(PlaceableWmf(), xli_Wmf, nullptr, nullptr);
     Bytes d = bse->Data;
-    for (std::size_t i = 44 + 16 + 34; i < d.size(); ++i)
-        d[i] ^= 0x5A;
+    for (std::size_t i = 44 + 16 + 34; i < d.size(); ++i) d[i] ^= 0x5A;
     EXPECT_THROW(BlipToGraphic(d, t), EExcelException);
     // A stated size far beyond what the data can inflate to is not believed.
     d = bse->Data;

@@ -68,8 +68,7 @@ Bytes SaveTreeBytes(const TEscherContainerRecord& tree, std::uint16_t firstId, s
     tree.SplitRecords(sizeOnly);
     EXPECT_EQ(sizeOnly.RealSize, st.RealSize) << "planning with and without a break list";
     EXPECT_EQ(s.Position(), st.RealSize) << "size equals the bytes written";
-    if (plannedSize)
-        *plannedSize = st.RealSize;
+    if (plannedSize) *plannedSize = st.RealSize;
     return s.TakeBytes();
 }
 
@@ -124,8 +123,7 @@ TEST(TEscherRecord, MalformedTreesRaiseTheEngineError) {
         Bytes data;
     };
     std::vector<Case> cases = {
-        {"child larger than its container",
-         Cat({EscherHeader(0x000F, 0xF0F0, 20), Atom(0, 0xF0F1, Bytes(30, 0))})},
+        {"child larger than its container", Cat({EscherHeader(0x000F, 0xF0F0, 20), Atom(0, 0xF0F1, Bytes(30, 0))})},
         {"negative size", Cat({EscherHeader(0x000F, 0xF0F0, 16), EscherHeader(0, 0xF0F1, 0xFFFFFFF0)})},
         {"huge atom in a huge container",
          Cat({EscherHeader(0x000F, 0xF0F0, 0x7FFFFFF0), EscherHeader(0, 0xF0F1, 0x7FFFFFE0), Bytes(10, 0)})},
@@ -133,12 +131,11 @@ TEST(TEscherRecord, MalformedTreesRaiseTheEngineError) {
         {"property table longer than the record", Container(0xF0F0, Atom(0x0053, EscherOPT, Bytes(12, 0)))},
         {"align rule", Container(0xF0F0, Atom(0, EscherAlignRule, Bytes(12, 0)))},
         {"short shape record", Container(0xF0F0, Atom(2, EscherSp, Bytes(4, 0)))},
-        {"two drawing group records", Container(0xF0F0, Cat({Atom(0, EscherDgg, Bytes(16, 0)),
-                                                             Atom(0, EscherDgg, Bytes(16, 0))}))},
+        {"two drawing group records",
+         Container(0xF0F0, Cat({Atom(0, EscherDgg, Bytes(16, 0)), Atom(0, EscherDgg, Bytes(16, 0))}))},
     };
     Bytes deep = Atom(0, 0xF0F1, Bytes{});
-    for (int i = 0; i < 70; ++i)
-        deep = Container(0xF0F0, deep);
+    for (int i = 0; i < 70; ++i) deep = Container(0xF0F0, deep);
     cases.push_back({"containers nested 70 deep", deep});
     for (const Case& c : cases) {
         TEscherDwgCache cache;
@@ -152,8 +149,7 @@ TEST(TEscherRecord, MalformedTreesRaiseTheEngineError) {
                 const TEscherRecordHeader h = ReadEscherHeader(piece, pos);
                 TEscherContainerRecord tree(h, &group, &cache, nullptr);
                 tree.Load(piece, pos);
-                if (!tree.Loaded())
-                    throw EExcelException(ErrLoadingEscher);
+                if (!tree.Loaded()) throw EExcelException(ErrLoadingEscher);
             },
             EExcelException)
             << c.what;

@@ -37,8 +37,7 @@ std::vector<std::uint8_t> WorkbookStream(int n) {
 // Offset of the n-th BOF record of a stream.
 std::size_t BOFAt(const std::vector<std::uint8_t>& s, int n) {
     for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
-        if (GetWord(s.data(), p) == xlr_BOF && n-- == 0)
-            return p;
+        if (GetWord(s.data(), p) == xlr_BOF && n-- == 0) return p;
     return s.size();
 }
 
@@ -139,9 +138,9 @@ TEST(WorkbookGlobals, DefinedNames) {
     const struct {
         std::u16string name;
         bool valid;
-    } cases[] = {{u"R", false},    {u"r", false},   {u"x", true},     {u"_x", true},  {u"A1", false},
-                 {u"AB12", false}, {u"A_1", true},  {u"My Name", false}, {u"1abc", false}, {u"\\path", true},
-                 {u"", false},     {u"IV65536", false}};
+    } cases[] = {{u"R", false},    {u"r", false},     {u"x", true},   {u"_x", true},
+                 {u"A1", false},   {u"AB12", false},  {u"A_1", true}, {u"My Name", false},
+                 {u"1abc", false}, {u"\\path", true}, {u"", false},   {u"IV65536", false}};
     for (const auto& c : cases)
         EXPECT_EQ(TWorkbookGlobals::IsValidRangeName(c.name, flags), c.valid) << Utf16ToUtf8(c.name);
     flags = 0;
@@ -198,8 +197,7 @@ TEST(Workbook, BrokenStreamsRaiseOrLoad) {
     };
     for (int round = 0; round < 400; ++round) {
         std::vector<std::uint8_t> bad = good;
-        for (int k = 0; k < 1 + round % 4; ++k)
-            bad[next() % bad.size()] = static_cast<std::uint8_t>(next());
+        for (int k = 0; k < 1 + round % 4; ++k) bad[next() % bad.size()] = static_cast<std::uint8_t>(next());
         tryLoad(bad);
     }
 }

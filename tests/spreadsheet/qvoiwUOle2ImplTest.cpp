@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "platform/rtl/Resources.h"
+#include "qvoiwUOle2ImplTestDoc.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
-#include "qvoiwUOle2ImplTestDoc.h"
 #include "tests/testenv/Scratch.h"
 
 namespace qor {
@@ -50,7 +50,9 @@ std::vector<Entry> ForeignEntries() {
     return {
         {u"Workbook", 2, 0, Pattern(9000, 1)},
         {u"\x05SummaryInformation", 2, 0, Pattern(300, 2)},
-        {u"\x05" u"DocumentSummaryInformation", 2, 0, Pattern(4096, 3)},
+        {u"\x05"
+         u"DocumentSummaryInformation",
+         2, 0, Pattern(4096, 3)},
         {u"_MACROS", 1, 0, {}},
         {u"Code", 1, 4, {}},
         {u"dir", 2, 5, Pattern(700, 4)},
@@ -97,13 +99,12 @@ TEST(qvoiwUOle2Impl, RewriteKeepsEveryOtherStreamByteForByte) {
     const auto entries = ForeignEntries();
     for (unsigned shift : {9u, 12u}) {
         const Bytes doc = testdoc::Build(entries, shift);
-        for (std::size_t newSize : {std::size_t(0), std::size_t(3000), std::size_t(4096), std::size_t(4097),
-                                    std::size_t(20000)}) {
+        for (std::size_t newSize :
+             {std::size_t(0), std::size_t(3000), std::size_t(4096), std::size_t(4097), std::size_t(20000)}) {
             const Bytes data = Pattern(newSize, 99);
             const Bytes out = Rewrite(doc, u"Workbook", data);
             Bytes expect = data;
-            if (expect.size() < 4096)
-                expect.resize(4096, 0);  // a rewritten stream is never small
+            if (expect.size() < 4096) expect.resize(4096, 0);  // a rewritten stream is never small
             EXPECT_EQ(expect, ReadStream(out, u"Workbook")) << newSize;
             for (const Entry& e : entries) {
                 if (e.type == 2 && e.name != u"Workbook") {
@@ -134,16 +135,17 @@ TEST(qvoiwUOle2Impl, SavingThroughTheEmptyWorkbook) {
     EXPECT_EQ(ENDOFCHAIN, e[0].SectStart);  // no mini stream
     EXPECT_EQ(17u, e[1].SectStart);         // Workbook
     EXPECT_EQ(4096u, e[1].Size);
-    EXPECT_EQ(0u, e[2].SectStart);          // summary
-    EXPECT_EQ(8u, e[3].SectStart);          // document summary
+    EXPECT_EQ(0u, e[2].SectStart);                // summary
+    EXPECT_EQ(8u, e[3].SectStart);                // document summary
     EXPECT_EQ(16u, GetCardinal(out.data(), 48));  // sectDirStart
     EXPECT_EQ(1u, GetCardinal(out.data(), 44));   // csectFat
     EXPECT_EQ(26u, GetCardinal(out.data(), 76));
     EXPECT_EQ(FREESECT, GetCardinal(out.data(), 80));
     EXPECT_EQ(ENDOFCHAIN, GetCardinal(out.data(), 68));
     // The template's summary streams come through unchanged.
-    for (std::u16string_view name : {std::u16string_view(u"\x05SummaryInformation"),
-                                     std::u16string_view(u"\x05" u"DocumentSummaryInformation")})
+    for (std::u16string_view name :
+         {std::u16string_view(u"\x05SummaryInformation"), std::u16string_view(u"\x05"
+                                                                              u"DocumentSummaryInformation")})
         EXPECT_EQ(ReadStream(tmpl, name), ReadStream(out, name));
     Bytes expect = Pattern(3000, 5);
     expect.resize(4096, 0);
@@ -176,7 +178,11 @@ TEST(qvoiwUOle2Impl, WorksOnTheRunTimeLibraryStreams) {
 
 TEST(qvoiwUOle2Impl, PaddingAndTheFreeSectorAfterTheStream) {
     const Bytes doc = testdoc::Build({{u"Workbook", 2, 0, Pattern(4096, 1)}});
-    struct Case { std::size_t written; std::uint32_t recorded; std::size_t sectors; };
+    struct Case {
+        std::size_t written;
+        std::uint32_t recorded;
+        std::size_t sectors;
+    };
     for (const Case& c : {Case{4096, 4096, 8}, Case{4097, 4097, 9}, Case{100, 4096, 8}}) {
         const Bytes out = Rewrite(doc, u"Workbook", Pattern(c.written, 2));
         TOle2MemoryStream s(out);
@@ -228,7 +234,7 @@ TEST(qvoiwUOle2Impl, LargeStreamNeedsDifatSectorsAndRoundTrips) {
     const Bytes big = Pattern(8u << 20, 3);
     const Bytes out = Rewrite(doc, u"Workbook", big);
     EXPECT_GT(GetCardinal(out.data(), 44), 109u);  // csectFat
-    EXPECT_EQ(1u, GetCardinal(out.data(), 72));      // csectDif
+    EXPECT_EQ(1u, GetCardinal(out.data(), 72));    // csectDif
     EXPECT_EQ(big, ReadStream(out, u"Workbook"));
     EXPECT_EQ(Pattern(10, 2), ReadStream(out, u"Other"));
     // And once more through the rewritten document.
@@ -245,10 +251,11 @@ TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
     TOle2File f(s);
     std::vector<std::u16string> names;
     for (const auto& e : f.Entries())
-        if (e.Type != STGTY_INVALID)
-            names.push_back(e.Name);
+        if (e.Type != STGTY_INVALID) names.push_back(e.Name);
     EXPECT_EQ((std::vector<std::u16string>{u"Root Entry", u"Workbook", u"\x05SummaryInformation",
-                                           u"\x05" u"DocumentSummaryInformation", u"DataStore", u"Item", u"Empty"}),
+                                           u"\x05"
+                                           u"DocumentSummaryInformation",
+                                           u"DataStore", u"Item", u"Empty"}),
               names);
     for (const Entry& e : entries) {
         if (e.type == 2 && e.name != u"Workbook" && e.parent != 4 && e.parent != 5) {
@@ -262,13 +269,11 @@ TEST(qvoiwUOle2Impl, DeletedStoragesGoWithTheirContents) {
     while (!todo.empty()) {
         const std::int32_t k = todo.back();
         todo.pop_back();
-        if (k < 0 || reached[k])
-            continue;
+        if (k < 0 || reached[k]) continue;
         reached[k] = true;
         todo.insert(todo.end(), {all[k].LeftSid, all[k].RightSid, all[k].ChildSid});
     }
-    for (const auto& e : all)
-        EXPECT_EQ(e.Type != STGTY_INVALID, reached[e.Index]) << Utf16ToUtf8(e.Name);
+    for (const auto& e : all) EXPECT_EQ(e.Type != STGTY_INVALID, reached[e.Index]) << Utf16ToUtf8(e.Name);
 }
 
 TEST(qvoiwUOle2Impl, EntryNamesHoldAtMost31Characters) {
@@ -292,8 +297,7 @@ TEST(qvoiwUOle2Impl, OperationsInTheWrongStateFail) {
     f.WriteMem(b, 2);  // no stream selected: nothing happens
     f.SelectStream(u"dir");
     EXPECT_EQ("Invalid OLE Stream operation on stream: \"dir\"", MessageOf([&] { f.WriteMem(b, 2); }));
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"",
-              MessageOf([&] {
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", MessageOf([&] {
                   TOle2MemoryStream in2(doc), o;
                   TOle2File g(in2);
                   g.PrepareForWrite(o, u"Nothing");
@@ -336,11 +340,11 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
         {"wrong signature", [](Bytes& d) { d[3] ^= 1; }, invalidFile},
         {"sector shift 10", [](Bytes& d) { SetWord(d.data(), 30, 10); }, invalidFile},
         {"mini cutoff huge", [](Bytes& d) { SetCardinal(d.data(), 56, 0x7FFFFFFF); }, invalidFile},
-        {"FAT cycle in the workbook chain",
-         [&](Bytes& d) { SetCardinal(d.data(), fatPos(wbStart + 3), wbStart + 1); }, invalidRecords},
+        {"FAT cycle in the workbook chain", [&](Bytes& d) { SetCardinal(d.data(), fatPos(wbStart + 3), wbStart + 1); },
+         invalidRecords},
         {"chain ends early", [&](Bytes& d) { SetCardinal(d.data(), fatPos(wbStart + 3), ENDOFCHAIN); }, invalidRecords},
-        {"chain leaves the document",
-         [&](Bytes& d) { SetCardinal(d.data(), fatPos(wbStart + 3), 0x00FFFFFF); }, invalidRecords},
+        {"chain leaves the document", [&](Bytes& d) { SetCardinal(d.data(), fatPos(wbStart + 3), 0x00FFFFFF); },
+         invalidRecords},
         {"FAT sector beyond the end", [](Bytes& d) { SetCardinal(d.data(), 76, 0x10000); }, invalidRecords},
         {"directory beyond the end", [](Bytes& d) { SetCardinal(d.data(), 48, 5000); }, invalidRecords},
         {"directory chain loops", [&](Bytes& d) { SetCardinal(d.data(), fatPos(dirSect), dirSect); }, invalidRecords},
@@ -397,8 +401,7 @@ TEST(qvoiwUOle2Impl, BrokenFilesOfTheFuzzCorpusRaiseTheEngineMessages) {
     int broken = 0;
     for (const auto& file : fs::directory_iterator(dir)) {
         const std::string name = file.path().filename().string();
-        if (name == "template.xls" || name == "foreign.xls")
-            continue;
+        if (name == "template.xls" || name == "foreign.xls") continue;
         std::ifstream in(file.path(), std::ios::binary);
         const Bytes doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string msg = MessageOf([&] {
@@ -421,7 +424,11 @@ TEST(qvoiwUOle2Impl, DeletionSurvivesDamagedDirectoryLinks) {
     const Bytes good = testdoc::Build(ForeignEntries());
     const std::uint32_t dirSect = GetCardinal(good.data(), 48);
     auto entryPos = [&](std::size_t k) { return 512 + dirSect * 512 + 128 * k; };
-    struct Case { std::size_t entry; std::size_t field; std::uint32_t value; };
+    struct Case {
+        std::size_t entry;
+        std::size_t field;
+        std::uint32_t value;
+    };
     for (const Case& c : {Case{5, 76, 4}, Case{4, 68, 4}, Case{5, 72, 0}, Case{4, 76, 0x7FFFFFFF}, Case{6, 68, 5}}) {
         Bytes d = good;
         SetCardinal(d.data(), entryPos(c.entry) + c.field, c.value);

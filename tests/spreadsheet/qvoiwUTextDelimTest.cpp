@@ -24,12 +24,9 @@ protected:
     }
     std::string Cell(int r, int c) {
         const Variant v = F.GetCellValue(r, c);
-        if (v.IsEmpty())
-            return "<empty>";
-        if (v.IsBoolean())
-            return v.AsBoolean() ? "<true>" : "<false>";
-        if (v.IsString())
-            return v.AsString();
+        if (v.IsEmpty()) return "<empty>";
+        if (v.IsBoolean()) return v.AsBoolean() ? "<true>" : "<false>";
+        if (v.IsString()) return v.AsString();
         return "#" + FloatToStr(v.AsDouble(), DefaultFormatSettings());
     }
     TXLSFile F;
@@ -99,7 +96,10 @@ TEST_F(TextDelim, NumbersFollowTheCallersSettings) {
 TEST_F(TextDelim, Decoding) {
     Import("caf\xC3\xA9,x\n");
     EXPECT_NE(Cell(1, 1), "café");  // plain ASCII decoding drops it
-    Import("\xEF\xBB\xBF" "caf\xC3\xA9,\xCE\xB1\n", u',', {}, TEncoding::ASCII, true);
+    Import(
+        "\xEF\xBB\xBF"
+        "caf\xC3\xA9,\xCE\xB1\n",
+        u',', {}, TEncoding::ASCII, true);
     EXPECT_EQ(Cell(1, 1), "café");
     EXPECT_EQ(Cell(1, 2), "α");
 }

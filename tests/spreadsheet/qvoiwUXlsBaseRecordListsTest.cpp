@@ -76,20 +76,21 @@ TEST(XlsRecordList, PlaceholdersWriteTheirListInPlace) {
     outer.Add(TSubListRecord::CreateAndAssign(&inner));
     outer.Add(std::make_unique<TBaseRecord>(0x00C2, Bytes(1, 4)));
     EXPECT_EQ(outer.TotalSize(), 10);
-    EXPECT_EQ(Written([&](TXlsStream& s) { outer.SaveToStream(s); }),
-              Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00E0, Bytes(2, 1)), Rec(0x00E0, Bytes(2, 2)), Rec(0x00C2, Bytes(1, 4))}));
+    EXPECT_EQ(
+        Written([&](TXlsStream& s) { outer.SaveToStream(s); }),
+        Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00E0, Bytes(2, 1)), Rec(0x00E0, Bytes(2, 2)), Rec(0x00C2, Bytes(1, 4))}));
     raw->Grow();
     ExpectExcelError([&] { Written([&](TXlsStream& s) { outer.SaveToStream(s); }); }, "Brivant: Logical Error");
     // A placeholder copied without its list writes nothing.
     TBaseRecordList copy;
     copy.CopyFrom(&outer);
-    EXPECT_EQ(Written([&](TXlsStream& s) { copy.SaveToStream(s); }), Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00C2, Bytes(1, 4))}));
+    EXPECT_EQ(Written([&](TXlsStream& s) { copy.SaveToStream(s); }),
+              Cat({Rec(0x00C1, Bytes(1, 3)), Rec(0x00C2, Bytes(1, 4))}));
 }
 
 TEST(XlsRowColList, FindSortsFirst) {
     TBaseRowColRecordList l;
-    for (std::uint16_t c : {7, 2, 9, 4})
-        l.Add(TBlankRecord::CreateFromData(0, c, 15));
+    for (std::uint16_t c : {7, 2, 9, 4}) l.Add(TBlankRecord::CreateFromData(0, c, 15));
     EXPECT_FALSE(l.Sorted());
     std::size_t i;
     EXPECT_TRUE(l.Find(4, i));
@@ -117,7 +118,8 @@ TEST(XlsCellList, JoinsRunsWithinTheRange) {
     number->SetAsNumber(0.1 + 0.2);
     row.Add(std::move(number));
 
-    const Bytes numberRec = Cat({Le16(0x0203), Le16(14), Le16(4), Le16(7), Le16(15), {0x34, 0x33, 0x33, 0x33, 0x33, 0x33, 0xD3, 0x3F}});
+    const Bytes numberRec =
+        Cat({Le16(0x0203), Le16(14), Le16(4), Le16(7), Le16(15), {0x34, 0x33, 0x33, 0x33, 0x33, 0x33, 0xD3, 0x3F}});
     const Bytes all = Cat({Rec(0x00BD, Cat({Le16(4), Le16(1), Le16(15), Le32(0x3FF00000), Le16(16), Le32(0x3FE00000),
                                             Le16(15), Le32(0x004B5A1E), Le16(3)})),
                            numberRec});
@@ -125,9 +127,9 @@ TEST(XlsCellList, JoinsRunsWithinTheRange) {
     EXPECT_EQ(row.TotalSize(), static_cast<std::int64_t>(all.size()));
 
     const TXlsCellRange from2{2, 0, 255, 65535};
-    const Bytes part = Cat({Rec(0x00BD, Cat({Le16(4), Le16(2), Le16(16), Le32(0x3FE00000), Le16(15), Le32(0x004B5A1E),
-                                             Le16(3)})),
-                            numberRec});
+    const Bytes part =
+        Cat({Rec(0x00BD, Cat({Le16(4), Le16(2), Le16(16), Le32(0x3FE00000), Le16(15), Le32(0x004B5A1E), Le16(3)})),
+             numberRec});
     EXPECT_EQ(Written([&](TXlsStream& s) { row.SaveRangeToStream(s, from2); }), part);
     EXPECT_EQ(row.TotalRangeSize(from2, false), static_cast<std::int64_t>(part.size()));
 
@@ -147,10 +149,10 @@ TEST(XlsCellList, BlanksAndNumbersNeverMix) {
     row.Add(TBlankRecord::CreateFromData(0, 3, 22));
     row.Add(TBlankRecord::CreateFromData(0, 4, 23));
     row.Add(TBlankRecord::CreateFromData(0, 6, 24));  // a gap ends the run
-    const Bytes expected =
-        Cat({Rec(0x0201, Cat({Le16(0), Le16(0), Le16(20)})), Rec(0x027E, Cat({Le16(0), Le16(1), Le16(15), Le32(0x40000000)})),
-             Rec(0x00BE, Cat({Le16(0), Le16(2), Le16(21), Le16(22), Le16(23), Le16(4)})),
-             Rec(0x0201, Cat({Le16(0), Le16(6), Le16(24)}))});
+    const Bytes expected = Cat({Rec(0x0201, Cat({Le16(0), Le16(0), Le16(20)})),
+                                Rec(0x027E, Cat({Le16(0), Le16(1), Le16(15), Le32(0x40000000)})),
+                                Rec(0x00BE, Cat({Le16(0), Le16(2), Le16(21), Le16(22), Le16(23), Le16(4)})),
+                                Rec(0x0201, Cat({Le16(0), Le16(6), Le16(24)}))});
     EXPECT_EQ(Written([&](TXlsStream& s) { row.SaveToStream(s); }), expected);
     EXPECT_EQ(row.TotalSize(), static_cast<std::int64_t>(expected.size()));
     // The run of three blanks takes 10 + 2 + 4 bytes.
@@ -174,7 +176,8 @@ TEST(XlsRowRecord, StandardRowAndFields) {
     EXPECT_EQ(r->OutlineLevel(), 1);
 
     // Loading clears the reserved field at offset 8.
-    TRowRecord loaded(0x0208, Cat({Le16(1), Le16(0), Le16(3), Le16(300), Le16(0xABCD), Le16(0), Le16(0x0100), Le16(15)}));
+    TRowRecord loaded(0x0208,
+                      Cat({Le16(1), Le16(0), Le16(3), Le16(300), Le16(0xABCD), Le16(0), Le16(0x0100), Le16(15)}));
     EXPECT_EQ(GetWord(loaded.Data(), 8), 0);
 }
 
@@ -192,11 +195,9 @@ TEST(XlsRowRecord, SaveRangeClipsColumnsOnTheStreamOnly) {
 
 TEST(XlsRowList, SparseRowsByNumber) {
     TRowRecordList rows;
-    for (std::uint16_t r : {0, 5, 2})
-        EXPECT_EQ(rows.AddRecord(TRowRecord::CreateStandard(r)), r);
+    for (std::uint16_t r : {0, 5, 2}) EXPECT_EQ(rows.AddRecord(TRowRecord::CreateStandard(r)), r);
     EXPECT_EQ(rows.Count(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(rows.HasRow(i), i == 0 || i == 2 || i == 5) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rows.HasRow(i), i == 0 || i == 2 || i == 5) << i;
     EXPECT_FALSE(rows.HasRow(-1));
     EXPECT_FALSE(rows.HasRow(6));
     ExpectExcelError([&] { rows.AddRecord(TRowRecord::CreateStandard(5)); }, "Duplicated ROW record");
@@ -236,8 +237,7 @@ TEST(XlsRowList, InsertCopyAndDeleteRows) {
     info.InsSheet = 0;
     info.FormulaSheet = 0;
     TRowRecordList rows;
-    for (std::uint16_t r : {0, 1, 3})
-        rows.AddRecord(TRowRecord::CreateStandard(r));
+    for (std::uint16_t r : {0, 1, 3}) rows.AddRecord(TRowRecord::CreateStandard(r));
     rows.Row(1).SetHeight(400);
 
     // Rows 0-1 copied twice before row 3: four new rows at 3..6, row 3 moves to 7.

@@ -60,8 +60,7 @@ TEST(XlsRecordsOnTheTemplate, LoadSaveAndOpenElsewhere) {
             fonts.Add(std::unique_ptr<TFontRecord>(static_cast<TFontRecord*>(TBaseRecord::CopyTo(f).release())));
         if (auto* f = dynamic_cast<TFormatRecord*>(r.get()))
             formats.Add(std::unique_ptr<TFormatRecord>(static_cast<TFormatRecord*>(TBaseRecord::CopyTo(f).release())));
-        if (auto* x = dynamic_cast<TXFRecord*>(r.get()))
-            xfs.push_back(x);
+        if (auto* x = dynamic_cast<TXFRecord*>(r.get())) xfs.push_back(x);
     }
     EXPECT_EQ(classes[typeid(TBOFRecord).name()], 2);
     EXPECT_EQ(classes[typeid(TEOFRecord).name()], 2);
@@ -98,8 +97,7 @@ TEST(XlsRecordsOnTheTemplate, LoadSaveAndOpenElsewhere) {
         const Bytes before = again.Bytes();
         r->SaveToStream(again);
         EXPECT_EQ(static_cast<std::int64_t>(again.Bytes().size() - before.size()), r->TotalSize());
-        if (inGlobals)
-            globalsSize += r->TotalSize();
+        if (inGlobals) globalsSize += r->TotalSize();
         inGlobals = inGlobals && r->Id() != xlr_EOF;
     }
     const Bytes original = doc.ReadAll();
@@ -161,8 +159,8 @@ print("sheet", sh.name, sh.nrows)
     // LibreOffice opens it too (an empty sheet converts to an empty text).
     const std::string outDir = std::string(QOR_BINARY_DIR) + "/xls2_template_csv";
     std::remove((outDir + "/xls2_template_resaved.csv").c_str());
-    RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir + " timeout 120 soffice --headless --convert-to csv --outdir " +
-        outDir + " " + file + " 2>&1");
+    RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir +
+               " timeout 120 soffice --headless --convert-to csv --outdir " + outDir + " " + file + " 2>&1");
     std::ifstream csv(outDir + "/xls2_template_resaved.csv");
     EXPECT_TRUE(csv.good()) << "LibreOffice did not convert the file";
 }

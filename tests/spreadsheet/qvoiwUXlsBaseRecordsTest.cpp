@@ -27,18 +27,17 @@ const Bytes kEOF = Rec(0x000A, {});
 
 Bytes Filled(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
     return b;
 }
 
 TEST(XlsRecordLoader, ContinueChainsRoundTripByteForByte) {
     // An unknown record with three CONTINUE records, an unknown id kept as it
     // is, and an SST with one CONTINUE, in that order.
-    const Bytes stream = Cat({Rec(0x00C1, Filled(8224, 1)), Rec(0x003C, Filled(100, 2)), Rec(0x003C, Filled(1, 3)),
-                              Rec(0x003C, {}), Rec(0x00C2, {1, 2, 3}),
-                              Rec(0x00FC, Cat({Le32(1), Le32(1), Le16(3), {0}, {'a'}})), Rec(0x003C, {0, 'b', 'c'}),
-                              kEOF});
+    const Bytes stream =
+        Cat({Rec(0x00C1, Filled(8224, 1)), Rec(0x003C, Filled(100, 2)), Rec(0x003C, Filled(1, 3)), Rec(0x003C, {}),
+             Rec(0x00C2, {1, 2, 3}), Rec(0x00FC, Cat({Le32(1), Le32(1), Le16(3), {0}, {'a'}})),
+             Rec(0x003C, {0, 'b', 'c'}), kEOF});
     auto records = LoadAll(stream);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(typeid(*records[0]), typeid(TBaseRecord));
@@ -84,13 +83,15 @@ TEST(XlsRecordLoader, FollowerRules) {
         std::vector<std::uint16_t> ids;  // the records the loader returns; empty: fails
     } cases[] = {
         {"STRING after FORMULA", Cat({formula, str, kEOF}), {0x0006, 0x0207, 0x000A}},
-        {"SHRFMLA after FORMULA, then STRING", Cat({formula, Rec(0x04BC, Bytes(10, 0)), str, kEOF}),
+        {"SHRFMLA after FORMULA, then STRING",
+         Cat({formula, Rec(0x04BC, Bytes(10, 0)), str, kEOF}),
          {0x0006, 0x04BC, 0x0207, 0x000A}},
         // The formula keeps the TABLE or ARRAY record that follows it.
         {"TABLE after FORMULA", Cat({formula, Rec(0x0236, Bytes(16, 0)), kEOF}), {0x0006, 0x000A}},
         {"ARRAY after FORMULA", Cat({formula, Rec(0x0221, Bytes(14, 0)), kEOF}), {0x0006, 0x000A}},
         // ...and the link its screen tip.
-        {"HLINKTOOLTIP after HLINK", Cat({Rec(0x01B8, Bytes(32, 0)), Rec(0x0800, Bytes(10, 0)), kEOF}),
+        {"HLINKTOOLTIP after HLINK",
+         Cat({Rec(0x01B8, Bytes(32, 0)), Rec(0x0800, Bytes(10, 0)), kEOF}),
          {0x01B8, 0x000A}},
         {"STRING after NUMBER", Cat({number, str, kEOF}), {}},
         {"TABLE after NUMBER", Cat({number, Rec(0x0236, Bytes(16, 0)), kEOF}), {}},
@@ -101,8 +102,7 @@ TEST(XlsRecordLoader, FollowerRules) {
         SCOPED_TRACE(c.name);
         if (!c.ids.empty()) {
             std::vector<std::uint16_t> ids;
-            for (const auto& r : LoadAll(c.stream))
-                ids.push_back(r->Id());
+            for (const auto& r : LoadAll(c.stream)) ids.push_back(r->Id());
             EXPECT_EQ(ids, c.ids);
         } else {
             ExpectExcelError([&] { LoadAll(c.stream); }, "Error reading Excel records. File invalid");
@@ -111,8 +111,8 @@ TEST(XlsRecordLoader, FollowerRules) {
 }
 
 TEST(XlsRecordLoader, PasswordProtectedFilesAreRefused) {
-    const Bytes stream = Cat({Rec(0x0809, Cat({Le16(0x0600), Le16(0x0005), Bytes(12, 0)})), Rec(0x002F, Bytes(54, 0)),
-                              kEOF});
+    const Bytes stream =
+        Cat({Rec(0x0809, Cat({Le16(0x0600), Le16(0x0005), Bytes(12, 0)})), Rec(0x002F, Bytes(54, 0)), kEOF});
     ExpectExcelError([&] { LoadAll(stream); }, "File is password protected");
 }
 
@@ -249,12 +249,10 @@ TEST(XlsBaseRecord, ReadRecordStrAcrossContinue) {
     for (const bool wideTail : {true, false}) {
         SCOPED_TRACE(wideTail);
         Bytes head(200), tail{static_cast<std::uint8_t>(wideTail ? 1 : 0)};
-        for (int i = 0; i < 200; ++i)
-            head[i] = static_cast<std::uint8_t>('a' + i % 26);
+        for (int i = 0; i < 200; ++i) head[i] = static_cast<std::uint8_t>('a' + i % 26);
         for (int i = 0; i < 100; ++i) {
             tail.push_back(static_cast<std::uint8_t>('A' + i % 26));
-            if (wideTail)
-                tail.push_back(i == 50 ? 0x20 : 0);  // one character U+2041
+            if (wideTail) tail.push_back(i == 50 ? 0x20 : 0);  // one character U+2041
         }
         TBaseRecord r(0x00C1, head);
         r.AddContinue(std::make_unique<TContinueRecord>(tail));
@@ -271,7 +269,8 @@ TEST(XlsBaseRecord, ReadRecordStrAcrossContinue) {
             EXPECT_EQ(wideChars[199], static_cast<char16_t>('a' + 199 % 26));
             EXPECT_EQ(wideChars[250], static_cast<char16_t>(0x2000 + 'A' + 50 % 26));
         } else {
-            EXPECT_EQ(shortChars.substr(198, 4), std::string(1, 'a' + 198 % 26) + std::string(1, 'a' + 199 % 26) + "AB");
+            EXPECT_EQ(shortChars.substr(198, 4),
+                      std::string(1, 'a' + 198 % 26) + std::string(1, 'a' + 199 % 26) + "AB");
         }
     }
 }

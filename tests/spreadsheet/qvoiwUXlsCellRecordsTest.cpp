@@ -19,18 +19,32 @@ TEST(XlsRK, EncodingTable) {
         bool rk;
         std::uint32_t value;
     } cases[] = {
-        {1, true, 0x3FF00000},         {0.5, true, 0x3FE00000},        {0.01, true, 0x3FF00001},
-        {123.45, true, 0x40C81C81},    {1234567, true, 0x004B5A1E},    {12345.67, true, 0x004B5A1F},
-        {536870911, true, 0x7FFFFFFE}, {-536870911, true, 0x80000006}, {0, true, 0x00000000},
-        {-1, true, 0xBFF00000},        {65536, true, 0x40F00000},      {-123, true, 0xC05EC000},
-        {-536870912, true, 0xC1C00000}, {0.3, true, 0x403E0001},     {-1234567, true, 0xFFB4A5E6},
+        {1, true, 0x3FF00000},
+        {0.5, true, 0x3FE00000},
+        {0.01, true, 0x3FF00001},
+        {123.45, true, 0x40C81C81},
+        {1234567, true, 0x004B5A1E},
+        {12345.67, true, 0x004B5A1F},
+        {536870911, true, 0x7FFFFFFE},
+        {-536870911, true, 0x80000006},
+        {0, true, 0x00000000},
+        {-1, true, 0xBFF00000},
+        {65536, true, 0x40F00000},
+        {-123, true, 0xC05EC000},
+        {-536870912, true, 0xC1C00000},
+        {0.3, true, 0x403E0001},
+        {-1234567, true, 0xFFB4A5E6},
         // 0.1 × 100 is exactly 10, and 10 / 100 reads back as 0.1.
         {0.1, true, 0x40240001},
-        {1e9, false, 0},               {536870912.5, false, 0},        {-536870913, false, 0},
-        {0.123456789, false, 0},       {1.0 / 3, false, 0},
+        {1e9, false, 0},
+        {536870912.5, false, 0},
+        {-536870913, false, 0},
+        {0.123456789, false, 0},
+        {1.0 / 3, false, 0},
         // x × 100 rounds to a whole number that divides back to a different
         // double: storing it as RK would change the value.
-        {26577.100000000002, false, 0}, {6031.400000000001, false, 0},
+        {26577.100000000002, false, 0},
+        {6031.400000000001, false, 0},
         {std::numeric_limits<double>::infinity(), true, 0x7FF00000},
     };
     for (const auto& c : cases) {
@@ -70,7 +84,7 @@ TEST(XlsBoolErr, ValuesAndErrorTexts) {
         std::uint8_t code;
         const char* text;
     } codes[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
-                 {0x1D, "#NAME?"}, {0x24, "#NUM!"},  {0x2A, "#N/A"}};
+                 {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"}};
     for (const auto& c : codes) {
         b->SetValue(Variant(c.text));
         EXPECT_EQ(b->Data()[6], c.code);
@@ -97,11 +111,10 @@ TEST(XlsBlank, HasNoValue) {
 }
 
 TEST(XlsMulRecords, SplitIntoSingleCells) {
-    TMulRKRecord mulrk(0x00BD, Cat({Le16(9), Le16(3), Le16(15), Le32(0x3FF00000), Le16(16), Le32(0x004B5A1E),
-                                    Le16(17), Le32(0x3FF00001), Le16(18), Le32(0x40000000), Le16(6)}));
+    TMulRKRecord mulrk(0x00BD, Cat({Le16(9), Le16(3), Le16(15), Le32(0x3FF00000), Le16(16), Le32(0x004B5A1E), Le16(17),
+                                    Le32(0x3FF00001), Le16(18), Le32(0x40000000), Le16(6)}));
     std::vector<std::unique_ptr<TCellRecord>> cells;
-    while (!mulrk.Eof())
-        cells.push_back(mulrk.ExtractOneRecord());
+    while (!mulrk.Eof()) cells.push_back(mulrk.ExtractOneRecord());
     ASSERT_EQ(cells.size(), 4u);
     const double values[] = {1, 1234567, 0.01, 2};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -146,8 +159,7 @@ TEST(XlsMulRecords, RoundTripThroughARowList) {
     TCellRecordList cells;
     for (auto& r : records) {
         if (auto* mul = dynamic_cast<TMultipleValueRecord*>(r.get())) {
-            while (!mul->Eof())
-                cells.Add(mul->ExtractOneRecord());
+            while (!mul->Eof()) cells.Add(mul->ExtractOneRecord());
         } else if (dynamic_cast<TCellRecord*>(r.get())) {
             cells.Add(std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.release())));
         }

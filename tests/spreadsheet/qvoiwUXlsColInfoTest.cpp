@@ -24,8 +24,8 @@ std::vector<std::array<int, 3>> Runs(TColInfoList& l) {
     EXPECT_EQ(static_cast<std::int64_t>(s.Bytes().size()), l.TotalSize());
     std::vector<std::array<int, 3>> v;
     for (std::size_t p = 0; p + 16 <= s.Bytes().size(); p += 16)
-        v.push_back({GetWord(s.Bytes().data(), p + 4), GetWord(s.Bytes().data(), p + 6),
-                     GetWord(s.Bytes().data(), p + 8)});
+        v.push_back(
+            {GetWord(s.Bytes().data(), p + 4), GetWord(s.Bytes().data(), p + 6), GetWord(s.Bytes().data(), p + 8)});
     return v;
 }
 
@@ -69,8 +69,7 @@ TEST(ColInfo, InsertAndCopyColumns) {
     EXPECT_EQ(widths, (std::vector<int>{1000, 2000, 1000, 2000}));
     // Column 250 pushed to 256 is kept in memory but never written.
     l.ArrangeInsertCols(20, 6, same);
-    for (const auto& r : Runs(l))
-        EXPECT_LE(r[0], 255);
+    for (const auto& r : Runs(l)) EXPECT_LE(r[0], 255);
     TSheetInfo other = same;
     other.FormulaSheet = 1;
     l.ArrangeInsertCols(0, 1, other);

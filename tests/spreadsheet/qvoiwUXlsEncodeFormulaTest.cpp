@@ -97,8 +97,7 @@ TEST_F(EncodeFormulaTest, TokenTable) {
         {u"=TRANSPOSE(A1:B2)", "65 00 00 01 00 00 C0 01 C0 61 53 00"},
         {u"=A1:B2:C3", "25 00 00 01 00 00 C0 01 C0 24 02 00 02 C0 11"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Tokens(c.text), c.tokens) << Utf16ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << Utf16ToUtf8(c.text);
 }
 
 TEST_F(EncodeFormulaTest, ReturnTypeSetsTheClassOfTheLastOperand) {
@@ -109,17 +108,58 @@ TEST_F(EncodeFormulaTest, ReturnTypeSetsTheClassOfTheLastOperand) {
 
 TEST_F(EncodeFormulaTest, EveryEncodedFormulaDecodesToTheSameText) {
     const char16_t* texts[] = {
-        u"=SUM(A1:B2)*2", u"=A1", u"=$A$1", u"=A$1", u"=$A1", u"=IV65536", u"=A:C", u"=$A:$C", u"=5",
-        u"=65535", u"=65536", u"=1.5", u"=0.001", u"=SUM(A1,B1)", u"=SUM((A1,B1))", u"=A1,B1", u"=PI()",
-        u"=SUM(A1,)", u"=SUM(,A1)", u"=( A1 )", u"=#N/A", u"=#NULL!", u"=TRUE", u"=FALSE", u"=\"ab\"\"c\"",
-        u"=\"\u03A9\"", u"=-2^2", u"=--A1", u"=A1%", u"=1<>2", u"=1<=2", u"=1>=2", u"=1=2", u"=\"a\"&\"b\"",
-        u"=1-2/3", u"=IF(A1>0,A1,B1)", u"=A1  +  B1", u"=SUM( A1, B1)", u"=IF(ISERROR(A1),\"\",A1)",
-        u"=VLOOKUP(A1,B1:C10,2,FALSE)", u"=ROUND(AVERAGE(A1:A10),2)", u"='Sheet2'!B3",
-        u"='Sheet1:Sheet3'!A1:B2", u"=A1:B2:C3", u"=((1+2))*3", u"=TRANSPOSE(A1:B2)",
-        u"=NOW()", u"=CONCATENATE(\"x\",A1,\"y\")", u"=-A1", u"=COUNTIF(A1:A9,\">3\")",
+        u"=SUM(A1:B2)*2",
+        u"=A1",
+        u"=$A$1",
+        u"=A$1",
+        u"=$A1",
+        u"=IV65536",
+        u"=A:C",
+        u"=$A:$C",
+        u"=5",
+        u"=65535",
+        u"=65536",
+        u"=1.5",
+        u"=0.001",
+        u"=SUM(A1,B1)",
+        u"=SUM((A1,B1))",
+        u"=A1,B1",
+        u"=PI()",
+        u"=SUM(A1,)",
+        u"=SUM(,A1)",
+        u"=( A1 )",
+        u"=#N/A",
+        u"=#NULL!",
+        u"=TRUE",
+        u"=FALSE",
+        u"=\"ab\"\"c\"",
+        u"=\"\u03A9\"",
+        u"=-2^2",
+        u"=--A1",
+        u"=A1%",
+        u"=1<>2",
+        u"=1<=2",
+        u"=1>=2",
+        u"=1=2",
+        u"=\"a\"&\"b\"",
+        u"=1-2/3",
+        u"=IF(A1>0,A1,B1)",
+        u"=A1  +  B1",
+        u"=SUM( A1, B1)",
+        u"=IF(ISERROR(A1),\"\",A1)",
+        u"=VLOOKUP(A1,B1:C10,2,FALSE)",
+        u"=ROUND(AVERAGE(A1:A10),2)",
+        u"='Sheet2'!B3",
+        u"='Sheet1:Sheet3'!A1:B2",
+        u"=A1:B2:C3",
+        u"=((1+2))*3",
+        u"=TRANSPOSE(A1:B2)",
+        u"=NOW()",
+        u"=CONCATENATE(\"x\",A1,\"y\")",
+        u"=-A1",
+        u"=COUNTIF(A1:A9,\">3\")",
     };
-    for (const char16_t* t : texts)
-        EXPECT_EQ(Utf16ToUtf8(RoundTrip(t)), Utf16ToUtf8(t));
+    for (const char16_t* t : texts) EXPECT_EQ(Utf16ToUtf8(RoundTrip(t)), Utf16ToUtf8(t));
     // A mixed run of signs is written in text order, so the decoder, which
     // applies them inside out, shows them reversed; the value is the same.
     EXPECT_EQ(Utf16ToUtf8(RoundTrip(u"=-+A1")), "=+-A1");
@@ -198,31 +238,27 @@ TEST_F(EncodeFormulaTest, ErrorsGiveTheParsersMessages) {
         {u"=1.2.3", "'1.2.3' is not a valid floating point value"},
         {u"=\"" + std::u16string(256, u'x') + u"\"", "Invalid String record"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Failure(c.text), c.message) << Utf16ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(Failure(c.text), c.message) << Utf16ToUtf8(c.text);
 }
 
 TEST_F(EncodeFormulaTest, LongAndDeeplyNestedTextIsRefusedNotOverflowed) {
     // 1023 characters may be read; one more fails.
     std::u16string ok = u"=1";
-    while (ok.size() < 1023)
-        ok += u"+1";
+    while (ok.size() < 1023) ok += u"+1";
     ok.resize(1023);
-    if (ok.back() == u'+')
-        ok.back() = u'1';
+    if (ok.back() == u'+') ok.back() = u'1';
     EXPECT_NO_THROW(Encode(ok));
     std::u16string tooLong = ok + u"+1";
     EXPECT_EQ(Failure(tooLong), "Formula too long: \"" + Utf16ToUtf8(tooLong) + "\"");
 
-    std::u16string deep = u"=" + std::u16string(MaxFormulaNesting, u'(') + u"1" +
-                          std::u16string(MaxFormulaNesting, u')');
+    std::u16string deep =
+        u"=" + std::u16string(MaxFormulaNesting, u'(') + u"1" + std::u16string(MaxFormulaNesting, u')');
     EXPECT_NO_THROW(Encode(deep));
-    std::u16string deeper = u"=" + std::u16string(MaxFormulaNesting + 1, u'(') + u"1" +
-                            std::u16string(MaxFormulaNesting + 1, u')');
+    std::u16string deeper =
+        u"=" + std::u16string(MaxFormulaNesting + 1, u'(') + u"1" + std::u16string(MaxFormulaNesting + 1, u')');
     EXPECT_EQ(Failure(deeper), "Formula too long: \"" + Utf16ToUtf8(deeper) + "\"");
     std::u16string calls = u"=";
-    for (int i = 0; i < 400; ++i)
-        calls += u"ABS(";
+    for (int i = 0; i < 400; ++i) calls += u"ABS(";
     EXPECT_EQ(Failure(calls).rfind("Formula too long", 0), 0u);
 }
 

@@ -44,19 +44,16 @@ std::vector<std::string> Decompile(const std::vector<std::string>& hexLines) {
     std::ofstream(script) << DecompileScript;
     {
         std::ofstream in(input);
-        for (const auto& h : hexLines)
-            in << h << "\n";
+        for (const auto& h : hexLines) in << h << "\n";
     }
     const std::string cmd = "/usr/bin/python3 " + script + " " + input;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
     std::vector<std::string> out;
-    if (!pipe)
-        return out;
+    if (!pipe) return out;
     std::array<char, 4096> buf{};
     while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) {
         std::string line(buf.data());
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         out.push_back(line);
     }
     return out;
@@ -99,11 +96,9 @@ TEST(EncodeFormulaXlrdTest, AnIndependentDecompilerReadsTheSameFormulas) {
         lines.back().erase(std::remove(lines.back().begin(), lines.back().end(), ' '), lines.back().end());
     }
     const std::vector<std::string> out = Decompile(lines);
-    if (!out.empty() && out[0] == "NO-XLRD")
-        GTEST_SKIP() << "python3-xlrd is not installed";
+    if (!out.empty() && out[0] == "NO-XLRD") GTEST_SKIP() << "python3-xlrd is not installed";
     ASSERT_EQ(out.size(), std::size(cases));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        EXPECT_EQ(out[i], cases[i].xlrd) << Utf16ToUtf8(cases[i].formula);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], cases[i].xlrd) << Utf16ToUtf8(cases[i].formula);
 }
 
 }  // namespace

@@ -64,10 +64,9 @@ TEST(TDrawing, SavedPicturesReadBackByteIdenticalWithTheirAnchors) {
     // The drawing group continues in CONTINUE records; the sheet drawing is
     // cut by each picture's OBJ record.
     std::vector<std::uint16_t> ids;
-    for (const auto& r : recs)
-        ids.push_back(r.Id);
-    EXPECT_EQ(ids, (std::vector<std::uint16_t>{xlr_MSODRAWINGGROUP, xlr_CONTINUE, xlr_CONTINUE, xlr_MSODRAWING,
-                                               xlr_OBJ, xlr_MSODRAWING, xlr_OBJ}));
+    for (const auto& r : recs) ids.push_back(r.Id);
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{xlr_MSODRAWINGGROUP, xlr_CONTINUE, xlr_CONTINUE, xlr_MSODRAWING, xlr_OBJ,
+                                               xlr_MSODRAWING, xlr_OBJ}));
     EXPECT_EQ(GetWord(recs[4].Data.data(), 6), 1);  // object ids 1 and 2
     EXPECT_EQ(GetWord(recs[6].Data.data(), 6), 2);
 
@@ -306,8 +305,7 @@ TEST(TDrawing, DrawingContinuedInContinueRecordsAfterAnObject) {
     const Bytes saved = f.Save();
     auto recs = testxls::SplitRecords(saved);
     for (auto& r : recs)
-        if (r.Id == xlr_MSODRAWING && &r != &recs[1])
-            r.Id = xlr_CONTINUE;
+        if (r.Id == xlr_MSODRAWING && &r != &recs[1]) r.Id = xlr_CONTINUE;
     Bytes changed;
     for (const auto& r : recs) {
         const Bytes one = testxls::Rec(r.Id, r.Data);

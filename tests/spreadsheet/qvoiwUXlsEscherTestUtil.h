@@ -65,8 +65,7 @@ inline Bytes JoinDrawing(const std::vector<TWrittenRecord>& recs, std::uint16_t 
 
 inline Bytes JpegBytes(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
     if (n >= 4) {
         b[0] = 0xFF;
         b[1] = 0xD8;
@@ -118,10 +117,8 @@ struct TDrawingFixture {
         TXlsMemoryStream s(b);
         TRecordHeader h;
         ReadRecordHeader(s, h);
-        if (h.Id == xlr_MSODRAWINGGROUP)
-            f->Group->LoadFromStream(s, h, LoadRecord(s, h));
-        if (h.Id == xlr_MSODRAWING)
-            f->Drawing->LoadFromStream(s, h, nullptr, LoadRecord(s, h));
+        if (h.Id == xlr_MSODRAWINGGROUP) f->Group->LoadFromStream(s, h, LoadRecord(s, h));
+        if (h.Id == xlr_MSODRAWING) f->Drawing->LoadFromStream(s, h, nullptr, LoadRecord(s, h));
         EXPECT_EQ(h.Id, xlr_EOF) << "stream not used up";
         return f;
     }

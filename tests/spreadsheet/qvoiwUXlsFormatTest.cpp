@@ -40,13 +40,20 @@ TEST(XlsFonts, RecordFieldsBothWays) {
     f.Family = 2;
     f.CharSet = 0xA1;
     auto r = TFontRecord::CreateFromBrvFont(f);
-    EXPECT_EQ(r->DataBytes(), Cat({Le16(280), Le16(0x0A), Le16(10), Le16(700), Le16(2), {0x22, 2, 0xA1, 0},
-                                   {6, 1}, {'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0x22, 0x6F}}));
+    EXPECT_EQ(r->DataBytes(), Cat({Le16(280),
+                                   Le16(0x0A),
+                                   Le16(10),
+                                   Le16(700),
+                                   Le16(2),
+                                   {0x22, 2, 0xA1, 0},
+                                   {6, 1},
+                                   {'C', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0x22, 0x6F}}));
     EXPECT_EQ(r->ColorIndex(), 2);
     EXPECT_EQ(r->BrvFont(), f);
 
     // Superscript wins only without subscript; weights other than 700 are not bold.
-    TFontRecord loaded(0x0031, Cat({Le16(200), Le16(0), Le16(0x7FFF), Le16(690), Le16(1), {0x21, 0, 0, 0}, {1, 0, 'x'}}));
+    TFontRecord loaded(0x0031,
+                       Cat({Le16(200), Le16(0), Le16(0x7FFF), Le16(690), Le16(1), {0x21, 0, 0, 0}, {1, 0, 'x'}}));
     EXPECT_TRUE(loaded.Style() == TBrvFontStyles{TBrvFontStyle::flsSuperscript});
     EXPECT_EQ(loaded.Underline(), TBrvUnderline::fu_SingleAccounting);
     EXPECT_EQ(loaded.Name(), u"x");
@@ -177,8 +184,7 @@ TEST(XlsXF, BorderColoursAreKeptInsideThePalette) {
 
 TEST(XlsXF, ActualFontIndexSkipsFour) {
     TFontRecordList fonts;
-    for (int i = 0; i < 6; ++i)
-        fonts.AddFont(Font(u"F", 100 + 20 * i));
+    for (int i = 0; i < 6; ++i) fonts.AddFont(Font(u"F", 100 + 20 * i));
     TXFRecord xf(0x00E0, Bytes(20, 0));
     struct Case {
         std::uint16_t stored;
@@ -199,7 +205,7 @@ TEST(XlsXF, UsedColours) {
     a.Font.ColorIndex = 9;
     a.Borders.Left = {TBrvBorderStyle::fbs_Thin, 3};
     a.Borders.Right = {TBrvBorderStyle::fbs_None, 4};  // no line: colour unused
-    a.FillPattern = {2, 5, 6};                          // solid: background unused
+    a.FillPattern = {2, 5, 6};                         // solid: background unused
     xfs.Add(TXFRecord::CreateFromFormat(a, fonts, formats));
     TBrvFormat b;
     b.Font = Font(u"Arial");
@@ -210,8 +216,7 @@ TEST(XlsXF, UsedColours) {
     const std::vector<bool> used = xfs.GetUsedColors(57, fonts);
     std::vector<int> numbers;
     for (std::size_t i = 0; i < used.size(); ++i)
-        if (used[i])
-            numbers.push_back(static_cast<int>(i));
+        if (used[i]) numbers.push_back(static_cast<int>(i));
     EXPECT_EQ(numbers, (std::vector<int>{1, 3, 5, 7, 9, 11}));
 }
 
@@ -252,7 +257,8 @@ TEST(XlsPalette, StandardColoursAndIndexChecks) {
     EXPECT_EQ(p->GetColor(55), 0x333333u);
     ExpectExcelError([&] { p->GetColor(56); },
                      "The index \"56\" of the property \"Palette Color Index\" is not in the range 0-55");
-    ExpectExcelError([&] { p->SetColor(-1, 0); }, "Too many entries for this kind of record (-1 out of a maximum of 55)");
+    ExpectExcelError([&] { p->SetColor(-1, 0); },
+                     "Too many entries for this kind of record (-1 out of a maximum of 55)");
     ExpectExcelError([] { TPaletteRecord::StandardPalette(56); },
                      "The index \"56\" of the property \"Palette index\" is not in the range 0-55");
     p->SetColor(2, 0x123456);

@@ -63,7 +63,9 @@ TEST_F(FormulaParserTest, TokenTable) {
         {"3C 00 00 00 00 00 00", "=#REF!"},
         {"3D 00 00 00 00 00 00 00 00 00 00", "=#REF!"},
         {"17 05 00 61 22 62 22 63", "=\"a\"\"b\"\"c\""},
-        {"17 02 01 A9 03 41 00", "=\"\xCE\xA9" "A\""},
+        {"17 02 01 A9 03 41 00",
+         "=\"\xCE\xA9"
+         "A\""},
         {"1C 07", "=#DIV/0!"},
         {"1C 63", "=#BRIVANT_UNKNOWN"},
         {"1D 01", "=TRUE"},
@@ -120,8 +122,7 @@ TEST_F(FormulaParserTest, ArrayConstantsAndMemoryAreasReadTheTrailingData) {
     // A memory area's list is stepped over before the array that follows it.
     std::vector<std::uint8_t> trail2 = {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};  // one area
     trail2.insert(trail2.end(), {0x00, 0x00, 0x00, 0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(Decode(Bytes("26 00 00 00 00 04 00 24 00 00 00 C0 20 00 00 00 00 00 00 00 0F"), trail2),
-              "=A1 {#N/A}");
+    EXPECT_EQ(Decode(Bytes("26 00 00 00 00 04 00 24 00 00 00 C0 20 00 00 00 00 00 00 00 0F"), trail2), "=A1 {#N/A}");
 
     // Unknown value types and a list running past the data are refused.
     EXPECT_EQ(Failure(WithLength(Bytes("20 00 00 00 00 00 00 00"), {0, 0, 0, 0x00})),

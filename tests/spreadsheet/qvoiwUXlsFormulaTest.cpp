@@ -229,7 +229,9 @@ TEST(FormulaRecordTest, SharedFormulasExpandForTheirCell) {
               "09 00 24 08 00 02 C0 1E 01 00 03");
     EXPECT_FALSE(f.IsExp(key));
 
-    EXPECT_EQ(Message([&] { TShrFmlaRecord t(xlr_SHRFMLA, TRecordData{0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 1}); }),
+    EXPECT_EQ(Message([&] {
+                  TShrFmlaRecord t(xlr_SHRFMLA, TRecordData{0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 1});
+              }),
               "Record with ID 0x4bc is invalid");
 }
 
@@ -362,9 +364,9 @@ TEST(FormulaRecordTest, TheFormulaLayerMakesItsOwnRecordClasses) {
         std::uint16_t id;
         std::size_t size;
     };
-    const Case cases[] = {{0x0006, 22}, {0x0018, 15}, {0x0207, 3},  {0x0221, 14}, {0x0236, 16},
-                          {0x04BC, 10}, {0x0017, 2},  {0x0023, 8},  {0x0223, 8},  {0x01AE, 4},
-                          {0x01B0, 14}, {0x01B1, 6},  {0x1033, 0},  {0x1034, 0},  {0x1051, 8}};
+    const Case cases[] = {{0x0006, 22}, {0x0018, 15}, {0x0207, 3}, {0x0221, 14}, {0x0236, 16},
+                          {0x04BC, 10}, {0x0017, 2},  {0x0023, 8}, {0x0223, 8},  {0x01AE, 4},
+                          {0x01B0, 14}, {0x01B1, 6},  {0x1033, 0}, {0x1034, 0},  {0x1051, 8}};
     for (const Case& c : cases) {
         TRecordData d(c.size, 0);
         std::unique_ptr<TBaseRecord> r = CreateFormulaRecordOfId(c.id, d);

@@ -44,8 +44,7 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i)
-            s += ' ';
+        if (i) s += ' ';
         s += digits[bytes[i] >> 4];
         s += digits[bytes[i] & 15];
     }
@@ -55,10 +54,8 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
 inline std::vector<std::uint8_t> Bytes(const std::string& hex) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i + 1 < hex.size() + 1;) {
-        while (i < hex.size() && hex[i] == ' ')
-            ++i;
-        if (i >= hex.size())
-            break;
+        while (i < hex.size() && hex[i] == ' ') ++i;
+        if (i >= hex.size()) break;
         out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         i += 2;
     }
@@ -68,7 +65,8 @@ inline std::vector<std::uint8_t> Bytes(const std::string& hex) {
 // Tokens with their 16-bit length in front, ready for the decoder at 2.
 inline std::vector<std::uint8_t> WithLength(const std::vector<std::uint8_t>& tokens,
                                             const std::vector<std::uint8_t>& trailing = {}) {
-    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(tokens.size()), static_cast<std::uint8_t>(tokens.size() >> 8)};
+    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(tokens.size()),
+                                  static_cast<std::uint8_t>(tokens.size() >> 8)};
     out.insert(out.end(), tokens.begin(), tokens.end());
     out.insert(out.end(), trailing.begin(), trailing.end());
     return out;

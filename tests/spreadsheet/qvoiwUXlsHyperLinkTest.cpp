@@ -4,8 +4,8 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TextCodec.h"
-#include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "qvoiwUXlsRecordsTestUtil.h"
+#include "spreadsheet/qvoiwUXlsHyperLink.h"
 
 namespace qor {
 namespace {
@@ -38,8 +38,7 @@ TEST(HyperLink, PropertiesRoundTrip) {
         auto r = THLinkRecord::CreateNew(TXlsCellRange{1, 2, 3, 4}, want);
         // Saved and loaded again through the record's bytes.
         THLinkRecord loaded(xlr_HLINK, r->DataBytes());
-        if (r->Hint())
-            loaded.AdoptFollower(r->Hint()->CopyTo());
+        if (r->Hint()) loaded.AdoptFollower(r->Hint()->CopyTo());
         EXPECT_EQ(loaded.GetProperties(), want) << Utf16ToUtf8(want.Text);
         EXPECT_EQ(loaded.FirstRow(), 2);
         EXPECT_EQ(loaded.LastCol(), 3);
@@ -118,14 +117,12 @@ TEST(HyperLink, ListFollowsRowEditsAndSavesSorted) {
     list.InsertAndCopyRange(TXlsCellRange{0, 20, 255, 21}, 5, 0, 1, 0, info);
     std::vector<std::array<int, 2>> rows;
     list.Sort();
-    for (std::size_t i = 0; i < list.Count(); ++i)
-        rows.push_back({list[i]->FirstRow(), list[i]->LastRow()});
+    for (std::size_t i = 0; i < list.Count(); ++i) rows.push_back({list[i]->FirstRow(), list[i]->LastRow()});
     EXPECT_EQ(rows, (std::vector<std::array<int, 2>>{{2, 3}, {5, 6}, {9, 10}, {22, 23}}));
 
     list.DeleteRange(TXlsCellRange{0, 9, 255, 10}, 1, 0, info);
     rows.clear();
-    for (std::size_t i = 0; i < list.Count(); ++i)
-        rows.push_back({list[i]->FirstRow(), list[i]->LastRow()});
+    for (std::size_t i = 0; i < list.Count(); ++i) rows.push_back({list[i]->FirstRow(), list[i]->LastRow()});
     EXPECT_EQ(rows, (std::vector<std::array<int, 2>>{{2, 3}, {5, 6}, {20, 21}}));
 
     THLinkList unordered;

@@ -60,12 +60,11 @@ TEST(TNoteRecord, NewCommentDataAndTextRoundTrip) {
     // Per comment: OBJ, then a drawing record for the text box, then TXO with
     // the text and the runs; the NOTE records come last.
     std::vector<std::uint16_t> ids;
-    for (const auto& r : recs)
-        ids.push_back(r.Id);
-    const std::vector<std::uint16_t> expected{xlr_MSODRAWINGGROUP, xlr_MSODRAWING, xlr_OBJ, xlr_MSODRAWING, xlr_TXO,
-                                              xlr_CONTINUE,        xlr_CONTINUE,   xlr_MSODRAWING, xlr_OBJ,
-                                              xlr_MSODRAWING,      xlr_TXO,        xlr_CONTINUE,   xlr_CONTINUE,
-                                              xlr_NOTE,            xlr_NOTE};
+    for (const auto& r : recs) ids.push_back(r.Id);
+    const std::vector<std::uint16_t> expected{
+        xlr_MSODRAWINGGROUP, xlr_MSODRAWING, xlr_OBJ, xlr_MSODRAWING, xlr_TXO, xlr_CONTINUE,
+        xlr_CONTINUE,        xlr_MSODRAWING, xlr_OBJ, xlr_MSODRAWING, xlr_TXO, xlr_CONTINUE,
+        xlr_CONTINUE,        xlr_NOTE,       xlr_NOTE};
     EXPECT_EQ(ids, expected);
     // Latin-1 text one byte a character; runs (0, font 0) and (length, font 0).
     EXPECT_EQ(recs[5].Data, (Bytes{0, 'P', 'l', 'a', 'i', 'n', ' ', 't', 'e', 'x', 't', ' ', 0xE9}));
@@ -88,9 +87,9 @@ TEST(TNoteRecord, WideTextAndEmptyTextInTheTxoRecord) {
     TDrawingFixture f;
     TNoteList notes;
     TNoteRecord* n = notes.AddNewComment(1, 1, &f.Sheet, Props(1, 2, 3, 4), *f.Drawing, u"\u4E2D\u6587");
-    auto* tb = n->Dwg()->FindRoot() ? static_cast<TEscherContainerRecord*>(n->Dwg()->FindRoot())
-                                        ->FindRec<TEscherClientTextBoxRecord>()
-                                  : nullptr;
+    auto* tb = n->Dwg()->FindRoot()
+                   ? static_cast<TEscherContainerRecord*>(n->Dwg()->FindRoot())->FindRec<TEscherClientTextBoxRecord>()
+                   : nullptr;
     ASSERT_NE(tb, nullptr);
     auto* txo = static_cast<TTXO*>(tb->ClientData());
     const TBaseRecord* rec = txo->ObjRecord();
@@ -117,8 +116,7 @@ TEST(TNoteRecord, LongCommentsAreSplitIntoContinueRecordsOfLegalSize) {
     EXPECT_EQ(a->GetText(), latin);
     EXPECT_EQ(b->GetText(), wide);
     const Bytes saved = SaveSheet(f, notes);
-    for (const auto& r : testxls::SplitRecords(saved))
-        EXPECT_LE(r.Data.size(), MaxRecordDataSize);
+    for (const auto& r : testxls::SplitRecords(saved)) EXPECT_LE(r.Data.size(), MaxRecordDataSize);
     TDrawingFixture back;
     TNoteList notes2;
     LoadSheet(saved, back, notes2);
@@ -277,9 +275,8 @@ TEST(TMsObj, ChartObjectKeepsItsSubstream) {
     chartObj[4] = ObjTypeChart;
     const Bytes bofData = testxls::Cat({testxls::Le16(0x0600), testxls::Le16(0x0020), Bytes(12, 0)});
     const Bytes bof = Rec(BOFId, bofData);
-    const Bytes stream = testxls::Cat({bof, Rec(0x1002, Bytes(16, 1)), Rec(BOFId, bofData),
-                                       Rec(xlr_EOF, {}), Rec(0x1003, Bytes(4, 2)), Rec(xlr_EOF, {}),
-                                       Rec(0x0203, Bytes(14, 0))});
+    const Bytes stream = testxls::Cat({bof, Rec(0x1002, Bytes(16, 1)), Rec(BOFId, bofData), Rec(xlr_EOF, {}),
+                                       Rec(0x1003, Bytes(4, 2)), Rec(xlr_EOF, {}), Rec(0x0203, Bytes(14, 0))});
     TXlsMemoryStream s(stream);
     TRecordHeader h;
     ReadRecordHeader(s, h);
@@ -295,8 +292,7 @@ TEST(TMsObj, ChartObjectKeepsItsSubstream) {
     TXlsMemoryStream s2(Rec(0x0203, Bytes(14, 0)));
     ReadRecordHeader(s2, h);
     TMsObj o2;
-    EXPECT_THROW(o2.LoadFromStream(s2, h, std::make_unique<TObjRecord>(xlr_OBJ, chartObj), nullptr),
-                 EExcelException);
+    EXPECT_THROW(o2.LoadFromStream(s2, h, std::make_unique<TObjRecord>(xlr_OBJ, chartObj), nullptr), EExcelException);
 }
 
 TEST(TRowComments, PicturesByRow) {

@@ -12,24 +12,29 @@ using namespace testxls;
 TEST(XlsSettingRecords, BOFVersionAndType) {
     TBOFRecord ok(0x0809, Cat({Le16(0x0600), Le16(0x0010), Bytes(12, 0)}));
     EXPECT_EQ(ok.BOFType(), xlb_Worksheet);
-    ExpectExcelError([] { TBOFRecord(0x0809, Cat({Le16(0x0500), Le16(0x0010), Bytes(12, 0)})); },
-                     "Template file is saved with an invalid Excel version");
+    ExpectExcelError(
+        [] {
+            TBOFRecord(0x0809, Cat({Le16(0x0500), Le16(0x0010), Bytes(12, 0)}));
+        },
+        "Template file is saved with an invalid Excel version");
 }
 
 TEST(XlsSettingRecords, RecordsShorterThanTheirFieldsFail) {
     struct Case {
         std::uint16_t id;
         std::size_t size;
-    } cases[] = {{0x0809, 3}, {0x003D, 15}, {0x023E, 9}, {0x00A0, 3}, {0x0041, 8}, {0x0080, 7}, {0x0055, 1},
-                 {0x0225, 3}, {0x0026, 7}, {0x00A1, 33}, {0x004D, 1}, {0x0200, 13}, {0x00FC, 7}, {0x0081, 0}};
+    } cases[] = {{0x0809, 3}, {0x003D, 15}, {0x023E, 9},  {0x00A0, 3}, {0x0041, 8},  {0x0080, 7}, {0x0055, 1},
+                 {0x0225, 3}, {0x0026, 7},  {0x00A1, 33}, {0x004D, 1}, {0x0200, 13}, {0x00FC, 7}, {0x0081, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        ExpectExcelError([&] { CreateRecordOfId(c.id, Bytes(c.size, 0)); },
-                         "Record with ID 0x" + [&] {
-                             char b[8];
-                             std::snprintf(b, sizeof b, "%x", c.id);
-                             return std::string(b);
-                         }() + " is invalid");
+        ExpectExcelError([&] { CreateRecordOfId(c.id, Bytes(c.size, 0)); }, "Record with ID 0x" +
+                                                                                [&] {
+                                                                                    char b[8];
+                                                                                    std::snprintf(b, sizeof b, "%x",
+                                                                                                  c.id);
+                                                                                    return std::string(b);
+                                                                                }() +
+                                                                                " is invalid");
     }
     // A chart sheet's short WINDOW2 loads; its zoom reads 100.
     TWindow2Record chart(0x023E, Bytes(10, 0));
@@ -155,8 +160,8 @@ TEST(XlsSettingRecords, ActivePaneFollowsTheSplits) {
     struct Case {
         std::uint16_t colSplit, rowSplit;
         std::uint8_t active, expected;
-    } cases[] = {{5, 3, 0, 0}, {5, 0, 0, 1}, {0, 3, 0, 2}, {0, 0, 0, 3}, {0, 3, 1, 3}, {5, 0, 1, 1},
-                 {5, 0, 2, 3}, {0, 3, 2, 2}, {0, 0, 3, 3}};
+    } cases[] = {{5, 3, 0, 0}, {5, 0, 0, 1}, {0, 3, 0, 2}, {0, 0, 0, 3}, {0, 3, 1, 3},
+                 {5, 0, 1, 1}, {5, 0, 2, 3}, {0, 3, 2, 2}, {0, 0, 3, 3}};
     for (const auto& c : cases) {
         TPaneRecord p(0x0041, Cat({Le16(c.colSplit), Le16(c.rowSplit), Le16(0), Le16(0), {c.active, 0}}));
         p.EnsureSelectedVisible();

@@ -9,8 +9,7 @@ namespace {
 
 std::vector<int> Lines(const THPageBreakList& l) {
     std::vector<int> v;
-    for (std::size_t i = 0; i < l.Count(); ++i)
-        v.push_back(l[i].Line);
+    for (std::size_t i = 0; i < l.Count(); ++i) v.push_back(l[i].Line);
     return v;
 }
 
@@ -22,8 +21,7 @@ TEST(PageBreaks, AddingTwiceChangesNothingAndTheLimitHolds) {
     EXPECT_EQ(Lines(l), (std::vector<int>{3, 7}));
     EXPECT_EQ(l[0].First, 0);
     EXPECT_EQ(l[0].Last, 255);
-    for (int i = 0; l.Count() < MaxPageBreaks; ++i)
-        l.AddBreak(100 + i);
+    for (int i = 0; l.Count() < MaxPageBreaks; ++i) l.AddBreak(100 + i);
     try {
         l.AddBreak(7);  // even where a break already is
         FAIL();
@@ -38,8 +36,7 @@ TEST(PageBreaks, AddingTwiceChangesNothingAndTheLimitHolds) {
 
 TEST(PageBreaks, RowEdits) {
     THPageBreakList l;
-    for (int r : {9, 10, 14, 20})
-        l.AddBreak(r);
+    for (int r : {9, 10, 14, 20}) l.AddBreak(r);
     l.DeleteLines(10, 5);
     EXPECT_EQ(Lines(l), (std::vector<int>{9, 15}));
     l.InsertLines(9, 2);

@@ -28,16 +28,14 @@ std::vector<int> RecordSizes(const TXlsMemoryStream& s) {
 
 TEST(MergedCells, RecordsSplitAt1027Areas) {
     TMergedCells m;
-    for (int i = 0; i < 1028; ++i)
-        m.MergeCells(i, 0, i, 1);
+    for (int i = 0; i < 1028; ++i) m.MergeCells(i, 0, i, 1);
     TXlsMemoryStream s;
     m.SaveToStream(s);
     EXPECT_EQ(RecordSizes(s), (std::vector<int>{8218, 10}));
     EXPECT_EQ(static_cast<std::int64_t>(s.Bytes().size()), m.TotalSize());
 
     TMergedCells big;
-    for (int i = 0; i < 3000; ++i)
-        big.MergeCells(i, 0, i, 1);
+    for (int i = 0; i < 3000; ++i) big.MergeCells(i, 0, i, 1);
     TXlsMemoryStream r;
     const TXlsCellRange half{0, 0, 255, 1499};
     big.SaveRangeToStream(r, half);
@@ -47,7 +45,8 @@ TEST(MergedCells, RecordsSplitAt1027Areas) {
     EXPECT_EQ(GetWord(r.Bytes().data(), 4 + 8218 + 4 + 2), 1027);
 
     TMergedCells loaded;
-    loaded.LoadFromStream(TBaseRecord(xlr_MERGECELLS, TRecordData(s.Bytes().begin() + 4, s.Bytes().begin() + 4 + 8218)));
+    loaded.LoadFromStream(
+        TBaseRecord(xlr_MERGECELLS, TRecordData(s.Bytes().begin() + 4, s.Bytes().begin() + 4 + 8218)));
     EXPECT_EQ(loaded.MergedCount(), 1027);
     EXPECT_EQ(TMergedCells().TotalSize(), 0);
 }
@@ -55,10 +54,10 @@ TEST(MergedCells, RecordsSplitAt1027Areas) {
 TEST(MergedCells, RowEdits) {
     TSheetInfo info;
     TMergedCells m;
-    m.MergeCells(5, 0, 6, 3);   // two rows: goes
-    m.MergeCells(5, 4, 7, 4);   // one column, one cell would stay: goes
-    m.MergeCells(5, 5, 7, 6);   // two columns: stays as row 5
-    m.MergeCells(1, 0, 2, 0);   // before: stays
+    m.MergeCells(5, 0, 6, 3);  // two rows: goes
+    m.MergeCells(5, 4, 7, 4);  // one column, one cell would stay: goes
+    m.MergeCells(5, 5, 7, 6);  // two columns: stays as row 5
+    m.MergeCells(1, 0, 2, 0);  // before: stays
     m.DeleteRowsOrCols(5, 2, info, false);
     EXPECT_EQ(Areas(m), (std::vector<std::array<int, 4>>{{5, 5, 5, 6}, {1, 2, 0, 0}}));
 
@@ -102,8 +101,7 @@ TEST(MergedCells, MergingAndLookup) {
 
 TEST(RangeValuesList, ContinuedFormAndInclusiveCopies) {
     TRangeValuesList l(12);
-    for (int i = 0; i < 1100; ++i)
-        l.AddNewRange(i, 0, i, 1);
+    for (int i = 0; i < 1100; ++i) l.AddNewRange(i, 0, i, 1);
     TXlsMemoryStream s;
     l.SaveToStreamC(s);
     EXPECT_EQ(static_cast<std::int64_t>(s.Bytes().size()) + 4 + 12, l.TotalSizeC());
@@ -137,12 +135,21 @@ std::vector<std::uint8_t> CondFmtGroup() {
     };
     put16(xlr_CONDFMT);
     put16(12 + 2 + 16);
-    put16(1);   // one rule
-    put16(1);   // flags
-    put16(2); put16(21); put16(0); put16(0);  // enclosing range
+    put16(1);  // one rule
+    put16(1);  // flags
     put16(2);
-    put16(2); put16(9); put16(0); put16(0);
-    put16(20); put16(21); put16(0); put16(0);
+    put16(21);
+    put16(0);
+    put16(0);  // enclosing range
+    put16(2);
+    put16(2);
+    put16(9);
+    put16(0);
+    put16(0);
+    put16(20);
+    put16(21);
+    put16(0);
+    put16(0);
     const std::vector<std::uint8_t> formula = {0x44, 2, 0, 0, 0xC0};  // A3, relative
     put16(xlr_CF);
     put16(12 + static_cast<int>(formula.size()));
@@ -150,8 +157,7 @@ std::vector<std::uint8_t> CondFmtGroup() {
     s.push_back(0);
     put16(static_cast<int>(formula.size()));
     put16(0);
-    for (int i = 0; i < 6; ++i)
-        s.push_back(0);
+    for (int i = 0; i < 6; ++i) s.push_back(0);
     s.insert(s.end(), formula.begin(), formula.end());
     return s;
 }

@@ -26,9 +26,9 @@ TEST(RecordPool, BlocksOfEverySizeAreAlignedApartAndKeepTheirBytes) {
     };
     std::vector<Block> blocks;
     for (int round = 0; round < 50; ++round)
-        for (std::size_t size : {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{48}, std::size_t{64},
-                                 std::size_t{65}, std::size_t{255}, std::size_t{256}, std::size_t{257},
-                                 std::size_t{5000}}) {
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{48}, std::size_t{64}, std::size_t{65},
+              std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{5000}}) {
             auto* p = static_cast<std::uint8_t*>(Pool::Allocate(size));
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u) << size;
             std::memset(p, static_cast<int>(blocks.size() & 0xFF), size);
@@ -37,14 +37,12 @@ TEST(RecordPool, BlocksOfEverySizeAreAlignedApartAndKeepTheirBytes) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
         for (std::size_t k = 0; k < blocks[i].size; ++k)
             ASSERT_EQ(blocks[i].p[k], static_cast<std::uint8_t>(i & 0xFF)) << "block " << i << " byte " << k;
-    for (const Block& b : blocks)
-        Pool::Free(b.p, b.size);
+    for (const Block& b : blocks) Pool::Free(b.p, b.size);
     Pool::Free(nullptr, 40);
 }
 
 TEST(RecordPool, AFreedBlockServesTheNextOfItsSize) {
-    if (!Pool::Pooling)
-        GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
     void* a = Pool::Allocate(40);
     void* b = Pool::Allocate(40);
     Pool::Free(a, 40);
@@ -66,22 +64,19 @@ TEST(RecordPool, AFreedBlockServesTheNextOfItsSize) {
 }
 
 TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
-    if (!Pool::Pooling)
-        GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
     constexpr std::size_t Size = 232;  // a size no other test of this program uses
     constexpr std::size_t Many = 40000;
     const std::size_t sharedBefore = Pool::SharedFreeBlocks(Size);
     std::vector<void*> blocks;
     std::thread filler([&] {
-        for (std::size_t i = 0; i < Many; ++i)
-            blocks.push_back(Pool::Allocate(Size));
+        for (std::size_t i = 0; i < Many; ++i) blocks.push_back(Pool::Allocate(Size));
     });
     filler.join();
     // Freed on another thread than the one that took them: this thread
     // keeps a bounded share and hands the rest on.
     std::thread freer([&] {
-        for (void* p : blocks)
-            Pool::Free(p, Size);
+        for (void* p : blocks) Pool::Free(p, Size);
         EXPECT_LT(Pool::ThreadFreeBlocks(Size), Many / 2);
         EXPECT_GT(Pool::SharedFreeBlocks(Size), sharedBefore);
     });
@@ -97,8 +92,7 @@ TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
             again.push_back(Pool::Allocate(Size));
             reused += freed.count(again.back());
         }
-        for (void* p : again)
-            Pool::Free(p, Size);
+        for (void* p : again) Pool::Free(p, Size);
     });
     user.join();
     EXPECT_EQ(reused, Many);
@@ -107,10 +101,8 @@ TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
 
 TEST(RecordPool, AllocatorBacksAGrowingVector) {
     std::vector<std::uint64_t, Pool::TAllocator<std::uint64_t>> v;
-    for (std::uint64_t i = 0; i < 1000; ++i)
-        v.push_back(i * 3);
-    for (std::uint64_t i = 0; i < 1000; ++i)
-        ASSERT_EQ(v[i], i * 3);
+    for (std::uint64_t i = 0; i < 1000; ++i) v.push_back(i * 3);
+    for (std::uint64_t i = 0; i < 1000; ++i) ASSERT_EQ(v[i], i * 3);
     EXPECT_TRUE(Pool::TAllocator<int>() == Pool::TAllocator<std::uint64_t>());
 }
 
@@ -153,10 +145,8 @@ TEST(RecordPool, SheetCellsSurviveGrowthOverwriteAndARoundTrip) {
         f.SetCellValue(3, 13, Variant());
         EXPECT_THROW(f.SetCellValue(65537, 1, Variant(1.0)), Exception);
         EXPECT_THROW(f.SetCellValue(1, 257, Variant(1.0)), Exception);
-        for (int c = 1; c <= 256; ++c)
-            expect(f, 3, c);
-        for (int r : {1, 2, 1000, 40000, 65535, 65536})
-            expect(f, r, r % 256 + 1);
+        for (int c = 1; c <= 256; ++c) expect(f, 3, c);
+        for (int r : {1, 2, 1000, 40000, 65535, 65536}) expect(f, r, r % 256 + 1);
         expect(f, 65536, 256);
         EXPECT_TRUE(f.GetCellValue(65536, 256).AsBoolean());
         EXPECT_EQ(f.GetCellValue(3, 10).AsString(), "was a number");

@@ -18,16 +18,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 // One record on the stream: header + data.
 inline Bytes Rec(std::uint16_t id, const Bytes& data) {
-    Bytes out{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
-              static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(data.size() >> 8)};
+    Bytes out{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(data.size()),
+              static_cast<std::uint8_t>(data.size() >> 8)};
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -44,8 +43,7 @@ inline std::vector<std::unique_ptr<TBaseRecord>> LoadAll(const Bytes& stream) {
     std::vector<std::unique_ptr<TBaseRecord>> out;
     TRecordHeader h;
     ReadRecordHeader(s, h);
-    do
-        out.push_back(LoadRecord(s, h));
+    do out.push_back(LoadRecord(s, h));
     while (out.back()->Id() != 0x000A);
     return out;
 }
@@ -73,8 +71,7 @@ inline std::string Hex(const Bytes& b) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i)
-            out += ' ';
+        if (i) out += ' ';
         out += digits[b[i] >> 4];
         out += digits[b[i] & 15];
     }

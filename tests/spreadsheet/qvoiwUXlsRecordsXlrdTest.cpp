@@ -69,7 +69,7 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     TBrvFormat date = general;
     date.Format = u"dd/mm/YYYY";
     xfs.Add(TXFRecord::CreateFromFormat(date, fonts, formats));  // XF 17
-    ASSERT_EQ(formats.Count(), 1u);  // the euro format; the date is built-in format 14 here
+    ASSERT_EQ(formats.Count(), 1u);                              // the euro format; the date is built-in format 14 here
 
     auto palette = TPaletteRecord::CreateStandard();
     palette->SetColor(3, 0x00123456);  // colour number 4 / index 11 becomes #563412
@@ -109,8 +109,7 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     auto e = TBoolErrRecord::CreateFromData(2, 1, 15);
     e->SetValue(Variant("#DIV/0!"));
     row2.Add(std::move(e));
-    for (std::uint16_t c = 2; c < 5; ++c)
-        row2.Add(TBlankRecord::CreateFromData(2, c, 16));
+    for (std::uint16_t c = 2; c < 5; ++c) row2.Add(TBlankRecord::CreateFromData(2, c, 16));
     auto d = TNumberRecord::CreateFromData(2, 5, 17);
     d->SetAsNumber(45000.5);
     row2.Add(std::move(d));
@@ -128,8 +127,8 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     TBaseRecordList head;
     head.Add(std::make_unique<TBOFRecord>(0x0809, BOF(xlb_Globals)));
     head.Add(std::make_unique<TBaseRecord>(0x0042, Le16(1200)));  // CODEPAGE: UTF-16
-    auto window = std::make_unique<TWindow1Record>(0x003D, Cat({Le16(0), Le16(0), Le16(0x4000), Le16(0x3000), Le16(0x38),
-                                                               Le16(0), Le16(0), Le16(1), Le16(600)}));
+    auto window = std::make_unique<TWindow1Record>(
+        0x003D, Cat({Le16(0), Le16(0), Le16(0x4000), Le16(0x3000), Le16(0x38), Le16(0), Le16(0), Le16(1), Le16(600)}));
     head.Add(std::move(window));
     head.Add(std::make_unique<T1904Record>(0x0022, Le16(0)));
     const TExcelString sheetName(1, u"Data \u00e9", false);
@@ -152,8 +151,7 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     TBOFRecord(0x0809, BOF(xlb_Worksheet)).SaveToStream(s);
     TDimensionsRecord(0x0200, Cat({Le32(0), Le32(3), Le16(0), Le16(8), Le16(0)})).SaveToStream(s);
     const std::int64_t rowsAt = s.Position();
-    for (std::int32_t r = 0; r < 3; ++r)
-        rows.Row(r).SaveRangeToStream(s, 0, 255);
+    for (std::int32_t r = 0; r < 3; ++r) rows.Row(r).SaveRangeToStream(s, 0, 255);
     ASSERT_EQ(s.Position() - rowsAt, rows.TotalRangeSize(FullCellRange, false));
     Save(row0, s);
     Save(row1, s);
@@ -181,12 +179,12 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
             return out;
         };
         std::vector<Bytes> expected = split(s.Bytes());
-        expected.erase(std::remove_if(expected.begin(), expected.end(), [](const Bytes& r) { return GetWord(r.data(), 0) == 0x00FF; }),
+        expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                      [](const Bytes& r) { return GetWord(r.data(), 0) == 0x00FF; }),
                        expected.end());
         const std::vector<Bytes> actual = split(again);
         ASSERT_EQ(actual.size(), expected.size());
-        for (std::size_t i = 0; i < actual.size(); ++i)
-            EXPECT_EQ(Hex(actual[i]), Hex(expected[i])) << "record " << i;
+        for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(Hex(actual[i]), Hex(expected[i])) << "record " << i;
     }
 
     const std::string file = std::string(QOR_BINARY_DIR) + "/xls2_records.xls";

@@ -28,12 +28,10 @@ std::unique_ptr<TSupBookRecord> ExternalBook(const std::u16string& book, const s
         d.push_back(static_cast<std::uint8_t>(s.size()));
         d.push_back(0);
         d.push_back(0);
-        for (char16_t c : s)
-            d.push_back(static_cast<std::uint8_t>(c));
+        for (char16_t c : s) d.push_back(static_cast<std::uint8_t>(c));
     };
     add(book);
-    for (const auto& s : sheets)
-        add(s);
+    for (const auto& s : sheets) add(s);
     return std::make_unique<TSupBookRecord>(xlr_SUPBOOK, d);
 }
 
@@ -62,8 +60,7 @@ TEST(ReferencesTest, SavingWritesBooksThenTheTableInChunks) {
 
     for (std::int32_t count : {1370, 1371, 2 * 1370 + 5}) {
         TReferences refs;
-        for (std::int32_t i = 0; i < count; ++i)
-            refs.AddSheet(3, i, i + 1);
+        for (std::int32_t i = 0; i < count; ++i) refs.AddSheet(3, i, i + 1);
         TXlsMemoryStream out;
         refs.SaveToStream(out);
         const auto& b = out.Bytes();
@@ -131,11 +128,10 @@ TEST(ReferencesTest, DeletingAndInsertingSheetsShiftsLocalEntries) {
 TEST(ReferencesTest, DeletedSheetsShrinkThreeDRanges) {
     struct Case {
         std::uint16_t first, last, wantFirst, wantLast;
-    } cases[] = {{1, 3, 1, 1}, {1, 1, 0xFFFF, 0xFFFF}, {3, 3, 1, 1}, {2, 2, 0xFFFF, 0xFFFF}, {0, 5, 0, 3},
-                 {1, 2, 0xFFFF, 0xFFFF}, {3, 4, 1, 2}, {0, 2, 0, 0}, {0, 0, 0, 0}, {5, 5, 3, 3}};
+    } cases[] = {{1, 3, 1, 1},           {1, 1, 0xFFFF, 0xFFFF}, {3, 3, 1, 1}, {2, 2, 0xFFFF, 0xFFFF}, {0, 5, 0, 3},
+                 {1, 2, 0xFFFF, 0xFFFF}, {3, 4, 1, 2},           {0, 2, 0, 0}, {0, 0, 0, 0},           {5, 5, 3, 3}};
     TReferences refs;
-    for (const Case& c : cases)
-        refs.AddSheet(6, c.first, c.last);
+    for (const Case& c : cases) refs.AddSheet(6, c.first, c.last);
     refs.InsertSheets(1, -2);  // sheets 1 and 2 of six
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(refs.ExternRefs()[static_cast<std::int32_t>(i)].FirstSheet, cases[i].wantFirst) << i;
@@ -156,10 +152,13 @@ TEST(ReferencesTest, SheetPrefixesOfLocalAndExternalBooks) {
     EXPECT_EQ(Utf16ToUtf8(refs.GetSheetName(1, &book)), "'Sheet2'!");
 
     // C:\Data\Book1.xls stored encoded as 01 01 C Data 03 Book1.xls.
-    std::u16string encoded = u"\x01\x01" u"CData\x03" u"Book1.xls";
+    std::u16string encoded =
+        u"\x01\x01"
+        u"CData\x03"
+        u"Book1.xls";
     refs.AddSupBook(ExternalBook(encoded, {u"Sheet1", u"Sheet2"}));
-    TRecordData table = {0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFE, 0xFF,
-                         0xFE, 0xFF, 0x02, 0x00, 0xFE, 0xFF, 0xFE, 0xFF};
+    TRecordData table = {0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                         0xFE, 0xFF, 0xFE, 0xFF, 0x02, 0x00, 0xFE, 0xFF, 0xFE, 0xFF};
     // Entries 2..4: external sheet 0, external book level, add-in book.
     refs.AddSupBook(std::make_unique<TSupBookRecord>(xlr_SUPBOOK, TRecordData{0x01, 0x00, 0x01, 0x3A}));
     refs.AddExternRef(TExternSheetRecord(xlr_EXTERNSHEET, table));
@@ -172,8 +171,12 @@ TEST(ReferencesTest, SheetPrefixesOfLocalAndExternalBooks) {
     refs.InsertSheets(0, 1);
     EXPECT_EQ(refs.ExternRefs()[2].FirstSheet, 0);
 
-    EXPECT_EQ(Utf16ToUtf8(DecodeFileName(u"\x01@server\x03share\x03" u"a.xls")), "\\\\server\\share\\a.xls");
-    EXPECT_EQ(Utf16ToUtf8(DecodeFileName(u"\x04\x04" u"a.xls")), "..\\..\\a.xls");
+    EXPECT_EQ(Utf16ToUtf8(DecodeFileName(u"\x01@server\x03share\x03"
+                                         u"a.xls")),
+              "\\\\server\\share\\a.xls");
+    EXPECT_EQ(Utf16ToUtf8(DecodeFileName(u"\x04\x04"
+                                         u"a.xls")),
+              "..\\..\\a.xls");
 }
 
 TEST(ReferencesTest, NamesOfTheLocalBookAndOfExternalBooks) {
@@ -182,11 +185,12 @@ TEST(ReferencesTest, NamesOfTheLocalBookAndOfExternalBooks) {
     EXPECT_EQ(Utf16ToUtf8(refs.GetName(-1, 1, &book)), "Rates");
     EXPECT_EQ(Message([&] { refs.GetName(-1, 2, &book); }),
               "The index \"2\" of the property \"Name Index\" is not in the range 0-1");
-    EXPECT_EQ(Message([&] {
-                  refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, TRecordData(8)));
-              }),
+    EXPECT_EQ(Message([&] { refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, TRecordData(8))); }),
               "Error reading Excel records. File invalid");
-    refs.AddSupBook(ExternalBook(u"\x01\x01" u"CBook.xls", {u"S"}));
+    refs.AddSupBook(
+        ExternalBook(u"\x01\x01"
+                     u"CBook.xls",
+                     {u"S"}));
     TRecordData wide = {0, 0, 0, 0, 0, 0, 2, 1, 0xA9, 0x03, 'x', 0};
     refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, wide));
     refs.AddExternRef(TExternSheetRecord(xlr_EXTERNSHEET, TRecordData{1, 0, 0, 0, 0, 0, 0, 0}));

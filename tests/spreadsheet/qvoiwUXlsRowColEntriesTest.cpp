@@ -60,10 +60,10 @@ TEST_F(CellStorage, RecordKindsForValues) {
 TEST_F(CellStorage, TextCellsFromUtf16AreTheCellsStringValuesMake) {
     struct Case {
         std::u16string text;
-        int xf;         // given format, -1 for none
-        int before;     // a number with this format is there first, -1 for no cell
+        int xf;      // given format, -1 for none
+        int before;  // a number with this format is there first, -1 for no cell
         std::uint16_t id;
-        int storedXF;   // -1: no cell
+        int storedXF;  // -1: no cell
     } cases[] = {
         {u"text", -1, -1, xlr_LABELSST, StandardXF},
         {u"\u0416\u4e2d wide", -1, -1, xlr_LABELSST, StandardXF},
@@ -143,16 +143,13 @@ TEST_F(CellStorage, TrailingRowsAreTrimmed) {
 }
 
 TEST_F(CellStorage, CopyingRowsBeforeThemselves) {
-    for (int r = 0; r < 4; ++r)
-        Set(r, 0, Variant(static_cast<double>(r + 1)));
+    for (int r = 0; r < 4; ++r) Set(r, 0, Variant(static_cast<double>(r + 1)));
     // Rows 2 to 3 (1-based) copied twice to row 1.
     F.InsertAndCopyRows(2, 3, 1, 2, false);
     std::vector<double> col;
-    for (int r = 1; r <= F.MaxRow(); ++r)
-        col.push_back(F.GetCellValue(r, 1).AsDouble());
+    for (int r = 1; r <= F.MaxRow(); ++r) col.push_back(F.GetCellValue(r, 1).AsDouble());
     EXPECT_EQ(col, (std::vector<double>{2, 3, 2, 3, 1, 2, 3, 4}));
-    for (int r = 0; r < F.MaxRow(); ++r)
-        EXPECT_EQ(Cells().Cell(r, 0)->Row(), r);
+    for (int r = 0; r < F.MaxRow(); ++r) EXPECT_EQ(Cells().Cell(r, 0)->Row(), r);
     // Formulas move with their rows; references below the insertion follow.
     F.SetCellFormula(9, 1, u"=A8+1");
     F.InsertAndCopyRows(1, 1, 1, 1, false);
@@ -163,8 +160,7 @@ TEST_F(CellStorage, CopyingRowsBeforeThemselves) {
 
 TEST_F(CellStorage, WrittenCellArea) {
     Set(0, 7, Variant(1.0));
-    for (int r = 0; r < 40; ++r)
-        Set(r, 0, Variant(static_cast<double>(r)));
+    for (int r = 0; r < 40; ++r) Set(r, 0, Variant(static_cast<double>(r)));
     const TXlsCellRange used = Sheet().Cells().UsedRange();
     EXPECT_EQ(used.Right, 7);
     TXlsMemoryStream s;
@@ -176,11 +172,9 @@ TEST_F(CellStorage, WrittenCellArea) {
     EXPECT_EQ(GetWord(b.data(), 14), 8);  // last column + 1
     // 32 ROW records, the cells of those rows, then the other 8 rows.
     std::vector<std::uint16_t> ids;
-    for (std::size_t p = 18; p + 4 <= b.size(); p += 4 + GetWord(b.data(), p + 2))
-        ids.push_back(GetWord(b.data(), p));
+    for (std::size_t p = 18; p + 4 <= b.size(); p += 4 + GetWord(b.data(), p + 2)) ids.push_back(GetWord(b.data(), p));
     ASSERT_GE(ids.size(), 41u);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(ids[static_cast<std::size_t>(i)], xlr_ROW);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(ids[static_cast<std::size_t>(i)], xlr_ROW);
     EXPECT_NE(ids[32], xlr_ROW);
     const auto firstRowOfSecondBlock = std::find(ids.begin() + 32, ids.end(), xlr_ROW);
     EXPECT_EQ(std::count(firstRowOfSecondBlock, ids.end(), xlr_ROW), 8);

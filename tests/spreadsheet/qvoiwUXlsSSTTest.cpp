@@ -29,8 +29,7 @@ std::unique_ptr<TSST> Reload(const Bytes& written) {
     auto sst = std::make_unique<TSST>();
     EXPECT_GE(records.size(), 2u);
     sst->Load(dynamic_cast<const TSSTRecord&>(*records.at(0)));
-    for (std::size_t i = 0; i < sst->Count(); ++i)
-        sst->AddRef(sst->EntryOffset(i));
+    for (std::size_t i = 0; i < sst->Count(); ++i) sst->AddRef(sst->EntryOffset(i));
     EXPECT_EQ(records.at(1)->Id(), 0x00FF);  // EXTSST, dropped on load
     return sst;
 }
@@ -80,7 +79,8 @@ TEST(XlsSST, ExtSSTBucketsPointAtTheirStrings) {
             const std::u16string expected = sst.EntryText(sst.EntryOffset(static_cast<std::size_t>(k * perBucket)));
             ASSERT_LT(pos + 2u, b.size());
             EXPECT_EQ(GetWord(b.data(), pos), expected.size());
-            const auto rec = std::find_if(records.rbegin(), records.rend(), [&](const Record& r) { return r.offset <= pos; });
+            const auto rec =
+                std::find_if(records.rbegin(), records.rend(), [&](const Record& r) { return r.offset <= pos; });
             EXPECT_EQ(pos - rec->offset, ofs);
         }
         // And the whole table reads back equal.
@@ -127,8 +127,7 @@ TEST(XlsSST, StringHeaderNearTheRecordEndStartsANewRecord) {
 
 TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
     TRTFRunList runs;
-    for (std::uint16_t i = 0; i < 3000; ++i)
-        runs.push_back({i, static_cast<std::uint16_t>(i % 7)});
+    for (std::uint16_t i = 0; i < 3000; ++i) runs.push_back({i, static_cast<std::uint16_t>(i % 7)});
     TSST sst;
     sst.AddString(u"ab", runs);
     const Bytes b = Save(sst);
@@ -148,11 +147,9 @@ TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
 // CONTINUE records, read from a table another writer split differently.
 TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
     std::u16string text;
-    for (int i = 0; i < 6000; ++i)
-        text += static_cast<char16_t>(i % 2 ? 0x3042 + i % 80 : 'a' + i % 26);
+    for (int i = 0; i < 6000; ++i) text += static_cast<char16_t>(i % 2 ? 0x3042 + i % 80 : 'a' + i % 26);
     Bytes farEast(9000);
-    for (std::size_t i = 0; i < farEast.size(); ++i)
-        farEast[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < farEast.size(); ++i) farEast[i] = static_cast<std::uint8_t>(i * 13);
     // The first 4,000 characters in the SST record, the rest 16-bit in a
     // CONTINUE record together with the runs, the far-east block split once more.
     Bytes first = Cat({Le32(2), Le32(2), Le16(6000), {0x0D}, Le16(2), Le32(9000)});
@@ -177,8 +174,7 @@ TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
     EXPECT_EQ(r.Value, text);
     EXPECT_EQ(r.RTFRuns, (TRTFRunList{{0, 1}, {3000, 2}}));
     EXPECT_EQ(sst.EntryText(sst.EntryOffset(1)), u"z");
-    for (std::size_t i = 0; i < 2; ++i)
-        sst.AddRef(sst.EntryOffset(i));
+    for (std::size_t i = 0; i < 2; ++i) sst.AddRef(sst.EntryOffset(i));
 
     // Our writer splits it its own way; reading that back gives the same
     // entries byte for byte, and writing again gives the same file.
@@ -245,8 +241,11 @@ TEST(XlsSST, TextsAreFoundAgainAfterLoadsAndCleanups) {
     EXPECT_EQ(sst.AddEntry(u"a"), secondA);
     EXPECT_EQ(sst.RefCount(secondA), 2u);
 
-    ExpectExcelError([&] { sst.Load(TSSTRecord(0x00FC, Cat({Le32(2), Le32(2), Le16(1), {0}, {'z'}}))); },
-                     "Error reading record");
+    ExpectExcelError(
+        [&] {
+            sst.Load(TSSTRecord(0x00FC, Cat({Le32(2), Le32(2), Le16(1), {0}, {'z'}})));
+        },
+        "Error reading record");
     const std::int32_t z = sst.AddEntry(u"z");  // the broken load left no "z" behind
     EXPECT_EQ(sst.Count(), 3u);
     EXPECT_EQ(sst.RefCount(z), 1u);
@@ -268,8 +267,7 @@ Bytes EntryKey(const std::u16string& text) {
     Bytes key = Cat({Le16(static_cast<std::uint16_t>(text.size())), {static_cast<std::uint8_t>(wide ? 1 : 0)}});
     for (const char16_t c : text) {
         key.push_back(static_cast<std::uint8_t>(c));
-        if (wide)
-            key.push_back(static_cast<std::uint8_t>(c >> 8));
+        if (wide) key.push_back(static_cast<std::uint8_t>(c >> 8));
     }
     return key;
 }
@@ -287,10 +285,8 @@ TEST(XlsSST, TextsAreWrittenInEntryOrderWhateverOrderTheyCameIn) {
     std::vector<std::u16string> sorted;
     for (int i = 0; i < 3000; ++i) {
         std::u16string t = u"t" + std::u16string(static_cast<std::size_t>(i % 7), u'x');
-        for (const char ch : std::to_string(i * 7919 % 3001))
-            t += static_cast<char16_t>(ch);
-        if (i % 5 == 0)
-            t += u'\u0416';
+        for (const char ch : std::to_string(i * 7919 % 3001)) t += static_cast<char16_t>(ch);
+        if (i % 5 == 0) t += u'\u0416';
         sorted.push_back(t);
     }
     std::sort(sorted.begin(), sorted.end(), EntryLess);
@@ -317,8 +313,7 @@ TEST(XlsSST, TextsAreWrittenInEntryOrderWhateverOrderTheyCameIn) {
     for (const auto& [order, ask] : {std::pair{&reversed, false}, {&shuffled, false}, {&shuffled, true}}) {
         auto sst = build(*order, ask);
         ASSERT_EQ(sst->Count(), sorted.size());
-        for (std::size_t i = 0; i < sorted.size(); i += 97)
-            EXPECT_EQ(sst->EntryText(sst->EntryOffset(i)), sorted[i]);
+        for (std::size_t i = 0; i < sorted.size(); i += 97) EXPECT_EQ(sst->EntryText(sst->EntryOffset(i)), sorted[i]);
         EXPECT_EQ(Save(*sst), inOrder);
     }
 }
@@ -374,10 +369,10 @@ TEST(XlsSST, TextsAreFoundAgainAfterASave) {
     EXPECT_EQ(Save(saved), Save(unsaved));
 
     TSST twins;
-    twins.Load(TSSTRecord(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(1), {0}, {'b'}, Le16(1), {0}, {'a'}})));
+    twins.Load(
+        TSSTRecord(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(1), {0}, {'b'}, Le16(1), {0}, {'a'}})));
     const std::int32_t firstA = twins.EntryOffset(0);
-    for (std::size_t i = 0; i < twins.Count(); ++i)
-        twins.AddRef(twins.EntryOffset(i));
+    for (std::size_t i = 0; i < twins.Count(); ++i) twins.AddRef(twins.EntryOffset(i));
     twins.Sort();
     Save(twins);
     EXPECT_EQ(twins.AddEntry(u"a"), firstA);
@@ -388,17 +383,17 @@ TEST(XlsSST, TextsAreFoundAgainAfterASave) {
 // unreferenced ones were dropped.
 TEST(XlsSST, ManyDistinctTextsAreFoundAgain) {
     constexpr int n = 120000;
-    const auto text = [](int i) { return u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                                         std::u16string(static_cast<std::size_t>(i % 3), u'\u0416') +
-                                         std::u16string(1, static_cast<char16_t>(0x100 + i / 26)); };
+    const auto text = [](int i) {
+        return u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+               std::u16string(static_cast<std::size_t>(i % 3), u'\u0416') +
+               std::u16string(1, static_cast<char16_t>(0x100 + i / 26));
+    };
     TSST sst;
     sst.ReserveEntries(n / 4);  // a hint: more may come
     std::vector<std::int32_t> first(n);
-    for (int i = 0; i < n; ++i)
-        first[static_cast<std::size_t>(i)] = sst.AddEntry(text(i));
+    for (int i = 0; i < n; ++i) first[static_cast<std::size_t>(i)] = sst.AddEntry(text(i));
     int mismatches = 0;
-    for (int i = 0; i < n; ++i)
-        mismatches += sst.AddEntry(text(i)) != first[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) mismatches += sst.AddEntry(text(i)) != first[static_cast<std::size_t>(i)];
     EXPECT_EQ(mismatches, 0);
     ASSERT_EQ(sst.Count(), static_cast<std::size_t>(n));
     for (int i = 1; i < n; i += 2) {
@@ -491,9 +486,9 @@ TEST(XlsLabelSST, TextCellsShareEntries) {
     back->FixRefs();
     Save(*back);
     const Bytes oddWritten = Written([&](TXlsStream& s) { odd.SaveToStream(s); });
-    EXPECT_EQ(oddWritten, Cat({Rec(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(back->WrittenIndex(odd.SSTEntry())),
-                                                {7, 7}})),
-                               Rec(0x003C, {9})}));
+    EXPECT_EQ(oddWritten,
+              Cat({Rec(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(back->WrittenIndex(odd.SSTEntry())), {7, 7}})),
+                   Rec(0x003C, {9})}));
     EXPECT_EQ(odd.TotalSize(), static_cast<std::int64_t>(oddWritten.size()));
     TLabelSSTRecord bad(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(2)}));
     ExpectExcelError([&] { bad.AttachToSST(back.get()); }, "Error reading Excel records. File invalid");

@@ -65,8 +65,13 @@ TEST(XlsExcelString, ReadsRunsAndFarEastBlockAcrossContinueAndWritesThemBack) {
     EXPECT_EQ(s.FarEastData(), (Bytes{0xF0, 0xF1, 0xF2}));
     EXPECT_EQ(cur, r.Continue()->Continue());
     EXPECT_EQ(pos, tail2.size());
-    EXPECT_EQ(s.ToBytes(), Cat({Le16(5), {0x0D}, Le16(2), Le32(3), {'a', 0, 'b', 0, 'c', 0, 0x3B, 0x04, 'e', 0},
-                                {0, 0, 1, 0, 2, 0, 5, 0}, {0xF0, 0xF1, 0xF2}}));
+    EXPECT_EQ(s.ToBytes(), Cat({Le16(5),
+                                {0x0D},
+                                Le16(2),
+                                Le32(3),
+                                {'a', 0, 'b', 0, 'c', 0, 0x3B, 0x04, 'e', 0},
+                                {0, 0, 1, 0, 2, 0, 5, 0},
+                                {0xF0, 0xF1, 0xF2}}));
     EXPECT_EQ(s.TotalSize(), 2 + 1 + 2 + 4 + 10 + 8 + 3);
 }
 
@@ -93,7 +98,7 @@ TEST(XlsExcelString, ReadingPastTheRecordsFails) {
 TEST(XlsExcelString, CompareOrdersByWidthOptionsThenCharacters) {
     const TExcelString a1(1, u"b", false), a2(2, u"a", false);
     EXPECT_LT(a1.Compare(a2), 0);
-    EXPECT_GT(TExcelString(2, u"a", true).Compare(TExcelString(2, u"b", false)), 0);  // options first
+    EXPECT_GT(TExcelString(2, u"a", true).Compare(TExcelString(2, u"b", false)), 0);      // options first
     EXPECT_LT(TExcelString(2, u"zz", false).Compare(TExcelString(2, u"aaa", false)), 0);  // shorter first
     EXPECT_EQ(TExcelString(2, u"abc", false).Compare(TExcelString(2, u"abc", false)), 0);
     EXPECT_GT(TExcelString(2, u"\u00ff", false).Compare(TExcelString(2, u"a", false)), 0);  // unsigned bytes

@@ -111,7 +111,8 @@ TEST(TokenArrayTest, ThreeDReferencesMoveOnlyOnTheirOwnSheet) {
     refs.AddSheet(3, 1, 1);  // entry 1: Sheet2
     TSheetInfo info = OnSheet(0, 0);
     info.GetSheet = [&](std::uint16_t ixti) { return refs.GetSheet(ixti); };
-    std::vector<std::uint8_t> t = Bytes("3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 24 05 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
+    std::vector<std::uint8_t> t =
+        Bytes("3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 24 05 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
     ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, info, 2, 2, 0, 0, 0, 0);
     EXPECT_EQ(Hex(t), "3A 00 00 07 00 00 C0 3A 01 00 05 00 00 C0 24 07 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
     // Rows inserted on Sheet2 move only the references to Sheet2, whatever
@@ -133,15 +134,14 @@ TEST(TokenArrayTest, CopyingASheetRepointsItsOwnReferencesAndLocalNames) {
         d[3] = static_cast<std::uint8_t>(s.size());
         SetWord(d.data(), 8, static_cast<std::uint16_t>(sheet + 1));
         d.push_back(0);
-        for (char16_t c : s)
-            d.push_back(static_cast<std::uint8_t>(c));
+        for (char16_t c : s) d.push_back(static_cast<std::uint8_t>(c));
         return std::make_unique<TNameRecord>(xlr_NAME, d);
     };
-    names.Add(name(u"Total", -1));  // 1: global
-    names.Add(name(u"Rate", 0));    // 2: local to Sheet1
-    names.Add(name(u"Total", 2));   // 3: local to Sheet3, the copy
-    names.Add(name(u"RATE", 2));    // 4: local to Sheet3
-    names.Add(name(u"Other", 1));   // 5: local to Sheet2
+    names.Add(name(u"Total", -1));    // 1: global
+    names.Add(name(u"Rate", 0));      // 2: local to Sheet1
+    names.Add(name(u"Total", 2));     // 3: local to Sheet3, the copy
+    names.Add(name(u"RATE", 2));      // 4: local to Sheet3
+    names.Add(name(u"Other", 1));     // 5: local to Sheet2
     TSheetInfo info = OnSheet(2, 0);  // Sheet1 copied to a new Sheet3
     info.GetSheet = [&](std::uint16_t ixti) { return refs.GetSheet(ixti); };
     info.SetSheet = [&](std::uint16_t sheet) { return refs.SetSheet(sheet); };
@@ -151,7 +151,8 @@ TEST(TokenArrayTest, CopyingASheetRepointsItsOwnReferencesAndLocalNames) {
     ArrangeTokensCopySheet(t.data(), 0, static_cast<std::int32_t>(t.size()), info);
     // Sheet1's self-reference now names Sheet3 (a new entry 2); Sheet2 stays;
     // names 1 and 2 become the copy's locals 3 and 4; name 5 stays.
-    EXPECT_EQ(Hex(t), "3A 02 00 05 00 00 C0 3A 01 00 05 00 00 C0 23 03 00 00 00 23 04 00 00 00 23 05 00 00 00 24 05 00 00 C0");
+    EXPECT_EQ(Hex(t),
+              "3A 02 00 05 00 00 C0 3A 01 00 05 00 00 C0 23 03 00 00 00 23 04 00 00 00 23 05 00 00 00 24 05 00 00 C0");
     EXPECT_EQ(refs.GetSheet(2), 2);
 }
 
@@ -175,8 +176,9 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
         const char* tokens;
         std::int32_t token;
     };
-    const Case cases[] = {{"26 00 00 00 00 00 00", 0x26}, {"47 00 00 00 00 00 00", 0x47}, {"28 00 00 00 00 00 00", 0x28},
-                          {"18 01", 0x18},                {"2E 00 00 00 00 00 00", 0x2E}, {"00", 0x00},
+    const Case cases[] = {{"26 00 00 00 00 00 00", 0x26}, {"47 00 00 00 00 00 00", 0x47},
+                          {"28 00 00 00 00 00 00", 0x28}, {"18 01", 0x18},
+                          {"2E 00 00 00 00 00 00", 0x2E}, {"00", 0x00},
                           {"24 00 00 00 C0 90", 0x90}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> t = Bytes(c.tokens);
@@ -191,7 +193,8 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
     }
     // A ptgExp whose row would be deleted cannot be made invalid.
     std::vector<std::uint8_t> t = Bytes("01 04 00 00 00");
-    EXPECT_THROW(ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 4, -1, 0, 0, 0, 0), ETokenException);
+    EXPECT_THROW(ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 4, -1, 0, 0, 0, 0),
+                 ETokenException);
     // The formula's own array anchor moves with inserted rows.
     t = Bytes("01 04 00 01 00");
     ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 2, 3, 0, 1, 1, 0);

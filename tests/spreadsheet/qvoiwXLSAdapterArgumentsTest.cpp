@@ -64,8 +64,8 @@ struct TCase {
 std::string Row(std::int64_t r) { return "Invalid Row (" + std::to_string(r) + ")"; }
 std::string Col(std::int64_t c) { return "Invalid Column (" + std::to_string(c) + ")"; }
 std::string Sheet(std::int64_t n, std::int64_t first, std::int64_t last) {
-    return "Sheet number \"" + std::to_string(n) + "\" invalid. Must be between " + std::to_string(first) +
-           " and " + std::to_string(last);
+    return "Sheet number \"" + std::to_string(n) + "\" invalid. Must be between " + std::to_string(first) + " and " +
+           std::to_string(last);
 }
 std::string Index(std::int64_t v, const char* name, std::int64_t first, std::int64_t last) {
     return "The index \"" + std::to_string(v) + "\" of the property \"" + name + "\" is not in the range " +
@@ -117,19 +117,16 @@ std::vector<TCase> CellCases() {
          [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.AddHyperLink(TXlsCellRange{c, r, c, r}, {}); }},
         {"SetHyperLinkCellRange",
          [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetHyperLinkCellRange(1, TXlsCellRange{c, r, c, r}); }},
-        {"AddImage",
-         [](TXLSFile& f, std::int32_t r, std::int32_t c) {
-             f.AddImage(Picture(), xli_Jpeg, Place(r, c, r, c), at_MoveAndResize);
-         }},
+        {"AddImage", [](TXLSFile& f, std::int32_t r,
+                        std::int32_t c) { f.AddImage(Picture(), xli_Jpeg, Place(r, c, r, c), at_MoveAndResize); }},
         {"AssignPictureProperties",
-         [](TXLSFile& f, std::int32_t r, std::int32_t c) {
-             f.AssignPictureProperties(0, 0, Place(r, c, r, c), at_MoveAndResize);
-         }},
+         [](TXLSFile& f, std::int32_t r,
+            std::int32_t c) { f.AssignPictureProperties(0, 0, Place(r, c, r, c), at_MoveAndResize); }},
         {"SetCellComment(place)",
          [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellComment(1, 1, u"x", Place(r, c, r, c)); }},
     };
-    const std::pair<std::int32_t, std::int32_t> bad[] = {{0, 1}, {-1, 1}, {65537, 1}, {IntMin, 1},
-                                                          {1, 0}, {1, 257}, {1, IntMax}, {1, -5}};
+    const std::pair<std::int32_t, std::int32_t> bad[] = {{0, 1}, {-1, 1},  {65537, 1},  {IntMin, 1},
+                                                         {1, 0}, {1, 257}, {1, IntMax}, {1, -5}};
     std::vector<TCase> cases;
     for (const auto& [name, op] : ops)
         for (const auto& [r, c] : bad) {
@@ -270,9 +267,12 @@ std::vector<TCase> OtherCases() {
         {"GetHyperLink(0)", [](TXLSFile& f) { f.GetHyperLink(0); }, Index(0, "HyperLinkIndex", 1, 1)},
         {"SetHyperLink(2)", [](TXLSFile& f) { f.SetHyperLink(2, {}); }, Index(2, "HyperLinkIndex", 1, 1)},
         {"DeleteHyperLink(-1)", [](TXLSFile& f) { f.DeleteHyperLink(-1); }, Index(-1, "HyperLinkIndex", 1, 1)},
-        {"GetHyperLinkCellRange(5)", [](TXLSFile& f) { f.GetHyperLinkCellRange(5); },
-         Index(5, "HyperLinkIndex", 1, 1)},
-        {"AddHyperLink(reversed)", [](TXLSFile& f) { f.AddHyperLink(TXlsCellRange{2, 5, 2, 4}, {}); }, Row(4)},
+        {"GetHyperLinkCellRange(5)", [](TXLSFile& f) { f.GetHyperLinkCellRange(5); }, Index(5, "HyperLinkIndex", 1, 1)},
+        {"AddHyperLink(reversed)",
+         [](TXLSFile& f) {
+             f.AddHyperLink(TXlsCellRange{2, 5, 2, 4}, {});
+         },
+         Row(4)},
         {"AddHyperLink(kind)",
          [](TXLSFile& f) {
              THyperLink l;
@@ -309,8 +309,8 @@ std::vector<TCase> OtherCases() {
          Index(-1, "dy2", 0, 255)},
         {"AddImage(kind)", [](TXLSFile& f) { f.AddImage(Picture(), xli_Unknown, Place(1, 1, 2, 2), at_MoveAndResize); },
          Index(xli_Unknown, "DataType", 0, 4)},
-        {"AddImage(reversed)", [](TXLSFile& f) { f.AddImage(Picture(), xli_Jpeg, Place(1, 3, 2, 2), at_MoveAndResize); },
-         Col(2)},
+        {"AddImage(reversed)",
+         [](TXLSFile& f) { f.AddImage(Picture(), xli_Jpeg, Place(1, 3, 2, 2), at_MoveAndResize); }, Col(2)},
         {"GetComment(1)", [](TXLSFile& f) { f.GetComment(2, 1); }, Index(1, "aPos", 0, 0)},
         {"GetComment(no comments)", [](TXLSFile& f) { f.GetComment(3, 0); }, Index(0, "aPos", 0, -1)},
         {"AssignComment(-1)", [](TXLSFile& f) { f.AssignComment(2, -1, u"x"); }, Index(-1, "aPos", 0, 0)},
@@ -322,7 +322,10 @@ std::vector<TCase> OtherCases() {
         {"SetRangeC2(0)", [](TXLSFile& f) { f.SetRangeC2(0, 1); }, Index(0, "RangeIndex", 1, 1)},
         {"GetRangeSheet(-1)", [](TXLSFile& f) { f.GetRangeSheet(-1); }, Index(-1, "RangeIndex", 1, 1)},
         {"SetBounds(0)", [](TXLSFile& f) { f.SetBounds(0); }, Index(0, "RangePos", 1, 1)},
-        {"AddRange(sheet)", [](TXLSFile& f) { f.AddRange(TXlsNamedRange{u"Other", u"=Sheet1!$A$1", 0, 3}); },
+        {"AddRange(sheet)",
+         [](TXLSFile& f) {
+             f.AddRange(TXlsNamedRange{u"Other", u"=Sheet1!$A$1", 0, 3});
+         },
          Sheet(3, 1, 2)},
         {"ColByIndex(0)", [](TXLSFile& f) { f.ColByIndex(1, 0); }, Index(0, "ColIndex", 1, 256)},
         {"ColByIndex(257)", [](TXLSFile& f) { f.ColByIndex(1, 257); }, Index(257, "ColIndex", 1, 256)},

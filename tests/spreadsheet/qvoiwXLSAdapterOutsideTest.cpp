@@ -38,14 +38,13 @@ std::string ReadText(const fs::path& p) {
 class XlsOutside : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::path(QOR_BINARY_DIR) / "xls4_outside" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Dir =
+            fs::path(QOR_BINARY_DIR) / "xls4_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
     void TearDown() override {
-        if (!HasFailure())
-            fs::remove_all(Dir);
+        if (!HasFailure()) fs::remove_all(Dir);
     }
     // Runs a python3 script (with the Debian modules) on the given files.
     std::string Python(const std::string& script, const std::string& args) {
@@ -58,13 +57,13 @@ protected:
     std::string LibreOfficeCsv(const fs::path& xls) {
         const fs::path out = Dir / "lo";
         RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-            " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() + " " +
-            xls.string());
+                   " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() +
+                   " " + xls.string());
         return ReadText(out / (xls.stem().string() + ".csv"));
     }
     fs::path LibreOfficeXls(const fs::path& csv) {
         RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-            " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
+                   " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
         return Dir / (csv.stem().string() + ".xls");
     }
     fs::path Dir;
@@ -160,8 +159,7 @@ TEST_F(XlsOutside, NewFileReadBackByXlrdLibreOfficeAndOurReader) {
     const std::string csv = LibreOfficeCsv(xls);
     std::istringstream lines(csv);
     std::vector<std::string> row;
-    for (std::string line; std::getline(lines, line);)
-        row.push_back(line);
+    for (std::string line; std::getline(lines, line);) row.push_back(line);
     ASSERT_GE(row.size(), 6u) << csv;
     EXPECT_EQ(row[0], "1.5,-1234567.891,1000000000");
     EXPECT_TRUE(row[1] == "TRUE,FALSE," || row[1] == "1,0,") << row[1];
@@ -254,8 +252,7 @@ std::vector<std::string> Modified(const std::vector<std::string>& before, const 
 std::vector<std::string> Lines(const std::string& s) {
     std::vector<std::string> v;
     std::istringstream in(s);
-    for (std::string line; std::getline(in, line);)
-        v.push_back(line);
+    for (std::string line; std::getline(in, line);) v.push_back(line);
     return v;
 }
 
@@ -348,8 +345,7 @@ TEST_F(XlsOutside, DatesBeforeMarch1900GetTheFormatsSerials) {
     TXLSFile f;
     f.NewFile(1);
     const char16_t* typed[] = {u"01/01/1900", u"15/01/1900 12:00", u"28/02/1900", u"01/03/1900", u"31/12/2020"};
-    for (std::int32_t r = 0; r < 5; ++r)
-        f.SetCellString(r + 1, 1, typed[r], u"", u"");
+    for (std::int32_t r = 0; r < 5; ++r) f.SetCellString(r + 1, 1, typed[r], u"", u"");
     TXlsCellValue v;
     v.Value = Variant::FromDate(EncodeDate(1900, 2, 10));
     v.XF = f.GetCellFormat(1, 1);
@@ -462,11 +458,9 @@ void WriteEditSample(const fs::path& xls) {
     f.SelectSheet(3);
     f.SetCellFormula(2, 1, u"=Two!A1*10");
     f.SelectSheet(1);
-    const char16_t* formulas[] = {u"=SUM(Two:Three!A1)", u"=SUM(Two:Four!A1)", u"=SUM(One:Two!A1)",
-                                  u"=Two!A1",           u"=SUM(Three:Four!A1)", u"=Three!A1*2",
-                                  u"=SUM(Two:Two!A1)"};
-    for (std::int32_t r = 0; r < 7; ++r)
-        f.SetCellFormula(r + 1, 2, formulas[r]);
+    const char16_t* formulas[] = {u"=SUM(Two:Three!A1)",  u"=SUM(Two:Four!A1)", u"=SUM(One:Two!A1)", u"=Two!A1",
+                                  u"=SUM(Three:Four!A1)", u"=Three!A1*2",       u"=SUM(Two:Two!A1)"};
+    for (std::int32_t r = 0; r < 7; ++r) f.SetCellFormula(r + 1, 2, formulas[r]);
     for (std::int32_t c = 3; c <= 6; ++c) {
         f.SetCellValue(1, c, Variant(10.0 * c));
         f.SetColumnWidth(c, 2000 + 1000 * c);
@@ -491,12 +485,36 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
         std::function<void(TXLSFile&)> ours;
         std::string theirs;
     } edits[] = {
-        {"sheet Two", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(1); }, "delete-sheet:Two"},
-        {"sheet Four", [](TXLSFile& f) { f.SelectSheet(4); f.DeleteSheet(1); }, "delete-sheet:Four"},
-        {"sheets Two and Three", [](TXLSFile& f) { f.SelectSheet(2); f.DeleteSheet(2); },
+        {"sheet Two",
+         [](TXLSFile& f) {
+             f.SelectSheet(2);
+             f.DeleteSheet(1);
+         },
+         "delete-sheet:Two"},
+        {"sheet Four",
+         [](TXLSFile& f) {
+             f.SelectSheet(4);
+             f.DeleteSheet(1);
+         },
+         "delete-sheet:Four"},
+        {"sheets Two and Three",
+         [](TXLSFile& f) {
+             f.SelectSheet(2);
+             f.DeleteSheet(2);
+         },
          "delete-sheet:Two|delete-sheet:Three"},
-        {"column D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(4, 1); }, "delete-cols:One:3:1"},
-        {"columns C to D", [](TXLSFile& f) { f.SelectSheet(1); f.DeleteCols(3, 2); }, "delete-cols:One:2:2"},
+        {"column D",
+         [](TXLSFile& f) {
+             f.SelectSheet(1);
+             f.DeleteCols(4, 1);
+         },
+         "delete-cols:One:3:1"},
+        {"columns C to D",
+         [](TXLSFile& f) {
+             f.SelectSheet(1);
+             f.DeleteCols(3, 2);
+         },
+         "delete-cols:One:2:2"},
     };
     std::string args;
     for (std::size_t i = 0; i < std::size(edits); ++i) {
@@ -507,14 +525,13 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
         f.Save(false, mine.string(), {}, {}, nullptr);
         args += " '" + mine.string() + "' '" + sample.string() + "|" + edits[i].theirs + "'";
     }
-    const std::string out = Python(LibreOfficeEdits, (Dir / "lo-uno").string() + " qor-uno-" +
-                                                         std::to_string(::getpid()) + args);
+    const std::string out =
+        Python(LibreOfficeEdits, (Dir / "lo-uno").string() + " qor-uno-" + std::to_string(::getpid()) + args);
     std::vector<std::string> shown;
     for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
         shown.push_back(out.substr(at, next - at));
     ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
-    for (std::size_t i = 0; i < std::size(edits); ++i)
-        EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
+    for (std::size_t i = 0; i < std::size(edits); ++i) EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
     EXPECT_THAT(shown[0], ::testing::HasSubstr("#REF!")) << shown[0];
 }
 
@@ -573,16 +590,14 @@ TEST_F(XlsOutside, FormulasReadByXlrdAndComputedByLibreOffice) {
         {u"=-A1%", "-A1%", "-0.02"},
     };
     std::int32_t row = 4;
-    for (const Case& c : cases)
-        f.SetCellFormula(row++, 1, c.formula);
+    for (const Case& c : cases) f.SetCellFormula(row++, 1, c.formula);
     const fs::path xls = Dir / "formulas.xls";
     f.Save(false, xls.string(), {}, {}, nullptr);
 
     std::vector<std::string> got;
     {
         std::istringstream lines(Python(XlrdFormulas, xls.string()));
-        for (std::string line; std::getline(lines, line);)
-            got.push_back(line);
+        for (std::string line; std::getline(lines, line);) got.push_back(line);
     }
     ASSERT_EQ(got.size(), std::size(cases)) << (got.empty() ? "" : got[0]);
     row = 3;
@@ -594,8 +609,7 @@ TEST_F(XlsOutside, FormulasReadByXlrdAndComputedByLibreOffice) {
     std::vector<std::string> lines;
     {
         std::istringstream in(csv);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 3 + std::size(cases)) << csv;
     for (std::size_t i = 0; i < std::size(cases); ++i)

@@ -29,8 +29,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> Records(const s
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> out;
     for (std::size_t p = 0; p + 4 <= s.size();) {
         const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
-        if (id == 0 && size == 0)
-            break;  // the stream's padding
+        if (id == 0 && size == 0) break;  // the stream's padding
         out.emplace_back(id, std::vector<std::uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(p + 4),
                                                        s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size)));
         p += 4 + size;
@@ -40,8 +39,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> Records(const s
 
 std::size_t CountRecords(const std::vector<std::uint8_t>& file, std::uint16_t id) {
     std::size_t n = 0;
-    for (const auto& r : Records(file))
-        n += r.first == id;
+    for (const auto& r : Records(file)) n += r.first == id;
     return n;
 }
 
@@ -71,8 +69,7 @@ std::vector<std::uint8_t> FileWithChartSheet() {
     return Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
         int bofs = 0;
         for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
-            if (GetWord(s.data(), p) == 0x0809 && ++bofs == 3)
-                SetWord(s.data(), p + 6, 0x0020);
+            if (GetWord(s.data(), p) == 0x0809 && ++bofs == 3) SetWord(s.data(), p + 6, 0x0020);
     });
 }
 
@@ -278,11 +275,9 @@ TEST(XLSFileSheetSetup, OutlineLevels) {
     f.SetColOutlineLevel(5, 5, 9);  // kept within 0..7
     auto g = Reopen(f);
     const int rows[] = {0, 2, 3, 2, 0};
-    for (int r = 1; r <= 5; ++r)
-        EXPECT_EQ(g->GetRowOutlineLevel(r), rows[r - 1]) << r;
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(g->GetRowOutlineLevel(r), rows[r - 1]) << r;
     const int cols[] = {0, 1, 1, 0, 7};
-    for (int c = 1; c <= 5; ++c)
-        EXPECT_EQ(g->GetColOutlineLevel(c), cols[c - 1]) << c;
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(g->GetColOutlineLevel(c), cols[c - 1]) << c;
     // The gutters show the deepest levels, one above them.
     for (const auto& rec : Records(f.SaveToBytes()))
         if (rec.first == 0x0080) {
@@ -300,7 +295,8 @@ TEST(XLSFileSheetSetup, OutlineLevels) {
         for (std::size_t p = 0; p + 4 <= s.size();) {
             const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
             if (id == 0x0080 || id == 0x0225)
-                s.erase(s.begin() + static_cast<std::ptrdiff_t>(p), s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size));
+                s.erase(s.begin() + static_cast<std::ptrdiff_t>(p),
+                        s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size));
             else
                 p += 4 + size;
         }
@@ -311,8 +307,7 @@ TEST(XLSFileSheetSetup, OutlineLevels) {
     h.SetRowOutlineLevel(1, 1, 1);
     std::vector<std::uint16_t> ids;
     for (const auto& r : Records(h.SaveToBytes()))
-        if (r.first == 0x0080 || r.first == 0x00A1 || r.first == 0x0200)
-            ids.push_back(r.first);
+        if (r.first == 0x0080 || r.first == 0x00A1 || r.first == 0x0200) ids.push_back(r.first);
     EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x00A1, 0x0080, 0x0200}));
     EXPECT_EQ(Reopen(h)->GetRowOutlineLevel(1), 1);
 }
@@ -398,10 +393,10 @@ TEST(XLSFileSheetSetup, ANewFilterDropsTheCriteriaOfTheOldOne) {
     const std::vector<std::uint8_t> file = Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
         for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
             if (GetWord(s.data(), p) == 0x009D) {
-                const std::uint8_t extra[] = {0x9B, 0x00, 0x00, 0x00,                      // FILTERMODE
-                                              0x9E, 0x00, 0x18, 0x00, 0, 0, 0x00, 0,       // AUTOFILTER
-                                              2,    3,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                              0,    0,    0,    0, 0, 0, 0, 0};
+                const std::uint8_t extra[] = {0x9B, 0x00, 0x00, 0x00,                 // FILTERMODE
+                                              0x9E, 0x00, 0x18, 0x00, 0, 0, 0x00, 0,  // AUTOFILTER
+                                              2,    3,    0,    0,    0, 0, 0,    0, 0, 0,
+                                              0,    0,    0,    0,    0, 0, 0,    0, 0, 0};
                 s.insert(s.begin() + static_cast<std::ptrdiff_t>(p + 6), std::begin(extra), std::end(extra));
                 return;
             }
@@ -622,7 +617,7 @@ TEST(XLSFileSheetSetup, PastingAWorkbookOrText) {
     TBrvFont mono;
     mono.Name = u"Liberation Mono";
     mono.Size20 = 200;
-    f.AddFont(mono);  // fonts numbered apart from the source's
+    f.AddFont(mono);             // fonts numbered apart from the source's
     f.PasteFromClipboard(5, 4);  // the source's used area from A2 lands on D5
     EXPECT_EQ(f.GetCellValue(5, 4).AsString(), "title");
     EXPECT_DOUBLE_EQ(f.GetCellValue(5, 5).AsDouble(), 2.5);

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUBrvMessages.h"
-#include "platform/rtl/Exception.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 #include "tests/testenv/Scratch.h"
@@ -132,8 +132,7 @@ TEST(XLSFile, TypedTextCellsKeepTheirCharacters) {
     TXLSFile f;
     f.NewFile(1);
     std::int32_t row = 1;
-    for (const auto& c : cases)
-        f.SetCellString(row++, 1, c.text, u"", u"");
+    for (const auto& c : cases) f.SetCellString(row++, 1, c.text, u"", u"");
     const auto g = Reopen(f);
     row = 1;
     for (const auto& c : cases) {
@@ -158,12 +157,14 @@ TEST(XLSFile, TypedCellStringsAtTheEdges) {
         double value;
     };
     const Case cases[] = {
-        {u".5", Number, 0.5},        {u"+7", Number, 7},           {u" -1,234 ", Number, -1234},
-        {u"1e3", Number, 1000},      {u"FALSE", Boolean, 0},       {u"\tfalse", Boolean, 0},
-        {u"True", Boolean, 1},       {u"TRUE1", Text, 0},          {u"Falsey", Text, 0},
-        {u"Jan/5/2020", Date, 43835}, {u"5 January", Text, 0},     {u"cell 1/2", Text, 0},
-        {u"Aug 1:2", Text, 0},       {u"12/3 10:30", Date, 0},         {u"no digits/here", Text, 0},
-        {u"\u00e9t\u00e9 1/2", Text, 0},
+        {u".5", Number, 0.5},         {u"+7", Number, 7},
+        {u" -1,234 ", Number, -1234}, {u"1e3", Number, 1000},
+        {u"FALSE", Boolean, 0},       {u"\tfalse", Boolean, 0},
+        {u"True", Boolean, 1},        {u"TRUE1", Text, 0},
+        {u"Falsey", Text, 0},         {u"Jan/5/2020", Date, 43835},
+        {u"5 January", Text, 0},      {u"cell 1/2", Text, 0},
+        {u"Aug 1:2", Text, 0},        {u"12/3 10:30", Date, 0},
+        {u"no digits/here", Text, 0}, {u"\u00e9t\u00e9 1/2", Text, 0},
     };
     TXLSFile f;
     f.NewFile(1);
@@ -254,8 +255,7 @@ TEST(XLSFile, SizesHiddenAndMarkedRows) {
     EXPECT_EQ(f.GetColumnWidth(2), f.DefaultColWidth());
     f.SetRowHidden(3, true);
     EXPECT_EQ(f.GetRowHeightHiddenIsZero(3), 0);
-    for (int r = 1; r <= 5; ++r)
-        f.SetCellValue(r, 1, Variant(std::string(r % 2 ? "keep" : "#del")));
+    for (int r = 1; r <= 5; ++r) f.SetCellValue(r, 1, Variant(std::string(r % 2 ? "keep" : "#del")));
     f.DeleteMarkedRows(u"#del");
     EXPECT_EQ(f.MaxRow(), 3);
     f.SetCellValue(2, 1, Variant(std::string("#page")));
@@ -296,10 +296,13 @@ TEST(XLSFile, SavingToFilesAndStreams) {
     file->SetCellValue(1, 1, Variant(std::string("x;y")));
     file->SetCellValue(1, 2, Variant(2.5));
     std::vector<std::int32_t> formats;
-    file->Save(false, "", [&](TExcelFile&, std::int32_t format, std::string& name) {
-        formats.push_back(format);
-        name = (dir / (format == 0 ? "both.xls" : "both.csv")).string();
-    }, {}, nullptr);
+    file->Save(
+        false, "",
+        [&](TExcelFile&, std::int32_t format, std::string& name) {
+            formats.push_back(format);
+            name = (dir / (format == 0 ? "both.xls" : "both.csv")).string();
+        },
+        {}, nullptr);
     EXPECT_EQ(formats, (std::vector<std::int32_t>{0, 2}));
     std::ifstream csv(dir / "both.csv", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
@@ -351,17 +354,14 @@ TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
     f.SetCellFormulaX(1, 4, u"=1/0", Variant(std::numeric_limits<double>::quiet_NaN()));
     f.SetCellValue(2, 1, Variant(std::string("kept")));
     EXPECT_EQ(Message([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
-    EXPECT_EQ(Message([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }),
-              "Invalid String record");
+    EXPECT_EQ(Message([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }), "Invalid String record");
     f.SetCellValue(2, 2, Variant(std::string(32767, 'z')));
     // Three bytes of UTF-8 per character but one unit each: 20,000 fit.
     std::string euros;
-    for (int i = 0; i < 20000; ++i)
-        euros += "\xE2\x82\xAC";
+    for (int i = 0; i < 20000; ++i) euros += "\xE2\x82\xAC";
     f.SetCellValue(2, 3, Variant(euros));
     auto g = Reopen(f);
-    for (int c = 1; c <= 4; ++c)
-        EXPECT_EQ(g->GetCellValue(1, c).AsString(), "#NUM!") << c;
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(g->GetCellValue(1, c).AsString(), "#NUM!") << c;
     EXPECT_EQ(g->GetCellValue(2, 1).AsString(), "kept");
     EXPECT_EQ(g->GetCellValue(2, 2).AsString().size(), 32767u);
     EXPECT_EQ(g->GetCellValue(2, 3).AsString(), euros);
@@ -389,8 +389,7 @@ TEST(XLSFile, TheFilterNameReadsByItsName) {
     f.AddRange(TXlsNamedRange{u"Mine", u"=Sheet1!$A$1", 0, 0});
     auto g = Reopen(f);
     std::vector<std::u16string> names;
-    for (std::int32_t i = 1; i <= g->GetExcelNameCount(); ++i)
-        names.push_back(g->GetRangeName(i));
+    for (std::int32_t i = 1; i <= g->GetExcelNameCount(); ++i) names.push_back(g->GetRangeName(i));
     EXPECT_EQ(names, (std::vector<std::u16string>{u"_FilterDatabase", u"Mine"}));
     EXPECT_EQ(g->GetAutoFilterRange().Right, 3);
 }

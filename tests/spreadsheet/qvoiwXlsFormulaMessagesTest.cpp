@@ -7,11 +7,15 @@ namespace qor {
 namespace {
 
 TEST(qvoiwXlsFormulaMessages, FunctionLookupByName) {
-    struct Case { const char16_t* name; bool found; std::int32_t index; };
-    for (const Case& c : {Case{u"SUM", true, 4}, Case{u"ERROR.TYPE", true, 261}, Case{u"TRUE", true, 34},
-                          Case{u"COUNT", true, 0}, Case{u"VARA", true, 367}, Case{u"IF", true, 1},
-                          Case{u"Sum", false, 0}, Case{u"NOTAFUNCTION53", false, 0},
-                          Case{u"NotAFunction53", true, 53}, Case{u"", false, 0}}) {
+    struct Case {
+        const char16_t* name;
+        bool found;
+        std::int32_t index;
+    };
+    for (const Case& c :
+         {Case{u"SUM", true, 4}, Case{u"ERROR.TYPE", true, 261}, Case{u"TRUE", true, 34}, Case{u"COUNT", true, 0},
+          Case{u"VARA", true, 367}, Case{u"IF", true, 1}, Case{u"Sum", false, 0}, Case{u"NOTAFUNCTION53", false, 0},
+          Case{u"NotAFunction53", true, 53}, Case{u"", false, 0}}) {
         std::int32_t index = -1;
         EXPECT_EQ(c.found, FindFunction(c.name, index)) << Utf16ToUtf8(c.name);
         if (c.found) {
@@ -39,11 +43,16 @@ TEST(qvoiwXlsFormulaMessages, TableRowsMatchTheirNumbers) {
     EXPECT_EQ(u"NotAFunction255", std::u16string(FuncNameArray[UserFunctionIndex].Name));
     EXPECT_EQ(u"SUM", std::u16string(FuncNameArray[SumFunctionIndex].Name));
 
-    struct Row { std::int32_t i; std::int32_t min, max; TFmReturnType ret; bool vol; };
-    for (const Row& r : {Row{1, 2, 3, fmRef, false}, Row{29, 2, 4, fmRef, false}, Row{49, 1, 4, fmArray, false},
-                         Row{63, 0, 0, fmValue, true}, Row{78, 3, 5, fmRef, true}, Row{148, 1, 2, fmRef, true},
-                         Row{221, 0, 0, fmValue, true}, Row{252, 2, 2, fmArray, false},
-                         Row{358, 2, 30, fmValue, false}}) {
+    struct Row {
+        std::int32_t i;
+        std::int32_t min, max;
+        TFmReturnType ret;
+        bool vol;
+    };
+    for (const Row& r :
+         {Row{1, 2, 3, fmRef, false}, Row{29, 2, 4, fmRef, false}, Row{49, 1, 4, fmArray, false},
+          Row{63, 0, 0, fmValue, true}, Row{78, 3, 5, fmRef, true}, Row{148, 1, 2, fmRef, true},
+          Row{221, 0, 0, fmValue, true}, Row{252, 2, 2, fmArray, false}, Row{358, 2, 30, fmValue, false}}) {
         EXPECT_EQ(r.min, FuncNameArray[r.i].MinArgCount) << r.i;
         EXPECT_EQ(r.max, FuncNameArray[r.i].MaxArgCount) << r.i;
         EXPECT_EQ(r.ret, FuncNameArray[r.i].ReturnType) << r.i;
@@ -63,10 +72,8 @@ TEST(qvoiwXlsFormulaMessages, ArgumentClasses) {
     EXPECT_EQ(fmRef, ParamClass(IF, 1));
     EXPECT_EQ(fmRef, ParamClass(IF, 2));
     EXPECT_EQ(fmValue, ParamClass(CHOOSE, 0));
-    for (int i = 1; i < 30; ++i)
-        EXPECT_EQ(fmRef, ParamClass(CHOOSE, i));
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(fmRef, ParamClass(SUM, i));
+    for (int i = 1; i < 30; ++i) EXPECT_EQ(fmRef, ParamClass(CHOOSE, i));
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(fmRef, ParamClass(SUM, i));
     EXPECT_EQ(fmValue, ParamClass(PI, 0));
     EXPECT_EQ(fmArray, ParamClass(MMULT, 1));
     EXPECT_EQ(0x40, TokenClassBits(fmValue));
@@ -82,11 +89,14 @@ TEST(qvoiwXlsFormulaMessages, ArgumentClasses) {
 }
 
 TEST(qvoiwXlsFormulaMessages, NumbersInFormulaText) {
-    struct Case { double v; const char16_t* text; };
+    struct Case {
+        double v;
+        const char16_t* text;
+    };
     for (const Case& c : {Case{0.5, u"0.5"}, Case{2500, u"2500"}, Case{-1.25, u"-1.25"}, Case{0, u"0"},
-                          Case{1e15, u"1E15"}, Case{123456789012345.0, u"123456789012345"},
-                          Case{0.00001, u"1E-5"}, Case{0.0001, u"0.0001"}, Case{1.5e-7, u"1.5E-7"},
-                          Case{0.1 + 0.2, u"0.3"}, Case{1.0 / 3, u"0.333333333333333"}, Case{-2e100, u"-2E100"}})
+                          Case{1e15, u"1E15"}, Case{123456789012345.0, u"123456789012345"}, Case{0.00001, u"1E-5"},
+                          Case{0.0001, u"0.0001"}, Case{1.5e-7, u"1.5E-7"}, Case{0.1 + 0.2, u"0.3"},
+                          Case{1.0 / 3, u"0.333333333333333"}, Case{-2e100, u"-2E100"}})
         EXPECT_EQ(std::u16string(c.text), FormulaFloatToText(c.v)) << c.v;
     EXPECT_DOUBLE_EQ(2500, FormulaTextToFloat(u"2.5E3"));
     EXPECT_DOUBLE_EQ(0.5, FormulaTextToFloat(u"0.5"));
@@ -99,7 +109,10 @@ TEST(qvoiwXlsFormulaMessages, NumbersInFormulaText) {
 }
 
 TEST(qvoiwXlsFormulaMessages, ErrorLiterals) {
-    struct Case { std::uint8_t code; const char16_t* text; };
+    struct Case {
+        std::uint8_t code;
+        const char16_t* text;
+    };
     for (const Case& c : {Case{0x00, u"#NULL!"}, Case{0x07, u"#DIV/0!"}, Case{0x0F, u"#VALUE!"}, Case{0x17, u"#REF!"},
                           Case{0x1D, u"#NAME?"}, Case{0x24, u"#NUM!"}, Case{0x2A, u"#N/A"}}) {
         EXPECT_EQ(std::u16string(c.text), FormulaErrorText(c.code));

@@ -46,7 +46,11 @@ TEST(qvoiwXlsMessages, BoundedCountersStopAtTheirLimitAndKeepTheField) {
 }
 
 TEST(qvoiwXlsMessages, ClampedAndUnboundedCounters) {
-    struct Case { std::uint16_t start; std::int32_t delta, max, min; std::uint16_t expect; };
+    struct Case {
+        std::uint16_t start;
+        std::int32_t delta, max, min;
+        std::uint16_t expect;
+    };
     for (const Case& c : {Case{10, 5, 100, 0, 15}, Case{90, 20, 100, 0, 100}, Case{5, -10, 100, 2, 2},
                           Case{5, -3, 100, 2, 2}, Case{5, -2, 100, 2, 3}}) {
         std::uint16_t v = c.start;
@@ -63,8 +67,7 @@ TEST(qvoiwXlsMessages, ClampedAndUnboundedCounters) {
 
 TEST(qvoiwXlsMessages, TextStructureSizesAndDecoding) {
     // 16-bit count 3, flags 0x09 (16-bit characters with runs), 2 runs.
-    const std::vector<std::uint8_t> rich = {3, 0, 0x09, 2, 0, 'a', 0, 0x3B, 0x04, 'c', 0,
-                                            0, 0, 1, 0, 2, 0, 3, 0};
+    const std::vector<std::uint8_t> rich = {3, 0, 0x09, 2, 0, 'a', 0, 0x3B, 0x04, 'c', 0, 0, 0, 1, 0, 2, 0, 3, 0};
     EXPECT_EQ(19u, GetStrLen(true, rich.data(), 0, false, 0));
     std::uint64_t n = 0;
     std::u16string s;

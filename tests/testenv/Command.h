@@ -16,8 +16,7 @@ inline std::string RunCommand(const std::string& cmd, int& rc) {
     }
     char buf[4096];
     std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     rc = pclose(p);
     return out;
 }

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "platform/rtl/Exception.h"
 

@@ -71,8 +71,8 @@ public:
         controller_->SetCacheDir(root_ + "/_server");
         std::filesystem::create_directories(controller_->CacheDir());
         SetGServerController(controller_.get());
-        app_ = std::make_unique<TIWApplication>(kSessionId, "127.0.0.1", TIWBrowser::brChrome,
-                                                root_ + "/" + kSessionId, std::string("/") + kSessionId + "/");
+        app_ = std::make_unique<TIWApplication>(kSessionId, "127.0.0.1", TIWBrowser::brChrome, root_ + "/" + kSessionId,
+                                                std::string("/") + kSessionId + "/");
     }
     ~TDesignSession() {
         app_.reset();
@@ -107,7 +107,8 @@ void PaintPage(const TPage& page, const std::string& control, const std::string&
         int x = 0, y = 0;
         TIWControl* target = FindDesignControl(*form, control, x, y);
         if (!target) throw std::runtime_error("the page " + page.Name + " has no visible control " + control);
-        TPaintCanvas canvas(std::clamp(target->Width(), 1, kMaxPageSide), std::clamp(target->Height(), 1, kMaxPageSide));
+        TPaintCanvas canvas(std::clamp(target->Width(), 1, kMaxPageSide),
+                            std::clamp(target->Height(), 1, kMaxPageSide));
         target->PaintDesign(canvas);
         PaintDesignTree(*target, canvas);
         WriteFile(out, canvas.EncodePng());
@@ -137,12 +138,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--all") all = true;
-        else if (arg == "--list") list = true;
-        else if (arg == "--page" && hasValue) page = argv[++i];
-        else if (arg == "--control" && hasValue) control = argv[++i];
-        else if (arg == "--out" && hasValue) out = argv[++i];
-        else return Usage();
+        if (arg == "--all")
+            all = true;
+        else if (arg == "--list")
+            list = true;
+        else if (arg == "--page" && hasValue)
+            page = argv[++i];
+        else if (arg == "--control" && hasValue)
+            control = argv[++i];
+        else if (arg == "--out" && hasValue)
+            out = argv[++i];
+        else
+            return Usage();
     }
     if (!list && (out.empty() || all == !page.empty() || (all && !control.empty()))) return Usage();
 

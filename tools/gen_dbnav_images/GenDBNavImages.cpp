@@ -32,7 +32,7 @@ double SegmentDistance(P p, P a, P b) {
 bool InTriangle(P p, P a, P b, P c) {
     auto side = [](P p, P a, P b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
     const double d1 = side(p, a, b), d2 = side(p, b, c), d3 = side(p, c, a);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -44,17 +44,36 @@ const struct Glyph {
     const char* name;
     Shape shape;
 } kGlyphs[] = {
-    {"First", [](P p) { return InRect(p, 6, 6, 8, 18) || InTriangle(p, {9, 12}, {18, 6}, {18, 18}); }},
-    {"Prior", [](P p) { return InTriangle(p, {7, 12}, {16, 6}, {16, 18}); }},
-    {"Next", [](P p) { return InTriangle(p, {17, 12}, {8, 6}, {8, 18}); }},
-    {"Last", [](P p) { return InRect(p, 16, 6, 18, 18) || InTriangle(p, {15, 12}, {6, 6}, {6, 18}); }},
+    {"First",
+     [](P p) {
+         return InRect(p, 6, 6, 8, 18) || InTriangle(p, {9, 12}, {18, 6}, {18, 18});
+     }},
+    {"Prior",
+     [](P p) {
+         return InTriangle(p, {7, 12}, {16, 6}, {16, 18});
+     }},
+    {"Next",
+     [](P p) {
+         return InTriangle(p, {17, 12}, {8, 6}, {8, 18});
+     }},
+    {"Last",
+     [](P p) {
+         return InRect(p, 16, 6, 18, 18) || InTriangle(p, {15, 12}, {6, 6}, {6, 18});
+     }},
     {"Insert", [](P p) { return InRect(p, 5, 11, 19, 13) || InRect(p, 11, 5, 13, 19); }},
     {"Delete", [](P p) { return InRect(p, 5, 11, 19, 13); }},
-    {"Edit", [](P p) { return InTriangle(p, {12, 6}, {5, 17}, {19, 17}); }},
+    {"Edit",
+     [](P p) {
+         return InTriangle(p, {12, 6}, {5, 17}, {19, 17});
+     }},
     {"Post",
-     [](P p) { return SegmentDistance(p, {5, 12}, {10, 17}) < 1.6 || SegmentDistance(p, {10, 17}, {19, 6}) < 1.6; }},
+     [](P p) {
+         return SegmentDistance(p, {5, 12}, {10, 17}) < 1.6 || SegmentDistance(p, {10, 17}, {19, 6}) < 1.6;
+     }},
     {"Cancel",
-     [](P p) { return SegmentDistance(p, {6, 6}, {18, 18}) < 1.6 || SegmentDistance(p, {18, 6}, {6, 18}) < 1.6; }},
+     [](P p) {
+         return SegmentDistance(p, {6, 6}, {18, 18}) < 1.6 || SegmentDistance(p, {18, 6}, {6, 18}) < 1.6;
+     }},
     {"Refresh",
      [](P p) {
          const double r = std::hypot(p.x - 12, p.y - 12.5);
@@ -99,9 +118,8 @@ void DrawTile(const Glyph& g, bool disabled, const std::string& file) {
             const double cy = std::fmax(radius, std::fmin(kPageSide - radius, y + 0.5));
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
             if (d > radius) continue;
-            std::uint32_t rgb = d > radius - 1.2 || x == 0 || y == 0 || x == kPageSide - 1 || y == kPageSide - 1
-                                    ? edge
-                                    : tile;
+            std::uint32_t rgb =
+                d > radius - 1.2 || x == 0 || y == 0 || x == kPageSide - 1 || y == kPageSide - 1 ? edge : tile;
             if (g.shape({(x + 0.5) * scale, (y + 0.5) * scale})) rgb = ink;
             std::uint8_t* px = img.Pixel(x, y);
             px[0] = rgb >> 16, px[1] = (rgb >> 8) & 255, px[2] = rgb & 255, px[3] = 255;

@@ -34,21 +34,41 @@ constexpr std::uint64_t TemplateFileTime = 125911584000000000ull;
 // Field-by-field little-endian writer.
 class Out {
 public:
-    Out& u8(std::uint8_t v) { b.push_back(v); return *this; }
-    Out& u16(std::uint16_t v) { u8(static_cast<std::uint8_t>(v)); return u8(static_cast<std::uint8_t>(v >> 8)); }
-    Out& u32(std::uint32_t v) { u16(static_cast<std::uint16_t>(v)); return u16(static_cast<std::uint16_t>(v >> 16)); }
-    Out& u64(std::uint64_t v) { u32(static_cast<std::uint32_t>(v)); return u32(static_cast<std::uint32_t>(v >> 32)); }
+    Out& u8(std::uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Out& u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v));
+        return u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    Out& u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        return u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    Out& u64(std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        return u32(static_cast<std::uint32_t>(v >> 32));
+    }
     Out& f64(double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, 8);
         return u64(bits);
     }
-    Out& bytes(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-    Out& text8(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Out& zeros(std::size_t n) { b.insert(b.end(), n, 0); return *this; }
+    Out& bytes(const Bytes& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+    Out& text8(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Out& zeros(std::size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
     Out& pad4() {
-        while (b.size() % 4)
-            b.push_back(0);
+        while (b.size() % 4) b.push_back(0);
         return *this;
     }
     std::size_t size() const { return b.size(); }
@@ -61,8 +81,7 @@ public:
 }
 
 void Expect(std::size_t got, std::size_t want, const char* what) {
-    if (got != want)
-        Fail(std::string(what) + ": " + std::to_string(got) + " instead of " + std::to_string(want));
+    if (got != want) Fail(std::string(what) + ": " + std::to_string(got) + " instead of " + std::to_string(want));
 }
 
 // ---- The workbook stream ----
@@ -73,9 +92,7 @@ void Record(Out& s, std::uint16_t id, const Bytes& data) {
 void Record(Out& s, std::uint16_t id, const Out& data) { Record(s, id, data.b); }
 void Record16(Out& s, std::uint16_t id, std::uint16_t v) { Record(s, id, Out().u16(v)); }
 
-Bytes Bof(std::uint16_t type) {
-    return Out().u16(0x0600).u16(type).u16(4920).u16(1997).u32(0x0000C0C1).u32(0x0306).b;
-}
+Bytes Bof(std::uint16_t type) { return Out().u16(0x0600).u16(type).u16(4920).u16(1997).u32(0x0000C0C1).u32(0x0306).b; }
 
 // Number formats of the template: index and text.
 struct Format {
@@ -114,8 +131,8 @@ Bytes Xf(std::uint16_t font, std::uint16_t format, bool style, std::uint8_t used
 Bytes Globals() {
     Out s;
     Record(s, 0x0809, Bof(0x0005));
-    Record16(s, 0x00E1, 1200);  // INTERFACEHDR
-    Record16(s, 0x00C1, 0);     // MMS
+    Record16(s, 0x00E1, 1200);   // INTERFACEHDR
+    Record16(s, 0x00C1, 0);      // MMS
     Record(s, 0x00E2, Bytes{});  // INTERFACEEND
     {
         // WRITEACCESS: the user name as an 8-bit string, blank-padded; a
@@ -123,15 +140,14 @@ Bytes Globals() {
         const std::string user;
         Out d;
         d.u16(static_cast<std::uint16_t>(user.size())).u8(0).text8(user);
-        while (d.size() < 112)
-            d.u8(' ');
+        while (d.size() < 112) d.u8(' ');
         Record(s, 0x005C, d);
     }
-    Record16(s, 0x0042, 1200);  // CODEPAGE
-    Record16(s, 0x0161, 0);     // DSF
-    Record(s, 0x01C0, Bytes{});  // EXCEL9FILE
-    Record16(s, 0x013D, 1);     // TABID
-    Record16(s, 0x009C, 14);    // FNGROUPCOUNT
+    Record16(s, 0x0042, 1200);                                         // CODEPAGE
+    Record16(s, 0x0161, 0);                                            // DSF
+    Record(s, 0x01C0, Bytes{});                                        // EXCEL9FILE
+    Record16(s, 0x013D, 1);                                            // TABID
+    Record16(s, 0x009C, 14);                                           // FNGROUPCOUNT
     for (std::uint16_t id : {0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC})  // protection records
         Record16(s, id, 0);
     Record(s, 0x003D, Out().u16(360).u16(240).u16(14940).u16(9150).u16(0x0038).u16(0).u16(0).u16(1).u16(600));
@@ -145,8 +161,7 @@ Bytes Globals() {
         Out d;
         d.u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0x7F);
         d.u8(5).u8(1);  // 5 characters, 16-bit
-        for (char c : std::string("Arial"))
-            d.u16(static_cast<std::uint16_t>(c));
+        for (char c : std::string("Arial")) d.u16(static_cast<std::uint16_t>(c));
         Record(s, 0x0031, d);
     }
     for (const Format& f : Formats) {
@@ -154,23 +169,21 @@ Bytes Globals() {
         Record(s, 0x041E, Out().u16(f.index).u16(static_cast<std::uint16_t>(text.size())).u8(0).text8(text));
     }
     Record(s, 0x00E0, Xf(0, 0, true, 0));
-    for (std::uint16_t font : {1, 1, 2, 2})
-        Record(s, 0x00E0, Xf(font, 0, true, 0xF4));
-    for (int i = 5; i <= 14; ++i)
-        Record(s, 0x00E0, Xf(0, 0, true, 0xF4));
+    for (std::uint16_t font : {1, 1, 2, 2}) Record(s, 0x00E0, Xf(font, 0, true, 0xF4));
+    for (int i = 5; i <= 14; ++i) Record(s, 0x00E0, Xf(0, 0, true, 0xF4));
     Record(s, 0x00E0, Xf(0, 0, false, 0));
-    for (std::uint16_t format : {43, 41, 44, 42, 9})
-        Record(s, 0x00E0, Xf(1, format, true, 0xF8));
+    for (std::uint16_t format : {43, 41, 44, 42, 9}) Record(s, 0x00E0, Xf(1, format, true, 0xF8));
     // Built-in styles: XF, style number, level.
     const std::uint16_t styles[][2] = {{16, 3}, {17, 6}, {18, 4}, {19, 7}, {0, 0}, {20, 5}};
     for (const auto& st : styles)
-        Record(s, 0x0293, Out().u16(static_cast<std::uint16_t>(0x8000 | st[0])).u8(static_cast<std::uint8_t>(st[1])).u8(0xFF));
+        Record(s, 0x0293,
+               Out().u16(static_cast<std::uint16_t>(0x8000 | st[0])).u8(static_cast<std::uint8_t>(st[1])).u8(0xFF));
     Record16(s, 0x0160, 0);  // USESELFS
     Record(s, 0x0085, Out().u32(GlobalsSize).u8(0).u8(0).u8(6).u8(0).text8("Sheet1"));
-    Record(s, 0x008C, Out().u16(1).u16(598));        // COUNTRY
+    Record(s, 0x008C, Out().u16(1).u16(598));                 // COUNTRY
     Record(s, 0x01C1, Out().u16(0x01C1).u16(0).u32(114210));  // RECALCID
-    Record(s, 0x00FC, Out().u32(0).u32(0));          // SST
-    Record16(s, 0x00FF, 8);                          // EXTSST
+    Record(s, 0x00FC, Out().u32(0).u32(0));                   // SST
+    Record16(s, 0x00FF, 8);                                   // EXTSST
     // BOOKEXT: future-record header (id, flags, 8 reserved), size 21, no
     // options set.
     Record(s, 0x0863, Out().u16(0x0863).u16(0).zeros(8).u32(21).u32(0).u8(0));
@@ -182,37 +195,44 @@ Bytes Worksheet() {
     Out s;
     Record(s, 0x0809, Bof(0x0010));
     Record(s, 0x020B, Out().u32(0).u32(0).u32(0).u32(DefColWidthPos));  // INDEX
-    Record16(s, 0x000D, 1);    // CALCMODE
-    Record16(s, 0x000C, 100);  // CALCCOUNT
-    Record16(s, 0x000F, 1);    // REFMODE
-    Record16(s, 0x0011, 0);    // ITERATION
-    Record(s, 0x0010, Out().f64(0.001));  // DELTA
-    Record16(s, 0x005F, 1);    // SAVERECALC
-    Record16(s, 0x002A, 0);    // PRINTHEADERS
-    Record16(s, 0x002B, 0);    // PRINTGRIDLINES
-    Record16(s, 0x0082, 1);    // GRIDSET
-    Record(s, 0x0080, Out().zeros(8));  // GUTS
-    Record(s, 0x0225, Out().u16(0).u16(255));  // DEFAULTROWHEIGHT
-    Record16(s, 0x0081, 0x04C1);  // WSBOOL
-    Record(s, 0x0014, Bytes{});   // HEADER
-    Record(s, 0x0015, Bytes{});   // FOOTER
-    Record16(s, 0x0083, 0);       // HCENTER
-    Record16(s, 0x0084, 0);       // VCENTER
+    Record16(s, 0x000D, 1);                                             // CALCMODE
+    Record16(s, 0x000C, 100);                                           // CALCCOUNT
+    Record16(s, 0x000F, 1);                                             // REFMODE
+    Record16(s, 0x0011, 0);                                             // ITERATION
+    Record(s, 0x0010, Out().f64(0.001));                                // DELTA
+    Record16(s, 0x005F, 1);                                             // SAVERECALC
+    Record16(s, 0x002A, 0);                                             // PRINTHEADERS
+    Record16(s, 0x002B, 0);                                             // PRINTGRIDLINES
+    Record16(s, 0x0082, 1);                                             // GRIDSET
+    Record(s, 0x0080, Out().zeros(8));                                  // GUTS
+    Record(s, 0x0225, Out().u16(0).u16(255));                           // DEFAULTROWHEIGHT
+    Record16(s, 0x0081, 0x04C1);                                        // WSBOOL
+    Record(s, 0x0014, Bytes{});                                         // HEADER
+    Record(s, 0x0015, Bytes{});                                         // FOOTER
+    Record16(s, 0x0083, 0);                                             // HCENTER
+    Record16(s, 0x0084, 0);                                             // VCENTER
     Record(s, 0x00A1, Out().u16(0).u16(255).u16(1).u16(1).u16(1).u16(0x0004).u16(0).u16(0).f64(0.5).f64(0.5).u16(0));
-    if (s.size() + GlobalsSize != DefColWidthPos)
-        Fail("DEFCOLWIDTH is not where INDEX says");
-    Record16(s, 0x0055, 8);  // DEFCOLWIDTH
-    Record(s, 0x0200, Out().zeros(14));  // DIMENSIONS
+    if (s.size() + GlobalsSize != DefColWidthPos) Fail("DEFCOLWIDTH is not where INDEX says");
+    Record16(s, 0x0055, 8);                                                                  // DEFCOLWIDTH
+    Record(s, 0x0200, Out().zeros(14));                                                      // DIMENSIONS
     Record(s, 0x023E, Out().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0));  // WINDOW2
-    Record(s, 0x001D, Out().u8(3).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0).u8(0).u8(0));  // SELECTION
-    Record(s, 0x00EF, Bytes{0x00, 0x00, 0x37, 0x00, 0x00, 0x00});  // PHONETICPR
+    Record(s, 0x001D, Out().u8(3).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0).u8(0).u8(0));    // SELECTION
+    Record(s, 0x00EF, Bytes{0x00, 0x00, 0x37, 0x00, 0x00, 0x00});                            // PHONETICPR
     Record(s, 0x000A, Bytes{});
     return s.b;
 }
 
 // ---- Property sets ----
 
-enum : std::uint16_t { VT_I2 = 2, VT_I4 = 3, VT_BOOL = 11, VT_VARIANT = 12, VT_LPSTR = 30, VT_FILETIME = 64, VT_VECTOR = 0x1000 };
+enum : std::uint16_t {
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_LPSTR = 30,
+    VT_FILETIME = 64,
+    VT_VECTOR = 0x1000
+};
 
 // One property: id and its typed value bytes.
 struct Property {
@@ -245,16 +265,14 @@ Bytes PropertySet(const std::uint8_t (&fmtid)[16], const std::vector<Property>& 
         values.bytes(p.value).pad4();
     }
     section.u32(headerSize + static_cast<std::uint32_t>(values.size())).u32(static_cast<std::uint32_t>(props.size()));
-    for (std::size_t i = 0; i < props.size(); ++i)
-        section.u32(props[i].id).u32(offsets[i]);
+    for (std::size_t i = 0; i < props.size(); ++i) section.u32(props[i].id).u32(offsets[i]);
     section.bytes(values.b);
 
     Out s;
     s.u16(0xFFFE).u16(0).u32(0x00020006).zeros(16).u32(1);  // byte order, version, system, class id, one section
     s.bytes(Bytes(fmtid, fmtid + 16)).u32(48);
     s.bytes(section.b);
-    if (s.size() > StreamSize)
-        Fail("property set too large");
+    if (s.size() > StreamSize) Fail("property set too large");
     s.zeros(StreamSize - s.size());
     return s.b;
 }
@@ -266,11 +284,11 @@ const std::uint8_t DocSummaryFmtid[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x
 
 Bytes SummaryInformation() {
     return PropertySet(SummaryFmtid, {
-                                         {1, I2(1252)},                  // code page
-                                         {18, Str("Qor Web Controls")},  // application
+                                         {1, I2(1252)},                     // code page
+                                         {18, Str("Qor Web Controls")},     // application
                                          {12, FileTime(TemplateFileTime)},  // created
                                          {13, FileTime(TemplateFileTime)},  // last saved
-                                         {19, I4(0)},                    // security
+                                         {19, I4(0)},                       // security
                                      });
 }
 
@@ -282,11 +300,11 @@ Bytes DocumentSummaryInformation() {
     parts.u16(VT_VECTOR | VT_LPSTR).u16(0).u32(1);
     LpStr(parts, "Sheet1");
     return PropertySet(DocSummaryFmtid, {
-                                            {1, I2(1252)},       // code page
-                                            {16, Bool(false)},   // links up to date
-                                            {11, Bool(false)},   // scale
-                                            {12, headings.b},    // heading pairs
-                                            {13, parts.b},       // titles of parts
+                                            {1, I2(1252)},         // code page
+                                            {16, Bool(false)},     // links up to date
+                                            {11, Bool(false)},     // scale
+                                            {12, headings.b},      // heading pairs
+                                            {13, parts.b},         // titles of parts
                                             {23, I4(0x00010000)},  // application version
                                         });
 }
@@ -296,11 +314,12 @@ Bytes DocumentSummaryInformation() {
 void DirEntry(Out& d, const std::u16string& name, std::uint8_t type, std::int32_t left, std::int32_t right,
               std::int32_t child, std::uint32_t start, std::uint32_t size) {
     const std::size_t begin = d.size();
-    for (char16_t c : name)
-        d.u16(c);
+    for (char16_t c : name) d.u16(c);
     d.zeros(64 - 2 * name.size());
     d.u16(static_cast<std::uint16_t>(2 * name.size() + 2)).u8(type).u8(1 /* black */);
-    d.u32(static_cast<std::uint32_t>(left)).u32(static_cast<std::uint32_t>(right)).u32(static_cast<std::uint32_t>(child));
+    d.u32(static_cast<std::uint32_t>(left))
+        .u32(static_cast<std::uint32_t>(right))
+        .u32(static_cast<std::uint32_t>(child));
     d.zeros(16 + 4 + 8 + 8);  // class id, state bits, created, modified
     d.u32(start).u32(size).u32(0);
     Expect(d.size() - begin, 128, "directory entry size");
@@ -313,25 +332,24 @@ Bytes Document(const Bytes& workbook, const Bytes& summary, const Bytes& docSumm
     Out h;
     h.bytes(Bytes(std::begin(qor::Ole2Signature), std::end(qor::Ole2Signature))).zeros(16);
     h.u16(0x003E).u16(3).u16(0xFFFE).u16(9).u16(6).zeros(6);
-    h.u32(0)            // directory sectors (version 3: 0)
-        .u32(1)         // FAT sectors
-        .u32(25)        // first directory sector
-        .u32(0)         // transaction signature
-        .u32(4096)      // mini-stream cutoff
-        .u32(ENDOFCHAIN).u32(0)   // no mini FAT
-        .u32(ENDOFCHAIN).u32(0);  // no DIFAT sectors
+    h.u32(0)        // directory sectors (version 3: 0)
+        .u32(1)     // FAT sectors
+        .u32(25)    // first directory sector
+        .u32(0)     // transaction signature
+        .u32(4096)  // mini-stream cutoff
+        .u32(ENDOFCHAIN)
+        .u32(0)  // no mini FAT
+        .u32(ENDOFCHAIN)
+        .u32(0);  // no DIFAT sectors
     h.u32(24);
-    for (int i = 1; i < 109; ++i)
-        h.u32(FREESECT);
+    for (int i = 1; i < 109; ++i) h.u32(FREESECT);
     Expect(h.size(), SectorSize, "header size");
 
     Out fat;
     for (std::uint32_t stream = 0; stream < 3; ++stream)
-        for (std::uint32_t i = 0; i < 8; ++i)
-            fat.u32(i == 7 ? ENDOFCHAIN : stream * 8 + i + 1);
+        for (std::uint32_t i = 0; i < 8; ++i) fat.u32(i == 7 ? ENDOFCHAIN : stream * 8 + i + 1);
     fat.u32(FATSECT).u32(ENDOFCHAIN);
-    while (fat.size() < SectorSize)
-        fat.u32(FREESECT);
+    while (fat.size() < SectorSize) fat.u32(FREESECT);
 
     // The root's child is the summary stream, between "Workbook" and the
     // document summary in the directory's order (shorter names first).
@@ -339,7 +357,10 @@ Bytes Document(const Bytes& workbook, const Bytes& summary, const Bytes& docSumm
     DirEntry(dir, u"Root Entry", qor::STGTY_ROOT, -1, -1, 2, ENDOFCHAIN, 0);
     DirEntry(dir, u"Workbook", qor::STGTY_STREAM, -1, -1, -1, 0, StreamSize);
     DirEntry(dir, u"\x05SummaryInformation", qor::STGTY_STREAM, 1, 3, -1, 8, StreamSize);
-    DirEntry(dir, u"\x05" u"DocumentSummaryInformation", qor::STGTY_STREAM, -1, -1, -1, 16, StreamSize);
+    DirEntry(dir,
+             u"\x05"
+             u"DocumentSummaryInformation",
+             qor::STGTY_STREAM, -1, -1, -1, 16, StreamSize);
 
     Out doc;
     doc.bytes(h.b).bytes(workbook).bytes(summary).bytes(docSummary).bytes(fat.b).bytes(dir.b);
@@ -353,11 +374,11 @@ void Verify(const Bytes& file, const Bytes& summary, const Bytes& docSummary) {
     qor::TOle2MemoryStream s(file);
     qor::TOle2File f(s);
     f.SelectStream(u"\x05SummaryInformation");
-    if (f.ReadAll() != summary)
-        Fail("summary stream does not read back");
-    f.SelectStream(u"\x05" u"DocumentSummaryInformation");
-    if (f.ReadAll() != docSummary)
-        Fail("document summary stream does not read back");
+    if (f.ReadAll() != summary) Fail("summary stream does not read back");
+    f.SelectStream(
+        u"\x05"
+        u"DocumentSummaryInformation");
+    if (f.ReadAll() != docSummary) Fail("document summary stream does not read back");
     f.SelectStream(u"Workbook");
     Expect(static_cast<std::size_t>(f.Length()), StreamSize, "workbook stream size");
     std::size_t pos = 0, globalsEnd = 0, records = 0;
@@ -372,8 +393,7 @@ void Verify(const Bytes& file, const Bytes& summary, const Bytes& docSummary) {
             Fail("BOUNDSHEET does not point at the sheet");
         pos += 4 + size;
         ++records;
-        if (id == 0x000A && ++eofs == 1)
-            globalsEnd = pos;
+        if (id == 0x000A && ++eofs == 1) globalsEnd = pos;
     }
     Expect(globalsEnd, GlobalsSize, "globals size");
     Expect(pos, RecordsSize, "records size");
@@ -381,8 +401,7 @@ void Verify(const Bytes& file, const Bytes& summary, const Bytes& docSummary) {
     Bytes rest(StreamSize - pos);
     f.ReadMem(rest.data(), rest.size());
     for (std::uint8_t b : rest)
-        if (b != 0)
-            Fail("workbook stream is not zero-padded");
+        if (b != 0) Fail("workbook stream is not zero-padded");
 }
 
 }  // namespace
@@ -405,8 +424,7 @@ int main(int argc, char** argv) {
         Verify(file, summary, docSummary);
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        if (!out)
-            Fail(std::string("cannot write ") + argv[1]);
+        if (!out) Fail(std::string("cannot write ") + argv[1]);
     } catch (const qor::Exception& e) {
         Fail(e.Message());
     }

@@ -88,8 +88,8 @@ TEST_F(DrawnControls, EachControlServesAPngOfItsSizeToItsSession) {
         std::string name, size;
         bool roundCorners;
     };
-    for (const Case& c : std::vector<Case>{{"LABEL", "280 x 50", true}, {"LED", "200 x 50", false},
-                                           {"GAUGE", "200 x 200", true}}) {
+    for (const Case& c :
+         std::vector<Case>{{"LABEL", "280 x 50", true}, {"LED", "200 x 50", false}, {"GAUGE", "200 x 200", true}}) {
         SCOPED_TRACE(c.name);
         const std::string url = SrcOf(page, c.name);
         ASSERT_TRUE(std::regex_match(url, std::regex("/[0-9a-f]{32}/cache/PNG[0-9A-F]{10}\\.png"))) << url;
@@ -143,8 +143,8 @@ TEST_F(DrawnControls, ClickAboveTheCentreSetsFiftyAndPointsTheImageAtANewFile) {
     ASSERT_NE(execute, "<invalid>") << xml;
     EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"GAUGE\" type=\"TQorSmoothGauge\"")) << xml;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(execute, m,
-                                  std::regex("document\\.getElementById\\(\"GAUGE_IMG\"\\)\\.src = \"([^\"]+)\"")))
+    ASSERT_TRUE(
+        std::regex_search(execute, m, std::regex("document\\.getElementById\\(\"GAUGE_IMG\"\\)\\.src = \"([^\"]+)\"")))
         << execute;
     const std::string after = m[1].str();
     EXPECT_NE(after, before);

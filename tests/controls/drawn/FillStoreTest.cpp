@@ -141,7 +141,7 @@ TEST(FillStore, MissingSectionsAndBadValuesChangeNothingTheyShouldNot) {
         EXPECT_EQ(e.Message(), "No Hex-Number");
     }
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(fill.Color(), clRed);          // read before the picture
+    EXPECT_EQ(fill.Color(), clRed);              // read before the picture
     EXPECT_EQ(fill.GradientType(), gtVertical);  // 99 is no gradient type
     EXPECT_EQ(fill.RoundingType(), rtBoth);      // 300 & 0xFF = 44 is none either
     EXPECT_EQ(fill.Opacity(), 44);               // 300 keeps its low byte

@@ -155,7 +155,7 @@ TEST(Fill, RadialFillsGlowFromTheTopEdge) {
     fill.SetColorTo(clWhite);
     TCanvasFixture c(40, 20);
     fill.Fill(&c.Graphics, TGPRectF{0, 0, 40, 20});
-    EXPECT_GT(R(c.At(20, 1)), 200);  // near the centre point: ColorTo
+    EXPECT_GT(R(c.At(20, 1)), 200);                     // near the centre point: ColorTo
     EXPECT_EQ(c.At(0, 19), ColorToOpaqueARGB(clNavy));  // outside the glow: the base
     EXPECT_LT(R(c.At(20, 18)), R(c.At(20, 1)));
 }
@@ -198,9 +198,9 @@ TEST(Fill, PicturesAreDrawnAtTheirPositionInTheContentRectangle) {
         TFillPicturePosition position;
         int x, y;  // where the marker's green pixel lands
     } cases[] = {
-        {ppTopLeft, 10, 10},     {ppTopCenter, 23, 10},    {ppTopRight, 36, 10},     {ppBottomLeft, 10, 27},
-        {ppBottomCenter, 23, 27}, {ppBottomRight, 36, 27},  {ppCenterLeft, 10, 18},   {ppCenterCenter, 23, 18},
-        {ppCenterRight, 36, 18}, {ppCustom, 2, 5},
+        {ppTopLeft, 10, 10},      {ppTopCenter, 23, 10},   {ppTopRight, 36, 10},   {ppBottomLeft, 10, 27},
+        {ppBottomCenter, 23, 27}, {ppBottomRight, 36, 27}, {ppCenterLeft, 10, 18}, {ppCenterCenter, 23, 18},
+        {ppCenterRight, 36, 18},  {ppCustom, 2, 5},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.position));

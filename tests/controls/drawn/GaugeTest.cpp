@@ -143,8 +143,16 @@ TEST(Gauge, WindowKeysAndFocusAreKeptAsState) {
     };
     // Page up and down move a division; End and Home go to the ends; the
     // arrows move by one.
-    for (const Step& s : std::vector<Step>{{0x21, 10}, {0x21, 20}, {0x22, 10}, {0x23, 100}, {0x26, 100},
-                                           {0x25, 99}, {0x24, 0}, {0x28, 0}, {0x27, 1}, {0x41, 1}}) {
+    for (const Step& s : std::vector<Step>{{0x21, 10},
+                                           {0x21, 20},
+                                           {0x22, 10},
+                                           {0x23, 100},
+                                           {0x26, 100},
+                                           {0x25, 99},
+                                           {0x24, 0},
+                                           {0x28, 0},
+                                           {0x27, 1},
+                                           {0x41, 1}}) {
         g.KeyDown(s.key);
         EXPECT_EQ(g.Value(), s.value) << s.key;
     }
@@ -167,7 +175,7 @@ TEST(Gauge, PointsMapToStepsOfTheScale) {
         double expected;  // -1: unchanged
     };
     for (const Case& c : std::vector<Case>{{100, 40, 50},
-                                           {100, 20, -1},  // beyond the needle's reach
+                                           {100, 20, -1},   // beyond the needle's reach
                                            {100, 150, -1},  // the gap below the dial
                                            {60, 140, 0},
                                            {140, 140, 100},
@@ -355,7 +363,8 @@ std::array<int, 4> InkBox(TIWAdvSmoothLabel& label) {
     std::array<int, 4> box{label.Width(), label.Height(), -1, -1};
     for (int y = 0; y < label.Height(); ++y)
         for (int x = 0; x < label.Width(); ++x)
-            if (p.At(x, y) >> 24) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+            if (p.At(x, y) >> 24)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     return box;
 }
 

@@ -16,9 +16,8 @@ using namespace drawtest;
 
 // A point well inside each segment, on the 12 x 15 grid of a cell.
 const std::map<std::string, std::pair<double, double>> kSegmentCentres = {
-    {"top", {6.4, 1.5}},         {"upper right", {9.2, 4.2}}, {"lower right", {8.4, 10}},
-    {"bottom", {4.8, 12.6}},     {"lower left", {1.9, 9.9}},  {"upper left", {2.75, 4.2}},
-    {"middle", {5.5, 7}},
+    {"top", {6.4, 1.5}},        {"upper right", {9.2, 4.2}}, {"lower right", {8.4, 10}}, {"bottom", {4.8, 12.6}},
+    {"lower left", {1.9, 9.9}}, {"upper left", {2.75, 4.2}}, {"middle", {5.5, 7}},
 };
 
 const ARGB kLit = kRed;
@@ -39,15 +38,17 @@ struct TLedFixture {
         std::set<std::string> lit;
         for (const auto& [name, at] : kSegmentCentres) {
             const ARGB c = Segment(cell, name);
-            if (c == kLit) lit.insert(name);
-            else EXPECT_EQ(c, kOff) << "cell " << cell << " " << name << " " << Hex(c);
+            if (c == kLit)
+                lit.insert(name);
+            else
+                EXPECT_EQ(c, kOff) << "cell " << cell << " " << name << " " << Hex(c);
         }
         return lit;
     }
 };
 
-void Paint(TLedFixture& f, const TGPRectF& r, TIWAdvSmoothLedLabelValueType type, std::string_view format,
-           double value, TDateTime time, TAdvGradientType gradient = gtSolid) {
+void Paint(TLedFixture& f, const TGPRectF& r, TIWAdvSmoothLedLabelValueType type, std::string_view format, double value,
+           TDateTime time, TAdvGradientType gradient = gtSolid) {
     DrawLedText(f.Canvas.Graphics, r, type, format, format, value, time, clSilver, 255, clRed, clBlue, 255, 255,
                 gradient, 0, HatchStyleHorizontal, nullptr);
 }
@@ -135,7 +136,7 @@ TEST(Led, WithoutABrushNothingIsPaintedNotEvenTheUnlitSegments) {
 TEST(Led, CellsFollowTheTextAsFormatted) {
     TLedFixture f(200, 80, 0, 0, 60, 75);
     Paint(f, TGPRectF{0, 0, 120, 75}, vtNormal, "0'.'", 12, 0);  // "12."
-    EXPECT_EQ(f.Segment(2, "middle"), kOff);  // beyond the right edge of the text
+    EXPECT_EQ(f.Segment(2, "middle"), kOff);                     // beyond the right edge of the text
 
     TLedFixture m(320, 80, 0, 0, 40, 75);
     Paint(m, TGPRectF{0, 0, 240, 75}, vtDateTime, "hh ddd", 0, EncodeDateTime(2024, 1, 2, 12, 0, 0, 0));

@@ -91,8 +91,10 @@ TEST_F(TimeLineControl, RendersItsPictureWithAClickScriptAndAHiddenInput) {
                     "processAjaxEvent('onTimeLineClick', LINEIWCL,'LINE.DoAsyncTimeLineClick',true, null, true);"));
     const std::size_t body = script.find("function");
     const std::string fn = script.substr(body, script.find("</script>") - body);
-    EXPECT_TRUE(NodeAccepts("function FindElem(){return {getBoundingClientRect(){return {left:0,top:0};}};}\n"
-                            "function processAjaxEvent(){}\nvar LINEIWCL;\n" + fn));
+    EXPECT_TRUE(
+        NodeAccepts("function FindElem(){return {getBoundingClientRect(){return {left:0,top:0};}};}\n"
+                    "function processAjaxEvent(){}\nvar LINEIWCL;\n" +
+                    fn));
     EXPECT_EQ(form->Line->Version(), "1.1.0.2 JAN, 2012");
 }
 
@@ -175,9 +177,7 @@ TEST_F(TimeLineControl, PostedClicksAreReadStrictlyAndClampedToThePicture) {
 
 TEST_F(TimeLineControl, WithASynchronousEventEveryClickSubmits) {
     std::vector<std::string> heard;
-    form->Line->OnSectionClick = [&](TPersistent&, TIWAdvSmoothTimeLineBarSection& s) {
-        heard.push_back(s.Caption());
-    };
+    form->Line->OnSectionClick = [&](TPersistent&, TIWAdvSmoothTimeLineBarSection& s) { heard.push_back(s.Caption()); };
     const std::string script = form->Line->MouseScript();
     EXPECT_THAT(script, ::testing::HasSubstr("return SubmitClick('LINE', 0, 'false');"));
     EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));

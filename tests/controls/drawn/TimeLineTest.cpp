@@ -298,9 +298,8 @@ struct TRgb {
 };
 
 TPixbuf Picture(TIWAdvSmoothTimeLine& t) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("qor-timeline-" + std::to_string(getpid()) + ".png"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qor-timeline-" + std::to_string(getpid()) + ".png")).string();
     EXPECT_EQ(t.SaveToImage(path, 1, 1, itPNG, 100), Status::Ok);
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -383,12 +382,18 @@ TEST(TimeLinePicture, EveryColourStyleColoursBackgroundBarAndSections) {
         TColor fill, bar, section;
     };
     const std::vector<Case> cases{
-        {tsOffice2003Blue, 0xFFD2AF, 0xFFFFFF, 0xAAD9FF},   {tsOffice2003Silver, 0xE6D8D8, 0xBDA4A5, 0xAAD9FF},
-        {tsOffice2003Olive, 0xB9EAE1, 0x82C0AF, 0xAAD9FF},  {tsOffice2003Classic, 0xF2F2F2, 0x808080, 0xB59285},
-        {tsOffice2007Luna, 0xF3E5DA, 0xFFEFE3, 0xAAD9FF},   {tsOffice2007Obsidian, 0x5C534C, 0xF2F1F0, 0xAAD9FF},
-        {tsWindowsXP, 0xB6B6B6, clBtnFace, clInactiveCaption}, {tsWhidbey, 0xF5F9FA, 0xEBEEEF, 0xAAD9FF},
-        {tsOffice2007Silver, 0xF8F4F1, 0xF8F7F6, 0xAAD9FF}, {tsWindowsVista, 0xFFFDF9, 0xFEF9F0, 0xFCEBDC},
-        {tsWindows7, 0xFCEBDC, 0xFEF9F0, 0xFCEBDC},         {tsTerminal, clBtnFace, 0xC0C0C0, clHighlight},
+        {tsOffice2003Blue, 0xFFD2AF, 0xFFFFFF, 0xAAD9FF},
+        {tsOffice2003Silver, 0xE6D8D8, 0xBDA4A5, 0xAAD9FF},
+        {tsOffice2003Olive, 0xB9EAE1, 0x82C0AF, 0xAAD9FF},
+        {tsOffice2003Classic, 0xF2F2F2, 0x808080, 0xB59285},
+        {tsOffice2007Luna, 0xF3E5DA, 0xFFEFE3, 0xAAD9FF},
+        {tsOffice2007Obsidian, 0x5C534C, 0xF2F1F0, 0xAAD9FF},
+        {tsWindowsXP, 0xB6B6B6, clBtnFace, clInactiveCaption},
+        {tsWhidbey, 0xF5F9FA, 0xEBEEEF, 0xAAD9FF},
+        {tsOffice2007Silver, 0xF8F4F1, 0xF8F7F6, 0xAAD9FF},
+        {tsWindowsVista, 0xFFFDF9, 0xFEF9F0, 0xFCEBDC},
+        {tsWindows7, 0xFCEBDC, 0xFEF9F0, 0xFCEBDC},
+        {tsTerminal, clBtnFace, 0xC0C0C0, clHighlight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style));

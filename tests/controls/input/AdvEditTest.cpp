@@ -56,7 +56,8 @@ TEST(AdvEdit, HooksKeyScriptsByBrowser) {
         const char* keyUp;
     } cases[] = {
         {TIWBrowser::brIE, "AEKeyPress(this,1,event,0,\",\",0,'-1',false);", "AEKeyUp(this, event,false,1,0);"},
-        {TIWBrowser::brChrome, "return AEKeyPress(this,1,event,0,\",\",0,'-1',false);", "AEKeyUp(this,event,false,1,0);"},
+        {TIWBrowser::brChrome, "return AEKeyPress(this,1,event,0,\",\",0,'-1',false);",
+         "AEKeyUp(this,event,false,1,0);"},
     };
     for (const Case& c : cases) {
         test::TestApp app(c.browser);
@@ -92,8 +93,9 @@ TEST(AdvEdit, ReturnKeysAdvanceBeforeSubmitAndTabOrderAndLengths) {
     // With an OnSubmit handler the framework's Return submit comes first.
     e.OnSubmit = [](TIWControl&) {};
     tag = StartTagWithId(app.RenderPage(), "EDIT1");
-    EXPECT_EQ(test::HTMLUnescape(AttrOf(tag, "onkeydown")).rfind("if (event.keyCode == 13) { return SubmitClick('EDIT1'", 0),
-              0u);
+    EXPECT_EQ(
+        test::HTMLUnescape(AttrOf(tag, "onkeydown")).rfind("if (event.keyCode == 13) { return SubmitClick('EDIT1'", 0),
+        0u);
 }
 
 TEST(AdvEdit, PostedNumbersAreReadStrictly) {
@@ -103,10 +105,10 @@ TEST(AdvEdit, PostedNumbersAreReadStrictly) {
         const char* posted;
         bool taken;
     } cases[] = {
-        {etNumeric, false, "123", true},     {etNumeric, false, "-1", false},  {etNumeric, true, "-1", true},
-        {etNumeric, false, "1.5", false},    {etNumeric, false, "\"><b>x", false}, {etNumeric, false, "", true},
-        {etFloat, false, "1,5", true},       {etFloat, false, "1,5,5", false}, {etFloat, false, "1.5", false},
-        {etHex, false, "fF09", true},        {etHex, false, "g", false},       {etString, false, "\"><b>x", true},
+        {etNumeric, false, "123", true},   {etNumeric, false, "-1", false},      {etNumeric, true, "-1", true},
+        {etNumeric, false, "1.5", false},  {etNumeric, false, "\"><b>x", false}, {etNumeric, false, "", true},
+        {etFloat, false, "1,5", true},     {etFloat, false, "1,5,5", false},     {etFloat, false, "1.5", false},
+        {etHex, false, "fF09", true},      {etHex, false, "g", false},           {etString, false, "\"><b>x", true},
         {etUppercase, false, "abc", true},
     };
     for (const Case& c : cases) {
@@ -243,10 +245,11 @@ TEST(Clock, TicksInTheBrowser) {
     std::string script;
     for (const std::string& s : test::ScriptsOf(html))
         if (s.find("function tickCLOCK1") != std::string::npos) script = s;
-    const std::string run = "var lbl = {};var document = {getElementById: function(){return lbl;}};"
-                            "var setTimeout = function(){};"
-                            "var RealDate = Date; Date = function(){ return new RealDate(2020, 0, 1, 9, 5, 7); };\n" +
-                            script + "\ntickCLOCK1(); console.log(lbl.innerHTML);";
+    const std::string run =
+        "var lbl = {};var document = {getElementById: function(){return lbl;}};"
+        "var setTimeout = function(){};"
+        "var RealDate = Date; Date = function(){ return new RealDate(2020, 0, 1, 9, 5, 7); };\n" +
+        script + "\ntickCLOCK1(); console.log(lbl.innerHTML);";
     EXPECT_EQ(test::RunNode(run), "9:05:07\n");
 }
 

@@ -122,8 +122,7 @@ TEST(AutoFormFill, DropDownEntriesAreEscapedTextInTheFormat) {
         // A match in a later field marks that field.
         {"Orchard~Meadow 7~1997", "Mea", "%1, %2 (%3)", "Orchard, [Mea]dow 7 (1997)"},
         {"Orchard~Meadow 7~1997", "19", "", "Orchard, Meadow 7, [19]97"},
-        {"<b>x</b>~a&b~\"'", "<b", "%1 %2 %3",
-         "[&lt;b]&gt;x&lt;/b&gt; a&amp;b &quot;&#39;"},
+        {"<b>x</b>~a&b~\"'", "<b", "%1 %2 %3", "[&lt;b]&gt;x&lt;/b&gt; a&amp;b &quot;&#39;"},
         // A field placed twice shows once; a missing one stays as written.
         {"a~b", "a", "%1 %1 %2 %3", "[a] %1 b %3"},
     };
@@ -216,16 +215,17 @@ TEST(AutoFormFill, CookieModeWritesNoPresetsAndLoadsTheCookie) {
     // Stored records keep typed "~", "#" and line breaks inside their field,
     // drop repeats and the oldest beyond the limits.
     const std::string shared = SharedScriptOf(html);
-    const std::string out = test::RunNode(
-        shared +
-        "\nvar rec = affEncode('a~b#c') + '~' + affEncode('l1\\nl2') + '~';"
-        "\nvar p = affStoreRecord('', rec, 2, 3800);"
-        "\np = affStoreRecord(p, rec, 2, 3800);"
-        "\np = affStoreRecord(p, '~~', 2, 3800);"
-        "\np = affStoreRecord(p, 'x~', 2, 3800);"
-        "\np = affStoreRecord(p, 'y~', 2, 3800);"
-        "\nvar recs = p.split('#');"
-        "\nprocess.stdout.write(JSON.stringify([recs.length, affFields(affStoreRecord('', rec, 2, 3800).split('#')[1], true), recs[1], recs[2]]));");
+    const std::string out =
+        test::RunNode(shared +
+                      "\nvar rec = affEncode('a~b#c') + '~' + affEncode('l1\\nl2') + '~';"
+                      "\nvar p = affStoreRecord('', rec, 2, 3800);"
+                      "\np = affStoreRecord(p, rec, 2, 3800);"
+                      "\np = affStoreRecord(p, '~~', 2, 3800);"
+                      "\np = affStoreRecord(p, 'x~', 2, 3800);"
+                      "\np = affStoreRecord(p, 'y~', 2, 3800);"
+                      "\nvar recs = p.split('#');"
+                      "\nprocess.stdout.write(JSON.stringify([recs.length, affFields(affStoreRecord('', rec, 2, "
+                      "3800).split('#')[1], true), recs[1], recs[2]]));");
     EXPECT_EQ(out, "[3,[\"a~b#c\",\"l1\\nl2\"],\"x~\",\"y~\"]");
 }
 

@@ -24,7 +24,8 @@ TEST(CalendarDesign, TitleBarDayAreaAndSelectedDay) {
     const int rowH = cal.Height() / 8;
     // The title bar is navy but for its white text; the month's name is there.
     const int bar = cal.Width() * rowH;
-    EXPECT_GT(CountPixels(canvas, Rect(0, 0, cal.Width(), rowH), [](TColor c) { return Near(c, clNavy); }), bar * 3 / 4);
+    EXPECT_GT(CountPixels(canvas, Rect(0, 0, cal.Width(), rowH), [](TColor c) { return Near(c, clNavy); }),
+              bar * 3 / 4);
     EXPECT_GT(CountPixels(canvas, Rect(0, 0, cal.Width(), rowH), [](TColor c) { return Near(c, clWhite, 60); }), 10);
     // The 17th of May 2012 (a Thursday; weeks start on Sunday) is on red.
     const int colW = cal.Width() / 7;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "controls/input/IWQVOCal.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
-#include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWServer.h"
 #include "tests/controls/input/DateTestUtil.h"
@@ -137,8 +137,8 @@ TEST(Calendar, PostedValuesAreReadStrictly) {
     }
     const std::string huge(10240, '7');
     const std::vector<std::string> bad = {
-        "15/12/2011", "0/1/2008", "1/1/0", "1/1/10000", "abc", "5/2011", "", "1/-1/2008", "1/ 1/2008",
-        "1/1/2008 ", "+1/1/2008", "1/1/2008/", "x/1/2008", "1/x/2008", "1/1/20x8", huge, "1/1/" + huge,
+        "15/12/2011", "0/1/2008",  "1/1/0",     "1/1/10000", "abc",      "5/2011",   "",   "1/-1/2008",   "1/ 1/2008",
+        "1/1/2008 ",  "+1/1/2008", "1/1/2008/", "x/1/2008",  "1/x/2008", "1/1/20x8", huge, "1/1/" + huge,
     };
     for (const std::string& b : bad) {
         page.app.InSession([&] { cal.SetDate(EncodeDate(2008, 2, 6)); });
@@ -186,8 +186,8 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     EXPECT_EQ(test::AttrOf(input, "name"), "CAL1");
     EXPECT_EQ(test::AttrOf(input, "type"), "hidden");
     // Four navigation callbacks, whether or not their events are assigned.
-    for (const char* name : {"CAL1.DoOnAsyncNextMonth", "CAL1.DoOnAsyncPrevMonth", "CAL1.DoOnAsyncNextYear",
-                             "CAL1.DoOnAsyncPrevYear"})
+    for (const char* name :
+         {"CAL1.DoOnAsyncNextMonth", "CAL1.DoOnAsyncPrevMonth", "CAL1.DoOnAsyncNextYear", "CAL1.DoOnAsyncPrevYear"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
     EXPECT_FALSE(page.app.Session().HasCallBack("CAL1.DoOnAsyncClick"));
     // Without events the clicks stay in the browser.
@@ -208,10 +208,12 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     cal.TIWControl::OnAsyncClick = [](TIWControl&, TStringList&) {};
     const std::string html2 = page.app.RenderPage();
     const std::string scripts2 = test::ControlScripts(html2, "CAL1");
-    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onClick', CAL1IWCL,'CAL1.DoOnAsyncClick',true, null, true);"
-                            "return SubmitClick('CAL1', su, 'false');"));
+    EXPECT_THAT(scripts2,
+                ::testing::HasSubstr("processAjaxEvent('onClick', CAL1IWCL,'CAL1.DoOnAsyncClick',true, null, true);"
+                                     "return SubmitClick('CAL1', su, 'false');"));
     EXPECT_THAT(scripts2, ::testing::HasSubstr("return SubmitClick('CAL1', \"PrevY\", 'false');"));
-    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onNextMonth', CAL1IWCL,'CAL1.DoOnAsyncNextMonth',true, null, true);"));
+    EXPECT_THAT(scripts2, ::testing::HasSubstr(
+                              "processAjaxEvent('onNextMonth', CAL1IWCL,'CAL1.DoOnAsyncNextMonth',true, null, true);"));
     EXPECT_THAT(scripts2, ::testing::Not(::testing::HasSubstr("\"Next\"")));
     // The calendar registers its own click: the framework hooks nothing to
     // the whole control.
@@ -260,9 +262,11 @@ TEST(Calendar, NamesAreCompletedOnceAndLookComesFromProperties) {
     EXPECT_THAT(MonthGrid(scripts, "CAL1"), ::testing::HasSubstr("Dim Lun Mar Sun Mon Tue Wed"));
     // A header gradient replaces the header cells' own colour.
     EXPECT_THAT(html, ::testing::HasSubstr("#CAL1calh { font-family:inherit; font-size:10pt;  color:#000000; }"));
-    EXPECT_THAT(scripts, ::testing::HasSubstr("style=\\\"background-image: -webkit-gradient(linear, left top, left bottom, "
-                           "from(#FFFFFF), to(#C0C0C0));\\\""));
-    EXPECT_THAT(html, ::testing::HasSubstr("#CAL1calw { font-family:inherit; font-size:10pt; background-color:#F5DC8D; color:#000000;"));
+    EXPECT_THAT(scripts,
+                ::testing::HasSubstr("style=\\\"background-image: -webkit-gradient(linear, left top, left bottom, "
+                                     "from(#FFFFFF), to(#C0C0C0));\\\""));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "#CAL1calw { font-family:inherit; font-size:10pt; background-color:#F5DC8D; color:#000000;"));
     EXPECT_THAT(html, ::testing::HasSubstr("#CAL1days td { border: 1px solid #E5E5E5;}"));
 }
 
@@ -306,7 +310,8 @@ TEST(Calendar, MonthGridLayout) {
               "cal=30 calns:6\n");
     // With grid lines the selected day is a "sel" cell of the selected colour.
     cal.SetGridLineWidth(1);
-    EXPECT_THAT(MonthGrid(test::ControlScripts(page.app.RenderPage(), "CAL1"), "CAL1"), ::testing::HasSubstr("sel=*14@#0000FF"));
+    EXPECT_THAT(MonthGrid(test::ControlScripts(page.app.RenderPage(), "CAL1"), "CAL1"),
+                ::testing::HasSubstr("sel=*14@#0000FF"));
 }
 
 TEST(Calendar, NavigationCallbacksAnswerWellFormedReplies) {
@@ -361,8 +366,8 @@ TEST(Calendar, ForgedPostsGiveTheErrorAndKeepTheDate) {
     bool clicked = false;
     cal.OnClick = [&](TIWControl&, TDateTime) { clicked = true; };
     page.app.RenderPage();
-    for (const std::string& forged : {std::string("0/1/2008"), std::string("6/12/2008"), std::string("6/x/2008"),
-                                      std::string(10240, '1')}) {
+    for (const std::string& forged :
+         {std::string("0/1/2008"), std::string("6/12/2008"), std::string("6/x/2008"), std::string(10240, '1')}) {
         const std::string html = page.app.Submit("CAL1", forged, {{"CAL1", forged}});
         EXPECT_THAT(test::TestApp::AlertOf(html), ::testing::HasSubstr("is not a valid date")) << forged.substr(0, 20);
         EXPECT_LT(test::TestApp::AlertOf(html).size(), 200u);

@@ -52,7 +52,8 @@ TEST(ClientCode, ElementByCodeType) {
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_EQ(lower.rfind(c.start, 0), 0u) << el;
         // The lines as they stand, each ended by CR LF.
-        EXPECT_THAT(lower, ::testing::HasSubstr(">.gridcell { color: #ff0000; }\r\np > a { font-family: \"verdana\"; }\r\n" + c.end))
+        EXPECT_THAT(lower, ::testing::HasSubstr(
+                               ">.gridcell { color: #ff0000; }\r\np > a { font-family: \"verdana\"; }\r\n" + c.end))
             << el;
     }
 }

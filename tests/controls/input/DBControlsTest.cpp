@@ -57,7 +57,7 @@ protected:
         DemoDataTest::SetUp();
         test::RunCommand("sqlite3 -batch '" + CarsFile() +
                          "' \"INSERT INTO CARS (ID, Brand, Type, KW, MyDate) VALUES "
-                           "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')\"");
+                         "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')\"");
         Connect(connection, "cars.mdb");
         query.SetConnection(&connection);
         query.SQL().SetText("select * from CARS order by ID");

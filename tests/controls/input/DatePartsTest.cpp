@@ -15,9 +15,8 @@ TEST(DateParts, DaysOfMonthFollowsTheGregorianLeapRules) {
     const struct {
         int month, year, days;
     } cases[] = {
-        {1, 2011, 31}, {4, 2011, 30},  {12, 2011, 31}, {2, 2011, 28}, {2, 2008, 29}, {2, 1900, 28},
-        {2, 2000, 29}, {2, 2100, 28},  {2, 2400, 29},  {2, 4, 29},    {0, 2008, 0},  {13, 2008, 0},
-        {-1, 2008, 0}, {9, 9999, 30},
+        {1, 2011, 31}, {4, 2011, 30}, {12, 2011, 31}, {2, 2011, 28}, {2, 2008, 29}, {2, 1900, 28}, {2, 2000, 29},
+        {2, 2100, 28}, {2, 2400, 29}, {2, 4, 29},     {0, 2008, 0},  {13, 2008, 0}, {-1, 2008, 0}, {9, 9999, 30},
     };
     for (const auto& c : cases) EXPECT_EQ(DaysOfMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
@@ -26,8 +25,8 @@ TEST(DateParts, StepMonthWrapsTheYearBothWays) {
     const struct {
         int month, year, step, month2, year2;
     } cases[] = {
-        {12, 2011, 1, 1, 2012},  {1, 2012, -1, 12, 2011}, {6, 2012, 12, 6, 2013}, {6, 2012, -12, 6, 2011},
-        {3, 2012, -27, 12, 2009}, {1, 1, -1, 12, 0},      {11, 2012, 1, 12, 2012},
+        {12, 2011, 1, 1, 2012},   {1, 2012, -1, 12, 2011}, {6, 2012, 12, 6, 2013},  {6, 2012, -12, 6, 2011},
+        {3, 2012, -27, 12, 2009}, {1, 1, -1, 12, 0},       {11, 2012, 1, 12, 2012},
     };
     for (const auto& c : cases) {
         int m = c.month, y = c.year;
@@ -58,9 +57,9 @@ TEST(DateParts, PartsAreWholeNumbersOfFewDigits) {
         bool ok;
         int value;
     } cases[] = {
-        {"0", true, 0},      {"7", true, 7},     {"007", true, 7},    {"99999", true, 99999}, {"", false, 0},
-        {"100000", false, 0}, {"+7", false, 0},   {"-7", false, 0},    {" 7", false, 0},       {"7 ", false, 0},
-        {"7a", false, 0},    {"0x1F", false, 0}, {"1e3", false, 0},   {"\xd9\xa3", false, 0},  {"3.0", false, 0},
+        {"0", true, 0},       {"7", true, 7},     {"007", true, 7},  {"99999", true, 99999}, {"", false, 0},
+        {"100000", false, 0}, {"+7", false, 0},   {"-7", false, 0},  {" 7", false, 0},       {"7 ", false, 0},
+        {"7a", false, 0},     {"0x1F", false, 0}, {"1e3", false, 0}, {"\xd9\xa3", false, 0}, {"3.0", false, 0},
     };
     for (const auto& c : cases) {
         int v = -1;

@@ -159,10 +159,9 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     EXPECT_THAT(edit, ::testing::HasSubstr("class=\"dateEdit\""));
     EXPECT_THAT(edit, ::testing::HasSubstr("tabindex=\"5\""));
     EXPECT_THAT(test::StartTagWithId(html, "PICKER1button"), ::testing::HasSubstr("width:22px;height:24px;"));
-    for (const char* name :
-         {"PICKER1.DoOnAsyncClick", "PICKER1.DoOnAsyncChange", "PICKER1.DoOnAsyncEnter", "PICKER1.DoOnAsyncExit",
-          "PICKER1.DoOnAsyncNextMonth", "PICKER1.DoOnAsyncPrevMonth", "PICKER1.DoOnAsyncNextYear",
-          "PICKER1.DoOnAsyncPrevYear"})
+    for (const char* name : {"PICKER1.DoOnAsyncClick", "PICKER1.DoOnAsyncChange", "PICKER1.DoOnAsyncEnter",
+                             "PICKER1.DoOnAsyncExit", "PICKER1.DoOnAsyncNextMonth", "PICKER1.DoOnAsyncPrevMonth",
+                             "PICKER1.DoOnAsyncNextYear", "PICKER1.DoOnAsyncPrevYear"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
     const std::string scripts = test::ControlScripts(html, "PICKER1");
     EXPECT_THAT(scripts, ::testing::HasSubstr("ctrl.style.backgroundColor=\"#FFFF00\";"));
@@ -171,17 +170,17 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     EXPECT_TRUE(test::ScriptsParse(html, "PICKER1"));
     // The drop-down's month, built as the browser builds it.
-    const std::string run = test::RunNode(test::NodePage() +
-                                          "document.createElement = function () { return {}; };" + scripts +
-                                          "console.log(PICKER1GetCalendar().innerHTML);");
+    const std::string run = test::RunNode(test::NodePage() + "document.createElement = function () { return {}; };" +
+                                          scripts + "console.log(PICKER1GetCalendar().innerHTML);");
     EXPECT_THAT(run, ::testing::HasSubstr("February&nbsp;&nbsp;2008")) << run.substr(0, 300);
     EXPECT_EQ(test::CountOf(run, "stgl(this)"), 29);
 
     p.OnAsyncChange = [](TIWControl&, TStringList&) {};
     p.OnClick = [](TIWControl&, TDateTime) {};
     const std::string scripts2 = test::ControlScripts(page.app.RenderPage(), "PICKER1");
-    EXPECT_THAT(scripts2, ::testing::HasSubstr("processAjaxEvent('onChange', PICKER1IWCL,'PICKER1.DoOnAsyncChange',true, null, true);"
-                            "return SubmitClick('PICKER1', s, 'false');"));
+    EXPECT_THAT(scripts2, ::testing::HasSubstr(
+                              "processAjaxEvent('onChange', PICKER1IWCL,'PICKER1.DoOnAsyncChange',true, null, true);"
+                              "return SubmitClick('PICKER1', s, 'false');"));
 }
 
 TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {

@@ -60,9 +60,9 @@ TEST(DateSelector, PostedValuesAreReadStrictly) {
     EXPECT_EQ(s.Date(), EncodeDate(2012, 3, 7));
     page.app.InSession([&] { s.SetValue("29/2/2008"); });
     EXPECT_EQ(s.Date(), EncodeDate(2008, 2, 29));
-    const std::vector<std::string> bad = {"31/4/2012", "0/1/2008", "1/13/2008", "1/0/2008", "29/2/2009",
-                                          "1/1/0",     "1/1/10000", "x/1/2008", "1/x/2008", "",
-                                          "7/3",       std::string(10240, '3')};
+    const std::vector<std::string> bad = {"31/4/2012", "0/1/2008", "1/13/2008", "1/0/2008",
+                                          "29/2/2009", "1/1/0",    "1/1/10000", "x/1/2008",
+                                          "1/x/2008",  "",         "7/3",       std::string(10240, '3')};
     for (const std::string& b : bad) {
         EXPECT_THROW(page.app.InSession([&] { s.SetValue(b); }), EConvertError) << b.substr(0, 20);
         EXPECT_THROW(page.app.InSession([&] { s.Submit(b); }), EConvertError) << b.substr(0, 20);
@@ -142,7 +142,9 @@ TEST(DateSelector, ScriptsCallbacksAndStyles) {
         << month;
     const std::string scripts = test::ControlScripts(html, "SEL1");
     EXPECT_THAT(scripts, ::testing::HasSubstr("monthChanged(sel);"));
-    EXPECT_THAT(scripts, ::testing::HasSubstr("processAjaxEvent('onMonthChange', SEL1IWCL,'SEL1.DoOnAsyncMonthChange',true, null, true);"));
+    EXPECT_THAT(scripts,
+                ::testing::HasSubstr(
+                    "processAjaxEvent('onMonthChange', SEL1IWCL,'SEL1.DoOnAsyncMonthChange',true, null, true);"));
     for (const char* name : {"SEL1.DoOnAsyncYearChange", "SEL1.DoOnAsyncMonthChange", "SEL1.DoOnAsyncDayChange"})
         EXPECT_TRUE(page.app.Session().HasCallBack(name)) << name;
 

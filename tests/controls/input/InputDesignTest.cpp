@@ -66,10 +66,10 @@ TEST(EditDesign, TextAlignedInAFlatOrSunkenBox) {
     picker.SetBounds(0, 0, 250, 22);
     TPaintCanvas p(250, 22);
     picker.PaintDesign(p);
-    EXPECT_TRUE(Near(p.PixelAt(0, 11), clGray));                       // the sunken box
-    EXPECT_TRUE(Near(p.PixelAt(247, 3), ColorToRGB(clBtnFace)));      // the button face
-    EXPECT_GT(CountPixels(p, Rect(170, 2, 248, 20), Dark), 20);         // "Browse ..."
-    EXPECT_EQ(CountPixels(p, Rect(2, 2, 120, 20), Dark), 0);            // no file yet
+    EXPECT_TRUE(Near(p.PixelAt(0, 11), clGray));                  // the sunken box
+    EXPECT_TRUE(Near(p.PixelAt(247, 3), ColorToRGB(clBtnFace)));  // the button face
+    EXPECT_GT(CountPixels(p, Rect(170, 2, 248, 20), Dark), 20);   // "Browse ..."
+    EXPECT_EQ(CountPixels(p, Rect(2, 2, 120, 20), Dark), 0);      // no file yet
 }
 
 }  // namespace

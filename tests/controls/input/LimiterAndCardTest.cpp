@@ -172,8 +172,9 @@ TEST(CreditCard, ExpiryListsPostsAndMonthCheck) {
     // The browser warns for a month or a year already past.
     const std::string script = ScriptWith(html, "function EXPIRY1LookForYear");
     const std::string run = "var alerts = []; function alert(m) { alerts.push(m); }\n" + script +
-                            "\nvar out = []; for (const [mo, yr] of [[1, " + std::to_string(y + 1) + "], [12, 2015], [12, " +
-                            std::to_string(y) + "]]) { alerts.length = 0; EXPIRY1in_validate = true;"
+                            "\nvar out = []; for (const [mo, yr] of [[1, " + std::to_string(y + 1) +
+                            "], [12, 2015], [12, " + std::to_string(y) +
+                            "]]) { alerts.length = 0; EXPIRY1in_validate = true;"
                             " EXPIRY1LookForYear(mo, yr); out.push(alerts.length); } console.log(out.join(' '));";
     EXPECT_EQ(test::RunNode(run), "0 1 0\n");
 }

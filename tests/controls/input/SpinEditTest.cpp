@@ -59,8 +59,8 @@ TEST(SpinEdit, ValueReadsWhatItCan) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"12abc", 12}, {"abc", 0}, {"", 0}, {"  7", 7}, {"$1F", 31}, {"0x10", 16}, {"-5", -5},
-                 {"99999999999999", 2147483647}};
+    } cases[] = {{"12abc", 12}, {"abc", 0},   {"", 0},    {"  7", 7},
+                 {"$1F", 31},   {"0x10", 16}, {"-5", -5}, {"99999999999999", 2147483647}};
     for (const Case& c : cases) {
         s.SetText(c.text);
         EXPECT_EQ(s.Value(), c.value) << c.text;
@@ -71,8 +71,8 @@ TEST(SpinEdit, PostedValuesAreCheckedAgainstTheBounds) {
     struct Case {
         const char* posted;
         bool taken;
-    } cases[] = {{"42", true}, {"100", true}, {"101", false}, {"-1", false}, {"1e2", false},
-                 {" 5", false}, {"\"><b>x", false}, {"", true}};
+    } cases[] = {{"42", true},   {"100", true}, {"101", false},     {"-1", false},
+                 {"1e2", false}, {" 5", false}, {"\"><b>x", false}, {"", true}};
     for (const Case& c : cases) {
         test::TestApp app;
         auto* form = app.CreateForm<TSpinForm>();
@@ -174,7 +174,8 @@ TEST(TimeEdit, SettersKeepRangesAndPostsAreStrict) {
         t.SetHour(13), t.SetMinutes(0), t.SetSeconds(0);
         t.SetShowSeconds(c.showSeconds);
         const std::string page = app.Submit("", "", {{"TIME1", c.posted}});
-        EXPECT_EQ((std::vector<int>{t.Hour(), t.Minutes(), t.Seconds()}), (std::vector<int>{c.h, c.m, c.s})) << c.posted;
+        EXPECT_EQ((std::vector<int>{t.Hour(), t.Minutes(), t.Seconds()}), (std::vector<int>{c.h, c.m, c.s}))
+            << c.posted;
         EXPECT_EQ(!test::TestApp::AlertOf(page).empty(), c.alert) << c.posted;
     }
     t.SetTime(EncodeTime(13, 45, 59, 999));

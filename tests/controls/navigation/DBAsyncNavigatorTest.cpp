@@ -73,8 +73,8 @@ TEST_F(DBAsyncNavigator, ButtonsFollowTheDataSetState) {
     struct Case {
         const char* button;
         bool disabled;
-    } first[] = {{"First", true}, {"Prior", true}, {"Next", false},    {"Last", false},   {"Edit", false},
-                 {"Insert", false}, {"Delete", false}, {"Post", true}, {"Cancel", true}, {"Refresh", false}};
+    } first[] = {{"First", true},   {"Prior", true},   {"Next", false}, {"Last", false},  {"Edit", false},
+                 {"Insert", false}, {"Delete", false}, {"Post", true},  {"Cancel", true}, {"Refresh", false}};
     for (const Case& c : first) EXPECT_EQ(Disabled(page, c.button), c.disabled) << c.button;
     EXPECT_THAT(LineOf(page, "First"), ::testing::HasSubstr("NAVObj.iFirstd,"));
     // Page order of the lines.
@@ -224,8 +224,8 @@ TEST_F(DBAsyncNavigator, PageScriptDrawsTheButtons) {
         if (s.find("function NAVGetButton") != std::string::npos) script = s;
     ASSERT_FALSE(script.empty());
     std::string lines;
-    for (const char* b : {"First", "Prior", "Next", "Last", "Edit", "Insert", "Delete", "Post", "Cancel", "Refresh",
-                          "Custom0"})
+    for (const char* b :
+         {"First", "Prior", "Next", "Last", "Edit", "Insert", "Delete", "Post", "Cancel", "Refresh", "Custom0"})
         lines += LineOf(page, b) + "\n";
     const std::string dom =
         "var nav = {innerHTML: ''}; var window = globalThis; window.ChangedControls = '';\n"

@@ -171,8 +171,8 @@ TEST(MainMenuSettings, BlendRoundsHalvesToEven) {
         int tenths;
         TColor want;
     } cases[] = {
-        {RGB(0, 0, 0), RGB(5, 15, 25), 9, RGB(0, 2, 2)},          // 0.5, 1.5, 2.5
-        {RGB(0, 0, 0), RGB(5, 15, 25), 1, RGB(4, 14, 22)},        // 4.5, 13.5, 22.5
+        {RGB(0, 0, 0), RGB(5, 15, 25), 9, RGB(0, 2, 2)},            // 0.5, 1.5, 2.5
+        {RGB(0, 0, 0), RGB(5, 15, 25), 1, RGB(4, 14, 22)},          // 4.5, 13.5, 22.5
         {RGB(255, 255, 255), RGB(0, 0, 0), 9, RGB(230, 230, 230)},  // 229.5
         {clWhite, clWhite, 1, clWhite},
         {clBtnFace, clBlack, 9, RGB(216, 216, 216)},  // system colour resolved first: 0xF0 * 0.9
@@ -192,7 +192,8 @@ TEST_F(MainMenu, WritesBarAndSubmenusAsClientCalls) {
         if (end == std::string::npos) end = calls.size();
         std::string line = calls.substr(at, end - at);
         const std::size_t cache = line.find("/cache/");
-        if (cache != std::string::npos) line.replace(line.rfind('"', cache) + 1, line.find('"', cache) - line.rfind('"', cache) - 1, "ICON");
+        if (cache != std::string::npos)
+            line.replace(line.rfind('"', cache) + 1, line.find('"', cache) - line.rfind('"', cache) - 1, "ICON");
         lines.push_back(line);
         at = end + 1;
     }
@@ -205,19 +206,24 @@ TEST_F(MainMenu, WritesBarAndSubmenusAsClientCalls) {
         "menuLabelBlank[\"Help\",3,100,\"Left\",\"MENU1_3\",\"24\",\"MENU1array\",\"False\",\"\"]",
         "endMenuBar[]",
         "startMenu[1,150,0,\"#F0F0F0\",\"MENU1_1\",\"110\",\"\",\"100\"]",
-        "menuItem[\"Open\",\"1_1\",0,\"MENU1_1_1\",\"ICON\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\","
+        "menuItem[\"Open\",\"1_1\",0,\"MENU1_1_1\",\"ICON\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\","
+        "\"False\","
         "\"True\",\"False\",\"\",\"%isunicode%\"]",
-        "menuItem[\"Save\",\"1_2\",0,\"MENU1_1_2\",\"ICON\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\","
+        "menuItem[\"Save\",\"1_2\",0,\"MENU1_1_2\",\"ICON\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\","
+        "\"False\","
         "\"True\",\"False\",\"\",\"%isunicode%\"]",
         "menuSpacer[\"#F0F0F0\",\"MENU1_1_3\",\"True\",\"100\",\"3\",\"#FFFFFF\",\"#F0F0F0\",\"\"]",
-        "subMenuLabel[\"Recent\",4,\"1_4\",0,\"Left\",\"MENU1_1_4\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\","
+        "subMenuLabel[\"Recent\",4,\"1_4\",0,\"Left\",\"MENU1_1_4\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\","
+        "\"3\","
         "\"True\",\"\"]",
         "endMenu[]",
         "changeObjectVisibility[\"MENU1_1\",\"hidden\"]",
         "startMenu[4,150,1,\"#F0F0F0\",\"MENU1_1_4\",\"110\",\"\",\"100\"]",
-        "menuItem[\"a.txt\",\"1_4_1\",1,\"MENU1_1_4_1\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\","
+        "menuItem[\"a.txt\",\"1_4_1\",1,\"MENU1_1_4_1\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\","
+        "\"False\","
         "\"True\",\"False\",\"\",\"%isunicode%\"]",
-        "menuItem[\"b.txt\",\"1_4_2\",1,\"MENU1_1_4_2\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\","
+        "menuItem[\"b.txt\",\"1_4_2\",1,\"MENU1_1_4_2\",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\","
+        "\"False\","
         "\"True\",\"False\",\"\",\"%isunicode%\"]",
         "endMenu[]",
         "changeObjectVisibility[\"MENU1_1_4\",\"hidden\"]",
@@ -248,7 +254,8 @@ TEST_F(MainMenu, InvisibleItemsKeepTheirIndexAndCaptionsAreEscaped) {
     const std::string calls = Calls();
     EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("\"1_2\"")));
     EXPECT_THAT(calls, ::testing::HasSubstr("menuSpacer[\"#F0F0F0\",\"MENU1_1_3\""));
-    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("MENU1_2"))) << "an invisible root item has no label and no submenu";
+    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("MENU1_2")))
+        << "an invisible root item has no label and no submenu";
     EXPECT_THAT(calls, ::testing::HasSubstr("menuLabelBlank[\"Help\",3,"));
     // The text the script receives: HTML references for ' < >, the rest as typed.
     EXPECT_THAT(calls, ::testing::HasSubstr("menuItem[\"It&#39;s &lt;b&gt;\\\\ \\\"new\\\"\\r\\nline\",\"1_1\""))
@@ -296,11 +303,13 @@ TEST_F(MainMenu, SettingsArrayFollowsTheLooks) {
 
 TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
     std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOMENU.js\"></script>\n<script src=\"/js/QVOMENUSETTINGS.js\"></script>\n"
-                        "<script src=\"/js/QVOMENUUTIL.js\"></script>"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<script src=\"/js/QVOMENU.js\"></script>\n<script src=\"/js/QVOMENUSETTINGS.js\"></script>\n"
+                          "<script src=\"/js/QVOMENUUTIL.js\"></script>"));
     EXPECT_THAT(html, ::testing::HasSubstr("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);"));
-    EXPECT_THAT(html, ::testing::HasSubstr(".MENU1textItem { text-align:left; height: 20px; font-family:Verdana, sans-serif;"
-                        "color:#000000;font-size:11px; }\r"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(".MENU1textItem { text-align:left; height: 20px; font-family:Verdana, sans-serif;"
+                                     "color:#000000;font-size:11px; }\r"));
     EXPECT_THAT(html, ::testing::HasSubstr(".MENU1checked { background:#A6CAF0; font-family: arial;"));
     const std::string div = StartTagWithId(html, "MENU1");
     EXPECT_EQ(AttrOf(div, "class"), "MENU1CSS");
@@ -316,15 +325,17 @@ TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
     other->Menu->SetRootItemColorTo(clWhite);
     html = ie.RenderPage();
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("captureEvents")));
-    EXPECT_THAT(html, ::testing::HasSubstr("filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1,StartColorStr=#F0F0F0, "
-                        "EndColorStr=#FFFFFF);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=1,StartColorStr=#F0F0F0, "
+                          "EndColorStr=#FFFFFF);"));
     SetGServerController(&app.Controller());
 
     // Without items: an empty bar, the submit function and nothing else.
     form->Source->Items().Clear();
     form->Menu->OnAsyncMenuClick = [](TIWControl&, TStringList&, TMenuItem&) {};
     html = app.RenderPage();
-    EXPECT_THAT(AttrOf(StartTagWithId(html, "MENU1"), "style"), ::testing::HasSubstr("width:300px;background:#F0F0F0;"));
+    EXPECT_THAT(AttrOf(StartTagWithId(html, "MENU1"), "style"),
+                ::testing::HasSubstr("width:300px;background:#F0F0F0;"));
     EXPECT_THAT(html, ::testing::HasSubstr("&nbsp;<SCRIPT>function MENU1SubmitValue(name)"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("startMenuBar")));
     EXPECT_FALSE(app.Session().HasCallBack("MENU1.DoAsyncMenuClick"));
@@ -373,12 +384,15 @@ TEST_F(MainMenu, ClientEventsBecomeFunctions) {
     add("HELP1", "log('help');");
     add("Open1", "log('</script><b>');");
     const std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_1(el) {\rlog('file');\rshowMenu('1',event,'Left','MENU1_1',4);\r}"));
-    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_3(el) {\rhideAllMenus();\rlog('help');\rMENU1SubmitValue('MENU1_3');\r}"));
+    EXPECT_THAT(
+        html, ::testing::HasSubstr("function MENU1_1(el) {\rlog('file');\rshowMenu('1',event,'Left','MENU1_1',4);\r}"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "function MENU1_3(el) {\rhideAllMenus();\rlog('help');\rMENU1SubmitValue('MENU1_3');\r}"));
     EXPECT_THAT(html, ::testing::HasSubstr("function MENU1_1_1(el) {\rhideAllMenus();\rlog('<\\/script><b>');\r"
-                        "MENU1SubmitValue('MENU1_1_1');\r}"));
+                                           "MENU1SubmitValue('MENU1_1_1');\r}"));
     const std::string calls = test::RecordMenuCalls(test::ScriptElements(html));
-    EXPECT_THAT(calls, ::testing::HasSubstr("menuLabel[\"File\",1,100,\"Left\",\"MENU1_1\",\"24\",\"MENU1array\",\"True\""));
+    EXPECT_THAT(calls,
+                ::testing::HasSubstr("menuLabel[\"File\",1,100,\"Left\",\"MENU1_1\",\"24\",\"MENU1array\",\"True\""));
     EXPECT_THAT(calls, ::testing::HasSubstr("\"3\",\"True\",\"True\",\"False\",\"\",\"%isunicode%\"]")) << calls;
 }
 
@@ -400,17 +414,17 @@ TEST_F(MainMenu, SubmitChecksAndClicksOnlyReachableItems) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Open+", "Open", "Cut", "Help", "Cut"}));
     EXPECT_FALSE(form->Open->Checked());
 
-    for (const char* forged :
-         {"MENU1_2_2",      // disabled
-          "MENU1_1_2",      // invisible
-          "MENU1_1_4_2",    // below a disabled item
-          "MENU1_1_3",      // separator
-          "MENU1_1",        // opens a submenu
-          "MENU1_1_4",      // opens a submenu
-          "MENU1_2_3",      // past the end
-          "MENU1_4",        // past the end
-          "MENU1_2_0", "MENU1_-1", "MENU1_2_1x", "MENU1_2_ 1", "MENU1_99999999999999999999", "MENU1_", "MENU1",
-          "MENU2_2_1", "XENU1_2_1", "", "_2_1", "MENU12_1"}) {
+    for (const char* forged : {"MENU1_2_2",    // disabled
+                               "MENU1_1_2",    // invisible
+                               "MENU1_1_4_2",  // below a disabled item
+                               "MENU1_1_3",    // separator
+                               "MENU1_1",      // opens a submenu
+                               "MENU1_1_4",    // opens a submenu
+                               "MENU1_2_3",    // past the end
+                               "MENU1_4",      // past the end
+                               "MENU1_2_0",   "MENU1_-1", "MENU1_2_1x", "MENU1_2_ 1", "MENU1_99999999999999999999",
+                               "MENU1_",      "MENU1",    "MENU2_2_1",  "XENU1_2_1",  "",
+                               "_2_1",        "MENU12_1"}) {
         const std::string page = app.Submit("MENU1", forged);
         EXPECT_EQ(clicks.size(), 5u) << forged;
         EXPECT_EQ(test::TestApp::AlertOf(page), "") << forged;
@@ -436,8 +450,10 @@ TEST_F(MainMenu, AsyncClickFiresWithTheItemAndNeverSubmits) {
         seen.push_back(item.Caption() + ":" + params.Values("IW_Event"));
     };
     const std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("function MENU1SubmitValue(name) {\r  document.getElementById('MENU1_INPUT').value = name;\r"
-                        "  processAjaxEvent('onMenuClick', MENU1IWCL,'MENU1.DoAsyncMenuClick',true, null, true);\r}"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "function MENU1SubmitValue(name) {\r  document.getElementById('MENU1_INPUT').value = name;\r"
+                    "  processAjaxEvent('onMenuClick', MENU1IWCL,'MENU1.DoAsyncMenuClick',true, null, true);\r}"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("SubmitClick('MENU1'")));
     ASSERT_TRUE(app.Session().HasCallBack("MENU1.DoAsyncMenuClick"));
 

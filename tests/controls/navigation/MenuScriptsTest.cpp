@@ -38,10 +38,11 @@ TEST(MenuScripts, ServedAtTheirPathsAndParse) {
     // the markup call is a function.
     // Run as a browser runs page scripts: top-level names are global.
     const test::TempFile scriptsFile(all, ".js");
-    const std::string out = test::RunNode("globalThis.window = globalThis;\n"
-                                          "globalThis.addEventListener = function () {};\n"
-                                          "require('vm').runInThisContext(require('fs').readFileSync('" +
-                                          scriptsFile.Path() + "', 'utf8'));\n" + R"JS(
+    const std::string out = test::RunNode(
+        "globalThis.window = globalThis;\n"
+        "globalThis.addEventListener = function () {};\n"
+        "require('vm').runInThisContext(require('fs').readFileSync('" +
+        scriptsFile.Path() + "', 'utf8'));\n" + R"JS(
 var names = ['getBrowser', 'setProperties', 'setPropsTier', 'startMenuBar', 'menuLabel', 'menuLabelBlank',
   'endMenuBar', 'startMenu', 'menuItem', 'subMenuLabel', 'menuSpacer', 'endMenu', 'changeObjectVisibility',
   'hideAllMenus', 'showMenu', 'menuOver', 'menuOut', 'openMenu', 'openMenuBlank', 'showMenuBlank', 'showSubMenu',

@@ -82,13 +82,16 @@ inline std::string ScriptElements(const std::string& html) {
 // replaced by one that records its name and arguments; answers the calls
 // as JSON lines, one per call ("<rc=N>..." when the script fails).
 inline std::string RecordMenuCalls(const std::string& script) {
-    std::string harness = "var calls = [];\n"
-                          "var numMenus = 14;\n"
-                          "var document = { getElementById: function () { return { value: '' }; } };\n";
-    for (const char* fn : {"getBrowser", "setProperties", "startMenuBar", "menuLabel", "menuLabelBlank", "endMenuBar",
-                           "startMenu", "menuItem", "subMenuLabel", "menuSpacer", "endMenu", "changeObjectVisibility",
-                           "p_getBrowser", "p_setProperties", "startPopupMenuBar", "popupMenuLabel", "endPopupMenuBar",
-                           "p_startMenu", "p_menuItem", "p_subMenuLabel", "p_menuSpacer", "p_endMenu"}) {
+    std::string harness =
+        "var calls = [];\n"
+        "var numMenus = 14;\n"
+        "var document = { getElementById: function () { return { value: '' }; } };\n";
+    for (const char* fn : {"getBrowser",      "setProperties",   "startMenuBar",      "menuLabel",
+                           "menuLabelBlank",  "endMenuBar",      "startMenu",         "menuItem",
+                           "subMenuLabel",    "menuSpacer",      "endMenu",           "changeObjectVisibility",
+                           "p_getBrowser",    "p_setProperties", "startPopupMenuBar", "popupMenuLabel",
+                           "endPopupMenuBar", "p_startMenu",     "p_menuItem",        "p_subMenuLabel",
+                           "p_menuSpacer",    "p_endMenu"}) {
         harness += "function " + std::string(fn) + "() { var a = Array.prototype.slice.call(arguments); ";
         harness += "calls.push('" + std::string(fn) + "' + JSON.stringify(a.filter(function (x) { ";
         harness += "return typeof x !== 'object' || x === null; }))); }\n";

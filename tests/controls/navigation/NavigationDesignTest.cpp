@@ -63,7 +63,8 @@ TEST(SideNavBarDesign, ButtonsItemsSelectionAndBorder) {
         // panel's button one margin below.
         const int secondButton = active.Bottom + 3 * row + m;
         EXPECT_TRUE(Near(c.PixelAt(left + 1, secondButton + 1), bar.Button().BackColor, 12));
-        EXPECT_GT(CountNear(c, Rect(left, secondButton, right, secondButton + buttonH), bar.Button().ForeColor, 40), 10);
+        EXPECT_GT(CountNear(c, Rect(left, secondButton, right, secondButton + buttonH), bar.Button().ForeColor, 40),
+                  10);
         EXPECT_TRUE(Near(c.PixelAt(left + 1, secondButton + buttonH + 2), clYellow));
         EXPECT_TRUE(Near(c.PixelAt(left + 1, secondButton + buttonH + m + 1), bar.Button().BackColor, 12));
     }
@@ -181,9 +182,7 @@ TEST(DBAsyncNavigatorDesign, BareImagesInAColumn) {
     TPaintCanvas c(40, 200);
     nav.PaintDesign(c);
     const int step = nav.ImageHeight() + nav.ImageMargin();
-    auto drawn = [&](const TRect& r) {
-        return CountPixels(c, r, [](TColor px) { return !Near(px, clWhite); });
-    };
+    auto drawn = [&](const TRect& r) { return CountPixels(c, r, [](TColor px) { return !Near(px, clWhite); }); };
     EXPECT_GT(drawn(Rect(0, 0, nav.ImageWidth(), nav.ImageHeight())), 20);
     EXPECT_GT(drawn(Rect(0, step, nav.ImageWidth(), step + nav.ImageHeight())), 20);
     EXPECT_EQ(drawn(Rect(0, 2 * step, 40, 200)), 0);

@@ -73,9 +73,10 @@ TEST_F(OutlookBar, ItemPicturesAreBitmapsOfTheListSize) {
     const std::string path =
         (std::filesystem::path(app.InSession([&] { return app.Session().UserCacheDir(); })) / name).string();
     // Read by node, outside our codec: the signature and the header's size.
-    const std::string out = test::RunNode(
-        "const b = require('fs').readFileSync('" + path + "');"
-        "console.log(b.toString('latin1', 0, 2), b.readInt32LE(18), Math.abs(b.readInt32LE(22)));");
+    const std::string out =
+        test::RunNode("const b = require('fs').readFileSync('" + path +
+                      "');"
+                      "console.log(b.toString('latin1', 0, 2), b.readInt32LE(18), Math.abs(b.readInt32LE(22)));");
     EXPECT_EQ(out, "BM 24 24\n");
     EXPECT_EQ(form->Bar->ImageListBmp(1, clNone), "");
 }

@@ -107,7 +107,7 @@ TEST(PopupMenuSettings, Defaults) {
 TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
     const std::string html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOPOPUPMENU.js\"></script>\n"
-                        "<script src=\"/js/QVOPOPUPMENUUTIL.js\"></script>"));
+                                           "<script src=\"/js/QVOPOPUPMENUUTIL.js\"></script>"));
     const std::string button = StartTagWithId(html, "buttonPOP1");
     EXPECT_EQ(AttrOf(button, "type"), "button");
     EXPECT_EQ(AttrOf(button, "value"), "Popup &lt;menu&gt;");
@@ -119,9 +119,11 @@ TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
               "font-size:10pt;");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1"), "class"), "POP1CSS");
     EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1_INPUT"), "type"), "hidden");
-    EXPECT_THAT(html, ::testing::HasSubstr(".POP1checked { background:#A6CAF0; border:1px solid darkblue; font-family: webdings;"));
-    EXPECT_THAT(html, ::testing::HasSubstr(".POP1textItem { text-align:left; font-family:Verdana, sans-serif;color:#000000;"
-                        "font-size:11pt; }"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          ".POP1checked { background:#A6CAF0; border:1px solid darkblue; font-family: webdings;"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(".POP1textItem { text-align:left; font-family:Verdana, sans-serif;color:#000000;"
+                                     "font-size:11pt; }"));
 
     const std::string calls = test::RecordMenuCalls(test::ScriptElements(html));
     const std::string item = ",\"\",\"True\",\"#F0F0F0\",\"20\",\"100\",\"False\",\"3\",\"False\",";
@@ -162,7 +164,8 @@ POP1SubmitValue('POP1_1_3');
 log.push(els.POP1_INPUT.value);
 process.stdout.write(log.join('|'));
 )JS");
-    EXPECT_EQ(out, "SubmitClick[\"POP1\",\"POP1_2_1\",\"false\"]|POP1_2_1|SubmitClick[\"POP1\",\"POP1_3\",\"false\"]|POP1_3");
+    EXPECT_EQ(
+        out, "SubmitClick[\"POP1\",\"POP1_2_1\",\"false\"]|POP1_2_1|SubmitClick[\"POP1\",\"POP1_3\",\"false\"]|POP1_3");
 }
 
 TEST_F(PopupMenu, ClientEventsMatchNamesExactlyAndPostOnlyWithOnClick) {
@@ -178,7 +181,7 @@ TEST_F(PopupMenu, ClientEventsMatchNamesExactlyAndPostOnlyWithOnClick) {
     const std::string html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("function POP1_1_1(el) {\rp_hideAllMenus();\rlog.push('rad');\r}"));
     EXPECT_THAT(html, ::testing::HasSubstr("function POP1_1_2_1(el) {\rp_hideAllMenus();\rlog.push('deep');\r"
-                        "POP1SubmitValue('POP1_1_2_1');\r}"));
+                                           "POP1SubmitValue('POP1_1_2_1');\r}"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("wrong case")));
     const std::string out = test::RunNode(std::string(kPopupStubs) + test::ScriptElements(html) + R"JS(
 log = [];
@@ -199,7 +202,8 @@ TEST_F(PopupMenu, SubmitRunsOnClickOfReachableItemsOnly) {
     app.Submit("POP1", "POP1_2_1");
     EXPECT_EQ(clicks, (std::vector<std::string>{"It is RAD", "Deep"}));
     EXPECT_FALSE(form->Rad->Checked()) << "the popup leaves the check mark alone";
-    for (const char* forged : {"POP1_4", "POP1_2", "POP1_5", "POP1_2_3", "POP1_1_1", "POP1_0", "POP1_x", "", "POP2_1"}) {
+    for (const char* forged :
+         {"POP1_4", "POP1_2", "POP1_5", "POP1_2_3", "POP1_1_1", "POP1_0", "POP1_x", "", "POP2_1"}) {
         const std::string page = app.Submit("POP1", forged);
         EXPECT_EQ(test::TestApp::AlertOf(page), "") << forged;
         EXPECT_EQ(clicks.size(), 2u) << forged;
@@ -244,9 +248,12 @@ TEST_F(PopupMenu, SettingsArrayOfThePopup) {
 
 TEST_F(PopupMenu, AsyncClickFiresWithTheItem) {
     std::vector<std::string> seen;
-    form->Button->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem& item) { seen.push_back(item.Caption()); };
+    form->Button->OnAsyncMenuClick = [&](TIWControl&, TStringList&, TMenuItem& item) {
+        seen.push_back(item.Caption());
+    };
     const std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("  processAjaxEvent('onMenuClick', POP1IWCL,'POP1.DoAsyncMenuClick',true, null, true);\r"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "  processAjaxEvent('onMenuClick', POP1IWCL,'POP1.DoAsyncMenuClick',true, null, true);\r"));
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_2_2"}});
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_4"}});
     app.CallBack("POP1.DoAsyncMenuClick", {{"POP1", "POP1_1_1"}});

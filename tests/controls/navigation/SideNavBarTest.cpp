@@ -250,8 +250,7 @@ TEST_F(SideNavBar, SubmitCommands) {
     b.OnItemClick = [&](TIWComponent&, int p, int i) { items.emplace_back(p, i); };
     b.OnPanelChange = [&](TIWComponent&, int from, int to) { panels.emplace_back(from, to); };
     for (const char* c : {"ITEMCLICK#2#1", "ITEMCLICK#0#1", "ITEMCLICK#1#1", "ITEMCLICK#3#0", "ITEMCLICK#-1#0",
-                          "ITEMCLICK", "ITEMCLICK#2#x", "PANELCHANGE#2#0", "PANELCHANGE#9#0", "PANELCHANGE",
-                          "OTHER"})
+                          "ITEMCLICK", "ITEMCLICK#2#x", "PANELCHANGE#2#0", "PANELCHANGE#9#0", "PANELCHANGE", "OTHER"})
         b.Submit(c);
     EXPECT_EQ(items, (std::vector<std::pair<int, int>>{{2, 1}, {0, 1}}));
     EXPECT_EQ(panels, (std::vector<std::pair<int, int>>{{0, 2}}));

@@ -149,12 +149,14 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
     EXPECT_EQ(AttrOf(fixed, "onclick"), "MENU1ClientCode1(1,false,true ,this);");
     const std::string selected = StartTagWithId(html, "MENU1it2");
     EXPECT_EQ(AttrOf(selected, "onmouseout"), "MENU1moveout(this,'" + infoBk + "',0,'#000000',2)");
-    EXPECT_EQ(AttrOf(selected, "style"), "overflow:hidden;width:100%;height:100%;text-indent:3px;border:1px solid black;");
+    EXPECT_EQ(AttrOf(selected, "style"),
+              "overflow:hidden;width:100%;height:100%;text-indent:3px;border:1px solid black;");
 
     // One client function per item; the block is valid script.
     const std::string script = test::MenuScript(html);
     for (int i = 0; i < 4; ++i)
-        EXPECT_THAT(script, ::testing::HasSubstr("function MENU1ClientCode" + std::to_string(i) + "(idx,server,fixed,which)"));
+        EXPECT_THAT(script,
+                    ::testing::HasSubstr("function MENU1ClientCode" + std::to_string(i) + "(idx,server,fixed,which)"));
     EXPECT_TRUE(test::NodeAccepts(script)) << script;
     EXPECT_THAT(script, ::testing::Not(::testing::HasSubstr("\n"))) << "script lines end with CR alone";
 }
@@ -306,7 +308,8 @@ TEST(StaticMenu, AsyncItemClickFiresWithTheSelectedIndex) {
         sawParam = params.Values("IW_Event");
     };
     const std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("processAjaxEvent('onItemClick', MENU1IWCL,'MENU1.DoAsyncItemClick',true, null, true);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "processAjaxEvent('onItemClick', MENU1IWCL,'MENU1.DoAsyncItemClick',true, null, true);"));
     EXPECT_TRUE(app.Session().HasCallBack("MENU1.DoAsyncItemClick"));
 
     app.CallBack("MENU1.DoAsyncItemClick", {{"MENU1", "3"}, {"IW_Event", "onItemClick"}});
@@ -370,7 +373,8 @@ TEST(StaticMenu, TwoMenusOnOnePageShareNoElementId) {
     const std::string html = app.RenderPage();
     const std::vector<std::string> duplicates = test::DuplicateIds(html);
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
-    for (const char* id : {"MENU1cell0", "MENU2cell0", "MENU1it2", "MENU2it2"}) EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
+    for (const char* id : {"MENU1cell0", "MENU2cell0", "MENU1it2", "MENU2it2"})
+        EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
 }
 
 }  // namespace

@@ -105,10 +105,12 @@ TEST(ToolButton, ClickFunctionPrefersTheCallback) {
 
     // The click function under node: it does nothing while disabled, runs
     // the client event, then the callback.
-    const std::string harness = "var calls = [];\nfunction processAjaxEvent(e, o, n) { calls.push(n); }\n"
-                                "var BTNIWCL = {};\nvar window = {};\n" + script +
-                                "BTNcef('BTN');\nBTNEnabled = false;\nBTNcef('BTN');\n"
-                                "console.log(JSON.stringify([calls, window.seen]));\n";
+    const std::string harness =
+        "var calls = [];\nfunction processAjaxEvent(e, o, n) { calls.push(n); }\n"
+        "var BTNIWCL = {};\nvar window = {};\n" +
+        script +
+        "BTNcef('BTN');\nBTNEnabled = false;\nBTNcef('BTN');\n"
+        "console.log(JSON.stringify([calls, window.seen]));\n";
     EXPECT_EQ(RunNode(harness), "[[\"BTN.DoOnAsyncButtonClick\"],1]\n");
 }
 
@@ -172,9 +174,9 @@ TEST(ToolButton, GlyphIsPublishedToTheSessionCache) {
     TQorAdvToolButton& b = *form->Button;
     EXPECT_EQ(app.InSession([&] { return b.RenderGlyphURL(); }), "");
     // A 1 x 1 GIF.
-    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF,
-                                         0xFF, 0xFF, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                                         2, 2, 0x44, 1, 0, 0x3B};
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                                         0,    0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0, 0,
+                                         0,    0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
     TIPicture gif;
     TStringStream bytes(std::string(reinterpret_cast<const char*>(kGif), sizeof kGif));
     gif.LoadFromStream(&bytes);

@@ -189,8 +189,8 @@ TEST(TreeNodes, StreamOfOneRootWithOneChild) {
     const std::string zeros(16, '\0');
     const std::string flags = std::string{0, 0} + i32(0) + std::string{1};
     const std::string expected = i32(1) + i32(33) + zeros + i32(1) + flags + std::string{1, 0, 0, 0, 0} + "A" +
-                                 std::string(1, '\0') + i32(33) + zeros + i32(0) + flags +
-                                 std::string{1, 0, 0, 0, 0} + "B" + std::string(1, '\0');
+                                 std::string(1, '\0') + i32(33) + zeros + i32(0) + flags + std::string{1, 0, 0, 0, 0} +
+                                 "B" + std::string(1, '\0');
     EXPECT_EQ(record, expected);
 }
 

@@ -127,8 +127,11 @@ TEST(RadioGroup, InputModeMarkupAndScripts) {
     g.SetRadioCheckedDisabled("cd.gif");
     std::string page = app.RenderPage();
     EXPECT_FALSE(g.ImageMode());
-    EXPECT_THAT(page, ::testing::HasSubstr("<LEGEND style=\"font-size:10pt;font-weight:normal;font-style:normal;\"><b>Pick</b></LEGEND>"));
-    EXPECT_THAT(page, ::testing::HasSubstr("border:1px solid #000000;width:120px;height:auto;background-color:#FFFFFF;"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr(
+                    "<LEGEND style=\"font-size:10pt;font-weight:normal;font-style:normal;\"><b>Pick</b></LEGEND>"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("border:1px solid #000000;width:120px;height:auto;background-color:#FFFFFF;"));
     const std::string second = StartTagWithId(page, "GRP_CHK_2");
     EXPECT_THAT(second, ::testing::HasSubstr("TYPE=\"RADIO\" CHECKED NAME=\"GRPCHK\""));
     EXPECT_THAT(second, ::testing::HasSubstr("onClick=\"GRPRadioClick(1,true);\""));
@@ -147,7 +150,8 @@ TEST(RadioGroup, InputModeMarkupAndScripts) {
     // An asynchronous click empties the submit.
     g.OnAsyncClick = [](TIWControl&, TStringList&) {};
     page = app.RenderPage();
-    EXPECT_THAT(page, ::testing::HasSubstr("processAjaxEvent('onClick', GRPIWCL,'GRP.DoOnAsyncClick',true, null, true);"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("processAjaxEvent('onClick', GRPIWCL,'GRP.DoOnAsyncClick',true, null, true);"));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("SubmitClick('GRP'")));
 
     // A group that is not enabled (or not editable) disables every item.
@@ -167,7 +171,9 @@ TEST(RadioGroup, ImageModeUsesTheFourPictures) {
     g.SetRadioUncheckedDisabled("/files/ud.gif");
     std::string page = app.RenderPage();
     EXPECT_TRUE(g.ImageMode());
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr(
+                    "<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"));
     EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("TYPE=\"RADIO\"")));
     g.SetEnabled(false);
@@ -192,9 +198,10 @@ TEST(RadioGroup, CustomValueFields) {
     EXPECT_EQ(g.Values()[1], "\"><b>");
     EXPECT_EQ(g.Values()[2], "x^y");
     const std::string page = app.RenderPage();
-    EXPECT_THAT(page, ::testing::HasSubstr("<INPUT onclick=\"event.cancelBubble = true;\" VALUE=\"&quot;&gt;&lt;b&gt;\" "
-                         "ONBLUR=\"GRPSetCustomValues()\" TYPE=\"TEXT\" ID=\"GRPVAL1\" "
-                         "style=\"width:80px;background-color:yellow\">"));
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("<INPUT onclick=\"event.cancelBubble = true;\" VALUE=\"&quot;&gt;&lt;b&gt;\" "
+                                     "ONBLUR=\"GRPSetCustomValues()\" TYPE=\"TEXT\" ID=\"GRPVAL1\" "
+                                     "style=\"width:80px;background-color:yellow\">"));
     EXPECT_THAT(page, ::testing::HasSubstr("ID=\"GRPVAL2\" style=\"background-color:#EEE\">"));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<b>\"")));
     // The script collects three values.
@@ -212,8 +219,8 @@ TEST(RadioGroup, PostedStateIsStrict) {
         std::vector<std::string> values;
     };
     const Case accepted[] = {
-        {"2", 2, {"keep"}},          {"2|a^b", 2, {"a", "b"}}, {"|x", 2, {"x"}},
-        {"-1", -1, {"x"}},           {"0|", 0, {""}},          {"1|%7C^%5E^%25", 1, {"|", "^", "%"}},
+        {"2", 2, {"keep"}}, {"2|a^b", 2, {"a", "b"}}, {"|x", 2, {"x"}},
+        {"-1", -1, {"x"}},  {"0|", 0, {""}},          {"1|%7C^%5E^%25", 1, {"|", "^", "%"}},
     };
     for (const Case& c : accepted) {
         g.SetValue(c.posted);
@@ -255,7 +262,8 @@ TEST(RadioGroup, CallbackAndReply) {
     const std::string execute = ExecuteTextOf(reply);
     ASSERT_NE(execute, "<invalid>");
     EXPECT_TRUE(NodeAccepts(execute));
-    EXPECT_THAT(execute, ::testing::HasSubstr("getElementById(\"GRP_CHK_3\");\n  if (e) { e.checked = true; e.disabled = false; }"));
+    EXPECT_THAT(execute, ::testing::HasSubstr(
+                             "getElementById(\"GRP_CHK_3\");\n  if (e) { e.checked = true; e.disabled = false; }"));
     EXPECT_THAT(execute, ::testing::HasSubstr("if (e) e.value = \"2\";"));
 
     app.Submit("GRP", "", {{"GRP", "0"}});

@@ -52,10 +52,10 @@ TEST(AdvSelector, PostedStateIsStrictAndClamped) {
         int index;
         const char *top, *left;
     } accepted[] = {
-        {"", -1, "", ""},                  // nothing posted: no change
-        {"2^^^", 2, "", ""},               // drag not allowed
-        {"3^120^300^", 3, "120", "300"},   // floating
-        {"9^^^", -1, "", ""},              // outside the items: nothing
+        {"", -1, "", ""},                 // nothing posted: no change
+        {"2^^^", 2, "", ""},              // drag not allowed
+        {"3^120^300^", 3, "120", "300"},  // floating
+        {"9^^^", -1, "", ""},             // outside the items: nothing
         {"1^99999999^-99999999^", 1, "100000", "-10000"},
         {"-1^^^", -1, "", ""},
     };
@@ -109,8 +109,10 @@ TEST(AdvSelector, FullItemsTakeARowOfTheirOwn) {
     std::vector<std::vector<int>> rows(1);
     const std::regex token("(</tr><tr>)|id=\"SEL(\\d)\"");
     for (auto it = std::sregex_iterator(grid.begin(), grid.end(), token); it != std::sregex_iterator(); ++it) {
-        if ((*it)[1].matched) rows.emplace_back();
-        else rows.back().push_back(std::stoi((*it)[2]));
+        if ((*it)[1].matched)
+            rows.emplace_back();
+        else
+            rows.back().push_back(std::stoi((*it)[2]));
     }
     // The last break may leave an empty row behind.
     if (rows.back().empty()) rows.pop_back();

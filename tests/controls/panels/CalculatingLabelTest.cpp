@@ -50,10 +50,15 @@ std::string Evaluate(TQorCalculatingLabel& calc, const std::string& amount, cons
     const std::string html = calc.RenderHTML(ctx)->Render();
     std::string js =
         "var out = { textContent: '' };\n"
-        "var fields = { AMOUNT: { value: " + Q(amount) + " },\n"
-        "  TYPE: { selectedIndex: 0, options: [{ value: '1', text: " + Q(type) + " }] },\n"
-        "  PERIOD: { selectedIndex: 0, options: [{ value: " + (period.empty() ? "'-1'" : "'0'") +
-        ", text: " + Q(period) + " }] },\n"
+        "var fields = { AMOUNT: { value: " +
+        Q(amount) +
+        " },\n"
+        "  TYPE: { selectedIndex: 0, options: [{ value: '1', text: " +
+        Q(type) +
+        " }] },\n"
+        "  PERIOD: { selectedIndex: 0, options: [{ value: " +
+        (period.empty() ? "'-1'" : "'0'") + ", text: " + Q(period) +
+        " }] },\n"
         "  OTHER: { value: '7' } };\n"
         "for (var k in fields) fields[k].addEventListener = function () {};\n"
         "function FindElem(n) { return fields[n] || null; }\n"
@@ -75,16 +80,15 @@ TEST(CalculatingLabel, FormulaOverTheBoundControls) {
         const char *amount, *type, *period, *shown;
     } cases[] = {
         {"1000", "5", "12", "600"},
-        {"", "5", "12", "0"},          // an empty edit counts as 0: the label's text
-        {"1,5", "10", "2", "0.3"},     // a decimal comma
-        {" 20 ", "10", "", "0"},       // no period chosen
+        {"", "5", "12", "0"},       // an empty edit counts as 0: the label's text
+        {"1,5", "10", "2", "0.3"},  // a decimal comma
+        {" 20 ", "10", "", "0"},    // no period chosen
         {"-200", "10", "1", "-20"},
         {"alert(1)", "5", "12", "0"},  // not a number: never run
         {"1;process.exit(3)", "5", "12", "0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app.InSession([&] { return Evaluate(*f->Calc, c.amount, c.type, c.period); }), c.shown)
-            << c.amount;
+        EXPECT_EQ(app.InSession([&] { return Evaluate(*f->Calc, c.amount, c.type, c.period); }), c.shown) << c.amount;
     }
 
     // A label of another class adds 0; a formula whose value is 0 shows Text.

@@ -31,7 +31,8 @@ std::string AddedHTML(const std::string& reply) {
         "var added = '';\n"
         "var list = { insertAdjacentHTML: function (w, h) { added = w + ':' + h; } };\n"
         "var document = { getElementById: function (id) { return id == 'LISTlist' ? list : null; } };\n"
-        "function LISTScrollToBottom() {}\n" + js + "\nprocess.stdout.write(added);");
+        "function LISTScrollToBottom() {}\n" +
+        js + "\nprocess.stdout.write(added);");
 }
 
 TEST(ContinuousScroll, TemplateSlots) {
@@ -70,14 +71,13 @@ TEST(ContinuousScroll, ButtonLoadsUpToTheMaximum) {
     l.SetLoadItems(liOnButtonClick);
     l.SetMaxItemCount(32);
     l.SetItemTemplate("<span title=\"(#T)\">(#T)</span>");
-    l.OnNeedItemData = [](TIWControl&, int i, const std::string&, std::string& v) {
-        v = "it's " + std::to_string(i);
-    };
+    l.OnNeedItemData = [](TIWControl&, int i, const std::string&, std::string& v) { v = "it's " + std::to_string(i); };
     int loads = 0;
     l.OnAsyncLoadItems = [&](TIWControl&, TStringList&) { ++loads; };
     std::string page = app.RenderPage();
-    EXPECT_TRUE(Has(page, "<div class=\"LISTload\" id=\"LISTload\" onclick=\"LISTLoadItems()\" tabindex=\"0\">"
-                          "Load more items</div>"));
+    EXPECT_TRUE(Has(page,
+                    "<div class=\"LISTload\" id=\"LISTload\" onclick=\"LISTLoadItems()\" tabindex=\"0\">"
+                    "Load more items</div>"));
     for (const std::string& s : test::ScriptsOf(page)) {
         if (Has(s, "LISTGetParentScroller")) {
             EXPECT_TRUE(test::NodeAccepts(s));
@@ -121,11 +121,10 @@ TEST(ContinuousScroll, ScrollReportsLoadPastThePercentageOnce) {
         const char* posted;
         int count;
     } steps[] = {
-        {"100:1000", 30},  // below 80 %
-        {"800:1000", 35},  // at 80 %: loads
-        {"800:1000", 35},  // not above the highest that loaded
-        {"790:1000", 35},
-        {"900:1200", 35},  // below 80 % of the new range
+        {"100:1000", 30},                    // below 80 %
+        {"800:1000", 35},                    // at 80 %: loads
+        {"800:1000", 35},                    // not above the highest that loaded
+        {"790:1000", 35}, {"900:1200", 35},  // below 80 % of the new range
         {"960:1200", 40},
     };
     for (const auto& s : steps) {
@@ -139,9 +138,9 @@ TEST(ContinuousScroll, PostedStateIsStrictAndClamped) {
     test::TestApp app;
     auto* f = app.CreateForm<TListForm>();
     TQorContinuousScroll& l = *f->List;
-    const char* bad[] = {"x",        "1:",       ":5",       "1:2:3",    "0x10",        "+5:9",      " 5",
-                         "a^b",      "a^b^c",    "a^b^1^2",  "a^b^-2",   "a^b^101",     "a^%zz^1",   "1e3",
-                         "99999999999999:1"};
+    const char* bad[] = {"x",      "1:",      ":5",      "1:2:3", "0x10",
+                         "+5:9",   " 5",      "a^b",     "a^b^c", "a^b^1^2",
+                         "a^b^-2", "a^b^101", "a^%zz^1", "1e3",   "99999999999999:1"};
     for (const char* v : bad) {
         app.InSession([&] { EXPECT_THROW(l.SetValue(v), EIWInvalidValue) << v; });
     }

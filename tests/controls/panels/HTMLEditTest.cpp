@@ -56,8 +56,9 @@ TEST(HTMLEdit, DefaultsAndFullMarkup) {
     const std::string page = app.RenderPage();
     EXPECT_FALSE(Has(page, "<#"));
     EXPECT_EQ(CountOf(page, "class=\"EDToolBarButton\""), 19);
-    EXPECT_TRUE(Has(page, "<td><img id=\"EDi1\" class=\"EDToolBarButton\" onclick=\"EDOnClickToolBarButton('bold')\" "
-                          "title=\"Bold\" src=\"/files/iwbold.gif\"></td>\r"));
+    EXPECT_TRUE(Has(page,
+                    "<td><img id=\"EDi1\" class=\"EDToolBarButton\" onclick=\"EDOnClickToolBarButton('bold')\" "
+                    "title=\"Bold\" src=\"/files/iwbold.gif\"></td>\r"));
     EXPECT_TRUE(Has(page, "class=\"EDToolBarButton\"  onclick=\"EDOnClickToolBarButton('outdent')\""));
     EXPECT_TRUE(Has(page, "<option value=\"3\" selected=\"selected\">3</option>\r"));
     EXPECT_TRUE(Has(page, "<option value=\"white\" style=\"color:Black\">White</option>\r"));

@@ -253,8 +253,9 @@ TEST(HotSpotImage, MapMarkup) {
     THotSpot* a = m.HotSpots().Add();
     a->SetRect(10, 20, 40, 60);
     a->SetName("A");
-    EXPECT_EQ(m.BuildImageMap(), "<SCRIPT></SCRIPT><MAP NAME=\"MAP\"><AREA NAME=\"A\" SHAPE=\"rectangle\" "
-                                 "COORDS=\"10,20,40,60\" onClick=\"\"HREF=\"#\"></MAP>");
+    EXPECT_EQ(m.BuildImageMap(),
+              "<SCRIPT></SCRIPT><MAP NAME=\"MAP\"><AREA NAME=\"A\" SHAPE=\"rectangle\" "
+              "COORDS=\"10,20,40,60\" onClick=\"\"HREF=\"#\"></MAP>");
     THotSpot* p = m.HotSpots().Add();
     p->SetShapeType(stPolygon);
     p->SetPolyPoints({{71.5, 72.5}, {100, 72}, {90, 90}});
@@ -268,11 +269,13 @@ TEST(HotSpotImage, MapMarkup) {
     EXPECT_TRUE(Has(map, " onMouseOver=\"MAP3MouseOver()\"")) << map;
 
     m.OnHotSpotClick = [](TIWControl&, THotSpot&) {};
-    EXPECT_TRUE(Has(m.BuildImageMap(), "onClick=\" SubmitClick(&#39;MAP&#39;,&#39;A&#39;,&#39;false&#39;);return false;\""));
+    EXPECT_TRUE(
+        Has(m.BuildImageMap(), "onClick=\" SubmitClick(&#39;MAP&#39;,&#39;A&#39;,&#39;false&#39;);return false;\""));
     m.OnAsyncHotSpotClick = [](TIWControl&, TStringList&, THotSpot&) {};
     const std::string async = m.BuildImageMap();
     EXPECT_FALSE(Has(async, "SubmitClick"));
-    EXPECT_TRUE(Has(async, "value = 1;processAjaxEvent(&#39;onHotSpotClick&#39;, MAPIWCL,&#39;MAP.DoAsyncHotSpotClick&#39;"));
+    EXPECT_TRUE(
+        Has(async, "value = 1;processAjaxEvent(&#39;onHotSpotClick&#39;, MAPIWCL,&#39;MAP.DoAsyncHotSpotClick&#39;"));
 
     // The picture and the map find each other by the HTML name.
     page = app.RenderPage();

@@ -128,7 +128,8 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     EXPECT_EQ(app.InSession([&] {
         TIWPageContext ctx(&app.Session(), TIWBrowser::brChrome, false);
         return b.ClickFunction(ctx);
-    }), "window.before = 1;\r\n\r\n");
+    }),
+              "window.before = 1;\r\n\r\n");
     EXPECT_TRUE(Has(page, "function BTN_onclick(event) {")) << page;
     EXPECT_TRUE(Has(page, "IWHookEvent(\"BTN\",\"onclick\",BTN_onclick);"));
     EXPECT_TRUE(app.Session().HasCallBack("BTN.DoOnAsyncClick")) << "registered even without a handler";
@@ -154,7 +155,8 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     EXPECT_EQ(app3.InSession([&] {
         TIWPageContext ctx(&app3.Session(), TIWBrowser::brChrome, false);
         return form3->Button->ClickFunction(ctx);
-    }), "");
+    }),
+              "");
     for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script));
 }
 

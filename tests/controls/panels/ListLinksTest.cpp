@@ -93,7 +93,8 @@ TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
         EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3"}));
     }
     // The edit link's count must match its items.
-    for (const char* s : {"L3#a|b", "Lx#a", "3#a|b|c", "L-1#", "L2"}) EXPECT_THROW(f->Edit->SetValue(s), EConvertError) << s;
+    for (const char* s : {"L3#a|b", "Lx#a", "3#a|b|c", "L-1#", "L2"})
+        EXPECT_THROW(f->Edit->SetValue(s), EConvertError) << s;
     f->Edit->SetValue("L1#");
     EXPECT_EQ(Items(*f->R), (std::vector<std::string>{""}));
     f->Edit->SetValue("L0#");

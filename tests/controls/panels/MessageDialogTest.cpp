@@ -145,9 +145,9 @@ TEST(MessageDialog, PostedStateIsParsedStrictly) {
         "^isvisible:no",
         "^isvisible:false^isvisible:false",
         "^index:3",
-        Click(1),                        // Yes is not shown
-        Click(5),                        // nor Retry
-        Click(103),                      // three custom buttons
+        Click(1),    // Yes is not shown
+        Click(5),    // nor Retry
+        Click(103),  // three custom buttons
         Click(-1),
         Click(6),
         "^index:0x1^input1:^input2:^inputC:^isvisible:true^cb:",
@@ -241,7 +241,8 @@ TEST(MessageDialog, ClickByCallbackHidesOrRendersTheDialogAgain) {
     form->AddAsync();
     std::string page = app.RenderPage();
     // With both events assigned only the callback is raised.
-    EXPECT_THAT(page, ::testing::HasSubstr("processAjaxEvent('onButtonClick', DLGIWCL,'DLG.DoOnAsyncButtonClick',true, null, true);"));
+    EXPECT_THAT(page, ::testing::HasSubstr(
+                          "processAjaxEvent('onButtonClick', DLGIWCL,'DLG.DoOnAsyncButtonClick',true, null, true);"));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("SubmitClick('DLG'")));
 
     std::string reply = app.CallBack("DLG.DoOnAsyncButtonClick", {{"DLG", Click(2, "typed")}});
@@ -292,15 +293,16 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     d.SetEnableDragging(false);
     d.SetShowCloseButton(false);
     body = d.DialogBody();
-    const std::size_t ok = body.find("id=\"DLGb0\""), no = body.find("id=\"DLGb2\""),
-                      close = body.find("id=\"DLGb4\""), retry = body.find("id=\"DLGb5\"");
+    const std::size_t ok = body.find("id=\"DLGb0\""), no = body.find("id=\"DLGb2\""), close = body.find("id=\"DLGb4\""),
+                      retry = body.find("id=\"DLGb5\"");
     ASSERT_NE(ok, std::string::npos);
     EXPECT_LT(ok, no);
     EXPECT_LT(no, close);
     EXPECT_LT(close, retry);
     EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("id=\"DLGb1\"")));
     EXPECT_THAT(body, ::testing::HasSubstr("value=\"&lt;b&gt;&quot;Go&quot;&lt;/b&gt;\" onclick=\"DLGClick(100);\""));
-    EXPECT_THAT(body, ::testing::HasSubstr("<div id=\"DLGExpandedText\" style=\"display:none;\">More <i>text</i></div>"));
+    EXPECT_THAT(body,
+                ::testing::HasSubstr("<div id=\"DLGExpandedText\" style=\"display:none;\">More <i>text</i></div>"));
     EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGCollapsed\" style=\"display:;\""));
     EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGExpanded\" style=\"display:none;\""));
     EXPECT_THAT(body, ::testing::HasSubstr("id=\"DLGcb\""));
@@ -435,7 +437,8 @@ TEST(MessageDialog, ContentRegionIsBorrowedAndGivenBack) {
     const std::string regionTag = StartTagWithId(page, "RGN");
     EXPECT_THAT(regionTag, ::testing::HasSubstr("left:-1000px;top:-1000px;"));
     EXPECT_THAT(regionTag, ::testing::HasSubstr("visibility:hidden;"));
-    EXPECT_THAT(page, ::testing::HasSubstr("<table id=\"DLGRegion\" cellpadding=0 cellspacing=0 style=\"width:220px;height:90px;\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr(
+                          "<table id=\"DLGRegion\" cellpadding=0 cellspacing=0 style=\"width:220px;height:90px;\">"));
 
     // A reply that opens the dialog moves the region to its placeholder.
     form->Dlg->OnAsyncButtonClick = [](TIWControl&, TStringList&, int, const std::string&, const std::string&, bool,

@@ -101,10 +101,7 @@ TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
         const char* text;
     };
     const Case accepted[] = {
-        {"-1~abc", -1, "abc"},
-        {"2~anything", 2, "Citroen"},
-        {"0~", 0, "Audi"},
-        {"-1~a%7Eb%25c%3B", -1, "a~b%c;"},
+        {"-1~abc", -1, "abc"}, {"2~anything", 2, "Citroen"}, {"0~", 0, "Audi"}, {"-1~a%7Eb%25c%3B", -1, "a~b%c;"},
         {"-1~", -1, ""},
     };
     for (const Case& k : accepted) {
@@ -231,11 +228,12 @@ TEST(MultiColumnComboBox, ScriptsParseAndLookUp) {
     EXPECT_TRUE(NodeAccepts(own));
     // The binary search finds the first row of a prefix, with or without
     // case.
-    const std::string run = RunNode(shared +
-                                    "\nvar o = { Item: ['Audi', 'Audi', 'BMW', 'Citroen'], CaseSensitive: false };\n"
-                                    "var r = [CCBinary(o, 'AU'), CCBinary(o, 'B'), CCBinary(o, 'CIT'), CCBinary(o, 'X')];\n"
-                                    "o.CaseSensitive = true; r.push(CCBinary(o, 'BM'), CCBinary(o, 'bm'));\n"
-                                    "console.log(JSON.stringify(r));\n");
+    const std::string run =
+        RunNode(shared +
+                "\nvar o = { Item: ['Audi', 'Audi', 'BMW', 'Citroen'], CaseSensitive: false };\n"
+                "var r = [CCBinary(o, 'AU'), CCBinary(o, 'B'), CCBinary(o, 'CIT'), CCBinary(o, 'X')];\n"
+                "o.CaseSensitive = true; r.push(CCBinary(o, 'BM'), CCBinary(o, 'bm'));\n"
+                "console.log(JSON.stringify(r));\n");
     EXPECT_EQ(run, "[0,2,3,-1,2,-1]\n");
 }
 

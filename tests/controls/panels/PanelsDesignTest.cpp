@@ -180,8 +180,8 @@ TEST(PanelsDesign, HTMLEditorPlacesAndLines) {
     // Lines under the toolbar and the lists, 40 pixels apart.
     EXPECT_TRUE(Near(c.PixelAt(150, 40), clBlack));
     EXPECT_TRUE(Near(c.PixelAt(150, 80), clBlack));
-    EXPECT_GT(CountPixels(c, Rect(5, 10, 80, 35), Dark), 20);   // "Toolbar"
-    EXPECT_GT(CountPixels(c, Rect(5, 90, 100, 115), Dark), 20);  // "HTMLEditor:"
+    EXPECT_GT(CountPixels(c, Rect(5, 10, 80, 35), Dark), 20);      // "Toolbar"
+    EXPECT_GT(CountPixels(c, Rect(5, 90, 100, 115), Dark), 20);    // "HTMLEditor:"
     EXPECT_GT(CountPixels(c, Rect(25, 130, 200, 150), Dark), 20);  // the line, 50 below
     EXPECT_EQ(CountPixels(c, Rect(1, 130, 24, 150), Dark), 0);
 

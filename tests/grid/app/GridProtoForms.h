@@ -16,15 +16,13 @@ class TGridProtoForm : public TIWAppForm {
 public:
     TIWLabel* Status;
     TIWButton* SubmitButton;
-    TIWButton* EchoButton;  // a callback of another control
-    TQorAdvWebGrid* Pager;  // full submits
-    TQorAdvWebGrid* APager;  // callbacks
-    TQorAdvWebGrid* Editor;  // in-place editing
+    TIWButton* EchoButton;    // a callback of another control
+    TQorAdvWebGrid* Pager;    // full submits
+    TQorAdvWebGrid* APager;   // callbacks
+    TQorAdvWebGrid* Editor;   // in-place editing
     TQorAdvWebGrid* RowEdit;  // row editing with validation
 
-    void Say(const std::string& s) {
-        Status->SetCaption(s);
-    }
+    void Say(const std::string& s) { Status->SetCaption(s); }
 
     static void Fill(TQorAdvWebGrid& g, int cols, int rows) {
         for (int c = 0; c < cols; ++c) {

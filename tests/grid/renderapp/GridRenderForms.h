@@ -55,12 +55,10 @@ public:
             TQorColumnEditor editor;
         };
         const Spec specs[] = {
-            {"Number", ctRowNumber, edNone},     {"Name", ctNormal, edEdit},
-            {"Done", ctProgress, edNone},        {"Site", ctURL, edNone},
-            {"Pick", ctCheckbox, edNone},        {"Qty", ctDynEdit, edNone},
-            {"Twice", ctDynText, edNone},        {"Flag", ctDynCheckBox, edNone},
-            {"Rows", ctDataButton, edNone},      {"When", ctNormal, edDatePicker},
-            {"Steps", ctNormal, edSpinEdit},     {"Secret", ctPassword, edNone},
+            {"Number", ctRowNumber, edNone},  {"Name", ctNormal, edEdit},      {"Done", ctProgress, edNone},
+            {"Site", ctURL, edNone},          {"Pick", ctCheckbox, edNone},    {"Qty", ctDynEdit, edNone},
+            {"Twice", ctDynText, edNone},     {"Flag", ctDynCheckBox, edNone}, {"Rows", ctDataButton, edNone},
+            {"When", ctNormal, edDatePicker}, {"Steps", ctNormal, edSpinEdit}, {"Secret", ctPassword, edNone},
         };
         for (const Spec& s : specs) {
             auto* col = Kinds->Columns().AddDefault();

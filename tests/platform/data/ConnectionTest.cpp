@@ -22,12 +22,8 @@ TEST(ConnectionStringTest, ValuesAreFoundByKeyAndUnquoted) {
     struct Case {
         const char* key;
         const char* value;
-    } cases[] = {{"Data Source", "/srv/app/demos.mdb"},
-                 {"data source", "/srv/app/demos.mdb"},
-                 {"Password", ""},
-                 {"Persist Security Info", "True"},
-                 {"Provider", "Some.Provider.4.0"},
-                 {"Missing", ""}};
+    } cases[] = {{"Data Source", "/srv/app/demos.mdb"}, {"data source", "/srv/app/demos.mdb"}, {"Password", ""},
+                 {"Persist Security Info", "True"},     {"Provider", "Some.Provider.4.0"},     {"Missing", ""}};
     for (const Case& c : cases) EXPECT_EQ(TADOConnection::ConnectionStringValue(cs, c.key), c.value) << c.key;
     EXPECT_EQ(TADOConnection::ConnectionStringValue("A=\"x;\"\"y\"\"\";Data Source=f.db", "A"), "x;\"y\"");
     EXPECT_EQ(TADOConnection::ConnectionStringValue("A=\"x;\"\"y\"\"\";Data Source=f.db", "Data Source"), "f.db");
@@ -193,8 +189,10 @@ TEST_F(DemoDataTest, TablesGrowOnlySoFarAndLongTextsAreCapped) {
     // A memo holds kMaxDemoMemoCharacters characters, no more.
     const std::string fits(static_cast<std::size_t>(kMaxDemoMemoCharacters), 'n');
     EXPECT_EQ(c.Execute("UPDATE biolife SET Notes = ?1 WHERE \"Species No\" = 2001", {Variant(fits)}), 1);
-    EXPECT_THROW(c.Execute("UPDATE biolife SET Notes = ?1 WHERE \"Species No\" = 2001", {Variant(fits + "n")}), EDatabaseError);
-    EXPECT_EQ(Sqlite3(DemosFile(), "select length(Notes) from biolife where [Species No] = 2001"), std::to_string(fits.size()));
+    EXPECT_THROW(c.Execute("UPDATE biolife SET Notes = ?1 WHERE \"Species No\" = 2001", {Variant(fits + "n")}),
+                 EDatabaseError);
+    EXPECT_EQ(Sqlite3(DemosFile(), "select length(Notes) from biolife where [Species No] = 2001"),
+              std::to_string(fits.size()));
 }
 
 TEST(StoredValueTest, DatesConvertBetweenStorageAndTheSessionsFormat) {
@@ -243,7 +241,8 @@ TEST_F(DemoDataTest, FieldTextsFollowTheCurrentFormatSettings) {
         ScopedFormatSettings scope(fs);
         EXPECT_EQ(q.FieldByName("ItemsTotal").AsString(), FloatToStr(total, fs));
         EXPECT_THAT(q.FieldByName("ItemsTotal").AsString(), ::testing::HasSubstr(","));
-        EXPECT_EQ(q.FieldByName("SaleDate").AsString(), sale.substr(0, 4) + "/" + sale.substr(5, 2) + "/" + sale.substr(8, 2));
+        EXPECT_EQ(q.FieldByName("SaleDate").AsString(),
+                  sale.substr(0, 4) + "/" + sale.substr(5, 2) + "/" + sale.substr(8, 2));
         q.Edit();
         q.FieldByName("Freight").SetAsString("12,5");
         EXPECT_DOUBLE_EQ(q.FieldByName("Freight").AsFloat(), 12.5);

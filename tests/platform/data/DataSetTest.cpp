@@ -60,8 +60,8 @@ TEST_F(DataSetTest, FieldsTakeTheirTypesFromTheDeclaredColumnsAndAreFoundWithout
         const char* name;
         TFieldType type;
         int size;
-    } cases[] = {{"species no", ftInteger, 0},  {"Species Name", ftString, 40}, {"LENGTH (CM)", ftFloat, 0},
-                 {"Notes", ftMemo, 0},          {"graphic", ftGraphic, 0},      {"Common_Name", ftString, 30}};
+    } cases[] = {{"species no", ftInteger, 0}, {"Species Name", ftString, 40}, {"LENGTH (CM)", ftFloat, 0},
+                 {"Notes", ftMemo, 0},         {"graphic", ftGraphic, 0},      {"Common_Name", ftString, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TField* f = query.FindField(c.name);
@@ -281,7 +281,8 @@ TEST_F(DataSetTest, InsertFillsTheAutoIncrementKeyAndAConstraintFailureKeepsTheI
 }
 
 TEST_F(DataSetTest, QuotedNamesAndHostileValuesTravelAsParameters) {
-    conn.Execute("CREATE TABLE \"odd \"\"name\"\" (x)\" (\"my key\" INTEGER PRIMARY KEY, \"a (b)\" TEXT, \"c;d\" TEXT)");
+    conn.Execute(
+        "CREATE TABLE \"odd \"\"name\"\" (x)\" (\"my key\" INTEGER PRIMARY KEY, \"a (b)\" TEXT, \"c;d\" TEXT)");
     conn.Execute("INSERT INTO \"odd \"\"name\"\" (x)\" VALUES (1, 'one', 'x')");
     OpenQuery(query, "select * from \"odd \"\"name\"\" (x)\"", conn);
     query.Edit();
@@ -293,8 +294,7 @@ TEST_F(DataSetTest, QuotedNamesAndHostileValuesTravelAsParameters) {
     query.FieldByName("c;d").SetAsString("\"quoted\"");
     query.Post();
     const std::string table = "\\\"odd \\\"\\\"name\\\"\\\" (x)\\\"";
-    EXPECT_EQ(Sqlite3(DemosFile(), "select * from " + table + " order by 1"),
-              "1|" + hostile + "|x\n2||\"quoted\"");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select * from " + table + " order by 1"), "1|" + hostile + "|x\n2||\"quoted\"");
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"), "22");
 }
 
@@ -310,7 +310,10 @@ TEST_F(DataSetTest, TextIsUtf8BothWaysAndMalformedBytesNeverReachTheFile) {
         {"FirstName", "Zo\u00eb Ren\u00e9e", "Zo\u00eb Ren\u00e9e"},
         {"LastName", "\u6f22\u5b57 \U0001F600", "\u6f22\u5b57 \U0001F600"},
         // A lone continuation byte and a cut-off sequence.
-        {"FirstName", "a\x80" "b\xE6\xBC", "a\uFFFDb\uFFFD"},
+        {"FirstName",
+         "a\x80"
+         "b\xE6\xBC",
+         "a\uFFFDb\uFFFD"},
     };
     for (const Case& c : cases) {
         query.Edit();
@@ -364,7 +367,8 @@ TEST_F(DataSetTest, AJoinUpdatesEachTableByItsOwnKey) {
     TADOQuery both;
     OpenQuery(both,
               "SELECT orders.OrderNo, orders.PO, customer.CustNo, customer.Company FROM customer "
-              "JOIN orders ON customer.CustNo = orders.CustNo WHERE orders.OrderNo = " + order,
+              "JOIN orders ON customer.CustNo = orders.CustNo WHERE orders.OrderNo = " +
+                  order,
               conn);
     both.Edit();
     both.FieldByName("PO").SetAsString("PO-BOTH");
@@ -494,8 +498,9 @@ TEST_F(DataSetTest, PersistentFieldsAndLookupFields) {
     orders.AddLookupField("CompanyName", ftString, 30, "CustNo", &customers, "CustNo", "Company");
     orders.Open();
     EXPECT_EQ(orders.FieldCount(), 3);
-    EXPECT_EQ(orders.FieldByName("CompanyName").AsString(),
-              Sqlite3(DemosFile(), "select Company from customer where CustNo = " + orders.FieldByName("CustNo").AsString()));
+    EXPECT_EQ(
+        orders.FieldByName("CompanyName").AsString(),
+        Sqlite3(DemosFile(), "select Company from customer where CustNo = " + orders.FieldByName("CustNo").AsString()));
     EXPECT_TRUE(orders.FieldByName("CompanyName").ReadOnly());
     // The lookup does not move the looked-up set.
     EXPECT_EQ(customers.RecNo(), 1);
@@ -522,8 +527,8 @@ TEST_F(DataSetTest, DetailTableFollowsItsMaster) {
     master.Open();
     detail.Open();
     auto expectedCount = [&] {
-        return std::stoi(Sqlite3(DemosFile(), "select count(*) from orders where CustNo = " +
-                                                  master.FieldByName("CustNo").AsString()));
+        return std::stoi(Sqlite3(
+            DemosFile(), "select count(*) from orders where CustNo = " + master.FieldByName("CustNo").AsString()));
     };
     CountingLink detailLink;
     TDataSource detailSource;

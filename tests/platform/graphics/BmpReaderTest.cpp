@@ -77,21 +77,39 @@ TEST(BmpReader, ReadsEveryLayoutLikeAnOutsideDecoder) {
     const std::string pal4 = Palette({K, R, G, B});
     const Case cases[] = {
         // 1 bit, bottom-up: file row 0 is the bottom row. Rows padded to 4 bytes.
-        {"1-bit", MakeBmp(3, 2, 1, 0, Palette({K, W}), Bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0})), {K, W, K, W, K, W}, 3, 2},
-        {"4-bit", MakeBmp(3, 2, 4, 0, pal4, Bytes({0x12, 0x30, 0, 0, 0x32, 0x10, 0, 0}), false, 4), {B, G, R, R, G, B}, 3, 2},
+        {"1-bit",
+         MakeBmp(3, 2, 1, 0, Palette({K, W}), Bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0})),
+         {K, W, K, W, K, W},
+         3,
+         2},
+        {"4-bit",
+         MakeBmp(3, 2, 4, 0, pal4, Bytes({0x12, 0x30, 0, 0, 0x32, 0x10, 0, 0}), false, 4),
+         {B, G, R, R, G, B},
+         3,
+         2},
         {"8-bit top-down", MakeBmp(2, -2, 8, 0, pal4, Bytes({1, 2, 0, 0, 3, 0, 0, 0}), false, 4), {R, G, B, K}, 2, 2},
         {"8-bit declared palette", MakeBmp(2, 1, 8, 0, Palette({R, G}), Bytes({1, 0, 0, 0}), false, 2), {G, R}, 2, 1},
         {"24-bit", MakeBmp(2, 1, 24, 0, "", Bytes({0, 0, 255, 255, 0, 0, 0, 0})), {R, B}, 2, 1},
         {"16-bit 555", MakeBmp(2, 1, 16, 0, "", Bytes({0x00, 0x7C, 0x1F, 0x00})), {R, B}, 2, 1},
         {"16-bit 565 fields",
          MakeBmp(2, 1, 16, 3, Bytes({0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}), Bytes({0xE0, 0x07, 0x00, 0xF8})),
-         {G, R}, 2, 1},
+         {G, R},
+         2,
+         1},
         {"32-bit zero alpha is opaque", MakeBmp(2, 1, 32, 0, "", Bytes({255, 0, 0, 0, 0, 255, 0, 0})), {B, G}, 2, 1},
         {"OS/2 core header", MakeBmp(2, 1, 1, 0, Palette({G, R}, true), Bytes({0x40, 0, 0, 0}), true), {G, R}, 2, 1},
         // RLE8: a run of 3 red, end of line, an absolute run 2,3 (padded), end of bitmap.
-        {"RLE8", MakeBmp(3, 2, 8, 1, pal4, Bytes({3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1}), false, 4), {G, B, R, R, R, R}, 3, 2},
+        {"RLE8",
+         MakeBmp(3, 2, 8, 1, pal4, Bytes({3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1}), false, 4),
+         {G, B, R, R, R, R},
+         3,
+         2},
         // RLE4: a run of 3 alternating 1/2, end of line, absolute 3 nibbles 3,2,1, end of bitmap.
-        {"RLE4", MakeBmp(3, 2, 4, 2, pal4, Bytes({3, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1}), false, 4), {B, G, R, R, G, R}, 3, 2},
+        {"RLE4",
+         MakeBmp(3, 2, 4, 2, pal4, Bytes({3, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1}), false, 4),
+         {B, G, R, R, G, R},
+         3,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

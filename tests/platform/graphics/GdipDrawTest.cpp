@@ -304,8 +304,8 @@ TEST(GdipBrushes, PathGradientsOfOtherShapesFollowTheirPresetColours) {
     c.Graphics.FillPath(&brush, &square);
     EXPECT_TRUE(Near(c.At(20, 20), kGreen, 2));
     EXPECT_TRUE(Near(c.At(20, 12), kGreen, 20));  // inside the half
-    EXPECT_NEAR(A(c.At(20, 5)), 128, 40);        // half way to it
-    EXPECT_LT(A(c.At(20, 1)), 40);              // fading at the boundary
+    EXPECT_NEAR(A(c.At(20, 5)), 128, 40);         // half way to it
+    EXPECT_LT(A(c.At(20, 1)), 40);                // fading at the boundary
     EXPECT_LT(A(c.At(1, 20)), 40);
 }
 

@@ -155,8 +155,8 @@ TEST(GdipHeaders, SizesComeFromTheHeaderOfEachFormat) {
         return Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1, 2, 0xFF, sof, 0, 11, 8, 0, 30, 0, 40, 1, 1, 0x11, 0});
     };
     // Big-endian TIFF: width as SHORT, height as LONG.
-    const std::string motorola = Bytes({'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2, 1, 0, 0, 3, 0, 0, 0, 1, 0, 77, 0, 0,
-                                        1, 1, 0, 4, 0, 0, 0, 1, 0, 0, 0, 33});
+    const std::string motorola = Bytes(
+        {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2, 1, 0, 0, 3, 0, 0, 0, 1, 0, 77, 0, 0, 1, 1, 0, 4, 0, 0, 0, 1, 0, 0, 0, 33});
     using Reader = void (*)(TStream&, std::uint16_t&, std::uint16_t&);
     struct Case {
         const char* name;
@@ -273,8 +273,12 @@ TEST(GdipPicture, UrlsNameResourcesOrFilesInAnyCase) {
         std::string url;
         bool loads;
     } cases[] = {
-        {"res://DBNAV_First", true},   {"RES://DBNAV_First", true}, {"Res://", false},
-        {"res://NoSuchResource", false}, {"file://" + path, true},   {"FILE://", false},
+        {"res://DBNAV_First", true},
+        {"RES://DBNAV_First", true},
+        {"Res://", false},
+        {"res://NoSuchResource", false},
+        {"file://" + path, true},
+        {"FILE://", false},
         {"http://example.invalid/a.png", false},
     };
     for (const Case& k : cases) {

@@ -215,7 +215,7 @@ TEST(ImageCodec, OversizedHeadersAreRefusedBeforeAllocation) {
 // raise EInvalidGraphic; the sanitizer build watches for anything worse.
 TEST(ImageCodec, TruncatedAndDamagedDataRaisesAndNeverCrashes) {
     const TRasterImage image = Pattern(9, 7, true);
-    const std::vector<std::string> files = {EncodePng(image), EncodeJpeg(image), testimg::ThreeFrameGif(),
+    const std::vector<std::string> files = {EncodePng(image), EncodeJpeg(image),      testimg::ThreeFrameGif(),
                                             EncodeBmp(image), EncodeBmp(image, true), EncodeTiff(image),
                                             EncodeGif(image)};
     for (const std::string& file : files) {
@@ -243,8 +243,7 @@ TEST(ImageCodec, TruncatedAndDamagedDataRaisesAndNeverCrashes) {
         std::mt19937 random(1234);
         for (int round = 0; round < 1000; ++round) {
             std::string damaged = file;
-            for (int k = 0; k < 4; ++k)
-                damaged[random() % damaged.size()] = char(random());
+            for (int k = 0; k < 4; ++k) damaged[random() % damaged.size()] = char(random());
             try {
                 DecodeImage(damaged);
             } catch (const EInvalidGraphic&) {

@@ -25,8 +25,8 @@ namespace qor::testimg {
 
 struct TGifFrameSpec {
     int Left, Top, Width, Height;
-    int ColourIndex;     // every pixel of the frame
-    int DelayCs;         // written in a graphic control extension
+    int ColourIndex;  // every pixel of the frame
+    int DelayCs;      // written in a graphic control extension
     bool WithControl = true;
 };
 
@@ -160,7 +160,8 @@ inline TPixbuf DecodeWithPixbuf(std::string_view bytes, const std::string& name)
             c = source[++at];
             if (c >= '0' && c <= '7') {
                 int v = 0;
-                for (int k = 0; k < 3 && source[at] >= '0' && source[at] <= '7'; ++k, ++at) v = v * 8 + (source[at] - '0');
+                for (int k = 0; k < 3 && source[at] >= '0' && source[at] <= '7'; ++k, ++at)
+                    v = v * 8 + (source[at] - '0');
                 --at;
                 data += char(v);
             } else {
@@ -206,7 +207,8 @@ inline TRasterImage Pattern(int width, int height, bool withTransparency = false
             p[2] = std::uint8_t((x + y) % 2 ? 30 : 160);
             p[3] = 255;
         }
-    if (withTransparency) image.Pixel(0, 0)[3] = 0, image.Pixel(0, 0)[0] = image.Pixel(0, 0)[1] = image.Pixel(0, 0)[2] = 0;
+    if (withTransparency)
+        image.Pixel(0, 0)[3] = 0, image.Pixel(0, 0)[0] = image.Pixel(0, 0)[1] = image.Pixel(0, 0)[2] = 0;
     return image;
 }
 

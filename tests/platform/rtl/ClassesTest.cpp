@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "platform/rtl/Classes.h"
 #include "tests/testenv/Scratch.h"
@@ -158,12 +158,9 @@ TEST(StringList, CommaTextReadingRules) {
         V items;
     } cases[] = {
         {"a b c", {"a", "b", "c"}},  // unquoted blanks separate
-        {"  a ,  b  ", {"a", "b"}},
-        {"a,", {"a", ""}},
-        {"\"a, b\" c", {"a, b", "c"}},
-        {"\"unterminated", {"unterminated"}},
-        {"\"a\"b,c", {"a", "b", "c"}},
-        {",", {"", ""}},
+        {"  a ,  b  ", {"a", "b"}},    {"a,", {"a", ""}},
+        {"\"a, b\" c", {"a, b", "c"}}, {"\"unterminated", {"unterminated"}},
+        {"\"a\"b,c", {"a", "b", "c"}}, {",", {"", ""}},
     };
     for (const auto& c : cases) {
         TStringList list;
@@ -240,10 +237,18 @@ TEST_F(StringListFiles, SaveInEveryEncodingAndLoadBack) {
     } cases[] = {
         {TEncoding::Default, "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"},
         {TEncoding::UTF8, "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"},
-        {TEncoding::UTF8WithBOM, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"},
+        {TEncoding::UTF8WithBOM,
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"},
         {TEncoding::ANSI, "caf\xE9\r\n\x80 5\r\n"},
-        {TEncoding::UTF16LE, std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20 \0" "5\0\r\0\n\0", 24)},
-        {TEncoding::UTF16BE, std::string("\xFE\xFF" "\0c\0a\0f\0\xE9\0\r\0\n\x20\xAC\0 \0" "5\0\r\0\n", 24)},
+        {TEncoding::UTF16LE, std::string("\xFF\xFE"
+                                         "c\0a\0f\0\xE9\0\r\0\n\0\xAC\x20 \0"
+                                         "5\0\r\0\n\0",
+                                         24)},
+        {TEncoding::UTF16BE, std::string("\xFE\xFF"
+                                         "\0c\0a\0f\0\xE9\0\r\0\n\x20\xAC\0 \0"
+                                         "5\0\r\0\n",
+                                         24)},
     };
     for (const auto& c : cases) {
         std::string path = Path("out.txt");

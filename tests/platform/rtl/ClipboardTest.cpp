@@ -45,10 +45,8 @@ TEST(Clipboard, SharedByThreads) {
                 (void)c.GetFormat("F" + std::to_string((t + 1) % 4));
             }
         });
-    for (auto& th : threads)
-        th.join();
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(c.GetFormat("F" + std::to_string(t)).size(), 199u % 7);
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(c.GetFormat("F" + std::to_string(t)).size(), 199u % 7);
     c.Clear();
 }
 

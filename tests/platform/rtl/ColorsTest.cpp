@@ -11,11 +11,13 @@ TEST(Colors, HtmlFormOfPlainSystemAndSpecialColours) {
         TColor color;
         const char* html;
     } cases[] = {
-        {clRed, "#FF0000"},          {clBlue, "#0000FF"},        {clNavy, "#000080"},
-        {RGB(0x12, 0xAB, 0xEF), "#12ABEF"}, {clMoneyGreen, "#C0DCC0"},
-        {clBtnFace, "#F0F0F0"},      {clHighlight, "#3399FF"},   {clInfoBk, "#FFFFE1"},
-        {clWindow, "#FFFFFF"},       {clWindowText, "#000000"},  {clMenuBar, "#F0F0F0"},
-        {clNone, ""},                {-1, "transparent"},
+        {clRed, "#FF0000"},        {clBlue, "#0000FF"},
+        {clNavy, "#000080"},       {RGB(0x12, 0xAB, 0xEF), "#12ABEF"},
+        {clMoneyGreen, "#C0DCC0"}, {clBtnFace, "#F0F0F0"},
+        {clHighlight, "#3399FF"},  {clInfoBk, "#FFFFE1"},
+        {clWindow, "#FFFFFF"},     {clWindowText, "#000000"},
+        {clMenuBar, "#F0F0F0"},    {clNone, ""},
+        {-1, "transparent"},
     };
     for (const auto& c : cases) EXPECT_EQ(ColorToHTML(c.color), c.html) << std::hex << c.color;
 }

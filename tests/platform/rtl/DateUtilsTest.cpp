@@ -10,7 +10,9 @@ namespace {
 // Pins the clock for a test and puts the real one back afterwards.
 class FixedClock {
 public:
-    explicit FixedClock(TDateTime at) { SetClock([at] { return at; }); }
+    explicit FixedClock(TDateTime at) {
+        SetClock([at] { return at; });
+    }
     ~FixedClock() { ResetClock(); }
 };
 
@@ -20,10 +22,9 @@ TEST(DateUtils, SerialNumbersOfKnownDates) {
         double serial;
         int dow;
     } cases[] = {
-        {1899, 12, 30, 0, 7},     {1899, 12, 31, 1, 1},     {1900, 1, 1, 2, 2},
-        {1900, 3, 1, 61, 5},      {1970, 1, 1, 25569, 5},   {2000, 2, 29, 36585, 3},
-        {2024, 1, 5, 45296, 6},   {1899, 12, 29, -1, 6},    {1, 1, 1, -693593, 2},
-        {9999, 12, 31, 2958465, 6},
+        {1899, 12, 30, 0, 7},   {1899, 12, 31, 1, 1},       {1900, 1, 1, 2, 2},     {1900, 3, 1, 61, 5},
+        {1970, 1, 1, 25569, 5}, {2000, 2, 29, 36585, 3},    {2024, 1, 5, 45296, 6}, {1899, 12, 29, -1, 6},
+        {1, 1, 1, -693593, 2},  {9999, 12, 31, 2958465, 6},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
@@ -87,7 +88,7 @@ TEST(DateUtils, IncMonthClampsTheDay) {
     struct Case {
         int y, m, d, by, ey, em, ed;
     } cases[] = {
-        {2024, 1, 31, 1, 2024, 2, 29}, {2023, 1, 31, 1, 2023, 2, 28}, {2024, 12, 15, 1, 2025, 1, 15},
+        {2024, 1, 31, 1, 2024, 2, 29},   {2023, 1, 31, 1, 2023, 2, 28},   {2024, 12, 15, 1, 2025, 1, 15},
         {2024, 1, 15, -1, 2023, 12, 15}, {2024, 3, 31, -13, 2023, 2, 28}, {2024, 5, 10, 24, 2026, 5, 10},
     };
     for (const auto& c : cases) {
@@ -113,7 +114,7 @@ TEST(DateUtils, InjectableClock) {
 }
 
 TEST(DateUtils, FormatDateTimeTable) {
-    const TDateTime v = EncodeDateTime(2024, 1, 5, 13, 7, 9, 42);   // a Friday
+    const TDateTime v = EncodeDateTime(2024, 1, 5, 13, 7, 9, 42);    // a Friday
     const TDateTime am = EncodeDateTime(2024, 11, 25, 0, 30, 0, 0);  // a Monday
     struct Case {
         const char* format;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,9 +14,7 @@ namespace {
 
 class IniFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = scratch_.File("settings.ini");
-    }
+    void SetUp() override { path_ = scratch_.File("settings.ini"); }
     void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
     std::string Read() const {
         std::ifstream in(path_, std::ios::binary);
@@ -28,8 +26,9 @@ protected:
 };
 
 TEST_F(IniFiles, ReadsSectionsKeysAndTypedValuesIgnoringCase) {
-    Write("; comment\r\norphan=1\r\n[Fill]\r\nColor = 255 \r\nOpacity=0.5\r\nVisible=1\r\nHidden=0\r\n"
-          "Word=true\r\nBad=abc\r\n\r\n[ Other ]\nname=x=y\n;skip=1\n");
+    Write(
+        "; comment\r\norphan=1\r\n[Fill]\r\nColor = 255 \r\nOpacity=0.5\r\nVisible=1\r\nHidden=0\r\n"
+        "Word=true\r\nBad=abc\r\n\r\n[ Other ]\nname=x=y\n;skip=1\n");
     TMemIniFile ini(path_);
     EXPECT_EQ(ini.ReadInteger("FILL", "color", 0), 255);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("fill", "Opacity", 0), 0.5);

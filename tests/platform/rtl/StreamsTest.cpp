@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
@@ -97,9 +97,7 @@ TEST(Streams, ResourceStreamReadsEmbeddedBytes) {
 
 class FileStreams : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = scratch_.File("data.bin");
-    }
+    void SetUp() override { path_ = scratch_.File("data.bin"); }
     test::ScratchFolder scratch_{"qor-streams"};
     const std::filesystem::path& dir_ = scratch_.Dir();
     std::string path_;
@@ -168,7 +166,9 @@ TEST_F(FileStreams, MemoryStreamAndStringListThroughFiles) {
     EXPECT_EQ(list.Count(), 2);
     TMemoryStream out;
     list.SaveToStream(out, TEncoding::UTF8WithBOM);
-    EXPECT_EQ(out.Bytes(), "\xEF\xBB\xBF" "a,b\r\nc\r\n");
+    EXPECT_EQ(out.Bytes(),
+              "\xEF\xBB\xBF"
+              "a,b\r\nc\r\n");
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ TEST(StreamReader, DecodesEachEncoding) {
         {std::string("\xFF\xFEx\0", 4), TEncoding::ASCII, true, u"x"},
         {std::string("\xFE\xFF\0x", 4), TEncoding::ASCII, true, u"x"},
         {"\xEF\xBB\xBFx", TEncoding::UTF8, false, u"\uFEFFx"},  // no detection: the mark is a character
-        {"a\xC3", TEncoding::UTF8, false, u"a\uFFFD"},         // cut short at the end
+        {"a\xC3", TEncoding::UTF8, false, u"a\uFFFD"},          // cut short at the end
         {std::string("a\0b", 3), TEncoding::UTF16LE, false, u"a\uFFFD"},
         {"", TEncoding::UTF8, true, u""},
     };

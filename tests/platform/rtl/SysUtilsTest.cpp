@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <limits>
 #include <thread>
 
@@ -25,7 +25,10 @@ TEST(SysUtilsStrings, TrimDropsEveryControlCharacter) {
 TEST(SysUtilsStrings, CaseAndComparison) {
     EXPECT_EQ(UpperCase("abc\xC3\xA9z"), "ABC\xC3\xA9Z");  // ASCII only
     EXPECT_EQ(LowerCase("ABC"), "abc");
-    EXPECT_EQ(AnsiUpperCase("stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9"), "STRA\xC3\x9F" "E \xC3\x89T\xC3\x89");
+    EXPECT_EQ(AnsiUpperCase("stra\xC3\x9F"
+                            "e \xC3\xA9t\xC3\xA9"),
+              "STRA\xC3\x9F"
+              "E \xC3\x89T\xC3\x89");
     EXPECT_EQ(AnsiLowerCase("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(CompareText("abc", "ABC"), 0);
     EXPECT_LT(CompareText("abc", "abd"), 0);
@@ -79,13 +82,26 @@ TEST(SysUtilsNumbers, IntegerTextTable) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"0", true, 0},          {"123", true, 123},          {"-45", true, -45},
-        {"+7", true, 7},         {"  12", true, 12},          {"$FF", true, 255},
-        {"0x1f", true, 31},      {"-$10", true, -16},         {"$FFFFFFFF", true, -1},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"$100000000", false, 0},   {"", false, 0},
-        {"abc", false, 0},        {"12 ", false, 0},          {"1.5", false, 0},
-        {"-", false, 0},          {"$", false, 0},            {"0x", false, 0},
+        {"0", true, 0},
+        {"123", true, 123},
+        {"-45", true, -45},
+        {"+7", true, 7},
+        {"  12", true, 12},
+        {"$FF", true, 255},
+        {"0x1f", true, 31},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"12 ", false, 0},
+        {"1.5", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
     };
     for (const auto& c : cases) {
         int32_t v = 99;
@@ -132,11 +148,10 @@ TEST(SysUtilsNumbers, FloatTextTable) {
         bool ok;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},   {" -2.25 ", true, -2.25}, {"+3", true, 3},     {".5", true, 0.5},
-        {"5.", true, 5},      {"1e3", true, 1000},      {"1.5E-2", true, 0.015}, {"1e-400", true, 0},
-        {"", false, 0},       {".", false, 0},          {"1e", false, 0},    {"1,000", false, 0},
-        {"abc", false, 0},    {"1.2.3", false, 0},      {"inf", false, 0},   {"nan", false, 0},
-        {"--1", false, 0},    {"1 2", false, 0},
+        {"1.5", true, 1.5},  {" -2.25 ", true, -2.25}, {"+3", true, 3},     {".5", true, 0.5},   {"5.", true, 5},
+        {"1e3", true, 1000}, {"1.5E-2", true, 0.015},  {"1e-400", true, 0}, {"", false, 0},      {".", false, 0},
+        {"1e", false, 0},    {"1,000", false, 0},      {"abc", false, 0},   {"1.2.3", false, 0}, {"inf", false, 0},
+        {"nan", false, 0},   {"--1", false, 0},        {"1 2", false, 0},
     };
     for (const auto& c : cases) {
         double v = -99;
@@ -157,12 +172,22 @@ TEST(SysUtilsNumbers, FloatToStrShowsFifteenDigits) {
         double value;
         const char* text;
     } cases[] = {
-        {0.1 + 0.2, "0.3"},   {1e15, "1E15"},          {1e14, "100000000000000"},
-        {123456789012345.0, "123456789012345"},        {1234567890123456.0, "1.23456789012346E15"},
-        {0, "0"},             {-0.0, "0"},             {-1.5, "-1.5"},
-        {0.0001, "0.0001"},   {0.00001, "1E-5"},       {1.5e-7, "1.5E-7"},
-        {1.0 / 3, "0.333333333333333"},                {2.0 / 3, "0.666666666666667"},
-        {100, "100"},         {1e100, "1E100"},        {-1e-10, "-1E-10"},
+        {0.1 + 0.2, "0.3"},
+        {1e15, "1E15"},
+        {1e14, "100000000000000"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {0, "0"},
+        {-0.0, "0"},
+        {-1.5, "-1.5"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {100, "100"},
+        {1e100, "1E100"},
+        {-1e-10, "-1E-10"},
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
         {std::nan(""), "NAN"},
@@ -179,7 +204,7 @@ TEST(SysUtilsNumbers, FloatToStrFKinds) {
     EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 4, 2), "1.235E+03");
     EXPECT_EQ(FloatToStrF(-1234.5, ffCurrency, 15, 2), "($1,234.50)");
     EXPECT_EQ(FloatToStrF(1234.5, ffCurrency, 15, 2), "$1,234.50");
-    EXPECT_EQ(FloatToStrF(1e20, ffFixed, 15, 2), "1E20");  // more integer digits than the precision
+    EXPECT_EQ(FloatToStrF(1e20, ffFixed, 15, 2), "1E20");   // more integer digits than the precision
     EXPECT_EQ(FloatToStrF(2.675, ffFixed, 15, 2), "2.68");  // rounds the 15-digit decimal form
     EXPECT_EQ(FloatToStrF(-0.001, ffFixed, 15, 2), "0.00");
 }
@@ -232,8 +257,8 @@ TEST(SysUtilsNumbers, BankersRoundingAndTruncation) {
         double value;
         int64_t rounded, truncated;
     } cases[] = {
-        {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -2}, {-3.5, -4, -3}, {0.5, 0, 0},
-        {1.5, 2, 1}, {2.4999, 2, 2}, {2.51, 3, 2}, {-0.5, 0, 0}, {-1.7, -2, -1},
+        {2.5, 2, 2}, {3.5, 4, 3},    {-2.5, -2, -2}, {-3.5, -4, -3}, {0.5, 0, 0},
+        {1.5, 2, 1}, {2.4999, 2, 2}, {2.51, 3, 2},   {-0.5, 0, 0},   {-1.7, -2, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Round(c.value), c.rounded) << c.value;
@@ -327,7 +352,11 @@ TEST(SysUtilsFormat, MismatchedOrMissingArgumentsRaise) {
         {"%3:s", [] { return Format("%3:s", {"a"}); }, "No argument for format '%3:s'"},
         {"%q", [] { return Format("%q", {1}); }, "Format '%q' invalid or incompatible with argument"},
         {"abc%", [] { return Format("abc%", {1}); }, "Format 'abc%' invalid or incompatible with argument"},
-        {"%*d", [] { return Format("%*d", {"w", 1}); }, "Format '%*d' invalid or incompatible with argument"},
+        {"%*d",
+         [] {
+             return Format("%*d", {"w", 1});
+         },
+         "Format '%*d' invalid or incompatible with argument"},
         {"%99999999d", [] { return Format("%99999999d", {1}); },
          "Format '%99999999d' invalid or incompatible with argument"},
     };

@@ -19,11 +19,11 @@ TEST(TextCodec, MalformedInputBecomesReplacementCharacter) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"a\xFFz", u"a\uFFFDz"},                 // byte that never starts a sequence
-        {"\xC3", u"\uFFFD"},                     // truncated at the end
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong '/'
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
-        {"\xE2\x82x", u"\uFFFDx"},               // bad continuation keeps the next char
+        {"a\xFFz", u"a\uFFFDz"},                            // byte that never starts a sequence
+        {"\xC3", u"\uFFFD"},                                // truncated at the end
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
+        {"\xE2\x82x", u"\uFFFDx"},                          // bad continuation keeps the next char
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
     };
     for (const auto& c : cases) {
@@ -33,7 +33,9 @@ TEST(TextCodec, MalformedInputBecomesReplacementCharacter) {
     }
     EXPECT_EQ(ValidUtf8("Zo\u00eb \U0001F600"), "Zo\u00eb \U0001F600");
     // A lone surrogate in UTF-16 also becomes U+FFFD.
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xD800, u'b'}),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TextCodec, Windows1252Table) {

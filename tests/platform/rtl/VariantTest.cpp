@@ -41,15 +41,11 @@ TEST(Variant, ConversionsTable) {
         double d;
         bool b;
     } cases[] = {
-        {Variant(), 0, 0, false},
-        {Variant(7), 7, 7, true},
+        {Variant(), 0, 0, false},       {Variant(7), 7, 7, true},
         {Variant(2.5), 2, 2.5, true},  // banker's rounding
-        {Variant(3.5), 4, 3.5, true},
-        {Variant(true), -1, -1, true},
-        {Variant(false), 0, 0, false},
-        {Variant("12"), 12, 12, true},
-        {Variant("1.5"), 2, 1.5, true},
-        {Variant::FromDate(45296.75), 45297, 45296.75, true},
+        {Variant(3.5), 4, 3.5, true},   {Variant(true), -1, -1, true},
+        {Variant(false), 0, 0, false},  {Variant("12"), 12, 12, true},
+        {Variant("1.5"), 2, 1.5, true}, {Variant::FromDate(45296.75), 45297, 45296.75, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.AsInteger(), c.i) << VarToStr(c.v);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "CompTestUtil.h"
-#include "testenv/TestApp.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"
 #include "platform/web/IWCompEdit.h"
@@ -15,6 +14,7 @@
 #include "platform/web/IWCompURL.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageSettings.h"
+#include "testenv/TestApp.h"
 
 namespace qor::test {
 namespace {
@@ -177,8 +177,7 @@ TEST(StdRadioGroup, ColumnsLayOutItemsDownThenAcross) {
     // Vertical: column 0 holds a, b, c; column 1 holds d, e.
     auto order = [](const std::string& h) {
         std::string ids;
-        for (std::size_t p = h.find("value=\""); p != std::string::npos; p = h.find("value=\"", p + 1))
-            ids += h[p + 7];
+        for (std::size_t p = h.find("value=\""); p != std::string::npos; p = h.find("value=\"", p + 1)) ids += h[p + 7];
         return ids;
     };
     EXPECT_EQ(order(html), "03142");
@@ -234,12 +233,11 @@ TEST(StdURL, OnlyWebMailAndLocalAddressesBecomeLinks) {
         const char* url;
         bool safe;
     };
-    const Case cases[] = {{"http://example.org/a", true}, {"HTTPS://example.org", true},
-                          {"mailto:a@example.org", true}, {"/files/a.png", true},
-                          {"page.html?x=a:b", true},      {"javascript:alert(1)", false},
-                          {" javascript:alert(1)", false}, {"java\tscript:alert(1)", false},
-                          {"JaVaScRiPt:alert(1)", false}, {"data:text/html,x", false},
-                          {"//evil.example/", false},     {"vbscript:x", false}};
+    const Case cases[] = {
+        {"http://example.org/a", true},  {"HTTPS://example.org", true},    {"mailto:a@example.org", true},
+        {"/files/a.png", true},          {"page.html?x=a:b", true},        {"javascript:alert(1)", false},
+        {" javascript:alert(1)", false}, {"java\tscript:alert(1)", false}, {"JaVaScRiPt:alert(1)", false},
+        {"data:text/html,x", false},     {"//evil.example/", false},       {"vbscript:x", false}};
     for (const Case& c : cases) EXPECT_EQ(TIWURL::IsSafeURL(c.url), c.safe) << c.url;
     TIWURL link;
     link.SetName("Link1");
@@ -260,8 +258,9 @@ TEST(StdTimer, IntervalIsClampedAndStopsWhenDisabled) {
         return t;
     });
     std::string html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
-                        "'TIMER1.DoOnAsyncTimer',true, null, true); });"));
+    EXPECT_THAT(
+        html, ::testing::HasSubstr("IWStdTimerStart('TIMER1', 50, function () { processAjaxEvent('onTimer', TIMER1IWCL,"
+                                   "'TIMER1.DoOnAsyncTimer',true, null, true); });"));
     // A tick waits while a callback is on its way; the timer asks the page
     // script through its public function, not its queue.
     EXPECT_THAT(html, ::testing::HasSubstr("if (IWCallbackPending()) return;"));

@@ -36,11 +36,18 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     ASSERT_EQ(page->status, 200);
 
     const std::string typed = "<b>bold</b> & \"quoted\" \xE2\x82\xAC";
-    const std::vector<TIWField> fields = {
-        {"IW_Action", "IWBUTTONSUBMIT"}, {"IW_ActionParam", ""}, {"IWEDIT1", typed},
-        {"IWMEMO1", "one\r\ntwo"},       {"IWLISTBOX1", "1"},    {"IWLISTBOX2", "2"},
-        {"IWCOMBOBOX1", "0"},            {"IWCHECKBOX1", "on"},  {"IWRADIOBUTTON1", "off"},
-        {"IWRADIOBUTTON2", "on"},        {"IWRADIOGROUP1", "1"}, {"IWIMAGE1", ""}};
+    const std::vector<TIWField> fields = {{"IW_Action", "IWBUTTONSUBMIT"},
+                                          {"IW_ActionParam", ""},
+                                          {"IWEDIT1", typed},
+                                          {"IWMEMO1", "one\r\ntwo"},
+                                          {"IWLISTBOX1", "1"},
+                                          {"IWLISTBOX2", "2"},
+                                          {"IWCOMBOBOX1", "0"},
+                                          {"IWCHECKBOX1", "on"},
+                                          {"IWRADIOBUTTON1", "off"},
+                                          {"IWRADIOBUTTON2", "on"},
+                                          {"IWRADIOGROUP1", "1"},
+                                          {"IWIMAGE1", ""}};
     auto posted = c.Post(session, Body(fields), "application/x-www-form-urlencoded");
     ASSERT_TRUE(posted);
     ASSERT_EQ(posted->status, 303);
@@ -61,14 +68,16 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
                         Body({{"IWEDIT1", "]]><script>x</script>"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
-    EXPECT_THAT(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html"), ::testing::Not(::testing::HasSubstr("<script>")));
+    EXPECT_THAT(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html"),
+                ::testing::Not(::testing::HasSubstr("<script>")));
 
     // A forged index: an error element, and the next callback works.
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWRADIOGROUP1", "-1"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
-    EXPECT_THAT(reply->body, ::testing::HasSubstr("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"))
+    EXPECT_THAT(reply->body,
+                ::testing::HasSubstr("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"))
         << reply->body;
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
                    "application/x-www-form-urlencoded");

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testenv/TestApp.h"
 #include "platform/web/IWImageList.h"
+#include "testenv/TestApp.h"
 #include "tests/platform/graphics/TestImages.h"
 
 namespace qor::test {
@@ -61,8 +61,7 @@ TEST(ImageList, BackgroundShowsThroughTransparentPixels) {
     const TRasterImage b = list.GetBitmap(0);
     EXPECT_EQ(std::vector<std::uint8_t>(b.Pixel(1, 0), b.Pixel(1, 0) + 4),
               (std::vector<std::uint8_t>{0xFE, 0xFD, 0xD3, 255}));
-    EXPECT_EQ(std::vector<std::uint8_t>(b.Pixel(0, 0), b.Pixel(0, 0) + 4),
-              (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(b.Pixel(0, 0), b.Pixel(0, 0) + 4), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 TEST(ImageList, DrawClipsAtEveryEdge) {

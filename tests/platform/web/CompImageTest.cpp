@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CompTestUtil.h"
-#include "testenv/TestApp.h"
 #include "platform/web/IWCompImage.h"
+#include "testenv/TestApp.h"
 #include "tests/platform/graphics/TestImages.h"
 #include "tests/platform/web/stdapp/StdForms.h"
 

@@ -66,7 +66,8 @@ TEST(StdControlsPage, FullSubmitRoundTripsEveryControlAndFiresOnce) {
 
     // The reply page shows that state, and posting it unchanged keeps it.
     EXPECT_EQ(AttrOf(StartTagWithId(page, "IWEDIT1"), "value"), "typed text");
-    EXPECT_THAT(StartTagWithId(page, "IWEDIT2"), ::testing::Not(::testing::HasSubstr("secret"))) << "password written back";
+    EXPECT_THAT(StartTagWithId(page, "IWEDIT2"), ::testing::Not(::testing::HasSubstr("secret")))
+        << "password written back";
     EXPECT_THAT(page, ::testing::HasSubstr("<option value=\"2\" selected>Gamma</option>"));
     EXPECT_THAT(page, ::testing::HasSubstr("<option value=\"0\" selected>Red</option>"));
     EXPECT_THAT(StartTagWithId(page, "IWCHECKBOX1_CHECK"), ::testing::HasSubstr(" checked"));
@@ -82,8 +83,8 @@ TEST(StdControlsPage, FullSubmitRoundTripsEveryControlAndFiresOnce) {
 // Typed text echoed into label, list and memo stays text, and a second
 // round trip gives the same text back.
 TEST(StdControlsPage, TypedMarkupIsEchoedLiterallyWithoutGrowth) {
-    for (const std::string& typed : {std::string("<script>alert(1)</script>"), std::string("\"><b>x</b>"),
-                                    std::string("a &amp; b & c ]]> d")}) {
+    for (const std::string& typed :
+         {std::string("<script>alert(1)</script>"), std::string("\"><b>x</b>"), std::string("a &amp; b & c ]]> d")}) {
         TestApp app;
         auto* form = app.CreateForm<TStdForm>();
         auto fields = UnchangedFields(app.RenderPage());
@@ -121,14 +122,30 @@ TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
         const char* value;
     };
     const Case cases[] = {
-        {"IWLISTBOX2", "1000000000000"}, {"IWLISTBOX2", "-1"},   {"IWLISTBOX2", "-2"},
-        {"IWLISTBOX2", "3"},             {"IWLISTBOX2", "1e2"},  {"IWLISTBOX2", " 1"},
-        {"IWLISTBOX2", "+1"},            {"IWLISTBOX2", "0x1"},  {"IWLISTBOX2", ""},
-        {"IWLISTBOX1", "0,3"},           {"IWLISTBOX1", "0,,1"}, {"IWLISTBOX1", "1,"},
-        {"IWLISTBOX1", "-1"},            {"IWCOMBOBOX1", "-1"},  {"IWCOMBOBOX1", "99999999999999999999"},
-        {"IWRADIOGROUP1", "4"},          {"IWRADIOGROUP1", "-1"}, {"IWCHECKBOX1", "yes"},
-        {"IWRADIOBUTTON1", "1"},         {"IWIMAGE1", "a,b"},    {"IWIMAGE1", "12"},
-        {"IWIMAGE1", "-1,5"},            {"IWIMAGE1", "5,1e3"},  {"IWIMAGE1", "99999999999,1"},
+        {"IWLISTBOX2", "1000000000000"},
+        {"IWLISTBOX2", "-1"},
+        {"IWLISTBOX2", "-2"},
+        {"IWLISTBOX2", "3"},
+        {"IWLISTBOX2", "1e2"},
+        {"IWLISTBOX2", " 1"},
+        {"IWLISTBOX2", "+1"},
+        {"IWLISTBOX2", "0x1"},
+        {"IWLISTBOX2", ""},
+        {"IWLISTBOX1", "0,3"},
+        {"IWLISTBOX1", "0,,1"},
+        {"IWLISTBOX1", "1,"},
+        {"IWLISTBOX1", "-1"},
+        {"IWCOMBOBOX1", "-1"},
+        {"IWCOMBOBOX1", "99999999999999999999"},
+        {"IWRADIOGROUP1", "4"},
+        {"IWRADIOGROUP1", "-1"},
+        {"IWCHECKBOX1", "yes"},
+        {"IWRADIOBUTTON1", "1"},
+        {"IWIMAGE1", "a,b"},
+        {"IWIMAGE1", "12"},
+        {"IWIMAGE1", "-1,5"},
+        {"IWIMAGE1", "5,1e3"},
+        {"IWIMAGE1", "99999999999,1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.value);

@@ -79,8 +79,9 @@ TEST(Control, AlignmentBecomesAbsolutePositions) {
     ASSERT_NE(frame, std::string::npos);
     ASSERT_NE(region, std::string::npos);
     EXPECT_LT(frame, region);
-    EXPECT_THAT(html, ::testing::HasSubstr("<DIV style=\"position:absolute;left:0px;top:0px;width:953px;height:100px;overflow:hidden;\" "
-                        "id=\"FRAMETOPFRAME1\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<DIV style=\"position:absolute;left:0px;top:0px;width:953px;height:100px;overflow:hidden;\" "
+                          "id=\"FRAMETOPFRAME1\">"));
 }
 
 TEST(Control, FontStyleAndTag) {

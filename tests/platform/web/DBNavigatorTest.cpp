@@ -20,7 +20,8 @@
 namespace qor::test {
 namespace {
 
-const char* const kNames[] = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
+const char* const kNames[] = {"First",  "Prior", "Next", "Last",   "Insert",
+                              "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
 std::string Render(TIWDBNavigator& nav) {
     TIWPageContext ctx(nullptr, TIWBrowser::brChrome, false);
@@ -106,12 +107,14 @@ TEST_F(DBNavigatorTest, ButtonStatesFollowTheDataSet) {
          "First:1 Prior:1 Next:0 Last:0 Insert:1 Delete:1 Edit:1 Post:0 Cancel:0 Refresh:1"},
         {"editing", [&] { form->query.Edit(); },
          "First:1 Prior:1 Next:0 Last:0 Insert:0 Delete:0 Edit:0 Post:1 Cancel:1 Refresh:0"},
-        {"read-only", [&] {
+        {"read-only",
+         [&] {
              form->query.Cancel();
              form->query.SetReadOnly(true);
          },
          "First:1 Prior:1 Next:0 Last:0 Insert:0 Delete:0 Edit:0 Post:0 Cancel:0 Refresh:1"},
-        {"empty", [&] {
+        {"empty",
+         [&] {
              form->query.SetReadOnly(false);
              form->query.SQL().SetText("select * from CARS where ID < 0");
              form->query.Open();
@@ -216,11 +219,13 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     EXPECT_EQ(breaks, 10u);
     // The click scripts carry the confirmations as JavaScript strings.
     const std::string refresh = HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Refresh"));
-    EXPECT_THAT(refresh, ::testing::HasSubstr("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? It\\'s \\\"fresh\\\" \\u003C/script>');"))
+    EXPECT_THAT(refresh, ::testing::HasSubstr("return SubmitClickConfirm('IWDBNAVIGATOR1','Refresh',false,'Reload? "
+                                              "It\\'s \\\"fresh\\\" \\u003C/script>');"))
         << refresh;
     EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Delete")),
                 ::testing::HasSubstr("'Delete',false,'Are you sure you want to delete this record?')"));
-    EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Next")), ::testing::HasSubstr("return SubmitClick('IWDBNAVIGATOR1','Next',false);"));
+    EXPECT_THAT(HTMLUnescape(StartTagWithId(html, "IWDBNAVIGATOR1_Next")),
+                ::testing::HasSubstr("return SubmitClick('IWDBNAVIGATOR1','Next',false);"));
 }
 
 TEST_F(DBNavigatorTest, AsynchronousRepliesRedrawTheButtons) {

@@ -55,9 +55,9 @@ TEST(DesignView, TreeWalkPaintsChildrenAtTheirPlacesClipped) {
     PaintDesignTree(page, canvas);
     EXPECT_EQ(red->seen, &canvas);
     EXPECT_EQ(hidden->seen, nullptr);
-    EXPECT_TRUE(Near(canvas.PixelAt(30 + 15, 25 + 10), clRed));   // the child, offset by the region
+    EXPECT_TRUE(Near(canvas.PixelAt(30 + 15, 25 + 10), clRed));     // the child, offset by the region
     EXPECT_TRUE(Near(canvas.PixelAt(30 + 31, 25 + 10), clYellow));  // clipped at its right edge
-    EXPECT_TRUE(Near(canvas.PixelAt(75, 35), clYellow));           // the hidden child is not painted
+    EXPECT_TRUE(Near(canvas.PixelAt(75, 35), clYellow));            // the hidden child is not painted
     EXPECT_TRUE(Near(canvas.PixelAt(150, 100), clWhite));
 
     const TRect extent = DesignExtent(page);

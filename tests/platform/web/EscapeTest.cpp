@@ -41,7 +41,9 @@ TEST(Escape, CDataSplitsTerminatorAndDropsForbiddenControls) {
     EXPECT_EQ(CData("x"), "<![CDATA[x]]>");
     EXPECT_EQ(CData("a]]>b"), "<![CDATA[a]]]]><![CDATA[>b]]>");
     EXPECT_EQ(CData("]]>]]>"), "<![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]>");
-    EXPECT_EQ(CData("a\x01\x1F" "b"), "<![CDATA[ab]]>");
+    EXPECT_EQ(CData("a\x01\x1F"
+                    "b"),
+              "<![CDATA[ab]]>");
 }
 
 TEST(Escape, StrictURLDecoding) {

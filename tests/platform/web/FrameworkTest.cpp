@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testenv/TestApp.h"
 #include "XmlCheck.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageWriter.h"
+#include "testenv/TestApp.h"
 #include "tests/platform/web/app/TestForms.h"
 
 namespace qor {
@@ -30,23 +30,31 @@ TEST(Framework, FullPageHoldsFormHiddenFieldsControlsAndScripts) {
     app.CreateForm<TTestForm>();
     const std::string html = app.RenderPage();
     EXPECT_EQ(app.LastReply().status, 200);
-    EXPECT_THAT(html, ::testing::HasSubstr("<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"/0123456789abcdef0123456789abcdef/\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" "
+                                           "action=\"/0123456789abcdef0123456789abcdef/\""));
     EXPECT_THAT(html, ::testing::HasSubstr("name=\"IW_Action\""));
     EXPECT_THAT(html, ::testing::HasSubstr("name=\"IW_ActionParam\""));
     EXPECT_THAT(html, ::testing::HasSubstr("<title>Framework test</title>"));
     // The value control sits in the region, positioned relative to it.
-    EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"VALUE1\" style=\"position:absolute;left:5px;top:5px;width:300px;height:40px;\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<DIV id=\"VALUE1\" style=\"position:absolute;left:5px;top:5px;width:300px;height:40px;\">"));
     EXPECT_LT(html.find("id=\"REGION1\""), html.find("id=\"VALUE1\""));
     // The framework script and a file added twice appear once each.
     EXPECT_EQ(Count(html, "<script src=\"/js/IWCore.js\"></script>"), 1u);
     EXPECT_EQ(Count(html, "function TValueControlHello()"), 1u);
     EXPECT_THAT(html, ::testing::HasSubstr("window.VALUE1Loaded = true;"));
-    EXPECT_THAT(html, ::testing::HasSubstr("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", [\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\",\"CLICK1\"]);"));
+    EXPECT_THAT(html, ::testing::HasSubstr("IWInitPage(\"/0123456789abcdef0123456789abcdef/\", "
+                                           "[\"REGION1\",\"VALUE1\",\"BOOM\",\"WAIT\",\"CLICK1\"]);"));
     EXPECT_EQ(TestApp::AlertOf(html), "");
     EXPECT_TRUE(app.Session().HasCallBack("VALUE1.DoAsyncChange"));
     // Validations of a validating submit, and hooked script events.
-    EXPECT_THAT(html, ::testing::HasSubstr("if (getSubmitForm().VALUE1.value == 'invalid') { alert(\"VALUE1 is invalid.\"); return false; }"));
-    EXPECT_THAT(html, ::testing::HasSubstr("function WAIT_onclick(event) {\nwindow.waitClicked = (window.waitClicked || 0) + 1\nreturn true;\n}"));
+    EXPECT_THAT(html,
+                ::testing::HasSubstr(
+                    "if (getSubmitForm().VALUE1.value == 'invalid') { alert(\"VALUE1 is invalid.\"); return false; }"));
+    EXPECT_THAT(
+        html,
+        ::testing::HasSubstr(
+            "function WAIT_onclick(event) {\nwindow.waitClicked = (window.waitClicked || 0) + 1\nreturn true;\n}"));
     EXPECT_THAT(html, ::testing::HasSubstr("IWHookEvent(\"WAIT\",\"onclick\",WAIT_onclick);"));
 }
 
@@ -301,7 +309,8 @@ TEST(Framework, PageSettingsLockThePageWhileItLoadsAndOnSubmit) {
     });
     html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("<DIV id=\"IW_PAGELOCK\""));
-    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("document.getElementById('IW_PAGELOCK').style.display = 'none';")));
+    EXPECT_THAT(html,
+                ::testing::Not(::testing::HasSubstr("document.getElementById('IW_PAGELOCK').style.display = 'none';")));
     app.InSession([&] {
         form->SetLockOnSubmit(false);
         return 0;
@@ -364,7 +373,8 @@ TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
     }
     // The session goes on for its own browser; without the check any
     // browser is served.
-    EXPECT_THAT(app.Submit("VALUE1", "own", {{"VALUE1", "mine"}}), ::testing::Not(::testing::HasSubstr("IW_BROWSERCHANGED")));
+    EXPECT_THAT(app.Submit("VALUE1", "own", {{"VALUE1", "mine"}}),
+                ::testing::Not(::testing::HasSubstr("IW_BROWSERCHANGED")));
     EXPECT_EQ(form->Value1->lastSubmit, "own");
     app.InSession([&] {
         form->SetBrowserSecurityCheck(false);
@@ -391,7 +401,8 @@ TEST(Framework, EveryControlHasTheBuiltInClick) {
     std::string xml = app.CallBack("CLICK1.DoOnAsyncClick");
     EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
     EXPECT_THAT(xml, ::testing::HasSubstr("window.click1Count"));
-    EXPECT_THAT(xml, ::testing::HasSubstr("font=\"font-family:serif;font-size:14pt;color:#FF0000;font-weight:bold;font-style:italic;\""))
+    EXPECT_THAT(xml, ::testing::HasSubstr(
+                         "font=\"font-family:serif;font-size:14pt;color:#FF0000;font-weight:bold;font-style:italic;\""))
         << xml;
     // The default Submit fires OnClick.
     app.Submit("CLICK1", "");
@@ -404,7 +415,8 @@ TEST(Framework, EveryControlHasTheBuiltInClick) {
         return 0;
     });
     html = app.RenderPage();
-    EXPECT_THAT(html, ::testing::HasSubstr("function CLICK1_onclick(event) {\nwindow.before = 1;\n" + call + "\nreturn false;\n}"));
+    EXPECT_THAT(html, ::testing::HasSubstr("function CLICK1_onclick(event) {\nwindow.before = 1;\n" + call +
+                                           "\nreturn false;\n}"));
     app.InSession([&] {
         form->Click1->ScriptEvents().Clear();
         form->Click1->ScriptEvents().HookEvent("onClick", call);
@@ -481,12 +493,13 @@ TEST(Framework, CacheFilesAreNamedServedAndConfined) {
     EXPECT_EQ(r.contentType, "image/gif");  // by its magic bytes
     EXPECT_EQ(r.body, "GIF89a....");
     bool nosniff = false;
-    for (const auto& h : r.headers) nosniff |= h == std::pair<std::string, std::string>("X-Content-Type-Options", "nosniff");
+    for (const auto& h : r.headers)
+        nosniff |= h == std::pair<std::string, std::string>("X-Content-Type-Options", "nosniff");
     EXPECT_TRUE(nosniff);
 
     std::ofstream(std::filesystem::path(png).parent_path().parent_path() / "secret.txt") << "secret";
-    for (const std::string& bad : std::vector<std::string>{"../secret.txt", "..%2Fsecret.txt", ".hidden", "", "a/b", "nosuch.png",
-                                  std::string(300, 'a')}) {
+    for (const std::string& bad : std::vector<std::string>{"../secret.txt", "..%2Fsecret.txt", ".hidden", "", "a/b",
+                                                           "nosuch.png", std::string(300, 'a')}) {
         get.subPath = "cache/" + bad;
         EXPECT_EQ(app.Request(get).status, 404) << bad;
     }
@@ -515,11 +528,12 @@ TEST(Framework, SendFileRepliesWithTheFileInline) {
     EXPECT_EQ(r.contentType, "application/vnd.ms-excel");
     EXPECT_EQ(r.body.size(), 8u);
     ASSERT_FALSE(r.headers.empty());
-    EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>("Content-Disposition",
-                                                                 "inline; filename=\"QVOGridExport.xls\"")));
+    EXPECT_EQ(r.headers[0],
+              (std::pair<std::string, std::string>("Content-Disposition", "inline; filename=\"QVOGridExport.xls\"")));
     // The marker a page locked on submit waits for, scoped to the session.
-    EXPECT_EQ(r.headers.back(), (std::pair<std::string, std::string>(
-                                    "Set-Cookie", "IW_DOWNLOAD=1; Path=/0123456789abcdef0123456789abcdef/; SameSite=Strict")));
+    EXPECT_EQ(r.headers.back(),
+              (std::pair<std::string, std::string>(
+                  "Set-Cookie", "IW_DOWNLOAD=1; Path=/0123456789abcdef0123456789abcdef/; SameSite=Strict")));
     // The next request shows the page again.
     EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("id=\"SubmitForm\""));
 }

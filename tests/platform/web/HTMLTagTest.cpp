@@ -44,20 +44,22 @@ TEST(HTMLTag, XMLElementsCloseEmptyAndHaveNoBareAttributes) {
     EXPECT_EQ(control.Render(), "<control id=\"GAUGE1\" type=\"TQorSmoothGauge\"/>");
     control.AddBoolParam("checked", true);
     control.Contents().AddTag("value")->Contents().AddText("<![CDATA[x]]>");
-    EXPECT_EQ(control.Render(),
-              "<control id=\"GAUGE1\" type=\"TQorSmoothGauge\" checked=\"checked\"><value><![CDATA[x]]></value></control>");
+    EXPECT_EQ(
+        control.Render(),
+        "<control id=\"GAUGE1\" type=\"TQorSmoothGauge\" checked=\"checked\"><value><![CDATA[x]]></value></control>");
 }
 
 TEST(HTMLTag, ReplacingValuesOfAnyLengthAndFromTheTagItself) {
     TIWHTMLTag tag("DIV");
     tag.AddStringParam("style", "width:10px;");
     tag.AddStringParam("class", "a");
-    tag.AddStringParam("style", "w:1;");                                    // shorter
+    tag.AddStringParam("style", "w:1;");                                  // shorter
     tag.AddStringParam("class", "a much longer class list than before");  // longer
-    tag.AddStringParam("title", tag.ParamView("style"));                    // from its own buffer
+    tag.AddStringParam("title", tag.ParamView("style"));                  // from its own buffer
     tag.AddStringParam("style", std::string(tag.ParamView("style")) + std::string(tag.ParamView("class")));
-    EXPECT_EQ(tag.Render(), "<DIV style=\"w:1;a much longer class list than before\" "
-                            "class=\"a much longer class list than before\" title=\"w:1;\"></DIV>");
+    EXPECT_EQ(tag.Render(),
+              "<DIV style=\"w:1;a much longer class list than before\" "
+              "class=\"a much longer class list than before\" title=\"w:1;\"></DIV>");
     tag.RemoveParam("CLASS");
     EXPECT_EQ(tag.ParamCount(), 2u);
     EXPECT_EQ(tag.Param("title"), "w:1;");

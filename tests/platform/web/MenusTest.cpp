@@ -111,15 +111,15 @@ TEST(GoToURL, TakesWebAddressesAndPathsOnly) {
     test::TestApp app;
     app.InSession([&] {
         TIWApplication& s = app.Session();
-        for (const char* good : {"https://example.org/", "http://example.org/x?y=1#z", "HTTPS://EXAMPLE.ORG/",
-                                 "/files/iw.css"}) {
+        for (const char* good :
+             {"https://example.org/", "http://example.org/x?y=1#z", "HTTPS://EXAMPLE.ORG/", "/files/iw.css"}) {
             EXPECT_NO_THROW(s.GoToURL(good)) << good;
             EXPECT_EQ(s.PendingURL(), good);
         }
         s.ClearPendingURL();
-        for (const char* bad : {"", "javascript:alert(1)", "//evil.example/", "/\\evil.example", "https://",
-                                "ftp://example.org/", "https://example.org/\r\nSet-Cookie: x=1",
-                                "https://example.org/a b", "data:text/html,x", "/"}) {
+        for (const char* bad :
+             {"", "javascript:alert(1)", "//evil.example/", "/\\evil.example", "https://", "ftp://example.org/",
+              "https://example.org/\r\nSet-Cookie: x=1", "https://example.org/a b", "data:text/html,x", "/"}) {
             EXPECT_THROW(s.GoToURL(bad), EInvalidArgument) << bad;
             EXPECT_EQ(s.PendingURL(), "") << bad;
         }

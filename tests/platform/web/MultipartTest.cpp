@@ -26,12 +26,11 @@ TEST(Multipart, BoundaryComesFromTheContentType) {
 }
 
 TEST(Multipart, TextPartsAreFieldsFilePartsAreFilesWithTheirNames) {
-    const std::string body = Part("form-data; name=\"a\"", "one\r\ntwo") +
-                             Part("form-data; name=\"q%22uote\"", "\xC3\xA9\xFF") +
-                             Part("form-data; name=\"up\"; filename=\"C:\\\\fake\\\\r\xC3\xA9port.txt\"", std::string("a\r\n-B\0b", 7),
-                                  "Content-Type: text/plain\r\n") +
-                             Part("form-data; name=\"none\"; filename=\"\"", "", "Content-Type: application/octet-stream\r\n") +
-                             "--B--\r\n";
+    const std::string body =
+        Part("form-data; name=\"a\"", "one\r\ntwo") + Part("form-data; name=\"q%22uote\"", "\xC3\xA9\xFF") +
+        Part("form-data; name=\"up\"; filename=\"C:\\\\fake\\\\r\xC3\xA9port.txt\"", std::string("a\r\n-B\0b", 7),
+             "Content-Type: text/plain\r\n") +
+        Part("form-data; name=\"none\"; filename=\"\"", "", "Content-Type: application/octet-stream\r\n") + "--B--\r\n";
     std::vector<TIWField> fields;
     std::vector<TIWUploadedFile> files;
     ASSERT_TRUE(ParseMultipartFormData(body, "B", fields, files, 10));

@@ -61,7 +61,9 @@ public:
         return *this;
     }
     bool Ok() const { return fd_ >= 0; }
-    bool Send(std::string_view s) { return fd_ >= 0 && write(fd_, s.data(), s.size()) == static_cast<ssize_t>(s.size()); }
+    bool Send(std::string_view s) {
+        return fd_ >= 0 && write(fd_, s.data(), s.size()) == static_cast<ssize_t>(s.size());
+    }
     // Reads until `marker` arrived or the peer closed; answers what came.
     std::string ReadUntil(std::string_view marker) {
         std::string got;
@@ -313,8 +315,8 @@ TEST_F(ServerLimits, CallbacksOnlyByPostAndEveryReplyForbidsFraming) {
     EXPECT_EQ(byGet->get_header_value("Allow"), "POST");
     EXPECT_THAT(c.Get(s)->body, ::testing::HasSubstr(">start</SPAN>"));
 
-    const std::vector<std::string> paths = {"/", s, "/js/IWCore.js", "/files/big.bin", "/nothing", s + "callback",
-                                            "/ffffffffffffffffffffffffffffffff/"};
+    const std::vector<std::string> paths = {
+        "/", s, "/js/IWCore.js", "/files/big.bin", "/nothing", s + "callback", "/ffffffffffffffffffffffffffffffff/"};
     for (const std::string& path : paths) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
@@ -394,12 +396,13 @@ TEST_F(ServerLimits, MultipartSubmitCarriesFieldsAndFiles) {
     auto c = Client();
     const std::string s = Session(c);
     const std::string boundary = "----qorBoundary7MA4YWxk";
-    const std::string body = "--" + boundary +
-                             "\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\ntyped <b>\r\n--" + boundary +
-                             "\r\nContent-Disposition: form-data; name=\"IW_Action\"\r\n\r\nVALUE1\r\n--" + boundary +
-                             "\r\nContent-Disposition: form-data; name=\"IW_ActionParam\"\r\n\r\nup\r\n--" + boundary +
-                             "\r\nContent-Disposition: form-data; name=\"VALUE1_FILE\"; filename=\"C:\\\\dir\\\\a.txt\"\r\n"
-                             "Content-Type: text/plain\r\n\r\nline\r\n\r\n--" + boundary + "--\r\n";
+    const std::string body =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\ntyped <b>\r\n--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"IW_Action\"\r\n\r\nVALUE1\r\n--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"IW_ActionParam\"\r\n\r\nup\r\n--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"VALUE1_FILE\"; filename=\"C:\\\\dir\\\\a.txt\"\r\n"
+        "Content-Type: text/plain\r\n\r\nline\r\n\r\n--" +
+        boundary + "--\r\n";
     auto r = c.Post(s, body, "multipart/form-data; boundary=" + boundary);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 303);

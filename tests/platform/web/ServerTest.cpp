@@ -2,16 +2,16 @@
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include "testenv/HttpClient.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "testenv/HttpClient.h"
 
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "XmlCheck.h"
 #include "platform/web/IWServer.h"
@@ -106,8 +106,8 @@ TEST_F(Server, StartURLMakesANewSessionWithARandomIdAndEveryReplyHidesTheReferre
     EXPECT_NE(a, b);
     EXPECT_EQ(server_->SessionCount(), 2u);
     auto c = Client();
-    for (const std::string& path : {std::string("/"), a, std::string("/js/IWCore.js"), std::string("/nothing"),
-                                    std::string("/files/iw.css")}) {
+    for (const std::string& path :
+         {std::string("/"), a, std::string("/js/IWCore.js"), std::string("/nothing"), std::string("/files/iw.css")}) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer") << path;
@@ -161,7 +161,8 @@ TEST_F(Server, SessionsSeeOnlyTheirOwnPagesAndCacheFiles) {
     Post(a, Form({{"VALUE1", "only-in-a"}}));
     auto xml = Post(a + "callback?callback=BOOM.DoAsyncCache", "");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(xml->body, m, std::regex("lastCacheURL = \"(/[0-9a-f]{32}/cache/)(PNG[0-9A-F]{10}\\.png)\"")))
+    ASSERT_TRUE(
+        std::regex_search(xml->body, m, std::regex("lastCacheURL = \"(/[0-9a-f]{32}/cache/)(PNG[0-9A-F]{10}\\.png)\"")))
         << xml->body;
     EXPECT_EQ(m[1].str(), a + "cache/");
     const std::string file = m[2].str();
@@ -197,8 +198,8 @@ TEST_F(Server, ExpiredAndUnknownSessionsGetTheExpiryPageNeverANewSession) {
     clock_.Advance(std::chrono::minutes(10) + std::chrono::seconds(1));
     server_->CheckSessionTimeouts();
     EXPECT_EQ(server_->SessionCount(), 0u);
-    for (const std::string& path : {s, s + "callback?callback=VALUE1.DoAsyncChange",
-                                    std::string("/ffffffffffffffffffffffffffffffff/")}) {
+    for (const std::string& path :
+         {s, s + "callback?callback=VALUE1.DoAsyncChange", std::string("/ffffffffffffffffffffffffffffffff/")}) {
         auto r = c.Get(path);
         EXPECT_EQ(r->status, 404) << path;
         EXPECT_THAT(r->body, ::testing::HasSubstr("This session has expired or does not exist.")) << path;
@@ -222,12 +223,23 @@ TEST_F(Server, HostileInputIsRefusedAndTheServerGoesOn) {
     EXPECT_EQ(Post(s, "VALUE1=%zz")->status, 400);
     EXPECT_EQ(Post(s + "callback?callback=%", "")->status, 400);
     // Traversal under /files/ and the cache URL, and invalid session ids.
-    const std::vector<std::string> refused = {
-        "/files/../secret.txt", "/files/%2e%2e/secret.txt", "/files/..%2fsecret.txt", "/files/Sub/../../secret.txt",
-        "/files/link.txt", "/files/%00", "/files/sub%5c..%5c..%5csecret.txt", "/files/", "/files/Sub",
-        s + "cache/..%2f..%2fsecret.txt", s + "cache/../../secret.txt", s + "cache/%2e%2e",
-        "/zzzz/", "/" + std::string(32, 'g') + "/", "/" + std::string(31, 'a') + "/", "/" + std::string(4000, 'a'),
-        "/FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF/"};
+    const std::vector<std::string> refused = {"/files/../secret.txt",
+                                              "/files/%2e%2e/secret.txt",
+                                              "/files/..%2fsecret.txt",
+                                              "/files/Sub/../../secret.txt",
+                                              "/files/link.txt",
+                                              "/files/%00",
+                                              "/files/sub%5c..%5c..%5csecret.txt",
+                                              "/files/",
+                                              "/files/Sub",
+                                              s + "cache/..%2f..%2fsecret.txt",
+                                              s + "cache/../../secret.txt",
+                                              s + "cache/%2e%2e",
+                                              "/zzzz/",
+                                              "/" + std::string(32, 'g') + "/",
+                                              "/" + std::string(31, 'a') + "/",
+                                              "/" + std::string(4000, 'a'),
+                                              "/FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF/"};
     for (const std::string& path : refused) {
         auto r = c.Get(path);
         ASSERT_TRUE(r) << path;
@@ -362,7 +374,8 @@ TEST_F(Server, NewSessionHandlerStoresDataAndMayChooseTheFirstPage) {
     auto c = Client();
     const std::string a = NewSession();
     EXPECT_THAT(c.Get(a)->body, ::testing::HasSubstr("<title>Framework test</title>"));
-    test::HttpHeaders gecko = {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
+    test::HttpHeaders gecko = {
+        {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"}};
     const std::string b = c.Get("/", gecko)->get_header_value("Location");
     EXPECT_THAT(c.Get(b, gecko)->body, ::testing::HasSubstr("<title>Other start</title>"));
     EXPECT_EQ(TUserSession::Live(), before + 2);

@@ -32,8 +32,8 @@ public:
         aff1 = CreateComponent<TQorAutoFormFill>("aff1");
         aff1->SetBounds(300, 20, 100, 21);
         for (TIWEdit* e : {IWEdit1, IWEdit2, IWEdit3}) aff1->FormControls().Add()->SetControl(e);
-        aff1->SetPresetValues(TStringList{"Orchard;Meadow 7;1997", "#Northbyte;Casement;1985#", kHostilePreset,
-                                         "#Solo;;1999"});
+        aff1->SetPresetValues(
+            TStringList{"Orchard;Meadow 7;1997", "#Northbyte;Casement;1985#", kHostilePreset, "#Solo;;1999"});
         aff1->DropDown().SetFormat("%1, %2 (%3)");
         aff1->OnAsyncClick = [this](TIWControl&, TStringList&, int Index) {
             IWLabelChosen->SetCaption("chosen " + std::to_string(Index));

@@ -18,9 +18,10 @@ namespace qor::test {
 // grey when disabled.
 inline std::string RadioPicture(bool checked, bool disabled) {
     const char* colour = disabled ? "%23999999" : "%232b4c7e";
-    std::string svg = "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='14' height='14'%3E"
-                      "%3Ccircle cx='7' cy='7' r='6' fill='white' stroke='" +
-                      std::string(colour) + "' stroke-width='1.5'/%3E";
+    std::string svg =
+        "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='14' height='14'%3E"
+        "%3Ccircle cx='7' cy='7' r='6' fill='white' stroke='" +
+        std::string(colour) + "' stroke-width='1.5'/%3E";
     if (checked) svg += "%3Ccircle cx='7' cy='7' r='3' fill='" + std::string(colour) + "'/%3E";
     return svg + "%3C/svg%3E";
 }

@@ -32,8 +32,8 @@ public:
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
         const std::string& n = HTMLName();
-        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncChange", [this](TStringList& params) { DoAsyncChange(params); },
-                                               this);
+        ctx.WebApplication()->RegisterCallBack(
+            n + ".DoAsyncChange", [this](TStringList& params) { DoAsyncChange(params); }, this);
         ctx.AddScriptFile("/js/IWCore.js");
         ctx.AddToInitProc("window." + n + "Loaded = true;");
         // The value as page script holds it (a stored "<!--<script>" must
@@ -68,8 +68,8 @@ public:
         auto* async = div->Contents().AddTag("BUTTON");
         async->AddStringParam("type", "button");
         async->AddStringParam("id", n + "_ASYNC");
-        async->AddStringParam("onclick", "processAjaxEvent('onChange', " + IWCLName() + ",'" + n +
-                                             ".DoAsyncChange',true, null, true);");
+        async->AddStringParam(
+            "onclick", "processAjaxEvent('onChange', " + IWCLName() + ",'" + n + ".DoAsyncChange',true, null, true);");
         async->Contents().AddText("Async");
         return div;
     }
@@ -110,9 +110,9 @@ public:
         value += "!";
         Invalidate();
         // Wrapped as the controls send it; the text carries "]]>" and "</".
-        WebApplication()->CallBackResponse().AddJavaScriptToExecute(
-            "<![CDATA[document.getElementById(\"" + HTMLName() + "_TEXT\").textContent = \"" + JSString(value) +
-            "\"; window.lastExecute = \"a]]>b</script>\";]]>");
+        WebApplication()->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" + HTMLName() +
+                                                                    "_TEXT\").textContent = \"" + JSString(value) +
+                                                                    "\"; window.lastExecute = \"a]]>b</script>\";]]>");
     }
 };
 
@@ -121,9 +121,8 @@ class TFailingControl : public TIWControl {
 public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
         const std::string& n = HTMLName();
-        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncBoom", [](TStringList&) {
-            throw EInvalidOperation("Boom in callback");
-        });
+        ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncBoom",
+                                               [](TStringList&) { throw EInvalidOperation("Boom in callback"); });
         ctx.WebApplication()->RegisterCallBack(n + ".DoAsyncCache", [](TStringList&) {
             TIWServerControllerBase controller;
             const std::string path = controller.NewCacheFile("png");

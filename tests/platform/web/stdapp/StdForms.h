@@ -157,7 +157,9 @@ public:
         IWTimer1 = Make<TIWTimer>("IWTimer1", 0, 0, 0, 0);
         IWTimer1->SetInterval(200);
         IWTimer1->SetEnabled(false);
-        IWTimer1->OnAsyncTimer = [this](TIWControl&, TStringList&) { Status("tick", std::to_string(calls["tick"] + 1)); };
+        IWTimer1->OnAsyncTimer = [this](TIWControl&, TStringList&) {
+            Status("tick", std::to_string(calls["tick"] + 1));
+        };
 
         IWURL1 = Make<TIWURL>("IWURL1", 200, 270, 100, 20);
         IWURL1->SetText("Files & more");
