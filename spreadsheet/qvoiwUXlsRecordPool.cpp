@@ -50,10 +50,11 @@ struct TBump {
     std::size_t Left = 0;
 };
 
-// Slabs of memory aligned to their size, freed with the same alignment.
+// Slabs of memory aligned to their size, freed with the same alignment (the
+// unsized forms: clang declares the sized ones only with -fsized-deallocation).
 struct TSlabDelete {
     std::size_t Size;
-    void operator()(std::byte* p) const { ::operator delete(p, Size, std::align_val_t(Size)); }
+    void operator()(std::byte* p) const { ::operator delete(p, std::align_val_t(Size)); }
 };
 using TSlab = std::unique_ptr<std::byte, TSlabDelete>;
 
@@ -209,7 +210,7 @@ void* Allocate(std::size_t Size) {
 void Free(void* Block, std::size_t Size) noexcept {
     if (!Block) return;
     if (!Pooling || Size > MaxPooledSize) {
-        ::operator delete(Block, Size);
+        ::operator delete(Block);
         return;
     }
     const std::size_t c = ClassOf(Size);
