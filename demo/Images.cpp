@@ -36,8 +36,8 @@ TformImages::TformImages() {
     IWLabel3 = label("IWLabel3", "Client side image map", 264, 340, 300, true);
     IWLabel4 = label("IWLabel4", "", 264, 735, 540, true);
     IWLabel4->Font().SetColor(0x800000);
-    IWLabel8 = label("IWLabel8",
-                     "Note: Fading picture only works in Internet Explorer and not in other browsers (FireFox, etc.).",
+    // The fade is done with opacity, which every current browser draws.
+    IWLabel8 = label("IWLabel8", "Note: the fading picture brightens under the mouse and fades back when it leaves.",
                      264, 312, 600, false);
 
     QorFadeImage1 = CreateComponent<TQorFadeImage>("QorFadeImage1");
