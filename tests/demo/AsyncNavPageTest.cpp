@@ -81,5 +81,25 @@ TEST_F(AsyncNavPage, InsertStoresARowUntilTheTableIsFull) {
     EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
 }
 
+TEST_F(AsyncNavPage, APostTheDatabaseRefusesShowsTheErrorAndKeepsTheRecordInEdit) {
+    const std::string first = "SELECT Brand FROM CARS ORDER BY ID LIMIT 1";
+    const std::string stored = test::Sqlite3(CarsFile(), first);
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
+    ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
+    // Past the column's declared 30 characters.
+    const std::string tooLong(31, 'x');
+    const std::string reply = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost",
+                                           {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT1", tooLong}});
+    EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>");
+    EXPECT_NE(test::TestApp::AlertOf(reply), "") << reply;
+    EXPECT_EQ(form->ADOQuery1.State(), dsEdit);
+    EXPECT_EQ(test::Sqlite3(CarsFile(), first), stored);
+
+    // Corrected, the same record posts.
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT1", "Fixed"}});
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(test::Sqlite3(CarsFile(), first), "Fixed");
+}
+
 }  // namespace
 }  // namespace qor

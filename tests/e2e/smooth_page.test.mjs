@@ -76,6 +76,14 @@ browserTest('smooth controls page', async (t, browser) => {
         return [img.naturalWidth, img.naturalHeight];
       }, id), [w, h], id);
     }
+    // All four fit a 1280x800 window beside the frames, with no scrolling.
+    for (const id of [LABEL, LED, GAUGE, TIMELINE]) {
+      const box = await page.evaluate((i) => {
+        const r = document.getElementById(i).getBoundingClientRect();
+        return { right: r.right, bottom: r.bottom };
+      }, id);
+      assert.ok(box.right <= 1280 && box.bottom <= 800, `${id} ends at ${box.right}, ${box.bottom}`);
+    }
     assert.equal(await text(page, '#IWLABEL7'), 'QVO Smooth Controls');
     assert.equal(await page.evaluate(() => document.getElementById('IWCOMBOBOX1').selectedOptions[0].text),
       'Windows 7');
