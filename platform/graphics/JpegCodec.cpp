@@ -1,9 +1,11 @@
 // JPEG through libjpeg-turbo. The library's default error handler ends the
 // process; ours throws instead, and our memory source raises at the end of
 // the data rather than inventing an end marker, so truncated files fail.
+// jpeglib.h uses size_t and FILE without including what declares them.
+#include <cstdio>
+
 #include <jerror.h>
 #include <jpeglib.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
