@@ -933,9 +933,8 @@ void TDataSource::Notify(TDataEvent event, std::intptr_t info) {
     } else if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
                 event == deDataSetScroll) &&
                OnDataChange) {
-        OnDataChange(*this, event == deFieldChange
-                                ? reinterpret_cast<TField*>(info)
-                                : nullptr);  // NOLINT(performance-no-int-to-ptr): a field event carries its field
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a field event carries its field
+        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
     }
     for (TDataLink* l : std::vector<TDataLink*>(links_)) l->Event(event, info);
 }
@@ -977,8 +976,8 @@ void TDataLink::Event(TDataEvent event, std::intptr_t info) {
     if (!active_) return;
     switch (event) {
         case deFieldChange:
-            RecordChanged(reinterpret_cast<TField*>(info));
-            break;  // NOLINT(performance-no-int-to-ptr)
+            RecordChanged(reinterpret_cast<TField*>(info));  // NOLINT(performance-no-int-to-ptr)
+            break;
         case deRecordChange:
             RecordChanged(nullptr);
             break;
