@@ -13,6 +13,7 @@
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 
@@ -64,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int n = 0; n < 100000; ++n) {
             std::unique_ptr<TBaseRecord> r = LoadRecord(stream, header);
             CheckSize(*r);
-            Check(TBaseRecord::CopyTo(r.get())->TotalSize() == r->TotalSize());
+            const std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(r.get());
+            CheckSize(*copy);
+            // A copied formula drops its cached result, and with a text result
+            // the string record after it; any other copy is the same size.
+            if (!dynamic_cast<TFormulaRecord*>(r.get())) Check(copy->TotalSize() == r->TotalSize());
             if (auto* s = dynamic_cast<TSSTRecord*>(r.get())) {
                 try {
                     sst->Load(*s);
