@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, fill, pause, startServer, submitted, text, value } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, fill, pause, startServer, submitted, tap, text, value } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -43,14 +43,6 @@ async function typeAtEnd(page, selector, keys) {
   await page.evaluate((s) => { const e = document.querySelector(s); e.setSelectionRange(e.value.length, e.value.length); }, selector);
   await page.keyboard.type(keys);
 }
-
-// One press of a spin button: down and up in the same task, so that the
-// auto-repeat timer never gets to run in between.
-const press = (page, id) => page.evaluate((i) => {
-  const b = document.getElementById(i);
-  b.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
-  b.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, cancelable: true }));
-}, id);
 
 browserTest('edits page', async (t, browser) => {
   const server = await startServer(DEMO);
@@ -100,19 +92,19 @@ browserTest('edits page', async (t, browser) => {
   });
 
   await t.test('the spin edit steps, clamps and reports each step through its callback', async () => {
-    await press(page, `${SPIN}upbtnNS`);
-    await press(page, `${SPIN}upbtnNS`);
+    await tap(page, `${SPIN}upbtnNS`);
+    await tap(page, `${SPIN}upbtnNS`);
     await page.waitForFunction(() => document.getElementById('LABELREPORT').textContent === 'Spin edit value: 2');
     await settled(page);
     assert.equal(await value(page, `#${SPIN}ED`), '2');
     assert.equal(await value(page, `#${SPIN}_INPUT`), '2');
-    for (let i = 0; i < 4; i++) await press(page, `${SPIN}dnbtnNS`);
+    for (let i = 0; i < 4; i++) await tap(page, `${SPIN}dnbtnNS`);
     await settled(page);
     assert.equal(await value(page, `#${SPIN}ED`), '0');
     assert.equal(await text(page, '#LABELREPORT'), 'Spin edit value: 0');
     await fill(page, `#${SPIN}ED`, '99');
-    await press(page, `${SPIN}upbtnNS`);
-    await press(page, `${SPIN}upbtnNS`);
+    await tap(page, `${SPIN}upbtnNS`);
+    await tap(page, `${SPIN}upbtnNS`);
     await settled(page);
     assert.equal(await value(page, `#${SPIN}ED`), '100');
     await page.waitForFunction(() => document.getElementById('LABELREPORT').textContent === 'Spin edit value: 100');
@@ -127,11 +119,11 @@ browserTest('edits page', async (t, browser) => {
   await t.test('the time and date edits step the part that had the focus', async () => {
     assert.deepEqual([await value(page, `#${TIME}ED`), await value(page, `#${TIME}EDMIN`)], ['03', '12']);
     await page.focus(`#${TIME}EDMIN`);
-    await press(page, `${TIME}upbtnNS`);
+    await tap(page, `${TIME}upbtnNS`);
     assert.equal(await value(page, `#${TIME}EDMIN`), '13');
     assert.equal(await value(page, `#${TIME}_INPUT`), '03,13,0');
     await page.focus(`#${TIME}ED`);
-    await press(page, `${TIME}dnbtnNS`);
+    await tap(page, `${TIME}dnbtnNS`);
     assert.equal(await value(page, `#${TIME}ED`), '02');
     // An hour past 23 starts the day again.
     await fill(page, `#${TIME}ED`, '24');
@@ -144,10 +136,10 @@ browserTest('edits page', async (t, browser) => {
     assert.deepEqual([await value(page, `#${DATE}ED`), await value(page, `#${DATE}EDMIN`), await value(page, `#${DATE}EDSEC`)],
       ['19', '05', '2008']);
     await page.focus(`#${DATE}ED`);
-    await press(page, `${DATE}upbtnNS`);
+    await tap(page, `${DATE}upbtnNS`);
     assert.equal(await value(page, `#${DATE}ED`), '20');
     await page.focus(`#${DATE}EDSEC`);
-    await press(page, `${DATE}dnbtnNS`);
+    await tap(page, `${DATE}dnbtnNS`);
     assert.equal(await value(page, `#${DATE}_INPUT`), '20,05,2007');
   });
 

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  BINARY_DIR, browserTest, clickText, fill, startServer, submitted, text, value,
+  BINARY_DIR, browserTest, clickText, fill, startServer, submitted, tap, text, value,
 } from './lib/harness.mjs';
 
 const EXE = path.join(BINARY_DIR, 'grid', 'qor_grid_renderapp');
@@ -99,10 +99,14 @@ browserTest('grid rendering', async (t, browser) => {
     const page = await open(browser, server.base);
     const id = 'G211R1';
     assert.equal(await value(page, '#' + id), '0');
-    await page.click(`#${id}upbtnNS`);
+    await tap(page, `${id}upbtnNS`);
     assert.equal(await value(page, '#' + id), '1');
-    await page.click(`#${id}dnbtnNS`);
+    await tap(page, `${id}dnbtnNS`);
     assert.equal(await value(page, '#' + id), '0');
+    // A real click steps too; on a loaded machine its button may stay down
+    // past the 200 ms auto-repeat and step once more.
+    await page.click(`#${id}upbtnNS`);
+    assert.ok(Number(await value(page, '#' + id)) >= 1);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

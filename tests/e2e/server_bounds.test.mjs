@@ -4,7 +4,7 @@
 // send it again.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, startServer, submitted } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, goneBack, startServer, submitted } from './lib/harness.mjs';
 
 const EXE = path.join(BINARY_DIR, 'platform', 'web', 'qor_web_testapp');
 
@@ -53,10 +53,8 @@ browserTest('server bounds in the browser', async (t, browser) => {
     assert.equal(await page.evaluate(() => window.VALUE1Submits), 1);
     await submitValue(page, 'twice');
     // A browser may fold the 303 to the same address into one history entry,
-    // so Back is taken from the page and may have nowhere to go.
-    await page.evaluate(() => history.back());
-    await new Promise((r) => setTimeout(r, 500));
-    await page.waitForFunction(() => document.readyState === 'complete');
+    // so Back may have nowhere to go.
+    await goneBack(page);
     // Whatever the browser shows for Back, the server saw no third submit.
     await page.reload();
     assert.equal(await page.evaluate(() => window.VALUE1Submits), 2);

@@ -50,6 +50,11 @@
 //                         redirect after a post); returns what action
 //                         returned. With retryLostClick, an action after
 //                         which the browser sent nothing is run once more.
+//     goneBack(page)      history.back(), and where the browser has an entry
+//                         to go back to, waits for that document's load.
+//     tap(page, id)       one press of an auto-repeating button (a spin
+//                         edit's): mousedown and mouseup in one task, so the
+//                         repeat timer never runs in between.
 //     downloaded(page, action)  runs action and returns the path of the
 //                         (non-empty) file it makes the browser download.
 //     pause(ms)           waits; for checking that something did NOT happen.
@@ -268,6 +273,24 @@ export async function choose(page, selector, ...wanted) {
     return true;
   }, selector, wanted);
   if (!ok) throw new Error(`choose: ${selector} has no options ${JSON.stringify(wanted)}`);
+}
+
+export const tap = (page, id) => page.evaluate((i) => {
+  const b = document.getElementById(i);
+  if (!b) throw new Error(`tap: no element ${i}`);
+  b.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+  b.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, cancelable: true }));
+}, id);
+
+export async function goneBack(page) {
+  // Back may start well after history.back() returns on a loaded machine;
+  // a reload issued before it would race it. Browsers that fold a 303 to
+  // the same address keep one entry, and Back then goes nowhere.
+  if (await page.evaluate(() => history.length > 1)) {
+    await submitted(page, () => page.evaluate(() => history.back()));
+  } else {
+    await page.evaluate(() => history.back());
+  }
 }
 
 export async function clickText(page, selector, wanted) {
