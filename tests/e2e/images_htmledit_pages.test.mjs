@@ -93,15 +93,21 @@ browserTest('images page', async (t, browser) => {
     assert.equal(await opacity(), 0.4);
     await page.hover('#QORFADEIMAGE1_IMG');
     await page.waitForFunction(() =>
-      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 1, { timeout: 10000 });
+      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 1);
+    // Every step is recorded in the page: on a loaded machine the whole fade
+    // can be over before a wait from here would start looking.
+    await page.evaluate(() => {
+      const img = document.getElementById('QORFADEIMAGE1_IMG');
+      window.qorOpacities = [];
+      new MutationObserver(() => window.qorOpacities.push(Number(getComputedStyle(img).opacity)))
+        .observe(img, { attributes: true, attributeFilter: ['style'] });
+    });
     await page.mouse.move(5, 5);
-    // It fades by steps, not at once.
-    await page.waitForFunction(() => {
-      const v = Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity);
-      return v < 1 && v > 0.4;
-    }, { timeout: 10000, polling: 'mutation' });
     await page.waitForFunction(() =>
-      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 0.4, { timeout: 10000 });
+      Number(getComputedStyle(document.getElementById('QORFADEIMAGE1_IMG')).opacity) === 0.4);
+    // It fades by steps, not at once.
+    const steps = await page.evaluate(() => window.qorOpacities);
+    assert.ok(steps.some((v) => v < 1 && v > 0.4), `opacities on the way: ${steps}`);
 
     const B = '#QORADVIMAGEBUTTON1_IMG';
     const states = [await src(page, 'QORADVIMAGEBUTTON1_IMG')];
