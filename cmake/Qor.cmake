@@ -28,6 +28,10 @@ function(qor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qor_testenv GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Test code is mostly assertions and fixtures: optimizing it costs a third
+  # of the build's compile time and buys little, while the code under test
+  # keeps the build's optimization.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   qor_link_resources(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 600 LABELS unit)
