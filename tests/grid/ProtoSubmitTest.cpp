@@ -129,7 +129,8 @@ TEST(ProtoSubmit, ForgedPagingNeverCrashes) {
         {"NodeOpen6", "Row index out of bounds (5)"},
         {"CheckClick-2:0", "Row index out of bounds (-2)"},
     };
-    for (const auto& [cmd, message] : refused) {
+    for (const auto& [command, message] : refused) {
+        const std::string& cmd = command;  // clang 14 lambdas cannot capture a structured binding
         h.At(0);
         EXPECT_EQ(MessageOf([&] { h.Submit(cmd); }), message) << cmd;
         EXPECT_EQ(h.RowOffset(), 0) << cmd;

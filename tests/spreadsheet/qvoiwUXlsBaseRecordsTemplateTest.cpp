@@ -55,7 +55,8 @@ TEST(XlsRecordsOnTheTemplate, LoadSaveAndOpenElsewhere) {
     TFormatRecordList formats;
     std::vector<const TXFRecord*> xfs;
     for (const auto& r : records) {
-        classes[typeid(*r).name()]++;
+        const TBaseRecord& record = *r;
+        classes[typeid(record).name()]++;
         if (auto* f = dynamic_cast<TFontRecord*>(r.get()))
             fonts.Add(std::unique_ptr<TFontRecord>(static_cast<TFontRecord*>(TBaseRecord::CopyTo(f).release())));
         if (auto* f = dynamic_cast<TFormatRecord*>(r.get()))

@@ -40,7 +40,7 @@ TEST(XlsRecordLoader, ContinueChainsRoundTripByteForByte) {
              Rec(0x003C, {0, 'b', 'c'}), kEOF});
     auto records = LoadAll(stream);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(typeid(*records[0]), typeid(TBaseRecord));
+    EXPECT_EQ(ClassOf(records[0]), typeid(TBaseRecord));
     EXPECT_EQ(records[0]->TotalSize(), 4 + 8224 + 4 + 100 + 4 + 1 + 4 + 0);
     EXPECT_EQ(records[0]->TotalSizeNoHeaders(), 8224 + 100 + 1);
     ASSERT_NE(records[0]->Continue(), nullptr);
@@ -48,7 +48,7 @@ TEST(XlsRecordLoader, ContinueChainsRoundTripByteForByte) {
     ASSERT_NE(records[0]->Continue()->Continue()->Continue(), nullptr);
     EXPECT_EQ(records[0]->Continue()->Continue()->Continue()->Continue(), nullptr);
     EXPECT_EQ(records[1]->Id(), 0x00C2);
-    EXPECT_EQ(typeid(*records[2]), typeid(TSSTRecord));
+    EXPECT_EQ(ClassOf(records[2]), typeid(TSSTRecord));
     EXPECT_EQ(SaveAll(records), stream);
 }
 
@@ -168,7 +168,7 @@ TEST(XlsRecordLoader, IdTableMakesTheRecordClasses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto r = CreateRecordOfId(c.id, c.data);
-        EXPECT_EQ(typeid(*r), c.type);
+        EXPECT_EQ(ClassOf(r), c.type);
         EXPECT_EQ(r->Id(), c.id);
     }
 }
@@ -201,7 +201,7 @@ TEST(XlsBaseRecord, CopyIsIndependentOfItsSource) {
     const Bytes before = Written([&](TXlsStream& s) { source->SaveToStream(s); });
 
     std::unique_ptr<TBaseRecord> copy = source->CopyTo();
-    EXPECT_EQ(typeid(*copy), typeid(TNumberRecord));
+    EXPECT_EQ(ClassOf(copy), typeid(TNumberRecord));
     EXPECT_NE(copy->Continue(), source->Continue());
     source->Data()[6] = 0xEE;
     source->Continue()->Data()[0] = 0xEE;

@@ -118,7 +118,7 @@ TEST(XlsMulRecords, SplitIntoSingleCells) {
     ASSERT_EQ(cells.size(), 4u);
     const double values[] = {1, 1234567, 0.01, 2};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(typeid(*cells[i]), typeid(TRKRecord));
+        EXPECT_EQ(ClassOf(cells[i]), typeid(TRKRecord));
         EXPECT_EQ(cells[i]->Row(), 9);
         EXPECT_EQ(cells[i]->Column(), 3 + i);
         EXPECT_EQ(cells[i]->XF(), 15 + i);
@@ -130,7 +130,7 @@ TEST(XlsMulRecords, SplitIntoSingleCells) {
     std::vector<std::uint16_t> xfs;
     while (!mulblank.Eof()) {
         auto c = mulblank.ExtractOneRecord();
-        EXPECT_EQ(typeid(*c), typeid(TBlankRecord));
+        EXPECT_EQ(ClassOf(c), typeid(TBlankRecord));
         EXPECT_EQ(c->Column(), xfs.size());
         xfs.push_back(c->XF());
     }

@@ -374,7 +374,9 @@ TEST(FormulaRecordTest, TheFormulaLayerMakesItsOwnRecordClasses) {
         EXPECT_EQ(r->Id(), c.id);
         EXPECT_EQ(r->DataSize(), c.size);
         // Copies keep their class.
-        EXPECT_EQ(typeid(*r->CopyTo()), typeid(*r)) << c.id;
+        const std::unique_ptr<TBaseRecord> copy = r->CopyTo();
+        const TBaseRecord &copied = *copy, &original = *r;
+        EXPECT_EQ(typeid(copied), typeid(original)) << c.id;
     }
     TRecordData other(4, 0);
     EXPECT_EQ(CreateFormulaRecordOfId(0x0203, other), nullptr);

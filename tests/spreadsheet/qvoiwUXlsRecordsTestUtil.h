@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
@@ -22,6 +23,14 @@ inline Bytes Rec(std::uint16_t id, const Bytes& data) {
               static_cast<std::uint8_t>(data.size() >> 8)};
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// The dynamic class of a record held by a pointer (typeid on a dereferenced
+// smart pointer draws a warning for the call inside it).
+template <class P>
+const std::type_info& ClassOf(const P& record) {
+    const auto& r = *record;
+    return typeid(r);
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {

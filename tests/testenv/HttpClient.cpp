@@ -64,7 +64,6 @@ HttpResult HttpClient::Request(const std::string& method, const std::string& tar
         try {
             if (!connection_) {
                 auto c = std::make_unique<Connection>();
-                beast::error_code ec;
                 c->stream.socket().open(tcp::v4());
                 if (!source_.empty()) c->stream.socket().bind(tcp::endpoint(net::ip::make_address(source_), 0));
                 c->stream.expires_after(kTimeout);
