@@ -114,6 +114,12 @@ void TBaseRowColRecordList::Sort() {
 
 bool TBaseRowColRecordList::Find(std::int32_t aItem, std::size_t& Index) {
     if (!FSorted) Sort();
+    // Rows are mostly filled left to right: a column past the last one
+    // needs no search.
+    if (const std::size_t n = Count(); n > 0 && (*this)[n - 1] && (*this)[n - 1]->Column() < aItem) {
+        Index = n;
+        return false;
+    }
     std::size_t lo = 0, hi = Count();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;

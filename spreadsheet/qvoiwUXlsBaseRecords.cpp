@@ -335,7 +335,8 @@ void ReadContinueChain(TXlsStream& DataStream, TBaseRecord& Record, TRecordHeade
 
 std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
     if (RecordHeader.Id == xlr_FILEPASS) throw EExcelException(ErrFileIsPasswordProtected);
-    std::unique_ptr<TBaseRecord> record = CreateRecordOfId(RecordHeader.Id, ReadData(DataStream, RecordHeader.Size));
+    std::unique_ptr<TBaseRecord> record = LoadPlainCell(DataStream, RecordHeader);
+    if (!record) record = CreateRecordOfId(RecordHeader.Id, ReadData(DataStream, RecordHeader.Size));
     ReadRecordHeader(DataStream, RecordHeader);
 
     switch (RecordHeader.Id) {
@@ -388,6 +389,44 @@ std::unique_ptr<TBaseRecord> Make(std::uint16_t aId, TRecordData& aData) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class T>
+std::unique_ptr<TBaseRecord> MakeCell(const TRecordHeader& RecordHeader) {
+    return std::make_unique<T>(TNewCellData{RecordHeader.Id, RecordHeader.Size, 0, 0, 0});
+}
+
+}  // namespace
+
+// A sheet is mostly these, each read by the hundred thousand: built in
+// place instead of through a data buffer of their own.
+std::unique_ptr<TBaseRecord> LoadPlainCell(TXlsStream& DataStream, const TRecordHeader& RecordHeader) {
+    std::unique_ptr<TBaseRecord> record;
+    // Only at the size the class reads: other sizes take the general way
+    // and its checks.
+    switch (RecordHeader.Id) {
+        case 0x00FD:
+            if (RecordHeader.Size == 10) record = MakeCell<TLabelSSTRecord>(RecordHeader);
+            break;
+        case 0x027E:
+            if (RecordHeader.Size == 10) record = MakeCell<TRKRecord>(RecordHeader);
+            break;
+        case 0x0203:
+            if (RecordHeader.Size == 14) record = MakeCell<TNumberRecord>(RecordHeader);
+            break;
+        case 0x0201:
+            if (RecordHeader.Size == 6) record = MakeCell<TBlankRecord>(RecordHeader);
+            break;
+        case 0x0205:
+            if (RecordHeader.Size == 8) record = MakeCell<TBoolErrRecord>(RecordHeader);
+            break;
+        default:
+            break;
+    }
+    if (record) DataStream.ReadMem(record->Data(), RecordHeader.Size);
+    return record;
+}
 
 std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aData) {
     switch (aId) {

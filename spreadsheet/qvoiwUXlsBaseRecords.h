@@ -327,6 +327,10 @@ void ReadRecordStr(const TBaseRecord*& aRecord, std::size_t& aPos, std::string& 
 // the object of its class and leaves the next header in RecordHeader (a
 // synthetic EOF header when fewer than 4 bytes remain).
 std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader);
+// LoadRecord's way for the plain cell records (LABELSST, RK, NUMBER, BLANK,
+// BOOLERR) at their usual size: the record with its data read, or nullptr
+// (nothing read) for any other record.
+std::unique_ptr<TBaseRecord> LoadPlainCell(TXlsStream& DataStream, const TRecordHeader& RecordHeader);
 // Reads the next header, or the synthetic EOF header at the end.
 void ReadRecordHeader(TXlsStream& DataStream, TRecordHeader& RecordHeader);
 // Hangs every following CONTINUE record on Record.

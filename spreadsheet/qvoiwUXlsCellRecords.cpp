@@ -245,12 +245,11 @@ std::unique_ptr<TCellRecord> TMulBlankRecord::ExtractOneRecord() {
 
 std::unique_ptr<TCellRecord> TMulRKRecord::ExtractOneRecord() {
     if (Eof()) throw EExcelException(ErrReadingRecord);
-    TRecordData d(10);
-    SetWord(d.data(), 0, Row());
-    SetWord(d.data(), 2, CurrentColumn());
-    std::memcpy(d.data() + 4, Data() + 4 + 6 * CurrentCol, 6);
+    auto r = TRKRecord::CreateFromData(Row(), CurrentColumn(), 0);
+    // The XF and the number as they are.
+    std::memcpy(r->Data() + 4, Data() + 4 + 6 * CurrentCol, 6);
     ++CurrentCol;
-    return std::make_unique<TRKRecord>(xlr_RK, std::move(d));
+    return r;
 }
 
 }  // namespace qor

@@ -106,9 +106,10 @@ void TCellList::GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFR
     V.XF = c->XF();
     V.IsFormula = c->Id() == xlr_FORMULA;
     if (c->Id() == xlr_LABELSST) {
-        TRichString rs = static_cast<const TLabelSSTRecord*>(c)->AsRichString();
-        V.Value = Variant(Utf16ToUtf8(rs.Value));
-        RTFRuns = std::move(rs.RTFRuns);
+        // Straight from the table's bytes: no UTF-16 copy on the way.
+        const auto* l = static_cast<const TLabelSSTRecord*>(c);
+        V.Value = Variant(l->AsUtf8());
+        RTFRuns = l->RTFRuns();
     } else if (auto* rsr = c->Id() == xlr_RSTRING ? dynamic_cast<const TRStringRecord*>(c) : nullptr) {
         TRichString rs = rsr->AsRichString();
         V.Value = Variant(Utf16ToUtf8(rs.Value));
@@ -211,7 +212,8 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     CheckXF(XF, true);
     // UTF-8 is never shorter than UTF-16 in code units: most texts need no
     // count.
-    if (v.IsString() && v.AsString().size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(v.AsString()).size());
+    const std::string* text = v.StringPtr();
+    if (text && text->size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(*text).size());
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -248,7 +250,15 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
             break;
         }
         case TVarType::String: {
-            const std::string& s = v.AsString();
+            const std::string& s = *text;
+            if (RTFRuns.empty() && !s.empty() &&
+                std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+                // ASCII is its own 8-bit form in the table.
+                auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
+                l->SetAsString8(s);
+                rec = std::move(l);
+                break;
+            }
             if (s.empty() || RTFRuns.empty()) {
                 rec = TextCell(r, c, xf, d, s.empty() ? std::u16string_view() : Utf16Text(s));
                 break;

@@ -230,6 +230,23 @@ std::int32_t TSST::AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns) {
         p += 4;
     }
 
+    return AddBuiltEntry(entry, saved);
+}
+
+std::int32_t TSST::AddEntry8(std::string_view Chars) {
+    if (Chars.size() > 0xFFFF) throw EExcelException(ErrInvalidStringRecord);
+    const std::size_t size = SSTEntryHeaderSize + StringPartSize(static_cast<std::uint16_t>(Chars.size()), 0, 0, 0);
+    const std::int32_t saved = FMemSST.UsedSize;
+    const std::int32_t entry = Reserve(size);
+    std::uint8_t* e = MutableEntry(entry);
+    std::memset(e, 0, SSTEntryHeaderSize);
+    SetWord(e, eCount, static_cast<std::uint16_t>(Chars.size()));
+    e[eOptions] = 0;
+    if (!Chars.empty()) std::memcpy(e + eRuns, Chars.data(), Chars.size());
+    return AddBuiltEntry(entry, saved);
+}
+
+std::int32_t TSST::AddBuiltEntry(std::int32_t entry, std::int32_t saved) {
     if (const std::int32_t found = IndexInsert(entry); found != entry) {
         FMemSST.UsedSize = saved;
         AddRef(found);
@@ -334,21 +351,36 @@ std::u16string TSST::EntryText(std::int32_t aEntry) const {
     return out;
 }
 
-TRichString TSST::EntryRichString(std::int32_t aEntry) const {
-    TRichString r;
-    r.Value = EntryText(aEntry);
+TRichString TSST::EntryRichString(std::int32_t aEntry) const { return {EntryText(aEntry), EntryRuns(aEntry)}; }
+
+std::string TSST::EntryUtf8(std::int32_t aEntry) const {
     const std::uint8_t* e = GetEntry(aEntry);
     const EntryView v = View(e);
-    if (v.options & xls_str_RichText) {
-        std::size_t p = v.chars + static_cast<std::size_t>(v.count) * ((v.options & xls_str_Wide) ? 2 : 1);
-        r.RTFRuns.resize(v.runs);
-        for (auto& run : r.RTFRuns) {
-            run.FirstChar = GetWord(e, p);
-            run.FontIndex = GetWord(e, p + 2);
-            p += 4;
-        }
+    if (v.options & xls_str_Wide) return Utf16ToUtf8(EntryText(aEntry));
+    // 8-bit characters are the first 256 code points: one or two bytes each.
+    const std::uint8_t* chars = e + v.chars;
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < v.count; ++i) high += chars[i] >> 7;
+    if (high == 0) return {reinterpret_cast<const char*>(chars), v.count};
+    std::string out;
+    out.reserve(v.count + high);
+    for (std::size_t i = 0; i < v.count; ++i) AppendUtf8(out, chars[i]);
+    return out;
+}
+
+TRTFRunList TSST::EntryRuns(std::int32_t aEntry) const {
+    const std::uint8_t* e = GetEntry(aEntry);
+    const EntryView v = View(e);
+    TRTFRunList runs;
+    if (!(v.options & xls_str_RichText)) return runs;
+    std::size_t p = v.chars + static_cast<std::size_t>(v.count) * ((v.options & xls_str_Wide) ? 2 : 1);
+    runs.resize(v.runs);
+    for (auto& run : runs) {
+        run.FirstChar = GetWord(e, p);
+        run.FontIndex = GetWord(e, p + 2);
+        p += 4;
     }
-    return r;
+    return runs;
 }
 
 // ---- Writing ----
@@ -579,12 +611,25 @@ TRichString TLabelSSTRecord::AsRichString() const {
     return (FSST && pSSTEntry >= 0) ? FSST->EntryRichString(pSSTEntry) : TRichString();
 }
 
+void TLabelSSTRecord::SetAsString8(std::string_view s) {
+    if (!FSST) throw EExcelException(ErrInternal);
+    SetEntry(FSST->AddEntry8(s));
+}
+
+std::string TLabelSSTRecord::AsUtf8() const {
+    return (FSST && pSSTEntry >= 0) ? FSST->EntryUtf8(pSSTEntry) : std::string();
+}
+
+TRTFRunList TLabelSSTRecord::RTFRuns() const {
+    return (FSST && pSSTEntry >= 0) ? FSST->EntryRuns(pSSTEntry) : TRTFRunList();
+}
+
 void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
     if (!FSST) throw EExcelException(ErrInternal);
     SetEntry(FSST->AddEntry(s.Value, s.RTFRuns));
 }
 
-Variant TLabelSSTRecord::GetValue() const { return Variant(Utf16ToUtf8(AsString())); }
+Variant TLabelSSTRecord::GetValue() const { return Variant(AsUtf8()); }
 
 void TLabelSSTRecord::SetValue(const Variant& aValue) { SetAsString(Utf8ToUtf16(VarToStr(aValue))); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
@@ -68,6 +69,10 @@ public:
     std::size_t AddString(std::u16string_view s, const TRTFRunList& RTFRuns = {});
     // The same, giving the entry's offset: what cells keep.
     std::int32_t AddEntry(std::u16string_view s, const TRTFRunList& RTFRuns = {});
+    // AddEntry of a plain text whose characters all lie below 256, one byte
+    // each (ASCII text as it is): the same entry without widening the text
+    // first.
+    std::int32_t AddEntry8(std::string_view Chars);
     // Binary search in entry order for the entry at offset aEntry (which may
     // lie beyond the list, e.g. just built); Index gets the match or the
     // insertion position.
@@ -101,6 +106,9 @@ public:
     // The entry's text and runs.
     std::u16string EntryText(std::int32_t aEntry) const;
     TRichString EntryRichString(std::int32_t aEntry) const;
+    // The entry's text in UTF-8, as cell values hold it, and its runs alone.
+    std::string EntryUtf8(std::int32_t aEntry) const;
+    TRTFRunList EntryRuns(std::int32_t aEntry) const;
     std::int32_t EntrySize(std::int32_t aEntry) const;
 
 private:
@@ -108,6 +116,10 @@ private:
     // Room for aSize more bytes at UsedSize; returns the new entry's offset.
     std::int32_t Reserve(std::size_t aSize);
     int CompareEntries(std::int32_t a, std::int32_t b) const;
+    // Finishes an entry just written at the end of the store: the equal
+    // entry indexed already (its count raised, the new one dropped), or the
+    // new one listed with a count of 1. Saved: UsedSize before the entry.
+    std::int32_t AddBuiltEntry(std::int32_t aEntry, std::int32_t Saved);
     // One walk for writing and for counting: writes when DataStream is given.
     std::int64_t WriteSST(TXlsStream* DataStream);
     void RebuildIndex();
@@ -172,6 +184,11 @@ public:
 
     std::u16string AsString() const;
     void SetAsString(std::u16string_view s);
+    // SetAsString of a text of 8-bit characters (TSST::AddEntry8).
+    void SetAsString8(std::string_view s);
+    // The text in UTF-8 and the runs alone, without building a TRichString.
+    std::string AsUtf8() const;
+    TRTFRunList RTFRuns() const;
     TRichString AsRichString() const;
     void SetAsRichString(const TRichString& s);
     std::u16string AsRTF() const { return {}; }

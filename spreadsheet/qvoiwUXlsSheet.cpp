@@ -190,6 +190,9 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
         std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, RecordHeader);
         const std::uint16_t id = r->Id();
         // Cells make up nearly every record of a sheet: they go first, by id.
+        // The record factory gives these ids these classes: the plain cells,
+        // rows and multiple-cell records need no checked cast (which cost as
+        // much as the rest of their loading).
         switch (id) {
             case xlr_LABELSST:
                 static_cast<TLabelSSTRecord*>(r.get())->AttachToSST(SST);
@@ -197,7 +200,12 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             case xlr_BLANK:
             case xlr_NUMBER:
             case xlr_BOOLERR:
-            case xlr_RK:
+            case xlr_RK: {
+                auto* cell = static_cast<TCellRecord*>(r.release());
+                const std::int32_t rowNo = cell->Row();
+                FCells->AddCell(std::unique_ptr<TCellRecord>(cell), rowNo);
+                continue;
+            }
             case xlr_LABEL:
             case xlr_RSTRING:
             case xlr_FORMULA:
@@ -211,18 +219,11 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
                 break;
             case xlr_MULRK:
             case xlr_MULBLANK:
-                if (auto* m = dynamic_cast<TMultipleValueRecord*>(r.get())) {
-                    FCells->AddMultipleCells(*m);
-                    continue;
-                }
-                break;
+                FCells->AddMultipleCells(*static_cast<TMultipleValueRecord*>(r.get()));
+                continue;
             case xlr_ROW:
-                if (auto* row = dynamic_cast<TRowRecord*>(r.get())) {
-                    (void)r.release();  // ownership moves to the typed pointer
-                    FCells->AddRow(std::unique_ptr<TRowRecord>(row));
-                    continue;
-                }
-                break;
+                FCells->AddRow(std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(r.release())));
+                continue;
             default:
                 break;
         }

@@ -165,18 +165,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Most texts are ASCII: their leading ASCII run is copied unit by unit
+// instead of being decoded and appended a character at a time.
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
     size_t pos = 0;
+    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) ++pos;
+    std::u16string out(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (pos == utf8.size()) return out;
+    out.reserve(utf8.size());
     while (pos < utf8.size()) AppendUtf16(out, DecodeUtf8(utf8, pos));
     return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
     size_t pos = 0;
+    while (pos < utf16.size() && utf16[pos] < 0x80) ++pos;
+    std::string out(pos, '\0');
+    for (size_t i = 0; i < pos; ++i) out[i] = static_cast<char>(utf16[i]);
+    if (pos == utf16.size()) return out;
+    out.reserve(utf16.size() + (utf16.size() - pos) * 2);
     while (pos < utf16.size()) AppendUtf8(out, DecodeUtf16(utf16, pos));
     return out;
 }

@@ -59,6 +59,8 @@ public:
     std::string AsString() const;
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
+    // The text of a string value without a copy; nullptr for other kinds.
+    const std::string* StringPtr() const { return std::get_if<std::string>(&value_); }
 
     // Same kinds compare by value; numbers, booleans and dates compare as
     // numbers; text against a number compares as a number when it is one.

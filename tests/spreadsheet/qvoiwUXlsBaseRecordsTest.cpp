@@ -173,6 +173,46 @@ TEST(XlsRecordLoader, IdTableMakesTheRecordClasses) {
     }
 }
 
+// The loader builds the plain cells in place at their usual size; they come
+// out as the id table makes them, at any size, and write back byte for byte,
+// a CONTINUE record behind one included.
+TEST(XlsRecordLoader, PlainCellsLoadAsTheIdTableMakesThem) {
+    const auto data = [](std::size_t n) {
+        Bytes b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(0x31 + i);
+        return b;
+    };
+    const std::pair<std::uint16_t, std::size_t> cases[] = {
+        {0x00FD, 10}, {0x00FD, 12}, {0x027E, 10}, {0x027E, 11}, {0x0203, 14},
+        {0x0203, 16}, {0x0201, 6},  {0x0201, 7},  {0x0205, 8},  {0x0205, 9},
+    };
+    for (const auto& [id, size] : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << id << " " << std::dec << size);
+        for (const bool continued : {false, true}) {
+            const Bytes stream = Cat({Rec(id, data(size)), continued ? Rec(0x003C, {7, 8}) : Bytes(), Rec(0x000A, {})});
+            const auto loaded = LoadAll(stream);
+            ASSERT_EQ(loaded.size(), 2u);
+            const auto made = CreateRecordOfId(id, data(size));
+            EXPECT_EQ(typeid(*loaded[0]), typeid(*made));
+            EXPECT_EQ(loaded[0]->DataBytes(), data(size));
+            EXPECT_EQ(loaded[0]->Continue() != nullptr, continued);
+            EXPECT_EQ(SaveAll(loaded), stream);
+        }
+    }
+    // Other records are left to the general way, nothing read.
+    TXlsMemoryStream s(Cat({Rec(0x0208, Bytes(16, 0)), Rec(0x000A, {})}));
+    TRecordHeader h;
+    ReadRecordHeader(s, h);
+    EXPECT_EQ(LoadPlainCell(s, h), nullptr);
+    EXPECT_EQ(s.ReadPosition(), 4u);
+    // Too short still fails as before.
+    ExpectExcelError(
+        [] {
+            LoadAll(Cat({Rec(0x00FD, Bytes(8, 0)), Rec(0x000A, {})}));
+        },
+        "Record with ID 0xfd is invalid");
+}
+
 TEST(XlsRecordLoader, DroppedRecordsWriteNothing) {
     for (std::uint16_t id : {0x0059, 0x005A, 0x00D7, 0x00ED, 0x00FF, 0x01C1, 0x020B, 0x1060}) {
         auto r = CreateRecordOfId(id, Bytes(8, 1));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
@@ -207,6 +208,53 @@ TEST(XlsSST, BrokenTableAddsNothing) {
     EXPECT_EQ(sst.EntryText(sst.EntryOffset(0)), u"kept");
     EXPECT_EQ(sst.AddString(u"new"), 0u);  // the store goes on where it was
     EXPECT_EQ(sst.EntryOffset(0), static_cast<std::int32_t>(SSTEntryHeaderSize + 3 + 4));
+}
+
+// A text given as 8-bit characters makes the entry its UTF-16 form makes,
+// so either finds the other's; entries read back as UTF-8 and runs as the
+// UTF-16 text and the rich string give them.
+TEST(XlsSST, EightBitTextsAndUtf8Reading) {
+    const std::string latin1 = "caf\xE9 \xFF";
+    const std::u16string latin1Wide = u"caf\u00e9 \u00ff";
+    struct Case {
+        std::string chars;
+        std::u16string wide;
+    } eightBit[] = {{"", u""}, {"a", u"a"}, {"text number 4999", u"text number 4999"}, {latin1, latin1Wide}};
+    TSST sst;
+    for (const auto& c : eightBit) {
+        const std::int32_t e = sst.AddEntry8(c.chars);
+        EXPECT_EQ(sst.AddEntry(c.wide), e);
+        EXPECT_EQ(sst.AddEntry8(c.chars), e);
+        EXPECT_EQ(sst.RefCount(e), 3u);
+        EXPECT_EQ(sst.EntryText(e), c.wide);
+        EXPECT_EQ(sst.EntryUtf8(e), Utf16ToUtf8(c.wide));
+        EXPECT_TRUE(sst.EntryRuns(e).empty());
+    }
+    EXPECT_EQ(sst.EntryUtf8(sst.AddEntry8(latin1)), "caf\xC3\xA9 \xC3\xBF");
+
+    // Wide and rich entries, and a lone surrogate, as the UTF-16 conversion gives them.
+    const std::u16string wide[] = {u"\u20ac 5", std::u16string{u'a', 0xD800, u'b'}, u"caf\u00e9"};
+    const TRTFRunList runs{{0, 1}, {2, 5}};
+    for (const auto& w : wide) {
+        for (const TRTFRunList& r : {TRTFRunList{}, runs}) {
+            const std::int32_t e = sst.AddEntry(w, r);
+            EXPECT_EQ(sst.EntryUtf8(e), Utf16ToUtf8(w));
+            EXPECT_EQ(sst.EntryRuns(e), r);
+            EXPECT_EQ(sst.EntryRichString(e).RTFRuns, r);
+        }
+    }
+
+    // The same limit as for UTF-16 texts; a text at it is taken.
+    ExpectExcelError([&] { sst.AddEntry8(std::string(0x10000, 'x')); }, "Invalid String record");
+    const std::int32_t longest = sst.AddEntry8(std::string(0xFFFF, 'x'));
+    EXPECT_EQ(sst.AddEntry(std::u16string(0xFFFF, u'x')), longest);
+
+    // Written and read back, every entry is there once.
+    const std::size_t count = sst.Count();
+    const auto back = Reload(Save(sst));
+    ASSERT_EQ(back->Count(), count);
+    EXPECT_EQ(back->AddEntry8("text number 4999"), back->AddEntry(u"text number 4999"));
+    EXPECT_EQ(back->Count(), count);
 }
 
 TEST(XlsSST, EntryOrderAndDuplicates) {

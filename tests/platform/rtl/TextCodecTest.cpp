@@ -14,6 +14,25 @@ TEST(TextCodec, Utf8AndUtf16RoundTrip) {
     EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));
 }
 
+// Texts that are ASCII throughout, or only up to some point, convert as
+// others do.
+TEST(TextCodec, AsciiRunsConvertAsOtherText) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"", u""},
+        {"text number 4999", u"text number 4999"},
+        {"caf\xC3\xA9", u"caf\u00e9"},
+        {"\xE2\x82\xAC 5", u"\u20ac 5"},
+        {std::string(1, '\0') + "x", std::u16string(1, u'\0') + u"x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+    }
+}
+
 TEST(TextCodec, MalformedInputBecomesReplacementCharacter) {
     struct Case {
         std::string in;
