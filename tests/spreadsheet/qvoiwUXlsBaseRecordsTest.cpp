@@ -193,7 +193,7 @@ TEST(XlsRecordLoader, PlainCellsLoadAsTheIdTableMakesThem) {
             const auto loaded = LoadAll(stream);
             ASSERT_EQ(loaded.size(), 2u);
             const auto made = CreateRecordOfId(id, data(size));
-            EXPECT_EQ(typeid(*loaded[0]), typeid(*made));
+            EXPECT_EQ(ClassOf(loaded[0]), ClassOf(made));
             EXPECT_EQ(loaded[0]->DataBytes(), data(size));
             EXPECT_EQ(loaded[0]->Continue() != nullptr, continued);
             EXPECT_EQ(SaveAll(loaded), stream);
