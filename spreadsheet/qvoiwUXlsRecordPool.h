@@ -12,11 +12,13 @@
 // filled it.
 #include <cstddef>
 
+#include "platform/rtl/Sanitizers.h"
+
 namespace qor::RecordPool {
 
 // The address checker keeps the heap's blocks, so that it still sees every
 // record's use after free and every overrun.
-#if defined(__SANITIZE_ADDRESS__)
+#if QOR_ADDRESS_SANITIZER
 inline constexpr bool Pooling = false;
 #else
 inline constexpr bool Pooling = true;

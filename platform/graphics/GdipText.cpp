@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/graphics/GdipEngine.h"
+#include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace qor::gdip {
@@ -239,7 +240,7 @@ void TTextLayout::Draw(cairo_t* cr, cairo_pattern_t* source, cairo_antialias_t a
 
 }  // namespace qor::gdip
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QOR_ADDRESS_SANITIZER
 // Fontconfig's patterns behind Pango's font caches are kept for the life of
 // the process and never freed; the leak checker is told not to report them.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

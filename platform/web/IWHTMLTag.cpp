@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/rtl/Sanitizers.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -13,7 +14,7 @@ namespace qor {
 namespace detail {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QOR_ADDRESS_SANITIZER
 // Under AddressSanitizer every block goes straight to malloc, so that
 // mistakes with tags are still caught.
 constexpr bool kPooling = false;

@@ -2,6 +2,7 @@
 // Helpers of the date controls' tests: a page with one calendar, one date
 // picker and one date selector, the scripts a render produces, and a run of
 // a calendar's month grid under node.
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -47,11 +48,25 @@ struct DatePage {
 };
 
 // The bodies of the inline script blocks of a page, in order.
+// A scan, not a regular expression: the standard library's matcher recurses
+// once per character of a script and overflows the stack of a sanitizer build.
 inline std::vector<std::string> InlineScripts(const std::string& html) {
+    std::string lower(html);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::vector<std::string> out;
-    static const std::regex re(R"(<script\b([^>]*)>([\s\S]*?)</script\s*>)", std::regex::icase);
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        if ((*it)[1].str().find("src=") == std::string::npos) out.push_back((*it)[2].str());
+    for (std::size_t at = lower.find("<script"); at != std::string::npos; at = lower.find("<script", at)) {
+        const std::size_t after = at + 7;
+        if (after < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[after])) || lower[after] == '_')) {
+            at = after;
+            continue;
+        }
+        const std::size_t open = lower.find('>', after);
+        const std::size_t close = open == std::string::npos ? open : lower.find("</script", open);
+        if (close == std::string::npos) break;
+        if (lower.substr(after, open - after).find("src=") == std::string::npos)
+            out.push_back(html.substr(open + 1, close - open - 1));
+        at = close + 8;
+    }
     return out;
 }
 
