@@ -1,5 +1,6 @@
 #include "platform/web/IWEscape.h"
 
+#include <algorithm>
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -131,6 +132,9 @@ void Escape(std::string& out, std::string_view s, const EscapeTable& table) {
     out.append(s.data() + run, n - run);
 }
 
+// A byte a JavaScript string literal takes as it is.
+bool JSPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '"' && c != '\'' && c != '<'; }
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -200,6 +204,13 @@ void AppendJSString(std::string& out, std::string_view s) {
     out.reserve(out.size() + s.size());
     std::size_t i = 0;
     while (i < s.size()) {
+        // Runs that need nothing (names, most text) go in whole.
+        const std::size_t from = i;
+        while (i < s.size() && JSPlain(static_cast<unsigned char>(s[i]))) ++i;
+        if (i > from) {
+            out.append(s.data() + from, i - from);
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
@@ -286,6 +297,18 @@ std::string CData(std::string_view s) {
 }
 
 bool URLDecode(std::string_view s, std::string& out, bool plusIsSpace) {
+    // Most names and values are plain ASCII with nothing encoded: copied
+    // whole, without a scratch copy.
+    bool plain = true;
+    for (const char c : s)
+        if (c == '%' || (c == '+' && plusIsSpace) || static_cast<unsigned char>(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.assign(s);
+        return true;
+    }
     std::string raw;
     raw.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -327,6 +350,9 @@ std::string URLEncode(std::string_view s) {
 }
 
 bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t maxFields) {
+    // Room for every pair at once (up to the cap), not a regrowth per few.
+    const auto pairs = static_cast<std::size_t>(std::count(s.begin(), s.end(), '&')) + 1;
+    out.reserve(out.size() + std::min(pairs, maxFields + 1));
     std::size_t start = 0;
     while (start <= s.size()) {
         std::size_t end = s.find('&', start);
@@ -335,10 +361,12 @@ bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t
         if (!pair.empty()) {
             if (out.size() >= maxFields) return false;
             const std::size_t eq = pair.find('=');
-            TIWField field;
-            if (!URLDecode(pair.substr(0, eq), field.first, true)) return false;
-            if (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true)) return false;
-            out.push_back(std::move(field));
+            TIWField& field = out.emplace_back();
+            if (!URLDecode(pair.substr(0, eq), field.first, true) ||
+                (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true))) {
+                out.pop_back();
+                return false;
+            }
         }
         start = end + 1;
     }
