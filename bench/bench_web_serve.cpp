@@ -2,9 +2,10 @@
 // sessions: a page of 40 simple controls and a callback cycle, each beside a
 // bare asynchronous server on the same HTTP library, with as many I/O
 // threads, that answers the same bytes, header lines included. Prints the
-// ratios (target: 0.8 of the bare server for both). Both arms share the
-// machine with their clients: on a loaded machine compare processor time
-// per request too (perf stat on one arm at a time).
+// ratios (target: 0.8 of the bare server for both) and each server's
+// processor time per request. Both arms share the machine with their
+// clients: on a loaded machine compare the processor time (and perf stat on
+// one arm at a time).
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/io_context.hpp>
@@ -14,9 +15,13 @@
 #include <boost/beast/http.hpp>
 #include <thread>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -35,13 +40,16 @@
 #include "platform/web/IWServerController.h"
 #include "tests/testenv/HttpClient.h"
 
-// Allocation count of the render benchmark (reported as a counter).
+// Allocation count of the render benchmark (reported as a counter). Per
+// thread: the render benchmark runs on one, and a shared counter would make
+// every allocation of the serving arms (and their clients) contend for one
+// cache line, a cost no real server pays.
 // GCC pairs the inlined std::string allocations with the replaced operators
 // below and warns of a mismatch that cannot happen: both use malloc/free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> gNews{0};
+constinit thread_local long tNews = 0;
 void* operator new(std::size_t n) {
-    gNews.fetch_add(1, std::memory_order_relaxed);
+    ++tNews;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -54,6 +62,46 @@ using namespace qor;
 
 constexpr int kSessions = 32;
 constexpr int kControls = 40;
+// Thread names of the two arms: the framework's HTTP layer names its own.
+constexpr const char* kServerThreadName = "qor-http";
+constexpr const char* kBareThreadName = "bare-http";
+
+// Processor time so far of this process's threads of that name, in
+// nanoseconds (the scheduler's own count, finer than clock ticks).
+double ThreadCpuNs(std::string_view name) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        if (!std::getline(comm, n) || n != name) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        if (stat >> ns) total += ns;
+    }
+    return total;
+}
+
+// Reports the server's processor time per request of a run: the arms share
+// the machine with their clients, and this stays comparable under load.
+class ServerCpu {
+public:
+    ServerCpu(benchmark::State& state, std::string_view thread) : state_(state), thread_(thread) {
+        if (state_.thread_index() == 0) start_ = ThreadCpuNs(thread_);
+    }
+    ~ServerCpu() {
+        if (state_.thread_index() != 0 || state_.iterations() == 0) return;
+        const double requests = static_cast<double>(state_.iterations()) * state_.threads();
+        state_.counters["server_us/req"] = (ThreadCpuNs(thread_) - start_) / 1000.0 / requests;
+    }
+    ServerCpu(const ServerCpu&) = delete;
+    ServerCpu& operator=(const ServerCpu&) = delete;
+
+private:
+    benchmark::State& state_;
+    std::string_view thread_;
+    double start_ = 0;
+};
 
 // A control with a hidden input, a caption and a click callback.
 class TBenchControl : public TIWControl {
@@ -136,7 +184,11 @@ public:
         port_ = acceptor_.local_endpoint().port();
         Accept();
         const unsigned n = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { ioc_.run(); });
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                pthread_setname_np(pthread_self(), kBareThreadName);
+                ioc_.run();
+            });
     }
     ~BareServer() {
         ioc_.stop();
@@ -247,6 +299,7 @@ struct Env {
 Env* gEnv = nullptr;
 
 void BM_FullPage(benchmark::State& state) {
+    const ServerCpu cpu(state, kServerThreadName);
     test::HttpClient& c = *gEnv->clients[state.thread_index()];
     const std::string& url = gEnv->sessions[state.thread_index()];
     for (auto _ : state) {
@@ -258,6 +311,7 @@ void BM_FullPage(benchmark::State& state) {
 }
 
 void BM_RawFullPage(benchmark::State& state) {
+    const ServerCpu cpu(state, kBareThreadName);
     test::HttpClient& c = *gEnv->rawClients[state.thread_index()];
     const std::string& url = gEnv->sessions[state.thread_index()];
     for (auto _ : state) {
@@ -269,6 +323,7 @@ void BM_RawFullPage(benchmark::State& state) {
 }
 
 void BM_Callback(benchmark::State& state) {
+    const ServerCpu cpu(state, kServerThreadName);
     test::HttpClient& c = *gEnv->clients[state.thread_index()];
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
@@ -284,6 +339,7 @@ void BM_Callback(benchmark::State& state) {
 }
 
 void BM_RawCallback(benchmark::State& state) {
+    const ServerCpu cpu(state, kBareThreadName);
     test::HttpClient& c = *gEnv->rawClients[state.thread_index()];
     const std::string url = gEnv->sessions[state.thread_index()] + "callback?callback=CONTROL7.DoAsyncClick";
     for (auto _ : state) {
@@ -302,14 +358,13 @@ void BM_RenderOnly(benchmark::State& state) {
     TIWRequest request;
     TIWReply reply;
     ServeSessionRequest(app, controller, request, reply);
-    const long before = gNews.load();
+    const long before = tNews;
     for (auto _ : state) {
         reply.body.clear();
         ServeSessionRequest(app, controller, request, reply);
         benchmark::DoNotOptimize(reply.body.data());
     }
-    state.counters["allocs/page"] =
-        static_cast<double>(gNews.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/page"] = static_cast<double>(tNews - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.body.size()));
 }
 BENCHMARK(BM_RenderOnly);
@@ -322,11 +377,13 @@ BENCHMARK(BM_RawCallback)->Threads(kSessions)->UseRealTime()->MinTime(2.0);
 // Keeps the requests-per-second of every run for the ratios.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> rate;
+    std::map<std::string, double> rate, serverCpu;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const auto it = r.counters.find("items_per_second");
             if (it != r.counters.end()) rate[r.run_name.function_name] = it->second;
+            const auto cpu = r.counters.find("server_us/req");
+            if (cpu != r.counters.end()) serverCpu[r.run_name.function_name] = cpu->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -350,6 +407,9 @@ int main(int argc, char** argv) {
                 ratio("BM_FullPage", "BM_RawFullPage"));
     std::printf("callback:  %.2f of the bare server's requests/s (target >= 0.8)\n",
                 ratio("BM_Callback", "BM_RawCallback"));
+    std::printf("server processor time per request: page %.1f us (bare %.1f us), callback %.1f us (bare %.1f us)\n",
+                reporter.serverCpu["BM_FullPage"], reporter.serverCpu["BM_RawFullPage"],
+                reporter.serverCpu["BM_Callback"], reporter.serverCpu["BM_RawCallback"]);
     gEnv = nullptr;
     benchmark::Shutdown();
     return 0;

@@ -11,7 +11,9 @@
 namespace qor {
 namespace {
 thread_local TIWApplication* tCurrent = nullptr;
-}
+// Stale registrations kept at most, and the length of the render order.
+constexpr std::size_t kKeepStale = 4096;
+}  // namespace
 
 TIWApplication* WebApplication() { return tCurrent; }
 
@@ -70,7 +72,7 @@ void TIWApplication::FreeReleasedForms() {
         if (form == activeForm_) activeForm_ = nullptr;
         // Nothing may reach the page's controls once it is gone, and a later
         // page at the same address must not inherit its registrations.
-        std::erase_if(callbacks_, [&](const auto& e) { return e.second.form == form; });
+        if (std::erase_if(callbacks_, [&](const auto& e) { return e.second.form == form; }) > 0) renderOrder_.clear();
         forms_.erase(std::remove_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == form; }),
                      forms_.end());
     }
@@ -82,9 +84,20 @@ void TIWApplication::FreeReleasedForms() {
 
 void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner) {
     if (name.empty() || !handler) return;
-    auto it = callbacks_.find(name);
-    if (it == callbacks_.end()) it = callbacks_.emplace(std::string(name), Registration{}).first;
-    Registration& r = it->second;
+    CallBacks::value_type* entry = nullptr;
+    if (renderAt_ < renderOrder_.size() && renderOrder_[renderAt_]->first == name) {
+        entry = renderOrder_[renderAt_];
+    } else {
+        auto it = callbacks_.find(name);
+        if (it == callbacks_.end()) it = callbacks_.emplace(std::string(name), Registration{}).first;
+        entry = &*it;
+        if (renderAt_ < renderOrder_.size())
+            renderOrder_[renderAt_] = entry;
+        else if (renderAt_ == renderOrder_.size() && renderAt_ < kKeepStale)
+            renderOrder_.push_back(entry);
+    }
+    ++renderAt_;
+    Registration& r = entry->second;
     r.handler = std::move(handler);
     r.owner = owner;
     r.form = activeForm_;
@@ -98,10 +111,12 @@ void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc han
 
 void TIWApplication::ClearCallBacks() {
     ++generation_;
+    renderAt_ = 0;
     // Names no render uses any more do not pile up.
-    constexpr std::size_t kKeepStale = 4096;
-    if (callbacks_.size() > kKeepStale)
+    if (callbacks_.size() > kKeepStale) {
         std::erase_if(callbacks_, [&](const auto& e) { return e.second.generation != generation_; });
+        renderOrder_.clear();
+    }
 }
 
 bool TIWApplication::HasCallBack(std::string_view name) const { return FindCallBack(name) != nullptr; }

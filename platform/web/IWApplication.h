@@ -166,7 +166,14 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, Registration, NameHash, std::equal_to<>> callbacks_;
+    using CallBacks = std::unordered_map<std::string, Registration, NameHash, std::equal_to<>>;
+    CallBacks callbacks_;
+    // The entries the last render registered, in its order: a render in
+    // steady state registers the same names in the same order and finds
+    // each here without hashing into a table that is cold by then. Emptied
+    // whenever an entry is erased.
+    std::vector<CallBacks::value_type*> renderOrder_;
+    std::size_t renderAt_ = 0;
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
     PageNotes pageNotes_;

@@ -1,5 +1,6 @@
 #include "platform/web/IWEscape.h"
 
+#include <algorithm>
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -39,20 +40,30 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
-using EscapeTable = std::array<const char*, 128>;
+// Replacements of the ASCII bytes (nullptr: the byte stands as it is;
+// otherwise its replacement, "" drops it), and for every byte whether it
+// may need work, so that plain text is passed over one lookup a byte.
+struct EscapeTable {
+    std::array<const char*, 128> rep{};
+    std::array<bool, 256> stop{};
+    constexpr const char* operator[](std::size_t c) const { return rep[c]; }
+    constexpr void MarkStops() {
+        for (std::size_t c = 0; c < stop.size(); ++c) stop[c] = c < 0x20 || c >= 0x80 || rep[c] != nullptr;
+    }
+};
 
-// nullptr: the byte stands as it is; otherwise its replacement ("" drops it).
 constexpr EscapeTable MakeTable(bool markup, bool quotes, bool single) {
     EscapeTable t{};
     for (int c = 0; c < 0x20; ++c)
-        if (c != '\t' && c != '\n' && c != '\r') t[c] = "";
+        if (c != '\t' && c != '\n' && c != '\r') t.rep[c] = "";
     if (markup) {
-        t['&'] = "&amp;";
-        t['<'] = "&lt;";
-        t['>'] = "&gt;";
+        t.rep['&'] = "&amp;";
+        t.rep['<'] = "&lt;";
+        t.rep['>'] = "&gt;";
     }
-    if (quotes) t['"'] = "&quot;";
-    if (single) t['\''] = "&#39;";
+    if (quotes) t.rep['"'] = "&quot;";
+    if (single) t.rep['\''] = "&#39;";
+    t.MarkStops();
     return t;
 }
 constexpr EscapeTable kXMLSafe = MakeTable(false, false, false);
@@ -64,7 +75,8 @@ constexpr EscapeTable kQuotedAttr = MakeTable(true, true, false);
 constexpr EscapeTable MakeRepairTable() {
     EscapeTable t{};
     for (int c = 0; c < 0x20; ++c)
-        if (c != '\t' && c != '\n' && c != '\r') t[c] = "\xEF\xBF\xBD";
+        if (c != '\t' && c != '\n' && c != '\r') t.rep[c] = "\xEF\xBF\xBD";
+    t.MarkStops();
     return t;
 }
 constexpr EscapeTable kXMLRepair = MakeRepairTable();
@@ -79,8 +91,8 @@ std::size_t SkipPlain(std::string_view s, std::size_t i, const EscapeTable& tabl
     const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
     const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
     const bool markup = table['&'] != nullptr, quotes = table['"'] != nullptr, single = table['\''] != nullptr;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    auto special = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         // Signed compare: bytes 0x80..0xFF are negative, so they count too.
         __m128i m = _mm_cmplt_epi8(v, space);
         if (markup)
@@ -88,14 +100,20 @@ std::size_t SkipPlain(std::string_view s, std::size_t i, const EscapeTable& tabl
                 m, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
         if (quotes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, dq));
         if (single) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, sq));
-        const int mask = _mm_movemask_epi8(m);
-        if (mask) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        return static_cast<unsigned>(_mm_movemask_epi8(m));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned mask = special(i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    // The last bytes of a longer text: the final sixteen, less those
+    // already looked at.
+    if (i < n && n >= 16) {
+        const std::size_t at = n - 16;
+        const unsigned mask = special(at) & ~((1u << (i - at)) - 1u);
+        return mask ? at + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
     }
 #endif
-    for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80 || c < 0x20 || table[c]) return i;
-    }
+    for (; i < n; ++i)
+        if (table.stop[static_cast<unsigned char>(s[i])]) return i;
     return n;
 }
 
@@ -130,6 +148,9 @@ void Escape(std::string& out, std::string_view s, const EscapeTable& table) {
     }
     out.append(s.data() + run, n - run);
 }
+
+// A byte a JavaScript string literal takes as it is.
+bool JSPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '"' && c != '\'' && c != '<'; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -200,6 +221,13 @@ void AppendJSString(std::string& out, std::string_view s) {
     out.reserve(out.size() + s.size());
     std::size_t i = 0;
     while (i < s.size()) {
+        // Runs that need nothing (names, most text) go in whole.
+        const std::size_t from = i;
+        while (i < s.size() && JSPlain(static_cast<unsigned char>(s[i]))) ++i;
+        if (i > from) {
+            out.append(s.data() + from, i - from);
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
@@ -286,6 +314,18 @@ std::string CData(std::string_view s) {
 }
 
 bool URLDecode(std::string_view s, std::string& out, bool plusIsSpace) {
+    // Most names and values are plain ASCII with nothing encoded: copied
+    // whole, without a scratch copy.
+    bool plain = true;
+    for (const char c : s)
+        if (c == '%' || (c == '+' && plusIsSpace) || static_cast<unsigned char>(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.assign(s);
+        return true;
+    }
     std::string raw;
     raw.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -327,6 +367,9 @@ std::string URLEncode(std::string_view s) {
 }
 
 bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t maxFields) {
+    // Room for every pair at once (up to the cap), not a regrowth per few.
+    const auto pairs = static_cast<std::size_t>(std::count(s.begin(), s.end(), '&')) + 1;
+    out.reserve(out.size() + std::min(pairs, maxFields + 1));
     std::size_t start = 0;
     while (start <= s.size()) {
         std::size_t end = s.find('&', start);
@@ -335,10 +378,12 @@ bool ParseURLEncoded(std::string_view s, std::vector<TIWField>& out, std::size_t
         if (!pair.empty()) {
             if (out.size() >= maxFields) return false;
             const std::size_t eq = pair.find('=');
-            TIWField field;
-            if (!URLDecode(pair.substr(0, eq), field.first, true)) return false;
-            if (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true)) return false;
-            out.push_back(std::move(field));
+            TIWField& field = out.emplace_back();
+            if (!URLDecode(pair.substr(0, eq), field.first, true) ||
+                (eq != std::string_view::npos && !URLDecode(pair.substr(eq + 1), field.second, true))) {
+                out.pop_back();
+                return false;
+            }
         }
         start = end + 1;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/rtl/Sanitizers.h"
@@ -172,16 +173,23 @@ void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bo
     }
     Param_* p = Find(name);
     if (!p) {
-        Param_ fresh{};
-        fresh.nameLen = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
-        store_.push_back(' ');
-        fresh.nameOff = static_cast<std::uint32_t>(store_.size());
-        for (std::size_t i = 0; i < fresh.nameLen; ++i) store_.push_back(Lower(name[i]));
-        store_.push_back('=');
-        store_.push_back('"');
-        fresh.valueOff = static_cast<std::uint32_t>(store_.size());
-        params_.push_back(fresh);
-        p = &params_.back();
+        // ` name="` and the value go in with one growth of the buffer.
+        const auto nameLen = static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), 0xFFFF));
+        const std::size_t at = store_.size();
+        store_.resize(at + nameLen + 3 + value.size(), boost::container::default_init);
+        char* d = store_.data() + at;
+        *d++ = ' ';
+        for (std::size_t i = 0; i < nameLen; ++i) *d++ = Lower(name[i]);
+        *d++ = '=';
+        *d++ = '"';
+        if (!value.empty()) std::memcpy(d, value.data(), value.size());
+        Param_& fresh = params_.emplace_back();
+        fresh.nameOff = static_cast<std::uint32_t>(at + 1);
+        fresh.nameLen = nameLen;
+        fresh.valueOff = static_cast<std::uint32_t>(at + nameLen + 3);
+        fresh.valueLen = static_cast<std::uint32_t>(value.size());
+        fresh.bare = bare;
+        return;
     }
     p->bare = bare;
     if (value.size() <= p->valueLen) {

@@ -1,5 +1,6 @@
 #include "platform/web/IWHttpServer.h"
 
+#include <pthread.h>
 #include <unistd.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -47,6 +48,8 @@ constexpr auto kStallTime = std::chrono::milliseconds(50);
 constexpr auto kCalmTime = std::chrono::seconds(2);
 // A spare thread looks whether it is still wanted at least this often.
 constexpr auto kSpareCheck = std::chrono::milliseconds(200);
+// Every thread that serves requests, so that profiles and tools find them.
+constexpr const char* kThreadName = "qor-http";
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -687,6 +690,7 @@ int THttpServer::Start(const std::string& host, int port) {
         s.coreTids.push_back(tid);
         s.threads.emplace_back([this, tid] {
             tid->store(gettid());
+            pthread_setname_np(pthread_self(), kThreadName);
             impl_->ioc.run();
         });
     }
@@ -707,6 +711,7 @@ void THttpServer::Impl::StartSpare() {
     ++sparesRunning;
     spares.push_back({std::thread([this, done, tid] {
                           tid->store(gettid());
+                          pthread_setname_np(pthread_self(), kThreadName);
                           for (;;) {
                               ioc.run_one_for(kSpareCheck);
                               if (ioc.stopped()) break;

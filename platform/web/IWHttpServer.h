@@ -4,7 +4,8 @@
 // thread. Deadlines (the whole header, a minimum body rate, keep-alive idle
 // time) and connection caps (in total and per client address) bound what a
 // client can hold. Application work runs in the thread that read the request;
-// threads are added, up to a bound, only while requests block.
+// threads are added, up to a bound, only while requests block. Every thread
+// of the layer is named "qor-http", for profilers and tools.
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdint>

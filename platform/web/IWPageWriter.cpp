@@ -128,6 +128,10 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     form.AlignControls();
     std::vector<TIWControl*> rendered, asyncClicks;
     std::vector<std::unique_ptr<TIWHTMLTag>> tags;
+    // Sized once: growing them a control at a time costs an allocation per
+    // doubling.
+    rendered.reserve(form.Controls().size());
+    tags.reserve(form.Controls().size());
     for (TIWControl* c : std::vector<TIWControl*>(form.Controls()))
         if (auto t = RenderControlTree(*c, ctx, form, rendered, asyncClicks)) tags.push_back(std::move(t));
 

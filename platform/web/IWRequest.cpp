@@ -1,6 +1,6 @@
 #include "platform/web/IWRequest.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
@@ -24,16 +24,22 @@ std::string_view FieldValue(const std::vector<TIWField>& fields, std::string_vie
 }
 
 // Hands every posted field named like a control to that control; all of
-// them first, then one error listing every rejection.
+// them first, then one error listing every rejection. Clears the controls'
+// invalidations first, so that the reply shows what this request changed.
 void ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
     const std::vector<TIWControl*> controls = form.AllControls();
-    std::unordered_map<std::string_view, TIWControl*> byName;
-    byName.reserve(controls.size() * 2);
-    for (TIWControl* c : controls) byName.emplace(c->HTMLName(), c);
+    for (TIWControl* c : controls) c->ClearInvalidation();
+    // Sorted by name: one block, where a hash map would take a node per
+    // control. Of equal names the first control wins.
+    std::vector<std::pair<std::string_view, TIWControl*>> byName;
+    byName.reserve(controls.size());
+    for (TIWControl* c : controls) byName.emplace_back(c->HTMLName(), c);
+    std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string errors;
     for (const auto& [name, value] : fields) {
-        const auto it = byName.find(name);
-        if (it == byName.end()) continue;
+        const auto it = std::lower_bound(byName.begin(), byName.end(), std::string_view(name),
+                                         [](const auto& e, std::string_view n) { return e.first < n; });
+        if (it == byName.end() || it->first != name) continue;
         try {
             it->second->SetValue(value);
         } catch (const Exception& e) {
@@ -47,10 +53,6 @@ void ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
         errors.pop_back();
         throw EConvertError(errors);
     }
-}
-
-void ClearInvalidations(TIWAppForm& form) {
-    for (TIWControl* c : form.AllControls()) c->ClearInvalidation();
 }
 
 TIWAppForm& ActiveFormOf(TIWApplication& app) {
@@ -70,7 +72,6 @@ void StartSession(TIWApplication& app, TIWServerControllerBase& controller) {
 
 void FullSubmit(TIWApplication& app, const TIWRequest& request) {
     TIWAppForm& form = ActiveFormOf(app);
-    ClearInvalidations(form);
     ApplyValues(form, request.fields);
     const std::string_view action = FieldValue(request.fields, "IW_Action");
     if (!action.empty()) {
@@ -92,7 +93,6 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     // The handler may register callbacks again; keep our own copy.
     const TIWCallbackProc handler = *registered;
     TIWAppForm& form = ActiveFormOf(app);
-    ClearInvalidations(form);
     ApplyValues(form, request.fields);
     TStringList params;
     for (const auto& f : request.query) params.Add(f.first + "=" + f.second);
