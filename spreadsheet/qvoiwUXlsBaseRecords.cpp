@@ -388,12 +388,14 @@ std::unique_ptr<TBaseRecord> Make(std::uint16_t aId, TRecordData& aData) {
     return std::make_unique<T>(aId, std::move(aData));
 }
 
-}  // namespace
+// Row, column and format: the part every cell record starts with.
+constexpr std::uint16_t CellHeadSize = 6;
 
-namespace {
-
+// The plain cell of this header when it has the size its class reads, else
+// nullptr: other sizes take the general way and its checks.
 template <class T>
-std::unique_ptr<TBaseRecord> MakeCell(const TRecordHeader& RecordHeader) {
+std::unique_ptr<TBaseRecord> PlainCell(const TRecordHeader& RecordHeader, std::uint16_t Size) {
+    if (RecordHeader.Size != Size) return nullptr;
     return std::make_unique<T>(TNewCellData{RecordHeader.Id, RecordHeader.Size, 0, 0, 0});
 }
 
@@ -403,23 +405,21 @@ std::unique_ptr<TBaseRecord> MakeCell(const TRecordHeader& RecordHeader) {
 // place instead of through a data buffer of their own.
 std::unique_ptr<TBaseRecord> LoadPlainCell(TXlsStream& DataStream, const TRecordHeader& RecordHeader) {
     std::unique_ptr<TBaseRecord> record;
-    // Only at the size the class reads: other sizes take the general way
-    // and its checks.
     switch (RecordHeader.Id) {
-        case 0x00FD:
-            if (RecordHeader.Size == 10) record = MakeCell<TLabelSSTRecord>(RecordHeader);
+        case xlr_LABELSST:  // the string's index
+            record = PlainCell<TLabelSSTRecord>(RecordHeader, CellHeadSize + 4);
             break;
-        case 0x027E:
-            if (RecordHeader.Size == 10) record = MakeCell<TRKRecord>(RecordHeader);
+        case xlr_RK:  // the packed number
+            record = PlainCell<TRKRecord>(RecordHeader, CellHeadSize + 4);
             break;
-        case 0x0203:
-            if (RecordHeader.Size == 14) record = MakeCell<TNumberRecord>(RecordHeader);
+        case xlr_NUMBER:  // the double
+            record = PlainCell<TNumberRecord>(RecordHeader, CellHeadSize + 8);
             break;
-        case 0x0201:
-            if (RecordHeader.Size == 6) record = MakeCell<TBlankRecord>(RecordHeader);
+        case xlr_BLANK:
+            record = PlainCell<TBlankRecord>(RecordHeader, CellHeadSize);
             break;
-        case 0x0205:
-            if (RecordHeader.Size == 8) record = MakeCell<TBoolErrRecord>(RecordHeader);
+        case xlr_BOOLERR:  // the value and its kind
+            record = PlainCell<TBoolErrRecord>(RecordHeader, CellHeadSize + 2);
             break;
         default:
             break;

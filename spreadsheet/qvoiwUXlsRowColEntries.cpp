@@ -199,10 +199,7 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
 }
 
 std::u16string_view TCellList::Utf16Text(const std::string& s) {
-    if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        FTextBuffer = Utf8ToUtf16(s);
-    else
-        FTextBuffer.assign(s.begin(), s.end());
+    FTextBuffer = Utf8ToUtf16(s);
     return FTextBuffer;
 }
 
@@ -251,21 +248,20 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
         }
         case TVarType::String: {
             const std::string& s = *text;
-            if (RTFRuns.empty() && !s.empty() &&
-                std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-                // ASCII is its own 8-bit form in the table.
+            if (s.empty()) {
+                rec = TextCell(r, c, xf, d, {});
+            } else if (!RTFRuns.empty()) {
+                auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
+                l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
+                rec = std::move(l);
+            } else if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+                // ASCII is its own 8-bit form in the table: no widening.
                 auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
                 l->SetAsString8(s);
                 rec = std::move(l);
-                break;
+            } else {
+                rec = TextCell(r, c, xf, d, Utf16Text(s));
             }
-            if (s.empty() || RTFRuns.empty()) {
-                rec = TextCell(r, c, xf, d, s.empty() ? std::u16string_view() : Utf16Text(s));
-                break;
-            }
-            auto l = TLabelSSTRecord::CreateFromData(r, c, xf, &FGlobals->SST());
-            l->SetAsRichString(TRichString{Utf8ToUtf16(s), RTFRuns});
-            rec = std::move(l);
             break;
         }
         case TVarType::Boolean: {
