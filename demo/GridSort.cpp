@@ -8,16 +8,16 @@ namespace qor {
 
 namespace {
 
-constexpr int kPriceColumn = 5;
+constexpr int kSortPriceColumn = 5;
 
-struct TCar {
+struct TSortCar {
     const char* Make;
     const char* Model;
     int Power;
     const char* Date;
     int Price;
 };
-constexpr TCar kCars[] = {
+constexpr TSortCar kSortCars[] = {
     {"Peugeot", "406 Break", 110, "1/8/2000", 21500},
     {"Volvo", "V70", 140, "15/3/2001", 31200},
     {"Fiat", "Punto", 60, "3/11/1999", 9800},
@@ -117,7 +117,7 @@ void TformGridSort::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
     for (int r = 0; r < 10; ++r) {
-        const TCar& car = kCars[r];
+        const TSortCar& car = kSortCars[r];
         G.SetCells(1, r, car.Make);
         G.SetCells(2, r, car.Model);
         G.SetCells(3, r, std::to_string(car.Power));
@@ -132,7 +132,7 @@ void TformGridSort::IWButton1Click(TIWControl&) {
         G.Post();
         IWButton1->SetCaption("Edit");
     } else {
-        G.SetActiveColumn(kPriceColumn);
+        G.SetActiveColumn(kSortPriceColumn);
         G.Edit();
         IWButton1->SetCaption("Update");
     }
@@ -145,7 +145,7 @@ void TformGridSort::QorAdvWebGrid1CellClick(TQorCustomWebGrid&, int RowIndex, in
     if (RowIndex < 0 || ColumnIndex < 0 || ColumnIndex >= G.Columns().Count() || row >= G.TotalRows()) return;
     if (G.RowCount() > 0 && RowIndex >= G.RowCount()) return;
     G.SetActiveRow(static_cast<int>(row));
-    G.SetActiveColumn(kPriceColumn);
+    G.SetActiveColumn(kSortPriceColumn);
     G.Edit();
 }
 

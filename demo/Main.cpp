@@ -5,7 +5,7 @@
 
 namespace qor {
 namespace {
-int gInitCount = 0;
+int gMainInitCount = 0;
 }
 
 TformMain::TformMain() {
@@ -35,10 +35,10 @@ void TformMain::Move(const TIWAppFormClass& AFormClass) {
 }
 
 void MainInitialization() {
-    if (gInitCount++ != 0) return;
+    if (gMainInitCount++ != 0) return;
     TIWAppForm::SetAsMainForm<TformMain>();
 }
 
-void MainFinalization() { --gInitCount; }
+void MainFinalization() { --gMainInitCount; }
 
 }  // namespace qor

@@ -6,7 +6,7 @@
 
 namespace qor {
 namespace {
-int gInitCount = 0;
+int gControllerInitCount = 0;
 }
 
 TIWServerController::TIWServerController() {
@@ -39,10 +39,10 @@ std::mt19937& SessionRandom() {
 int SessionRandomInt(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(SessionRandom()); }
 
 void ServerControllerInitialization() {
-    if (gInitCount++ != 0) return;
+    if (gControllerInitCount++ != 0) return;
     TIWServerControllerBase::SetServerControllerClass<TIWServerController>();
 }
 
-void ServerControllerFinalization() { --gInitCount; }
+void ServerControllerFinalization() { --gControllerInitCount; }
 
 }  // namespace qor

@@ -18,6 +18,10 @@
 
 namespace qor {
 
+// Inputs whose width includes their padding and border, in every engine.
+inline constexpr std::string_view kBoxSizing =
+    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
+
 class TIWControl;
 class TStringList;
 class TField;

@@ -12,8 +12,6 @@ namespace qor {
 
 namespace {
 
-int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // The number at the start of a text, as the platform's Val reads it: blanks,
 // sign, digits, fraction and exponent; what follows is ignored, and a text
 // without a number reads 0.
@@ -148,7 +146,7 @@ void TQorCustomAdvWebGrid::SetTotalRows(int Value) {
     Invalidate();
 }
 
-int TQorCustomAdvWebGrid::AbsoluteActiveRow() const { return ClampInt(int64_t{FActiveRow} + FRowOffset); }
+int TQorCustomAdvWebGrid::AbsoluteActiveRow() const { return ClampToInt(int64_t{FActiveRow} + FRowOffset); }
 
 int TQorCustomAdvWebGrid::ActiveRow() const { return AbsoluteActiveRow(); }
 

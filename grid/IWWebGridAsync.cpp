@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "grid/IWWebGrid.h"
+#include "grid/IWWebGridRender.h"
 #include "grid/IWWebGridStateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -21,18 +22,16 @@
 
 namespace qor {
 
+using gridrender::Str;
+
 namespace {
-
-int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-std::string Str(int64_t v) { return std::to_string(v); }
 
 // The same set the client decodes.
 void AppendCellEncoded(std::string& out, std::string_view s) { out += gridstate::EncodeValue(s); }
 
 // The grid's script files are served from start-up on, before any grid
 // renders a page that names them.
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterGridScripts(), true);
+[[maybe_unused]] const bool kGridScriptsRegistered = (RegisterGridScripts(), true);
 
 // Clears a flag when the scope ends, also by an exception.
 struct FlagScope {
@@ -98,7 +97,7 @@ int TQorCustomWebGrid::AsyncCheckRow() {
     if (FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck) {
         const int rows = AsyncRowsOnPage();
         for (int k = 1; k <= rows; ++k)
-            if (GetRowSelect(ClampInt(int64_t{FRowOffset} + k - 1))) check = k;
+            if (GetRowSelect(ClampToInt(int64_t{FRowOffset} + k - 1))) check = k;
     }
     return check;
 }
@@ -143,7 +142,7 @@ void TQorCustomWebGrid::DoAsyncCallBack(const std::string& Handler, TStringList&
 
 void TQorCustomWebGrid::DoAsyncCellClick(TStringList& EventParams) {
     CheckPageRow(FCellRow);
-    if (OnAsyncCellClick) OnAsyncCellClick(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol);
+    if (OnAsyncCellClick) OnAsyncCellClick(*this, EventParams, ClampToInt(int64_t{FCellRow} + FRowOffset), FCellCol);
 }
 
 void TQorCustomWebGrid::DoAsyncCheckClick(TStringList& EventParams) {
@@ -152,7 +151,7 @@ void TQorCustomWebGrid::DoAsyncCheckClick(TStringList& EventParams) {
     int row = -1;
     if (FCellRow != -1) {
         CheckPageRow(FCellRow);
-        row = ClampInt(int64_t{FCellRow} + FRowOffset);
+        row = ClampToInt(int64_t{FCellRow} + FRowOffset);
     }
     if (OnAsyncCheckClick) OnAsyncCheckClick(*this, EventParams, row, FCellCol);
 }
@@ -175,20 +174,20 @@ void TQorCustomWebGrid::DoAsyncImageClick(TStringList& EventParams) {
 
 void TQorCustomWebGrid::DoAsyncRowSelect(TStringList& EventParams) {
     CheckPageRow(FCellRow);
-    if (OnAsyncRowSelect) OnAsyncRowSelect(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FChecked);
+    if (OnAsyncRowSelect) OnAsyncRowSelect(*this, EventParams, ClampToInt(int64_t{FCellRow} + FRowOffset), FChecked);
 }
 
 void TQorCustomWebGrid::DoAsyncComboChange(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     if (OnAsyncComboChange)
-        OnAsyncComboChange(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol, FCellValue);
+        OnAsyncComboChange(*this, EventParams, ClampToInt(int64_t{FCellRow} + FRowOffset), FCellCol, FCellValue);
 }
 
 void TQorCustomWebGrid::DoAsyncComboPromptSetValue(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     if (OnAsyncComboPromptSetValue)
-        OnAsyncComboPromptSetValue(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol, FComboIndex,
-                                   FCellValue);
+        OnAsyncComboPromptSetValue(*this, EventParams, ClampToInt(int64_t{FCellRow} + FRowOffset), FCellCol,
+                                   FComboIndex, FCellValue);
 }
 
 void TQorCustomWebGrid::DoAsyncFind(TStringList& EventParams) {
@@ -197,7 +196,7 @@ void TQorCustomWebGrid::DoAsyncFind(TStringList& EventParams) {
 
 void TQorCustomWebGrid::DoAsyncGotoRow(TStringList& EventParams) {
     CheckPageRow(FCellRow);
-    const int row = ClampInt(int64_t{FCellRow} + FRowOffset);
+    const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
     SaveRenderPosition();
     FPrevPageOffset = FPageOffset;
     FPageOffset = FCellRow;
@@ -214,14 +213,14 @@ void TQorCustomWebGrid::DoAsyncEditStart(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     std::string value = FCellValue;
     if (OnAsyncEditStart)
-        OnAsyncEditStart(*this, EventParams, ClampInt(int64_t{FCellRow} + FRowOffset), FCellCol, value);
+        OnAsyncEditStart(*this, EventParams, ClampToInt(int64_t{FCellRow} + FRowOffset), FCellCol, value);
     SendAsync("var tel = document.getElementById(\"" + FIDS + "AER" + Str(FCellRow) + "C" + Str(FCellCol) +
               "\");if (tel) tel.value = \"" + JSString(value) + "\";");
 }
 
 void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
     CheckPageRow(FCellRow);
-    const int row = ClampInt(int64_t{FCellRow} + FRowOffset);
+    const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
     std::string value = FCellValue;
     std::string message;
     if (OnAsyncValidate) {
@@ -266,7 +265,7 @@ void TQorCustomWebGrid::DoAsyncNextPage(TStringList& EventParams) {
     int64_t next = int64_t{FRowOffset} + FRowCount;
     if (FRowCount > 0 && next >= DataRowCount())
         next = std::max<int64_t>(int64_t{DataRowCount()} - 1, 0) / FRowCount * FRowCount;
-    SetRowOffset(ClampInt(std::min<int64_t>(next, kGridMaxRowOffset)));
+    SetRowOffset(ClampToInt(std::min<int64_t>(next, kGridMaxRowOffset)));
     if (OnAsyncNextPage) OnAsyncNextPage(*this, EventParams);
     GotoRow(FRowOffset);
     SaveRenderPosition();
@@ -312,7 +311,7 @@ void TQorCustomWebGrid::DoAsyncLastPage(TStringList& EventParams) {
     GetPagingInfo(total, offset, active);
     FNumRows = total;
     // Without a page size everything is one page.
-    SetRowOffset(FRowCount > 0 ? ClampInt(int64_t{FRowCount} * (std::max(FNumRows - 1, 0) / FRowCount)) : 0);
+    SetRowOffset(FRowCount > 0 ? ClampToInt(int64_t{FRowCount} * (std::max(FNumRows - 1, 0) / FRowCount)) : 0);
     if (OnAsyncLastPage) OnAsyncLastPage(*this, EventParams);
     GotoRow(FRowOffset);
     SaveRenderPosition();
@@ -328,7 +327,7 @@ void TQorCustomWebGrid::DoAsyncGotoPage(TStringList& EventParams) {
     }
     // The gotop marker has set the page (range-checked) just before.
     const int page = Page();
-    SetRowOffset(ClampInt(std::min<int64_t>(int64_t{std::max(page, 0)} * FRowCount, kGridMaxRowOffset)));
+    SetRowOffset(ClampToInt(std::min<int64_t>(int64_t{std::max(page, 0)} * FRowCount, kGridMaxRowOffset)));
     if (OnAsyncGotoPage) OnAsyncGotoPage(*this, EventParams, page + 1);
     SaveRenderPosition();
     GotoRow(FRowOffset);
@@ -408,7 +407,7 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
     CheckPageRow(Row);
     FAsyncDoEdit = true;
     FAsyncSetEditMode = Row;
-    GotoRow(ClampInt(int64_t{Row} + FRowOffset));
+    GotoRow(ClampToInt(int64_t{Row} + FRowOffset));
     BeginEditRow();
     Invalidate();
 }
@@ -441,7 +440,7 @@ void TQorCustomWebGrid::AsyncSetCell(int Col, int Row, const std::string& Value)
         throw Exception("Col index out of bounds \r" + Str(Col) + " is not in range 0.." + Str(FColumns->Count() - 1));
     CheckAbsoluteRow(Row);
     const int keptEditRow = FEditRow;
-    const int keptActive = ClampInt(int64_t{FRowOffset} + GetActiveRowInPage());
+    const int keptActive = ClampToInt(int64_t{FRowOffset} + GetActiveRowInPage());
     TQorWebGridColumn& column = *FColumns->Items(Col);
     const bool noEditor = column.Editor() == edNone;
     if (noEditor) column.SetEditor(edEdit);
@@ -459,7 +458,7 @@ void TQorCustomWebGrid::AsyncSetCell(int Col, int Row, const std::string& Value)
     // that page's offset; the current page comes back afterwards.
     const int keptOffset = FRowOffset;
     if (FRowCount > 0 && (inPage < 0 || inPage >= FRowCount))
-        SetRowOffset(ClampInt(int64_t{FRowCount} * (Row / FRowCount)));
+        SetRowOffset(ClampToInt(int64_t{FRowCount} * (Row / FRowCount)));
     FEditRow = Row;
     GotoRow(Row);
     BeginEditRow();
@@ -503,7 +502,7 @@ void TQorCustomWebGrid::AsyncUpdateActiveRow(bool FromRenderAsync) {
 
 void TQorCustomWebGrid::AsyncUpdateRowCheck() {
     std::string states;
-    for (int i = 0; i < FRowCount; ++i) states += GetRowSelect(ClampInt(int64_t{FRowOffset} + i)) ? '1' : '0';
+    for (int i = 0; i < FRowCount; ++i) states += GetRowSelect(ClampToInt(int64_t{FRowOffset} + i)) ? '1' : '0';
     int column = -1;
     for (int c = 0; c < FColumns->Count(); ++c)
         if (FColumns->Items(c)->ColumnType() == ctCheckbox) column = c;
@@ -528,7 +527,7 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
     std::string states;
     std::string text, v;
     for (int i = 0; i < FRowCount; ++i) {
-        const int absRow = ClampInt(int64_t{FRowOffset} + i);
+        const int absRow = ClampToInt(int64_t{FRowOffset} + i);
         const bool selected = GetRowSelect(absRow);
         states += selected ? '1' : '0';
         const bool exists = !ended && RowExists(i);
@@ -635,7 +634,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
         FEditRow = FAsyncSetEditMode;
         AppendIndicatorCells(FEditRow, true);
         FlushAsyncSetCell();
-        GotoRow(ClampInt(int64_t{FAsyncSetEditMode} + FRowOffset));
+        GotoRow(ClampToInt(int64_t{FAsyncSetEditMode} + FRowOffset));
         BeginEditRow();
         SendAsync("GAEdit(" + obj + ", " + Str(FAsyncSetEditMode) + ", " + IWCLName() + ",false);");
         FAsyncDoEdit = false;

@@ -62,14 +62,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 void TQorCustomWebGrid::AddFooterValue(TGridRenderState& st, int c, int /*R*/, const std::string& Text) {
@@ -524,10 +516,10 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
                    sc + ")\"" + enabledText + " " + (cell.r == FRadioSelection ? " CHECKED" : "") + ">";
         case ctDataCheckbox:
             return "<INPUT TYPE=\"CHECKBOX\" id=\"" + P + "D" + sr + "C" + sc + "\" DISABLED " +
-                   (EqualsNoCase(text, col.CheckTrue()) ? " CHECKED" : "") + hideStyle + ">";
+                   (SameText(text, col.CheckTrue()) ? " CHECKED" : "") + hideStyle + ">";
         case ctDataImageCheckBox:
             return "<DIV id=\"" + P + "D" + sr + "C" + sc + "\"" + hideStyle + ">" +
-                   GetCheckImage(EqualsNoCase(text, col.CheckTrue())) + "</DIV><DIV id=\"" + P + "TD" + sr + "C" + sc +
+                   GetCheckImage(SameText(text, col.CheckTrue())) + "</DIV><DIV id=\"" + P + "TD" + sr + "C" + sc +
                    "\" style=\"display:none;\">" + GetCheckImage(true) + "</DIV><DIV id=\"" + P + "FD" + sr + "C" + sc +
                    "\" style=\"display:none;\">" + GetCheckImage(false) + "</DIV>";
         case ctImageCheckBox:

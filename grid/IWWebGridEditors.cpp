@@ -2,6 +2,7 @@
 // edited row, and the inputs of the dynamic column types.
 
 #include "grid/IWWebGridRender.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -46,14 +47,6 @@ std::string AreaText(std::string_view text) {
             out += ch;
     }
     return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -132,8 +125,8 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
             // A dynamic check-box column edits through its own input.
             if (t == ctDynCheckBox) return {};
             editor = "<INPUT onblur=\"UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ")\" onclick=\"UpdCheck(" + N +
-                     "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
-                     (EqualsNoCase(text, col.CheckTrue()) ? "CHECKED" : "") + id + ">";
+                     "Obj,this," + pos + ")\" TYPE=\"checkbox\" " + (SameText(text, col.CheckTrue()) ? "CHECKED" : "") +
+                     id + ">";
             break;
         case edCombo: {
             std::string options;
@@ -273,7 +266,7 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
             break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
-                   (EqualsNoCase(text, col.CheckTrue()) ? "CHECKED" : "") + id + ">";
+                   (SameText(text, col.CheckTrue()) ? "CHECKED" : "") + id + ">";
             break;
         case edCombo: {
             std::string options;

@@ -30,8 +30,6 @@ using gridstate::StrictInt;
 
 namespace {
 
-int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // The posted text is echoed in messages; a forged one may be long.
 std::string Shown(std::string_view s) {
     constexpr size_t kMax = 40;
@@ -178,7 +176,7 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
 std::string TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
     std::string refusals;
     const std::vector<TPostedVerdict> verdict = CheckPostedRow(Values, AForce, refusals);
-    const int row = ClampInt(int64_t{GetActiveRowInPage()} + FRowOffset);
+    const int row = ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset);
     for (size_t i = 0; i < verdict.size(); ++i) {
         const int col = static_cast<int>(i);
         if (verdict[i] == TPostedVerdict::Store) {
@@ -211,7 +209,7 @@ const TQorCustomWebGrid::TRefusedValue* TQorCustomWebGrid::RefusedValue(int ACol
 TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view Field) {
     const gridstate::TRawEntry raw = gridstate::DecodeEntry(Field);
     TEditEntry entry;
-    entry.Row = ClampInt(raw.PageRow + FRowOffset);
+    entry.Row = ClampToInt(raw.PageRow + FRowOffset);
     entry.Value = raw.Value;
     entry.Kind = Field.empty() ? 'E' : Field[0];
     if (raw.Col < 0 || raw.Col >= FColumns->Count()) RaiseListIndexError(raw.Col);
@@ -267,7 +265,7 @@ int TQorCustomWebGrid::ApplyStateMarkers(const gridstate::TPostedState& State) {
     if (State.Has("editrow")) {
         const int r = State.IntArg("editrow");
         CheckPageRow(r);
-        FEditRow = ClampInt(int64_t{r} + FRowOffset);
+        FEditRow = ClampToInt(int64_t{r} + FRowOffset);
         FCellRow = r;
     }
     if (State.Has("cellval")) FCellValue = gridstate::DecodeValue(State.Arg("cellval"));
@@ -441,7 +439,7 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
         const int r = args.Int(0), c = args.Int(1);
         CheckPageRow(int64_t{r} - 1);
         CheckPostedColumn(int64_t{c} - 1);
-        GotoRow(ClampInt(int64_t{r} + FRowOffset - 1));
+        GotoRow(ClampToInt(int64_t{r} + FRowOffset - 1));
         Edit();
         BeginEditRow();
     });
@@ -452,7 +450,7 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
 }
 
 void TQorCustomWebGrid::SubmitPage(int64_t Offset, const TNotifyEvent& Event) {
-    SetRowOffset(ClampInt(std::clamp<int64_t>(Offset, 0, kGridMaxRowOffset)));
+    SetRowOffset(ClampToInt(std::clamp<int64_t>(Offset, 0, kGridMaxRowOffset)));
     if (Event) Event(*this);
     GotoRow(FRowOffset);
 }
@@ -463,12 +461,12 @@ void TQorCustomWebGrid::SubmitMove(const TGridCommandArgs& Args) {
     CheckPageRow(r);
     CheckPostedColumn(c);
     const int64_t offset = FRowCount < 1 ? 0 : int64_t{FRowCount} * ((int64_t{r} + FRowOffset) / FRowCount);
-    SetRowOffset(ClampInt(std::clamp<int64_t>(offset, 0, kGridMaxRowOffset)));
+    SetRowOffset(ClampToInt(std::clamp<int64_t>(offset, 0, kGridMaxRowOffset)));
     if (OnGotoRow) OnGotoRow(*this, r);
     bool allow = true;
     if (OnBeforeGotoLink) OnBeforeGotoLink(*this, r, c, allow);
     if (allow) {
-        GotoRow(ClampInt(int64_t{r} + FRowOffset));
+        GotoRow(ClampToInt(int64_t{r} + FRowOffset));
         if (OnAfterGotoLink) OnAfterGotoLink(*this, r, c);
     }
 }
@@ -480,7 +478,7 @@ void TQorCustomWebGrid::SubmitEditRow(const TGridCommandArgs& Args) {
     const int r = StrictInt(args.substr(0, g));
     CheckPageRow(r);
     FEditID = std::string(args.substr(g + 1));
-    FEditRow = ClampInt(int64_t{r} + FRowOffset);
+    FEditRow = ClampToInt(int64_t{r} + FRowOffset);
     GotoRow(FEditRow);
     BeginEditRow();
 }
@@ -504,7 +502,7 @@ void TQorCustomWebGrid::SubmitCellEvent(const TGridCommandArgs& Args) {
         // the event gets the absolute row, as the callback does.
         if (r != -1) CheckPageRow(r);
         CheckPostedColumn(c);
-        if (OnCheckClick) OnCheckClick(*this, r == -1 ? -1 : ClampInt(int64_t{r} + FRowOffset), c);
+        if (OnCheckClick) OnCheckClick(*this, r == -1 ? -1 : ClampToInt(int64_t{r} + FRowOffset), c);
     } else {
         // CellClick and ValClick count from 1.
         CheckPageRow(int64_t{r} - 1);

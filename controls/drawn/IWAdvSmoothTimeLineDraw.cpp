@@ -24,7 +24,7 @@ struct TTimeLineStyle {
 };
 constexpr TColor kKeep = -2;
 
-constexpr TTimeLineStyle kStyles[] = {
+constexpr TTimeLineStyle kTimeLineStyles[] = {
     {tsOffice2003Blue, 0xFFD2AF, 0xFFD2AF, clNone, 0xFFFFFF, 0x933803, 0x962D00, kOrange},
     {tsOffice2003Silver, 0xE6D8D8, 0xE6D8D8, clNone, 0xBDA4A5, 0x957475, 0x947C7C, kOrange},
     {tsOffice2003Olive, 0xB9EAE1, 0xB9EAE1, clNone, 0x82C0AF, 0x447A63, 0x588060, kOrange},
@@ -70,9 +70,9 @@ void DrawLine(TGPGraphics& g, TColor color, std::uint8_t alpha, float width, flo
 void ApplyTimeLineStyle(TQVOStyle AStyle, TIWAdvSmoothTimeLineRangeAppearance& ra, TIWGDIPFILL& fill,
                         TIWGDIPFILL& barFill, TIWGDIPFILL& sectionFill, TIWAdvSmoothTimeLineBarIndicator& indicator) {
     TColor text = clBlack;
-    const auto* style = std::find_if(std::begin(kStyles), std::end(kStyles),
+    const auto* style = std::find_if(std::begin(kTimeLineStyles), std::end(kTimeLineStyles),
                                      [AStyle](const TTimeLineStyle& s) { return s.Style == AStyle; });
-    if (style != std::end(kStyles)) {
+    if (style != std::end(kTimeLineStyles)) {
         fill.SetColor(style->Fill);
         fill.SetColorTo(style->FillTo);
         if (style->FillBorder != kKeep) fill.SetBorderColor(style->FillBorder);

@@ -14,7 +14,7 @@
 namespace qor {
 namespace {
 
-constexpr int kSpinButtonWidth = 18;
+constexpr int kDesignSpinButtonWidth = 18;
 // Room for a check box or radio glyph before the text.
 constexpr int kGlyphSpace = 18;
 constexpr int kTextMargin = 3;
@@ -107,7 +107,7 @@ void TQorSpinBase::IWPaint() {
     TPaintCanvas* c = Canvas();
     if (!c) return;
     EditBox(*c, Width(), Height(), Color(), Flat(), BorderColor(), BorderWidth());
-    const int textRight = Width() - kSpinButtonWidth - 2;
+    const int textRight = Width() - kDesignSpinButtonWidth - 2;
     BoxText(*c, textRight, Height(), DesignText(), Alignment());
     const int mid = Height() / 2;
     c->ArrowButton(Rect(textRight, 2, Width() - 2, mid), TArrowKind::akUp);
@@ -174,8 +174,8 @@ void TQorCCExpEdit::IWPaint() {
         c->Brush = {clWhite, TBrushStyle::bsSolid};
         c->FillRect(box);
         c->SunkenFrame(box);
-        const TRect button =
-            Rect(std::max(box.Left + 2, box.Right - 2 - kSpinButtonWidth), box.Top + 2, box.Right - 2, box.Bottom - 2);
+        const TRect button = Rect(std::max(box.Left + 2, box.Right - 2 - kDesignSpinButtonWidth), box.Top + 2,
+                                  box.Right - 2, box.Bottom - 2);
         c->TextRect(Rect(box.Left + 2, box.Top + 2, button.Left, box.Bottom - 2), box.Left + kTextMargin,
                     box.Top + (box.Height() - c->TextHeight(text)) / 2, text);
         c->ArrowButton(button, TArrowKind::akDown);

@@ -22,7 +22,7 @@ void RegisterCalendarScripts() {
 namespace {
 
 // The script file is served from start-up on, before any page names it.
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterCalendarScripts(), true);
+[[maybe_unused]] const bool kCalendarScriptsRegistered = (RegisterCalendarScripts(), true);
 
 }  // namespace
 

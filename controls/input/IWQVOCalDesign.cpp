@@ -18,7 +18,7 @@ constexpr int kCalendarRows = 8;
 constexpr int kGradientSteps = 80;
 
 // Width of the drop-down and "..." buttons.
-constexpr int kButtonWidth = 18;
+constexpr int kCalendarButtonWidth = 18;
 
 // A sunken edit box, as the system draws one.
 void SunkenBox(TPaintCanvas& c, const TRect& r, TColor fill) {
@@ -48,7 +48,7 @@ void TQorCustomDatePicker::IWPaint() {
     }
     if (Date() != 0) c.TextRect(box, 3, (Height() - c.TextHeight(DateText())) / 2, DateText());
     if (frame) {
-        const TRect button = Rect(Width() - kButtonWidth - 2, 2, Width() - 2, Height() - 2);
+        const TRect button = Rect(Width() - kCalendarButtonWidth - 2, 2, Width() - 2, Height() - 2);
         c.ButtonFace(button);
         c.Font.SetColor(clBtnText);
         DesignTextCentered(button, "...");
@@ -84,8 +84,9 @@ void TQorDateSelector::IWPaint() {
         const TRect r = Rect(left, gap, left + boxW, Height() - gap);
         SunkenBox(c, r, clWhite);
         c.TextRect(r, r.Left + 3, (Height() - c.TextHeight(boxes[i])) / 2, boxes[i]);
-        c.ArrowButton(Rect(r.Right - 2 - std::min(kButtonWidth, boxW / 2), r.Top + 2, r.Right - 2, r.Bottom - 2),
-                      TArrowKind::akDown);
+        c.ArrowButton(
+            Rect(r.Right - 2 - std::min(kCalendarButtonWidth, boxW / 2), r.Top + 2, r.Right - 2, r.Bottom - 2),
+            TArrowKind::akDown);
     }
     c.FrameRect(Rect(0, 0, Width(), Height()), clGray);
 }

@@ -21,10 +21,7 @@ void RegisterAdvEditScripts() {
 namespace {
 
 // The script file is served from start-up on, before any page names it.
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterAdvEditScripts(), true);
-
-constexpr std::string_view kBoxSizing =
-    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
+[[maybe_unused]] const bool kEditScriptsRegistered = (RegisterAdvEditScripts(), true);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

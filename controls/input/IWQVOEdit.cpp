@@ -14,10 +14,8 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kBoxSizing =
-    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
 // Width of the button column.
-constexpr int kButtonWidth = 18;
+constexpr int kSpinButtonWidth = 18;
 // A held button steps again after this many milliseconds.
 constexpr int kAutoSpinMs = 200;
 
@@ -262,12 +260,12 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCont
     if (!Css().empty()) field += " class=\"" + HTMLAttr(Css()) + "\"";
     field += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
     std::string style = FontStyle(AContext) + std::string(kBoxSizing) +
-                        "position:relative;top:-1px;width:" + std::to_string(Width() - kButtonWidth) +
+                        "position:relative;top:-1px;width:" + std::to_string(Width() - kSpinButtonWidth) +
                         "px;height:" + std::to_string(Height()) + "px;";
     if (Color() != clWhite && Color() != clWindow && Color() != clNone)
         style += " background-color:" + ColorToHTML(Color()) + ";";
     if (Flat())
-        style += " width:" + std::to_string(Width() - kButtonWidth) +
+        style += " width:" + std::to_string(Width() - kSpinButtonWidth) +
                  "px;border-style:solid;border-width:" + std::to_string(BorderWidth()) +
                  "px;border-color:" + ColorToHTML(BorderColor()) + ";";
     style += AlignmentStyle(Alignment());

@@ -1,14 +1,12 @@
 #include "controls/input/IWQVOTextAreaLimiter.h"
 
+#include "foundation/IWQVOBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
 
 namespace qor {
 
 namespace {
-
-constexpr std::string_view kBoxSizing =
-    "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
 
 void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))

@@ -12,9 +12,9 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kScriptPath = "/js/atbtn.js";
-constexpr std::string_view kAsyncHandler = "DoOnAsyncButtonClick";
-constexpr char kEol = '\r';
+constexpr std::string_view kToolButtonScript = "/js/atbtn.js";
+constexpr std::string_view kToolButtonAsyncHandler = "DoOnAsyncButtonClick";
+constexpr char kButtonLineEnd = '\r';
 
 [[maybe_unused]] const bool kScriptRegistered = (RegisterToolButtonScript(), true);
 
@@ -31,7 +31,7 @@ const char* GradientType(TQorGradientDirection d) { return d == gdHorizontal ? "
 
 void RegisterToolButtonScript() {
     static std::once_flag once;
-    std::call_once(once, [] { AddInternalScript("IW_JS_ATBTN", kScriptPath); });
+    std::call_once(once, [] { AddInternalScript("IW_JS_ATBTN", kToolButtonScript); });
 }
 
 TQorAdvToolButton::TQorAdvToolButton()
@@ -146,36 +146,36 @@ std::string TQorAdvToolButton::CreateCall(TIWBaseHTMLComponentContext& AContext)
 std::string TQorAdvToolButton::ClickScript() const {
     const std::string& n = HTMLName();
     std::string s = "var submitdone = false;";
-    s += kEol;
+    s += kButtonLineEnd;
     s += "var " + n + "Enabled = " + (Enabled() ? "true" : "false") + ";";
-    s += kEol;
+    s += kButtonLineEnd;
     s += "function " + n + "cef(clk) {";
-    s += kEol;
+    s += kButtonLineEnd;
     s += "  if (" + n + "Enabled) {";
-    s += kEol;
+    s += kButtonLineEnd;
     for (const std::string& line : *clientEvent_) {
         s += "    " + line;
-        s += kEol;
+        s += kButtonLineEnd;
     }
     if (OnAsyncClick) {
-        s += "    " + AsyncCall("onClick", kAsyncHandler);
-        s += kEol;
+        s += "    " + AsyncCall("onClick", kToolButtonAsyncHandler);
+        s += kButtonLineEnd;
     } else if (OnClick) {
         s += "    if ( (clk != '') && (clk != undefined) && (! submitdone) ) return SubmitClickConfirm('" +
              JSString(n) + "','',true,'');";
-        s += kEol;
+        s += kButtonLineEnd;
     }
     s += "  }";
-    s += kEol;
+    s += kButtonLineEnd;
     s += "}";
-    s += kEol;
+    s += kButtonLineEnd;
     return s;
 }
 
 std::unique_ptr<TIWHTMLTag> TQorAdvToolButton::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
-    AContext.AddScriptFile(kScriptPath);
-    RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
+    AContext.AddScriptFile(kToolButtonScript);
+    RegisterAsync(AContext, kToolButtonAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
 
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->AddStringParam("onkeyup",
@@ -196,19 +196,19 @@ std::unique_ptr<TIWXMLTag> TQorAdvToolButton::RenderAsync(TIWBaseHTMLComponentCo
     RenderAsyncCommonProperties(AContext, *tag);
 
     std::string js = "(function () {";
-    js += kEol;
+    js += kButtonLineEnd;
     js += "  var e = document.getElementById(" + Quoted(n + "value") + ");";
-    js += kEol;
+    js += kButtonLineEnd;
     js += "  if (e) e.innerHTML = " + Quoted(text_) + ";";
-    js += kEol;
+    js += kButtonLineEnd;
     js += "  e = document.getElementById(" + Quoted(n + "glyph") + ");";
-    js += kEol;
+    js += kButtonLineEnd;
     js += "  if (e) e.src = " + Quoted(RenderGlyphURL()) + ";";
-    js += kEol;
+    js += kButtonLineEnd;
     js += "})();";
-    js += kEol;
+    js += kButtonLineEnd;
     js += n + "Enabled = " + (Enabled() ? "true" : "false") + ";";
-    js += kEol;
+    js += kButtonLineEnd;
     TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
     if (app) app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + js + "]]>");
     return tag;

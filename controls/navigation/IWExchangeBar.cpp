@@ -14,7 +14,7 @@ namespace qor {
 using namespace navbartext;
 
 namespace {
-constexpr std::string_view kScriptPath = "/js/QVOIWEXCHANGEBAR.js";
+constexpr std::string_view kExchangeBarScript = "/js/QVOIWEXCHANGEBAR.js";
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,7 +92,7 @@ TQorExchangeBar::TQorExchangeBar() {
     SetHeight(360);
     panels_.OnUpdate = [this](TCollectionItem*) { Invalidate(); };
     static std::once_flag once;
-    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWEXCHANGEBAR", kScriptPath); });
+    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWEXCHANGEBAR", kExchangeBarScript); });
 }
 
 void TQorExchangeBar::SetActivePanel(int v) {
@@ -336,7 +336,7 @@ std::unique_ptr<TIWHTMLTag> TQorExchangeBar::RenderHTML(TIWBaseHTMLComponentCont
     if (activePanel_ >= panels_.Count()) activePanel_ = 0;
     std::string text;
     if (!partial) {
-        AContext.AddScriptFile(kScriptPath);
+        AContext.AddScriptFile(kExchangeBarScript);
         text += ObjectScript(AContext);
     }
     auto input = [&](const std::string& field, const std::string& value) {

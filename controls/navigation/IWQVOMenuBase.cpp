@@ -27,7 +27,7 @@ void RegisterMenuScripts() {
 
 namespace {
 // A program that links the menus serves their scripts.
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterMenuScripts(), true);
+[[maybe_unused]] const bool kMenuScriptsRegistered = (RegisterMenuScripts(), true);
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -173,7 +173,8 @@ bool IsMenuName(std::string_view htmlName) {
 
 }  // namespace menutext
 
-using namespace menutext;
+using menutext::Color;
+using menutext::kEol;
 
 // ---------------------------------------------------------------------------
 // TQorMenuControl
@@ -190,7 +191,7 @@ TQorMenuControl::TQorMenuControl(bool popup) : popup_(popup), clientEvents_(/*ca
 TQorMenuControl::~TQorMenuControl() = default;
 
 void TQorMenuControl::SetName(std::string name) {
-    if (!name.empty() && !IsMenuName(name))
+    if (!name.empty() && !menutext::IsMenuName(name))
         throw EInvalidArgument("The menu name \"" + name +
                                "\" may hold only letters and digits: the menu script joins item paths to it with "
                                "\"_\" and names functions after it.");
@@ -348,7 +349,7 @@ std::unique_ptr<TIWXMLTag> TQorMenuControl::AsyncControlTag(TIWBaseHTMLComponent
 
 std::string TQorMenuControl::FontText(const TIWFont& font, std::string_view sizeUnit) const {
     std::string s;
-    const std::string face = FaceText(font);
+    const std::string face = menutext::FaceText(font);
     if (!face.empty()) s += "font-family:" + face + ";";
     const std::string color = menutext::Color(font.Color());
     s += "color:" + (color.empty() ? std::string("black") : color) + ";";
@@ -360,7 +361,7 @@ std::string TQorMenuControl::FontText(const TIWFont& font, std::string_view size
 
 std::string TQorMenuControl::ItemStyleRules(bool ie) const {
     const std::string& n = HTMLName();
-    const std::string align(AlignStyle(textAlignment_));
+    const std::string align(menutext::AlignStyle(textAlignment_));
     // The main menu's sizes come without a unit, which browsers read as
     // pixels outside standards mode; the popup's are points.
     const std::string unit = popup_ ? "pt" : "px";
@@ -371,7 +372,7 @@ std::string TQorMenuControl::ItemStyleRules(bool ie) const {
     s += kEol;
     // The button shadow colour, resolved as every menu colour is.
     s += "." + n + "disabled { color:" + menutext::Color(clBtnShadow) + "; " + align +
-         " font-family: " + FaceText(font) + "; font-size:" + std::to_string(font.Size()) + unit + "; " +
+         " font-family: " + menutext::FaceText(font) + "; font-size:" + std::to_string(font.Size()) + unit + "; " +
          (font.Bold() ? "font-weight: bold; " : "") + "valign: center; }";
     s += kEol;
     s += "." + n + "checked { ";
@@ -405,7 +406,7 @@ void TQorMenuControl::AppendSubMenuScript(std::string& out, int menuNumber, cons
     const std::string opacity = std::to_string(opacity_);
     const std::string spacing = std::to_string(itemSpacing_);
     const std::string hasBackground(Bool(!render_.background.empty()));
-    const std::string align(AlignWord(textAlignment_));
+    const std::string align(menutext::AlignWord(textAlignment_));
 
     out += p + "startMenu(" + std::to_string(menuNumber) + ",150," + num + ",'" + menutext::Color(borderColor_) +
            "','" + n + "_" + path + "','" + std::to_string(SubMenuZIndex()) + "','" + render_.background + "','" +
@@ -431,14 +432,14 @@ void TQorMenuControl::AppendSubMenuScript(std::string& out, int menuNumber, cons
             out += "function " + id + "(el) {";
             out += kEol;
             if (!popup_ || child.Count() == 0) out += p + "hideAllMenus();" + kEol;
-            AppendScript(out, event->ItemScript());
+            menutext::AppendScript(out, event->ItemScript());
             out += kEol;
             if (!popup_ || child.OnClick) out += n + "SubmitValue('" + id + "');" + kEol;
             out += "}";
             out += kEol;
         }
         std::string caption;
-        AppendCaption(caption, child.Caption());
+        menutext::AppendCaption(caption, child.Caption());
         if (child.Count() > 0) {
             ++autoNumber_;
             out += p + "subMenuLabel('" + caption + "', " + std::to_string(autoNumber_) + ",'" + childPath + "'," +

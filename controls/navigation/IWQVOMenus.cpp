@@ -15,7 +15,7 @@ namespace {
 
 using menutext::kEol;
 
-std::string Html(TIWColor c) { return menutext::Color(c); }
+std::string ColorHtml(TIWColor c) { return menutext::Color(c); }
 
 std::string GradientFilter(TIWColor from, TIWColor to, TQorGradientDirection direction) {
     return menutext::GradientFilter(from, to, direction == gdHorizontal);
@@ -118,8 +118,8 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
                              : !Font().FontName().empty() ? Font().FontName()
                                                           : std::string("Arial");
     const std::string size = std::to_string(Font().Size());
-    const std::string fontColor = Html(Font().Color());
-    auto orFont = [&](TIWColor c) { return c == clNone ? fontColor : Html(c); };
+    const std::string fontColor = ColorHtml(Font().Color());
+    auto orFont = [&](TIWColor c) { return c == clNone ? fontColor : ColorHtml(c); };
 
     std::string h;
     h.reserve(4096 + static_cast<std::size_t>(items_.Count()) * 700);
@@ -165,9 +165,9 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
     line("  if (which) {");
     if (hoverColorTo_ != clNone)
         line("    which.style.filter = \"" + GradientFilter(hoverColor_, hoverColorTo_, hoverDirection_) + "\";");
-    line("    which.style.backgroundColor = \"" + Html(hoverColor_) + "\";");
-    if (hoverBorderColor_ != clNone) line("    which.style.borderColor = \"" + Html(hoverBorderColor_) + "\";");
-    line("    which.style.color = \"" + Html(hoverFontColor_) + "\";");
+    line("    which.style.backgroundColor = \"" + ColorHtml(hoverColor_) + "\";");
+    if (hoverBorderColor_ != clNone) line("    which.style.borderColor = \"" + ColorHtml(hoverBorderColor_) + "\";");
+    line("    which.style.color = \"" + ColorHtml(hoverFontColor_) + "\";");
     if (hoverBorderShadow_) {
         line("    which.style.borderBottom = ' 2 outset';");
         line("    which.style.borderRight = ' 2 outset';");
@@ -187,7 +187,7 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
         line("    if (idx == document.getElementById(\"" + n + "_INPUT\").value) { " + n + "select(which); return; }");
     line("    which.style.filter = \"\";");
     line("    which.style.backgroundColor = \"\";");
-    line("    which.style.borderColor = \"" + Html(borderColor_) + "\";");
+    line("    which.style.borderColor = \"" + ColorHtml(borderColor_) + "\";");
     line("    which.style.color = fcol;");
     line("    which.style.borderWidth = \"0\";");
     line("    which.style.borderStyle = \"solid\";");
@@ -200,8 +200,8 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
              (selectedColorTo_ != clNone ? GradientFilter(selectedColor_, selectedColorTo_, selectedDirection_)
                                          : std::string()) +
              "\";");
-        line("    which.style.backgroundColor = \"" + Html(selectedColor_) + "\";");
-        line("    which.style.color = \"" + Html(selectedFontColor_) + "\";");
+        line("    which.style.backgroundColor = \"" + ColorHtml(selectedColor_) + "\";");
+        line("    which.style.color = \"" + ColorHtml(selectedFontColor_) + "\";");
         line("    which.style.borderWidth = \"1px\";");
         line("    which.style.borderStyle = \"solid\";");
         line("    which.style.borderColor = \"black\";");
@@ -217,7 +217,7 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
     h += "<table width=\"100%\" frame=\"border\" rules=\"none\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
          "style=\"border-collapse:collapse;";
     if (colorTo_ != clNone) h += "filter:" + GradientFilter(color_, colorTo_, colorDirection_) + ";";
-    h += "background-color:" + Html(color_) + ";\">";
+    h += "background-color:" + ColorHtml(color_) + ";\">";
     h += kEol;
     if (layout_ == smlHorizontal) h += "<tr>";
     for (int i = 0; i < items_.Count(); ++i) {
@@ -233,13 +233,13 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
             } else {
                 if (fixedColorTo_ != clNone)
                     style += " filter:" + GradientFilter(fixedColor_, fixedColorTo_, fixedDirection_) + ";";
-                style += " background-color:" + Html(fixedColor_) + ";";
+                style += " background-color:" + ColorHtml(fixedColor_) + ";";
             }
             if (fixedBorderColor_ == clNone)
                 style += " border-color:transparent;";
             else
-                style += " border:1px solid " + Html(fixedBorderColor_) + ";";
-            if (fixedFontColor_ != clNone) style += " color:" + Html(fixedFontColor_) + ";";
+                style += " border:1px solid " + ColorHtml(fixedBorderColor_) + ";";
+            if (fixedFontColor_ != clNone) style += " color:" + ColorHtml(fixedFontColor_) + ";";
             style += "cursor:default";
             textColor = orFont(fixedFontColor_);
         } else if (selected) {
@@ -249,14 +249,14 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
             } else {
                 if (selectedColorTo_ != clNone)
                     style += " filter:" + GradientFilter(selectedColor_, selectedColorTo_, selectedDirection_) + ";";
-                style += " background-color:" + Html(selectedColor_) + ";";
+                style += " background-color:" + ColorHtml(selectedColor_) + ";";
             }
-            if (selectedFontColor_ != clNone) style += " color:" + Html(selectedFontColor_) + ";";
+            if (selectedFontColor_ != clNone) style += " color:" + ColorHtml(selectedFontColor_) + ";";
             textColor = orFont(selectedFontColor_);
         } else {
             style += "cursor:pointer;";
             style += " background-color:transparent;";
-            if (borderColor_ != clNone) style += " border:1px solid " + Html(borderColor_);
+            if (borderColor_ != clNone) style += " border:1px solid " + ColorHtml(borderColor_);
             textColor = fontColor;
         }
 
@@ -272,7 +272,7 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
             std::string bkcol = "'transparent'", grsel = "0", fcol = fontColor;
             if (selected) {
                 if (selectedColor_ != clNone) {
-                    bkcol = "'" + Html(selectedColor_) + "'";
+                    bkcol = "'" + ColorHtml(selectedColor_) + "'";
                     grsel = selectedColorTo_ == clNone ? "0" : "1";
                 }
                 fcol = orFont(selectedFontColor_);
@@ -424,14 +424,14 @@ std::string TQorMainMenu::StyleBlock(bool ie) const {
     // reads them as outside standards mode).
     std::string s = "<style type=text/css>";
     s += kEol;
-    s += "." + n + "root { background: " + Html(Color()) + "; " + FontText(rootItemFont_, "px") +
+    s += "." + n + "root { background: " + ColorHtml(Color()) + "; " + FontText(rootItemFont_, "px") +
          " border: " + (ie ? std::to_string(rootItemBorderWidth_) : std::string("1")) + "px solid " +
-         Html(rootItemBorderColor_) + "; padding: 1px; padding-left: 7px; padding-right: 7px; margin:6px; ";
+         ColorHtml(rootItemBorderColor_) + "; padding: 1px; padding-left: 7px; padding-right: 7px; margin:6px; ";
     if (ie && rootItemColor_ != clNone && rootItemColorTo_ != clNone)
         s += "filter:" + menutext::GradientFilter(rootItemColor_, rootItemColorTo_, rootDirection_ == gdHorizontal) +
              ";";
     else
-        s += "background:" + Html(rootItemColor_ == clNone ? clBtnFace : rootItemColor_) + ";";
+        s += "background:" + ColorHtml(rootItemColor_ == clNone ? clBtnFace : rootItemColor_) + ";";
     s += " }";
     s += kEol;
     s += ItemStyleRules(ie);
@@ -519,9 +519,9 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
     sub += SubmitFunction(AContext, hasItems);
 
     auto div = NewMenuDiv();
-    div->AddStringParam("style",
-                        hasItems ? "background-color:" + Html(Color()) + ";"
-                                 : "width:" + std::to_string(Width()) + "px;background:" + Html(RootItemColor()) + ";");
+    div->AddStringParam(
+        "style", hasItems ? "background-color:" + ColorHtml(Color()) + ";"
+                          : "width:" + std::to_string(Width()) + "px;background:" + ColorHtml(RootItemColor()) + ";");
     std::string content = StyleBlock(ie);
     if (full) {
         const std::string count = std::to_string(TierCount());

@@ -9,10 +9,6 @@ namespace qor {
 
 using menutext::kEol;
 
-namespace {
-std::string Html(TIWColor c) { return menutext::Color(c); }
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // TQorCustomPopupMenu
 
@@ -27,28 +23,28 @@ std::vector<std::string> TQorCustomPopupMenu::SettingsArray(bool ie) const {
     const bool horizontal = hoverDirection_ == popup::TQorGradientDirection::gdHorizontal;
     static constexpr const char* kFadeSteps[] = {"0", "10", "7", "4"};
     std::vector<std::string> a = {
-        Html(HoverColor()),
-        Html(ie && gradient ? HoverColorTo() : HoverColor()),
-        Html(ItemColor()),
+        menutext::Color(HoverColor()),
+        menutext::Color(ie && gradient ? HoverColorTo() : HoverColor()),
+        menutext::Color(ItemColor()),
         "",
         "",
         "",
         "1",
-        Html(IconBackgroundColor()),
+        menutext::Color(IconBackgroundColor()),
         !gradient    ? "none"
-        : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 9))
+        : horizontal ? menutext::Color(Blend(HoverColor(), HoverColorTo(), 9))
                      : "none",
         !gradient    ? "none"
-        : horizontal ? Html(Blend(HoverColor(), HoverColorTo(), 1))
+        : horizontal ? menutext::Color(Blend(HoverColor(), HoverColorTo(), 1))
                      : "none",
         !gradient    ? "none"
         : horizontal ? "1"
                      : "0",
         AutoHiding() ? "true" : "false",
-        Html(HoverFontColor()),
-        Html(Font().Color()),
+        menutext::Color(HoverFontColor()),
+        menutext::Color(Font().Color()),
         (ie || !BackgroundImage().Empty() || !UseBorder() || gradient) ? "0" : "-1",
-        Html(HoverBorderColor()),
+        menutext::Color(HoverBorderColor()),
         "0",
         "",
         "",
@@ -57,7 +53,7 @@ std::vector<std::string> TQorCustomPopupMenu::SettingsArray(bool ie) const {
         std::string(Bool(ShowIcons())),
         std::to_string(ItemSpacing()),
         std::string(Bool(!BackgroundImage().Empty())),
-        Html(IconBackgroundColorTo()),
+        menutext::Color(IconBackgroundColorTo()),
     };
     return a;
 }
@@ -160,7 +156,7 @@ std::unique_ptr<TIWHTMLTag> TQorPopupMenuButton::RenderHTML(TIWBaseHTMLComponent
                                           "');popupShowMenu(1, event, 'Left', '" + n + "_1');");
     // Sizes carry their unit, which a page in standards mode needs.
     std::string buttonStyle = "width:" + std::to_string(Width()) + "px;";
-    if (buttonColor_ != clNone) buttonStyle += "background-color: " + Html(buttonColor_) + ";";
+    if (buttonColor_ != clNone) buttonStyle += "background-color: " + menutext::Color(buttonColor_) + ";";
     buttonStyle += "; height:" + std::to_string(Height()) + "px;" + FontText(buttonFont_, "pt");
     button->AddStringParam("style", buttonStyle);
     div->Contents().AddText(style);

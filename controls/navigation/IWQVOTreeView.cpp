@@ -16,7 +16,7 @@ namespace qor {
 
 namespace {
 
-constexpr char kEol = '\r';
+constexpr char kTreeLineEnd = '\r';
 constexpr TColor kDefaultSelectedColor = 0xFFEAD9;
 constexpr int kDefaultWidth = 200;
 constexpr int kDefaultHeight = 250;
@@ -27,7 +27,7 @@ void RegisterTreeViewScripts() {
     AddInternalScript("IW_JS_QVOJQUERY", "/js/QVOJQUERY.js");
     AddInternalScript("IW_JS_QVOJQUERYTREEVIEW", "/js/QVOJQUERYTREEVIEW.js");
 }
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterTreeViewScripts(), true);
+[[maybe_unused]] const bool kTreeScriptsRegistered = (RegisterTreeViewScripts(), true);
 
 // Every node in pre-order with its 0-based number.
 template <class F>
@@ -204,7 +204,7 @@ std::string TQorAdvTreeView::NodeStyles() const {
     std::string out;
     std::set<std::string> seen;
     auto rule = [&](const std::string& r) {
-        if (seen.insert(r).second) out += r + kEol;
+        if (seen.insert(r).second) out += r + kTreeLineEnd;
     };
     int number = 0;
     Walk(items_.GetFirstNode(), number, [&](TAdvTreeNode& n, int) {
@@ -226,32 +226,33 @@ std::string TQorAdvTreeView::StyleBlock() const {
     std::string font = Font().FontToStringStyle();
     const std::string fontColor = ColorToHTML(Font().Color());
     std::string s = "<style type=\"text/css\">";
-    s += kEol;
+    s += kTreeLineEnd;
     s += c + ".treeview, " + c + ".treeview ul { padding: 0; margin: 0; list-style: none;";
     if (!fontColor.empty()) s += " color: " + fontColor + ";";
     if (Font().Bold()) s += " font-weight:bold;";
-    s += " " + font + " }" + kEol;
-    s += c + ".treeview ul { background-color: " + ColorToHTML(bgColor_) + "; margin-top: 4px; }" + kEol;
+    s += " " + font + " }" + kTreeLineEnd;
+    s += c + ".treeview ul { background-color: " + ColorToHTML(bgColor_) + "; margin-top: 4px; }" + kTreeLineEnd;
     s += c + ".treeview .hitarea { background: " + node +
          " -64px -25px no-repeat; height: 16px; width: 16px; margin-left: -16px; float: left; cursor: pointer; }" +
-         kEol;
-    s += "* html " + c + ".hitarea { display: inline; float:none; }" + kEol;
-    s += c + ".treeview li { margin: 0; padding: 3px 0pt 3px 16px; }" + kEol;
-    s += c + ".treeview a.selected { background-color: #eee; }" + kEol;
-    s += c + "#treecontrol { margin: 1em 0; display: none; }" + kEol;
-    s += c + ".treeview .hover { color: " + ColorToHTML(hotColor_) + "; cursor: pointer; }" + kEol;
-    s += c + ".treeview li { background: " + line + " 0 0 no-repeat; }" + kEol;
-    s += c + ".treeview li.collapsable, " + c + ".treeview li.expandable { background-position: 0 -176px; }" + kEol;
-    s += c + ".treeview .expandable-hitarea { background-position: -80px -3px; }" + kEol;
-    s += c + ".treeview li.last { background-position: 0 -1766px }" + kEol;
+         kTreeLineEnd;
+    s += "* html " + c + ".hitarea { display: inline; float:none; }" + kTreeLineEnd;
+    s += c + ".treeview li { margin: 0; padding: 3px 0pt 3px 16px; }" + kTreeLineEnd;
+    s += c + ".treeview a.selected { background-color: #eee; }" + kTreeLineEnd;
+    s += c + "#treecontrol { margin: 1em 0; display: none; }" + kTreeLineEnd;
+    s += c + ".treeview .hover { color: " + ColorToHTML(hotColor_) + "; cursor: pointer; }" + kTreeLineEnd;
+    s += c + ".treeview li { background: " + line + " 0 0 no-repeat; }" + kTreeLineEnd;
+    s += c + ".treeview li.collapsable, " + c + ".treeview li.expandable { background-position: 0 -176px; }" +
+         kTreeLineEnd;
+    s += c + ".treeview .expandable-hitarea { background-position: -80px -3px; }" + kTreeLineEnd;
+    s += c + ".treeview li.last { background-position: 0 -1766px }" + kTreeLineEnd;
     s += c + ".treeview li.lastCollapsable, " + c + ".treeview li.lastExpandable { background-image: " + node + "; }" +
-         kEol;
-    s += c + ".treeview li.lastCollapsable { background-position: 0 -111px }" + kEol;
-    s += c + ".treeview li.lastExpandable { background-position: -32px -67px }" + kEol;
+         kTreeLineEnd;
+    s += c + ".treeview li.lastCollapsable { background-position: 0 -111px }" + kTreeLineEnd;
+    s += c + ".treeview li.lastExpandable { background-position: -32px -67px }" + kTreeLineEnd;
     s += c + ".treeview div.lastCollapsable-hitarea, " + c +
-         ".treeview div.lastExpandable-hitarea { background-position: 0; }" + kEol;
-    s += c + ".filetree li { padding: 3px 0 2px 16px; }" + kEol;
-    s += c + ".filetree span { padding: 1px 3px 1px 3px; cursor:pointer; }" + kEol;
+         ".treeview div.lastExpandable-hitarea { background-position: 0; }" + kTreeLineEnd;
+    s += c + ".filetree li { padding: 3px 0 2px 16px; }" + kTreeLineEnd;
+    s += c + ".filetree span { padding: 1px 3px 1px 3px; cursor:pointer; }" + kTreeLineEnd;
     s += NodeStyles();
     s += "</style>";
     return s;
@@ -264,75 +265,77 @@ std::string TQorAdvTreeView::ScriptBlock(const std::string& itemCall, const std:
     const std::string selFont = JSString(ColorToHTML(selectedFontColor_));
     const std::string selBack = JSString(ColorToHTML(selectedColor_));
     std::string s = "<script type=\"text/javascript\">";
-    s += kEol;
+    s += kTreeLineEnd;
     // Radio buttons: the clicked one's entry is checked, the others of its
     // group are not; the selection stays.
-    s += "function " + n + "toggleRadio(e, ctrl,index) {" + kEol;
-    s += "  stopPropagation(e);" + std::string(1, kEol);
-    s += "  var hi = " + input + ";" + kEol;
-    s += "  var parts = hi.value.split(\"|\");" + std::string(1, kEol);
-    s += "  var entries = parts[0].split(\"^\");" + std::string(1, kEol);
-    s += "  var radios = document.getElementsByName(ctrl.name);" + std::string(1, kEol);
-    s += "  for (var i = 0; i < radios.length; i++) {" + std::string(1, kEol);
-    s += "    var k = parseInt(radios[i].id.substring(" + std::to_string(n.size() + 5) + "), 10) - 1;" + kEol;
-    s += "    var v = entries[k];" + std::string(1, kEol);
+    s += "function " + n + "toggleRadio(e, ctrl,index) {" + kTreeLineEnd;
+    s += "  stopPropagation(e);" + std::string(1, kTreeLineEnd);
+    s += "  var hi = " + input + ";" + kTreeLineEnd;
+    s += "  var parts = hi.value.split(\"|\");" + std::string(1, kTreeLineEnd);
+    s += "  var entries = parts[0].split(\"^\");" + std::string(1, kTreeLineEnd);
+    s += "  var radios = document.getElementsByName(ctrl.name);" + std::string(1, kTreeLineEnd);
+    s += "  for (var i = 0; i < radios.length; i++) {" + std::string(1, kTreeLineEnd);
+    s += "    var k = parseInt(radios[i].id.substring(" + std::to_string(n.size() + 5) + "), 10) - 1;" + kTreeLineEnd;
+    s += "    var v = entries[k];" + std::string(1, kTreeLineEnd);
     s += "    if (radios[i] == ctrl) entries[k] = v == \"00\" ? \"01\" : v == \"10\" ? \"11\" : v;" +
-         std::string(1, kEol);
-    s += "    else entries[k] = v == \"01\" ? \"00\" : v == \"11\" ? \"10\" : v;" + std::string(1, kEol);
-    s += "  }" + std::string(1, kEol);
-    s += "  hi.value = entries.join(\"^\") + \"|\" + parseInt(parts[1], 10) + \"~RB\";" + std::string(1, kEol);
-    s += "}" + std::string(1, kEol);
-    s += "function " + n + "updateVal(index, val) {" + kEol;
-    s += "  var hi = " + input + ";" + kEol;
-    s += "  var entries = hi.value.split(\"|\")[0].split(\"^\");" + std::string(1, kEol);
-    s += "  entries[index - 1] = entries[index - 1].charAt(0) + val;" + std::string(1, kEol);
-    s += "  hi.value = entries.join(\"^\");" + std::string(1, kEol);
-    s += "}" + std::string(1, kEol);
-    s += "function " + n + "toggleCheckBox(e, index, ctrl) {" + kEol;
-    s += "  var val = ctrl.checked ? 1 : 0;" + std::string(1, kEol);
+         std::string(1, kTreeLineEnd);
+    s += "    else entries[k] = v == \"01\" ? \"00\" : v == \"11\" ? \"10\" : v;" + std::string(1, kTreeLineEnd);
+    s += "  }" + std::string(1, kTreeLineEnd);
+    s += "  hi.value = entries.join(\"^\") + \"|\" + parseInt(parts[1], 10) + \"~RB\";" + std::string(1, kTreeLineEnd);
+    s += "}" + std::string(1, kTreeLineEnd);
+    s += "function " + n + "updateVal(index, val) {" + kTreeLineEnd;
+    s += "  var hi = " + input + ";" + kTreeLineEnd;
+    s += "  var entries = hi.value.split(\"|\")[0].split(\"^\");" + std::string(1, kTreeLineEnd);
+    s += "  entries[index - 1] = entries[index - 1].charAt(0) + val;" + std::string(1, kTreeLineEnd);
+    s += "  hi.value = entries.join(\"^\");" + std::string(1, kTreeLineEnd);
+    s += "}" + std::string(1, kTreeLineEnd);
+    s += "function " + n + "toggleCheckBox(e, index, ctrl) {" + kTreeLineEnd;
+    s += "  var val = ctrl.checked ? 1 : 0;" + std::string(1, kTreeLineEnd);
     if (autoChildCheck_) {
-        s += "  var boxes = jQuery(ctrl).closest(\"li\").find(\"input[type=checkbox]\");" + std::string(1, kEol);
-        s += "  for (var i = 0; i < boxes.length; i++) {" + std::string(1, kEol);
-        s += "    boxes[i].checked = ctrl.checked;" + std::string(1, kEol);
+        s +=
+            "  var boxes = jQuery(ctrl).closest(\"li\").find(\"input[type=checkbox]\");" + std::string(1, kTreeLineEnd);
+        s += "  for (var i = 0; i < boxes.length; i++) {" + std::string(1, kTreeLineEnd);
+        s += "    boxes[i].checked = ctrl.checked;" + std::string(1, kTreeLineEnd);
         s += "    " + n + "updateVal(parseInt(boxes[i].id.substring(" + std::to_string(n.size()) + "), 10), val);" +
-             kEol;
-        s += "  }" + std::string(1, kEol);
+             kTreeLineEnd;
+        s += "  }" + std::string(1, kTreeLineEnd);
     } else {
-        s += "  " + n + "updateVal(index, val);" + kEol;
+        s += "  " + n + "updateVal(index, val);" + kTreeLineEnd;
     }
-    s += "  " + input + ".value += \"|\" + (index - 1) + \"~CB\";" + kEol;
-    s += "  stopPropagation(e);" + std::string(1, kEol);
-    s += "  " + checkCall + kEol;
-    s += "}" + std::string(1, kEol);
-    s += "function stopPropagation(e) {" + std::string(1, kEol);
-    s += "  if (!e) e = window.event;" + std::string(1, kEol);
-    s += "  if (e.stopPropagation) e.stopPropagation(); else e.cancelBubble = true;" + std::string(1, kEol);
-    s += "}" + std::string(1, kEol);
-    s += "function " + n + "hoveredNode(ctrl, index) {" + kEol;
-    s += "  var sel = parseInt(" + input + ".value.split(\"|\")[1], 10);" + kEol;
-    s += "  ctrl.style.color = (index - 1 == sel) ? \"" + selFont + "\" : \"" + fontColor + "\";" + kEol;
-    s += "}" + std::string(1, kEol);
-    s += "function " + n + "toggleNode(e, index, ctrl) {" + kEol;
-    s += "  stopPropagation(e);" + std::string(1, kEol);
-    s += "  var hi = " + input + ";" + kEol;
-    s += "  var parts = hi.value.split(\"|\");" + std::string(1, kEol);
-    s += "  var entries = parts[0].split(\"^\");" + std::string(1, kEol);
-    s += "  var v = entries[index - 1];" + std::string(1, kEol);
+    s += "  " + input + ".value += \"|\" + (index - 1) + \"~CB\";" + kTreeLineEnd;
+    s += "  stopPropagation(e);" + std::string(1, kTreeLineEnd);
+    s += "  " + checkCall + kTreeLineEnd;
+    s += "}" + std::string(1, kTreeLineEnd);
+    s += "function stopPropagation(e) {" + std::string(1, kTreeLineEnd);
+    s += "  if (!e) e = window.event;" + std::string(1, kTreeLineEnd);
+    s += "  if (e.stopPropagation) e.stopPropagation(); else e.cancelBubble = true;" + std::string(1, kTreeLineEnd);
+    s += "}" + std::string(1, kTreeLineEnd);
+    s += "function " + n + "hoveredNode(ctrl, index) {" + kTreeLineEnd;
+    s += "  var sel = parseInt(" + input + ".value.split(\"|\")[1], 10);" + kTreeLineEnd;
+    s += "  ctrl.style.color = (index - 1 == sel) ? \"" + selFont + "\" : \"" + fontColor + "\";" + kTreeLineEnd;
+    s += "}" + std::string(1, kTreeLineEnd);
+    s += "function " + n + "toggleNode(e, index, ctrl) {" + kTreeLineEnd;
+    s += "  stopPropagation(e);" + std::string(1, kTreeLineEnd);
+    s += "  var hi = " + input + ";" + kTreeLineEnd;
+    s += "  var parts = hi.value.split(\"|\");" + std::string(1, kTreeLineEnd);
+    s += "  var entries = parts[0].split(\"^\");" + std::string(1, kTreeLineEnd);
+    s += "  var v = entries[index - 1];" + std::string(1, kTreeLineEnd);
     s += "  entries[index - 1] = v == \"01\" ? \"11\" : v == \"11\" ? \"01\" : v == \"00\" ? \"10\" : \"00\";" +
-         std::string(1, kEol);
-    s += "  var old = document.getElementById(\"" + n + "\" + (parseInt(parts[1], 10) + 1));" + kEol;
-    s += "  if (old) { old.style.backgroundColor = \"\"; old.style.color = \"" + fontColor + "\"; }" + kEol;
-    s += "  var el = document.getElementById(\"" + n + "\" + index);" + kEol;
-    s += "  if (el) { el.style.color = \"" + selFont + "\"; el.style.backgroundColor = \"" + selBack + "\"; }" + kEol;
-    s += "  hi.value = entries.join(\"^\") + \"|\" + (index - 1) + \"~IT\";" + std::string(1, kEol);
+         std::string(1, kTreeLineEnd);
+    s += "  var old = document.getElementById(\"" + n + "\" + (parseInt(parts[1], 10) + 1));" + kTreeLineEnd;
+    s += "  if (old) { old.style.backgroundColor = \"\"; old.style.color = \"" + fontColor + "\"; }" + kTreeLineEnd;
+    s += "  var el = document.getElementById(\"" + n + "\" + index);" + kTreeLineEnd;
+    s += "  if (el) { el.style.color = \"" + selFont + "\"; el.style.backgroundColor = \"" + selBack + "\"; }" +
+         kTreeLineEnd;
+    s += "  hi.value = entries.join(\"^\") + \"|\" + (index - 1) + \"~IT\";" + std::string(1, kTreeLineEnd);
     const std::string clientClick = clientEvents_.ItemClick().Text();
     if (!clientClick.empty()) {
-        s += "  var value = el ? el.innerHTML : \"\";" + std::string(1, kEol);
+        s += "  var value = el ? el.innerHTML : \"\";" + std::string(1, kTreeLineEnd);
         s += clientClick;
-        s += kEol;
+        s += kTreeLineEnd;
     }
-    s += "  " + itemCall + kEol;
-    s += "}" + std::string(1, kEol);
+    s += "  " + itemCall + kTreeLineEnd;
+    s += "}" + std::string(1, kTreeLineEnd);
     s += "</script>";
     return s;
 }

@@ -17,7 +17,7 @@ using namespace navbartext;
 
 namespace {
 
-constexpr std::string_view kScriptPath = "/js/QVOIWSIDENAVBAR.js";
+constexpr std::string_view kSideNavBarScript = "/js/QVOIWSIDENAVBAR.js";
 
 }  // namespace
 
@@ -142,7 +142,7 @@ TQorSideNavBar::TQorSideNavBar() {
     SetHeight(360);
     panels_.OnUpdate = [this](TCollectionItem*) { Invalidate(); };
     static std::once_flag once;
-    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWSIDENAVBAR", kScriptPath); });
+    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWSIDENAVBAR", kSideNavBarScript); });
 }
 
 TQorSideNavBar::~TQorSideNavBar() = default;
@@ -473,7 +473,7 @@ std::unique_ptr<TIWHTMLTag> TQorSideNavBar::RenderHTML(TIWBaseHTMLComponentConte
     const bool partial = AContext.IsPartialUpdate();
     std::string text;
     if (!partial) {
-        AContext.AddScriptFile(kScriptPath);
+        AContext.AddScriptFile(kSideNavBarScript);
         text += ObjectScript(AContext);
     }
     text += HiddenInputs();

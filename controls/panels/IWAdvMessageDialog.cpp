@@ -16,7 +16,7 @@ namespace {
 
 using namespace msgdlg;
 
-constexpr std::string_view kAsyncHandler = "DoOnAsyncButtonClick";
+constexpr std::string_view kDialogAsyncHandler = "DoOnAsyncButtonClick";
 // Where the content region waits, off the page, while the dialog is shut.
 constexpr int kParkedRegionPos = -1000;
 
@@ -29,8 +29,6 @@ constexpr std::array<TIWCommonButton, 6> kButtonsByIndex = {cbOK, cbYes, cbNo, c
 constexpr std::array<std::string_view, 6> kClickKeys = {"index", "input1", "input2", "inputC", "isvisible", "cb"};
 constexpr std::string_view kHideKey = "isvisible";
 
-std::string Html(TColor c) { return ColorToHTML(c); }
-
 void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
@@ -39,7 +37,7 @@ void AppendAttr(std::string& out, std::string_view name, std::string_view value)
     out += '"';
 }
 
-[[noreturn]] void BadState() { throw EIWInvalidValue("The posted dialog state is not valid."); }
+[[noreturn]] void BadDialogState() { throw EIWInvalidValue("The posted dialog state is not valid."); }
 
 // "", "true" or "false"; anything else is refused.
 bool ParseFlag(std::string_view s, bool allowEmpty, bool& present, bool& value) {
@@ -492,15 +490,15 @@ bool TQorAdvMessageDialog::ButtonShown(int index) const {
 
 void TQorAdvMessageDialog::SetValue(const std::string& AValue) {
     if (AValue.empty()) return;
-    if (AValue[0] != '^') BadState();
+    if (AValue[0] != '^') BadDialogState();
     std::vector<std::pair<std::string_view, std::string_view>> fields;
     std::string_view rest = std::string_view(AValue).substr(1);
     for (;;) {
-        if (fields.size() == kClickKeys.size()) BadState();
+        if (fields.size() == kClickKeys.size()) BadDialogState();
         const std::size_t end = rest.find('^');
         const std::string_view field = rest.substr(0, end);
         const std::size_t colon = field.find(':');
-        if (colon == std::string_view::npos) BadState();
+        if (colon == std::string_view::npos) BadDialogState();
         fields.emplace_back(field.substr(0, colon), field.substr(colon + 1));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
@@ -508,24 +506,24 @@ void TQorAdvMessageDialog::SetValue(const std::string& AValue) {
     bool present = false, flag = false;
     if (fields.size() == 1) {
         // The dialog was hidden in the browser.
-        if (fields[0].first != kHideKey || !ParseFlag(fields[0].second, false, present, flag)) BadState();
+        if (fields[0].first != kHideKey || !ParseFlag(fields[0].second, false, present, flag)) BadDialogState();
         FShowDialog = false;
         return;
     }
-    if (fields.size() != kClickKeys.size()) BadState();
+    if (fields.size() != kClickKeys.size()) BadDialogState();
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].first != kClickKeys[i]) BadState();
+        if (fields[i].first != kClickKeys[i]) BadDialogState();
 
     std::int64_t index = 0;
     if (!ParsePostedInt(fields[0].second, 0, kCustomButtonBase + FCustomButtons->Count(), index) ||
         !ButtonShown(static_cast<int>(index)))
-        BadState();
+        BadDialogState();
     std::string input1, input2;
-    if (!DecodePanelValue(fields[1].second, input1) || !DecodePanelValue(fields[2].second, input2)) BadState();
+    if (!DecodePanelValue(fields[1].second, input1) || !DecodePanelValue(fields[2].second, input2)) BadDialogState();
     bool checkPresent = false, check = false, cbPresent = false, cb = false;
     if (!ParseFlag(fields[3].second, true, checkPresent, check) || !ParseFlag(fields[4].second, false, present, flag) ||
         !ParseFlag(fields[5].second, true, cbPresent, cb))
-        BadState();
+        BadDialogState();
 
     FButtonIndex = static_cast<int>(index);
     FInputString = std::move(input1);
@@ -738,7 +736,7 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
          {"position:absolute;", "top:0px;", "left:0px;", "-moz-opacity: " + x + ";", "-webkit-opacity: " + x + ";",
           ie ? "-ms-filter:\"progid:DXImageTransform.Microsoft.Alpha(Opacity=" + y + ")\";" : "",
           ie ? "filter: alpha(opacity=" + y + ");" : "", "opacity: " + x + ";",
-          "background-color:" + Html(FOverlayColor) + ";"});
+          "background-color:" + ColorToHTML(FOverlayColor) + ";"});
     rule("#" + n + "Wrapper, #" + n + "Dialog", {});
 
     // Placement by Position, unless the dialog is placed by coordinates or
@@ -769,19 +767,19 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
     rule("#" + n + "Table",
          {FShowShadow ? "box-shadow: " + shadow + "\r-moz-box-shadow: " + shadow + "\r-webkit-box-shadow: " + shadow
                       : "",
-          "border:" + std::to_string(FBorderWidth) + "px solid " + Html(FBorderColor) + ";",
+          "border:" + std::to_string(FBorderWidth) + "px solid " + ColorToHTML(FBorderColor) + ";",
           radius({"-webkit-border-radius", "-moz-border-radius", "border-radius"}, r)});
     rule("#" + n + "Caption",
          {radius({"-webkit-border-top-left-radius", "-webkit-border-top-right-radius", "-moz-border-radius-topleft",
                   "-moz-border-radius-topright", "border-top-left-radius", "border-top-right-radius"},
                  std::to_string(FRoundedBorderRadius - 3)),
           "padding:7px;", "height:20px;", gradient(FCaptionBGColor, FCaptionBGColorTo, FCaptionGradientDirection),
-          "border-bottom:1px solid " + Html(FCaptionBorderColor) + ";", "cursor:default;"});
+          "border-bottom:1px solid " + ColorToHTML(FCaptionBorderColor) + ";", "cursor:default;"});
     rule("#" + n + "Content", {"padding:8px;", gradient(FBGColor, FBGColorTo, FBGGradientDirection),
                                Font().FontToStringStyle(browser) + "\r"});
     rule("#" + n + "Buttons", {gradient(FButtonBarBGColor, FButtonBarBGColorTo, FButtonBarGradientDirection),
                                FButtonBarFont->FontToStringStyle(browser) + "\r", "padding:10px;",
-                               "border-top:1px solid " + Html(FButtonBarBorderColor) + ";",
+                               "border-top:1px solid " + ColorToHTML(FButtonBarBorderColor) + ";",
                                radius({"-webkit-border-bottom-left-radius", "-webkit-border-bottom-right-radius",
                                        "-moz-border-radius-bottomleft", "-moz-border-radius-bottomright",
                                        "border-bottom-left-radius", "border-bottom-right-radius"},
@@ -790,8 +788,9 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
     rule("#" + n + "Buttons input", {"width:85px;", "height:24px;"});
     rule("#" + n + "Caption table", {"width:100%;", FCaptionFont->FontToStringStyle(browser) + "\r"});
     rule("#" + n + "Close",
-         {"display:inline;", "top:0px;", "float:right;", "color:" + Html(FCloseButtonColor) + ";", "font-size:12pt;",
-          "font-family:\"Helvetica\";", "font-weight:bold;", ie ? "cursor:hand;" : "cursor:pointer;"});
+         {"display:inline;", "top:0px;", "float:right;", "color:" + ColorToHTML(FCloseButtonColor) + ";",
+          "font-size:12pt;", "font-family:\"Helvetica\";", "font-weight:bold;",
+          ie ? "cursor:hand;" : "cursor:pointer;"});
     // Border and padding inside the width, so the fields stay in the box.
     rule("." + n + "Input", {"width:100%;", "box-sizing:border-box;", "color:#999;"});
     rule("." + n + "InputF", {"width:100%;", "box-sizing:border-box;", "color:black;"});
@@ -809,10 +808,10 @@ std::unique_ptr<TIWHTMLTag> TQorAdvMessageDialog::RenderHTML(TIWBaseHTMLComponen
     AddPanelEncodeScript(AContext);
     std::string asyncCall, submitCall;
     if (OnAsyncButtonClick)
-        asyncCall = AsyncCall("onButtonClick", kAsyncHandler);
+        asyncCall = AsyncCall("onButtonClick", kDialogAsyncHandler);
     else if (OnButtonClick)
         submitCall = "SubmitClick('" + JSString(n) + "','',false);";
-    RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
+    RegisterAsync(AContext, kDialogAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
 
     std::string text = Script(asyncCall, submitCall);
     text += StyleSheet(AContext);

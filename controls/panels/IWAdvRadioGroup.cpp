@@ -57,16 +57,14 @@ void TIntList::SetStrValue(std::string_view Value) {
 
 namespace {
 
-constexpr std::string_view kAsyncHandler = "DoOnAsyncClick";
-
-std::string Html(TColor c) { return ColorToHTML(c); }
+constexpr std::string_view kRadioGroupAsyncHandler = "DoOnAsyncClick";
 
 // Replaces the first occurrence of `what`, in any case.
 void ReplaceFirst(std::string& s, std::string_view what, std::string_view with) {
     s = StringReplace(s, what, with, rfIgnoreCase);
 }
 
-[[noreturn]] void BadState() { throw EIWInvalidValue("The posted radio group state is not valid."); }
+[[noreturn]] void BadRadioGroupState() { throw EIWInvalidValue("The posted radio group state is not valid."); }
 
 }  // namespace
 
@@ -149,14 +147,14 @@ std::string TQorAdvRadioGroup::TableHTML() {
     std::string s = "<TABLE cellspacing=0 cellpadding=4 style=\"font-size:" + std::to_string(f.Size()) + "pt;";
     if (f.Bold()) s += "font-weight:bold;";
     if (f.Italic()) s += "font-style:italic;";
-    if (const std::string color = Html(f.Color()); !color.empty()) s += "color:" + color + ";";
+    if (const std::string color = ColorToHTML(f.Color()); !color.empty()) s += "color:" + color + ";";
     s += "width:100%;height:auto;\">";
 
     const int count = FItems->Count();
     const int columns = std::max(1, FColumns);
     const bool columnLines = FColumnBorderColor != clNone && FColumnBorderWidth != 0;
     const std::string line =
-        "border-right:" + std::to_string(FColumnBorderWidth) + "px solid " + Html(FColumnBorderColor) + ";";
+        "border-right:" + std::to_string(FColumnBorderWidth) + "px solid " + ColorToHTML(FColumnBorderColor) + ";";
     const std::string width = "vertical-align:top;width:" + std::to_string(100 / columns) + "%";
     int column = 0;
     auto cell = [&](int item) {
@@ -243,22 +241,22 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
 
 std::unique_ptr<TIWHTMLTag> TQorAdvRadioGroup::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
-    RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) {
+    RegisterAsync(AContext, kRadioGroupAsyncHandler, [this](TStringList& params) {
         if (OnAsyncClick) OnAsyncClick(*this, params);
     });
     std::string submitCall = OnClick ? "SubmitClick('" + JSString(n) + "','',false);" : "";
     std::string asyncCall;
     if (OnAsyncClick) {
-        asyncCall = AsyncCall("onClick", kAsyncHandler);
+        asyncCall = AsyncCall("onClick", kRadioGroupAsyncHandler);
         submitCall.clear();
     }
     AddPanelEncodeScript(AContext);
 
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* fieldset = div->Contents().AddTag("FIELDSET");
-    std::string style = "border:" + std::to_string(FBorderWidth) + "px solid " + Html(FBorderColor) +
+    std::string style = "border:" + std::to_string(FBorderWidth) + "px solid " + ColorToHTML(FBorderColor) +
                         ";width:" + std::to_string(Width()) + "px;height:auto;";
-    if (FBackGroundColor != clNone) style += "background-color:" + Html(FBackGroundColor) + ";";
+    if (FBackGroundColor != clNone) style += "background-color:" + ColorToHTML(FBackGroundColor) + ";";
     fieldset->AddStringParam("style", style);
     if (!FCaption.empty()) {
         TIWHTMLTag* legend = fieldset->Contents().AddTag("LEGEND");
@@ -266,7 +264,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvRadioGroup::RenderHTML(TIWBaseHTMLComponentCo
         const std::string& family = f.FontFamily().empty() ? f.FontName() : f.FontFamily();
         std::string ls;
         if (!family.empty()) ls += "font-family:" + family + ";";
-        if (const std::string color = Html(f.Color()); !color.empty()) ls += "color:" + color + ";";
+        if (const std::string color = ColorToHTML(f.Color()); !color.empty()) ls += "color:" + color + ";";
         ls += "font-size:" + std::to_string(f.Size()) + "pt;";
         ls += f.Bold() ? "font-weight:bold;" : "font-weight:normal;";
         ls += f.Italic() ? "font-style:italic;" : "font-style:normal;";
@@ -323,7 +321,7 @@ void TQorAdvRadioGroup::SetValue(const std::string& AValue) {
     const std::size_t bar = v.find('|');
     const std::string_view head = v.substr(0, bar);
     std::int64_t index = FItemIndex;
-    if (!head.empty() && !ParsePostedInt(head, -1, FItems->Count() - 1, index)) BadState();
+    if (!head.empty() && !ParsePostedInt(head, -1, FItems->Count() - 1, index)) BadRadioGroupState();
     if (bar == std::string_view::npos) {
         FItemIndex = static_cast<int>(index);
         return;
@@ -331,11 +329,11 @@ void TQorAdvRadioGroup::SetValue(const std::string& AValue) {
     // Every part is checked before the list changes.
     TStringList parts;
     SplitToList('^', v.substr(bar + 1), &parts);
-    if (parts.Count() > std::max({FItems->Count(), FValues->Count(), 1})) BadState();
+    if (parts.Count() > std::max({FItems->Count(), FValues->Count(), 1})) BadRadioGroupState();
     TStringList values;
     std::string decoded;
     for (const std::string& part : parts) {
-        if (!DecodePanelValue(part, decoded)) BadState();
+        if (!DecodePanelValue(part, decoded)) BadRadioGroupState();
         values.Add(decoded);
     }
     FItemIndex = static_cast<int>(index);

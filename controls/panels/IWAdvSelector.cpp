@@ -19,25 +19,24 @@ using namespace selector;
 
 namespace {
 
-constexpr std::string_view kScriptPath = "/js/QVOIWADVSELECTOR.js";
+constexpr std::string_view kSelectorScript = "/js/QVOIWADVSELECTOR.js";
 
 void RegisterSelectorScript() {
     static std::once_flag once;
-    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWADVSELECTOR", kScriptPath); });
+    std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWADVSELECTOR", kSelectorScript); });
 }
 [[maybe_unused]] const bool kScriptRegistered = (RegisterSelectorScript(), true);
 
-std::string Html(TColor c) { return ColorToHTML(c); }
 std::string Q(std::string_view s) { return JSQuoted(s); }
 std::string Bool(bool b) { return b ? "true" : "false"; }
 
-[[noreturn]] void BadState() { throw EIWInvalidValue("The posted selector state is not valid."); }
+[[noreturn]] void BadSelectorState() { throw EIWInvalidValue("The posted selector state is not valid."); }
 
 // An empty or strictly integer position, clamped.
 std::string Position(std::string_view s) {
     if (s.empty()) return {};
     std::int64_t v = 0;
-    if (!ParsePostedInt(s, INT32_MIN, INT32_MAX, v)) BadState();
+    if (!ParsePostedInt(s, INT32_MIN, INT32_MAX, v)) BadSelectorState();
     v = std::clamp<std::int64_t>(v, TQorAdvSelector::kMinPosition, TQorAdvSelector::kMaxPosition);
     return std::to_string(v);
 }
@@ -79,7 +78,7 @@ void TAdvSelectorItem::Assign(const TAdvSelectorItem& Source) {
 std::string TAdvSelectorItem::ClickValue() const {
     switch (FItemType) {
         case itColor:
-            return Html(FColor);
+            return ColorToHTML(FColor);
         case itCustom:
             return FValue;
         case itFont:
@@ -192,7 +191,7 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
     }
     if (item.Size() == isFull) width = d.Columns * (d.ItemWidth + 2) - 1;
     const std::string glyph = SlashesTurned(item.Glyph().FileName());
-    const std::string colorText = Html(item.Color());
+    const std::string colorText = ColorToHTML(item.Color());
     std::string unread;
     switch (item.ItemType()) {
         case itColor:
@@ -207,24 +206,27 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
     }
     std::string style;
     if (selected)
-        style = "background:" + Html(d.SelectionColor) + ";border:1px solid " + Html(d.SelectionBorderColor) + ";";
+        style = "background:" + ColorToHTML(d.SelectionColor) + ";border:1px solid " +
+                ColorToHTML(d.SelectionBorderColor) + ";";
     style += "position:relative;top:0px;left:0px;width:" + std::to_string(width) +
              "px;height:" + std::to_string(height) + "px;";
     std::string down = "asi_popup(window[" + Q(n + "IWCL") + "]," + Bool(async) + ",event," + Q(n) + ",\"itemclick\"," +
-                       Bool(d.AllowDrag) + "," + Q(n) + ",this," + Q(Html(d.SelectionColor)) + "," + Q(item.Text()) +
-                       "," + Q(colorText) + "," + Bool(FShowSelectedColor) + "," + Bool(FShowSelectedItem) + "," +
-                       Bool(FShowSelectedText) + "," + Q(unread) + "," + Q(TypeWord(item.ItemType())) + "," + Q(glyph) +
-                       "," + Q(clickTarget) + "," + Q(item.Text()) + "," + Q(item.ClickValue()) + ");" + n + "cef(" +
-                       Q(n) + ");";
-    std::string s = "<div class=\"" + n + "border\" title=\"" + HTMLAttr(item.Hint()) + "\" id=\"" + n +
-                    std::to_string(Index) + "\" style=\"" + style + "\" onmouseover=\"" +
-                    HTMLAttr("asi_me(event," + Q(n) + ",\"or\",this," + Q(Html(d.HoverColor)) + "," + Q(n) + ")") +
-                    "\" onmouseout=\"" +
-                    HTMLAttr("asi_me(event," + Q(n) + ",\"ot\",this," + Q(Html(d.SelectionColor)) + "," + Q(n) + ")") +
-                    "\" onmousedown=\"" + HTMLAttr(down) + "\">";
+                       Bool(d.AllowDrag) + "," + Q(n) + ",this," + Q(ColorToHTML(d.SelectionColor)) + "," +
+                       Q(item.Text()) + "," + Q(colorText) + "," + Bool(FShowSelectedColor) + "," +
+                       Bool(FShowSelectedItem) + "," + Bool(FShowSelectedText) + "," + Q(unread) + "," +
+                       Q(TypeWord(item.ItemType())) + "," + Q(glyph) + "," + Q(clickTarget) + "," + Q(item.Text()) +
+                       "," + Q(item.ClickValue()) + ");" + n + "cef(" + Q(n) + ");";
+    std::string s =
+        "<div class=\"" + n + "border\" title=\"" + HTMLAttr(item.Hint()) + "\" id=\"" + n + std::to_string(Index) +
+        "\" style=\"" + style + "\" onmouseover=\"" +
+        HTMLAttr("asi_me(event," + Q(n) + ",\"or\",this," + Q(ColorToHTML(d.HoverColor)) + "," + Q(n) + ")") +
+        "\" onmouseout=\"" +
+        HTMLAttr("asi_me(event," + Q(n) + ",\"ot\",this," + Q(ColorToHTML(d.SelectionColor)) + "," + Q(n) + ")") +
+        "\" onmousedown=\"" + HTMLAttr(down) + "\">";
     const TIWFont& f = Font();
     std::string ts = d.GlyphPosition == gpAboveText ? "text-align:center;" : "";
-    ts += "font-family:" + f.FontName() + ";font-size:" + std::to_string(f.Size()) + ";color:" + Html(f.Color()) +
+    ts += "font-family:" + f.FontName() + ";font-size:" + std::to_string(f.Size()) +
+          ";color:" + ColorToHTML(f.Color()) +
           ";position:relative;top:0px;left:0px;width:" + std::to_string(width - 2 * d.GlyphMarginX - 2) +
           "px;height:" + std::to_string(d.ItemHeight - 2 * d.GlyphMarginY - 2) + "px;";
     s += "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"" + HTMLAttr(ts) + "\"><tr>";
@@ -260,8 +262,9 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
     if (d.BackColor != clNone || d.BackColorTo != clNone)
         gradient =
             GetGradientStyle(d.BackColor, d.BackColor, d.BackColorTo, clNone, d.GradientDirection, AContext, true);
-    std::string s = "<div id=\"" + n + "popup\" style=\"cursor:pointer;cursor:default;background:" + Html(d.BackColor) +
-                    ";" + gradient + "display:none;border:1px solid black;padding:2px;width:" +
+    std::string s = "<div id=\"" + n +
+                    "popup\" style=\"cursor:pointer;cursor:default;background:" + ColorToHTML(d.BackColor) + ";" +
+                    gradient + "display:none;border:1px solid black;padding:2px;width:" +
                     std::to_string(d.ItemWidth * columns + columns * 2 + 9) + "px;position:absolute;z-index:3001;\">";
     if (d.AllowDrag) {
         std::string caption;
@@ -270,7 +273,7 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
                                        d.CaptionGradientDirection, AContext, true);
         std::string grip = "<div style=\"width:30px;height:7px;overflow:hidden;margin:0 auto;";
         if (d.CaptionDragGripGlyph.FileName().empty()) {
-            if (d.CaptionDragGripColor != clNone) grip += "background:" + Html(d.CaptionDragGripColor) + ";";
+            if (d.CaptionDragGripColor != clNone) grip += "background:" + ColorToHTML(d.CaptionDragGripColor) + ";";
             grip += "\"></div>";
         } else {
             grip += "\"><img src=\"" + HTMLAttr(SlashesTurned(d.CaptionDragGripGlyph.FileName())) +
@@ -282,7 +285,7 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
              "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" align=\"center\" width=\"100%\" "
              "height=\"100%\"><tr><td align=\"center\">" +
              grip + "</td></tr></table></div>";
-        const std::string fore = Html(d.CaptionForeColor);
+        const std::string fore = ColorToHTML(d.CaptionForeColor);
         s += "<div id=\"" + n + "dragdiv2\" style=\"cursor:pointer;cursor:move;height:12px;width:100%;display:none;\"" +
              drag + "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"" + caption +
              "overflow:hidden;height:12px;width:100%;\"><tr><td width=\"100%\" style=\"font-weight:bold;font-family:" +
@@ -320,7 +323,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
     RegisterAsync(AContext, "DoAsyncClick", [this](TStringList& params) {
         if (OnAsyncClick) OnAsyncClick(*this, params, FSelectedIndex);
     });
-    if (!AContext.IsPartialUpdate()) AContext.AddScriptFile(kScriptPath);
+    if (!AContext.IsPartialUpdate()) AContext.AddScriptFile(kSelectorScript);
     const std::string clickTarget = OnClick ? n : std::string();
     const TAdvSelectorDropDown& d = FDropDown;
 
@@ -332,7 +335,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
         ct = item.Text();
         if (FShowSelectedText) SetText(item.Text());
         if (FShowSelectedColor && item.ItemType() == itColor)
-            colorBox = "<div class='" + n + "color' style='background:" + Html(item.Color()) +
+            colorBox = "<div class='" + n + "color' style='background:" + ColorToHTML(item.Color()) +
                        ";border:1px solid gray;'></div>";
         else if (FShowSelectedItem && item.ItemType() != itColor && !item.Glyph().FileName().empty())
             picture = "<img src='" + HTMLAttr(SlashesTurned(item.Glyph().FileName())) + "' align='absmiddle'>";
@@ -348,7 +351,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
     std::string fs = "font-family:" + family + ";font-size:" + std::to_string(f.Size()) + "pt;";
     if (f.Bold()) fs += "font-weight:bold;";
     if (f.Italic()) fs += "font-style:italic;";
-    fs += "color:" + Html(f.Color()) + ";";
+    fs += "color:" + ColorToHTML(f.Color()) + ";";
     const TQVOBrowser browser = GetBrowserKind(AContext);
     const auto grad = [&](TColor from, TColor to, TQorGradientDirection dir) {
         return GetGradientStyle(from, from, to, clNone, dir, browser, false);
@@ -368,17 +371,17 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
                                            Q(FText),
                                            Q(picture),
                                            Q(fs),
-                                           Q(Html(FBackColor)),
-                                           Q(Html(FBackColorTo)),
+                                           Q(ColorToHTML(FBackColor)),
+                                           Q(ColorToHTML(FBackColorTo)),
                                            Q(dirDigit(FBackDir)),
-                                           Q(Html(FHotColor)),
-                                           Q(Html(FHotColorTo)),
+                                           Q(ColorToHTML(FHotColor)),
+                                           Q(ColorToHTML(FHotColorTo)),
                                            Q(dirDigit(FHotDir)),
-                                           Q(Html(FHotBorderColor)),
-                                           Q(Html(FDownColor)),
-                                           Q(Html(FDownColorTo)),
+                                           Q(ColorToHTML(FHotBorderColor)),
+                                           Q(ColorToHTML(FDownColor)),
+                                           Q(ColorToHTML(FDownColorTo)),
                                            Q(dirDigit(FDownDir)),
-                                           Q(Html(FDownBorderColor)),
+                                           Q(ColorToHTML(FDownBorderColor)),
                                            Q(kAlign[FAlignment]),
                                            Q(std::to_string(Width())),
                                            Q(std::to_string(Height())),
@@ -386,7 +389,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
                                            Q(n),
                                            Q(std::to_string(FBorderWidth)),
                                            Q("solid"),
-                                           Q(Html(FBorderColor)),
+                                           Q(ColorToHTML(FBorderColor)),
                                            Q(kImagePos[FImagePosition]),
                                            Q(kVAlign[FVerticalAlignment]),
                                            Q(n),
@@ -456,7 +459,7 @@ void TQorAdvSelector::SetValue(const std::string& AValue) {
     const std::size_t c1 = v.find('^');
     if (c1 == std::string_view::npos) return;
     std::int64_t index = 0;
-    if (!ParsePostedInt(v.substr(0, c1), INT32_MIN, INT32_MAX, index)) BadState();
+    if (!ParsePostedInt(v.substr(0, c1), INT32_MIN, INT32_MAX, index)) BadSelectorState();
     const std::size_t c2 = v.find('^', c1 + 1);
     std::string top = FTop, left = FLeft;
     if (c2 != std::string_view::npos) {

@@ -22,15 +22,15 @@ constexpr std::string_view kScrollHandler = "DoOnAsyncScroll";
 constexpr std::string_view kLoadHandler = "DoOnAsyncLoadItems";
 constexpr std::string_view kControlEventHandler = "DoOnAsyncControlEvent";
 
-[[noreturn]] void BadState() { throw EIWInvalidValue("The posted scroll list state is not valid."); }
+[[noreturn]] void BadScrollState() { throw EIWInvalidValue("The posted scroll list state is not valid."); }
 
 // A decimal integer, optional minus, nothing else.
 std::int64_t StrictInt(std::string_view s) {
     std::int64_t v = 0;
-    if (s.empty() || s.size() > 12) BadState();
+    if (s.empty() || s.size() > 12) BadScrollState();
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end) BadState();
+    if (ec != std::errc() || p != end) BadScrollState();
     return v;
 }
 
@@ -292,13 +292,13 @@ void TQorContinuousScroll::SetValue(const std::string& AValue) {
     if (AValue.find('^') != std::string::npos) {
         TStringList parts;
         SplitToList('^', AValue, &parts);
-        if (parts.Count() != 3) BadState();
+        if (parts.Count() != 3) BadScrollState();
         std::string type, id;
-        if (!DecodePanelValue(parts[0], type) || !DecodePanelValue(parts[1], id)) BadState();
-        if (type.size() > kMaxEventText || id.size() > kMaxEventText) BadState();
+        if (!DecodePanelValue(parts[0], type) || !DecodePanelValue(parts[1], id)) BadScrollState();
+        if (type.size() > kMaxEventText || id.size() > kMaxEventText) BadScrollState();
         // An item's number: within the items the list can ever hold.
         const std::int64_t index = StrictInt(parts[2]);
-        if (index < -1 || index > FMaxItemCount) BadState();
+        if (index < -1 || index > FMaxItemCount) BadScrollState();
         FEventType = std::move(type);
         FControlID = std::move(id);
         FControlIndex = static_cast<int>(index);

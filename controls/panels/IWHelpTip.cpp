@@ -19,11 +19,11 @@ void RegisterHelpTipScripts() {
 namespace {
 
 // A program that links the help tip serves its script.
-[[maybe_unused]] const bool kScriptsRegistered = (RegisterHelpTipScripts(), true);
+[[maybe_unused]] const bool kHelpTipScriptsRegistered = (RegisterHelpTipScripts(), true);
 
 constexpr TColor kDefaultLinkColor = 0x008000;
 constexpr TColor kDefaultHoverColor = 0x0000FF;
-constexpr char kCR = '\r';
+constexpr char kHelpTipCR = '\r';
 
 std::string Joined(const TStringList& lines) {
     std::string s;
@@ -102,11 +102,11 @@ std::unique_ptr<TIWHTMLTag> TQorHelpTip::RenderHTML(TIWBaseHTMLComponentContext&
     std::string script = "<script> var " + n + "textToDisplay = '";
     AppendJSString(script, Joined(*FLinesHelp));
     script += "';";
-    script += kCR;
+    script += kHelpTipCR;
     script += "</script>";
-    script += kCR;
+    script += kHelpTipCR;
     script += "<script> function " + n + "displayText() {";
-    script += kCR;
+    script += kHelpTipCR;
     if (!FImage->IsPictureEmpty()) {
         std::string img = "<img align=\"middle\" src=\"";
         AppendQuotedAttr(img, PublishPicture(*FImage));
@@ -114,15 +114,15 @@ std::unique_ptr<TIWHTMLTag> TQorHelpTip::RenderHTML(TIWBaseHTMLComponentContext&
         script += "document.write('";
         AppendJSString(script, img);
         script += "');";
-        script += kCR;
+        script += kHelpTipCR;
     }
     script += "document.write('";
     AppendJSString(script, Joined(*FLinesText));
     script += "');";
-    script += kCR;
+    script += kHelpTipCR;
     script += "}";
     script += "</script>";
-    script += kCR;
+    script += kHelpTipCR;
 
     const std::string tab = " tabindex=\"" + std::to_string(FTabOrder < 0 ? -1 : FTabOrder + 1) + "\" ";
     script += "<a" + tab + "id=\"" + n + "\" class=\"" + n + "helpLink\" href=\"#*\" onclick='showHelpTip(\"" + n +

@@ -10,6 +10,7 @@
 #include "foundation/IWQVOBase.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -37,11 +38,6 @@ int Orient(TIntPoint a, TIntPoint b, TIntPoint c) {
     const std::int64_t l = std::int64_t(b.x - std::int64_t(a.x)) * (c.y - std::int64_t(a.y));
     const std::int64_t r = std::int64_t(b.y - std::int64_t(a.y)) * (c.x - std::int64_t(a.x));
     return l > r ? 1 : -1;
-}
-
-int ClampInt(std::int64_t v) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -102,8 +98,8 @@ void THotSpotShape::CalcMargins() {
     }
     FLeft = left;
     FTop = top;
-    FWidth = ClampInt(std::int64_t(right) - left);
-    FHeight = ClampInt(std::int64_t(bottom) - top);
+    FWidth = ClampToInt(std::int64_t(right) - left);
+    FHeight = ClampToInt(std::int64_t(bottom) - top);
 }
 
 void THotSpotShape::SetPoints(const TPoints& Value) {
@@ -257,7 +253,7 @@ void THotSpot::Resize(bool Horizontal, int Value) {
     THotSpotShape& sh = FShape;
     int& size = Horizontal ? sh.FWidth : sh.FHeight;
     if (sh.FPoints.empty() || size == 0) {
-        const int far = ClampInt(std::int64_t(Horizontal ? sh.FLeft : sh.FTop) + Value);
+        const int far = ClampToInt(std::int64_t(Horizontal ? sh.FLeft : sh.FTop) + Value);
         if (Horizontal)
             SetRect(X(), Y(), far, Y2());
         else
@@ -305,8 +301,8 @@ void THotSpot::SetRect(int X1, int Y1, int X2, int Y2) {
         case stEllipse:
             FShape.FLeft = static_cast<int>(l);
             FShape.FTop = static_cast<int>(t);
-            FShape.FWidth = ClampInt(std::int64_t(r) - std::int64_t(l));
-            FShape.FHeight = ClampInt(std::int64_t(b) - std::int64_t(t));
+            FShape.FWidth = ClampToInt(std::int64_t(r) - std::int64_t(l));
+            FShape.FHeight = ClampToInt(std::int64_t(b) - std::int64_t(t));
             FShape.EllipseToBezier();
             break;
         case stPolygon:

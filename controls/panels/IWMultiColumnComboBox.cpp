@@ -13,11 +13,9 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view kAsyncHandler = "DoAsyncChange";
+constexpr std::string_view kComboAsyncHandler = "DoAsyncChange";
 
-std::string Html(TIWColor c) { return ColorToHTML(c); }
-
-[[noreturn]] void BadState() { throw EIWInvalidValue("Invalid state of the multi-column combo box."); }
+[[noreturn]] void BadComboState() { throw EIWInvalidValue("Invalid state of the multi-column combo box."); }
 
 // Every line end of a script written as a carriage return alone.
 std::string CrLines(std::string_view s) {
@@ -409,7 +407,7 @@ std::string TQorMultiColumnComboBox::ControlScript() const {
     const std::string& n = HTMLName();
     std::string event;
     if (OnAsyncChange)
-        event = AsyncCall("onChange", kAsyncHandler);
+        event = AsyncCall("onChange", kComboAsyncHandler);
     else if (OnChange)
         event = "return SubmitClick('" + JSString(n) + "', index, 'false');";
     const bool filter = lookupMethod_ == lmFilter;
@@ -429,14 +427,14 @@ std::string TQorMultiColumnComboBox::ControlScript() const {
     field("popupHeight", std::to_string(popUpHeight_));
     field("HighLightedRow", "\"\"");
     for (const char* f : {"DivStartLeft", "DivStartTop", "DivEndLeft", "DivEndTop"}) field(f, "0");
-    field("ClrSel", JSQuoted(Html(selectionColor_)));
-    field("ClrTextSel", JSQuoted(Html(selectionTextColor_)));
+    field("ClrSel", JSQuoted(ColorToHTML(selectionColor_)));
+    field("ClrTextSel", JSQuoted(ColorToHTML(selectionTextColor_)));
     field("CCount", std::to_string(RenderedColumns() - 1));
     field("RCount", std::to_string(items_.Count()));
-    field("ForeColor", JSQuoted(Html(popUpFont_.Color())));
-    field("PopUpColor", JSQuoted(Html(popUpColor_)));
-    field("FocusColor", JSQuoted(Html(focusColor_)));
-    field("BackColor", JSQuoted(Html(color_)));
+    field("ForeColor", JSQuoted(ColorToHTML(popUpFont_.Color())));
+    field("PopUpColor", JSQuoted(ColorToHTML(popUpColor_)));
+    field("FocusColor", JSQuoted(ColorToHTML(focusColor_)));
+    field("BackColor", JSQuoted(ColorToHTML(color_)));
     field("SelectAll", selectAll_ ? "true" : "false");
     field("CaseSensitive", caseSensitive_ ? "true" : "false");
     field("SelectedRow", "-1");
@@ -455,13 +453,13 @@ std::string TQorMultiColumnComboBox::ListTable(bool forScript) const {
     const std::string& n = HTMLName();
     const int cols = RenderedColumns();
     const std::string eol = forScript ? "" : "\r";
-    std::string h = "<table width=\"100%\" style=\"color:" + Html(popUpFont_.Color()) +
+    std::string h = "<table width=\"100%\" style=\"color:" + ColorToHTML(popUpFont_.Color()) +
                     ";font-family:" + popUpFont_.FontName() + ";font-size:" + std::to_string(popUpFont_.Size()) +
                     "pt;cursor:default;\" id=\"" + n + "tbl\" cellspacing=\"0\" cellpadding=\"2\" border=\"" +
                     (showGridBorder_ ? "1" : "0") + "\">" + eol;
     if (columnTitles_.Visible()) {
         const TQorColumnTitles& t = columnTitles_;
-        h += "<tr style=\"background-color:" + Html(t.BackColor()) + ";color:" + Html(t.Font().Color()) +
+        h += "<tr style=\"background-color:" + ColorToHTML(t.BackColor()) + ";color:" + ColorToHTML(t.Font().Color()) +
              ";font-size:" + std::to_string(t.Font().Size()) + ";font-family:" + t.Font().FontName() + ";\">";
         for (int i = 0; i < cols; ++i)
             h += "<td>" + (i < t.Titles().Count() ? t.Titles()[i] : std::string()) + "&nbsp;</td>";
@@ -489,7 +487,7 @@ std::string TQorMultiColumnComboBox::ListTable(bool forScript) const {
 
 std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
-    if (OnAsyncChange) RegisterAsync(AContext, kAsyncHandler, [this](TStringList& p) { DoAsyncChange(p); });
+    if (OnAsyncChange) RegisterAsync(AContext, kComboAsyncHandler, [this](TStringList& p) { DoAsyncChange(p); });
     AddPanelEncodeScript(AContext);
     AContext.AddToJavaScriptOnce(SharedScript());
     if (required_)
@@ -512,8 +510,8 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
                         "-moz-box-sizing: border-box;-webkit-box-sizing: border-box;box-sizing: border-box;";
     if (flat_)
         style += " border-style:solid;border-width:" + std::to_string(borderWidth_) +
-                 "px;border-color:" + Html(borderColor_) + ";";
-    if (color_ != clNone) style += " background-color:" + Html(color_) + ";";
+                 "px;border-color:" + ColorToHTML(borderColor_) + ";";
+    if (color_ != clNone) style += " background-color:" + ColorToHTML(color_) + ";";
     if (alignment_ == taRightJustify) style += "text-align:right;";
     if (alignment_ == taCenter) style += "text-align:center;";
     h += " style=\"" + HTMLAttr(style) + "\"";
@@ -613,12 +611,12 @@ void TQorMultiColumnComboBox::SetValue(const std::string& AValue) {
     if (AValue.empty() || !Enabled()) return;
     const std::string_view v = AValue;
     const std::size_t tilde = v.find('~');
-    if (tilde == std::string_view::npos) BadState();
+    if (tilde == std::string_view::npos) BadComboState();
     std::int64_t index = 0;
-    if (!ParsePostedInt(v.substr(0, tilde), -1, items_.Count() - 1, index)) BadState();
+    if (!ParsePostedInt(v.substr(0, tilde), -1, items_.Count() - 1, index)) BadComboState();
     std::string text;
-    if (!DecodePanelValue(v.substr(tilde + 1), text)) BadState();
-    if (MaxLength() > 0 && Utf8Length(text) > static_cast<std::size_t>(MaxLength())) BadState();
+    if (!DecodePanelValue(v.substr(tilde + 1), text)) BadComboState();
+    if (MaxLength() > 0 && Utf8Length(text) > static_cast<std::size_t>(MaxLength())) BadComboState();
     SetItemIndex(static_cast<int>(index));
     SetText(index >= 0 ? items_[static_cast<int>(index)]->KeyText() : text);
 }

@@ -23,7 +23,7 @@ TFormulaControlItem& TFormulaControls::Items(int Index) const {
 
 namespace {
 
-constexpr char kCR = '\r';
+constexpr char kLabelCR = '\r';
 
 // Only a number (with "." or "," as the decimal point) becomes part of the
 // expression, in brackets; anything typed otherwise gives NaN, so what the
@@ -61,46 +61,46 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
         if (FFormulaControls->Items(i).Control()) bound.push_back(&FFormulaControls->Items(i));
 
     std::string s = "<Script Language=\"JavaScript\">";
-    s += kCR;
+    s += kLabelCR;
     s += "function " + n + "showresult() {";
-    s += kCR;
+    s += kLabelCR;
     s += "  var formula = " + JSQuoted(FFormula) + ";";
-    s += kCR;
+    s += kLabelCR;
     for (const TFormulaControlItem* b : bound) {
         s += "  formula = formula.replace(" + JSQuoted(b->Token()) + ", " + JSQuoted(b->Control()->HTMLName()) + ");";
-        s += kCR;
+        s += kLabelCR;
     }
     for (const TFormulaControlItem* b : bound) {
         const std::string c = JSQuoted(b->Control()->HTMLName());
         s += "  var v = '';";
-        s += kCR;
+        s += kLabelCR;
         s += "  var el = FindElem(" + c + ");";
-        s += kCR;
+        s += kLabelCR;
         if (dynamic_cast<const TIWCustomEdit*>(b->Control())) {
             s += "  if (el) v = el.value;";
         } else if (dynamic_cast<const TIWCustomListCombo*>(b->Control())) {
             s += "  if (el && el.selectedIndex >= 0 && el.options[el.selectedIndex].value != '-1')"
                  " v = el.options[el.selectedIndex].text;";
         }
-        s += kCR;
+        s += kLabelCR;
         s += "  formula = formula.replace(" + c + ", QorCalcOperand(v));";
-        s += kCR;
+        s += kLabelCR;
     }
     s += "  var result;";
-    s += kCR;
+    s += kLabelCR;
     s += "  try { result = eval(formula); } catch (e) { result = 0; }";
-    s += kCR;
+    s += kLabelCR;
     s += "  if (!result) result = " + JSQuoted(Text()) + ";";
-    s += kCR;
+    s += kLabelCR;
     s += "  var out = document.getElementById(" + JSQuoted(n + "Result") + ");";
-    s += kCR;
+    s += kLabelCR;
     // The label's text may have come from a post: shown as text.
     s += "  if (out) out.textContent = String(result);";
-    s += kCR;
+    s += kLabelCR;
     s += "}";
-    s += kCR;
+    s += kLabelCR;
     s += "</script>";
-    s += kCR;
+    s += kLabelCR;
 
     s += "<span id=\"" + n + "Result\" style=\"font-family:";
     AppendQuotedAttr(s, Font().FontName());
@@ -109,18 +109,18 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += "</span>";
 
     s += "<Script Language=\"JavaScript\">";
-    s += kCR;
+    s += kLabelCR;
     s += "function calculate" + n + "() {";
-    s += kCR;
+    s += kLabelCR;
     s += "  " + n + "showresult();";
-    s += kCR;
+    s += kLabelCR;
     for (const TFormulaControlItem* b : bound) {
         s += "  var e = FindElem(" + JSQuoted(b->Control()->HTMLName()) + ");";
         s += " if (e) e.addEventListener('change', " + n + "showresult);";
-        s += kCR;
+        s += kLabelCR;
     }
     s += "}";
-    s += kCR;
+    s += kLabelCR;
     s += "</script>";
 
     auto div = TIWHTMLTag::CreateTag("div");

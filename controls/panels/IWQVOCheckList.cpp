@@ -16,9 +16,7 @@ namespace {
 // Far beyond any real list; a forged index never grows the flags.
 constexpr int kMaxItems = 100'000;
 
-[[noreturn]] void BadState() { throw EIWInvalidValue("The posted check list state is not valid."); }
-
-std::string Html(TColor c) { return ColorToHTML(c); }
+[[noreturn]] void BadCheckListState() { throw EIWInvalidValue("The posted check list state is not valid."); }
 
 // Item texts go into markup whose "$N" marks become the control's name:
 // their own "$" is written as an entity, so they stay as they are.
@@ -74,15 +72,15 @@ void TQorCheckListBase::SetValue(const std::string& AValue) {
     std::string_view rest = AValue;
     int tokens = 0;
     while (!rest.empty()) {
-        if (++tokens > count + 2) BadState();
+        if (++tokens > count + 2) BadCheckListState();
         const std::size_t comma = rest.find(',');
         const std::string_view part = rest.substr(0, comma);
         std::int64_t v = 0;
         if (part.size() > n.size() + 3 && part.substr(0, n.size()) == n && part.substr(n.size(), 3) == "box") {
-            if (!ParsePostedInt(part.substr(n.size() + 3), 0, count - 1, v)) BadState();
+            if (!ParsePostedInt(part.substr(n.size() + 3), 0, count - 1, v)) BadCheckListState();
             click = static_cast<int>(v);
         } else {
-            if (!ParsePostedInt(part, 0, count - 1, v)) BadState();
+            if (!ParsePostedInt(part, 0, count - 1, v)) BadCheckListState();
             if (flags.size() <= static_cast<std::size_t>(v)) flags.resize(v + 1, false);
             flags[v] = true;
         }
@@ -277,7 +275,7 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          AsyncCheckCall() +
          "}\n"
          "function $NFocus(ctrl) {\n";
-    if (FFocusColor != FColor) s += "  ctrl.style.backgroundColor = " + JSQuoted(Html(FFocusColor)) + ";\n";
+    if (FFocusColor != FColor) s += "  ctrl.style.backgroundColor = " + JSQuoted(ColorToHTML(FFocusColor)) + ";\n";
     if (FSelectAll) s += "  ctrl.select();\n";
     s += "}\n</script>\n";
 
@@ -287,8 +285,8 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
     std::string style = FontStyle(AContext) + " width:" + std::to_string(std::max(0, Width() - 24)) + "px;";
     if (FFlat)
         style += " border-style:solid;border-width:" + std::to_string(FBorderWidth) +
-                 "px;border-color:" + Html(FBorderColor) + ";";
-    if (FColor != clWindow && FColor != clNone) style += " background-color:" + Html(FColor) + ";";
+                 "px;border-color:" + ColorToHTML(FBorderColor) + ";";
+    if (FColor != clWindow && FColor != clNone) style += " background-color:" + ColorToHTML(FColor) + ";";
     if (FAlignment == taRightJustify)
         style += "text-align:right;";
     else if (FAlignment == taCenter)
@@ -297,7 +295,7 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
     if (MaxLength() > 0) s += " maxlength=\"" + std::to_string(MaxLength()) + "\"";
     s += " style=\"" + HTMLAttr(style) + "\" size=\"" + std::to_string(std::max(1, Width() / 7 - 5)) + "\" value=\"" +
          HTMLAttr(Text()) + "\" readonly onKeyPress=\"return false;\" onFocus=\"$NFocus(this)\"";
-    if (FColor != FFocusColor) s += " onBlur=\"this.style.backgroundColor = '" + Html(FColor) + "';\"";
+    if (FColor != FFocusColor) s += " onBlur=\"this.style.backgroundColor = '" + ColorToHTML(FColor) + "';\"";
     s += ">";
     s += "<button type=\"button\" id=\"$Nbtn\" onclick=\"$Nshowdiv()\" style=\"cursor:default;width:18px;height:22px;"
          "vertical-align:middle;text-align:center;padding:0px;top:-3px;position:relative;\">"
@@ -368,7 +366,8 @@ std::unique_ptr<TIWHTMLTag> TQorCheckListBox::RenderHTML(TIWBaseHTMLComponentCon
          HTMLAttr(Text()) + "\">\n";
     const std::string box = " position:absolute; " +
                             GetGradientStyle(BGColor(), BGColor(), FBGColorTo, clNone, FBGDirection, AContext, true) +
-                            "border-color:" + Html(FBorderColor) + ";border-width:" + std::to_string(FBorderWidth) +
+                            "border-color:" + ColorToHTML(FBorderColor) +
+                            ";border-width:" + std::to_string(FBorderWidth) +
                             "px;border-style:solid;padding:2px; width:" + std::to_string(Width()) +
                             "px; height:" + std::to_string(Height()) + "px;overflow:auto; " + FontStyle(AContext) + ";";
     s += "<div id=\"$Nchecklist\" style=\"" + HTMLAttr(box) + "\">" + ItemsHTML(false) + "</div>\n";

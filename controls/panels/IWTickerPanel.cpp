@@ -9,7 +9,7 @@ namespace qor {
 
 namespace {
 
-constexpr char kCR = '\r';
+constexpr char kTickerCR = '\r';
 
 // A JavaScript string literal in single quotes.
 std::string Single(std::string_view s) {
@@ -26,7 +26,7 @@ std::string StyleOf(const TIWFont& f) { return StringReplace(f.FontToStringStyle
 
 void Line(std::string& s, std::string_view text) {
     s += text;
-    s += kCR;
+    s += kTickerCR;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void TQorBarPanel::AddStyle(TIWBaseHTMLComponentContext& AContext, std::string_v
     std::string head;
     for (const std::string& l : *FHead) {
         head += l;
-        head += kCR;
+        head += kTickerCR;
     }
     AContext.AddToExtraHeader(head);
 }

@@ -11,9 +11,6 @@ using gdip::GpPath;
 
 namespace {
 
-constexpr Status kOk = Status::Ok;
-constexpr Status kInvalid = Status::InvalidParameter;
-
 // Component-library rectangles and text sizes round halves to even.
 int RoundEven(double v) { return int(std::nearbyint(v)); }
 
@@ -26,7 +23,7 @@ bool HasNative(const TGPBrush* brush) { return brush && brush->Native(); }
 
 TGPGraphics::TGPGraphics(TDeviceContext hdc) {
     if (!hdc) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativeGraphics = gdip::GpGraphics::OnCanvas(*hdc);
@@ -36,7 +33,7 @@ TGPGraphics::TGPGraphics(TDeviceContext hdc) {
 TGPGraphics::TGPGraphics(TGPImage* image) {
     if (!image) return;
     if (!image->Native() || (image->Native()->Format & PixelFormatIndexed)) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativeGraphics = gdip::GpGraphics::OnImage(*image->Native());
@@ -48,7 +45,7 @@ std::unique_ptr<TGPGraphics> TGPGraphics::FromImage(TGPImage* image) { return st
 TGPGraphics::~TGPGraphics() = default;
 
 Status TGPGraphics::Clear(ARGB color) {
-    if (!nativeGraphics) return Keep(kInvalid);
+    if (!nativeGraphics) return Keep(Status::InvalidParameter);
     cairo_t* cr = nativeGraphics->Cr();
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -56,7 +53,7 @@ Status TGPGraphics::Clear(ARGB color) {
                           (color >> 24) / 255.0);
     cairo_paint(cr);
     cairo_restore(cr);
-    return kOk;
+    return Status::Ok;
 }
 
 void TGPGraphics::Flush(FlushIntention) {
@@ -65,7 +62,7 @@ void TGPGraphics::Flush(FlushIntention) {
 
 TDeviceContext TGPGraphics::GetHDC() {
     if (!nativeGraphics) {
-        Keep(kInvalid);
+        Keep(Status::InvalidParameter);
         return nullptr;
     }
     if (nativeGraphics->Canvas()) {
@@ -91,9 +88,9 @@ void TGPGraphics::ReleaseHDC(TDeviceContext hdc) {
 Status TGPGraphics::SetCompositingQuality(CompositingQuality compositingQuality) {
     if (!nativeGraphics || compositingQuality < CompositingQualityDefault ||
         compositingQuality > CompositingQualityAssumeLinear)
-        return Keep(kInvalid);
+        return Keep(Status::InvalidParameter);
     nativeGraphics->Compositing = compositingQuality;
-    return kOk;
+    return Status::Ok;
 }
 
 CompositingQuality TGPGraphics::GetCompositingQuality() {
@@ -102,26 +99,26 @@ CompositingQuality TGPGraphics::GetCompositingQuality() {
 
 Status TGPGraphics::SetTextRenderingHint(TextRenderingHint newMode) {
     if (!nativeGraphics || newMode < TextRenderingHintSystemDefault || newMode > TextRenderingHintClearTypeGridFit)
-        return Keep(kInvalid);
+        return Keep(Status::InvalidParameter);
     nativeGraphics->TextHint = newMode;
-    return kOk;
+    return Status::Ok;
 }
 
 TextRenderingHint TGPGraphics::GetTextRenderingHint() {
-    if (!nativeGraphics) Keep(kInvalid);
+    if (!nativeGraphics) Keep(Status::InvalidParameter);
     return nativeGraphics ? nativeGraphics->TextHint : TextRenderingHintSystemDefault;
 }
 
 Status TGPGraphics::SetSmoothingMode(SmoothingMode smoothingMode) {
     if (!nativeGraphics || smoothingMode < SmoothingModeDefault || smoothingMode > SmoothingModeAntiAlias8x8)
-        return Keep(kInvalid);
+        return Keep(Status::InvalidParameter);
     nativeGraphics->Smoothing = smoothingMode;
-    return kOk;
+    return Status::Ok;
 }
 
 SmoothingMode TGPGraphics::GetSmoothingMode() {
     if (!nativeGraphics) {
-        Keep(kInvalid);
+        Keep(Status::InvalidParameter);
         return SmoothingModeInvalid;
     }
     return nativeGraphics->Smoothing;
@@ -130,21 +127,21 @@ SmoothingMode TGPGraphics::GetSmoothingMode() {
 Status TGPGraphics::SetInterpolationMode(InterpolationMode interpolationMode) {
     if (!nativeGraphics || interpolationMode < InterpolationModeDefault ||
         interpolationMode > InterpolationModeHighQualityBicubic)
-        return Keep(kInvalid);
+        return Keep(Status::InvalidParameter);
     nativeGraphics->Interpolation = interpolationMode;
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::SetPixelOffsetMode(PixelOffsetMode pixelOffsetMode) {
     if (!nativeGraphics || pixelOffsetMode < PixelOffsetModeDefault || pixelOffsetMode > PixelOffsetModeHalf)
-        return Keep(kInvalid);
+        return Keep(Status::InvalidParameter);
     nativeGraphics->PixelOffset = pixelOffsetMode;
-    return kOk;
+    return Status::Ok;
 }
 
 PixelOffsetMode TGPGraphics::GetPixelOffsetMode() {
     if (!nativeGraphics) {
-        Keep(kInvalid);
+        Keep(Status::InvalidParameter);
         return PixelOffsetModeInvalid;
     }
     return nativeGraphics->PixelOffset;
@@ -154,7 +151,7 @@ PixelOffsetMode TGPGraphics::GetPixelOffsetMode() {
 // Shapes
 
 Status TGPGraphics::Fill(const TGPBrush* brush, const GpPath& path) {
-    if (!nativeGraphics || !HasNative(brush)) return Keep(kInvalid);
+    if (!nativeGraphics || !HasNative(brush)) return Keep(Status::InvalidParameter);
     gdip::TPatternPtr pattern = brush->Native()->MakePattern();
     if (!pattern) return Keep(Status::OutOfMemory);
     cairo_t* cr = nativeGraphics->Cr();
@@ -164,11 +161,11 @@ Status TGPGraphics::Fill(const TGPBrush* brush, const GpPath& path) {
     cairo_set_antialias(cr, nativeGraphics->ShapeAntialias());
     cairo_set_source(cr, pattern.get());
     cairo_fill(cr);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::Stroke(const TGPPen* pen, const GpPath& path) {
-    if (!nativeGraphics || !pen || !pen->Native()) return Keep(kInvalid);
+    if (!nativeGraphics || !pen || !pen->Native()) return Keep(Status::InvalidParameter);
     cairo_t* cr = nativeGraphics->Cr();
     const cairo_antialias_t antialias = nativeGraphics->ShapeAntialias();
     if (!pen->Native()->Apply(cr, antialias)) return Keep(Status::OutOfMemory);
@@ -176,16 +173,16 @@ Status TGPGraphics::Stroke(const TGPPen* pen, const GpPath& path) {
     path.Append(cr);
     cairo_set_antialias(cr, antialias);
     cairo_stroke(cr);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::DrawPath(const TGPPen* pen, const TGPGraphicsPath* path) {
-    if (!path || !path->Native()) return Keep(kInvalid);
+    if (!path || !path->Native()) return Keep(Status::InvalidParameter);
     return Stroke(pen, *path->Native());
 }
 
 Status TGPGraphics::FillPath(const TGPBrush* brush, const TGPGraphicsPath* path) {
-    if (!path || !path->Native()) return Keep(kInvalid);
+    if (!path || !path->Native()) return Keep(Status::InvalidParameter);
     return Fill(brush, *path->Native());
 }
 
@@ -195,7 +192,7 @@ Status TGPGraphics::FillRectangle(const TGPBrush* brush, const TGPRectF& rect) {
 
 Status TGPGraphics::FillRectangle(const TGPBrush* brush, float x, float y, float width, float height) {
     // Nothing to fill, or nothing to fill with: done.
-    if (!(width > 0) || !(height > 0) || !HasNative(brush) || !nativeGraphics) return kOk;
+    if (!(width > 0) || !(height > 0) || !HasNative(brush) || !nativeGraphics) return Status::Ok;
     GpPath path;
     path.AddRectangle(x, y, width, height);
     return Fill(brush, path);
@@ -235,7 +232,7 @@ Status TGPGraphics::DrawEllipse(const TGPPen* pen, const TGPRectF& rect) {
 
 Status TGPGraphics::DrawEllipse(const TGPPen* pen, float x, float y, float width, float height) {
     GpPath path;
-    if (!path.AddEllipse(x, y, width, height)) return Keep(kInvalid);
+    if (!path.AddEllipse(x, y, width, height)) return Keep(Status::InvalidParameter);
     return Stroke(pen, path);
 }
 
@@ -254,7 +251,7 @@ Status TGPGraphics::DrawArc(const TGPPen* pen, const TGPRectF& rect, float start
 Status TGPGraphics::DrawArc(const TGPPen* pen, float x, float y, float width, float height, float startAngle,
                             float sweepAngle) {
     GpPath path;
-    if (!path.AddArc(x, y, width, height, startAngle, sweepAngle)) return Keep(kInvalid);
+    if (!path.AddArc(x, y, width, height, startAngle, sweepAngle)) return Keep(Status::InvalidParameter);
     return Stroke(pen, path);
 }
 
@@ -273,7 +270,7 @@ Status TGPGraphics::FillEllipse(const TGPBrush* brush, const TGPRectF& rect) {
 
 Status TGPGraphics::FillEllipse(const TGPBrush* brush, float x, float y, float width, float height) {
     GpPath path;
-    if (!path.AddEllipse(x, y, width, height)) return Keep(kInvalid);
+    if (!path.AddEllipse(x, y, width, height)) return Keep(Status::InvalidParameter);
     return Fill(brush, path);
 }
 
@@ -286,7 +283,7 @@ Status TGPGraphics::FillEllipse(const TGPBrush* brush, int x, int y, int width, 
 }
 
 Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPointF* points, int count, FillMode fillMode) {
-    if (!points || count <= 0) return Keep(kInvalid);
+    if (!points || count <= 0) return Keep(Status::InvalidParameter);
     GpPath path;
     path.Fill = fillMode;
     std::vector<gdip::TPoint2> pts;
@@ -297,7 +294,7 @@ Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPointF* points, 
 }
 
 Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPoint* points, int count, FillMode fillMode) {
-    if (!points || count <= 0) return Keep(kInvalid);
+    if (!points || count <= 0) return Keep(Status::InvalidParameter);
     std::vector<TGPPointF> pts;
     pts.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) pts.push_back({float(points[i].X), float(points[i].Y)});
@@ -309,8 +306,8 @@ Status TGPGraphics::FillPolygon(const TGPBrush* brush, const TGPPoint* points, i
 
 Status TGPGraphics::PaintImage(TGPImage* image, double dx, double dy, double dw, double dh, double sx, double sy,
                                double sw, double sh, const TGPImageAttributes* attributes) {
-    if (!nativeGraphics || !image || !image->Native()) return Keep(kInvalid);
-    if (dw == 0 || dh == 0 || !(sw > 0) || !(sh > 0)) return kOk;
+    if (!nativeGraphics || !image || !image->Native()) return Keep(Status::InvalidParameter);
+    if (dw == 0 || dh == 0 || !(sw > 0) || !(sh > 0)) return Status::Ok;
     const gdip::TSurfaceRef source = gdip::KeyedSurface(*image->Native(), attributes ? attributes->Native() : nullptr);
     if (!source) return Keep(Status::OutOfMemory);
     cairo_t* cr = nativeGraphics->Cr();
@@ -333,13 +330,13 @@ Status TGPGraphics::PaintImage(TGPImage* image, double dx, double dy, double dw,
     cairo_set_antialias(cr, nativeGraphics->ShapeAntialias());
     cairo_fill(cr);
     cairo_restore(cr);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::DrawImage(TGPImage* image, const TGPPointF& point) { return DrawImage(image, point.X, point.Y); }
 
 Status TGPGraphics::DrawImage(TGPImage* image, float x, float y) {
-    if (!image || !image->Native()) return Keep(kInvalid);
+    if (!image || !image->Native()) return Keep(Status::InvalidParameter);
     const double w = image->Native()->Width(), h = image->Native()->Height();
     return PaintImage(image, x, y, w, h, 0, 0, w, h, nullptr);
 }
@@ -352,7 +349,7 @@ Status TGPGraphics::DrawImage(TGPImage* image, const TGPRectF& rect) {
 }
 
 Status TGPGraphics::DrawImage(TGPImage* image, float x, float y, float width, float height) {
-    if (!image || !image->Native()) return Keep(kInvalid);
+    if (!image || !image->Native()) return Keep(Status::InvalidParameter);
     const double w = image->Native()->Width(), h = image->Native()->Height();
     return PaintImage(image, x, y, width, height, 0, 0, w, h, nullptr);
 }
@@ -400,23 +397,23 @@ Status TGPGraphics::DrawImage(TGPImage*, const TGPPointF*, int, float, float, fl
 Status TGPGraphics::LayoutString(std::string_view text, int length, const TGPFont* font, const TGPRectF& layoutRect,
                                  const TGPStringFormat* format, const TGPBrush* brush, TGPRectF* boundingBox,
                                  int* codepointsFitted, int* linesFilled) {
-    if (!nativeGraphics || !font || !font->Native()) return Keep(kInvalid);
-    if (!boundingBox && !HasNative(brush)) return Keep(kInvalid);
+    if (!nativeGraphics || !font || !font->Native()) return Keep(Status::InvalidParameter);
+    if (!boundingBox && !HasNative(brush)) return Keep(Status::InvalidParameter);
     const gdip::TTextLayout layout(*nativeGraphics, *font->Native(), format ? format->Native() : nullptr,
                                    gdip::TextPrefix(text, length), layoutRect);
     if (boundingBox) *boundingBox = layout.Box();
     if (codepointsFitted) *codepointsFitted = layout.Codepoints();
     if (linesFilled) *linesFilled = layout.Lines();
-    if (boundingBox) return kOk;
+    if (boundingBox) return Status::Ok;
     gdip::TPatternPtr pattern = brush->Native()->MakePattern();
     if (!pattern) return Keep(Status::OutOfMemory);
     layout.Draw(nativeGraphics->Cr(), pattern.get(), nativeGraphics->TextAntialias());
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::DrawString(std::string_view string_, int length, const TGPFont* font, const TGPRectF& layoutRect,
                                const TGPStringFormat* stringFormat, const TGPBrush* brush) {
-    if (!HasNative(brush)) return Keep(kInvalid);
+    if (!HasNative(brush)) return Keep(Status::InvalidParameter);
     return LayoutString(string_, length, font, layoutRect, stringFormat, brush, nullptr, nullptr, nullptr);
 }
 
@@ -459,27 +456,27 @@ Status TGPGraphics::ExcludeClip(const TGPRectF&) { return Keep(Status::NotImplem
 Status TGPGraphics::ExcludeClip(const TGPRegion*) { return Keep(Status::NotImplemented); }
 
 Status TGPGraphics::SetClip(const TGPRegion* region, CombineMode combineMode) {
-    if (!nativeGraphics || !region || !region->Native()) return Keep(kInvalid);
+    if (!nativeGraphics || !region || !region->Native()) return Keep(Status::InvalidParameter);
     if (combineMode != CombineModeReplace && combineMode != CombineModeIntersect) return Keep(Status::NotImplemented);
     cairo_t* cr = nativeGraphics->Cr();
     if (combineMode == CombineModeReplace) cairo_reset_clip(cr);
     const gdip::GpRegion& r = *region->Native();
-    if (r.Infinite) return kOk;
+    if (r.Infinite) return Status::Ok;
     cairo_new_path(cr);
     r.Shape.Append(cr);
     cairo_set_fill_rule(cr, r.Shape.Fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_antialias(cr, nativeGraphics->ShapeAntialias());
     cairo_clip(cr);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphics::ResetClip() {
-    if (!nativeGraphics) return Keep(kInvalid);
+    if (!nativeGraphics) return Keep(Status::InvalidParameter);
     cairo_reset_clip(nativeGraphics->Cr());
-    return kOk;
+    return Status::Ok;
 }
 
-Status TGPGraphics::GetLastStatus() { return std::exchange(lastResult, kOk); }
+Status TGPGraphics::GetLastStatus() { return std::exchange(lastResult, Status::Ok); }
 
 // ---------------------------------------------------------------------------
 // Component-library fonts

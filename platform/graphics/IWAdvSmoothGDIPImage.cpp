@@ -12,10 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr Status kOk = Status::Ok;
-constexpr Status kInvalid = Status::InvalidParameter;
-constexpr Status kNotImplemented = Status::NotImplemented;
-
 // Quality of a JPEG saved without a quality parameter.
 constexpr int kDefaultJpegQuality = 75;
 
@@ -81,7 +77,7 @@ Status Encode(const gdip::GpImage& image, const TGUID& clsid, const TEncoderPara
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
-    return kOk;
+    return Status::Ok;
 }
 
 TGPImageFormat FormatOf(TImageFormat source) {
@@ -117,13 +113,13 @@ const std::vector<TImageCodecInfo>& GetImageEncoders() {
 
 void TGPImage::Load(TStream* stream) {
     if (!stream) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     try {
         const std::string bytes = stream->ReadBytes(std::max<std::int64_t>(0, stream->Size() - stream->Position()));
         nativeImage = gdip::GpImage::Decode(bytes);
-        lastResult = nativeImage ? kOk : Status::OutOfMemory;
+        lastResult = nativeImage ? Status::Ok : Status::OutOfMemory;
     } catch (const EInvalidGraphic&) {
         lastResult = Status::UnknownImageFormat;
     } catch (const EStreamError&) {
@@ -150,40 +146,42 @@ TGPImage::TGPImage(std::unique_ptr<gdip::GpImage> native, Status status)
 TGPImage::~TGPImage() = default;
 
 Status TGPImage::Save(const std::string& filename, const TGUID& clsidEncoder, const TEncoderParameters* encoderParams) {
-    if (!nativeImage) return Keep(lastResult, kInvalid);
+    if (!nativeImage) return Keep(lastResult, Status::InvalidParameter);
     std::string bytes;
-    if (const Status s = Encode(*nativeImage, clsidEncoder, encoderParams, bytes); s != kOk) return Keep(lastResult, s);
+    if (const Status s = Encode(*nativeImage, clsidEncoder, encoderParams, bytes); s != Status::Ok)
+        return Keep(lastResult, s);
     try {
         TFileStream file(filename, fmCreate);
         file.WriteBytes(bytes);
     } catch (const EStreamError&) {
         return Keep(lastResult, Status::Win32Error);
     }
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPImage::Save(TStream* stream, const TGUID& clsidEncoder, const TEncoderParameters* encoderParams) {
-    if (!nativeImage || !stream) return Keep(lastResult, kInvalid);
+    if (!nativeImage || !stream) return Keep(lastResult, Status::InvalidParameter);
     std::string bytes;
-    if (const Status s = Encode(*nativeImage, clsidEncoder, encoderParams, bytes); s != kOk) return Keep(lastResult, s);
+    if (const Status s = Encode(*nativeImage, clsidEncoder, encoderParams, bytes); s != Status::Ok)
+        return Keep(lastResult, s);
     try {
         stream->WriteBytes(bytes);
     } catch (const EStreamError&) {
         return Keep(lastResult, Status::Win32Error);
     }
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPImage::SaveAdd(const TGPImage* newImage, const TEncoderParameters*) {
-    if (!newImage) return Keep(lastResult, kInvalid);
-    return Keep(lastResult, kNotImplemented);
+    if (!newImage) return Keep(lastResult, Status::InvalidParameter);
+    return Keep(lastResult, Status::NotImplemented);
 }
 
 TGPImageFormat TGPImage::GetFormat() { return nativeImage ? FormatOf(nativeImage->Source) : ifUndefined; }
 
 PixelFormat TGPImage::GetPixelFormat() {
     if (!nativeImage) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return nativeImage->Format;
@@ -195,7 +193,7 @@ bool TGPImage::HasAlphaChannel() { return (GetPixelFormat() & PixelFormatAlpha) 
 
 std::uint32_t TGPImage::GetWidth() {
     if (!nativeImage) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return std::uint32_t(nativeImage->Width());
@@ -203,14 +201,14 @@ std::uint32_t TGPImage::GetWidth() {
 
 std::uint32_t TGPImage::GetHeight() {
     if (!nativeImage) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return std::uint32_t(nativeImage->Height());
 }
 
-Status TGPImage::RotateFlip(RotateFlipType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImage::GetLastStatus() { return std::exchange(lastResult, kOk); }
+Status TGPImage::RotateFlip(RotateFlipType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImage::GetLastStatus() { return std::exchange(lastResult, Status::Ok); }
 
 // ---------------------------------------------------------------------------
 
@@ -223,7 +221,7 @@ std::unique_ptr<TGPBitmap> TGPBitmap::FromStream(TStream* stream, bool useEmbedd
 TGPBitmap::TGPBitmap(int width, int height, PixelFormat format) {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
         std::uint64_t(width) * std::uint64_t(height) > kMaxImagePixels) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     auto image = std::make_unique<gdip::GpImage>();
@@ -244,7 +242,7 @@ TGPBitmap::TGPBitmap(int width, int height, PixelFormat format) {
 
 Status TGPBitmap::GetPixel(int x, int y, ARGB& color) {
     if (!nativeImage || x < 0 || y < 0 || x >= nativeImage->Width() || y >= nativeImage->Height())
-        return Keep(lastResult, kInvalid);
+        return Keep(lastResult, Status::InvalidParameter);
     cairo_surface_t* s = nativeImage->Surface.get();
     cairo_surface_flush(s);
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
@@ -256,12 +254,12 @@ Status TGPBitmap::GetPixel(int x, int y, ARGB& color) {
     };
     color = (nativeImage->Format & PixelFormatAlpha) ? (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0)
                                                      : 0xFF000000u | (v & 0xFFFFFF);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPBitmap::SetPixel(int x, int y, ARGB color) {
     if (!nativeImage || x < 0 || y < 0 || x >= nativeImage->Width() || y >= nativeImage->Height())
-        return Keep(lastResult, kInvalid);
+        return Keep(lastResult, Status::InvalidParameter);
     cairo_surface_t* s = nativeImage->Surface.get();
     cairo_surface_flush(s);
     const std::uint32_t a = (nativeImage->Format & PixelFormatAlpha) ? color >> 24 : 255;
@@ -269,11 +267,11 @@ Status TGPBitmap::SetPixel(int x, int y, ARGB color) {
     reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] =
         (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
     cairo_surface_mark_dirty(s);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPBitmap::GetHBITMAP(ARGB colorBackground, std::unique_ptr<TBitmap>& hbmReturn) {
-    if (!nativeImage) return Keep(lastResult, kInvalid);
+    if (!nativeImage) return Keep(lastResult, Status::InvalidParameter);
     const TRasterImage pixels = nativeImage->ToRaster();
     auto bitmap = std::make_unique<TBitmap>(pixels.Width, pixels.Height);
     TRasterImage& out = bitmap->Canvas().Bitmap();
@@ -286,7 +284,7 @@ Status TGPBitmap::GetHBITMAP(ARGB colorBackground, std::unique_ptr<TBitmap>& hbm
         out.Pixels[i + 3] = 255;
     }
     hbmReturn = std::move(bitmap);
-    return kOk;
+    return Status::Ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -302,44 +300,44 @@ std::unique_ptr<TGPImageAttributes> TGPImageAttributes::Clone() {
         new TGPImageAttributes(std::make_unique<gdip::GpImageAttributes>(*nativeImageAttr), lastResult));
 }
 
-Status TGPImageAttributes::SetToIdentity(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
+Status TGPImageAttributes::SetToIdentity(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
 
 Status TGPImageAttributes::Reset(ColorAdjustType) {
-    if (!nativeImageAttr) return Keep(lastResult, kInvalid);
+    if (!nativeImageAttr) return Keep(lastResult, Status::InvalidParameter);
     *nativeImageAttr = gdip::GpImageAttributes();
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPImageAttributes::SetColorMatrix(const TColorMatrix&, ColorMatrixFlags, ColorAdjustType) {
-    return Keep(lastResult, kNotImplemented);
+    return Keep(lastResult, Status::NotImplemented);
 }
-Status TGPImageAttributes::ClearColorMatrix(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::SetThreshold(float, ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::ClearThreshold(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::SetGamma(float, ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::ClearGamma(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::SetNoOp(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::ClearNoOp(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
+Status TGPImageAttributes::ClearColorMatrix(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::SetThreshold(float, ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::ClearThreshold(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::SetGamma(float, ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::ClearGamma(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::SetNoOp(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::ClearNoOp(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
 
 Status TGPImageAttributes::SetColorKey(ARGB colorLow, ARGB colorHigh, ColorAdjustType) {
-    if (!nativeImageAttr) return Keep(lastResult, kInvalid);
+    if (!nativeImageAttr) return Keep(lastResult, Status::InvalidParameter);
     nativeImageAttr->ColorKey = true;
     nativeImageAttr->KeyLow = colorLow;
     nativeImageAttr->KeyHigh = colorHigh;
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPImageAttributes::ClearColorKey(ColorAdjustType) {
-    if (!nativeImageAttr) return Keep(lastResult, kInvalid);
+    if (!nativeImageAttr) return Keep(lastResult, Status::InvalidParameter);
     nativeImageAttr->ColorKey = false;
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPImageAttributes::SetRemapTable(int, const TColorMap*, ColorAdjustType) {
-    return Keep(lastResult, kNotImplemented);
+    return Keep(lastResult, Status::NotImplemented);
 }
-Status TGPImageAttributes::ClearRemapTable(ColorAdjustType) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::SetWrapMode(WrapMode, ARGB, bool) { return Keep(lastResult, kNotImplemented); }
-Status TGPImageAttributes::GetLastStatus() { return std::exchange(lastResult, kOk); }
+Status TGPImageAttributes::ClearRemapTable(ColorAdjustType) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::SetWrapMode(WrapMode, ARGB, bool) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPImageAttributes::GetLastStatus() { return std::exchange(lastResult, Status::Ok); }
 
 }  // namespace qor

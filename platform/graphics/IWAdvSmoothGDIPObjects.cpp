@@ -16,10 +16,6 @@ using gdip::TPoint2;
 
 namespace {
 
-constexpr Status kOk = Status::Ok;
-constexpr Status kInvalid = Status::InvalidParameter;
-constexpr Status kNotImplemented = Status::NotImplemented;
-
 template <class P>
 std::vector<TPoint2> Points(const P* points, int count) {
     std::vector<TPoint2> out;
@@ -30,22 +26,22 @@ std::vector<TPoint2> Points(const P* points, int count) {
 
 // Colours at positions: at least two, from 0 to 1, never going back.
 Status ReadStops(const ARGB* colors, const float* positions, int count, std::vector<gdip::TColorStop>& stops) {
-    if (count < 2 || !colors || !positions) return kInvalid;
-    if (positions[0] != 0 || positions[count - 1] != 1) return kInvalid;
+    if (count < 2 || !colors || !positions) return Status::InvalidParameter;
+    if (positions[0] != 0 || positions[count - 1] != 1) return Status::InvalidParameter;
     std::vector<gdip::TColorStop> read;
     for (int i = 0; i < count; ++i) {
-        if (i > 0 && positions[i] < positions[i - 1]) return kInvalid;
+        if (i > 0 && positions[i] < positions[i - 1]) return Status::InvalidParameter;
         read.push_back({positions[i], colors[i]});
     }
     stops = std::move(read);
-    return kOk;
+    return Status::Ok;
 }
 
 Status WriteStops(const std::vector<gdip::TColorStop>& stops, ARGB* colors, float* positions, int count) {
-    if (count <= 0 || !colors || !positions) return kInvalid;
+    if (count <= 0 || !colors || !positions) return Status::InvalidParameter;
     if (std::size_t(count) < stops.size()) return Status::InsufficientBuffer;
     for (std::size_t i = 0; i < stops.size(); ++i) colors[i] = stops[i].Color, positions[i] = float(stops[i].Position);
-    return kOk;
+    return Status::Ok;
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ TGPPen::TGPPen(ARGB color, float width) {
 
 TGPPen::TGPPen(const TGPBrush* brush, float width) {
     if (!brush || !brush->Native()) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativePen = std::make_unique<gdip::GpPen>();
@@ -73,7 +69,7 @@ TGPPen::~TGPPen() = default;
 
 PenType TGPPen::GetPenType() {
     if (!nativePen) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return PenTypeUnknown;
     }
     return nativePen->Brush ? nativePen->Brush->Kind : PenTypeSolidColor;
@@ -105,37 +101,38 @@ std::unique_ptr<TGPBrush> TGPPen::GetBrush() {
             brush = std::make_unique<TGPLinearGradientBrush>(TGPPointF{0, 0}, TGPPointF{1, 0}, 0, 0);
             break;
         default:
-            return std::make_unique<TGPBrush>(std::move(fill), kOk);
+            return std::make_unique<TGPBrush>(std::move(fill), Status::Ok);
     }
     brush->nativeBrush = std::move(fill);
-    brush->lastResult = kOk;
+    brush->lastResult = Status::Ok;
     return brush;
 }
 
 Status TGPPen::SetDashStyle(DashStyle dashStyle) {
-    if (!nativePen || dashStyle < DashStyleSolid || dashStyle > DashStyleCustom) return Keep(lastResult, kInvalid);
+    if (!nativePen || dashStyle < DashStyleSolid || dashStyle > DashStyleCustom)
+        return Keep(lastResult, Status::InvalidParameter);
     nativePen->Dash = dashStyle;
-    return kOk;
+    return Status::Ok;
 }
 
 DashStyle TGPPen::GetDashStyle() {
     if (!nativePen) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return DashStyleSolid;
     }
     return nativePen->Dash;
 }
 
 Status TGPPen::SetEndCap(LineCap endCap) {
-    if (!nativePen) return Keep(lastResult, kInvalid);
+    if (!nativePen) return Keep(lastResult, Status::InvalidParameter);
     nativePen->EndCap = endCap;
-    return kOk;
+    return Status::Ok;
 }
 
 // ---------------------------------------------------------------------------
 // Brushes
 
-TGPBrush::TGPBrush() : lastResult(kNotImplemented) {}
+TGPBrush::TGPBrush() : lastResult(Status::NotImplemented) {}
 TGPBrush::TGPBrush(std::unique_ptr<GpBrush> native, Status status)
     : nativeBrush(std::move(native)), lastResult(status) {}
 TGPBrush::~TGPBrush() = default;
@@ -144,19 +141,19 @@ TGPSolidBrush::TGPSolidBrush(ARGB color) {
     nativeBrush = std::make_unique<GpBrush>();
     nativeBrush->Kind = PenTypeSolidColor;
     nativeBrush->Color = color;
-    lastResult = kOk;
+    lastResult = Status::Ok;
 }
 
 Status TGPSolidBrush::GetColor(ARGB& color) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     color = nativeBrush->Color;
-    return kOk;
+    return Status::Ok;
 }
 
 TGPHatchBrush::TGPHatchBrush(HatchStyle hatchStyle, ARGB foreColor, ARGB backColor) {
-    lastResult = kOk;
+    lastResult = Status::Ok;
     if (hatchStyle < HatchStyleHorizontal || hatchStyle >= HatchStyleTotal) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativeBrush = std::make_unique<GpBrush>();
@@ -168,28 +165,28 @@ TGPHatchBrush::TGPHatchBrush(HatchStyle hatchStyle, ARGB foreColor, ARGB backCol
 
 HatchStyle TGPHatchBrush::GetHatchStyle() {
     if (!nativeBrush) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return HatchStyleHorizontal;
     }
     return nativeBrush->Hatch;
 }
 
 Status TGPHatchBrush::GetForegroundColor(ARGB& color) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     color = nativeBrush->Fore;
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPHatchBrush::GetBackgroundColor(ARGB& color) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     color = nativeBrush->Back;
-    return kOk;
+    return Status::Ok;
 }
 
 TGPTextureBrush::TGPTextureBrush(const TGPImage* image, WrapMode wrapMode) {
-    lastResult = kOk;
+    lastResult = Status::Ok;
     if (!image || !image->Native()) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     const gdip::GpImage& source = *image->Native();
@@ -208,27 +205,32 @@ TGPTextureBrush::TGPTextureBrush(const TGPImage* image, WrapMode wrapMode) {
     nativeBrush->Wrap = wrapMode;
 }
 
-TGPTextureBrush::TGPTextureBrush(const TGPImage*, WrapMode, const TGPRectF&) { lastResult = kNotImplemented; }
+TGPTextureBrush::TGPTextureBrush(const TGPImage*, WrapMode, const TGPRectF&) { lastResult = Status::NotImplemented; }
 TGPTextureBrush::TGPTextureBrush(const TGPImage*, WrapMode, float, float, float, float) {
-    lastResult = kNotImplemented;
+    lastResult = Status::NotImplemented;
 }
-Status TGPTextureBrush::SetTransform(const TGPMatrix*) { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::GetTransform(TGPMatrix*) { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::ResetTransform() { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::MultiplyTransform(const TGPMatrix*, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::TranslateTransform(float, float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::ScaleTransform(float, float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPTextureBrush::RotateTransform(float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
+Status TGPTextureBrush::SetTransform(const TGPMatrix*) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPTextureBrush::GetTransform(TGPMatrix*) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPTextureBrush::ResetTransform() { return Keep(lastResult, Status::NotImplemented); }
+Status TGPTextureBrush::MultiplyTransform(const TGPMatrix*, MatrixOrder) {
+    return Keep(lastResult, Status::NotImplemented);
+}
+Status TGPTextureBrush::TranslateTransform(float, float, MatrixOrder) {
+    return Keep(lastResult, Status::NotImplemented);
+}
+Status TGPTextureBrush::ScaleTransform(float, float, MatrixOrder) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPTextureBrush::RotateTransform(float, MatrixOrder) { return Keep(lastResult, Status::NotImplemented); }
 
 Status TGPTextureBrush::SetWrapMode(WrapMode wrapMode) {
-    if (!nativeBrush || wrapMode < WrapModeTile || wrapMode > WrapModeClamp) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || wrapMode < WrapModeTile || wrapMode > WrapModeClamp)
+        return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->Wrap = wrapMode;
-    return kOk;
+    return Status::Ok;
 }
 
 WrapMode TGPTextureBrush::GetWrapMode() {
     if (!nativeBrush) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return WrapModeTile;
     }
     return nativeBrush->Wrap;
@@ -236,7 +238,7 @@ WrapMode TGPTextureBrush::GetWrapMode() {
 
 std::unique_ptr<TGPImage> TGPTextureBrush::GetImage() {
     if (!nativeBrush || !nativeBrush->Texture) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return nullptr;
     }
     auto image = std::make_unique<gdip::GpImage>();
@@ -246,9 +248,9 @@ std::unique_ptr<TGPImage> TGPTextureBrush::GetImage() {
 
 TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPPointF& point1, const TGPPointF& point2, ARGB color1,
                                                ARGB color2) {
-    lastResult = kOk;
+    lastResult = Status::Ok;
     if (point1.X == point2.X && point1.Y == point2.Y) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativeBrush = std::make_unique<GpBrush>();
@@ -265,7 +267,7 @@ TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRectF& rect, ARGB color1
                                                LinearGradientMode mode) {
     static constexpr double kModeAngles[] = {0, 90, 45, 135};
     if (mode < LinearGradientModeHorizontal || mode > LinearGradientModeBackwardDiagonal) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     FromRect(rect, color1, color2, kModeAngles[mode], true);
@@ -291,9 +293,9 @@ TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRect& rect, ARGB color1,
 // angle in the rectangle squeezed to a square, so its lines of one colour are
 // the square's lines stretched back.
 void TGPLinearGradientBrush::FromRect(const TGPRectF& rect, ARGB color1, ARGB color2, double angle, bool scalable) {
-    lastResult = kOk;
+    lastResult = Status::Ok;
     if (!(rect.Width > 0) || !(rect.Height > 0)) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     const double radians = angle * std::numbers::pi / 180;
@@ -317,41 +319,45 @@ void TGPLinearGradientBrush::FromRect(const TGPRectF& rect, ARGB color1, ARGB co
 }
 
 Status TGPLinearGradientBrush::SetGammaCorrection(bool useGammaCorrection) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->Gamma = useGammaCorrection;
-    return kOk;
+    return Status::Ok;
 }
 
 bool TGPLinearGradientBrush::GetGammaCorrection() { return nativeBrush && nativeBrush->Gamma; }
 int TGPLinearGradientBrush::GetBlendCount() {
-    Keep(lastResult, kNotImplemented);
+    Keep(lastResult, Status::NotImplemented);
     return 0;
 }
-Status TGPLinearGradientBrush::SetBlend(const float*, const float*, int) { return Keep(lastResult, kNotImplemented); }
+Status TGPLinearGradientBrush::SetBlend(const float*, const float*, int) {
+    return Keep(lastResult, Status::NotImplemented);
+}
 Status TGPLinearGradientBrush::GetBlend(float* blendFactors, float* blendPositions, int count) {
-    if (count <= 0 || !blendFactors || !blendPositions) return Keep(lastResult, kInvalid);
-    return Keep(lastResult, kNotImplemented);
+    if (count <= 0 || !blendFactors || !blendPositions) return Keep(lastResult, Status::InvalidParameter);
+    return Keep(lastResult, Status::NotImplemented);
 }
 
 int TGPLinearGradientBrush::GetInterpolationColorCount() { return nativeBrush ? int(nativeBrush->Preset.size()) : 0; }
 
 Status TGPLinearGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions,
                                                       int count) {
-    if (!nativeBrush || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     return Keep(lastResult, ReadStops(presetColors, blendPositions, count, nativeBrush->Preset));
 }
 
 Status TGPLinearGradientBrush::GetInterpolationColors(ARGB* presetColors, float* blendPositions, int count) {
-    if (!nativeBrush || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     return Keep(lastResult, WriteStops(nativeBrush->Preset, presetColors, blendPositions, count));
 }
 
-Status TGPLinearGradientBrush::SetBlendBellShape(float, float) { return Keep(lastResult, kNotImplemented); }
-Status TGPLinearGradientBrush::SetBlendTriangularShape(float, float) { return Keep(lastResult, kNotImplemented); }
+Status TGPLinearGradientBrush::SetBlendBellShape(float, float) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPLinearGradientBrush::SetBlendTriangularShape(float, float) {
+    return Keep(lastResult, Status::NotImplemented);
+}
 
 TGPPathGradientBrush::TGPPathGradientBrush(const TGPPointF* points, int count, WrapMode wrapMode) {
     if (!points || count < 2) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     GpPath boundary;
@@ -361,7 +367,7 @@ TGPPathGradientBrush::TGPPathGradientBrush(const TGPPointF* points, int count, W
 
 TGPPathGradientBrush::TGPPathGradientBrush(const TGPPoint* points, int count, WrapMode wrapMode) {
     if (!points || count < 2) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     GpPath boundary;
@@ -371,7 +377,7 @@ TGPPathGradientBrush::TGPPathGradientBrush(const TGPPoint* points, int count, Wr
 
 TGPPathGradientBrush::TGPPathGradientBrush(const TGPGraphicsPath* path) {
     if (!path || !path->Native() || path->Native()->Points.empty()) {
-        lastResult = path && path->Native() ? Status::OutOfMemory : kInvalid;
+        lastResult = path && path->Native() ? Status::OutOfMemory : Status::InvalidParameter;
         return;
     }
     FromPath(*path->Native(), WrapModeClamp);
@@ -379,7 +385,7 @@ TGPPathGradientBrush::TGPPathGradientBrush(const TGPGraphicsPath* path) {
 
 // The centre point starts in the middle of the boundary's bounds.
 void TGPPathGradientBrush::FromPath(GpPath boundary, WrapMode wrapMode) {
-    lastResult = kOk;
+    lastResult = Status::Ok;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const auto& figure : boundary.Flatten())
         for (const TPoint2& p : figure)
@@ -393,20 +399,20 @@ void TGPPathGradientBrush::FromPath(GpPath boundary, WrapMode wrapMode) {
 }
 
 Status TGPPathGradientBrush::GetCenterColor(ARGB& Color) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     Color = nativeBrush->CenterColor;
     return lastResult;
 }
 
 Status TGPPathGradientBrush::SetCenterColor(ARGB color) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->CenterColor = color;
     return lastResult;
 }
 
 int TGPPathGradientBrush::GetPointCount() {
     if (!nativeBrush) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return nativeBrush->PointCount();
@@ -414,16 +420,16 @@ int TGPPathGradientBrush::GetPointCount() {
 
 int TGPPathGradientBrush::GetSurroundColorCount() {
     if (!nativeBrush) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return int(nativeBrush->Surround.size());
 }
 
 Status TGPPathGradientBrush::GetSurroundColors(ARGB* colors, int& count) {
-    if (!colors) return Keep(lastResult, kInvalid);
+    if (!colors) return Keep(lastResult, Status::InvalidParameter);
     const int n = GetSurroundColorCount();
-    if (lastResult != kOk) return lastResult;
+    if (lastResult != Status::Ok) return lastResult;
     if (count < n || n <= 0) return Keep(lastResult, Status::InsufficientBuffer);
     std::copy(nativeBrush->Surround.begin(), nativeBrush->Surround.end(), colors);
     count = n;
@@ -432,28 +438,28 @@ Status TGPPathGradientBrush::GetSurroundColors(ARGB* colors, int& count) {
 
 Status TGPPathGradientBrush::SetSurroundColors(const ARGB* colors, int& count) {
     const int points = GetPointCount();
-    if (!colors || points <= 0 || points < count || count <= 0) return Keep(lastResult, kInvalid);
+    if (!colors || points <= 0 || points < count || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->Surround.assign(colors, colors + count);
     return lastResult;
 }
 
 Status TGPPathGradientBrush::GetCenterPoint(TGPPointF& point) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     point = TGPPointF{float(nativeBrush->CenterX), float(nativeBrush->CenterY)};
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPPathGradientBrush::GetCenterPoint(TGPPoint& point) {
     TGPPointF p;
     const Status s = GetCenterPoint(p);
-    if (s == kOk) point = TGPPoint{std::int32_t(std::lround(p.X)), std::int32_t(std::lround(p.Y))};
+    if (s == Status::Ok) point = TGPPoint{std::int32_t(std::lround(p.X)), std::int32_t(std::lround(p.Y))};
     return s;
 }
 
 Status TGPPathGradientBrush::SetCenterPoint(const TGPPointF& point) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->CenterX = point.X, nativeBrush->CenterY = point.Y;
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPPathGradientBrush::SetCenterPoint(const TGPPoint& point) {
@@ -461,55 +467,58 @@ Status TGPPathGradientBrush::SetCenterPoint(const TGPPoint& point) {
 }
 
 Status TGPPathGradientBrush::SetGammaCorrection(bool useGammaCorrection) {
-    if (!nativeBrush) return Keep(lastResult, kInvalid);
+    if (!nativeBrush) return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->Gamma = useGammaCorrection;
-    return kOk;
+    return Status::Ok;
 }
 
 bool TGPPathGradientBrush::GetGammaCorrection() { return nativeBrush && nativeBrush->Gamma; }
 
 Status TGPPathGradientBrush::SetWrapMode(WrapMode wrapMode) {
-    if (!nativeBrush || wrapMode < WrapModeTile || wrapMode > WrapModeClamp) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || wrapMode < WrapModeTile || wrapMode > WrapModeClamp)
+        return Keep(lastResult, Status::InvalidParameter);
     nativeBrush->Wrap = wrapMode;
-    return kOk;
+    return Status::Ok;
 }
 
 WrapMode TGPPathGradientBrush::GetWrapMode() {
     if (!nativeBrush) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return WrapModeClamp;
     }
     return nativeBrush->Wrap;
 }
 
 int TGPPathGradientBrush::GetBlendCount() {
-    Keep(lastResult, kNotImplemented);
+    Keep(lastResult, Status::NotImplemented);
     return 0;
 }
-Status TGPPathGradientBrush::GetBlend(float*, float*, int) { return Keep(lastResult, kNotImplemented); }
-Status TGPPathGradientBrush::SetBlend(const float*, const float*, int) { return Keep(lastResult, kNotImplemented); }
+Status TGPPathGradientBrush::GetBlend(float*, float*, int) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPPathGradientBrush::SetBlend(const float*, const float*, int) {
+    return Keep(lastResult, Status::NotImplemented);
+}
 
 int TGPPathGradientBrush::GetInterpolationColorCount() { return nativeBrush ? int(nativeBrush->Preset.size()) : 0; }
 
 Status TGPPathGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions, int count) {
-    if (!nativeBrush || count <= 0 || !presetColors) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || count <= 0 || !presetColors) return Keep(lastResult, Status::InvalidParameter);
     return Keep(lastResult, ReadStops(presetColors, blendPositions, count, nativeBrush->Preset));
 }
 
 Status TGPPathGradientBrush::GetInterpolationColors(ARGB* presetColors, float* blendPositions, int count) {
-    if (!nativeBrush || count <= 0 || !presetColors) return Keep(lastResult, kInvalid);
+    if (!nativeBrush || count <= 0 || !presetColors) return Keep(lastResult, Status::InvalidParameter);
     return Keep(lastResult, WriteStops(nativeBrush->Preset, presetColors, blendPositions, count));
 }
 
-Status TGPPathGradientBrush::SetBlendBellShape(float, float) { return Keep(lastResult, kNotImplemented); }
-Status TGPPathGradientBrush::SetBlendTriangularShape(float, float) { return Keep(lastResult, kNotImplemented); }
+Status TGPPathGradientBrush::SetBlendBellShape(float, float) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPPathGradientBrush::SetBlendTriangularShape(float, float) { return Keep(lastResult, Status::NotImplemented); }
 
 // ---------------------------------------------------------------------------
 // Paths
 
 TGPGraphicsPath::TGPGraphicsPath(FillMode fillMode) {
     if (fillMode != FillModeAlternate && fillMode != FillModeWinding) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativePath = std::make_unique<GpPath>();
@@ -520,9 +529,9 @@ TGPGraphicsPath::TGPGraphicsPath(std::unique_ptr<GpPath> native) : nativePath(st
 TGPGraphicsPath::~TGPGraphicsPath() = default;
 
 Status TGPGraphicsPath::CloseFigure() {
-    if (!nativePath) return Keep(lastResult, kInvalid);
+    if (!nativePath) return Keep(lastResult, Status::InvalidParameter);
     nativePath->CloseFigure();
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddLine(const TGPPointF& pt1, const TGPPointF& pt2) {
@@ -530,15 +539,15 @@ Status TGPGraphicsPath::AddLine(const TGPPointF& pt1, const TGPPointF& pt2) {
 }
 
 Status TGPGraphicsPath::AddLine(float x1, float y1, float x2, float y2) {
-    if (!nativePath) return Keep(lastResult, kInvalid);
+    if (!nativePath) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddLine(x1, y1, x2, y2);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddLines(const TGPPoint* points, int count) {
-    if (!nativePath || !points || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativePath || !points || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddLines(Points(points, count));
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddArc(const TGPRectF& rect, float startAngle, float sweepAngle) {
@@ -547,21 +556,21 @@ Status TGPGraphicsPath::AddArc(const TGPRectF& rect, float startAngle, float swe
 
 Status TGPGraphicsPath::AddArc(float x, float y, float width, float height, float startAngle, float sweepAngle) {
     if (!nativePath || !nativePath->AddArc(x, y, width, height, startAngle, sweepAngle))
-        return Keep(lastResult, kInvalid);
-    return kOk;
+        return Keep(lastResult, Status::InvalidParameter);
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddEllipse(const TGPRectF& rect) { return AddEllipse(rect.X, rect.Y, rect.Width, rect.Height); }
 
 Status TGPGraphicsPath::AddEllipse(float x, float y, float width, float height) {
-    if (!nativePath || !nativePath->AddEllipse(x, y, width, height)) return Keep(lastResult, kInvalid);
-    return kOk;
+    if (!nativePath || !nativePath->AddEllipse(x, y, width, height)) return Keep(lastResult, Status::InvalidParameter);
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddRectangle(const TGPRectF& rect) {
-    if (!nativePath) return Keep(lastResult, kInvalid);
+    if (!nativePath) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddRectangle(rect.X, rect.Y, rect.Width, rect.Height);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddRectangle(const TGPRect& rect) {
@@ -574,25 +583,25 @@ Status TGPGraphicsPath::AddPie(const TGPRectF& rect, float startAngle, float swe
 
 Status TGPGraphicsPath::AddPie(float x, float y, float width, float height, float startAngle, float sweepAngle) {
     if (!nativePath || !nativePath->AddPie(x, y, width, height, startAngle, sweepAngle))
-        return Keep(lastResult, kInvalid);
-    return kOk;
+        return Keep(lastResult, Status::InvalidParameter);
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddPolygon(const TGPPointF* points, int count) {
-    if (!nativePath || !points || count < 3) return Keep(lastResult, kInvalid);
+    if (!nativePath || !points || count < 3) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddPolygon(Points(points, count));
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPGraphicsPath::AddPolygon(const TGPPoint* points, int count) {
-    if (!nativePath || !points || count < 3) return Keep(lastResult, kInvalid);
+    if (!nativePath || !points || count < 3) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddPolygon(Points(points, count));
-    return kOk;
+    return Status::Ok;
 }
 
-Status TGPGraphicsPath::AddCurve(const TGPPointF*, int) { return Keep(lastResult, kNotImplemented); }
-Status TGPGraphicsPath::AddCurve(const TGPPoint*, int) { return Keep(lastResult, kNotImplemented); }
-Status TGPGraphicsPath::AddCurve(const TGPPoint*, int, float) { return Keep(lastResult, kNotImplemented); }
+Status TGPGraphicsPath::AddCurve(const TGPPointF*, int) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPGraphicsPath::AddCurve(const TGPPoint*, int) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPGraphicsPath::AddCurve(const TGPPoint*, int, float) { return Keep(lastResult, Status::NotImplemented); }
 
 Status TGPGraphicsPath::AddBezier(const TGPPointF& pt1, const TGPPointF& pt2, const TGPPointF& pt3,
                                   const TGPPointF& pt4) {
@@ -605,14 +614,14 @@ Status TGPGraphicsPath::AddBezier(const TGPPoint& pt1, const TGPPoint& pt2, cons
 }
 
 Status TGPGraphicsPath::AddBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
-    if (!nativePath) return Keep(lastResult, kInvalid);
+    if (!nativePath) return Keep(lastResult, Status::InvalidParameter);
     nativePath->AddBezier({x1, y1}, {x2, y2}, {x3, y3}, {x4, y4});
-    return kOk;
+    return Status::Ok;
 }
 
 int TGPGraphicsPath::GetPointCount() {
     if (!nativePath) {
-        Keep(lastResult, kInvalid);
+        Keep(lastResult, Status::InvalidParameter);
         return 0;
     }
     return int(nativePath->Points.size());
@@ -628,7 +637,7 @@ TGPRegion::TGPRegion(const TGPRectF& rect) {
 
 TGPRegion::TGPRegion(const TGPGraphicsPath* path) {
     if (!path || !path->Native()) {
-        lastResult = kInvalid;
+        lastResult = Status::InvalidParameter;
         return;
     }
     nativeRegion = std::make_unique<gdip::GpRegion>();
@@ -637,8 +646,8 @@ TGPRegion::TGPRegion(const TGPGraphicsPath* path) {
 
 TGPRegion::~TGPRegion() = default;
 
-Status TGPRegion::Exclude(const TGPGraphicsPath*) { return Keep(lastResult, kNotImplemented); }
-Status TGPRegion::Union(const TGPRegion*) { return Keep(lastResult, kNotImplemented); }
+Status TGPRegion::Exclude(const TGPGraphicsPath*) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPRegion::Union(const TGPRegion*) { return Keep(lastResult, Status::NotImplemented); }
 
 // ---------------------------------------------------------------------------
 // Matrices: elements as m11, m12, m21, m22, dx, dy; a point (x, y) becomes
@@ -650,39 +659,39 @@ TGPMatrix::TGPMatrix(float m11, float m12, float m21, float m22, float dx, float
     SetElements(m11, m12, m21, m22, dx, dy);
 }
 
-TGPMatrix::TGPMatrix(const TGPRectF&, const TGPPointF*) : lastResult(kNotImplemented) {}
-TGPMatrix::TGPMatrix(const TGPRect&, const TGPPoint*) : lastResult(kNotImplemented) {}
+TGPMatrix::TGPMatrix(const TGPRectF&, const TGPPointF*) : lastResult(Status::NotImplemented) {}
+TGPMatrix::TGPMatrix(const TGPRect&, const TGPPoint*) : lastResult(Status::NotImplemented) {}
 TGPMatrix::TGPMatrix(std::unique_ptr<gdip::GpMatrix> native, Status status)
     : nativeMatrix(std::move(native)), lastResult(status) {}
 TGPMatrix::~TGPMatrix() = default;
 
 std::unique_ptr<TGPMatrix> TGPMatrix::Clone() {
-    if (!nativeMatrix) Keep(lastResult, kInvalid);
-    if (lastResult != kOk) return nullptr;
+    if (!nativeMatrix) Keep(lastResult, Status::InvalidParameter);
+    if (lastResult != Status::Ok) return nullptr;
     return std::unique_ptr<TGPMatrix>(new TGPMatrix(std::make_unique<gdip::GpMatrix>(*nativeMatrix), lastResult));
 }
 
 Status TGPMatrix::GetElements(TMatrixArray& m) {
-    if (!nativeMatrix) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix) return Keep(lastResult, Status::InvalidParameter);
     const cairo_matrix_t& c = nativeMatrix->M;
     m = {float(c.xx), float(c.yx), float(c.xy), float(c.yy), float(c.x0), float(c.y0)};
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::SetElements(float m11, float m12, float m21, float m22, float dx, float dy) {
-    if (!nativeMatrix) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix) return Keep(lastResult, Status::InvalidParameter);
     cairo_matrix_init(&nativeMatrix->M, m11, m12, m21, m22, dx, dy);
-    return kOk;
+    return Status::Ok;
 }
 
 float TGPMatrix::OffsetX() {
     TMatrixArray m{};
-    return GetElements(m) == kOk ? m[4] : 0;
+    return GetElements(m) == Status::Ok ? m[4] : 0;
 }
 
 float TGPMatrix::OffsetY() {
     TMatrixArray m{};
-    return GetElements(m) == kOk ? m[5] : 0;
+    return GetElements(m) == Status::Ok ? m[5] : 0;
 }
 
 Status TGPMatrix::Reset() { return SetElements(1, 0, 0, 1, 0, 0); }
@@ -700,31 +709,31 @@ void Combine(cairo_matrix_t& m, const cairo_matrix_t& other, MatrixOrder order) 
 }  // namespace
 
 Status TGPMatrix::Multiply(const TGPMatrix* matrix, MatrixOrder order) {
-    if (!nativeMatrix || !matrix || !matrix->Native()) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix || !matrix || !matrix->Native()) return Keep(lastResult, Status::InvalidParameter);
     Combine(nativeMatrix->M, matrix->Native()->M, order);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::Translate(float offsetX, float offsetY, MatrixOrder order) {
-    if (!nativeMatrix) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix) return Keep(lastResult, Status::InvalidParameter);
     cairo_matrix_t t;
     cairo_matrix_init_translate(&t, offsetX, offsetY);
     Combine(nativeMatrix->M, t, order);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::Scale(float scaleX, float scaleY, MatrixOrder order) {
-    if (!nativeMatrix) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix) return Keep(lastResult, Status::InvalidParameter);
     cairo_matrix_t s;
     cairo_matrix_init_scale(&s, scaleX, scaleY);
     Combine(nativeMatrix->M, s, order);
-    return kOk;
+    return Status::Ok;
 }
 
-Status TGPMatrix::Rotate(float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPMatrix::RotateAt(float, const TGPPointF&, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPMatrix::Shear(float, float, MatrixOrder) { return Keep(lastResult, kNotImplemented); }
-Status TGPMatrix::Invert() { return Keep(lastResult, kNotImplemented); }
+Status TGPMatrix::Rotate(float, MatrixOrder) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPMatrix::RotateAt(float, const TGPPointF&, MatrixOrder) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPMatrix::Shear(float, float, MatrixOrder) { return Keep(lastResult, Status::NotImplemented); }
+Status TGPMatrix::Invert() { return Keep(lastResult, Status::NotImplemented); }
 
 namespace {
 void StorePoint(TGPPointF& p, double x, double y) { p = TGPPointF{float(x), float(y)}; }
@@ -747,27 +756,27 @@ void TransformAll(const cairo_matrix_t& m, P* pts, int count, bool vectors) {
 }  // namespace
 
 Status TGPMatrix::TransformPoints(TGPPointF* pts, int count) {
-    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     TransformAll(nativeMatrix->M, pts, count, false);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::TransformPoints(TGPPoint* pts, int count) {
-    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     TransformAll(nativeMatrix->M, pts, count, false);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::TransformVectors(TGPPointF* pts, int count) {
-    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     TransformAll(nativeMatrix->M, pts, count, true);
-    return kOk;
+    return Status::Ok;
 }
 
 Status TGPMatrix::TransformVectors(TGPPoint* pts, int count) {
-    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, kInvalid);
+    if (!nativeMatrix || !pts || count <= 0) return Keep(lastResult, Status::InvalidParameter);
     TransformAll(nativeMatrix->M, pts, count, true);
-    return kOk;
+    return Status::Ok;
 }
 
 bool TGPMatrix::IsInvertible() {
@@ -788,7 +797,7 @@ bool TGPMatrix::EqualMatrix(const TGPMatrix* matrix) {
     return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
 }
 
-Status TGPMatrix::GetLastStatus() { return std::exchange(lastResult, kOk); }
+Status TGPMatrix::GetLastStatus() { return std::exchange(lastResult, Status::Ok); }
 
 // ---------------------------------------------------------------------------
 

@@ -9,6 +9,11 @@
 
 namespace qor {
 
+// A 64-bit result narrowed to int, saturating instead of wrapping.
+constexpr int ClampToInt(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
+}
+
 // ---------------------------------------------------------------------------
 // Format settings
 

@@ -15,7 +15,7 @@ constexpr std::string_view kButtonNames[kNavigateButtonCount] = {"First",  "Prio
                                                                  "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
 // Image sizes are clamped so that a page cannot ask for absurd markup.
-constexpr int kMaxImageSide = 1000;
+constexpr int kMaxButtonImageSide = 1000;
 
 // The images are part of the program from its start.
 const bool kImagesRegistered = (RegisterDBNavigatorImages(), true);
@@ -77,14 +77,14 @@ void TIWDBNavigator::SetOrientation(TIWOrientation v) {
 }
 
 void TIWDBNavigator::SetImageWidth(int v) {
-    v = std::clamp(v, 0, kMaxImageSide);
+    v = std::clamp(v, 0, kMaxButtonImageSide);
     if (v == imageWidth_) return;
     imageWidth_ = v;
     Invalidate();
 }
 
 void TIWDBNavigator::SetImageHeight(int v) {
-    v = std::clamp(v, 0, kMaxImageSide);
+    v = std::clamp(v, 0, kMaxButtonImageSide);
     if (v == imageHeight_) return;
     imageHeight_ = v;
     Invalidate();

@@ -23,7 +23,7 @@ bool StartsNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -54,19 +54,19 @@ std::string DecodeName(std::string_view s) {
 // The parameters of a Content-Disposition value "form-data; name=...;
 // filename=...". False when it is not form-data or a value is malformed.
 bool ParseDisposition(std::string_view v, std::string& name, std::string& fileName, bool& isFile) {
-    v = Trim(v);
+    v = TrimBlanks(v);
     constexpr std::string_view kFormData = "form-data";
     if (!StartsNoCase(v, kFormData)) return false;
     v.remove_prefix(kFormData.size());
     bool haveName = false;
     isFile = false;
-    while (!(v = Trim(v)).empty()) {
+    while (!(v = TrimBlanks(v)).empty()) {
         if (v.front() != ';') return false;
-        v = Trim(v.substr(1));
+        v = TrimBlanks(v.substr(1));
         const std::size_t eq = v.find('=');
         if (eq == std::string_view::npos) return false;
-        const std::string_view key = Trim(v.substr(0, eq));
-        v = Trim(v.substr(eq + 1));
+        const std::string_view key = TrimBlanks(v.substr(0, eq));
+        v = TrimBlanks(v.substr(eq + 1));
         std::string_view value;
         if (!v.empty() && v.front() == '"') {
             const std::size_t close = v.find('"', 1);
@@ -75,7 +75,7 @@ bool ParseDisposition(std::string_view v, std::string& name, std::string& fileNa
             v = v.substr(close + 1);
         } else {
             const std::size_t end = v.find(';');
-            value = Trim(v.substr(0, end));
+            value = TrimBlanks(v.substr(0, end));
             v = end == std::string_view::npos ? std::string_view() : v.substr(end);
         }
         if (StartsNoCase(key, "name") && key.size() == 4) {
@@ -99,7 +99,7 @@ bool ParseDisposition(std::string_view v, std::string& name, std::string& fileNa
 std::string MultipartBoundary(std::string_view contentType) {
     std::size_t pos = 0;
     while ((pos = contentType.find(';', pos)) != std::string_view::npos) {
-        std::string_view p = Trim(contentType.substr(pos + 1));
+        std::string_view p = TrimBlanks(contentType.substr(pos + 1));
         ++pos;
         if (!StartsNoCase(p, "boundary=")) continue;
         p.remove_prefix(9);
@@ -109,7 +109,7 @@ std::string MultipartBoundary(std::string_view contentType) {
             if (close == std::string_view::npos) return {};
             b = p.substr(1, close - 1);
         } else {
-            b = Trim(p.substr(0, p.find(';')));
+            b = TrimBlanks(p.substr(0, p.find(';')));
         }
         if (b.empty() || b.size() > kMaxBoundaryLength || b.back() == ' ') return {};
         for (const char c : b)
@@ -154,7 +154,7 @@ bool ParseMultipartFormData(std::string_view body, std::string_view boundary, st
                 if (haveDisposition || !ParseDisposition(value, name, fileName, isFile)) return false;
                 haveDisposition = true;
             } else if (StartsNoCase(key, "content-type") && key.size() == 12) {
-                contentType = ValidUTF8(Trim(value));
+                contentType = ValidUTF8(TrimBlanks(value));
             }
         }
         if (!haveDisposition) return false;

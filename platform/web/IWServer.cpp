@@ -23,6 +23,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWEscape.h"
@@ -55,13 +56,6 @@ void WriteLogLine(std::string_view line) {
     buffer.assign(line).push_back('\n');
     std::lock_guard lock(gLogMutex);
     std::fwrite(buffer.data(), 1, buffer.size(), stderr);
-}
-
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
 }
 
 // Paths compare without regard to case; lookups take a view, no copy.
@@ -159,7 +153,7 @@ fs::path ProgramFolder() {
 unsigned ParseRequest(const THttpRequest& http, std::string_view query, TIWRequest& out) {
     if (!ParseURLEncoded(query, out.query, kMaxRequestFields)) return 400;
     if (http.method != "POST" || http.body.empty()) return 0;
-    const std::string type = Lower(http.Header("Content-Type"));
+    const std::string type = LowerCase(http.Header("Content-Type"));
     if (type.rfind("multipart/form-data", 0) == 0) {
         const std::string boundary = MultipartBoundary(http.Header("Content-Type"));
         if (boundary.empty()) return 400;
@@ -526,9 +520,9 @@ THttpAnswer TIWServer::Impl::ServeStatic(std::string_view rawRest) {
         if (fs::exists(cur / seg, ec)) {
             found = cur / seg;
         } else {
-            const std::string wanted = Lower(seg);
+            const std::string wanted = LowerCase(seg);
             for (const auto& entry : fs::directory_iterator(cur, ec))
-                if (Lower(entry.path().filename().string()) == wanted) {
+                if (LowerCase(entry.path().filename().string()) == wanted) {
                     found = entry.path();
                     break;
                 }

@@ -12,6 +12,7 @@
 
 #include <openssl/evp.h>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
 
 namespace qor {
@@ -27,16 +28,9 @@ std::atomic<TIWServerControllerBase*> gController{nullptr};
 const char* kCacheError =
     "An error occurred while writing to the Cache Directory, please make sure the permissions are set correctly.";
 
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 // The extension a cache file gets for a prefix ("png", "QVOGridExport.xls").
 std::string CacheExtension(std::string_view prefix) {
-    std::string kind = Lower(prefix);
+    std::string kind = LowerCase(prefix);
     if (const auto dot = kind.rfind('.'); dot != std::string::npos) kind = kind.substr(dot + 1);
     if (kind == "jpeg") kind = "jpg";
     if (kind == "tiff") kind = "tif";
