@@ -40,6 +40,7 @@ TCellList::TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList,
 TCellList::~TCellList() = default;
 
 TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
+    if (static_cast<std::size_t>(aRow) >= LargeSheetRows) FRows.reserve(MaxRecordRow + 1);
     while (FRows.size() <= static_cast<std::size_t>(aRow)) FRows.push_back(std::make_unique<TCellRecordList>());
     return *FRows[static_cast<std::size_t>(aRow)];
 }
