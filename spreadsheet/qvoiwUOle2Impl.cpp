@@ -60,6 +60,37 @@ void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
     FPos = static_cast<std::int64_t>(end);
 }
 
+// ---- TOle2BufferStream ----
+
+void TOle2BufferStream::SetPosition(std::int64_t pos) {
+    if (pos < 0) throw EExcelException(ErrReadingRecord);
+    FPos = pos;
+}
+
+std::size_t TOle2BufferStream::Read(void* buffer, std::size_t count) {
+    if (FPos >= Size()) return 0;
+    const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(Size() - FPos));
+    if (n > 0) std::memcpy(buffer, FBytes.Data() + FPos, n);
+    FPos += static_cast<std::int64_t>(n);
+    return n;
+}
+
+void TOle2BufferStream::Write(const void* buffer, std::size_t count) {
+    const auto pos = static_cast<std::size_t>(FPos);
+    if (pos == FBytes.Size()) {
+        FBytes.Append(buffer, count);
+    } else {
+        if (pos + count > FBytes.Size()) {
+            // A gap left by seeking past the end reads as zeros.
+            const std::size_t old = FBytes.Size();
+            FBytes.ResizeUninitialized(pos + count);
+            if (pos > old) std::memset(FBytes.Data() + old, 0, pos - old);
+        }
+        if (count > 0) std::memcpy(FBytes.Data() + pos, buffer, count);
+    }
+    FPos = static_cast<std::int64_t>(pos + count);
+}
+
 // ---- TOle2Header ----
 
 bool TOle2Header::Load(TOle2Stream& stream, const std::string& FileName) {

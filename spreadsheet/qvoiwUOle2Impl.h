@@ -16,6 +16,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
+#include "spreadsheet/qvoiwUXlsByteBuffer.h"
 #include "spreadsheet/qvoiwXlsMessages.h"
 
 namespace qor {
@@ -62,6 +63,31 @@ public:
 
 private:
     std::vector<std::uint8_t> FBytes;
+    std::int64_t FPos = 0;
+};
+
+// The same over a file image's buffer: what a save builds and an open reads.
+class TOle2BufferStream : public TOle2Stream {
+public:
+    TOle2BufferStream() = default;
+    explicit TOle2BufferStream(TByteBuffer bytes) : FBytes(std::move(bytes)) {}
+
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.Size()); }
+    std::int64_t Position() const override { return FPos; }
+    void SetPosition(std::int64_t pos) override;
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    void Reserve(std::int64_t size) override {
+        if (size > 0) FBytes.Reserve(static_cast<std::size_t>(size));
+    }
+
+    TByteBuffer TakeBytes() {
+        FPos = 0;
+        return std::move(FBytes);
+    }
+
+private:
+    TByteBuffer FBytes;
     std::int64_t FPos = 0;
 };
 

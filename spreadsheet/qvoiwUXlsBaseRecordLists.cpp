@@ -276,6 +276,7 @@ std::int32_t TRowRecordList::AddRecord(std::unique_ptr<TRowRecord> aRecord) {
     const std::int32_t row = aRecord->Row();
     if (HasRow(row)) throw EExcelException(ErrDupRow);
     if (static_cast<std::size_t>(row) >= Count()) {
+        if (static_cast<std::size_t>(row) >= LargeSheetRows) Reserve(MaxRecordRow + 1);
         while (Count() < static_cast<std::size_t>(row)) TBaseRecordList::Add(nullptr);
         TBaseRecordList::Add(std::move(aRecord));
     } else {
@@ -295,6 +296,7 @@ TRowRecord& TRowRecordList::Row(std::int32_t aRow) const {
 
 void TRowRecordList::SetRow(std::int32_t aRow, std::unique_ptr<TRowRecord> aRecord) {
     if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
+    if (static_cast<std::size_t>(aRow) >= LargeSheetRows) Reserve(MaxRecordRow + 1);
     while (Count() <= static_cast<std::size_t>(aRow)) TBaseRecordList::Add(nullptr);
     SetItem(static_cast<std::size_t>(aRow), std::move(aRecord));
 }

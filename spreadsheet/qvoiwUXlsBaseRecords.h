@@ -31,6 +31,11 @@ inline constexpr std::uint16_t xlr_STRING = 0x0207;
 inline constexpr std::size_t MaxRecordDataSize = 8224;
 // Sheet limits inside records (0-based).
 inline constexpr std::int32_t MaxRecordRow = 65535;
+// A sheet past this many rows takes room for all its rows in its by-row
+// lists at once: address space only, pages are touched as rows come, and
+// the lists are not copied (nor their memory faulted in again) at every
+// doubling.
+inline constexpr std::size_t LargeSheetRows = 4096;
 inline constexpr std::int32_t MaxRecordColumn = 255;
 
 // ---- Value types of the file interface used by the record layer ----

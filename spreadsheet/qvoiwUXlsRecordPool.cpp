@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -26,20 +27,33 @@ struct TFreeBlock {
     TFreeBlock* Next;
 };
 
+// Blocks are served in the order they were freed. A workbook is freed in
+// the order it was built, so the next one built takes its blocks in the same
+// ascending order as from a fresh slab: records that are walked together
+// stay together, and the memory is swept forward. (Served newest first, the
+// order turned around at each reuse and mixed at every batch.)
 struct TFreeList {
     TFreeBlock* Head = nullptr;
+    TFreeBlock* Tail = nullptr;
     std::size_t Count = 0;
 
     void Push(void* p) {
         auto* b = static_cast<TFreeBlock*>(p);
-        b->Next = Head;
-        Head = b;
+        b->Next = nullptr;
+        if (Tail)
+            Tail->Next = b;
+        else
+            Head = b;
+        Tail = b;
         ++Count;
     }
     void* Pop() {
         TFreeBlock* b = Head;
         Head = b->Next;
+        if (!Head) Tail = nullptr;
         --Count;
+        // The next pop reads the next block, long out of the cache.
+        __builtin_prefetch(Head, 1);
         return b;
     }
 };
@@ -60,7 +74,8 @@ using TSlab = std::unique_ptr<std::byte, TSlabDelete>;
 
 struct TShared {
     std::mutex Mutex;
-    // Per size, batches of free blocks: moved whole, never walked.
+    // Per size, batches of free blocks, oldest first: moved whole, never
+    // walked.
     std::array<std::vector<TFreeList>, ClassCount> Free;
     // Per size, the unused ends of slabs of threads that ended.
     std::array<std::vector<TBump>, ClassCount> Spare;
@@ -94,6 +109,9 @@ TShared& Shared() {
 // Plain data, so that it is usable at any time on its thread; TThreadEnd
 // hands its blocks to the shared list when the thread ends.
 struct TThreadCache {
+    // Per size, the block freed last, served first while it is still in the
+    // cache (a list that grows frees one block and takes another).
+    std::array<void*, ClassCount> Hot{};
     std::array<TFreeList, ClassCount> Free;
     std::array<TBump, ClassCount> Bump;
     bool Ended = false;
@@ -111,6 +129,7 @@ void ReturnAll(TThreadCache& t, TShared& s) {
     for (std::size_t c = 0; c < ClassCount; ++c) {
         if (t.Bump[c].Left >= BlockSize(c)) s.Spare[c].push_back(t.Bump[c]);
         t.Bump[c] = TBump();
+        if (t.Hot[c]) t.Free[c].Push(std::exchange(t.Hot[c], nullptr));
         GiveBatch(s, c, t.Free[c]);
     }
 }
@@ -171,8 +190,8 @@ TBump TakeRoom(TShared& s, std::size_t c) {
     WatchThreadEnd();
     const std::lock_guard lock(s.Mutex);
     if (!s.Free[c].empty()) {
-        t.Free[c] = s.Free[c].back();
-        s.Free[c].pop_back();
+        t.Free[c] = s.Free[c].front();
+        s.Free[c].erase(s.Free[c].begin());
         return t.Free[c].Pop();
     }
     t.Bump[c] = TakeRoom(s, c);
@@ -189,7 +208,7 @@ TBump TakeRoom(TShared& s, std::size_t c) {
         return;
     }
     WatchThreadEnd();
-    t.Free[c].Push(Block);
+    if (void* older = std::exchange(t.Hot[c], Block)) t.Free[c].Push(older);
     if (t.Free[c].Count >= ThreadLimit) {
         const std::lock_guard lock(s.Mutex);
         GiveBatch(s, c, t.Free[c]);
@@ -202,6 +221,7 @@ void* Allocate(std::size_t Size) {
     if (!Pooling || Size > MaxPooledSize) return ::operator new(Size);
     const std::size_t c = ClassOf(Size);
     TThreadCache& t = Cache;
+    if (t.Hot[c] && !t.Ended) return std::exchange(t.Hot[c], nullptr);
     if (t.Free[c].Head && !t.Ended) return t.Free[c].Pop();
     if (t.Bump[c].Left >= BlockSize(c) && !t.Ended) return Cut(t.Bump[c], BlockSize(c));
     return Refill(c);
@@ -215,9 +235,9 @@ void Free(void* Block, std::size_t Size) noexcept {
     }
     const std::size_t c = ClassOf(Size);
     TThreadCache& t = Cache;
-    // The first block of a list, or one past the limit, takes the slow way.
-    if (t.Free[c].Head && t.Free[c].Count < ThreadLimit && !t.Ended) {
-        t.Free[c].Push(Block);
+    // The first blocks of a list, or one past the limit, take the slow way.
+    if (t.Hot[c] && t.Free[c].Head && t.Free[c].Count < ThreadLimit && !t.Ended) {
+        t.Free[c].Push(std::exchange(t.Hot[c], Block));
         return;
     }
     HandOver(c, Block);
@@ -229,7 +249,11 @@ std::size_t SlabBytes() {
     return s.SlabBytes;
 }
 
-std::size_t ThreadFreeBlocks(std::size_t Size) { return Size > MaxPooledSize ? 0 : Cache.Free[ClassOf(Size)].Count; }
+std::size_t ThreadFreeBlocks(std::size_t Size) {
+    if (Size > MaxPooledSize) return 0;
+    const std::size_t c = ClassOf(Size);
+    return Cache.Free[c].Count + (Cache.Hot[c] ? 1 : 0);
+}
 
 std::size_t SharedFreeBlocks(std::size_t Size) {
     if (Size > MaxPooledSize) return 0;

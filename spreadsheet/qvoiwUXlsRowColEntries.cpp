@@ -1,6 +1,7 @@
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -39,6 +40,7 @@ TCellList::TCellList(TWorkbookGlobals* aGlobals, TRowRecordList* aRowRecordList,
 TCellList::~TCellList() = default;
 
 TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
+    if (static_cast<std::size_t>(aRow) >= LargeSheetRows) FRows.reserve(MaxRecordRow + 1);
     while (FRows.size() <= static_cast<std::size_t>(aRow)) FRows.push_back(std::make_unique<TCellRecordList>());
     return *FRows[static_cast<std::size_t>(aRow)];
 }
@@ -46,11 +48,14 @@ TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
 void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
     TCellRecordList& row = MakeRow(aRow);
     // The ROW record, read before its cells, says how many to expect: a
-    // row's list is sized once instead of growing by doubling.
+    // row's list is sized once instead of growing by doubling. Rounded up
+    // to a power of two, the sizes a growing list takes: the pool then
+    // serves them with the blocks of rows freed before (a workbook written,
+    // then read), not fresh memory, and a row edited after loading has room.
     if (row.Count() == 0 && FRowRecordList->HasRow(aRow)) {
         const TRowRecord& rr = FRowRecordList->Row(aRow);
         if (rr.MaxCol() > rr.MinCol())
-            row.Reserve(std::min<std::size_t>(rr.MaxCol() - rr.MinCol(), MaxRecordColumn + 1));
+            row.Reserve(std::bit_ceil(std::min<std::size_t>(rr.MaxCol() - rr.MinCol(), MaxRecordColumn + 1)));
     }
     // Files list a row's cells by column: appending in order keeps the row
     // sorted, so it need not be sorted again on the first search.

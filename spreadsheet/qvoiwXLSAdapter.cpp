@@ -1,8 +1,13 @@
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/TextCodec.h"
@@ -89,13 +94,27 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::
     return Initials.test(static_cast<std::size_t>(AsciiUpper(static_cast<unsigned char>(first))));
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) RaiseExcel(ErrCantFindFile, path);
-    const std::streamoff size = in.tellg();
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) RaiseExcel(ErrCantFindFile, path);
+// Read straight into a buffer that is not zeroed first (and is likely the
+// memory of the last save or open).
+TByteBuffer ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseExcel(ErrCantFindFile, path);
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } const closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) RaiseExcel(ErrCantFindFile, path);
+    TByteBuffer bytes;
+    // Only a regular file tells its size; anything else reads as empty.
+    const std::size_t size = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.ResizeUninitialized(size);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::read(fd, bytes.Data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseExcel(ErrCantFindFile, path);
+        done += static_cast<std::size_t>(n);
+    }
     return bytes;
 }
 
@@ -235,15 +254,17 @@ std::int32_t TXLSFile::OffsetCol(std::int32_t aColOffset) const {
 
 // ---- Loading and saving ----
 
-void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) { LoadNamed(std::move(Bytes), {}); }
+void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
+    TOle2MemoryStream mem(std::move(Bytes));
+    LoadNamed(mem, {});
+}
 
 // Loaded into a workbook of its own first: a file that fails leaves the
 // open one as it was.
-void TXLSFile::LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName) {
-    TOle2MemoryStream mem(std::move(Bytes));
+void TXLSFile::LoadNamed(TOle2Stream& Source, const std::string& FileName) {
     // Declared before the container, which finishes writing into it.
     TOle2MemoryStream other;
-    TOle2File ole(mem, false, FileName);
+    TOle2File ole(Source, false, FileName);
     ole.SelectStream(u"Workbook");
     auto book = std::make_unique<TWorkbook>();
     book->LoadFromStream(ole);
@@ -268,11 +289,13 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
     if (FAdapter && FAdapter->TemplateStore()) {
         std::vector<std::uint8_t> data;
         FAdapter->TemplateStore()->GetFileData(FileName, data);
-        LoadNamed(std::move(data), FileName);
+        TOle2MemoryStream mem(std::move(data));
+        LoadNamed(mem, FileName);
         return;
     }
     const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
-    LoadNamed(ReadWholeFile(path), path);
+    TOle2BufferStream file(ReadWholeFile(path));
+    LoadNamed(file, path);
 }
 
 void TXLSFile::NewFile(std::int32_t SheetCount) {
@@ -282,17 +305,25 @@ void TXLSFile::NewFile(std::int32_t SheetCount) {
     FIsFileModified = false;
 }
 
-std::vector<std::uint8_t> TXLSFile::WriteXls() {
+void TXLSFile::WriteXlsTo(TOle2Stream& Out) {
     TOle2MemoryStream src(FOtherStreams);
+    // Straight into the container: the stream starts empty there, so
+    // record positions are the container stream's own.
+    TOle2File ole(src);
+    ole.PrepareForWrite(Out, u"Workbook", {});
+    Book().SaveToStream(ole, FIsFileModified);
+    ole.Close();
+}
+
+std::vector<std::uint8_t> TXLSFile::WriteXls() {
     TOle2MemoryStream out;
-    {
-        // Straight into the container: the stream starts empty there, so
-        // record positions are the container stream's own.
-        TOle2File ole(src);
-        ole.PrepareForWrite(out, u"Workbook", {});
-        Book().SaveToStream(ole, FIsFileModified);
-        ole.Close();
-    }
+    WriteXlsTo(out);
+    return out.TakeBytes();
+}
+
+TByteBuffer TXLSFile::WriteXlsBuffer() {
+    TOle2BufferStream out;
+    WriteXlsTo(out);
     return out.TakeBytes();
 }
 
@@ -306,8 +337,8 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName, con
     if (!out && OnGetOutStream) OnGetOutStream(*this, Format, out);
     auto write = [&](TStream& s) {
         if (Format == 0) {
-            const std::vector<std::uint8_t> bytes = WriteXls();
-            s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            const TByteBuffer bytes = WriteXlsBuffer();
+            s.WriteBuffer(bytes.Data(), static_cast<std::int64_t>(bytes.Size()));
         } else {
             SaveAsTextDelim(s, Delims[Format]);
         }
@@ -320,19 +351,19 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName, con
     std::error_code ec;
     if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec)) RaiseExcel(ErrCantWriteToFile, name);
     // Built in memory first, so a failure leaves no half-written file.
-    std::vector<std::uint8_t> bytes;
+    TByteBuffer bytes;
     if (Format == 0) {
-        bytes = WriteXls();
+        bytes = WriteXlsBuffer();
     } else {
         TMemoryStream m;
         write(m);
-        bytes.resize(static_cast<std::size_t>(m.Size()));
+        bytes.ResizeUninitialized(static_cast<std::size_t>(m.Size()));
         m.SetPosition(0);
-        if (!bytes.empty()) m.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (bytes.Size() > 0) m.ReadBuffer(bytes.Data(), static_cast<std::int64_t>(bytes.Size()));
     }
     try {
         TFileStream f(name, fmCreate);
-        if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        if (bytes.Size() > 0) f.WriteBuffer(bytes.Data(), static_cast<std::int64_t>(bytes.Size()));
     } catch (const Exception&) {
         std::filesystem::remove(name, ec);
         RaiseExcel(ErrCantWriteToFile, name);

@@ -15,6 +15,7 @@
 #include "spreadsheet/qvoiwUBrvRowComments.h"
 #include "spreadsheet/qvoiwUExcelAdapter.h"
 #include "spreadsheet/qvoiwUExcelRecords.h"
+#include "spreadsheet/qvoiwUXlsByteBuffer.h"
 #include "spreadsheet/qvoiwXlsBaseTemplateStore.h"
 
 namespace qor {
@@ -29,6 +30,7 @@ inline constexpr std::int32_t MaxColumnWidth = 0xFFFF;
 inline constexpr std::int32_t MaxRowHeight = 0x7FFF;
 
 class TXLSAdapter;
+class TOle2Stream;
 
 class TXLSFile : public TExcelFile {
 public:
@@ -326,7 +328,7 @@ public:
 private:
     TWorkbook& Book() const;
     // Loads a compound file; FileName names it in error messages.
-    void LoadNamed(std::vector<std::uint8_t> Bytes, const std::string& FileName);
+    void LoadNamed(TOle2Stream& Source, const std::string& FileName);
     // The active worksheet, or nullptr when the active sheet is no worksheet.
     TWorkSheet* Sheet() const;
     // The active worksheet as Sheet() gives it; when there is one, the
@@ -352,7 +354,11 @@ private:
     THLinkRecord& Link(std::int32_t HyperLinkIndex) const;
     void WriteFormat(std::int32_t Format, const std::string& FileName, const TOnGetFileNameEvent& OnGetFileName,
                      const TOnGetOutStreamEvent& OnGetOutStream, TStream* DataStream);
+    // The compound file into Out; as a vector, or as a file image buffer
+    // (what a save to a file or stream writes).
+    void WriteXlsTo(TOle2Stream& Out);
     std::vector<std::uint8_t> WriteXls();
+    TByteBuffer WriteXlsBuffer();
     // The sheet index of the aPos-th picture of a row (of the sheet for a row
     // of 0 or less), or -1.
     std::int32_t PictureIndex(TWorkSheet& s, std::int32_t Row, std::int32_t aPos);

@@ -63,6 +63,22 @@ TEST(RecordPool, AFreedBlockServesTheNextOfItsSize) {
     EXPECT_EQ(held, 0u);
 }
 
+// A workbook is freed in the order it was built: the next one takes the
+// blocks again in that order (after the last one freed, still in the cache).
+TEST(RecordPool, FreedBlocksAreServedInTheOrderTheyWereFreed) {
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    constexpr std::size_t Size = 216;  // a size no other test of this program uses
+    constexpr std::size_t Many = 3000;
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < Many; ++i) blocks.push_back(Pool::Allocate(Size));
+    for (void* p : blocks) Pool::Free(p, Size);
+    std::vector<void*> again;
+    for (std::size_t i = 0; i < Many; ++i) again.push_back(Pool::Allocate(Size));
+    EXPECT_EQ(again[0], blocks[Many - 1]);
+    for (std::size_t i = 1; i < Many; ++i) ASSERT_EQ(again[i], blocks[i - 1]) << i;
+    for (void* p : again) Pool::Free(p, Size);
+}
+
 TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
     if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
     constexpr std::size_t Size = 232;  // a size no other test of this program uses
