@@ -18,10 +18,8 @@
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 #include "tests/testenv/Command.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 using test::RunCommand;
 
@@ -167,4 +165,4 @@ print("sheet", sh.name, sh.nrows)
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -10,7 +10,7 @@
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
 
 using namespace testxls;
@@ -557,4 +557,4 @@ TEST(XlsLabelRecords, LabelAndRStringReadInPlace) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

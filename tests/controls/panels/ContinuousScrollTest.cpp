@@ -11,10 +11,8 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::cscroll {
 namespace {
-
-using namespace cscroll;
 
 class TListForm : public TIWAppForm {
 public:
@@ -186,4 +184,4 @@ TEST(ContinuousScroll, ItemCountPerLoadIsBounded) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::cscroll

@@ -10,7 +10,7 @@
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 
-namespace qor {
+namespace qor::htmledit {
 namespace {
 
 using namespace htmledit;
@@ -118,4 +118,4 @@ TEST(HTMLEdit, TypedTextIsEscapedWhereverItGoes) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::htmledit

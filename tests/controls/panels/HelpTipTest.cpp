@@ -11,10 +11,9 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::helptip {
 namespace {
 
-using namespace helptip;
 using test::NodeAccepts;
 using test::ScriptsOf;
 
@@ -114,4 +113,4 @@ TEST(HelpTip, TextsWithQuotesAndLineBreaksKeepTheScriptsWhole) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::helptip

@@ -11,7 +11,7 @@
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 
-namespace qor {
+namespace qor::hotspot {
 namespace {
 
 using namespace hotspot;
@@ -363,4 +363,4 @@ TEST(HotSpotEditor, PointerModelFiresSpotEvents) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::hotspot

@@ -13,10 +13,9 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::msgdlg {
 namespace {
 
-using namespace msgdlg;
 using test::CountOf;
 using test::ExecuteTextOf;
 using test::NodeAccepts;
@@ -492,4 +491,4 @@ TEST(MessageDialog, ReplyBodyIsOneScriptStringWhateverTheTexts) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::msgdlg

@@ -8,10 +8,8 @@
 #include "platform/graphics/DrawProbe.h"
 #include "platform/rtl/Resources.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 // 20 x 12: the left half transparent, the right half opaque red with a blue
 // pixel.
@@ -347,4 +345,4 @@ TEST(GdipPicture, PicturesTileAndDrawOnCanvases) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest
