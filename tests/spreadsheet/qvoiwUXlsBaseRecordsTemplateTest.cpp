@@ -23,11 +23,6 @@ namespace {
 
 using test::RunCommand;
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Globals and one sheet: records up to the second EOF.
 std::vector<std::unique_ptr<TBaseRecord>> LoadSections(TXlsStream& s) {
     std::vector<std::unique_ptr<TBaseRecord>> records;

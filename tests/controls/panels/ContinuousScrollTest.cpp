@@ -20,7 +20,7 @@ public:
     TQorContinuousScroll* List;
 };
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 // The HTML the reply's script adds to the list, read back by node.
 std::string AddedHTML(const std::string& reply) {

@@ -26,7 +26,7 @@ public:
     TQorHelpTip* Tip;
 };
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 TEST(HelpTip, ScriptFileIsServedAndParses) {
     EXPECT_TRUE(NodeAccepts(LoadResourceText("IW_JS_QVOIWHT")));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/graphics/DrawProbe.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/rtl/Resources.h"
 
 namespace qor::drawtest {
@@ -136,11 +137,7 @@ TEST(GdipImages, UndecodableBytesGiveAnImageWithoutHandle) {
     EXPECT_TRUE(decoded.HasAlphaChannel());
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += char(v);
-    return s;
-}
+using testimg::Bytes;
 
 TEST(GdipHeaders, SizesComeFromTheHeaderOfEachFormat) {
     const std::string png = Encode(Scene(), itPNG), gif = Encode(Scene(), itGIF), tif = Encode(Scene(), itTIFF),
