@@ -12,10 +12,9 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::msgdlg {
 namespace {
 
-using namespace msgdlg;
 using test::ExecuteTextOf;
 
 constexpr const char* kD1 = "QORADVMESSAGEDIALOG1";
@@ -287,4 +286,4 @@ TEST(AdvMessageDialogPage, ARunThroughThePageGivesWellFormedRepliesAndRefusesFor
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::msgdlg

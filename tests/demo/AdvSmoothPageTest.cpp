@@ -17,18 +17,13 @@
 #include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
+#include "tests/demo/DemoTestUtil.h"
 #include "tests/testenv/OutsideChecks.h"
 
 namespace qor {
 namespace {
 
-class TControllerScope {
-public:
-    explicit TControllerScope(test::TestApp& app) { SetGServerController(&app.Controller()); }
-    ~TControllerScope() { SetGServerController(nullptr); }
-    TControllerScope(const TControllerScope&) = delete;
-    TControllerScope& operator=(const TControllerScope&) = delete;
-};
+using test::TControllerScope;
 
 TEST(AdvSmoothPage, OpensFromItem21WithItsItemsAndStyle) {
     const TDemoUnitsScope units;

@@ -14,11 +14,12 @@
 #include "platform/data/DataTestUtil.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
+#include "tests/demo/DemoTestUtil.h"
 
 namespace qor {
 namespace {
 
-constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+using test::kLeftMenu;
 constexpr int kAsyncNavItem = 24;
 
 class AsyncNavPage : public test::DemoDataTest {
@@ -30,7 +31,7 @@ protected:
         AsyncNavInitialization();
         app.CreateForm<TformMain>();
         app.RenderPage();
-        page = app.Submit(kMenu, std::to_string(kAsyncNavItem));
+        page = app.Submit(kLeftMenu, std::to_string(kAsyncNavItem));
         form = dynamic_cast<TformAsyncNav*>(app.Session().ActiveForm());
     }
     void TearDown() override {

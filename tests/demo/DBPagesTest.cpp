@@ -23,11 +23,12 @@
 #include "platform/data/DataTestUtil.h"
 #include "platform/rtl/SysUtils.h"
 #include "testenv/TestApp.h"
+#include "tests/demo/DemoTestUtil.h"
 
 namespace qor {
 namespace {
 
-constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+using test::kLeftMenu;
 constexpr const char* kNavigator = "IWDBNAVIGATOR1";
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -71,7 +72,7 @@ protected:
             app.CreateForm<TformMain>();
             app.RenderPage();
         }
-        const std::string html = app.Submit(kMenu, std::to_string(menuItem));
+        const std::string html = app.Submit(kLeftMenu, std::to_string(menuItem));
         EXPECT_EQ(test::TestApp::AlertOf(html), "");
         if (page) *page = html;
         return dynamic_cast<T*>(app.Session().ActiveForm());
@@ -188,7 +189,7 @@ TEST_F(DBPagesTest, TwoSessionsPostDifferentRowsWhileBothEdit) {
     ASSERT_NE(a, nullptr);
     other.CreateForm<TformMain>();
     other.RenderPage();
-    other.Submit(kMenu, "28");
+    other.Submit(kLeftMenu, "28");
     auto* b = dynamic_cast<TformDBGrid*>(other.Session().ActiveForm());
     ASSERT_NE(b, nullptr);
     other.Submit(kNavigator, "Next");
@@ -208,14 +209,14 @@ TEST_F(DBPagesTest, AMissingDatabaseAlertsAndTheSessionKeepsItsPage) {
     app.RenderPage();
     TIWAppForm* main = app.Session().ActiveForm();
     for (int item : {28, 30, 32, 34, 36}) {
-        const std::string page = app.Submit(kMenu, std::to_string(item));
+        const std::string page = app.Submit(kLeftMenu, std::to_string(item));
         EXPECT_NE(test::TestApp::AlertOf(page), "") << item;
         EXPECT_EQ(app.Session().ActiveForm(), main) << item;
         EXPECT_EQ(app.Session().Forms().size(), 1u) << item;
     }
     // Not a database at all.
     { std::ofstream(DemosFile()) << "not a database"; }
-    EXPECT_NE(test::TestApp::AlertOf(app.Submit(kMenu, "28")), "");
+    EXPECT_NE(test::TestApp::AlertOf(app.Submit(kLeftMenu, "28")), "");
     EXPECT_EQ(app.Session().ActiveForm(), main);
 }
 

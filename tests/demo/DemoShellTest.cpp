@@ -15,12 +15,13 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
 #include "testenv/TestApp.h"
+#include "tests/demo/DemoTestUtil.h"
 #include "tests/demo/StubPages.h"
 
 namespace qor {
 namespace {
 
-constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+using test::kLeftMenu;
 
 int CountOf(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -30,7 +31,7 @@ int CountOf(const std::string& text, const std::string& needle) {
 
 // The caption of menu item i in a rendered page.
 std::string ItemCaption(const std::string& html, int i) {
-    const std::string id = std::string("id=\"") + kMenu + "it" + std::to_string(i) + "\"";
+    const std::string id = std::string("id=\"") + kLeftMenu + "it" + std::to_string(i) + "\"";
     const std::size_t at = html.find(id);
     if (at == std::string::npos) return "<none>";
     const std::string open = "valign=\"middle\">";
@@ -135,12 +136,12 @@ TEST(DemoMainPage, RendersTitleBannerAndMenu) {
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("rel=\"stylesheet\"")))
         << "the main page links no style sheet";
     EXPECT_THAT(html, ::testing::HasSubstr(">QVO Web Components</SPAN>"));
-    EXPECT_EQ(CountOf(html, std::string("id=\"") + kMenu + "cell"), kDemoMenuItemCount);
+    EXPECT_EQ(CountOf(html, std::string("id=\"") + kLeftMenu + "cell"), kDemoMenuItemCount);
     EXPECT_EQ(ItemCaption(html, 2), "<FONT color=\"#7798C4\"><B>Demo Calendars</B></FONT>");
     EXPECT_EQ(ItemCaption(html, 0), "<B>Misc Components :</B>");
     EXPECT_EQ(ItemCaption(html, 27), "<B>Grid Components :</B>");
-    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kMenu) + "ClientCode27(27,false,true ,this);"));
-    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kMenu) + "ClientCode28(28,true,false ,this);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kLeftMenu) + "ClientCode27(27,false,true ,this);"));
+    EXPECT_THAT(html, ::testing::HasSubstr(std::string(kLeftMenu) + "ClientCode28(28,true,false ,this);"));
     EXPECT_THAT(html, ::testing::HasSubstr("id=\"IWPAGELOCK\""));
 
     // Frames at their places: the banner across the top, the menu down the
@@ -178,14 +179,14 @@ TEST(DemoNavigation, MenuClickOpensARegisteredPageAndFreesTheOldOne) {
     }
     EXPECT_GT(headers, 0);
     for (const std::string& idx : idxs) {
-        const std::string page = app.Submit(kMenu, idx);
+        const std::string page = app.Submit(kLeftMenu, idx);
         EXPECT_EQ(app.Session().ActiveForm(), main) << idx;
         EXPECT_EQ(app.Session().Forms().size(), 1u) << idx;
         EXPECT_TRUE(test::TestApp::AlertOf(page).empty()) << idx;
     }
 
     const int before = test::TformDemoStub::Instances;
-    std::string page = app.Submit(kMenu, "2", {{kMenu, "2"}});
+    std::string page = app.Submit(kLeftMenu, "2", {{kLeftMenu, "2"}});
     auto* first = dynamic_cast<test::TformDemoStub*>(app.Session().ActiveForm());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(app.Session().Forms().size(), 1u) << "the main page is freed";
@@ -199,7 +200,7 @@ TEST(DemoNavigation, MenuClickOpensARegisteredPageAndFreesTheOldOne) {
 
     // The same item again gives a fresh instance.
     first->IWLabel1->SetCaption("edited");
-    page = app.Submit(kMenu, "2");
+    page = app.Submit(kLeftMenu, "2");
     auto* second = dynamic_cast<test::TformDemoStub*>(app.Session().ActiveForm());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(test::TformDemoStub::Instances, before + 2);
@@ -218,14 +219,14 @@ TEST(DemoNavigation, AFailingPageLeavesTheSessionOnItsPage) {
     };
     for (const Case& c :
          {Case{"4", "Cannot open the demonstration database."}, Case{"3", "The page cannot be built."}}) {
-        const std::string page = app.Submit(kMenu, c.index);
+        const std::string page = app.Submit(kLeftMenu, c.index);
         EXPECT_EQ(test::TestApp::AlertOf(page), c.alert);
         EXPECT_EQ(app.Session().ActiveForm(), main);
         EXPECT_EQ(app.Session().Forms().size(), 1u) << "the failed page is not kept";
-        EXPECT_THAT(page, ::testing::HasSubstr(std::string("id=\"") + kMenu + "cell39\""));
+        EXPECT_THAT(page, ::testing::HasSubstr(std::string("id=\"") + kLeftMenu + "cell39\""));
     }
     // The session goes on.
-    app.Submit(kMenu, "2");
+    app.Submit(kLeftMenu, "2");
     EXPECT_NE(dynamic_cast<test::TformDemoStub*>(app.Session().ActiveForm()), nullptr);
 }
 

@@ -12,19 +12,13 @@
 #include "demo/Units.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
+#include "tests/demo/DemoTestUtil.h"
 #include "tests/testenv/OutsideChecks.h"
 
 namespace qor {
 namespace {
 
-// The glyphs are written to the cache of the controller's session.
-class TControllerScope {
-public:
-    explicit TControllerScope(test::TestApp& app) { SetGServerController(&app.Controller()); }
-    ~TControllerScope() { SetGServerController(nullptr); }
-    TControllerScope(const TControllerScope&) = delete;
-    TControllerScope& operator=(const TControllerScope&) = delete;
-};
+using test::TControllerScope;
 
 TEST(ToolButtonPage, OpensFromItems12And15) {
     const TDemoUnitsScope units;

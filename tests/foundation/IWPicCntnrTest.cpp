@@ -11,7 +11,7 @@ namespace {
 using testimg::MakeGif;
 using testimg::ThreeFrameGif;
 
-void Load(TIWHTMLPicture& picture, std::string_view bytes) {
+void LoadHTMLPicture(TIWHTMLPicture& picture, std::string_view bytes) {
     TStringStream stream(bytes);
     picture.LoadFromStream(&stream);
 }
@@ -90,7 +90,7 @@ TEST(TIWHTMLPicture, UrlsAreComparedWithCaseAndWebUrlsAreNeverFetched) {
 
 TEST(TIWHTMLPicture, StepAdvancesFramesByTheirDelays) {
     TIWHTMLPicture picture;
-    Load(picture, ThreeFrameGif());  // delays 10, 20 and 30 hundredths
+    LoadHTMLPicture(picture, ThreeFrameGif());  // delays 10, 20 and 30 hundredths
     ASSERT_EQ(picture.FrameCount(), 3);
     int frameChanges = 0;
     picture.OnFrameChange = [&](TIWHTMLPicture&) { ++frameChanges; };
@@ -107,14 +107,14 @@ TEST(TIWHTMLPicture, StepAdvancesFramesByTheirDelays) {
 
     // One frame: nothing to animate, and no tick is counted.
     TIWHTMLPicture still;
-    Load(still, MakeGif(4, 4, {{0, 0, 4, 4, 1, 10}}));
+    LoadHTMLPicture(still, MakeGif(4, 4, {{0, 0, 4, 4, 1, 10}}));
     ASSERT_EQ(still.FrameCount(), 1);
     for (int tick = 0; tick < 5; ++tick) EXPECT_FALSE(still.Step());
 }
 
 TEST(TIWHTMLPicture, FrameNextAndPrevWrapWithoutDecoding) {
     TIWHTMLPicture picture;
-    Load(picture, ThreeFrameGif());
+    LoadHTMLPicture(picture, ThreeFrameGif());
     ASSERT_EQ(picture.FrameCount(), 3);
     picture.FramePrev();
     EXPECT_EQ(picture.Frame(), 3);
@@ -129,7 +129,7 @@ TEST(TIWHTMLPicture, FrameNextAndPrevWrapWithoutDecoding) {
 
 TEST(TIWHTMLPicture, DrawIgnoresTheFramePosition) {
     TIWHTMLPicture picture;
-    Load(picture, ThreeFrameGif());
+    LoadHTMLPicture(picture, ThreeFrameGif());
     picture.SetFrame(2);
     TCanvas canvas(8, 8);
     picture.Draw(canvas, Rect(0, 0, 4, 5));
@@ -139,9 +139,9 @@ TEST(TIWHTMLPicture, DrawIgnoresTheFramePosition) {
 
 TEST(TIWHTMLPicture, AssignResetsToFrameOne) {
     TIWHTMLPicture source;
-    Load(source, ThreeFrameGif());
+    LoadHTMLPicture(source, ThreeFrameGif());
     TIWHTMLPicture target;
-    Load(target, MakeGif(4, 4, {{0, 0, 4, 4, 1, 5}, {1, 1, 2, 2, 2, 5}}));
+    LoadHTMLPicture(target, MakeGif(4, 4, {{0, 0, 4, 4, 1, 5}, {1, 1, 2, 2, 2, 5}}));
     target.SetFrame(2);
     int changes = 0, frameChanges = 0;
     target.OnChange = [&](TGraphic&) { ++changes; };
@@ -191,7 +191,7 @@ TEST(TIWHTMLPictureCache, FindsPicturesByExactIdAndHandsDownItsSettings) {
     first->LoadFromURL("http://example.invalid/b.gif");
     EXPECT_EQ(cache.FindPicture("http://example.invalid/b.gif"), first);
 
-    Load(*second, ThreeFrameGif());
+    LoadHTMLPicture(*second, ThreeFrameGif());
     second->FrameCount();
     bool any = false;
     for (int tick = 0; tick < 3; ++tick) any = cache.Animate() || any;

@@ -10,6 +10,7 @@
 #include "grid/IWAdvWebGrid.h"
 #include "platform/web/IWApplication.h"
 #include "testenv/TestApp.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
@@ -56,14 +57,7 @@ std::string Joined(const std::vector<std::string>& calls) {
     return s;
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 TEST(AsyncApi, CellActionsAndTheirRows) {
     Fixture fx;

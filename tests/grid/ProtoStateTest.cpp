@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/IWAdvWebGrid.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
@@ -41,14 +42,7 @@ std::string Positional(const std::string& sel, const std::string& radio, const s
     return s;
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 TEST(ProtoState, PositionalFields) {
     StateGrid g(2, 40, 3);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/IWAdvWebGrid.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
@@ -65,14 +66,7 @@ struct CmdGrid : TQorAdvWebGrid {
     }
 };
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 TEST(ProtoSubmit, Paging) {
     struct Case {

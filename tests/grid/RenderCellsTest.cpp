@@ -20,7 +20,7 @@ using test::GridRender;
 using test::HtmlBalanceFault;
 
 // A string grid whose state a test may set (edit state of the active row).
-struct StateGrid : TQorAdvWebGrid {
+struct EditStateGrid : TQorAdvWebGrid {
     void SetState(TQorGridState s) { FGridState = s; }
     void SetActive(int row) { FActiveRow = row; }
 };
@@ -186,7 +186,7 @@ TEST(GridCells, ClientEventByMouseSelect) {
 
 TEST(GridCells, SelectionHoverAndActiveRowColours) {
     GridRender g;
-    StateGrid grid;
+    EditStateGrid grid;
     FillGrid(grid, 1, 3);
     grid.SetRowSelect(2, true);
     grid.SetSelectColor(0x0000FF);
@@ -239,7 +239,7 @@ TEST(GridCells, HintsAndCommentsAreEscapedTitles) {
 TEST(GridCells, DataButtonsFollowTheEditState) {
     for (TQorGridState state : {gsBrowse, gsEdit}) {
         GridRender g;
-        StateGrid grid;
+        EditStateGrid grid;
         FillGrid(grid, 2, 3);
         grid.Columns()[0].SetColumnType(ctDataButton);
         grid.SetState(state);
@@ -266,7 +266,7 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
     }
     // Asynchronous editing calls the client and registers the callbacks.
     GridRender g;
-    StateGrid grid;
+    EditStateGrid grid;
     FillGrid(grid, 1, 2);
     grid.Columns()[0].SetColumnType(ctDataButton);
     grid.SetAsyncEdit(true);

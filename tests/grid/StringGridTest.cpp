@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/IWAdvWebGrid.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
@@ -27,14 +28,7 @@ struct Filled {
     }
 };
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 TEST(StringGridCells, BoundsAndMessages) {
     Filled f(2, 3);

@@ -6,21 +6,15 @@
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
+using test::MessageOf;
 
 // The "Workbook" stream of a new file of n sheets.
-std::vector<std::uint8_t> WorkbookStream(int n) {
+std::vector<std::uint8_t> NumberedWorkbookStream(int n) {
     TXLSFile f;
     f.NewFile(n);
     for (int i = 1; i <= n; ++i) {
@@ -42,7 +36,7 @@ std::size_t BOFAt(const std::vector<std::uint8_t>& s, int n) {
 }
 
 TEST(Workbook, SectionsOfAStream) {
-    const std::vector<std::uint8_t> three = WorkbookStream(3);
+    const std::vector<std::uint8_t> three = NumberedWorkbookStream(3);
     {
         TWorkbook wb;
         TXlsMemoryStream s(three);
@@ -52,7 +46,7 @@ TEST(Workbook, SectionsOfAStream) {
     }
     // Globals announcing two sheets before three sections: two are read.
     {
-        std::vector<std::uint8_t> s = WorkbookStream(2);
+        std::vector<std::uint8_t> s = NumberedWorkbookStream(2);
         const std::vector<std::uint8_t> extra(three.begin() + static_cast<std::ptrdiff_t>(BOFAt(three, 3)),
                                               three.end());
         s.insert(s.end(), extra.begin(), extra.end());
@@ -68,7 +62,7 @@ TEST(Workbook, SectionsOfAStream) {
         s.insert(s.begin() + static_cast<std::ptrdiff_t>(BOFAt(three, 1)), stray.begin(), stray.end());
         TWorkbook wb;
         TXlsMemoryStream m(s);
-        EXPECT_EQ(Message([&] { wb.LoadFromStream(m); }), "Error reading Excel records. File invalid");
+        EXPECT_EQ(MessageOf([&] { wb.LoadFromStream(m); }), "Error reading Excel records. File invalid");
     }
     // Encrypted files are refused with their own message.
     {
@@ -78,7 +72,7 @@ TEST(Workbook, SectionsOfAStream) {
         s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), filepass.begin(), filepass.end());
         TWorkbook wb;
         TXlsMemoryStream m(s);
-        EXPECT_EQ(Message([&] { wb.LoadFromStream(m); }), "File is password protected");
+        EXPECT_EQ(MessageOf([&] { wb.LoadFromStream(m); }), "File is password protected");
     }
 }
 
@@ -86,12 +80,12 @@ TEST(Workbook, RowCopiesAreChecked) {
     TXLSFile f;
     f.NewFile(1);
     TWorkbook& wb = *f.GetTWorkbook();
-    EXPECT_EQ(Message([&] { wb.InsertAndCopyRowsAndCols(0, 2, 4, 3, 1, 0, 0, 0, 0, false); }),
+    EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(0, 2, 4, 3, 1, 0, 0, 0, 0, false); }),
               "Ivalid arguments to call InsertAndCopyRows");
     EXPECT_NO_THROW(wb.InsertAndCopyRowsAndCols(0, 2, 4, 5, 1, 0, 0, 0, 0, false));
-    EXPECT_EQ(Message([&] { wb.InsertAndCopyRowsAndCols(0, 0, 0, 65535, 1, 0, 0, 0, 0, false); }),
+    EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(0, 0, 0, 65535, 1, 0, 0, 0, 0, false); }),
               "Ivalid arguments to call InsertAndCopyRows");
-    EXPECT_EQ(Message([&] { wb.InsertAndCopyRowsAndCols(3, 0, 0, 1, 1, 0, 0, 0, 0, false); }),
+    EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(3, 0, 0, 1, 1, 0, 0, 0, 0, false); }),
               "Sheet number \"3\" invalid. Must be between 0 and 0");
 }
 
@@ -110,9 +104,9 @@ TEST(Workbook, VisibleSheetsAreNeededToSave) {
     TXLSFile f;
     f.NewFile(1);
     f.SetActiveSheetVisible(TXlsSheetVisible::sv_Hidden);
-    EXPECT_EQ(Message([&] { f.SaveToBytes(); }), "To save this file, you must select a visible sheet");
+    EXPECT_EQ(MessageOf([&] { f.SaveToBytes(); }), "To save this file, you must select a visible sheet");
     f.GetTWorkbook()->Sheets()[0]->SetSelected(false);
-    EXPECT_EQ(Message([&] { f.SaveToBytes(); }), "There are not visible sheets on the file");
+    EXPECT_EQ(MessageOf([&] { f.SaveToBytes(); }), "There are not visible sheets on the file");
 }
 
 TEST(WorkbookGlobals, DefinedNames) {
@@ -131,7 +125,7 @@ TEST(WorkbookGlobals, DefinedNames) {
     EXPECT_EQ(f.GetFirstColumn(), 1);
     EXPECT_EQ(f.CellCount(1), 0);
     r.Name = u"A1";
-    EXPECT_EQ(Message([&] { f.AddRange(r); }), "Invalid named range: \"A1\"");
+    EXPECT_EQ(MessageOf([&] { f.AddRange(r); }), "Invalid named range: \"A1\"");
     r.Name = u"AB1C";
     EXPECT_NO_THROW(f.AddRange(r));
     std::uint32_t flags = 0;

@@ -35,7 +35,7 @@ Bytes Rewrite(const Bytes& doc, std::u16string_view name, const Bytes& data,
     return out.TakeBytes();
 }
 
-std::string MessageOf(const std::function<void()>& fn) {
+std::string ExcelErrorOf(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const EExcelException& e) {
@@ -88,11 +88,11 @@ TEST(qvoiwUOle2Impl, ReadsEveryStreamOfAForeignDocument) {
     EXPECT_FALSE(f.NextEof(599));
     EXPECT_TRUE(f.NextEof(600));
     f.SeekForward(698);
-    EXPECT_EQ("End of stream reached with 1 bytes left to read", MessageOf([&] { f.ReadMem(part.data(), 3); }));
-    EXPECT_EQ("Brivant can't read the properties of this file.", MessageOf([&] { f.SeekForward(10); }));
+    EXPECT_EQ("End of stream reached with 1 bytes left to read", ExcelErrorOf([&] { f.ReadMem(part.data(), 3); }));
+    EXPECT_EQ("Brivant can't read the properties of this file.", ExcelErrorOf([&] { f.SeekForward(10); }));
     // Names compare exactly.
-    EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { f.SelectStream(u"WORKBOOK"); }));
-    EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { f.SelectStream(u"Code"); }));  // a storage
+    EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { f.SelectStream(u"WORKBOOK"); }));
+    EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { f.SelectStream(u"Code"); }));  // a storage
 }
 
 TEST(qvoiwUOle2Impl, RewriteKeepsEveryOtherStreamByteForByte) {
@@ -285,7 +285,7 @@ TEST(qvoiwUOle2Impl, EntryNamesHoldAtMost31Characters) {
     EXPECT_EQ(u"Workbook", d.Name());
     EXPECT_EQ(18u, d.NameSize());
     EXPECT_EQ("Too many entries for this kind of record (64 out of a maximum of 62)",
-              MessageOf([&] { d.SetName(std::u16string(32, u'x')); }));
+              ExcelErrorOf([&] { d.SetName(std::u16string(32, u'x')); }));
     EXPECT_EQ(u"Workbook", d.Name());
 }
 
@@ -296,21 +296,23 @@ TEST(qvoiwUOle2Impl, OperationsInTheWrongStateFail) {
     const std::uint8_t b[2] = {1, 2};
     f.WriteMem(b, 2);  // no stream selected: nothing happens
     f.SelectStream(u"dir");
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"dir\"", MessageOf([&] { f.WriteMem(b, 2); }));
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", MessageOf([&] {
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"dir\"", ExcelErrorOf([&] { f.WriteMem(b, 2); }));
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", ExcelErrorOf([&] {
                   TOle2MemoryStream in2(doc), o;
                   TOle2File g(in2);
                   g.PrepareForWrite(o, u"Nothing");
               }));
     f.PrepareForWrite(out, u"Workbook");
     Bytes buf(4);
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", MessageOf([&] { f.ReadMem(buf.data(), 1); }));
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", MessageOf([&] { f.NextEof(1); }));
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"Workbook\"", MessageOf([&] { f.SelectStream(u"Workbook"); }));
-    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", MessageOf([&] { f.PrepareForWrite(out, u"Workbook"); }));
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", ExcelErrorOf([&] { f.ReadMem(buf.data(), 1); }));
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"", ExcelErrorOf([&] { f.NextEof(1); }));
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"Workbook\"",
+              ExcelErrorOf([&] { f.SelectStream(u"Workbook"); }));
+    EXPECT_EQ("Invalid OLE Stream operation on stream: \"\"",
+              ExcelErrorOf([&] { f.PrepareForWrite(out, u"Workbook"); }));
     // No compound document at all.
     TOle2MemoryStream junk(Bytes(600, 7));
-    EXPECT_EQ("The file \"\" is invalid", MessageOf([&] { TOle2File g(junk); }));
+    EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { TOle2File g(junk); }));
     junk.SetPosition(10);
     TOle2File lenient(junk, true);
     EXPECT_TRUE(lenient.NotXls97());
@@ -378,7 +380,7 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
     for (const Case& c : cases) {
         Bytes d = good;
         c.damage(d);
-        const std::string msg = MessageOf([&] {
+        const std::string msg = ExcelErrorOf([&] {
             TOle2MemoryStream s(d), out;
             TOle2File f(s);
             f.SelectStream(u"Workbook");
@@ -404,7 +406,7 @@ TEST(qvoiwUOle2Impl, BrokenFilesOfTheFuzzCorpusRaiseTheEngineMessages) {
         if (name == "template.xls" || name == "foreign.xls") continue;
         std::ifstream in(file.path(), std::ios::binary);
         const Bytes doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string msg = MessageOf([&] {
+        const std::string msg = ExcelErrorOf([&] {
             TOle2MemoryStream s(doc), out;
             TOle2File f(s);
             f.SelectStream(u"Workbook");
@@ -432,7 +434,7 @@ TEST(qvoiwUOle2Impl, DeletionSurvivesDamagedDirectoryLinks) {
     for (const Case& c : {Case{5, 76, 4}, Case{4, 68, 4}, Case{5, 72, 0}, Case{4, 76, 0x7FFFFFFF}, Case{6, 68, 5}}) {
         Bytes d = good;
         SetCardinal(d.data(), entryPos(c.entry) + c.field, c.value);
-        std::string msg = MessageOf([&] { Rewrite(d, u"Workbook", Pattern(10, 1), {u"_MACROS", u"Code"}); });
+        std::string msg = ExcelErrorOf([&] { Rewrite(d, u"Workbook", Pattern(10, 1), {u"_MACROS", u"Code"}); });
         EXPECT_TRUE(msg == "(no error)" || msg == "Can't delete root" ||
                     msg == "Error reading Excel records. File invalid" ||
                     msg == "Invalid OLE Stream operation on stream: \"\"")

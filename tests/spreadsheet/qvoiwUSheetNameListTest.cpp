@@ -4,18 +4,12 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/qvoiwUSheetNameList.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
+using test::MessageOf;
 
 TEST(SheetNameList, UniqueNamesFromARoot) {
     TSheetNameList l;
@@ -44,14 +38,14 @@ TEST(SheetNameList, NumberedNamesFollowTheTemplateSheet) {
 TEST(SheetNameList, CaseAndDuplicates) {
     TSheetNameList l;
     l.Add(u"Sheet");
-    EXPECT_EQ(Message([&] { l.Add(u"sheet"); }), "Sheet name already exists: sheet");
-    EXPECT_EQ(Message([&] { l.Add(u"Sheet"); }), "Sheet name already exists: Sheet");
+    EXPECT_EQ(MessageOf([&] { l.Add(u"sheet"); }), "Sheet name already exists: sheet");
+    EXPECT_EQ(MessageOf([&] { l.Add(u"Sheet"); }), "Sheet name already exists: Sheet");
     l.Add(u"Ärger");
-    EXPECT_EQ(Message([&] { l.Add(u"äRGER"); }), "Sheet name already exists: äRGER");
+    EXPECT_EQ(MessageOf([&] { l.Add(u"äRGER"); }), "Sheet name already exists: äRGER");
     EXPECT_EQ(l.Count(), 2u);
     EXPECT_EQ(l.AddUniqueName(u"SHEET"), u"SHEET1");
     l.Add(u"Sheet2");
-    EXPECT_EQ(Message([&] { l.Rename(u"Sheet2", u"sheet"); }), "Sheet name already exists: sheet");
+    EXPECT_EQ(MessageOf([&] { l.Rename(u"Sheet2", u"sheet"); }), "Sheet name already exists: sheet");
     l.Rename(u"Sheet2", u"SHEET2");  // a change of case alone
     std::size_t i = 0;
     ASSERT_TRUE(l.FindFullString(u"sheet2", i));
@@ -63,15 +57,15 @@ TEST(SheetNameList, Rename) {
     l.Add(u"Sheet1");
     l.Add(u"Sheet2");
     EXPECT_NO_THROW(l.Rename(u"Sheet1", u"Sheet1"));
-    EXPECT_EQ(Message([&] { l.Rename(u"Sheet1", u"Sheet2"); }), "Sheet name already exists: Sheet2");
+    EXPECT_EQ(MessageOf([&] { l.Rename(u"Sheet1", u"Sheet2"); }), "Sheet name already exists: Sheet2");
     std::size_t i = 0;
     EXPECT_TRUE(l.FindFullString(u"Sheet1", i));
     EXPECT_TRUE(l.FindFullString(u"Sheet2", i));
-    EXPECT_NE(Message([&] { l.Rename(u"Missing", u"X"); }), "");
+    EXPECT_NE(MessageOf([&] { l.Rename(u"Missing", u"X"); }), "");
     l.Rename(u"Sheet1", u"Prices");
     EXPECT_TRUE(l.FindFullString(u"Prices", i));
     EXPECT_FALSE(l.FindFullString(u"Sheet1", i));
-    EXPECT_NE(Message([&] { l.DeleteSheet(u"Sheet1"); }), "");
+    EXPECT_NE(MessageOf([&] { l.DeleteSheet(u"Sheet1"); }), "");
 }
 
 TEST(SheetNameList, MakeValidSheetName) {

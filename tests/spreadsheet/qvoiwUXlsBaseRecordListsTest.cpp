@@ -7,10 +7,8 @@
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 std::unique_ptr<TRKRecord> RK(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf = 15) {
     auto r = TRKRecord::CreateFromData(row, col, xf);
@@ -282,4 +280,4 @@ TEST(XlsShrFmlaList, FindByKey) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

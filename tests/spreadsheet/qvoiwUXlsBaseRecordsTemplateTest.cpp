@@ -18,17 +18,10 @@
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 #include "tests/testenv/Command.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
 
-using namespace testxls;
-
 using test::RunCommand;
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Globals and one sheet: records up to the second EOF.
 std::vector<std::unique_ptr<TBaseRecord>> LoadSections(TXlsStream& s) {
@@ -167,4 +160,4 @@ print("sheet", sh.name, sh.nrows)
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

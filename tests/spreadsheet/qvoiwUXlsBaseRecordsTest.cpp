@@ -18,10 +18,8 @@
 #include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 const Bytes kEOF = Rec(0x000A, {});
 
@@ -347,4 +345,4 @@ TEST(XlsRowColRecord, ArrangeMovesOnlyRecordsOfTheChangedSheet) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -8,10 +8,8 @@
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 TEST(XlsRK, EncodingTable) {
     struct Case {
@@ -181,4 +179,4 @@ TEST(XlsMulRecords, CellsOfUnusualSizeAreWrittenAlone) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -11,11 +11,11 @@
 namespace qor {
 namespace {
 
-using test::Bytes;
 using test::Hex;
+using test::HexBytes;
 
 std::unique_ptr<TChartAIRecord> AI(const std::string& tokens) {
-    const std::vector<std::uint8_t> t = Bytes(tokens);
+    const std::vector<std::uint8_t> t = HexBytes(tokens);
     TRecordData d = {0x01, 0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(t.size()), 0};
     d.insert(d.end(), t.begin(), t.end());
     return std::make_unique<TChartAIRecord>(xlr_ChartAI, d);
@@ -54,7 +54,7 @@ TEST(ChartTest, SeriesLinksMoveLikeFormulasOnTheSameSheet) {
     info.GetSheet = [&](std::uint16_t i) { return refs.GetSheet(i); };
     list.ArrangeInsertRowsAndCols(3, 2, 0, 0, info);
     // A formula on Sheet1 with the same area moves the same way.
-    std::vector<std::uint8_t> formula = Bytes("3B 00 00 01 00 05 00 00 00 00 00");
+    std::vector<std::uint8_t> formula = HexBytes("3B 00 00 01 00 05 00 00 00 00 00");
     ArrangeTokensInsertRowsAndCols(formula.data(), 0, 11, true, info, 3, 2, 0, 0, 0, 0);
     EXPECT_EQ(Tokens(*link), Hex(formula));
     EXPECT_EQ(Tokens(*link), "3B 00 00 01 00 07 00 00 00 00 00");

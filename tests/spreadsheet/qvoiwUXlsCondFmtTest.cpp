@@ -8,12 +8,12 @@
 namespace qor {
 namespace {
 
-using test::Bytes;
 using test::Hex;
+using test::HexBytes;
 
 // A CF rule with a 4-byte formatting block and two formulas.
 std::unique_ptr<TCFRecord> Rule(const std::string& f1, const std::string& f2) {
-    const std::vector<std::uint8_t> a = Bytes(f1), b = Bytes(f2);
+    const std::vector<std::uint8_t> a = HexBytes(f1), b = HexBytes(f2);
     TRecordData d = {0x01, 0x05, static_cast<std::uint8_t>(a.size()), 0, static_cast<std::uint8_t>(b.size()), 0};
     d.insert(d.end(), {0xAA, 0xBB, 0xCC, 0xDD});
     d.insert(d.end(), a.begin(), a.end());

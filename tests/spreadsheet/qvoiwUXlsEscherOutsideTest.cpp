@@ -25,7 +25,7 @@
 namespace qor {
 namespace {
 
-constexpr std::uint16_t BOFId = 0x0809;
+using testxls::BOFId;
 
 namespace fs = std::filesystem;
 using testxls::Bytes;
@@ -97,12 +97,9 @@ Bytes SamplePng() {
 }
 
 // Standard and error output together.
-std::string RunCommand(const std::string& cmd) { return test::RunCommand(cmd + " 2>&1"); }
+using test::RunWithErrors;
 
-void WriteFile(const fs::path& p, const Bytes& b) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testxls::WriteFile;
 
 Bytes ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -171,11 +168,11 @@ protected:
     std::string Python(const std::string& script, const std::string& args) {
         const fs::path p = Dir / "script.py";
         std::ofstream(p) << script;
-        return RunCommand("/usr/bin/python3 " + p.string() + " " + args);
+        return RunWithErrors("/usr/bin/python3 " + p.string() + " " + args);
     }
     fs::path LibreOffice(const fs::path& xls, const std::string& format) {
-        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-                   " --headless --convert-to " + format + " --outdir " + Dir.string() + " " + xls.string());
+        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+                      " --headless --convert-to " + format + " --outdir " + Dir.string() + " " + xls.string());
         return Dir / (xls.stem().string() + "." + format);
     }
     fs::path Dir;
@@ -279,7 +276,7 @@ print("comment", "Drawn by the engine" in z.read(comments[0]).decode() if commen
     TEscherBStoreRecord* store = back->Group->GetRecordCache()->BStore;
     ASSERT_EQ(store->ContainedRecords().Count(), 2u);
     WriteFile(Dir / "gradient.jpg", jpeg);
-    const std::string md5sum = RunCommand("md5sum " + (Dir / "gradient.jpg").string()).substr(0, 32);
+    const std::string md5sum = RunWithErrors("md5sum " + (Dir / "gradient.jpg").string()).substr(0, 32);
     bool found = false;
     for (std::size_t i = 0; i < store->ContainedRecords().Count(); ++i) {
         auto* e = static_cast<TEscherBSERecord*>(store->ContainedRecords()[i]);
@@ -508,8 +505,8 @@ TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThrou
     const fs::path xlsx = LibreOffice(ours, "xlsx");
     const fs::path sub = Dir / "lo";
     fs::create_directories(sub);
-    RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-               " --headless --convert-to xls --outdir " + sub.string() + " " + xlsx.string());
+    RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+                  " --headless --convert-to xls --outdir " + sub.string() + " " + xlsx.string());
     const fs::path foreign = sub / "ours.xls";
     ASSERT_TRUE(fs::exists(foreign));
 

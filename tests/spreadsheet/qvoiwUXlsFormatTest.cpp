@@ -4,10 +4,8 @@
 
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 TBrvFont Font(std::u16string name, std::int32_t size20 = 200) {
     TBrvFont f;
@@ -268,4 +266,4 @@ TEST(XlsPalette, StandardColoursAndIndexChecks) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -13,7 +13,7 @@
 namespace qor {
 namespace {
 
-using test::Bytes;
+using test::HexBytes;
 using test::WithLength;
 
 class FormulaParserTest : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
     }
     std::string Decode(const std::string& hex) {
         try {
-            return Decode(Bytes(hex));
+            return Decode(HexBytes(hex));
         } catch (const Exception& e) {
             return "raised: " + e.Message();
         }
@@ -41,7 +41,7 @@ protected:
         }
         return "no failure";
     }
-    std::string Failure(const std::string& hex) { return Failure(WithLength(Bytes(hex))); }
+    std::string Failure(const std::string& hex) { return Failure(WithLength(HexBytes(hex))); }
 };
 
 TEST_F(FormulaParserTest, TokenTable) {
@@ -117,18 +117,18 @@ TEST_F(FormulaParserTest, ArrayConstantsAndMemoryAreasReadTheTrailingData) {
     const std::vector<std::uint8_t> rest = {0x04, 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0};
     trailing.insert(trailing.end(), rest.begin(), rest.end());
     // A 2 x 2 array holds four values; the fifth value behind them is not read.
-    EXPECT_EQ(Decode(Bytes("60 00 00 00 00 00 00 00"), trailing), "={1,2.5;\"a\"\"\",TRUE}");
+    EXPECT_EQ(Decode(HexBytes("60 00 00 00 00 00 00 00"), trailing), "={1,2.5;\"a\"\"\",TRUE}");
 
     // A memory area's list is stepped over before the array that follows it.
     std::vector<std::uint8_t> trail2 = {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};  // one area
     trail2.insert(trail2.end(), {0x00, 0x00, 0x00, 0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(Decode(Bytes("26 00 00 00 00 04 00 24 00 00 00 C0 20 00 00 00 00 00 00 00 0F"), trail2), "=A1 {#N/A}");
+    EXPECT_EQ(Decode(HexBytes("26 00 00 00 00 04 00 24 00 00 00 C0 20 00 00 00 00 00 00 00 0F"), trail2), "=A1 {#N/A}");
 
     // Unknown value types and a list running past the data are refused.
-    EXPECT_EQ(Failure(WithLength(Bytes("20 00 00 00 00 00 00 00"), {0, 0, 0, 0x00})),
+    EXPECT_EQ(Failure(WithLength(HexBytes("20 00 00 00 00 00 00 00"), {0, 0, 0, 0x00})),
               "Error reading formula, Token Id: 0x 0 is not supported");
-    EXPECT_EQ(Failure(WithLength(Bytes("20 00 00 00 00 00 00 00"), {0, 0, 0, 0x01, 1, 2})), "Error reading record");
-    EXPECT_EQ(Failure(WithLength(Bytes("26 00 00 00 00 00 00"), {0xFF, 0xFF})), "Error reading record");
+    EXPECT_EQ(Failure(WithLength(HexBytes("20 00 00 00 00 00 00 00"), {0, 0, 0, 0x01, 1, 2})), "Error reading record");
+    EXPECT_EQ(Failure(WithLength(HexBytes("26 00 00 00 00 00 00"), {0xFF, 0xFF})), "Error reading record");
 }
 
 TEST_F(FormulaParserTest, SheetPrefixesAndNamesComeFromTheReferences) {
@@ -159,7 +159,7 @@ TEST_F(FormulaParserTest, UserFunctionsTakeTheirNameFromTheExternalName) {
     EXPECT_EQ(Decode("39 00 00 01 00 00 00 1E 05 00 24 00 00 00 C0 42 03 FF 00"), "=MYFUNC(5,A1)");
     EXPECT_EQ(Decode("39 00 00 01 00 00 00 42 01 FF 00"), "=MYFUNC()");
     // Without a context the decoder refuses the external name.
-    const std::vector<std::uint8_t> block = WithLength(Bytes("39 00 00 01 00 00 00"));
+    const std::vector<std::uint8_t> block = WithLength(HexBytes("39 00 00 01 00 00 00"));
     try {
         RPNToString(block.data(), 2, block.size(), nullptr);
         FAIL();

@@ -10,12 +10,13 @@
 #include "spreadsheet/qvoiwUXlsFormulaParser.h"
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsFormulaTestContext.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
 
-using test::Bytes;
 using test::Hex;
+using test::HexBytes;
 
 // A FORMULA record at (row, col) with the given tokens and 8 result bytes.
 TRecordData FormulaData(std::uint16_t row, std::uint16_t col, const std::vector<std::uint8_t>& result,
@@ -36,14 +37,7 @@ std::vector<std::uint8_t> DoubleBytes(double v) {
     return b;
 }
 
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no failure";
-}
+using test::MessageOf;
 
 std::vector<std::uint8_t> Saved(const TBaseRecord& r) {
     TXlsMemoryStream s;
@@ -52,7 +46,7 @@ std::vector<std::uint8_t> Saved(const TBaseRecord& r) {
 }
 
 TEST(FormulaRecordTest, CachedResultsAsLoaded) {
-    TFormulaRecord number(xlr_FORMULA, FormulaData(0, 0, DoubleBytes(3.5), Bytes("1E 01 00")));
+    TFormulaRecord number(xlr_FORMULA, FormulaData(0, 0, DoubleBytes(3.5), HexBytes("1E 01 00")));
     EXPECT_EQ(number.FormulaValue().Kind, TFormulaValue::fvNumber);
     EXPECT_EQ(number.FormulaValue().Number, 3.5);
     EXPECT_EQ(number.Data()[14] & 0x02, 0x02);  // calculate when opened
@@ -69,27 +63,27 @@ TEST(FormulaRecordTest, CachedResultsAsLoaded) {
                           {"00 00 00 00 00 00 FF FF", TFormulaValue::fvText, ""},
                           {"03 00 00 00 00 00 FF FF", TFormulaValue::fvText, ""}};  // an empty text
     for (const Case& c : cases) {
-        TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, Bytes(c.result), Bytes("1E 01 00")));
+        TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, HexBytes(c.result), HexBytes("1E 01 00")));
         EXPECT_EQ(f.FormulaValue().Kind, c.kind) << c.result;
         EXPECT_EQ(Utf16ToUtf8(f.FormulaValue().Text), c.text) << c.result;
     }
-    TFormulaRecord boolean(xlr_FORMULA, FormulaData(0, 0, Bytes("01 00 01 00 00 00 FF FF"), Bytes("1E 01 00")));
+    TFormulaRecord boolean(xlr_FORMULA, FormulaData(0, 0, HexBytes("01 00 01 00 00 00 FF FF"), HexBytes("1E 01 00")));
     EXPECT_TRUE(boolean.FormulaValue().Boolean);
 
     // As cell values.
     EXPECT_EQ(number.GetValue(), Variant(3.5));
     EXPECT_EQ(boolean.GetValue(), Variant(true));
-    TFormulaRecord error(xlr_FORMULA, FormulaData(0, 0, Bytes("02 00 07 00 00 00 FF FF"), Bytes("1E 01 00")));
+    TFormulaRecord error(xlr_FORMULA, FormulaData(0, 0, HexBytes("02 00 07 00 00 00 FF FF"), HexBytes("1E 01 00")));
     EXPECT_EQ(error.GetValue().AsString(), "#DIV/0!");
 
     // Too short for its own token length.
-    TRecordData bad = FormulaData(0, 0, DoubleBytes(0), Bytes("1E 01 00"));
+    TRecordData bad = FormulaData(0, 0, DoubleBytes(0), HexBytes("1E 01 00"));
     SetWord(bad.data(), 20, 9);
-    EXPECT_EQ(Message([&] { TFormulaRecord f(xlr_FORMULA, bad); }), "Record with ID 0x6 is invalid");
+    EXPECT_EQ(MessageOf([&] { TFormulaRecord f(xlr_FORMULA, bad); }), "Record with ID 0x6 is invalid");
 }
 
 TEST(FormulaRecordTest, ATextResultWritesItsStringRecord) {
-    TFormulaRecord f(xlr_FORMULA, FormulaData(1, 2, Bytes("00 00 00 00 00 00 FF FF"), Bytes("1E 01 00")));
+    TFormulaRecord f(xlr_FORMULA, FormulaData(1, 2, HexBytes("00 00 00 00 00 00 FF FF"), HexBytes("1E 01 00")));
     f.SetFormulaValue(TFormulaValue::OfText(u"abc"));
     const std::vector<std::uint8_t> bytes = Saved(f);
     ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), f.TotalSize());
@@ -105,7 +99,7 @@ TEST(FormulaRecordTest, ATextResultWritesItsStringRecord) {
     // A number whose byte 6 happens to be 0 writes no STRING record.
     std::vector<std::uint8_t> odd = DoubleBytes(1.0);
     odd[6] = 0;
-    TFormulaRecord n(xlr_FORMULA, FormulaData(1, 2, odd, Bytes("1E 01 00")));
+    TFormulaRecord n(xlr_FORMULA, FormulaData(1, 2, odd, HexBytes("1E 01 00")));
     n.SetFormulaValue(TFormulaValue::OfText(u"stale"));
     EXPECT_EQ(Saved(n).size(), 4u + 25u);
 }
@@ -120,7 +114,7 @@ TEST(FormulaRecordTest, LongTextResultsContinueWithTheOptionByte) {
         {std::u16string(5000, u'\u03A9'), {8219, 1785}},
     };
     for (const Case& c : cases) {
-        TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, Bytes("00 00 00 00 00 00 FF FF"), Bytes("1E 01 00")));
+        TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, HexBytes("00 00 00 00 00 00 FF FF"), HexBytes("1E 01 00")));
         f.SetFormulaValue(TFormulaValue::OfText(c.text));
         TXlsMemoryStream s;
         f.SaveStringRecord(&s, true);
@@ -164,7 +158,7 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
 
     // A copy has no cached result and writes no STRING record; its TABLE
     // record is its own.
-    TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, Bytes("00 00 00 00 00 00 FF FF"), Bytes("1E 01 00")));
+    TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, HexBytes("00 00 00 00 00 00 FF FF"), HexBytes("1E 01 00")));
     f.SetFormulaValue(TFormulaValue::OfText(u"abc"));
     SetCardinal(f.Data(), 16, 0x12345678);
     f.AdoptFollower(std::make_unique<TBaseRecord>(xlr_TABLE, TRecordData(16, 0)));
@@ -191,7 +185,7 @@ TEST(FormulaRecordTest, MovingAFormulaMovesItsReferences) {
     info.InsSheet = 0;
     info.FormulaSheet = 0;
     // =A1+B6 in C8: two rows inserted at row 3.
-    TFormulaRecord f(xlr_FORMULA, FormulaData(7, 2, DoubleBytes(0), Bytes("44 00 00 00 C0 44 05 00 01 C0 03")));
+    TFormulaRecord f(xlr_FORMULA, FormulaData(7, 2, DoubleBytes(0), HexBytes("44 00 00 00 C0 44 05 00 01 C0 03")));
     f.ArrangeInsertRowsAndCols(3, 2, 0, 0, info);
     EXPECT_EQ(f.Row(), 9);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(f.Data() + 22, f.Data() + 33)), "44 00 00 00 C0 44 07 00 01 C0 03");
@@ -201,21 +195,21 @@ TEST(FormulaRecordTest, MovingAFormulaMovesItsReferences) {
     EXPECT_EQ(f.Column(), 3);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(f.Data() + 22, f.Data() + 33)), "44 01 00 01 C0 44 08 00 02 C0 03");
 
-    TFormulaRecord bad(xlr_FORMULA, FormulaData(4, 1, DoubleBytes(0), Bytes("26 00 00 00 00 00 00")));
-    EXPECT_EQ(Message([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
+    TFormulaRecord bad(xlr_FORMULA, FormulaData(4, 1, DoubleBytes(0), HexBytes("26 00 00 00 00 00 00")));
+    EXPECT_EQ(MessageOf([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
               "Formula at Row 6, column 2 is not supported. Token Id: 0x26");
 }
 
 TEST(FormulaRecordTest, SharedFormulasExpandForTheirCell) {
     // A cell that points at the shared formula of B3.
-    TRecordData exp = FormulaData(9, 2, DoubleBytes(0), Bytes("01 02 00 01 00"));
+    TRecordData exp = FormulaData(9, 2, DoubleBytes(0), HexBytes("01 02 00 01 00"));
     TFormulaRecord f(xlr_FORMULA, exp);
     std::uint32_t key = 0;
     ASSERT_TRUE(f.IsExp(key));
     EXPECT_EQ(key, 65536u * 1 + 2);
     // SHRFMLA: rows 2-20, columns 1-3, tokens refN(-1, 0) + 1.
     TRecordData shr = {2, 0, 20, 0, 1, 3, 0, 5, 9, 0};
-    const std::vector<std::uint8_t> tokens = Bytes("2C FF FF 00 C0 1E 01 00 03");
+    const std::vector<std::uint8_t> tokens = HexBytes("2C FF FF 00 C0 1E 01 00 03");
     shr.insert(shr.end(), tokens.begin(), tokens.end());
     TShrFmlaRecord s(xlr_SHRFMLA, shr);
     s.Key = key;
@@ -229,7 +223,7 @@ TEST(FormulaRecordTest, SharedFormulasExpandForTheirCell) {
               "09 00 24 08 00 02 C0 1E 01 00 03");
     EXPECT_FALSE(f.IsExp(key));
 
-    EXPECT_EQ(Message([&] {
+    EXPECT_EQ(MessageOf([&] {
                   TShrFmlaRecord t(xlr_SHRFMLA, TRecordData{0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 1});
               }),
               "Record with ID 0x4bc is invalid");
@@ -258,7 +252,7 @@ TEST(FormulaRecordTest, TableRecordsMoveTheirRangeAndInputCells) {
     EXPECT_EQ(GetWord(t.Data(), 8), 0xFFFF);
     EXPECT_EQ(GetWord(t.Data(), 10), 0xFFFF);
     EXPECT_EQ(GetWord(t.Data(), 12), 0xFFFF);  // "none" stays none
-    EXPECT_EQ(Message([&] { t.ArrangeCopyRowsAndCols(0, 300); }),
+    EXPECT_EQ(MessageOf([&] { t.ArrangeCopyRowsAndCols(0, 300); }),
               "Too many entries for this kind of record (303 out of a maximum of 255)");
 }
 
@@ -303,7 +297,7 @@ TEST_F(NameRecordTest, NamedRangesAreStoredAs3dReferencesOnTheirSheet) {
     EXPECT_EQ(empty->GetR1(), -1);
     EXPECT_EQ(Utf16ToUtf8(empty->Name()), "Later");
 
-    EXPECT_EQ(Message([&] { Make(u"Bad", u"=NoSheet!A1", 0); }), "Invalid sheet: NOSHEET");
+    EXPECT_EQ(MessageOf([&] { Make(u"Bad", u"=NoSheet!A1", 0); }), "Invalid sheet: NOSHEET");
 }
 
 TEST_F(NameRecordTest, SettingABoundTurnsACellIntoAnArea) {
@@ -349,14 +343,14 @@ TEST_F(NameRecordTest, NamesFollowRowsAndSheets) {
     SetWord(d.data(), 4, 7);
     d.push_back(0);
     d.push_back('x');
-    const std::vector<std::uint8_t> t = Bytes("26 00 00 00 00 00 00");
+    const std::vector<std::uint8_t> t = HexBytes("26 00 00 00 00 00 00");
     d.insert(d.end(), t.begin(), t.end());
     TNameRecord bad(xlr_NAME, d);
-    EXPECT_EQ(Message([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
+    EXPECT_EQ(MessageOf([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
               "Error in Worksheet name: \"x\". Token Id: 0x26");
     // A formula size beyond the record is refused when loading.
     SetWord(d.data(), 4, 9);
-    EXPECT_EQ(Message([&] { TNameRecord r(xlr_NAME, d); }), "Record with ID 0x18 is invalid");
+    EXPECT_EQ(MessageOf([&] { TNameRecord r(xlr_NAME, d); }), "Record with ID 0x18 is invalid");
 }
 
 TEST(FormulaRecordTest, TheFormulaLayerMakesItsOwnRecordClasses) {

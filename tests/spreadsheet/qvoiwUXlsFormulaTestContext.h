@@ -51,7 +51,7 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
     return s;
 }
 
-inline std::vector<std::uint8_t> Bytes(const std::string& hex) {
+inline std::vector<std::uint8_t> HexBytes(const std::string& hex) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i + 1 < hex.size() + 1;) {
         while (i < hex.size() && hex[i] == ' ') ++i;

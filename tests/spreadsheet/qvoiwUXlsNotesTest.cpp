@@ -10,7 +10,7 @@
 namespace qor {
 namespace {
 
-constexpr std::uint16_t BOFId = 0x0809;
+using testxls::BOFId;
 
 using testxls::Bytes;
 using testxls::Props;

@@ -4,10 +4,8 @@
 
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 TEST(XlsSettingRecords, BOFVersionAndType) {
     TBOFRecord ok(0x0809, Cat({Le16(0x0600), Le16(0x0010), Bytes(12, 0)}));
@@ -197,4 +195,4 @@ TEST(XlsSettingRecords, DimensionsAndCounts) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -7,7 +7,7 @@
 namespace qor {
 namespace {
 
-std::vector<int> Lines(const THPageBreakList& l) {
+std::vector<int> BreakLines(const THPageBreakList& l) {
     std::vector<int> v;
     for (std::size_t i = 0; i < l.Count(); ++i) v.push_back(l[i].Line);
     return v;
@@ -18,7 +18,7 @@ TEST(PageBreaks, AddingTwiceChangesNothingAndTheLimitHolds) {
     l.AddBreak(7);
     l.AddBreak(3);
     l.AddBreak(7);
-    EXPECT_EQ(Lines(l), (std::vector<int>{3, 7}));
+    EXPECT_EQ(BreakLines(l), (std::vector<int>{3, 7}));
     EXPECT_EQ(l[0].First, 0);
     EXPECT_EQ(l[0].Last, 255);
     for (int i = 0; l.Count() < MaxPageBreaks; ++i) l.AddBreak(100 + i);
@@ -38,9 +38,9 @@ TEST(PageBreaks, RowEdits) {
     THPageBreakList l;
     for (int r : {9, 10, 14, 20}) l.AddBreak(r);
     l.DeleteLines(10, 5);
-    EXPECT_EQ(Lines(l), (std::vector<int>{9, 15}));
+    EXPECT_EQ(BreakLines(l), (std::vector<int>{9, 15}));
     l.InsertLines(9, 2);
-    EXPECT_EQ(Lines(l), (std::vector<int>{11, 17}));
+    EXPECT_EQ(BreakLines(l), (std::vector<int>{11, 17}));
     try {
         l.InsertLines(0, 65530);
         FAIL();
@@ -57,7 +57,7 @@ TEST(PageBreaks, RecordsOnLoadAndSave) {
     // Two breaks at the same row in one record: one is kept.
     TRecordData d = {2, 0, 5, 0, 0, 0, 255, 0, 5, 0, 0, 0, 255, 0};
     l.AddRecord(THPageBreakRecord(xlr_HPAGEBREAKS, d));
-    EXPECT_EQ(Lines(l), (std::vector<int>{5}));
+    EXPECT_EQ(BreakLines(l), (std::vector<int>{5}));
     l.AddBreak(50);
     l.AddBreak(500);
     TXlsMemoryStream s;

@@ -1,9 +1,12 @@
 #pragma once
 // Small builders shared by the record-layer tests: raw record bytes, a
-// stream over them, and loading / saving whole record sequences.
+// stream over them, loading / saving whole record sequences, and whole
+// files written and read back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,10 +15,14 @@
 
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
 #include "spreadsheet/qvoiwUXlsBaseRecords.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace qor::testxls {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Record id of a BOF (beginning of a globals or sheet section).
+inline constexpr std::uint16_t BOFId = 0x0809;
 
 // One record on the stream: header + data.
 inline Bytes Rec(std::uint16_t id, const Bytes& data) {
@@ -96,6 +103,18 @@ void ExpectExcelError(Fn&& fn, const std::string& message) {
     } catch (const EExcelException& e) {
         EXPECT_EQ(e.Message(), message);
     }
+}
+
+// The file as written and read back.
+inline std::unique_ptr<TXLSFile> Reopen(TXLSFile& f) {
+    auto g = std::make_unique<TXLSFile>();
+    g->LoadFromBytes(f.SaveToBytes());
+    return g;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace qor::testxls

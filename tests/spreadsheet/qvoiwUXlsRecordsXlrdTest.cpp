@@ -16,10 +16,8 @@
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 #include "tests/testenv/Command.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 std::string RunPython(const std::string& script, const std::string& file) {
     const std::string scriptPath = std::string(QOR_BINARY_DIR) + "/xls2_xlrd_check.py";
@@ -255,4 +253,4 @@ print("runs", sh.rich_text_runlist_map.get((1, 5)))
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

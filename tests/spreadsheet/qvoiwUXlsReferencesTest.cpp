@@ -5,20 +5,14 @@
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "tests/spreadsheet/qvoiwUXlsFormulaTestContext.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
 
 using test::Hex;
 
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no failure";
-}
+using test::MessageOf;
 
 // An external SUPBOOK: ctab, then strings with a 16-bit count.
 std::unique_ptr<TSupBookRecord> ExternalBook(const std::u16string& book, const std::vector<std::u16string>& sheets) {
@@ -47,7 +41,7 @@ TEST(ReferencesTest, TheFirst3dReferenceMakesTheLocalBook) {
     EXPECT_EQ(refs.GetSheet(1), -1);  // a range of sheets
     EXPECT_EQ(refs.SetSheet(1), 0);
     EXPECT_EQ(refs.SetSheet(2), 2);
-    EXPECT_EQ(Message([&] { refs.GetSheet(3); }),
+    EXPECT_EQ(MessageOf([&] { refs.GetSheet(3); }),
               "The index \"3\" of the property \"Sheet Reference\" is not in the range 0-2");
 }
 
@@ -98,7 +92,7 @@ TEST(ReferencesTest, SavingWritesBooksThenTheTableInChunks) {
 
 TEST(ReferencesTest, ATableShorterThanItsCountIsRefused) {
     TRecordData d = {0x02, 0x00, 0, 0, 1, 0, 1, 0};  // two entries promised, one given
-    EXPECT_EQ(Message([&] { TExternRefList().Load(TBaseRecord(xlr_EXTERNSHEET, d)); }), "Error reading record");
+    EXPECT_EQ(MessageOf([&] { TExternRefList().Load(TBaseRecord(xlr_EXTERNSHEET, d)); }), "Error reading record");
 }
 
 TEST(ReferencesTest, DeletingAndInsertingSheetsShiftsLocalEntries) {
@@ -119,7 +113,7 @@ TEST(ReferencesTest, DeletingAndInsertingSheetsShiftsLocalEntries) {
     EXPECT_EQ(e[0].FirstSheet, 2);
     EXPECT_EQ(e[1].FirstSheet, 0xFFFF);  // never shifted
     EXPECT_EQ(refs.SupBook(0).SheetCountInBook(), 4);
-    EXPECT_EQ(Message([&] { refs.InsertSheets(0, 65000); }),
+    EXPECT_EQ(MessageOf([&] { refs.InsertSheets(0, 65000); }),
               "Too many entries for this kind of record (65002 out of a maximum of 65000)");
 }
 
@@ -183,10 +177,11 @@ TEST(ReferencesTest, NamesOfTheLocalBookAndOfExternalBooks) {
     test::TFakeWorkbook book;
     TReferences refs;
     EXPECT_EQ(Utf16ToUtf8(refs.GetName(-1, 1, &book)), "Rates");
-    EXPECT_EQ(Message([&] { refs.GetName(-1, 2, &book); }),
+    EXPECT_EQ(MessageOf([&] { refs.GetName(-1, 2, &book); }),
               "The index \"2\" of the property \"Name Index\" is not in the range 0-1");
-    EXPECT_EQ(Message([&] { refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, TRecordData(8))); }),
-              "Error reading Excel records. File invalid");
+    EXPECT_EQ(
+        MessageOf([&] { refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, TRecordData(8))); }),
+        "Error reading Excel records. File invalid");
     refs.AddSupBook(
         ExternalBook(u"\x01\x01"
                      u"CBook.xls",
@@ -195,11 +190,11 @@ TEST(ReferencesTest, NamesOfTheLocalBookAndOfExternalBooks) {
     refs.AddExternName(std::make_unique<TExternNameRecord>(xlr_EXTERNNAME, wide));
     refs.AddExternRef(TExternSheetRecord(xlr_EXTERNSHEET, TRecordData{1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Utf16ToUtf8(refs.GetName(0, 0, &book)), "\xCE\xA9x");
-    EXPECT_EQ(Message([&] { refs.GetName(0, 1, &book); }),
+    EXPECT_EQ(MessageOf([&] { refs.GetName(0, 1, &book); }),
               "The index \"1\" of the property \"Name Index\" is not in the range 0-0");
     // A name longer than its record is refused, not read past the data.
     TExternNameRecord broken(xlr_EXTERNNAME, TRecordData{0, 0, 0, 0, 0, 0, 9, 0, 'a'});
-    EXPECT_EQ(Message([&] { broken.Name(); }), "Error reading record");
+    EXPECT_EQ(MessageOf([&] { broken.Name(); }), "Error reading record");
 
     // Copies carry their EXTERNNAME records along; sizes count them.
     const TSupBookRecord& original = refs.SupBook(0);
@@ -217,11 +212,11 @@ TEST(ReferencesTest, NamesOfTheLocalBookAndOfExternalBooks) {
 
 TEST(ReferencesTest, OnlyTheLocalBookTakesSheetInsertions) {
     auto external = ExternalBook(u"x", {u"A"});
-    EXPECT_EQ(Message([&] { external->InsertSheets(1); }), "Error reading Excel records. File invalid");
+    EXPECT_EQ(MessageOf([&] { external->InsertSheets(1); }), "Error reading Excel records. File invalid");
     // A book truncated inside its sheet names reads as no name, not past it.
     TRecordData cut = {0x02, 0x00, 0x01, 0x00, 0x00, 'b', 0x05, 0x00, 0x00, 'a'};
     TSupBookRecord book(xlr_SUPBOOK, cut);
-    EXPECT_EQ(Message([&] { book.SheetName(0, nullptr); }), "Error reading record");
+    EXPECT_EQ(MessageOf([&] { book.SheetName(0, nullptr); }), "Error reading record");
     EXPECT_EQ(Utf16ToUtf8(book.SheetName(5, nullptr)), "");
 }
 

@@ -10,12 +10,10 @@
 #include "spreadsheet/qvoiwUXlsStrings.h"
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
 
-using namespace testxls;
-
-Bytes Save(TSST& sst) {
+Bytes SaveSST(TSST& sst) {
     TXlsMemoryStream s;
     sst.SaveToStream(s);
     EXPECT_EQ(static_cast<std::int64_t>(s.Bytes().size()), sst.TotalSize());
@@ -54,7 +52,7 @@ std::vector<Record> Split(const Bytes& b) {
 
 TEST(XlsSST, EmptyTable) {
     TSST sst;
-    EXPECT_EQ(Save(sst), Cat({Rec(0x00FC, Cat({Le32(0), Le32(0)})), Rec(0x00FF, Le16(8))}));
+    EXPECT_EQ(SaveSST(sst), Cat({Rec(0x00FC, Cat({Le32(0), Le32(0)})), Rec(0x00FF, Le16(8))}));
 }
 
 TEST(XlsSST, ExtSSTBucketsPointAtTheirStrings) {
@@ -67,7 +65,7 @@ TEST(XlsSST, ExtSSTBucketsPointAtTheirStrings) {
                           std::u16string(1, static_cast<char16_t>(u'A' + i / 10 % 26)) +
                           std::u16string(1, static_cast<char16_t>(u'a' + i / 260)));
         ASSERT_EQ(sst.Count(), static_cast<std::size_t>(n));
-        const Bytes b = Save(sst);
+        const Bytes b = SaveSST(sst);
         const auto records = Split(b);
         const Record& ext = records.back();
         ASSERT_EQ(ext.id, 0x00FF);
@@ -89,7 +87,7 @@ TEST(XlsSST, ExtSSTBucketsPointAtTheirStrings) {
         ASSERT_EQ(back->Count(), sst.Count());
         for (std::size_t i = 0; i < sst.Count(); ++i)
             ASSERT_EQ(back->EntryText(back->EntryOffset(i)), sst.EntryText(sst.EntryOffset(i)));
-        EXPECT_EQ(Save(*back), b);
+        EXPECT_EQ(SaveSST(*back), b);
     }
 }
 
@@ -101,7 +99,7 @@ TEST(XlsSST, WideStringIsWrittenEightBitWhereASegmentAllows) {
     text += std::u16string(1000, u'\u0416');
     TSST sst;
     sst.AddString(text);
-    const auto records = Split(Save(sst));
+    const auto records = Split(SaveSST(sst));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].id, 0x00FC);
     EXPECT_EQ(records[0].data.size(), 8u + 3u + 5000u);
@@ -110,7 +108,7 @@ TEST(XlsSST, WideStringIsWrittenEightBitWhereASegmentAllows) {
     EXPECT_EQ(records[1].data.size(), 1u + 2000u);
     EXPECT_EQ(records[1].data[0], 0x01);
     EXPECT_EQ(GetWord(records[1].data.data(), 1), 0x0416);
-    auto back = Reload(Save(sst));
+    auto back = Reload(SaveSST(sst));
     EXPECT_EQ(back->EntryText(back->EntryOffset(0)), text);
 }
 
@@ -118,7 +116,7 @@ TEST(XlsSST, StringHeaderNearTheRecordEndStartsANewRecord) {
     TSST sst;
     sst.AddString(std::u16string(8193, u'q'));  // leaves 20 bytes of room
     sst.AddString(std::u16string(8200, u'z'));  // a longer entry sorts after it
-    const auto records = Split(Save(sst));
+    const auto records = Split(SaveSST(sst));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].data.size(), 8u + 3u + 8193u);
     // No option byte of the CONTINUE record's own: the string header is first.
@@ -131,7 +129,7 @@ TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
     for (std::uint16_t i = 0; i < 3000; ++i) runs.push_back({i, static_cast<std::uint16_t>(i % 7)});
     TSST sst;
     sst.AddString(u"ab", runs);
-    const Bytes b = Save(sst);
+    const Bytes b = SaveSST(sst);
     const auto records = Split(b);
     ASSERT_EQ(records.size(), 3u);
     // 8 + count, options, run count and "ab" = 15 bytes, then 8,208 bytes of runs.
@@ -141,7 +139,7 @@ TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
     const TRichString r = back->EntryRichString(back->EntryOffset(0));
     EXPECT_EQ(r.Value, u"ab");
     EXPECT_EQ(r.RTFRuns, runs);
-    EXPECT_EQ(Save(*back), b);
+    EXPECT_EQ(SaveSST(*back), b);
 }
 
 // A string with formatting runs and phonetic (far-east) data, both crossing
@@ -179,7 +177,7 @@ TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
 
     // Our writer splits it its own way; reading that back gives the same
     // entries byte for byte, and writing again gives the same file.
-    const Bytes once = Save(sst);
+    const Bytes once = SaveSST(sst);
     auto back = Reload(once);
     ASSERT_EQ(back->Count(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -188,7 +186,7 @@ TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
         EXPECT_EQ(Bytes(sst.GetEntry(a) + SSTEntryHeaderSize, sst.GetEntry(a) + sst.EntrySize(a)),
                   Bytes(back->GetEntry(b) + SSTEntryHeaderSize, back->GetEntry(b) + back->EntrySize(b)));
     }
-    EXPECT_EQ(Save(*back), once);
+    EXPECT_EQ(SaveSST(*back), once);
     // The phonetic block itself survived.
     const TBaseRecord* cur = nullptr;
     auto again = LoadAll(Cat({once, Rec(0x000A, {})}));
@@ -251,7 +249,7 @@ TEST(XlsSST, EightBitTextsAndUtf8Reading) {
 
     // Written and read back, every entry is there once.
     const std::size_t count = sst.Count();
-    const auto back = Reload(Save(sst));
+    const auto back = Reload(SaveSST(sst));
     ASSERT_EQ(back->Count(), count);
     EXPECT_EQ(back->AddEntry8("text number 4999"), back->AddEntry(u"text number 4999"));
     EXPECT_EQ(back->Count(), count);
@@ -305,7 +303,7 @@ TEST(XlsSST, TextsAreFoundAgainAfterLoadsAndCleanups) {
     EXPECT_EQ(sst.EntryText(bcAgain), u"bc");
     EXPECT_EQ(sst.AddEntry(u"bc", {{0, 1}}), sst.AddEntry(u"bc", {{0, 1}}));  // rich texts have their own entry
     EXPECT_EQ(sst.Count(), 4u);
-    const auto back = Reload(Save(sst));
+    const auto back = Reload(SaveSST(sst));
     EXPECT_EQ(back->Count(), 4u);
 }
 
@@ -356,13 +354,13 @@ TEST(XlsSST, TextsAreWrittenInEntryOrderWhateverOrderTheyCameIn) {
         }
         return sst;
     };
-    const Bytes inOrder = Save(*build(sorted, false));
+    const Bytes inOrder = SaveSST(*build(sorted, false));
     std::vector<std::u16string> reversed(sorted.rbegin(), sorted.rend());
     for (const auto& [order, ask] : {std::pair{&reversed, false}, {&shuffled, false}, {&shuffled, true}}) {
         auto sst = build(*order, ask);
         ASSERT_EQ(sst->Count(), sorted.size());
         for (std::size_t i = 0; i < sorted.size(); i += 97) EXPECT_EQ(sst->EntryText(sst->EntryOffset(i)), sorted[i]);
-        EXPECT_EQ(Save(*sst), inOrder);
+        EXPECT_EQ(SaveSST(*sst), inOrder);
     }
 }
 
@@ -373,20 +371,20 @@ TEST(XlsSST, WrittenSizeFollowsEveryChange) {
     const std::int64_t small = sst.TotalSize();
     sst.AddString(std::u16string(9000, u'z'));  // splits into a CONTINUE record
     EXPECT_GT(sst.TotalSize(), small + 9000);
-    Save(sst);  // checks the size against the bytes
+    SaveSST(sst);  // checks the size against the bytes
     sst.Release(sst.EntryOffset(1));
     ExpectExcelError([&] { sst.TotalSize(); }, "Refs should be >0");
     sst.FixRefs();
     EXPECT_EQ(sst.TotalSize(), small);
     // A table read from a file, then added to.
-    auto back = Reload(Save(sst));
+    auto back = Reload(SaveSST(sst));
     EXPECT_EQ(back->TotalSize(), small);
     back->AddString(u"two");
-    Save(*back);
+    SaveSST(*back);
     back->Sort();
-    Save(*back);
+    SaveSST(*back);
     back->Clear();
-    EXPECT_EQ(Save(*back), Save(*std::make_unique<TSST>()));
+    EXPECT_EQ(SaveSST(*back), SaveSST(*std::make_unique<TSST>()));
 }
 
 // Saving lets the text index go; texts are still found afterwards, the same
@@ -401,7 +399,7 @@ TEST(XlsSST, TextsAreFoundAgainAfterASave) {
         first.push_back(saved.AddEntry(t));
         unsaved.AddEntry(t);
     }
-    Save(saved);
+    SaveSST(saved);
     saved.ReserveEntries(10);
     for (int i = 0; i < 500; i += 7) {
         const std::u16string again = saved.EntryText(first[static_cast<std::size_t>(i)]);
@@ -409,12 +407,12 @@ TEST(XlsSST, TextsAreFoundAgainAfterASave) {
         EXPECT_EQ(saved.RefCount(first[static_cast<std::size_t>(i)]), 2u);
         unsaved.AddEntry(again);
     }
-    Save(saved);
+    SaveSST(saved);
     for (const std::u16string t : {u"new one", u"text A", u"\u0416 wide"}) {
         saved.AddEntry(t);
         unsaved.AddEntry(t);
     }
-    EXPECT_EQ(Save(saved), Save(unsaved));
+    EXPECT_EQ(SaveSST(saved), SaveSST(unsaved));
 
     TSST twins;
     twins.Load(
@@ -422,7 +420,7 @@ TEST(XlsSST, TextsAreFoundAgainAfterASave) {
     const std::int32_t firstA = twins.EntryOffset(0);
     for (std::size_t i = 0; i < twins.Count(); ++i) twins.AddRef(twins.EntryOffset(i));
     twins.Sort();
-    Save(twins);
+    SaveSST(twins);
     EXPECT_EQ(twins.AddEntry(u"a"), firstA);
     EXPECT_EQ(twins.RefCount(firstA), 2u);
 }
@@ -475,7 +473,7 @@ TEST(XlsSST, ManyCellsSharingOneTextKeepTheirCount) {
     EXPECT_EQ(sst.RefCount(sst.EntryOffset(0)), static_cast<std::uint32_t>(n));
     sst.FixRefs();
     ASSERT_EQ(sst.Count(), 1u);
-    const auto records = Split(Save(sst));
+    const auto records = Split(SaveSST(sst));
     EXPECT_EQ(GetCardinal(records[0].data.data(), 0), static_cast<std::uint32_t>(n));  // total references
     EXPECT_EQ(cells[n - 1]->AsString(), u"shared");
     cells.clear();
@@ -488,7 +486,7 @@ TEST(XlsSST, UnreferencedEntriesCannotBeSaved) {
     TSST sst;
     const std::int32_t e = sst.EntryOffset(sst.AddString(u"gone"));
     sst.Release(e);
-    ExpectExcelError([&] { Save(sst); }, "Refs should be >0");
+    ExpectExcelError([&] { SaveSST(sst); }, "Refs should be >0");
     sst.FixRefs();
     EXPECT_EQ(sst.Count(), 0u);
 }
@@ -516,7 +514,7 @@ TEST(XlsLabelSST, TextCellsShareEntries) {
     auto b = TLabelSSTRecord::CreateFromData(3, 4, 15, &sst);
     b->SetAsString(u"aaa");
     sst.FixRefs();
-    const Bytes table = Save(sst);  // sets each entry's index
+    const Bytes table = SaveSST(sst);  // sets each entry's index
     EXPECT_EQ(Written([&](TXlsStream& s) { a->SaveToStream(s); }),
               Rec(0x00FD, Cat({Le16(1), Le16(2), Le16(17), Le32(sst.WrittenIndex(a->SSTEntry()))})));
     EXPECT_EQ(a->TotalSize(), 14);
@@ -532,7 +530,7 @@ TEST(XlsLabelSST, TextCellsShareEntries) {
     odd.AddContinue(std::make_unique<TContinueRecord>(Bytes{9}));
     odd.AttachToSST(back.get());
     back->FixRefs();
-    Save(*back);
+    SaveSST(*back);
     const Bytes oddWritten = Written([&](TXlsStream& s) { odd.SaveToStream(s); });
     EXPECT_EQ(oddWritten,
               Cat({Rec(0x00FD, Cat({Le16(0), Le16(0), Le16(15), Le32(back->WrittenIndex(odd.SSTEntry())), {7, 7}})),
@@ -557,4 +555,4 @@ TEST(XlsLabelRecords, LabelAndRStringReadInPlace) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

@@ -4,10 +4,8 @@
 
 #include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
-namespace qor {
+namespace qor::testxls {
 namespace {
-
-using namespace testxls;
 
 TEST(XlsExcelString, StoredFormOfTexts) {
     struct Case {
@@ -106,4 +104,4 @@ TEST(XlsExcelString, CompareOrdersByWidthOptionsThenCharacters) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::testxls

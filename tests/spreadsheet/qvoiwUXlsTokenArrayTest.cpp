@@ -9,10 +9,10 @@
 namespace qor {
 namespace {
 
-using test::Bytes;
 using test::Hex;
+using test::HexBytes;
 
-constexpr std::int32_t Sheet = 0;
+constexpr std::int32_t kSheet = 0;
 
 TSheetInfo OnSheet(std::int32_t insSheet, std::int32_t formulaSheet) {
     TSheetInfo info;
@@ -25,14 +25,14 @@ TSheetInfo OnSheet(std::int32_t insSheet, std::int32_t formulaSheet) {
 // formula's own sheet.
 std::string Insert(const std::string& hex, std::int32_t rowPos, std::int32_t rowCount, std::int32_t colPos = 0,
                    std::int32_t colCount = 0) {
-    std::vector<std::uint8_t> t = Bytes(hex);
-    ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(Sheet, Sheet),
+    std::vector<std::uint8_t> t = HexBytes(hex);
+    ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(kSheet, kSheet),
                                    rowPos, rowCount, 0, colPos, colCount, 0);
     return Hex(t);
 }
 
 std::string Copy(const std::string& hex, std::int32_t rowOffset, std::int32_t colOffset, bool relativeOnly = true) {
-    std::vector<std::uint8_t> t = Bytes(hex);
+    std::vector<std::uint8_t> t = HexBytes(hex);
     ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), relativeOnly, OnSheet(-1, -1), 0,
                                    0, rowOffset, 0, 0, colOffset);
     return Hex(t);
@@ -112,7 +112,7 @@ TEST(TokenArrayTest, ThreeDReferencesMoveOnlyOnTheirOwnSheet) {
     TSheetInfo info = OnSheet(0, 0);
     info.GetSheet = [&](std::uint16_t ixti) { return refs.GetSheet(ixti); };
     std::vector<std::uint8_t> t =
-        Bytes("3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 24 05 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
+        HexBytes("3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 24 05 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
     ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, info, 2, 2, 0, 0, 0, 0);
     EXPECT_EQ(Hex(t), "3A 00 00 07 00 00 C0 3A 01 00 05 00 00 C0 24 07 00 00 C0 3B 01 00 05 00 06 00 00 C0 00 C0");
     // Rows inserted on Sheet2 move only the references to Sheet2, whatever
@@ -146,8 +146,8 @@ TEST(TokenArrayTest, CopyingASheetRepointsItsOwnReferencesAndLocalNames) {
     info.GetSheet = [&](std::uint16_t ixti) { return refs.GetSheet(ixti); };
     info.SetSheet = [&](std::uint16_t sheet) { return refs.SetSheet(sheet); };
     info.Names = &names;
-    std::vector<std::uint8_t> t =
-        Bytes("3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 23 01 00 00 00 23 02 00 00 00 23 05 00 00 00 24 05 00 00 C0");
+    std::vector<std::uint8_t> t = HexBytes(
+        "3A 00 00 05 00 00 C0 3A 01 00 05 00 00 C0 23 01 00 00 00 23 02 00 00 00 23 05 00 00 00 24 05 00 00 C0");
     ArrangeTokensCopySheet(t.data(), 0, static_cast<std::int32_t>(t.size()), info);
     // Sheet1's self-reference now names Sheet3 (a new entry 2); Sheet2 stays;
     // names 1 and 2 become the copy's locals 3 and 4; name 5 stays.
@@ -158,15 +158,15 @@ TEST(TokenArrayTest, CopyingASheetRepointsItsOwnReferencesAndLocalNames) {
 
 TEST(TokenArrayTest, SharedFormulasBecomePlainReferencesForTheirCell) {
     // Row offset -1, column offset 0, expanded at row 10, column 2.
-    std::vector<std::uint8_t> t = Bytes("2C FF FF 00 C0");
+    std::vector<std::uint8_t> t = HexBytes("2C FF FF 00 C0");
     ArrangeSharedTokens(t.data(), 0, 5, 10, 2);
     EXPECT_EQ(Hex(t), "24 09 00 02 C0");
     // Column offset -1 (low byte 0xFF) at column 2: column 1, bits 8-13 clear.
-    t = Bytes("4C 00 00 FF C0");
+    t = HexBytes("4C 00 00 FF C0");
     ArrangeSharedTokens(t.data(), 0, 5, 3, 2);
     EXPECT_EQ(Hex(t), "44 03 00 01 C0");
     // An absolute part stays; areas too.
-    t = Bytes("2D 00 00 01 00 05 00 02 40 2C 04 00 00 00");
+    t = HexBytes("2D 00 00 01 00 05 00 02 40 2C 04 00 00 00");
     ArrangeSharedTokens(t.data(), 0, static_cast<std::int32_t>(t.size()), 10, 1);
     EXPECT_EQ(Hex(t), "25 00 00 01 00 05 00 03 40 24 04 00 00 00");
 }
@@ -181,7 +181,7 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
                           {"2E 00 00 00 00 00 00", 0x2E}, {"00", 0x00},
                           {"24 00 00 00 C0 90", 0x90}};
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> t = Bytes(c.tokens);
+        std::vector<std::uint8_t> t = HexBytes(c.tokens);
         try {
             ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(0, 0), 0, 1,
                                            0, 0, 0, 0);
@@ -192,11 +192,11 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
         }
     }
     // A ptgExp whose row would be deleted cannot be made invalid.
-    std::vector<std::uint8_t> t = Bytes("01 04 00 00 00");
+    std::vector<std::uint8_t> t = HexBytes("01 04 00 00 00");
     EXPECT_THROW(ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 4, -1, 0, 0, 0, 0),
                  ETokenException);
     // The formula's own array anchor moves with inserted rows.
-    t = Bytes("01 04 00 01 00");
+    t = HexBytes("01 04 00 01 00");
     ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 2, 3, 0, 1, 1, 0);
     EXPECT_EQ(Hex(t), "01 07 00 02 00");
 }
@@ -204,7 +204,7 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
 TEST(TokenArrayTest, TokensRunningPastTheEndAreRefused) {
     const char* cases[] = {"24 00 00", "17 05 00 61", "17 01 08 01", "19 04 03 00 00 00", "3B 00 00 00"};
     for (const char* c : cases) {
-        std::vector<std::uint8_t> t = Bytes(c);
+        std::vector<std::uint8_t> t = HexBytes(c);
         try {
             ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(0, 0), 0, 1,
                                            0, 0, 0, 0);

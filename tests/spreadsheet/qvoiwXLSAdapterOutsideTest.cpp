@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Standard and error output together.
-std::string RunCommand(const std::string& cmd) { return test::RunCommand(cmd + " 2>&1"); }
+using test::RunWithErrors;
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -50,20 +50,20 @@ protected:
     std::string Python(const std::string& script, const std::string& args) {
         const fs::path p = Dir / "script.py";
         std::ofstream(p) << script;
-        return RunCommand("/usr/bin/python3 " + p.string() + " " + args);
+        return RunWithErrors("/usr/bin/python3 " + p.string() + " " + args);
     }
     // The first sheet as UTF-8 CSV, as LibreOffice shows it (formulas
     // recalculated).
     std::string LibreOfficeCsv(const fs::path& xls) {
         const fs::path out = Dir / "lo";
-        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-                   " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() +
-                   " " + xls.string());
+        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+                      " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() +
+                      " " + xls.string());
         return ReadText(out / (xls.stem().string() + ".csv"));
     }
     fs::path LibreOfficeXls(const fs::path& csv) {
-        RunCommand("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
-                   " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
+        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+                      " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
         return Dir / (csv.stem().string() + ".xls");
     }
     fs::path Dir;

@@ -10,15 +10,12 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUOle2Impl.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
 
 namespace qor {
 namespace {
 
-std::unique_ptr<TXLSFile> Reopen(TXLSFile& f) {
-    auto g = std::make_unique<TXLSFile>();
-    g->LoadFromBytes(f.SaveToBytes());
-    return g;
-}
+using testxls::Reopen;
 
 // The workbook stream's records as (id, data) pairs.
 std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> Records(const std::vector<std::uint8_t>& file) {
@@ -44,8 +41,8 @@ std::size_t CountRecords(const std::vector<std::uint8_t>& file, std::uint16_t id
 }
 
 // The file with its workbook stream changed by edit.
-std::vector<std::uint8_t> Rewrite(const std::vector<std::uint8_t>& file,
-                                  const std::function<void(std::vector<std::uint8_t>&)>& edit) {
+std::vector<std::uint8_t> RewriteWorkbook(const std::vector<std::uint8_t>& file,
+                                          const std::function<void(std::vector<std::uint8_t>&)>& edit) {
     TOle2MemoryStream mem(file);
     TOle2File ole(mem);
     ole.SelectStream(u"Workbook");
@@ -66,7 +63,7 @@ std::vector<std::uint8_t> FileWithChartSheet() {
     f.NewFile(2);
     f.SetActiveSheet(2);
     f.SetCellValue(1, 1, Variant(7.0));
-    return Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+    return RewriteWorkbook(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
         int bofs = 0;
         for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
             if (GetWord(s.data(), p) == 0x0809 && ++bofs == 3) SetWord(s.data(), p + 6, 0x0020);
@@ -291,7 +288,7 @@ TEST(XLSFileSheetSetup, OutlineLevels) {
     // record at the end of its leading records, ahead of the cells.
     TXLSFile bare;
     bare.NewFile(1);
-    const std::vector<std::uint8_t> stripped = Rewrite(bare.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+    const std::vector<std::uint8_t> stripped = RewriteWorkbook(bare.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
         for (std::size_t p = 0; p + 4 <= s.size();) {
             const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
             if (id == 0x0080 || id == 0x0225)
@@ -390,7 +387,7 @@ TEST(XLSFileSheetSetup, ANewFilterDropsTheCriteriaOfTheOldOne) {
     // Criteria on the first column and the filtered mark, as another
     // program leaves them behind the filter's record (one sheet: no sheet
     // offsets move).
-    const std::vector<std::uint8_t> file = Rewrite(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
+    const std::vector<std::uint8_t> file = RewriteWorkbook(f.SaveToBytes(), [](std::vector<std::uint8_t>& s) {
         for (std::size_t p = 0; p + 4 <= s.size(); p += 4 + GetWord(s.data(), p + 2))
             if (GetWord(s.data(), p) == 0x009D) {
                 const std::uint8_t extra[] = {0x9B, 0x00, 0x00, 0x00,                 // FILTERMODE

@@ -15,16 +15,14 @@
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsSST.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
+#include "tests/spreadsheet/qvoiwUXlsRecordsTestUtil.h"
+#include "tests/testenv/Raised.h"
 #include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
 
-std::unique_ptr<TXLSFile> Reopen(TXLSFile& f) {
-    auto g = std::make_unique<TXLSFile>();
-    g->LoadFromBytes(f.SaveToBytes());
-    return g;
-}
+using testxls::Reopen;
 
 TEST(XLSFile, NewFileNamesSheetsInOrder) {
     for (int n : {1, 3, 5}) {
@@ -68,14 +66,7 @@ TEST(XLSFile, CellValuesReadBack) {
 namespace qor {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
+using test::MessageOf;
 
 TEST(XLSFile, TypedCellStrings) {
     TXLSFile f;  // the process default: "," thousands, "." decimals, day/month/year
@@ -228,7 +219,7 @@ TEST(XLSFile, SheetsInsertDeleteAndRename) {
     f.DeleteSheet(1);
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(f.ActiveSheet(), 2);
-    EXPECT_EQ(Message([&] { f.DeleteSheet(2); }), "There are not visible sheets on the file");
+    EXPECT_EQ(MessageOf([&] { f.DeleteSheet(2); }), "There are not visible sheets on the file");
     f.SelectSheet(1);
     f.SetCellValue(1, 1, Variant(std::string("copied")));
     f.SetActiveSheetName(u"Data/2024:*");
@@ -241,7 +232,7 @@ TEST(XLSFile, SheetsInsertDeleteAndRename) {
     g->SelectSheet(3);
     EXPECT_EQ(g->GetCellValue(1, 1).AsString(), "copied");
     // A sheet the workbook does not have cannot become active.
-    EXPECT_EQ(Message([&] { g->SetActiveSheet(7); }), "Sheet number \"7\" invalid. Must be between 1 and 3");
+    EXPECT_EQ(MessageOf([&] { g->SetActiveSheet(7); }), "Sheet number \"7\" invalid. Must be between 1 and 3");
     EXPECT_EQ(g->ActiveSheet(), 3);
     EXPECT_FALSE(g->GetColumnHidden(257));
 }
@@ -275,7 +266,7 @@ TEST(XLSFile, SavingToFilesAndStreams) {
     f.SetCellValue(1, 2, Variant(2.5));
     const std::string xls = (dir / "out.xls").string();
     f.Save(false, xls, {}, {}, nullptr);
-    EXPECT_EQ(Message([&] { f.Save(false, xls, {}, {}, nullptr); }),
+    EXPECT_EQ(MessageOf([&] { f.Save(false, xls, {}, {}, nullptr); }),
               "Can't write to file \"" + xls + "\". Check it is not in use by another user");
     TMemoryStream m;
     EXPECT_NO_THROW(f.Save(false, xls, {}, {}, &m));  // a target stream needs no file check
@@ -353,8 +344,9 @@ TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
     f.SetCellValue(1, 3, Variant::FromDate(std::numeric_limits<double>::infinity()));
     f.SetCellFormulaX(1, 4, u"=1/0", Variant(std::numeric_limits<double>::quiet_NaN()));
     f.SetCellValue(2, 1, Variant(std::string("kept")));
-    EXPECT_EQ(Message([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
-    EXPECT_EQ(Message([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }), "Invalid String record");
+    EXPECT_EQ(MessageOf([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
+    EXPECT_EQ(MessageOf([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }),
+              "Invalid String record");
     f.SetCellValue(2, 2, Variant(std::string(32767, 'z')));
     // Three bytes of UTF-8 per character but one unit each: 20,000 fit.
     std::string euros;
@@ -376,7 +368,7 @@ TEST(XLSFile, ARefusedFileIsNamedAndChangesNothing) {
     TXLSFile f;
     f.NewFile(2);
     f.SetCellValue(1, 1, Variant(4.0));
-    EXPECT_EQ(Message([&] { f.OpenFile(bad.string()); }), "The file \"" + bad.string() + "\" is invalid");
+    EXPECT_EQ(MessageOf([&] { f.OpenFile(bad.string()); }), "The file \"" + bad.string() + "\" is invalid");
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(f.GetCellValue(1, 1).AsDouble(), 4.0);
 }
@@ -401,7 +393,7 @@ TEST(XLSFile, SheetNamesAreUniqueWithoutRegardToCase) {
     TXLSFile f;
     f.NewFile(2);
     f.SelectSheet(2);
-    EXPECT_EQ(Message([&] { f.SetActiveSheetName(u"SHEET1"); }), "Sheet name already exists: SHEET1");
+    EXPECT_EQ(MessageOf([&] { f.SetActiveSheetName(u"SHEET1"); }), "Sheet name already exists: SHEET1");
     f.SetActiveSheetName(u"SHEET2");  // its own name in another case
     EXPECT_EQ(f.ActiveSheetName(), u"SHEET2");
     f.SelectSheet(1);

@@ -26,4 +26,7 @@ inline std::string RunCommand(const std::string& cmd) {
     return RunCommand(cmd, rc);
 }
 
+// The command's output and error messages together.
+inline std::string RunWithErrors(const std::string& cmd) { return RunCommand(cmd + " 2>&1"); }
+
 }  // namespace qor::test

@@ -4,10 +4,8 @@
 #include "controls/drawn/IWGDIPFill.h"
 #include "platform/graphics/DrawProbe.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 // A small picture whose top-left pixel is green and the rest blue.
 TAdvGDIPPicture& Marker() {
@@ -288,4 +286,4 @@ TEST(Fill, RoundedRectanglePathsAreRectanglesWithoutRadius) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest

@@ -9,10 +9,8 @@
 #include "platform/graphics/DrawProbe.h"
 #include "platform/rtl/SysUtils.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 // A point well inside each segment, on the 12 x 15 grid of a cell.
 const std::map<std::string, std::pair<double, double>> kSegmentCentres = {
@@ -147,4 +145,4 @@ TEST(Led, CellsFollowTheTextAsFormatted) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest

@@ -183,8 +183,8 @@ TEST(Calendar, PageRenderFillsTheTemplate) {
     EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOCAL.js\"></script>"));
     EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOCAL.js"), "IW_JS_QVOCAL");
     const std::string input = test::StartTagWithId(html, "CAL1_INPUT");
-    EXPECT_EQ(test::AttrOf(input, "name"), "CAL1");
-    EXPECT_EQ(test::AttrOf(input, "type"), "hidden");
+    EXPECT_EQ(test::RawAttrOf(input, "name"), "CAL1");
+    EXPECT_EQ(test::RawAttrOf(input, "type"), "hidden");
     // Four navigation callbacks, whether or not their events are assigned.
     for (const char* name :
          {"CAL1.DoOnAsyncNextMonth", "CAL1.DoOnAsyncPrevMonth", "CAL1.DoOnAsyncNextYear", "CAL1.DoOnAsyncPrevYear"})

@@ -153,7 +153,7 @@ TEST(DatePicker, RenderFillsTheTemplate) {
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
     EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"6/2/2008\";"));
     const std::string edit = test::StartTagWithId(html, "PICKER1calvalue");
-    EXPECT_EQ(test::AttrOf(edit, "value"), "6/2/2008");
+    EXPECT_EQ(test::RawAttrOf(edit, "value"), "6/2/2008");
     EXPECT_THAT(edit, ::testing::HasSubstr("width:128px;height:24px;")) << edit;
     EXPECT_THAT(edit, ::testing::HasSubstr("background:#E2EDFE;")) << edit;
     EXPECT_THAT(edit, ::testing::HasSubstr("class=\"dateEdit\""));
@@ -189,7 +189,7 @@ TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {
     p.SetDate(0);
     std::string html = page.app.RenderPage();
     // The edit shows nothing; the hidden input reads back as the zero date.
-    EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "PICKER1calvalue"), "value"), "");
+    EXPECT_EQ(test::RawAttrOf(test::StartTagWithId(html, "PICKER1calvalue"), "value"), "");
     EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"30/12/1899\";"));
 
     // A picker that cannot be edited still starts its hidden input with
@@ -198,7 +198,7 @@ TEST(DatePicker, ZeroDateNonEditableAndDisabledLooks) {
     p.SetEditable(false);
     html = page.app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("FindElem('PICKER1').value=\"6/2/2008\";"));
-    EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "PICKER1_INPUT"), "value"), "6/2/2008");
+    EXPECT_EQ(test::RawAttrOf(test::StartTagWithId(html, "PICKER1_INPUT"), "value"), "6/2/2008");
     page.app.Submit("", "", {{"PICKER1", "6/2/2008"}});
     EXPECT_EQ(p.Date(), EncodeDate(2008, 2, 6));
 

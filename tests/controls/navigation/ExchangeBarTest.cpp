@@ -28,10 +28,6 @@ public:
     TQorExchangeBar* Bar;
 };
 
-std::string Value(const std::string& html, const std::string& id) {
-    return test::AttrOf(test::StartTagWithId(html, id), "value");
-}
-
 class ExchangeBar : public ::testing::Test {
 protected:
     test::TestApp app;
@@ -69,8 +65,8 @@ TEST_F(ExchangeBar, RendersParsesAndRefusesForgedState) {
     b.OnPanelChange = [](TIWComponent&, int) {};
     b.Panels()[0].SetScript("window.seen = 1;");
     const std::string html = app.RenderPage();
-    EXPECT_EQ(Value(html, "BARVP"), "3");
-    EXPECT_EQ(Value(html, "BARAP"), "0");
+    EXPECT_EQ(test::ValueOfId(html, "BARVP"), "3");
+    EXPECT_EQ(test::ValueOfId(html, "BARAP"), "0");
     EXPECT_THAT(html, ::testing::HasSubstr("/js/QVOIWEXCHANGEBAR.js"));
     // An empty caption is written as a blank and still clicks.
     EXPECT_THAT(html, ::testing::HasSubstr("\"&nbsp;\""));

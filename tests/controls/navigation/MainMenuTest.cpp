@@ -25,7 +25,7 @@
 namespace qor {
 namespace {
 
-using test::AttrOf;
+using test::RawAttrOf;
 using test::StartTagWithId;
 
 TRasterImage Square(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -312,11 +312,11 @@ TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
                                      "color:#000000;font-size:11px; }\r"));
     EXPECT_THAT(html, ::testing::HasSubstr(".MENU1checked { background:#A6CAF0; font-family: arial;"));
     const std::string div = StartTagWithId(html, "MENU1");
-    EXPECT_EQ(AttrOf(div, "class"), "MENU1CSS");
-    EXPECT_EQ(AttrOf(div, "name"), "MENU1");
+    EXPECT_EQ(RawAttrOf(div, "class"), "MENU1CSS");
+    EXPECT_EQ(RawAttrOf(div, "name"), "MENU1");
     const std::string input = StartTagWithId(html, "MENU1_INPUT");
-    EXPECT_EQ(AttrOf(input, "type"), "hidden");
-    EXPECT_EQ(AttrOf(input, "name"), "MENU1");
+    EXPECT_EQ(RawAttrOf(input, "type"), "hidden");
+    EXPECT_EQ(RawAttrOf(input, "name"), "MENU1");
 
     // Internet Explorer gets no capture statement and its gradient filters.
     test::TestApp ie(TIWBrowser::brIE);
@@ -334,7 +334,7 @@ TEST_F(MainMenu, StyleScriptsAndEmptyBar) {
     form->Source->Items().Clear();
     form->Menu->OnAsyncMenuClick = [](TIWControl&, TStringList&, TMenuItem&) {};
     html = app.RenderPage();
-    EXPECT_THAT(AttrOf(StartTagWithId(html, "MENU1"), "style"),
+    EXPECT_THAT(RawAttrOf(StartTagWithId(html, "MENU1"), "style"),
                 ::testing::HasSubstr("width:300px;background:#F0F0F0;"));
     EXPECT_THAT(html, ::testing::HasSubstr("&nbsp;<SCRIPT>function MENU1SubmitValue(name)"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("startMenuBar")));

@@ -11,28 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/platform/web/CompTestUtil.h"
 #include "tests/testenv/Command.h"
 #include "tests/testenv/OutsideChecks.h"
 
 namespace qor::test {
 
-// The start tag whose id attribute is `id` ("" when none).
-inline std::string StartTagWithId(const std::string& html, std::string_view id) {
-    const std::string needle = "id=\"" + std::string(id) + "\"";
-    const std::size_t at = html.find(needle);
-    if (at == std::string::npos) return {};
-    const std::size_t open = html.rfind('<', at);
-    const std::size_t close = html.find('>', at);
-    return html.substr(open, close - open + 1);
-}
-
 // The value of attribute `name` in a start tag, as written.
-inline std::string AttrOf(const std::string& startTag, std::string_view name) {
+inline std::string RawAttrOf(const std::string& startTag, std::string_view name) {
     const std::string needle = " " + std::string(name) + "=\"";
     const std::size_t at = startTag.find(needle);
     if (at == std::string::npos) return {};
     const std::size_t start = at + needle.size();
     return startTag.substr(start, startTag.find('"', start) - start);
+}
+
+// The value attribute of the element with that id, as written.
+inline std::string ValueOfId(const std::string& html, std::string_view id) {
+    return RawAttrOf(StartTagWithId(html, id), "value");
 }
 
 // Number of times `needle` occurs in `text`.

@@ -18,7 +18,7 @@
 namespace qor {
 namespace {
 
-using test::AttrOf;
+using test::RawAttrOf;
 using test::StartTagWithId;
 
 // "It is RAD" (menu1), "More" (menu2: "Deep", "Deeper"), "Flexible" (menu3),
@@ -109,16 +109,16 @@ TEST_F(PopupMenu, ButtonAndMenuBelowOneRootLevel) {
     EXPECT_THAT(html, ::testing::HasSubstr("<script src=\"/js/QVOPOPUPMENU.js\"></script>\n"
                                            "<script src=\"/js/QVOPOPUPMENUUTIL.js\"></script>"));
     const std::string button = StartTagWithId(html, "buttonPOP1");
-    EXPECT_EQ(AttrOf(button, "type"), "button");
-    EXPECT_EQ(AttrOf(button, "value"), "Popup &lt;menu&gt;");
-    EXPECT_EQ(AttrOf(button, "onclick"),
+    EXPECT_EQ(RawAttrOf(button, "type"), "button");
+    EXPECT_EQ(RawAttrOf(button, "value"), "Popup &lt;menu&gt;");
+    EXPECT_EQ(RawAttrOf(button, "onclick"),
               "p_setPropsTier(POP1arProp); p_setProperties(POP1array, 'POP1');popupShowMenu(1, event, 'Left', "
               "'POP1_1');");
-    EXPECT_EQ(AttrOf(button, "style"),
+    EXPECT_EQ(RawAttrOf(button, "style"),
               "width:150px;background-color: #F0F0F0;; height:24px;font-family:Arial, sans-serif;color:#000000;"
               "font-size:10pt;");
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1"), "class"), "POP1CSS");
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "POP1_INPUT"), "type"), "hidden");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "POP1"), "class"), "POP1CSS");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "POP1_INPUT"), "type"), "hidden");
     EXPECT_THAT(html, ::testing::HasSubstr(
                           ".POP1checked { background:#A6CAF0; border:1px solid darkblue; font-family: webdings;"));
     EXPECT_THAT(html,
@@ -221,7 +221,7 @@ TEST_F(PopupMenu, WithoutAMenuTheButtonStillWorks) {
     EXPECT_THAT(html, ::testing::HasSubstr("function POP1SubmitValue(name)"));
     EXPECT_NE(StartTagWithId(html, "buttonPOP1"), "");
     // The button's click finds its variables, then no menu to show.
-    const std::string onclick = AttrOf(StartTagWithId(html, "buttonPOP1"), "onclick");
+    const std::string onclick = RawAttrOf(StartTagWithId(html, "buttonPOP1"), "onclick");
     const std::string out = test::RunNode(std::string(kPopupStubs) + test::ScriptElements(html) + onclick +
                                           "\nprocess.stdout.write(log.join('|'));");
     EXPECT_EQ(out, "p_setPropsTier[]|p_setProperties[\"POP1\"]|popupShowMenu[1,\"Left\",\"POP1_1\"]");

@@ -36,11 +36,6 @@ public:
     TQorSideNavBar* Bar;
 };
 
-std::string Value(const std::string& html, const std::string& id) {
-    const std::string tag = test::StartTagWithId(html, id);
-    return test::AttrOf(tag, "value");
-}
-
 class SideNavBar : public ::testing::Test {
 protected:
     test::TestApp app;
@@ -133,10 +128,10 @@ TEST_F(SideNavBar, RendersStateInputsAndParsingScripts) {
     b.OnItemClick = [](TIWComponent&, int, int) {};
     const std::string html = app.RenderPage();
 
-    EXPECT_EQ(Value(html, "BARPP"), "0;1;2;");
-    EXPECT_EQ(Value(html, "BARPS"), "1;0;1;");
-    EXPECT_EQ(Value(html, "BARAP"), "0");
-    EXPECT_EQ(Value(html, "BARSI"), "-1");
+    EXPECT_EQ(test::ValueOfId(html, "BARPP"), "0;1;2;");
+    EXPECT_EQ(test::ValueOfId(html, "BARPS"), "1;0;1;");
+    EXPECT_EQ(test::ValueOfId(html, "BARAP"), "0");
+    EXPECT_EQ(test::ValueOfId(html, "BARSI"), "-1");
     EXPECT_THAT(html, ::testing::HasSubstr("id=\"BAR_INPUT\""));
     EXPECT_THAT(html, ::testing::HasSubstr("/js/QVOIWSIDENAVBAR.js"));
     // A quote in a caption becomes an entity; an empty caption has no click.
@@ -195,7 +190,7 @@ TEST_F(SideNavBar, PostedStateIsParsed) {
 
     // The order survives a full render.
     const std::string html = app.RenderPage();
-    EXPECT_EQ(Value(html, "BARPP"), "2;0;1;");
+    EXPECT_EQ(test::ValueOfId(html, "BARPP"), "2;0;1;");
 
     // An empty value changes nothing.
     b.SetValue("");

@@ -14,8 +14,8 @@
 namespace qor {
 namespace {
 
-using test::AttrOf;
 using test::CountOf;
+using test::RawAttrOf;
 using test::StartTagWithId;
 
 // A page with one menu "Menu1" (HTML name MENU1) of `count` items named
@@ -113,9 +113,9 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
 
     // The hidden input carries the selection.
     const std::string input = StartTagWithId(html, "MENU1_INPUT");
-    EXPECT_EQ(AttrOf(input, "type"), "hidden");
-    EXPECT_EQ(AttrOf(input, "name"), "MENU1");
-    EXPECT_EQ(AttrOf(input, "value"), "2");
+    EXPECT_EQ(RawAttrOf(input, "type"), "hidden");
+    EXPECT_EQ(RawAttrOf(input, "name"), "MENU1");
+    EXPECT_EQ(RawAttrOf(input, "value"), "2");
 
     // Style block of the menu's class.
     EXPECT_THAT(html, ::testing::HasSubstr(".MENU1menu {font-family:Helvetica; font-size:10pt; }\r"));
@@ -125,31 +125,31 @@ TEST(StaticMenu, MarkupOfNormalFixedAndSelectedItems) {
     for (int i = 0; i < 4; ++i) {
         const std::string outer = StartTagWithId(html, "MENU1cell" + std::to_string(i));
         ASSERT_FALSE(outer.empty()) << i;
-        EXPECT_EQ(AttrOf(outer, "height"), "20px");
-        EXPECT_EQ(AttrOf(outer, "class"), "MENU1menu");
+        EXPECT_EQ(RawAttrOf(outer, "height"), "20px");
+        EXPECT_EQ(RawAttrOf(outer, "class"), "MENU1menu");
     }
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell0"), "style"),
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1cell0"), "style"),
               "cursor:pointer; background-color:transparent; border:1px solid #F1F1F1");
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell1"), "style"),
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1cell1"), "style"),
               " filter:progid:DXImageTransform.Microsoft.Gradient(GradientType=0,StartColorStr=#B4CEF2, "
               "EndColorStr=#C9DEF9); background-color:#B4CEF2; border-color:transparent; color:#000000;cursor:default");
     const std::string infoBk = ColorToHTML(clInfoBk);
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell2"), "style"),
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1cell2"), "style"),
               "cursor:pointer; background-color:" + infoBk + "; color:#000000;");
 
     // Inner cells: the events of each kind.
     const std::string normal = StartTagWithId(html, "MENU1it0");
-    EXPECT_EQ(AttrOf(normal, "onmouseover"), "MENU1movein(this)");
-    EXPECT_EQ(AttrOf(normal, "onmouseout"), "MENU1moveout(this,'transparent',0,'#000000',0)");
-    EXPECT_EQ(AttrOf(normal, "onclick"), "MENU1ClientCode0(0,true,false ,this);");
-    EXPECT_EQ(AttrOf(normal, "style"), "overflow:hidden;width:100%;height:100%;text-indent:3px;");
+    EXPECT_EQ(RawAttrOf(normal, "onmouseover"), "MENU1movein(this)");
+    EXPECT_EQ(RawAttrOf(normal, "onmouseout"), "MENU1moveout(this,'transparent',0,'#000000',0)");
+    EXPECT_EQ(RawAttrOf(normal, "onclick"), "MENU1ClientCode0(0,true,false ,this);");
+    EXPECT_EQ(RawAttrOf(normal, "style"), "overflow:hidden;width:100%;height:100%;text-indent:3px;");
     const std::string fixed = StartTagWithId(html, "MENU1it1");
-    EXPECT_EQ(AttrOf(fixed, "onmouseover"), "");
-    EXPECT_EQ(AttrOf(fixed, "onmouseout"), "");
-    EXPECT_EQ(AttrOf(fixed, "onclick"), "MENU1ClientCode1(1,false,true ,this);");
+    EXPECT_EQ(RawAttrOf(fixed, "onmouseover"), "");
+    EXPECT_EQ(RawAttrOf(fixed, "onmouseout"), "");
+    EXPECT_EQ(RawAttrOf(fixed, "onclick"), "MENU1ClientCode1(1,false,true ,this);");
     const std::string selected = StartTagWithId(html, "MENU1it2");
-    EXPECT_EQ(AttrOf(selected, "onmouseout"), "MENU1moveout(this,'" + infoBk + "',0,'#000000',2)");
-    EXPECT_EQ(AttrOf(selected, "style"),
+    EXPECT_EQ(RawAttrOf(selected, "onmouseout"), "MENU1moveout(this,'" + infoBk + "',0,'#000000',2)");
+    EXPECT_EQ(RawAttrOf(selected, "style"),
               "overflow:hidden;width:100%;height:100%;text-indent:3px;border:1px solid black;");
 
     // One client function per item; the block is valid script.
@@ -168,18 +168,18 @@ TEST(StaticMenu, EmptyMenuAndHorizontalLayout) {
     EXPECT_THAT(html, ::testing::HasSubstr(".MENU1menu {font-family:Arial;"));
     EXPECT_TRUE(test::NodeAccepts(test::MenuScript(html)));
     EXPECT_THAT(html, ::testing::HasSubstr("background-color:#FFFFFF;\">\r</table>"));
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1_INPUT"), "value"), "-1");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1_INPUT"), "value"), "-1");
 
     form->Menu->Items().Add()->SetCaption("A");
     form->Menu->Items().Add()->SetCaption("B");
     form->Menu->SetItemHeight(30);
     html = app.RenderPage();
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell0"), "height"), "30px");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1cell0"), "height"), "30px");
     EXPECT_EQ(CountOf(html, "<tr><td id=\"MENU1cell"), 2) << "one row per item";
 
     form->Menu->SetLayout(smlHorizontal);
     html = app.RenderPage();
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1cell0"), "height"), "") << "no height in the horizontal layout";
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1cell0"), "height"), "") << "no height in the horizontal layout";
     EXPECT_EQ(CountOf(html, "<tr><td id=\"MENU1cell"), 1) << "all items in one row";
     EXPECT_THAT(html, ::testing::HasSubstr("</td></tr></table></div></td>\r</tr></table>"));
 }
@@ -188,7 +188,7 @@ TEST(StaticMenu, WithoutOnClickNothingSubmits) {
     test::TestApp app;
     auto* form = app.CreateForm<TMenuForm>(2);
     const std::string html = app.RenderPage();
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "MENU1it0"), "onclick"), "MENU1ClientCode0(0,false,false ,this);");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "MENU1it0"), "onclick"), "MENU1ClientCode0(0,false,false ,this);");
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("processAjaxEvent")));
     EXPECT_NO_THROW(app.InSession([&] { form->Menu->Submit("1"); }));
 }
@@ -294,7 +294,7 @@ TEST(StaticMenu, PostedSelectionIsParsedStrictly) {
     // Over the wire a rejected value is an alert; the page goes on.
     const std::string page = app.Submit("", "", {{"MENU1", "abc"}});
     EXPECT_EQ(test::TestApp::AlertOf(page), "MENU1: Invalid menu item index.");
-    EXPECT_EQ(AttrOf(StartTagWithId(app.Submit("", "", {{"MENU1", "2"}}), "MENU1_INPUT"), "value"), "2");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(app.Submit("", "", {{"MENU1", "2"}}), "MENU1_INPUT"), "value"), "2");
 }
 
 TEST(StaticMenu, AsyncItemClickFiresWithTheSelectedIndex) {

@@ -16,7 +16,7 @@
 namespace qor {
 namespace {
 
-using test::AttrOf;
+using test::RawAttrOf;
 using test::StartTagWithId;
 
 // Two roots A (children A1, A2) and B on a page; HTML name TREE1.
@@ -35,7 +35,7 @@ public:
 };
 
 std::string StateOf(const std::string& html, const std::string& name = "TREE1") {
-    return AttrOf(StartTagWithId(html, name + "_INPUT"), "value");
+    return RawAttrOf(StartTagWithId(html, name + "_INPUT"), "value");
 }
 
 TEST(TreeView, DefaultsAndTheRenderedPage) {
@@ -67,7 +67,7 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
     EXPECT_THAT(html, ::testing::HasSubstr("src=\"/js/QVOJQUERY.js\""));
     EXPECT_THAT(html, ::testing::HasSubstr("src=\"/js/QVOJQUERYTREEVIEW.js\""));
     EXPECT_THAT(html, ::testing::HasSubstr("$(\"#TREE1tv\").treeview({});"));
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE1"), "class"), "TREE1CSS");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "TREE1"), "class"), "TREE1CSS");
     for (const std::string& script : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(script)) << script;
     EXPECT_EQ(TIWServer::InternalFileResource("/js/QVOJQUERYTREEVIEW.js"), "IW_JS_QVOJQUERYTREEVIEW");
 
@@ -85,7 +85,7 @@ TEST(TreeView, DefaultsAndTheRenderedPage) {
     EXPECT_THAT(StartTagWithId(again, "TREE13"),
                 ::testing::HasSubstr("style=\"color:#FF0000;background-color:#D9EAFF\""));
     EXPECT_THAT(again, ::testing::HasSubstr("<li class=\"closed\" onClick=\"TREE1toggleNode(event, 4)\">"));
-    EXPECT_EQ(AttrOf(StartTagWithId(again, "TREE11"), "class"), "filesmyfolder1gif");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(again, "TREE11"), "class"), "filesmyfolder1gif");
     EXPECT_THAT(again, ::testing::HasSubstr(
                            ".filetree li.expandable span.filesmyfolder1gif { background: url(\"/files/closed.gif\")"));
     EXPECT_THAT(again, ::testing::HasSubstr("url(\"/img/nodes.gif\") -64px"));
@@ -264,8 +264,8 @@ TEST(TreeView, TwoTreesOnOnePageShareNoElementIdAndRadioGroupsFollowTheirParents
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
     for (const char* id : {"TREE12cb", "TREE22cb"}) EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
     // r1 and r2: children of g (index 1) under R (index 0).
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio4"), "name"), "TREE2radiogroup10");
-    EXPECT_EQ(AttrOf(StartTagWithId(html, "TREE2radio5"), "name"), "TREE2radiogroup10");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "TREE2radio4"), "name"), "TREE2radiogroup10");
+    EXPECT_EQ(RawAttrOf(StartTagWithId(html, "TREE2radio5"), "name"), "TREE2radiogroup10");
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(RadioGroup, InputModeMarkupAndScripts) {
     EXPECT_THAT(second, ::testing::HasSubstr("TYPE=\"RADIO\" CHECKED NAME=\"GRPCHK\""));
     EXPECT_THAT(second, ::testing::HasSubstr("onClick=\"GRPRadioClick(1,true);\""));
     EXPECT_THAT(page, ::testing::HasSubstr("<SPAN OnClick=\"GRPRadioClick(1,false);\">Item 1</SPAN>"));
-    EXPECT_EQ(test::AttrOf(StartTagWithId(page, "GRP_INPUT"), "value"), "1");
+    EXPECT_EQ(test::RawAttrOf(StartTagWithId(page, "GRP_INPUT"), "value"), "1");
     EXPECT_THAT(page, ::testing::HasSubstr("SubmitClick('GRP','',false);"));
     EXPECT_THAT(page, ::testing::HasSubstr("GRPSetCustomValues();"));
     // Both script blocks pass node.

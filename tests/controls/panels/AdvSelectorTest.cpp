@@ -14,10 +14,9 @@
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 
-namespace qor {
+namespace qor::selector {
 namespace {
 
-using namespace selector;
 using test::NodeAccepts;
 using test::ScriptsOf;
 
@@ -134,4 +133,4 @@ TEST(AdvSelector, EventsGetTheSelectedIndex) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::selector

@@ -9,6 +9,7 @@
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
+#include "tests/platform/web/CompTestUtil.h"
 
 namespace qor {
 namespace {
@@ -29,7 +30,7 @@ public:
     TQorSmartPanel* Smart;
 };
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 void ExpectScriptsParse(const std::string& page, const std::string& name) {
     int n = 0;

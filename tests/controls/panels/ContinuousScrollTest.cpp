@@ -11,10 +11,8 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::cscroll {
 namespace {
-
-using namespace cscroll;
 
 class TListForm : public TIWAppForm {
 public:
@@ -22,7 +20,7 @@ public:
     TQorContinuousScroll* List;
 };
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 // The HTML the reply's script adds to the list, read back by node.
 std::string AddedHTML(const std::string& reply) {
@@ -186,4 +184,4 @@ TEST(ContinuousScroll, ItemCountPerLoadIsBounded) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::cscroll

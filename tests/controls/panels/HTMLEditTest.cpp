@@ -9,18 +9,13 @@
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
+#include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::htmledit {
 namespace {
 
-using namespace htmledit;
-
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
-int CountOf(const std::string& s, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
+using test::CountOf;
+using test::Has;
 
 class TEditForm : public TIWAppForm {
 public:
@@ -118,4 +113,4 @@ TEST(HTMLEdit, TypedTextIsEscapedWhereverItGoes) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::htmledit

@@ -11,10 +11,9 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::helptip {
 namespace {
 
-using namespace helptip;
 using test::NodeAccepts;
 using test::ScriptsOf;
 
@@ -27,7 +26,7 @@ public:
     TQorHelpTip* Tip;
 };
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 TEST(HelpTip, ScriptFileIsServedAndParses) {
     EXPECT_TRUE(NodeAccepts(LoadResourceText("IW_JS_QVOIWHT")));
@@ -114,4 +113,4 @@ TEST(HelpTip, TextsWithQuotesAndLineBreaksKeepTheScriptsWhole) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::helptip

@@ -10,13 +10,12 @@
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
+#include "tests/platform/web/CompTestUtil.h"
 
-namespace qor {
+namespace qor::hotspot {
 namespace {
 
-using namespace hotspot;
-
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
 THotSpot* AddEllipse(THotSpots& spots, int x1, int y1, int x2, int y2) {
     THotSpot* s = spots.Add();
@@ -363,4 +362,4 @@ TEST(HotSpotEditor, PointerModelFiresSpotEvents) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::hotspot

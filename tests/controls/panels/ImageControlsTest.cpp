@@ -13,13 +13,14 @@
 #include "platform/web/IWPageContext.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
+#include "tests/platform/web/CompTestUtil.h"
 
 namespace qor {
 namespace {
 
-bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using test::Has;
 
-void Fill(TIPicture& p, std::uint8_t shade, bool gif) {
+void FillShade(TIPicture& p, std::uint8_t shade, bool gif) {
     TRasterImage img(4, 3);
     for (auto& b : img.Pixels) b = shade;
     const std::string bytes = gif ? EncodeGif(img) : EncodePng(img);
@@ -50,7 +51,7 @@ TEST(AdvImage, SourcesAndHoverSwap) {
 
     form->Image->SetPicturURL("/files/a b.gif");
     TIPicture hot;
-    Fill(hot, 200, true);
+    FillShade(hot, 200, true);
     form->Image->SetHotPicture(hot);
     page = app.RenderPage();
     EXPECT_TRUE(Has(page, "src=\"/files/a b.gif\"")) << page;
@@ -108,9 +109,9 @@ TEST(AdvImageButton, StatesClickFunctionAndDisabledForm) {
     auto* form = app.CreateForm<TPictureForm>();
     TQorAdvImageButton& b = *form->Button;
     TIPicture normal, down, disabled;
-    Fill(normal, 10, true);
-    Fill(down, 90, false);
-    Fill(disabled, 150, true);
+    FillShade(normal, 10, true);
+    FillShade(down, 90, false);
+    FillShade(disabled, 150, true);
     b.SetPicture(normal);
     b.SetDownPicture(down);
     b.SetDisabledPicture(disabled);

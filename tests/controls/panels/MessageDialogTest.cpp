@@ -13,10 +13,9 @@
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 
-namespace qor {
+namespace qor::msgdlg {
 namespace {
 
-using namespace msgdlg;
 using test::CountOf;
 using test::ExecuteTextOf;
 using test::NodeAccepts;
@@ -217,7 +216,7 @@ TEST(MessageDialog, ClickBySubmitFiresOnButtonClickAndKeepsTheDialogOpenOnRefusa
     EXPECT_FALSE(form->Dlg->ShowDialog());
     EXPECT_THAT(page, ::testing::HasSubstr("DLGInitHidden();"));
     // The page comes back with the field empty; the click is not posted twice.
-    EXPECT_EQ(test::AttrOf(StartTagWithId(page, "DLG_INPUT"), "value"), "");
+    EXPECT_EQ(test::RawAttrOf(StartTagWithId(page, "DLG_INPUT"), "value"), "");
 
     form->allowClose = false;
     page = app.Submit("DLG", "", {{"DLG", Click(1)}});
@@ -315,12 +314,12 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     d.SetInputType(itString);
     d.SetEmptyText("name");
     std::string input = StartTagWithId(d.DialogBody(), "DLGInput1");
-    EXPECT_EQ(test::AttrOf(input, "class"), "DLGInput");
-    EXPECT_EQ(test::AttrOf(input, "value"), "name");
+    EXPECT_EQ(test::RawAttrOf(input, "class"), "DLGInput");
+    EXPECT_EQ(test::RawAttrOf(input, "value"), "name");
     d.SetValue(Click(0, "%3C/script%3E%22"));
     input = StartTagWithId(d.DialogBody(), "DLGInput1");
-    EXPECT_EQ(test::AttrOf(input, "class"), "DLGInputF");
-    EXPECT_EQ(test::AttrOf(input, "value"), "&lt;/script&gt;&quot;");
+    EXPECT_EQ(test::RawAttrOf(input, "class"), "DLGInputF");
+    EXPECT_EQ(test::RawAttrOf(input, "value"), "&lt;/script&gt;&quot;");
     d.SetInputType(itInteger);
     EXPECT_THAT(d.DialogBody(), ::testing::HasSubstr("onKeyPress=\"return DLGInteger(event);\" onFocus"));
 
@@ -330,7 +329,7 @@ TEST(MessageDialog, BodyButtonsInputsAndDetails) {
     EXPECT_EQ(d.InputPassword(), "secret");
     body = d.DialogBody();
     EXPECT_THAT(body, ::testing::HasSubstr("<br>Login: "));
-    EXPECT_EQ(test::AttrOf(StartTagWithId(body, "DLGInput2"), "value"), "");
+    EXPECT_EQ(test::RawAttrOf(StartTagWithId(body, "DLGInput2"), "value"), "");
     EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("secret")));
     d.SetInputType(itCheck);
     d.SetInputCheck(true);
@@ -492,4 +491,4 @@ TEST(MessageDialog, ReplyBodyIsOneScriptStringWhateverTheTexts) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::msgdlg

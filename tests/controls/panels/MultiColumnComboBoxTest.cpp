@@ -123,7 +123,7 @@ TEST(MultiColumnComboBox, PostedStateIsParsedStrictly) {
     c.SetItemIndex(-1);
     c.SetText("50% off; a~b,c\r\n");
     std::string page = app.RenderPage();
-    const std::string hidden = test::AttrOf(StartTagWithId(page, "CMB_INPUT"), "value");
+    const std::string hidden = test::RawAttrOf(StartTagWithId(page, "CMB_INPUT"), "value");
     EXPECT_EQ(hidden, "-1~50%25 off%3B a%7Eb%2Cc%0D%0A");
     c.SetText("");
     c.SetValue(hidden);

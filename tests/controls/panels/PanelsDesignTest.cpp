@@ -25,7 +25,7 @@ using test::Dark;
 using test::Near;
 
 // A picture of one colour, as a page loads it.
-void Fill(TIPicture& p, int w, int h, TColor color) {
+void FillSolid(TIPicture& p, int w, int h, TColor color) {
     TRasterImage img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -203,7 +203,7 @@ TEST(PanelsDesign, PictureControlsDrawTheirPictures) {
         EXPECT_FALSE(Near(c.PixelAt(20, 5), clBlue));
     }
     TIPicture red;
-    Fill(red, 4, 3, clRed);
+    FillSolid(red, 4, 3, clRed);
     image.SetPicture(red);
     {
         TPaintCanvas c(40, 30, clBlue);
@@ -223,7 +223,7 @@ TEST(PanelsDesign, PictureControlsDrawTheirPictures) {
     button.SetHeight(20);
     button.SetPicture(red);
     TIPicture gray;
-    Fill(gray, 4, 3, clGray);
+    FillSolid(gray, 4, 3, clGray);
     button.SetDisabledPicture(gray);
     TPaintCanvas on(40, 20, clBlue);
     button.PaintDesign(on);
@@ -283,7 +283,7 @@ TEST(PanelsDesign, PictureEditorGripsAndPressedPictures) {
     MapFixture(image);
     TQorHotSpotImageDE& editor = image.Editor();
     TIPicture picture;
-    Fill(picture, 200, 100, clWhite);
+    FillSolid(picture, 200, 100, clWhite);
     editor.SetPicture(picture);
     {
         TPaintCanvas c(200, 100, clBlue);
@@ -304,7 +304,7 @@ TEST(PanelsDesign, PictureEditorGripsAndPressedPictures) {
     }
     // Running: the pressed spot's click picture, cut to the spot.
     TIPicture green;
-    Fill(green, 100, 100, clLime);
+    FillSolid(green, 100, 100, clLime);
     editor.HotSpots()[0].SetClickImage(green);
     editor.HotSpots()[0].SetDown(true);
     TPaintCanvas c(200, 100, clBlue);

@@ -56,11 +56,7 @@ std::string Palette(std::initializer_list<unsigned> rgbs, bool threeBytes = fals
     return s;
 }
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s += char(b);
-    return s;
-}
+using testimg::Bytes;
 
 struct Case {
     const char* name;

@@ -7,10 +7,8 @@
 
 #include "platform/graphics/DrawProbe.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 TEST(GdipColour, PackingFollowsTheComponentLibraryColours) {
     EXPECT_EQ(PackARGB(0x12, 0x34, 0x56, 0x78), 0x12345678u);
@@ -494,4 +492,4 @@ TEST(GdipSurface, SurfacesOnCanvasesDrawIntoTheCanvas) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest

@@ -6,12 +6,11 @@
 #include <filesystem>
 
 #include "platform/graphics/DrawProbe.h"
+#include "platform/graphics/TestImages.h"
 #include "platform/rtl/Resources.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 // 20 x 12: the left half transparent, the right half opaque red with a blue
 // pixel.
@@ -138,11 +137,7 @@ TEST(GdipImages, UndecodableBytesGiveAnImageWithoutHandle) {
     EXPECT_TRUE(decoded.HasAlphaChannel());
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += char(v);
-    return s;
-}
+using testimg::Bytes;
 
 TEST(GdipHeaders, SizesComeFromTheHeaderOfEachFormat) {
     const std::string png = Encode(Scene(), itPNG), gif = Encode(Scene(), itGIF), tif = Encode(Scene(), itTIFF),
@@ -347,4 +342,4 @@ TEST(GdipPicture, PicturesTileAndDrawOnCanvases) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest

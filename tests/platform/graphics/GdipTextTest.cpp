@@ -6,10 +6,8 @@
 
 #include "platform/graphics/DrawProbe.h"
 
-namespace qor {
+namespace qor::drawtest {
 namespace {
-
-using namespace drawtest;
 
 TFont Font(const std::string& name, int size, TFontStyles style = {}) {
     TFont f;
@@ -208,4 +206,4 @@ TEST(GdipText, DrawTextDrawsAtTheRectangleAndPaintsItsBackground) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::drawtest

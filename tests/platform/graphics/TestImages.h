@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +30,13 @@ struct TGifFrameSpec {
     int DelayCs;      // written in a graphic control extension
     bool WithControl = true;
 };
+
+// A byte string from small numbers, as written in a file.
+inline std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += char(v);
+    return s;
+}
 
 // Palette shared by the GIF fixtures: black, red, green, blue.
 inline const std::array<GifColorType, 4> kGifPalette = {{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};

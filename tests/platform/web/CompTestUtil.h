@@ -6,6 +6,9 @@
 
 namespace qor::test {
 
+// Whether `text` contains `part`.
+inline bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 // Decodes the entities our escaping writes (&amp; &lt; &gt; &quot; &#39;).
 inline std::string HTMLUnescape(std::string_view s) {
     std::string out;

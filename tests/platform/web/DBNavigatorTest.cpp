@@ -23,7 +23,7 @@ namespace {
 const char* const kNames[] = {"First",  "Prior", "Next", "Last",   "Insert",
                               "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
-std::string Render(TIWDBNavigator& nav) {
+std::string RenderNavigator(TIWDBNavigator& nav) {
     TIWPageContext ctx(nullptr, TIWBrowser::brChrome, false);
     return nav.RenderHTML(ctx)->Render();
 }
@@ -80,7 +80,7 @@ protected:
 TEST_F(DBNavigatorTest, WithoutAnOpenDataSetEveryButtonIsDisabled) {
     TIWDBNavigator nav;
     nav.SetName("Nav");
-    const std::string html = Render(nav);
+    const std::string html = RenderNavigator(nav);
     EXPECT_EQ(States(html), "First:0 Prior:0 Next:0 Last:0 Insert:0 Delete:0 Edit:0 Post:0 Cancel:0 Refresh:0");
     EXPECT_EQ(nav.Width(), 250);
     EXPECT_EQ(nav.Height(), 28);
@@ -90,7 +90,8 @@ TEST_F(DBNavigatorTest, WithoutAnOpenDataSetEveryButtonIsDisabled) {
     TDataSource source;
     source.SetDataSet(&closed);
     nav.SetDataSource(&source);
-    EXPECT_EQ(States(Render(nav)), "First:0 Prior:0 Next:0 Last:0 Insert:0 Delete:0 Edit:0 Post:0 Cancel:0 Refresh:0");
+    EXPECT_EQ(States(RenderNavigator(nav)),
+              "First:0 Prior:0 Next:0 Last:0 Insert:0 Delete:0 Edit:0 Post:0 Cancel:0 Refresh:0");
 }
 
 TEST_F(DBNavigatorTest, ButtonStatesFollowTheDataSet) {
@@ -127,14 +128,14 @@ TEST_F(DBNavigatorTest, ButtonStatesFollowTheDataSet) {
         c.act();
         // Every change of the data set marks the navigator for the next reply.
         EXPECT_EQ(nav.Invalidated(), c.act != nullptr && std::string(c.step) != "first record");
-        EXPECT_EQ(States(Render(nav), "IWDBNAVIGATOR1"), c.states);
+        EXPECT_EQ(States(RenderNavigator(nav), "IWDBNAVIGATOR1"), c.states);
     }
     // A disabled control offers nothing.
     form->query.Close();
     form->query.SQL().SetText("select * from CARS");
     form->query.Open();
     nav.SetEnabled(false);
-    EXPECT_THAT(States(Render(nav), "IWDBNAVIGATOR1"), ::testing::Not(::testing::HasSubstr(":1")));
+    EXPECT_THAT(States(RenderNavigator(nav), "IWDBNAVIGATOR1"), ::testing::Not(::testing::HasSubstr(":1")));
 }
 
 TEST_F(DBNavigatorTest, SubmitsMoveEditAndPostToTheFile) {
@@ -207,7 +208,7 @@ TEST_F(DBNavigatorTest, ConfirmationsCustomImagesOrientationAndSize) {
     nav.SetImageWidth(30);
     nav.SetImageHeight(21);
     nav.SetOrientation(orVertical);
-    const std::string html = Render(nav);
+    const std::string html = RenderNavigator(nav);
     EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_Next"), ::testing::HasSubstr("src=\"/files/next.png\""));
     EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_First"), ::testing::HasSubstr("src=\"/files/firstd.png\""));
     EXPECT_THAT(StartTagWithId(html, "IWDBNAVIGATOR1_Last"), ::testing::HasSubstr("src=\"/gfx/DBNAV_Last.gif\""));
