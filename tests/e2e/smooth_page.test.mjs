@@ -117,8 +117,11 @@ browserTest('smooth controls page', async (t, browser) => {
     await settled(page);
     assert.equal(await src(page, LABEL), before[LABEL]);
     assert.equal(await src(page, LED), before[LED]);
+    // The picture shown before the choice: read after it, the reply may
+    // already have replaced it.
+    const terminal = await src(page, TIMELINE);
     await choose(page, '#IWCOMBOBOX1', 'Windows 7');
-    await redrawn(page, TIMELINE, await src(page, TIMELINE));
+    await redrawn(page, TIMELINE, terminal);
     await settled(page);
   });
 
