@@ -30,21 +30,28 @@ void WriteZeros(TOle2Stream& s, std::uint64_t count) {
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// For the streams over bytes held in memory.
+std::int64_t CheckedPosition(std::int64_t pos) {
+    if (pos < 0) throw EExcelException(ErrReadingRecord);
+    return pos;
+}
+
+std::size_t ReadHeld(const std::uint8_t* data, std::int64_t size, std::int64_t& pos, void* buffer, std::size_t count) {
+    if (pos >= size) return 0;
+    const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - pos));
+    if (n > 0) std::memcpy(buffer, data + pos, n);
+    pos += static_cast<std::int64_t>(n);
+    return n;
+}
+
 }  // namespace
 
 // ---- TOle2MemoryStream ----
 
-void TOle2MemoryStream::SetPosition(std::int64_t pos) {
-    if (pos < 0) throw EExcelException(ErrReadingRecord);
-    FPos = pos;
-}
+void TOle2MemoryStream::SetPosition(std::int64_t pos) { FPos = CheckedPosition(pos); }
 
 std::size_t TOle2MemoryStream::Read(void* buffer, std::size_t count) {
-    if (FPos >= Size()) return 0;
-    const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(Size() - FPos));
-    if (n > 0) std::memcpy(buffer, FBytes.data() + FPos, n);
-    FPos += static_cast<std::int64_t>(n);
-    return n;
+    return ReadHeld(FBytes.data(), Size(), FPos, buffer, count);
 }
 
 void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
@@ -62,17 +69,10 @@ void TOle2MemoryStream::Write(const void* buffer, std::size_t count) {
 
 // ---- TOle2BufferStream ----
 
-void TOle2BufferStream::SetPosition(std::int64_t pos) {
-    if (pos < 0) throw EExcelException(ErrReadingRecord);
-    FPos = pos;
-}
+void TOle2BufferStream::SetPosition(std::int64_t pos) { FPos = CheckedPosition(pos); }
 
 std::size_t TOle2BufferStream::Read(void* buffer, std::size_t count) {
-    if (FPos >= Size()) return 0;
-    const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(Size() - FPos));
-    if (n > 0) std::memcpy(buffer, FBytes.Data() + FPos, n);
-    FPos += static_cast<std::int64_t>(n);
-    return n;
+    return ReadHeld(FBytes.Data(), Size(), FPos, buffer, count);
 }
 
 void TOle2BufferStream::Write(const void* buffer, std::size_t count) {

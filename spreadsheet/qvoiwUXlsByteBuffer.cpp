@@ -18,9 +18,10 @@ namespace {
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
 // Below this a buffer comes from the heap.
 constexpr std::size_t MappedFrom = 1024 * 1024;
-// Freed mappings kept, and the largest one kept.
+// Freed mappings kept, and the largest one kept: a server that once saved a
+// huge workbook should not hold its memory for good.
 constexpr std::size_t CacheSlots = 2;
-constexpr std::size_t MaxCachedSize = 256 * 1024 * 1024;
+constexpr std::size_t MaxCachedSize = 64 * 1024 * 1024;
 // The address checker sees overruns only in the heap's blocks.
 constexpr bool Mapping = !QOR_ADDRESS_SANITIZER;
 
