@@ -33,8 +33,20 @@ function(qor_test name)
   # keeps the build's optimization.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   qor_link_resources(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 600 LABELS unit)
+  if(QOR_TEST_SHARDS GREATER 0)
+    # A few processes per executable instead of one per test: each process
+    # start (loading, relocating, a sanitizer's set-up) costs more than most
+    # tests, a second of processor time under the address checker.
+    math(EXPR last "${QOR_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}.shard${i} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name}.shard${i} PROPERTIES TIMEOUT 900 LABELS unit
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${QOR_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT 600 LABELS unit)
+  endif()
 endfunction()
 
 # qor_resource(<NAME> <file> [DEPENDS target...]): embed a file produced at
