@@ -16,6 +16,19 @@ function(qor_link_resources target)
   set_property(GLOBAL APPEND PROPERTY QOR_RESOURCE_USERS ${target})
 endfunction()
 
+# qor_plain_test_code(<target>): in the sanitized builds, test code is
+# compiled unoptimized and without the fuzzers' coverage counters: it then
+# compiles in a third of the time, while the code under test keeps both
+# (and the sanitizers check the test code all the same).
+function(qor_plain_test_code target)
+  if(QOR_SANITIZE OR QOR_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+  if(QOR_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # qor_test(<name> DIR <folder under tests/> DEPS lib...): one GoogleTest
 # executable from the *.cpp of that folder, registered with CTest.
 function(qor_test name)
@@ -32,6 +45,7 @@ function(qor_test name)
   # of the build's compile time and buys little, while the code under test
   # keeps the build's optimization.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  qor_plain_test_code(${name})
   qor_link_resources(${name})
   if(QOR_TEST_SHARDS GREATER 0)
     # A few processes per executable instead of one per test: each process
