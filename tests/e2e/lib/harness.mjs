@@ -17,12 +17,15 @@
 //       t.diagnostic(s)   a note in the test output.
 //       browser.name      'chromium' or 'firefox'.
 //       browser.newPage({ onDialog }?)
-//                         a fresh page in a window and context of its own
-//                         (cookies, storage, downloads), with:
+//                         a fresh page in a window of its own, with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
 //                           page.downloads  the folder where downloads land.
+//                         The scenario's pages share one browser context
+//                         (cookies, cache, downloads folder): sessions live
+//                         in the address, and a context costs a browser a
+//                         few processor-seconds to make.
 //                         onDialog(dialog) answers dialogs (the default
 //                         dismisses them; an unanswered one stops the page).
 //                         The newest page is in front. Firefox gives focus
@@ -115,26 +118,26 @@ after(async () => {
   await Promise.all([...drivers.values()].map((d) => d.then((b) => b.close()).catch(() => {})));
 });
 
-// A browser by name for one scenario: its pages, each in a context of its
-// own; close() closes them.
+// A browser by name for one scenario: its pages, all in one context of its
+// own; close() closes it.
 export function launchBrowser(name) {
   const open = new Set();
-  const contexts = new Set();
+  let context = null;
   let scratch = null;
-  let pageCount = 0;
   return {
     name,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss() } = {}) {
       const browser = await driverFor(name);
       scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
-      const downloads = path.join(scratch, `downloads-${++pageCount}`);
-      fs.mkdirSync(downloads);
-      const context = await browser.createBrowserContext({
-        downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+      const downloads = path.join(scratch, 'downloads');
+      context ??= (async () => {
+        fs.mkdirSync(downloads, { recursive: true });
+        return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+      })();
       // A window of its own: a background tab would be hidden, its timers
       // slowed.
-      const page = await context.newPage({ type: 'window' });
+      const page = await (await context).newPage({ type: 'window' });
       // Chromium: every page keeps its focus, as each window of its own would
       // for a person. Firefox focuses the front window only.
       if (name === 'chromium') await page.emulateFocusedPage(true);
@@ -149,16 +152,11 @@ export function launchBrowser(name) {
         Promise.resolve(onDialog(d)).catch(() => {});
       });
       open.add(page);
-      contexts.add(context);
-      page.once('close', () => {
-        open.delete(page);
-        contexts.delete(context);
-        context.close().catch(() => {});
-      });
+      page.once('close', () => open.delete(page));
       return page;
     },
     async close() {
-      await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
+      if (context) await (await context).close().catch(() => {});
       if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
     },
   };
