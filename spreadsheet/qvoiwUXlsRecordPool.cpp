@@ -1,6 +1,8 @@
 #include "spreadsheet/qvoiwUXlsRecordPool.h"
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,38 +25,60 @@ constexpr std::size_t ThreadLimit = 16384;
 constexpr std::size_t ClassOf(std::size_t Size) { return Size == 0 ? 0 : (Size - 1) / Granularity; }
 constexpr std::size_t BlockSize(std::size_t Class) { return (Class + 1) * Granularity; }
 
-struct TFreeBlock {
-    TFreeBlock* Next;
-};
-
 // Blocks are served in the order they were freed. A workbook is freed in
 // the order it was built, so the next one built takes its blocks in the same
 // ascending order as from a fresh slab: records that are walked together
 // stay together, and the memory is swept forward. (Served newest first, the
 // order turned around at each reuse and mixed at every batch.)
+//
+// The list is an array of the blocks' addresses, not a chain through the
+// blocks: taking one reads the array in order, never the freed block, so a
+// run of allocations does not wait on one cache miss after another (a chain
+// made filling a sheet from freed memory spend a sixth of its time there).
+// Plain data: the array is the list's own and moves with it.
 struct TFreeList {
-    TFreeBlock* Head = nullptr;
-    TFreeBlock* Tail = nullptr;
-    std::size_t Count = 0;
+    static constexpr std::size_t PrefetchAhead = 8;
+    void** Slots = nullptr;
+    std::size_t First = 0;  // next served
+    std::size_t End = 0;
+    std::size_t Capacity = 0;
 
-    void Push(void* p) {
-        auto* b = static_cast<TFreeBlock*>(p);
-        b->Next = nullptr;
-        if (Tail)
-            Tail->Next = b;
-        else
-            Head = b;
-        Tail = b;
-        ++Count;
+    std::size_t Count() const { return End - First; }
+    bool Empty() const { return First == End; }
+    // False when no memory is left to record the block: it is then not
+    // reused (only in a process that has run out).
+    bool Push(void* p) noexcept {
+        if (End == Capacity && !MakeRoom()) return false;
+        Slots[End++] = p;
+        return true;
     }
-    void* Pop() {
-        TFreeBlock* b = Head;
-        Head = b->Next;
-        if (!Head) Tail = nullptr;
-        --Count;
-        // The next pop reads the next block, long out of the cache.
-        __builtin_prefetch(Head, 1);
-        return b;
+    void* Pop() noexcept {
+        // The block taken a few calls from now is about to be written.
+        if (First + PrefetchAhead < End) __builtin_prefetch(Slots[First + PrefetchAhead], 1);
+        void* p = Slots[First++];
+        if (First == End) First = End = 0;
+        return p;
+    }
+    void Release() noexcept {
+        std::free(static_cast<void*>(Slots));
+        *this = TFreeList();
+    }
+
+private:
+    bool MakeRoom() noexcept {
+        if (First >= Capacity / 2 && First > 0) {
+            // Mostly served: move the rest to the front.
+            std::memmove(static_cast<void*>(Slots), static_cast<void*>(Slots + First), Count() * sizeof(void*));
+            End -= First;
+            First = 0;
+            return true;
+        }
+        const std::size_t grown = Capacity ? Capacity * 2 : 256;
+        void* p = std::realloc(static_cast<void*>(Slots), grown * sizeof(void*));
+        if (!p) return false;
+        Slots = static_cast<void**>(p);
+        Capacity = grown;
+        return true;
     }
 };
 
@@ -120,7 +144,7 @@ thread_local constinit TThreadCache Cache;
 
 // Hands a list to the shared batches (caller holds the lock).
 void GiveBatch(TShared& s, std::size_t c, TFreeList& List) {
-    if (!List.Head) return;
+    if (List.Empty()) return;
     s.Free[c].push_back(List);
     List = TFreeList();
 }
@@ -184,12 +208,16 @@ TBump TakeRoom(TShared& s, std::size_t c) {
         }
         TFreeList& last = s.Free[c].back();
         void* p = last.Pop();
-        if (!last.Head) s.Free[c].pop_back();
+        if (last.Empty()) {
+            last.Release();
+            s.Free[c].pop_back();
+        }
         return p;
     }
     WatchThreadEnd();
     const std::lock_guard lock(s.Mutex);
     if (!s.Free[c].empty()) {
+        t.Free[c].Release();
         t.Free[c] = s.Free[c].front();
         s.Free[c].erase(s.Free[c].begin());
         return t.Free[c].Pop();
@@ -203,13 +231,14 @@ TBump TakeRoom(TShared& s, std::size_t c) {
     TShared& s = Shared();
     if (t.Ended) {
         const std::lock_guard lock(s.Mutex);
-        if (s.Free[c].empty() || s.Free[c].back().Count >= ThreadLimit) s.Free[c].emplace_back();
-        s.Free[c].back().Push(Block);
+        if (s.Free[c].empty() || s.Free[c].back().Count() >= ThreadLimit) s.Free[c].emplace_back();
+        // A batch on the shared list is never empty.
+        if (!s.Free[c].back().Push(Block) && s.Free[c].back().Empty()) s.Free[c].pop_back();
         return;
     }
     WatchThreadEnd();
     if (void* older = std::exchange(t.Hot[c], Block)) t.Free[c].Push(older);
-    if (t.Free[c].Count >= ThreadLimit) {
+    if (t.Free[c].Count() >= ThreadLimit) {
         const std::lock_guard lock(s.Mutex);
         GiveBatch(s, c, t.Free[c]);
     }
@@ -222,7 +251,7 @@ void* Allocate(std::size_t Size) {
     const std::size_t c = ClassOf(Size);
     TThreadCache& t = Cache;
     if (t.Hot[c] && !t.Ended) return std::exchange(t.Hot[c], nullptr);
-    if (t.Free[c].Head && !t.Ended) return t.Free[c].Pop();
+    if (!t.Free[c].Empty() && !t.Ended) return t.Free[c].Pop();
     if (t.Bump[c].Left >= BlockSize(c) && !t.Ended) return Cut(t.Bump[c], BlockSize(c));
     return Refill(c);
 }
@@ -236,7 +265,7 @@ void Free(void* Block, std::size_t Size) noexcept {
     const std::size_t c = ClassOf(Size);
     TThreadCache& t = Cache;
     // The first blocks of a list, or one past the limit, take the slow way.
-    if (t.Hot[c] && t.Free[c].Head && t.Free[c].Count < ThreadLimit && !t.Ended) {
+    if (t.Hot[c] && !t.Free[c].Empty() && t.Free[c].Count() < ThreadLimit && !t.Ended) {
         t.Free[c].Push(std::exchange(t.Hot[c], Block));
         return;
     }
@@ -252,7 +281,7 @@ std::size_t SlabBytes() {
 std::size_t ThreadFreeBlocks(std::size_t Size) {
     if (Size > MaxPooledSize) return 0;
     const std::size_t c = ClassOf(Size);
-    return Cache.Free[c].Count + (Cache.Hot[c] ? 1 : 0);
+    return Cache.Free[c].Count() + (Cache.Hot[c] ? 1 : 0);
 }
 
 std::size_t SharedFreeBlocks(std::size_t Size) {
@@ -260,7 +289,7 @@ std::size_t SharedFreeBlocks(std::size_t Size) {
     TShared& s = Shared();
     const std::lock_guard lock(s.Mutex);
     std::size_t n = 0;
-    for (const TFreeList& l : s.Free[ClassOf(Size)]) n += l.Count;
+    for (const TFreeList& l : s.Free[ClassOf(Size)]) n += l.Count();
     return n;
 }
 

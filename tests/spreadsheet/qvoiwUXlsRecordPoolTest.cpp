@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -77,6 +78,41 @@ TEST(RecordPool, FreedBlocksAreServedInTheOrderTheyWereFreed) {
     EXPECT_EQ(again[0], blocks[Many - 1]);
     for (std::size_t i = 1; i < Many; ++i) ASSERT_EQ(again[i], blocks[i - 1]) << i;
     for (void* p : again) Pool::Free(p, Size);
+}
+
+// A list drawn from while it is refilled, as when cells are replaced: its
+// array moves what is left to the front and grows, and no block is lost or
+// served twice.
+TEST(RecordPool, AListDrawnFromWhileItIsRefilledServesEachBlockOnce) {
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    constexpr std::size_t Size = 224;  // a size no other test of this program uses
+    constexpr std::size_t Many = 5000;
+    std::vector<void*> first;
+    for (std::size_t i = 0; i < Many; ++i) first.push_back(Pool::Allocate(Size));
+    for (void* p : first) Pool::Free(p, Size);
+    const std::size_t slabs = Pool::SlabBytes();
+    const std::set<void*> known(first.begin(), first.end());
+    // Take three, give back the two oldest, until the live blocks reach the
+    // number freed; then give back all.
+    std::deque<void*> live;
+    std::set<void*> liveSet;
+    while (live.size() + 3 <= Many) {
+        for (int k = 0; k < 3; ++k) {
+            void* p = Pool::Allocate(Size);
+            ASSERT_TRUE(known.count(p)) << "a block from outside the freed ones, " << live.size() << " live";
+            ASSERT_TRUE(liveSet.insert(p).second) << "a block served twice, " << live.size() << " live";
+            live.push_back(p);
+        }
+        for (int k = 0; k < 2; ++k) {
+            liveSet.erase(live.front());
+            Pool::Free(live.front(), Size);
+            live.pop_front();
+        }
+    }
+    EXPECT_EQ(Pool::SlabBytes(), slabs);
+    EXPECT_EQ(Pool::ThreadFreeBlocks(Size), Many - live.size());
+    for (void* p : live) Pool::Free(p, Size);
+    EXPECT_EQ(Pool::ThreadFreeBlocks(Size), Many);
 }
 
 TEST(RecordPool, BlocksGoBackToTheSharedListPastTheThreadsShareAndWhenItEnds) {
