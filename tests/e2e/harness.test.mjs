@@ -75,18 +75,37 @@ browserTest('the harness', async (t, browser) => {
   });
 });
 
+// Alone, and in a group after which another file still runs: in a group
+// the titles name their files, and screenshots still go under the file's
+// own folder.
 browserTest('a failing step names its browser and keeps a screenshot', async (t, browser) => {
-  const fixture = path.join(SOURCE_DIR, 'tests', 'e2e', 'fixtures', 'failing_step.mjs');
-  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-harness-'));
-  t.after(() => fs.rmSync(outDir, { recursive: true, force: true }));
-  const env = { ...process.env, QOR_BROWSERS: browser.name, QOR_BINARY_DIR: outDir };
-  const { code, out } = await new Promise((resolve) => {
-    execFile(process.execPath, [fixture], { env },
-      (err, stdout, stderr) => resolve({ code: err ? err.code : 0, out: stdout + stderr }));
-  });
-  assert.equal(code, 1, out);
-  assert.match(out, new RegExp(`\\[${browser.name}\\] Expected values to be strictly equal`), out);
-  const shot = path.join(outDir, 'e2e-screenshots', 'failing_step', `${browser.name}-fails-1.png`);
-  assert.ok(out.includes(shot), out);
-  assert.deepEqual([...fs.readFileSync(shot).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+  const e2e = path.join(SOURCE_DIR, 'tests', 'e2e');
+  const failing = path.join(e2e, 'fixtures', 'failing_step.mjs');
+  const passing = path.join(e2e, 'fixtures', 'passing_step.mjs');
+  const runs = [
+    { name: 'alone', args: [failing], title: 'a failing step' },
+    { name: 'in a group', args: [path.join(e2e, 'lib', 'run-files.mjs'), failing, passing],
+      title: 'failing_step: a failing step', after: /^ok \d+ - passing_step: a passing step$/m },
+  ];
+  for (const run of runs) {
+    await t.test(run.name, async () => {
+      const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-harness-'));
+      try {
+        const env = { ...process.env, QOR_BROWSERS: browser.name, QOR_BINARY_DIR: outDir };
+        const { code, out } = await new Promise((resolve) => {
+          execFile(process.execPath, run.args, { env },
+            (err, stdout, stderr) => resolve({ code: err ? err.code : 0, out: stdout + stderr }));
+        });
+        assert.equal(code, 1, out);
+        assert.ok(out.includes(`not ok 1 - ${run.title}`), out);
+        assert.match(out, new RegExp(`\\[${browser.name}\\] Expected values to be strictly equal`), out);
+        const shot = path.join(outDir, 'e2e-screenshots', 'failing_step', `${browser.name}-fails-1.png`);
+        assert.ok(out.includes(shot), out);
+        assert.deepEqual([...fs.readFileSync(shot).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+        if (run.after) assert.match(out, run.after, out);
+      } finally {
+        fs.rmSync(outDir, { recursive: true, force: true });
+      }
+    });
+  }
 });

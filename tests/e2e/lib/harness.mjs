@@ -88,10 +88,28 @@ const STEP_TIMEOUT_MS = 30000;
 const SCREENSHOT_TIMEOUT_MS = 10000;
 // A step that hangs fails by itself, named, before the whole file times out.
 const STEP_LIMIT_MS = 300000;
-const SCREENSHOT_DIR = path.join(BINARY_DIR, 'e2e-screenshots',
-  path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, ''));
-// Screenshots of an earlier run would pass for this one's.
-fs.rmSync(SCREENSHOT_DIR, { recursive: true, force: true });
+// The test file that calls: the nearest caller outside lib/ (which
+// lib/run-files.mjs is, when it runs several files in one process).
+const stemOf = (file) => path.basename(file).replace(/(\.test)?\.mjs$/, '');
+function testFileStem() {
+  for (const m of (new Error().stack ?? '').matchAll(/file:\/\/(\S+?\.mjs):\d+:\d+/g)) {
+    const file = decodeURIComponent(m[1]);
+    if (path.basename(path.dirname(file)) !== 'lib') return stemOf(file);
+  }
+  return stemOf(process.argv[1] ?? 'e2e');
+}
+// Screenshots go under the test file's name. Those of an earlier run would
+// pass for this one's: a file's folder is emptied when its first scenario
+// is registered.
+const screenshotDirs = new Map();
+function screenshotDirFor(stem) {
+  if (!screenshotDirs.has(stem)) {
+    const dir = path.join(BINARY_DIR, 'e2e-screenshots', stem);
+    fs.rmSync(dir, { recursive: true, force: true });
+    screenshotDirs.set(stem, dir);
+  }
+  return screenshotDirs.get(stem);
+}
 
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
@@ -100,7 +118,9 @@ const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
 // does under its driver, with no question asked.
 const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
 
-// One driver per browser for the whole file, started when first needed.
+// One driver per browser for the whole process (one test file, or a group
+// of them), started when first needed: a launch costs Firefox about eight
+// processor-seconds and Chromium about three.
 const drivers = new Map();
 function driverFor(name) {
   if (!drivers.has(name)) {
@@ -121,11 +141,16 @@ after(async () => {
 // A browser by name for one scenario: its pages, all in one context of its
 // own; close() closes it.
 export function launchBrowser(name) {
+  return openBrowser(name, screenshotDirFor(testFileStem()));
+}
+
+function openBrowser(name, screenshotDir) {
   const open = new Set();
   let context = null;
   let scratch = null;
   return {
     name,
+    screenshotDir,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss() } = {}) {
       const browser = await driverFor(name);
@@ -166,11 +191,11 @@ const slug = (s) => s.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '').slice
 
 // Saves every open page of the browser; returns the files written.
 async function screenshotOpenPages(browser, stepName) {
-  fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
+  fs.mkdirSync(browser.screenshotDir, { recursive: true });
   const files = [];
   let i = 0;
   for (const page of browser.openPages()) {
-    const file = path.join(SCREENSHOT_DIR, `${browser.name}-${slug(stepName)}-${++i}.png`);
+    const file = path.join(browser.screenshotDir, `${browser.name}-${slug(stepName)}-${++i}.png`);
     try {
       // A page held by an open dialog may never answer.
       await withTimeout(page.screenshot({ path: file, fullPage: true }), 'the screenshot', SCREENSHOT_TIMEOUT_MS);
@@ -206,9 +231,13 @@ async function runGuarded(fn, browser, stepName, t) {
 
 // One scenario, run once per browser.
 export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
-  test(title, { concurrency: true }, async (t) => {
+  const stem = testFileStem();
+  const screenshotDir = screenshotDirFor(stem);
+  // In a group, the title names its file.
+  const fullTitle = globalThis.qorTestGroup ? `${stem}: ${title}` : title;
+  test(fullTitle, { concurrency: true }, async (t) => {
     await Promise.all(browsers.map((name) => t.test(name, async (bt) => {
-      const browser = launchBrowser(name);
+      const browser = openBrowser(name, screenshotDir);
       const cleanups = [];
       const steps = {
         test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
