@@ -46,6 +46,20 @@ function(qor_test name)
   # keeps the build's optimization.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   qor_plain_test_code(${name})
+  # Every test program is compiled alike, so they share one precompiled
+  # GoogleTest: its headers cost each batch of tests about four seconds.
+  get_property(pch_owner GLOBAL PROPERTY QOR_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY QOR_TEST_PCH_OWNER ${name})
+  endif()
+  # Lets ccache keep what uses the precompiled header (with its sloppiness
+  # pch_defines,time_macros, which ./run-tests sets).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
   qor_link_resources(${name})
   if(QOR_TEST_SHARDS GREATER 0)
     # A few processes per executable instead of one per test: each process
