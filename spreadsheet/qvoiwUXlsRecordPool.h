@@ -3,7 +3,8 @@
 // each, by the hundred thousand: taking them from the general heap one at a
 // time made loading and filling a sheet spend most of its time in the heap's
 // bookkeeping. Blocks of a few fixed sizes are cut from large slabs instead
-// and kept on per-thread free lists, so that a record costs a pointer pop.
+// and kept on per-thread free lists, so that a record costs reading one
+// address from an array.
 //
 // Slabs are never given back to the system; freed blocks serve the next
 // records. A thread keeps a bounded number of free blocks; the rest, and all
