@@ -33,7 +33,7 @@ function dumpXls(file) {
 // One LibreOffice at a time, without holding up the other browser's run.
 let officeQueue = Promise.resolve();
 function libreOfficeToCsv(dir, file) {
-  const run = () => promisify(execFile)('soffice', [`-env:UserInstallation=file://${dir}/profile`, '--headless',
+  const run = () => promisify(execFile)(path.join(SOURCE_DIR, 'tests/tools/soffice'), [`-env:UserInstallation=file://${dir}/profile`, '--headless',
     '--convert-to', 'csv', '--outdir', dir, file], { cwd: dir, env: { ...process.env, HOME: dir }, timeout: 300000 });
   const done = officeQueue.then(run);
   officeQueue = done.catch(() => {});

@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::RunCheck;
+using test::Soffice;
 using test::TestApp;
 
 // Fields of one cell as tests/grid/tools/xls_dump.py prints them.
@@ -486,7 +487,7 @@ TEST_F(GridExcelTest, LibreOfficeReadsTheExportedRows) {
     fs::create_directories(outDir);
     int rc = 0;
     const std::string out =
-        RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 soffice -env:UserInstallation=file://" + outDir +
+        RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + outDir +
                      "/profile --headless --convert-to csv --outdir " + outDir + " '" + path + "'",
                  rc);
     ASSERT_EQ(rc, 0) << out;
@@ -543,7 +544,7 @@ TEST_F(GridExcelTest, PictureCellsBecomeSheetPicturesWithoutText) {
         fs::create_directories(outDir);
         int rc = 0;
         std::string out =
-            RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 soffice -env:UserInstallation=file://" +
+            RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" +
                          outDir + "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path + "'",
                      rc);
         ASSERT_EQ(rc, 0) << out;
@@ -635,7 +636,7 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     WriteFile(loSrc, "Car,Pk\nGamma,7\nDelta,8\n");
     int rc = 0;
     const std::string out =
-        RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 soffice -env:UserInstallation=file://" + loDir +
+        RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + loDir +
                      "/profile --headless --convert-to xls --outdir " + loDir + " '" + loSrc + "'",
                  rc);
     ASSERT_EQ(rc, 0) << out;

@@ -13,6 +13,8 @@ import xlrd
 
 BIN = os.environ.get("QOR_BINARY_DIR", "build")
 XLSTOOL = os.path.join(BIN, "spreadsheet", "xlstool")
+# LibreOffice, started in a profile made ready for it (see the script).
+SOFFICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "soffice")
 GENERATED = os.path.join(BIN, "generated", "ZUDORORIDODAZEROZO.xls")
 
 failures = []
@@ -241,10 +243,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check(xlrd.open_workbook(big).sheet_names() == ["Sheet1"], "xlrd opens the 8 MB document")
 
     # --- LibreOffice opens the empty workbook and the rewritten document ---
-    soffice = shutil.which("soffice")
-    if soffice:
+    if shutil.which("soffice"):
         outdir = os.path.join(tmp, "csv")
-        r = subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" + os.path.join(tmp, "lo"),
+        r = subprocess.run([SOFFICE, "--headless", "-env:UserInstallation=file://" + os.path.join(tmp, "lo"),
                             "--convert-to", "csv", "--outdir", outdir, template, rewritten],
                            capture_output=True, timeout=300, env=dict(os.environ, HOME=tmp))
         for name in ("template.csv", "rewritten.csv"):

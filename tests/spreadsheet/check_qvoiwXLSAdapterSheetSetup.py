@@ -16,6 +16,8 @@ import xlwt
 
 BIN = os.environ.get("QOR_BINARY_DIR", "build")
 XLSTOOL = os.path.join(BIN, "spreadsheet", "xlstool")
+# LibreOffice, started in a profile made ready for it (see the script).
+SOFFICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "soffice")
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
 failures = []
@@ -45,7 +47,7 @@ def settings(path, sheet):
 def soffice(tmp, src, fmt):
     out = os.path.join(tmp, "lo-" + fmt.split(":")[0])
     os.makedirs(out, exist_ok=True)
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(tmp, "lo-profile"), "--headless",
+    subprocess.run([SOFFICE, "-env:UserInstallation=file://" + os.path.join(tmp, "lo-profile"), "--headless",
                     "--convert-to", fmt, "--outdir", out, src], capture_output=True, timeout=300)
     path = os.path.join(out, os.path.splitext(os.path.basename(src))[0] + "." + fmt.split(":")[0])
     if not os.path.exists(path):

@@ -22,6 +22,7 @@ namespace qor::testxls {
 namespace {
 
 using test::RunCommand;
+using test::Soffice;
 
 // Globals and one sheet: records up to the second EOF.
 std::vector<std::unique_ptr<TBaseRecord>> LoadSections(TXlsStream& s) {
@@ -154,7 +155,8 @@ print("sheet", sh.name, sh.nrows)
     const std::string outDir = std::string(QOR_BINARY_DIR) + "/xls2_template_csv";
     std::remove((outDir + "/xls2_template_resaved.csv").c_str());
     RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir +
-               " timeout 120 soffice --headless --convert-to csv --outdir " + outDir + " " + file + " 2>&1");
+               " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + outDir +
+                   "/profile --headless --convert-to csv --outdir " + outDir + " " + file + " 2>&1");
     std::ifstream csv(outDir + "/xls2_template_resaved.csv");
     EXPECT_TRUE(csv.good()) << "LibreOffice did not convert the file";
 }

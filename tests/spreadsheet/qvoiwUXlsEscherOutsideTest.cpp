@@ -98,6 +98,7 @@ Bytes SamplePng() {
 
 // Standard and error output together.
 using test::RunWithErrors;
+using test::Soffice;
 
 using testxls::WriteFile;
 
@@ -171,7 +172,7 @@ protected:
         return RunWithErrors("/usr/bin/python3 " + p.string() + " " + args);
     }
     fs::path LibreOffice(const fs::path& xls, const std::string& format) {
-        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+        RunWithErrors(Soffice() + " -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
                       " --headless --convert-to " + format + " --outdir " + Dir.string() + " " + xls.string());
         return Dir / (xls.stem().string() + "." + format);
     }
@@ -505,7 +506,7 @@ TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThrou
     const fs::path xlsx = LibreOffice(ours, "xlsx");
     const fs::path sub = Dir / "lo";
     fs::create_directories(sub);
-    RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+    RunWithErrors(Soffice() + " -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
                   " --headless --convert-to xls --outdir " + sub.string() + " " + xlsx.string());
     const fs::path foreign = sub / "ours.xls";
     ASSERT_TRUE(fs::exists(foreign));

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 // Standard and error output together.
 using test::RunWithErrors;
+using test::Soffice;
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -56,13 +57,13 @@ protected:
     // recalculated).
     std::string LibreOfficeCsv(const fs::path& xls) {
         const fs::path out = Dir / "lo";
-        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+        RunWithErrors(Soffice() + " -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
                       " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + out.string() +
                       " " + xls.string());
         return ReadText(out / (xls.stem().string() + ".csv"));
     }
     fs::path LibreOfficeXls(const fs::path& csv) {
-        RunWithErrors("soffice -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
+        RunWithErrors(Soffice() + " -env:UserInstallation=file://" + (Dir / "lo-profile").string() +
                       " --headless --convert-to xls --outdir " + Dir.string() + " " + csv.string());
         return Dir / (csv.stem().string() + ".xls");
     }
@@ -400,8 +401,8 @@ import os, subprocess, sys, time
 import uno
 from com.sun.star.beans import PropertyValue
 
-profile, pipe = sys.argv[1], sys.argv[2]
-office = subprocess.Popen(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+soffice, profile, pipe = sys.argv[1], sys.argv[2], sys.argv[3]
+office = subprocess.Popen([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
                            "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % pipe],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
@@ -417,7 +418,7 @@ try:
     desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     hidden = PropertyValue()
     hidden.Name, hidden.Value = "Hidden", True
-    for job in sys.argv[3:]:
+    for job in sys.argv[4:]:
         path, *edits = job.split("|")
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (hidden,))
         for edit in edits:
@@ -526,7 +527,7 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
         args += " '" + mine.string() + "' '" + sample.string() + "|" + edits[i].theirs + "'";
     }
     const std::string out =
-        Python(LibreOfficeEdits, (Dir / "lo-uno").string() + " qor-uno-" + std::to_string(::getpid()) + args);
+        Python(LibreOfficeEdits, Soffice() + " " + (Dir / "lo-uno").string() + " qor-uno-" + std::to_string(::getpid()) + args);
     std::vector<std::string> shown;
     for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
         shown.push_back(out.substr(at, next - at));

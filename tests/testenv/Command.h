@@ -29,4 +29,8 @@ inline std::string RunCommand(const std::string& cmd) {
 // The command's output and error messages together.
 inline std::string RunWithErrors(const std::string& cmd) { return RunCommand(cmd + " 2>&1"); }
 
+// LibreOffice as a shell command, for a test: soffice with the profile that
+// -env:UserInstallation names made ready to start in (tests/tools/soffice).
+inline std::string Soffice() { return std::string("'") + QOR_SOURCE_DIR + "/tests/tools/soffice'"; }
+
 }  // namespace qor::test
