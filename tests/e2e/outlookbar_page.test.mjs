@@ -20,11 +20,16 @@ const background = (page) => page.evaluate((b) => getComputedStyle(document.getE
 const shownPanel = (page) => page.evaluate((b) =>
   [0, 1, 2, 3].find((k) => document.getElementById(`${b}_cont${k}`).style.display === 'block'), BAR);
 
+// Opens panel k and waits until its buttons have slid into place: the
+// buttons below it move down over its items until then, and a click there
+// would land on one of them.
 async function openPanel(page, k) {
   await page.click(`#${BAR}_tab${k} a`);
   await page.waitForFunction((b, n) => {
-    const tab = document.getElementById(`${b}_tab${n}`);
-    return document.getElementById(`${b}_cont${n}`).style.display === 'block' && parseInt(tab.style.top, 10) === n * 20;
+    const cont = document.getElementById(`${b}_cont${n}`);
+    const below = parseInt(cont.style.height, 10);
+    return cont.style.display === 'block' && [0, 1, 2, 3].every((j) =>
+      parseInt(document.getElementById(`${b}_tab${j}`).style.top, 10) === j * 20 + (j > n ? below : 0));
   }, { timeout: 5000 }, BAR, k);
 }
 
