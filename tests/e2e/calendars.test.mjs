@@ -4,7 +4,9 @@
 // forged values that give the page's error and change nothing.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, text, value } from './lib/harness.mjs';
+import {
+  BINARY_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, submitted, text, value,
+} from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -159,8 +161,7 @@ browserTest('calendars page', async (t, browser) => {
     await fill(page, `#${PICKER}calvalue`, '31/2/2009');
     await page.keyboard.press('Tab');
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 23));
-    await pause(100);
-    assert.deepEqual(page.dialogs, ["QORDATEPICKER1: '31/2/2009' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["QORDATEPICKER1: '31/2/2009' is not a valid date"]);
     // The server's date: the last one submitted.
     assert.equal(await value(page, `#${PICKER}calvalue`), '5/4/2008');
     // The click did not run: the label still shows the last one.
@@ -205,8 +206,7 @@ browserTest('calendars page', async (t, browser) => {
         page.dialogs.length = 0;
         await page.evaluate((n, v) => { FindElem(n).value = v; }, name, f);
         await submitted(page, () => clickDay(page, 'QORCALENDAR1', 25));
-        await pause(50);
-        assert.equal(page.dialogs.length, 1, `${name} ${f.slice(0, 12)}`);
+        assert.equal((await dialogsShown(page, 1)).length, 1, `${name} ${f.slice(0, 12)}`);
         assert.match(page.dialogs[0], new RegExp(`^${name}: '.*' is not a valid date$`));
         assert.ok(page.dialogs[0].length < 200);
         assert.equal(await hidden(page, name), kept, `${name} ${f.slice(0, 12)}`);
@@ -217,8 +217,7 @@ browserTest('calendars page', async (t, browser) => {
     await page.evaluate(() => { FindElem('QORDATESELECTOR2').value = '31/4/2009'; });
     await choose(page, '#QORDATESELECTOR1MONTH', '5');
     await page.waitForFunction(() => !IWCallbackPending());
-    await pause(100);
-    assert.deepEqual(page.dialogs, ["QORDATESELECTOR2: '31/4/2009' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["QORDATESELECTOR2: '31/4/2009' is not a valid date"]);
     page.dialogs.length = 0;
     await page.evaluate(() => { FindElem('QORDATESELECTOR2').value = '28/4/2009'; });
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 26));

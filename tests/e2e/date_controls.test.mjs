@@ -5,7 +5,9 @@
 // the reply's error.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, pause, startServer, text, value } from './lib/harness.mjs';
+import {
+  BINARY_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, text, value,
+} from './lib/harness.mjs';
 
 const APP = path.join(BINARY_DIR, 'controls', 'input', 'qor_input_dateapp');
 
@@ -102,8 +104,7 @@ browserTest('date controls call back', async (t, browser) => {
     await page.evaluate(() => { FindElem('CAL').value = '0/1/2008'; });
     await choose(page, '#SELMONTH', '3');
     await settled(page);
-    await pause(100);
-    assert.deepEqual(page.dialogs, ["CAL: '0/1/2008' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["CAL: '0/1/2008' is not a valid date"]);
     assert.equal(await status(page), 'selector 29/02/2008');
     await page.evaluate(() => { FindElem('CAL').value = '1/2/2009'; });
     await choose(page, '#SELMONTH', '4');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, dialogsShown, pause, startServer, submitted, text } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 // The same shell with stand-in pages on items 2 (opens), 3 and 4 (fail).
@@ -183,8 +183,7 @@ browserTest('page switching in the shell', async (t, browser) => {
   await t.test('a page that fails to open shows the error and the previous page stays', async () => {
     const page = await openSession(browser, server.base);
     await clickAndWait(page, 4);
-    await pause(200);
-    assert.deepEqual(page.dialogs, ['Cannot open the demonstration database.']);
+    assert.deepEqual(await dialogsShown(page, 1), ['Cannot open the demonstration database.']);
     assert.equal(await text(page, cell(2)), 'Demo Calendars');
     await clickAndWait(page, 2);
     assert.equal(await text(page, '#STUBLABEL'), 'Stand-in page');

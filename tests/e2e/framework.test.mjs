@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  BINARY_DIR, browserTest, downloaded, pause, startServer, submitted, text, value,
+  BINARY_DIR, browserTest, dialogsShown, downloaded, startServer, submitted, text, value,
 } from './lib/harness.mjs';
 
 const EXE = path.join(BINARY_DIR, 'platform', 'web', 'qor_web_testapp');
@@ -96,8 +96,7 @@ browserTest('framework page script', async (t, browser) => {
     const page = await openSession(browser, server.base);
     await page.evaluate(() => { FindElem('VALUE1').value = 'invalid'; });
     assert.equal(await page.evaluate(() => SubmitClick('VALUE1', 'go', true)), false);
-    await pause(100);
-    assert.deepEqual(page.dialogs, ['VALUE1 is invalid.']);
+    assert.deepEqual(await dialogsShown(page, 1), ['VALUE1 is invalid.']);
     // A dismissed confirmation sends nothing.
     assert.equal(await page.evaluate(() => SubmitClickConfirm('VALUE1', 'go', false, 'Sure?')), false);
     assert.deepEqual(page.dialogs, ['VALUE1 is invalid.', 'Sure?']);
@@ -130,11 +129,9 @@ browserTest('framework page script', async (t, browser) => {
     const page = await openSession(browser, server.base);
     await page.evaluate(() => processAjaxEvent('onBoom', BOOMIWCL, 'BOOM.DoAsyncBoom', true, null, true));
     await page.waitForFunction(() => true);
-    await pause(200);
-    assert.deepEqual(page.dialogs, ['Boom in callback']);
+    assert.deepEqual(await dialogsShown(page, 1), ['Boom in callback']);
     await submitted(page, () => page.click('#BOOM_SUBMIT'));
-    await pause(200);
-    assert.deepEqual(page.dialogs, ['Boom in callback', 'Boom in submit']);
+    assert.deepEqual(await dialogsShown(page, 2), ['Boom in callback', 'Boom in submit']);
     await page.click('#VALUE1_ASYNC');
     await page.waitForFunction(() => window.VALUE1Updated === 1);
     assert.equal(await text(page, '#VALUE1_TEXT'), 'start!');
@@ -222,8 +219,7 @@ browserTest('framework page script', async (t, browser) => {
     const r = await other.goto(sessionURL);
     assert.equal(r.status(), 403);
     assert.match(await text(other, '#IW_BROWSERCHANGED'), /started in another browser/);
-    await pause(100);
-    assert.equal(other.dialogs.length, 1);
+    assert.equal((await dialogsShown(other, 1)).length, 1);
     await other.close();
     // The session still answers its own browser.
     await page.click('#VALUE1_ASYNC');

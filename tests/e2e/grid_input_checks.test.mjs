@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
+import { browserTest, dialogsShown, fill, pause, startServer, submitted } from './lib/harness.mjs';
 import {
   GRID, cellText, listItems, openPage, press, scratchDemoFolder, sessionOpener,
 } from './lib/gridpages.mjs';
@@ -88,7 +88,7 @@ browserTest('grid input checks', async (t, browser) => {
     // next click. Release it then (it says so when it is not held).
     if (browser.name === 'chromium') await page.mouse.up().catch(() => {});
     // The alert, then the focus back in the editor, with nothing sent.
-    for (let i = 0; i < 200 && page.dialogs.length === 0; i++) await pause(25);
+    await dialogsShown(page, 1);
     await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4' && !IWCallbackPending());
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
     // (Cancel too needs a name in the editor to leave it.)

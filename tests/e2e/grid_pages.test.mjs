@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  BINARY_DIR, attribute, browserTest, choose, clickText, fill, innerText, pause, startServer, text,
+  BINARY_DIR, attribute, browserTest, choose, clickText, dialogsShown, fill, innerText, pause, startServer, text,
 } from './lib/harness.mjs';
 import {
   GRID, cellText, columnTexts, editorValues, listItems, openPage, openSession, pageIndicator, press, submitted,
@@ -57,8 +57,7 @@ browserTest('grid pages', async (t, browser) => {
     // The client script refuses an empty first name and keeps the editor.
     await fill(page, '#G0D0C4', '');
     await page.keyboard.press('Tab');
-    await pause(200);
-    assert.deepEqual(page.dialogs, ['no empty value allowed']);
+    assert.deepEqual(await dialogsShown(page, 1), ['no empty value allowed']);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'G0D0C4');
     await fill(page, '#G0D0C4', 'Zoe');
     await press(page, 'Post');
@@ -110,8 +109,7 @@ browserTest('grid pages', async (t, browser) => {
     const page = await session('Gridevents');
     await page.click('#G0D0C6');
     await until(page, () => true);
-    await pause(200);
-    assert.deepEqual(page.dialogs, ['Cannot preset values : not in editing mode']);
+    assert.deepEqual(await dialogsShown(page, 1), ['Cannot preset values : not in editing mode']);
 
     await press(page, 'Set cells');
     assert.deepEqual(await columnTexts(page, 3, 5), ['Elena', 'Farid', 'Greta', 'Hugo', 'Ines']);
@@ -261,8 +259,7 @@ browserTest('grid pages', async (t, browser) => {
     await choose(page, '#G0AER1C2', 'Invalid');
     await page.click('#IWBUTTONPOST');
     await until(page, () => true);
-    await pause(400);
-    assert.deepEqual(page.dialogs, ['The selected item is invalid, please select another item.']);
+    assert.deepEqual(await dialogsShown(page, 1), ['The selected item is invalid, please select another item.']);
     assert.deepEqual(await buttons(), [false, true, true]);
     // The empty country clears capital and company.
     await choose(page, '#G0AER1C2', '');

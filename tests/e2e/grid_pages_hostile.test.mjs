@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
-import { BINARY_DIR, browserTest, clickText, pause, startServer } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, clickText, dialogsShown, pause, startServer } from './lib/harness.mjs';
 import { GRID, cellText, openPage, openSession, submitted } from './lib/gridpages.mjs';
 
 // A copy of the program's folder, so that the file beside it is ours.
@@ -93,8 +93,7 @@ browserTest('a missing cars.csv is reported and the page stays', async (t, brows
   t.after(() => server.stop());
   const page = await openSession(browser, server.base);
   await openPage(page, 'GridsInGrid');
-  await pause(300);
-  assert.equal(page.dialogs.length, 1);
+  assert.equal((await dialogsShown(page, 1)).length, 1);
   assert.match(page.dialogs[0], /Cannot open file "cars\.csv"/);
   // The alert names the file, not the server's folder.
   assert.ok(!page.dialogs[0].includes(dir), page.dialogs[0]);

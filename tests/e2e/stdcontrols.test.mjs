@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, text, value,
+  BINARY_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, submitted, text, value,
 } from './lib/harness.mjs';
 
 const EXE = path.join(BINARY_DIR, 'platform', 'web', 'qor_web_stdapp');
@@ -148,8 +148,7 @@ browserTest('standard controls', async (t, browser) => {
     await page.evaluate(() => { document.querySelector('#IWCOMBOBOX1 option').value = '1000000000000'; });
     await choose(page, '#IWCOMBOBOX1', '1000000000000');
     await page.waitForFunction(() => !IWCallbackPending());
-    await pause(100);
-    assert.equal(page.dialogs.length, 1);
+    assert.equal((await dialogsShown(page, 1)).length, 1);
     assert.match(page.dialogs[0], /IWCOMBOBOX1: "1000000000000" is not a valid item index\./);
     // Negative index and non-numeric click position, posted directly.
     const replies = await page.evaluate(async () => {

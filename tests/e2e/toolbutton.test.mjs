@@ -8,7 +8,7 @@
 // does nothing, a button and the combo report by callback.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, pause, startServer, submitted, text, value } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, dialogsShown, pause, startServer, submitted, text, value } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const SHELL = path.join(BINARY_DIR, 'demo', 'qor_demo_toolbuttonapp');
@@ -103,8 +103,7 @@ browserTest('tool button page', async (t, browser) => {
     await mark(page);
     await page.click(cell(4));
     await page.waitForFunction(() => true);
-    for (let i = 0; i < 100 && page.dialogs.length === 0; i++) await pause(25);
-    assert.deepEqual(page.dialogs, ['Hello World']);
+    assert.deepEqual(await dialogsShown(page, 1), ['Hello World']);
     await pause(300);
     assert.equal(await marked(page), true);
     page.dialogs.length = 0;

@@ -60,6 +60,9 @@
 //                         repeat timer never runs in between.
 //     downloaded(page, action)  runs action and returns the path of the
 //                         (non-empty) file it makes the browser download.
+//     dialogsShown(page, n)  waits until the page has shown n dialogs (at
+//                         most ten seconds) and returns page.dialogs: a
+//                         reply's alert comes when the machine gets to it.
 //     pause(ms)           waits; for checking that something did NOT happen.
 //   The rest is puppeteer-core's Page: goto, click, hover, type, select,
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
@@ -258,6 +261,11 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
 // ---- page helpers ----
 
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function dialogsShown(page, n) {
+  for (const end = Date.now() + 10000; page.dialogs.length < n && Date.now() < end;) await pause(25);
+  return page.dialogs;
+}
 
 export const text = (page, selector) =>
   page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
