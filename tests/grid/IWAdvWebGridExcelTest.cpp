@@ -486,10 +486,10 @@ TEST_F(GridExcelTest, LibreOfficeReadsTheExportedRows) {
     const std::string outDir = Temp("lo");
     fs::create_directories(outDir);
     int rc = 0;
-    const std::string out =
-        RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + outDir +
-                     "/profile --headless --convert-to csv --outdir " + outDir + " '" + path + "'",
-                 rc);
+    const std::string out = RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() +
+                                         " -env:UserInstallation=file://" + outDir +
+                                         "/profile --headless --convert-to csv --outdir " + outDir + " '" + path + "'",
+                                     rc);
     ASSERT_EQ(rc, 0) << out;
     std::ifstream csv(outDir + "/QVOGridExport.csv");
     std::vector<std::string> lines;
@@ -543,10 +543,10 @@ TEST_F(GridExcelTest, PictureCellsBecomeSheetPicturesWithoutText) {
         const std::string outDir = Temp("lo-pic");
         fs::create_directories(outDir);
         int rc = 0;
-        std::string out =
-            RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" +
-                         outDir + "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path + "'",
-                     rc);
+        std::string out = RunCheck("cd " + outDir + " && HOME=" + outDir + " timeout 120 " + Soffice() +
+                                       " -env:UserInstallation=file://" + outDir +
+                                       "/profile --headless --convert-to xlsx --outdir " + outDir + " '" + path + "'",
+                                   rc);
         ASSERT_EQ(rc, 0) << out;
         out = RunCheck("unzip -p '" + outDir + "/QVOGridExport.xlsx' 'xl/drawings/*.xml' | grep -o '<xdr:pic>' | wc -l",
                        rc);
@@ -636,8 +636,8 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     WriteFile(loSrc, "Car,Pk\nGamma,7\nDelta,8\n");
     int rc = 0;
     const std::string out =
-        RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + loDir +
-                     "/profile --headless --convert-to xls --outdir " + loDir + " '" + loSrc + "'",
+        RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" +
+                     loDir + "/profile --headless --convert-to xls --outdir " + loDir + " '" + loSrc + "'",
                  rc);
     ASSERT_EQ(rc, 0) << out;
     const std::string lo = loDir + "/lo-src.xls";

@@ -154,9 +154,9 @@ print("sheet", sh.name, sh.nrows)
     // LibreOffice opens it too (an empty sheet converts to an empty text).
     const std::string outDir = std::string(QOR_BINARY_DIR) + "/xls2_template_csv";
     std::remove((outDir + "/xls2_template_resaved.csv").c_str());
-    RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir +
-               " timeout 120 " + Soffice() + " -env:UserInstallation=file://" + outDir +
-                   "/profile --headless --convert-to csv --outdir " + outDir + " " + file + " 2>&1");
+    RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir + " timeout 120 " + Soffice() +
+               " -env:UserInstallation=file://" + outDir + "/profile --headless --convert-to csv --outdir " + outDir +
+               " " + file + " 2>&1");
     std::ifstream csv(outDir + "/xls2_template_resaved.csv");
     EXPECT_TRUE(csv.good()) << "LibreOffice did not convert the file";
 }

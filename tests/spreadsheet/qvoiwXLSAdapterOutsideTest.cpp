@@ -526,8 +526,8 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
         f.Save(false, mine.string(), {}, {}, nullptr);
         args += " '" + mine.string() + "' '" + sample.string() + "|" + edits[i].theirs + "'";
     }
-    const std::string out =
-        Python(LibreOfficeEdits, Soffice() + " " + (Dir / "lo-uno").string() + " qor-uno-" + std::to_string(::getpid()) + args);
+    const std::string out = Python(LibreOfficeEdits, Soffice() + " " + (Dir / "lo-uno").string() + " qor-uno-" +
+                                                         std::to_string(::getpid()) + args);
     std::vector<std::string> shown;
     for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
         shown.push_back(out.substr(at, next - at));
