@@ -82,7 +82,10 @@ private:
     }
 };
 
-// Unused room at the end of a thread's newest slab of one size.
+// Unused room at the end of a thread's newest slab. Blocks of every size
+// are cut from the one slab, in the order they are asked for: the records
+// of a row lie together, and no size holds a slab of its own only partly
+// used (a slab is a huge page, all of it first touched at once).
 struct TBump {
     std::byte* Next = nullptr;
     std::size_t Left = 0;
@@ -101,8 +104,8 @@ struct TShared {
     // Per size, batches of free blocks, oldest first: moved whole, never
     // walked.
     std::array<std::vector<TFreeList>, ClassCount> Free;
-    // Per size, the unused ends of slabs of threads that ended.
-    std::array<std::vector<TBump>, ClassCount> Spare;
+    // The unused ends of slabs of threads that ended.
+    std::vector<TBump> Spare;
     std::vector<TSlab> Slabs;
     std::size_t SlabBytes = 0;
 
@@ -137,7 +140,7 @@ struct TThreadCache {
     // cache (a list that grows frees one block and takes another).
     std::array<void*, ClassCount> Hot{};
     std::array<TFreeList, ClassCount> Free;
-    std::array<TBump, ClassCount> Bump;
+    TBump Bump;
     bool Ended = false;
 };
 thread_local constinit TThreadCache Cache;
@@ -150,9 +153,9 @@ void GiveBatch(TShared& s, std::size_t c, TFreeList& List) {
 }
 
 void ReturnAll(TThreadCache& t, TShared& s) {
+    if (t.Bump.Left >= Granularity) s.Spare.push_back(t.Bump);
+    t.Bump = TBump();
     for (std::size_t c = 0; c < ClassCount; ++c) {
-        if (t.Bump[c].Left >= BlockSize(c)) s.Spare[c].push_back(t.Bump[c]);
-        t.Bump[c] = TBump();
         if (t.Hot[c]) t.Free[c].Push(std::exchange(t.Hot[c], nullptr));
         GiveBatch(s, c, t.Free[c]);
     }
@@ -183,13 +186,17 @@ void* Cut(TBump& b, std::size_t Size) {
     return p;
 }
 
-// Room for blocks of class c: a spare slab end, else a new slab (caller
-// holds the lock).
-TBump TakeRoom(TShared& s, std::size_t c) {
-    if (s.Spare[c].empty()) return s.NewSlab();
-    const TBump b = s.Spare[c].back();
-    s.Spare[c].pop_back();
-    return b;
+// Room for a block of Size bytes: a spare slab end, else a new slab
+// (caller holds the lock). What is left at the end of the slab given up
+// is less than the largest block.
+TBump TakeRoom(TShared& s, std::size_t Size) {
+    for (std::size_t i = s.Spare.size(); i-- > 0;)
+        if (s.Spare[i].Left >= Size) {
+            const TBump b = s.Spare[i];
+            s.Spare.erase(s.Spare.begin() + static_cast<std::ptrdiff_t>(i));
+            return b;
+        }
+    return s.NewSlab();
 }
 
 // Past the thread's free list and its slab: draw a batch from the shared
@@ -201,9 +208,9 @@ TBump TakeRoom(TShared& s, std::size_t c) {
         // Called from destructors after the thread's end: use the shared list.
         const std::lock_guard lock(s.Mutex);
         if (s.Free[c].empty()) {
-            TBump b = TakeRoom(s, c);
+            TBump b = TakeRoom(s, BlockSize(c));
             void* p = Cut(b, BlockSize(c));
-            if (b.Left >= BlockSize(c)) s.Spare[c].push_back(b);
+            if (b.Left >= Granularity) s.Spare.push_back(b);
             return p;
         }
         TFreeList& last = s.Free[c].back();
@@ -222,8 +229,8 @@ TBump TakeRoom(TShared& s, std::size_t c) {
         s.Free[c].erase(s.Free[c].begin());
         return t.Free[c].Pop();
     }
-    t.Bump[c] = TakeRoom(s, c);
-    return Cut(t.Bump[c], BlockSize(c));
+    t.Bump = TakeRoom(s, BlockSize(c));
+    return Cut(t.Bump, BlockSize(c));
 }
 
 [[gnu::noinline]] void HandOver(std::size_t c, void* Block) {
@@ -252,7 +259,7 @@ void* Allocate(std::size_t Size) {
     TThreadCache& t = Cache;
     if (t.Hot[c] && !t.Ended) return std::exchange(t.Hot[c], nullptr);
     if (!t.Free[c].Empty() && !t.Ended) return t.Free[c].Pop();
-    if (t.Bump[c].Left >= BlockSize(c) && !t.Ended) return Cut(t.Bump[c], BlockSize(c));
+    if (t.Bump.Left >= BlockSize(c) && !t.Ended) return Cut(t.Bump, BlockSize(c));
     return Refill(c);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -78,6 +79,32 @@ TEST(RecordPool, FreedBlocksAreServedInTheOrderTheyWereFreed) {
     EXPECT_EQ(again[0], blocks[Many - 1]);
     for (std::size_t i = 1; i < Many; ++i) ASSERT_EQ(again[i], blocks[i - 1]) << i;
     for (void* p : again) Pool::Free(p, Size);
+}
+
+// New blocks of different sizes, as a row's records are, lie one after
+// another in one slab: no size keeps a slab of its own partly used.
+TEST(RecordPool, NewBlocksOfDifferentSizesAreCutOneAfterAnother) {
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    // Sizes no other test of this program frees, so none comes from a list.
+    constexpr std::size_t Sizes[] = {136, 184, 248};
+    constexpr std::size_t Rounds = 1000;
+    std::size_t adjacent = 0, pairs = 0;
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    // A thread of its own starts with no free blocks at all.
+    std::thread([&] {
+        for (std::size_t r = 0; r < Rounds; ++r)
+            for (std::size_t size : Sizes) {
+                auto* p = static_cast<std::byte*>(Pool::Allocate(size));
+                if (!blocks.empty()) {
+                    ++pairs;
+                    adjacent += static_cast<std::byte*>(blocks.back().first) + blocks.back().second == p;
+                }
+                blocks.emplace_back(p, size);
+            }
+        for (const auto& [p, size] : blocks) Pool::Free(p, size);
+    }).join();
+    // Only where one slab ends and the next begins.
+    EXPECT_GE(adjacent, pairs - 8) << adjacent << " of " << pairs;
 }
 
 // A list drawn from while it is refilled, as when cells are replaced: its
