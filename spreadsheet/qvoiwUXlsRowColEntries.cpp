@@ -1,7 +1,6 @@
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -20,7 +19,10 @@ namespace qor {
 
 namespace {
 
-// Slots a row's list gets when its first cell is set.
+// Slots a row's list gets when its first cell is set, unless the row above
+// has cells: rows of a sheet mostly have the same cells, so a new row takes
+// as many slots as that one has (exactly: every slot is memory first
+// touched, and a sheet has rows by the ten thousand).
 constexpr std::size_t NewRowCapacity = 8;
 
 std::unique_ptr<TCellRecord> CopyCell(const TCellRecord& r) {
@@ -47,15 +49,13 @@ TCellRecordList& TCellList::MakeRow(std::int32_t aRow) {
 
 void TCellList::AddRecord(std::unique_ptr<TCellRecord> aRecord, std::int32_t aRow) {
     TCellRecordList& row = MakeRow(aRow);
-    // The ROW record, read before its cells, says how many to expect: a
-    // row's list is sized once instead of growing by doubling. Rounded up
-    // to a power of two, the sizes a growing list takes: the pool then
-    // serves them with the blocks of rows freed before (a workbook written,
-    // then read), not fresh memory, and a row edited after loading has room.
+    // The ROW record, read before its cells, says how many to expect at
+    // most: a row's list is sized once, exactly, instead of growing by
+    // doubling into slots that stay empty.
     if (row.Count() == 0 && FRowRecordList->HasRow(aRow)) {
         const TRowRecord& rr = FRowRecordList->Row(aRow);
         if (rr.MaxCol() > rr.MinCol())
-            row.Reserve(std::bit_ceil(std::min<std::size_t>(rr.MaxCol() - rr.MinCol(), MaxRecordColumn + 1)));
+            row.Reserve(std::min<std::size_t>(rr.MaxCol() - rr.MinCol(), MaxRecordColumn + 1));
     }
     // Files list a row's cells by column: appending in order keeps the row
     // sorted, so it need not be sorted again on the first search.
@@ -147,6 +147,11 @@ void TCellList::FixRowBounds(std::int32_t Row) {
     }
 }
 
+std::size_t TCellList::RowCapacity(std::int32_t Row) const {
+    const TCellRecordList* above = Row > 0 ? RowCells(Row - 1) : nullptr;
+    return above && above->Count() > 0 ? above->Count() : NewRowCapacity;
+}
+
 void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord) {
     TCellRecordList* cells = RowCells(Row);
     std::size_t index = 0;
@@ -160,9 +165,9 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
             return;
         }
         if (cells->Count() == 0) {
-            // Rows are mostly filled a cell at a time: a few slots at once
-            // spare the first doublings.
-            cells->Reserve(NewRowCapacity);
+            // Rows are mostly filled a cell at a time: slots taken at once
+            // spare the doublings.
+            cells->Reserve(RowCapacity(Row));
             rr.SetMinCol(static_cast<std::uint16_t>(Col));
             rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
         } else {
@@ -195,7 +200,8 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
     if (!hadCells || rr.MaxCol() < Col + 1) rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
     if (!hadCells || rr.MinCol() > Col) rr.SetMinCol(static_cast<std::uint16_t>(Col));
     if (!cells || cells->Count() == 0) {
-        MakeRow(Row).Reserve(NewRowCapacity);
+        const std::size_t capacity = RowCapacity(Row);
+        MakeRow(Row).Reserve(capacity);
         AddRecord(std::move(NewRecord), Row);
         return;
     }

@@ -106,6 +106,8 @@ private:
     // Steps after a cell was built (or not): delete the old cell, fix the
     // row's column bounds, trim empty trailing rows, insert the new cell.
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);
+    // Slots for the list of a row whose first cell is being set.
+    std::size_t RowCapacity(std::int32_t Row) const;
     void FixRowBounds(std::int32_t Row);
     // The cell list of aRow, made (with those before it) when missing.
     TCellRecordList& MakeRow(std::int32_t aRow);
