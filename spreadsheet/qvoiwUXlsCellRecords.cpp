@@ -102,7 +102,7 @@ std::unique_ptr<TBlankRecord> TBlankRecord::CreateFromData(std::uint16_t aRow, s
 
 bool TBlankRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
     // Only records of exactly this class join.
-    if (!NextRecord || typeid(*NextRecord) != typeid(TBlankRecord)) return false;
+    if (!NextRecord || NextRecord->Id() != Id() || typeid(*NextRecord) != typeid(TBlankRecord)) return false;
     const auto* next = static_cast<const TBlankRecord*>(NextRecord);
     return Packable(*this, 6) && Packable(*next, 6) && next->Column() == Column() + 1 && next->Column() <= MaxCol;
 }
@@ -200,7 +200,8 @@ void TRKRecord::SetAsNumber(double v) {
 }
 
 bool TRKRecord::CanJoinNext(const TCellRecord* NextRecord, std::int32_t MaxCol) const {
-    if (!NextRecord || typeid(*NextRecord) != typeid(TRKRecord)) return false;
+    // The id first: a cheap answer for the neighbour of another kind.
+    if (!NextRecord || NextRecord->Id() != Id() || typeid(*NextRecord) != typeid(TRKRecord)) return false;
     const auto* next = static_cast<const TRKRecord*>(NextRecord);
     return Packable(*this, 10) && Packable(*next, 10) && next->Column() == Column() + 1 && next->Column() <= MaxCol;
 }
