@@ -3,13 +3,14 @@
 // drawn from 5,000 distinct strings, each value made afresh for its call;
 // written with SetCellValue and Save to a file path, read back with OpenFile
 // and GetCellValue on every cell. Before the repeated runs, one run of each
-// is timed on its own, as a program that does it once meets it (its memory
-// still to be taken from the system); when python3-xlwt and python3-xlrd are
-// installed the same workload is timed with them and the ratios printed.
-// As in the python runs, freeing the workbook afterwards is not timed.
-// The one run reads after the write in the same process, so part of its
-// memory comes back from the freed workbook; the repeated runs are warm.
-// "--once" runs only the one run (to profile a fresh process).
+// is timed on its own, as a program that does it once meets it: the write
+// in this process, the read in a fresh one, each with its memory still to
+// be taken from the system (on a virtual machine that can cost as much as
+// the work); when python3-xlwt and python3-xlrd are installed the same
+// workload is timed with them and the ratios printed. As in the python runs,
+// freeing the workbook afterwards is not timed. The repeated runs are warm.
+// "--once" runs only the one run (to profile a fresh process); "--read-once
+// FILE" is the fresh process's read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "spreadsheet/qvoiwXLSAdapter.h"
@@ -53,10 +56,10 @@ void Write(std::unique_ptr<qor::TXLSFile>& keep) {
     keep->Save(false, FilePath(), nullptr, nullptr, nullptr);
 }
 
-double Read(std::unique_ptr<qor::TXLSFile>& keep) {
+double Read(std::unique_ptr<qor::TXLSFile>& keep, const std::string& path = FilePath()) {
     keep = std::make_unique<qor::TXLSFile>();
     qor::TXLSFile& f = *keep;
-    f.OpenFile(FilePath());
+    f.OpenFile(path);
     double sum = 0;
     for (int r = 1; r <= Rows; ++r)
         for (int c = 1; c <= Cols; ++c) {
@@ -131,6 +134,7 @@ print(tw, tr)
 // work without the waits for a processor.
 struct TTimes {
     double Wall, Cpu;
+    double PeakMb;  // the process's largest resident size so far
 };
 
 double CpuNow() {
@@ -139,29 +143,66 @@ double CpuNow() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double PeakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
 template <class F>
 TTimes Seconds(F&& f) {
     const auto t = std::chrono::steady_clock::now();
     const double c = CpuNow();
     f();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(), CpuNow() - c};
+    const double cpu = CpuNow() - c;
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(), cpu, PeakMb()};
+}
+
+// The fresh process's side: reads FILE and prints its times.
+int ReadOnce(const std::string& path) {
+    std::unique_ptr<qor::TXLSFile> keep;
+    const TTimes t = Seconds([&] { benchmark::DoNotOptimize(Read(keep, path)); });
+    std::printf("%.9f %.9f %.3f\n", t.Wall, t.Cpu, t.PeakMb);
+    return 0;
+}
+
+// Runs this program with "--read-once" on the file just written.
+TTimes ReadInFreshProcess() {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    TTimes t{0, 0, 0};
+    if (n <= 0) return t;
+    self.resize(static_cast<std::size_t>(n));
+    std::string out;
+    if (FILE* p = popen(("'" + self + "' --read-once '" + FilePath() + "'").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    if (std::sscanf(out.c_str(), "%lf %lf %lf", &t.Wall, &t.Cpu, &t.PeakMb) != 3) t = {0, 0, 0};
+    return t;
 }
 
 struct TOneRun {
     TTimes Write, Read;
 };
 
-// One run each way, first in the process.
+// One run each way: the write first in this process, the read in a fresh
+// one.
 TOneRun OneRun() {
     std::unique_ptr<qor::TXLSFile> keep;
     const TTimes ourWrite = Seconds([&] { Write(keep); });
     keep.reset();
-    const TTimes ourRead = Seconds([&] { benchmark::DoNotOptimize(Read(keep)); });
-    keep.reset();
+    const TTimes ourRead = ReadInFreshProcess();
+    if (ourRead.Wall <= 0) {
+        std::printf("one run: the reading process failed\n");
+        return {ourWrite, ourRead};
+    }
     std::printf(
         "one run: our write: %.2f M cells/s (%.2f by processor time), our read: %.2f M cells/s (%.2f) "
         "(target 5 M each way)\n",
         Cells / ourWrite.Wall / 1e6, Cells / ourWrite.Cpu / 1e6, Cells / ourRead.Wall / 1e6, Cells / ourRead.Cpu / 1e6);
+    std::printf("largest memory: writing %.1f MB, reading %.1f MB\n", ourWrite.PeakMb, ourRead.PeakMb);
     return {ourWrite, ourRead};
 }
 
@@ -184,8 +225,9 @@ void CompareWithPython() {
         return;
     }
     std::printf("xlwt write: %.2f M cells/s, xlrd read: %.2f M cells/s\n", Cells / pyWrite / 1e6, Cells / pyRead / 1e6);
-    std::printf("ratio write ours/xlwt: %.1f, read ours/xlrd: %.1f\n\n", pyWrite / ourWrite.Wall,
-                pyRead / ourRead.Wall);
+    if (ourRead.Wall > 0)
+        std::printf("ratio write ours/xlwt: %.1f, read ours/xlrd: %.1f\n\n", pyWrite / ourWrite.Wall,
+                    pyRead / ourRead.Wall);
 }
 
 }  // namespace
@@ -195,6 +237,7 @@ int main(int argc, char** argv) {
     // run alone (for profiling a fresh process).
     bool filtered = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--read-once" && i + 1 < argc) return ReadOnce(argv[i + 1]);
         if (std::string(argv[i]) == "--once") {
             OneRun();
             std::filesystem::remove(FilePath());
