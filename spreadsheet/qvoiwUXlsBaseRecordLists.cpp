@@ -116,11 +116,30 @@ bool TBaseRowColRecordList::Find(std::int32_t aItem, std::size_t& Index) {
     if (!FSorted) Sort();
     // Rows are mostly filled left to right: a column past the last one
     // needs no search.
-    if (const std::size_t n = Count(); n > 0 && (*this)[n - 1] && (*this)[n - 1]->Column() < aItem) {
+    const std::size_t n = Count();
+    if (n > 0 && (*this)[n - 1] && (*this)[n - 1]->Column() < aItem) {
         Index = n;
         return false;
     }
-    std::size_t lo = 0, hi = Count();
+    // Most rows have no gaps: a column's cell is then as far from the first
+    // cell as the column is from the first one's.
+    if (n > 0 && (*this)[0]) {
+        const std::int64_t guess = static_cast<std::int64_t>(aItem) - (*this)[0]->Column();
+        if (guess < 0) {
+            Index = 0;
+            return false;
+        }
+        if (static_cast<std::uint64_t>(guess) < n) {
+            const std::size_t g = static_cast<std::size_t>(guess);
+            const TBaseRowColRecord* r = (*this)[g];
+            const TBaseRowColRecord* before = g > 0 ? (*this)[g - 1] : nullptr;
+            if (r && r->Column() == aItem && (g == 0 || (before && before->Column() < aItem))) {
+                Index = g;
+                return true;
+            }
+        }
+    }
+    std::size_t lo = 0, hi = n;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         const TBaseRowColRecord* r = (*this)[mid];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "spreadsheet/qvoiwUXlsCellRecords.h"
 #include "spreadsheet/qvoiwUXlsFormula.h"
 #include "spreadsheet/qvoiwUXlsOtherRecords.h"
@@ -103,6 +105,23 @@ TEST(XlsRowColList, FindSortsFirst) {
     EXPECT_EQ(l.TotalRangeSize(cols, false), 20);
     EXPECT_EQ(Written([&](TXlsStream& s) { l.SaveRangeToStream(s, cols); }),
               Cat({Rec(0x0201, Cat({Le16(0), Le16(4), Le16(15)})), Rec(0x0201, Cat({Le16(0), Le16(7), Le16(15)}))}));
+}
+
+// Find answers as a search from the left would, whether the row is dense
+// (where it goes straight to the column) or has gaps before or after.
+TEST(XlsRowColList, FindMatchesASearchOnRowsWithAndWithoutGaps) {
+    const std::vector<std::vector<std::uint16_t>> rows = {
+        {}, {0}, {5}, {0, 1, 2, 3}, {3, 4, 5, 6, 7}, {1, 3, 4, 5}, {2, 3, 7, 8, 9}, {0, 2, 4, 6, 8}, {10, 200, 255}};
+    for (const auto& cols : rows) {
+        TBaseRowColRecordList l;
+        for (std::uint16_t c : cols) l.Add(TBlankRecord::CreateFromData(0, c, 15));
+        for (std::int32_t item = -1; item <= 257; ++item) {
+            const auto at = std::lower_bound(cols.begin(), cols.end(), item);
+            std::size_t i = 999;
+            EXPECT_EQ(l.Find(item, i), at != cols.end() && *at == item) << cols.size() << " cells, column " << item;
+            EXPECT_EQ(i, static_cast<std::size_t>(at - cols.begin())) << cols.size() << " cells, column " << item;
+        }
+    }
 }
 
 // RK cells in columns 1, 2 and 3 and a NUMBER in 7: one MULRK and the NUMBER;
