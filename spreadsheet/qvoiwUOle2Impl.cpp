@@ -1,7 +1,12 @@
 #include "spreadsheet/qvoiwUOle2Impl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 
@@ -89,6 +94,94 @@ void TOle2BufferStream::Write(const void* buffer, std::size_t count) {
         if (count > 0) std::memcpy(FBytes.Data() + pos, buffer, count);
     }
     FPos = static_cast<std::int64_t>(pos + count);
+}
+
+// ---- TOle2FileReader ----
+
+TOle2FileReader::TOle2FileReader(const std::string& Path) : FPath(Path) {
+    FFd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0) RaiseExcel(ErrCantFindFile, Path);
+    struct stat st {};
+    if (::fstat(FFd, &st) != 0) {
+        ::close(FFd);
+        RaiseExcel(ErrCantFindFile, Path);
+    }
+    FSize = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+TOle2FileReader::~TOle2FileReader() { ::close(FFd); }
+
+void TOle2FileReader::SetPosition(std::int64_t pos) { FPos = CheckedPosition(pos); }
+
+std::size_t TOle2FileReader::Read(void* buffer, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count && FPos < FSize) {
+        if (FPos < FWindowStart || FPos >= FWindowStart + static_cast<std::int64_t>(FWindowLength)) {
+            FWindow.resize(WindowSize);
+            FWindowStart = FPos;
+            FWindowLength = 0;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(WindowSize, FSize - FPos));
+            while (FWindowLength < want) {
+                const ssize_t n = ::pread(FFd, FWindow.data() + FWindowLength, want - FWindowLength,
+                                          static_cast<off_t>(FWindowStart + static_cast<std::int64_t>(FWindowLength)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) RaiseExcel(ErrCantFindFile, FPath);
+                if (n == 0) break;
+                FWindowLength += static_cast<std::size_t>(n);
+            }
+            if (FWindowLength == 0) break;  // cut short since it was opened
+        }
+        const std::size_t at = static_cast<std::size_t>(FPos - FWindowStart);
+        const std::size_t n = std::min(count - done, FWindowLength - at);
+        std::memcpy(out + done, FWindow.data() + at, n);
+        done += n;
+        FPos += static_cast<std::int64_t>(n);
+    }
+    return done;
+}
+
+void TOle2FileReader::Write(const void*, std::size_t) { throw EExcelException(ErrInternal); }
+
+// ---- TOle2FileWriter ----
+
+TOle2FileWriter::TOle2FileWriter(int Fd, std::string Name) : FFd(Fd), FName(std::move(Name)) {
+    FBuffer.reserve(BufferSize);
+}
+
+void TOle2FileWriter::Flush() {
+    std::size_t done = 0;
+    while (done < FBuffer.size()) {
+        const ssize_t n = ::pwrite(FFd, FBuffer.data() + done, FBuffer.size() - done,
+                                   static_cast<off_t>(FBufferStart + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) RaiseExcel(ErrCantWriteToFile, FName);
+        done += static_cast<std::size_t>(n);
+    }
+    FBufferStart += static_cast<std::int64_t>(FBuffer.size());
+    FSize = std::max(FSize, FBufferStart);
+    FBuffer.clear();
+}
+
+void TOle2FileWriter::SetPosition(std::int64_t pos) {
+    pos = CheckedPosition(pos);
+    if (pos == Position()) return;
+    Flush();
+    FBufferStart = pos;
+}
+
+// The container only writes to its output.
+std::size_t TOle2FileWriter::Read(void*, std::size_t) { throw EExcelException(ErrInternal); }
+
+void TOle2FileWriter::Write(const void* buffer, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    while (count > 0) {
+        if (FBuffer.size() == BufferSize) Flush();
+        const std::size_t n = std::min(count, BufferSize - FBuffer.size());
+        FBuffer.insert(FBuffer.end(), bytes, bytes + n);
+        bytes += n;
+        count -= n;
+    }
 }
 
 // ---- TOle2Header ----

@@ -8,6 +8,7 @@
 // sizes. A malformed document raises EExcelException with the engine's
 // messages; it never reads outside the data or allocates beyond what the
 // document's own size allows.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,66 @@ public:
 private:
     TByteBuffer FBytes;
     std::int64_t FPos = 0;
+};
+
+// A file read through a window of its bytes, so that opening a workbook
+// does not hold the whole file in memory of its own: on a large file that
+// memory, first touched, cost as much as reading the records. Read only.
+// Anything but a regular file reads as empty.
+class TOle2FileReader : public TOle2Stream {
+public:
+    // Raises "Can't find the file" naming Path when it cannot be opened.
+    explicit TOle2FileReader(const std::string& Path);
+    ~TOle2FileReader() override;
+    TOle2FileReader(const TOle2FileReader&) = delete;
+    TOle2FileReader& operator=(const TOle2FileReader&) = delete;
+
+    std::int64_t Size() const override { return FSize; }
+    std::int64_t Position() const override { return FPos; }
+    void SetPosition(std::int64_t pos) override;
+    // Raises "Can't find the file" when the system cannot read it; a file
+    // cut short since it was opened reads short.
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+
+    static constexpr std::size_t WindowSize = 256 * 1024;
+
+private:
+    std::string FPath;
+    int FFd = -1;
+    std::int64_t FSize = 0;
+    std::int64_t FPos = 0;
+    std::vector<std::uint8_t> FWindow;
+    std::int64_t FWindowStart = 0;
+    std::size_t FWindowLength = 0;
+};
+
+// A file written through a buffer, at any position (a gap reads as zeros).
+// Writes reach the file when the buffer fills, on a move elsewhere and on
+// Flush; a failure raises "Can't write to file" naming Name. The caller
+// owns the descriptor.
+class TOle2FileWriter : public TOle2Stream {
+public:
+    TOle2FileWriter(int Fd, std::string Name);
+
+    std::int64_t Size() const override {
+        return std::max(FSize, FBufferStart + static_cast<std::int64_t>(FBuffer.size()));
+    }
+    std::int64_t Position() const override { return FBufferStart + static_cast<std::int64_t>(FBuffer.size()); }
+    void SetPosition(std::int64_t pos) override;
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    void Flush();
+
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
+private:
+    int FFd;
+    std::string FName;
+    // Bytes from FBufferStart on, not yet in the file.
+    std::vector<std::uint8_t> FBuffer;
+    std::int64_t FBufferStart = 0;
+    std::int64_t FSize = 0;
 };
 
 // The run-time library's streams (memory, file, resource) as container

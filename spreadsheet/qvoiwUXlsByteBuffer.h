@@ -1,10 +1,11 @@
 #pragma once
-// The bytes of a whole file image: a workbook being saved, or a file being
-// opened. Such a buffer is megabytes that are written once and read once,
+// The bytes of a whole file image: a workbook saved into a stream (a save
+// to a file path writes the file directly, and an open reads it through a
+// window). Such a buffer is megabytes that are written once and read once,
 // so what costs is the memory itself: a fresh page is a fault and a clear,
 // and faults are slow under virtualisation. Large buffers are therefore
 // taken in huge pages, their bytes are never zeroed before use, and a freed
-// one is kept for the next (a save's buffer serves the following open).
+// one is kept for the next save.
 #include <cstddef>
 #include <cstdint>
 

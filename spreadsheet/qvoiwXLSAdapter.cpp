@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,29 +98,78 @@ bool MayBeDateTime(std::u16string_view t, const TFormatSettings& fs, const std::
     return Initials.test(static_cast<std::size_t>(AsciiUpper(static_cast<unsigned char>(first))));
 }
 
-// Read straight into a buffer that is not zeroed first (and is likely the
-// memory of the last save or open).
-TByteBuffer ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseExcel(ErrCantFindFile, path);
-    struct TClose {
-        int Fd;
-        ~TClose() { ::close(Fd); }
-    } const closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) RaiseExcel(ErrCantFindFile, path);
-    TByteBuffer bytes;
-    // Only a regular file tells its size; anything else reads as empty.
-    const std::size_t size = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    bytes.ResizeUninitialized(size);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::read(fd, bytes.Data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) RaiseExcel(ErrCantFindFile, path);
-        done += static_cast<std::size_t>(n);
+// Saving to a file: the workbook goes into a new file beside the target,
+// which then takes the target's name. A failure leaves the old file as it
+// was, and the workbook is never held whole in memory. The file being
+// replaced lends the new one its permissions (and its owner, where the
+// system allows). Returns false, having written nothing, where that cannot
+// be done: a target that is not a regular file (a device, a pipe) or a
+// folder where no file can be made; the caller then writes in place.
+class TReplacingFile {
+public:
+    explicit TReplacingFile(const std::string& Name) : FName(Name) {}
+    ~TReplacingFile() {
+        if (FFd >= 0) ::close(FFd);
+        if (!FTemp.empty()) ::unlink(FTemp.c_str());
+        if (FLocked >= 0) ::close(FLocked);
     }
-    return bytes;
-}
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+    bool Open() {
+        std::error_code ec;
+        std::filesystem::path target = FName;
+        struct stat st {};
+        const bool exists = ::stat(FName.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) return false;
+        // A link to nothing yet: writing in place makes the file it names.
+        struct stat link {};
+        if (!exists && ::lstat(FName.c_str(), &link) == 0) return false;
+        // Through a link, the file it names is replaced, not the link.
+        if (exists && std::filesystem::is_symlink(target, ec)) {
+            target = std::filesystem::canonical(target, ec);
+            if (ec) return false;
+        }
+        const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+        std::random_device random;
+        for (int attempt = 0; attempt < 8 && FFd < 0; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
+            const std::string temp = (dir / ("." + target.filename().string() + suffix)).string();
+            FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (FFd >= 0)
+                FTemp = temp;
+            else if (errno != EEXIST)
+                return false;
+        }
+        if (FFd < 0) return false;
+        if (exists) {
+            // Held as writing it in place would hold it: a file another
+            // holder has locked is in use.
+            FLocked = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (FLocked >= 0 && ::flock(FLocked, LOCK_EX | LOCK_NB) != 0) RaiseExcel(ErrCantWriteToFile, FName);
+            // Refused for another user's file: the new one then stays ours.
+            const int owner = ::fchown(FFd, st.st_uid, st.st_gid);
+            const int mode = ::fchmod(FFd, st.st_mode & 07777);
+            (void)owner;
+            (void)mode;
+        }
+        FTarget = target.string();
+        return true;
+    }
+    int Fd() const { return FFd; }
+    // The new file takes the target's name.
+    void Commit() {
+        const int fd = std::exchange(FFd, -1);
+        if (::close(fd) != 0 || ::rename(FTemp.c_str(), FTarget.c_str()) != 0) RaiseExcel(ErrCantWriteToFile, FName);
+        FTemp.clear();
+    }
+
+private:
+    std::string FName, FTarget, FTemp;
+    int FFd = -1;
+    int FLocked = -1;
+};
 
 // Thousands separators are dropped only where they group digits by three.
 std::u16string DropThousands(const std::u16string& text, char16_t thousands, char16_t decimal) {
@@ -294,7 +347,7 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
         return;
     }
     const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
-    TOle2BufferStream file(ReadWholeFile(path));
+    TOle2FileReader file(path);
     LoadNamed(file, path);
 }
 
@@ -350,6 +403,16 @@ void TXLSFile::WriteFormat(std::int32_t Format, const std::string& FileName, con
     if (OnGetFileName) OnGetFileName(*this, Format, name);
     std::error_code ec;
     if (!FAllowOverwritingFiles && std::filesystem::exists(name, ec)) RaiseExcel(ErrCantWriteToFile, name);
+    if (Format == 0) {
+        TReplacingFile file(name);
+        if (file.Open()) {
+            TOle2FileWriter out(file.Fd(), name);
+            WriteXlsTo(out);
+            out.Flush();
+            file.Commit();
+            return;
+        }
+    }
     // Built in memory first, so a failure leaves no half-written file.
     TByteBuffer bytes;
     if (Format == 0) {

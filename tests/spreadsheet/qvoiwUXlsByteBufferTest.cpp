@@ -1,6 +1,6 @@
 // File image buffers: growth across the heap and mapped sizes keeps the
 // bytes, a freed large buffer serves the next one, the container stream over
-// one reads and writes like the vector one; files are read through it.
+// one reads and writes like the vector one; files that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <cstdint>
