@@ -208,7 +208,8 @@ TEST(XlsFileSave, LinksDevicesAndMissingFolders) {
     EXPECT_TRUE(fs::is_regular_file(later));
 
     const std::string missing = (dir.Dir() / "none" / "book.xls").string();
-    EXPECT_EQ(SaveToPathMessage(f, missing), "Can't write to file \"" + missing + "\". Check it is not in use by another user");
+    EXPECT_EQ(SaveToPathMessage(f, missing),
+              "Can't write to file \"" + missing + "\". Check it is not in use by another user");
 }
 
 }  // namespace
