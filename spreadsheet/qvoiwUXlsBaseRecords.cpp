@@ -47,6 +47,8 @@ void TXlsMemoryStream::Reserve(std::size_t count) {
 
 // ---- TBaseRecord ----
 
+static_assert(sizeof(void*) != 8 || sizeof(TBaseRecord) == 32, "cell records are kept to 32 bytes");
+
 TBaseRecord::TBaseRecord(std::uint16_t aId, TRecordData aData) : FId(aId) { StoreData(std::move(aData)); }
 
 TBaseRecord::TBaseRecord(const TNewCellData& aCell) : FId(aCell.Id) {
@@ -54,27 +56,33 @@ TBaseRecord::TBaseRecord(const TNewCellData& aCell) : FId(aCell.Id) {
     // the object.
     if (aCell.Size < 6 || aCell.Size > InlineDataSize) throw EExcelException(ErrInternal);
     FDataSize = aCell.Size;
-    SetWord(FInline, 0, aCell.Row);
-    SetWord(FInline, 2, aCell.Col);
-    SetWord(FInline, 4, aCell.XF);
+    SetWord(FStore.Inline, 0, aCell.Row);
+    SetWord(FStore.Inline, 2, aCell.Col);
+    SetWord(FStore.Inline, 4, aCell.XF);
 }
 
 void TBaseRecord::StoreData(TRecordData&& aData) {
     // The header counts data bytes in 16 bits; a longer block could never be
     // written as it is.
     if (aData.size() > 0xFFFF) throw EExcelException(ErrInternal);
-    FDataSize = static_cast<std::uint16_t>(aData.size());
-    if (FDataSize <= InlineDataSize) {
-        if (FDataSize != 0) std::memcpy(FInline, aData.data(), FDataSize);
-        if (FMore) FMore->Heap = TRecordData();
-    } else {
-        Heap() = std::move(aData);
+    if (!FHasMore && aData.size() <= InlineDataSize) {
+        FDataSize = static_cast<std::uint16_t>(aData.size());
+        if (FDataSize != 0) std::memcpy(FStore.Inline, aData.data(), FDataSize);
+        return;
     }
+    FDataSize = 0;  // nothing to move into the new TMore
+    More().Heap = std::move(aData);
+    FDataSize = static_cast<std::uint16_t>(More().Heap.size());
 }
 
-TRecordData& TBaseRecord::Heap() {
-    if (!FMore) FMore = std::make_unique<TMore>();
-    return FMore->Heap;
+TBaseRecord::TMore& TBaseRecord::More() {
+    if (!FHasMore) {
+        auto more = std::make_unique<TMore>();
+        more->Heap.assign(FStore.Inline, FStore.Inline + FDataSize);
+        std::construct_at(&FStore.More, std::move(more));
+        FHasMore = true;
+    }
+    return *FStore.More;
 }
 
 TBaseRecord::~TBaseRecord() {
@@ -82,17 +90,19 @@ TBaseRecord::~TBaseRecord() {
     // stack through nested destructors.
     std::unique_ptr<TContinueRecord> next = ReleaseContinue();
     while (next) next = next->ReleaseContinue();
+    if (FHasMore) std::destroy_at(&FStore.More);
 }
 
 void TBaseRecord::SetData(TRecordData aData) { StoreData(std::move(aData)); }
 
 void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> aContinue) {
     if (Continue()) throw EExcelException(ErrMoreThanOneContinue);
-    if (!FMore) FMore = std::make_unique<TMore>();
-    FMore->Continue = std::move(aContinue);
+    More().Continue = std::move(aContinue);
 }
 
-std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() { return FMore ? std::move(FMore->Continue) : nullptr; }
+std::unique_ptr<TContinueRecord> TBaseRecord::ReleaseContinue() {
+    return FHasMore ? std::move(FStore.More->Continue) : nullptr;
+}
 
 std::unique_ptr<TBaseRecord> TBaseRecord::CopyTo(const TBaseRecord* aRecord) {
     return aRecord ? aRecord->DoCopyTo() : nullptr;

@@ -155,15 +155,15 @@ public:
 
     std::uint16_t Id() const { return FId; }
     std::uint16_t DataSize() const { return FDataSize; }
-    std::uint8_t* Data() { return FDataSize <= InlineDataSize ? FInline : FMore->Heap.data(); }
-    const std::uint8_t* Data() const { return FDataSize <= InlineDataSize ? FInline : FMore->Heap.data(); }
+    std::uint8_t* Data() { return FHasMore ? FStore.More->Heap.data() : FStore.Inline; }
+    const std::uint8_t* Data() const { return FHasMore ? FStore.More->Heap.data() : FStore.Inline; }
     // A copy of the data bytes.
     TRecordData DataBytes() const { return TRecordData(Data(), Data() + FDataSize); }
     // Replaces the data (a setter that changes the record's length). Owners
     // that keep a running size must be told the difference.
     void SetData(TRecordData aData);
 
-    TContinueRecord* Continue() const { return FMore ? FMore->Continue.get() : nullptr; }
+    TContinueRecord* Continue() const { return FHasMore ? FStore.More->Continue.get() : nullptr; }
     // Hangs a CONTINUE record on this one; a second one raises "Trying to add
     // more than one CONTINUE record to the same record".
     void AddContinue(std::unique_ptr<TContinueRecord> aContinue);
@@ -202,19 +202,29 @@ protected:
 
 private:
     void StoreData(TRecordData&& aData);
-    TRecordData& Heap();
 
-    // What few records have: data past InlineDataSize and a CONTINUE chain.
-    // Kept apart, so that a cell record is 40 bytes: a sheet holds them by
-    // the hundred thousand, and each byte is memory first touched on load.
+    // What few records have: data past InlineDataSize or a CONTINUE chain.
+    // Its data is then all kept here, and the object keeps the address in
+    // place of the data bytes: a cell record is 32 bytes. A sheet holds them
+    // by the hundred thousand, and each byte is memory first touched.
     struct TMore {
         TRecordData Heap;
         std::unique_ptr<TContinueRecord> Continue;
     };
-    std::unique_ptr<TMore> FMore;
+    // The record's TMore, made (with the data moved into it) when missing.
+    TMore& More();
+    union TStore {
+        std::uint8_t Inline[InlineDataSize];
+        std::unique_ptr<TMore> More;  // while FHasMore
+        TStore() : Inline{} {}
+        ~TStore() {}
+        TStore(const TStore&) = delete;
+        TStore& operator=(const TStore&) = delete;
+    };
+    TStore FStore;
     std::uint16_t FId;
     std::uint16_t FDataSize = 0;
-    std::uint8_t FInline[InlineDataSize] = {};
+    bool FHasMore = false;
 };
 
 // Declares the virtual constructor of a record class.

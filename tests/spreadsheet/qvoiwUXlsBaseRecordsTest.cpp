@@ -232,6 +232,41 @@ TEST(XlsBaseRecord, AddContinueTwiceFails) {
                      "Trying to add more than one CONTINUE record to the same record");
 }
 
+// A record keeps its bytes in the object until they outgrow it or a
+// CONTINUE record joins it, then in memory of its own: its data and what it
+// writes are the same whichever way, through every change between them.
+TEST(XlsBaseRecord, DataSurvivesMovesBetweenObjectAndHeap) {
+    const Bytes small = Filled(10, 1), edge = Filled(TBaseRecord::InlineDataSize, 2),
+                large = Filled(TBaseRecord::InlineDataSize + 1, 3), empty;
+    struct Step {
+        const char* What;
+        Bytes Data;
+        bool Continue;  // a CONTINUE record joins before the data is set
+    } const steps[] = {{"small", small, false},         {"edge", edge, false},        {"large", large, false},
+                       {"small again", small, false},   {"empty", empty, false},      {"small, chained", small, true},
+                       {"large, chained", large, true}, {"edge, chained", edge, true}};
+    for (const Step& first : steps)
+        for (const Step& then : steps) {
+            TBaseRecord r(0x00C1, first.Data);
+            Bytes continued;
+            if (first.Continue || then.Continue) {
+                continued = Filled(3, 9);
+                r.AddContinue(std::make_unique<TContinueRecord>(continued));
+            }
+            EXPECT_EQ(Bytes(r.Data(), r.Data() + r.DataSize()), first.Data) << first.What;
+            r.SetData(then.Data);
+            const std::string what = std::string(first.What) + " then " + then.What;
+            ASSERT_EQ(r.DataSize(), then.Data.size()) << what;
+            EXPECT_EQ(r.DataBytes(), then.Data) << what;
+            Bytes expected = Rec(0x00C1, then.Data);
+            if (!continued.empty()) expected = Cat({expected, Rec(0x003C, continued)});
+            EXPECT_EQ(Written([&](TXlsStream& s) { r.SaveToStream(s); }), expected) << what;
+            EXPECT_EQ(r.TotalSize(), static_cast<std::int64_t>(expected.size())) << what;
+            const std::unique_ptr<TBaseRecord> copy = r.CopyTo();
+            EXPECT_EQ(Written([&](TXlsStream& s) { copy->SaveToStream(s); }), expected) << what;
+        }
+}
+
 TEST(XlsBaseRecord, CopyIsIndependentOfItsSource) {
     auto source = std::make_unique<TNumberRecord>(0x0203, Bytes(14, 0));
     source->SetAsNumber(2.5);
