@@ -565,41 +565,45 @@ std::int64_t TSST::TotalSize() const {
 
 // ---- LABELSST ----
 
+static_assert(sizeof(void*) != 8 || sizeof(TLabelSSTRecord) == 40, "text cells are kept to 40 bytes");
+
 TLabelSSTRecord::TLabelSSTRecord(std::uint16_t aId, TRecordData aData) : TCellRecord(aId, std::move(aData)) {
     CheckRecordSize(*this, 10);
 }
 
 TLabelSSTRecord::~TLabelSSTRecord() {
-    if (FSST && pSSTEntry >= 0) FSST->Release(pSSTEntry);
+    if (const std::int32_t entry = SSTEntry(); entry >= 0) FSST->Release(entry);
 }
 
 std::unique_ptr<TLabelSSTRecord> TLabelSSTRecord::CreateFromData(std::uint16_t aRow, std::uint16_t aCol,
                                                                  std::uint16_t aXF, TSST* aSST) {
     auto r = std::make_unique<TLabelSSTRecord>(TNewCellData{xlr_LABELSST, 10, aRow, aCol, aXF});
+    r->StoreEntry(-1);
     r->FSST = aSST;
     return r;
 }
 
 void TLabelSSTRecord::AttachToSST(TSST* aSST) {
+    // Bound once, as loaded: the data holds the file's index until then.
+    if (FSST) throw EExcelException(ErrInternal);
     const std::uint32_t index = GetCardinal(Data(), 6);
     if (!aSST || index >= aSST->Count()) throw EExcelException(ErrExcelInvalid);
     const std::int32_t entry = aSST->EntryOffset(index);
     aSST->AddRef(entry);
-    if (FSST && pSSTEntry >= 0) FSST->Release(pSSTEntry);
     FSST = aSST;
-    pSSTEntry = entry;
+    StoreEntry(entry);
 }
 
 void TLabelSSTRecord::SetEntry(std::int32_t aNewEntry) {
     // The new entry's count went up first, so taking the same text again
     // keeps the entry alive.
-    const std::int32_t old = pSSTEntry;
-    pSSTEntry = aNewEntry;
+    const std::int32_t old = SSTEntry();
+    StoreEntry(aNewEntry);
     if (old >= 0) FSST->Release(old);
 }
 
 std::u16string TLabelSSTRecord::AsString() const {
-    return (FSST && pSSTEntry >= 0) ? FSST->EntryText(pSSTEntry) : std::u16string();
+    return SSTEntry() >= 0 ? FSST->EntryText(SSTEntry()) : std::u16string();
 }
 
 void TLabelSSTRecord::SetAsString(std::u16string_view s) {
@@ -608,7 +612,7 @@ void TLabelSSTRecord::SetAsString(std::u16string_view s) {
 }
 
 TRichString TLabelSSTRecord::AsRichString() const {
-    return (FSST && pSSTEntry >= 0) ? FSST->EntryRichString(pSSTEntry) : TRichString();
+    return SSTEntry() >= 0 ? FSST->EntryRichString(SSTEntry()) : TRichString();
 }
 
 void TLabelSSTRecord::SetAsString8(std::string_view s) {
@@ -616,13 +620,9 @@ void TLabelSSTRecord::SetAsString8(std::string_view s) {
     SetEntry(FSST->AddEntry8(s));
 }
 
-std::string TLabelSSTRecord::AsUtf8() const {
-    return (FSST && pSSTEntry >= 0) ? FSST->EntryUtf8(pSSTEntry) : std::string();
-}
+std::string TLabelSSTRecord::AsUtf8() const { return SSTEntry() >= 0 ? FSST->EntryUtf8(SSTEntry()) : std::string(); }
 
-TRTFRunList TLabelSSTRecord::RTFRuns() const {
-    return (FSST && pSSTEntry >= 0) ? FSST->EntryRuns(pSSTEntry) : TRTFRunList();
-}
+TRTFRunList TLabelSSTRecord::RTFRuns() const { return SSTEntry() >= 0 ? FSST->EntryRuns(SSTEntry()) : TRTFRunList(); }
 
 void TLabelSSTRecord::SetAsRichString(const TRichString& s) {
     if (!FSST) throw EExcelException(ErrInternal);
@@ -634,7 +634,8 @@ Variant TLabelSSTRecord::GetValue() const { return Variant(AsUtf8()); }
 void TLabelSSTRecord::SetValue(const Variant& aValue) { SetAsString(Utf8ToUtf16(VarToStr(aValue))); }
 
 void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
-    if (!FSST || pSSTEntry < 0) {
+    const std::int32_t entry = SSTEntry();
+    if (entry < 0) {
         TCellRecord::SaveToStream(Workbook);
         return;
     }
@@ -648,7 +649,7 @@ void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
         longer = DataBytes();
         d = longer.data();
     }
-    SetCardinal(d, 6, FSST->WrittenIndex(pSSTEntry));
+    SetCardinal(d, 6, FSST->WrittenIndex(entry));
     SaveDataToStream(Workbook, d, DataSize());
     if (Continue()) Continue()->SaveToStream(Workbook);
 }
@@ -656,9 +657,9 @@ void TLabelSSTRecord::SaveToStream(TXlsStream& Workbook) const {
 std::unique_ptr<TBaseRecord> TLabelSSTRecord::DoCopyTo() const {
     std::unique_ptr<TBaseRecord> copy = TCellRecord::DoCopyTo();
     auto& c = static_cast<TLabelSSTRecord&>(*copy);
-    if (FSST && pSSTEntry >= 0) FSST->AddRef(pSSTEntry);
+    // The copy's data holds the same entry.
+    if (const std::int32_t entry = SSTEntry(); entry >= 0) FSST->AddRef(entry);
     c.FSST = FSST;
-    c.pSSTEntry = pSSTEntry;
     return copy;
 }
 

@@ -166,6 +166,9 @@ private:
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.
+// Once bound to the table, the record keeps its entry in place of that index
+// (written as the string's index in the table when saved): a text cell is
+// 40 bytes.
 class TLabelSSTRecord : public TCellRecord {
 public:
     // Read from a file: it has no entry until AttachToSST.
@@ -180,7 +183,7 @@ public:
     // records. File invalid" for an index beyond the table).
     void AttachToSST(TSST* aSST);
     TSST* SST() const { return FSST; }
-    std::int32_t SSTEntry() const { return pSSTEntry; }
+    std::int32_t SSTEntry() const { return FSST ? static_cast<std::int32_t>(GetCardinal(Data(), 6)) : -1; }
 
     std::u16string AsString() const;
     void SetAsString(std::u16string_view s);
@@ -206,8 +209,8 @@ protected:
 
 private:
     void SetEntry(std::int32_t aNewEntry);
-    // The entry first: it fits in the base's tail padding.
-    std::int32_t pSSTEntry = -1;
+    void StoreEntry(std::int32_t aEntry) { SetCardinal(Data(), 6, static_cast<std::uint32_t>(aEntry)); }
+    // Set once bound: the data then holds the entry (-1 for none yet).
     TSST* FSST = nullptr;
 };
 
