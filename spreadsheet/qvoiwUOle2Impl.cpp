@@ -145,22 +145,21 @@ void TOle2FileReader::Write(const void*, std::size_t) { throw EExcelException(Er
 
 // ---- TOle2FileWriter ----
 
-TOle2FileWriter::TOle2FileWriter(int Fd, std::string Name) : FFd(Fd), FName(std::move(Name)) {
-    FBuffer.reserve(BufferSize);
-}
+TOle2FileWriter::TOle2FileWriter(int Fd, std::string Name)
+    : FFd(Fd), FName(std::move(Name)), FBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize)) {}
 
 void TOle2FileWriter::Flush() {
     std::size_t done = 0;
-    while (done < FBuffer.size()) {
-        const ssize_t n = ::pwrite(FFd, FBuffer.data() + done, FBuffer.size() - done,
+    while (done < FUsed) {
+        const ssize_t n = ::pwrite(FFd, FBuffer.get() + done, FUsed - done,
                                    static_cast<off_t>(FBufferStart + static_cast<std::int64_t>(done)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) RaiseExcel(ErrCantWriteToFile, FName);
         done += static_cast<std::size_t>(n);
     }
-    FBufferStart += static_cast<std::int64_t>(FBuffer.size());
+    FBufferStart += static_cast<std::int64_t>(FUsed);
     FSize = std::max(FSize, FBufferStart);
-    FBuffer.clear();
+    FUsed = 0;
 }
 
 void TOle2FileWriter::SetPosition(std::int64_t pos) {
@@ -173,12 +172,13 @@ void TOle2FileWriter::SetPosition(std::int64_t pos) {
 // The container only writes to its output.
 std::size_t TOle2FileWriter::Read(void*, std::size_t) { throw EExcelException(ErrInternal); }
 
-void TOle2FileWriter::Write(const void* buffer, std::size_t count) {
+void TOle2FileWriter::WriteMore(const void* buffer, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     while (count > 0) {
-        if (FBuffer.size() == BufferSize) Flush();
-        const std::size_t n = std::min(count, BufferSize - FBuffer.size());
-        FBuffer.insert(FBuffer.end(), bytes, bytes + n);
+        if (FUsed == BufferSize) Flush();
+        const std::size_t n = std::min(count, BufferSize - FUsed);
+        std::memcpy(FBuffer.get() + FUsed, bytes, n);
+        FUsed += n;
         bytes += n;
         count -= n;
     }

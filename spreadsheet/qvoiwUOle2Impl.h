@@ -10,6 +10,7 @@
 // document's own size allows.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,22 +133,31 @@ class TOle2FileWriter : public TOle2Stream {
 public:
     TOle2FileWriter(int Fd, std::string Name);
 
-    std::int64_t Size() const override {
-        return std::max(FSize, FBufferStart + static_cast<std::int64_t>(FBuffer.size()));
-    }
-    std::int64_t Position() const override { return FBufferStart + static_cast<std::int64_t>(FBuffer.size()); }
+    std::int64_t Size() const override { return std::max(FSize, Position()); }
+    std::int64_t Position() const override { return FBufferStart + static_cast<std::int64_t>(FUsed); }
     void SetPosition(std::int64_t pos) override;
     std::size_t Read(void* buffer, std::size_t count) override;
-    void Write(const void* buffer, std::size_t count) override;
+    // Records come a few bytes at a time: those go straight into the buffer.
+    void Write(const void* buffer, std::size_t count) override {
+        if (count <= BufferSize - FUsed) {
+            std::memcpy(FBuffer.get() + FUsed, buffer, count);
+            FUsed += count;
+        } else {
+            WriteMore(buffer, count);
+        }
+    }
     void Flush();
 
     static constexpr std::size_t BufferSize = 256 * 1024;
 
 private:
+    void WriteMore(const void* buffer, std::size_t count);
+
     int FFd;
     std::string FName;
-    // Bytes from FBufferStart on, not yet in the file.
-    std::vector<std::uint8_t> FBuffer;
+    // FUsed bytes from FBufferStart on, not yet in the file.
+    std::unique_ptr<std::uint8_t[]> FBuffer;
+    std::size_t FUsed = 0;
     std::int64_t FBufferStart = 0;
     std::int64_t FSize = 0;
 };
