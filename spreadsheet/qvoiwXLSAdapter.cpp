@@ -1226,8 +1226,9 @@ void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16
         return;
     }
     if (Value.empty()) return;
-    TImageProperties p = ZeroBased(Properties);
-    // No place given: a box to the right of the cell.
+    // No place given (no corner past 0, the lowest number included): a box
+    // to the right of the cell.
+    TImageProperties p = placed ? ZeroBased(Properties) : Properties;
     if (!placed) {
         p.Row1 = std::max(Row - 2, 0);
         p.Row2 = p.Row1 + 4;

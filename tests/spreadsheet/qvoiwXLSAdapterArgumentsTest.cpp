@@ -396,5 +396,20 @@ TEST(XLSFileArguments, DefinedAnswersAndEdgesStillWork) {
     EXPECT_EQ(g->GetRowHeight(1), 32767);
 }
 
+// A comment whose corners are none past 0 has no place of its own, however
+// low they are: it goes beside its cell.
+TEST(XLSFileArguments, ACommentWithoutAPlaceGoesBesideItsCell) {
+    for (const TImageProperties& place :
+         {Place(IntMin, 0, 0, 0), Place(0, IntMin, IntMin, IntMin), Place(-1, -1, 0, 0)}) {
+        TXLSFile f;
+        f.NewFile(1);
+        f.SetCellComment(3, 2, u"beside", place);
+        EXPECT_EQ(f.GetCellComment(3, 2), u"beside");
+        auto g = std::make_unique<TXLSFile>();
+        g->LoadFromBytes(f.SaveToBytes());
+        EXPECT_EQ(g->GetCellComment(3, 2), u"beside");
+    }
+}
+
 }  // namespace
 }  // namespace qor
