@@ -25,8 +25,10 @@ public:
     virtual ~TBaseRecordList();
     TBaseRecordList(const TBaseRecordList&) = delete;
     TBaseRecordList& operator=(const TBaseRecordList&) = delete;
-    static void* operator new(std::size_t aSize) { return RecordPool::Allocate(aSize); }
-    static void operator delete(void* aBlock, std::size_t aSize) noexcept { RecordPool::Free(aBlock, aSize); }
+    static void* operator new(std::size_t aSize) { return RecordPool::Allocate(aSize, RecordPool::TKind::Lists); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept {
+        RecordPool::Free(aBlock, aSize, RecordPool::TKind::Lists);
+    }
 
     std::size_t Count() const { return FList.size(); }
     TBaseRecord* operator[](std::size_t i) const { return FList[i].get(); }
@@ -129,6 +131,11 @@ inline constexpr std::uint16_t StandardXF = 15;
 // The ROW record of one row (16 data bytes).
 class TRowRecord : public TBaseRowColRecord {
 public:
+    // Kept with the row lists, apart from the cells.
+    static void* operator new(std::size_t aSize) { return RecordPool::Allocate(aSize, RecordPool::TKind::Lists); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept {
+        RecordPool::Free(aBlock, aSize, RecordPool::TKind::Lists);
+    }
     // Loading: the reserved field at offset 8 is set to 0.
     TRowRecord(std::uint16_t aId, TRecordData aData);
     QOR_XLS_RECORD_CLASS(TRowRecord)

@@ -15,15 +15,19 @@ namespace qor::RecordPool {
 
 namespace {
 
-constexpr std::size_t ClassCount = MaxPooledSize / Granularity;
+// Classes: the sizes of one kind, then those of the other.
+constexpr std::size_t SizeCount = MaxPooledSize / Granularity;
+constexpr std::size_t ClassCount = SizeCount * KindCount;
 constexpr std::size_t MinSlabSize = 64 * 1024;
 constexpr std::size_t MaxSlabSize = 2 * 1024 * 1024;
 // Free blocks of one size a thread keeps before the shared list takes them,
 // as one batch that another thread takes whole.
 constexpr std::size_t ThreadLimit = 16384;
 
-constexpr std::size_t ClassOf(std::size_t Size) { return Size == 0 ? 0 : (Size - 1) / Granularity; }
-constexpr std::size_t BlockSize(std::size_t Class) { return (Class + 1) * Granularity; }
+constexpr std::size_t ClassOf(std::size_t Size, TKind Kind) {
+    return static_cast<std::size_t>(Kind) * SizeCount + (Size == 0 ? 0 : (Size - 1) / Granularity);
+}
+constexpr std::size_t BlockSize(std::size_t Class) { return (Class % SizeCount + 1) * Granularity; }
 
 // Blocks are served in the order they were freed. A workbook is freed in
 // the order it was built, so the next one built takes its blocks in the same
@@ -253,9 +257,9 @@ TBump TakeRoom(TShared& s, std::size_t Size) {
 
 }  // namespace
 
-void* Allocate(std::size_t Size) {
+void* Allocate(std::size_t Size, TKind Kind) {
     if (!Pooling || Size > MaxPooledSize) return ::operator new(Size);
-    const std::size_t c = ClassOf(Size);
+    const std::size_t c = ClassOf(Size, Kind);
     TThreadCache& t = Cache;
     if (t.Hot[c] && !t.Ended) return std::exchange(t.Hot[c], nullptr);
     if (!t.Free[c].Empty() && !t.Ended) return t.Free[c].Pop();
@@ -263,13 +267,13 @@ void* Allocate(std::size_t Size) {
     return Refill(c);
 }
 
-void Free(void* Block, std::size_t Size) noexcept {
+void Free(void* Block, std::size_t Size, TKind Kind) noexcept {
     if (!Block) return;
     if (!Pooling || Size > MaxPooledSize) {
         ::operator delete(Block);
         return;
     }
-    const std::size_t c = ClassOf(Size);
+    const std::size_t c = ClassOf(Size, Kind);
     TThreadCache& t = Cache;
     // The first blocks of a list, or one past the limit, take the slow way.
     if (t.Hot[c] && !t.Free[c].Empty() && t.Free[c].Count() < ThreadLimit && !t.Ended) {
@@ -285,18 +289,18 @@ std::size_t SlabBytes() {
     return s.SlabBytes;
 }
 
-std::size_t ThreadFreeBlocks(std::size_t Size) {
+std::size_t ThreadFreeBlocks(std::size_t Size, TKind Kind) {
     if (Size > MaxPooledSize) return 0;
-    const std::size_t c = ClassOf(Size);
+    const std::size_t c = ClassOf(Size, Kind);
     return Cache.Free[c].Count() + (Cache.Hot[c] ? 1 : 0);
 }
 
-std::size_t SharedFreeBlocks(std::size_t Size) {
+std::size_t SharedFreeBlocks(std::size_t Size, TKind Kind) {
     if (Size > MaxPooledSize) return 0;
     TShared& s = Shared();
     const std::lock_guard lock(s.Mutex);
     std::size_t n = 0;
-    for (const TFreeList& l : s.Free[ClassOf(Size)]) n += l.Count();
+    for (const TFreeList& l : s.Free[ClassOf(Size, Kind)]) n += l.Count();
     return n;
 }
 

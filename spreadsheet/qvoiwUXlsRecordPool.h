@@ -12,6 +12,7 @@
 // from, so a workbook may be freed on another thread than the one that
 // filled it.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/rtl/Sanitizers.h"
 
@@ -30,11 +31,19 @@ inline constexpr std::size_t MaxPooledSize = 256;
 // Pooled sizes are rounded up to this.
 inline constexpr std::size_t Granularity = 8;
 
+// Blocks of the two kinds never serve each other. A sheet frees its cells
+// row by row and its rows' lists and ROW records apart: sharing a size, the
+// next workbook got its cells in an order that wandered further from the
+// order of its rows with each workbook (a sheet read over and over got a
+// fifth slower in 14 rounds).
+enum class TKind : std::uint8_t { Records, Lists };
+inline constexpr std::size_t KindCount = 2;
+
 // Memory for an object of Size bytes (alignment 8 below MaxPooledSize, the
 // heap's otherwise). Raises std::bad_alloc when none is left.
-void* Allocate(std::size_t Size);
-// Gives back what Allocate returned for the same Size.
-void Free(void* Block, std::size_t Size) noexcept;
+void* Allocate(std::size_t Size, TKind Kind = TKind::Records);
+// Gives back what Allocate returned for the same Size and Kind.
+void Free(void* Block, std::size_t Size, TKind Kind = TKind::Records) noexcept;
 
 // For the short lists of a sheet's rows.
 template <class T>
@@ -43,8 +52,8 @@ struct TAllocator {
     TAllocator() = default;
     template <class U>
     explicit(false) TAllocator(const TAllocator<U>& /*other*/) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T), TKind::Lists)); }
+    void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T), TKind::Lists); }
     template <class U>
     bool operator==(const TAllocator<U>& /*other*/) const noexcept {
         return true;
@@ -54,7 +63,7 @@ struct TAllocator {
 // Figures for tests: bytes of slab taken so far, and free blocks of Size's
 // class held by the calling thread and by the shared list.
 std::size_t SlabBytes();
-std::size_t ThreadFreeBlocks(std::size_t Size);
-std::size_t SharedFreeBlocks(std::size_t Size);
+std::size_t ThreadFreeBlocks(std::size_t Size, TKind Kind = TKind::Records);
+std::size_t SharedFreeBlocks(std::size_t Size, TKind Kind = TKind::Records);
 
 }  // namespace qor::RecordPool

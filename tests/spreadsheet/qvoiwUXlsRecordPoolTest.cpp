@@ -65,6 +65,55 @@ TEST(RecordPool, AFreedBlockServesTheNextOfItsSize) {
     EXPECT_EQ(held, 0u);
 }
 
+// A freed block serves only the next block of its own kind.
+TEST(RecordPool, KindsKeepTheirBlocksApart) {
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    using Pool::TKind;
+    void* list = Pool::Allocate(40, TKind::Lists);
+    const std::size_t lists = Pool::ThreadFreeBlocks(40, TKind::Lists);
+    const std::size_t records = Pool::ThreadFreeBlocks(40, TKind::Records);
+    Pool::Free(list, 40, TKind::Lists);
+    EXPECT_EQ(Pool::ThreadFreeBlocks(40, TKind::Lists), lists + 1);
+    EXPECT_EQ(Pool::ThreadFreeBlocks(40, TKind::Records), records);
+    void* record = Pool::Allocate(40, TKind::Records);
+    EXPECT_NE(record, list);
+    void* again = Pool::Allocate(40, TKind::Lists);
+    EXPECT_EQ(again, list);
+    Pool::Free(record, 40, TKind::Records);
+    Pool::Free(again, 40, TKind::Lists);
+}
+
+// Sheets built and freed over and over, each row a list block and five
+// record blocks of one size, records freed row by row and lists after them:
+// a row's records stay near each other however many sheets came before.
+TEST(RecordPool, RowsKeepTheirRecordsTogetherSheetAfterSheet) {
+    if (!Pool::Pooling) GTEST_SKIP() << "the address checker's build takes every block from the heap";
+    using Pool::TKind;
+    constexpr std::size_t Size = 200;  // a size no other test of this program uses
+    constexpr std::size_t Rows = 3000, Cols = 5;
+    std::size_t near = 0, pairs = 0;
+    std::thread([&] {
+        std::vector<std::byte*> lists(Rows), records(Rows * Cols);
+        for (int sheet = 0; sheet < 8; ++sheet) {
+            for (std::size_t r = 0; r < Rows; ++r) {
+                lists[r] = static_cast<std::byte*>(Pool::Allocate(Size, TKind::Lists));
+                for (std::size_t c = 0; c < Cols; ++c)
+                    records[r * Cols + c] = static_cast<std::byte*>(Pool::Allocate(Size, TKind::Records));
+            }
+            if (sheet == 7)
+                for (std::size_t r = 0; r < Rows; ++r)
+                    for (std::size_t c = 0; c + 1 < Cols; ++c) {
+                        const std::ptrdiff_t d = records[r * Cols + c + 1] - records[r * Cols + c];
+                        ++pairs;
+                        near += d > 0 && d <= static_cast<std::ptrdiff_t>(2 * Size);
+                    }
+            for (std::byte* p : records) Pool::Free(p, Size, TKind::Records);
+            for (std::byte* p : lists) Pool::Free(p, Size, TKind::Lists);
+        }
+    }).join();
+    EXPECT_GE(near, pairs * 99 / 100) << near << " of " << pairs;
+}
+
 // A workbook is freed in the order it was built: the next one takes the
 // blocks again in that order (after the last one freed, still in the cache).
 TEST(RecordPool, FreedBlocksAreServedInTheOrderTheyWereFreed) {
