@@ -341,6 +341,7 @@ void TOle2File::Close() {
 }
 
 void TOle2File::ReadSector(std::uint32_t sect, std::uint8_t* dest, bool Partial) {
+    FNextLeft = 0;
     SectorBuffer->Load(sect, Partial);
     std::memcpy(dest, SectorBuffer->Data(), FHeader.SectorSize());
 }
@@ -517,9 +518,18 @@ void TOle2File::SelectStream(std::u16string_view streamName) {
     FDirName = std::u16string(streamName);
     FStreamChain = std::move(chain);
     FStreamPos = 0;
+    FNextLeft = 0;
 }
 
 void TOle2File::ReadMem(void* buffer, std::size_t count) {
+    if (count <= FNextLeft) {
+        std::memcpy(buffer, FNext, count);
+        FNext += count;
+        FNextLeft -= count;
+        FStreamPos += count;
+        return;
+    }
+    FNextLeft = 0;
     CheckReading();
     if (!DIR || count == 0) return;
     const std::uint64_t size = DIR->ulSize();
@@ -536,6 +546,11 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
             out += n;
             count -= n;
             FStreamPos += n;
+            if (count == 0) {
+                FNext = SectorBuffer->Data() + within + n;
+                FNextLeft =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(sectorSize - within - n, size - FStreamPos));
+            }
         }
     } else {
         const std::uint32_t miniShift = FHeader.uMiniSectorShift();
@@ -566,6 +581,7 @@ std::vector<std::uint8_t> TOle2File::ReadAll() {
     CheckReading();
     std::vector<std::uint8_t> out(static_cast<std::size_t>(Length()));
     FStreamPos = 0;
+    FNextLeft = 0;
     ReadMem(out.data(), out.size());
     return out;
 }
@@ -590,6 +606,7 @@ void TOle2File::SeekForward(std::int64_t offset) {
     if (target > static_cast<std::uint64_t>(Length()))
         RaiseExcel(ErrEofReached, static_cast<std::int64_t>(target - Length()));
     FStreamPos = target;
+    FNextLeft = 0;
 }
 
 bool TOle2File::FindString(std::u16string_view s, const std::vector<std::u16string>& list) {
@@ -709,6 +726,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
     DIR.reset();
     FDirName.clear();
     FStreamChain.clear();
+    FNextLeft = 0;
 
     const std::vector<std::uint32_t> dirSectors = DirSectors();
     std::vector<TOneDirEntry> entries;

@@ -461,6 +461,11 @@ private:
     std::vector<std::uint32_t> FMiniStreamChain;
     bool FMiniStreamLoaded = false;
     std::uint64_t FStreamPos = 0;
+    // The selected stream's bytes from FStreamPos on that the sector buffer
+    // holds (none after anything that moves or reloads): most reads are a
+    // record's few bytes, copied from there with no other step.
+    const std::uint8_t* FNext = nullptr;
+    std::size_t FNextLeft = 0;
     std::uint64_t FSectorCount = 0;  // sectors present in the source
     bool FPreparedForWrite = false;
     bool FFinished = false;
