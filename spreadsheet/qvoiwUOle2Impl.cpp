@@ -522,6 +522,10 @@ void TOle2File::SelectStream(std::u16string_view streamName) {
 }
 
 void TOle2File::ReadMem(void* buffer, std::size_t count) {
+    if (count == 0) {
+        CheckReading();
+        return;
+    }
     if (count <= FNextLeft) {
         std::memcpy(buffer, FNext, count);
         FNext += count;
@@ -531,7 +535,7 @@ void TOle2File::ReadMem(void* buffer, std::size_t count) {
     }
     FNextLeft = 0;
     CheckReading();
-    if (!DIR || count == 0) return;
+    if (!DIR) return;
     const std::uint64_t size = DIR->ulSize();
     if (FStreamPos + count > size) RaiseExcel(ErrEofReached, static_cast<std::int64_t>(FStreamPos + count - size));
     auto* out = static_cast<std::uint8_t*>(buffer);
