@@ -148,10 +148,10 @@ public:
             // holder has locked is in use.
             FLocked = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
             if (FLocked >= 0 && ::flock(FLocked, LOCK_EX | LOCK_NB) != 0) RaiseExcel(ErrCantWriteToFile, FName);
-            // Refused for another user's file: the new one then stays ours.
-            const int owner = ::fchown(FFd, st.st_uid, st.st_gid);
-            const int mode = ::fchmod(FFd, st.st_mode & 07777);
-            (void)owner;
+            // Refused for another user's file: the new one then stays ours,
+            // and takes no set-id bits (they would grant our rights).
+            const bool owned = ::fchown(FFd, st.st_uid, st.st_gid) == 0;
+            const int mode = ::fchmod(FFd, st.st_mode & (owned ? 07777 : 0777));
             (void)mode;
         }
         FTarget = target.string();

@@ -154,6 +154,11 @@ TEST(XlsFileSave, ReplacesTheFileWholeOrNotAtAll) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A file of our own keeps even its set-group-id bit.
+    ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+    f.Save(false, path, nullptr, nullptr, nullptr);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
     EXPECT_EQ(FolderNames(dir.Dir()), std::vector<std::string>{"book.xls"});
     TXLSFile g;
     g.OpenFile(path);
