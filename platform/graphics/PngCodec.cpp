@@ -102,6 +102,12 @@ TImageInfo ReadPngInfo(std::string_view bytes) {
 namespace qor {
 namespace {
 
+// The pictures written here are drawn ones (flat fills, gradients, anti-aliased
+// edges) re-encoded on every change: a fast level with no row filter writes
+// them several times faster than libpng's default (level 6, adaptive filters)
+// and, for such pictures, in files of about the same size.
+constexpr int kPngCompressionLevel = 3;
+
 void WriteToString(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
@@ -125,6 +131,8 @@ public:
     std::string Write(const TRasterImage& image) {
         std::string out;
         png_set_write_fn(png_, &out, WriteToString, NoFlush);
+        png_set_compression_level(png_, kPngCompressionLevel);
+        png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_IHDR(png_, info_, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png_, info_);
