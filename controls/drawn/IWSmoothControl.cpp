@@ -50,6 +50,7 @@ void TQorSmoothControl::TakeDrawingSize(int width, int height) {
 
 void TQorSmoothControl::ControlChanged() {
     if (FUpdateCount != 0) return;
+    ++FChangeCount;
     FChanged = true;
     Invalidate();
 }
@@ -71,10 +72,39 @@ void TQorSmoothControl::RemoveImageFile(const std::string& path) const {
     std::filesystem::remove(path, ec);
 }
 
+std::string TQorSmoothControl::PictureKey() const {
+    const TFormatSettings& fs = CurrentFormatSettings();
+    std::string key = std::to_string(FChangeCount) + '|' + std::to_string(Width()) + 'x' + std::to_string(Height()) +
+                      '|' + std::to_string(int(FImageType)) + '|' + std::to_string(FImageQuality) + '|';
+    key += {fs.ThousandSeparator,
+            fs.DecimalSeparator,
+            fs.DateSeparator,
+            fs.TimeSeparator,
+            char(fs.CurrencyFormat),
+            char(fs.NegCurrFormat),
+            char(fs.CurrencyDecimals),
+            char(fs.TwoDigitYearCenturyWindow & 0xFF),
+            char(fs.TwoDigitYearCenturyWindow >> 8)};
+    for (const std::string* text : {&fs.CurrencyString, &fs.ShortDateFormat, &fs.LongDateFormat, &fs.TimeAMString,
+                                    &fs.TimePMString, &fs.ShortTimeFormat, &fs.LongTimeFormat})
+        key += '|' + *text;
+    for (const auto* names : {&fs.ShortMonthNames, &fs.LongMonthNames})
+        for (const std::string& name : *names) key += '|' + name;
+    for (const auto* names : {&fs.ShortDayNames, &fs.LongDayNames})
+        for (const std::string& name : *names) key += '|' + name;
+    return key;
+}
+
 std::string TQorSmoothControl::SaveImageToCache() {
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
+    std::string key = PictureKey();
+    if (!FImageFile.empty() && key == FImageKey) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(FImageFile, ec)) return FImageFile;
+    }
     std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
+    bool drawn = false;
     {
         // Copying the Appearance over is no change of the control's own; a
         // drawing that fails leaves no file behind.
@@ -90,12 +120,15 @@ std::string TQorSmoothControl::SaveImageToCache() {
             }
         } guard{*this, FUpdateCount, path};
         ApplyAppearance();
-        SaveDrawing(path);
+        drawn = SaveDrawing(path) == Status::Ok;
+        ++FDrawCount;
         guard.done = true;
     }
     // One file per control: the one the page showed until now is replaced.
     if (!FImageFile.empty() && FImageFile != path) RemoveImageFile(FImageFile);
     FImageFile = path;
+    // A picture that could not be encoded is tried again next time.
+    FImageKey = drawn ? std::move(key) : std::string();
     return path;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the server-drawn web controls share: they own a drawing object and
-// an Appearance, copy the Appearance into the drawing object before every
-// render, have it draw into a new image file of the session's cache (the
-// file of the previous render goes), show that file in an IMG and point the
-// IMG at the next file on an asynchronous refresh.
+// an Appearance, copy the Appearance into the drawing object and have it
+// draw into a new image file of the session's cache (the file of the
+// previous picture goes) whenever what it draws has changed, show that file
+// in an IMG and point the IMG at the next file on an asynchronous refresh.
+// A render with nothing changed shows the file of the last picture again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,9 +40,19 @@ public:
 
     // Copies the control's size and Appearance into the drawing object.
     virtual void ApplyAppearance() = 0;
-    // Writes a new image file into the session's cache and answers its full
-    // path; the file of the previous call is removed.
+    // The full path of an image file of the session's cache showing the
+    // control as it stands. A new file is drawn and written only when the
+    // picture's key (PictureKey) differs from the last one's or that file
+    // is gone (the cache purges old files); the file of the previous picture
+    // is then removed.
     std::string SaveImageToCache();
+    // What the picture depends on: the count of changes, the size, the
+    // image type and quality, and the session's format settings (dates and
+    // numbers drawn as text).
+    std::string PictureKey() const;
+    // Pictures drawn and encoded so far (a render that reused the last file
+    // draws nothing).
+    int DrawCount() const { return FDrawCount; }
     // The session's cache URL of the image file at that path.
     static std::string ImageURL(const std::string& path);
 
@@ -91,8 +102,12 @@ private:
     // The drawing object's picture on the design canvas, else the frame.
     void PaintDrawing();
     void RemoveImageFile(const std::string& path) const;
-    // The image file this control wrote last (replaced by the next one).
+    // The image file this control wrote last (replaced by the next one) and
+    // the key of its picture.
     std::string FImageFile;
+    std::string FImageKey;
+    std::uint64_t FChangeCount = 0;
+    int FDrawCount = 0;
 };
 
 }  // namespace qor

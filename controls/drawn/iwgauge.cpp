@@ -31,6 +31,8 @@ TQorSmoothGaugeAppearance::TQorSmoothGaugeAppearance(TQorSmoothGauge* AIWOwner, 
     hook(*FInnerCircle);
     hook(*FDigit);
     hook(*FNeedle);
+    FValueFont->OnChange = [this](TFont&) { Changed(); };
+    fFont->OnChange = [this](TFont&) { Changed(); };
 }
 
 TQorSmoothGaugeAppearance::~TQorSmoothGaugeAppearance() = default;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -209,6 +210,7 @@ TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
 
 TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
     const std::string first = SrcOf(app.RenderPage(), "LABEL");
+    form->Label->Appearance().Caption().SetText("Other");
     const std::string second = SrcOf(app.RenderPage(), "LABEL");
     EXPECT_NE(first, second);
     EXPECT_FALSE(std::filesystem::exists(FileOf(first)));
@@ -234,6 +236,67 @@ TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
     const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
     EXPECT_THAT(execute, ::testing::HasSubstr("document.getElementById(\"LABEL\").src = ")) << execute;
     EXPECT_FALSE(std::filesystem::exists(FileOf(tif)));
+}
+
+// A render redraws a control only when what it draws has changed; otherwise
+// the page shows the file of the last picture again, as long as it exists.
+TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {
+    const std::string page = app.RenderPage();
+    const int gaugeDraws = form->Gauge->DrawCount(), labelDraws = form->Label->DrawCount();
+    const std::string again = app.RenderPage();
+    for (const char* name : {"LABEL", "LED", "GAUGE"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SrcOf(again, name), SrcOf(page, name));
+        EXPECT_EQ(Fetch(SrcOf(again, name)).status, 200);
+    }
+    EXPECT_EQ(form->Gauge->DrawCount(), gaugeDraws);
+    EXPECT_EQ(form->Label->DrawCount(), labelDraws);
+
+    struct Change {
+        const char* what;
+        TQorSmoothControl* control;
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Change> changes = {
+        {"value", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().SetValue(40); }},
+        {"part of the Appearance", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Needle().SetColor(clRed); }},
+        {"value font", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().ValueFont().SetSize(12); }},
+        {"dial font", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Font().SetName("Arial"); }},
+        {"section", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Sections().Add().SetColor(clBlue); }},
+        {"size", form->Gauge, "GAUGE", [&] { form->Gauge->SetWidth(180); }},
+        {"image quality", form->Gauge, "GAUGE", [&] { form->Gauge->SetImageQuality(50); }},
+        {"session's decimal separator", form->Gauge, "GAUGE",
+         [&] { app.Session().FormatSettings().DecimalSeparator = ','; }},
+        {"caption font", form->Label, "LABEL", [&] { form->Label->Appearance().Caption().Font().SetSize(24); }},
+        {"fill", form->Label, "LABEL", [&] { form->Label->Appearance().Fill().SetColor(clYellow); }},
+        {"LED value", form->Led, "LED", [&] { form->Led->Appearance().Caption().SetValue(7); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string before = SrcOf(app.RenderPage(), c.name);
+        const int draws = c.control->DrawCount();
+        c.change();
+        const std::string after = SrcOf(app.RenderPage(), c.name);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(c.control->DrawCount(), draws + 1);
+        EXPECT_FALSE(std::filesystem::exists(FileOf(before)));
+        EXPECT_EQ(Fetch(after).status, 200);
+    }
+
+    const std::string before = SrcOf(app.RenderPage(), "GAUGE");
+    // A purged file is drawn again into a new one that is served.
+    std::filesystem::remove(FileOf(before));
+    const std::string redrawn = SrcOf(app.RenderPage(), "GAUGE");
+    EXPECT_NE(redrawn, before);
+    const TIWReply r = Fetch(redrawn);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(DecodeWithPixbuf(r.body, "gauge.png").Width, 180);
+
+    // A refresh of an unchanged control points at the same file.
+    form->Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double) { form->Gauge->Invalidate(); };
+    const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
+    EXPECT_THAT(execute, ::testing::HasSubstr(redrawn.substr(redrawn.rfind('/')))) << execute;
 }
 
 TEST_F(DrawnControls, VersionsAndStyleOfTheWebGauge) {
