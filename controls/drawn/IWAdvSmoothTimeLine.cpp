@@ -3,6 +3,7 @@
 #include "controls/drawn/IWAdvSmoothTimeLine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +72,12 @@ TIWAdvSmoothTimeLine::TIWAdvSmoothTimeLine()
     FRange->OnChange = [this](TPersistent&) { RangeChanged(); };
     FRangeAppearance->OnChange = [this](TPersistent&) { RangeChanged(); };
     FFill->OnChange = [this](TIWGDIPFILL&) { Changed(); };
+    Fh = std::make_unique<TAdvSmoothSectionHint>(*this);
+    TickCount = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     // The template is built before it is the template, so it takes the
     // indicator defaults and reports to nobody.
     FDefaultIndicator = std::make_unique<TIWAdvSmoothTimeLineBarIndicator>(nullptr);
@@ -476,7 +483,7 @@ int TIWAdvSmoothTimeLine::StartHandleAtXY(int X, int Y) const {
     for (int i = 0; i < FSections->Count(); ++i) {
         const TIWAdvSmoothTimeLineBarSection& s = FSections->Items(i);
         if (s.FixedSize()) continue;
-        if (Contains(TGPRectF{s.SectionRect().X - 3, bar.Y, 6, bar.Height}, X, Y)) return i;
+        if (Contains(TGPRectF{s.SectionRect().X - kHandleGrip, bar.Y, 2 * kHandleGrip, bar.Height}, X, Y)) return i;
     }
     return -1;
 }
@@ -487,7 +494,7 @@ int TIWAdvSmoothTimeLine::EndHandleAtXY(int X, int Y) const {
         const TIWAdvSmoothTimeLineBarSection& s = FSections->Items(i);
         if (s.FixedSize()) continue;
         const TGPRectF r = s.SectionRect();
-        if (Contains(TGPRectF{r.X + r.Width - 3, bar.Y, 6, bar.Height}, X, Y)) return i;
+        if (Contains(TGPRectF{r.X + r.Width - kHandleGrip, bar.Y, 2 * kHandleGrip, bar.Height}, X, Y)) return i;
     }
     return -1;
 }
@@ -497,7 +504,7 @@ int TIWAdvSmoothTimeLine::SizeAreaAtXY(int X, int Y) const {
         const TIWAdvSmoothTimeLineBarSection& s = FSections->Items(i);
         if (s.FixedSize()) continue;
         const TGPRectF r = s.SectionRect();
-        if (Contains(TGPRectF{r.X - 5, r.Y, r.Width + 10, r.Height}, X, Y)) return i;
+        if (Contains(TGPRectF{r.X - kSizeArea, r.Y, r.Width + 2 * kSizeArea, r.Height}, X, Y)) return i;
     }
     return -1;
 }
@@ -528,93 +535,6 @@ int TIWAdvSmoothTimeLine::MovableIndicatorsAtXY(int X, int Y) const {
         if (!ind.Fixed() && Contains(ind.GetIndicatorRect(), X, Y)) ++n;
     }
     return n;
-}
-
-// ---- Clicks --------------------------------------------------------------------------------------------
-
-void TIWAdvSmoothTimeLine::DoMouseClick(TMouseButton Button, bool Ctrl, int X, int Y) {
-    MouseDown(Button, Ctrl, X, Y);
-    MouseUp(Button, Ctrl, X, Y);
-    if (OnTimeLineClick) OnTimeLineClick(*this, XToDateTime(X));
-}
-
-void TIWAdvSmoothTimeLine::MouseDown(TMouseButton Button, bool Ctrl, int X, int Y) {
-    if (FReadOnly) return;
-    FMouseDownOnTimeLine = false;
-    FMouseMovedOnTimeLine = false;
-    FAllowAnimation = !Ctrl;
-    FMbRight = Button == mbRight;
-    FCx = FMx = X;
-    FCy = FMy = Y;
-    const int start = StartHandleAtXY(X, Y), end = EndHandleAtXY(X, Y), area = SizeAreaAtXY(X, Y);
-    if ((start >= 0 || end >= 0) && area >= 0) {
-        FMouseDownOnStartSection = start >= 0;
-        FMouseDownOnEndSection = end >= 0;
-        FSelectedSection = area;
-        const TIWAdvSmoothTimeLineBarSection& s = FSections->Items(area);
-        FSecStartX = DateTimeToX(s.StartTime());
-        FSecEndX = DateTimeToX(s.EndTime());
-        return;
-    }
-    if (const int section = SectionAtXY(X, Y); section >= 0) {
-        FMouseDownOnSection = true;
-        FSelectedSection = section;
-        return;
-    }
-    bool onAnnotation = false;
-    if (const int ind = IndicatorAtXY(X, Y, 0, onAnnotation); ind >= 0) {
-        FMouseDownOnIndicator = true;
-        FSelectedIndicator = ind;
-        if (FIndicators->Items(ind).Fixed() && !onAnnotation && MovableIndicatorsAtXY(X, Y) > 0) {
-            int next = ind + 1;
-            while (next < FIndicators->Count() && FIndicators->Items(next).Fixed()) ++next;
-            FSelectedIndicator = next;
-        }
-        return;
-    }
-    FMouseDownOnTimeLine = X >= 0 && X <= FWidth && Y >= 0 && Y <= FHeight;
-}
-
-void TIWAdvSmoothTimeLine::MouseUp(TMouseButton, bool, int, int) {
-    const bool validIndicator = FSelectedIndicator >= 0 && FSelectedIndicator < FIndicators->Count();
-    const bool validSection = FSelectedSection >= 0 && FSelectedSection < FSections->Count();
-    if (FMouseDownOnIndicator) {
-        if (FMouseMovedOnIndicator && validIndicator && !FIndicators->Items(FSelectedIndicator).Fixed()) {
-            // Only a dragging window moves an indicator; the position stays.
-            FMouseMovedOnIndicator = false;
-            TIWAdvSmoothTimeLineBarIndicator& ind = FIndicators->Items(FSelectedIndicator);
-            if (OnIndicatorPositionChanged) OnIndicatorPositionChanged(*this, ind, ind.Position());
-        } else if (!FMouseMovedOnIndicator && validIndicator) {
-            // A right button would pop up the indicator's menu; a page has none.
-            if (!FMbRight && !FMouseMovedOnTimeLine && OnIndicatorClick)
-                OnIndicatorClick(*this, FIndicators->Items(FSelectedIndicator));
-        }
-    } else if (FMouseDownOnStartSection && validSection) {
-        TIWAdvSmoothTimeLineBarSection& s = FSections->Items(FSelectedSection);
-        s.SetStartTime(XToDateTime(FSecStartX));
-        if (OnSectionPositionChanged) OnSectionPositionChanged(*this, s, s.StartTime(), s.EndTime());
-    } else if (FMouseDownOnEndSection && validSection) {
-        TIWAdvSmoothTimeLineBarSection& s = FSections->Items(FSelectedSection);
-        s.SetEndTime(XToDateTime(FSecEndX));
-        if (OnSectionPositionChanged) OnSectionPositionChanged(*this, s, s.StartTime(), s.EndTime());
-    } else if (FMouseDownOnSection && validSection) {
-        TIWAdvSmoothTimeLineBarSection& s = FSections->Items(FSelectedSection);
-        if (FMouseMovedOnSection) {
-            s.SetStartTime(XToDateTime(FSecStartX));
-            s.SetEndTime(XToDateTime(FSecEndX));
-            FMouseMovedOnSection = false;
-            if (OnSectionPositionChanged) OnSectionPositionChanged(*this, s, s.StartTime(), s.EndTime());
-        } else if (!FMouseMovedOnTimeLine && OnSectionClick) {
-            OnSectionClick(*this, s);
-        }
-    }
-    FMouseMovedOnTimeLine = false;
-    FMouseDownOnIndicator = FMouseDownOnSection = FMouseDownOnStartSection = FMouseDownOnEndSection =
-        FMouseDownOnTimeLine = false;
-    FSelectedIndicator = FSelectedSection = -1;
-    FScrollTimeLine = false;
-    FScrollDif = 0;
-    Changed();
 }
 
 }  // namespace qor

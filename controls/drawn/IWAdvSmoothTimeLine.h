@@ -241,14 +241,23 @@ public:
     TFont& HintFont() const { return *FHintFont; }
     void SetHintFont(const TFont& value);
 
-    // (x1, bar.Y, x2 - x1, bar.Height), the ends clamped to the bar.
+    // (x1, bar.Y, x2 - x1, bar.Height), the ends clamped to the bar; an edge
+    // being dragged lies at the pointer instead.
     TGPRectF SectionRect() const;
     int Index() const;
     TIWAdvSmoothTimeLine* Owner() const { return FOwner; }
 
+    // The size handles' fade: their opacity now and where the timer takes it.
+    std::uint8_t SizeHandleOpacity() const { return FSizeHandleOpacity; }
+    std::uint8_t SizeHandleOpacityTo() const { return FSizeHandleOpacityTo; }
+    bool SizeHandleAnimation() const { return FSizeHandleAnimation; }
+
 private:
+    friend class TIWAdvSmoothTimeLine;
     void Changed();
     TIWAdvSmoothTimeLine* FOwner;
+    bool FSizeHandleAnimationStarted = false, FSizeHandleAnimation = false, FDoSizeHandleAnimation = false;
+    std::uint8_t FSizeHandleOpacity = 0, FSizeHandleOpacityTo = 0;
     std::string FCaption;
     TIWAdvSmoothTimeLineCaptionLocation FCaptionLocation = cpCenterLeft;
     int FCaptionLeft = 0, FCaptionTop = 0;
@@ -277,8 +286,9 @@ public:
     // The look only.
     void AssignVisuals(const TIWAdvSmoothTimeLineBarIndicator& Source);
 
-    // Reported on every write, equal or not.
-    TDateTime Position() const { return FPosition; }
+    // Reported on every write, equal or not. While the indicator is dragged
+    // it reads the time under the dragged shape's centre.
+    TDateTime Position() const;
     void SetPosition(TDateTime value) {
         FPosition = value;
         Changed();
@@ -312,7 +322,8 @@ public:
     TAdvGDIPPicture& Picture() const { return *FPicture; }
     void SetPicture(const TAdvGDIPPicture& value);
 
-    // The shape's square: centred on Position, the centre kept on the bar.
+    // The shape's square: centred on Position (on the pointer while
+    // dragged), the centre kept on the bar.
     TGPRectF GetIndicatorRect() const;
     int Index() const;
     TIWAdvSmoothTimeLine* Owner() const { return FOwner; }
@@ -414,6 +425,37 @@ struct TTimeLineGeometry {
     TGPRectF ValueArea;
 };
 
+// The section hint window: the hovered section's hint drawn into a buffer
+// that a desktop window would show at Left, Top. Without a window system it
+// is the buffer and where it would stand.
+class TAdvSmoothSectionHint {
+public:
+    explicit TAdvSmoothSectionHint(TIWAdvSmoothTimeLine& ATimeLine) : FTimeLine(ATimeLine) {}
+    // Drops the old buffer and draws again.
+    void Init();
+    // Draws the hovered section's hint into a new buffer of the window's size.
+    void Draw();
+    void Show() { FVisible = true; }
+    void Hide() { FVisible = false; }
+    bool Visible() const { return FVisible; }
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetBounds(int left, int top, int width, int height);
+    // Null until drawn.
+    TGPBitmap* MainBuffer() const { return FMainBuffer.get(); }
+
+private:
+    TIWAdvSmoothTimeLine& FTimeLine;
+    std::unique_ptr<TGPBitmap> FMainBuffer;
+    bool FVisible = false;
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+};
+
+// Where the pointer is: over a section's edge the sizing cursor.
+enum TTimeLineCursor : std::uint8_t { tcDefault, tcSizeWE };
+
 class TIWAdvSmoothTimeLine : public TPersistent, public IComponentStyle {
 public:
     static constexpr std::uint32_t kVersionNr = 0x01010002;
@@ -421,6 +463,22 @@ public:
     // How far a box moves per step when two annotations overlap.
     static constexpr float kAnnotationStep = 15;
     enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+    // The animation timer's period; Tick stands for one firing.
+    static constexpr int kTimerInterval = 50;
+    // A drag shorter than this (in both directions) is a click.
+    static constexpr int kDragThreshold = 2;
+    // A time-line drag released within this many milliseconds may flick.
+    static constexpr int kFlickTime = 200;
+    // A flick travels this many times the dragged distance.
+    static constexpr int kFlickDistance = 10;
+    // Half the width of a section edge's grip, and how far the size area
+    // reaches beyond the section.
+    static constexpr int kHandleGrip = 3, kSizeArea = 5;
+    // The section hint window stands this far below the pointer.
+    static constexpr int kHintOffset = 20;
+    // One wheel notch; with Ctrl each notch zooms by this factor.
+    static constexpr int kWheelDelta = 120;
+    static constexpr double kWheelZoom = 1.25;
 
     TIWAdvSmoothTimeLine();
     ~TIWAdvSmoothTimeLine() override;
@@ -507,8 +565,42 @@ public:
     // A whole button press at one point: down, up, then OnTimeLineClick with
     // the time under X.
     void DoMouseClick(TMouseButton Button, bool Ctrl, int X, int Y);
+    // The pointer: a button goes down, the pointer moves (with or without
+    // a button down), the button comes up, the wheel turns (delta in
+    // 120ths of a notch, negative towards the user), the pointer leaves.
     void MouseDown(TMouseButton Button, bool Ctrl, int X, int Y);
+    void MouseMove(bool Ctrl, int X, int Y);
     void MouseUp(TMouseButton Button, bool Ctrl, int X, int Y);
+    void MouseWheel(int WheelDelta, bool Ctrl, int X, int Y);
+    void MouseLeave();
+    // One firing of the animation timer: automatic scrolling while an
+    // indicator is dragged beyond the bar, the flick, the handles' fade.
+    void Tick();
+    // The hint of the indicator under the point (OnIndicatorHint may change
+    // it); false when there is none.
+    bool IndicatorHint(int X, int Y, std::string& Hint);
+    // The section hint window's size for a section: its text (or fixed
+    // size) plus 5, at least its hint picture, plus 1.
+    TGPPoint SectionHintSize(const TIWAdvSmoothTimeLineBarSection& Section) const;
+    // Draws the hovered section's hint into a bitmap at (0, 0).
+    void DrawSectionHint(TGPGraphics& g) const;
+    const TAdvSmoothSectionHint& SectionHintWindow() const { return *Fh; }
+    TTimeLineCursor Cursor() const { return FCursor; }
+    bool Focused() const { return FFocused; }
+    int HoveredIndicator() const { return FHoveredIndicator; }
+    int HoveredSection() const { return FHoveredSection; }
+    // The range is being flicked towards its targets.
+    bool Animating() const { return FAnimateRangeFrom || FAnimateRangeTo; }
+    // Milliseconds of a steady clock; tests give their own.
+    std::function<std::int64_t()> TickCount;
+
+    // What is being dragged: the indicator (-1 none) with the pointer's x,
+    // the section (-1 none) with its edges' x.
+    int DraggedIndicator() const;
+    int DragX() const { return FPx; }
+    int DraggedSection(bool& Start, bool& End) const;
+    double DragStartX() const { return FSecStartX; }
+    double DragEndX() const { return FSecEndX; }
 
     // Section and indicator hooks.
     void SectionChanged() { Changed(); }
@@ -525,7 +617,7 @@ public:
     TIWAdvSmoothTimeLineSectionClick OnSectionClick;
     TIWAdvSmoothTimeLineIndicatorPosition OnIndicatorPositionChanged;
     TIWAdvSmoothTimeLineSectionPosition OnSectionPositionChanged;
-    // Desktop-only events, kept for the settings; nothing fires them here.
+    // Fired while an indicator or a section is dragged.
     TIWAdvSmoothTimeLineIndicatorPosition OnIndicatorPositionChanging;
     TIWAdvSmoothTimeLineSectionPosition OnSectionPositionChanging;
     std::function<void(TPersistent& Sender, TIWAdvSmoothTimeLineBarIndicator& indicator, std::string& hint)>
@@ -547,6 +639,18 @@ private:
     void DrawAnnotations(TGPGraphics& g);
     void DrawIndicators(TGPGraphics& g);
     bool InRange(TDateTime v) const;
+    void DrawSizeHandles(TGPGraphics& g, const TIWAdvSmoothTimeLineBarSection& s) const;
+    // A shift of the range by d days may be carried out.
+    bool AllowMove(double d) const;
+    // Both ends moved, each by its own shift, in the order the setters take.
+    void ShiftRange(double fromDelta, double toDelta);
+    double DaysPerPixel() const;
+    void StopAnimation();
+    void FadeHandles(int areaSection);
+    void HoverSectionHint(int X, int Y);
+    void HideSectionHint();
+    void Flick(int X);
+    bool StepRangeAnimation(bool from);
 
     int FWidth = kDefaultWidth, FHeight = kDefaultHeight;
     std::unique_ptr<TIWAdvSmoothTimeLineRange> FRange;
@@ -578,7 +682,24 @@ private:
     bool FScrollTimeLine = false;
     double FScrollDif = 0;
     bool FAllowAnimation = false, FMbRight = false;
+    bool FButtonDown = false;
+    int FPx = 0, FPy = 0;
+    int FHoveredIndicator = -1, FHoveredSection = -1;
+    std::int64_t FStartTime = 0, FStopTime = 0;
+    double FSp = 0;
+    bool FhintSizeCalculated = false;
+    bool FFocused = false;
+    TTimeLineCursor FCursor = tcDefault;
+    std::unique_ptr<TAdvSmoothSectionHint> Fh;
+    // The flick: which ends move and their targets.
+    bool FDoAnimateRange = false, FAnimateRangeFrom = false, FAnimateRangeTo = false;
+    TDateTime FRangeFromAnim = 0, FRangeToAnim = 0;
 };
+
+// One step of an animated coordinate towards E: arrived (false) when S lies
+// within M of E, S becoming E; else S moves by D (at least 1) towards E,
+// rounded.
+bool AnimateCoordinateStep(float& S, float E, float D, float M);
 
 // The colour styles of the time line, applied to the settings a web time
 // line's Appearance shares with the drawing object: the division fonts and

@@ -202,6 +202,7 @@ void TIWAdvSmoothTimeLine::DrawSections(TGPGraphics& g) {
         const float right = r.X + r.Width;
         if (r.Width <= 0 || right < bar.X || right > bar.X + bar.Width + 0.1f) continue;
         s.Fill().Fill(&g, r);
+        DrawSizeHandles(g, s);
         if (s.Caption().empty()) continue;
         const TGPRectF layout{r.X + 2, r.Y + 2, r.Width - 4, r.Height - 4};
         TGPStringFormat measureFormat;

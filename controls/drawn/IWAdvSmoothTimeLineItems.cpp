@@ -250,8 +250,11 @@ TGPRectF TIWAdvSmoothTimeLineBarSection::SectionRect() const {
     if (!FOwner) return {};
     const TGPRectF bar = FOwner->GetBarRect();
     auto clampX = [&](double x) { return float(std::min(std::max(x, double(bar.X)), double(bar.X + bar.Width))); };
-    const float x1 = clampX(FOwner->DateTimeToX(FStartTime));
-    const float x2 = clampX(FOwner->DateTimeToX(FEndTime));
+    bool start = false, end = false;
+    const int draggedSection = FOwner->DraggedSection(start, end);
+    const bool dragged = draggedSection >= 0 && draggedSection == Index();
+    const float x1 = clampX(dragged && start ? FOwner->DragStartX() : FOwner->DateTimeToX(FStartTime));
+    const float x2 = clampX(dragged && end ? FOwner->DragEndX() : FOwner->DateTimeToX(FEndTime));
     return {x1, bar.Y, x2 - x1, bar.Height};
 }
 
@@ -328,11 +331,18 @@ void TIWAdvSmoothTimeLineBarIndicator::Changed() {
 
 int TIWAdvSmoothTimeLineBarIndicator::Index() const { return FOwner ? FOwner->TimeLineIndicators().IndexOf(this) : -1; }
 
+TDateTime TIWAdvSmoothTimeLineBarIndicator::Position() const {
+    if (!FOwner || FOwner->DraggedIndicator() < 0 || FOwner->DraggedIndicator() != Index()) return FPosition;
+    const TGPRectF r = GetIndicatorRect();
+    return FOwner->XToDateTime(r.X + r.Width / 2);
+}
+
 TGPRectF TIWAdvSmoothTimeLineBarIndicator::GetIndicatorRect() const {
     if (!FOwner) return {};
     const TGPRectF bar = FOwner->GetBarRect();
     const double s = FSize;
-    double x = FOwner->DateTimeToX(FPosition) - s / 2;
+    const bool dragged = FOwner->DraggedIndicator() >= 0 && FOwner->DraggedIndicator() == Index();
+    double x = (dragged ? FOwner->DragX() : FOwner->DateTimeToX(FPosition)) - s / 2;
     x = std::min(x, double(bar.X + bar.Width) - s / 2);
     x = std::max(x, double(bar.X) - s / 2);
     const double y = bar.Y + bar.Height / 2.0 - s / 2;
