@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 #include "foundation/IWPicCntnr.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 // Bullet indent per list level, in pixels.
 constexpr int kListIndent = 12;
+// What the system text routine puts where it cuts a line.
+constexpr const char* kEllipsis = "...";
+// Picture sizes are given for this resolution.
+constexpr int kDesignPixelsPerInch = 96;
 // Point sizes of the FONT tag's SIZE 1 to 5.
 constexpr std::array<int, 5> kFontSizes = {8, 10, 12, 14, 16};
 
@@ -198,6 +203,8 @@ struct TLine {
     bool EndsInBlank = false;
     bool HasText = false;
     bool HasBullet = false;
+    // Without word wrap the text did not fit: the line ends in an ellipsis.
+    bool Cut = false;
 };
 
 enum class TTagEffect { Continue, LineBreak, LineFull, DropRest };
@@ -319,7 +326,7 @@ private:
                 if (!draw) {
                     const int prior = measuredWidth;
                     const bool fits =
-                        prior + w <= rect_.Width() || w >= rect_.Width() || (line.HasText && !line.EndsInBlank);
+                        prior + w < rect_.Width() || w >= rect_.Width() || (line.HasText && !line.EndsInBlank);
                     if (!fits && o_.WordWrap) break;
                     line.Height = std::max(line.Height, h);
                     if (st_.Sub) line.SubAllowance = std::max(line.SubAllowance, h / 4);
@@ -331,9 +338,17 @@ private:
                     pos = end;
                     if (!fits) {  // without word wrap the rest goes
                         dropRest_ = true;
+                        line.Cut = true;
                         break;
                     }
                 } else {
+                    if (line.Cut && x + w > rect_.Right) {
+                        // The last run shown: cut at the right edge with an ellipsis.
+                        const std::string cut = Ellipsized(shown, rect_.Right - x);
+                        if (!st_.Hidden) DrawRun(cut, x, c_.TextWidth(cut), h, top, lineBottom, line);
+                        pos = text.size();
+                        break;
+                    }
                     if (!st_.Hidden) DrawRun(shown, x, w, h, top, lineBottom, line);
                     x += w;
                     pos = end;
@@ -367,9 +382,27 @@ private:
         return pos;
     }
 
+    // The second pass draws unless it only measures (the hot-spot check).
+    bool Paints() const { return !o_.CheckHotSpot; }
+
     void FillBand(int top) {
+        if (!Paints()) return;
         c_.Brush = {st_.Brush, TBrushStyle::bsSolid};
         c_.FillRect(Rect(rect_.Left, top, rect_.Right, top + ghHeight_));
+    }
+
+    // The longest start of the text that fits the width with the ellipsis
+    // after it (the ellipsis alone when nothing does).
+    std::string Ellipsized(const std::string& text, int width) {
+        std::size_t n = text.size();
+        while (n > 0) {
+            // Whole UTF-8 characters only.
+            while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+            const std::string candidate = text.substr(0, n) + kEllipsis;
+            if (c_.TextWidth(candidate) <= width) return candidate;
+            --n;
+        }
+        return kEllipsis;
     }
 
     int RunBottom(int lineBottom, const TLine& line) const {
@@ -380,6 +413,17 @@ private:
     }
 
     void DrawRun(const std::string& shown, int x, int w, int h, int top, int lineBottom, const TLine& line) {
+        const int base = lineBottom - line.Raise;
+        // An anchor's run is hit within the band of one text line above the
+        // line's (raised) bottom.
+        if (st_.InAnchor && o_.X >= x && o_.X < x + w && o_.Y >= base - ghHeight_ && o_.Y <= base) {
+            hit_ = true;
+            r_.AnchorValue = st_.AnchorValue;
+            r_.MouseAnchor = st_.AnchorCount;
+            r_.HoverRect = Rect(st_.AnchorStart, top, x + w, lineBottom);
+        }
+        if (st_.InAnchor && st_.AnchorCount == o_.FocusAnchor + 1) r_.FocusAnchorValue = st_.AnchorValue;
+        if (!Paints()) return;
         const int y = RunBottom(lineBottom, line) - h;
         if (st_.Brush != clNone) {
             c_.Brush = {st_.Brush, TBrushStyle::bsSolid};
@@ -393,21 +437,12 @@ private:
         }
         c_.TextRect(rect_, x, y, shown);
         c_.FontRotation = 0;
-        if (st_.InAnchor && st_.AnchorCount == o_.FocusAnchor + 1) {
-            r_.FocusAnchorValue = st_.AnchorValue;
-            const int base = lineBottom - line.Raise;
+        if (st_.InAnchor && st_.AnchorCount == o_.FocusAnchor + 1)
             c_.DrawFocusRect(Rect(x - 1, base - ghHeight_, x + w + 1, base));
-        }
         if (st_.ErrorMark) {
             c_.Pen = {clRed, 1, TPenStyle::psSolid};
             c_.MoveTo(x, lineBottom - 1);
             for (int px = x, up = 0; px < x + w; px += 2, up ^= 1) c_.LineTo(px + 2, lineBottom - 1 - 2 * up);
-        }
-        if (st_.InAnchor && o_.X >= x && o_.X < x + w && o_.Y >= top && o_.Y < lineBottom) {
-            hit_ = true;
-            r_.AnchorValue = st_.AnchorValue;
-            r_.MouseAnchor = st_.AnchorCount;
-            r_.HoverRect = Rect(st_.AnchorStart, top, x + w, lineBottom);
         }
     }
 
@@ -448,7 +483,7 @@ private:
                     return TTagEffect::LineBreak;
                 } else if (StartsWith(name, "BL")) {
                     if (!o_.BlinkVisible) st_.Font.Color = callBrush_;
-                } else if (StartsWith(name, "BO") && draw) {
+                } else if (StartsWith(name, "BO") && draw && Paints()) {
                     if (HasAttr(u, "BGCOLOR")) {
                         c_.Brush = {AttrColor(QuotedAfter(tag, u, "BGCOLOR")), TBrushStyle::bsSolid};
                         c_.FillRect(rect_);
@@ -485,7 +520,7 @@ private:
                         st_.Font.Color = clHighlightText;
                     }
                 } else if (StartsWith(name, "HR")) {
-                    if (draw) {
+                    if (draw && Paints()) {
                         c_.Pen = {clBlack, 1, TPenStyle::psSolid};
                         c_.MoveTo(left, lineBottom + 1);
                         c_.LineTo(rect_.Right, lineBottom + 1);
@@ -516,10 +551,13 @@ private:
                     break;
                 }
                 x += kListIndent * std::max(1, st_.ListLevel) - kListIndent;
-                const std::string saved = st_.Font.Name;
-                c_.Font.SetName("Symbol");
-                c_.TextOut(x, RunBottom(lineBottom, line) - c_.TextHeight("gh"), st_.ListLevel % 2 ? "\u00B7" : "o");
-                c_.Font.SetName(saved);
+                if (Paints()) {
+                    const std::string saved = st_.Font.Name;
+                    c_.Font.SetName("Symbol");
+                    c_.TextOut(x, RunBottom(lineBottom, line) - c_.TextHeight("gh"),
+                               st_.ListLevel % 2 ? "\u00B7" : "o");
+                    c_.Font.SetName(saved);
+                }
                 x += kListIndent;
                 break;
             }
@@ -641,7 +679,7 @@ private:
         return effect;
     }
 
-    const TRasterImage* Picture(const std::string& source) {
+    const TRasterImage* Picture(const std::string& source, const TIWHTMLPicture** framed = nullptr) {
         if (!o_.Pictures || source.empty()) return nullptr;
         TIWHTMLPicture* picture = o_.Pictures->FindPicture(source);
         if (!picture) {
@@ -658,6 +696,7 @@ private:
                 }
             }
         }
+        if (framed) *framed = picture;
         const TRasterImage* raster = picture->Empty() ? nullptr : picture->Picture();
         return raster && !raster->Empty() ? raster : nullptr;
     }
@@ -673,13 +712,18 @@ private:
                      int lineBottom) {
         ++st_.ImageCount;
         // Sources keep their case: file names on this host are case-sensitive.
-        const TRasterImage* picture = Picture(QuotedAfter(tag, u, "SRC"));
-        if (!picture) return TTagEffect::Continue;
+        const TIWHTMLPicture* framed = nullptr;
+        const TRasterImage* picture = Picture(QuotedAfter(tag, u, "SRC"), &framed);
+        if (!picture || !framed) return TTagEffect::Continue;
         const int givenW = LeadingNumber(QuotedAfter(tag, u, "WIDTH"));
         const int givenH = LeadingNumber(QuotedAfter(tag, u, "HEIGHT"));
         const bool sized = givenW >= 1 && givenH >= 1;
-        const int w = sized ? givenW : picture->Width;
-        const int h = sized ? givenH : picture->Height;
+        // Layout: the given size, else the largest frame's, at the canvas's
+        // resolution.
+        const int ppi = c_.PixelsPerInch > 0 ? c_.PixelsPerInch : kDesignPixelsPerInch;
+        auto scaled = [ppi](int v) { return int(std::lround(double(v) * ppi / kDesignPixelsPerInch)); };
+        const int w = scaled(sized ? givenW : std::max(framed->MaxWidth(), picture->Width));
+        const int h = scaled(sized ? givenH : std::max(framed->MaxHeight(), picture->Height));
         if (!draw) {
             if (rect_.Left + 1 + width + w > rect_.Right && w < rect_.Width() && width > 0) return TTagEffect::LineFull;
             width += w;
@@ -694,9 +738,23 @@ private:
             return TTagEffect::Continue;
         }
         const int bottom = lineBottom - line.SubAllowance;
-        c_.SetClipRect(rect_);
-        c_.StretchDraw(Rect(x, bottom - h, x + w, bottom), *picture);
-        c_.ClearClipRect();
+        if (Paints()) {
+            c_.SetClipRect(rect_);
+            if (sized) {
+                c_.StretchDraw(Rect(x, bottom - h, x + w, bottom), *picture);
+            } else {
+                // A frame of an animation lies at its offset in the largest
+                // frame's box, laid on the call's brush first.
+                if (framed->FrameCount() > 1) {
+                    c_.Brush = {callBrush_, TBrushStyle::bsSolid};
+                    c_.FillRect(
+                        Rect(x, bottom - h, x + scaled(framed->MaxWidth()), bottom - h + scaled(framed->MaxHeight())));
+                }
+                const int fx = x + scaled(framed->FrameXPos()), fy = bottom - h + scaled(framed->FrameYPos());
+                c_.StretchDraw(Rect(fx, fy, fx + scaled(picture->Width), fy + scaled(picture->Height)), *picture);
+            }
+            c_.ClearClipRect();
+        }
         if (st_.InAnchor && o_.X >= x && o_.X < x + w && o_.Y >= bottom - h && o_.Y < bottom) {
             hit_ = true;
             r_.AnchorValue = st_.AnchorValue;

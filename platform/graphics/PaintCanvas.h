@@ -58,6 +58,10 @@ public:
     // Degrees anticlockwise of text runs.
     int FontRotation = 0;
 
+    // The resolution the canvas stands for; pictures laid out for 96 scale
+    // by it.
+    int PixelsPerInch = 96;
+
     // Every coordinate below is relative to the origin, so a control paints
     // from (0, 0) wherever it sits.
     void SetOrigin(int x, int y) { originX_ = x, originY_ = y; }

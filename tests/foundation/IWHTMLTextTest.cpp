@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/IWHTMLText.h"
 #include "foundation/IWPicCntnr.h"
 #include "testenv/PaintProbe.h"
+#include "tests/platform/graphics/TestImages.h"
 
 namespace qor {
 namespace {
@@ -180,6 +184,152 @@ TEST(HTMLColors, NamesHexAndPositions) {
     EXPECT_EQ(FindPos("lo", "hello", pos), 4);
     EXPECT_EQ(pos, 4);
     EXPECT_EQ(FindPos("x", "hello", pos), 0);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A line of two runs as the painter places them, the second after the
+// first's width.
+std::unique_ptr<TPaintCanvas> LineOf(const std::string& first, const std::string& second, int width) {
+    auto canvas = std::make_unique<TPaintCanvas>(width + 20, kH);
+    TPaintCanvas& c = *canvas;
+    c.Font.SetName("Arial");
+    c.Font.SetSize(10);
+    c.Font.SetColor(clBlack);
+    const TRect area = Rect(0, 0, width, kH);
+    c.TextRect(area, 1, 0, first);
+    c.TextRect(area, 1 + c.TextWidth(first), 0, second);
+    return canvas;
+}
+
+// The first line's rows of both canvases are alike.
+bool SamePixels(const TPaintCanvas& a, const TPaintCanvas& b, int width) {
+    TPaintCanvas probe(1, 1);
+    probe.Font.SetName("Arial");
+    probe.Font.SetSize(10);
+    for (int y = 0; y < probe.TextHeight("gh"); ++y)
+        for (int x = 0; x < width + 20; ++x)
+            if (a.PixelAt(x, y) != b.PixelAt(x, y)) return false;
+    return true;
+}
+
+TEST(DrawHTMLText, WithoutWordWrapALineThatDoesNotFitEndsInAnEllipsis) {
+    TPaintCanvas m(10, 10);
+    m.Font.SetName("Arial");
+    m.Font.SetSize(10);
+    const int first = m.TextWidth("Tick "), second = m.TextWidth("tock");
+    struct Case {
+        const char* what;
+        int width;
+        bool cut;
+    };
+    // The two runs fit only while their width stays below the rectangle's.
+    for (const Case& c : std::vector<Case>{{"room to spare", first + second + 10, false},
+                                           {"one pixel more than both", first + second + 1, false},
+                                           {"exactly both", first + second, true},
+                                           {"less", first + second - 6, true}}) {
+        SCOPED_TRACE(c.what);
+        TPaintCanvas canvas(c.width + 20, kH);
+        canvas.Font.SetName("Arial");
+        canvas.Font.SetSize(10);
+        canvas.Font.SetColor(clBlack);
+        THTMLTextOptions options;
+        options.WordWrap = false;
+        THTMLTextResult result;
+        DrawHTMLText(canvas, "Tick <B></B>tock<BR>second line", Rect(0, 0, c.width, kH), options, result);
+        // Cut: the rest of the text is dropped, and the last run shows the
+        // longest start of itself that fits with "..." up to the right edge.
+        std::string shown = "tock";
+        if (c.cut) {
+            shown = "...";
+            for (std::size_t n = 4; n > 0; --n)
+                if (m.TextWidth(std::string("tock").substr(0, n) + "...") <= c.width - 1 - first) {
+                    shown = std::string("tock").substr(0, n) + "...";
+                    break;
+                }
+        }
+        EXPECT_EQ(result.PlainText.find("second") != std::string::npos, !c.cut);
+        EXPECT_TRUE(SamePixels(canvas, *LineOf("Tick ", shown, c.width), c.width)) << shown;
+        EXPECT_EQ(CountPixels(canvas, Rect(c.width + 1, 0, c.width + 20, kH), test::Dark), 0);
+    }
+}
+
+TEST(DrawHTMLText, TheHotSpotCheckMeasuresDrawsNothingAndFindsTheAnchorInItsBand) {
+    TPaintCanvas m(10, 10);
+    m.Font.SetName("Arial");
+    m.Font.SetSize(30);
+    const int bigW = m.TextWidth("Big");
+    m.Font.SetSize(10);
+    const int gh = m.TextHeight("gh");
+    const std::string text = "<FONT SIZE=\"30\">Big</FONT><A href=\"next\">link</A>";
+    struct Case {
+        const char* what;
+        bool checkHotSpot;
+        int y;  // from the line's bottom
+        bool hit;
+    };
+    TPaintCanvas tall(kW, kH);
+    tall.Font.SetName("Arial");
+    tall.Font.SetSize(10);
+    const int lineH = DrawHTMLText(tall, text, kArea).Height;
+    ASSERT_GT(lineH, 2 * gh);
+    for (const Case& c : std::vector<Case>{{"measured, in the band", true, gh / 2, true},
+                                           {"measured, above the band", true, lineH - 2, false},
+                                           {"drawn, in the band", false, gh / 2, true},
+                                           {"drawn, above the band", false, lineH - 2, false}}) {
+        SCOPED_TRACE(c.what);
+        TPaintCanvas canvas(kW, kH);
+        canvas.Font.SetName("Arial");
+        canvas.Font.SetSize(10);
+        canvas.Font.SetColor(clBlack);
+        THTMLTextOptions options;
+        options.CheckHotSpot = c.checkHotSpot;
+        options.X = 1 + bigW + 3;
+        options.Y = lineH - c.y;
+        THTMLTextResult result;
+        EXPECT_EQ(DrawHTMLText(canvas, text, kArea, options, result), c.hit);
+        EXPECT_EQ(result.AnchorValue, c.hit ? "next" : "");
+        EXPECT_EQ(result.PlainText, "Biglink");
+        EXPECT_EQ(result.Height, lineH);
+        // The measuring pass leaves the canvas as it was.
+        if (c.checkHotSpot)
+            EXPECT_EQ(CountPixels(canvas, kArea, test::Dark) + CountPixels(canvas, kArea, test::Bluish), 0);
+        else
+            EXPECT_GT(CountPixels(canvas, kArea, test::Bluish), 10);
+    }
+}
+
+TEST(DrawHTMLText, PicturesTakeTheirLargestFrameAtTheCanvasResolution) {
+    const auto dir = std::filesystem::temp_directory_path() / "qor-htmltext-frames";
+    std::filesystem::create_directories(dir);
+    // A 12 x 10 animation whose first frame is 4 x 5 at (3, 2).
+    const std::string gif = testimg::MakeGif(12, 10, {{3, 2, 4, 5, 2, 20}, {0, 0, 12, 10, 1, 10}});
+    std::ofstream(dir / "anim.gif", std::ios::binary) << gif;
+    struct Case {
+        int ppi, width;
+    };
+    for (const Case& c : std::vector<Case>{{96, 12}, {192, 24}}) {
+        SCOPED_TRACE(c.ppi);
+        TIWHTMLPictureCache cache;
+        cache.SetBaseDir(dir.string());
+        TPaintCanvas canvas(kW, kH);
+        canvas.PixelsPerInch = c.ppi;
+        canvas.Brush.Color = clYellow;
+        canvas.Font.SetName("Arial");
+        canvas.Font.SetSize(10);
+        const THTMLTextResult r = DrawHTMLText(canvas, "<IMG SRC=\"anim.gif\">", kArea, &cache);
+        EXPECT_EQ(r.Width, c.width);
+        EXPECT_EQ(r.Height, std::max(c.width * 10 / 12, canvas.TextHeight("gh")));
+        const int scale = c.ppi / 96, top = r.Height - 10 * scale;
+        // The box of the largest frame in the call's brush, the frame at its place.
+        EXPECT_EQ(canvas.PixelAt(1, top), clYellow);
+        EXPECT_NE(canvas.PixelAt(1 + 4 * scale, top + 3 * scale), clYellow);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -38,10 +38,12 @@ protected:
         t.OnIndicatorPositionChanged = [this](TPersistent&, TIWAdvSmoothTimeLineBarIndicator& i, TDateTime p) {
             Log("changed " + std::to_string(i.Index()) + " " + Day(p));
         };
-        t.OnSectionPositionChanging = [this](TPersistent&, TIWAdvSmoothTimeLineBarSection&, TDateTime a,
-                                             TDateTime b) { Log("section changing " + Day(a) + "-" + Day(b)); };
-        t.OnSectionPositionChanged = [this](TPersistent&, TIWAdvSmoothTimeLineBarSection&, TDateTime a,
-                                            TDateTime b) { Log("section changed " + Day(a) + "-" + Day(b)); };
+        t.OnSectionPositionChanging = [this](TPersistent&, TIWAdvSmoothTimeLineBarSection&, TDateTime a, TDateTime b) {
+            Log("section changing " + Day(a) + "-" + Day(b));
+        };
+        t.OnSectionPositionChanged = [this](TPersistent&, TIWAdvSmoothTimeLineBarSection&, TDateTime a, TDateTime b) {
+            Log("section changed " + Day(a) + "-" + Day(b));
+        };
         t.OnIndicatorClick = [this](TPersistent&, TIWAdvSmoothTimeLineBarIndicator& i) {
             Log("click " + std::to_string(i.Index()));
         };
@@ -114,10 +116,18 @@ TEST_F(TimeLinePointer, DraggingASectionOrAnEdgeReportsEachStepThenTheNewTimes) 
     };
     // Each case starts from 100 .. 200.
     const std::vector<Case> cases{
-        {"body", XOf(150), {XOf(160), XOf(170), XOf(180)},
-         {"section changing 120-220", "section changing 130-230", "section changed 130-230"}, 130, 230},
-        {"start edge, every move counts", XOf(101), {XOf(111), XOf(91)},
-         {"section changing 110-200", "section changing 90-200", "section changed 90-200"}, 90, 200},
+        {"body",
+         XOf(150),
+         {XOf(160), XOf(170), XOf(180)},
+         {"section changing 120-220", "section changing 130-230", "section changed 130-230"},
+         130,
+         230},
+        {"start edge, every move counts",
+         XOf(101),
+         {XOf(111), XOf(91)},
+         {"section changing 110-200", "section changing 90-200", "section changed 90-200"},
+         90,
+         200},
         {"end edge", XOf(199), {XOf(229)}, {"section changing 100-230", "section changed 100-230"}, 100, 230},
         {"body, a pixel: a click", XOf(150), {XOf(151)}, {"section click"}, 100, 200},
     };
@@ -320,8 +330,8 @@ TEST_F(TimeLinePointer, SizeHandlesFadeInOverASectionAndOutWhenThePointerLeavesI
         up.push_back(s.SizeHandleOpacity());
     }
     // A fifth of the way left per tick (at least 1), rounded, until within 1.
-    EXPECT_EQ(up, (std::vector<int>{51, 92, 125, 151, 172, 189, 202, 213, 221, 228, 233, 237, 241, 244, 246, 248,
-                                    249, 250, 251, 252, 253, 254, 255, 255}));
+    EXPECT_EQ(up, (std::vector<int>{51,  92,  125, 151, 172, 189, 202, 213, 221, 228, 233, 237,
+                                    241, 244, 246, 248, 249, 250, 251, 252, 253, 254, 255, 255}));
     t.MouseMove(false, XOf(350), kBarY);
     EXPECT_EQ(s.SizeHandleOpacityTo(), 0);
     for (int i = 0; i < 50 && s.SizeHandleAnimation(); ++i) t.Tick();
