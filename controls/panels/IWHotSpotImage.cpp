@@ -227,6 +227,22 @@ std::string THotSpot::DisplayName() const { return "HotSpot" + std::to_string(st
 void THotSpot::SetShapeType(TSpotShapeType Value) {
     FShape.FShapeType = Value;
     if (Value == stEllipse) FShape.EllipseToBezier();
+    UpdateClippedPictures();
+}
+
+void THotSpot::SetClipped(bool Value) {
+    FClipped = Value;
+    UpdateClippedPictures();
+}
+
+void THotSpot::SetPicture(const TIPicture* Value) {
+    FPicture = Value;
+    UpdateClippedPictures();
+}
+
+void THotSpot::UpdateClippedPictures() {
+    UpdateClippedPicture(*FHoverPicture, FCHover);
+    UpdateClippedPicture(*FClickPicture, FCClick);
 }
 
 void THotSpot::SetX(int Value) {
@@ -279,6 +295,7 @@ void THotSpot::Resize(bool Horizontal, int Value) {
         SetAngle(angle);
         sh.CalcMargins();
     }
+    UpdateClippedPictures();
 }
 
 void THotSpot::SetDown(bool Value) {
@@ -335,7 +352,7 @@ void THotSpot::ScaleEllipse(TIntPoint P1, TIntPoint P2, TIntPoint Ps) {
 }
 
 THoverPosition THotSpot::GetHoverPos(int X, int Y) {
-    if ((!FPicture || FPicture->IsPictureEmpty()) && FOwner && FOwner->Owner()) FPicture = &FOwner->Owner()->Picture();
+    if ((!FPicture || FPicture->IsPictureEmpty()) && FOwner && FOwner->Owner()) SetPicture(&FOwner->Owner()->Picture());
     return FShape.GetHoverPos(X, Y);
 }
 
@@ -419,6 +436,7 @@ void THotSpot::Assign(const THotSpot& Source) {
     FShape.FAngle = Source.FShape.FAngle;
     FDown = Source.FDown;
     FEnabled = Source.FEnabled;
+    UpdateClippedPictures();
     FOnMouseDown = Source.FOnMouseDown;
     FOnMouseOver = Source.FOnMouseOver;
     FOnMouseOut = Source.FOnMouseOut;

@@ -49,6 +49,8 @@ struct TIntPoint {
     int x = 0;
     int y = 0;
 };
+// Points rounded for drawing.
+using TIntPoints = std::vector<TIntPoint>;
 
 inline TRealPoint RealPoint(double x, double y) { return TRealPoint{x, y}; }
 // Nearest integer, halves to even; clamped to the int range (NaN gives 0).
@@ -97,6 +99,12 @@ public:
     // The outline with the canvas's pen: the Bezier curve of an ellipse, the
     // polygon of the others; nothing without points.
     void Draw(TPaintCanvas& Canvas) const;
+    // The shape moved so that its box's top-left lies at (X, Y): an ellipse
+    // filled with the brush (FillEllipse), the others as a polygon with pen
+    // and brush; nothing without points.
+    void DrawAt(TPaintCanvas& Canvas, int X, int Y) const;
+    // The Bezier outline filled with the canvas's brush.
+    static void FillEllipse(TPaintCanvas& Canvas, const TIntPoints& Pts);
 
 private:
     friend class THotSpot;
@@ -145,7 +153,8 @@ public:
     int Angle() const { return FShape.FAngle; }
     void SetAngle(int Value) { FShape.SetAngle(Value); }
     bool Clipped() const { return FClipped; }
-    void SetClipped(bool Value) { FClipped = Value; }
+    // Prepares the hover and click pictures again.
+    void SetClipped(bool Value);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value) { FEnabled = Value; }
     bool Down() const { return FDown; }
@@ -195,7 +204,19 @@ public:
 
     // The editor picture the spot lies on (not owned); taken lazily.
     const TIPicture* Picture() const { return FPicture; }
-    void SetPicture(const TIPicture* Value) { FPicture = Value; }
+    // Takes the picture and prepares the hover and click pictures again.
+    void SetPicture(const TIPicture* Value);
+
+    // The hover and click pictures prepared for drawing at the spot's
+    // top-left: cut to the spot's size and, when Clipped on an editor
+    // picture, transparent outside the spot's shape. They follow Clipped,
+    // the kind, the size, Assign and the editor picture; a new hover or
+    // click picture alone waits for the next of these.
+    const TRasterImage& HoverBitmap() const { return FCHover; }
+    const TRasterImage& ClickBitmap() const { return FCClick; }
+    // Prepares Bitmap from Picture as above.
+    void UpdateClippedPicture(const TIPicture& Picture, TRasterImage& Bitmap) const;
+    void UpdateClippedPictures();
 
 private:
     // Scales the points along one axis to the new size.
@@ -209,6 +230,7 @@ private:
     std::unique_ptr<TIPicture> FHoverPicture;
     std::unique_ptr<TIPicture> FClickPicture;
     const TIPicture* FPicture = nullptr;
+    TRasterImage FCClick, FCHover;
     THotSpotShape FShape;
     std::string FHint;
     std::string FName;

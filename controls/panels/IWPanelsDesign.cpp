@@ -398,6 +398,61 @@ void THotSpotShape::Draw(TPaintCanvas& Canvas) const {
         Canvas.Polygon(points);
 }
 
+void THotSpotShape::DrawAt(TPaintCanvas& Canvas, int X, int Y) const {
+    if (FPoints.empty()) return;
+    TIntPoints moved;
+    moved.reserve(FPoints.size());
+    for (const TRealPoint& p : FPoints) {
+        const TIntPoint q = RoundPoint(p);
+        moved.push_back({q.x - FLeft + X, q.y - FTop + Y});
+    }
+    if (FShapeType == hotspot::stEllipse) {
+        FillEllipse(Canvas, moved);
+        return;
+    }
+    std::vector<TPaintPoint> points;
+    points.reserve(moved.size());
+    for (const TIntPoint& q : moved) points.push_back({q.x, q.y});
+    Canvas.Polygon(points);
+}
+
+void THotSpotShape::FillEllipse(TPaintCanvas& Canvas, const TIntPoints& Pts) {
+    std::vector<TPaintPoint> points;
+    points.reserve(Pts.size());
+    for (const TIntPoint& q : Pts) points.push_back({q.x, q.y});
+    Canvas.FillBezier(points);
+}
+
+void THotSpot::UpdateClippedPicture(const TIPicture& Picture, TRasterImage& Bitmap) const {
+    const TRasterImage* image = Pixels(Picture);
+    if (!image) {
+        Bitmap = TRasterImage();
+        return;
+    }
+    const int w = std::min(Width(), image->Width), h = std::min(Height(), image->Height);
+    if (w <= 0 || h <= 0) {
+        Bitmap = TRasterImage();
+        return;
+    }
+    if (!FPicture || !Pixels(*FPicture) || !FClipped) {
+        Bitmap = Cut(*image, w, h);
+        return;
+    }
+    // The shape in black on white, then the picture through it: outside the
+    // shape the spot shows what lies under it.
+    TPaintCanvas mask(w, h);
+    mask.Brush = {clWhite, TBrushStyle::bsSolid};
+    mask.FillRect(Rect(0, 0, w, h));
+    mask.Brush = {clBlack, TBrushStyle::bsSolid};
+    mask.Pen = {clBlack, 1, TPenStyle::psSolid};
+    FShape.DrawAt(mask, 0, 0);
+    TRasterImage result(Width(), Height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (mask.PixelAt(x, y) == clBlack) std::copy_n(image->Pixel(x, y), 4, result.Pixel(x, y));
+    Bitmap = std::move(result);
+}
+
 void THotSpot::DrawHandles(TPaintCanvas& Canvas) const {
     const TPoints& points = PolyPoints();
     // An ellipse's grips are its on-curve points but the closing one.
@@ -423,17 +478,27 @@ void TQorHotSpotImageDE::Paint(TPaintCanvas& Canvas, bool Designing, int Selecte
         if (Selected >= 0 && Selected < FHotSpots->Count()) FHotSpots->Items(Selected).DrawHandles(Canvas);
         return;
     }
-    auto put = [&](const THotSpot& spot, const TIPicture& over) {
-        if (const TRasterImage* image = Pixels(over))
-            Canvas.Draw(spot.X(), spot.Y(), Cut(*image, spot.Width(), spot.Height()));
+    // The prepared pictures: cut to the spot, clipped to its shape.
+    auto put = [&](const THotSpot& spot, const TIPicture& over, const TRasterImage& prepared) {
+        if (Pixels(over) && !prepared.Empty()) Canvas.Draw(spot.X(), spot.Y(), prepared);
     };
     const int count = FHotSpots->Count();
-    if (FHoveredItem >= 0 && FHoveredItem < count && FClickedItem < 0)
-        put(FHotSpots->Items(FHoveredItem), FHotSpots->Items(FHoveredItem).HoverImage());
-    if (FClickedItem >= 0 && FClickedItem < count)
-        put(FHotSpots->Items(FClickedItem), FHotSpots->Items(FClickedItem).ClickImage());
-    for (int i = 0; i < count; ++i)
-        if (FHotSpots->Items(i).Down()) put(FHotSpots->Items(i), FHotSpots->Items(i).ClickImage());
+    if (FHoveredItem >= 0 && FHoveredItem < count && FClickedItem < 0) {
+        const THotSpot& spot = FHotSpots->Items(FHoveredItem);
+        put(spot, spot.HoverImage(), spot.HoverBitmap());
+    }
+    if (FClickedItem >= 0 && FClickedItem < count) {
+        const THotSpot& spot = FHotSpots->Items(FClickedItem);
+        put(spot, spot.ClickImage(), spot.ClickBitmap());
+    }
+    for (int i = 0; i < count; ++i) {
+        const THotSpot& spot = FHotSpots->Items(i);
+        if (!spot.Down() || !Pixels(spot.ClickImage())) continue;
+        // A spot held down shows its click picture prepared afresh.
+        TRasterImage fresh;
+        spot.UpdateClippedPicture(spot.ClickImage(), fresh);
+        put(spot, spot.ClickImage(), fresh);
+    }
 }
 
 void TQorHotSpotImage::IWPaint() {

@@ -165,6 +165,17 @@ void TPaintCanvas::PolyBezier(const std::vector<TPaintPoint>& points) {
     StrokePen();
 }
 
+void TPaintCanvas::FillBezier(const std::vector<TPaintPoint>& points) {
+    if (points.size() < 4 || Brush.Style == TBrushStyle::bsClear || !SetSource(Brush.Color)) return;
+    cairo_move_to(cr_, originX_ + points[0].X + 0.5, originY_ + points[0].Y + 0.5);
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+        cairo_curve_to(cr_, originX_ + points[i].X + 0.5, originY_ + points[i].Y + 0.5,
+                       originX_ + points[i + 1].X + 0.5, originY_ + points[i + 1].Y + 0.5,
+                       originX_ + points[i + 2].X + 0.5, originY_ + points[i + 2].Y + 0.5);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+}
+
 void TPaintCanvas::Polygon(const std::vector<TPaintPoint>& points) {
     if (points.size() < 2) return;
     cairo_move_to(cr_, originX_ + points[0].X + 0.5, originY_ + points[0].Y + 0.5);

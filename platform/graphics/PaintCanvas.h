@@ -89,6 +89,8 @@ public:
     // points (two controls and the end) per segment; a tail short of a
     // whole segment is left out.
     void PolyBezier(const std::vector<TPaintPoint>& points);
+    // The closed area of the same segments filled with the brush.
+    void FillBezier(const std::vector<TPaintPoint>& points);
     // A dotted frame, one pixel wide.
     void DrawFocusRect(const TRect& rect);
     // Top and left lines in one colour, bottom and right in the other.

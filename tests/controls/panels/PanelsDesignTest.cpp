@@ -4,6 +4,8 @@
 // picture editor's grips.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "controls/panels/IWHTMLEdit.h"
@@ -312,6 +314,84 @@ TEST(PanelsDesign, PictureEditorGripsAndPressedPictures) {
     EXPECT_TRUE(Near(c.PixelAt(30, 40), clLime));
     EXPECT_TRUE(Near(c.PixelAt(55, 40), clWhite));
     EXPECT_EQ(CountPixels(c, Rect(0, 0, 200, 100), Is(clBlack)), 0);  // no outlines
+}
+
+// The alpha of a prepared picture's pixel.
+int AlphaOf(const TRasterImage& image, int x, int y) { return image.Pixel(x, y)[3]; }
+
+TEST(PanelsDesign, ClippedHoverAndClickPicturesShowOnlyInsideTheSpotsShape) {
+    TQorHotSpotImageDE editor;
+    TIPicture picture, green, blue;
+    FillSolid(picture, 100, 80, clWhite);
+    FillSolid(green, 60, 60, clLime);
+    FillSolid(blue, 10, 10, clBlue);
+    THotSpot& ellipse = *editor.HotSpots().Add();
+    ellipse.SetShapeType(hotspot::stEllipse);
+    ellipse.SetRect(10, 10, 50, 40);
+    ellipse.SetHoverImage(green);
+    ellipse.SetClickImage(blue);
+    THotSpot& triangle = *editor.HotSpots().Add();
+    triangle.SetShapeType(hotspot::stPolygon);
+    triangle.SetPolyPoints({{60, 10}, {90, 10}, {60, 40}});
+    triangle.SetHoverImage(green);
+    editor.SetPicture(picture);  // the spots take it and prepare their pictures
+
+    // Not clipped: the picture cut to the spot's box (the click picture is smaller).
+    EXPECT_EQ(ellipse.HoverBitmap().Width, 40);
+    EXPECT_EQ(ellipse.HoverBitmap().Height, 30);
+    EXPECT_EQ(AlphaOf(ellipse.HoverBitmap(), 0, 0), 255);
+    EXPECT_EQ(ellipse.ClickBitmap().Width, 10);
+
+    struct Case {
+        const char* what;
+        THotSpot* spot;
+        int inX, inY, outX, outY;
+    };
+    for (const Case& c : std::vector<Case>{{"ellipse", &ellipse, 20, 15, 1, 1},
+                                           {"ellipse's far corner", &ellipse, 20, 15, 38, 28},
+                                           {"triangle", &triangle, 5, 5, 25, 25}}) {
+        SCOPED_TRACE(c.what);
+        c.spot->SetClipped(true);
+        const TRasterImage& hover = c.spot->HoverBitmap();
+        ASSERT_EQ(hover.Width, c.spot->Width());
+        EXPECT_EQ(AlphaOf(hover, c.inX, c.inY), 255);
+        EXPECT_EQ(hover.Pixel(c.inX, c.inY)[1], 255);  // green
+        EXPECT_EQ(AlphaOf(hover, c.outX, c.outY), 0);
+    }
+    // The prepared pictures follow the size.
+    ellipse.SetWidth(20);
+    EXPECT_EQ(ellipse.HoverBitmap().Width, 20);
+
+    // Hovered in the running editor: the shape shows the hover picture, the
+    // rest of the box the editor's picture.
+    editor.MouseMove(20, 25);
+    ASSERT_EQ(editor.HoveredItem(), 0);
+    TPaintCanvas c(100, 80, clBlue);
+    editor.Paint(c, false);
+    EXPECT_TRUE(Near(c.PixelAt(20, 25), clLime));
+    EXPECT_TRUE(Near(c.PixelAt(11, 11), clWhite));
+}
+
+TEST(PanelsDesign, AShapeDrawnAtAPointPutsItsBoxCornerThere) {
+    struct Case {
+        const char* what;
+        hotspot::TSpotShapeType kind;
+        int inX, inY, outX, outY;
+    };
+    for (const Case& k : std::vector<Case>{{"rectangle", hotspot::stRectangle, 19, 9, 21, 11},
+                                           {"ellipse", hotspot::stEllipse, 10, 5, 1, 1}}) {
+        SCOPED_TRACE(k.what);
+        THotSpots spots;
+        THotSpot& spot = *spots.Add();
+        spot.SetShapeType(k.kind);
+        spot.SetRect(30, 40, 50, 50);
+        TPaintCanvas c(40, 30, clWhite);
+        c.Brush = {clBlack, TBrushStyle::bsSolid};
+        c.Pen = {clBlack, 1, TPenStyle::psSolid};
+        spot.Shape().DrawAt(c, 0, 0);
+        EXPECT_EQ(c.PixelAt(k.inX, k.inY), clBlack);
+        EXPECT_EQ(c.PixelAt(k.outX, k.outY), clWhite);
+    }
 }
 
 }  // namespace
