@@ -170,6 +170,9 @@ struct GpImage {
     static std::unique_ptr<GpImage> Decode(std::string_view bytes);
     // Straight-alpha pixels; formats without alpha come out opaque.
     TRasterImage ToRaster() const;
+    // One row as ToRaster has it (straight RGBA, Width() pixels), without
+    // a raster of the whole image.
+    void RowToRgba(int y, std::uint8_t* out) const;
 };
 
 // Copies between straight RGBA rasters and premultiplied Cairo surfaces of

@@ -83,6 +83,25 @@ std::unique_ptr<GpImage> GpImage::Decode(std::string_view bytes) {
     return FromRaster(decoded.Image, decoded.Format, DecodedFormat(decoded.Format, decoded.Image));
 }
 
+void GpImage::RowToRgba(int y, std::uint8_t* p) const {
+    cairo_surface_t* surface = Surface.get();
+    const std::uint32_t* in = Row(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), y);
+    const bool alpha = (Format & PixelFormatAlpha) != 0;
+    for (int x = 0; x < Width(); ++x, p += 4) {
+        const std::uint32_t v = in[x];
+        if (!alpha) {
+            p[0] = std::uint8_t(v >> 16), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v), p[3] = 255;
+            continue;
+        }
+        const std::uint32_t a = v >> 24;
+        auto ch = [&](int shift) {
+            const std::uint32_t c = (v >> shift) & 0xFF;
+            return std::uint8_t(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+        };
+        p[0] = ch(16), p[1] = ch(8), p[2] = ch(0), p[3] = std::uint8_t(a);
+    }
+}
+
 TRasterImage GpImage::ToRaster() const {
     TRasterImage raster(Width(), Height());
     if (Format & PixelFormatAlpha) {

@@ -60,6 +60,12 @@ Status Encode(const gdip::GpImage& image, const TGUID& clsid, const TEncoderPara
         std::find_if(encoders.begin(), encoders.end(), [&](const TEncoderEntry& e) { return e.Info.Clsid == clsid; });
     if (it == encoders.end()) return Status::UnknownImageFormat;
     try {
+        // PNG takes the surface row by row: no copy of the whole image.
+        if (it->Format == TImageFormat::Png) {
+            out = EncodePngRows(image.Width(), image.Height(),
+                                [&image](int y, std::uint8_t* rgba) { image.RowToRgba(y, rgba); });
+            return Status::Ok;
+        }
         const TRasterImage raster = image.ToRaster();
         switch (it->Format) {
             case TImageFormat::Jpeg:

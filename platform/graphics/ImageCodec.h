@@ -5,6 +5,7 @@
 // them leaves the process or reads past the given bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ TImageInfo ReadImageInfo(std::string_view bytes);
 // are laid over `background` (0xRRGGBB) first. GIF reduces colours to a
 // palette of at most 256 entries; fully transparent pixels stay transparent.
 std::string EncodePng(const TRasterImage& image);
+// The same from rows that `row` writes (straight RGBA, width pixels) one at
+// a time, so no raster of the whole image is needed.
+std::string EncodePngRows(int width, int height, const std::function<void(int y, std::uint8_t* rgba)>& row);
 std::string EncodeJpeg(const TRasterImage& image, int quality = 90, std::uint32_t background = 0xFFFFFF);
 std::string EncodeBmp(const TRasterImage& image, bool withAlpha = false, std::uint32_t background = 0xFFFFFF);
 std::string EncodeTiff(const TRasterImage& image);

@@ -2,7 +2,10 @@
 // library ever reaches its default handler (which would longjmp to nowhere).
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "platform/graphics/CodecDetail.h"
 
@@ -128,15 +131,19 @@ public:
     TPngWriter(const TPngWriter&) = delete;
     TPngWriter& operator=(const TPngWriter&) = delete;
 
-    std::string Write(const TRasterImage& image) {
+    std::string Write(int width, int height, const std::function<void(int y, std::uint8_t* rgba)>& row) {
         std::string out;
         png_set_write_fn(png_, &out, WriteToString, NoFlush);
         png_set_compression_level(png_, kPngCompressionLevel);
         png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        png_set_IHDR(png_, info_, png_uint_32(image.Width), png_uint_32(image.Height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+        png_set_IHDR(png_, info_, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png_, info_);
-        for (int y = 0; y < image.Height; ++y) png_write_row(png_, image.Pixel(0, y));
+        std::vector<std::uint8_t> buffer(std::size_t(width) * 4);
+        for (int y = 0; y < height; ++y) {
+            row(y, buffer.data());
+            png_write_row(png_, buffer.data());
+        }
         png_write_end(png_, nullptr);
         return out;
     }
@@ -151,7 +158,15 @@ private:
 std::string EncodePng(const TRasterImage& image) {
     codec::CheckRaster(codec::kPng, image);
     TPngWriter writer;
-    return writer.Write(image);
+    return writer.Write(image.Width, image.Height, [&image](int y, std::uint8_t* rgba) {
+        std::copy_n(image.Pixel(0, y), std::size_t(image.Width) * 4, rgba);
+    });
+}
+
+std::string EncodePngRows(int width, int height, const std::function<void(int y, std::uint8_t* rgba)>& row) {
+    codec::CheckImageSize(codec::kPng, width, height);
+    TPngWriter writer;
+    return writer.Write(width, height, row);
 }
 
 }  // namespace qor
