@@ -398,7 +398,7 @@ private:
         while (n > 0) {
             // Whole UTF-8 characters only.
             while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-            const std::string candidate = text.substr(0, n) + kEllipsis;
+            std::string candidate = text.substr(0, n) + kEllipsis;
             if (c_.TextWidth(candidate) <= width) return candidate;
             --n;
         }
