@@ -149,11 +149,13 @@ THttpAnswer BusyPage() {
 }
 
 // Whether a POST comes from one of our own pages: its Origin names this
-// host, or, without Origin, Sec-Fetch-Site does not say another site.
+// host, or, without one, Sec-Fetch-Site does not say another site. Our
+// pages forbid referrers, so a browser's form post from them says "Origin:
+// null", like one from an opaque page: that too is judged by Sec-Fetch-Site.
 // Requests with neither (scripts, old browsers) are taken.
 bool SameSite(const THttpRequest& req) {
     const std::string origin = LowerCase(req.Header("Origin"));
-    if (origin.empty()) return LowerCase(req.Header("Sec-Fetch-Site")) != "cross-site";
+    if (origin.empty() || origin == "null") return LowerCase(req.Header("Sec-Fetch-Site")) != "cross-site";
     std::string_view authority = origin;
     std::string_view defaultPort;
     if (authority.rfind("http://", 0) == 0) {
@@ -163,7 +165,6 @@ bool SameSite(const THttpRequest& req) {
         authority.remove_prefix(8);
         defaultPort = ":443";
     } else {
-        // "null" (a sandboxed or opaque page) and any other scheme.
         return false;
     }
     const auto withoutDefault = [&](std::string_view a) {
@@ -508,8 +509,9 @@ void TIWServer::CheckSessionTimeouts() {
         for (auto it = s.sessions.begin(); it != s.sessions.end();) {
             TIWApplication& app = *it->second->app;
             std::unique_lock sessionLock(app.Lock(), std::try_to_lock);
-            // A session busy with a request is not idle.
-            const auto idle = now - app.LastAccess();
+            // A session busy with a request is not idle (and its last access
+            // is read only under its lock).
+            const auto idle = sessionLock.owns_lock() ? now - app.LastAccess() : std::chrono::steady_clock::duration{};
             const bool unused = it->second->served.load() <= 1;
             if (sessionLock.owns_lock() && (app.Terminated() || idle > limit || (unused && idle > kFirstPageTimeout))) {
                 app.Terminate();

@@ -590,8 +590,10 @@ TEST_F(ServerLimits, AtTheConnectionCapTheOldestSilentConnectionsMakeRoom) {
 }
 
 TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow) {
-    controller_.SetReplyWindow(std::chrono::milliseconds(200));
-    controller_.SetMinReplyBytesPerSecond(64u << 10);
+    // A short window, and a rate that a client that reads keeps up even
+    // under a sanitizer.
+    controller_.SetReplyWindow(std::chrono::seconds(1));
+    controller_.SetMinReplyBytesPerSecond(16u << 10);
     Start();
     const std::string source = "127.0.12.1";
     auto c = Client(source);
@@ -644,7 +646,11 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
         {{{"Origin", "http://evil.example"}}, form, 403},
         {{{"Origin", "http://127.0.0.1:1"}}, form, 403},
         {{{"Origin", own + ".evil.example"}}, form, 403},
-        {{{"Origin", "null"}}, form, 403},
+        // Our pages send no referrer: their form posts say "Origin: null".
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-origin"}}, form, 200},
+        {{{"Origin", "null"}}, form, 200},
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "cross-site"}}, form, 403},
+        {{{"Origin", "ftp://127.0.0.1"}}, form, 403},
         {{{"Sec-Fetch-Site", "cross-site"}}, form, 403},
         {{{"Origin", own}}, "text/plain", 415},
         {{}, "application/json", 415},
