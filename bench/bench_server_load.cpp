@@ -56,6 +56,8 @@ constexpr int kDrawnItem = 21;
 constexpr int kFloodIdle = 20000;
 constexpr int kFloodPerAddress = 250;
 constexpr int kFloodVisitors = 8;
+// Descriptors asked for: the flood, the visitors, and the server's own.
+constexpr rlim_t kWantedDescriptors = 65536;
 // How long the server is watched after the load.
 constexpr auto kAfterLoad = std::chrono::seconds(60);
 constexpr auto kSlowLineEvery = std::chrono::seconds(9);
@@ -370,10 +372,34 @@ double LoadPhase(const Server& server, int seconds, bool heavy) {
 // opened again when dropped) while new visitors keep asking for a session
 // and its first page.
 void IdleFloodPhase(const Server& server, int seconds) {
-    Holder holder(server.port, kFloodIdle, kFloodPerAddress, 0, 17);
+    // The flood is held by a child process: its descriptors do not count
+    // against the visitors'.
+    int report[2], stopper[2];
+    if (pipe(report) != 0 || pipe(stopper) != 0) std::exit(1);
     const auto t0 = Clock::now();
-    holder.Open();
-    std::printf("idle flood: %d connections from %d addresses opened in %.1f s\n", holder.Held(),
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        close(stopper[1]);
+        long counts[2] = {0, 0};
+        {
+            Holder holder(server.port, kFloodIdle, kFloodPerAddress, 0, 17);
+            holder.Open();
+            counts[0] = holder.Held();
+            (void)!write(report[1], counts, sizeof counts[0]);
+            char c;
+            (void)!read(stopper[0], &c, 1);
+            counts[0] = holder.Held();
+            counts[1] = holder.Reopened();
+        }
+        (void)!write(report[1], counts, sizeof counts);
+        _exit(0);
+    }
+    close(report[1]);
+    close(stopper[0]);
+    long opened = 0;
+    (void)!read(report[0], &opened, sizeof opened);
+    std::printf("idle flood: %ld connections from %d addresses opened in %.1f s\n", opened,
                 kFloodIdle / kFloodPerAddress, std::chrono::duration<double>(Clock::now() - t0).count());
     Stats stats;
     std::atomic<long> served{0}, failed{0};
@@ -402,8 +428,13 @@ void IdleFloodPhase(const Server& server, int seconds) {
     std::printf("new visitors meanwhile: %ld, %.1f%% got their page, p50 %.2f ms, p99 %.2f ms\n", total,
                 total ? 100.0 * static_cast<double>(served) / static_cast<double>(total) : 0.0, Percentile(ms, 0.50),
                 Percentile(ms, 0.99));
-    std::printf("held at the end: %d connections; the server dropped %ld and they were opened again\n", holder.Held(),
-                holder.Reopened());
+    close(stopper[1]);
+    long counts[2] = {0, 0};
+    (void)!read(report[0], counts, sizeof counts);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    std::printf("held at the end: %ld connections; the server dropped %ld and they were opened again\n", counts[0],
+                counts[1]);
 }
 
 void NewSessionRate(const Server& server) {
@@ -463,9 +494,15 @@ void MemoryPerSession(const std::string& exe) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     signal(SIGPIPE, SIG_IGN);
+    // The idle flood and the visitors need more descriptors than the server
+    // has connections (a privileged run raises the hard limit too; the
+    // server inherits it).
     if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0) {
-        rl.rlim_cur = rl.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &rl);
+        const rlimit wanted{kWantedDescriptors, std::max<rlim_t>(rl.rlim_max, kWantedDescriptors)};
+        if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+            rl.rlim_cur = rl.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &rl);
+        }
     }
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);

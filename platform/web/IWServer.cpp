@@ -796,7 +796,7 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
     // free; otherwise it waits its turn. Cache files (pictures of a page)
     // render nothing and take no place.
     const bool render = sub.rfind("cache/", 0) != 0;
-    auto work = [this, exchange, held = std::move(slot), id, sub = std::string(sub), query = std::string(query),
+    auto work = [this, exchange, held = std::move(slot), id = id, sub = std::string(sub), query = std::string(query),
                  render]() mutable {
         auto place = render ? std::make_shared<TPlace>(this, exchange->Request().remoteAddress) : nullptr;
         auto& strand = held->strand;
