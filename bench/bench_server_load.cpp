@@ -1,12 +1,16 @@
 // The demonstration server under load, as a separate process on loopback:
 // 10,000 idle connections and 1,000 slowloris connections (one header line
 // every 9 s) are held, and opened again whenever the server drops them,
-// while 200 sessions run a page / sort / callback mix for 60 s. Prints
-// errors, p50/p99 latency, requests/s and the server's RSS; then new
-// sessions per second, and the memory a session takes after the main page
-// and after a grid page, on a fresh server.
+// while 200 sessions run a page / sort / callback mix for 60 s; then the
+// same again while 32 sessions of one other address reload the server-drawn
+// page (the mix's p99 should stay within twice its p99 without them); then
+// 20,000 idle connections from 80 addresses are held while new visitors keep
+// asking for pages (success rate and p99). Prints errors, p50/p99 latency,
+// requests/s and the server's RSS before, at the peak and 60 s after the
+// load; then new sessions per second, and the memory a session takes after
+// the main page and after a grid page, on a fresh server.
 //
-//   bench_server_load [seconds]      (default 60)
+//   bench_server_load [seconds]      (each phase; default 60)
 //
 // Clients bind to addresses of 127.0.0.0/8 so that the per-address caps
 // see many visitors, as they would on a real network.
@@ -44,6 +48,18 @@ constexpr int kSlow = 1000;
 constexpr int kSessions = 200;
 constexpr int kIdlePerAddress = 200;
 constexpr int kSlowPerAddress = 100;
+// One address reloading the server-drawn page.
+constexpr int kHeavySessions = 32;
+constexpr int kDrawnItem = 21;
+// The idle flood: connections that never send a byte, and the visitors
+// that keep coming meanwhile.
+constexpr int kFloodIdle = 20000;
+constexpr int kFloodPerAddress = 250;
+constexpr int kFloodVisitors = 8;
+// Descriptors asked for: the flood, the visitors, and the server's own.
+constexpr rlim_t kWantedDescriptors = 65536;
+// How long the server is watched after the load.
+constexpr auto kAfterLoad = std::chrono::seconds(60);
 constexpr auto kSlowLineEvery = std::chrono::seconds(9);
 constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
 constexpr int kGridSortItem = 35;
@@ -121,7 +137,13 @@ std::string Address(int block, int index) {
 // closes, and sends each slow one a header line every 9 s.
 class Holder {
 public:
-    Holder(int port) : port_(port), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+    Holder(int port, int idle = kIdle, int idlePerAddress = kIdlePerAddress, int slow = kSlow, int idleBlock = 10)
+        : port_(port),
+          idle_(idle),
+          idlePerAddress_(idlePerAddress),
+          slow_(slow),
+          idleBlock_(idleBlock),
+          epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
     ~Holder() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -130,8 +152,8 @@ public:
         close(epoll_);
     }
     void Open() {
-        for (int i = 0; i < kIdle; ++i) Add(Address(10, i / kIdlePerAddress), false);
-        for (int i = 0; i < kSlow; ++i) Add(Address(11, i / kSlowPerAddress), true);
+        for (int i = 0; i < idle_; ++i) Add(Address(idleBlock_, i / idlePerAddress_), false);
+        for (int i = 0; i < slow_; ++i) Add(Address(11, i / kSlowPerAddress), true);
         thread_ = std::thread([this] { Run(); });
     }
     int Held() const { return held_.load(); }
@@ -198,6 +220,7 @@ private:
         }
     }
     int port_;
+    int idle_, idlePerAddress_, slow_, idleBlock_;
     int epoll_;
     std::vector<Conn> conns_;
     std::atomic<int> held_{0};
@@ -247,7 +270,21 @@ double Percentile(std::vector<double>& v, double p) {
     return v[k];
 }
 
-void LoadPhase(const Server& server, int seconds) {
+// The server's resident memory: at most during the load.
+std::atomic<long> gRssPeak{0};
+
+// Notes the server's memory every second until the time is up.
+void Watch(const Server& server, int seconds) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        gRssPeak = std::max(gRssPeak.load(), server.RssKiB());
+    }
+}
+
+// The mix's p99 (ms). With `heavy`, one more address reloads the drawn page
+// in kHeavySessions sessions meanwhile.
+double LoadPhase(const Server& server, int seconds, bool heavy) {
     Holder holder(server.port);
     const auto t0 = Clock::now();
     holder.Open();
@@ -282,13 +319,29 @@ void LoadPhase(const Server& server, int seconds) {
                 }
             }
         });
+    Stats heavyStats;
+    std::vector<std::thread> reloaders;
+    if (heavy)
+        for (int i = 0; i < kHeavySessions; ++i)
+            reloaders.emplace_back([&] {
+                HttpClient c("127.0.0.1", server.port);
+                c.SetSourceAddress(Address(15, 0));
+                const std::string s = NewSession(c);
+                if (s.empty() || !OpenDemoPage(c, s, kDrawnItem)) {
+                    ++setupErrors;
+                    return;
+                }
+                while (!stop) Timed(heavyStats, c, "GET", s, {}, 200);
+            });
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(seconds)) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         rssMax = std::max(rssMax, server.RssKiB());
     }
+    gRssPeak = std::max(gRssPeak.load(), rssMax);
     stop = true;
     for (auto& t : users) t.join();
+    for (auto& t : reloaders) t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> ms;
     long errors;
@@ -298,13 +351,90 @@ void LoadPhase(const Server& server, int seconds) {
         errors = stats.errors;
     }
     const std::size_t n = ms.size();
-    std::printf("mix: %zu requests in %.0f s, %.0f requests/s, %ld errors, %ld sessions failed to start\n", n, elapsed,
+    std::printf("%s\nmix: %zu requests in %.0f s, %.0f requests/s, %ld errors, %ld sessions failed to start\n",
+                heavy ? "with one address reloading the drawn page in 32 sessions:" : "the mix alone:", n, elapsed,
                 static_cast<double>(n) / elapsed, errors, setupErrors.load());
-    std::printf("latency: p50 %.2f ms, p99 %.2f ms\n", Percentile(ms, 0.50), Percentile(ms, 0.99));
+    const double p99 = Percentile(ms, 0.99);
+    std::printf("latency: p50 %.2f ms, p99 %.2f ms\n", Percentile(ms, 0.50), p99);
+    if (heavy) {
+        std::lock_guard lock(heavyStats.mutex);
+        std::printf("drawn page reloads: %zu, p50 %.2f ms, p99 %.2f ms, %ld errors\n", heavyStats.ms.size(),
+                    Percentile(heavyStats.ms, 0.50), Percentile(heavyStats.ms, 0.99), heavyStats.errors);
+    }
     std::printf("held at the end: %d connections; the server dropped %ld and they were opened again\n", holder.Held(),
                 holder.Reopened());
     std::printf("server RSS: %.1f MiB at most, %.1f MiB at the end\n", static_cast<double>(rssMax) / 1024,
                 static_cast<double>(server.RssKiB()) / 1024);
+    return p99;
+}
+
+// 20,000 connections that never send a byte, from 80 addresses, held (and
+// opened again when dropped) while new visitors keep asking for a session
+// and its first page.
+void IdleFloodPhase(const Server& server, int seconds) {
+    // The flood is held by a child process: its descriptors do not count
+    // against the visitors'.
+    int report[2], stopper[2];
+    if (pipe(report) != 0 || pipe(stopper) != 0) std::exit(1);
+    const auto t0 = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        close(stopper[1]);
+        long counts[2] = {0, 0};
+        {
+            Holder holder(server.port, kFloodIdle, kFloodPerAddress, 0, 17);
+            holder.Open();
+            counts[0] = holder.Held();
+            (void)!write(report[1], counts, sizeof counts[0]);
+            char c;
+            (void)!read(stopper[0], &c, 1);
+            counts[0] = holder.Held();
+            counts[1] = holder.Reopened();
+        }
+        (void)!write(report[1], counts, sizeof counts);
+        _exit(0);
+    }
+    close(report[1]);
+    close(stopper[0]);
+    long opened = 0;
+    (void)!read(report[0], &opened, sizeof opened);
+    std::printf("idle flood: %ld connections from %d addresses opened in %.1f s\n", opened,
+                kFloodIdle / kFloodPerAddress, std::chrono::duration<double>(Clock::now() - t0).count());
+    Stats stats;
+    std::atomic<long> served{0}, failed{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> visitors;
+    for (int t = 0; t < kFloodVisitors; ++t)
+        visitors.emplace_back([&, t] {
+            for (int a = 0; !stop; ++a) {
+                HttpClient c("127.0.0.1", server.port);
+                c.SetSourceAddress(Address(18, t * 5000 + a % 5000));
+                const auto start = Clock::now();
+                const bool ok = !NewSession(c).empty();
+                stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count(), ok);
+                ++(ok ? served : failed);
+            }
+        });
+    Watch(server, seconds);
+    stop = true;
+    for (auto& t : visitors) t.join();
+    std::vector<double> ms;
+    {
+        std::lock_guard lock(stats.mutex);
+        ms = stats.ms;
+    }
+    const long total = served + failed;
+    std::printf("new visitors meanwhile: %ld, %.1f%% got their page, p50 %.2f ms, p99 %.2f ms\n", total,
+                total ? 100.0 * static_cast<double>(served) / static_cast<double>(total) : 0.0, Percentile(ms, 0.50),
+                Percentile(ms, 0.99));
+    close(stopper[1]);
+    long counts[2] = {0, 0};
+    (void)!read(report[0], counts, sizeof counts);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    std::printf("held at the end: %ld connections; the server dropped %ld and they were opened again\n", counts[0],
+                counts[1]);
 }
 
 void NewSessionRate(const Server& server) {
@@ -364,16 +494,31 @@ void MemoryPerSession(const std::string& exe) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     signal(SIGPIPE, SIG_IGN);
+    // The idle flood and the visitors need more descriptors than the server
+    // has connections (a privileged run raises the hard limit too; the
+    // server inherits it).
     if (rlimit rl{}; getrlimit(RLIMIT_NOFILE, &rl) == 0) {
-        rl.rlim_cur = rl.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &rl);
+        const rlimit wanted{kWantedDescriptors, std::max<rlim_t>(rl.rlim_max, kWantedDescriptors)};
+        if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+            rl.rlim_cur = rl.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &rl);
+        }
     }
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string exe = (self.parent_path().parent_path() / "demo" / "qordemo").string();
     {
         Server server(exe);
-        LoadPhase(server, seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long before = server.RssKiB();
+        const double alone = LoadPhase(server, seconds, false);
+        const double withHeavy = LoadPhase(server, seconds, true);
+        std::printf("mix p99 with the drawn-page address / without: %.2f\n", alone > 0 ? withHeavy / alone : 0.0);
+        IdleFloodPhase(server, seconds);
+        std::this_thread::sleep_for(kAfterLoad);
+        std::printf("server RSS: %.1f MiB before the load, %.1f MiB at the peak, %.1f MiB %lld s after it\n",
+                    static_cast<double>(before) / 1024, static_cast<double>(gRssPeak.load()) / 1024,
+                    static_cast<double>(server.RssKiB()) / 1024, static_cast<long long>(kAfterLoad.count()));
         NewSessionRate(server);
     }
     MemoryPerSession(exe);

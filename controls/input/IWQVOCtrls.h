@@ -302,9 +302,11 @@ private:
     bool FFlat = false;
 };
 
-// A file-selection input. A file posted with a full submit is kept in the
-// session's cache folder under a name of our own; the browser's file name
-// is kept only as text.
+// A file-selection input. A file posted with a full submit is stored in the
+// session's cache folder under a name of our own while OnFileUploaded runs,
+// and removed afterwards unless KeepFile is set; the browser's file name is
+// kept only as text. One file is taken per request, and none while the
+// cache files of every session together are at the controller's quota.
 class TQorFilePicker : public TQorEditBase {
 public:
     // Largest file taken by default.
@@ -319,9 +321,14 @@ public:
     // Files larger than this are refused with the page's error.
     std::size_t MaxFileSize() const { return FMaxFileSize; }
     void SetMaxFileSize(std::size_t Value) { FMaxFileSize = Value; }
+    // The stored file stays after OnFileUploaded (until the session ends or
+    // its cache drops it); else it goes once the event has run.
+    bool KeepFile() const { return FKeepFile; }
+    void SetKeepFile(bool Value) { FKeepFile = Value; }
 
     // The last file taken: the browser's name for it (text only), its size
-    // and where it was stored; empty until a file comes.
+    // and where it is stored (empty once it was removed, and until a file
+    // comes).
     const std::string& FileName() const { return Text(); }
     std::size_t FileSize() const { return FFileSize; }
     const std::string& StoredPath() const { return FStoredPath; }
@@ -341,6 +348,7 @@ private:
     TColor FBorderColor = clBlack;
     bool FFlat = false;
     std::size_t FMaxFileSize = kDefaultMaxFileSize;
+    bool FKeepFile = false;
     std::size_t FFileSize = 0;
     std::string FStoredPath;
 };

@@ -23,6 +23,10 @@ namespace {
 // The script file is served from start-up on, before any page names it.
 [[maybe_unused]] const bool kEditScriptsRegistered = (RegisterAdvEditScripts(), true);
 
+// An upload past the cache quota of every session together.
+constexpr const char* kUploadsFullMessage =
+    "The server has no room for more uploaded files right now. Please try again later.";
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -345,20 +349,39 @@ std::string TQorFilePicker::TooLargeMessage() const {
 void TQorFilePicker::SetValue(const std::string&) {
     if (!Enabled()) return;
     TIWApplication* app = WebApplication();
-    const TIWUploadedFile* file = app ? app->UploadedFile(HTMLName()) : nullptr;
+    // Once per request: further parts or plain fields of this name (the
+    // form's field beside the file, or a forged list of them) change nothing.
+    const TIWUploadedFile* file = app ? app->TakeUploadedFile(HTMLName()) : nullptr;
     // Callbacks and submits without a chosen file bring no file part.
     if (!file || (file->fileName.empty() && file->data.empty())) return;
     if (file->data.size() > FMaxFileSize) throw EIWInvalidValue(TooLargeMessage());
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller to store the file.");
+    if (TIWApplication::CacheBytesOfAllSessions() + file->data.size() > controller->CacheQuotaBytes())
+        throw EIWInvalidValue(kUploadsFullMessage);
     const std::string path = controller->NewCacheFile("upl");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(file->data.data(), static_cast<std::streamsize>(file->data.size()));
     out.close();
-    if (!out) throw EWriteError("The file could not be stored.");
+    if (!out) {
+        app->RemoveCacheFile(path);
+        throw EWriteError("The file could not be stored.");
+    }
+    app->NoteCacheFile(path);
     FStoredPath = path;
     FFileSize = file->data.size();
     SetText(ValidUTF8(file->fileName));
+    // Removed once the event has run (whatever it raised), unless the page
+    // keeps it.
+    struct TDrop {
+        TQorFilePicker& picker;
+        TIWApplication& session;
+        ~TDrop() {
+            if (picker.FKeepFile || picker.FStoredPath.empty()) return;
+            session.RemoveCacheFile(picker.FStoredPath);
+            picker.FStoredPath.clear();
+        }
+    } drop{*this, *app};
     if (OnFileUploaded) OnFileUploaded(*this);
 }
 

@@ -61,6 +61,10 @@ public:
 
     // Fired once by the session after the page was constructed.
     std::function<void(TIWAppForm& Sender)> OnCreate;
+    // Fired once by the session just before it frees the page (after a page
+    // switch released it, or at the session's end), inside the request
+    // boundary: what it raises is logged and the page is freed all the same.
+    std::function<void(TIWAppForm& Sender)> OnDestroy;
 
     // Every control the page owns, directly or through frames, in creation
     // order.

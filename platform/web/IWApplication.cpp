@@ -1,6 +1,7 @@
 #include "platform/web/IWApplication.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -13,7 +14,11 @@ namespace {
 thread_local TIWApplication* tCurrent = nullptr;
 // Stale registrations kept at most, and the length of the render order.
 constexpr std::size_t kKeepStale = 4096;
+// Cache bytes of every session together.
+std::atomic<std::uint64_t> gCacheBytes{0};
 }  // namespace
+
+std::uint64_t TIWApplication::CacheBytesOfAllSessions() { return gCacheBytes.load(); }
 
 TIWApplication* WebApplication() { return tCurrent; }
 
@@ -37,6 +42,7 @@ TIWApplication::~TIWApplication() {
     released_.clear();
     while (!forms_.empty()) forms_.pop_back();
     data_.reset();
+    gCacheBytes -= cacheBytes_;
     if (cacheDirMade_) {
         std::error_code ec;
         std::filesystem::remove_all(userCacheDir_, ec);
@@ -66,20 +72,32 @@ void TIWApplication::ReleaseForm(TIWAppForm* form) {
 }
 
 void TIWApplication::FreeReleasedForms() {
-    if (released_.empty()) return;
-    const TIWAppForm* const wasActive = activeForm_;
-    for (TIWAppForm* form : released_) {
+    while (!released_.empty()) {
+        TIWAppForm* const form = released_.front();
+        released_.erase(released_.begin());
+        const TIWAppForm* const wasActive = activeForm_;
         if (form == activeForm_) activeForm_ = nullptr;
         // Nothing may reach the page's controls once it is gone, and a later
         // page at the same address must not inherit its registrations.
         if (std::erase_if(callbacks_, [&](const auto& e) { return e.second.form == form; }) > 0) renderOrder_.clear();
-        forms_.erase(std::remove_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == form; }),
-                     forms_.end());
+        std::unique_ptr<TIWAppForm> doomed;
+        const auto it = std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == form; });
+        if (it != forms_.end()) {
+            doomed = std::move(*it);
+            forms_.erase(it);
+        }
+        // Without an active page the session shows the most recent one left.
+        if (!activeForm_ && !forms_.empty()) activeForm_ = forms_.back().get();
+        if (activeForm_ != wasActive) EndCallBacks();
+        // The page is out of the session already: freed even when its own
+        // teardown raises.
+        if (doomed && doomed->OnDestroy) doomed->OnDestroy(*doomed);
     }
-    released_.clear();
-    // Without an active page the session shows the most recent one left.
-    if (!activeForm_ && !forms_.empty()) activeForm_ = forms_.back().get();
-    if (activeForm_ != wasActive) EndCallBacks();
+}
+
+void TIWApplication::FreeForms() {
+    for (const auto& form : forms_) ReleaseForm(form.get());
+    FreeReleasedForms();
 }
 
 void TIWApplication::RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner) {
@@ -143,32 +161,54 @@ const std::string& TIWApplication::UserCacheDir() {
 }
 
 void TIWApplication::NoteCacheFile(const std::string& path, std::string contentKey) {
+    std::error_code ec;
+    const auto size = [&](CacheFileEntry& e) {
+        const auto bytes = std::filesystem::file_size(e.path, ec);
+        cacheBytes_ -= e.bytes;
+        gCacheBytes -= e.bytes;
+        e.bytes = ec ? 0 : bytes;
+        e.sized = true;
+        cacheBytes_ += e.bytes;
+        gCacheBytes += e.bytes;
+    };
     if (!cacheFiles_.empty() && cacheFiles_.back().path == path) {
-        // Noted when made; now with its content key.
-        if (!contentKey.empty()) cacheByContent_[contentKey] = path;
-        cacheFiles_.back().contentKey = std::move(contentKey);
+        // Noted when made; now written, perhaps with its content key.
+        if (!contentKey.empty()) {
+            cacheByContent_[contentKey] = path;
+            cacheFiles_.back().contentKey = std::move(contentKey);
+        }
+        size(cacheFiles_.back());
         return;
     }
-    std::error_code ec;
     // Files noted before are written by now: count their bytes.
-    for (auto it = cacheFiles_.rbegin(); it != cacheFiles_.rend() && !it->sized; ++it) {
-        const auto size = std::filesystem::file_size(it->path, ec);
-        it->bytes = ec ? 0 : size;
-        it->sized = true;
-        cacheBytes_ += it->bytes;
-    }
+    for (auto it = cacheFiles_.rbegin(); it != cacheFiles_.rend() && !it->sized; ++it) size(*it);
     if (!contentKey.empty()) cacheByContent_[contentKey] = path;
     cacheFiles_.push_back({path, std::move(contentKey), 0, false});
     while (cacheFiles_.size() > 1 && (cacheFiles_.size() > kMaxCacheFiles || cacheBytes_ > kMaxCacheBytes)) {
         CacheFileEntry& old = cacheFiles_.front();
         std::filesystem::remove(old.path, ec);
         cacheBytes_ -= old.bytes;
+        gCacheBytes -= old.bytes;
         if (!old.contentKey.empty()) {
             const auto k = cacheByContent_.find(old.contentKey);
             if (k != cacheByContent_.end() && k->second == old.path) cacheByContent_.erase(k);
         }
         cacheFiles_.pop_front();
     }
+}
+
+void TIWApplication::RemoveCacheFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    const auto it = std::find_if(cacheFiles_.begin(), cacheFiles_.end(), [&](const auto& e) { return e.path == path; });
+    if (it == cacheFiles_.end()) return;
+    cacheBytes_ -= it->bytes;
+    gCacheBytes -= it->bytes;
+    if (!it->contentKey.empty()) {
+        const auto k = cacheByContent_.find(it->contentKey);
+        if (k != cacheByContent_.end() && k->second == path) cacheByContent_.erase(k);
+    }
+    cacheFiles_.erase(it);
 }
 
 std::string TIWApplication::CacheFileOfContent(const std::string& contentKey) {
@@ -185,6 +225,13 @@ const TIWUploadedFile* TIWApplication::UploadedFile(std::string_view fieldName) 
     for (const TIWUploadedFile& f : *uploads_)
         if (f.fieldName == fieldName) return &f;
     return nullptr;
+}
+
+const TIWUploadedFile* TIWApplication::TakeUploadedFile(std::string_view fieldName) {
+    if (std::find(uploadsTaken_.begin(), uploadsTaken_.end(), fieldName) != uploadsTaken_.end()) return nullptr;
+    const TIWUploadedFile* file = UploadedFile(fieldName);
+    if (file) uploadsTaken_.emplace_back(fieldName);
+    return file;
 }
 
 void TIWApplication::SendFile(const std::string& path, bool attachment, std::string contentType, std::string fileName) {

@@ -68,8 +68,13 @@ public:
     void SetActiveForm(TIWAppForm* form);
     void ReleaseForm(TIWAppForm* form);
     const std::vector<std::unique_ptr<TIWAppForm>>& Forms() const { return forms_; }
-    // Frees released forms (the framework calls it after each request).
+    // Frees released forms (the framework calls it after each request). Each
+    // leaves the session before its OnDestroy runs: when that raises, the
+    // form is freed all the same and the rest wait for the next call.
     void FreeReleasedForms();
+    // Releases and frees every form, as FreeReleasedForms (the framework
+    // calls it when the session ends, before the session is destroyed).
+    void FreeForms();
 
     // Callbacks registered while the page renders. A full render starts a new
     // set; a name not in the set is ignored when the browser calls it. A
@@ -96,7 +101,13 @@ public:
     // A file posted with the current request by the file input of that name
     // (nullptr when none, and outside a request).
     const TIWUploadedFile* UploadedFile(std::string_view fieldName) const;
-    void SetUploadedFiles(const std::vector<TIWUploadedFile>* files) { uploads_ = files; }
+    // The same file, once per request: a later call for that name answers
+    // nullptr, however many parts of the request carry the name.
+    const TIWUploadedFile* TakeUploadedFile(std::string_view fieldName);
+    void SetUploadedFiles(const std::vector<TIWUploadedFile>* files) {
+        uploads_ = files;
+        uploadsTaken_.clear();
+    }
 
     // The session's cache files, oldest first. A file made by NewCacheFile is
     // noted here; past kMaxCacheFiles files or kMaxCacheBytes bytes the
@@ -104,7 +115,12 @@ public:
     // TIWServerControllerBase::CacheFileWithContent) is found again by it.
     static constexpr std::size_t kMaxCacheFiles = 500;
     static constexpr std::uint64_t kMaxCacheBytes = 64u << 20;
+    // Noting the file made last again counts its bytes as they are now.
     void NoteCacheFile(const std::string& path, std::string contentKey = {});
+    // Removes a noted cache file at once.
+    void RemoveCacheFile(const std::string& path);
+    // The bytes of every session's cache files, as noted.
+    static std::uint64_t CacheBytesOfAllSessions();
     // The file noted under that key, when it still exists ("" otherwise).
     std::string CacheFileOfContent(const std::string& contentKey);
     std::size_t CacheFileCount() const { return cacheFiles_.size(); }
@@ -186,6 +202,7 @@ private:
     std::uint64_t cacheBytes_ = 0;
     std::unordered_map<std::string, std::string> cacheByContent_;
     const std::vector<TIWUploadedFile>* uploads_ = nullptr;
+    std::vector<std::string> uploadsTaken_;
     std::string goToURL_;
     bool terminated_ = false;
     std::mutex mutex_;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kNormalBufferBytes = 256u << 10;
 // Bytes asked of the socket while waiting for a request to begin.
 constexpr std::size_t kFirstReadBytes = 4096;
+// Of a refused request line, this much at most goes to the log.
+constexpr std::size_t kLoggedLineBytes = 2048;
 // Pause before accepting again when the process is out of descriptors.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 // A probe handler not run within this time means every thread is busy.
@@ -151,6 +154,59 @@ std::string_view THttpRequest::Header(std::string_view name) const {
     return {};
 }
 
+std::string LogSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto hex = [&out](unsigned char b) {
+        static constexpr const char* kDigits = "0123456789abcdef";
+        out += "\\x";
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '\\') out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            n = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 4;
+        bool valid = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        const auto c1 = valid ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const auto c2 = valid && n > 2 ? static_cast<unsigned char>(text[i + 2]) : 0;
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if (valid && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+                      (c == 0xF4 && c1 >= 0x90)))
+            valid = false;
+        // C1 controls, line and paragraph separators and the direction
+        // overrides and isolates change how a terminal or an editor shows
+        // the rest of the line.
+        const bool control =
+            valid && ((c == 0xC2 && c1 < 0xA0) || (c == 0xE2 && c1 == 0x80 && c2 >= 0xA8 && c2 <= 0xAE) ||
+                      (c == 0xE2 && c1 == 0x81 && c2 >= 0xA6 && c2 <= 0xA9));
+        if (!valid) {
+            hex(c);
+            ++i;
+        } else if (control) {
+            for (std::size_t k = 0; k < n; ++k) hex(static_cast<unsigned char>(text[i + k]));
+            i += n;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string LogTime() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -206,22 +262,39 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
 
     mutable std::mutex mutex;
     std::size_t total = 0;
+    std::size_t peak = 0;
+    // Connections closed to make room that have not left yet.
+    std::size_t closing = 0;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<TConnection*, std::weak_ptr<TConnection>> live;
+    // Connections waiting for a complete request, longest first, as the
+    // last look found them: the first to go when the table is full.
+    std::deque<std::weak_ptr<TConnection>> evictable;
+    // Reply bytes held for clients that have not taken them.
+    std::size_t held = 0;
+    std::unordered_map<std::string, std::size_t> heldPerAddress;
+    // The table is nearly full: headers get less time.
+    std::atomic<bool> pressed{false};
     bool stopping = false;
     bool started = false;
 
     void Accept();
     void OnAccept(beast::error_code ec, tcp::socket socket);
     // Takes a place for a connection; false past a cap or while stopping.
+    // At the cap, the connection that has waited longest for a complete
+    // request is closed to make room.
     bool Admit(const std::shared_ptr<TConnection>& c);
-    void Leave(TConnection* c, const std::string& address) {
-        std::lock_guard lock(mutex);
-        live.erase(c);
-        --total;
-        const auto it = perAddress.find(address);
-        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
-    }
+    void Leave(TConnection* c, const std::string& address);
+    void UpdatePressed() { pressed = static_cast<double>(total) >= limits.pressedShare * limits.maxConnections; }
+    // Under the mutex: closes the connection that has waited longest for a
+    // complete request; false when none waits. The connections it looked at
+    // go to `release`, to be let go outside the mutex (the last reference
+    // leaves the table).
+    bool EvictOne(std::vector<std::shared_ptr<TConnection>>& release);
+    // Takes `bytes` of held reply for the address; false past a cap.
+    bool Hold(const std::string& address, std::size_t bytes);
+    void Unhold(const std::string& address, std::size_t bytes);
+    void RunThread();
     void Log(std::string_view line) const {
         if (log) log(line);
     }
@@ -232,10 +305,17 @@ public:
     TConnection(std::shared_ptr<THttpServer::Impl> server, tcp::socket socket, std::string address)
         : server_(std::move(server)), stream_(std::move(socket)), address_(std::move(address)) {}
     ~TConnection() {
+        ReleaseHeld();
         if (admitted_) server_->Leave(this, address_);
     }
     const std::string& Address() const { return address_; }
     void SetAdmitted() { admitted_ = true; }
+
+    // Since when the connection waits for a complete request (steady clock
+    // ticks; 0 while it is served).
+    std::atomic<Clock::rep> waitingSince{0};
+    // Closed to make room (under the server's mutex).
+    bool evicted = false;
 
     const THttpLimits& Limits() const { return server_->limits; }
 
@@ -256,14 +336,23 @@ public:
     net::any_io_executor Executor() { return stream_.get_executor(); }
 
 private:
+    // The header time-out, shorter while the table is nearly full.
+    std::chrono::milliseconds HeaderTimeout() const {
+        return server_->pressed ? std::min(Limits().headerTimeout, Limits().pressedHeaderTimeout)
+                                : Limits().headerTimeout;
+    }
+
     void WaitForRequest() {
         if (served_ >= Limits().maxRequestsPerConnection) return Close();
+        if (waitingSince.load(std::memory_order_relaxed) == 0)
+            waitingSince.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         // Bytes of the next request may already be here (pipelined): posted,
         // so that a reply written at once does not nest the next request in
         // its call.
         if (buffer_.size() > 0)
             return net::post(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
-        stream_.expires_after(served_ == 0 ? Limits().headerTimeout : Limits().idleTimeout);
+        const auto wait = served_ == 0 ? HeaderTimeout() : Limits().idleTimeout;
+        stream_.expires_after(server_->pressed ? std::min(wait, HeaderTimeout()) : wait);
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     if (ec) return self->Close();
@@ -277,7 +366,7 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
-        stream_.expires_at(started_ + Limits().headerTimeout);
+        stream_.expires_at(started_ + HeaderTimeout());
         // A request that arrived whole is parsed here and goes on in this
         // call, without another turn through the scheduler.
         beast::error_code ec;
@@ -314,7 +403,7 @@ private:
         received_ = 0;
         if (!parser_->is_done() && EqualNoCase(h[http::field::expect], "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            stream_.expires_after(Limits().headerTimeout);
+            stream_.expires_after(HeaderTimeout());
             return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
                                     [self = shared_from_this()](beast::error_code e, std::size_t) {
                                         if (e) return self->Close();
@@ -349,8 +438,17 @@ private:
     void Fail(unsigned status, std::string text) {
         keepAlive_ = false;
         if (!parser_ || !parser_->is_header_done()) {
-            method_ = "-";
-            path_ = "-";
+            // The request line as sent (the log escapes it), so that the
+            // operator sees what was refused.
+            const std::size_t n = std::min(buffer_.size(), kLoggedLineBytes);
+            std::string_view line(static_cast<const char*>(buffer_.data().data()), n);
+            line = line.substr(0, line.find_first_of("\r\n"));
+            const std::size_t space = line.find(' ');
+            const std::string_view target =
+                space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+            method_ = space == std::string_view::npos || space == 0 ? "-" : std::string(line.substr(0, space));
+            const std::string_view path = target.substr(0, target.find_first_of(" ?"));
+            path_ = path.empty() ? "-" : std::string(path);
         } else {
             method_ = std::string(parser_->get().method_string());
             const std::string_view target = parser_->get().target();
@@ -362,9 +460,21 @@ private:
         Write(std::move(a));
     }
 
+    // Sends a reply; `inMemory` is the part of it held in memory (its body
+    // unless that is a file or outlives the server).
     template <class Body>
-    void Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status);
+    void Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status,
+              std::size_t inMemory = 0);
+    // Writes what the client did not take at once, closing the connection
+    // when a window passes with less than the minimum rate taken.
+    template <class Body>
+    void SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
+                  std::uint64_t bytes, unsigned status);
     void Done(unsigned status, std::uint64_t bytes, beast::error_code ec);
+    void ReleaseHeld() {
+        if (held_ > 0) server_->Unhold(address_, held_);
+        held_ = 0;
+    }
 
     std::shared_ptr<THttpServer::Impl> server_;
     beast::tcp_stream stream_;
@@ -380,18 +490,90 @@ private:
     std::string spare_;
     std::shared_ptr<http::response<http::string_body>> stringReply_;
     bool admitted_ = false;
+    // Reply bytes this connection holds for its client, and the window its
+    // rate is measured over.
+    std::size_t held_ = 0;
+    Clock::time_point windowStart_;
+    std::uint64_t windowBytes_ = 0;
 };
 
 bool THttpServer::Impl::Admit(const std::shared_ptr<TConnection>& c) {
+    std::vector<std::shared_ptr<TConnection>> release;
     std::lock_guard lock(mutex);
-    if (stopping || total >= limits.maxConnections) return false;
+    if (stopping) return false;
     const auto it = perAddress.try_emplace(c->Address(), 0).first;
     if (it->second >= limits.maxConnectionsPerAddress) return false;
+    // A new visitor is taken: at the cap, the connection that has waited
+    // longest without a complete request makes room.
+    if (total - closing >= limits.maxConnections && !EvictOne(release)) {
+        if (it->second == 0) perAddress.erase(it);
+        return false;
+    }
     ++it->second;
     ++total;
+    peak = std::max(peak, total);
+    UpdatePressed();
     live.emplace(c.get(), c);
     c->SetAdmitted();
     return true;
+}
+
+bool THttpServer::Impl::EvictOne(std::vector<std::shared_ptr<TConnection>>& release) {
+    for (int look = 0; look < 2; ++look) {
+        while (!evictable.empty()) {
+            std::shared_ptr<TConnection> c = evictable.front().lock();
+            evictable.pop_front();
+            if (!c) continue;
+            release.push_back(c);
+            if (c->evicted || c->waitingSince.load(std::memory_order_relaxed) == 0) continue;
+            c->evicted = true;
+            ++closing;
+            net::post(c->Executor(), [c] { c->Close(); });
+            return true;
+        }
+        if (look > 0) break;
+        // One look at the table finds the longest waiting hundredth of it,
+        // so that a flood of new visitors does not scan it each time.
+        std::vector<std::pair<Clock::rep, std::weak_ptr<TConnection>>> found;
+        for (const auto& [raw, weak] : live) {
+            const Clock::rep since = raw->waitingSince.load(std::memory_order_relaxed);
+            if (since != 0 && !raw->evicted) found.emplace_back(since, weak);
+        }
+        const std::size_t take = std::min(found.size(), std::max<std::size_t>(1, limits.maxConnections / 100));
+        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(take), found.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < take; ++i) evictable.push_back(std::move(found[i].second));
+    }
+    return false;
+}
+
+void THttpServer::Impl::Leave(TConnection* c, const std::string& address) {
+    std::lock_guard lock(mutex);
+    live.erase(c);
+    if (c->evicted) --closing;
+    --total;
+    UpdatePressed();
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+}
+
+bool THttpServer::Impl::Hold(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    std::size_t& mine = heldPerAddress[address];
+    if (held + bytes > limits.maxHeldReplyBytes || mine + bytes > limits.maxHeldReplyBytesPerAddress) {
+        if (mine == 0) heldPerAddress.erase(address);
+        return false;
+    }
+    mine += bytes;
+    held += bytes;
+    return true;
+}
+
+void THttpServer::Impl::Unhold(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    held -= bytes;
+    const auto it = heldPerAddress.find(address);
+    if (it != heldPerAddress.end() && (it->second -= bytes) == 0) heldPerAddress.erase(it);
 }
 
 namespace {
@@ -429,6 +611,7 @@ private:
 
 void TConnection::Dispatch() {
     stream_.expires_never();
+    waitingSince.store(0, std::memory_order_relaxed);
     ++served_;
     http::request<http::string_body> msg = parser_->release();
     parser_.reset();
@@ -450,7 +633,7 @@ void TConnection::Dispatch() {
     try {
         server_->handler(exchange);
     } catch (const std::exception& e) {
-        server_->Log(LogTime() + " " + address_ + " error: " + e.what());
+        server_->Log(LogTime() + " " + address_ + " error: " + LogSafe(e.what()));
         THttpAnswer a;
         a.status = 500;
         a.body = "Internal error";
@@ -518,7 +701,7 @@ void TConnection::Write(THttpAnswer a) {
                 res->body() = "Range not satisfiable";
                 res->prepare_payload();
                 const std::size_t bytes = res->body().size();
-                return Send(std::move(res), bytes, 416);
+                return Send(std::move(res), bytes, 416, bytes);
             }
             a.status = 206;
         }
@@ -552,18 +735,15 @@ void TConnection::Write(THttpAnswer a) {
     res->prepare_payload();
     stringReply_ = res;
     const std::uint64_t bytes = res->body().size();
-    Send(std::move(res), bytes, a.status);
+    const std::size_t inMemory = res->body().capacity();
+    Send(std::move(res), bytes, a.status, inMemory);
 }
 
 template <class Body>
-void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status) {
-    // The reply must be taken at a minimum rate too.
-    stream_.expires_after(
-        Limits().replyGrace +
-        std::chrono::milliseconds(bytes * 1000 / std::max<std::size_t>(1, Limits().minReplyBytesPerSecond)));
+void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status,
+                       std::size_t inMemory) {
     // Most replies fit the socket's send buffer: written here (the socket
     // does not block), they need no further turn through the scheduler.
-    // The rest goes on asynchronously under the deadline.
     auto sr = std::make_shared<http::serializer<false, Body>>(*res);
     beast::error_code ec;
     while (!sr->is_done()) {
@@ -572,10 +752,45 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     }
     if (sr->is_done()) return Done(status, bytes, {});
     if (ec != net::error::would_block && ec != net::error::try_again) return Done(status, bytes, ec);
-    http::async_write(stream_, *sr,
-                      [self = shared_from_this(), res, sr, bytes, status](beast::error_code e, std::size_t) {
-                          self->Done(status, bytes, e);
-                      });
+    // The rest waits for the client, in memory only within the caps: what
+    // does not fit them is dropped.
+    if (inMemory > 0) {
+        if (!server_->Hold(address_, inMemory)) return Done(status, bytes, net::error::no_buffer_space);
+        held_ = inMemory;
+    }
+    windowStart_ = Clock::now();
+    windowBytes_ = 0;
+    SendRest(std::move(res), std::move(sr), bytes, status);
+}
+
+template <class Body>
+void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
+                           std::uint64_t bytes, unsigned status) {
+    stream_.expires_at(windowStart_ + Limits().replyWindow);
+    auto& serializer = *sr;
+    http::async_write_some(stream_, serializer,
+                           [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes, status](
+                               beast::error_code ec, std::size_t n) mutable {
+                               self->windowBytes_ += n;
+                               if (ec || sr->is_done()) {
+                                   self->ReleaseHeld();
+                                   return self->Done(status, bytes, ec);
+                               }
+                               const auto now = Clock::now();
+                               const auto window = self->Limits().replyWindow;
+                               if (now - self->windowStart_ >= window) {
+                                   const auto wanted =
+                                       static_cast<std::uint64_t>(self->Limits().minReplyBytesPerSecond *
+                                                                  std::chrono::duration<double>(window).count());
+                                   if (self->windowBytes_ < wanted) {
+                                       self->ReleaseHeld();
+                                       return self->Done(status, bytes, beast::error::timeout);
+                                   }
+                                   self->windowStart_ = now;
+                                   self->windowBytes_ = 0;
+                               }
+                               self->SendRest(std::move(res), std::move(sr), bytes, status);
+                           });
 }
 
 void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code ec) {
@@ -585,9 +800,9 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
         line += ' ';
         line += address_;
         line += ' ';
-        line += method_;
+        line += LogSafe(method_);
         line += ' ';
-        line += path_;
+        line += LogSafe(path_);
         line += ' ';
         line += std::to_string(status);
         line += ' ';
@@ -662,6 +877,32 @@ std::size_t THttpServer::ConnectionCount() const {
     return impl_->total;
 }
 
+std::size_t THttpServer::TakePeakConnections() {
+    std::lock_guard lock(impl_->mutex);
+    const std::size_t r = impl_->peak;
+    impl_->peak = impl_->total;
+    return r;
+}
+
+std::size_t THttpServer::HeldReplyBytes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->held;
+}
+
+void THttpServer::Impl::RunThread() {
+    pthread_setname_np(pthread_self(), kThreadName);
+    // A handler that raises leaves the thread serving: the failure is
+    // logged and the context goes on.
+    for (;;) {
+        try {
+            ioc.run();
+            return;
+        } catch (const std::exception& e) {
+            Log(LogTime() + " error: " + LogSafe(e.what()));
+        }
+    }
+}
+
 int THttpServer::Start(const std::string& host, int port) {
     Impl& s = *impl_;
     if (s.started) throw EInvalidOperation("The server is already running.");
@@ -690,8 +931,7 @@ int THttpServer::Start(const std::string& host, int port) {
         s.coreTids.push_back(tid);
         s.threads.emplace_back([this, tid] {
             tid->store(gettid());
-            pthread_setname_np(pthread_self(), kThreadName);
-            impl_->ioc.run();
+            impl_->RunThread();
         });
     }
     s.monitorStop = false;
@@ -713,7 +953,11 @@ void THttpServer::Impl::StartSpare() {
                           tid->store(gettid());
                           pthread_setname_np(pthread_self(), kThreadName);
                           for (;;) {
-                              ioc.run_one_for(kSpareCheck);
+                              try {
+                                  ioc.run_one_for(kSpareCheck);
+                              } catch (const std::exception& e) {
+                                  Log(LogTime() + " error: " + LogSafe(e.what()));
+                              }
                               if (ioc.stopped()) break;
                               // One surplus thread leaves at a time.
                               int running = sparesRunning.load();

@@ -25,14 +25,25 @@ struct THttpLimits {
     // The whole request header must arrive within this time of its first byte
     // (of the connection, for the first request).
     std::chrono::milliseconds headerTimeout{10000};
+    // With the table nearly full (pressedShare of maxConnections), the header
+    // time-out is this short, and a new connection at the cap closes the
+    // connection that has waited longest for a complete request.
+    std::chrono::milliseconds pressedHeaderTimeout{2000};
+    double pressedShare = 0.9;
     // A kept-alive connection waits this long for the next request.
     std::chrono::milliseconds idleTimeout{15000};
     // A body must arrive at minBodyBytesPerSecond after this grace time.
     std::chrono::milliseconds bodyGrace{10000};
     std::size_t minBodyBytesPerSecond = 4096;
-    // A reply must be taken at minReplyBytesPerSecond after this grace time.
-    std::chrono::milliseconds replyGrace{30000};
+    // A reply must be taken at minReplyBytesPerSecond over every window of
+    // this length, or its connection closes and its buffers go.
+    std::chrono::milliseconds replyWindow{10000};
     std::size_t minReplyBytesPerSecond = 4096;
+    // Bytes of replies held in memory for clients that have not taken them
+    // yet, per client address and in total; a reply past either is dropped
+    // (its connection closes), never queued.
+    std::size_t maxHeldReplyBytesPerAddress = 32u << 20;
+    std::size_t maxHeldReplyBytes = 256u << 20;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 4u << 20;
     // Requests one connection may send.
@@ -109,6 +120,10 @@ public:
 
     boost::asio::io_context::executor_type Workers();
     std::size_t ConnectionCount() const;
+    // The most connections open at once since the last call.
+    std::size_t TakePeakConnections();
+    // Bytes of replies waiting in memory for their clients.
+    std::size_t HeldReplyBytes() const;
     const THttpLimits& Limits() const;
 
     struct Impl;
@@ -119,6 +134,12 @@ private:
 
 // The time as the log writes it (UTC, seconds).
 std::string LogTime();
+
+// Text a client sent, as the log writes it: printable ASCII and valid UTF-8
+// as they stand, a backslash doubled, control characters (C1 included) and
+// bytes of invalid UTF-8 as \xNN, so that no byte reaches a terminal or a
+// log reader as anything but text.
+std::string LogSafe(std::string_view text);
 
 // The listen backlog the system allows at most.
 int SystemMaxBacklog();

@@ -1,6 +1,7 @@
 #include "platform/web/IWRequest.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
@@ -152,6 +153,37 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
     if (app.PendingSendFile()) WritePendingFile(app, reply);
 }
 
+// The request boundary: runs page code and answers the message of whatever
+// it raised (nothing when it ran through).
+template <class F>
+std::optional<std::string> Guarded(F&& work) {
+    try {
+        work();
+        return std::nullopt;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string("Unknown error");
+    }
+}
+
+// Frees the released pages (or every page), logging what their teardown
+// raises; each failure has freed its page, so this ends.
+void FreeGuarded(TIWApplication& app, const std::string& where, bool every) {
+    for (std::size_t left = app.Forms().size() + 1; left > 0; --left) {
+        const std::optional<std::string> failed = Guarded([&] {
+            if (every)
+                app.FreeForms();
+            else
+                app.FreeReleasedForms();
+        });
+        if (!failed) return;
+        LogServerError(app.IP(), where, *failed);
+    }
+}
+
 // A page with BrowserSecurityCheck answers only the browser family that
 // started the session.
 bool BrowserRefused(const TIWApplication& app, const TIWRequest& request) {
@@ -183,8 +215,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     // Attempt 0 serves the request; after a failure, attempt 1 shows the
     // active page again with the error as an alert.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string message;
-        try {
+        std::optional<std::string> failed = Guarded([&] {
             reply.status = 200;
             reply.body.clear();
             reply.headers.clear();
@@ -195,14 +226,9 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
                 WritePage(app, ActiveFormOf(app), reply, error);
             }
             if (reply.filePath.empty()) CheckReplySize(controller, reply);
-            break;
-        } catch (const Exception& e) {
-            message = e.Message();
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "Unknown error";
-        }
+        });
+        if (!failed) break;
+        std::string message = std::move(*failed);
         LogServerError(app.IP(), app.SessionURL() + request.subPath, message);
         app.ClearPendingSendFile();
         app.ClearPendingURL();
@@ -226,7 +252,13 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         error = std::move(message);
     }
     app.SetUploadedFiles(nullptr);
-    app.FreeReleasedForms();
+    FreeGuarded(app, app.SessionURL() + request.subPath, false);
+}
+
+void EndSession(TIWApplication& app) {
+    TIWSessionScope scope(&app);
+    ScopedFormatSettings settings(app.FormatSettings());
+    FreeGuarded(app, app.SessionURL(), true);
 }
 
 }  // namespace qor

@@ -50,4 +50,9 @@ constexpr std::size_t kMaxRequestFields = 4096;
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply);
 
+// Ends a session (locked, taken out of the server's table): frees its pages
+// inside the same boundary, so that what their teardown raises is logged and
+// the rest are freed all the same. The session object may then be destroyed.
+void EndSession(TIWApplication& app);
+
 }  // namespace qor

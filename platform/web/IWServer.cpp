@@ -1,8 +1,12 @@
 #include "platform/web/IWServer.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -41,8 +46,19 @@ namespace fs = std::filesystem;
 namespace net = boost::asio;
 
 constexpr std::size_t kSessionIdBytes = 16;
-constexpr std::size_t kMaxSessions = 20000;
 constexpr std::size_t kMaxStaticFileBytes = 64u << 20;
+// The cache folder of a run: the prefix, six characters of mkdtemp, and a
+// lock file held for the run's life, so that a later run knows a folder
+// whose owner is gone.
+constexpr std::string_view kCacheFolderPrefix = "qor-cache-";
+constexpr std::size_t kCacheFolderNameChars = 16;
+constexpr const char* kCacheLockName = ".lock";
+// A folder of ours without its lock file (an older run's, or one starting
+// right now) is left alone until it is this old.
+constexpr auto kUnlockedFolderAge = std::chrono::hours(1);
+// The allocator is asked to give memory back when the connections fell by
+// this many from their peak, or sessions ended.
+constexpr std::size_t kTrimConnectionDrop = 1000;
 constexpr std::size_t kLogIdChars = 6;
 constexpr auto kTimeoutInterval = std::chrono::seconds(60);
 constexpr auto kPurgeInterval = std::chrono::seconds(15);
@@ -132,6 +148,56 @@ THttpAnswer BusyPage() {
     return a;
 }
 
+// Whether a POST comes from one of our own pages: its Origin names this
+// host, or, without one, Sec-Fetch-Site does not say another site. Our
+// pages forbid referrers, so a browser's form post from them says "Origin:
+// null", like one from an opaque page: that too is judged by Sec-Fetch-Site.
+// Requests with neither (scripts, old browsers) are taken.
+bool SameSite(const THttpRequest& req) {
+    const std::string origin = LowerCase(req.Header("Origin"));
+    if (origin.empty() || origin == "null") return LowerCase(req.Header("Sec-Fetch-Site")) != "cross-site";
+    std::string_view authority = origin;
+    std::string_view defaultPort;
+    if (authority.rfind("http://", 0) == 0) {
+        authority.remove_prefix(7);
+        defaultPort = ":80";
+    } else if (authority.rfind("https://", 0) == 0) {
+        authority.remove_prefix(8);
+        defaultPort = ":443";
+    } else {
+        return false;
+    }
+    const auto withoutDefault = [&](std::string_view a) {
+        if (a.size() > defaultPort.size() && a.substr(a.size() - defaultPort.size()) == defaultPort)
+            a.remove_suffix(defaultPort.size());
+        return a;
+    };
+    const std::string host = LowerCase(req.Header("Host"));
+    return !host.empty() && authority.find('/') == std::string_view::npos &&
+           withoutDefault(authority) == withoutDefault(host);
+}
+
+// Removes the cache folders of earlier runs whose owner is gone: ours by
+// name and owner, with a lock file that nobody holds (or, without one,
+// older than kUnlockedFolderAge).
+void RemoveLeftCacheFolders(const fs::path& tempDir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tempDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != kCacheFolderNameChars || name.rfind(kCacheFolderPrefix, 0) != 0) continue;
+        struct stat st {};
+        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        const int fd = open((entry.path() / kCacheLockName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+            if (errno == ENOENT && age > kUnlockedFolderAge) fs::remove_all(entry.path(), ec);
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
+        close(fd);
+    }
+}
+
 THttpAnswer FromReply(TIWReply& reply) {
     THttpAnswer a;
     a.status = static_cast<unsigned>(reply.status);
@@ -159,6 +225,9 @@ unsigned ParseRequest(const THttpRequest& http, std::string_view query, TIWReque
         if (boundary.empty()) return 400;
         return ParseMultipartFormData(http.body, boundary, out.fields, out.files, kMaxRequestFields) ? 0 : 400;
     }
+    // Only what a form sends is read as one: a body a page of another site
+    // may post without asking (text/plain) is not.
+    if (type.rfind("application/x-www-form-urlencoded", 0) != 0) return 415;
     return ParseURLEncoded(http.body, out.fields, kMaxRequestFields) ? 0 : 400;
 }
 
@@ -175,9 +244,9 @@ void LogServerError(std::string_view address, std::string_view path, std::string
     line += ' ';
     line += address;
     line += " error ";
-    line += LogPath(path);
+    line += LogSafe(LogPath(path));
     line += ": ";
-    for (const char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
+    line += LogSafe(message);
     WriteLogLine(line);
 }
 
@@ -226,6 +295,9 @@ struct TSessionSlot {
 
 struct TIWServer::Impl {
     explicit Impl(TIWServerControllerBase& c) : controller(c) {}
+    ~Impl() {
+        if (cacheLock >= 0) close(cacheLock);
+    }
 
     TIWServerControllerBase& controller;
     std::unique_ptr<THttpServer> http;
@@ -238,15 +310,46 @@ struct TIWServer::Impl {
     mutable std::shared_mutex sessionsMutex;
     std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
     std::unordered_map<std::string, int> sessionsPerAddress;
+    // Sessions in the order they began, while they may have shown only their
+    // first page: the first to go when the table is full.
+    std::deque<std::weak_ptr<TSessionSlot>> young;
     std::string filesDir;
     std::string cacheRoot;
+    int cacheLock = -1;
     Clock clock = [] { return std::chrono::steady_clock::now(); };
+    // Sessions ended since the allocator was last asked for memory back.
+    std::atomic<bool> sessionsEnded{false};
+
+    // Requests of one client address under way, and those waiting for a
+    // place (each holds a connection, so they are bounded by its cap).
+    struct TAddressGate {
+        int running = 0;
+        std::deque<std::function<void()>> waiting;
+    };
+    std::mutex gateMutex;
+    std::unordered_map<std::string, TAddressGate> gates;
+    int rendersPerAddress = 1;
+    // Runs work now when its address has a place, else queues it.
+    void Gated(const std::string& address, std::function<void()> work);
+    // Gives the place to the address's next waiting request.
+    void GateDone(const std::string& address);
+
+    // Under sessionsMutex: takes the oldest session that has shown only its
+    // first page out of the table (nullptr when there is none).
+    std::shared_ptr<TSessionSlot> EvictYoungLocked();
+    // Ends sessions taken out of the table: their pages are freed under the
+    // request boundary.
+    void End(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
 
     void Handle(const std::shared_ptr<THttpExchange>& exchange);
     void NewSession(const THttpRequest& req, THttpExchange& exchange);
     THttpAnswer ServeStatic(std::string_view rawPath);
     void ServeSession(const std::shared_ptr<THttpExchange>& exchange, std::string_view id, std::string_view sub,
                       std::string_view query);
+    // A session request on its strand: parsed, served under the session's
+    // lock, answered.
+    void Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
+               const std::string& id, const std::string& sub, const std::string& query);
     THttpAnswer ExpiredPage() const;
     // Takes the session out of the table (under sessionsMutex).
     std::shared_ptr<TSessionSlot> EraseLocked(
@@ -281,15 +384,20 @@ std::size_t TIWServer::SessionCount() const {
 }
 
 std::size_t TIWServer::ConnectionCount() const { return impl_->http ? impl_->http->ConnectionCount() : 0; }
+std::size_t TIWServer::HeldReplyBytes() const { return impl_->http ? impl_->http->HeldReplyBytes() : 0; }
 
 int TIWServer::Start(const std::string& host, int port) {
     Impl& s = *impl_;
     if (s.started) throw EInvalidOperation("The server is already running.");
     AddInternalFile("IW_JS_IWCORE", "/js/IWCore.js");
 
-    std::string tmpl = (fs::temp_directory_path() / "qor-cache-XXXXXX").string();
+    const fs::path tempDir = fs::temp_directory_path();
+    RemoveLeftCacheFolders(tempDir);
+    std::string tmpl = (tempDir / (std::string(kCacheFolderPrefix) + "XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) throw EInvalidOperation("Cannot create the cache folder.");
     s.cacheRoot = tmpl;
+    s.cacheLock = open((fs::path(s.cacheRoot) / kCacheLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (s.cacheLock >= 0) flock(s.cacheLock, LOCK_EX | LOCK_NB);
     std::error_code ec;
     fs::create_directories(fs::path(s.cacheRoot) / "_server", ec);
     s.controller.SetCacheDir((fs::path(s.cacheRoot) / "_server").string());
@@ -299,6 +407,13 @@ int TIWServer::Start(const std::string& host, int port) {
     limits.maxConnections = static_cast<std::size_t>(std::max(1, s.controller.MaxConnections()));
     limits.maxConnectionsPerAddress = static_cast<std::size_t>(std::max(1, s.controller.MaxConnectionsPerAddress()));
     limits.bodyLimit = kMaxRequestBodyBytes;
+    limits.replyWindow = std::max(std::chrono::milliseconds(1), s.controller.ReplyWindow());
+    limits.minReplyBytesPerSecond = s.controller.MinReplyBytesPerSecond();
+    limits.maxHeldReplyBytes = s.controller.MaxHeldReplyBytes();
+    limits.maxHeldReplyBytesPerAddress = s.controller.MaxHeldReplyBytesPerAddress();
+    // One address never takes every thread: one is left for the others.
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    s.rendersPerAddress = std::max(1, std::min(s.controller.MaxRendersPerAddress(), threads - 1));
     // A connection holds a descriptor: stay below the process limit, with
     // room for files and databases.
     constexpr rlim_t kSpareDescriptors = 256;
@@ -316,6 +431,8 @@ int TIWServer::Start(const std::string& host, int port) {
     } catch (...) {
         s.http.reset();
         fs::remove_all(s.cacheRoot, ec);
+        if (s.cacheLock >= 0) close(s.cacheLock);
+        s.cacheLock = -1;
         throw;
     }
     s.started = true;
@@ -340,6 +457,14 @@ void TIWServer::Stop() {
     Impl& s = *impl_;
     if (!s.started) return;
     s.http->Stop();
+    // Requests that waited for their address's turn are dropped with the
+    // connections.
+    std::unordered_map<std::string, Impl::TAddressGate> waiting;
+    {
+        std::lock_guard lock(s.gateMutex);
+        waiting.swap(s.gates);
+    }
+    waiting.clear();
     {
         std::lock_guard lock(s.stopMutex);
         s.stopping = true;
@@ -347,16 +472,20 @@ void TIWServer::Stop() {
     s.stopCv.notify_all();
     if (s.timeoutThread.joinable()) s.timeoutThread.join();
     if (s.purgeThread.joinable()) s.purgeThread.join();
-    std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> doomed;
+    std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
-        doomed.swap(s.sessions);
+        for (auto& [id, slot] : s.sessions) doomed.push_back(std::move(slot));
+        s.sessions.clear();
         s.sessionsPerAddress.clear();
+        s.young.clear();
     }
-    doomed.clear();
+    s.End(doomed);
     s.http.reset();
     std::error_code ec;
     fs::remove_all(s.cacheRoot, ec);
+    if (s.cacheLock >= 0) close(s.cacheLock);
+    s.cacheLock = -1;
     if (GServerController() == &s.controller) SetGServerController(nullptr);
     s.started = false;
 }
@@ -380,8 +509,9 @@ void TIWServer::CheckSessionTimeouts() {
         for (auto it = s.sessions.begin(); it != s.sessions.end();) {
             TIWApplication& app = *it->second->app;
             std::unique_lock sessionLock(app.Lock(), std::try_to_lock);
-            // A session busy with a request is not idle.
-            const auto idle = now - app.LastAccess();
+            // A session busy with a request is not idle (and its last access
+            // is read only under its lock).
+            const auto idle = sessionLock.owns_lock() ? now - app.LastAccess() : std::chrono::steady_clock::duration{};
             const bool unused = it->second->served.load() <= 1;
             if (sessionLock.owns_lock() && (app.Terminated() || idle > limit || (unused && idle > kFirstPageTimeout))) {
                 app.Terminate();
@@ -392,13 +522,77 @@ void TIWServer::CheckSessionTimeouts() {
             }
         }
     }
-    // Freed outside the map lock; a request that still holds one sees it
+    // Ended outside the map lock; a request that still holds one sees it
     // terminated.
+    s.End(doomed);
+}
+
+void TIWServer::Impl::End(std::vector<std::shared_ptr<TSessionSlot>>& doomed) {
+    if (doomed.empty()) return;
+    for (const auto& slot : doomed) {
+        std::lock_guard lock(slot->app->Lock());
+        slot->app->Terminate();
+        EndSession(*slot->app);
+    }
     doomed.clear();
+    sessionsEnded = true;
+}
+
+std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictYoungLocked() {
+    while (!young.empty()) {
+        std::shared_ptr<TSessionSlot> slot = young.front().lock();
+        young.pop_front();
+        if (!slot || slot->served.load() > 1) continue;
+        const auto it = sessions.find(slot->app->AppID());
+        if (it == sessions.end() || it->second != slot) continue;
+        // One busy with a request is showing more than its first page.
+        std::unique_lock sessionLock(slot->app->Lock(), std::try_to_lock);
+        if (!sessionLock.owns_lock()) continue;
+        slot->app->Terminate();
+        sessionLock.unlock();
+        return EraseLocked(it);
+    }
+    return nullptr;
+}
+
+void TIWServer::Impl::Gated(const std::string& address, std::function<void()> work) {
+    {
+        std::lock_guard lock(gateMutex);
+        TAddressGate& gate = gates[address];
+        if (gate.running >= rendersPerAddress) {
+            gate.waiting.push_back(std::move(work));
+            return;
+        }
+        ++gate.running;
+    }
+    work();
+}
+
+void TIWServer::Impl::GateDone(const std::string& address) {
+    std::function<void()> next;
+    {
+        std::lock_guard lock(gateMutex);
+        const auto it = gates.find(address);
+        if (it == gates.end()) return;
+        TAddressGate& gate = it->second;
+        if (gate.waiting.empty()) {
+            if (--gate.running <= 0) gates.erase(it);
+            return;
+        }
+        next = std::move(gate.waiting.front());
+        gate.waiting.pop_front();
+    }
+    // The place passes on; the waiting request runs on another turn, not
+    // inside this one's answer.
+    if (http) net::post(http->Workers(), std::move(next));
 }
 
 void TIWServer::PurgeCache() {
     Impl& s = *impl_;
+    // After a peak (sessions ended, many connections closed) the allocator
+    // is asked to give the freed memory back, so that the process shrinks.
+    const std::size_t peak = s.http ? s.http->TakePeakConnections() : 0;
+    if (s.sessionsEnded.exchange(false) || peak > ConnectionCount() + kTrimConnectionDrop) malloc_trim(0);
     std::error_code ec;
     std::vector<fs::path> orphans;
     for (const auto& entry : fs::directory_iterator(s.cacheRoot, ec)) {
@@ -417,6 +611,7 @@ void TIWServer::Impl::Remove(const std::string& id) {
     if (it == sessions.end()) return;
     doomed = EraseLocked(it);
     lock.unlock();
+    sessionsEnded = true;
 }
 
 THttpAnswer TIWServer::Impl::ExpiredPage() const {
@@ -441,6 +636,7 @@ void TIWServer::Impl::Handle(const std::shared_ptr<THttpExchange>& exchange) {
         a.headers.emplace_back("Allow", "GET, POST");
         return exchange->Answer(std::move(a));
     }
+    if (!get && !SameSite(req)) return exchange->Answer(Plain(403, "A form of another site cannot post here."));
 
     if (rawPath == "/") {
         if (!get) return exchange->Answer(Plain(405, "Method not allowed"));
@@ -486,17 +682,28 @@ void TIWServer::Impl::NewSession(const THttpRequest& req, THttpExchange& exchang
                                                 (fs::path(cacheRoot) / id).string(), "/" + id + "/");
     app->SetLastAccess(clock());
     auto slot = std::make_shared<TSessionSlot>(std::move(app), http->Workers());
+    std::vector<std::shared_ptr<TSessionSlot>> evicted;
     {
         std::unique_lock lock(sessionsMutex);
-        if (sessions.size() >= kMaxSessions) return exchange.Answer(BusyPage());
-        int& mine = sessionsPerAddress[req.remoteAddress];
-        if (mine >= controller.MaxSessionsPerAddress()) {
-            if (mine == 0) sessionsPerAddress.erase(req.remoteAddress);
+        const auto mine = sessionsPerAddress.find(req.remoteAddress);
+        if (mine != sessionsPerAddress.end() && mine->second >= controller.MaxSessionsPerAddress())
             return exchange.Answer(BusyPage());
+        if (sessions.size() >= static_cast<std::size_t>(std::max(1, controller.MaxSessions()))) {
+            std::shared_ptr<TSessionSlot> old = EvictYoungLocked();
+            if (!old) return exchange.Answer(BusyPage());
+            evicted.push_back(std::move(old));
         }
-        ++mine;
+        ++sessionsPerAddress[req.remoteAddress];
+        young.push_back(slot);
+        // Sessions gone or past their first page leave the list now and then.
+        if (young.size() > 2 * sessions.size() + 1024)
+            std::erase_if(young, [](const std::weak_ptr<TSessionSlot>& w) {
+                const auto s = w.lock();
+                return !s || s->served.load() > 1;
+            });
         sessions.emplace(id, std::move(slot));
     }
+    End(evicted);
     exchange.Answer(Redirect(302, "/" + id + "/"));
 }
 
@@ -575,11 +782,39 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
         a.headers.emplace_back("Allow", "POST");
         return exchange->Answer(std::move(a));
     }
-    auto& strand = slot->strand;
-    // Runs in this thread when the session is free; a session busy with
-    // another request queues it.
-    net::dispatch(strand, [this, exchange, held = std::move(slot), id, sub = std::string(sub),
-                           query = std::string(query)]() mutable {
+    // The address's place is given back when the request is done, or when
+    // its handler is dropped unrun (the server stopping).
+    struct TPlace {
+        TPlace(Impl* s, std::string a) : server(s), address(std::move(a)) {}
+        ~TPlace() { server->GateDone(address); }
+        TPlace(const TPlace&) = delete;
+        TPlace& operator=(const TPlace&) = delete;
+        Impl* server;
+        std::string address;
+    };
+    // Runs in this thread when the address has a place and the session is
+    // free; otherwise it waits its turn. Cache files (pictures of a page)
+    // render nothing and take no place.
+    const bool render = sub.rfind("cache/", 0) != 0;
+    auto work = [this, exchange, held = std::move(slot), id = id, sub = std::string(sub), query = std::string(query),
+                 render]() mutable {
+        auto place = render ? std::make_shared<TPlace>(this, exchange->Request().remoteAddress) : nullptr;
+        auto& strand = held->strand;
+        net::dispatch(strand, [this, exchange, place = std::move(place), held = std::move(held), id = std::move(id),
+                               sub = std::move(sub), query = std::move(query)]() mutable {
+            Serve(exchange, std::move(held), id, sub, query);
+            place.reset();
+        });
+    };
+    if (render)
+        Gated(req.remoteAddress, std::move(work));
+    else
+        work();
+}
+
+void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
+                            const std::string& id, const std::string& sub, const std::string& query) {
+    {
         // Not kept past the request: a session that ends goes with its last
         // request, not with this handler.
         std::shared_ptr<TSessionSlot> slot = std::move(held);
@@ -589,7 +824,7 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
         request.subPath = sub;
         request.userAgent = std::string(http.Header("User-Agent"));
         if (const unsigned status = ParseRequest(http, query, request))
-            return exchange->Answer(Plain(status, "Bad request"));
+            return exchange->Answer(Plain(status, status == 415 ? "Unsupported media type" : "Bad request"));
 
         TIWApplication& app = *slot->app;
         TIWReply reply;
@@ -603,11 +838,12 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
             if (sub.rfind("cache/", 0) != 0) ++slot->served;
             app.SetLastAccess(clock());
             ended = app.Terminated();
+            if (ended) EndSession(app);
         }
         if (ended) Remove(id);
         slot.reset();
         exchange->Answer(FromReply(reply));
-    });
+    }
 }
 
 int RunStandalone(int argc, char** argv) {

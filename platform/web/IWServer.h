@@ -42,6 +42,9 @@ public:
     std::size_t SessionCount() const;
     // Open HTTP connections.
     std::size_t ConnectionCount() const;
+    // Bytes of replies waiting in memory for clients that have not taken
+    // them.
+    std::size_t HeldReplyBytes() const;
     // Ends sessions idle longer than the controller's time-out, and sessions
     // that served only their first page after kFirstPageTimeout (the
     // time-out thread calls it every 60 s).

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +47,15 @@ public:
     // Sessions one client address may hold at once.
     int MaxSessionsPerAddress() const { return maxSessionsPerAddress_; }
     void SetMaxSessionsPerAddress(int v) { maxSessionsPerAddress_ = v; }
+    // Sessions in total. With the table full, a newcomer takes the place of
+    // the oldest session that has shown only its first page; with none
+    // such, it is refused.
+    int MaxSessions() const { return maxSessions_; }
+    void SetMaxSessions(int v) { maxSessions_ = v; }
+    // Requests of one client address served at once (pages, submits,
+    // callbacks); more wait their turn. Never all the server's threads.
+    int MaxRendersPerAddress() const { return maxRendersPerAddress_; }
+    void SetMaxRendersPerAddress(int v) { maxRendersPerAddress_ = v; }
     // Open connections in total and per client address.
     int MaxConnections() const { return maxConnections_; }
     void SetMaxConnections(int v) { maxConnections_ = v; }
@@ -53,6 +64,22 @@ public:
     // A page (or callback reply) larger than this is answered with an error.
     std::size_t MaxPageBytes() const { return maxPageBytes_; }
     void SetMaxPageBytes(std::size_t v) { maxPageBytes_ = v; }
+    // A reply must be taken at MinReplyBytesPerSecond over every window of
+    // this length, or its connection closes.
+    std::chrono::milliseconds ReplyWindow() const { return replyWindow_; }
+    void SetReplyWindow(std::chrono::milliseconds v) { replyWindow_ = v; }
+    std::size_t MinReplyBytesPerSecond() const { return minReplyBytesPerSecond_; }
+    void SetMinReplyBytesPerSecond(std::size_t v) { minReplyBytesPerSecond_ = v; }
+    // Reply bytes held in memory for clients that have not taken them, in
+    // total and per client address; a reply past either is dropped.
+    std::size_t MaxHeldReplyBytes() const { return maxHeldReplyBytes_; }
+    void SetMaxHeldReplyBytes(std::size_t v) { maxHeldReplyBytes_ = v; }
+    std::size_t MaxHeldReplyBytesPerAddress() const { return maxHeldReplyBytesPerAddress_; }
+    void SetMaxHeldReplyBytesPerAddress(std::size_t v) { maxHeldReplyBytesPerAddress_ = v; }
+    // Bytes the cache files of every session may take together; past it new
+    // uploads are refused.
+    std::uint64_t CacheQuotaBytes() const { return cacheQuotaBytes_; }
+    void SetCacheQuotaBytes(std::uint64_t v) { cacheQuotaBytes_ = v; }
     // Folder beside the program served under "/files/".
     const std::string& FilesDir() const { return filesDir_; }
     void SetFilesDir(std::string v) { filesDir_ = std::move(v); }
@@ -101,9 +128,16 @@ private:
     TIWExceptionDisplayMode exceptionDisplayMode_ = smAlert;
     int threadPoolSize_ = 32;
     int maxSessionsPerAddress_ = 50;
+    int maxSessions_ = 20000;
+    int maxRendersPerAddress_ = 4;
     int maxConnections_ = 20000;
     int maxConnectionsPerAddress_ = 256;
     std::size_t maxPageBytes_ = 16u << 20;
+    std::chrono::milliseconds replyWindow_{10000};
+    std::size_t minReplyBytesPerSecond_ = 4096;
+    std::size_t maxHeldReplyBytes_ = 256u << 20;
+    std::size_t maxHeldReplyBytesPerAddress_ = 32u << 20;
+    std::uint64_t cacheQuotaBytes_ = std::uint64_t{1} << 30;
     std::string filesDir_ = "Files";
     bool compression_ = false;
     std::string cacheDir_;

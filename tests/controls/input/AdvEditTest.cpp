@@ -208,6 +208,7 @@ TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     } reset;
     TQorFilePicker& p = *form->Picker;
     p.SetMaxFileSize(10);
+    p.SetKeepFile(true);
     int uploads = 0;
     p.OnFileUploaded = [&](TIWControl&) { ++uploads; };
     const auto post = [&](std::string name, std::string data) {
@@ -234,6 +235,83 @@ TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     // A post without a file part (a callback, say) changes nothing.
     app.Submit("", "", {{"PICKER1", "[object File]"}});
     EXPECT_EQ(p.FileName(), "../../etc/<x>.txt");
+}
+
+// The files in the session's cache folder.
+std::vector<std::string> CacheFilesOf(test::TestApp& app) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e :
+         std::filesystem::directory_iterator(app.InSession([&] { return app.Session().UserCacheDir(); }), ec))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(FilePicker, TakesOneFilePerRequestAndKeepsItOnlyWhileThePageNeedsIt) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TEditForm>();
+    SetGServerController(&app.Controller());
+    struct Reset {
+        ~Reset() { SetGServerController(nullptr); }
+    } reset;
+    TQorFilePicker& p = *form->Picker;
+    int uploads = 0;
+    std::string seen;
+    p.OnFileUploaded = [&](TIWControl&) {
+        ++uploads;
+        std::ifstream in(p.StoredPath(), std::ios::binary);
+        seen.assign(std::istreambuf_iterator<char>(in), {});
+    };
+    // 200 file parts and 200 plain fields named like the picker.
+    TIWRequest r;
+    r.method = "POST";
+    for (int i = 0; i < 200; ++i) {
+        r.fields.push_back({"PICKER1", "copy" + std::to_string(i)});
+        r.files.push_back({"PICKER1", "copy" + std::to_string(i), "text/plain", "data " + std::to_string(i)});
+    }
+    r.fields.push_back({"IW_Action", ""});
+    app.Request(r);
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(seen, "data 0");
+    EXPECT_EQ(p.FileName(), "copy0");
+    // Gone once the event has run, unless the page keeps it.
+    EXPECT_TRUE(p.StoredPath().empty());
+    EXPECT_THAT(CacheFilesOf(app), ::testing::IsEmpty());
+    p.SetKeepFile(true);
+    app.Request(r);
+    EXPECT_EQ(uploads, 2);
+    ASSERT_FALSE(p.StoredPath().empty());
+    EXPECT_THAT(CacheFilesOf(app), ::testing::ElementsAre(std::filesystem::path(p.StoredPath()).filename().string()));
+}
+
+TEST(FilePicker, RefusesUploadsPastTheCacheQuotaOfEverySession) {
+    test::TestApp app, other;
+    auto* form = app.CreateForm<TEditForm>();
+    auto* otherForm = other.CreateForm<TEditForm>();
+    SetGServerController(&app.Controller());
+    struct Reset {
+        ~Reset() { SetGServerController(nullptr); }
+    } reset;
+    const std::uint64_t base = TIWApplication::CacheBytesOfAllSessions();
+    app.Controller().SetCacheQuotaBytes(base + 1000);
+    form->Picker->SetKeepFile(true);
+    otherForm->Picker->SetKeepFile(true);
+    const auto upload = [](test::TestApp& session, std::size_t bytes) {
+        TIWRequest r;
+        r.method = "POST";
+        r.fields = {{"PICKER1", "f.bin"}, {"IW_Action", ""}};
+        r.files.push_back({"PICKER1", "f.bin", "application/octet-stream", std::string(bytes, 'x')});
+        session.Request(r);
+        return test::TestApp::AlertOf(session.RenderPage());
+    };
+    EXPECT_EQ(upload(app, 600), "");
+    EXPECT_EQ(TIWApplication::CacheBytesOfAllSessions(), base + 600);
+    // Another session's upload counts against the same quota.
+    EXPECT_EQ(upload(other, 300), "");
+    EXPECT_EQ(upload(other, 300),
+              "PICKER1: The server has no room for more uploaded files right now. Please try again later.");
+    EXPECT_EQ(CacheFilesOf(other).size(), 1u);
+    EXPECT_EQ(TIWApplication::CacheBytesOfAllSessions(), base + 900);
 }
 
 TEST(Clock, TicksInTheBrowser) {

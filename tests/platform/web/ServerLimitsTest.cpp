@@ -3,9 +3,11 @@
 // after a submit, multipart bodies and the headers of every reply. Clients
 // bind to addresses of 127.0.0.0/8 to stand for different visitors.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,8 +33,9 @@ constexpr std::size_t kBigFileBytes = 1u << 20;
 // A raw connection from a given source address.
 class RawSocket {
 public:
-    RawSocket(const std::string& source, int port) {
+    RawSocket(const std::string& source, int port, int receiveBuffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in src{};
         src.sin_family = AF_INET;
         inet_pton(AF_INET, source.c_str(), &src.sin_addr);
@@ -80,6 +83,19 @@ public:
         char c;
         return read(fd_, &c, 1) == 0;
     }
+    // Reads until the peer closes; answers the bytes that came.
+    std::size_t Drain() {
+        std::size_t total = 0;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) return total;
+            total += static_cast<std::size_t>(n);
+        }
+    }
+    // A small receive buffer, set before connecting, so that little of a
+    // reply waits in this end's kernel.
+    static RawSocket Stingy(const std::string& source, int port) { return RawSocket(source, port, 4096); }
 
 private:
     void Fail() {
@@ -331,13 +347,15 @@ TEST_F(ServerLimits, PagesThatBlockLeaveOtherSessionsServed) {
     // More blocked requests than the server keeps threads for I/O: it adds
     // threads (up to its pool) while they wait.
     TIWAppForm::SetAsMainForm<test::TBlockForm>();
+    test::TBlock::Get().Rearm();
     const int blocked = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()) + 2, 24u));
     controller_.SetThreadPoolSize(32);
     Start();
     std::vector<std::string> sessions;
     std::vector<test::HttpClient> clients;
+    // Each from its own address: one address is served a few at a time.
     for (int i = 0; i < blocked + 1; ++i) {
-        clients.push_back(Client());
+        clients.push_back(Client("127.0.5." + std::to_string(i + 1)));
         sessions.push_back(Session(clients.back()));
     }
     std::vector<std::future<int>> held;
@@ -356,6 +374,41 @@ TEST_F(ServerLimits, PagesThatBlockLeaveOtherSessionsServed) {
     auto fresh = Client();
     EXPECT_EQ(fresh.Get("/")->status, 302);
     EXPECT_EQ(fresh.Get("/js/IWCore.js")->status, 200);
+    test::TBlock::Get().Release();
+    for (auto& f : held) EXPECT_EQ(f.get(), 200);
+}
+
+TEST_F(ServerLimits, OneAddressIsServedAFewRequestsAtATimeOthersAtOnce) {
+    TIWAppForm::SetAsMainForm<test::TBlockForm>();
+    test::TBlock::Get().Rearm();
+    controller_.SetMaxRendersPerAddress(2);
+    // One thread is always left to other addresses.
+    const int places = std::min(2, std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1));
+    constexpr int kRequests = 5;
+    Start();
+    std::vector<test::HttpClient> clients;
+    std::vector<std::string> sessions;
+    for (int i = 0; i < kRequests; ++i) {
+        clients.push_back(Client("127.0.6.1"));
+        sessions.push_back(Session(clients.back()));
+    }
+    std::vector<std::future<int>> held;
+    for (int i = 0; i < kRequests; ++i)
+        held.push_back(std::async(std::launch::async, [&, i] {
+            auto r = clients[i].Post(sessions[i] + "callback?callback=BLOCK1.DoAsyncHold", "",
+                                     "application/x-www-form-urlencoded");
+            return r ? r->status : 0;
+        }));
+    EXPECT_TRUE(test::TBlock::Get().WaitHeld(places));
+    // Another address is served at once, a new visitor too.
+    auto other = Client("127.0.6.2");
+    const std::string page = Session(other);
+    EXPECT_EQ(other.Get(page)->status, 200);
+    {
+        std::lock_guard lock(test::TBlock::Get().mutex);
+        EXPECT_EQ(test::TBlock::Get().held, places);
+    }
+    // The rest of the first address's requests follow in turn.
     test::TBlock::Get().Release();
     for (auto& f : held) EXPECT_EQ(f.get(), 200);
 }
@@ -439,6 +492,212 @@ TEST_F(ServerLimits, AStoredValueWithScriptMarkupLeavesThePageScriptsWhole) {
     // Inside scripts the value is written without its "<".
     EXPECT_THAT(page, ::testing::HasSubstr("window.VALUE1Value = \"\\u003C!--\\u003Cscript>x\\u003C/script>\";"));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<!--<script>")));
+}
+
+// Polls until the condition holds; false after 30 s.
+template <class F>
+bool Eventually(F&& condition) {
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+TEST_F(ServerLimits, APageWhoseTeardownFailsIsFreedAndTheServerGoesOn) {
+    TIWAppForm::SetAsMainForm<test::TFailingTeardownForm>();
+    Start();
+    auto& destroyed = test::TFailingTeardownForm::Destroyed();
+    destroyed = 0;
+    // A page change frees the failing page: the next page shows.
+    auto a = Client("127.0.9.1");
+    const std::string moved = Session(a);
+    auto submit =
+        a.Post(moved, Form({{"IW_Action", "LEAVE1"}, {"IW_ActionParam", ""}}), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(submit);
+    EXPECT_EQ(submit->status, 303);
+    auto next = a.Get(moved);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_THAT(next->body, ::testing::HasSubstr("Framework test"));
+    EXPECT_EQ(destroyed, 1);
+    // The time-out and the server's stop end sessions that hold one: each
+    // teardown runs, and the server goes on serving.
+    auto b = Client("127.0.9.2");
+    const std::string left = Session(b);
+    Session(b);
+    clock_.Advance(kFirstPageTimeout + std::chrono::seconds(1));
+    server_->CheckSessionTimeouts();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(server_->SessionCount(), 1u);
+    EXPECT_EQ(b.Get(left)->status, 404);
+    auto c = Client("127.0.9.3");
+    Session(c);
+    EXPECT_EQ(a.Get(moved)->status, 200);
+    server_->Stop();
+    EXPECT_EQ(destroyed, 4);
+}
+
+TEST_F(ServerLimits, AFullSessionTableGivesTheOldestFirstPageSessionsPlaceToNewcomers) {
+    controller_.SetMaxSessions(3);
+    Start();
+    auto a = Client("127.0.10.1"), b = Client("127.0.10.2"), c = Client("127.0.10.3");
+    const std::string used = Session(a), oldest = Session(b), younger = Session(c);
+    ASSERT_EQ(a.Post(used + "callback?callback=VALUE1.DoAsyncChange", "", "application/x-www-form-urlencoded")->status,
+              200);
+    // The oldest session that showed only its first page makes room.
+    auto d = Client("127.0.10.4");
+    const std::string newcomer = Session(d);
+    EXPECT_EQ(server_->SessionCount(), 3u);
+    EXPECT_EQ(b.Get(oldest)->status, 404);
+    EXPECT_EQ(a.Get(used)->status, 200);
+    EXPECT_EQ(c.Get(younger)->status, 200);
+    // With every session in use, a newcomer is refused.
+    ASSERT_EQ(c.Get(younger)->status, 200);
+    ASSERT_EQ(d.Get(newcomer)->status, 200);
+    auto refused = Client("127.0.10.5").Get("/");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(server_->SessionCount(), 3u);
+}
+
+TEST_F(ServerLimits, AtTheConnectionCapTheOldestSilentConnectionsMakeRoom) {
+    constexpr int kCap = 40;
+    controller_.SetMaxConnections(kCap);
+    Start();
+    std::vector<RawSocket> silent;
+    for (int i = 0; i < kCap; ++i) {
+        silent.emplace_back("127.0.11." + std::to_string(i % 4 + 1), port_);
+        ASSERT_TRUE(silent.back().Ok());
+        // In order: the first are the oldest.
+        ASSERT_TRUE(Eventually([&] { return server_->ConnectionCount() == static_cast<std::size_t>(i + 1); }));
+    }
+    // New visitors (who stay) are served; the connections that waited
+    // longest go.
+    std::vector<test::HttpClient> visitors;
+    for (int i = 0; i < 3; ++i) {
+        auto& visitor = visitors.emplace_back(Client("127.0.11.9"));
+        auto r = visitor.Get("/nothing");
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->status, 404);
+        EXPECT_TRUE(silent[i].ClosedByPeer()) << i;
+    }
+    // A connection that has sent a request and waits for its answer is not
+    // one of them; the younger silent ones are still open.
+    ASSERT_TRUE(silent.back().Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_THAT(silent.back().ReadUntil("Not found"), ::testing::HasSubstr("404"));
+    EXPECT_LE(server_->ConnectionCount(), static_cast<std::size_t>(kCap));
+}
+
+TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow) {
+    // A short window, and a rate that a client that reads keeps up even
+    // under a sanitizer.
+    controller_.SetReplyWindow(std::chrono::seconds(1));
+    controller_.SetMinReplyBytesPerSecond(16u << 10);
+    Start();
+    const std::string source = "127.0.12.1";
+    auto c = Client(source);
+    const std::string s = Session(c);
+    // A page of several megabytes: the value shows three times in it.
+    const std::string value(3u << 20, 'v');
+    ASSERT_EQ(c.Post(s, Form({{"VALUE1", value}}), "application/x-www-form-urlencoded")->status, 303);
+    RawSocket stingy = RawSocket::Stingy(source, port_);
+    ASSERT_TRUE(stingy.Send("GET " + s + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    // The reply is held while the client does not read, then dropped with
+    // its connection, and its memory is given back.
+    EXPECT_TRUE(Eventually([&] { return server_->HeldReplyBytes() > 0; }));
+    EXPECT_TRUE(Eventually([&] { return server_->HeldReplyBytes() == 0 && server_->ConnectionCount() == 1; }));
+    EXPECT_LT(stingy.Drain(), 3 * value.size());
+    // A client that reads gets the whole page.
+    auto page = c.Get(s);
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->body.size(), 3 * value.size());
+
+    // Past the cap of held bytes a reply is dropped at once.
+    controller_.SetMaxHeldReplyBytesPerAddress(1u << 20);
+    server_->Stop();
+    Start();
+    auto d = Client(source);
+    const std::string t = Session(d);
+    ASSERT_EQ(d.Post(t, Form({{"VALUE1", value}}), "application/x-www-form-urlencoded")->status, 303);
+    RawSocket dropped = RawSocket::Stingy(source, port_);
+    ASSERT_TRUE(dropped.Send("GET " + t + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_LT(dropped.Drain(), 3 * value.size());
+    EXPECT_EQ(server_->HeldReplyBytes(), 0u);
+}
+
+TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
+    Start();
+    auto c = Client();
+    const std::string s = Session(c);
+    const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string contentType;
+        int status;
+    };
+    const std::string form = "application/x-www-form-urlencoded";
+    const Case cases[] = {
+        {{{"Origin", own}}, form, 200},
+        {{{"Origin", "HTTP://127.0.0.1:" + std::to_string(port_)}, {"Sec-Fetch-Site", "same-origin"}}, form, 200},
+        {{}, form, 200},
+        {{{"Sec-Fetch-Site", "same-origin"}}, form, 200},
+        {{{"Sec-Fetch-Site", "none"}}, "multipart/form-data; boundary=b", 200},
+        {{{"Origin", "http://evil.example"}}, form, 403},
+        {{{"Origin", "http://127.0.0.1:1"}}, form, 403},
+        {{{"Origin", own + ".evil.example"}}, form, 403},
+        // Our pages send no referrer: their form posts say "Origin: null".
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-origin"}}, form, 200},
+        {{{"Origin", "null"}}, form, 200},
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "cross-site"}}, form, 403},
+        {{{"Origin", "ftp://127.0.0.1"}}, form, 403},
+        {{{"Sec-Fetch-Site", "cross-site"}}, form, 403},
+        {{{"Origin", own}}, "text/plain", 415},
+        {{}, "application/json", 415},
+    };
+    for (const Case& k : cases) {
+        std::string body = "VALUE1=x";
+        if (k.contentType.rfind("multipart", 0) == 0)
+            body = "--b\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\nx\r\n--b--\r\n";
+        auto r = c.Post(s + "callback?callback=VALUE1.DoAsyncChange", body, k.contentType, k.headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status) << k.contentType << " " << (k.headers.empty() ? "" : k.headers[0].second);
+    }
+}
+
+TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
+    const fs::path tmp = fs::temp_directory_path();
+    struct Case {
+        std::string name;
+        bool lockFile, held, old, removed;
+    };
+    const Case cases[] = {
+        {"qor-cache-LEFTa1", true, false, false, true},    // its run is gone
+        {"qor-cache-LIVEa1", true, true, false, false},    // its run still serves
+        {"qor-cache-OLDNa1", false, false, true, true},    // an earlier kind of run, long gone
+        {"qor-cache-NEWNa1", false, false, false, false},  // a run starting right now
+        {"qor-cacheXLEFTa1", true, false, false, false},   // not ours by name
+    };
+    std::vector<int> held;
+    for (const Case& k : cases) {
+        fs::create_directories(tmp / k.name / "0123456789abcdef0123456789abcdef");
+        std::ofstream(tmp / k.name / "0123456789abcdef0123456789abcdef" / "UPL1.TMP") << "upload";
+        if (k.lockFile) {
+            const int fd = open((tmp / k.name / ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            if (k.held) {
+                ASSERT_EQ(flock(fd, LOCK_EX), 0);
+                held.push_back(fd);
+            } else {
+                close(fd);
+            }
+        }
+        if (k.old) fs::last_write_time(tmp / k.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    Start();
+    for (const Case& k : cases) EXPECT_EQ(!fs::exists(tmp / k.name), k.removed) << k.name;
+    for (const int fd : held) close(fd);
+    for (const Case& k : cases) fs::remove_all(tmp / k.name);
 }
 
 }  // namespace

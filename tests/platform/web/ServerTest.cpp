@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "XmlCheck.h"
+#include "platform/web/IWHttpServer.h"
 #include "platform/web/IWServer.h"
 #include "testenv/TestApp.h"
 #include "tests/platform/web/app/TestForms.h"
@@ -386,21 +387,56 @@ TEST_F(Server, NewSessionHandlerStoresDataAndMayChooseTheFirstPage) {
 }
 
 TEST_F(Server, OneSessionRunsOneRequestAtATimeDifferentSessionsRunTogether) {
+    // Two visitors (an address may be held to one request at a time on a
+    // machine of two cores).
+    auto clientOf = [&](const std::string& source) {
+        auto c = Client();
+        c.SetSourceAddress(source);
+        return c;
+    };
     const std::string a = NewSession();
-    const std::string b = NewSession();
-    auto c = Client();
-    c.Get(a);
-    c.Get(b);
+    auto other = clientOf("127.0.13.2");
+    const std::string b = other.Get("/")->get_header_value("Location");
+    Client().Get(a);
+    other.Get(b);
     auto both = [&](const std::string& first, const std::string& second) {
         test::TOverlap::Max() = 0;
-        std::thread t1([&] { Post(first + "callback?callback=WAIT.DoAsyncWait", ""); });
-        std::thread t2([&] { Post(second + "callback?callback=WAIT.DoAsyncWait", ""); });
+        auto post = [&](const std::string& session) {
+            clientOf(session == b ? "127.0.13.2" : "127.0.0.1")
+                .Post(session + "callback?callback=WAIT.DoAsyncWait", "", "application/x-www-form-urlencoded");
+        };
+        std::thread t1([&] { post(first); });
+        std::thread t2([&] { post(second); });
         t1.join();
         t2.join();
         return test::TOverlap::Max().load();
     };
     EXPECT_EQ(both(a, a), 1);
     EXPECT_EQ(both(a, b), 2);
+}
+
+TEST(ServerLog, ClientBytesAreWrittenEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/plain/path?q=1", "/plain/path?q=1"},
+        {"/a\x1b[31mred\x07", "/a\\x1b[31mred\\x07"},
+        {std::string("/nul\0x", 6), "/nul\\x00x"},
+        {"/\xff\xfe", "/\\xff\\xfe"},
+        {"/caf\xc3\xa9 \xe2\x82\xac", "/caf\xc3\xa9 \xe2\x82\xac"},
+        {"/back\\slash", "/back\\\\slash"},
+        // C1 controls, overlong forms, surrogates, cut sequences, direction
+        // overrides.
+        {"/\xc2\x9b"
+         "2J",
+         "/\\xc2\\x9b2J"},
+        {"/\xc0\xaf", "/\\xc0\\xaf"},
+        {"/\xed\xa0\x80", "/\\xed\\xa0\\x80"},
+        {"/\xe2\x82", "/\\xe2\\x82"},
+        {"/\xe2\x80\xae"
+         "evil",
+         "/\\xe2\\x80\\xaeevil"},
+        {"line\r\nbreak\x7f", "line\\x0d\\x0abreak\\x7f"},
+    };
+    for (const auto& [raw, logged] : cases) EXPECT_EQ(LogSafe(raw), logged) << logged;
 }
 
 }  // namespace

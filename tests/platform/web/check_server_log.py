@@ -26,8 +26,9 @@ def free_port():
 
 def run(extra):
     port = free_port()
+    # Read as ASCII: a byte of a client that reached the log unescaped fails.
     server = subprocess.Popen([EXE, "--port", str(port), "--host", "127.0.0.1"] + extra,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="ascii")
     try:
         for _ in range(200):
             try:
@@ -51,6 +52,15 @@ def run(extra):
         boom = c.getresponse()
         boom.read()
         c.close()
+        # A path with a terminal escape and a byte of no UTF-8.
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+            raw.sendall(b"GET /esc\x1b[2Jthere\xff HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            while raw.recv(4096):
+                pass
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+            raw.sendall(b"GET /ff\xff\\x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            while raw.recv(4096):
+                pass
     finally:
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=30)
@@ -65,7 +75,8 @@ def main():
     sid = session.strip("/")
     requests = [LINE.match(l) for l in lines if LINE.match(l)]
     seen = [(m.group(1), m.group(2), m.group(3)) for m in requests]
-    want = [("GET", "/", "302"), ("GET", "/" + sid[:6] + "/", "200"), ("POST", "/" + sid[:6] + "/callback", "200")]
+    want = [("GET", "/", "302"), ("GET", "/" + sid[:6] + "/", "200"), ("POST", "/" + sid[:6] + "/callback", "200"),
+            ("GET", "/esc\\x1b[2Jthere\\xff", "400"), ("GET", "/ff\\xff\\\\x", "404")]
     if seen != want:
         failures.append("request lines: %r, wanted %r" % (seen, want))
     errors = [ERROR.match(l) for l in lines if ERROR.match(l)]

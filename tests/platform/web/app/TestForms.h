@@ -206,6 +206,12 @@ struct TBlock {
         released = true;
         cv.notify_all();
     }
+    // Holds callbacks again (after every held one has left).
+    void Rearm() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return held == 0; });
+        released = false;
+    }
 };
 
 class TBlockControl : public TIWControl {
@@ -285,6 +291,38 @@ public:
                 "window.click1Count = (window.click1Count || 0) + 1;");
         };
         Click1->OnClick = [this](TIWControl&) { ++click1Submits; };
+    }
+};
+
+// A page whose teardown fails, as one whose data cannot be saved when it
+// closes: its OnDestroy raises. A submit of its button shows the framework
+// test page and releases it.
+class TFailingTeardownForm : public TIWAppForm {
+public:
+    static std::atomic<int>& Destroyed() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+
+    class TLeaveControl : public TIWControl {
+    public:
+        std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext&) override {
+            return TIWHTMLTag::CreateTag("DIV");
+        }
+        void Submit(const std::string&) override {
+            auto* page = dynamic_cast<TIWAppForm*>(Owner());
+            qor::WebApplication()->CreateForm<TTestForm>()->Show();
+            page->Release();
+        }
+    };
+
+    TFailingTeardownForm() {
+        SetTitle("Failing teardown");
+        CreateComponent<TLeaveControl>("Leave1");
+        OnDestroy = [](TIWAppForm&) {
+            ++Destroyed();
+            throw EInvalidOperation("Cannot save the pending row: the key exists.");
+        };
     }
 };
 
