@@ -617,7 +617,7 @@ void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::
                                const Variant& Value) {
     TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s) return;
-    s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates());
+    s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates(), FActiveSheet - 1);
     FIsFileModified = true;
 }
 
