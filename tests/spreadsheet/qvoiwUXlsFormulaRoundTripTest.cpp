@@ -188,8 +188,8 @@ TRoundTrips RoundTripAll(TXLSFile& f) {
                 const TCellRecord* rec = cells.Cell(r, c);
                 if (!rec || rec->Id() != xlr_FORMULA) continue;
                 ++out.Formulas;
-                const std::string where = std::to_string(s + 1) + "!" + std::to_string(r + 1) + "," +
-                                          std::to_string(c + 1) + " ";
+                const std::string where =
+                    std::to_string(s + 1) + "!" + std::to_string(r + 1) + "," + std::to_string(c + 1) + " ";
                 try {
                     const std::u16string text = cells.GetFormula(r, c);
                     if (text.size() > 1 && text[1] == u'#' && text.find(u'(') == std::u16string::npos) ++out.Errors;
