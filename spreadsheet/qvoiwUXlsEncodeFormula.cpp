@@ -358,11 +358,12 @@ void TParseString::Union() {
     }
 }
 
-// Blanks followed by something that starts an operand, not by an operator,
-// a separator or the end.
+// Blanks between a reference and something that starts one: not an
+// operator, a separator or the end.
 bool TParseString::AtIntersection() const {
     char16_t c;
     if (!PeekChar(c) || c != u' ') return false;
+    if (LastRefOp < 0 || TokenClass(FParsedData[static_cast<std::size_t>(LastRefOp)]) != fmRef) return false;
     if (!PeekNonBlank(c)) return false;
     return IsIdentStart(c) || IsDigit(c) || c == u'$' || c == u'\'' || c == u'(';
 }

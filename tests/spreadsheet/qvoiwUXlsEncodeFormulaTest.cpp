@@ -204,6 +204,7 @@ TEST_F(EncodeFormulaTest, ErrorsGiveTheParsersMessages) {
     };
     const Case cases[] = {
         {u"=A1 )", "Unexpected char \")\" at pos 5 on formula: \"=A1 )\""},
+        {u"=1 2", "Unexpected char \"2\" at pos 4 on formula: \"=1 2\""},
         {u"=NA(1)", "Invalid number of parameters to function \"NA\": Expected 0 and found 1"},
         {u"=SUM(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31)",
          "Invalid number of parameters to function \"SUM\": Expected 30 and found 31"},
