@@ -3,7 +3,9 @@
 // repeats with its own row number. When LibreOffice is installed the file is
 // the one it writes from ours (it stores such columns as shared formulas,
 // which the loader must match to their cells); otherwise it is our own.
-// Prints both times, best of five, and their ratio (the aim: under 2).
+// Prints a table of both sides, best of five each: the open alone, and the
+// open followed by reading every cell's value (GetCellValue; xlrd's
+// cell_value), with their ratios (the aim: under 2).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,14 +76,44 @@ try:
     import xlrd
 except ImportError:
     print("missing"); sys.exit(0)
-best = None
+def read_all(book):
+    n = 0
+    for s in book.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                s.cell_value(r, c)
+                n += 1
+    return n
+best, best_all = None, None
 for _ in range(int(sys.argv[2])):
     t = time.perf_counter()
     xlrd.open_workbook(sys.argv[1])
     d = time.perf_counter() - t
     best = d if best is None else min(best, d)
-print(best)
+for _ in range(int(sys.argv[2])):
+    t = time.perf_counter()
+    read_all(xlrd.open_workbook(sys.argv[1]))
+    d = time.perf_counter() - t
+    best_all = d if best_all is None else min(best_all, d)
+print(best, best_all)
 )PY";
+
+// Opens the file and reads every cell's value; answers the cells read.
+long OpenAndReadAll(const fs::path& xls) {
+    auto f = std::make_unique<qor::TXLSFile>();
+    f->OpenFile(xls.string());
+    long n = 0;
+    for (int s = 1; s <= f->SheetCount(); ++s) {
+        f->SetActiveSheet(s);
+        const int rows = f->MaxRow(), cols = f->MaxCol();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const qor::Variant v = f->GetCellValue(r, c);
+                n += v.IsEmpty() ? 0 : 1;
+            }
+    }
+    return n;
+}
 
 // How many shared-formula records the workbook stream holds.
 int SharedFormulas(const fs::path& xls) {
@@ -113,17 +145,31 @@ int main() {
         f->OpenFile(xls.string());
         ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
     }
-    std::printf("our open: %.3f s\n", ours);
+    double oursAll = 1e9;
+    long cells = 0;
+    for (int i = 0; i < Runs; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        cells = OpenAndReadAll(xls);
+        oursAll = std::min(oursAll, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+    }
 
     const fs::path script = dir / "open.py";
     std::ofstream(script) << XlrdOpen;
     const std::string out =
         Run("/usr/bin/python3 " + script.string() + " " + xls.string() + " " + std::to_string(Runs));
-    double theirs = 0;
-    if (std::sscanf(out.c_str(), "%lf", &theirs) == 1 && theirs > 0)
-        std::printf("xlrd open: %.3f s\nratio ours/xlrd: %.2f (aim: under 2)\n", theirs, ours / theirs);
-    else
-        std::printf("python3-xlrd not available: %s\n", out.c_str());
+    double theirs = 0, theirsAll = 0;
+    const bool xlrd = std::sscanf(out.c_str(), "%lf %lf", &theirs, &theirsAll) == 2 && theirs > 0 && theirsAll > 0;
+    std::printf("%-32s %10s %10s %16s\n", "best of 5", "ours", "xlrd", "ratio ours/xlrd");
+    auto row = [&](const char* what, double a, double b) {
+        if (xlrd)
+            std::printf("%-32s %8.3f s %8.3f s %16.2f\n", what, a, b, a / b);
+        else
+            std::printf("%-32s %8.3f s %10s %16s\n", what, a, "-", "-");
+    };
+    row("open", ours, theirs);
+    row("open and read every cell", oursAll, theirsAll);
+    std::printf("cells read: %ld (%.2f M cells/s ours); aim: ratios under 2\n", cells, cells / oursAll / 1e6);
+    if (!xlrd) std::printf("python3-xlrd not available: %s\n", out.c_str());
     fs::remove_all(dir);
     return 0;
 }

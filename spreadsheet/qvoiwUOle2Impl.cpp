@@ -206,6 +206,8 @@ bool TOle2Header::Load(TOle2Stream& stream, const std::string& FileName) {
     // The mini-stream cutoff is fixed by the format; trusting another value
     // would let a file decide how much padding a rewrite appends.
     if (ulMiniSectorCutoff() != MiniSectorCutoff) FileInvalid();
+    // A rewrite keeps the header; other readers refuse a wrong byte order.
+    if (GetWord(FData, 28) != Ole2ByteOrderMark) FileInvalid();
     return true;
 }
 
@@ -313,16 +315,41 @@ void TOle2File::FileInvalid() const { RaiseExcel(ErrFileInvalid, FFileName); }
 void TOle2File::CheckDirectory() {
     const std::vector<std::uint32_t> sectors = DirSectors();
     const std::int64_t count = static_cast<std::int64_t>(sectors.size()) * (FHeader.SectorSize() / DirEntrySize);
+    struct TLinks {
+        STGTY Type;
+        std::int32_t Left, Right, Child;
+    };
+    std::vector<TLinks> entries;
+    entries.reserve(static_cast<std::size_t>(count));
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     for (std::uint32_t s : sectors) {
         ReadSector(s, sector.data());
         for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize) {
-            if (TOle2Directory::GetType(sector.data(), ofs) == STGTY_INVALID) continue;
-            for (const std::int32_t sid :
-                 {TOle2Directory::GetLeftSid(sector.data(), ofs), TOle2Directory::GetRightSid(sector.data(), ofs),
-                  TOle2Directory::GetChildSid(sector.data(), ofs)})
+            const std::uint8_t* d = sector.data();
+            entries.push_back({TOle2Directory::GetType(d, ofs), TOle2Directory::GetLeftSid(d, ofs),
+                               TOle2Directory::GetRightSid(d, ofs), TOle2Directory::GetChildSid(d, ofs)});
+            if (entries.back().Type == STGTY_INVALID) continue;
+            for (const std::int32_t sid : {entries.back().Left, entries.back().Right, entries.back().Child})
                 if (sid != -1 && (sid < 0 || sid >= count)) Corrupt();
         }
+    }
+    // Other readers find streams by walking the tree from the root, so the
+    // tree must be one: every entry reached once (no entry linked to itself,
+    // no cycle, the root nobody's child or sibling), never an unused entry.
+    // Streams are looked up the same way, by their storage.
+    FParents.assign(entries.size(), NoParent);
+    std::vector<std::pair<std::int32_t, std::int32_t>> todo;  // entry, its storage
+    FParents[0] = 0;
+    if (entries[0].Child != -1) todo.emplace_back(entries[0].Child, 0);
+    while (!todo.empty()) {
+        const auto [k, parent] = todo.back();
+        todo.pop_back();
+        const TLinks& e = entries[static_cast<std::size_t>(k)];
+        if (FParents[static_cast<std::size_t>(k)] != NoParent || e.Type == STGTY_INVALID) Corrupt();
+        FParents[static_cast<std::size_t>(k)] = parent;
+        if (e.Left != -1) todo.emplace_back(e.Left, parent);
+        if (e.Right != -1) todo.emplace_back(e.Right, parent);
+        if (e.Type == STGTY_STORAGE && e.Child != -1) todo.emplace_back(e.Child, k);
     }
 }
 
@@ -443,17 +470,33 @@ std::unique_ptr<TOle2Directory> TOle2File::FindRoot() {
     return root;
 }
 
-std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName, bool streamsOnly) {
+std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName, bool streamsOnly, std::int64_t* index) {
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
+    std::unique_ptr<TOle2Directory> nested;
+    std::int64_t nestedIndex = -1;
+    std::size_t k = 0;
     for (std::uint32_t s : DirSectors()) {
         ReadSector(s, sector.data());
-        for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize)
-            if ((!streamsOnly || TOle2Directory::GetType(sector.data(), ofs) == STGTY_STREAM) &&
-                TOle2Directory::GetName(sector.data(), ofs) == dirName)
+        for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize, ++k) {
+            if (TOle2Directory::GetName(sector.data(), ofs) != dirName) continue;
+            if (streamsOnly && (TOle2Directory::GetType(sector.data(), ofs) != STGTY_STREAM || !InTree(k))) continue;
+            if (!streamsOnly || IsTopLevel(k)) {
+                if (index) *index = static_cast<std::int64_t>(k);
                 return std::make_unique<TOle2Directory>(sector.data() + ofs);
+            }
+            if (!nested) {
+                nested = std::make_unique<TOle2Directory>(sector.data() + ofs);
+                nestedIndex = static_cast<std::int64_t>(k);
+            }
+        }
     }
-    return nullptr;
+    if (index) *index = nestedIndex;
+    return nested;
 }
+
+bool TOle2File::IsTopLevel(std::size_t k) const { return k > 0 && k < FParents.size() && FParents[k] == 0; }
+
+bool TOle2File::InTree(std::size_t k) const { return k < FParents.size() && FParents[k] != NoParent; }
 
 std::vector<TOle2File::TEntryInfo> TOle2File::Entries() {
     CheckReading();
@@ -733,6 +776,8 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
     FNextLeft = 0;
 
     const std::vector<std::uint32_t> dirSectors = DirSectors();
+    std::int64_t replacedIndex = -1;
+    FindDir(oStreamName, true, &replacedIndex);
     std::vector<TOneDirEntry> entries;
     bool allBlack = false;
     if (!deleteStorages.empty()) {
@@ -769,7 +814,7 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
             const STGTY type = TOle2Directory::GetType(d, ofs);
             if (type != STGTY_STREAM && type != STGTY_ROOT) continue;
             const std::uint64_t size = TOle2Directory::GetSize(d, ofs);
-            const bool isReplaced = !replaced && type == STGTY_STREAM && TOle2Directory::GetName(d, ofs) == oStreamName;
+            const bool isReplaced = static_cast<std::int64_t>(k) == replacedIndex;
             if (type == STGTY_STREAM && size < cutoff && !isReplaced)
                 continue;  // its bytes travel inside the root's mini stream
             if (isReplaced) {

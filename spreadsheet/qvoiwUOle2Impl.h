@@ -194,6 +194,7 @@ inline constexpr std::size_t Ole2HeaderSize = 512;
 inline constexpr std::size_t DirEntrySize = 128;
 inline constexpr std::uint32_t MiniSectorCutoff = 4096;
 inline constexpr std::uint8_t Ole2Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+inline constexpr std::uint16_t Ole2ByteOrderMark = 0xFFFE;
 
 enum STGTY : std::uint8_t {
     STGTY_INVALID = 0,
@@ -390,8 +391,8 @@ public:
     };
     std::vector<TEntryInfo> Entries();
 
-    // Positions on the first stream of that exact (case-sensitive) name for
-    // reading.
+    // Positions on the stream of that exact (case-sensitive) name for
+    // reading: the one in the root storage, else the first the tree holds.
     void SelectStream(std::u16string_view streamName);
     // The whole selected stream.
     std::vector<std::uint8_t> ReadAll();
@@ -436,12 +437,18 @@ private:
                                            std::uint64_t neededSectors) const;
     std::vector<std::uint32_t> DirSectors() const;
     std::unique_ptr<TOle2Directory> FindRoot();
-    // The first entry of that exact name along the directory chain (of any
-    // type, or streams only).
-    std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName, bool streamsOnly = false);
+    // The first entry of that exact name along the directory chain; or the
+    // stream of that name the tree holds, one in the root storage first.
+    // The entry's number goes to index (-1 when there is none).
+    std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName, bool streamsOnly = false,
+                                            std::int64_t* index = nullptr);
     void ReadSector(std::uint32_t sect, std::uint8_t* dest, bool Partial = false);
-    // Every link of a used entry names an entry the directory holds.
+    // Every link of a used entry names an entry the directory holds, and the
+    // links from the root form a tree; fills FParents.
     void CheckDirectory();
+    // Entry k is a child of the root (streams are looked up there first).
+    bool IsTopLevel(std::size_t k) const;
+    bool InTree(std::size_t k) const;
     [[noreturn]] void FileInvalid() const;
     void CheckReading();
     std::vector<TOneDirEntry> LoadDirEntries(const std::vector<std::uint32_t>& dirSectors);
@@ -456,6 +463,10 @@ private:
     std::unique_ptr<TOle2Directory> ROOT;
     std::unique_ptr<TOle2Directory> DIR;
     std::u16string FDirName;
+    // The storage of each directory entry by the tree (0 the root), NoParent
+    // for entries the tree does not reach.
+    static constexpr std::int32_t NoParent = -1;
+    std::vector<std::int32_t> FParents;
     // The selected stream's sectors (or mini sectors), checked when selected.
     std::vector<std::uint32_t> FStreamChain;
     std::vector<std::uint32_t> FMiniStreamChain;

@@ -23,11 +23,15 @@ constexpr std::uint8_t ptgRef = 0x24;
 constexpr std::uint8_t ptgArea = 0x25;
 constexpr std::uint8_t ptgRef3d = 0x3A;
 constexpr std::uint8_t ptgArea3d = 0x3B;
+constexpr std::uint8_t ptgIsect = 0x0F;
 constexpr std::uint8_t ptgUnion = 0x10;
 constexpr std::uint8_t ptgRange = 0x11;
 constexpr std::uint8_t ptgUplus = 0x12;
 constexpr std::uint8_t ptgUminus = 0x13;
 constexpr std::uint8_t ptgPercent = 0x14;
+constexpr std::uint8_t ptgName = 0x23;
+constexpr std::uint8_t ptgNameX = 0x39;
+constexpr std::uint8_t ptgFuncVarValue = 0x42;
 
 constexpr std::int32_t MaxRows = 65536;
 constexpr std::int32_t MaxCols = 256;
@@ -39,8 +43,23 @@ constexpr std::uint8_t ErrorCodes[] = {fmErrNullCode, fmErrDiv0Code, fmErrValueC
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsIdentStart(char16_t c) { return IsLetter(c) || c == u'\\' || c == u'_'; }
-bool IsIdentChar(char16_t c) { return IsIdentStart(c) || IsDigit(c) || c == u'.' || c == u':'; }
+// Letters beyond ASCII, as names of sheets and defined names hold them
+// unquoted (Σ3, Überblick, 漢字): anything from U+00C0 on but the
+// multiplication and division signs, the punctuation and symbol blocks, the
+// ideographic space and marks, and the full-width ASCII punctuation.
+bool IsWideLetter(char16_t c) {
+    if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+    if (c >= 0x2000 && c <= 0x2BFF) return false;
+    if (c >= 0x3000 && c <= 0x3003) return false;
+    if (c >= 0xFF00 && c <= 0xFF0F) return false;
+    return c != 0xFEFF;
+}
+bool IsIdentStart(char16_t c) { return IsLetter(c) || c == u'\\' || c == u'_' || IsWideLetter(c); }
+// Characters that go on a name: after a cell reference they make it part
+// of a name (A1B is a name, not A1 followed by B).
+bool IsNameChar(char16_t c) { return IsIdentStart(c) || IsDigit(c) || c == u'.' || c == u'?'; }
+bool IsIdentChar(char16_t c) { return IsNameChar(c) || c == u':'; }
 std::int32_t LetterValue(char16_t c) { return (c >= u'a' ? c - u'a' : c - u'A') + 1; }
 
 TFmReturnType TokenClass(std::uint8_t t) {
@@ -84,6 +103,16 @@ private:
 
 }  // namespace
 
+std::u16string FormulaForMessage(const std::u16string& Formula) {
+    if (Formula.size() <= MaxFormulaShownInMessage) return Formula;
+    return Formula.substr(0, MaxFormulaShownInMessage) + u"...";
+}
+
+const std::u16string& TParseString::Shown() {
+    if (FShown.empty()) FShown = FormulaForMessage(Fw);
+    return FShown;
+}
+
 TParseString::TParseString(std::u16string aw, TFormulaContext* aCellList, TFmReturnType ReturnType)
     : Fw(std::move(aw)), FCellList(aCellList), InitialRefMode(ReturnType) {
     for (std::uint8_t code : ErrorCodes)
@@ -105,7 +134,7 @@ bool TParseString::AtEnd() const { return ParsePos > static_cast<std::int32_t>(F
 void TParseString::NextChar() {
     if (!AtEnd()) {
         ++ParsePos;
-        if (ParsePos > MaxFormulaLen + 1) RaiseExcel(ErrFormulaTooLong, Fw);
+        if (ParsePos > MaxFormulaLen + 1) RaiseExcel(ErrFormulaTooLong, Shown());
     }
 }
 
@@ -193,10 +222,10 @@ void TParseString::ConvertLastOperand(TFmReturnType mode) {
 [[noreturn]] void TParseString::UnexpectedChar() {
     char16_t c = u' ';
     PeekChar(c);
-    RaiseExcel(ErrUnexpectedChar, std::u16string(1, c), ParsePos, Fw);
+    RaiseExcel(ErrUnexpectedChar, std::u16string(1, c), ParsePos, Shown());
 }
 
-[[noreturn]] void TParseString::UnexpectedEnd() { RaiseExcel(ErrUnexpectedEof, Fw); }
+[[noreturn]] void TParseString::UnexpectedEnd() { RaiseExcel(ErrUnexpectedEof, Shown()); }
 
 // ---- Grammar ----
 
@@ -309,28 +338,70 @@ void TParseString::Sign() {
         NextChar();
         signs += c;
     }
-    RefOperators();
+    Union();
     if (signs.empty()) return;
     ConvertLastOperand(fmValue);
     for (char16_t s : signs) AddParsed({s == u'+' ? ptgUplus : ptgUminus});
 }
 
-void TParseString::RefOperators() {
+// The reference operators bind as the file format's writers have them: the
+// range ":" tightest, then the intersection (a blank between two operands),
+// then the union ",".
+void TParseString::Union() {
+    Intersection();
+    char16_t c;
+    while (PeekNonBlank(c) && c == u',' && (DirectlyInFormula.empty() || DirectlyInFormula.back() != '1')) {
+        SkipWhiteSpace();
+        NextChar();
+        Intersection();
+        AddParsed({ptgUnion});
+    }
+}
+
+// Blanks between a reference and something that starts one: not an
+// operator, a separator or the end.
+bool TParseString::AtIntersection() const {
+    char16_t c;
+    if (!PeekChar(c) || c != u' ') return false;
+    if (LastRefOp < 0 || TokenClass(FParsedData[static_cast<std::size_t>(LastRefOp)]) != fmRef) return false;
+    if (!PeekNonBlank(c)) return false;
+    return IsIdentStart(c) || IsDigit(c) || c == u'$' || c == u'\'' || c == u'(';
+}
+
+void TParseString::Intersection() {
+    Range();
+    while (AtIntersection()) {
+        // One blank is the operator; any more are kept in front of it.
+        std::uint8_t count = 0;
+        char16_t c;
+        while (PeekChar(c) && c == u' ') {
+            NextChar();
+            if (count < 255) ++count;
+        }
+        TWhiteSpace ws;
+        ws.Count = static_cast<std::uint8_t>(count - 1);
+        ws.Kind = 0;
+        StackWs.Push(ws);
+        Range();
+        AddParsed({ptgIsect});
+    }
+}
+
+void TParseString::Range() {
     Factor();
     char16_t c;
-    while (PeekNonBlank(c) &&
-           (c == u':' || (c == u',' && (DirectlyInFormula.empty() || DirectlyInFormula.back() != '1')))) {
+    while (PeekNonBlank(c) && c == u':') {
         SkipWhiteSpace();
         NextChar();
         Factor();
-        AddParsed({c == u':' ? ptgRange : ptgUnion});
+        AddParsed({ptgRange});
     }
 }
 
 void TParseString::Factor() {
     char16_t c;
     if (!PeekNonBlank(c)) UnexpectedEnd();
-    if (c > 0xFF) {
+    if (c > 0xFF && !IsIdentStart(c)) {
         while (PeekChar(c) && c == u' ') NextChar();
         UnexpectedChar();
     }
@@ -338,10 +409,10 @@ void TParseString::Factor() {
         SkipWhiteSpace();
         NextChar();
         {
-            TNestingGuard guard(DirectlyInFormula, '0', Fw);
+            TNestingGuard guard(DirectlyInFormula, '0', Shown());
             Expression();
         }
-        if (!PeekNonBlank(c) || c != u')') RaiseExcel(ErrMissingParenthesis, Fw);
+        if (!PeekNonBlank(c) || c != u')') RaiseExcel(ErrMissingParenthesis, Shown());
         SkipWhiteSpace();
         NextChar();
         AddWhiteSpaceToken();
@@ -418,11 +489,11 @@ bool TParseString::GetRef() {
     SkipWhiteSpace();
     TCellPart part;
     ReadCellRef(part);
-    if (part.HasLetters && part.HasDigits && !ValidCell(part.Row, part.Col)) {
+    char16_t c;
+    if ((part.HasLetters && part.HasDigits && !ValidCell(part.Row, part.Col)) || (PeekChar(c) && IsNameChar(c))) {
         RestorePos(start);
         return false;
     }
-    char16_t c;
     if (PeekChar(c) && c == u':') {
         if (GetAreaEnd(part, nullptr)) return true;
     }
@@ -440,13 +511,18 @@ bool TParseString::GetAreaEnd(TCellPart& first, const std::u16string* sheet) {
     TCellPart second;
     ReadCellRef(second);
     TCellPart a = first;
+    // Whole rows and whole columns keep their extent when the formula is
+    // copied or moved: the parts they leave out are absolute, as the file
+    // format's writers have them.
     if (!a.HasLetters && !second.HasLetters) {
         second.Col = MaxCols;
         a.Col = 1;
+        a.ColAbs = second.ColAbs = true;
     }
     if (!a.HasDigits && !second.HasDigits) {
         second.Row = MaxRows;
         a.Row = 1;
+        a.RowAbs = second.RowAbs = true;
     }
     // Both parts must name a cell once the whole-row and whole-column forms
     // are filled in (A:B5 is refused).
@@ -515,17 +591,45 @@ void TParseString::GetSheetRef(const std::u16string& sheetText) {
     TCellPart part;
     ReadCellRef(part);
     char16_t c;
-    const bool identFollows = PeekChar(c) && IsIdentStart(c);
-    if ((part.Col == 0 && part.Row == 0) || part.Row > MaxRows || part.Col > MaxCols || identFollows) {
-        ParsePos = afterBang;
-        RaiseExcel("External names are not supported: %s", UpperAscii(ReadIdentifierText()));
+    const bool nameGoesOn = PeekChar(c) && IsNameChar(c);
+    if ((part.Col == 0 && part.Row == 0) || part.Row > MaxRows || part.Col > MaxCols || nameGoesOn) {
+        GetSheetName(sheetText, afterBang);
+        return;
     }
     if (PeekChar(c) && c == u':') {
         if (GetAreaEnd(part, &sheetText)) return;
     }
-    if (part.Col == 0 || part.Row == 0)
-        RaiseExcel(ErrUnexpectedId, std::to_string(part.Row) + ", " + std::to_string(part.Col), Fw);
+    // A column or a row alone (Sheet2!X) is no cell: a name of that sheet.
+    if (part.Col == 0 || part.Row == 0) {
+        GetSheetName(sheetText, afterBang);
+        return;
+    }
     AddRef3d(GetExternSheet(sheetText), part);
+}
+
+// A defined name behind a sheet prefix: the name local to that sheet, else
+// the workbook's, reached through the sheet's external-sheet entry.
+void TParseString::GetSheetName(const std::u16string& sheetText, std::int32_t afterBang) {
+    ParsePos = afterBang;
+    std::u16string text = ReadIdentifierText();
+    const std::size_t colon = text.find(u':');
+    if (colon != std::u16string::npos) {
+        ParsePos = afterBang + static_cast<std::int32_t>(colon);
+        text.resize(colon);
+    }
+    if (text.empty()) UnexpectedChar();
+    if (FCellList == nullptr || sheetText.find(u':') != std::u16string::npos)
+        RaiseExcel("External names are not supported: %s", UpperAscii(text));
+    std::int32_t sheet = -1, nameId = -1;
+    if (!FCellList->FindSheet(sheetText, sheet)) RaiseExcel(ErrInvalidSheet, sheetText);
+    if (!FCellList->FindName(text, sheet, nameId)) RaiseExcel(ErrUnexpectedId, UpperAscii(text), Shown());
+    const std::int32_t ixti = FCellList->AddExternSheet(sheet, sheet);
+    AddParsed({ptgNameX, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8),
+               static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
+}
+
+void TParseString::AddName(std::int32_t nameId) {
+    AddParsed({ptgName, static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
 }
 
 void TParseString::GetQuotedSheet() {
@@ -534,7 +638,7 @@ void TParseString::GetQuotedSheet() {
     std::u16string name;
     char16_t c;
     for (;;) {
-        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Shown());
         NextChar();
         if (c == u'\'') {
             char16_t n;
@@ -593,7 +697,7 @@ void TParseString::GetString() {
     NextChar();
     std::u16string text;
     for (;;) {
-        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnterminatedString, Shown());
         NextChar();
         if (c == u'"') {
             char16_t n;
@@ -622,7 +726,7 @@ void TParseString::GetError() {
     std::u16string text;
     char16_t c;
     for (;;) {
-        if (!PeekChar(c)) RaiseExcel(ErrUnexpectedId, text, Fw);
+        if (!PeekChar(c)) RaiseExcel(ErrUnexpectedId, text, Shown());
         NextChar();
         text += c;
         text = UpperCaseWide(text);
@@ -632,7 +736,7 @@ void TParseString::GetError() {
                 return;
             }
         }
-        if (static_cast<std::int32_t>(text.size()) > MaxErrorLen) RaiseExcel(ErrUnexpectedId, text, Fw);
+        if (static_cast<std::int32_t>(text.size()) > MaxErrorLen) RaiseExcel(ErrUnexpectedId, text, Shown());
     }
 }
 
@@ -648,69 +752,106 @@ std::u16string TParseString::ReadIdentifierText() {
 
 void TParseString::GetIdentifier() {
     SkipWhiteSpace();
-    const std::u16string name = UpperAscii(ReadIdentifierText());
-    char16_t c;
-    const bool more = PeekChar(c);
-    if (more && c == u'(') {
-        GetFunction(name);
+    const std::int32_t start = ParsePos;
+    std::u16string text = ReadIdentifierText();
+    char16_t c = 0;
+    bool more = PeekChar(c);
+    if (more && c == u'!') {  // a sheet, or a range of sheets (Sheet1:Sheet3!)
+        NextChar();
+        GetSheetRef(UpperAscii(text));
         return;
     }
-    if (more && c == u'!') {
-        NextChar();
-        GetSheetRef(name);
+    // A name holds no ":"; what follows is the range operator (Start:End).
+    const std::size_t colon = text.find(u':');
+    if (colon != std::u16string::npos) {
+        ParsePos = start + static_cast<std::int32_t>(colon);
+        text.resize(colon);
+        more = PeekChar(c);
+    }
+    const std::u16string name = UpperAscii(text);
+    if (more && c == u'(') {
+        GetFunction(name, text);
         return;
     }
     if (name == u"TRUE" || name == u"FALSE") {
         AddParsed({ptgBool, static_cast<std::uint8_t>(name == u"TRUE" ? 1 : 0)});
         return;
     }
-    RaiseExcel(ErrUnexpectedId, name, Fw);
+    std::int32_t nameId = -1;
+    if (FCellList != nullptr && FCellList->FindName(text, FFormulaSheet, nameId)) {
+        AddName(nameId);
+        return;
+    }
+    RaiseExcel(ErrUnexpectedId, name, Shown());
 }
 
-void TParseString::GetFunction(const std::u16string& name) {
-    std::int32_t index = -1;
-    if (!FindFunction(name, index)) RaiseExcel(ErrFunctionNotFound, name, Fw);
-    const TCellFunctionData& fn = FuncNameArray[index];
+std::int32_t TParseString::GetArguments(const TCellFunctionData* fn) {
     std::int32_t n = 0;
-    {
-        TNestingGuard guard(DirectlyInFormula, '1', Fw);
-        NextChar();  // "("
-        char16_t c;
-        for (;;) {
-            const std::int32_t before = ParsePos;
-            const std::size_t tokensBefore = FParsedData.size();
-            Expression();
-            if (ParsePos == before && FParsedData.size() == tokensBefore) {
-                SkipWhiteSpace();
-                char16_t next;
-                if (n > 0 || (PeekChar(next) && next == u',')) {
-                    AddParsed({ptgMissArg});
-                } else {
-                    AddWhiteSpaceToken();
-                    --n;
-                }
+    TNestingGuard guard(DirectlyInFormula, '1', Shown());
+    NextChar();  // "("
+    char16_t c;
+    for (;;) {
+        const std::int32_t before = ParsePos;
+        const std::size_t tokensBefore = FParsedData.size();
+        Expression();
+        if (ParsePos == before && FParsedData.size() == tokensBefore) {
+            SkipWhiteSpace();
+            char16_t next;
+            if (n > 0 || (PeekChar(next) && next == u',')) {
+                AddParsed({ptgMissArg});
             } else {
-                ConvertLastOperand(ParamClass(fn, n));
-                SkipWhiteSpace();
-                AddArgWhiteSpaceToken();
+                AddWhiteSpaceToken();
+                --n;
             }
-            ++n;
-            if (!PeekNonBlank(c)) UnexpectedEnd();
-            if (c == u')') break;
-            if (c != u',') {
-                while (PeekChar(c) && c == u' ') NextChar();
-                UnexpectedChar();
-            }
+        } else {
+            if (fn != nullptr) ConvertLastOperand(ParamClass(*fn, n));
+            SkipWhiteSpace();
+            AddArgWhiteSpaceToken();
+        }
+        ++n;
+        if (!PeekNonBlank(c)) UnexpectedEnd();
+        if (c == u')') break;
+        if (c != u',') {
             while (PeekChar(c) && c == u' ') NextChar();
-            NextChar();  // ","
-            if (AtEnd()) UnexpectedEnd();
+            UnexpectedChar();
         }
         while (PeekChar(c) && c == u' ') NextChar();
-        if (!PeekChar(c)) RaiseExcel(ErrMissingParenthesis, Fw);
-        NextChar();  // ")"
+        NextChar();  // ","
+        if (AtEnd()) UnexpectedEnd();
     }
-    if (n < fn.MinArgCount || n > fn.MaxArgCount)
-        RaiseExcel(ErrInvalidNumberOfParams, std::u16string(fn.Name), fn.MinArgCount, n);
+    while (PeekChar(c) && c == u' ') NextChar();
+    if (!PeekChar(c)) RaiseExcel(ErrMissingParenthesis, Shown());
+    NextChar();  // ")"
+    return n;
+}
+
+void TParseString::GetFunction(const std::u16string& name, const std::u16string& text) {
+    std::int32_t index = -1;
+    if (!FindFunction(name, index)) {
+        // Not built in: a defined name (an add-in or newer function the file
+        // names, such as _xlfn.IFERROR) or an add-in's external name stands
+        // first, then the arguments, then the call of function 255.
+        std::int32_t nameId = -1, ixti = -1;
+        if (FCellList != nullptr && FCellList->FindName(text, FFormulaSheet, nameId)) {
+            AddName(nameId);
+        } else if (FCellList != nullptr && FCellList->FindAddInFunction(text, ixti, nameId)) {
+            AddParsed({ptgNameX, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8),
+                       static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
+        } else {
+            RaiseExcel(ErrFunctionNotFound, name, Shown());
+        }
+        const std::int32_t n = GetArguments(nullptr);
+        if (n > MaxUserFunctionArgs) RaiseExcel(ErrInvalidNumberOfParams, name, MaxUserFunctionArgs, n);
+        AddParsed({ptgFuncVarValue, static_cast<std::uint8_t>(n + 1), static_cast<std::uint8_t>(UserFunctionIndex),
+                   static_cast<std::uint8_t>(UserFunctionIndex >> 8)},
+                  false);
+        return;
+    }
+    const TCellFunctionData& fn = FuncNameArray[index];
+    const std::int32_t n = GetArguments(&fn);
+    // The message names the bound the count broke.
+    if (n < fn.MinArgCount) RaiseExcel(ErrInvalidNumberOfParams, std::u16string(fn.Name), fn.MinArgCount, n);
+    if (n > fn.MaxArgCount) RaiseExcel(ErrInvalidNumberOfParams, std::u16string(fn.Name), fn.MaxArgCount, n);
     const std::uint8_t bits = ClassBits(fn.ReturnType);
     if (fn.MinArgCount == fn.MaxArgCount) {
         AddParsed({static_cast<std::uint8_t>(bits | 0x01), static_cast<std::uint8_t>(index),
@@ -729,10 +870,12 @@ void TParseString::Parse() {
     FParsedData.clear();
     FParsedArrayData.clear();
     char16_t c;
-    if (!PeekChar(c) || c != u'=') RaiseExcel(ErrFormulaStart, Fw);
+    if (!PeekChar(c) || c != u'=') RaiseExcel(ErrFormulaStart, Shown());
     NextChar();
     Expression();
     ConvertLastOperand(InitialRefMode);
+    // Blanks behind the formula stand before no token; they are dropped.
+    while (PeekChar(c) && c == u' ') NextChar();
     if (!AtEnd()) UnexpectedChar();
     if (StackWs.Count() != 0) RaiseExcel(ErrInternal);
 
@@ -741,7 +884,7 @@ void TParseString::Parse() {
     try {
         RPNToString(buffer.data(), 2, buffer.size(), FCellList);
     } catch (const Exception&) {
-        RaiseExcel(ErrFormulaCantBeEvaluated, Fw);
+        RaiseExcel(ErrFormulaCantBeEvaluated, Shown());
     }
 }
 

@@ -19,6 +19,15 @@ inline constexpr std::int32_t MaxFormulaLen = 1023;
 // Most parentheses and argument lists open at once; deeper text is refused
 // as too long rather than risking the parser's stack.
 inline constexpr std::int32_t MaxFormulaNesting = 100;
+// Most characters of a formula a message repeats; a longer one is cut there.
+inline constexpr std::size_t MaxFormulaShownInMessage = 80;
+// Most arguments of a function that is no built-in one (the add-in and
+// macro functions a name stands for).
+inline constexpr std::int32_t MaxUserFunctionArgs = 30;
+
+// The formula as a message shows it: cut behind MaxFormulaShownInMessage
+// characters, "..." marking the cut.
+std::u16string FormulaForMessage(const std::u16string& Formula);
 
 class TParseString {
 public:
@@ -28,6 +37,9 @@ public:
     static std::unique_ptr<TParseString> CreateExt(std::u16string aw, TFormulaContext* aCellList, bool aForce3D,
                                                    std::u16string aDefault3DExternSheet, TFmReturnType ReturnType);
 
+    // The sheet the formula belongs to (0-based; -1, the default, for none):
+    // a name local to it is found before the workbook's.
+    void SetFormulaSheet(std::int32_t Sheet) { FFormulaSheet = Sheet; }
     // Encodes the text or raises the parser's message; called once.
     void Parse();
     // Token bytes and trailing data, plus the 2-byte length in front.
@@ -74,7 +86,10 @@ private:
     void Power();
     void Percent();
     void Sign();
-    void RefOperators();
+    void Union();
+    void Intersection();
+    bool AtIntersection() const;
+    void Range();
     void Factor();
 
     void ReadCellRef(TCellPart& part);
@@ -90,8 +105,14 @@ private:
     void GetString();
     void GetError();
     void GetIdentifier();
-    void GetFunction(const std::u16string& name);
+    void GetFunction(const std::u16string& name, const std::u16string& text);
+    // The arguments up to the closing parenthesis; fn gives their classes
+    // (none: references stay references). Returns their count.
+    std::int32_t GetArguments(const TCellFunctionData* fn);
+    void GetSheetName(const std::u16string& sheetText, std::int32_t afterBang);
+    void AddName(std::int32_t nameId);
     std::u16string ReadIdentifierText();
+    const std::u16string& Shown();
 
     [[noreturn]] void UnexpectedChar();
     [[noreturn]] void UnexpectedEnd();
@@ -108,6 +129,8 @@ private:
     std::u16string Default3DExternSheet;
     bool Force3d = false;
     TFmReturnType InitialRefMode;
+    std::int32_t FFormulaSheet = -1;
+    std::u16string FShown;
 };
 
 }  // namespace qor

@@ -526,6 +526,7 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromData(const std::u16string& N
     if (!trimmed.empty()) {
         const std::u16string sheet = Globals.GetSheetName(NameSheetIndex < 0 ? 0 : NameSheetIndex);
         auto parser = TParseString::CreateExt(RangeFormula, CellList, true, sheet, fmRef);
+        parser->SetFormulaSheet(NameSheetIndex);
         parser->Parse();
         tokens.resize(static_cast<std::size_t>(parser->TotalSize() - 2));
         if (!tokens.empty()) parser->CopyToPtrNoLen(tokens.data(), 0);

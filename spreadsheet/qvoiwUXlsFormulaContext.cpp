@@ -9,6 +9,41 @@ std::u16string TCellListFormulaContext::GetName(std::int32_t ExternSheet, std::i
     return FReferences->GetName(ExternSheet, NameId, FGlobals);
 }
 
+std::u16string TCellListFormulaContext::GetNameX(std::int32_t ExternSheet, std::int32_t NameId) const {
+    std::u16string prefix = GetSheetName(ExternSheet);
+    const std::u16string name = GetName(ExternSheet, NameId);
+    // A book-level entry of this workbook: the name's own sheet tells which
+    // sheet's name it is.
+    if (prefix.empty() && FGlobals && FReferences->IsLocalEntry(ExternSheet)) {
+        const std::int32_t sheet = FGlobals->DefinedNameSheet(NameId);
+        if (sheet >= 0 && sheet < FGlobals->GetSheetCount()) prefix = QuotedSheetPrefix(FGlobals->GetSheetName(sheet));
+    }
+    return prefix + name;
+}
+
+bool TCellListFormulaContext::FindName(std::u16string_view Name, std::int32_t Sheet, std::int32_t& NameId) const {
+    if (!FGlobals) return false;
+    const std::u16string wanted = UpperCaseWide(Name);
+    std::int32_t global = -1;
+    for (std::int32_t i = 0; i < FGlobals->DefinedNameCount(); ++i) {
+        if (UpperCaseWide(FGlobals->DefinedName(i)) != wanted) continue;
+        const std::int32_t scope = FGlobals->DefinedNameSheet(i);
+        if (scope >= 0 && scope == Sheet) {
+            NameId = i;
+            return true;
+        }
+        if (scope < 0 && global < 0) global = i;
+    }
+    if (global < 0) return false;
+    NameId = global;
+    return true;
+}
+
+bool TCellListFormulaContext::FindAddInFunction(std::u16string_view Name, std::int32_t& ExternSheet,
+                                                std::int32_t& NameId) {
+    return FReferences->FindAddInName(Name, ExternSheet, NameId);
+}
+
 std::u16string TCellListFormulaContext::GetSheetName(std::int32_t SheetNumber) const {
     return FReferences->GetSheetName(SheetNumber, FGlobals);
 }

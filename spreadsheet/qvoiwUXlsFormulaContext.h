@@ -16,6 +16,16 @@ public:
     virtual ~TFormulaContext() = default;
     // Text of a defined name (ExternSheet < 0) or external name.
     virtual std::u16string GetName(std::int32_t ExternSheet, std::int32_t NameId) const = 0;
+    // A name reached through an external-sheet entry, with the prefix of
+    // its sheet: a name local to a sheet reads with that sheet's prefix.
+    virtual std::u16string GetNameX(std::int32_t ExternSheet, std::int32_t NameId) const = 0;
+    // The defined name of that text (without regard to case) that a formula
+    // on Sheet means: the one local to Sheet, else the workbook's (Sheet -1:
+    // only the workbook's). NameId is 0-based.
+    virtual bool FindName(std::u16string_view Name, std::int32_t Sheet, std::int32_t& NameId) const = 0;
+    // An add-in function's external name: its external-sheet entry (made
+    // when missing) and its 0-based index.
+    virtual bool FindAddInFunction(std::u16string_view Name, std::int32_t& ExternSheet, std::int32_t& NameId) = 0;
     // Sheet prefix of an external-sheet entry ('Sheet1'!), or empty.
     virtual std::u16string GetSheetName(std::int32_t SheetNumber) const = 0;
     // Index of the first sheet whose name matches without regard to case.
@@ -35,6 +45,9 @@ public:
         : FGlobals(aGlobals), FReferences(aReferences) {}
 
     std::u16string GetName(std::int32_t ExternSheet, std::int32_t NameId) const override;
+    std::u16string GetNameX(std::int32_t ExternSheet, std::int32_t NameId) const override;
+    bool FindName(std::u16string_view Name, std::int32_t Sheet, std::int32_t& NameId) const override;
+    bool FindAddInFunction(std::u16string_view Name, std::int32_t& ExternSheet, std::int32_t& NameId) override;
     std::u16string GetSheetName(std::int32_t SheetNumber) const override;
     bool FindSheet(std::u16string_view SheetName, std::int32_t& SheetIndex) const override;
     std::int32_t AddExternSheet(std::int32_t FirstSheet, std::int32_t LastSheet) override;

@@ -222,7 +222,7 @@ private:
                 const std::int32_t ixti = GetWord(FData, p + 1);
                 const std::int32_t index = GetWord(FData, p + 3);
                 if (FCellList == nullptr) RaiseExcel("References must not be nil");
-                Push(FStack.FmSpaces + FCellList->GetSheetName(ixti) + FCellList->GetName(ixti, index - 1));
+                Push(FStack.FmSpaces + FCellList->GetNameX(ixti, index - 1));
                 return p + 6;
             }
             case 0x3A:
@@ -273,7 +273,8 @@ private:
             args = i == 0 ? a : a + u"," + args;
         }
         if (userFunction) head += Pop();
-        Push(head + u"(" + args + u")");
+        // Blanks recorded before the closing parenthesis stand there.
+        Push(head + u"(" + args + FStack.FmPostSpaces + u")");
     }
 
     std::size_t Attr(std::size_t p) {

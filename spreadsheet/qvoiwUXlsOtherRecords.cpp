@@ -46,7 +46,7 @@ void CheckRecordSize(const TBaseRecord& aRecord, std::size_t aSize) {
 
 TBOFRecord::TBOFRecord(std::uint16_t aId, TRecordData aData) : TBaseRecord(aId, std::move(aData)) {
     CheckRecordSize(*this, 4);
-    if (GetWord(Data(), 0) != xls_BIFF8Version) throw EExcelException(ErrInvalidVersion);
+    if (GetWord(Data(), 0) != xls_BIFF8Version) throw EExcelVersionException(ErrInvalidVersion);
 }
 
 void TTemplateRecord::SaveNewRecord(TXlsStream& Workbook) {

@@ -23,8 +23,8 @@ inline constexpr std::uint16_t xls_BIFF8Version = 0x0600;
 
 class TBOFRecord : public TBaseRecord {
 public:
-    // A version other than BIFF8 raises "Template file is saved with an
-    // invalid Excel version".
+    // A version other than BIFF8 raises EExcelVersionException, "Template
+    // file is saved with an invalid Excel version".
     TBOFRecord(std::uint16_t aId, TRecordData aData);
     QOR_XLS_RECORD_CLASS(TBOFRecord)
     std::uint16_t BOFType() const { return GetWord(Data(), 2); }

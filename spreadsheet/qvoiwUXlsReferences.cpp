@@ -31,6 +31,15 @@ std::int32_t CheckedSheetCount(std::int64_t value) {
 
 }  // namespace
 
+std::u16string QuotedSheetPrefix(std::u16string_view Text) {
+    std::u16string out = u"'";
+    for (const char16_t c : Text) {
+        if (c == u'\'') out += u'\'';
+        out += c;
+    }
+    return out + u"'!";
+}
+
 std::u16string DecodeFileName(std::u16string_view s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -323,7 +332,35 @@ std::u16string TReferences::GetSheetName(std::int32_t SheetRef, const TWorkbookN
     }
     std::u16string result = bookPart + sheets;
     if (result.empty()) return result;
-    return u"'" + result + u"'!";
+    return QuotedSheetPrefix(result);
+}
+
+bool TReferences::IsLocalEntry(std::int32_t SheetRef) const {
+    const TExternRef& e = Entry(SheetRef);
+    return e.SupBookRecord == FLocalSupBook ||
+           (e.SupBookRecord < FSupBooks.size() && FSupBooks[e.SupBookRecord]->IsLocal());
+}
+
+bool TReferences::FindAddInName(std::u16string_view Name, std::int32_t& SheetRef, std::int32_t& NameIndex) {
+    const std::u16string wanted = UpperCaseWide(Name);
+    for (std::int32_t b = 0; b < SupBookCount(); ++b) {
+        const TSupBookRecord& book = *FSupBooks[static_cast<std::size_t>(b)];
+        if (!book.IsAddIn()) continue;
+        for (std::int32_t j = 0; j < book.ExternNameCount(); ++j) {
+            if (UpperCaseWide(book.ExternName(j).Name()) != wanted) continue;
+            NameIndex = j;
+            for (std::int32_t i = 0; i < FExternRefs.Count(); ++i) {
+                if (FExternRefs[i].SupBookRecord == b) {
+                    SheetRef = i;
+                    return true;
+                }
+            }
+            FExternRefs.Add({static_cast<std::uint16_t>(b), ExternSheetBookLevel, ExternSheetBookLevel});
+            SheetRef = FExternRefs.Count() - 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::u16string TReferences::GetName(std::int32_t SheetRef, std::int32_t NameIndex,

@@ -36,7 +36,13 @@ public:
     virtual std::int32_t DefinedNameCount() const = 0;
     // Text of defined name aIndex (0-based) as stored in its record.
     virtual std::u16string DefinedName(std::int32_t aIndex) const = 0;
+    // Sheet of a name local to one sheet, -1 for a name of the workbook.
+    virtual std::int32_t DefinedNameSheet(std::int32_t /*aIndex*/) const { return -1; }
 };
+
+// The prefix of a reference to another sheet: the text in apostrophes, each
+// apostrophe of it doubled, then "!" ('it''s'!).
+std::u16string QuotedSheetPrefix(std::u16string_view Text);
 
 // An EXTERNSHEET record as loaded; its entries go to TReferences.
 class TExternSheetRecord : public TBaseRecord {
@@ -133,6 +139,12 @@ public:
     std::u16string GetSheetName(std::int32_t SheetRef, const TWorkbookNames* Globals) const;
     // Text of a defined (local book) or external name.
     std::u16string GetName(std::int32_t SheetRef, std::int32_t NameIndex, const TWorkbookNames* Globals) const;
+    // Whether an entry points into this workbook.
+    bool IsLocalEntry(std::int32_t SheetRef) const;
+    // An add-in function's name (an EXTERNNAME of an add-in SUPBOOK), found
+    // without regard to case: the entry that reaches its book (made when
+    // there is none) and its index in the book's names.
+    bool FindAddInName(std::u16string_view Name, std::int32_t& SheetRef, std::int32_t& NameIndex);
     // Sheets inserted (SheetCount > 0) or deleted (< 0) at BeforeSheet.
     void InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount);
 

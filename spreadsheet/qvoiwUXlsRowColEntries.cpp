@@ -328,7 +328,7 @@ void TCellList::SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF) {
 }
 
 void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
-                               bool Options1904) {
+                               bool Options1904, std::int32_t FormulaSheet) {
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
         CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
@@ -336,9 +336,11 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.
         TParseString ps(Formula, this, fmValue);
+        ps.SetFormulaSheet(FormulaSheet);
         ps.Parse();
         const std::int32_t size = 20 + ps.TotalSize();
-        if (size > static_cast<std::int32_t>(MaxRecordDataSize)) RaiseExcel(ErrFormulaTooLong, Formula);
+        if (size > static_cast<std::int32_t>(MaxRecordDataSize))
+            RaiseExcel(ErrFormulaTooLong, FormulaForMessage(Formula));
         FRowRecordList->AddRow(Row);
         const TCellRecord* old = Cell(Row, Col);
         const std::uint16_t xf = old ? old->XF() : DefaultFormat(Row, Col);

@@ -64,8 +64,10 @@ public:
     void SetFormat(std::int32_t Row, std::int32_t Col, std::int32_t XF);
     // The format index of the cell, or -1 when there is no cell.
     std::int32_t CellXF(std::int32_t Row, std::int32_t Col) const;
+    // FormulaSheet: the sheet of this list, whose local names the formula
+    // may use (-1: the workbook's names only).
     void AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u16string& Formula, const Variant& Value,
-                        bool Options1904);
+                        bool Options1904, std::int32_t FormulaSheet = -1);
     void AssignFormula(std::int32_t Row, std::int32_t Col, const std::u16string& Formula) {
         AssignFormulaX(Row, Col, Formula, Variant(), false);
     }

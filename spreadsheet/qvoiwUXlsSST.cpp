@@ -13,6 +13,8 @@ namespace qor {
 namespace {
 
 // Offsets inside an entry.
+constexpr bool IsHighSurrogate(std::uint16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
 constexpr std::size_t eRefs = 0, ePos = 4, eRecOfs = 8, eIndex = 10, eCount = 14, eOptions = 16, eRuns = 17;
 
 std::size_t StringPartSize(std::uint16_t count, std::uint8_t options, std::uint16_t runs, std::uint32_t ext) {
@@ -502,10 +504,14 @@ std::int64_t TSST::WriteSST(TXlsStream* DataStream) {
                 }
                 next += k;
             } else {
+                // A surrogate pair stays in one record: readers decode each
+                // record's characters on their own. A split leaves room for
+                // at least a few characters, so the segment never ends empty.
+                std::size_t n = fit16;
+                if (wide && n < left && n > 1 && IsHighSurrogate(GetWord(chars, 2 * (next + n - 1)))) --n;
                 *w.At(optionPos) |= xls_str_Wide;
-                for (std::size_t i = 0; i < fit16; ++i)
-                    w.Put16(wide ? GetWord(chars, 2 * (next + i)) : chars[next + i]);
-                next += fit16;
+                for (std::size_t i = 0; i < n; ++i) w.Put16(wide ? GetWord(chars, 2 * (next + i)) : chars[next + i]);
+                next += n;
             }
             if (next < v.count) {
                 w.Close();

@@ -262,6 +262,11 @@ std::u16string TWorkbookGlobals::DefinedName(std::int32_t aIndex) const {
     return (*FNames)[static_cast<std::size_t>(aIndex)]->DisplayName();
 }
 
+std::int32_t TWorkbookGlobals::DefinedNameSheet(std::int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= DefinedNameCount()) return -1;
+    return (*FNames)[static_cast<std::size_t>(aIndex)]->RangeSheet();
+}
+
 void TWorkbookGlobals::SetSheetName(std::int32_t aSheet, std::u16string_view aName) {
     FBoundSheets.Rename(static_cast<std::int32_t>(CheckSheet(aSheet)), aName);
 }

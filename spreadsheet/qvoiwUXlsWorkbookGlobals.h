@@ -99,6 +99,7 @@ public:
     std::u16string GetSheetName(std::int32_t aSheet) const override;
     std::int32_t DefinedNameCount() const override { return static_cast<std::int32_t>(FNames->Count()); }
     std::u16string DefinedName(std::int32_t aIndex) const override;
+    std::int32_t DefinedNameSheet(std::int32_t aIndex) const override;
 
     TSST& SST() const { return *FSST; }
     TReferences& References() const { return *FReferences; }

@@ -309,18 +309,24 @@ std::int32_t TXLSFile::OffsetCol(std::int32_t aColOffset) const {
 
 void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
     TOle2MemoryStream mem(std::move(Bytes));
-    LoadNamed(mem, {});
+    LoadNamed(mem, {}, false);
 }
 
 // Loaded into a workbook of its own first: a file that fails leaves the
 // open one as it was.
-void TXLSFile::LoadNamed(TOle2Stream& Source, const std::string& FileName) {
+void TXLSFile::LoadNamed(TOle2Stream& Source, const std::string& FileName, bool Template) {
     // Declared before the container, which finishes writing into it.
     TOle2MemoryStream other;
     TOle2File ole(Source, false, FileName);
     ole.SelectStream(u"Workbook");
     auto book = std::make_unique<TWorkbook>();
-    book->LoadFromStream(ole);
+    try {
+        book->LoadFromStream(ole);
+    } catch (const EExcelVersionException&) {
+        if (Template) throw;
+        if (FileName.empty()) throw EExcelException(ErrExcelInvalid);
+        RaiseExcel(ErrFileInvalid, FileName);
+    }
     ole.PrepareForWrite(other, u"Workbook", {});
     ole.Close();
     FWorkbook = std::move(book);
@@ -343,17 +349,18 @@ void TXLSFile::OpenFileAndOrSearch(const std::string& FileName, bool Search) {
         std::vector<std::uint8_t> data;
         FAdapter->TemplateStore()->GetFileData(FileName, data);
         TOle2MemoryStream mem(std::move(data));
-        LoadNamed(mem, FileName);
+        LoadNamed(mem, FileName, true);
         return;
     }
     const std::string path = Search && FAdapter ? LocateFile(FAdapter->BasePathToOpen(), FileName) : FileName;
     TOle2FileReader file(path);
-    LoadNamed(file, path);
+    LoadNamed(file, path, false);
 }
 
 void TXLSFile::NewFile(std::int32_t SheetCount) {
     const std::string_view res = ResourceBytes(TemplateResource);
-    LoadFromBytes(std::vector<std::uint8_t>(res.begin(), res.end()));
+    TOle2MemoryStream mem(std::vector<std::uint8_t>(res.begin(), res.end()));
+    LoadNamed(mem, {}, true);
     if (SheetCount > 1) InsertAndCopySheets(-1, 2, SheetCount - 1);
     FIsFileModified = false;
 }
@@ -610,7 +617,7 @@ void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::
                                const Variant& Value) {
     TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s) return;
-    s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates());
+    s->Cells().CellList().AssignFormulaX(aRow - 1, aCol - 1, Formula, Value, Options1904Dates(), FActiveSheet - 1);
     FIsFileModified = true;
 }
 

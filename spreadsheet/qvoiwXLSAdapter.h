@@ -328,7 +328,9 @@ public:
 private:
     TWorkbook& Book() const;
     // Loads a compound file; FileName names it in error messages.
-    void LoadNamed(TOle2Stream& Source, const std::string& FileName);
+    // A section of another file-format version is the template's fault only
+    // when Template is set; otherwise the file (FileName) is invalid.
+    void LoadNamed(TOle2Stream& Source, const std::string& FileName, bool Template);
     // The active worksheet, or nullptr when the active sheet is no worksheet.
     TWorkSheet* Sheet() const;
     // The active worksheet as Sheet() gives it; when there is one, the

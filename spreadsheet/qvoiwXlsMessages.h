@@ -15,6 +15,9 @@ namespace qor {
 
 // Every failure of the spreadsheet engine.
 QOR_DECLARE_EXCEPTION(EExcelException, Exception);
+// A section written by another version of the file format: the template's
+// message where the template is read, the file's own name elsewhere.
+QOR_DECLARE_EXCEPTION(EExcelVersionException, EExcelException);
 
 // The 4 bytes in front of every record: id, then data size.
 struct TRecordHeader {

@@ -33,6 +33,48 @@ def xlstool(*args):
     return r.stdout
 
 
+def xlstool_run(*args):
+    r = subprocess.run([XLSTOOL, *args], capture_output=True)
+    return r.returncode, r.stderr.decode("utf-8", "replace")
+
+
+def dir_entry_offsets(doc):
+    """Byte offsets of the directory entries of a version 3 document, along
+    the directory chain."""
+    fat_sectors = [v for v in struct.unpack_from("<109I", doc, 76) if v < 0xFFFFFFFA]
+    fat = []
+    for s in fat_sectors:
+        fat += struct.unpack_from("<128I", doc, 512 + 512 * s)
+    out, sect = [], struct.unpack_from("<I", doc, 48)[0]
+    while sect < 0xFFFFFFFA and len(out) < 4096:
+        out += [512 + 512 * sect + 128 * i for i in range(4)]
+        sect = fat[sect]
+    return out
+
+
+def patch_links(doc, changes):
+    """changes: {entry: {"left"|"right"|"child": entry or -1, "color": 0|1, "name": text}}"""
+    doc = bytearray(doc)
+    offsets = dir_entry_offsets(doc)
+    for k, fields in changes.items():
+        o = offsets[k]
+        for field, at in (("left", 68), ("right", 72), ("child", 76)):
+            if field in fields:
+                struct.pack_into("<i", doc, o + at, fields[field])
+        if "color" in fields:
+            doc[o + 67] = fields["color"]
+        if "name" in fields:
+            enc = fields["name"].encode("utf-16-le")
+            doc[o:o + 64] = enc.ljust(64, b"\0")
+            struct.pack_into("<H", doc, o + 64, len(enc) + 2)
+    return bytes(doc)
+
+
+def entry_links(doc):
+    offsets = dir_entry_offsets(doc)
+    return [struct.unpack_from("<iii", doc, o + 68) for o in offsets]
+
+
 def pattern(n, seed):
     x = (seed * 2654435761 + 1) & 0xFFFFFFFF
     out = bytearray(n)
@@ -242,16 +284,105 @@ with tempfile.TemporaryDirectory() as tmp:
           "summary stream survives")
     check(xlrd.open_workbook(big).sheet_names() == ["Sheet1"], "xlrd opens the 8 MB document")
 
+
+    # --- Files that are no compound document, or hold another format version ---
+    not_ole = os.path.join(tmp, "not-ole.xls")
+    open(not_ole, "w").write("plain text, not a workbook\n")
+    for args in (("streams", not_ole), ("records", not_ole), ("cat", not_ole, "Workbook"),
+                 ("replace", not_ole, "Workbook", not_ole, os.path.join(tmp, "never.xls")),
+                 ("settings", not_ole)):
+        rc, err = xlstool_run(*args)
+        check(rc == 1 and err.strip() == 'xlstool: The file "%s" is invalid' % not_ole,
+              "xlstool %s names the file it cannot read: %r" % (args[0], err))
+    old_version = os.path.join(tmp, "old-version.xls")
+    old_data = os.path.join(tmp, "old.bin")
+    open(old_data, "wb").write(workbook_stream[:4] + b"\x00\x05" + workbook_stream[6:])
+    xlstool("replace", template, "Workbook", old_data, old_version)
+    rc, err = xlstool_run("settings", old_version)
+    check(rc == 1 and err.strip() == 'xlstool: The file "%s" is invalid' % old_version,
+          "a user's file of another format version is named as invalid: %r" % err)
+
+    # --- Damaged and unusual directories: every file the engine accepts and
+    # saves opens in xlrd (and LibreOffice, below); the rest are refused with
+    # the engine's message ---
+    base_entries = [
+        ("Workbook", "stream", 0, workbook_stream),
+        ("\x05SummaryInformation", "stream", 0, pattern(300, 2)),
+        ("\x05DocumentSummaryInformation", "stream", 0, pattern(5000, 3)),
+        ("_MACROS", "storage", 0, b""),
+        ("Module1", "stream", 4, pattern(9000, 5)),
+        ("dir", "stream", 4, pattern(700, 4)),
+    ]
+    base = build_document(base_entries)
+    links = entry_links(base)  # (left, right, child) per entry
+    root_child = links[0][2]
+    # The tree as built: root -> SummaryInformation (2); its left Workbook (1)
+    # with left _MACROS (4); its right DocumentSummaryInformation (3).
+    check(root_child == 2 and links[2][:2] == (1, 3) and links[1][0] == 4, "the base tree is as expected")
+    bad_bom = bytearray(base)
+    bad_bom[28:30] = b"\xff\xfe"
+    major4 = bytearray(base)
+    struct.pack_into("<H", major4, 26, 4)
+    embedded = build_document([
+        ("Inner", "storage", 0, b""),
+        ("Workbook", "stream", 1, pattern(5000, 11)),
+        ("Workbook", "stream", 0, workbook_stream),
+    ])
+    cases = [
+        # name, document, accepted
+        ("sound", base, True),
+        ("sibling is itself", patch_links(base, {1: {"right": 1}}), False),
+        ("two-entry cycle", patch_links(base, {4: {"right": 1}}), False),
+        ("root is its own child", patch_links(base, {2: {"right": 0}}), False),
+        ("root is the child of a storage", patch_links(base, {4: {"child": 0}}), False),
+        ("storage contains itself", patch_links(base, {5: {"left": 4}}), False),
+        ("entry reached twice", patch_links(base, {3: {"left": 1}}), False),
+        ("link to an unused entry", patch_links(base, {3: {"left": 7}}), False),
+        ("workbook not in the tree", patch_links(base, {2: {"left": 4}}), False),
+        ("wrong byte-order mark", bytes(bad_bom), False),
+        ("every entry red", patch_links(base, {k: {"color": 0} for k in range(7)}), True),
+        ("siblings out of order", patch_links(base, {4: {"name": "_MACROSXY"}}), True),
+        ("stream with a child link", patch_links(base, {3: {"child": 5}}), True),
+        ("unlinked storage", patch_links(base, {1: {"left": -1}}), True),
+        ("major version 4 with 512-byte sectors", bytes(major4), True),
+        ("a workbook inside a storage listed first", embedded, True),
+    ]
+    accepted = []
+    for name, doc, expect_accepted in cases:
+        src = os.path.join(tmp, "dir-" + name.replace(" ", "-") + ".xls")
+        out = src[:-4] + "-saved.xls"
+        open(src, "wb").write(doc)
+        rc, err = xlstool_run("set", src, out, "1")
+        if rc == 0:
+            check(expect_accepted, "%s: accepted, though damaged" % name)
+            try:
+                book = xlrd.open_workbook(out)
+                check(book.sheet_names() == ["Sheet1"], "%s: xlrd reads the saved file" % name)
+            except Exception as e:  # xlrd's own errors are many kinds
+                check(False, "%s: xlrd refuses the saved file: %s" % (name, e))
+            accepted.append(out)
+        else:
+            check(not expect_accepted, "%s: refused, though sound: %s" % (name, err.strip()))
+            check(rc == 1 and ("is invalid" in err or "File invalid" in err),
+                  "%s: refused with the engine's message: %r" % (name, err))
+    # The inner workbook is kept as it was, the one in the root replaced.
+    inner = os.path.join(tmp, "dir-a-workbook-inside-a-storage-listed-first-saved.xls")
+    check(os.path.exists(inner) and read_streams(inner).get("Inner/Workbook") == pattern(5000, 11),
+          "a workbook inside a storage is kept")
+
     # --- LibreOffice opens the empty workbook and the rewritten document ---
     if shutil.which("soffice"):
         outdir = os.path.join(tmp, "csv")
         r = subprocess.run([SOFFICE, "--headless", "-env:UserInstallation=file://" + os.path.join(tmp, "lo"),
-                            "--convert-to", "csv", "--outdir", outdir, template, rewritten],
+                            "--convert-to", "csv", "--outdir", outdir, template, rewritten, *accepted],
                            capture_output=True, timeout=300, env=dict(os.environ, HOME=tmp))
         for name in ("template.csv", "rewritten.csv"):
             path = os.path.join(outdir, name)
             check(os.path.exists(path) and open(path, "rb").read().strip() == b"",
                   "LibreOffice reads %s as an empty sheet" % name)
+        for saved in accepted:
+            name = os.path.basename(saved)[:-4] + ".csv"
+            check(os.path.exists(os.path.join(outdir, name)), "LibreOffice opens %s" % name)
     else:
         print("soffice not found; LibreOffice check skipped")
 

@@ -325,6 +325,8 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
     const std::uint32_t fatSect = GetCardinal(good.data(), 76);
     const std::uint32_t dirSect = GetCardinal(good.data(), 48);
     auto fatPos = [&](std::uint32_t n) { return 512 + fatSect * 512 + 4 * n; };
+    // The directory's sectors follow each other in these documents.
+    auto entryPos = [&](std::size_t k) { return 512 + dirSect * 512 + 128 * k; };
     TOle2MemoryStream probe(good);
     TOle2File pf(probe);
     const auto entries = pf.Entries();
@@ -376,6 +378,12 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
          invalidRecords},
         {"entry links past the directory",
          [&](Bytes& d) { SetCardinal(d.data(), 512 + dirSect * 512 + 128 + 72, 0x7FFFFFF0); }, invalidRecords},
+        // Other readers walk the tree: a rewrite of these was refused by them.
+        {"wrong byte-order mark", [](Bytes& d) { SetWord(d.data(), 28, 0xFEFF); }, invalidFile},
+        {"entry is its own sibling", [&](Bytes& d) { SetCardinal(d.data(), entryPos(1) + 72, 1); }, invalidRecords},
+        {"root is a storage's child", [&](Bytes& d) { SetCardinal(d.data(), entryPos(4) + 76, 0); }, invalidRecords},
+        {"storage within itself", [&](Bytes& d) { SetCardinal(d.data(), entryPos(5) + 68, 4); }, invalidRecords},
+        {"tree holds an unused entry", [&](Bytes& d) { d[entryPos(11) + 66] = STGTY_INVALID; }, invalidRecords},
     };
     for (const Case& c : cases) {
         Bytes d = good;
@@ -392,6 +400,21 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
         });
         EXPECT_EQ(c.message, msg) << c.what;
     }
+}
+
+// A stream of the same name inside a storage, listed first: the one in the
+// root storage is read and replaced, the inner one kept.
+TEST(qvoiwUOle2Impl, StreamsAreLookedUpInTheRootStorageFirst) {
+    const std::vector<Entry> entries = {
+        {u"Inner", 1, 0, {}}, {u"Workbook", 2, 1, Pattern(5000, 1)}, {u"Workbook", 2, 0, Pattern(6000, 2)}};
+    const Bytes doc = testdoc::Build(entries);
+    EXPECT_EQ(Pattern(6000, 2), ReadStream(doc, u"Workbook"));
+    const Bytes out = Rewrite(doc, u"Workbook", Pattern(7000, 3));
+    EXPECT_EQ(Pattern(7000, 3), ReadStream(out, u"Workbook"));
+    TOle2MemoryStream s(out);
+    TOle2File f(s);
+    const auto e = f.Entries();
+    EXPECT_EQ(5000u, e[2].Size);  // the inner stream, as it was
 }
 
 // The fuzz corpus keeps hand-made broken documents; each is refused with one

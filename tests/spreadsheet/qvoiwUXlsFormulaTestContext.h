@@ -17,11 +17,16 @@ class TFakeWorkbook : public TWorkbookNames {
 public:
     std::vector<std::u16string> Sheets{u"Sheet1", u"Sheet2", u"Sheet3"};
     std::vector<std::u16string> Names{u"Total", u"Rates"};
+    // Sheet of each name, -1 for the workbook's; missing entries are -1.
+    std::vector<std::int32_t> NameSheets;
 
     std::int32_t GetSheetCount() const override { return static_cast<std::int32_t>(Sheets.size()); }
     std::u16string GetSheetName(std::int32_t i) const override { return Sheets.at(static_cast<std::size_t>(i)); }
     std::int32_t DefinedNameCount() const override { return static_cast<std::int32_t>(Names.size()); }
     std::u16string DefinedName(std::int32_t i) const override { return Names.at(static_cast<std::size_t>(i)); }
+    std::int32_t DefinedNameSheet(std::int32_t i) const override {
+        return static_cast<std::size_t>(i) < NameSheets.size() ? NameSheets[static_cast<std::size_t>(i)] : -1;
+    }
 };
 
 class TFakeCellList : public TCellListFormulaContext {

@@ -124,6 +124,33 @@ TEST(XlsSST, StringHeaderNearTheRecordEndStartsANewRecord) {
     EXPECT_EQ(Bytes(records[1].data.begin(), records[1].data.begin() + 4), (Bytes{0x08, 0x20, 0, 'z'}));
 }
 
+// Characters outside the 16-bit plane (emoji) crossing CONTINUE records: no
+// record ends between the two halves of a pair, whatever the string's
+// parity at the boundary.
+TEST(XlsSST, SurrogatePairsAreNeverSplitBetweenRecords) {
+    std::u16string emoji;
+    for (int i = 0; i < 4200; ++i) emoji += i % 2 ? u"\U0001F600" : u"\U0001F4A9";
+    for (const std::u16string& lead : {std::u16string(), std::u16string(u"x"), std::u16string(u"yz")}) {
+        SCOPED_TRACE(lead.size());
+        TSST sst;
+        sst.AddString(lead + emoji);
+        const Bytes b = SaveSST(sst);
+        const auto records = Split(b);
+        ASSERT_GE(records.size(), 4u);  // SST, two CONTINUE records, EXTSST
+        for (std::size_t i = 0; i + 2 < records.size(); ++i) {
+            const Bytes& d = records[i].data;
+            const std::uint16_t last = GetWord(d.data(), d.size() - 2);
+            EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << "record " << i << " ends inside a pair";
+            // Each continued segment starts with its option byte, then a whole pair.
+            const std::uint16_t first = GetWord(records[i + 1].data.data(), 1);
+            EXPECT_FALSE(first >= 0xDC00 && first <= 0xDFFF) << "record " << i + 1 << " starts inside a pair";
+        }
+        auto back = Reload(b);
+        EXPECT_EQ(back->EntryText(back->EntryOffset(0)), lead + emoji);
+        EXPECT_EQ(SaveSST(*back), b);
+    }
+}
+
 TEST(XlsSST, FormattingRunsSplitOnlyBetweenRuns) {
     TRTFRunList runs;
     for (std::uint16_t i = 0; i < 3000; ++i) runs.push_back({i, static_cast<std::uint16_t>(i % 7)});

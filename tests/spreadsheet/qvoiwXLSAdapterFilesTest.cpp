@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,57 @@ TEST(XlsFileSave, LinksDevicesAndMissingFolders) {
     const std::string missing = (dir.Dir() / "none" / "book.xls").string();
     EXPECT_EQ(SaveToPathMessage(f, missing),
               "Can't write to file \"" + missing + "\". Check it is not in use by another user");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+class TOneFileStore : public TXlsBaseTemplateStore {
+public:
+    explicit TOneFileStore(std::vector<std::uint8_t> bytes) : FBytes(std::move(bytes)) {}
+    void GetFileData(const std::string&, std::vector<std::uint8_t>& Data) override { Data = FBytes; }
+    bool IsUpToDate() override { return true; }
+    void Refresh() override {}
+
+private:
+    std::vector<std::uint8_t> FBytes;
+};
+
+std::string OpenMessage(const std::function<void()>& open) {
+    try {
+        open();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "opened";
+}
+
+// A workbook whose BOF names another version of the file format: a user's
+// file is named as invalid; only a template store's file gets the
+// template's message.
+TEST(XlsFileOpen, AnotherFormatVersionNamesTheFileOrTheTemplate) {
+    TXLSFile f;
+    f.NewFile(1);
+    std::vector<std::uint8_t> bytes = f.SaveToBytes();
+    const std::vector<std::uint8_t> bof{0x09, 0x08, 0x10, 0x00, 0x00, 0x06};
+    const auto at = std::search(bytes.begin(), bytes.end(), bof.begin(), bof.end());
+    ASSERT_NE(at, bytes.end());
+    at[5] = 0x05;
+    const test::ScratchFolder dir("qor-xlsfiles");
+    const std::string path = dir.Write("old.xls", std::string(bytes.begin(), bytes.end()));
+
+    TXLSFile g;
+    EXPECT_EQ(OpenMessage([&] { g.OpenFile(path); }), "The file \"" + path + "\" is invalid");
+    EXPECT_EQ(OpenMessage([&] { g.LoadFromBytes(bytes); }), "Error reading Excel records. File invalid");
+    TXLSAdapter adapter;
+    TOneFileStore store(bytes);
+    adapter.SetTemplateStore(&store);
+    std::unique_ptr<TExcelFile> h = adapter.GetWorkbook();
+    h->Connect();
+    EXPECT_EQ(OpenMessage([&] { h->OpenFile("Book.xls"); }), "Template file is saved with an invalid Excel version");
 }
 
 }  // namespace

@@ -392,6 +392,31 @@ print(s.cell(0, 0).ctype == xlrd.XL_CELL_ERROR, xlrd.error_text_from_code[s.cell
               "True #NUM! #NUM! 32767\n");
 }
 
+// Texts of 4,200 emoji (two UTF-16 units each) cross CONTINUE records at
+// both parities of the boundary; xlrd reads every one of them whole.
+TEST_F(XlsOutside, EmojiTextsAcrossContinueRecordsOpenInXlrd) {
+    std::string emoji;
+    for (int i = 0; i < 4200; ++i) emoji += i % 2 ? "\xF0\x9F\x98\x80" : "\xF0\x9F\x92\xA9";
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(emoji));
+    f.SetCellValue(2, 1, Variant("x" + emoji));
+    f.SetCellValue(3, 1, Variant("short"));
+    f.SetCellValue(4, 1, Variant("yz" + emoji));
+    const fs::path xls = Dir / "emoji.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    const fs::path want = Dir / "want.txt";
+    std::ofstream(want, std::ios::binary) << emoji;
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+e = open(sys.argv[2], encoding="utf-8").read()
+print([s.cell_value(0, 0) == e, s.cell_value(1, 0) == "x" + e, s.cell_value(2, 0), s.cell_value(3, 0) == "yz" + e])
+)PY",
+                     xls.string() + " " + want.string()),
+              "[True, True, 'short', True]\n");
+}
+
 // Opens workbooks in LibreOffice (through its own scripting bridge), applies
 // LibreOffice's own edits to them ("path|delete-sheet:Name|delete-cols:Sheet:
 // first:count"), and prints what each sheet then shows: every cell of the

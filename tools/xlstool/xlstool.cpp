@@ -84,7 +84,7 @@ const char* TypeName(STGTY t) {
 
 int Streams(const std::string& path) {
     TOle2MemoryStream s(ReadFile(path));
-    TOle2File f(s);
+    TOle2File f(s, false, path);
     const auto entries = f.Entries();
     // Paths from the directory tree: a child's siblings share its parent.
     std::vector<std::string> paths(entries.size());
@@ -113,7 +113,7 @@ int Streams(const std::string& path) {
 
 int Cat(const std::string& path, const std::string& stream) {
     TOle2MemoryStream s(ReadFile(path));
-    TOle2File f(s);
+    TOle2File f(s, false, path);
     f.SelectStream(Utf8ToUtf16(stream));
     WriteFile("-", f.ReadAll());
     return 0;
@@ -244,7 +244,7 @@ const std::map<std::uint16_t, const char*>& RecordNames() {
 
 int Records(const std::string& path, const std::string& stream) {
     TOle2MemoryStream s(ReadFile(path));
-    TOle2File f(s);
+    TOle2File f(s, false, path);
     f.SelectStream(Utf8ToUtf16(stream));
     std::printf("%8s %6s %6s  %s\n", "offset", "id", "size", "record");
     int depth = 0;
@@ -269,7 +269,7 @@ int Replace(const std::string& in, const std::string& stream, const std::string&
             const std::vector<std::u16string>& deletes) {
     TOle2MemoryStream src(ReadFile(in)), dest;
     const Bytes data = ReadFile(dataFile);
-    TOle2File f(src);
+    TOle2File f(src, false, in);
     f.PrepareForWrite(dest, Utf8ToUtf16(stream), deletes);
     f.WriteMem(data.data(), data.size());
     f.Close();
