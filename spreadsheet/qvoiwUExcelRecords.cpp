@@ -187,7 +187,10 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
     if (SheetNo < 0 || SheetNo >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
     const std::int32_t rows = aRowCount > 0 ? (LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int32_t cols = aColCount > 0 ? (LastCol - FirstCol + 1) * aColCount : 0;
-    // The sheet itself first: what it refuses leaves the others as they were.
+    // Every limit is checked before anything changes: a refused edit leaves
+    // the workbook as it was.
+    FSheets[static_cast<std::size_t>(SheetNo)]->CheckInsertRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol,
+                                                                       LastCol, DestCol, aColCount);
     FSheets[static_cast<std::size_t>(SheetNo)]->InsertAndCopyRowsAndCols(
         FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
         FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
@@ -214,6 +217,7 @@ void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::
         if (aColCount < 0 || aColCount > MaxRecordColumn + 1 - aCol)
             RaiseExcel(ErrIndexOutBounds, aColCount, "aColCount", 0, MaxRecordColumn + 1 - aCol);
     }
+    FSheets[static_cast<std::size_t>(SheetNo)]->CheckDeleteRowsAndCols(aRow, aRowCount, aCol, aColCount);
     FSheets[static_cast<std::size_t>(SheetNo)]->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
                                                                   FGlobals->MakeSheetInfo(SheetNo, SheetNo));
     for (std::int32_t i = 0; i < SheetCount(); ++i)
