@@ -223,8 +223,8 @@ void TEscherRecordList::DeleteSet(const std::unordered_set<const TEscherRecord*>
     for (auto& r : FList) {
         if (Records.contains(r.get()))
             gone.push_back(std::move(r));
-        else
-            FList[kept++] = std::move(r);
+        else if (&FList[kept++] != &r)
+            FList[kept - 1] = std::move(r);
     }
     FList.resize(kept);
     gone.clear();

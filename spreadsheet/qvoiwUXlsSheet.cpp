@@ -425,12 +425,12 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
     if (rows > 0) {
         const std::int32_t last = LastUsedLine(false);
         if (last >= DestRow && last + rows > MaxRecordRow)
-            RaiseExcel(ErrCellsLeaveSheetRows, rows, DestRow + 1, last + 1, MaxRecordRow + 1);
+            RaiseExcel(ErrCellsLeaveSheetRows, last + 1, last + rows + 1, MaxRecordRow + 1);
     }
     if (cols > 0) {
         const std::int32_t last = LastUsedLine(true);
         if (last >= DestCol && last + cols > MaxRecordColumn)
-            RaiseExcel(ErrCellsLeaveSheetCols, cols, DestCol + 1, last + 1, MaxRecordColumn + 1);
+            RaiseExcel(ErrCellsLeaveSheetCols, last + 1, last + cols + 1, MaxRecordColumn + 1);
     }
     // Every copied note and drawn object takes an object id of its own.
     std::int64_t objects = 0;
