@@ -146,6 +146,7 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
     FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
     std::vector<TSheet*> inserted;
+    inserted.reserve(made.size());
     for (const auto& s : made) inserted.push_back(s.get());
     FSheets.InsertRange(static_cast<std::size_t>(InsertBefore), std::move(made));
     if (source)
@@ -165,7 +166,8 @@ void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     FGlobals->DeleteSheets(SheetPos, SheetCount);
     // Cleared first: a cleared drawing gives its pictures back to the
     // workbook's picture store, a freed one does not.
-    for (std::int32_t k = 0; k < SheetCount; ++k) FSheets[static_cast<std::size_t>(SheetPos + k)]->Clear();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(SheetCount); ++k)
+        FSheets[static_cast<std::size_t>(SheetPos) + k]->Clear();
     FSheets.DeleteRange(static_cast<std::size_t>(SheetPos), static_cast<std::size_t>(SheetCount));
 }
 

@@ -82,8 +82,9 @@ void TBoundSheetList::DeleteSheets(std::int32_t SheetIndex, std::int32_t Count) 
     CheckIndex(SheetIndex);
     CheckIndex(SheetIndex + Count - 1);
     std::vector<std::u16string> names;
-    for (std::int32_t k = 0; k < Count; ++k)
-        names.push_back((*this)[static_cast<std::size_t>(SheetIndex + k)]->SheetName());
+    names.reserve(static_cast<std::size_t>(Count));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Count); ++k)
+        names.push_back((*this)[static_cast<std::size_t>(SheetIndex) + k]->SheetName());
     FSheetNames.DeleteSheets(names);
     FBoundSheets.DeleteRange(static_cast<std::size_t>(SheetIndex), static_cast<std::size_t>(Count));
 }

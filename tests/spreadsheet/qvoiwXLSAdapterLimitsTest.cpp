@@ -44,7 +44,8 @@ std::vector<TKind> Kinds() {
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellValue(r, c).IsNumeric(); }},
         {"row height", [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { f.SetRowHeight(r, 700); },
          [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { return f.GetRowHeight(r) == 700; }},
-        {"note", [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellComment(r, c, u"edge", TopLeftBox()); },
+        {"note",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellComment(r, c, u"edge", TopLeftBox()); },
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellComment(r, c) == u"edge"; }},
         {"link",
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) {
@@ -90,9 +91,8 @@ Bytes Sample(const TKind& k, std::int32_t r, std::int32_t c, bool cols) {
 
 std::string Refusal(bool cols, std::int32_t from, std::int32_t to) {
     const char* what = cols ? "column" : "row";
-    return std::string("Cells would leave the sheet: ") + what + " " + std::to_string(from) + " would move to " +
-           what + " " + std::to_string(to) + ", past the last " + what + " (" +
-           std::to_string(cols ? LastCol : LastRow) + ")";
+    return std::string("Cells would leave the sheet: ") + what + " " + std::to_string(from) + " would move to " + what +
+           " " + std::to_string(to) + ", past the last " + what + " (" + std::to_string(cols ? LastCol : LastRow) + ")";
 }
 
 // Inserting copies of the first row (column) before the second, count
