@@ -46,6 +46,10 @@ inline constexpr char ErrMissingRow[] = "Missing ROW Record for row %d";
 inline constexpr char ErrInvalidRow[] = "Invalid Row (%d)";
 inline constexpr char ErrInvalidCol[] = "Invalid Column (%d)";
 inline constexpr char ErrBadCopyRows[] = "Ivalid arguments to call InsertAndCopyRows";
+inline constexpr char ErrCellsLeaveSheetRows[] =
+    "Cells would leave the sheet: row %d would move to row %d, past the last row (%d)";
+inline constexpr char ErrCellsLeaveSheetCols[] =
+    "Cells would leave the sheet: column %d would move to column %d, past the last column (%d)";
 inline constexpr char ErrTooManyPageBreaks[] = "Too many manual Page breaks for this sheet";
 inline constexpr char ErrShrFmlaNotFound[] = "Can't find Shared Formula";
 inline constexpr char ErrInvalidCondFmt[] = "Invalid conditional format record";

@@ -1,5 +1,7 @@
 #include "spreadsheet/qvoiwUEscherOtherRecords.h"
 
+#include <algorithm>
+
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsClientData.h"
 
@@ -127,8 +129,8 @@ void TEscherSolverContainerRecord::FixPointers() {
         if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i])) rule->FixPointers();
 }
 
-void TEscherSolverContainerRecord::ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet) {
-    const std::size_t n = FContainedRecords.Count();
+void TEscherSolverContainerRecord::ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet, std::size_t aRuleCount) {
+    const std::size_t n = std::min(FContainedRecords.Count(), aRuleCount);
     for (std::size_t i = 0; i < n; ++i)
         if (auto* rule = dynamic_cast<TRuleRecord*>(FContainedRecords[i])) rule->ArrangeCopyRowsAndCols(DestSheet);
 }

@@ -76,7 +76,8 @@ public:
     // Deletes the rules that no longer stand without the shape.
     void DeleteRef(const TEscherSPRecord* Shape);
     void FixPointers();
-    void ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet);
+    // Copies the rules among the first aRuleCount whose shapes were copied.
+    void ArrangeCopyRowsAndCols(const TDrawingSheet* DestSheet, std::size_t aRuleCount);
 };
 
 // Base of the rule records.

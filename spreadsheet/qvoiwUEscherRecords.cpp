@@ -69,6 +69,62 @@ TEscherSPRecord* TEscherShapeCache::Find(std::uint32_t aShapeId) {
     return it != FList.end() && (*it)->ShapeId() == aShapeId ? *it : nullptr;
 }
 
+void TEscherObjCache::Remove(TEscherClientDataRecord* r) {
+    if (const auto it = FIdOf.find(r); it != FIdOf.end()) {
+        if (const auto b = FById.find(it->second); b != FById.end()) {
+            std::erase(b->second, r);
+            if (b->second.empty()) FById.erase(b);
+        }
+        FIdOf.erase(it);
+    } else {
+        for (std::size_t i = FPending.size(); i-- > 0;)
+            if (FPending[i] == r) {
+                FPending.erase(FPending.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+    TEscherCacheList::Remove(r);
+}
+
+void TEscherObjCache::IndexPending() {
+    std::vector<TEscherClientDataRecord*> waiting;
+    for (TEscherClientDataRecord* r : FPending) {
+        if (!r->ClientData()) {
+            waiting.push_back(r);
+            continue;
+        }
+        // Text boxes share ids with their objects and are never found.
+        if (dynamic_cast<TEscherClientTextBoxRecord*>(r)) continue;
+        FById[r->ObjId()].push_back(r);
+        FIdOf[r] = r->ObjId();
+    }
+    FPending.swap(waiting);
+}
+
+TEscherClientDataRecord* TEscherObjCache::Find(std::int32_t ObjId) {
+    IndexPending();
+    const auto b = FById.find(ObjId);
+    return b == FById.end() || b->second.empty() ? nullptr : b->second.front();
+}
+
+TEscherCacheBatch::TEscherCacheBatch(TEscherDwgCache* aCache)
+    : FCache(aCache && aCache->HasLists() ? aCache : nullptr) {
+    if (!FCache) return;
+    FCache->Anchor->BeginBatch();
+    FCache->Shape->BeginBatch();
+    FCache->Obj->BeginBatch();
+    FCache->Blip->BeginBatch();
+}
+
+TEscherCacheBatch::~TEscherCacheBatch() {
+    // The lists may have been made anew meanwhile (a drawing cleared).
+    if (!FCache || !FCache->HasLists()) return;
+    FCache->Anchor->EndBatch();
+    FCache->Shape->EndBatch();
+    FCache->Obj->EndBatch();
+    FCache->Blip->EndBatch();
+}
+
 void TEscherObjCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     for (TEscherClientDataRecord* r : FList)
@@ -157,6 +213,21 @@ std::ptrdiff_t TEscherRecordList::IndexOf(const TEscherRecord* r) const {
 
 void TEscherRecordList::Clear() {
     while (!FList.empty()) Delete(FList.size() - 1);
+}
+
+void TEscherRecordList::DeleteSet(const std::unordered_set<const TEscherRecord*>& Records) {
+    if (Records.empty()) return;
+    // Out of the list first, in their order, then freed.
+    std::vector<std::unique_ptr<TEscherRecord>> gone;
+    std::size_t kept = 0;
+    for (auto& r : FList) {
+        if (Records.contains(r.get()))
+            gone.push_back(std::move(r));
+        else if (&FList[kept++] != &r)
+            FList[kept - 1] = std::move(r);
+    }
+    FList.resize(kept);
+    gone.clear();
 }
 
 void TEscherRecordList::Sort() {
@@ -470,6 +541,13 @@ TEscherRecord* TEscherContainerRecord::LastRecord() const {
 void TEscherContainerRecord::RemoveChild(const TEscherRecord* aRecord) {
     const std::ptrdiff_t i = FContainedRecords.IndexOf(aRecord);
     if (i >= 0) FContainedRecords.Delete(static_cast<std::size_t>(i));
+}
+
+void TEscherContainerRecord::RemoveChildren(const std::vector<TEscherRecord*>& Records) {
+    if (Records.empty()) return;
+    const std::unordered_set<const TEscherRecord*> gone(Records.begin(), Records.end());
+    const TEscherCacheBatch batch(DwgCache);
+    FContainedRecords.DeleteSet(gone);
 }
 
 std::unique_ptr<TEscherRecord> TEscherContainerRecord::DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs,
@@ -1140,35 +1218,46 @@ bool TEscherClientAnchorRecord::AllowDelete(std::int32_t FirstRow, std::int32_t 
     return (a.Flag & 3) == 0 && a.Row1 >= FirstRow && a.Row2 <= LastRow && a.Col1 >= FirstCol && a.Col2 <= LastCol;
 }
 
+// ---- Sheet geometry ----
+
+std::int64_t TDrawingSheet::Start(std::vector<std::int64_t>& Starts, std::int32_t Index, bool Cols) const {
+    if (Starts.empty()) Starts.push_back(0);
+    if (Index <= 0) return 0;
+    while (Starts.size() <= static_cast<std::size_t>(Index)) {
+        const auto i = static_cast<std::int32_t>(Starts.size() - 1);
+        Starts.push_back(Starts.back() + (Cols ? ColWidthHiddenIsZero(i) : RowHeightHiddenIsZero(i)));
+    }
+    return Starts[static_cast<std::size_t>(Index)];
+}
+
+std::int32_t TDrawingSheet::At(std::vector<std::int64_t>& Starts, std::int64_t Pos, std::int32_t Last,
+                               bool Cols) const {
+    if (Pos < 0 || Last < 0) return -1;
+    // The sums go as far as Pos or the last line, whichever comes first.
+    while ((Starts.empty() || Starts.back() <= Pos) && Starts.size() <= static_cast<std::size_t>(Last))
+        Start(Starts, static_cast<std::int32_t>(Starts.size()), Cols);
+    const auto end =
+        Starts.begin() + static_cast<std::ptrdiff_t>(std::min(Starts.size(), static_cast<std::size_t>(Last) + 1));
+    return static_cast<std::int32_t>(std::upper_bound(Starts.begin(), end, Pos) - Starts.begin()) - 1;
+}
+
 std::int32_t AnchorColToX(const TDrawingSheet& Sheet, std::int32_t Col, std::int32_t Dx) {
-    std::int64_t x = 0;
-    for (std::int32_t c = 0; c < Col; ++c) x += Sheet.ColWidthHiddenIsZero(c);
+    std::int64_t x = Sheet.ColLeft(Col);
     x += RoundHalfEven(static_cast<double>(Dx) * Sheet.ColWidthHiddenIsZero(Col) / AnchorColUnits);
     return static_cast<std::int32_t>(x);
 }
 
 std::int32_t AnchorRowToY(const TDrawingSheet& Sheet, std::int32_t Row, std::int32_t Dy) {
-    std::int64_t y = 0;
-    for (std::int32_t r = 0; r < Row; ++r) y += Sheet.RowHeightHiddenIsZero(r);
+    std::int64_t y = Sheet.RowTop(Row);
     y += RoundHalfEven(static_cast<double>(Dy) * Sheet.RowHeightHiddenIsZero(Row) / AnchorRowUnits);
     return static_cast<std::int32_t>(y);
 }
 
 namespace {
 
-template <class FSize>
-void PositionToCell(std::int64_t pos, std::int32_t last, std::int32_t units, FSize size, std::uint16_t& Cell,
-                    std::uint16_t& Ofs) {
-    std::int64_t start = 0;
-    std::int32_t cell = -1;
-    std::int64_t cellStart = 0;
-    std::int32_t cellSize = 0;
-    for (std::int32_t c = 0; c <= last && pos >= start; ++c) {
-        cell = c;
-        cellStart = start;
-        cellSize = size(c);
-        start += cellSize;
-    }
+// The cell found for a position and the offset inside it in units.
+void PlaceInCell(std::int64_t pos, std::int32_t cell, std::int64_t cellStart, std::int32_t cellSize, std::int32_t units,
+                 std::uint16_t& Cell, std::uint16_t& Ofs) {
     if (cell < 0) {
         Cell = 0;
         Ofs = 0;
@@ -1185,13 +1274,13 @@ void PositionToCell(std::int64_t pos, std::int32_t last, std::int32_t units, FSi
 }  // namespace
 
 void AnchorXToCol(const TDrawingSheet& Sheet, std::int32_t x, std::uint16_t& Col, std::uint16_t& Dx) {
-    PositionToCell(
-        x, MaxRecordColumn, AnchorColUnits, [&](std::int32_t c) { return Sheet.ColWidthHiddenIsZero(c); }, Col, Dx);
+    const std::int32_t c = Sheet.ColAt(x, MaxRecordColumn);
+    PlaceInCell(x, c, c < 0 ? 0 : Sheet.ColLeft(c), c < 0 ? 0 : Sheet.ColWidthHiddenIsZero(c), AnchorColUnits, Col, Dx);
 }
 
 void AnchorYToRow(const TDrawingSheet& Sheet, std::int32_t y, std::uint16_t& Row, std::uint16_t& Dy) {
-    PositionToCell(
-        y, MaxRecordRow, AnchorRowUnits, [&](std::int32_t r) { return Sheet.RowHeightHiddenIsZero(r); }, Row, Dy);
+    const std::int32_t r = Sheet.RowAt(y, MaxRecordRow);
+    PlaceInCell(y, r, r < 0 ? 0 : Sheet.RowTop(r), r < 0 ? 0 : Sheet.RowHeightHiddenIsZero(r), AnchorRowUnits, Row, Dy);
 }
 
 void TEscherClientAnchorRecord::SaveObjectCoords(const TDrawingSheet* Sheet) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "spreadsheet/qvoiwUBreakList.h"
@@ -110,12 +112,29 @@ struct TAbsoluteAnchorRect {
 };
 
 // What the drawing asks of the sheet it lies on: 0-based column widths (1/256
-// of a character) and row heights (twips), hidden ones counting 0.
+// of a character) and row heights (twips), hidden ones counting 0. The
+// running sums of widths and heights are kept from their first use on, as
+// far as asked: an object of this kind lives for one step in which the
+// sheet's sizes stay as they are.
 class TDrawingSheet {
 public:
     virtual ~TDrawingSheet() = default;
     virtual std::int32_t ColWidthHiddenIsZero(std::int32_t aCol) const = 0;
     virtual std::int32_t RowHeightHiddenIsZero(std::int32_t aRow) const = 0;
+
+    // The sum of the widths of the columns before aCol (heights of the rows
+    // before aRow).
+    std::int64_t ColLeft(std::int32_t aCol) const { return Start(FColStarts, aCol, true); }
+    std::int64_t RowTop(std::int32_t aRow) const { return Start(FRowStarts, aRow, false); }
+    // The last of the columns 0..Last (rows) that begins at or before Pos,
+    // or -1 when Pos is before the first.
+    std::int32_t ColAt(std::int64_t Pos, std::int32_t Last) const { return At(FColStarts, Pos, Last, true); }
+    std::int32_t RowAt(std::int64_t Pos, std::int32_t Last) const { return At(FRowStarts, Pos, Last, false); }
+
+private:
+    std::int64_t Start(std::vector<std::int64_t>& Starts, std::int32_t Index, bool Cols) const;
+    std::int32_t At(std::vector<std::int64_t>& Starts, std::int64_t Pos, std::int32_t Last, bool Cols) const;
+    mutable std::vector<std::int64_t> FColStarts, FRowStarts;
 };
 
 // Adapts any sheet class with GetColWidth(col, hiddenIsZero) and
@@ -161,13 +180,27 @@ public:
     T* operator[](std::size_t i) const { return FList[i]; }
     void Add(T* r) { FList.push_back(r); }
     void Insert(std::size_t Index, T* r) { FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), r); }
-    // Removes the last occurrence (records added late go first).
+    // Removes the last occurrence (records added late go first). While a
+    // batch is open the record is only marked.
     void Remove(T* r) {
+        if (FBatch > 0) {
+            FGone.insert(r);
+            return;
+        }
         for (std::size_t i = FList.size(); i-- > 0;)
             if (FList[i] == r) {
                 FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
+    }
+    // Freeing many shapes in a batch takes their records out in one pass
+    // when the batch closes, not one search of the list per record. The
+    // list is not read while a batch is open.
+    void BeginBatch() { ++FBatch; }
+    void EndBatch() noexcept {
+        if (FBatch == 0 || --FBatch > 0 || FGone.empty()) return;
+        std::erase_if(FList, [this](T* r) { return FGone.contains(r); });
+        FGone.clear();
     }
     std::ptrdiff_t IndexOf(const T* r) const {
         for (std::size_t i = 0; i < FList.size(); ++i)
@@ -177,6 +210,10 @@ public:
 
 protected:
     std::vector<T*> FList;
+
+private:
+    std::int32_t FBatch = 0;
+    std::unordered_set<T*> FGone;
 };
 
 class TEscherAnchorCache : public TEscherCacheList<TEscherClientAnchorRecord> {
@@ -202,11 +239,28 @@ private:
     bool FSorted = true;
 };
 
+// Client-data records, with an index by object id: a sheet's notes look
+// their boxes up by id at every edit.
 class TEscherObjCache : public TEscherCacheList<TEscherClientDataRecord> {
 public:
+    void Add(TEscherClientDataRecord* r) {
+        TEscherCacheList::Add(r);
+        FPending.push_back(r);
+    }
+    void Remove(TEscherClientDataRecord* r);
+    // The first object with the id that is not a text box, or none.
+    TEscherClientDataRecord* Find(std::int32_t ObjId);
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+
+private:
+    // Records take their id when their object is assigned, after they
+    // joined: they wait here until a search indexes them.
+    void IndexPending();
+    std::vector<TEscherClientDataRecord*> FPending;
+    std::unordered_map<std::int32_t, std::vector<TEscherClientDataRecord*>> FById;
+    std::unordered_map<const TEscherClientDataRecord*, std::int32_t> FIdOf;
 };
 
 // Property records that show a picture: the sheet's pictures in order.
@@ -229,6 +283,18 @@ struct TEscherDwgCache {
     // Forgets everything; with MakeLists the four lists are new and empty.
     void Reset(bool MakeLists);
     bool HasLists() const { return Anchor != nullptr; }
+};
+
+// A batch open on every list of a sheet's caches for its lifetime.
+class TEscherCacheBatch {
+public:
+    explicit TEscherCacheBatch(TEscherDwgCache* aCache);
+    ~TEscherCacheBatch();
+    TEscherCacheBatch(const TEscherCacheBatch&) = delete;
+    TEscherCacheBatch& operator=(const TEscherCacheBatch&) = delete;
+
+private:
+    TEscherDwgCache* FCache;
 };
 
 // The caches of the workbook's drawing group.
@@ -271,6 +337,8 @@ public:
     std::ptrdiff_t IndexOf(const TEscherRecord* r) const;
     // Frees the records from the last to the first.
     void Clear();
+    // Frees every record of the set, closing the gaps in one pass.
+    void DeleteSet(const std::unordered_set<const TEscherRecord*>& Records);
 
     bool Sorted() const { return FSorted; }
     void Sort();
@@ -439,6 +507,9 @@ public:
     void AddChild(std::unique_ptr<TEscherRecord> aRecord) { FContainedRecords.Add(std::move(aRecord)); }
     // Frees a direct child (and with it its caches).
     void RemoveChild(const TEscherRecord* aRecord);
+    // Frees the direct children given, in one pass over the children and
+    // over each cache list.
+    void RemoveChildren(const std::vector<TEscherRecord*>& Records);
 
 protected:
     std::unique_ptr<TEscherRecord> DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs, std::int32_t ColOfs,

@@ -140,14 +140,19 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
         s->SetSelected(false);
         made.push_back(std::move(s));
     }
+    // What the references and names would refuse is asked before anything
+    // changes.
+    FGlobals->CheckInsertSheets(InsertBefore, SheetCount);
     FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
-    for (std::int32_t k = 0; k < SheetCount; ++k) {
-        TSheet* s = made[static_cast<std::size_t>(k)].get();
-        FSheets.Insert(static_cast<std::size_t>(InsertBefore) + static_cast<std::size_t>(k),
-                       std::move(made[static_cast<std::size_t>(k)]));
-        if (source) s->ArrangeCopySheet(FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
-    }
+    std::vector<TSheet*> inserted;
+    inserted.reserve(made.size());
+    for (const auto& s : made) inserted.push_back(s.get());
+    FSheets.InsertRange(static_cast<std::size_t>(InsertBefore), std::move(made));
+    if (source)
+        for (std::int32_t k = 0; k < SheetCount; ++k)
+            inserted[static_cast<std::size_t>(k)]->ArrangeCopySheet(
+                FGlobals->MakeSheetInfo(InsertBefore + k, formulaSheet));
     if (FGlobals->ActiveSheet() >= InsertBefore) FGlobals->SetActiveSheet(FGlobals->ActiveSheet() + SheetCount);
 }
 
@@ -157,13 +162,13 @@ void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     if (SheetCount < 0) RaiseExcel(ErrIndexOutBounds, SheetCount, "SheetCount", 0, count - SheetPos);
     SheetCount = std::min(SheetCount, count - SheetPos);
     if (SheetCount <= 0) return;
+    FGlobals->CheckInsertSheets(SheetPos, -SheetCount);
     FGlobals->DeleteSheets(SheetPos, SheetCount);
     // Cleared first: a cleared drawing gives its pictures back to the
     // workbook's picture store, a freed one does not.
-    for (std::int32_t k = 0; k < SheetCount; ++k) {
-        FSheets[static_cast<std::size_t>(SheetPos)]->Clear();
-        FSheets.Delete(static_cast<std::size_t>(SheetPos));
-    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(SheetCount); ++k)
+        FSheets[static_cast<std::size_t>(SheetPos) + k]->Clear();
+    FSheets.DeleteRange(static_cast<std::size_t>(SheetPos), static_cast<std::size_t>(SheetCount));
 }
 
 void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t FirstRow, std::int32_t LastRow,
@@ -187,7 +192,10 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
     if (SheetNo < 0 || SheetNo >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);
     const std::int32_t rows = aRowCount > 0 ? (LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int32_t cols = aColCount > 0 ? (LastCol - FirstCol + 1) * aColCount : 0;
-    // The sheet itself first: what it refuses leaves the others as they were.
+    // Every limit is checked before anything changes: a refused edit leaves
+    // the workbook as it was.
+    FSheets[static_cast<std::size_t>(SheetNo)]->CheckInsertRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol,
+                                                                       LastCol, DestCol, aColCount);
     FSheets[static_cast<std::size_t>(SheetNo)]->InsertAndCopyRowsAndCols(
         FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
         FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
@@ -214,6 +222,7 @@ void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::
         if (aColCount < 0 || aColCount > MaxRecordColumn + 1 - aCol)
             RaiseExcel(ErrIndexOutBounds, aColCount, "aColCount", 0, MaxRecordColumn + 1 - aCol);
     }
+    FSheets[static_cast<std::size_t>(SheetNo)]->CheckDeleteRowsAndCols(aRow, aRowCount, aCol, aColCount);
     FSheets[static_cast<std::size_t>(SheetNo)]->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
                                                                   FGlobals->MakeSheetInfo(SheetNo, SheetNo));
     for (std::int32_t i = 0; i < SheetCount(); ++i)

@@ -21,6 +21,14 @@ public:
         FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(i), std::move(s));
     }
     void Delete(std::size_t i) { FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i)); }
+    // Several sheets in or out with one move of the sheets after them.
+    void InsertRange(std::size_t i, std::vector<std::unique_ptr<TSheet>> s) {
+        FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(s.begin()),
+                     std::make_move_iterator(s.end()));
+    }
+    void DeleteRange(std::size_t i, std::size_t n) {
+        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i), FList.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
     void Clear() { FList.clear(); }
 
 private:

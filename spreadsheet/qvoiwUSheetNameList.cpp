@@ -1,5 +1,7 @@
 #include "spreadsheet/qvoiwUSheetNameList.h"
 
+#include <algorithm>
+
 #include "spreadsheet/qvoiwUBrvMessages.h"
 
 namespace qor {
@@ -79,6 +81,42 @@ std::u16string TSheetNameList::AddNumberedName(std::u16string_view aName) {
     while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
     InsertItem(aName, number);
     return TWideContainer{std::u16string(aName), number}.FullName();
+}
+
+std::vector<std::u16string> TSheetNameList::AddNumberedNames(std::u16string_view aName, std::size_t Count) {
+    std::vector<std::u16string> names;
+    std::vector<TWideContainer> items;
+    std::int32_t number = 1;
+    std::size_t dummy = 0;
+    for (std::size_t k = 0; k < Count; ++k, ++number) {
+        while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
+        items.push_back(TWideContainer{std::u16string(aName), number});
+        names.push_back(items.back().FullName());
+    }
+    auto less = [](const TWideContainer& a, const TWideContainer& b) {
+        return CompareSheetNames(a.FullName(), b.FullName()) < 0;
+    };
+    std::sort(items.begin(), items.end(), less);
+    const std::size_t old = FList.size();
+    FList.insert(FList.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    std::inplace_merge(FList.begin(), FList.begin() + static_cast<std::ptrdiff_t>(old), FList.end(), less);
+    return names;
+}
+
+void TSheetNameList::DeleteSheets(const std::vector<std::u16string>& SheetNames) {
+    std::vector<bool> gone(FList.size(), false);
+    for (const std::u16string& name : SheetNames) {
+        std::size_t index = 0;
+        if (!FindFullString(name, index)) RaiseExcel(ErrInvalidSheet, name);
+        gone[index] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < FList.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) FList[kept] = std::move(FList[i]);
+        ++kept;
+    }
+    FList.resize(kept);
 }
 
 void TSheetNameList::DeleteSheet(std::u16string_view SheetName) {

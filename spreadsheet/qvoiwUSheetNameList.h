@@ -21,8 +21,12 @@ public:
     // aName followed by the lowest number from 1 that makes it free (new
     // sheets are numbered "Sheet2", "Sheet3" after "Sheet1"). Records it.
     std::u16string AddNumberedName(std::u16string_view aName);
+    // Count such names in turn, recorded in one merge.
+    std::vector<std::u16string> AddNumberedNames(std::u16string_view aName, std::size_t Count);
     // Raises "Invalid sheet: %s" when the name is not in the list.
     void DeleteSheet(std::u16string_view SheetName);
+    // Several names in one pass (each must be in the list).
+    void DeleteSheets(const std::vector<std::u16string>& SheetNames);
     // Nothing when equal; raises when OldName is absent or NewName taken by
     // another sheet (a change of case alone is allowed).
     void Rename(std::u16string_view OldName, std::u16string_view NewName);

@@ -54,6 +54,27 @@ std::unique_ptr<TBaseRecord> TBaseRecordList::Extract(std::size_t Index) {
 
 void TBaseRecordList::Delete(std::size_t Index) { Extract(Index); }
 
+void TBaseRecordList::InsertRange(std::size_t Index, std::vector<std::unique_ptr<TBaseRecord>> Records) {
+    if (Index > FList.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    for (const auto& r : Records) Notify(r.get(), true);
+    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), std::make_move_iterator(Records.begin()),
+                 std::make_move_iterator(Records.end()));
+}
+
+void TBaseRecordList::DeleteRange(std::size_t Index, std::size_t aCount) {
+    if (Index > FList.size() || aCount > FList.size() - Index)
+        throw EListError("List index out of bounds (" + std::to_string(Index + aCount) + ")");
+    // Out of the list before they are freed, as Delete does.
+    std::vector<std::unique_ptr<TBaseRecord>> gone;
+    gone.reserve(aCount);
+    const auto first = FList.begin() + static_cast<std::ptrdiff_t>(Index);
+    for (auto it = first; it != first + static_cast<std::ptrdiff_t>(aCount); ++it) {
+        Notify(it->get(), false);
+        gone.push_back(std::move(*it));
+    }
+    FList.erase(first, first + static_cast<std::ptrdiff_t>(aCount));
+}
+
 void TBaseRecordList::SetItem(std::size_t Index, std::unique_ptr<TBaseRecord> aRecord) {
     if (Index >= FList.size()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
     std::unique_ptr<TBaseRecord> old = std::move(FList[Index]);
@@ -345,13 +366,27 @@ void TRowRecordList::AutoRowHeight(std::int32_t aRow, bool Value) {
 
 bool TRowRecordList::IsAutoRowHeight(std::int32_t aRow) const { return HasRow(aRow) ? Row(aRow).IsAutoHeight() : true; }
 
+void TRowRecordList::TrimEmptyRows() {
+    std::size_t n = Count();
+    while (n > 0 && !TBaseRecordList::operator[](n - 1)) --n;
+    if (n < Count()) DeleteRange(n, Count() - n);
+}
+
+std::int32_t TRowRecordList::LastRow() const {
+    for (std::size_t i = Count(); i-- > 0;)
+        if (TBaseRecordList::operator[](i)) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 void TRowRecordList::DeleteRows(std::int32_t aRow, std::int32_t aRowCount, const TSheetInfo& SheetInfo) {
     if (aRow < 0 || aRowCount <= 0) return;
-    const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(aRow) + aRowCount, Count()) - 1;
-    for (std::int64_t i = last; i >= aRow; --i) Delete(static_cast<std::size_t>(i));
+    if (static_cast<std::size_t>(aRow) < Count())
+        DeleteRange(static_cast<std::size_t>(aRow),
+                    std::min(Count() - static_cast<std::size_t>(aRow), static_cast<std::size_t>(aRowCount)));
     for (std::size_t i = static_cast<std::size_t>(aRow); i < Count(); ++i)
         if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
             r->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+    TrimEmptyRows();
 }
 
 void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
@@ -362,23 +397,28 @@ void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
         if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
             r->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
 
-    std::int32_t dest = DestRow;
-    std::int32_t inserted = 0;
+    // Copies of the source rows where they still are, then one move of the
+    // rows after the destination.
+    std::vector<std::unique_ptr<TBaseRecord>> made;
+    made.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(aCount));
     for (std::int32_t k = 0; k < aCount; ++k) {
         for (std::int32_t r = FirstRow; r <= LastRow; ++r) {
-            const std::int32_t src = FirstRow >= DestRow ? r + inserted : r;
+            const std::int32_t dest = DestRow + static_cast<std::int32_t>(made.size());
             std::unique_ptr<TBaseRecord> copy;
-            if (HasRow(src)) {
-                copy = Row(src).CopyTo();
+            if (HasRow(r)) {
+                copy = Row(r).CopyTo();
                 auto& row = static_cast<TRowRecord&>(*copy);
                 row.ArrangeCopyRowsAndCols(dest - row.Row(), 0);
             }
-            while (Count() < static_cast<std::size_t>(dest)) TBaseRecordList::Add(nullptr);
-            TBaseRecordList::Insert(static_cast<std::size_t>(dest), std::move(copy));
-            ++dest;
-            ++inserted;
+            made.push_back(std::move(copy));
         }
     }
+    if (Count() < static_cast<std::size_t>(DestRow)) {
+        Reserve(static_cast<std::size_t>(DestRow) + made.size());
+        while (Count() < static_cast<std::size_t>(DestRow)) TBaseRecordList::Add(nullptr);
+    }
+    InsertRange(static_cast<std::size_t>(DestRow), std::move(made));
+    TrimEmptyRows();
 }
 
 std::int64_t TRowRecordList::TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const {

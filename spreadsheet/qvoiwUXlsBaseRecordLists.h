@@ -40,6 +40,11 @@ public:
     void Reserve(std::size_t aCount) { FList.reserve(aCount); }
     // Frees the record at Index and closes the gap.
     void Delete(std::size_t Index);
+    // Inserts the records (null ones too) at Index in their order, moving
+    // the records after them once.
+    void InsertRange(std::size_t Index, std::vector<std::unique_ptr<TBaseRecord>> Records);
+    // Frees the aCount records from Index on and closes the gap once.
+    void DeleteRange(std::size_t Index, std::size_t aCount);
     // Takes the record out without freeing it (the slot is removed).
     std::unique_ptr<TBaseRecord> Extract(std::size_t Index);
     // Replaces the item at Index, freeing the old one (null stores nothing).
@@ -188,14 +193,21 @@ public:
     void AutoRowHeight(std::int32_t aRow, bool Value);
     bool IsAutoRowHeight(std::int32_t aRow) const;
 
+    // Each edit moves the list once, however many rows it spans; it leaves
+    // no empty slot at the end.
     void DeleteRows(std::int32_t aRow, std::int32_t aRowCount, const TSheetInfo& SheetInfo);
     void InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
                            const TSheetInfo& SheetInfo);
+    // The last row with a record, or -1.
+    std::int32_t LastRow() const;
 
     // The ROW records of rows Top..Bottom (rows without one count 0).
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const override;
     // Highest outline level of all rows into the GUTS record.
     void CalcGuts(TGutsRecord& Guts) const;
+
+private:
+    void TrimEmptyRows();
 };
 
 // The shared formulas of a sheet, searched by the key a formula's reference

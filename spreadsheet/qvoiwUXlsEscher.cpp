@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsClientData.h"
@@ -416,12 +417,7 @@ TEscherClientDataRecord* TDrawing::AddNewComment(const TImageProperties& Propert
 }
 
 TEscherClientDataRecord* TDrawing::FindObjId(std::int32_t ObjId) const {
-    if (!FRecordCache.Obj) return nullptr;
-    for (std::size_t i = 0; i < FRecordCache.Obj->Count(); ++i) {
-        TEscherClientDataRecord* cd = (*FRecordCache.Obj)[i];
-        if (!dynamic_cast<TEscherClientTextBoxRecord*>(cd) && cd->ObjId() == ObjId) return cd;
-    }
-    return nullptr;
+    return FRecordCache.Obj ? FRecordCache.Obj->Find(ObjId) : nullptr;
 }
 
 void TDrawing::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
@@ -436,33 +432,75 @@ void TDrawing::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     if (FRecordCache.Obj) FRecordCache.Obj->ArrangeCopySheet(SheetInfo);
 }
 
+template <class F>
+std::vector<TEscherRecord*> TDrawing::Roots(F&& Allowed) const {
+    std::vector<TEscherRecord*> roots;
+    if (!FRecordCache.HasLists()) return roots;
+    std::unordered_set<const TEscherRecord*> seen;
+    for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i) {
+        TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
+        if (!Allowed(*a)) continue;
+        if (TEscherRecord* root = a->FindRoot(); root && seen.insert(root).second) roots.push_back(root);
+    }
+    return roots;
+}
+
+void TDrawing::RemoveRoots(const std::vector<TEscherRecord*>& Roots) {
+    if (Roots.empty()) return;
+    if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
+    FRecordCache.Patriarch->RemoveChildren(Roots);
+}
+
+void TDrawing::CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount) const {
+    if (!FRecordCache.HasLists() || FRecordCache.Patriarch) return;
+    for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i) {
+        const TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
+        if ((aRowCount > 0 && a->AllowDelete(aRow, aRow + aRowCount - 1, 0, MaxRecordRow + 1)) ||
+            (aColCount > 0 && a->AllowDelete(0, MaxRecordRow + 1, aCol, aCol + aColCount - 1)))
+            throw EExcelException(ErrLoadingEscher);
+    }
+}
+
+namespace {
+
+// Client-data records of a shape tree that take an object id when copied.
+std::int64_t CountObjects(const TEscherRecord* r) {
+    if (const auto* cd = dynamic_cast<const TEscherClientDataRecord*>(r))
+        return !dynamic_cast<const TEscherClientTextBoxRecord*>(cd) && cd->ClientData() ? 1 : 0;
+    const auto* c = dynamic_cast<const TEscherContainerRecord*>(r);
+    if (!c) return 0;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < c->ContainedRecords().Count(); ++i) n += CountObjects(c->ContainedRecords()[i]);
+    return n;
+}
+
+}  // namespace
+
+std::int64_t TDrawing::ObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                                     std::int32_t LastCol) const {
+    if (!FDgContainer) return 0;
+    std::int64_t n = 0;
+    for (const TEscherRecord* root :
+         Roots([&](const TEscherClientAnchorRecord& a) { return a.AllowCopy(FirstRow, LastRow, FirstCol, LastCol); }))
+        n += CountObjects(root);
+    return n;
+}
+
 void TDrawing::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TDrawingSheet* DestSheet,
                           const TSheetInfo& SheetInfo) {
     if (!FRecordCache.HasLists()) return;
-    std::vector<TEscherRecord*> roots;
-    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) {
-        TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
-        if (a->AllowDelete(aRow, aRow + aCount - 1, 0, MaxRecordRow + 1)) {
-            if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
-            if (TEscherRecord* root = a->FindRoot()) roots.push_back(root);
-        }
-    }
-    for (TEscherRecord* root : roots) FRecordCache.Patriarch->RemoveChild(root);
+    RemoveRoots(Roots([&](const TEscherClientAnchorRecord& a) {
+        return a.AllowDelete(aRow, aRow + aCount - 1, 0, MaxRecordRow + 1);
+    }));
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, DestSheet, SheetInfo);
 }
 
 void TDrawing::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TDrawingSheet* DestSheet,
                           const TSheetInfo& SheetInfo) {
     if (!FRecordCache.HasLists()) return;
-    std::vector<TEscherRecord*> roots;
-    for (std::size_t i = FRecordCache.Anchor->Count(); i-- > 0;) {
-        TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
-        if (a->AllowDelete(0, MaxRecordRow + 1, aCol, aCol + aCount - 1)) {
-            if (!FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
-            if (TEscherRecord* root = a->FindRoot()) roots.push_back(root);
-        }
-    }
-    for (TEscherRecord* root : roots) FRecordCache.Patriarch->RemoveChild(root);
+    RemoveRoots(Roots([&](const TEscherClientAnchorRecord& a) {
+        return a.AllowDelete(0, MaxRecordRow + 1, aCol, aCol + aCount - 1);
+    }));
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, DestSheet, SheetInfo);
 }
 
@@ -475,32 +513,34 @@ void TDrawing::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t Last
     const std::int32_t R = std::max(RowCount, 0) * h, C = std::max(ColCount, 0) * w;
     if (R > 0 || C > 0) ArrangeInsertRowsAndCols(DestRow, R, DestCol, C, DestSheet, SheetInfo);
 
-    auto copyPass = [&](std::int32_t r1, std::int32_t r2, std::int32_t c1, std::int32_t c2, std::int32_t RowOfs,
-                        std::int32_t ColOfs) {
+    // The shapes to copy are picked once; each copy of them marks the
+    // copies on the source records (CopiedTo), which the rules between
+    // shapes follow. Only the rules there before are copied.
+    auto copyAll = [&](std::int32_t r1, std::int32_t r2, std::int32_t c1, std::int32_t c2, std::int32_t count,
+                       std::int32_t RowStep, std::int32_t ColStep) {
+        if (count <= 0) return;
+        const std::vector<TEscherRecord*> roots =
+            Roots([&](const TEscherClientAnchorRecord& a) { return a.AllowCopy(r1, r2, c1, c2); });
+        if (roots.empty()) return;
+        TEscherSpgrContainerRecord* patriarch = FRecordCache.Patriarch;
+        if (!patriarch) throw EExcelException(ErrLoadingEscher);
+        const std::size_t rules = FRecordCache.Solver ? FRecordCache.Solver->ContainedRecords().Count() : 0;
         FDgContainer->ClearCopiedTo();
-        const std::vector<TEscherClientAnchorRecord*> anchors = [&] {
-            std::vector<TEscherClientAnchorRecord*> v;
-            for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i) v.push_back((*FRecordCache.Anchor)[i]);
-            return v;
-        }();
-        for (TEscherClientAnchorRecord* a : anchors) {
-            if (!a->AllowCopy(r1, r2, c1, c2)) continue;
-            TEscherRecord* root = a->FindRoot();
-            if (root && !root->CopiedTo) a->CopyDwg(RowOfs, ColOfs, DestSheet);
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t rowOfs = RowStep == 0 ? 0 : DestRow + k * RowStep - r1;
+            const std::int32_t colOfs = ColStep == 0 ? 0 : DestCol + k * ColStep - c1;
+            for (TEscherRecord* root : roots) {
+                patriarch->CopiedTo = nullptr;
+                patriarch->AddChild(TEscherRecord::CopyTo(root, &FRecordCache, rowOfs, colOfs, DestSheet));
+            }
+            if (FRecordCache.Solver) FRecordCache.Solver->ArrangeCopyRowsAndCols(DestSheet, rules);
         }
-        if (FRecordCache.Solver) FRecordCache.Solver->ArrangeCopyRowsAndCols(DestSheet);
+        FDgContainer->ClearCopiedTo();
     };
-    for (std::int32_t k = 0; k < RowCount; ++k) {
-        const std::int32_t shift = FirstRow >= DestRow ? R : 0;
-        const std::int32_t r1 = FirstRow + shift, r2 = LastRow + shift;
-        copyPass(r1, r2, 0, MaxRecordColumn + 1, DestRow + k * h - r1, 0);
-    }
-    for (std::int32_t k = 0; k < ColCount; ++k) {
-        const std::int32_t shift = FirstCol >= DestCol ? C : 0;
-        const std::int32_t c1 = FirstCol + shift, c2 = LastCol + shift;
-        copyPass(0, MaxRecordRow + 1, c1, c2, 0, DestCol + k * w - c1);
-    }
-    FDgContainer->ClearCopiedTo();
+    const std::int32_t rowShift = FirstRow >= DestRow ? R : 0;
+    copyAll(FirstRow + rowShift, LastRow + rowShift, 0, MaxRecordColumn + 1, RowCount, h, 0);
+    const std::int32_t colShift = FirstCol >= DestCol ? C : 0;
+    copyAll(0, MaxRecordRow + 1, FirstCol + colShift, LastCol + colShift, ColCount, 0, w);
 }
 
 void TDrawing::SaveObjectCoords(const TDrawingSheet* Sheet) {

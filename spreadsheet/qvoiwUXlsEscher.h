@@ -108,6 +108,7 @@ public:
 
     void Clear();
     TEscherDwgCache& RecordCache() { return FRecordCache; }
+    const TEscherDwgCache& RecordCache() const { return FRecordCache; }
     TEscherContainerRecord* DgContainer() const { return FDgContainer.get(); }
     TDrawingGroup* DrawingGroup() const { return FDrawingGroup; }
 
@@ -152,6 +153,15 @@ public:
                     const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TDrawingSheet* DestSheet,
                     const TSheetInfo& SheetInfo);
+    // "Error loading Escher record" when the deletion would need a patriarch
+    // the drawing lacks: asked before anything changes.
+    void CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount) const;
+    // The objects (each taking an object id) a copy of the shapes lying
+    // inside the rows and columns makes.
+    std::int64_t ObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                               std::int32_t LastCol) const;
+    // Frees the top-level shapes given in one pass.
+    void RemoveRoots(const std::vector<TEscherRecord*>& Roots);
     void SaveObjectCoords(const TDrawingSheet* Sheet);
     void RestoreObjectCoords(const TDrawingSheet* Sheet);
 
@@ -163,6 +173,10 @@ private:
     template <class F>
     TEscherSpContainerRecord* AddShape(F&& Fill);
     void RemoveRoot(TEscherRecord* aRecord);
+    // The top-level shapes whose anchors Allowed picks, each once, in the
+    // order of the anchors.
+    template <class F>
+    std::vector<TEscherRecord*> Roots(F&& Allowed) const;
 
     std::unique_ptr<TEscherContainerRecord> FDgContainer;
     TEscherDwgCache FRecordCache;

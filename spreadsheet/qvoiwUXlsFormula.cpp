@@ -502,6 +502,12 @@ void TNameRecord::ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t Shee
     if (RangeSheet() >= 0 && RangeSheet() >= FirstSheet) IncWord(Data(), 8, SheetCount, MaxNameSheet);
 }
 
+void TNameRecord::CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const {
+    if (RangeSheet() < 0 || RangeSheet() < FirstSheet) return;
+    const std::int64_t v = static_cast<std::int64_t>(GetWord(Data(), 8)) + SheetCount;
+    if (v < 0 || v > MaxNameSheet) RaiseExcel(ErrTooManyEntries, v, MaxNameSheet);
+}
+
 TNameRecord* TNameRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     const std::int32_t pos = static_cast<std::int32_t>(FormulaPos());
     try {

@@ -214,6 +214,8 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount);
+    // Raises what ArrangeInsertSheets would raise, changing nothing.
+    void CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const;
     TNameRecord* ArrangeCopySheet(const TSheetInfo& SheetInfo);
 
 private:

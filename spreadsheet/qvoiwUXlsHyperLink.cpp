@@ -372,6 +372,18 @@ std::int64_t THLinkList::TotalRangeSize(const TXlsCellRange& CellRange) const {
     return size;
 }
 
+std::int32_t THLinkList::LastRow() const {
+    std::int32_t last = -1;
+    for (const auto& l : FList) last = std::max<std::int32_t>(last, std::max(l->FirstRow(), l->LastRow()));
+    return last;
+}
+
+std::int32_t THLinkList::LastCol() const {
+    std::int32_t last = -1;
+    for (const auto& l : FList) last = std::max<std::int32_t>(last, std::max(l->FirstCol(), l->LastCol()));
+    return last;
+}
+
 void THLinkList::InsertAndCopyRange(const TXlsCellRange& SourceRange, std::int32_t DestRow, std::int32_t DestCol,
                                     std::int32_t aRowCount, std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     const std::int32_t h = SourceRange.Bottom - SourceRange.Top + 1;
@@ -408,13 +420,13 @@ void THLinkList::DeleteRange(const TXlsCellRange& CellRange, std::int32_t aRowCo
     TXlsCellRange block = CellRange;
     if (aRowCount > 0) block.Bottom = CellRange.Top + aRowCount * h - 1;
     if (aColCount > 0) block.Right = CellRange.Left + aColCount * w - 1;
+    // Links wholly inside the block go in one pass over the list.
+    std::erase_if(FList, [&](const std::unique_ptr<THLinkRecord>& l) {
+        return l->FirstRow() >= block.Top && l->LastRow() <= block.Bottom && l->FirstCol() >= block.Left &&
+               l->LastCol() <= block.Right;
+    });
     for (std::size_t i = FList.size(); i-- > 0;) {
         THLinkRecord& l = *FList[i];
-        if (l.FirstRow() >= block.Top && l.LastRow() <= block.Bottom && l.FirstCol() >= block.Left &&
-            l.LastCol() <= block.Right) {
-            Delete(i);
-            continue;
-        }
         // A link reaching into the block keeps its part outside: bounds
         // inside the block are pulled to its first line before moving back.
         TXlsCellRange r = l.GetCellRange();

@@ -111,6 +111,9 @@ public:
                             std::int32_t aRowCount, std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void DeleteRange(const TXlsCellRange& CellRange, std::int32_t aRowCount, std::int32_t aColCount,
                      const TSheetInfo& SheetInfo);
+    // The last row and column a link covers, or -1.
+    std::int32_t LastRow() const;
+    std::int32_t LastCol() const;
 
 private:
     std::vector<std::unique_ptr<THLinkRecord>> FList;

@@ -62,6 +62,14 @@ void TNoteRecord::FixDwgIds(TDrawing& Drawing) {
     FBorrowedDwg = false;
 }
 
+TEscherRecord* TNoteRecord::ShapeRoot() const {
+    if (FBorrowedDwg) return nullptr;
+    TEscherClientDataRecord* dwg = Dwg();
+    if (!dwg) return nullptr;
+    if (!dwg->Patriarch()) throw EExcelException(ErrLoadingEscher);
+    return dwg->FindRoot();
+}
+
 void TNoteRecord::RemoveShape() {
     if (FBorrowedDwg) {
         FDrawing = nullptr;
@@ -170,74 +178,168 @@ void TNoteList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRow
     for (auto& row : FRows) row->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
+namespace {
+
+std::unique_ptr<TNoteRecord> CopyNote(const TNoteRecord& aNote) {
+    std::unique_ptr<TBaseRecord> c = aNote.CopyTo();
+    return std::unique_ptr<TNoteRecord>(static_cast<TNoteRecord*>(c.release()));
+}
+
+}  // namespace
+
+void TNoteList::RemoveShapes(const std::vector<TNoteRecord*>& Notes) {
+    // Every box is found before anything changes, then they go in one pass.
+    std::vector<TEscherRecord*> roots;
+    TDrawing* drawing = nullptr;
+    for (TNoteRecord* n : Notes)
+        if (TEscherRecord* root = n->ShapeRoot()) {
+            roots.push_back(root);
+            drawing = n->Drawing();
+        }
+    for (TNoteRecord* n : Notes) n->ForgetShape();
+    if (drawing) drawing->RemoveRoots(roots);
+}
+
 void TNoteList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo) {
     if (aCount <= 0) return;
     const std::int32_t h = LastRow - FirstRow + 1;
     ArrangeInsertRowsAndCols(DestRow, h * aCount, 0, 0, SheetInfo);
-    // Shifting the rows of lists follows the records.
-    if (static_cast<std::size_t>(DestRow) < FRows.size())
-        for (std::int32_t i = 0; i < h * aCount; ++i)
-            FRows.insert(FRows.begin() + DestRow, std::make_unique<TNoteRecordList>());
-    const std::int32_t shift = FirstRow >= DestRow ? h * aCount : 0;
+    // The copies are made from the source rows where the lists still are,
+    // then go in with one move of the rows after them.
+    std::vector<std::unique_ptr<TNoteRecordList>> made;
+    made.reserve(static_cast<std::size_t>(h) * static_cast<std::size_t>(aCount));
     for (std::int32_t k = 0; k < aCount; ++k)
         for (std::int32_t r = FirstRow; r <= LastRow; ++r) {
-            TNoteRecordList* src = RowNotes(r + shift);
-            if (!src || src->Count() == 0) continue;
-            const std::int32_t dest = DestRow + k * h + (r - FirstRow);
-            TNoteRecordList& target = EnsureRow(dest);
-            for (std::size_t i = 0; i < src->Count(); ++i) {
-                std::unique_ptr<TBaseRecord> c = (*src)[i]->CopyTo();
-                std::unique_ptr<TNoteRecord> note(static_cast<TNoteRecord*>(c.release()));
-                note->ArrangeCopyRowsAndCols(dest - note->Row(), 0);
-                std::size_t at = 0;
-                if (target.Find(note->Column(), at)) target.DeleteNote(at);
-                target.Insert(at, std::move(note));
+            const std::int32_t dest = DestRow + static_cast<std::int32_t>(made.size());
+            auto target = std::make_unique<TNoteRecordList>();
+            if (TNoteRecordList* src = RowNotes(r); src && src->Count() > 0) {
+                src->Sort();
+                target->Reserve(src->Count());
+                for (std::size_t i = 0; i < src->Count(); ++i) {
+                    std::unique_ptr<TNoteRecord> note = CopyNote(*(*src)[i]);
+                    note->ArrangeCopyRowsAndCols(dest - note->Row(), 0);
+                    target->Add(std::move(note));
+                }
             }
+            made.push_back(std::move(target));
         }
+    if (FRows.size() < static_cast<std::size_t>(DestRow)) {
+        FRows.reserve(static_cast<std::size_t>(DestRow) + made.size());
+        while (FRows.size() < static_cast<std::size_t>(DestRow)) FRows.push_back(std::make_unique<TNoteRecordList>());
+    }
+    FRows.insert(FRows.begin() + DestRow, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    TrimEmptyRows();
 }
 
 void TNoteList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo) {
     if (aCount <= 0) return;
     const std::int32_t w = LastCol - FirstCol + 1;
-    ArrangeInsertRowsAndCols(0, 0, DestCol, w * aCount, SheetInfo);
-    const std::int32_t shift = FirstCol >= DestCol ? w * aCount : 0;
+    const std::int32_t n = w * aCount;
+    ArrangeInsertRowsAndCols(0, 0, DestCol, n, SheetInfo);
+    const std::int32_t shift = FirstCol >= DestCol ? n : 0;
+    std::vector<std::unique_ptr<TBaseRecord>> copies;
     for (auto& row : FRows) {
-        std::vector<TNoteRecord*> sources;
-        for (std::size_t i = 0; i < row->Count(); ++i)
-            if ((*row)[i]->Column() >= FirstCol + shift && (*row)[i]->Column() <= LastCol + shift)
-                sources.push_back((*row)[i]);
+        if (row->Count() == 0) continue;
+        std::size_t from = 0, to = 0;
+        row->Find(FirstCol + shift, from);
+        row->Find(LastCol + shift + 1, to);
+        if (to <= from) continue;
+        copies.clear();
         for (std::int32_t k = 0; k < aCount; ++k)
-            for (TNoteRecord* src : sources) {
-                std::unique_ptr<TBaseRecord> c = src->CopyTo();
-                std::unique_ptr<TNoteRecord> note(static_cast<TNoteRecord*>(c.release()));
-                const std::int32_t dest = DestCol + k * w + (src->Column() - FirstCol - shift);
-                note->ArrangeCopyRowsAndCols(0, dest - note->Column());
-                std::size_t at = 0;
-                if (row->Find(note->Column(), at)) row->DeleteNote(at);
-                row->Insert(at, std::move(note));
+            for (std::size_t i = from; i < to; ++i) {
+                std::unique_ptr<TNoteRecord> note = CopyNote(*(*row)[i]);
+                note->ArrangeCopyRowsAndCols(0, DestCol + k * w - FirstCol - shift);
+                copies.push_back(std::move(note));
             }
+        std::size_t at = 0, end = 0;
+        row->Find(DestCol, at);
+        row->Find(DestCol + n, end);
+        if (end > at) {
+            std::vector<TNoteRecord*> old;
+            for (std::size_t i = at; i < end; ++i) old.push_back((*row)[i]);
+            RemoveShapes(old);
+            row->DeleteRange(at, end - at);
+        }
+        row->InsertRange(at, std::move(copies));
+        copies.clear();
     }
 }
 
 void TNoteList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
     if (aCount <= 0) return;
-    for (std::int64_t r = static_cast<std::int64_t>(aRow) + aCount - 1; r >= aRow; --r)
-        if (r < static_cast<std::int64_t>(FRows.size())) {
-            TNoteRecordList& row = *FRows[static_cast<std::size_t>(r)];
-            while (row.Count() > 0) row.DeleteNote(row.Count() - 1);
-            FRows.erase(FRows.begin() + r);
-        }
+    if (static_cast<std::size_t>(aRow) < FRows.size()) {
+        const std::size_t last =
+            std::min(FRows.size(), static_cast<std::size_t>(aRow) + static_cast<std::size_t>(aCount));
+        std::vector<TNoteRecord*> gone;
+        for (std::size_t r = static_cast<std::size_t>(aRow); r < last; ++r)
+            for (std::size_t i = 0; i < FRows[r]->Count(); ++i) gone.push_back((*FRows[r])[i]);
+        RemoveShapes(gone);
+        FRows.erase(FRows.begin() + aRow, FRows.begin() + static_cast<std::ptrdiff_t>(last));
+    }
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
+    TrimEmptyRows();
 }
 
 void TNoteList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
     if (aCount <= 0) return;
-    for (auto& row : FRows)
-        for (std::size_t i = row->Count(); i-- > 0;)
-            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount) row->DeleteNote(i);
+    std::vector<TNoteRecord*> gone;
+    for (auto& row : FRows) {
+        std::size_t first = 0, last = 0;
+        row->Find(aCol, first);
+        row->Find(aCol + aCount, last);
+        for (std::size_t i = first; i < last; ++i) gone.push_back((*row)[i]);
+    }
+    RemoveShapes(gone);
+    for (auto& row : FRows) {
+        std::size_t first = 0, last = 0;
+        row->Find(aCol, first);
+        row->Find(aCol + aCount, last);
+        if (last > first) row->DeleteRange(first, last - first);
+    }
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, SheetInfo);
+    TrimEmptyRows();
+}
+
+void TNoteList::CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
+                            std::int32_t aColCount) const {
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        const bool rowGoes = aRowCount > 0 && static_cast<std::int64_t>(r) >= aRow &&
+                             static_cast<std::int64_t>(r) < static_cast<std::int64_t>(aRow) + aRowCount;
+        for (std::size_t i = 0; i < FRows[r]->Count(); ++i) {
+            const TNoteRecord* n = (*FRows[r])[i];
+            if (rowGoes || (aColCount > 0 && n->Column() >= aCol && n->Column() < aCol + aColCount)) n->ShapeRoot();
+        }
+    }
+}
+
+void TNoteList::TrimEmptyRows() {
+    while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
+}
+
+std::int32_t TNoteList::LastUsedRow() const {
+    for (std::size_t r = FRows.size(); r-- > 0;)
+        if (FRows[r]->Count() > 0) return static_cast<std::int32_t>(r);
+    return -1;
+}
+
+std::int32_t TNoteList::LastUsedCol() const {
+    std::int32_t last = -1;
+    for (const auto& row : FRows)
+        for (std::size_t i = 0; i < row->Count(); ++i) last = std::max<std::int32_t>(last, (*row)[i]->Column());
+    return last;
+}
+
+std::int64_t TNoteList::NotesIn(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                                std::int32_t LastCol) const {
+    std::int64_t n = 0;
+    for (std::int32_t r = std::max(FirstRow, 0); r <= LastRow && static_cast<std::size_t>(r) < FRows.size(); ++r)
+        for (std::size_t i = 0; i < FRows[static_cast<std::size_t>(r)]->Count(); ++i) {
+            const std::int32_t c = (*FRows[static_cast<std::size_t>(r)])[i]->Column();
+            if (c >= FirstCol && c <= LastCol) ++n;
+        }
+    return n;
 }
 
 void TNoteList::SaveToStream(TXlsStream& DataStream) const {

@@ -42,6 +42,15 @@ public:
     // Removes the comment box from the drawing ("Error loading Escher record"
     // when the drawing has no patriarch).
     void RemoveShape();
+    // The top-level shape of the note's own box, or none ("Error loading
+    // Escher record" for a box in a drawing without a patriarch);
+    // ForgetShape then unties the note, whose box its owner frees.
+    TEscherRecord* ShapeRoot() const;
+    void ForgetShape() {
+        FDrawing = nullptr;
+        FBorrowedDwg = false;
+    }
+    TDrawing* Drawing() const { return FDrawing; }
 
     void ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) override;
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
@@ -103,6 +112,15 @@ public:
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
+    // The last row and column holding a note, or -1; the notes inside a
+    // block of cells.
+    std::int32_t LastUsedRow() const;
+    std::int32_t LastUsedCol() const;
+    std::int64_t NotesIn(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                         std::int32_t LastCol) const;
+    // Raises what deleting the rows or columns would raise, before anything
+    // changes.
+    void CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount) const;
 
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
@@ -111,6 +129,10 @@ public:
 
 private:
     TNoteRecordList& EnsureRow(std::int32_t aRow);
+    // Frees the boxes of the notes in one pass over the drawing; the notes
+    // stay, untied, for their owner to free.
+    static void RemoveShapes(const std::vector<TNoteRecord*>& Notes);
+    void TrimEmptyRows();
     std::vector<std::unique_ptr<TNoteRecordList>> FRows;
 };
 

@@ -64,13 +64,9 @@ void TPageBreakList<H>::InsertLines(std::int32_t DestLine, std::int32_t aCount) 
 
 template <bool H>
 void TPageBreakList<H>::DeleteLines(std::int32_t DestLine, std::int32_t aCount) {
-    for (std::size_t i = FList.size(); i-- > 0;) {
-        if (FList[i].Line < DestLine) break;
-        if (FList[i].Line < DestLine + aCount)
-            FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            FList[i].Line = static_cast<std::uint16_t>(FList[i].Line - aCount);
-    }
+    std::erase_if(FList, [&](const TBreakData& b) { return b.Line >= DestLine && b.Line < DestLine + aCount; });
+    for (TBreakData& b : FList)
+        if (b.Line >= DestLine + aCount) b.Line = static_cast<std::uint16_t>(b.Line - aCount);
 }
 
 template <bool H>

@@ -213,12 +213,17 @@ void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t Las
 }
 
 void TRangeValuesList::DeleteRows(std::int32_t aRow, std::int32_t aCount, bool Allow1Cell, bool UseCols) {
-    for (std::size_t i = FList.size(); i-- > 0;) {
-        TExcelRange r = FList[i];
+    std::erase_if(FList, [&](TExcelRange r) {
         const std::int32_t f = First(r, UseCols), l = Last(r, UseCols);
         const bool singleOther = UseCols ? r.R1 == r.R2 : r.C1 == r.C2;
-        if (f >= aRow && (l < aRow + aCount || (!Allow1Cell && l == aRow + aCount && singleOther))) Delete(i);
-    }
+        return f >= aRow && (l < aRow + aCount || (!Allow1Cell && l == aRow + aCount && singleOther));
+    });
+}
+
+std::int32_t TRangeValuesList::LastLine(bool UseCols) const {
+    std::int32_t last = -1;
+    for (TExcelRange r : FList) last = std::max<std::int32_t>(last, Last(r, UseCols));
+    return last;
 }
 
 bool TRangeValuesList::ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t R2, std::int32_t C2) {

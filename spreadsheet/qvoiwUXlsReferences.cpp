@@ -380,6 +380,15 @@ std::u16string TReferences::GetName(std::int32_t SheetRef, std::int32_t NameInde
     return book.ExternName(NameIndex).Name();
 }
 
+void TReferences::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const {
+    // The same moves on a copy of the references: what they raise is raised
+    // here, with nothing changed.
+    TExternRefList refs = FExternRefs;
+    refs.InsertSheets(BeforeSheet, SheetCount, FLocalSupBook);
+    if (FLocalSupBook >= 0)
+        CheckedSheetCount(static_cast<std::int64_t>(GetWord(FSupBooks[FLocalSupBook]->Data(), 0)) + SheetCount);
+}
+
 void TReferences::InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) {
     FExternRefs.InsertSheets(BeforeSheet, SheetCount, FLocalSupBook);
     if (FLocalSupBook >= 0) FSupBooks[FLocalSupBook]->InsertSheets(SheetCount);

@@ -147,6 +147,8 @@ public:
     bool FindAddInName(std::u16string_view Name, std::int32_t& SheetRef, std::int32_t& NameIndex);
     // Sheets inserted (SheetCount > 0) or deleted (< 0) at BeforeSheet.
     void InsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount);
+    // Raises what InsertSheets would raise, changing nothing.
+    void CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const;
 
     void SaveToStream(TXlsStream& DataStream) const;
     std::int64_t TotalSize() const;

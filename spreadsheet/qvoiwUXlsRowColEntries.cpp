@@ -397,59 +397,105 @@ void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t In
         FColInfoList->DeleteCols(InsColPos, -InsColCount, SheetInfo);
 }
 
+void TCellList::TrimEmptyRows() {
+    while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
+}
+
+std::int32_t TCellList::LastUsedRow() const {
+    for (std::size_t r = FRows.size(); r-- > 0;)
+        if (FRows[r]->Count() > 0) return static_cast<std::int32_t>(r);
+    return -1;
+}
+
+std::int32_t TCellList::LastUsedCol() const {
+    std::int32_t last = -1;
+    for (const auto& row : FRows)
+        for (std::size_t i = 0; i < row->Count(); ++i) last = std::max<std::int32_t>(last, (*row)[i]->Column());
+    return last;
+}
+
+// Each edit moves the row lists once, however many rows it spans.
 void TCellList::DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    for (std::int64_t r = static_cast<std::int64_t>(aRow) + aCount - 1; r >= aRow; --r)
-        if (r < static_cast<std::int64_t>(FRows.size())) FRows.erase(FRows.begin() + r);
+    if (aCount > 0 && static_cast<std::size_t>(aRow) < FRows.size()) {
+        const std::size_t last =
+            std::min(FRows.size(), static_cast<std::size_t>(aRow) + static_cast<std::size_t>(aCount));
+        FRows.erase(FRows.begin() + aRow, FRows.begin() + static_cast<std::ptrdiff_t>(last));
+    }
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
+    TrimEmptyRows();
 }
 
 void TCellList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo) {
-    for (auto& row : FRows)
-        for (std::size_t i = row->Count(); i-- > 0;)
-            if ((*row)[i]->Column() >= aCol && (*row)[i]->Column() < aCol + aCount) row->Delete(i);
+    for (auto& row : FRows) {
+        std::size_t first = 0, last = 0;
+        row->Find(aCol, first);
+        row->Find(aCol + aCount, last);
+        if (last > first) row->DeleteRange(first, last - first);
+    }
     ArrangeInsertRowsAndCols(0, 0, aCol, -aCount, SheetInfo);
+    TrimEmptyRows();
 }
 
 void TCellList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     const std::int32_t w = LastRow - FirstRow + 1;
     ArrangeInsertRowsAndCols(DestRow, w * aCount, 0, 0, SheetInfo);
-    std::int32_t dest = DestRow, shift = 0;
+    // The copies are made from the source rows where the lists still are,
+    // then go in with one move of the rows after them.
+    std::vector<std::unique_ptr<TCellRecordList>> made;
+    made.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(aCount));
     for (std::int32_t k = 0; k < aCount; ++k) {
         for (std::int32_t r = FirstRow; r <= LastRow; ++r) {
+            const std::int32_t dest = DestRow + static_cast<std::int32_t>(made.size());
             auto list = std::make_unique<TCellRecordList>();
-            if (TCellRecordList* src = RowCells(r + shift))
+            if (TCellRecordList* src = RowCells(r); src && src->Count() > 0) {
+                list->Reserve(src->Count());
                 for (std::size_t i = 0; i < src->Count(); ++i)
                     if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA) list->Add(CopyCell(*(*src)[i]));
-            if (list->Count() > 0) list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
-            while (FRows.size() < static_cast<std::size_t>(dest)) FRows.push_back(std::make_unique<TCellRecordList>());
-            FRows.insert(FRows.begin() + dest, std::move(list));
-            ++dest;
-            if (FirstRow >= DestRow) ++shift;
+                if (list->Count() > 0) list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
+            }
+            made.push_back(std::move(list));
         }
     }
+    if (FRows.size() < static_cast<std::size_t>(DestRow)) {
+        FRows.reserve(static_cast<std::size_t>(DestRow) + made.size());
+        while (FRows.size() < static_cast<std::size_t>(DestRow)) FRows.push_back(std::make_unique<TCellRecordList>());
+    }
+    FRows.insert(FRows.begin() + DestRow, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    TrimEmptyRows();
 }
 
 void TCellList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     const std::int32_t w = LastCol - FirstCol + 1;
-    ArrangeInsertRowsAndCols(0, 0, DestCol, w * aCount, SheetInfo);
-    const std::int32_t s = FirstCol < DestCol ? 0 : w * aCount;
-    std::int32_t d = DestCol;
-    for (std::int32_t k = 0; k < aCount; ++k) {
-        for (std::int32_t c = FirstCol; c <= LastCol; ++c, ++d) {
-            for (auto& row : FRows) {
-                std::size_t index = 0;
-                if (!row->Find(c + s, index)) continue;
-                const TCellRecord& src = *(*row)[index];
+    const std::int32_t n = w * aCount;
+    ArrangeInsertRowsAndCols(0, 0, DestCol, n, SheetInfo);
+    const std::int32_t s = FirstCol < DestCol ? 0 : n;
+    // Row by row: the copies, in column order, go in at once where the
+    // inserted columns begin.
+    std::vector<std::unique_ptr<TBaseRecord>> copies;
+    for (auto& row : FRows) {
+        if (row->Count() == 0) continue;
+        std::size_t from = 0, to = 0;
+        row->Find(FirstCol + s, from);
+        row->Find(LastCol + s + 1, to);
+        if (to <= from) continue;
+        copies.clear();
+        for (std::int32_t k = 0; k < aCount; ++k)
+            for (std::size_t i = from; i < to; ++i) {
+                const TCellRecord& src = *(*row)[i];
                 if (OnlyFormulas && src.Id() != xlr_FORMULA) continue;
                 auto copy = CopyCell(src);
-                copy->ArrangeCopyRowsAndCols(0, d - copy->Column());
-                std::size_t at = 0;
-                if (row->Find(d, at)) row->Delete(at);
-                row->Insert(at, std::move(copy));
+                copy->ArrangeCopyRowsAndCols(0, DestCol + k * w - FirstCol - s);
+                copies.push_back(std::move(copy));
             }
-        }
+        if (copies.empty()) continue;
+        std::size_t at = 0, end = 0;
+        row->Find(DestCol, at);
+        row->Find(DestCol + n, end);
+        if (end > at) row->DeleteRange(at, end - at);
+        row->InsertRange(at, std::move(copies));
+        copies.clear();
     }
     if (aCount > 0 && FColInfoList) FColInfoList->CopyCols(FirstCol + s, LastCol + s, DestCol, aCount, SheetInfo);
 }

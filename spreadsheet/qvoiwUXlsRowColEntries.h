@@ -86,6 +86,9 @@ public:
                            const TSheetInfo& SheetInfo, bool OnlyFormulas);
     void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo);
+    // The last row and column holding a cell, or -1.
+    std::int32_t LastUsedRow() const;
+    std::int32_t LastUsedCol() const;
 
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const;
@@ -111,6 +114,9 @@ private:
     // Slots for the list of a row whose first cell is being set.
     std::size_t RowCapacity(std::int32_t Row) const;
     void FixRowBounds(std::int32_t Row);
+    // Drops the empty lists at the end: an edit leaves no row past the last
+    // one with cells.
+    void TrimEmptyRows();
     // The cell list of aRow, made (with those before it) when missing.
     TCellRecordList& MakeRow(std::int32_t aRow);
     // The record of a plain text cell: none for an empty text in the

@@ -395,6 +395,61 @@ std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
     return s;
 }
 
+namespace {
+
+// The last line of a page-break list, or -1.
+template <bool H>
+std::int32_t LastBreak(const TPageBreakList<H>& l) {
+    return l.Count() == 0 ? -1 : l[l.Count() - 1].Line;
+}
+
+}  // namespace
+
+std::int32_t TWorkSheet::LastUsedLine(bool UseCols) const {
+    std::int32_t last = -1;
+    for (std::size_t i = 0; i < FRanges.Count(); ++i)
+        if (const auto* m = dynamic_cast<const TMergedCells*>(FRanges[i]))
+            last = std::max(last, m->RangeValuesList().LastLine(UseCols));
+    if (UseCols)
+        return std::max(
+            {last, FCells->CellList().LastUsedCol(), FNotes.LastUsedCol(), FHLinks.LastCol(), LastBreak(FVPageBreaks)});
+    return std::max({last, FCells->CellList().LastUsedRow(), FCells->RowList().LastRow(), FNotes.LastUsedRow(),
+                     FHLinks.LastRow(), LastBreak(FHPageBreaks)});
+}
+
+void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                        std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
+                                        std::int32_t DestCol, std::int32_t aColCount) const {
+    const std::int64_t rows = aRowCount > 0 ? static_cast<std::int64_t>(LastRow - FirstRow + 1) * aRowCount : 0;
+    const std::int64_t cols = aColCount > 0 ? static_cast<std::int64_t>(LastCol - FirstCol + 1) * aColCount : 0;
+    if (rows > 0) {
+        const std::int32_t last = LastUsedLine(false);
+        if (last >= DestRow && last + rows > MaxRecordRow)
+            RaiseExcel(ErrCellsLeaveSheetRows, last + 1, last + rows + 1, MaxRecordRow + 1);
+    }
+    if (cols > 0) {
+        const std::int32_t last = LastUsedLine(true);
+        if (last >= DestCol && last + cols > MaxRecordColumn)
+            RaiseExcel(ErrCellsLeaveSheetCols, last + 1, last + cols + 1, MaxRecordColumn + 1);
+    }
+    // Every copied note and drawn object takes an object id of its own.
+    std::int64_t objects = 0;
+    if (rows > 0)
+        objects += aRowCount * (FNotes.NotesIn(FirstRow, LastRow, 0, MaxRecordColumn) +
+                                FDrawing.ObjectsToCopy(FirstRow, LastRow, 0, MaxRecordColumn + 1));
+    if (cols > 0)
+        objects += aColCount * (FNotes.NotesIn(0, MaxRecordRow, FirstCol, LastCol) +
+                                FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
+    const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
+    if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+}
+
+void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
+                                        std::int32_t aColCount) const {
+    FDrawing.CheckDelete(aRow, aRowCount, aCol, aColCount);
+    FNotes.CheckDelete(aRow, aRowCount, aCol, aColCount);
+}
+
 void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                           std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                           std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo,
@@ -457,9 +512,10 @@ TNoteRecord* TWorkSheet::AddNewComment(std::int32_t Row, std::int32_t Col, const
 
 void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount,
                                    const TSheetInfo& SheetInfo) {
-    const TDrawingSheetOf<TWorkSheet> geometry(this);
+    // The sizes the drawing reads are those after the cells went.
     if (aRowCount > 0) {
         FCells->DeleteRows(aRow, aRowCount, SheetInfo);
+        const TDrawingSheetOf<TWorkSheet> geometry(this);
         FDrawing.DeleteRows(aRow, aRowCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
         FNotes.DeleteRows(aRow, aRowCount, SheetInfo);
@@ -468,6 +524,7 @@ void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, st
     }
     if (aColCount > 0) {
         FCells->DeleteCols(aCol, aColCount, SheetInfo);
+        const TDrawingSheetOf<TWorkSheet> geometry(this);
         FDrawing.DeleteCols(aCol, aColCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
         FNotes.DeleteCols(aCol, aColCount, SheetInfo);

@@ -64,6 +64,10 @@ public:
     static std::unique_ptr<TSheet> CopyTo(const TSheet* aSheet) { return aSheet ? aSheet->DoCopyTo() : nullptr; }
     virtual std::unique_ptr<TSheet> DoCopyTo() const = 0;
 
+    // Raise, before anything changes, what the edit would raise.
+    virtual void CheckInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                        std::int32_t, std::int32_t, std::int32_t) const {}
+    virtual void CheckDeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t) const {}
     virtual void InsertAndCopyRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&, bool) {}
     virtual void DeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
@@ -176,6 +180,15 @@ public:
                            const TXlsCellRange& CellRange) const override;
     std::unique_ptr<TSheet> DoCopyTo() const override;
 
+    // A refusal leaves the sheet as it was: cells, row records, notes, links,
+    // merged cells or page breaks that the insert would push past the last
+    // row or column ("Cells would leave the sheet..."), or copies that would
+    // need more object ids than a sheet has.
+    void CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
+                                std::int32_t DestCol, std::int32_t aColCount) const override;
+    void CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
+                                std::int32_t aColCount) const override;
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo,
@@ -326,6 +339,9 @@ protected:
     void AddZoomRecord() override;
 
 private:
+    // The last row (column) that a cell, row record, note, link, merged cell
+    // or page break uses, or -1.
+    std::int32_t LastUsedLine(bool UseCols) const;
     // Adds the PANE record (after WINDOW2 and its zoom) or removes it.
     void SetPaneRecord(bool On);
     void EnsureGuts();

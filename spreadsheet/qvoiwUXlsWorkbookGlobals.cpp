@@ -68,6 +68,27 @@ void TBoundSheetList::InsertSheet(std::int32_t BeforeSheet, std::uint16_t Option
     FBoundSheets.Insert(static_cast<std::size_t>(BeforeSheet), TBoundSheetRecord::CreateNew(OptionFlags, name));
 }
 
+void TBoundSheetList::InsertSheets(std::int32_t BeforeSheet, std::uint16_t OptionFlags, std::u16string_view SheetName,
+                                   std::int32_t Count) {
+    if (Count <= 0) return;
+    std::vector<std::unique_ptr<TBaseRecord>> made;
+    for (const std::u16string& name : FSheetNames.AddNumberedNames(SheetName, static_cast<std::size_t>(Count)))
+        made.push_back(TBoundSheetRecord::CreateNew(OptionFlags, name));
+    FBoundSheets.InsertRange(static_cast<std::size_t>(BeforeSheet), std::move(made));
+}
+
+void TBoundSheetList::DeleteSheets(std::int32_t SheetIndex, std::int32_t Count) {
+    if (Count <= 0) return;
+    CheckIndex(SheetIndex);
+    CheckIndex(SheetIndex + Count - 1);
+    std::vector<std::u16string> names;
+    names.reserve(static_cast<std::size_t>(Count));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Count); ++k)
+        names.push_back((*this)[static_cast<std::size_t>(SheetIndex) + k]->SheetName());
+    FSheetNames.DeleteSheets(names);
+    FBoundSheets.DeleteRange(static_cast<std::size_t>(SheetIndex), static_cast<std::size_t>(Count));
+}
+
 void TBoundSheetList::DeleteSheet(std::int32_t SheetIndex) {
     CheckIndex(SheetIndex);
     FSheetNames.DeleteSheet((*this)[static_cast<std::size_t>(SheetIndex)]->SheetName());
@@ -324,15 +345,22 @@ TSheetInfo TWorkbookGlobals::MakeSheetInfo(std::int32_t InsSheet, std::int32_t F
 void TWorkbookGlobals::InsertSheets(std::int32_t CopyFrom, std::int32_t BeforeSheet, std::uint16_t OptionFlags,
                                     std::u16string_view Name, std::int32_t SheetCount) {
     // New sheets take consecutive places, so their names read in order.
-    for (std::int32_t k = 0; k < SheetCount; ++k) FBoundSheets.InsertSheet(BeforeSheet + k, OptionFlags, Name);
+    FBoundSheets.InsertSheets(BeforeSheet, OptionFlags, Name, SheetCount);
     FReferences->InsertSheets(BeforeSheet, SheetCount);
     for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->ArrangeInsertSheets(BeforeSheet, SheetCount);
     (void)CopyFrom;
 }
 
+void TWorkbookGlobals::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const {
+    if (SheetCount < 0 && FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
+    FReferences->CheckInsertSheets(BeforeSheet, SheetCount);
+    if (SheetCount > 0)
+        for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->CheckInsertSheets(BeforeSheet, SheetCount);
+}
+
 void TWorkbookGlobals::DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetCount) {
     if (FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
-    for (std::int32_t k = 0; k < SheetCount; ++k) FBoundSheets.DeleteSheet(SheetIndex);
+    FBoundSheets.DeleteSheets(SheetIndex, SheetCount);
     FReferences->InsertSheets(SheetIndex, -SheetCount);
     for (std::size_t i = FNames->Count(); i-- > 0;) {
         TNameRecord* n = (*FNames)[i];

@@ -66,7 +66,11 @@ public:
     // A new sheet at BeforeSheet named SheetName followed by the lowest free
     // number from 1 (an existing root name gets the next number).
     void InsertSheet(std::int32_t BeforeSheet, std::uint16_t OptionFlags, std::u16string_view SheetName);
+    // Count new sheets numbered in turn, with one move of the list.
+    void InsertSheets(std::int32_t BeforeSheet, std::uint16_t OptionFlags, std::u16string_view SheetName,
+                      std::int32_t Count);
     void DeleteSheet(std::int32_t SheetIndex);
+    void DeleteSheets(std::int32_t SheetIndex, std::int32_t Count);
     void Rename(std::int32_t SheetIndex, std::u16string_view NewName);
     void Clear();
     void SaveToStream(TXlsStream& DataStream) const { FBoundSheets.SaveToStream(DataStream); }
@@ -151,6 +155,9 @@ public:
     void InsertSheets(std::int32_t CopyFrom, std::int32_t BeforeSheet, std::uint16_t OptionFlags,
                       std::u16string_view Name, std::int32_t SheetCount);
     void DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetCount);
+    // Raises what inserting (a negative count: deleting) the sheets would
+    // raise in the references and names, before anything changes.
+    void CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const;
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo);

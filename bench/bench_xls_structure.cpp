@@ -1,0 +1,90 @@
+// Structural edits on a sheet that holds notes, hyperlinks and merged ranges:
+// 60,000 rows inserted and copied (a block of 10 rows 6,000 times, and one
+// row 60,000 times) above 2,000 rows of values, then the same rows deleted;
+// and a block of columns inserted, copied and deleted on 60,000 rows. Each
+// run builds its sheet untimed. Rows and columns are 1-based, as the file
+// interface takes them.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "spreadsheet/qvoiwXLSAdapter.h"
+
+namespace {
+
+constexpr int DataRows = 2000;
+constexpr int DataCols = 5;
+constexpr int CopiedRows = 60000;
+// Every tenth row has a note, a link and a merged pair of cells.
+constexpr int MarkEvery = 10;
+
+std::unique_ptr<qor::TXLSFile> Build(int rows) {
+    auto f = std::make_unique<qor::TXLSFile>();
+    f->NewFile(1);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= DataCols; ++c) f->SetCellValue(r, c, qor::Variant(r * 0.5 + c));
+        if (r % MarkEvery != 1) continue;
+        f->SetCellComment(r, 1, u"note " + std::u16string(1, static_cast<char16_t>(u'a' + r % 26)),
+                          qor::TImageProperties());
+        qor::THyperLink link;
+        link.Text = u"https://example.com/";
+        f->AddHyperLink(qor::TXlsCellRange{2, r, 2, r}, link);
+        f->MergeCells(r, 3, r, 4);
+    }
+    return f;
+}
+
+// InsertAndCopyRows(FirstRow, FirstRow + block - 1, FirstRow + block, count)
+// with block * count = 60,000.
+void BM_InsertAndCopyRows(benchmark::State& state) {
+    const int block = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<qor::TXLSFile> f = Build(DataRows);
+        state.ResumeTiming();
+        f->InsertAndCopyRows(1, block, block + 1, CopiedRows / block, false);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * CopiedRows);
+}
+BENCHMARK(BM_InsertAndCopyRows)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The copies of the first benchmark deleted again in one call.
+void BM_DeleteRows(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<qor::TXLSFile> f = Build(DataRows);
+        f->InsertAndCopyRows(1, MarkEvery, MarkEvery + 1, CopiedRows / MarkEvery, false);
+        state.ResumeTiming();
+        f->DeleteRows(MarkEvery + 1, CopiedRows);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * CopiedRows);
+}
+BENCHMARK(BM_DeleteRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two columns (the links and the first merged cells) copied 10 times on a
+// sheet of 60,000 rows, then deleted.
+void BM_InsertAndDeleteCols(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<qor::TXLSFile> f = Build(CopiedRows);
+        state.ResumeTiming();
+        f->InsertAndCopyCols(2, 3, 4, 10, false);
+        f->DeleteCols(4, 20);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * CopiedRows);
+}
+BENCHMARK(BM_InsertAndDeleteCols)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

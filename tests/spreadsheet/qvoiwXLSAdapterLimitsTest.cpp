@@ -1,0 +1,243 @@
+// Structural edits at and past the sheet's limits: each edit is either
+// applied in full or refused with the engine's error, the workbook then
+// saving byte for byte as before. What sits at the edge is, in turn, a
+// value, a row height, a note, a link, merged cells and a page break.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "spreadsheet/qvoiwXLSAdapter.h"
+
+namespace qor {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t LastRow = 65536;
+constexpr std::int32_t LastCol = 256;
+
+TImageProperties TopLeftBox() {
+    TImageProperties p;
+    p.Row1 = 1;
+    p.Col1 = 1;
+    p.Row2 = 3;
+    p.Col2 = 3;
+    return p;
+}
+
+// One kind of content at a cell (1-based): how to put it there, and whether
+// it is there. Merged cells take the cell and the one before it (above for
+// rows, to the left for columns); a page break comes before the cell's row
+// or column.
+struct TKind {
+    const char* Name;
+    std::function<void(TXLSFile&, std::int32_t, std::int32_t, bool)> Put;
+    std::function<bool(TXLSFile&, std::int32_t, std::int32_t, bool)> IsAt;
+};
+
+std::vector<TKind> Kinds() {
+    return {
+        {"value", [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellValue(r, c, Variant(4.5)); },
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellValue(r, c).IsNumeric(); }},
+        {"row height", [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { f.SetRowHeight(r, 700); },
+         [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { return f.GetRowHeight(r) == 700; }},
+        {"note",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellComment(r, c, u"edge", TopLeftBox()); },
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellComment(r, c) == u"edge"; }},
+        {"link",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) {
+             THyperLink l;
+             l.Text = u"https://example.com/";
+             f.AddHyperLink(TXlsCellRange{c, r, c, r}, l);
+         },
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) {
+             if (f.HyperLinkCount() != 1) return false;
+             const TXlsCellRange l = f.GetHyperLinkCellRange(1);
+             return l.Top == r && l.Left == c;
+         }},
+        {"merged cells",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool cols) {
+             f.MergeCells(cols ? r : r - 1, cols ? c - 1 : c, r, c);
+         },
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) {
+             const TXlsCellRange m = f.CellMergedBounds(r, c);
+             return m.Bottom == r && m.Right == c;
+         }},
+        {"page break",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool cols) {
+             if (cols)
+                 f.InsertVPageBreak(c - 1);
+             else
+                 f.InsertHPageBreak(r - 1);
+         },
+         [](TXLSFile& f, std::int32_t r, std::int32_t c, bool cols) {
+             return cols ? f.HasVPageBreak(c - 1) : f.HasHPageBreak(r - 1);
+         }},
+    };
+}
+
+// A sheet with a value in A1 (the row and column the edits copy) and the
+// content at the cell.
+Bytes Sample(const TKind& k, std::int32_t r, std::int32_t c, bool cols) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("source")));
+    k.Put(f, r, c, cols);
+    return f.SaveToBytes();
+}
+
+std::string Refusal(bool cols, std::int32_t from, std::int32_t to) {
+    const char* what = cols ? "column" : "row";
+    return std::string("Cells would leave the sheet: ") + what + " " + std::to_string(from) + " would move to " + what +
+           " " + std::to_string(to) + ", past the last " + what + " (" + std::to_string(cols ? LastCol : LastRow) + ")";
+}
+
+// Inserting copies of the first row (column) before the second, count
+// times, with the content at line `at`: applied when it still fits.
+void InsertBeforeContent(bool cols, std::int32_t at, std::int32_t count) {
+    for (const TKind& k : Kinds()) {
+        // A row's height stays with its row when columns move.
+        if (cols && std::string(k.Name) == "row height") continue;
+        const std::int32_t r = cols ? 5 : at, c = cols ? at : 5;
+        SCOPED_TRACE(std::string(k.Name) + (cols ? " at column " : " at row ") + std::to_string(at) + ", " +
+                     std::to_string(count) + " inserted");
+        const Bytes before = Sample(k, r, c, cols);
+        TXLSFile f;
+        f.LoadFromBytes(before);
+        const std::int32_t limit = cols ? LastCol : LastRow;
+        if (at + count <= limit) {
+            if (cols)
+                f.InsertAndCopyCols(1, 1, 2, count, false);
+            else
+                f.InsertAndCopyRows(1, 1, 2, count, false);
+            TXLSFile back;
+            back.LoadFromBytes(f.SaveToBytes());
+            EXPECT_TRUE(k.IsAt(back, cols ? r : r + count, cols ? c + count : c, cols));
+            EXPECT_EQ(back.GetCellValue(cols ? 1 : 1 + count, cols ? 1 + count : 1).AsString(), "source");
+        } else {
+            try {
+                if (cols)
+                    f.InsertAndCopyCols(1, 1, 2, count, false);
+                else
+                    f.InsertAndCopyRows(1, 1, 2, count, false);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EExcelException& e) {
+                EXPECT_EQ(e.Message(), Refusal(cols, at, at + count));
+            }
+            EXPECT_EQ(f.SaveToBytes(), before);
+        }
+    }
+}
+
+TEST(XLSFileLimits, RowInsertsAtAndPastTheLastRow) {
+    InsertBeforeContent(false, LastRow - 1, 1);
+    InsertBeforeContent(false, LastRow, 1);
+    InsertBeforeContent(false, LastRow - 3, 3);
+    InsertBeforeContent(false, LastRow - 3, 4);
+    InsertBeforeContent(false, 100, 65436);
+    InsertBeforeContent(false, 100, 65437);
+}
+
+TEST(XLSFileLimits, ColumnInsertsAtAndPastTheLastColumn) {
+    InsertBeforeContent(true, LastCol - 1, 1);
+    InsertBeforeContent(true, LastCol, 1);
+    InsertBeforeContent(true, 10, 246);
+    InsertBeforeContent(true, 10, 247);
+}
+
+// The case as reported: 1..256 along row 1, two copies of column 3 inserted
+// before it. Nothing moves, and the row keeps its 256 values.
+TEST(XLSFileLimits, AFullRowRefusesAColumnInsertAndKeepsEveryValue) {
+    TXLSFile f;
+    f.NewFile(1);
+    for (std::int32_t c = 1; c <= LastCol; ++c) f.SetCellValue(1, c, Variant(static_cast<double>(c)));
+    const Bytes before = f.SaveToBytes();
+    try {
+        f.InsertAndCopyCols(3, 3, 3, 2, false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EExcelException& e) {
+        EXPECT_EQ(e.Message(), Refusal(true, 256, 258));
+    }
+    EXPECT_EQ(f.SaveToBytes(), before);
+    for (std::int32_t c = 1; c <= LastCol; ++c) EXPECT_EQ(f.GetCellValue(1, c).AsDouble(), c);
+    // With the last column free the same insert is applied.
+    f.SetCellValue(1, 255, Variant());
+    f.SetCellValue(1, 256, Variant());
+    f.InsertAndCopyCols(3, 3, 3, 2, false);
+    for (std::int32_t c : {3, 4, 5}) EXPECT_EQ(f.GetCellValue(1, c).AsDouble(), 3.0) << c;
+    EXPECT_EQ(f.GetCellValue(1, 256).AsDouble(), 254.0);
+}
+
+// Edits whose own range leaves the sheet and deletes at the edge: refused
+// unchanged, or applied.
+TEST(XLSFileLimits, CopiesAndDeletesAtTheirLimits) {
+    TXLSFile sample;
+    sample.NewFile(2);
+    sample.SetCellValue(1, 1, Variant(1.0));
+    sample.SetCellValue(LastRow, LastCol, Variant(2.0));
+    const Bytes before = sample.SaveToBytes();
+    struct TEdit {
+        const char* Name;
+        std::function<void(TXLSFile&)> Call;
+        const char* Refused;  // nullptr: applied
+    };
+    const std::vector<TEdit> edits = {
+        {"copies ending past the last row", [](TXLSFile& f) { f.InsertAndCopyRows(1, 1, 65535, 2, false); },
+         "Ivalid arguments to call InsertAndCopyRows"},
+        {"copies ending past the last column", [](TXLSFile& f) { f.InsertAndCopyCols(1, 1, 255, 2, false); },
+         "Ivalid arguments to call InsertAndCopyRows"},
+        {"the last row deleted", [](TXLSFile& f) { f.DeleteRows(LastRow, 1); }, nullptr},
+        {"the last column deleted", [](TXLSFile& f) { f.DeleteCols(LastCol, 1); }, nullptr},
+        {"past the last row deleted", [](TXLSFile& f) { f.DeleteRows(LastRow, 2); },
+         "The index \"2\" of the property \"aCount\" is not in the range 0-1"},
+        {"every row deleted", [](TXLSFile& f) { f.DeleteRows(1, LastRow); }, nullptr},
+        {"every column deleted", [](TXLSFile& f) { f.DeleteCols(1, LastCol); }, nullptr},
+        {"every sheet deleted", [](TXLSFile& f) { f.DeleteSheet(2); }, "There are not visible sheets on the file"},
+        {"past the last sheet", [](TXLSFile& f) { f.InsertAndCopySheets(1, 1, 64999); },
+         "The index \"64999\" of the property \"SheetCount\" is not in the range 0-64998"},
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(e.Name);
+        TXLSFile f;
+        f.LoadFromBytes(before);
+        if (!e.Refused) {
+            e.Call(f);
+            TXLSFile back;
+            back.LoadFromBytes(f.SaveToBytes());
+            EXPECT_TRUE(back.GetCellValue(LastRow, LastCol).IsEmpty());
+            continue;
+        }
+        try {
+            e.Call(f);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EExcelException& x) {
+            EXPECT_EQ(x.Message(), e.Refused);
+        }
+        EXPECT_EQ(f.SaveToBytes(), before);
+    }
+}
+
+// Every copied note takes an object id of its own: copies that would need
+// more than a sheet has are refused before the first one is made.
+TEST(XLSFileLimits, CopiedNotesPastTheLastObjectIdAreRefused) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellComment(1, 1, u"one", TopLeftBox());
+    f.SetCellComment(1, 2, u"two", TopLeftBox());
+    const Bytes before = f.SaveToBytes();
+    try {
+        f.InsertAndCopyRows(1, 1, 2, 32767, false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EExcelException& e) {
+        EXPECT_EQ(e.Message(), "Too many entries for this kind of record (65536 out of a maximum of 65535)");
+    }
+    EXPECT_EQ(f.SaveToBytes(), before);
+    f.InsertAndCopyRows(1, 1, 2, 100, false);
+    EXPECT_EQ(f.GetCellComment(101, 2), u"two");
+}
+
+}  // namespace
+}  // namespace qor
