@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "controls/navigation/NavBarText.h"
+#include "controls/navigation/NavKeys.h"
 #include "foundation/IWQVOImg.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
@@ -56,6 +59,48 @@ std::string CaptionArg(std::string_view caption) {
             html += c;
     }
     return JSString(html);
+}
+
+// Relative luminance of a colour (0 black .. 1 white), as contrast
+// guidelines define it.
+double OutlookLuminance(TColor c) {
+    const std::uint32_t v = RGBOf(c);
+    auto channel = [](std::uint32_t x) {
+        const double s = x / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((v >> 16) & 0xFF) + 0.7152 * channel((v >> 8) & 0xFF) + 0.0722 * channel(v & 0xFF);
+}
+
+double OutlookContrast(TColor a, TColor b) {
+    const double x = OutlookLuminance(a), y = OutlookLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The hover colour of item captions, darkened (or lightened) in small steps
+// until it reads on every background colour: a hover colour equal to the
+// background would make the caption vanish under the pointer.
+TColor ReadableHoverColor(TColor hover, const std::vector<TColor>& backgrounds) {
+    static constexpr double kMinContrast = 4.5;
+    static constexpr int kSteps = 20;
+    auto readable = [&](TColor c) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+                           [&](TColor b) { return OutlookContrast(c, b) >= kMinContrast; });
+    };
+    if (hover == clNone) return hover;
+    const std::uint32_t v = RGBOf(hover);
+    auto mix = [&](int k, bool darker) {
+        auto part = [&](int shift) {
+            const int x = static_cast<int>((v >> shift) & 0xFF);
+            return darker ? x * (kSteps - k) / kSteps : x + (255 - x) * k / kSteps;
+        };
+        return RGB(part(16), part(8), part(0));
+    };
+    for (int k = 0; k <= kSteps; ++k) {
+        if (readable(mix(k, true))) return mix(k, true);
+        if (readable(mix(k, false))) return mix(k, false);
+    }
+    return hover;
 }
 
 std::string FontName(const TIWFont& f, const TIWFont& fallback) {
@@ -265,7 +310,10 @@ std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) 
     boolean("LabelFontItalic", itemFont_.Italic());
     boolean("LabelFontUnderline", itemFont_.Underline());
     str("LabelCSSStyle", "");
-    str("ColorOver", Html(hoverColor_));
+    std::vector<TColor> backgrounds{back};
+    // A gradient runs between the two colours; both ends must read.
+    if (colorTo_ != clNone) backgrounds.push_back(colorTo_);
+    str("ColorOver", Html(ReadableHoverColor(hoverColor_, backgrounds)));
     str("ColorNormal", Html(itemFont_.Color()));
     num("ItemPicHeight", imageHeight_);
     num("ItemPicHeightDiv", imageHeight_);
@@ -384,6 +432,7 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
 std::unique_ptr<TIWHTMLTag> TQorOutlookBar::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     if (activePanel_ >= Panels().Count()) activePanel_ = 0;
+    AddNavigationKeys(AContext);
     std::string text = RenameTemplate(LoadResourceText("QVOIWOUTLOOKBAR"), n);
     text = ReplaceTemplateTag(text, "SETTINGS", SettingsText(AContext));
     text += PanelScript(AContext);
