@@ -79,9 +79,10 @@ double OutlookContrast(TColor a, TColor b) {
 
 // The hover colour of item captions, darkened (or lightened) in small steps
 // until it reads on every background colour: a hover colour equal to the
-// background would make the caption vanish under the pointer.
+// background would make the caption vanish under the pointer. A colour that
+// reads already (contrast 3:1, as for large text) stays as it is.
 TColor ReadableHoverColor(TColor hover, const std::vector<TColor>& backgrounds) {
-    static constexpr double kMinContrast = 4.5;
+    static constexpr double kMinContrast = 3.0;
     static constexpr int kSteps = 20;
     auto readable = [&](TColor c) {
         return std::all_of(backgrounds.begin(), backgrounds.end(),

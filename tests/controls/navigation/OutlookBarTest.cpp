@@ -163,6 +163,31 @@ TEST_F(OutlookBar, AnItemsOwnBitmapIsPublishedWhenNothingWinsOverIt) {
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
 }
 
+TEST_F(OutlookBar, TheHoverColourReadsOnTheBackground) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    TQorOutlookBar& b = *form->Bar;
+    b.SetColorTo(clNone);
+    auto over = [&] {
+        const std::string s = app.RenderPage();
+        const std::size_t at = s.find("BAR1_ColorOver = '");
+        return at == std::string::npos ? std::string() : s.substr(at + 18, 7);
+    };
+    // Red on white reads and stays; lime on lime would vanish and is
+    // darkened until it reads, on both ends of a gradient too.
+    b.SetColor(clWhite);
+    b.SetHoverColor(RGB(0xFF, 0, 0));
+    EXPECT_EQ(over(), "#FF0000");
+    b.SetColor(RGB(0, 0xFF, 0));
+    b.SetHoverColor(RGB(0, 0xFF, 0));
+    const std::string dark = over();
+    ASSERT_EQ(dark.size(), 7u);
+    EXPECT_EQ(dark.substr(0, 3), "#00");
+    EXPECT_EQ(dark.substr(5), "00");
+    EXPECT_LT(std::stoi(dark.substr(3, 2), nullptr, 16), 0x9C);
+    b.SetColorTo(RGB(0xFF, 0xFF, 0));
+    EXPECT_NE(over(), "#00FF00");
+}
+
 TEST(OutlookItem, AssignCopiesTheBitmap) {
     TIWOutlookItems items;
     TIWOutlookItem& a = items.Add();
