@@ -172,6 +172,25 @@ TFrameLeftFrame::TFrameLeftFrame() {
     }
 }
 
+std::unique_ptr<TIWHTMLTag> TFrameLeftFrame::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    // Every item shows: a frame aligned to a shorter page grows to the
+    // menu's height (rows of the item height and a border line) instead of
+    // clipping the last items, and the page scrolls as a whole.
+    const int menuHeight = QorStaticMenu1->Items().Count() * (QorStaticMenu1->ItemHeight() + 1) + 2;
+    if (Height() < menuHeight) {
+        SetHeight(menuHeight);
+        AlignControls();
+    }
+    // The frames sit at their own places, so moving them changes no layout;
+    // the top frame goes first, as it is read first.
+    AContext.AddToInitProc(
+        "(function () { var f = document.getElementById(\"" + HTMLName() +
+        "\"); if (!f || !f.parentNode) return; var p = f.parentNode; p.insertBefore(f, p.firstChild);"
+        " var t = document.getElementById(\"FRAMETOPFRAME1\"); if (t && t.parentNode === p) p.insertBefore(t, f); "
+        "})();");
+    return TIWFrame::RenderHTML(AContext);
+}
+
 void TFrameLeftFrame::QorStaticMenu1Click(TIWControl&, int ItemIdx) {
     // Headers, indexes outside the menu and pages not built yet open nothing.
     if (TIWAppFormClass page = DemoPageClass(ItemIdx)) ShowDemoForm(page);

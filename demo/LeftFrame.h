@@ -46,6 +46,10 @@ void SwitchDemoPage(TIWApplication& session, const TIWAppFormClass& AFormClass);
 class TFrameLeftFrame : public TIWFrame {
 public:
     TFrameLeftFrame();
+    // The frame, and the page's init code that puts it first in the page:
+    // pages make their controls before the frames, and Tab follows the
+    // page's order, so the menu would come last.
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
 
     TIWRegion* IWRegion1;
     TQorStaticMenu* QorStaticMenu1;

@@ -107,30 +107,6 @@ TformMenu::TformMenu() {
 
     IWLabel1 = AddLabel(*this, "IWLabel1", "Main menu", 264, 150, 300, 10);
 
-    QorPopupMenuButton1 = CreateComponent<TQorPopupMenuButton>("QorPopupMenuButton1");
-    QorPopupMenuButton1->SetBounds(560, 352, 150, 24);
-    QorPopupMenuButton1->SetCaption("Popup menu");
-    QorPopupMenuButton1->SetOpen(moHover);
-    QorPopupMenuButton1->SetBorder(true);
-    QorPopupMenuButton1->SetHoverColor(clHighlight);
-    QorPopupMenuButton1->SetHoverFontColor(clHighlightText);
-    QorPopupMenuButton1->SetHoverBorderColor(clHighlight);
-
-    PopupMenu1 = CreateComponent<TPopupMenu>("PopupMenu1");
-    TMenuItem* popupItems[5];
-    for (std::size_t i = 0; i < kPopupEntries.size(); ++i) {
-        popupItems[i] = AddItem(PopupMenu1->Items(), kPopupEntries[i].Name, kPopupEntries[i].Caption);
-        TMenuClientEvent* event = QorPopupMenuButton1->ClientEvents().Add();
-        event->SetItemName(kPopupEntries[i].Name);
-        event->SetItemScript(kPopupEntries[i].Script);
-    }
-    menu1 = popupItems[0];
-    menu2 = popupItems[1];
-    menu3 = popupItems[2];
-    menu4 = popupItems[3];
-    menu5 = popupItems[4];
-    QorPopupMenuButton1->SetMenu(PopupMenu1);
-
     // The title is drawn twice: a grey copy one pixel down and right, the
     // title over it.
     IWLabel3 = AddLabel(*this, "IWLabel3", "Various QVO Web menus", 265, 111, 400, 14);
@@ -172,6 +148,32 @@ TformMenu::TformMenu() {
         item->SetClientClick(p.ClientClick);
     }
     S.OnClick = [this](TIWControl& Sender, int ItemIdx) { QorStaticMenu1Click(Sender, ItemIdx); };
+
+    // Made after the main and static menus, so that Tab reaches the page's
+    // controls in reading order (the page lists controls as it makes them).
+    QorPopupMenuButton1 = CreateComponent<TQorPopupMenuButton>("QorPopupMenuButton1");
+    QorPopupMenuButton1->SetBounds(560, 352, 150, 24);
+    QorPopupMenuButton1->SetCaption("Popup menu");
+    QorPopupMenuButton1->SetOpen(moHover);
+    QorPopupMenuButton1->SetBorder(true);
+    QorPopupMenuButton1->SetHoverColor(clHighlight);
+    QorPopupMenuButton1->SetHoverFontColor(clHighlightText);
+    QorPopupMenuButton1->SetHoverBorderColor(clHighlight);
+
+    PopupMenu1 = CreateComponent<TPopupMenu>("PopupMenu1");
+    TMenuItem* popupItems[5];
+    for (std::size_t i = 0; i < kPopupEntries.size(); ++i) {
+        popupItems[i] = AddItem(PopupMenu1->Items(), kPopupEntries[i].Name, kPopupEntries[i].Caption);
+        TMenuClientEvent* event = QorPopupMenuButton1->ClientEvents().Add();
+        event->SetItemName(kPopupEntries[i].Name);
+        event->SetItemScript(kPopupEntries[i].Script);
+    }
+    menu1 = popupItems[0];
+    menu2 = popupItems[1];
+    menu3 = popupItems[2];
+    menu4 = popupItems[3];
+    menu5 = popupItems[4];
+    QorPopupMenuButton1->SetMenu(PopupMenu1);
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "controls/navigation/NavKeys.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
@@ -175,12 +176,18 @@ std::string TQorAdvToolButton::ClickScript() const {
 std::unique_ptr<TIWHTMLTag> TQorAdvToolButton::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     AContext.AddScriptFile(kToolButtonScript);
+    AddNavigationKeys(AContext);
     RegisterAsync(AContext, kToolButtonAsyncHandler, [this](TStringList& params) { DoOnAsyncButtonClick(params); });
 
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->AddStringParam("onkeyup",
                         "if ((event.keyCode == 13) || (event.keyCode == 32)) " + n + "cef('" + JSString(n) + "')");
+    // The key's own default would scroll the page (Space) while the button
+    // acts on its release.
+    div->AddStringParam("onkeydown", "if ((event.keyCode == 13) || (event.keyCode == 32)) event.preventDefault();");
     div->AddStringParam("tabindex", std::to_string(tabOrder_ < 0 ? 0 : tabOrder_ + 1));
+    div->AddStringParam("role", "button");
+    div->AddStringParam("data-qvofocus", "1");
     TIWHTMLTag* create = div->Contents().AddTag("SCRIPT");
     create->Contents().AddText(CreateCall(AContext));
     TIWHTMLTag* click = div->Contents().AddTag("SCRIPT");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/navigation/NavBarText.h"
+#include "controls/navigation/NavKeys.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWImageList.h"
 #include "platform/web/IWPageContext.h"
@@ -336,6 +337,7 @@ std::unique_ptr<TIWHTMLTag> TQorExchangeBar::RenderHTML(TIWBaseHTMLComponentCont
     if (activePanel_ >= panels_.Count()) activePanel_ = 0;
     std::string text;
     if (!partial) {
+        AddNavigationKeys(AContext);
         AContext.AddScriptFile(kExchangeBarScript);
         text += ObjectScript(AContext);
     }

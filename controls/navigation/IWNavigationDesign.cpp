@@ -338,13 +338,17 @@ void TQorOutlookBar::IWPaint() {
     c.SetClipRect(area);
     DesignFont(ItemFont());
     int y = area.Top + LabelMargin();
-    for (const TIWOutlookItem& item : Panels()[active].Items()) {
+    for (TIWOutlookItem& item : Panels()[active].Items()) {
         if (y >= area.Bottom) break;
         const int x = area.Left + (area.Width() - ImageWidth()) / 2;
         const TRect picture = Rect(x, y, x + ImageWidth(), y + ImageHeight());
+        // As on the page: the image-list picture, else the item's own
+        // bitmap (a BitmapURL is a page address, not drawn here).
         if (Images() && item.ImageIndex() >= 0 && item.ImageIndex() < Images()->Count()) {
             Band(c, picture, Color(), clNone, gdVertical);
             c.StretchDraw(picture, Images()->GetBitmap(item.ImageIndex()));
+        } else if (item.ImageIndex() == -1 && item.OwnBitmap() && !item.OwnBitmap()->Empty()) {
+            c.StretchDraw(picture, item.Bitmap().Canvas().Bitmap());
         }
         if (ImageBorderColor() != clNone) c.FrameRect(picture, ImageBorderColor());
         const TRect label = Rect(area.Left, picture.Bottom + ImageMargin(), area.Right,

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "controls/navigation/NavBarText.h"
+#include "controls/navigation/NavKeys.h"
+#include "foundation/IWQVOImg.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -57,6 +61,49 @@ std::string CaptionArg(std::string_view caption) {
     return JSString(html);
 }
 
+// Relative luminance of a colour (0 black .. 1 white), as contrast
+// guidelines define it.
+double OutlookLuminance(TColor c) {
+    const std::uint32_t v = RGBOf(c);
+    auto channel = [](std::uint32_t x) {
+        const double s = x / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((v >> 16) & 0xFF) + 0.7152 * channel((v >> 8) & 0xFF) + 0.0722 * channel(v & 0xFF);
+}
+
+double OutlookContrast(TColor a, TColor b) {
+    const double x = OutlookLuminance(a), y = OutlookLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The hover colour of item captions, darkened (or lightened) in small steps
+// until it reads on every background colour: a hover colour equal to the
+// background would make the caption vanish under the pointer. A colour that
+// reads already (contrast 3:1, as for large text) stays as it is.
+TColor ReadableHoverColor(TColor hover, const std::vector<TColor>& backgrounds) {
+    static constexpr double kMinContrast = 3.0;
+    static constexpr int kSteps = 20;
+    auto readable = [&](TColor c) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+                           [&](TColor b) { return OutlookContrast(c, b) >= kMinContrast; });
+    };
+    if (hover == clNone) return hover;
+    const std::uint32_t v = RGBOf(hover);
+    auto mix = [&](int k, bool darker) {
+        auto part = [&](int shift) {
+            const int x = static_cast<int>((v >> shift) & 0xFF);
+            return darker ? x * (kSteps - k) / kSteps : x + (255 - x) * k / kSteps;
+        };
+        return RGB(part(16), part(8), part(0));
+    };
+    for (int k = 0; k <= kSteps; ++k) {
+        if (readable(mix(k, true))) return mix(k, true);
+        if (readable(mix(k, false))) return mix(k, false);
+    }
+    return hover;
+}
+
 std::string FontName(const TIWFont& f, const TIWFont& fallback) {
     return f.FontName().empty() ? fallback.FontName() : f.FontName();
 }
@@ -70,9 +117,26 @@ std::string TIWOutlookItem::DisplayName() const {
     return caption_.empty() ? "TIWOutlookItem" + std::to_string(Index()) : caption_;
 }
 
+TBitmap& TIWOutlookItem::Bitmap() {
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return *bitmap_;
+}
+
+void TIWOutlookItem::SetBitmap(const TBitmap* v) {
+    if (!v)
+        bitmap_.reset();
+    else if (v != bitmap_.get())
+        Bitmap().Assign(*v);
+    Changed();
+}
+
 void TIWOutlookItem::Assign(const TPersistent& source) {
     const auto* s = dynamic_cast<const TIWOutlookItem*>(&source);
     if (!s) throw EInvalidCast("Invalid class typecast");
+    if (s->bitmap_)
+        Bitmap().Assign(*s->bitmap_);
+    else
+        bitmap_.reset();
     caption_ = s->caption_;
     hint_ = s->hint_;
     imageIndex_ = s->imageIndex_;
@@ -90,8 +154,20 @@ void TIWOutlookItem::SetImageIndex(int v) {
     Changed();
 }
 
-TIWOutlookPanel::TIWOutlookPanel() {
-    items_.OnUpdate = [this](TCollectionItem*) { Changed(); };
+TIWOutlookPanel::~TIWOutlookPanel() = default;
+
+std::unique_ptr<TIWOutlookItems> TIWOutlookPanel::CreateItems() const {
+    return std::make_unique<TIWOutlookItems>(const_cast<TIWOutlookPanel*>(this));
+}
+
+TIWOutlookItems& TIWOutlookPanel::Items() const {
+    if (!items_) {
+        items_ = CreateItems();
+        // A change of an item or of the list is a change of the panel.
+        auto* self = const_cast<TIWOutlookPanel*>(this);
+        items_->OnUpdate = [self](TCollectionItem*) { self->Changed(); };
+    }
+    return *items_;
 }
 
 std::string TIWOutlookPanel::DisplayName() const {
@@ -104,7 +180,7 @@ void TIWOutlookPanel::Assign(const TPersistent& source) {
     caption_ = s->caption_;
     imageIndex_ = s->imageIndex_;
     tag_ = s->tag_;
-    items_.Assign(s->items_);
+    Items().Assign(s->Items());
     Changed();
 }
 
@@ -128,7 +204,6 @@ TQorOutlookBar::TQorOutlookBar() {
         f->SetSize(10);
         f->OnChange = [this] { Invalidate(); };
     }
-    panels_.OnUpdate = [this](TCollectionItem*) { Invalidate(); };
     SetRenderSize(true);
     SetWidth(360);
     SetHeight(120);
@@ -136,8 +211,19 @@ TQorOutlookBar::TQorOutlookBar() {
 
 TQorOutlookBar::~TQorOutlookBar() = default;
 
+std::unique_ptr<TIWOutlookPanels> TQorOutlookBar::CreatePanels() const { return std::make_unique<TIWOutlookPanels>(); }
+
+TIWOutlookPanels& TQorOutlookBar::Panels() const {
+    if (!panels_) {
+        panels_ = CreatePanels();
+        auto* self = const_cast<TQorOutlookBar*>(this);
+        panels_->OnUpdate = [self](TCollectionItem*) { self->Invalidate(); };
+    }
+    return *panels_;
+}
+
 void TQorOutlookBar::SetActivePanel(int v) {
-    if (v < 0 || v >= panels_.Count()) throw Exception("Active panel index out of range");
+    if (v < 0 || v >= Panels().Count()) throw Exception("Active panel index out of range");
     activePanel_ = v;
     Invalidate();
 }
@@ -164,6 +250,15 @@ std::string TQorOutlookBar::ImageListBmp(int index, TColor background) const {
     return controller->GetUserCacheURL() + std::filesystem::path(path).filename().string();
 }
 
+std::string TQorOutlookBar::Htmlbmp(const TBitmap& bitmap) { return PublishPicture(bitmap, "bmp"); }
+
+std::string TQorOutlookBar::ItemPictureURL(const TIWOutlookItem& item) const {
+    if (!item.BitmapURL().empty()) return item.BitmapURL();
+    if (item.ImageIndex() >= 0) return ImageListBmp(item.ImageIndex(), color_);
+    const TBitmap* own = item.OwnBitmap();
+    return item.ImageIndex() == -1 && own ? Htmlbmp(*own) : std::string();
+}
+
 std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) const {
     const std::string& n = HTMLName();
     const TQVOBrowser browser = GetBrowserKind(AContext);
@@ -179,7 +274,7 @@ std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) 
         if (!g.empty() && g.back() == ';') g.pop_back();
         return g;
     };
-    const int count = panels_.Count();
+    const int count = Panels().Count();
     const int content = Height() - count * buttonHeight_ - 2 * borderSize_;
     num("Height", Height());
     num("Width", Width());
@@ -216,7 +311,10 @@ std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) 
     boolean("LabelFontItalic", itemFont_.Italic());
     boolean("LabelFontUnderline", itemFont_.Underline());
     str("LabelCSSStyle", "");
-    str("ColorOver", Html(hoverColor_));
+    std::vector<TColor> backgrounds{back};
+    // A gradient runs between the two colours; both ends must read.
+    if (colorTo_ != clNone) backgrounds.push_back(colorTo_);
+    str("ColorOver", Html(ReadableHoverColor(hoverColor_, backgrounds)));
     str("ColorNormal", Html(itemFont_.Color()));
     num("ItemPicHeight", imageHeight_);
     num("ItemPicHeightDiv", imageHeight_);
@@ -259,7 +357,7 @@ std::string TQorOutlookBar::SettingsText(TIWBaseHTMLComponentContext& AContext) 
     str("ImageBorderColor", Html(imageBorderColor_));
     num("numberOfPanels", count);
     s += n + "Items = new Array();";
-    for (const TIWOutlookPanel& p : panels_)
+    for (const TIWOutlookPanel& p : Panels())
         s += n + "Items[" + std::to_string(p.Index()) + "] = " + std::to_string(p.Items().Count()) + ";";
     return s;
 }
@@ -270,15 +368,15 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
     if (OnAsyncPanelChange || OnAsyncItemIndexClick) {
         RegisterAsync(AContext, "DoAsyncPanelChange", [this](TStringList& params) {
             SetActivePanel(StrToInt(clickedElement_));
-            if (OnAsyncPanelChange) OnAsyncPanelChange(*this, params, panels_[activePanel_]);
+            if (OnAsyncPanelChange) OnAsyncPanelChange(*this, params, Panels()[activePanel_]);
         });
         panelCall = AsyncCall("onPanelChange", "DoAsyncPanelChange") + "\r";
     }
     if (OnAsyncItemClick || OnAsyncItemIndexClick) {
         RegisterAsync(AContext, "DoAsyncItemClick", [this](TStringList& params) {
             const int i = StrToInt(clickedElement_);
-            if (activePanel_ < 0 || activePanel_ >= panels_.Count()) return;
-            TIWOutlookPanel& panel = panels_[activePanel_];
+            if (activePanel_ < 0 || activePanel_ >= Panels().Count()) return;
+            TIWOutlookPanel& panel = Panels()[activePanel_];
             if (i < 0 || i >= panel.Items().Count())
                 throw EListError("List index out of bounds (" + std::to_string(i) + ")");
             if (OnAsyncItemClick) OnAsyncItemClick(*this, params, panel, panel.Items()[i]);
@@ -297,7 +395,7 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
          "scrollMouseOut(el) {el.style.borderTop='1px solid buttonface';"
          "el.style.borderLeft='1px solid buttonface';el.style.borderRight='1px solid buttonface';"
          "el.style.borderBottom='1px solid buttonface';}\r";
-    for (const TIWOutlookPanel& P : panels_) {
+    for (const TIWOutlookPanel& P : Panels()) {
         const std::string p = std::to_string(P.Index());
         s += "function activepanel_" + n + "_" + p + "() {\r" + P.Script() + "document.getElementById(\"" + n +
              "_INPUT\").value = " + p + ";\r";
@@ -322,8 +420,7 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
             else if (submitItems)
                 s += "  return SubmitClick('" + n + "','ITEMCLICK" + p + "#" + i + "','',getTopItem(),'false');\r";
             s += "}\r";
-            std::string image = it.BitmapURL();
-            if (image.empty() && it.ImageIndex() >= 0) image = ImageListBmp(it.ImageIndex(), color_);
+            const std::string image = ItemPictureURL(it);
             s += "outlooktab_additem('" + std::string(image.empty() ? "0" : "1") + "','" + CaptionArg(it.Caption()) +
                  "','" + JSString(it.Link()) + "','" + JSString(image) + "','" + JSString(HTMLText(it.Hint())) +
                  "','JScript:itemclick_" + n + "_" + p + "_" + i + "()');\r";
@@ -335,7 +432,8 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
 
 std::unique_ptr<TIWHTMLTag> TQorOutlookBar::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
-    if (activePanel_ >= panels_.Count()) activePanel_ = 0;
+    if (activePanel_ >= Panels().Count()) activePanel_ = 0;
+    AddNavigationKeys(AContext);
     std::string text = RenameTemplate(LoadResourceText("QVOIWOUTLOOKBAR"), n);
     text = ReplaceTemplateTag(text, "SETTINGS", SettingsText(AContext));
     text += PanelScript(AContext);
@@ -365,20 +463,20 @@ void TQorOutlookBar::Submit(const std::string& AValue) {
     if (AValue.find("CHANGE") != std::string::npos) {
         const std::string rest = AValue.size() > 6 ? AValue.substr(6) : std::string();
         const int p = StrToInt(rest.substr(0, rest.find('#')));
-        if (p < 0 || p >= panels_.Count()) return;
+        if (p < 0 || p >= Panels().Count()) return;
         activePanel_ = p;
         Invalidate();
-        if (OnPanelChange) OnPanelChange(*this, panels_[p]);
+        if (OnPanelChange) OnPanelChange(*this, Panels()[p]);
     } else if (AValue.find("ITEMCLICK") != std::string::npos) {
         const std::string rest = AValue.size() > 9 ? AValue.substr(9) : std::string();
         const std::size_t hash = rest.find('#');
         if (hash == std::string::npos) throw EConvertError("'" + rest + "' is not a valid integer value");
         const int p = StrToInt(rest.substr(0, hash));
         const int i = StrToInt(rest.substr(hash + 1));
-        if (p < 0 || p >= panels_.Count()) return;
+        if (p < 0 || p >= Panels().Count()) return;
         activePanel_ = p;
         Invalidate();
-        TIWOutlookPanel& panel = panels_[p];
+        TIWOutlookPanel& panel = Panels()[p];
         if (i < 0 || i >= panel.Items().Count()) return;
         if (OnItemClick) OnItemClick(*this, panel, panel.Items()[i]);
         if (OnItemIndexClick) OnItemIndexClick(*this, p, i);

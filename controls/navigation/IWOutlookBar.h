@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/IWQVOBase.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWControl.h"
 
@@ -23,8 +24,16 @@ class TIWOutlookItem : public TCollectionItem {
 public:
     std::string ClassName() const override { return "TIWOutlookItem"; }
     std::string DisplayName() const override;
-    // Copies the caption, hint, image index and tag.
+    // Copies the bitmap, caption, hint, image index and tag.
     void Assign(const TPersistent& source) override;
+
+    // The item's own picture, drawn when it has neither a BitmapURL nor an
+    // image-list picture; made empty on first use.
+    TBitmap& Bitmap();
+    // The bitmap when one was made, else nullptr.
+    const TBitmap* OwnBitmap() const { return bitmap_.get(); }
+    // A copy of the given bitmap; nullptr drops the item's.
+    void SetBitmap(const TBitmap* v);
 
     const std::string& BitmapURL() const { return bitmapURL_; }
     void SetBitmapURL(std::string v) { bitmapURL_ = std::move(v); }
@@ -42,6 +51,7 @@ public:
     void SetTag(int v) { tag_ = v; }
 
 private:
+    std::unique_ptr<TBitmap> bitmap_;
     std::string bitmapURL_, caption_, hint_;
     int imageIndex_ = -1;
     std::string link_, script_;
@@ -56,7 +66,8 @@ public:
 
 class TIWOutlookPanel : public TCollectionItem {
 public:
-    TIWOutlookPanel();
+    TIWOutlookPanel() = default;
+    ~TIWOutlookPanel() override;
     std::string ClassName() const override { return "TIWOutlookPanel"; }
     std::string DisplayName() const override;
     // Copies the caption, image index, tag and items; raises for any other
@@ -69,18 +80,22 @@ public:
     void SetImageIndex(int v);
     const std::string& ImageURL() const { return imageURL_; }
     void SetImageURL(std::string v) { imageURL_ = std::move(v); }
-    TIWOutlookItems& Items() { return items_; }
-    const TIWOutlookItems& Items() const { return items_; }
+    // Made by CreateItems on first use.
+    TIWOutlookItems& Items() const;
     const std::string& Script() const { return script_; }
     void SetScript(std::string v) { script_ = std::move(v); }
     int Tag() const { return tag_; }
     void SetTag(int v) { tag_ = v; }
 
+protected:
+    // The item collection; a descendant may give a collection of its own.
+    virtual std::unique_ptr<TIWOutlookItems> CreateItems() const;
+
 private:
     std::string caption_;
     int imageIndex_ = -1;
     std::string imageURL_;
-    TIWOutlookItems items_;
+    mutable std::unique_ptr<TIWOutlookItems> items_;
     std::string script_;
     int tag_ = 0;
 };
@@ -155,8 +170,8 @@ public:
     void SetLabelMargin(int v) { Set(labelMargin_, v); }
     int OpenCloseSpeed() const { return openCloseSpeed_; }
     void SetOpenCloseSpeed(int v) { openCloseSpeed_ = v; }
-    TIWOutlookPanels& Panels() { return panels_; }
-    const TIWOutlookPanels& Panels() const { return panels_; }
+    // Made by CreatePanels on first use.
+    TIWOutlookPanels& Panels() const;
     int ScrollSpeed() const { return scrollSpeed_; }
     void SetScrollSpeed(int v) { scrollSpeed_ = v; }
     bool UseTemplate() const { return useTemplate_; }
@@ -172,6 +187,12 @@ public:
     // A picture of the image list over a background, written as a ".bmp"
     // file into the session cache; its URL.
     std::string ImageListBmp(int index, TColor background) const;
+    // The bitmap written as a ".bmp" file into the session cache; its URL,
+    // empty for an empty bitmap.
+    static std::string Htmlbmp(const TBitmap& bitmap);
+    // The URL of an item's picture: its BitmapURL, else its image-list
+    // picture over the bar's colour, else its own bitmap; empty for none.
+    std::string ItemPictureURL(const TIWOutlookItem& item) const;
     void Notification(const TIWComponent& component);
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
@@ -183,6 +204,10 @@ public:
 
     // The settings assignments of the template (without the item counts).
     std::string SettingsText(TIWBaseHTMLComponentContext& AContext) const;
+
+protected:
+    // The panel collection; a descendant may give a collection of its own.
+    virtual std::unique_ptr<TIWOutlookPanels> CreatePanels() const;
 
 private:
     template <class T>
@@ -208,7 +233,7 @@ private:
     int imageHeight_ = 24, imageWidth_ = 24, imageMargin_ = 0;
     int itemHeight_ = 40, itemSpace_ = 8, itemWidth_ = 40, labelMargin_ = 2;
     int openCloseSpeed_ = 3, scrollSpeed_ = 8;
-    TIWOutlookPanels panels_;
+    mutable std::unique_ptr<TIWOutlookPanels> panels_;
     bool useTemplate_ = false;
     std::string clickedElement_;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/navigation/NavKeys.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWApplication.h"
@@ -279,6 +280,8 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
             }
             h += " onmouseover=\"" + n + "movein(this)\"";
             h += " onmouseout=\"" + n + "moveout(this," + bkcol + "," + grsel + ",'" + fcol + "'," + idx + ")\"";
+            // Reached with Tab in reading order; Enter and Space click.
+            h += " tabindex=\"0\" role=\"link\" data-qvokey=\"1\"";
         }
         const bool server = static_cast<bool>(OnClick) && !fixed;
         h += " onclick=\"" + n + "ClientCode" + idx + "(" + idx + "," + (server ? "true" : "false") + "," +
@@ -297,6 +300,7 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
 
 std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
+    AddNavigationKeys(AContext);
     std::string asyncCall;
     if (OnAsyncItemClick) {
         asyncCall =
@@ -501,6 +505,7 @@ std::unique_ptr<TIWHTMLTag> TQorMainMenu::RenderHTML(TIWBaseHTMLComponentContext
     const bool ie = IsIEBrowser(AContext);
     const bool full = !AContext.IsPartialUpdate();
     if (full) {
+        AddNavigationKeys(AContext);
         AContext.AddScriptFile("/js/QVOMENU.js");
         AContext.AddScriptFile("/js/QVOMENUSETTINGS.js");
         AContext.AddScriptFile("/js/QVOMENUUTIL.js");

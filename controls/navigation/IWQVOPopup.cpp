@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/navigation/NavKeys.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
 
@@ -61,6 +62,7 @@ std::vector<std::string> TQorCustomPopupMenu::SettingsArray(bool ie) const {
 std::string TQorCustomPopupMenu::RenderCustomHTML(TIWBaseHTMLComponentContext& AContext) {
     BeginRender();
     const bool ie = IsIEBrowser(AContext);
+    AddNavigationKeys(AContext);
     AContext.AddScriptFile("/js/QVOPOPUPMENU.js");
     AContext.AddScriptFile("/js/QVOPOPUPMENUUTIL.js");
     if (!ie) AContext.AddToInitProc("document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
@@ -152,8 +154,19 @@ std::unique_ptr<TIWHTMLTag> TQorPopupMenuButton::RenderHTML(TIWBaseHTMLComponent
     button->AddStringParam("type", "button");
     button->AddStringParam("value", caption_);
     button->AddStringParam("id", "button" + n);
-    button->AddStringParam("onclick", "p_setPropsTier(" + n + "arProp); p_setProperties(" + n + "array, '" + n +
-                                          "');popupShowMenu(1, event, 'Left', '" + n + "_1');");
+    const std::string show = "p_setPropsTier(" + n + "arProp); p_setProperties(" + n + "array, '" + n +
+                             "');popupShowMenu(1, event, 'Left', '" + n + "_1');";
+    button->AddStringParam("onclick", show);
+    // Set to open on hover, the pointer's arrival opens it too, and its
+    // leaving closes it unless the pointer goes on into the menu.
+    if (Open() == moHover) {
+        button->AddStringParam("onmouseover", show);
+        button->AddStringParam("onmouseout", "p_menuOut();");
+    }
+    // Marks the button as the menu's opener for the keys and for presses
+    // elsewhere, which close the menu.
+    button->AddStringParam("data-qvopopup", "1");
+    button->AddStringParam("aria-haspopup", "true");
     // Sizes carry their unit, which a page in standards mode needs.
     std::string buttonStyle = "width:" + std::to_string(Width()) + "px;";
     if (buttonColor_ != clNone) buttonStyle += "background-color: " + menutext::Color(buttonColor_) + ";";

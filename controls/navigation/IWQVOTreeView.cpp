@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/navigation/NavKeys.h"
 #include "foundation/IWQVOBase.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWCompBase.h"
@@ -178,6 +179,8 @@ std::string TQorAdvTreeView::TreeMarkup() const {
         const std::string key = PictureClass(node.ImageURL());
         if (!key.empty()) h += " class=\"" + key + "\"";
         h += " onClick=\"" + name + "toggleNode(event, " + n + ")\"";
+        // Reached with Tab; a linked node's link takes the focus instead.
+        if (!link) h += " tabindex=\"0\" role=\"treeitem\" data-qvokey=\"1\"";
         h += " onMouseOver=\"this.style.color='" + hot + "';\"";
         h += " onMouseOut=\"" + name + "hoveredNode(this," + n + ");\">";
         if (node.NodeType() == ntCheckbox) {
@@ -340,6 +343,12 @@ std::string TQorAdvTreeView::ScriptBlock(const std::string& itemCall, const std:
     return s;
 }
 
+std::string TQorAdvTreeView::KeyedHitAreas() const {
+    // The plug-in's open and close boxes, made after the markup, work with
+    // the keys too.
+    return "$(\"#" + HTMLName() + "tv div.hitarea\").each(function () { qvoKeyed(this, 'button'); });";
+}
+
 std::unique_ptr<TIWHTMLTag> TQorAdvTreeView::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     std::string itemCall, checkCall;
@@ -356,7 +365,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvTreeView::RenderHTML(TIWBaseHTMLComponentCont
 
     if (includeJQueryLibrary_) AContext.AddScriptFile("/js/QVOJQUERY.js");
     AContext.AddScriptFile("/js/QVOJQUERYTREEVIEW.js");
-    AContext.AddToInitProc("$(\"#" + n + "tv\").treeview({});");
+    AddNavigationKeys(AContext);
+    AContext.AddToInitProc("$(\"#" + n + "tv\").treeview({});" + KeyedHitAreas());
     const int selected = NodeNumber(selectedNode_);
     if (scrollToSelectedNode_ && selected >= 0)
         AContext.AddToInitProc("var " + n + "el = document.getElementById(\"" + n + std::to_string(selected + 1) +
@@ -390,7 +400,7 @@ std::unique_ptr<TIWXMLTag> TQorAdvTreeView::RenderAsync(TIWBaseHTMLComponentCont
     s += "  myel.innerHTML = \"";
     AppendJSString(s, TreeMarkup());
     s += "\";";
-    s += "$(\"#" + n + "tv\").treeview();";
+    s += "$(\"#" + n + "tv\").treeview();" + KeyedHitAreas();
     s += "var myhi = FindElem(\"" + n + "_INPUT\");";
     s += "if (myhi)";
     s += " myhi.value = \"";

@@ -108,6 +108,8 @@ private:
     }
     std::string NodeStyles() const;
     std::string StyleBlock() const;
+    // Script that makes the open and close boxes keyboard-operable.
+    std::string KeyedHitAreas() const;
     std::string ScriptBlock(const std::string& itemCall, const std::string& checkCall) const;
     void NodeDeleting(TAdvTreeNode& Node);
     void DoAsyncItemClick(TStringList& EventParams);

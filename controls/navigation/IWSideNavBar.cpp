@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/navigation/NavBarText.h"
+#include "controls/navigation/NavKeys.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
@@ -473,6 +474,7 @@ std::unique_ptr<TIWHTMLTag> TQorSideNavBar::RenderHTML(TIWBaseHTMLComponentConte
     const bool partial = AContext.IsPartialUpdate();
     std::string text;
     if (!partial) {
+        AddNavigationKeys(AContext);
         AContext.AddScriptFile(kSideNavBarScript);
         text += ObjectScript(AContext);
     }

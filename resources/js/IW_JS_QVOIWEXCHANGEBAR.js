@@ -87,8 +87,8 @@ function exchangebar_start(obj) {
   host.insertBefore(outbar, here || null);
   var splitter = exchangebar_el(obj, '_Splitter');
   if (splitter) splitter.onmousedown = function (e) { exchangebar_MoveSplitter(obj, e || window.event); };
-  exchangebar_el(obj, '_MSLeft').onclick = function () { exchangebar_Scroll(obj, 'right'); };
-  exchangebar_el(obj, '_MSRight').onclick = function () { exchangebar_Scroll(obj, 'left'); };
+  qvoKeyed(exchangebar_el(obj, '_MSLeft'), 'button').onclick = function () { exchangebar_Scroll(obj, 'right'); };
+  qvoKeyed(exchangebar_el(obj, '_MSRight'), 'button').onclick = function () { exchangebar_Scroll(obj, 'left'); };
 }
 
 function exchangebar_look(obj, el, active, hover) {
@@ -129,6 +129,7 @@ function exchangebar_tabstart(obj, panelImage, listImage, tabName, tabFunction) 
     'style="width:100%;height:' + obj.ButtonHeight + 'px"><tr><td style="width:30px;text-align:center">' + panelImage +
     '</td><td class="' + n + '_button">' + tabName + '</td></tr></table></div>';
   list.firstChild.onclick = click;
+  qvoKeyed(list.firstChild, 'button');
   var table = list.getElementsByTagName('table')[0];
   exchangebar_look(obj, table, active, false);
   table.onmouseover = function () { exchangebar_Hovering(obj, table, true, k); };
@@ -141,6 +142,7 @@ function exchangebar_tabstart(obj, panelImage, listImage, tabName, tabFunction) 
   td.innerHTML = listImage || '<span class="' + n + '_button">' + (k + 1) + '</span>';
   td.title = tab.textContent;
   td.onclick = click;
+  qvoKeyed(td, 'button');
   exchangebar_look(obj, td, active, false);
   td.onmouseover = function () { exchangebar_Hovering(obj, td, true, k); };
   td.onmouseout = function () { exchangebar_Hovering(obj, td, false, k); };
@@ -215,13 +217,12 @@ function exchangebar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, ite
   }
   a.onmouseover = function () { exchangebar_ItemMO(obj, a); };
   a.onmouseout = function () { exchangebar_ItemMT(obj, a, item); };
+  qvoKeyed(a, 'link');
   a.onclick = function () {
     exchangebar_ItemMC(obj, a, item, panelItem);
-    var m = /^JScript:([A-Za-z0-9_]+)\(\)$/i.exec(itemFunction);
-    if (m && typeof window[m[1]] === 'function') return window[m[1]]();
-    return !!itemLink;
+    return qvoBarItemClick(itemLink, itemTarget, itemFunction);
   };
-  var node = td.querySelector('#exchangebarNode_' + item);
+  var node = qvoKeyed(td.querySelector('#exchangebarNode_' + item), 'button');
   if (node) node.onclick = function () { exchangebar_NodeClick(obj, node, panel, parseInt(panelTotal, 10), item, level); };
   frame.body.appendChild(tr);
 }

@@ -171,6 +171,7 @@ function sidenavbar_tabstart(obj, panelNo, isAP, panelBGI, panelS, panelBC, pane
   table.onmouseover = function () { sidenavbar_Hovering(obj, table, true, frame.index, n + '_hoverspan' + frame.pos0); };
   table.onmouseout = function () { sidenavbar_Hovering(obj, table, false, frame.index, n + '_hoverspan' + frame.pos0); };
   table.onmousedown = function (e) { sidenavbar_MovePanel(obj, div, e || window.event); };
+  qvoKeyed(button, 'button');
   list.appendChild(button);
   div.appendChild(list);
 
@@ -268,14 +269,14 @@ function sidenavbar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, item
   }
   a.onmouseover = function () { sidenavbar_ItemMO(obj, a); };
   a.onmouseout = function () { sidenavbar_ItemMT(obj, a, item, panel); };
+  qvoKeyed(a, 'link');
   a.onclick = function () {
     sidenavbar_ItemMC(obj, a, item, panel, false, panelItem);
-    var m = /^JScript:([A-Za-z0-9_]+)\(\)$/i.exec(itemFunction);
-    if (m && typeof window[m[1]] === 'function') return window[m[1]]();
-    return !!itemLink;
+    return qvoBarItemClick(itemLink, itemTarget, itemFunction);
   };
   var node = td.querySelector('#sidenavbarNode_' + item);
   if (node) {
+    qvoKeyed(node, 'button');
     node.onclick = function () {
       sidenavbar_NodeClick(obj, node, panel, parseInt(panelTotal, 10), item, level, parseInt(panelHeight, 10) || 0);
     };

@@ -79,6 +79,13 @@ function QVOMenuEngine(o) {
     timer: null, fades: {}, hidden: []
   };
   var E = { state: S };
+  // Marks this engine's menus apart from the other kind's.
+  var kind = P || 'm';
+  // An enabled item row (or submenu label) is focusable; the keys below
+  // move between them.
+  var itemKeys = function (tier) {
+    return ' tabindex="0" role="menuitem" data-qvoitem="' + (parseInt(tier, 10) || 0) + '"';
+  };
   var byId = function (id) { return document.getElementById(id); };
   var menuOf = function (id) { return String(id).split('_')[0]; };
   var write = function (html) { document.write(html); };
@@ -168,12 +175,19 @@ function QVOMenuEngine(o) {
     return P + 'setProperties(' + arrayProp + ',\'' + menuOf(ID) + '\');' + P + 'menuOver();';
   };
 
+  // Root cells are reached with Tab: Enter, Space or Down opens a root's
+  // menu at its first item, and a root without a menu clicks.
+  var rootKeys = function (menuNumber, align) {
+    return ' tabindex="0" role="menuitem"' + (menuNumber ? ' aria-haspopup="true" data-qvoopen="' +
+      (parseInt(menuNumber, 10) || 0) + '" data-qvoalign="' + qvoAttr(align) + '"' : ' data-qvokey="1"');
+  };
+
   E.menuLabel = function (label, menuNumber, width, align, ID, rootHeight, arrayProp, clientScript, rootImg, icount) {
     var args = '(' + menuNumber + ',event,\'' + align + '\',\'' + ID + '\',' + (parseInt(icount, 10) || 0) + ');';
     var over = loadCall(arrayProp, ID) + (S.openOnClick ? 'openMenu' : 'showMenu') + args;
     var click = qvoTruthy(clientScript) ? ID + '(this);' : S.openOnClick ? 'showMenu' + args : '';
     rootCell(ID, align, rootHeight, ' onmouseover="' + over + '" onmouseout="menuOut();"' +
-      (click ? ' onclick="' + click + '"' : ''), rootImg, label);
+      (click ? ' onclick="' + click + '"' : '') + rootKeys(menuNumber, align), rootImg, label);
   };
 
   E.menuLabelBlank = function (label, menuNumber, width, align, ID, rootHeight, arrayProp, clientScript, rootImg) {
@@ -181,8 +195,8 @@ function QVOMenuEngine(o) {
       : 'showMenuBlank(' + menuNumber + ',event,\'' + ID + '\');');
     var click = 'pressedButton(this);' + (qvoTruthy(clientScript) ? ID + '(this);'
       : 'return ' + menuOf(ID) + 'SubmitValue(\'' + ID + '\');');
-    rootCell(ID, align, rootHeight, ' onmouseover="' + over + '" onmouseout="menuOut();" onclick="' + click + '"',
-      rootImg, label);
+    rootCell(ID, align, rootHeight, ' onmouseover="' + over + '" onmouseout="menuOut();" onclick="' + click + '"' +
+      rootKeys(0), rootImg, label);
   };
 
   E.popupMenuLabel = function (label, menuNumber, width, align, ID) {
@@ -191,7 +205,8 @@ function QVOMenuEngine(o) {
 
   E.startMenu = function (menuNumber, width, tierNum, border, ID, zindex, backgroundImg, opacity) {
     S.menuWidths[menuNumber] = width;
-    write('<div id="' + ID + '" name="' + ID + '" class="myMenu" style="position:absolute;left:0px;top:0px;' +
+    write('<div id="' + ID + '" name="' + ID + '" class="myMenu" data-qvokind="' + kind + '" role="menu" ' +
+      'style="position:absolute;left:0px;top:0px;' +
       'visibility:hidden;z-index:' + (parseInt(zindex, 10) || 0) + ';" onmouseover="' + P + 'menuOver();" ' +
       'onmouseout="' + P + 'menuOut();"><table cellpadding="0" cellspacing="0" border="0" style="border:1px solid ' +
       border + ';border-collapse:collapse;width:' + (parseInt(width, 10) || 150) + 'px;' +
@@ -233,7 +248,7 @@ function QVOMenuEngine(o) {
     var height = (parseInt(itemHeight, 10) || 0) - (S.useBorderWidth ? 2 : 0);
     var handlers = on ? ' onmouseover="' + P + 'menuItemHighlight(this,' + (parseInt(tier, 10) || 0) + ');" ' +
       'onmouseout="' + P + 'menuItemNormal(this,event);"' +
-      (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') : '';
+      (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') + itemKeys(tier) : '';
     var icon = chk ? checkMark(imgCheck) : imgSource ? picture(imgSource, ID + 'img') : '&nbsp;';
     write('<tr><td id="' + ID + '" style="padding:0;height:' + height + 'px;cursor:' + (on ? 'pointer' : 'default') +
       ';' + opacityStyle(opacity) + '"' + handlers + '>' + itemTable(ID, itemSpacing, useImage) +
@@ -249,7 +264,8 @@ function QVOMenuEngine(o) {
     var bg = itemBackground(useImage);
     var height = (parseInt(itemHeight, 10) || 0) - (S.useBorderWidth ? 2 : 0);
     var handlers = on ? ' onmouseover="' + P + 'menuOver();' + o.showSubMenu + '(' + menuNumber + ',event,' +
-      (parseInt(tier, 10) || 0) + ',\'' + myAlign + '\',\'' + ID + '\');" onmouseout="' + P + 'menuOut();"' : '';
+      (parseInt(tier, 10) || 0) + ',\'' + myAlign + '\',\'' + ID + '\');" onmouseout="' + P + 'menuOut();"' +
+      itemKeys(tier) + ' aria-haspopup="true" data-qvosub="' + ID + '"' : '';
     var arrow = S.subMenuGlyph === '%isunicode%' ? '<span style="font-size:9pt">&#9658;</span>'
       : S.subMenuGlyph ? picture(S.subMenuGlyph) : '<span style="font-family:Webdings">4</span>';
     write('<tr id="lb' + ID + '"><td style="padding:0;height:' + height + 'px;cursor:' + (on ? 'pointer' : 'default') +
@@ -541,7 +557,123 @@ function QVOMenuEngine(o) {
                           1 + getElementTop(anchor, true, ID)))
       return;
     openMenu(ID, parseInt(menuNumber, 10));
+    // Opened from the keyboard: at its first item.
+    if (eventObj && eventObj.type === 'click' && eventObj.detail === 0) focusFirst(ID);
   };
+
+  // ---- Keyboard, Escape and clicks elsewhere ----
+
+  var ownMenu = function (el) {
+    var m = el && el.closest ? el.closest('.myMenu') : null;
+    return m && m.getAttribute('data-qvokind') === kind ? m : null;
+  };
+  var ownOpener = function (el) {
+    if (!el || !el.closest) return null;
+    var root = el.closest('[data-qvoopen],[data-qvokey]');
+    if (root && !P && /root$/.test(root.className)) return root;
+    var button = el.closest('input[data-qvopopup]');
+    return button && P ? button : null;
+  };
+  var itemsOf = function (menu) {
+    return Array.prototype.filter.call(menu.querySelectorAll('[data-qvoitem]'), function (x) {
+      return x.closest('.myMenu') === menu;
+    });
+  };
+  var focusFirst = function (ID) {
+    var menu = byId(ID);
+    var items = menu ? itemsOf(menu) : [];
+    if (items.length) items[0].focus();
+  };
+  // Where focus goes back when the menus close: the opener of the first
+  // open menu.
+  var opener = function () {
+    if (!S.open.length) return null;
+    var id = S.open[0].id;
+    return byId('lb' + id) || byId('button' + menuOf(id));
+  };
+  var closeAll = function (refocus) {
+    var back = opener();
+    cancelTimers();
+    E.hideAllMenus();
+    E.mOut();
+    if (refocus && back && back.focus) back.focus();
+  };
+  E.focusFirst = focusFirst;
+
+  document.addEventListener('keydown', function (e) {
+    var t = e.target, key = e.key;
+    if (key === 'Escape' || key === 'Esc') {
+      if (!S.open.length) return;
+      closeAll(!!(ownMenu(t) || ownOpener(t)));
+      return;
+    }
+    var root = ownOpener(t);
+    if (root && root.hasAttribute('data-qvoopen') &&
+        (key === 'Enter' || key === ' ' || key === 'Spacebar' || key === 'ArrowDown' || key === 'Down')) {
+      e.preventDefault();
+      var ID = root.id.substring(2);
+      // As the pointer's arrival: the bar's settings, and the menu where
+      // it opens on hover.
+      root.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+      if (!isOpen(ID)) E.showMenu(root.getAttribute('data-qvoopen'), null, root.getAttribute('data-qvoalign'), ID, 0);
+      focusFirst(ID);
+      return;
+    }
+    var menu = ownMenu(t);
+    if (!menu || !t.hasAttribute('data-qvoitem')) return;
+    var items = itemsOf(menu), at = items.indexOf(t);
+    var sub = t.getAttribute('data-qvosub');
+    if (key === 'ArrowDown' || key === 'Down' || key === 'ArrowUp' || key === 'Up') {
+      e.preventDefault();
+      var step = key === 'ArrowDown' || key === 'Down' ? 1 : -1;
+      items[(at + step + items.length) % items.length].focus();
+    } else if (sub && (key === 'Enter' || key === ' ' || key === 'Spacebar' || key === 'ArrowRight' ||
+                       key === 'Right')) {
+      e.preventDefault();
+      t.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+      focusFirst(sub);
+    } else if (key === 'ArrowLeft' || key === 'Left') {
+      // Back to the row that opened this submenu.
+      var row = byId(menu.id + 'l');
+      if (!row) return;
+      e.preventDefault();
+      S.open.slice().forEach(function (m) { if (m.id === menu.id) closeMenu(m); });
+      row.focus();
+    } else if (!sub && (key === 'Enter' || key === ' ' || key === 'Spacebar')) {
+      e.preventDefault();
+      if (e.repeat) return;
+      // The text cell holds a client event's click; a click there reaches
+      // the row's own.
+      var text = byId(t.id + 't');
+      (text || t).click();
+    }
+  });
+
+  document.addEventListener('focusin', function (e) {
+    var t = e.target;
+    if (ownMenu(t) && t.hasAttribute('data-qvoitem')) {
+      cancelTimers();
+      E.hideAllMenusTier(parseInt(t.getAttribute('data-qvoitem'), 10) || 0, t.getAttribute('data-qvosub'));
+      look(t.getAttribute('data-qvosub') || t.id, true);
+      return;
+    }
+    // Focus that leaves the menus and their openers closes them.
+    if (S.open.length && !ownOpener(t)) closeAll(false);
+  });
+
+  document.addEventListener('focusout', function (e) {
+    var t = e.target;
+    if (!ownMenu(t) || !t.hasAttribute('data-qvoitem')) return;
+    // A submenu's row keeps its look while the submenu is open.
+    var sub = t.getAttribute('data-qvosub');
+    if (!sub || !isOpen(sub)) look(sub || t.id, false);
+  });
+
+  // A press anywhere but on the menus or their openers closes them.
+  document.addEventListener('mousedown', function (e) {
+    if (!S.open.length || ownMenu(e.target) || ownOpener(e.target)) return;
+    closeAll(false);
+  });
 
   return E;
 }

@@ -145,9 +145,10 @@ TEST(DemoMainPage, RendersTitleBannerAndMenu) {
     EXPECT_THAT(html, ::testing::HasSubstr("id=\"IWPAGELOCK\""));
 
     // Frames at their places: the banner across the top, the menu down the
-    // left, the menu filling its region.
+    // left, the menu filling its region, which grows past the page to show
+    // all 40 rows of 21 pixels and the border.
     EXPECT_THAT(html, ::testing::HasSubstr("left:0px;top:0px;width:953px;height:100px;"));
-    EXPECT_THAT(html, ::testing::HasSubstr("left:0px;top:100px;width:250px;height:766px;"));
+    EXPECT_THAT(html, ::testing::HasSubstr("left:0px;top:100px;width:250px;height:842px;"));
 
     // The banner is served from the session cache as a 380 x 85 JPEG.
     std::smatch m;

@@ -2,12 +2,14 @@
 // panel buttons switch the shown panel, whose hosted controls come and go
 // with it; dragging the splitter changes how many buttons the list shows
 // and the icon strip takes the others, and the count survives a submit;
-// item clicks are listed; a login lists the user and a mask only; "Add
+// item clicks are listed; a link item opens its site in a new window and
+// is listed too; a login lists the user and a mask only; "Add
 // Panel" adds one panel.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer } from './lib/harness.mjs';
 import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
+import { newWindowOf } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const BAR = 'QOREXCHANGEBAR1';
@@ -89,6 +91,12 @@ browserTest('exchange bar page', async (t, browser) => {
   await submitted(page, () => page.click('#exchangebarRow0_1 a'));
   assert.equal((await listItems(page, 'IWLISTBOX1')).at(-1), 'Clicked Item 1: Reports');
   assert.equal(await shown(page, `${BAR}_cont0`), true);
+
+  // A link item opens its site in its target, a new window, and the
+  // server still hears of the click.
+  assert.match(await submitted(page, () => newWindowOf(page, '#exchangebarRow0_7 a', 'gnu.org')), /gnu\.org/);
+  await page.bringToFront();
+  assert.equal((await listItems(page, 'IWLISTBOX1')).at(-1), 'Clicked Item 7: GNU');
 
   // One panel can be added per visit.
   await submitted(page, () => page.click('input[value="Add Panel"]'));

@@ -3,8 +3,8 @@
 // level beside its row, and closes them again; a colour item submits and
 // colours the static menu's headers; the AutoCheck item keeps its check
 // mark across submits; the disabled item neither lights up nor clicks; the
-// popup button opens its menu beside itself and its items run their
-// scripts; forged posts change nothing and the session goes on.
+// popup button opens its menu beside itself (also on hover) and its items
+// run their scripts; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
@@ -194,6 +194,31 @@ browserTest('menus page', async (t, browser) => {
     await waitVisible(page, `${POPUP}_1`);
     await openRoot(page, 3);
     await waitVisible(page, `${POPUP}_1`, false);
+    await leaveMenus(page);
+  });
+
+  await t.test('the popup opens on hover; Escape and a press elsewhere close it and the drop-downs', async () => {
+    await page.hover(`#button${POPUP}`);
+    await waitVisible(page, `${POPUP}_1`);
+    await page.keyboard.press('Escape');
+    await waitVisible(page, `${POPUP}_1`, false);
+    // Back over the button and on into the menu it stays; a press
+    // elsewhere closes it.
+    await page.mouse.move(950, 650);
+    await page.hover(`#button${POPUP}`);
+    await waitVisible(page, `${POPUP}_1`);
+    await page.hover(`#${POPUP}_1_3t`);
+    await pause(700);
+    assert.equal(await visible(page, `${POPUP}_1`), true);
+    await page.mouse.click(950, 650);
+    await waitVisible(page, `${POPUP}_1`, false);
+    // A drop-down of the bar and its submenu close on Escape.
+    await openRoot(page, 1);
+    await page.hover(`#${MAIN}_1_3l`);
+    await waitVisible(page, `${MAIN}_1_3`);
+    await page.keyboard.press('Escape');
+    await waitVisible(page, `${MAIN}_1`, false);
+    assert.equal(await visible(page, `${MAIN}_1_3`), false);
     await leaveMenus(page);
   });
 

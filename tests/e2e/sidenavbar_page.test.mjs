@@ -1,6 +1,6 @@
 // The side navigation bar page in both browsers: it opens from the left
 // menu; the hosted image and login box sit inside their panels; item clicks
-// are listed; a panel header closes and opens its panel and reports its
+// are listed; a link item opens its site in a new window and is listed too; a panel header closes and opens its panel and reports its
 // index; a panel dragged to the top keeps its place over a submit with the
 // login box following it; a closed tree node stays closed; a login lists
 // the user and a mask only; "Add Panel" adds one panel.
@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer, text } from './lib/harness.mjs';
 import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
+import { newWindowOf } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const BAR = 'QORSIDENAVBAR1';
@@ -57,6 +58,12 @@ browserTest('side navigation bar page', async (t, browser) => {
   // Item clicks are listed.
   await clickItem(page, 0, 0);
   assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Clicked Item 0: Documents']);
+
+  // A link item opens its site in its target, a new window, and the
+  // server still hears of the click.
+  assert.match(await submitted(page, () => newWindowOf(page, '#sidenavbarRow0_6 a', 'debian.org')), /debian\.org/);
+  await page.bringToFront();
+  assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Clicked Item 0: Documents', 'Clicked Item 6: Debian']);
 
   // A panel header closes its panel (the image goes with it) and reports
   // the panel; a second click opens it again.

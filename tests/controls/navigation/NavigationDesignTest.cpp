@@ -152,6 +152,26 @@ TEST(OutlookBarDesign, ButtonsAroundTheActivePanelsItems) {
     EXPECT_EQ(CountPixels(c, Rect(1, below, 30, below + 16), test::Dark), 0);  // centred
 }
 
+TEST(OutlookBarDesign, AnItemsOwnBitmapFillsItsPicture) {
+    TQorOutlookBar bar;
+    bar.SetBounds(0, 0, 120, 200);
+    TIWOutlookItem& item = bar.Panels().Add().Items().Add();
+    item.SetCaption("Own");
+    item.Bitmap().SetSize(8, 8);
+    TRasterImage& pixels = item.Bitmap().Canvas().Bitmap();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* px = pixels.Pixel(x, y);
+            px[0] = 0x20, px[1] = 0x40, px[2] = 0xE0, px[3] = 0xFF;
+        }
+    TPaintCanvas c(120, 200);
+    bar.PaintDesign(c);
+    const int top = 1 + bar.ButtonHeight() + bar.LabelMargin();
+    const int x = 1 + (118 - bar.ImageWidth()) / 2;
+    EXPECT_GT(CountNear(c, Rect(x, top, x + bar.ImageWidth(), top + bar.ImageHeight()), RGB(0x20, 0x40, 0xE0)),
+              bar.ImageWidth() * bar.ImageHeight() / 2);
+}
+
 TEST(DBAsyncNavigatorDesign, ButtonFacesWithTheBuiltInPictures) {
     TQorDBAsyncNavigator nav;
     nav.SetBounds(0, 0, 400, 40);

@@ -1,6 +1,7 @@
 // The outlook bar on the server: its template is personalised completely,
-// every script it writes parses, its commands follow the panels it has, and
-// its pictures are bitmaps of the image list's size.
+// every script it writes parses, its commands follow the panels it has, its
+// pictures are bitmaps of the image list's size, an item's own bitmap is
+// published when nothing wins over it, and descendants give the collections.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,122 @@ TEST_F(OutlookBar, AsynchronousItemClicksUseTheRecordedPanel) {
     const std::string bad = app.CallBack("BAR1.DoAsyncItemClick", {{"BAR1", "9"}});
     EXPECT_NE(test::TestApp::AlertOf(bad), "");
     EXPECT_EQ(clicks.size(), 1u);
+}
+
+// The file behind a cache URL of the session.
+std::string CacheFileOf(test::TestApp& app, const std::string& url) {
+    const std::string dir = app.InSession([&] { return app.Session().UserCacheDir(); });
+    return (std::filesystem::path(dir) / url.substr(url.rfind('/') + 1)).string();
+}
+
+TEST_F(OutlookBar, AnItemsOwnBitmapIsPublishedWhenNothingWinsOverIt) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    TIWOutlookItems& items = form->Bar->Panels()[2].Items();
+    const TBitmap bitmap(10, 7);
+    // Item 0: only its bitmap; item 2: a BitmapURL too; a new item 3: an
+    // image index too.
+    items[0].SetBitmap(&bitmap);
+    items[2].SetCaption("Both");
+    items[2].SetBitmap(&bitmap);
+    items[2].SetBitmapURL("/files/own.gif");
+    TIWOutlookItem& indexed = items.Add();
+    indexed.SetCaption("Indexed");
+    indexed.SetImageIndex(0);
+    indexed.SetBitmap(&bitmap);
+    form->Bar->SetActivePanel(2);
+    const std::string html = app.RenderPage();
+
+    const std::string url = app.InSession([&] { return form->Bar->ItemPictureURL(items[0]); });
+    ASSERT_THAT(url, ::testing::EndsWith(".bmp"));
+    EXPECT_THAT(html, ::testing::HasSubstr("outlooktab_additem('1','It&#39s 0','','" + url + "'"));
+    // Read by node, outside our codec: the signature and the bitmap's size.
+    const std::string out = test::RunNode("const b = require('fs').readFileSync('" + CacheFileOf(app, url) +
+                                          "');"
+                                          "console.log(b.toString('latin1', 0, 2), b.readInt32LE(18), "
+                                          "Math.abs(b.readInt32LE(22)));");
+    EXPECT_EQ(out, "BM 10 7\n");
+    EXPECT_THAT(html, ::testing::HasSubstr("outlooktab_additem('1','Both','','/files/own.gif'"));
+    const std::string listPicture = app.InSession([&] { return form->Bar->ItemPictureURL(indexed); });
+    EXPECT_NE(listPicture, url);
+    EXPECT_THAT(html, ::testing::HasSubstr("outlooktab_additem('1','Indexed','',"));
+    // Without pixels or once dropped there is no picture.
+    items[0].SetBitmap(nullptr);
+    EXPECT_EQ(items[0].OwnBitmap(), nullptr);
+    EXPECT_EQ(app.InSession([&] { return form->Bar->ItemPictureURL(items[0]); }), "");
+    EXPECT_EQ(TQorOutlookBar::Htmlbmp(TBitmap()), "");
+    for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
+}
+
+TEST_F(OutlookBar, TheHoverColourReadsOnTheBackground) {
+    TOutlookForm* form = app.CreateForm<TOutlookForm>();
+    TQorOutlookBar& b = *form->Bar;
+    b.SetColorTo(clNone);
+    auto over = [&] {
+        const std::string s = app.RenderPage();
+        const std::size_t at = s.find("BAR1_ColorOver = '");
+        return at == std::string::npos ? std::string() : s.substr(at + 18, 7);
+    };
+    // Red on white reads and stays; lime on lime would vanish and is
+    // darkened until it reads, on both ends of a gradient too.
+    b.SetColor(clWhite);
+    b.SetHoverColor(RGB(0xFF, 0, 0));
+    EXPECT_EQ(over(), "#FF0000");
+    b.SetColor(RGB(0, 0xFF, 0));
+    b.SetHoverColor(RGB(0, 0xFF, 0));
+    const std::string dark = over();
+    ASSERT_EQ(dark.size(), 7u);
+    EXPECT_EQ(dark.substr(0, 3), "#00");
+    EXPECT_EQ(dark.substr(5), "00");
+    EXPECT_LT(std::stoi(dark.substr(3, 2), nullptr, 16), 0x9C);
+    b.SetColorTo(RGB(0xFF, 0xFF, 0));
+    EXPECT_NE(over(), "#00FF00");
+}
+
+TEST(OutlookItem, AssignCopiesTheBitmap) {
+    TIWOutlookItems items;
+    TIWOutlookItem& a = items.Add();
+    TIWOutlookItem& b = items.Add();
+    a.Bitmap().SetSize(5, 3);
+    a.SetBitmapURL("/files/a.gif");
+    b.Assign(a);
+    ASSERT_NE(b.OwnBitmap(), nullptr);
+    EXPECT_EQ(b.OwnBitmap()->Width(), 5);
+    EXPECT_EQ(b.BitmapURL(), "");
+    TIWOutlookItem& c = items.Add();
+    b.Assign(c);
+    EXPECT_EQ(b.OwnBitmap(), nullptr);
+}
+
+// A bar whose panels and items are the descendant's own kinds.
+class TTaggedItems : public TIWOutlookItems {
+public:
+    using TIWOutlookItems::TIWOutlookItems;
+};
+class TTaggedPanel : public TIWOutlookPanel {
+protected:
+    std::unique_ptr<TIWOutlookItems> CreateItems() const override { return std::make_unique<TTaggedItems>(); }
+};
+class TTaggedPanels : public TIWOutlookPanels {
+protected:
+    std::unique_ptr<TCollectionItem> CreateItem() override { return std::make_unique<TTaggedPanel>(); }
+};
+class TTaggedBar : public TQorOutlookBar {
+protected:
+    std::unique_ptr<TIWOutlookPanels> CreatePanels() const override { return std::make_unique<TTaggedPanels>(); }
+};
+
+TEST(OutlookBarFactories, ADescendantGivesThePanelsAndItems) {
+    TTaggedBar bar;
+    TIWOutlookPanel& panel = bar.Panels().Add();
+    EXPECT_NE(dynamic_cast<TTaggedPanels*>(&bar.Panels()), nullptr);
+    EXPECT_NE(dynamic_cast<TTaggedPanel*>(&panel), nullptr);
+    EXPECT_NE(dynamic_cast<TTaggedItems*>(&panel.Items()), nullptr);
+    // The collections made that way still tell the bar of changes.
+    bar.ClearInvalidation();
+    panel.Items().Add().SetCaption("x");
+    EXPECT_TRUE(bar.Invalidated());
+    TQorOutlookBar plain;
+    EXPECT_EQ(dynamic_cast<TTaggedPanels*>(&plain.Panels()), nullptr);
 }
 
 }  // namespace

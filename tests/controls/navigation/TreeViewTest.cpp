@@ -204,7 +204,7 @@ var els = { TREE1tvdiv: { innerHTML: '' }, TREE1_INPUT: { value: '' } };
 var document = { getElementById: function (id) { return els[id] || null; } };
 function FindElem(id) { return els[id] || null; }
 var treeviewCalls = 0;
-function $(sel) { return { treeview: function () { treeviewCalls++; } }; }
+function $(sel) { return { treeview: function () { treeviewCalls++; }, each: function () {} }; }
 )JS" + execute + R"JS(
 process.stdout.write(JSON.stringify([els.TREE1tvdiv.innerHTML, els.TREE1_INPUT.value, treeviewCalls]));
 )JS");

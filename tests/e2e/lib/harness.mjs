@@ -114,12 +114,23 @@ function screenshotDirFor(stem) {
   return screenshotDirs.get(stem);
 }
 
+// Pages may link to outside sites (a link item opens one in a new window):
+// every request off this machine goes to a closed local port instead, so a
+// test never reaches, nor looks up, another host.
+const NO_PROXY_PORT = 9;
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--disable-quic'];
+  '--disable-sync', '--disable-quic', `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`];
 // A reload of a page that a post brought sends the post again, as Chromium
 // does under its driver, with no question asked.
-const FIREFOX_PREFS = { 'dom.confirm_repost.testing.always_accept': true };
+const FIREFOX_PREFS = {
+  'dom.confirm_repost.testing.always_accept': true,
+  'network.proxy.type': 1,
+  'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': NO_PROXY_PORT,
+  'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': NO_PROXY_PORT,
+  'network.proxy.no_proxies_on': 'localhost, 127.0.0.1',
+  'network.proxy.allow_hijacking_localhost': false,
+};
 
 // One driver per browser for the whole process (one test file, or a group
 // of them), started when first needed: a launch costs Firefox about eight

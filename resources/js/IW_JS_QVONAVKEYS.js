@@ -1,0 +1,102 @@
+// Keyboard use of the navigation controls. An element marked data-qvokey is
+// reached with Tab and works with Enter and Space as with a click (Space
+// never scrolls the page); every element of the controls that takes focus
+// shows a focus mark while the keyboard moves focus. qvoFollowLink opens an
+// item's link in its target and reports the click. Served at
+// /js/QVONAVKEYS.js.
+
+(function () {
+  if (window.qvoNavKeysReady) return;
+  window.qvoNavKeysReady = true;
+
+  document.addEventListener('keydown', function (e) {
+    var t = e.target;
+    if (!t || !t.hasAttribute || !t.hasAttribute('data-qvokey')) return;
+    if (e.key !== 'Enter' && e.key !== ' ' && e.key !== 'Spacebar') return;
+    e.preventDefault();
+    if (!e.repeat) t.click();
+  });
+
+  // Inside the element, as controls clip what spills over their boxes; a
+  // dark ring with a light one inside reads on light and dark faces alike.
+  var css = '[data-qvokey]:focus-visible,[data-qvoitem]:focus-visible,[data-qvoopen]:focus-visible,' +
+    '[data-qvofocus]:focus-visible{outline:2px solid #0B3D91 !important;outline-offset:-2px !important;' +
+    'box-shadow:inset 0 0 0 4px #FFFFFF !important;}';
+  var style = document.createElement('style');
+  style.appendChild(document.createTextNode(css));
+  (document.head || document.documentElement).appendChild(style);
+})();
+
+// Opens link in target and runs report (the item's click report to the
+// server). A link for this window is followed once the report has gone: a
+// full submit is posted into a hidden frame first, a callback's reply is
+// waited for. Returns false, for a click handler.
+function qvoFollowLink(link, target, report) {
+  var self = !target || /^_(self|top|parent)$/i.test(target);
+  if (!self) {
+    var w = window.open(link, target);
+    if (w) {
+      try { w.opener = null; } catch (err) { /* another origin's window */ }
+    }
+    if (report) report();
+    return false;
+  }
+  var go = function () {
+    if (/^_(top|parent)$/i.test(target || '')) window[target.substring(1)].location.href = link;
+    else window.location.href = link;
+  };
+  var form = typeof getSubmitForm === 'function' ? getSubmitForm() : null;
+  if (!report || !form) {
+    go();
+    return false;
+  }
+  var sink = document.getElementById('qvoLinkSink');
+  if (!sink) {
+    sink = document.createElement('iframe');
+    sink.id = sink.name = 'qvoLinkSink';
+    sink.style.display = 'none';
+    document.body.appendChild(sink);
+  }
+  var posted = false;
+  var keepTarget = form.target;
+  var submit = form.submit;
+  form.submit = function () {
+    posted = true;
+    form.target = 'qvoLinkSink';
+    sink.onload = go;
+    submit.call(form);
+  };
+  try {
+    report();
+  } finally {
+    form.submit = submit;
+    form.target = keepTarget;
+  }
+  if (posted) return false;
+  var wait = function () {
+    if (typeof IWCallbackPending === 'function' && IWCallbackPending()) setTimeout(wait, 50);
+    else go();
+  };
+  wait();
+  return false;
+}
+
+// A navigation bar item's click: the item's function (its script and its
+// report to the server, written as "JScript:name()") and, for a link item,
+// its link in its target. For the item link's click handler.
+function qvoBarItemClick(link, target, fnText) {
+  var m = /^JScript:([A-Za-z0-9_]+)\(\)$/i.exec(fnText || '');
+  var fn = m && typeof window[m[1]] === 'function' ? window[m[1]] : null;
+  if (link) return qvoFollowLink(link, target, fn);
+  return fn ? fn() : false;
+}
+
+// Makes an element of a control reachable with Tab and clickable with
+// Enter and Space; role names what it is for assistive technology.
+function qvoKeyed(el, role) {
+  if (!el) return el;
+  if (el.tabIndex < 0 || !el.hasAttribute('tabindex')) el.tabIndex = 0;
+  el.setAttribute('data-qvokey', '1');
+  if (role) el.setAttribute('role', role);
+  return el;
+}

@@ -1,0 +1,59 @@
+// Helpers of the navigation pages' browser tests: a link item that opens a
+// new window, and the keyboard's focus (what Tab reaches, and whether it
+// shows a focus mark).
+
+// Clicks the link item and returns the address of the window it opened
+// (the browser's error page for the outside site names it too; the
+// harness sends no request off the machine).
+export async function newWindowOf(page, selector, host) {
+  const opened = page.browser().waitForTarget((t) => t.url().includes(host), { timeout: 15000 });
+  await page.click(selector);
+  const target = await opened;
+  const other = await target.page();
+  const url = target.url();
+  if (other) await other.close();
+  return url;
+}
+
+// The focused element: its id, its tag, its trimmed text (or value) and
+// whether it shows a focus mark (an outline or a ring of its own).
+export const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement;
+  if (!e || e === document.body) return null;
+  const s = getComputedStyle(e);
+  const mark = (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 1) || s.boxShadow !== 'none';
+  return { id: e.id, tag: e.tagName, text: (e.value || e.textContent || '').trim().slice(0, 40), mark };
+});
+
+// Presses Tab up to limit times from where the page's focus starts (its
+// beginning, on a new document) and returns what each press focused, until
+// focus leaves the page or comes round again.
+export async function tabWalk(page, limit = 150) {
+  const seen = [];
+  for (let i = 0; i < limit; i++) {
+    await page.keyboard.press('Tab');
+    const f = await focused(page);
+    if (!f) {
+      // Out to the browser's own controls; back into the page, as a person
+      // would, or the page's window keeps no focus (Firefox).
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      break;
+    }
+    if (seen.length && f.id && f.id === seen[0].id) break;
+    seen.push(f);
+  }
+  return seen;
+}
+
+// Presses Tab until the focused element is the one with that id, or (with
+// byText) the one with that text.
+export async function tabTo(page, want, { byText = false, limit = 150 } = {}) {
+  for (let i = 0; i < limit; i++) {
+    const f = await focused(page);
+    if (f && (byText ? f.text === want : f.id === want)) return f;
+    await page.keyboard.press('Tab');
+  }
+  throw new Error(`Tab never reached ${want}`);
+}
