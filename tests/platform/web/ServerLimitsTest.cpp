@@ -586,7 +586,9 @@ TEST_F(ServerLimits, AtTheConnectionCapTheOldestSilentConnectionsMakeRoom) {
     // one of them; the younger silent ones are still open.
     ASSERT_TRUE(silent.back().Send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_THAT(silent.back().ReadUntil("Not found"), ::testing::HasSubstr("404"));
-    EXPECT_LE(server_->ConnectionCount(), static_cast<std::size_t>(kCap));
+    // An evicted connection leaves the table when its close has run.
+    EXPECT_TRUE(Eventually([&] { return server_->ConnectionCount() <= static_cast<std::size_t>(kCap); }))
+        << server_->ConnectionCount();
 }
 
 TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow) {
