@@ -690,7 +690,7 @@ void TQorCustomWebGrid::AddTableStartup(TGridRenderState& st, const std::string&
     // came out with.
     startup("GAAlignHeads(\"" + N + "\");");
     if (FScroll->Persistent() || FScroll->ScrollIntoView()) startup(P + "ScrollInit();\r\n");
-    if (!st.FocusTarget.empty()) startup(P + "FocusInit(\"" + JSString(st.FocusTarget) + "\")\r\n");
+    if (!st.FocusTarget.empty()) startup(P + "FocusInit(\"" + JSString(st.FocusTarget) + "\");\r\n");
     std::string checkRow;
     const bool hasDyn = HasDynColumns();
     std::string script = RenderGridScripts(hasDyn, st.PageRows);

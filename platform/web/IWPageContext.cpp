@@ -11,6 +11,10 @@ void TIWPageContext::AddScriptFile(std::string_view path) {
 void TIWPageContext::AppendStatement(std::string& to, std::string_view script) {
     if (script.empty()) return;
     to += script;
+    // Statements are joined by line breaks, which do not end a statement
+    // followed by "(": each one is closed here.
+    const auto last = script.find_last_not_of(" \t\r\n");
+    if (last != std::string_view::npos && script[last] != ';') to += ';';
     if (script.back() != '\n' && script.back() != '\r') to += '\n';
 }
 

@@ -143,6 +143,10 @@ TEST(Control, PageContextKeepsScriptFilesOnceAndOnceScriptsOnce) {
     ctx.AddToInitProc("a();");
     ctx.AddToInitProc("b();\r\n");
     EXPECT_EQ(ctx.InitProc(), "a();\nb();\r\n");
+    // A statement left open must not call what the next one starts with.
+    ctx.AddToInitProc("c()\r\n");
+    ctx.AddToInitProc("(function () {})()");
+    EXPECT_EQ(ctx.InitProc(), "a();\nb();\r\nc()\r\n;(function () {})();\n");
 }
 
 }  // namespace
