@@ -106,6 +106,7 @@ TQorCustomDBAdvWebGrid::TQorCustomDBAdvWebGrid() {
 }
 
 TQorCustomDBAdvWebGrid::~TQorCustomDBAdvWebGrid() {
+    const TDataTeardown teardown;
     if (FControlsDisabled && DataSet()) DataSet()->EnableControls();
 }
 
@@ -117,6 +118,11 @@ void TQorCustomDBAdvWebGrid::SetDataSource(TDataSource* v) {
     FDataLink.SetDataSource(v);
     Invalidate();
     AddAllFieldColumns();
+}
+
+bool TQorCustomDBAdvWebGrid::DetailPending() const {
+    const TDataSet* detail = FDetailLink.DataSet();
+    return detail && detail->Active() && (detail->State() == dsEdit || detail->State() == dsInsert);
 }
 
 bool TQorCustomDBAdvWebGrid::IsDataSetActive() const {
@@ -506,8 +512,9 @@ void TQorCustomDBAdvWebGrid::GetPagingInfo(int& ATotalRows, int& ARowOffset, int
     AActiveRowInPage = FRowCount > 0 ? c % FRowCount : c;
     ARowOffset = c - AActiveRowInPage;
     // A record in edit or insert is never posted or ended by drawing: the
-    // rows are read through a view, and the cursor stays where it is.
-    if (ds.State() == dsEdit || inserting) {
+    // rows are read through a view, and the cursor stays where it is. So is
+    // one of the detail set: moving this cursor would make it follow.
+    if (ds.State() == dsEdit || inserting || DetailPending()) {
         ds.SetViewRow(FAsyncEdit && FAsyncEditing ? c : ARowOffset);
         return;
     }
@@ -565,7 +572,7 @@ void TQorCustomDBAdvWebGrid::EndRender() {
         DataSet()->EnableControls();
     }
     TDataSet* detail = FDetailLink.DataSet();
-    if (!detail || !detail->Active()) return;
+    if (!detail || !detail->Active() || DetailPending()) return;
     if (FDetailGrid && !FDetailBookMark.empty() && detail->BookmarkValid(FDetailBookMark))
         detail->GotoBookmark(FDetailBookMark);
     if (detail->State() != dsBrowse) return;
@@ -580,6 +587,8 @@ void TQorCustomDBAdvWebGrid::PrepareDetailGrid(TQorCustomWebGrid* AGrid) {
     if (!grid || !grid->IsDataSetActive()) return;
     TDataSet& ds = *grid->DataSet();
     if (grid->DataSource() == DetailSource()) {
+        // Its pending edit is drawn where it stands: a move would post it.
+        if (DetailPending()) return;
         if (!FDetailBookMark.empty() && ds.BookmarkValid(FDetailBookMark)) ds.GotoBookmark(FDetailBookMark);
         if (FDetailState == dsEdit) {
             ds.First();

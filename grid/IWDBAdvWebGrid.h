@@ -101,6 +101,8 @@ public:
 
     // The source is set, has a data set, and the data set is open.
     bool IsDataSetActive() const;
+    // The detail source's data set holds a record in edit or insert.
+    bool DetailPending() const;
     TDataSet* DataSet() const { return FDataLink.DataSet(); }
     // The display text of a column in record RowOffset + ARow; the cursor
     // does not move.

@@ -122,7 +122,7 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     // unchanged.
     app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(-5); });
     std::string page = app.Submit(kNavigator, "Post");
-    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("CHECK constraint")) << test::TestApp::AlertOf(page);
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Length (cm): -5 is not allowed");
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
     EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), -5);
     EXPECT_THAT(page, ::testing::HasSubstr("QVO Web data-aware grid"));
@@ -405,6 +405,65 @@ TEST_F(DBPagesTest, MDGridOpensACustomersOrdersInsideTheGrid) {
     EXPECT_EQ(f->ADOTable2.RecordCount(), std::stoi(Db("select count(*) from orders where CustNo = 1020")));
     // "Anchor & Fin" is written as text.
     EXPECT_THAT(html, ::testing::HasSubstr("Anchor &amp; Fin"));
+}
+
+TEST_F(DBPagesTest, MDGridADuplicateOrderNumberIsRefusedAndThePageAndTheServerGoOn) {
+    auto* f = Open<TformMDGrid>(36);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kMaster = "QORDBADVWEBGRID1";
+    constexpr const char* kDetail = "QORDBADVDETAILWEBGRID1";
+    // The first customer's orders, opened in the grid; its first order's
+    // number typed as the second's, as the detail's editors post it.
+    app.Submit(kMaster, "NodeOpen1", {{kMaster, "0000000000|R0|0^0|1000000000||||||"}});
+    const std::string cust = Db("select CustNo from customer order by rowid limit 1");
+    const std::vector<std::string> orders =
+        Lines(Db("select cast(OrderNo as integer) || '|' || ItemsTotal || '|' || PO || '|' || PaymentMethod from "
+                 "orders where CustNo = " +
+                 cust + " order by rowid limit 2"));
+    ASSERT_EQ(orders.size(), 2u);
+    const std::string first = orders[0].substr(0, orders[0].find('|'));
+    const std::string second = orders[1].substr(0, orders[1].find('|'));
+    const std::string rest = orders[0].substr(orders[0].find('|'));
+    const std::string master = "0000000000|R0|0^0|x||||||";
+    auto detailState = [&](const std::string& orderNo) {
+        return "0000000000|R0|0^0|x||" + cust + "|" + orderNo + rest;
+    };
+    const std::string count = "select count(*) from orders where OrderNo = ";
+
+    for (const bool thenLeave : {false, true}) {
+        SCOPED_TRACE(thenLeave ? "then another page" : "then cancel");
+        app.Submit(kDetail, "EditRow0G1", {{kDetail, detailState(first)}, {kMaster, master}});
+        ASSERT_EQ(f->ADOTable2.State(), dsEdit);
+        std::string page = app.Submit(kDetail, "PostRow0", {{kDetail, detailState(second)}, {kMaster, master}});
+        // The refusal names the field; the record stays in edit with what
+        // was typed, the table is unchanged, and the page is shown.
+        EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("OrderNo")) << test::TestApp::AlertOf(page);
+        EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::Not(::testing::HasSubstr("constraint")));
+        EXPECT_EQ(app.LastReply().status, 200);
+        EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+        EXPECT_EQ(Db(count + first), "1");
+        EXPECT_EQ(Db(count + second), "1");
+        // A reload shows the page again, still in edit, without a word.
+        page = app.RenderPage();
+        EXPECT_EQ(app.LastReply().status, 200);
+        EXPECT_EQ(test::TestApp::AlertOf(page), "");
+        EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+        if (!thenLeave) {
+            page = app.Submit(kDetail, "CancelRow", {{kDetail, detailState(second)}, {kMaster, master}});
+            EXPECT_EQ(test::TestApp::AlertOf(page), "");
+            EXPECT_EQ(f->ADOTable2.State(), dsBrowse);
+            EXPECT_EQ(app.InSession([&] { return f->ADOTable2.FieldByName("OrderNo").AsString(); }), first);
+            continue;
+        }
+        // Another page of the menu opens; the left page's pending edit is
+        // dropped with it, never written.
+        page = app.Submit(kLeftMenu, "28", {{kDetail, detailState(second)}, {kMaster, master}});
+        EXPECT_EQ(test::TestApp::AlertOf(page), "");
+        EXPECT_NE(dynamic_cast<TformDBGrid*>(app.Session().ActiveForm()), nullptr);
+        EXPECT_EQ(Db(count + first), "1");
+        EXPECT_EQ(Db(count + second), "1");
+        EXPECT_EQ(test::TestApp::AlertOf(app.RenderPage()), "");
+    }
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {
