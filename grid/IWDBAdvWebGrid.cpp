@@ -26,6 +26,21 @@ bool IsIntegerField(const TField& f) {
            f.DataType() == ftLargeint || f.DataType() == ftAutoInc;
 }
 
+// Past this a number has no whole 64-bit value.
+constexpr double kWholeLimit = 9.2e18;
+
+// The number a text starts with (0 when none), as a lenient reader takes a
+// file's cells.
+double LeadingNumber(std::string t, char decimalPoint) {
+    if (decimalPoint != '.')
+        for (char& c : t)
+            if (c == decimalPoint) c = '.';
+    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    double v = 0;
+    if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
+    return v;
+}
+
 // Text from the database as cell markup: escaped, line breaks kept.
 std::string FieldHTML(std::string_view text) {
     // Runs between line breaks are escaped whole: a character of several
@@ -627,6 +642,9 @@ bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
     const bool ok = TQorCustomWebGrid::PostEditRow(AForce);
     if (!IsDataSetActive()) return ok;
     if (!ok) {
+        // A value the cell could not take keeps the others as typed; the
+        // page's own check refusing the row starts it afresh.
+        if (FRowRefused) return ok;
         DataSet()->Cancel();
         DataSet()->Edit();
     } else {
@@ -637,7 +655,27 @@ bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
     return ok;
 }
 
-void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& AValue, bool) {
+TCellValueRules TQorCustomDBAdvWebGrid::CellValueRules(int ACol, int APageRow) {
+    TCellValueRules rules = TQorCustomWebGrid::CellValueRules(ACol, APageRow);
+    if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return rules;
+    const TQorDBWebGridColumn& col = *Columns().Items(ACol);
+    const TField* f = col.DataField().empty() ? nullptr : DataSet()->FindField(col.DataField());
+    if (f && f->FieldKind() == fkLookup) f = DataSet()->FindField(f->KeyFields());
+    if (!f || col.Editor() == edCheckbox) return rules;
+    // The field decides what a number or a date must be; a spin editor
+    // keeps its bounds.
+    if (IsIntegerField(*f)) {
+        if (col.Editor() != edSpinEdit) rules.Kind = TCellValueKind::Integer;
+    } else if (IsFloatField(*f)) {
+        rules.Kind = TCellValueKind::Number;
+        rules.Bounded = false;
+    } else if (IsDateField(*f)) {
+        rules.Kind = col.Editor() == edDatePicker ? TCellValueKind::Date : TCellValueKind::DateTime;
+    }
+    return rules;
+}
+
+void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) {
     if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
     TDataSet& ds = *DataSet();
     if (ds.State() != dsEdit && ds.State() != dsInsert) return;
@@ -650,25 +688,28 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftFmtMemo) return;
     if (col.Editor() == edCheckbox)
         value = value == col.CheckTrue() || value == "true" || value == "True" ? col.CheckTrue() : col.CheckFalse();
-    if (IsIntegerField(*f)) {
-        // Leading digits count, the rest is ignored, as a lenient reader does.
-        std::size_t i = 0;
+    if (IsIntegerField(*f) || IsFloatField(*f)) {
+        // A number as a whole or nothing: text that is no number is refused
+        // (posted values were checked before), never cut to its leading
+        // digits. Only a file's rows (AForce) keep the lenient reading.
         const std::string t = Trim(value);
-        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        int64_t v = 0;
-        if (!TryStrToInt64(t.substr(0, i), v)) v = 0;
-        f->SetAsLargeInt(v);
-    } else if (IsFloatField(*f)) {
-        // The leading number counts, as for integers.
-        std::string t = Trim(value);
-        if (FDecimalPoint != '.')
-            for (char& c : t)
-                if (c == FDecimalPoint) c = '.';
-        const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+        int64_t whole = 0;
         double v = 0;
-        if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
-        f->SetAsFloat(v);
+        if (t.empty())
+            f->Clear();
+        else if (IsIntegerField(*f) && cellvalue::TryInteger(t, true, whole))
+            f->SetAsLargeInt(whole);
+        else if (IsFloatField(*f) && cellvalue::TryNumber(t, true, FDecimalPoint, v))
+            f->SetAsFloat(v);
+        else if (!AForce)
+            throw EConvertError(CellName(ACol, GetRecordIndex()) + ": " +
+                                cellvalue::Refusal(t, CellValueRules(ACol, GetActiveRowInPage())));
+        else if (IsFloatField(*f))
+            f->SetAsFloat(LeadingNumber(t, FDecimalPoint));
+        else if (const double lead = LeadingNumber(t, FDecimalPoint); std::fabs(lead) < kWholeLimit)
+            f->SetAsLargeInt(static_cast<int64_t>(lead));
+        else
+            f->SetAsLargeInt(0);
     } else if (IsDateField(*f) && col.Editor() == edDatePicker) {
         f->SetAsDateTime(value.empty() ? 0 : CellTextToDate(value));
     } else {

@@ -355,6 +355,12 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
 // A value its editor cannot hold keeps the row in edit with the reason;
 // otherwise the page's own check decides.
 std::string TQorCustomWebGrid::AsyncPostVerdict(bool& Allow, bool& EditMode) {
+    if (FRowRefused) {
+        // Refused with this request's posted state; the reply says so.
+        Allow = false;
+        EditMode = true;
+        return {};
+    }
     std::string alertMessage = PostedRowRefusal();
     if (!alertMessage.empty()) {
         Allow = false;
@@ -664,6 +670,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     }
     RestoreRenderPosition();
     if (dState == gsEdit) BeginEditRow();
+    EndRefusals();
     auto tag = TIWXMLTag::CreateTag("control");
     tag->AddStringParam("id", HTMLName());
     tag->AddStringParam("type", "TQORCUSTOMWEBGRID");
