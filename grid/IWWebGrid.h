@@ -498,8 +498,10 @@ public:
     // Why a typed value cannot go into the cell ("'x' is not a valid
     // number"); empty when it can. Every posting path asks this.
     std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value);
-    // The cell as the page shows it to the user: its column's title and its
-    // row counted from 1 ("Price, row 3"); AAbsRow is absolute.
+    // The cell as the page shows it to the user: its column's title (as
+    // plain text; "Column 2" when it has none) and its row counted from 1
+    // ("Price, row 3"); AAbsRow is absolute.
+    std::string ColumnName(int ACol);
     std::string CellName(int ACol, int AAbsRow);
     // Raises for a value past the length bound: no typing, a forged post,
     // which refuses the whole posted state.

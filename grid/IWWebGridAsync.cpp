@@ -221,6 +221,13 @@ void TQorCustomWebGrid::DoAsyncEditStart(TStringList& EventParams) {
 void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
+    // A value the cell cannot take goes no further than the message naming
+    // it; the page's events never see it.
+    if (const std::string why = CellValueRefusal(FCellCol, FCellRow, FCellValue); !why.empty()) {
+        RefuseCell(FCellCol, row, why);
+        ReportRefusals();
+        return;
+    }
     std::string value = FCellValue;
     std::string message;
     if (OnAsyncValidate) {

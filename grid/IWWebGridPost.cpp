@@ -166,13 +166,17 @@ std::string TQorCustomWebGrid::CellValueRefusal(int ACol, int APageRow, const st
     return cellvalue::Refusal(Value, CellValueRules(ACol, APageRow));
 }
 
-std::string TQorCustomWebGrid::CellName(int ACol, int AAbsRow) {
+std::string TQorCustomWebGrid::ColumnName(int ACol) {
     std::string title;
     if (ACol >= 0 && ACol < FColumns->Count()) GetColumnTitle(ACol, title);
     title = Trim(gridrender::PlainText(StripTags(title)));
     // A title of blanks only (non-breaking ones too) names nothing.
     if (title.find_first_not_of(" \xC2\xA0") == std::string::npos) title = "Column " + std::to_string(ACol + 1);
-    return title + ", row " + std::to_string(int64_t{AAbsRow} + 1);
+    return title;
+}
+
+std::string TQorCustomWebGrid::CellName(int ACol, int AAbsRow) {
+    return ColumnName(ACol) + ", row " + std::to_string(int64_t{AAbsRow} + 1);
 }
 
 bool TQorCustomWebGrid::IsRowPost(std::string_view Command) {
