@@ -26,6 +26,21 @@ bool IsIntegerField(const TField& f) {
            f.DataType() == ftLargeint || f.DataType() == ftAutoInc;
 }
 
+// Past this a number has no whole 64-bit value.
+constexpr double kWholeLimit = 9.2e18;
+
+// The number a text starts with (0 when none), as a lenient reader takes a
+// file's cells.
+double LeadingNumber(std::string t, char decimalPoint) {
+    if (decimalPoint != '.')
+        for (char& c : t)
+            if (c == decimalPoint) c = '.';
+    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    double v = 0;
+    if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
+    return v;
+}
+
 // Text from the database as cell markup: escaped, line breaks kept.
 std::string FieldHTML(std::string_view text) {
     // Runs between line breaks are escaped whole: a character of several
@@ -106,6 +121,7 @@ TQorCustomDBAdvWebGrid::TQorCustomDBAdvWebGrid() {
 }
 
 TQorCustomDBAdvWebGrid::~TQorCustomDBAdvWebGrid() {
+    const TDataTeardown teardown;
     if (FControlsDisabled && DataSet()) DataSet()->EnableControls();
 }
 
@@ -117,6 +133,11 @@ void TQorCustomDBAdvWebGrid::SetDataSource(TDataSource* v) {
     FDataLink.SetDataSource(v);
     Invalidate();
     AddAllFieldColumns();
+}
+
+bool TQorCustomDBAdvWebGrid::DetailPending() const {
+    const TDataSet* detail = FDetailLink.DataSet();
+    return detail && detail->Active() && (detail->State() == dsEdit || detail->State() == dsInsert);
 }
 
 bool TQorCustomDBAdvWebGrid::IsDataSetActive() const {
@@ -506,8 +527,9 @@ void TQorCustomDBAdvWebGrid::GetPagingInfo(int& ATotalRows, int& ARowOffset, int
     AActiveRowInPage = FRowCount > 0 ? c % FRowCount : c;
     ARowOffset = c - AActiveRowInPage;
     // A record in edit or insert is never posted or ended by drawing: the
-    // rows are read through a view, and the cursor stays where it is.
-    if (ds.State() == dsEdit || inserting) {
+    // rows are read through a view, and the cursor stays where it is. So is
+    // one of the detail set: moving this cursor would make it follow.
+    if (ds.State() == dsEdit || inserting || DetailPending()) {
         ds.SetViewRow(FAsyncEdit && FAsyncEditing ? c : ARowOffset);
         return;
     }
@@ -565,7 +587,7 @@ void TQorCustomDBAdvWebGrid::EndRender() {
         DataSet()->EnableControls();
     }
     TDataSet* detail = FDetailLink.DataSet();
-    if (!detail || !detail->Active()) return;
+    if (!detail || !detail->Active() || DetailPending()) return;
     if (FDetailGrid && !FDetailBookMark.empty() && detail->BookmarkValid(FDetailBookMark))
         detail->GotoBookmark(FDetailBookMark);
     if (detail->State() != dsBrowse) return;
@@ -580,6 +602,8 @@ void TQorCustomDBAdvWebGrid::PrepareDetailGrid(TQorCustomWebGrid* AGrid) {
     if (!grid || !grid->IsDataSetActive()) return;
     TDataSet& ds = *grid->DataSet();
     if (grid->DataSource() == DetailSource()) {
+        // Its pending edit is drawn where it stands: a move would post it.
+        if (DetailPending()) return;
         if (!FDetailBookMark.empty() && ds.BookmarkValid(FDetailBookMark)) ds.GotoBookmark(FDetailBookMark);
         if (FDetailState == dsEdit) {
             ds.First();
@@ -618,6 +642,9 @@ bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
     const bool ok = TQorCustomWebGrid::PostEditRow(AForce);
     if (!IsDataSetActive()) return ok;
     if (!ok) {
+        // A value the cell could not take keeps the others as typed; the
+        // page's own check refusing the row starts it afresh.
+        if (FRowRefused) return ok;
         DataSet()->Cancel();
         DataSet()->Edit();
     } else {
@@ -628,7 +655,27 @@ bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
     return ok;
 }
 
-void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& AValue, bool) {
+TCellValueRules TQorCustomDBAdvWebGrid::CellValueRules(int ACol, int APageRow) {
+    TCellValueRules rules = TQorCustomWebGrid::CellValueRules(ACol, APageRow);
+    if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return rules;
+    const TQorDBWebGridColumn& col = *Columns().Items(ACol);
+    const TField* f = col.DataField().empty() ? nullptr : DataSet()->FindField(col.DataField());
+    if (f && f->FieldKind() == fkLookup) f = DataSet()->FindField(f->KeyFields());
+    if (!f || col.Editor() == edCheckbox) return rules;
+    // The field decides what a number or a date must be; a spin editor
+    // keeps its bounds.
+    if (IsIntegerField(*f)) {
+        if (col.Editor() != edSpinEdit) rules.Kind = TCellValueKind::Integer;
+    } else if (IsFloatField(*f)) {
+        rules.Kind = TCellValueKind::Number;
+        rules.Bounded = false;
+    } else if (IsDateField(*f)) {
+        rules.Kind = col.Editor() == edDatePicker ? TCellValueKind::Date : TCellValueKind::DateTime;
+    }
+    return rules;
+}
+
+void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) {
     if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
     TDataSet& ds = *DataSet();
     if (ds.State() != dsEdit && ds.State() != dsInsert) return;
@@ -641,25 +688,28 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftFmtMemo) return;
     if (col.Editor() == edCheckbox)
         value = value == col.CheckTrue() || value == "true" || value == "True" ? col.CheckTrue() : col.CheckFalse();
-    if (IsIntegerField(*f)) {
-        // Leading digits count, the rest is ignored, as a lenient reader does.
-        std::size_t i = 0;
+    if (IsIntegerField(*f) || IsFloatField(*f)) {
+        // A number as a whole or nothing: text that is no number is refused
+        // (posted values were checked before), never cut to its leading
+        // digits. Only a file's rows (AForce) keep the lenient reading.
         const std::string t = Trim(value);
-        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        int64_t v = 0;
-        if (!TryStrToInt64(t.substr(0, i), v)) v = 0;
-        f->SetAsLargeInt(v);
-    } else if (IsFloatField(*f)) {
-        // The leading number counts, as for integers.
-        std::string t = Trim(value);
-        if (FDecimalPoint != '.')
-            for (char& c : t)
-                if (c == FDecimalPoint) c = '.';
-        const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+        int64_t whole = 0;
         double v = 0;
-        if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
-        f->SetAsFloat(v);
+        if (t.empty())
+            f->Clear();
+        else if (IsIntegerField(*f) && cellvalue::TryInteger(t, true, whole))
+            f->SetAsLargeInt(whole);
+        else if (IsFloatField(*f) && cellvalue::TryNumber(t, true, FDecimalPoint, v))
+            f->SetAsFloat(v);
+        else if (!AForce)
+            throw EConvertError(CellName(ACol, GetRecordIndex()) + ": " +
+                                cellvalue::Refusal(t, CellValueRules(ACol, GetActiveRowInPage())));
+        else if (IsFloatField(*f))
+            f->SetAsFloat(LeadingNumber(t, FDecimalPoint));
+        else if (const double lead = LeadingNumber(t, FDecimalPoint); std::fabs(lead) < kWholeLimit)
+            f->SetAsLargeInt(static_cast<int64_t>(lead));
+        else
+            f->SetAsLargeInt(0);
     } else if (IsDateField(*f) && col.Editor() == edDatePicker) {
         f->SetAsDateTime(value.empty() ? 0 : CellTextToDate(value));
     } else {

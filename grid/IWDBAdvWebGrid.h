@@ -101,6 +101,8 @@ public:
 
     // The source is set, has a data set, and the data set is open.
     bool IsDataSetActive() const;
+    // The detail source's data set holds a record in edit or insert.
+    bool DetailPending() const;
     TDataSet* DataSet() const { return FDataLink.DataSet(); }
     // The display text of a column in record RowOffset + ARow; the cursor
     // does not move.
@@ -123,6 +125,8 @@ public:
     // ---- The cell interface ------------------------------------------------------
     void GetCellData(int ACol, int ARow, std::string& AValue) override;
     void SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) override;
+    // The editor's rules, with the field's type deciding numbers and dates.
+    TCellValueRules CellValueRules(int ACol, int APageRow) override;
     std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
     void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) override;
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;

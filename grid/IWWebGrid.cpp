@@ -302,10 +302,19 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
     bool allow = true;
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);
     // The list may be changed by a handler; store a snapshot.
-    if (allow) {
-        // A refused value leaves the row in edit, shown as typed.
-        const std::string refused = StorePostedRow(FPostData.Items(), AForce);
-        if (!refused.empty()) throw EConvertError(refused);
+    if (allow && StorePostedRow(FPostData.Items(), AForce)) {
+        // A refused value leaves the row in edit with the others taken. The
+        // caller learns why unless the page was told already (the values
+        // came with this request's posted state).
+        std::string lines;
+        for (TCellRefusal& r : FRefusals) {
+            if (r.Reported) continue;
+            r.Reported = true;
+            if (!lines.empty()) lines += '\n';
+            lines += r.Part + ": " + r.Reason;
+        }
+        if (!lines.empty()) throw EConvertError(lines);
+        return false;
     }
     if (OnPost) OnPost(*this);
     return allow;
@@ -413,23 +422,9 @@ TDateTime TQorCustomWebGrid::CellTextToDate(const std::string& Text) const {
 bool TQorCustomWebGrid::TryCellTextToDate(const std::string& Text, TDateTime& Date) const {
     // Three groups of digits between two separators, day and month in the
     // order of DateFormat: "d/m/yyyy" or "m/d/yyyy".
-    int parts[3] = {0, 0, 0};
-    size_t i = 0;
-    for (int k = 0; k < 3; ++k) {
-        const size_t start = i;
-        int64_t v = 0;
-        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9' && i - start < 4) v = v * 10 + (Text[i++] - '0');
-        if (i == start) return false;
-        parts[k] = static_cast<int>(v);
-        if (k < 2) {
-            if (i >= Text.size() || Text[i] != FDateSeparator) return false;
-            ++i;
-        }
-    }
-    if (i != Text.size()) return false;
-    const int day = FDateFormat == gdUS ? parts[1] : parts[0];
-    const int month = FDateFormat == gdUS ? parts[0] : parts[1];
-    return parts[2] >= 1 && TryEncodeDate(parts[2], month, day, Date);
+    int year = 0, month = 0, day = 0;
+    return cellvalue::TryDate(Text, FDateFormat == gdUS, FDateSeparator, year, month, day) &&
+           TryEncodeDate(year, month, day, Date);
 }
 
 std::string TQorCustomWebGrid::DateToCellText(TDateTime Date) const {

@@ -16,6 +16,7 @@
 #include "foundation/IWQVOImg.h"
 #include "grid/IWWebGridColumns.h"
 #include "grid/IWWebGridSettings.h"
+#include "grid/IWWebGridValueCheck.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/DateUtils.h"
@@ -460,16 +461,6 @@ public:
         char Kind = 'E';      // 'E' direct edit, 'D' dynamic editor
         std::string Refusal;  // why the value is not taken; empty when it is
     };
-    // A value the user typed that the grid refused: 'P' the edited row's
-    // editor, 'E' a direct edit, 'D' a dynamic editor. Until the next posted
-    // state it is shown in its cell as typed, and posted again from there,
-    // so the user corrects it rather than losing it.
-    struct TRefusedValue {
-        char Kind = 'P';
-        std::string Value;
-    };
-    // The refused value of a cell (absolute row), or null.
-    const TRefusedValue* RefusedValue(int ACol, int ARow) const;
     // "E<row>C<col>^<value>" or "D...": the row made absolute, the value
     // decoded; raises for a column outside the collection.
     TEditEntry ParseEditEntry(std::string_view Field);
@@ -499,13 +490,30 @@ public:
     bool RowEditable(int ACol, int APageRow);
     bool DirectEditable(int ACol, int APageRow);
     bool DynEditable(int ACol, int APageRow);
-    // Raises EConvertError for a value the editor cannot hold: too long, a
-    // date picker's text that is no date, a number editor's text that is no
-    // number of its kind.
-    void CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const;
-    // Only the length bound of CheckPostedValue: a value past it is no
-    // typing to show back, and refuses the whole posted state.
+    // What a cell of the page takes: its editor's kind of value (number
+    // editors, date pickers, spin bounds, dynamic number editors), with the
+    // grid's decimal point and date order. The data-bound grid adds its
+    // field's type.
+    virtual TCellValueRules CellValueRules(int ACol, int APageRow);
+    // Why a typed value cannot go into the cell ("'x' is not a valid
+    // number"); empty when it can. Every posting path asks this.
+    std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value);
+    // The cell as the page shows it to the user: its column's title (as
+    // plain text; "Column 2" when it has none) and its row counted from 1
+    // ("Price, row 3"); AAbsRow is absolute.
+    std::string ColumnName(int ACol);
+    std::string CellName(int ACol, int AAbsRow);
+    // Raises for a value past the length bound: no typing, a forged post,
+    // which refuses the whole posted state.
     void CheckPostedLength(const std::string& Value) const;
+    // Whether this request refused a typed value of the edited row: a post
+    // of that row is withheld.
+    bool RowRefused() const { return FRowRefused; }
+    // The typed values this request refused, one line per cell: "Price,
+    // row 3: '-' is not a valid integer value".
+    std::string Refusals() const;
+    // The commands that post the edited row ("PostRow").
+    static bool IsRowPost(std::string_view Command);
     // Whether Text is a date of the grid's format ("" is not).
     bool TryCellTextToDate(const std::string& Text, TDateTime& Date) const;
 
@@ -733,30 +741,42 @@ protected:
     int FMaxPostedValue = kDefaultMaxPostedValue;
 
     // Stores the posted values of the edited row (one per column) through
-    // SetCellData. A value its editor cannot hold is not stored but kept as
-    // a refused value, while the others are stored; gives the refusal
-    // messages ("" when every value was taken). Columns the user cannot edit
+    // SetCellData. A value the cell cannot take is not stored (the cell
+    // keeps its value) and is noted as refused, while the others are
+    // stored; answers whether any was refused. Columns the user cannot edit
     // keep their cells; a value past the length bound raises before anything
     // is stored.
-    std::string StorePostedRow(const std::vector<std::string>& Values, bool AForce);
-    // The verdict on each column's posted value, and the messages of the
-    // refused ones (one line each).
+    bool StorePostedRow(const std::vector<std::string>& Values, bool AForce);
+    // The verdict on each column's posted value; the refused ones are noted.
     enum class TPostedVerdict : char { Keep, Store, Refuse };
-    std::vector<TPostedVerdict> CheckPostedRow(const std::vector<std::string>& Values, bool AForce,
-                                               std::string& Refusals);
-    // The message refusing the posted row, empty when every value is fine.
+    std::vector<TPostedVerdict> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
+    // The message refusing the posted row (one line per cell), empty when
+    // every value is fine; notes nothing.
     std::string PostedRowRefusal();
-    std::map<std::pair<int, int>, TRefusedValue> FRefused;
     std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
+
+    // Refused typed values of the current request, as (cell, why): each
+    // cell once. The page is told of those not yet reported by
+    // ReportRefusals; the cells keep their values.
+    void RefuseCell(int ACol, int AAbsRow, const std::string& Reason);
+    void ReportRefusals();
+    // Forgets the refusals of the request that is over.
+    void EndRefusals();
+    struct TCellRefusal {
+        int Col = 0, Row = 0;
+        std::string Part, Reason;
+        bool Reported = false;
+    };
+    std::vector<TCellRefusal> FRefusals;
+    bool FRowRefused = false;
 
     // Steps of SetValue: the markers (gives the page to go to, or -1), the
     // check of every edit entry, the positional fields, the entries.
     int ApplyStateMarkers(const gridstate::TPostedState& State);
     std::vector<TEditEntry> CheckEditEntries(const gridstate::TPostedState& State);
-    // Both add the messages of refused values to Refusals.
-    void ApplyPositionalFields(const gridstate::TPostedState& State, std::string& Refusals);
-    void ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries,
-                          std::string& Refusals);
+    // Both note the refused values.
+    void ApplyPositionalFields(const gridstate::TPostedState& State);
+    void ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries);
     // The full-submit commands and their handlers.
     TGridCommandTable SubmitCommands();
     void SubmitPage(int64_t Offset, const TNotifyEvent& Event);

@@ -221,6 +221,13 @@ void TQorCustomWebGrid::DoAsyncEditStart(TStringList& EventParams) {
 void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
+    // A value the cell cannot take goes no further than the message naming
+    // it; the page's events never see it.
+    if (const std::string why = CellValueRefusal(FCellCol, FCellRow, FCellValue); !why.empty()) {
+        RefuseCell(FCellCol, row, why);
+        ReportRefusals();
+        return;
+    }
     std::string value = FCellValue;
     std::string message;
     if (OnAsyncValidate) {
@@ -355,6 +362,12 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
 // A value its editor cannot hold keeps the row in edit with the reason;
 // otherwise the page's own check decides.
 std::string TQorCustomWebGrid::AsyncPostVerdict(bool& Allow, bool& EditMode) {
+    if (FRowRefused) {
+        // Refused with this request's posted state; the reply says so.
+        Allow = false;
+        EditMode = true;
+        return {};
+    }
     std::string alertMessage = PostedRowRefusal();
     if (!alertMessage.empty()) {
         Allow = false;
@@ -664,6 +677,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     }
     RestoreRenderPosition();
     if (dState == gsEdit) BeginEditRow();
+    EndRefusals();
     auto tag = TIWXMLTag::CreateTag("control");
     tag->AddStringParam("id", HTMLName());
     tag->AddStringParam("type", "TQORCUSTOMWEBGRID");

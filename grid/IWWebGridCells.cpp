@@ -135,11 +135,6 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         GetCellData(c, r, cell.Text);
         FAutoHTMLAdapt = adapt;
     }
-    // A refused value shows as typed in its editor or direct-edit cell (a
-    // dynamic editor shows its own).
-    if (const TRefusedValue* refused = RefusedValue(c, cell.A);
-        refused && (refused->Kind == 'E' || (refused->Kind == 'P' && cell.EditMode)))
-        cell.Text = refused->Value.empty() ? std::string("&nbsp;") : TypedTextToHTML(refused->Value);
     // 4. Active row.
     if (activeRow) {
         if (FActiveRowColor != clNone) cell.CellColor = FActiveRowColor;

@@ -343,8 +343,7 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
         if (!text.empty() && GetDynEditText(cell.c, cell.A) == col.DefaultDynEdit())
             SetDynEditText(cell.c, cell.A, text);
     }
-    const TRefusedValue* refused = RefusedValue(cell.c, cell.A);
-    const std::string stored = refused && refused->Kind == 'D' ? refused->Value : GetDynEditText(cell.c, cell.A);
+    const std::string stored = GetDynEditText(cell.c, cell.A);
     std::string keyPress;
     {
         const char* mode = "0,event,false";

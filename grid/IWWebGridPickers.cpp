@@ -92,9 +92,11 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
                    "text-align:center;padding:0px;top:-1px;position:relative;\"> <DIV style=\"font-size:7pt;"
                    "margin:-2px;padding:-1px;position:relative;top:-5;border:0px;margin-top:-0em;margin-right:0em;\">"
                    "&#9650</DIV></BUTTON>\r";
+        // Raised 2 pixels, not 5: the up button is raised 1, and any more
+        // would lay the down button over it.
         return "<BUTTON id=\"" + Id + "dnbtnNS\" " + disabled + mouse + Id +
                ",2);return false;\" style=\"cursor:default;width:18px;height:14px;vertical-align:middle;"
-               "text-align:center;padding:0px;top:-5px;position:relative;\"> <DIV style=\"font-size:7pt;"
+               "text-align:center;padding:0px;top:-2px;position:relative;\"> <DIV style=\"font-size:7pt;"
                "margin:-2px;padding:-5px;position:relative;top:-1;border:0px;margin-top:-0.4em;margin-right:0em;\">"
                "&#9660</DIV></BUTTON>\r";
     };

@@ -19,6 +19,7 @@
 #include "grid/IWWebGrid.h"
 #include "grid/IWWebGridCommands.h"
 #include "grid/IWWebGridPaging.h"
+#include "grid/IWWebGridRender.h"
 #include "grid/IWWebGridStateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -110,51 +111,82 @@ void TQorCustomWebGrid::CheckPostedLength(const std::string& Value) const {
                             std::to_string(FMaxPostedValue) + ")");
 }
 
-void TQorCustomWebGrid::CheckPostedValue(const TPostedCell& Kind, const std::string& Value) const {
-    CheckPostedLength(Value);
-    if (Value.empty()) return;
-    if (Kind.Editor == edDatePicker && !IsDynColumnType(Kind.Type)) {
-        TDateTime date = 0;
-        if (!TryCellTextToDate(Value, date)) throw EConvertError("'" + Shown(Value) + "' is not a valid date");
-        return;
+TCellValueRules TQorCustomWebGrid::CellValueRules(int ACol, int APageRow) {
+    const TPostedCell kind = PostedCellKind(ACol, APageRow);
+    TCellValueRules rules;
+    rules.DecimalPoint = FDecimalPoint;
+    rules.MonthFirst = FDateFormat == gdUS;
+    rules.DateSeparator = FDateSeparator;
+    if (kind.Type == ctDynEdit || kind.Type == ctDynMemo) {
+        // The number kinds of a dynamic editor.
+        switch (kind.DynEditor) {
+            case deUnsigned:
+                rules.Kind = TCellValueKind::UnsignedInteger;
+                break;
+            case deSigned:
+                rules.Kind = TCellValueKind::Integer;
+                break;
+            case deFloatUnsigned:
+                rules.Kind = TCellValueKind::UnsignedNumber;
+                break;
+            case deFloatSigned:
+                rules.Kind = TCellValueKind::Number;
+                break;
+            case deText:
+                break;
+        }
+        return rules;
     }
-    if ((Kind.Type != ctDynEdit && Kind.Type != ctDynMemo) || Kind.DynEditor == deText) return;
-    // The number kinds of a dynamic editor: digits, a leading minus when
-    // signed, one decimal point (the grid's) after a digit when a float.
-    const bool isSigned = Kind.DynEditor == deSigned || Kind.DynEditor == deFloatSigned;
-    const bool isFloat = Kind.DynEditor == deFloatUnsigned || Kind.DynEditor == deFloatSigned;
-    size_t i = isSigned && Value[0] == '-' ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < Value.size(); ++i) {
-        const char ch = Value[i];
-        if (ch >= '0' && ch <= '9') {
-            digits = true;
-        } else if (isFloat && !point && digits && ch == FDecimalPoint) {
-            point = true;
-        } else {
-            digits = false;
+    if (IsDynColumnType(kind.Type)) return rules;
+    switch (kind.Editor) {
+        case edEditNumeric:
+            rules.Kind = TCellValueKind::Integer;
+            break;
+        case edEditFloat:
+            rules.Kind = TCellValueKind::Number;
+            break;
+        case edSpinEdit: {
+            const TQorWebGridColumn& col = *FColumns->Items(ACol);
+            rules.Kind = TCellValueKind::Integer;
+            rules.Bounded = true;
+            rules.Min = std::min(col.SpinEditMinValue(), col.SpinEditMaxValue());
+            rules.Max = std::max(col.SpinEditMinValue(), col.SpinEditMaxValue());
             break;
         }
+        case edDatePicker:
+            rules.Kind = TCellValueKind::Date;
+            break;
+        default:
+            break;
     }
-    if (!digits) {
-        const char* kindText = isFloat ? (isSigned ? "number" : "unsigned number")
-                                       : (isSigned ? "integer value" : "unsigned integer value");
-        throw EConvertError("'" + Shown(Value) + "' is not a valid " + kindText);
-    }
+    return rules;
 }
 
-namespace {
-
-void AddLine(std::string& Lines, const std::string& Line) {
-    if (!Lines.empty()) Lines += '\n';
-    Lines += Line;
+std::string TQorCustomWebGrid::CellValueRefusal(int ACol, int APageRow, const std::string& Value) {
+    return cellvalue::Refusal(Value, CellValueRules(ACol, APageRow));
 }
 
-}  // namespace
+std::string TQorCustomWebGrid::ColumnName(int ACol) {
+    std::string title;
+    if (ACol >= 0 && ACol < FColumns->Count()) GetColumnTitle(ACol, title);
+    title = Trim(gridrender::PlainText(StripTags(title)));
+    // A title of blanks only (non-breaking ones too) names nothing.
+    if (title.find_first_not_of(" \xC2\xA0") == std::string::npos) title = "Column " + std::to_string(ACol + 1);
+    return title;
+}
+
+std::string TQorCustomWebGrid::CellName(int ACol, int AAbsRow) {
+    return ColumnName(ACol) + ", row " + std::to_string(int64_t{AAbsRow} + 1);
+}
+
+bool TQorCustomWebGrid::IsRowPost(std::string_view Command) {
+    return Command.find("PostRow") != std::string_view::npos;
+}
 
 std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow(const std::vector<std::string>& Values,
-                                                                                 bool AForce, std::string& Refusals) {
+                                                                                 bool AForce) {
     const int row = GetActiveRowInPage();
+    const int absRow = ClampToInt(int64_t{row} + FRowOffset);
     const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
     std::vector<TPostedVerdict> verdict(static_cast<size_t>(std::max(n, 0)), TPostedVerdict::Keep);
     for (int i = 0; i < n; ++i) {
@@ -163,45 +195,79 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
         verdict[k] = TPostedVerdict::Store;
         if (AForce) continue;
         CheckPostedLength(Values[k]);
-        try {
-            CheckPostedValue(PostedCellKind(i, row), Values[k]);
-        } catch (const EConvertError& e) {
+        if (std::string why = CellValueRefusal(i, row, Values[k]); !why.empty()) {
             verdict[k] = TPostedVerdict::Refuse;
-            AddLine(Refusals, e.Message());
+            RefuseCell(i, absRow, why);
         }
     }
     return verdict;
 }
 
-std::string TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
-    std::string refusals;
-    const std::vector<TPostedVerdict> verdict = CheckPostedRow(Values, AForce, refusals);
-    const int row = ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset);
+bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
+    const std::vector<TPostedVerdict> verdict = CheckPostedRow(Values, AForce);
+    bool refused = false;
     for (size_t i = 0; i < verdict.size(); ++i) {
-        const int col = static_cast<int>(i);
-        if (verdict[i] == TPostedVerdict::Store) {
-            SetCellData(col, 0, Values[i], AForce);
-            FRefused.erase({col, row});
-        } else if (verdict[i] == TPostedVerdict::Refuse) {
-            FRefused[{col, row}] = TRefusedValue{'P', Values[i]};
-        }
+        if (verdict[i] == TPostedVerdict::Store)
+            SetCellData(static_cast<int>(i), 0, Values[i], AForce);
+        else if (verdict[i] == TPostedVerdict::Refuse)
+            refused = true;
     }
-    return refusals;
+    if (refused) FRowRefused = true;
+    return refused;
 }
 
 std::string TQorCustomWebGrid::PostedRowRefusal() {
-    std::string refusals;
-    try {
-        CheckPostedRow(FPostData.Items(), false, refusals);
-    } catch (const EConvertError& e) {
-        return e.Message();
+    const int row = GetActiveRowInPage();
+    const int absRow = ClampToInt(int64_t{row} + FRowOffset);
+    const std::vector<std::string>& values = FPostData.Items();
+    std::string lines;
+    const int n = std::min(static_cast<int>(values.size()), FColumns->Count());
+    for (int i = 0; i < n; ++i) {
+        if (!RowEditable(i, row)) continue;
+        if (values[static_cast<size_t>(i)].size() > static_cast<size_t>(FMaxPostedValue))
+            return "Value too long (" + std::to_string(values[static_cast<size_t>(i)].size()) + " bytes, at most " +
+                   std::to_string(FMaxPostedValue) + ")";
+        const std::string why = CellValueRefusal(i, row, values[static_cast<size_t>(i)]);
+        if (why.empty()) continue;
+        if (!lines.empty()) lines += '\n';
+        lines += CellName(i, absRow) + ": " + why;
     }
-    return refusals;
+    return lines;
 }
 
-const TQorCustomWebGrid::TRefusedValue* TQorCustomWebGrid::RefusedValue(int ACol, int ARow) const {
-    const auto it = FRefused.find({ACol, ARow});
-    return it == FRefused.end() ? nullptr : &it->second;
+// ---- Refused values -------------------------------------------------------------------
+
+void TQorCustomWebGrid::RefuseCell(int ACol, int AAbsRow, const std::string& Reason) {
+    for (const TCellRefusal& r : FRefusals)
+        if (r.Col == ACol && r.Row == AAbsRow) return;
+    FRefusals.push_back({ACol, AAbsRow, CellName(ACol, AAbsRow), Reason, false});
+}
+
+std::string TQorCustomWebGrid::Refusals() const {
+    std::string lines;
+    for (const TCellRefusal& r : FRefusals) {
+        if (!lines.empty()) lines += '\n';
+        lines += r.Part + ": " + r.Reason;
+    }
+    return lines;
+}
+
+void TQorCustomWebGrid::ReportRefusals() {
+    // One message naming each refused cell as the page shows it; the
+    // request goes on, the cells keep their values.
+    std::string lines;
+    for (TCellRefusal& r : FRefusals) {
+        if (r.Reported) continue;
+        r.Reported = true;
+        if (!lines.empty()) lines += '\n';
+        lines += r.Part + ": " + r.Reason;
+    }
+    if (!lines.empty()) SendAsync("IWShowError(\"" + JSString(lines) + "\");");
+}
+
+void TQorCustomWebGrid::EndRefusals() {
+    FRefusals.clear();
+    FRowRefused = false;
 }
 
 // ---- Posted state --------------------------------------------------------------------
@@ -222,22 +288,19 @@ TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view
 }
 
 void TQorCustomWebGrid::SetValue(const std::string& AValue) {
-    // What was refused last time is posted again with this state, or
-    // corrected, or given up.
-    FRefused.clear();
+    EndRefusals();
     const gridstate::TPostedState posted(AValue, FColumns->Count());
     // 1. Markers; every edit entry is checked before anything is applied.
     const int gotoPage = ApplyStateMarkers(posted);
     std::vector<TEditEntry> entries = CheckEditEntries(posted);
     // 2.-3. Positional fields.
     TypedScope typed(FStoringTyped);
-    std::string refusals;
-    ApplyPositionalFields(posted, refusals);
+    ApplyPositionalFields(posted);
     // 4. Edit entries.
-    ApplyEditEntries(posted, entries, refusals);
-    // A value the user must correct: what was taken is stored, the refused
-    // ones stay on this page as typed, and the request goes no further.
-    if (!refusals.empty()) throw EConvertError(refusals);
+    ApplyEditEntries(posted, entries);
+    // A value a cell cannot take keeps the cell as it was; the page says
+    // which, and the request goes on (a post of its row is withheld).
+    ReportRefusals();
     // A page jump moves only after the posted state of the page being left
     // has been applied with the offset that page was rendered with.
     if (gotoPage >= 0) SetPage(gotoPage);
@@ -315,17 +378,13 @@ std::vector<TQorCustomWebGrid::TEditEntry> TQorCustomWebGrid::CheckEditEntries(c
         if (direct ? !DirectEditable(e.Col, r) : !DynEditable(e.Col, r))
             throw EConvertError("Cell " + std::to_string(e.Col) + ":" + std::to_string(r) + " cannot be edited");
         CheckPostedLength(e.Value);
-        try {
-            CheckPostedValue(PostedCellKind(e.Col, r), e.Value);
-        } catch (const EConvertError& refused) {
-            e.Refusal = refused.Message();
-        }
+        e.Refusal = CellValueRefusal(e.Col, r, e.Value);
         parsed.push_back(std::move(e));
     }
     return parsed;
 }
 
-void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& State, std::string& Refusals) {
+void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& State) {
     FPostData.Clear();
     const gridstate::THead head = State.Head();
     const int64_t dataRows = DataRowCount();
@@ -340,35 +399,29 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     FScrollLeft = head.ScrollLeft;
     if (head.Details != "x") setFlags(FDetailStates, head.Details);
     for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
-    if (!FDirectPost && GetGridState() != gsBrowse) {
-        const std::string refused = StorePostedRow(FPostData.Items(), false);
-        if (!refused.empty()) AddLine(Refusals, refused);
-    }
+    if (!FDirectPost && GetGridState() != gsBrowse) StorePostedRow(FPostData.Items(), false);
 }
 
-void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries,
-                                         std::string& Refusals) {
+void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {
     const std::vector<std::string_view>& fields = State.Entries();
-    std::string applied;
+    std::string taken;
     for (size_t k = 0; k < Entries.size(); ++k) {
         TEditEntry& e = Entries[k];
-        if (!e.Refusal.empty()) {
-            FRefused[{e.Col, e.Row}] = TRefusedValue{e.Kind, e.Value};
-            AddLine(Refusals, e.Refusal);
-            continue;
-        }
-        if (e.Kind == 'E')
+        if (!e.Refusal.empty())
+            RefuseCell(e.Col, e.Row, e.Refusal);
+        else if (e.Kind == 'E')
             DirectEditUpdate(e.Col, e.Row, e.Value);
         else
             SetDynEditText(e.Col, e.Row, e.Value);
-        if (!applied.empty()) applied += '|';
-        applied += fields[k];
+        if (!taken.empty()) taken += '|';
+        taken += fields[k];
     }
-    // The entries are one-shot input: in a callback's reply the client drops
-    // exactly those it sent, so that a later request cannot apply them again
-    // (to rows that may have moved or cells that code has set since). A
-    // full submit renders a fresh state anyway.
-    if (!applied.empty()) SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(applied) + "\");");
+    // The entries are one-shot input, refused ones too: in a callback's
+    // reply the client drops exactly those it sent, so that a later request
+    // cannot apply them again (to rows that may have moved or cells that
+    // code has set since) nor refuse them again. A full submit renders a
+    // fresh state anyway.
+    if (!taken.empty()) SendAsync("GAClearEntries(" + HTMLName() + "Obj, \"" + JSString(taken) + "\");");
 }
 
 // ---- Full-submit commands --------------------------------------------------------
@@ -406,6 +459,9 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
     table.Keyword("Move", [this](A args) { SubmitMove(args); });
     table.Keyword("EditRow", [this](A args) { SubmitEditRow(args); });
     table.Keyword("PostRow", [this](A) {
+        // A row holding a value this request refused is not posted; it
+        // stays in edit for the user to mend.
+        if (FRowRefused) return;
         TypedScope typed(FStoringTyped);
         PostEditRow(false);
     });
@@ -540,6 +596,7 @@ void TQorCustomWebGrid::SubmitCombo(const TGridCommandArgs& Args) {
     if (prompt && c >= 0 && static_cast<size_t>(c) < values.size() && FColumns->Items(c)->ComboEditorPromptSave())
         values[static_cast<size_t>(c)] = std::string(Args.After(3));
     StorePostedRow(values, false);
+    ReportRefusals();
 }
 
 void TQorCustomWebGrid::SubmitRowCount(const TGridCommandArgs& Args) {

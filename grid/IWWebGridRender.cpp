@@ -186,6 +186,8 @@ void TQorCustomWebGrid::RegisterGridCallBack(TIWBaseHTMLComponentContext& AConte
 // ---- The page render ------------------------------------------------------------------
 
 std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    // A page drawn ends the request that refused values, if any.
+    EndRefusals();
     if (OnRenderStart) OnRenderStart(*this);
     if (FAsyncPaging)
         for (const char* h :
@@ -669,17 +671,8 @@ void TQorCustomWebGrid::AddTableStartup(TGridRenderState& st, const std::string&
     // A grid shown only inside another grid's rows has no state field of its
     // own on the page; its start-up must not stop the scripts after it.
     {
-        // Refused edit entries of this page go out again with the next
-        // request, as the user left them, unless corrected first.
-        std::string state = State;
-        for (const auto& [cell, refused] : FRefused) {
-            const int64_t pageRow = int64_t{cell.second} - FRowOffset;
-            if (refused.Kind == 'P' || pageRow < 0 || pageRow >= st.PageRows) continue;
-            state += '|';
-            state += refused.Kind + Str(pageRow) + "C" + Str(cell.first) + "^" + EncodeStateValue(refused.Value);
-        }
         const std::string find = std::string(partial ? "IWTop()." : "") + "FindElem('" + N + "')";
-        const std::string statement = "if (" + find + ") " + find + ".value=\"" + JSString(state) + "\";\r\n\r\n";
+        const std::string statement = "if (" + find + ") " + find + ".value=\"" + JSString(State) + "\";\r\n\r\n";
         if (partial)
             AContext.AddToUpdateInitProc(statement);
         else

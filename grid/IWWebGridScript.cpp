@@ -148,6 +148,11 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
         {"editselectall", FEditSelectAll},
     };
     for (const auto& [name, value] : flags) w.SetFlag(name, value);
+    // What the check on leaving a cell needs (IWWebGridValueCheck's rules)
+    // and whether Enter posts the edited row.
+    w.NewArray("colcheck", n).NewArray("coltitle", n);
+    w.SetFlag("datemonthfirst", FDateFormat == gdUS).SetText("datesep", std::string(1, FDateSeparator));
+    w.SetFlag("enterposts", IsDataBound());
 }
 
 void TQorCustomWebGrid::WriteClientHooks(TGridScriptWriter& w, int RowsOnPage) {
@@ -230,6 +235,10 @@ void TQorCustomWebGrid::WriteClientArrays(TGridScriptWriter& w, int RowsOnPage) 
     for (int c = 0; c < n; ++c) w.ElementText("combopromptvalue", c, FColumns->Items(c)->ComboEditorPromptValue());
     for (int c = 0; c < n; ++c)
         w.Element("combopromptsave", c, FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0");
+    for (int c = 0; c < n; ++c) {
+        w.ElementText("colcheck", c, cellvalue::ClientName(CellValueRules(c, 0).Kind));
+        w.ElementText("coltitle", c, ColumnName(c));
+    }
     // Modes.
     if (FMouseSelect == msEdit) w.SetText("mouseselect", "msEdit");
     switch (FDetailRowShow) {

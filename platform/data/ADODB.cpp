@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -35,6 +36,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* Get() const { return stmt_; }
+    // SQLite's result code of one step.
+    int StepCode() { return sqlite3_step(stmt_); }
     // True while rows come; raises on an error.
     bool Step(const std::string& context = {}) {
         const int rc = sqlite3_step(stmt_);
@@ -160,6 +163,7 @@ const char kPostError[] = "Cannot save the record: ";
 TADOConnection::TADOConnection() = default;
 
 TADOConnection::~TADOConnection() {
+    const TDataTeardown teardown;
     Close();
     for (TCustomADODataSet* ds : dataSets_) ds->connection_ = nullptr;
 }
@@ -275,7 +279,10 @@ const Variant* TParameters::Find(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // TCustomADODataSet
 
-TCustomADODataSet::~TCustomADODataSet() { SetConnection(nullptr); }
+TCustomADODataSet::~TCustomADODataSet() {
+    const TDataTeardown teardown;
+    SetConnection(nullptr);
+}
 
 void TCustomADODataSet::SetConnection(TADOConnection* v) {
     if (v == connection_) return;
@@ -411,6 +418,86 @@ void CheckTextSize(const TFieldDef& def, const TCellValue& value) {
 
 }  // namespace
 
+namespace {
+
+// A stored value as a message shows it.
+std::string ValueText(const TCellValue& v) {
+    switch (v.index()) {
+        case 1:
+            return IntToStr(std::get<std::int64_t>(v));
+        case 2:
+            return FloatToStr(std::get<double>(v));
+        case 3:
+            return std::get<std::string>(v);
+        default:
+            return {};
+    }
+}
+
+// Where an identifier (quoted or bare) first appears in an expression;
+// npos when it does not.
+std::size_t IdentifierAt(std::string_view expr, std::string_view name) {
+    const std::size_t quoted = expr.find(QuoteIdentifier(name));
+    std::size_t bare = std::string_view::npos;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = expr.find(name); at != std::string_view::npos; at = expr.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !word(expr[at - 1])) && (end == expr.size() || !word(expr[end]))) {
+            bare = at;
+            break;
+        }
+    }
+    return std::min(quoted, bare);
+}
+
+}  // namespace
+
+void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) const {
+    const int code = sqlite3_extended_errcode(db);
+    const std::string raw = sqlite3_errmsg(db);
+    // "UNIQUE constraint failed: orders.OrderNo" names table and column;
+    // a CHECK names its expression.
+    const std::size_t colon = raw.find(": ");
+    const std::string_view named =
+        colon == std::string::npos ? std::string_view() : std::string_view(raw).substr(colon + 2);
+    std::size_t column = origins_.size();
+    if (code == SQLITE_CONSTRAINT_CHECK) {
+        std::size_t first = std::string_view::npos;
+        for (std::size_t i = 0; i < origins_.size(); ++i)
+            if (!origins_[i].Column.empty())
+                if (const std::size_t at = IdentifierAt(named, origins_[i].Column); at < first) {
+                    first = at;
+                    column = i;
+                }
+    } else {
+        const std::string_view one = named.substr(0, named.find(", "));
+        const std::size_t dot = one.find('.');
+        if (dot != std::string_view::npos)
+            for (std::size_t i = 0; i < origins_.size(); ++i)
+                if (origins_[i].Table == one.substr(0, dot) && origins_[i].Column == one.substr(dot + 1)) {
+                    column = i;
+                    break;
+                }
+    }
+    std::string message;
+    if (column < origins_.size()) {
+        const TField* field = FindField(FieldDefs()[column].Name);
+        const std::string label = field ? field->DisplayLabel() : FieldDefs()[column].Name;
+        const std::string value = ValueText(edited.Values[column]);
+        if (code == SQLITE_CONSTRAINT_NOTNULL)
+            message = label + " is required";
+        else if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+            message = label + ": " + value + " is already used by another record";
+        else if (code == SQLITE_CONSTRAINT_CHECK)
+            message = label + ": " + value + " is not allowed";
+    } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        message = "The record refers to a record that does not exist";
+    }
+    EDatabaseError error(message.empty() ? kPostError + raw : message);
+    if (!message.empty()) error.SetDetail(kPostError + raw);
+    throw error;
+}
+
 void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& edited) {
     sqlite3* db = Db();
     for (std::size_t i = 0; i < origins_.size(); ++i)
@@ -447,7 +534,7 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         Statement ins(db, sql, kPostError);
         for (std::size_t k = 0; k < cols.size(); ++k)
             BindCell(ins.Get(), static_cast<int>(k + 1), edited.Values[cols[k]]);
-        ins.Step(kPostError);
+        if (ins.StepCode() != SQLITE_DONE) RaiseWriteError(db, edited);
         // Read back what the table filled in (keys, defaults).
         std::vector<std::size_t> mine;
         std::string names;
@@ -489,7 +576,7 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         int p = 1;
         for (const std::size_t c : cols) BindCell(up.Get(), p++, edited.Values[c]);
         for (const std::size_t k : keys) BindCell(up.Get(), p++, original->Values[k]);
-        up.Step(kPostError);
+        if (up.StepCode() != SQLITE_DONE) RaiseWriteError(db, edited);
         if (sqlite3_changes(db) != 1)
             throw EDatabaseError(kPostError + std::string("the record was changed or deleted by another user."));
     }
@@ -534,6 +621,7 @@ TADOQuery::TADOQuery() {
 }
 
 TADOQuery::~TADOQuery() {
+    const TDataTeardown teardown;
     sql_.OnChange = nullptr;
     Close();
 }
@@ -562,8 +650,10 @@ int TADOQuery::ExecSQL() {
 TADOTable::TADOTable() = default;
 
 TADOTable::~TADOTable() {
-    masterLink_.SetDataSource(nullptr);
+    // Closed first: cutting the master link then reads nothing.
+    const TDataTeardown teardown;
     Close();
+    masterLink_.SetDataSource(nullptr);
 }
 
 void TADOTable::SetTableName(std::string v) {
@@ -646,8 +736,21 @@ void TADOTable::MasterChanged() {
         return true;
     };
     if (same()) return;
-    masterValues_ = std::move(values);
-    if (!Active()) return;
+    if (!Active()) {
+        masterValues_ = std::move(values);
+        return;
+    }
+    if (TDataTeardown::Active()) {
+        // A master (or this table) going away: nothing is read, and a
+        // pending edit is cancelled, never posted. The next change of the
+        // master reads again.
+        masterValues_.clear();
+        DropRecords();
+        return;
+    }
+    // Reading binds (and remembers) the master's values; a pending edit
+    // that cannot be posted leaves the old ones, so the next change tries
+    // again.
     Refresh();
     First();
 }

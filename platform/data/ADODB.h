@@ -125,6 +125,10 @@ private:
     };
     sqlite3* Db() const;
     std::vector<std::size_t> KeyColumns(const std::string& table) const;
+    // Raises the error of a write the database refused: a broken constraint
+    // names the field as the page shows it, the database's words go to the
+    // error's detail.
+    [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited) const;
 
     TADOConnection* connection_ = nullptr;
     TCursorType cursorType_ = ctStatic;

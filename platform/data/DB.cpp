@@ -336,6 +336,8 @@ bool TryStorageToDateTime(std::string_view text, TDateTime& value) {
     return true;
 }
 
+thread_local int TDataTeardown::depth_ = 0;
+
 // ---------------------------------------------------------------------------
 // TField
 
@@ -429,6 +431,7 @@ TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() {
     // Derived classes close first; here the sources only forget this set.
+    const TDataTeardown teardown;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->SetDataSet(nullptr);
 }
 
@@ -628,6 +631,7 @@ void TDataSet::CheckBrowseMode() {
     viewRow_ = -1;
     DataEvent(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
+        if (TDataTeardown::Active()) return Cancel();
         DataEvent(deUpdateRecord);
         if (modified_)
             Post();
@@ -857,6 +861,20 @@ void TDataSet::Cancel() {
     if (AfterCancel) AfterCancel(*this);
 }
 
+void TDataSet::DropRecords() {
+    if (!Active()) return;
+    const bool editing = state_ == dsEdit || state_ == dsInsert;
+    editBuf_ = {};
+    modified_ = false;
+    rows_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    viewRow_ = -1;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    if (editing && AfterCancel) AfterCancel(*this);
+}
+
 void TDataSet::Delete() {
     CheckActive();
     viewRow_ = -1;
@@ -896,6 +914,7 @@ void TDataSet::Refresh() {
 TDataSource::TDataSource() = default;
 
 TDataSource::~TDataSource() {
+    const TDataTeardown teardown;
     SetDataSet(nullptr);
     for (TDataLink* l : links_) {
         l->dataSource_ = nullptr;
@@ -940,6 +959,7 @@ void TDataSource::Notify(TDataEvent event, std::intptr_t info) {
 }
 
 TDataLink::~TDataLink() {
+    const TDataTeardown teardown;
     if (dataSource_) std::erase(dataSource_->links_, this);
 }
 

@@ -76,6 +76,21 @@ struct TDataRecord {
 class TDataSet;
 class TDataSource;
 
+// Marks this thread as tearing data sets, sources and links down while one
+// lives (their destructors open one). Teardown never writes: a pending edit
+// is cancelled, never posted, and a detail table reads nothing.
+class TDataTeardown {
+public:
+    TDataTeardown() noexcept { ++depth_; }
+    ~TDataTeardown() { --depth_; }
+    TDataTeardown(const TDataTeardown&) = delete;
+    TDataTeardown& operator=(const TDataTeardown&) = delete;
+    static bool Active() noexcept { return depth_ > 0; }
+
+private:
+    static thread_local int depth_;
+};
+
 class TField {
 public:
     TField(std::string fieldName, TFieldType dataType, int size = 0);
@@ -263,6 +278,8 @@ public:
     void Delete();
     // Reads the records again; the cursor keeps its record number.
     void Refresh();
+    // Ends an edit or insert: posts a modified record, cancels an unmodified
+    // one (during teardown, cancels either).
     void CheckBrowseMode();
     bool Modified() const { return modified_; }
     bool ReadOnly() const { return readOnly_; }
@@ -287,6 +304,9 @@ protected:
     virtual void InternalPost(const TDataRecord* original, TDataRecord& edited) = 0;
     virtual void InternalDelete(const TDataRecord& record) = 0;
 
+    // Forgets the records read, without a word to the storage; a pending
+    // edit or insert is cancelled.
+    void DropRecords();
     // Column slot of a field definition, by name; -1 when none.
     int ColumnIndex(std::string_view name) const;
     const std::vector<TFieldDef>& FieldDefs() const { return defs_; }

@@ -12,9 +12,14 @@ public:
     const std::string& Message() const noexcept { return message_; }
     void SetMessage(std::string message) { message_ = std::move(message); }
     const char* what() const noexcept override { return message_.c_str(); }
+    // What the log gets beside the message (the words of a library the user
+    // is not shown); empty when the message says it all.
+    const std::string& Detail() const noexcept { return detail_; }
+    void SetDetail(std::string detail) { detail_ = std::move(detail); }
 
 private:
     std::string message_;
+    std::string detail_;
 };
 
 #define QOR_DECLARE_EXCEPTION(Name, Base) \

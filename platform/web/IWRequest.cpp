@@ -154,13 +154,15 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
 }
 
 // The request boundary: runs page code and answers the message of whatever
-// it raised (nothing when it ran through).
+// it raised (nothing when it ran through); detail, when given, receives what
+// the error keeps for the log only.
 template <class F>
-std::optional<std::string> Guarded(F&& work) {
+std::optional<std::string> Guarded(F&& work, std::string* detail = nullptr) {
     try {
         work();
         return std::nullopt;
     } catch (const Exception& e) {
+        if (detail) *detail = e.Detail();
         return e.Message();
     } catch (const std::exception& e) {
         return std::string(e.what());
@@ -215,6 +217,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     // Attempt 0 serves the request; after a failure, attempt 1 shows the
     // active page again with the error as an alert.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string detail;
         std::optional<std::string> failed = Guarded([&] {
             reply.status = 200;
             reply.body.clear();
@@ -226,10 +229,11 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
                 WritePage(app, ActiveFormOf(app), reply, error);
             }
             if (reply.filePath.empty()) CheckReplySize(controller, reply);
-        });
+        }, &detail);
         if (!failed) break;
         std::string message = std::move(*failed);
-        LogServerError(app.IP(), app.SessionURL() + request.subPath, message);
+        LogServerError(app.IP(), app.SessionURL() + request.subPath,
+                       detail.empty() ? message : message + " (" + detail + ")");
         app.ClearPendingSendFile();
         app.ClearPendingURL();
         // A failed reply may have grown its buffer far past normal.

@@ -794,8 +794,9 @@ function GAEditorValue(ctrl) {
 
 function WGUpdEdit(obj, ctrl, c, r, iwclname) {
   valeditctrl = ctrl;
-  if (obj.clienteditdone) obj.clienteditdone(obj, ctrl, c, r);
   var value = GAEditorValue(ctrl);
+  GAEditDone(obj, ctrl, c, r, value);
+  GALeaveCheck(obj, c, r, value, ctrl);
   if (obj.onasynceditdone)
     GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
   if (iwclname) AsyncUpdate(obj);
@@ -896,7 +897,8 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   c = obj.editcol;
   r = obj.editrow;
   var value = GAEditorValue(ctrl);
-  if (obj.clienteditdone) obj.clienteditdone(obj, ctrl, c, r);
+  GAEditDone(obj, ctrl, c, r, value);
+  if (!obj.seledit) return;
   if (obj.onasynceditdone)
     GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
   GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
@@ -907,8 +909,9 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
     GASetText(cell, value);
     if (obj.coltype[c] === 'Scroll') cell.style.overflow = 'auto';
     else if (obj.coltype[c] === 'NoWrap') cell.style.overflow = 'hidden';
+    GALeaveCheck(obj, c, r, value, cell);
   }
-  GAFocusGrid(obj);
+  if (!obj.gakeepfocus) GAFocusGrid(obj);
   if (evt && evt.stopPropagation) evt.stopPropagation();
 }
 
@@ -1348,4 +1351,357 @@ function getScrollBarWidth() {
   if (w1 === w2) w2 = outer.clientWidth;
   document.body.removeChild(outer);
   return w1 - w2;
+}
+
+// ---- Typing as in a spreadsheet ---------------------------------------------------
+//
+// Every editor of a grid (row editors, the direct editor, dynamic editors,
+// the spin and date editors inside them) takes keys the same way: entered by
+// keyboard or click it selects its text, so typing replaces it; Tab and
+// Shift+Tab commit and go to the next or previous editable cell, rows
+// wrapping; Enter commits (and posts the row where the grid posts rows);
+// Escape gives the cell back the value it had when the editor was entered;
+// ArrowUp and ArrowDown step a spin editor within its bounds. Leaving a cell
+// checks its value as the server will (GACheckValue) and marks a cell whose
+// value it cannot take, naming it; nothing is refused or changed here.
+
+// The client object of the grid whose element ids begin with fids.
+var GAGridsByFids = {};
+function GAGridOf(fids) {
+  var known = GAGridsByFids[fids];
+  if (known && window[known.id + 'Obj'] === known) return known;
+  var inputs = document.getElementsByTagName('input');
+  for (var i = 0; i < inputs.length; i++) {
+    var id = inputs[i].id || '';
+    if (id.length < 7 || id.substring(id.length - 6) !== '_INPUT') continue;
+    var cand = window[id.substring(0, id.length - 6) + 'Obj'];
+    if (cand && cand.fids === fids) {
+      GAGridsByFids[fids] = cand;
+      return cand;
+    }
+  }
+  return null;
+}
+
+// The grid cell that holds el: { obj, c, r } with c and r 0-based within the
+// page, or null outside every grid's body cells.
+function GACellOf(el) {
+  for (var e = el; e && e.nodeType === 1; e = e.parentNode) {
+    if (e.tagName !== 'TD' || !e.id) continue;
+    var m = /^(.+)c(\d+)r(\d+)$/.exec(e.id);
+    if (!m) continue;
+    var obj = GAGridOf(m[1]);
+    if (obj) return { obj: obj, c: parseInt(m[2], 10) - 1, r: parseInt(m[3], 10) - 1 };
+  }
+  return null;
+}
+
+function GAIsEditor(el) {
+  if (!el || !el.tagName) return false;
+  if (el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
+  if (el.tagName !== 'INPUT') return false;
+  return !/^(hidden|button|submit|reset|image|checkbox|radio|file)$/i.test(el.type || '');
+}
+
+function GAIsTextEditor(el) { return GAIsEditor(el) && el.tagName !== 'SELECT'; }
+
+// The first editor inside el (el itself when it is one) that can take the
+// focus now.
+function GAFocusableIn(el) {
+  if (!el || el.offsetParent === null || el.disabled) return null;
+  if (GAIsEditor(el) || (el.tagName === 'INPUT' && /^checkbox$/i.test(el.type))) return el;
+  var all = el.getElementsByTagName('*');
+  for (var i = 0; i < all.length; i++) {
+    var e = all[i];
+    if ((GAIsEditor(e) || (e.tagName === 'INPUT' && /^checkbox$/i.test(e.type))) && e.offsetParent !== null &&
+        !e.disabled) return e;
+  }
+  return null;
+}
+
+function GASelectAll(el) {
+  if (!GAIsTextEditor(el)) return;
+  try { el.select(); } catch (e) { /* a type without selection */ }
+}
+
+// ---- The check on leaving a cell ----
+
+function GACellName(obj, c, r) {
+  var title = obj.coltitle ? String(obj.coltitle[c] || '') : '';
+  if (!/\S/.test(title.replace(/\u00a0/g, ' '))) title = 'Column ' + (c + 1);
+  return title + ', row ' + (parseInt(obj.rowoffset, 10) + r + 1);
+}
+
+// Why the cell of column c cannot take text; '' when it can. The rules of
+// the server's check of posted values (IWWebGridValueCheck).
+function GACheckValue(obj, c, text) {
+  var kind = obj.colcheck ? obj.colcheck[c] : '';
+  text = String(text);
+  if (!kind || text === '') return '';
+  var quoted = "'" + (text.length > 40 ? text.substring(0, 40) + '...' : text) + "'";
+  if (kind === 'int' || kind === 'uint') {
+    if ((kind === 'int' ? /^-?[0-9]+$/ : /^[0-9]+$/).test(text)) return '';
+    return quoted + ' is not a valid ' + (kind === 'int' ? 'integer value' : 'unsigned integer value');
+  }
+  if (kind === 'num' || kind === 'unum') {
+    var dp = String.fromCharCode(obj.decimalpoint || 46).replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    var re = new RegExp('^' + (kind === 'num' ? '-?' : '') + '[0-9]+(' + dp + '[0-9]*)?$');
+    if (re.test(text)) return '';
+    return quoted + ' is not a valid ' + (kind === 'num' ? 'number' : 'unsigned number');
+  }
+  if (kind === 'date') {
+    var parts = text.split(obj.datesep || '/');
+    var ok = parts.length === 3;
+    for (var i = 0; ok && i < 3; i++) ok = /^[0-9]{1,4}$/.test(parts[i]);
+    if (ok) {
+      var a = parseInt(parts[0], 10), b = parseInt(parts[1], 10), y = parseInt(parts[2], 10);
+      var d = obj.datemonthfirst ? b : a, m = obj.datemonthfirst ? a : b;
+      var probe = new Date(2000, 0, 1);
+      probe.setFullYear(y, m - 1, d);
+      ok = y >= 1 && probe.getFullYear() === y && probe.getMonth() === m - 1 && probe.getDate() === d;
+    }
+    return ok ? '' : quoted + ' is not a valid date';
+  }
+  return '';
+}
+
+// The note that names the marked cell and says why, under the cell.
+function GANote(obj) {
+  var id = obj.id + '_NOTE';
+  var note = GElem(id);
+  if (!note) {
+    note = document.createElement('div');
+    note.id = id;
+    note.setAttribute('role', 'alert');
+    note.style.cssText = 'position:absolute;z-index:2147482000;display:none;max-width:360px;padding:2px 6px;' +
+      'border:1px solid #C00000;background-color:#FFF0F0;color:#800000;font:12px Arial,sans-serif;' +
+      'pointer-events:none;';
+    document.body.appendChild(note);
+  }
+  return note;
+}
+
+function GAMark(obj, el, name, why) {
+  var note = GANote(obj);
+  if (!why) {
+    if (el.getAttribute('aria-invalid') === 'true') {
+      el.removeAttribute('aria-invalid');
+      el.style.outline = '';
+      el.title = '';
+      if (note.gacell === el) note.style.display = 'none';
+    }
+    return;
+  }
+  el.setAttribute('aria-invalid', 'true');
+  el.style.outline = '2px solid #C00000';
+  el.style.outlineOffset = '-2px';
+  el.title = name + ': ' + why;
+  var box = el.getBoundingClientRect();
+  GASetText(note, name + ': ' + why);
+  note.gacell = el;
+  note.style.left = Math.round(box.left + (window.pageXOffset || 0)) + 'px';
+  note.style.top = Math.round(box.bottom + (window.pageYOffset || 0) + 2) + 'px';
+  note.style.display = 'block';
+}
+
+// Checks the value a cell was left with and marks the element shown for it.
+function GALeaveCheck(obj, c, r, value, el) {
+  if (!el || !obj.colcheck) return;
+  GAMark(obj, el, GACellName(obj, c, r), GACheckValue(obj, c, value));
+}
+
+// The page's own check of a left editor (its EditDone event) runs once per
+// change of the value, and never from inside itself: an alert it shows takes
+// the focus (Chromium blurs the editor once more) and a focus() it calls
+// brings the blur back; either would ask again, without end.
+function GAEditDone(obj, ctrl, c, r, value) {
+  if (!obj.clienteditdone || obj.gainedone) return;
+  if (ctrl && ctrl.gadonevalue === value) return;
+  if (ctrl) ctrl.gadonevalue = value;
+  obj.gainedone = true;
+  try { obj.clienteditdone(obj, ctrl, c, r); } finally { obj.gainedone = false; }
+}
+
+// ---- Keys ----
+
+function GAInDirect(obj, el) {
+  var cell = obj.seledit ? GElem(obj.seledit) : null;
+  return !!cell && cell.contains(el);
+}
+
+// The editor of the next (dir 1) or previous (dir -1) cell that takes
+// typing, rows wrapping; null past the last or before the first.
+function GANextEditor(obj, c, r, dir, dyn) {
+  var rows = parseInt(obj.rowsonpage, 10) || 0;
+  for (var k = r * obj.ccount + c + dir; k >= 0 && k < rows * obj.ccount; k += dir) {
+    var rr = Math.floor(k / obj.ccount), cc = k % obj.ccount;
+    if (dyn !== GAIsDyn(obj.coltype[cc]) || (!dyn && !GAHasEditor(obj, cc))) continue;
+    // Only rows that show their editors: the edited row (every row with
+    // asynchronous editing keeps hidden ones).
+    var el = GAFocusableIn(dyn ? GElem(obj.fids + 'D' + rr + 'C' + cc) : GAEditorOf(obj, cc, rr));
+    if (el) return el;
+  }
+  return null;
+}
+
+// The next or previous cell with a direct editor: [c, r] or null.
+function GANextDirectCell(obj, c, r, dir) {
+  var rows = parseInt(obj.rowsonpage, 10) || 0;
+  for (var k = r * obj.ccount + c + dir; k >= 0 && k < rows * obj.ccount; k += dir) {
+    var rr = Math.floor(k / obj.ccount), cc = k % obj.ccount;
+    if (GElem('HE' + obj.fids + 'C' + cc) && GElem(obj.fids + 'D' + rr + 'C' + cc)) return [cc, rr];
+  }
+  return null;
+}
+
+// The name of the grid's page-script object that callbacks pass along.
+function GACl(obj) { return window[obj.id + 'IWCL']; }
+
+function GAOpenDirect(obj, c, r) {
+  if (obj.showselect) {
+    if (obj.selcol !== -1 && obj.selrow !== -1) GARestoreCell(obj, obj.selrow, obj.selcol, false);
+    GASelectCell(obj, r + 1, c + 1);
+  }
+  obj.selcol = c + 1;
+  obj.selrow = r + 1;
+  shiftTab = false;
+  editclick(obj, c, r, -1, GACl(obj));
+}
+
+// Commits the direct editor without sending the focus to the grid.
+function GACommitDirect(obj, el) {
+  obj.gakeepfocus = true;
+  try { UpdDirEdit(obj, el, obj.editcol, obj.editrow, GACl(obj)); } finally { obj.gakeepfocus = false; }
+}
+
+// Enter in a row editor: the row is posted where the grid posts rows (its
+// post button, or a data-bound grid's own post).
+function GAPostRow(obj, r) {
+  var post = window[obj.fids + 'PostValidate'];
+  if (typeof post !== 'function') return false;
+  var button = GElem(obj.fids + 'DBP' + r);
+  if (button ? GAHidden(button) : !obj.enterposts) return false;
+  post(r);
+  return true;
+}
+
+function GAStop(e) {
+  if (e.preventDefault) e.preventDefault();
+  if (e.stopPropagation) e.stopPropagation();
+}
+
+function GAEditorKeyDown(e) {
+  var el = e.target;
+  if (!GAIsEditor(el) || e.altKey || e.ctrlKey || e.metaKey) return;
+  var key = e.key;
+  if (key !== 'Tab' && key !== 'Enter' && key !== 'Escape' && key !== 'ArrowUp' && key !== 'ArrowDown') return;
+  var cell = GACellOf(el);
+  if (!cell) return;
+  var obj = cell.obj, c = cell.c, r = cell.r;
+  var direct = GAInDirect(obj, el);
+  if (direct) {
+    c = obj.editcol;
+    r = obj.editrow;
+  }
+  var dyn = !direct && GAIsDyn(obj.coltype[c]);
+  var spin = obj.coledit[c] === 'Spin' && !dyn && typeof window[el.id + 'StartSpinUp'] === 'function';
+  if (key === 'ArrowUp' || key === 'ArrowDown') {
+    if (!spin) return;
+    GAStop(e);
+    window[el.id + (key === 'ArrowUp' ? 'StartSpinUp' : 'StartSpinDown')](el);
+    GASelectAll(el);
+    return;
+  }
+  if (key === 'Escape') {
+    GAStop(e);
+    if (direct) { CancelDirEdit(obj, el, c, r, e); return; }
+    if (el.gastart === undefined) return;
+    el.value = el.gastart;
+    if (dyn) {
+      var update = window[obj.fids + 'DynaEditUpdate'];
+      if (typeof update === 'function') update(el, c, r, 0);
+    } else {
+      GASetValueField(obj, c, el.gastart);
+    }
+    GAMark(obj, el, '', '');
+    GASelectAll(el);
+    return;
+  }
+  if (key === 'Tab') {
+    var dir = e.shiftKey ? -1 : 1;
+    if (direct) {
+      var next = GANextDirectCell(obj, c, r, dir);
+      // Past the last cell the focus leaves the grid as Tab goes on.
+      if (!next) { UpdDirEdit(obj, el, c, r, GACl(obj)); return; }
+      GAStop(e);
+      GACommitDirect(obj, el);
+      GAOpenDirect(obj, next[0], next[1]);
+      return;
+    }
+    var to = GANextEditor(obj, c, r, dir, dyn);
+    if (!to) return;
+    GAStop(e);
+    to.focus();
+    return;
+  }
+  // Enter. A memo takes it as a line break, a list as its own.
+  if (el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return;
+  GAStop(e);
+  if (direct) {
+    if (obj.advanceonreturn) DirEditR(obj, el, GACl(obj));
+    else UpdDirEdit(obj, el, c, r, GACl(obj));
+    return;
+  }
+  if (dyn) {
+    var below = GANextEditor(obj, c, r, obj.ccount, true);
+    if (below) below.focus(); else el.blur();
+    return;
+  }
+  if (obj.advanceonreturn) { NextEditH(obj, c, r); return; }
+  // The value is taken before the post reads the state.
+  WGUpdEdit(obj, el, c, r, GACl(obj));
+  GAPostRow(obj, r);
+}
+
+// ---- Selection on entry ----
+
+var GAPointerTarget = null;
+
+function GAEditorFocusIn(e) {
+  var el = e.target;
+  if (!GAIsEditor(el) || !GACellOf(el)) return;
+  el.gastart = el.value;
+  if (!GAIsTextEditor(el)) return;
+  GASelectAll(el);
+  // A click's own mouse-up would put the caret back at the click.
+  el.gaselectonup = GAPointerTarget === el;
+}
+
+function GAEditorMouseDown(e) { GAPointerTarget = e.target; }
+
+function GAEditorMouseUp(e) {
+  var el = e.target;
+  GAPointerTarget = null;
+  if (!el || !el.gaselectonup) return;
+  el.gaselectonup = false;
+  if (e.preventDefault) e.preventDefault();
+}
+
+// A dynamic editor's value is checked when it is left (its own handlers
+// only keep the totals).
+function GAEditorBlur(e) {
+  var el = e.target;
+  if (!GAIsEditor(el)) return;
+  var cell = GACellOf(el);
+  if (!cell || !GAIsDyn(cell.obj.coltype[cell.c])) return;
+  GALeaveCheck(cell.obj, cell.c, cell.r, el.value, el);
+}
+
+if (document.addEventListener && !window.GAEditorKeysInstalled) {
+  window.GAEditorKeysInstalled = true;
+  document.addEventListener('keydown', GAEditorKeyDown, true);
+  document.addEventListener('focusin', GAEditorFocusIn, true);
+  document.addEventListener('mousedown', GAEditorMouseDown, true);
+  document.addEventListener('mouseup', GAEditorMouseUp, true);
+  document.addEventListener('blur', GAEditorBlur, true);
 }

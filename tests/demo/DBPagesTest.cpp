@@ -122,7 +122,7 @@ TEST_F(DBPagesTest, APostedLengthReachesTheFileAndARefusedOneKeepsTheEdit) {
     // unchanged.
     app.InSession([&] { f->ADOQuery1.FieldByName("Length (cm)").SetAsFloat(-5); });
     std::string page = app.Submit(kNavigator, "Post");
-    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("CHECK constraint")) << test::TestApp::AlertOf(page);
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Length (cm): -5 is not allowed");
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
     EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsFloat(), -5);
     EXPECT_THAT(page, ::testing::HasSubstr("QVO Web data-aware grid"));
@@ -234,7 +234,7 @@ TEST_F(DBPagesTest, DynamicGridSeparatorsChangeForItsSessionOnly) {
     EXPECT_EQ(&CurrentFormatSettings(), &DefaultFormatSettings());
 }
 
-TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsTheOtherQuantitiesTyped) {
+TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsItsValueAndTheRequestGoesOn) {
     std::string page;
     auto* f = Open<TformDynGrid>(30, &page);
     ASSERT_NE(f, nullptr);
@@ -246,22 +246,22 @@ TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsTheOtherQuantitiesTyped) {
         state.insert(state.end(), entries.begin(), entries.end());
         return app.Submit("IWBUTTON1", "", {{"QORDBADVWEBGRID1", test::TestApp::JoinGridState(state)}});
     };
-    // Quantities of rows 2 and 5 in one request, the second no number.
+    // Quantities of rows 2 and 5 in one request, the second no number: it
+    // keeps its value, the message names the cell as the page shows it, and
+    // the button's event still runs with the other.
     page = post({"D1C3^5", "D4C3^-5.5abc"});
-    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("-5.5abc\\' is not a valid unsigned integer value"));
-    EXPECT_TRUE(Items(*f->IWListbox1).empty());
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Quantity, row 5: \\'-5.5abc\\' is not a valid unsigned integer value");
+    EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"Article 2 : 5"}));
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 1); }), "5");
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 4); }), "0");
-    // Both show as typed, and the refused one goes out again with the next
-    // request, also after the page is drawn again.
+    // Nothing of it is sent again: the page shows the kept value, the state
+    // carries no entry, and the next request says nothing more.
     for (const std::string& shown : {page, app.RenderPage()}) {
         EXPECT_THAT(shown, ::testing::ContainsRegex("id=\"G0D1C3\"[^>]*value=\"5\""));
-        EXPECT_THAT(shown, ::testing::ContainsRegex("id=\"G0D4C3\"[^>]*value=\"-5.5abc\""));
-        const std::vector<std::string> state = test::TestApp::GridStateOf(shown, "QORDBADVWEBGRID1");
-        EXPECT_EQ(std::count(state.begin(), state.end(), "D4C3^-5.5abc"), 1) << test::TestApp::JoinGridState(state);
-        EXPECT_EQ(state.size(), start.size() + 1);
+        EXPECT_THAT(shown, ::testing::ContainsRegex("id=\"G0D4C3\"[^>]*value=\"0\""));
+        EXPECT_EQ(test::TestApp::GridStateOf(shown, "QORDBADVWEBGRID1").size(), start.size());
     }
-    // Corrected, both are taken.
+    // Mended, both are taken.
     page = post({"D4C3^7"});
     EXPECT_EQ(test::TestApp::AlertOf(page), "");
     EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"Article 2 : 5", "Article 5 : 7"}));
@@ -405,6 +405,130 @@ TEST_F(DBPagesTest, MDGridOpensACustomersOrdersInsideTheGrid) {
     EXPECT_EQ(f->ADOTable2.RecordCount(), std::stoi(Db("select count(*) from orders where CustNo = 1020")));
     // "Anchor & Fin" is written as text.
     EXPECT_THAT(html, ::testing::HasSubstr("Anchor &amp; Fin"));
+}
+
+TEST_F(DBPagesTest, MDGridADuplicateOrderNumberIsRefusedAndThePageAndTheServerGoOn) {
+    auto* f = Open<TformMDGrid>(36);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kMaster = "QORDBADVWEBGRID1";
+    constexpr const char* kDetail = "QORDBADVDETAILWEBGRID1";
+    // The first customer's orders, opened in the grid; its first order's
+    // number typed as the second's, as the detail's editors post it.
+    app.Submit(kMaster, "NodeOpen1", {{kMaster, "0000000000|R0|0^0|1000000000||||||"}});
+    const std::string cust = Db("select CustNo from customer order by rowid limit 1");
+    const std::vector<std::string> orders =
+        Lines(Db("select cast(OrderNo as integer) || '|' || ItemsTotal || '|' || PO || '|' || PaymentMethod from "
+                 "orders where CustNo = " +
+                 cust + " order by rowid limit 2"));
+    ASSERT_EQ(orders.size(), 2u);
+    const std::string first = orders[0].substr(0, orders[0].find('|'));
+    const std::string second = orders[1].substr(0, orders[1].find('|'));
+    const std::string rest = orders[0].substr(orders[0].find('|'));
+    const std::string master = "0000000000|R0|0^0|x||||||";
+    auto detailState = [&](const std::string& orderNo) {
+        return "0000000000|R0|0^0|x||" + cust + "|" + orderNo + rest;
+    };
+    const std::string count = "select count(*) from orders where OrderNo = ";
+
+    for (const bool thenLeave : {false, true}) {
+        SCOPED_TRACE(thenLeave ? "then another page" : "then cancel");
+        app.Submit(kDetail, "EditRow0G1", {{kDetail, detailState(first)}, {kMaster, master}});
+        ASSERT_EQ(f->ADOTable2.State(), dsEdit);
+        std::string page = app.Submit(kDetail, "PostRow0", {{kDetail, detailState(second)}, {kMaster, master}});
+        // The refusal names the field; the record stays in edit with what
+        // was typed, the table is unchanged, and the page is shown.
+        EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("OrderNo")) << test::TestApp::AlertOf(page);
+        EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::Not(::testing::HasSubstr("constraint")));
+        EXPECT_EQ(app.LastReply().status, 200);
+        EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+        EXPECT_EQ(Db(count + first), "1");
+        EXPECT_EQ(Db(count + second), "1");
+        // A reload shows the page again, still in edit, without a word.
+        page = app.RenderPage();
+        EXPECT_EQ(app.LastReply().status, 200);
+        EXPECT_EQ(test::TestApp::AlertOf(page), "");
+        EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+        if (!thenLeave) {
+            page = app.Submit(kDetail, "CancelRow", {{kDetail, detailState(second)}, {kMaster, master}});
+            EXPECT_EQ(test::TestApp::AlertOf(page), "");
+            EXPECT_EQ(f->ADOTable2.State(), dsBrowse);
+            EXPECT_EQ(app.InSession([&] { return f->ADOTable2.FieldByName("OrderNo").AsString(); }), first);
+            continue;
+        }
+        // Another page of the menu opens; the left page's pending edit is
+        // dropped with it, never written.
+        page = app.Submit(kLeftMenu, "28", {{kDetail, detailState(second)}, {kMaster, master}});
+        EXPECT_EQ(test::TestApp::AlertOf(page), "");
+        EXPECT_NE(dynamic_cast<TformDBGrid*>(app.Session().ActiveForm()), nullptr);
+        EXPECT_EQ(Db(count + first), "1");
+        EXPECT_EQ(Db(count + second), "1");
+        EXPECT_EQ(test::TestApp::AlertOf(app.RenderPage()), "");
+    }
+}
+
+TEST_F(DBPagesTest, MDGridARowPostedWithTextInItsNumbersIsRefusedByNameAndChangesNothing) {
+    auto* f = Open<TformMDGrid>(36);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kMaster = "QORDBADVWEBGRID1";
+    constexpr const char* kDetail = "QORDBADVDETAILWEBGRID1";
+    const std::string master = "0000000000|R0|0^0|x||||||";
+    app.Submit(kMaster, "NodeOpen1", {{kMaster, "0000000000|R0|0^0|1000000000||||||"}});
+    const std::string cust = Db("select cast(CustNo as integer) from customer order by rowid limit 1");
+    const std::string first =
+        "select cast(OrderNo as integer) || '|' || CustNo || '|' || ItemsTotal || '|' || PO "
+        "from orders where CustNo = " +
+        cust + " order by rowid limit 1";
+    const std::string before = Db(first);
+    const std::string no = before.substr(0, before.find('|'));
+    app.Submit(kDetail, "EditRow0G1",
+               {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + no + "|1|PO|Check"}, {kMaster, master}});
+    ASSERT_EQ(f->ADOTable2.State(), dsEdit);
+    // The row editors post x into the key, the customer and the total, and
+    // a new PO: the three are refused by name, the row is not posted, the
+    // table is unchanged, and the record stays in edit with the PO typed.
+    const std::string page =
+        app.Submit(kDetail, "PostRow0", {{kDetail, "0000000000|R0|0^0|x||x|x|x|PO-NEW|Check"}, {kMaster, master}});
+    EXPECT_EQ(test::TestApp::AlertOf(page),
+              "CustNo, row 1: \\'x\\' is not a valid number\\nOrderNo, row 1: \\'x\\' is not a valid "
+              "number\\nItemsTotal, row 1: \\'x\\' is not a valid number");
+    EXPECT_EQ(Db(first), before);
+    EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+    app.InSession([&] {
+        EXPECT_EQ(f->ADOTable2.FieldByName("OrderNo").AsString(), no);
+        EXPECT_EQ(f->ADOTable2.FieldByName("PO").AsString(), "PO-NEW");
+    });
+    // Mended, it is posted.
+    app.Submit(kDetail, "PostRow0",
+               {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + no + "|12,5|PO-NEW|Check"}, {kMaster, master}});
+    EXPECT_EQ(f->ADOTable2.State(), dsEdit) << "12,5 is no number where the decimal point is '.'";
+    app.Submit(kDetail, "PostRow0",
+               {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + no + "|12.5|PO-NEW|Check"}, {kMaster, master}});
+    EXPECT_EQ(f->ADOTable2.State(), dsBrowse);
+    EXPECT_EQ(Db(first), no + "|" + cust + ".0|12.5|PO-NEW");
+}
+
+TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kGrid = "QORDBADVWEBGRID1";
+    const std::string no = f->QorDBAdvEdit1->Text();
+    app.Submit(kNavigator, "Edit");
+    ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
+    // Columns: 3 Length (cm), 4 Common_Name, 5 Species No (an integer key).
+    auto state = [&](const std::string& length, const std::string& species) {
+        return "000000000000000|R0|0^0|x||||" + length + "|Name|" + species + "|||";
+    };
+    std::string page = app.Submit(kNavigator, "Post", {{kGrid, state("12", "99x1")}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: \\'99x1\\' is not a valid integer value");
+    EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 99"), "0");
+    EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "12.0");
+    // A new record without a name: the database's refusal names the field.
+    app.Submit(kNavigator, "Insert");
+    ASSERT_EQ(f->ADOQuery1.State(), dsInsert);
+    page = app.Submit(kNavigator, "Post", {{kGrid, "000000000000000|R0|0^0|x||||5||424242|||"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Species Name is required");
+    EXPECT_EQ(f->ADOQuery1.State(), dsInsert);
+    EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 424242"), "0");
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {

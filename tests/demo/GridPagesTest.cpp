@@ -92,7 +92,7 @@ TEST(GridSortPage, ForgedCellsAndColumnsAreIgnored) {
     });
 }
 
-TEST(GridSortPage, ARefusedDateKeepsTheRestOfTheRowsTyping) {
+TEST(GridSortPage, ARefusedDateKeepsItsValueAndTheRestOfTheRowsTyping) {
     test::TestApp app;
     auto* form = app.CreateForm<TformGridSort>();
     TQorAdvWebGrid& g = *form->QorAdvWebGrid1;
@@ -105,10 +105,11 @@ TEST(GridSortPage, ARefusedDateKeepsTheRestOfTheRowsTyping) {
     state[4 + 3] = "131";
     state[4 + 4] = "31/02/2020";
     std::string page = app.Submit("IWBUTTON1", "", {{"QORADVWEBGRID1", test::TestApp::JoinGridState(state)}});
-    // (The alert is a script string: its quotes come escaped.)
-    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("31/02/2020\\' is not a valid date"));
-    // What was accepted is stored; the refused date is not, and the row stays
-    // in edit with every value as typed, also when the page is drawn again.
+    // (The alert is a script string: its quotes come escaped.) It names the
+    // cell by its column's title and row.
+    EXPECT_EQ(test::TestApp::AlertOf(page), "Date, row 2: \\'31/02/2020\\' is not a valid date");
+    // What was accepted is stored; the refused date keeps its value, and the
+    // row stays in edit, also when the page is drawn again.
     EXPECT_EQ(g.Cells(2, 1), "Kombi 5");
     EXPECT_EQ(g.Cells(3, 1), "131");
     EXPECT_EQ(g.Cells(4, 1), "15/3/2001");
@@ -118,8 +119,8 @@ TEST(GridSortPage, ARefusedDateKeepsTheRestOfTheRowsTyping) {
         ASSERT_GE(again.size(), 10u);
         EXPECT_EQ(again[4 + 2], "Kombi 5");
         EXPECT_EQ(again[4 + 3], "131");
-        EXPECT_EQ(again[4 + 4], "31/02/2020");
-        EXPECT_THAT(shown, ::testing::HasSubstr("value=\"31/02/2020\""));
+        EXPECT_EQ(again[4 + 4], "15/3/2001");
+        EXPECT_THAT(shown, ::testing::Not(::testing::HasSubstr("value=\"31/02/2020\"")));
     }
     // Corrected, the row is posted.
     state[4 + 4] = "2/3/2004";

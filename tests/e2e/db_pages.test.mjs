@@ -117,7 +117,7 @@ browserTest('database pages', async (t, browser) => {
     await nav(page, 'Post');
     assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
     assert.equal(page.dialogs[0], 'Are you sure you want to update this record?');
-    assert.match(page.dialogs[1], /CHECK constraint failed/);
+    assert.equal(page.dialogs[1], 'Length (cm): -5 is not allowed');
     assert.equal(length(), before);
     // The page is there, the row still in edit with the typed value; a
     // reload never sends the post again: no new alert, the page drawn

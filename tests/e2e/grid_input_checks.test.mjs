@@ -1,7 +1,10 @@
 // What the grids keep of what the browser sends: text of any script survives
-// the data-bound grid and its database both ways; a refused value (an empty
-// required name, an impossible date, a malformed quantity) is never stored
-// and sorting stays whole; edit entries the page never offered, values past
+// the data-bound grid and its database both ways; a value a cell cannot take
+// (an impossible date, text in a number, a malformed quantity) is marked when
+// the cell is left, and refused by the server by column and row while the
+// cell keeps its value and the rest of the request goes on; a page's own
+// check speaks once; a database refusal names its field and the page goes
+// on; sorting stays whole; edit entries the page never offered, values past
 // the size bound and floods of entries are refused and change nothing.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -21,6 +24,21 @@ function sqlite(file, sql, readonly = true) {
 }
 
 const valueOf = (page, sel) => page.evaluate((s) => document.querySelector(s)?.value ?? null, sel);
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+// The shell prints REAL values with ".0"; the grid shows them as numbers.
+const num = (text) => String(Number(text));
+// What the mark of a cell left with a value it cannot take says (its note
+// shows the same); null when the cell is not marked.
+const marked = (page, id) => page.evaluate((i) => {
+  const el = document.getElementById(i);
+  return el && el.getAttribute('aria-invalid') === 'true' ? el.title : null;
+}, id);
+
+// Clicks into an editor (which selects its text) and types over it.
+async function typeKeys(page, id, typed) {
+  await page.click(`#${id}`);
+  await page.keyboard.type(typed);
+}
 const dateEditor = (page, cellId) =>
   page.evaluate((i) => document.querySelector(`#${i} input[type="input"]`)?.id ?? null, cellId);
 const hiddenState = (page) => valueOf(page, `input[type="hidden"][name="${GRID}"]`);
@@ -111,32 +129,40 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(await cellText(page, 0, 4), name);
   });
 
-  await t.test('Grid Sort: an impossible date is refused and the row\'s other typing kept; sorting by date stays whole', async () => {
+  await t.test('Grid Sort: an impossible date or a dash for a price is marked on leaving, refused by name, and keeps the cell; sorting stays whole', async () => {
     const page = await session('GridSort');
     const stored = await cellText(page, 1, 4);
     const price = await cellText(page, 1, 5);
-    for (const [typed, model] of [['31/02/2020', 'Kombi 5'], ['hello', 'Kombi 6']]) {
+    for (const [typed, model, column, cell, message] of [
+      ['31/02/2020', 'Kombi 5', 4, null, "Date, row 2: '31/02/2020' is not a valid date"],
+      ['hello', 'Kombi 6', 4, null, "Date, row 2: 'hello' is not a valid date"],
+      ['-', 'Kombi 7', 5, 'G0D1C5', "Price, row 2: '-' is not a valid integer value"],
+    ]) {
       const before = page.dialogs.length;
       await submitted(page, () => page.click('#G0c3r2'));
-      const id = await dateEditor(page, 'G0c5r2');
-      await fill(page, '#G0D1C2', model);
-      await fill(page, `#${id}`, typed);
+      const editor = cell ?? await dateEditor(page, 'G0c5r2');
+      await typeKeys(page, 'G0D1C2', model);
+      await typeKeys(page, editor, typed);
+      // Leaving the cell marks it at once, naming it; nothing is sent.
+      await page.keyboard.press('Tab');
+      assert.equal(await marked(page, editor), message);
+      assert.equal(page.dialogs.length, before);
       await press(page, 'Edit');
-      assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
-      assert.match(page.dialogs.at(-1), /not a valid date/);
-      // The row stays in edit with everything as typed, also after a reload
-      // (which sends nothing again).
+      await dialogsShown(page, before + 1);
+      assert.equal(page.dialogs.at(-1), message);
+      // The row stays in edit: the refused cell with its value, the rest as
+      // typed, also after a reload (which sends nothing again).
       for (const reload of [false, true]) {
         if (reload) {
           await page.reload();
           await page.waitForFunction(() => document.readyState === 'complete');
         }
-        assert.equal(await valueOf(page, `#${await dateEditor(page, 'G0c5r2')}`), typed);
+        const shown = cell ?? await dateEditor(page, 'G0c5r2');
+        assert.equal(await valueOf(page, `#${shown}`), column === 4 ? stored : price);
         assert.equal(await valueOf(page, '#G0D1C2'), model);
       }
       assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
-      // The date put right, the row is posted with the typing kept.
-      await fill(page, `#${await dateEditor(page, 'G0c5r2')}`, stored);
+      // Posted as it is now, the row keeps the typing and its values.
       await press(page, 'Edit');
       assert.equal(page.dialogs.length, before + 1, page.dialogs.join(' / '));
       assert.equal(await cellText(page, 1, 2), model);
@@ -154,31 +180,139 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(page.dialogs.length, dialogs, page.dialogs.join(' / '));
   });
 
-  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is refused; the other kept', async () => {
+  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is marked, refused by name and kept as it was; the other is taken', async () => {
     const page = await session('DynGrid');
     await fill(page, '#G0D1C3', '-5.5abc');
     await fill(page, '#G0D4C3', '7');
+    assert.equal(await marked(page, 'G0D1C3'), "Quantity, row 2: '-5.5abc' is not a valid unsigned integer value");
     await page.keyboard.press('Tab');
     await press(page, 'View orders');
-    assert.match(page.dialogs.at(-1) ?? '', /not a valid unsigned integer value/);
-    const refusals = page.dialogs.length;
-    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), []);
-    // Both stay as typed, also after a reload.
+    await dialogsShown(page, 1);
+    assert.deepEqual(page.dialogs, ["Quantity, row 2: '-5.5abc' is not a valid unsigned integer value"]);
+    // The button's event ran with the quantity that was taken.
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 5 : 7']);
+    // The refused one shows its kept value, also after a reload, and
+    // nothing is said again.
     for (const reload of [false, true]) {
       if (reload) {
         await page.reload();
         await page.waitForFunction(() => document.readyState === 'complete');
       }
-      assert.equal(await valueOf(page, '#G0D1C3'), '-5.5abc');
+      assert.equal(await valueOf(page, '#G0D1C3'), '0');
       assert.equal(await valueOf(page, '#G0D4C3'), '7');
     }
-    assert.equal(page.dialogs.length, refusals);
-    // Mended, both orders are taken.
     await fill(page, '#G0D1C3', '5');
+    assert.equal(await marked(page, 'G0D1C3'), null);
     await page.keyboard.press('Tab');
     await press(page, 'View orders');
-    assert.equal(page.dialogs.length, refusals, page.dialogs.join(' / '));
+    assert.equal(page.dialogs.length, 1, page.dialogs.join(' / '));
     assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 5', 'Article 5 : 7']);
+  });
+
+  await t.test('Gridevents: an emptied last name and Tab show the page\'s message once; the page stays responsive', async () => {
+    const page = await session('Gridevents');
+    await press(page, 'Edit');
+    await typeKeys(page, 'G0D0C4', 'Lund');
+    // Back and forth: the name is selected again, and Backspace empties it.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Backspace');
+    assert.equal(await valueOf(page, '#G0D0C4'), '');
+    await page.keyboard.press('Tab');
+    await dialogsShown(page, 1);
+    // The focus comes back to the emptied editor; a second action works
+    // within a second, and no message comes back.
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4', { timeout: 1000 });
+    await page.keyboard.press('Tab');
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C5', { timeout: 1000 });
+    await pause(300);
+    assert.deepEqual(page.dialogs, ['no empty value allowed']);
+    // The server still refuses the row while the name is empty.
+    await press(page, 'Post');
+    assert.deepEqual(page.dialogs, ['no empty value allowed', 'no empty value allowed']);
+    await typeKeys(page, 'G0D0C4', 'Lund');
+    await press(page, 'Post');
+    assert.equal(await cellText(page, 0, 4), 'Lund');
+    assert.equal(page.dialogs.length, 2);
+  });
+
+  await t.test('Grid Direct Edit: an impossible date is marked at once by name, and a menu click still opens the chosen page', async () => {
+    const page = await session('GridDirectEdit');
+    await page.click('#G0c5r1');
+    assert.equal(await focusedId(page), 'LG0C4');
+    await page.keyboard.type('31/02/2004');
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G0D0C4'), "Datepicker, row 1: '31/02/2004' is not a valid date");
+    assert.equal(await focusedId(page), 'LG0C5');
+    assert.deepEqual(page.dialogs, []);
+    // The next page opens; the refused date is named on it, once.
+    await openPage(page, 'Grid');
+    assert.notEqual(await page.$('input[value="Set cells"]'), null);
+    await dialogsShown(page, 1);
+    assert.deepEqual(page.dialogs, ["Datepicker, row 1: '31/02/2004' is not a valid date"]);
+    await press(page, 'Set cells');
+    assert.equal(page.dialogs.length, 1);
+  });
+
+  await t.test('DB Grid: a Species No that is no integer is marked and refused by name; the file never sees it', async () => {
+    const page = await session('DBGrid');
+    const no = await valueOf(page, '#QORDBADVEDIT1');
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
+    await typeKeys(page, 'G0D0C5', '99x1');
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G0D0C5'), "Species No, row 1: '99x1' is not a valid integer value");
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
+    await dialogsShown(page, 2);
+    assert.equal(page.dialogs.at(-1), "Species No, row 1: '99x1' is not a valid integer value");
+    assert.equal(sqlite(db, 'select count(*) from biolife where [Species No] in (99, 991)'), '0');
+    assert.equal(sqlite(db, `select count(*) from biolife where [Species No] = ${no}`), '1');
+    assert.equal(await valueOf(page, '#QORDBADVEDIT1'), no);
+  });
+
+  await t.test('MD Grid: a row posted with text in its numbers, or a duplicate order number, is refused by name; the page goes on', async () => {
+    const page = await session('MDGrid');
+    await submitted(page, () => page.click('#G0NOE1'));
+    const order = await cellText(page, 0, 2, 'G1');
+    const row = () => sqlite(db, `select CustNo, ItemsTotal, PO from orders where OrderNo = ${order}`);
+    const before = row();
+    await submitted(page, () => page.click('#G1DBE0'));
+    await typeKeys(page, 'G1D0C2', 'x');
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G1D0C2'), "OrderNo, row 1: 'x' is not a valid number");
+    await page.keyboard.type('x');
+    await submitted(page, () => page.click('#G1DBP0'));
+    await dialogsShown(page, 1);
+    assert.equal(page.dialogs[0],
+      "OrderNo, row 1: 'x' is not a valid number\nItemsTotal, row 1: 'x' is not a valid number");
+    assert.equal(row(), before);
+    // Still in edit, the refused cells with their values; Cancel ends it.
+    assert.equal(num(await valueOf(page, '#G1D0C2')), String(Number(order)));
+    await submitted(page, () => page.click('#G1DBC0'));
+    assert.equal(await page.$('input#G1D0C2'), null);
+    assert.equal(row(), before);
+    // A duplicate order number typed and posted: refused by name, the page
+    // reloads, another page opens, and the server serves a new visitor.
+    const first = await cellText(page, 0, 2, 'G1');
+    const second = await cellText(page, 1, 2, 'G1');
+    await submitted(page, () => page.click('#G1DBE0'));
+    await typeKeys(page, 'G1D0C2', second);
+    await submitted(page, () => page.click('#G1DBP0'));
+    await dialogsShown(page, 2);
+    assert.equal(page.dialogs[1], `OrderNo: ${Number(second)} is already used by another record`);
+    assert.equal(sqlite(db, `select count(*) from orders where OrderNo in (${first}, ${second})`), '2');
+    // The page comes back on reload, still in edit, without a word.
+    await page.reload();
+    await page.waitForFunction(() => document.readyState === 'complete');
+    assert.notEqual(await page.$('input#G1D0C2'), null);
+    assert.equal(page.dialogs.length, 2);
+    // Another page opens, and the server serves a new visitor.
+    await openPage(page, 'GridSort');
+    assert.notEqual(await page.$('input[value="Hide/unhide column"]'), null);
+    const other = await session('Grid');
+    assert.notEqual(await other.$('input[value="Set cells"]'), null);
+    assert.equal(sqlite(db, `select count(*) from orders where OrderNo in (${first}, ${second})`), '2');
   });
 
   await t.test('forged edit entries, oversized values and floods of entries change nothing', async () => {

@@ -163,8 +163,12 @@ browserTest('grid page layout', async (t, browser) => {
     const before = await size();
     await page.click('#G0c6r1');
     await page.keyboard.type('word '.repeat(60));
-    await page.keyboard.press('Tab');  // (Enter is a new line in this editor)
+    // (Enter is a new line in this editor.) Tab commits and opens the next
+    // cell's editor, which Escape closes again.
+    await page.keyboard.press('Tab');
     await until(page, () => document.getElementById('G0D0C5')?.innerText.includes('word word'));
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.querySelector('#G0D0C6 textarea'));
     assert.deepEqual(await size(), before);
   });
 

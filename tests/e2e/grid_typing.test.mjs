@@ -1,6 +1,9 @@
 // Typing into the grids as a user does, key by key: a click on an editor
-// keeps the focus there, Tab goes on to the next editor, and the grid's own
-// keys still work when no editor has the focus. What is typed is posted and
+// keeps the focus there and selects its text, Tab and Shift+Tab go on to the
+// next or previous editable cell, Escape gives a cell its value back, Enter
+// commits (and posts the row where the grid posts rows), a spin editor steps
+// by its arrows, and the grid's own keys still work when no editor has the
+// focus. What is typed is posted and
 // stored; typed markup shows as the text it is on every grid and path
 // (full submit, callback, direct edit, dynamic editor) and never runs.
 import assert from 'node:assert/strict';
@@ -19,6 +22,15 @@ const SHORT_MARKUP = '<img src=x><b>b</b>';
 
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 const valueOf = (page, id) => page.evaluate((i) => document.getElementById(i)?.value ?? null, id);
+// The focused editor's text and what of it is selected.
+const selection = (page) =>
+  page.evaluate(() => [document.activeElement.value, document.activeElement.selectionStart,
+    document.activeElement.selectionEnd]);
+async function shiftTab(page) {
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+}
 
 // Clicks the editor, then replaces its text key by key (End, Backspaces,
 // the typed keys): the keys reach the editor only if it kept the focus.
@@ -65,7 +77,7 @@ browserTest('typing into grid editors', async (t, browser) => {
     assert.deepEqual(await Promise.all(row), ['Volvo', 'Kombi 5', '131', '2/3/2004', '27500']);
   });
 
-  await t.test('Gridevents: Tab goes from editor to editor; typed markup stays text after Post', async () => {
+  await t.test('Gridevents: Tab and Shift+Tab go from editor to editor, Escape gives the value back, Enter posts the row; typed markup stays text', async () => {
     const page = await session('Gridevents');
     await press(page, 'Edit');
     await typeInto(page, 'G0D0C3', 'Maj');
@@ -75,7 +87,14 @@ browserTest('typing into grid editors', async (t, browser) => {
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'G0D0C5');
     await page.keyboard.type(MARKUP);
-    await press(page, 'Post');
+    await shiftTab(page);
+    assert.equal(await focused(page), 'G0D0C4');
+    assert.deepEqual(await selection(page), ['Berg', 0, 4]);
+    await page.keyboard.type('Lo');
+    await page.keyboard.press('Escape');
+    assert.equal(await valueOf(page, 'G0D0C4'), 'Berg');
+    await submitted(page, () => page.keyboard.press('Enter'));
+    assert.equal(await page.$('input#G0D0C4'), null, 'the row was posted');
     assert.equal(await cellText(page, 0, 3), 'Maj');
     assert.equal(await cellText(page, 0, 4), 'Berg');
     await showsLiterally(page, 'G0D0C5', MARKUP);
@@ -127,7 +146,7 @@ browserTest('typing into grid editors', async (t, browser) => {
     await showsLiterally(page, 'G0D1C5', MARKUP);
   });
 
-  await t.test('Grid Direct Edit: keys move the selection, open and fill editors; typed markup stays text', async () => {
+  await t.test('Grid Direct Edit: keys move the selection, open and fill editors, commit, move, give back and step; typed markup stays text', async () => {
     const page = await session('GridDirectEdit');
     await page.click('#G0c2r1');
     assert.equal(await focused(page), 'LG0C1');
@@ -147,6 +166,59 @@ browserTest('typing into grid editors', async (t, browser) => {
     assert.equal((await listItems(page, 'IWLISTBOX1'))[0], MARKUP);
     await showsLiterally(page, 'G0D0C1', MARKUP);
     assert.equal(await cellText(page, 1, 2), '42');
+    // In an editor: Tab and Shift+Tab commit and move, rows wrapping; Escape
+    // gives the value back; Enter commits.
+    await page.click('#G0c2r1');
+    assert.equal(await focused(page), 'LG0C1');
+    await page.keyboard.type('abc');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'LG0C2');
+    assert.equal(await cellText(page, 0, 1), 'abc');
+    await page.keyboard.type('12');
+    await shiftTab(page);
+    // Back in the first cell, its text selected: typing would replace it.
+    assert.equal(await focused(page), 'LG0C1');
+    assert.deepEqual(await selection(page), ['abc', 0, 3]);
+    assert.equal(await cellText(page, 0, 2), '12');
+    await page.keyboard.type('zzz');
+    await page.keyboard.press('Escape');
+    assert.equal(await cellText(page, 0, 1), 'abc');
+    // From the last editable cell of row 1 to the first of row 2.
+    await page.click('#G0c8r1');
+    assert.equal(await focused(page), 'LG0C7');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'LG0C1');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('td').id), 'G0c2r2');
+    await page.keyboard.type('two');
+    await page.keyboard.press('Enter');
+    assert.equal(await cellText(page, 1, 1), 'two');
+    assert.notEqual(await focused(page), 'LG0C1');
+    // The spin editor steps by its arrows within its bounds, and its
+    // buttons do not overlap.
+    await page.click('#G0c8r1');
+    assert.equal(await focused(page), 'LG0C7');
+    const [up, down] = await page.evaluate(() => ['LG0C7upbtnNS', 'LG0C7dnbtnNS'].map((id) => {
+      const r = document.querySelector(`#G0D0C7 #${id}`).getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, height: r.height };
+    }));
+    assert.ok(up.height > 0 && down.height > 0);
+    assert.ok(up.bottom <= down.top, `up ends at ${up.bottom}, down starts at ${down.top}`);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await valueOf(page, 'LG0C7'), '2');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await valueOf(page, 'LG0C7'), '0', 'no step below the minimum');
+    await page.keyboard.type('100');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await valueOf(page, 'LG0C7'), '100', 'no step above the maximum');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await cellText(page, 0, 7), '99');
+    // The arrows stepped the value; they did not move to another row.
+    assert.equal(await cellText(page, 1, 7), '');
+    assert.deepEqual(page.dialogs, []);
   });
 
   await t.test('GridsInGrid: the dynamic quantities take keys; a typed one is kept as text', async () => {
@@ -161,16 +233,26 @@ browserTest('typing into grid editors', async (t, browser) => {
     assert.equal(await page.evaluate(() => window.qorRan), undefined);
   });
 
-  await t.test('Dynamic Grid: quantities take keys and are listed', async () => {
+  await t.test('Dynamic Grid: arrowing into a quantity showing 0 and typing 2 gives 2; Tab goes on, Escape gives back; listed', async () => {
     const page = await session('DynGrid');
-    await typeInto(page, 'G0D1C3', '3');
+    await page.click('#G0D0C3');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(page), 'G0D1C3');
+    assert.equal(await valueOf(page, 'G0D1C3'), '0');
+    await page.keyboard.type('2');
+    assert.equal(await valueOf(page, 'G0D1C3'), '2');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'G0D2C3');
+    await page.keyboard.type('3');
+    await page.keyboard.press('Escape');
+    assert.equal(await valueOf(page, 'G0D2C3'), '0');
     await typeInto(page, 'G0D4C3', '15');
     await page.keyboard.press('Tab');
     await press(page, 'View orders');
-    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 3', 'Article 5 : 15']);
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 2 : 2', 'Article 5 : 15']);
   });
 
-  await t.test('DB Grid: the editors of the record in edit take keys; markup is kept as text', async () => {
+  await t.test('DB Grid: the editors of the record in edit take keys; markup is kept as text; Enter posts', async () => {
     const page = await session('DBGrid');
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
     await typeInto(page, 'G0D0C3', '121');
@@ -178,6 +260,13 @@ browserTest('typing into grid editors', async (t, browser) => {
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
     assert.equal(await cellText(page, 0, 3), '121');
     await showsLiterally(page, 'G0D0C4', SHORT_MARKUP);
+    // Enter in an editor posts the record.
+    await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
+    await page.click('#G0D0C3');
+    await page.keyboard.type('42');
+    await submitted(page, () => page.keyboard.press('Enter'));
+    assert.equal(await page.$('input#G0D0C3'), null);
+    assert.equal(await cellText(page, 0, 3), '42');
   });
 
   await t.test('Grid Row Selection: a clicked row edits; its editors take keys', async () => {

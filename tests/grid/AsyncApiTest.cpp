@@ -154,6 +154,18 @@ TEST(AsyncApi, EditStartAndDone) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], "GAValidate(GRID1Obj, 0, 1, \"8\", \"Too \\\"small\\\"\");");
     EXPECT_EQ(log.back(), "done 11,0,8");
+
+    // A value its cell cannot take is named and reaches no event of the page.
+    g.Columns()[0].SetEditor(edEditNumeric);
+    g.Columns()[0].SetTitle("Qty");
+    log.clear();
+    calls = fx.Run([&] {
+        g.Post("|R0|0^0|x||||cellval7x|cellr1|cellc0");
+        g.DoAsyncEditDone(p);
+    });
+    EXPECT_TRUE(log.empty()) << Joined(log);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "IWShowError(\"Qty, row 12: \\'7x\\' is not a valid integer value\");");
 }
 
 TEST(AsyncApi, PagingWhileEditingCancelsFirst) {

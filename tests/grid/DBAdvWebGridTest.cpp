@@ -486,29 +486,52 @@ TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
     auto* onHand = g.Columns().Add();
     onHand->SetDataField("OnHand");
     onHand->SetEditor(edEdit);
+    onHand->SetTitle("On hand");
     auto* vendor = g.Columns().Add();
     vendor->SetDataField("VendorNo");
     vendor->SetEditor(edEdit);
+    vendor->SetTitle("Vendor");
     g.SetDecimalPoint(',');
+    const std::string stored = "select OnHand, VendorNo from parts where PartNo = 100";
+    // Numbers as a whole, by the field's type and the grid's decimal point.
     struct Case {
         const char* onHand;
-        double expectedOnHand;
         const char* vendor;
-        int expectedVendor;
-    } cases[] = {{"3,5", 3.5, "12", 12}, {"12,75 pcs", 12.75, "7 (main)", 7},
-                 {"+4", 4, "-3", -3},    {"nothing", 0, "x", 0},
-                 {" 8 ", 8, " 15 ", 15}, {"1e999", 0, "99999999999999999999", 0}};
-    for (const Case& c : cases) {
+        const char* expected;
+    } taken[] = {{"3,5", "12", "3.5|12"}, {" 8 ", " 15 ", "8.0|15"}, {"-2", "-3", "-2.0|-3"}, {"", "", "|"}};
+    for (const Case& c : taken) {
         SCOPED_TRACE(c.onHand);
         f->query.Edit();
         g.SetCellData(0, 0, c.onHand, false);
         g.SetCellData(1, 0, c.vendor, false);
         f->query.Post();
-        EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select OnHand, VendorNo from parts where PartNo = 100"),
-                  FloatToStr(c.expectedOnHand, DefaultFormatSettings()) +
-                      (c.expectedOnHand == static_cast<int>(c.expectedOnHand) ? ".0" : "") + "|" +
-                      std::to_string(c.expectedVendor));
+        EXPECT_EQ(Sqlite3(dir.File("demos.db"), stored), c.expected);
     }
+    // Text that is no number of the field's kind is refused, naming the
+    // cell, and the field keeps its value: never cut to its leading digits.
+    const std::pair<int, const char*> refused[] = {{0, "12,75 pcs"}, {0, "nothing"}, {0, "1e999"},
+                                                   {0, "+4"},        {0, "3.5"},     {1, "7 (main)"},
+                                                   {1, "99x1"},      {1, "1,5"},     {1, "99999999999999999999"}};
+    f->query.Edit();
+    g.SetCellData(0, 0, "6", false);
+    g.SetCellData(1, 0, "9", false);
+    for (const auto& [col, text] : refused) {
+        SCOPED_TRACE(text);
+        try {
+            g.SetCellData(col, 0, text, false);
+            ADD_FAILURE() << "taken";
+        } catch (const EConvertError& e) {
+            EXPECT_THAT(e.Message(), ::testing::StartsWith(col == 0 ? "On hand, row 1: '" : "Vendor, row 1: '"));
+            EXPECT_THAT(e.Message(), ::testing::HasSubstr(col == 0 ? "is not a valid number" : "integer value"));
+        }
+        EXPECT_EQ(f->query.FieldByName("OnHand").AsString(), "6");
+        EXPECT_EQ(f->query.FieldByName("VendorNo").AsString(), "9");
+    }
+    // A file's rows (AForce) keep the lenient reading.
+    g.SetCellData(0, 0, "12,75 pcs", true);
+    g.SetCellData(1, 0, "7 (main)", true);
+    f->query.Post();
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), stored), "12.75|7");
     // Outside edit state nothing is written.
     g.SetCellData(0, 0, "77", false);
     EXPECT_EQ(f->query.State(), dsBrowse);

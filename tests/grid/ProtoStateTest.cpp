@@ -313,7 +313,7 @@ TEST(ProtoState, PostedRowsStoreOnlyTheColumnsWithEditors) {
     EXPECT_EQ(g.Cells(0, 2), "Anna");
 }
 
-TEST(ProtoState, ValuesTheirEditorsCannotHoldAreRefusedAndNothingIsStored) {
+TEST(ProtoState, ValuesTheirCellsCannotTakeAreRefusedByNameAndTheRestIsTaken) {
     // Column 0 a date picker, 1 an unsigned, 2 a signed, 3 an unsigned
     // float dynamic editor.
     StateGrid g(4, 10, 5);
@@ -326,31 +326,40 @@ TEST(ProtoState, ValuesTheirEditorsCannotHoldAreRefusedAndNothingIsStored) {
     }
     g.SetDecimalPoint(',');
     g.SetCells(0, 1, "1/8/2000");
-    const std::string head = Positional("", "R0", "0^0", "x", {"", "", "", ""});
+    const std::string head = Positional("1", "R0", "0^0", "x", {"", "", "", ""});
     struct Case {
         std::string entry, message;
     } cases[] = {
-        {"E1C0^31/02/2020", "'31/02/2020' is not a valid date"},
-        {"E1C0^hello", "'hello' is not a valid date"},
-        {"E1C0^1/13/2020", "'1/13/2020' is not a valid date"},
-        {"E1C0^29/2/2021", "'29/2/2021' is not a valid date"},
-        {"E1C0^1/1/0", "'1/1/0' is not a valid date"},
-        {"E1C0^1/1/2020x", "'1/1/2020x' is not a valid date"},
-        {"D1C1^-5.5abc", "'-5.5abc' is not a valid unsigned integer value"},
-        {"D1C1^-5", "'-5' is not a valid unsigned integer value"},
-        {"D1C1^5,5", "'5,5' is not a valid unsigned integer value"},
-        {"D1C2^5-", "'5-' is not a valid integer value"},
-        {"D1C2^-", "'-' is not a valid integer value"},
-        {"D1C3^5.5", "'5.5' is not a valid unsigned number"},
-        {"D1C3^,5", "',5' is not a valid unsigned number"},
-        {"D1C3^1,2,3", "'1,2,3' is not a valid unsigned number"},
+        {"E1C0^31/02/2020", "C0, row 2: '31/02/2020' is not a valid date"},
+        {"E1C0^hello", "C0, row 2: 'hello' is not a valid date"},
+        {"E1C0^1/13/2020", "C0, row 2: '1/13/2020' is not a valid date"},
+        {"E1C0^29/2/2021", "C0, row 2: '29/2/2021' is not a valid date"},
+        {"E1C0^1/1/0", "C0, row 2: '1/1/0' is not a valid date"},
+        {"E1C0^1/1/2020x", "C0, row 2: '1/1/2020x' is not a valid date"},
+        {"D1C1^-5.5abc", "C1, row 2: '-5.5abc' is not a valid unsigned integer value"},
+        {"D1C1^-5", "C1, row 2: '-5' is not a valid unsigned integer value"},
+        {"D1C1^5,5", "C1, row 2: '5,5' is not a valid unsigned integer value"},
+        {"D1C2^5-", "C2, row 2: '5-' is not a valid integer value"},
+        {"D1C2^-", "C2, row 2: '-' is not a valid integer value"},
+        {"D1C3^5.5", "C3, row 2: '5.5' is not a valid unsigned number"},
+        {"D1C3^,5", "C3, row 2: ',5' is not a valid unsigned number"},
+        {"D1C3^1,2,3", "C3, row 2: '1,2,3' is not a valid unsigned number"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MessageOf([&] { g.SetValue(head + "|" + c.entry); }), c.message) << c.entry;
+        // The refused cell keeps its value; the rest of the state is taken.
+        g.SetRowSelect(0, false);
+        EXPECT_NO_THROW(g.SetValue(head + "|" + c.entry)) << c.entry;
+        EXPECT_EQ(g.Refusals(), c.message) << c.entry;
         EXPECT_EQ(g.Cells(0, 1), "1/8/2000") << c.entry;
         EXPECT_TRUE(g.DynEdits().empty()) << c.entry;
+        EXPECT_TRUE(g.GetRowSelect(0)) << c.entry;
     }
+    // Several refused, the others taken, each named once.
+    g.SetValue(head + "|E1C0^x|D2C1^7|D1C2^y|E1C0^x");
+    EXPECT_EQ(g.Refusals(), "C0, row 2: 'x' is not a valid date\nC2, row 2: 'y' is not a valid integer value");
+    EXPECT_EQ(g.GetDynEditText(1, 2), "7");
     g.SetValue(head + "|E1C0^29/2/2020|D1C1^12|D1C2^-5|D1C3^5,25");
+    EXPECT_EQ(g.Refusals(), "");
     EXPECT_EQ(g.Cells(0, 1), "29/2/2020");
     EXPECT_EQ(g.GetDynEditText(1, 1), "12");
     EXPECT_EQ(g.GetDynEditText(2, 1), "-5");
@@ -361,11 +370,11 @@ TEST(ProtoState, ValuesTheirEditorsCannotHoldAreRefusedAndNothingIsStored) {
     g.SetValue(head + "|E1C0^2/29/2020");
     EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
 
-    // A posted row: refused whole, the row stays in edit.
+    // A posted row: the refused cell keeps its value, the row stays in edit.
     g.SetActiveRow(1);
     g.BeginEditRow();
     g.SetValue(Positional("", "R0", "0^0", "x", {"31/02/2020", "", "", ""}));
-    EXPECT_EQ(MessageOf([&] { g.Post(); }), "'31/02/2020' is not a valid date");
+    EXPECT_EQ(MessageOf([&] { g.Post(); }), "C0, row 2: '31/02/2020' is not a valid date");
     EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
     EXPECT_EQ(g.State(), gsEdit);
 }

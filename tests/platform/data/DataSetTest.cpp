@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -228,8 +229,9 @@ TEST_F(DataSetTest, AFailedPostRaisesKeepsTheEditAndChangesNothing) {
         query.Post();
         FAIL() << "no exception";
     } catch (const EDatabaseError& e) {
-        EXPECT_THAT(e.Message(), ::testing::HasSubstr("Cannot save the record")) << e.Message();
-        EXPECT_THAT(e.Message(), ::testing::HasSubstr("CHECK constraint failed")) << e.Message();
+        // The field as the user knows it; the database's words for the log.
+        EXPECT_EQ(e.Message(), "Length (cm): -4 is not allowed");
+        EXPECT_THAT(e.Detail(), ::testing::HasSubstr("CHECK constraint failed")) << e.Detail();
     }
     EXPECT_EQ(query.State(), dsEdit);
     EXPECT_DOUBLE_EQ(query.FieldByName("Length (cm)").AsFloat(), -4);
@@ -548,6 +550,130 @@ TEST_F(DataSetTest, DetailTableFollowsItsMaster) {
     EXPECT_FALSE(master.Locate("Company", Variant("Nobody")));
     EXPECT_EQ(master.Lookup("CustNo", Variant(1050), "Contact").AsString(), "Hanne Ask");
     EXPECT_TRUE(master.Lookup("CustNo", Variant(4), "Contact").IsNull());
+}
+
+TEST_F(DataSetTest, ARefusedWriteNamesTheFieldAndKeepsTheDatabasesWordsForTheLog) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        void (*change)(TDataSet&);
+        bool insert;
+        const char* message;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"a required field left empty", "select * from biolife",
+         [](TDataSet& d) { d.FieldByName("Species No").SetAsInteger(424242); }, true, "Species Name is required",
+         "NOT NULL constraint failed: biolife.Species Name"},
+        {"a key used by another record", "select * from orders where OrderNo > 5001",
+         [](TDataSet& d) { d.FieldByName("OrderNo").SetAsFloat(5001); }, false,
+         "OrderNo: 5001 is already used by another record", "UNIQUE constraint failed: orders.OrderNo"},
+        {"a value its check refuses", "select * from parts",
+         [](TDataSet& d) { d.FieldByName("ListPrice").SetAsFloat(-2.5); }, false, "ListPrice: -2.5 is not allowed",
+         "CHECK constraint failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TADOQuery q;
+        OpenQuery(q, c.sql, conn);
+        const std::string before = Sqlite3(DemosFile(), c.sql);
+        if (c.insert)
+            q.Insert();
+        else
+            q.Edit();
+        c.change(q);
+        try {
+            q.Post();
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_THAT(e.Detail(), ::testing::HasSubstr(c.detail)) << e.Detail();
+        }
+        EXPECT_EQ(q.State(), c.insert ? dsInsert : dsEdit);
+        EXPECT_EQ(Sqlite3(DemosFile(), c.sql), before);
+    }
+}
+
+// A customer's orders with the first order's number changed to the second's,
+// which the table refuses (it is the key).
+struct PendingDuplicate {
+    std::unique_ptr<TADOConnection> conn = std::make_unique<TADOConnection>();
+    std::unique_ptr<TADOTable> master = std::make_unique<TADOTable>();
+    std::unique_ptr<TDataSource> masterSource = std::make_unique<TDataSource>();
+    std::unique_ptr<TADOTable> detail = std::make_unique<TADOTable>();
+    std::string first, second;
+
+    explicit PendingDuplicate(const std::string& connection) {
+        conn->SetConnectionString(connection);
+        master->SetConnection(conn.get());
+        master->SetTableName("customer");
+        masterSource->SetDataSet(master.get());
+        detail->SetConnection(conn.get());
+        detail->SetTableName("orders");
+        detail->SetMasterSource(masterSource.get());
+        detail->SetMasterFields("CustNo");
+        master->Open();
+        detail->Open();
+        while (detail->RecordCount() < 2) master->Next();
+        first = detail->FieldByName("OrderNo").AsString();
+        detail->Next();
+        second = detail->FieldByName("OrderNo").AsString();
+        detail->First();
+        detail->Edit();
+        detail->FieldByName("OrderNo").SetAsString(second);
+    }
+};
+
+TEST_F(DataSetTest, AMovedMasterPostsTheDetailsEditAndARefusedPostKeepsIt) {
+    PendingDuplicate p(ConnectionFor("demos.mdb"));
+    // Not a teardown: the move posts, the refusal comes to the caller, and
+    // the detail keeps its edit to be mended or cancelled.
+    EXPECT_THROW(p.master->Next(), EDatabaseError);
+    EXPECT_EQ(p.detail->State(), dsEdit);
+    EXPECT_EQ(p.detail->FieldByName("OrderNo").AsString(), p.second);
+    p.detail->Cancel();
+    EXPECT_EQ(p.detail->FieldByName("OrderNo").AsString(), p.first);
+}
+
+TEST_F(DataSetTest, TeardownCancelsADetailsEditThatCannotBeSavedAndThrowsNothing) {
+    const std::string count = "select count(*) from orders where OrderNo = ";
+    struct Case {
+        const char* first;  // what goes first
+        void (*destroy)(PendingDuplicate&);
+    };
+    const Case cases[] = {
+        {"master table", [](PendingDuplicate& p) { p.master.reset(); }},
+        {"master source", [](PendingDuplicate& p) { p.masterSource.reset(); }},
+        {"detail table", [](PendingDuplicate& p) { p.detail.reset(); }},
+        {"connection", [](PendingDuplicate& p) { p.conn.reset(); }},
+        {"all, in declaration order",
+         [](PendingDuplicate& p) {
+             p.conn.reset();
+             p.master.reset();
+             p.masterSource.reset();
+             p.detail.reset();
+         }},
+        {"all, in reverse order",
+         [](PendingDuplicate& p) {
+             p.detail.reset();
+             p.masterSource.reset();
+             p.master.reset();
+             p.conn.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto p = std::make_unique<PendingDuplicate>(ConnectionFor("demos.mdb"));
+        ASSERT_EQ(p->detail->State(), dsEdit);
+        const std::string first = p->first, second = p->second;
+        EXPECT_NO_THROW(c.destroy(*p));
+        if (p->detail) {
+            EXPECT_NE(p->detail->State(), dsEdit);
+        }
+        EXPECT_NO_THROW(p.reset());
+        EXPECT_EQ(Sqlite3(DemosFile(), count + first), "1");
+        EXPECT_EQ(Sqlite3(DemosFile(), count + second), "1");
+    }
 }
 
 }  // namespace

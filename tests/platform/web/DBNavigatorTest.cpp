@@ -161,7 +161,7 @@ TEST_F(DBNavigatorTest, SubmitsMoveEditAndPostToTheFile) {
     app.Submit("IWDBNAVIGATOR1", "Edit");
     app.InSession([&] { form->query.FieldByName("KW").SetAsInteger(5000); });
     const std::string page = app.Submit("IWDBNAVIGATOR1", "Post");
-    EXPECT_THAT(TestApp::AlertOf(page), ::testing::HasSubstr("CHECK constraint failed")) << TestApp::AlertOf(page);
+    EXPECT_EQ(TestApp::AlertOf(page), "KW: 5000 is not allowed");
     EXPECT_EQ(form->query.State(), dsEdit);
     EXPECT_EQ(form->postEvents, 0);
     app.Submit("IWDBNAVIGATOR1", "Cancel");
