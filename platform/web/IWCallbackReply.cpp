@@ -20,7 +20,7 @@ void WriteReplyHead(std::string& out) {
 
 }  // namespace
 
-void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply) {
+void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply, std::string_view message) {
     reply.contentType = kXmlType;
     reply.headers.emplace_back("Cache-Control", "no-store");
     std::string& out = reply.body;
@@ -47,6 +47,11 @@ void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& r
         out += "<updateinit>";
         AppendCData(out, ctx.UpdateInitProc());
         out += "</updateinit>";
+    }
+    if (!message.empty()) {
+        out += "<message>";
+        AppendCData(out, message);
+        out += "</message>";
     }
     out += "</response>\n";
     // Whatever a control wrote, the reply stays well-formed XML.

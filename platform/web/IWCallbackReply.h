@@ -10,9 +10,10 @@ struct TIWReply;
 // The XML reply to a callback: "<update>" holds the new markup of every
 // invalidated control of form, "<execute>" the scripts the handler queued
 // (and a reload when the handler showed another page), "<updateinit>" the
-// init code the new markup needs. Always well-formed, whatever a control
-// wrote.
-void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply);
+// init code the new markup needs, and "<message>", when message is not
+// empty, a text the page shows once the rest is applied (the posted values
+// it refused). Always well-formed, whatever a control wrote.
+void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply, std::string_view message = {});
 
 // The reply to a callback the last render did not offer: nothing to do.
 void WriteEmptyCallbackReply(TIWReply& reply);

@@ -227,4 +227,7 @@ function IWApplyReply(text) {
   }
   IWGlobalEval(IWChildText(root, 'execute'));
   IWGlobalEval(IWChildText(root, 'updateinit'));
+  // Posted values the server refused; the rest of the request went on.
+  var message = IWChildText(root, 'message');
+  if (message !== null) IWShowError(message);
 }

@@ -249,7 +249,8 @@ TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsTheOtherQuantitiesTyped) {
     // Quantities of rows 2 and 5 in one request, the second no number.
     page = post({"D1C3^5", "D4C3^-5.5abc"});
     EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("-5.5abc\\' is not a valid unsigned integer value"));
-    EXPECT_TRUE(Items(*f->IWListbox1).empty());
+    // The button's own event still runs, with the quantities taken.
+    EXPECT_EQ(Items(*f->IWListbox1), std::vector<std::string>{"Article 2 : 5"});
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 1); }), "5");
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 4); }), "0");
     // Both show as typed, and the refused one goes out again with the next

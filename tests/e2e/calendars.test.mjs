@@ -157,15 +157,15 @@ browserTest('calendars page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
-  await t.test('a typed date that does not exist gives the error and keeps the date', async () => {
+  await t.test('a typed date that does not exist gives the error and keeps the date; the click goes on', async () => {
     await fill(page, `#${PICKER}calvalue`, '31/2/2009');
     await page.keyboard.press('Tab');
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 23));
     assert.deepEqual(await dialogsShown(page, 1), ["QORDATEPICKER1: '31/2/2009' is not a valid date"]);
     // The server's date: the last one submitted.
     assert.equal(await value(page, `#${PICKER}calvalue`), '5/4/2008');
-    // The click did not run: the label still shows the last one.
-    assert.equal(await text(page, '#IWLABEL8'), '22/01/2007');
+    // The calendar's click ran all the same.
+    assert.equal(await text(page, '#IWLABEL8'), '23/01/2007');
     page.dialogs.length = 0;
   });
 
@@ -186,8 +186,7 @@ browserTest('calendars page', async (t, browser) => {
       assert.equal(await hidden(page, sel), '28/4/2009', sel);
     }
     // Every change called back; the replies leave the lists as chosen.
-    await pause(300);
-    assert.equal(await page.evaluate(() => IWCallbackPending()), false);
+    await page.waitForFunction(() => !IWCallbackPending());
     assert.equal(await value(page, '#QORDATESELECTOR2MONTH'), '4');
     assert.deepEqual(page.dialogs, []);
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 24));

@@ -162,7 +162,8 @@ browserTest('grid input checks', async (t, browser) => {
     await press(page, 'View orders');
     assert.match(page.dialogs.at(-1) ?? '', /not a valid unsigned integer value/);
     const refusals = page.dialogs.length;
-    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), []);
+    // The button's event still ran, with the quantity that was taken.
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 5 : 7']);
     // Both stay as typed, also after a reload.
     for (const reload of [false, true]) {
       if (reload) {
