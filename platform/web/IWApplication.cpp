@@ -48,6 +48,7 @@ void TIWApplication::SetData(std::unique_ptr<TIWComponent> data) { data_ = std::
 TIWAppForm* TIWApplication::AdoptForm(std::unique_ptr<TIWAppForm> form) {
     TIWAppForm* raw = form.get();
     if (!raw) return nullptr;
+    raw->pageID_ = ++lastPageID_;
     forms_.push_back(std::move(form));
     if (raw->OnCreate) raw->OnCreate(*raw);
     return raw;

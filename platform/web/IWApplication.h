@@ -155,6 +155,7 @@ private:
     // Ends every registration (the active page changed).
     void EndCallBacks() { ++generation_; }
     unsigned generation_ = 1;
+    unsigned lastPageID_ = 0;
     std::string appID_, ip_;
     TIWBrowser browser_;
     std::string userCacheDir_;

@@ -18,6 +18,10 @@ void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& r
 // The reply to a callback the last render did not offer: nothing to do.
 void WriteEmptyCallbackReply(TIWReply& reply);
 
+// The reply to a callback of a page the session no longer shows: the page
+// says it was out of date, then loads the current one. Nothing was applied.
+void WriteStalePageCallbackReply(TIWReply& reply);
+
 // The reply to a failed callback: the page stays and shows message.
 void WriteCallbackError(TIWReply& reply, std::string_view message);
 

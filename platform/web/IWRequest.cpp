@@ -76,6 +76,17 @@ std::string RefusalMessage(const std::vector<TRefusal>& refusals) {
     return text;
 }
 
+// Whether the request comes from a page the session no longer shows. Every
+// rendered page posts its page id; a request without one (a script's, a
+// test's) is taken as meant for the page shown.
+bool FromStalePage(const TIWApplication& app, const TIWRequest& request) {
+    const TIWAppForm* form = app.ActiveForm();
+    if (!form) return false;
+    for (const auto& [name, value] : request.fields)
+        if (name == kPageIDField) return value != std::to_string(form->PageID());
+    return false;
+}
+
 TIWAppForm& ActiveFormOf(TIWApplication& app) {
     TIWAppForm* form = app.ActiveForm();
     if (!form) throw EInvalidOperation("The session has no page to show.");
@@ -92,6 +103,11 @@ void StartSession(TIWApplication& app, TIWServerControllerBase& controller) {
 }
 
 void FullSubmit(TIWApplication& app, const TIWRequest& request) {
+    if (FromStalePage(app, request)) {
+        // Nothing of it applies; the page shown next is the current one.
+        app.PendingPageNotes().alert = kStalePageMessage;
+        return;
+    }
     TIWAppForm& form = ActiveFormOf(app);
     const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
     // The note goes first: an event that fails still leaves it shown.
@@ -107,6 +123,7 @@ void FullSubmit(TIWApplication& app, const TIWRequest& request) {
 }
 
 void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
+    if (FromStalePage(app, request)) return WriteStalePageCallbackReply(reply);
     std::string_view name = FieldValue(request.query, "callback");
     if (name.empty()) name = FieldValue(request.fields, "callback");
     const TIWCallbackProc* registered = app.FindCallBack(name);

@@ -250,6 +250,60 @@ TEST(Framework, ControlsSayHowTheUserKnowsThem) {
     EXPECT_EQ(form->C->DisplayName(), "Notes");
 }
 
+// The page id the page posts back, as rendered.
+std::string PageIDOf(const std::string& html) {
+    const std::string mark = "name=\"" + std::string(kPageIDField) + "\"";
+    const std::size_t at = html.find(mark);
+    if (at == std::string::npos) return {};
+    const std::size_t v = html.find("value=\"", at) + 7;
+    return html.substr(v, html.find('"', v) - v);
+}
+
+// Two tabs on one session: one moved to another page, the other still
+// shows the old one. The old page's actions change nothing, wherever their
+// fields would land, and say that the current page is shown now.
+TEST(Framework, AStalePagesActionChangesNothingAndSaysSo) {
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    const std::string old = app.RenderPage();
+    const std::string oldID = PageIDOf(old);
+    ASSERT_FALSE(oldID.empty());
+    // Two tabs on the same page are not stale to each other.
+    EXPECT_EQ(PageIDOf(app.RenderPage()), oldID);
+    app.Submit("C", "go", {{"C", "fresh"}, {std::string(kPageIDField), oldID}});
+    EXPECT_EQ(form->C->submits, 1);
+
+    // The other tab moves on to a page whose controls have the same names.
+    auto* next = app.InSession([&] {
+        TIWAppForm* was = app.Session().ActiveForm();
+        auto* page = app.Session().CreateForm<TLabelledPage>();
+        page->Show();
+        was->Release();
+        return page;
+    });
+    const std::string current = app.RenderPage();
+    ASSERT_NE(PageIDOf(current), oldID);
+
+    const std::vector<TIWField> stale = {{"C", "stale"}, {"A", "stale"}, {std::string(kPageIDField), oldID}};
+    std::string html = app.Submit("C", "go", stale);
+    EXPECT_EQ(TestApp::AlertOf(html), JSString(kStalePageMessage));
+    EXPECT_EQ(PageIDOf(html), PageIDOf(current));
+    EXPECT_EQ(next->C->value, "");
+    EXPECT_EQ(next->A->value, "old A");
+    EXPECT_EQ(next->C->submits, 0);
+
+    const std::string xml = app.CallBack("C.DoAsyncChange", stale);
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("alert(\"" + JSString(kStalePageMessage) + "\");\nIWReload();"));
+    EXPECT_EQ(next->C->asyncCalls, 0);
+    EXPECT_EQ(next->C->value, "");
+
+    // The current page's own requests go on.
+    app.Submit("C", "go", {{"C", "now"}, {std::string(kPageIDField), PageIDOf(current)}});
+    EXPECT_EQ(next->C->value, "now");
+    EXPECT_EQ(next->C->submits, 1);
+}
+
 TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
     TestApp app;
     auto* form = app.CreateForm<TTestForm>();
