@@ -166,6 +166,15 @@ TformCalendars::TformCalendars() {
     IWLabel9 = Label(*this, "IWLabel9", 264, 215, 200, "Calendar :");
     IWLabel10 = Label(*this, "IWLabel10", 264, 458, 110, "OnClick event :");
 
+    // Messages about a posted date name the control as the page labels it;
+    // the three calendars stand under one label, left to right.
+    NameByLabel(*QorCalendar1, *IWLabel9);
+    QorCalendar2->SetFieldLabel("Second calendar");
+    QorCalendar3->SetFieldLabel("Third calendar");
+    NameByLabel(*QorDatePicker1, *IWLabel5);
+    NameByLabel(*QorDateSelector1, *IWLabel6);
+    NameByLabel(*QorDateSelector2, *IWLabel7);
+
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 

@@ -35,6 +35,9 @@ TformCreditcards::TformCreditcards() {
     QorCCExpEdit1->SetYear(2003);
     QorCCExpEdit1->SetErrorMessage("Expiry date should be a date in the future.");
 
+    NameByLabel(*QorCCNumEdit1, *IWLabel2);
+    NameByLabel(*QorCCExpEdit1, *IWLabel4);
+
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;

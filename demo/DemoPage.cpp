@@ -28,6 +28,12 @@ void AlignDemoFrames(const TDemoFrames& frames) {
     frames.Left->SetAlign(alLeft);
 }
 
+void NameByLabel(TIWControl& control, const TIWLabel& label) {
+    std::string name = label.Caption();
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+    control.SetFieldLabel(std::move(name));
+}
+
 TStringList NumberedItems(std::string_view prefix, int from, int to) {
     TStringList l;
     for (int i = from; i <= to; ++i) l.Add(std::string(prefix) + std::to_string(i));

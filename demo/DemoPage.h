@@ -33,6 +33,10 @@ void AlignDemoFrames(const TDemoFrames& frames);
 TIWLabel* AddDemoLabel(TIWAppForm& form, const char* name, const char* caption, int left, int top, int width,
                        bool bold);
 
+// Names a control to the user as the label beside it reads: "Spin edit :"
+// gives "Spin edit". Messages about the control's input use that name.
+void NameByLabel(TIWControl& control, const TIWLabel& label);
+
 // The list items prefix + "1" ... prefix + "n" (from, to inclusive).
 TStringList NumberedItems(std::string_view prefix, int from, int to);
 

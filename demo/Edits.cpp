@@ -127,6 +127,17 @@ TformEdits::TformEdits() {
 
     LabelReport = Label(*this, "LabelReport", 386, "", 500, 300);
 
+    // Messages about what the user typed name each field as its label does.
+    NameByLabel(*QorAdvEdit1, *IWLabel3);
+    NameByLabel(*QorAdvEdit2, *IWLabel4);
+    NameByLabel(*QorAdvLUEdit1, *IWLabel6);
+    NameByLabel(*QorEmailEdit1, *IWLabel5);
+    NameByLabel(*QorFilePicker1, *IWLabel1);
+    NameByLabel(*QorAdvSpinEdit1, *IWLabel9);
+    NameByLabel(*QorAdvTimeEdit1, *IWLabel10);
+    NameByLabel(*QorAdvDateEdit1, *IWLabel11);
+    NameByLabel(*QorTextAreaLimiter1, *IWLabel12);
+
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 

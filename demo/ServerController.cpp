@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "demo/DemoPage.h"
 #include "platform/web/IWApplication.h"
 
 namespace qor {
@@ -16,6 +17,8 @@ TIWServerController::TIWServerController() {
     SetExceptionDisplayMode(smAlert);
     SetThreadPoolSize(32);
     SetAppName("MyApp");
+    // What every page's title bar shows.
+    SetTitle(kDemoTitle);
     SetDescription("My Web Application");
     // The folder beside the program; stored paths use "/" here.
     SetFilesDir("Files");

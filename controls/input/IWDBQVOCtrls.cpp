@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/rtl/Exception.h"
+
 namespace qor {
 
 bool InEditMode(const TDataSet* DataSet) {
@@ -110,8 +112,15 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContex
 }
 
 void TQorDBAdvEdit::SetValue(const std::string& AValue) {
+    std::string previous = Text();
     TQorAdvEdit::SetValue(AValue);
-    FBinding.StoreText(Editable(), Text(), true);
+    try {
+        FBinding.StoreText(Editable(), Text(), true);
+    } catch (const Exception&) {
+        // A value the field refuses leaves the edit as it was.
+        SetText(std::move(previous));
+        throw;
+    }
 }
 
 }  // namespace qor

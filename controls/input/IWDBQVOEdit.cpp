@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/rtl/Exception.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
@@ -59,8 +60,15 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
 }
 
 void TQorDBAdvSpinEdit::SetValue(const std::string& AValue) {
+    std::string previous = Text();
     TQorAdvSpinEdit::SetValue(AValue);
-    FBinding.StoreText(Editable(), Text(), false);
+    try {
+        FBinding.StoreText(Editable(), Text(), false);
+    } catch (const Exception&) {
+        // A value the field refuses leaves the edit as it was.
+        SetText(std::move(previous));
+        throw;
+    }
 }
 
 }  // namespace qor

@@ -115,11 +115,17 @@ std::unique_ptr<TIWHTMLTag> TQorCCNumEdit::RenderHTML(TIWBaseHTMLComponentContex
          " if ((key < 48 || key > 57) && key != 32) { event.returnValue = false; return false; }\r return true;\r}\r";
     std::string message;
     AppendJSString(message, FErrorMessage);
-    s += "function " + N + "ValidateCardNumber(field) {\r if (!" + N + "IsValidCardType(field)) { alert('" + message +
-         "'); return false; }\r var total = 0, twice = false;\r for (var i = strField.length - 1; i >= 0; i--) {\r"
+    // The warning shows once per value, after the blur is over: an alert
+    // inside the handler can make a browser fire the blur again.
+    s += "var " + N + "Warned = null;\r";
+    s += "function " + N + "Warn(field) {\r if (" + N + "Warned === field.value) return;\r " + N +
+         "Warned = field.value;\r window.setTimeout(function () { alert('" + message + "'); }, 0);\r}\r";
+    s += "function " + N + "ValidateCardNumber(field) {\r if (!" + N + "IsValidCardType(field)) { " + N +
+         "Warn(field); return false; }\r var total = 0, twice = false;\r for (var i = strField.length - 1; i >= 0; "
+         "i--) {\r"
          "  var d = strField.charCodeAt(i) - 48;\r  if (twice) { d = d * 2; if (d > 9) d = d - 9; }\r"
-         "  total += d; twice = !twice;\r }\r if (total % 10 != 0) alert('" +
-         message + "');\r return true;\r}\r</script>";
+         "  total += d; twice = !twice;\r }\r if (total % 10 != 0) " +
+         N + "Warn(field);\r else " + N + "Warned = null;\r return true;\r}\r</script>";
     std::string input = "<input type=\"text\"  id=\"" + N + "\"  name=\"" + N + "\" ";
     if (FFlat) input += " style=\"border-style:solid;border-width:1px\"";
     input +=

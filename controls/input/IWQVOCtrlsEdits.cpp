@@ -138,6 +138,10 @@ std::unique_ptr<TIWHTMLTag> TQorAdvEdit::NewInput(TIWBaseHTMLComponentContext& A
     input->AddStringParam("onkeypress", KeyPressScript(AContext));
     input->AddStringParam("onkeyup", KeyUpScript(AContext));
     input->AddStringParam("onkeydown", KeyDownScript(AContext));
+    // Text that comes without a key press (pasted, composed, dropped) takes
+    // the edit's case too.
+    if (FEditType == etUppercase || FEditType == etLowerCase)
+        input->AddStringParam("oninput", "AEInput(this," + std::to_string(static_cast<int>(FEditType)) + ",event);");
     return input;
 }
 
@@ -186,6 +190,9 @@ std::unique_ptr<TIWXMLTag> TQorAdvEdit::RenderAsync(TIWBaseHTMLComponentContext&
             elem("");
             js += std::string(".disabled = ") + BoolText(!(Enabled() && Editable())) + ";";
         }
+        // The box moves with the control's Top, in either mode.
+        elem("DIV");
+        js += ".style.top = \"" + std::to_string(Top()) + "px\";";
         app->CallBackResponse().AddJavaScriptToExecute(js);
     }
     return TIWCustomEdit::RenderAsync(AContext);
@@ -208,6 +215,13 @@ void TQorAdvEdit::SetValue(const std::string& AValue) {
                 break;
         }
         if (!ok) throw EIWInvalidValue(FEditType == etHex ? "Not a hexadecimal number." : "Not a valid number.");
+    }
+    if (FEditType == etUppercase || FEditType == etLowerCase) {
+        // Every letter takes the edit's case, whatever reached the field.
+        const std::string cased = FEditType == etUppercase ? AnsiUpperCase(AValue) : AnsiLowerCase(AValue);
+        TIWCustomEdit::SetValue(cased);
+        if (cased != AValue) Invalidate();
+        return;
     }
     TIWCustomEdit::SetValue(AValue);
 }
@@ -299,16 +313,21 @@ std::unique_ptr<TIWHTMLTag> TQorEmailEdit::RenderHTML(TIWBaseHTMLComponentContex
     if (!Editable()) input->AddBoolParam("disabled", true);
     AddRequiredValidation(AContext, N);
 
-    std::string script = "<script>\rfunction " + N + "CheckEmail(field) {\r";
-    if (!Required()) script += "if (field.value == \"\") return false;\r";
+    // The message shows once per value. It and the return of the focus
+    // wait until the blur is over: an alert or a focus call inside the
+    // handler makes some browsers fire the blur again, endlessly.
+    std::string script = "<script>\rvar " + N + "Warned = null;\rfunction " + N + "CheckEmail(field) {\r";
+    if (!Required()) script += "if (field.value == \"\") { " + N + "Warned = null; return false; }\r";
     script +=
         "var goodEmail = field.value.match(/\\b(^(\\S+@).+((\\.com)|(\\.net)|(\\.edu)|(\\.mil)|(\\.gov)|(\\.org)|"
         "(\\..{2,2}))$)\\b/gi);\r"
-        "if (!goodEmail){\r  alert('";
+        "if (goodEmail) { " +
+        N + "Warned = null; return true; }\rif (" + N + "Warned === field.value) return false;\r" + N +
+        "Warned = field.value;\rwindow.setTimeout(function () {\r  alert('";
     AppendJSString(script, FErrorMessage);
-    script += "')\r";
+    script += "');\r";
     if (!FWarnOnly) script += "  field.focus();\r  field.select();\r";
-    script += "  }\r}\r</script>";
+    script += "}, 0);\rreturn false;\r}\r</script>";
 
     auto span = TIWHTMLTag::CreateTag("SPAN");
     span->AddStringParam("id", N + "DIV");

@@ -1,5 +1,6 @@
 #include "controls/input/IWQVOEdit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -75,14 +76,17 @@ std::string TQorSpinBase::ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool
                 "display:;cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;"
                 "top:" +
                 std::to_string(top) + "px;position:relative;";
-        } else if (Up || PartsEdit) {
-            style = std::string(Up ? "" : "") +
-                    "cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;top:" +
+        } else if (PartsEdit) {
+            style = "cursor:default;width:18px;height:14px;vertical-align:middle;text-align:center;padding:0px;top:" +
                     std::string(Up ? "-1" : "-2") + "px;position:relative;";
         } else {
-            style =
-                "width:18px;cursor:default;height:14px;vertical-align:middle;text-align:center;padding:0px;top:-5px;"
-                "position:relative;";
+            // The two buttons share the field's height, the up button the
+            // upper half, and sit level with it: no part of one lies over the
+            // other, so a click counts for the button under the pointer.
+            const int half = std::max(Height() / 2, 1);
+            style = "display:block;cursor:default;width:18px;height:" +
+                    std::to_string(Up ? half : std::max(Height() - half, 1)) +
+                    "px;text-align:center;padding:0px;top:-1px;position:relative;overflow:hidden;";
         }
         html = "<BUTTON type=\"button\" id=\"" + id + "\"" + (Disabled ? " DISABLED" : "");
         if (!PartsEdit || TabOrder() != -1) html += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
@@ -92,6 +96,11 @@ std::string TQorSpinBase::ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool
                         "<DIV style=\" font-family:Webdings;font-size:9pt;margin:0px;padding:0px;border:0px;"
                         "margin-top:-0.4em;margin-right:-0.1em;\">") +
                     (Up ? "5" : "6") + "</DIV>";
+        else if (!PartsEdit)
+            // The glyph fills its half of the field's height, centred.
+            html += "<DIV style=\"font-size:7pt;margin:0px;padding:0px;border:0px;line-height:" +
+                    std::to_string(Up ? std::max(Height() / 2, 1) - 2 : std::max(Height() - Height() / 2, 1) - 2) +
+                    "px;\">" + (Up ? "&#9650;" : "&#9660;") + "</DIV>";
         else if (Up)
             html +=
                 "<DIV style=\"font-size:7pt;margin:-2px;padding:0px;position:relative;top:-5;border:0px;"
@@ -193,7 +202,7 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
     std::string s = "<Script Language=\"JavaScript\">\r";
     s += "function AsyncUpdateSE(id) { if (!containsName(id)) window.ChangedControls += id + ','; }\r";
     s += "var " + N + "decrement, " + N + "increment, " + N + "enabled = " + (Enabled() ? "-1" : "0") + ";\r";
-    s += "var el;\r";
+    s += "var el, " + N + "spinning = false;\r";
     s += "function " + N +
          "UpdateVal(ctrl) {\r if (ctrl.value !== '' && !isNaN(ctrl.value)) {\r  if (Number(ctrl.value) > " + mx +
          ") ctrl.value = " + mx + ";\r  if (Number(ctrl.value) < " + mn + ") ctrl.value = " + mn + ";\r }\r " + hi +
@@ -206,12 +215,16 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
          ") el.value = parseInt(el.value, 10) + 1;\r " + hi + ".value = el.value;\r " + upAsync + "\r}\r";
     s += "function " + N + "StartSpinDown(el) {\r if (Number(el.value) > " + mn +
          ") el.value = parseInt(el.value, 10) - 1;\r " + hi + ".value = el.value;\r " + downAsync + "\r}\r";
-    s += "function " + N + "StopSpin() { clearInterval(" + N + "increment); clearInterval(" + N + "decrement); }\r";
+    // The release of a button gives the focus back to the field (a
+    // pointer merely passing over a button takes nothing).
+    s += "function " + N + "StopSpin() {\r clearInterval(" + N + "increment); clearInterval(" + N +
+         "decrement);\r if (!" + N + "spinning) return;\r " + N +
+         "spinning = false;\r var f = document.getElementById(" + Quoted(N + "ED") + ");\r if (f) f.focus();\r}\r";
     const std::string spin = std::to_string(kAutoSpinMs);
     s += "function " + N + "ClickProc(editctrl, ctrl) {\r if (" + N +
          "enabled != -1) return false;\r el = "
          "document.getElementById(" +
-         Quoted(N + "ED") + ");\r if (el.value == '') el.value = " + mn + ";\r";
+         Quoted(N + "ED") + ");\r if (el.value == '') el.value = " + mn + ";\r " + N + "spinning = true;\r";
     s += " if (ctrl == 1) { " + N + "StartSpinUp(el);" +
          (AutoSpin() ? " clearInterval(" + N + "increment); " + N + "increment = setInterval(function () { " + N +
                            "StartSpinUp(el); }, " + spin + ");"
@@ -224,14 +237,21 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
          " }\r el.focus();\r return false;\r}\r";
     s += "var isIE = navigator.appName.indexOf(\"Microsoft\") != -1;\r";
     s += "function " + N + "KeyPress(ctrl, edittype, e) {\r " + std::string(kKeyCode);
+    // Enter leaves the value as a blur does, within the bounds, before it
+    // moves on or submits.
+    s += " if (key == 13) " + N + "UpdateVal(ctrl);\r";
     if (AdvanceOnReturn()) s += " if (key == 13) { " + AdvanceScript() + " return false; }\r";
-    if (SubmitOnReturn())
-        s += " if (key == 13) { " + hi + ".value = ctrl.value; return SubmitClick(" + Quoted(N) +
-             ", ctrl.value, false); }\r";
+    if (SubmitOnReturn()) s += " if (key == 13) return SubmitClick(" + Quoted(N) + ", ctrl.value, false);\r";
     s += " if (key == 0 || key == 8) return true;\r";
     if (FSigned) s += " if (key == 45) { " + N + "HandleMin(ctrl); return false; }\r";
     s += " if (key < 48 || key > 57) { if (isIE && window.event) window.event.returnValue = false; return false; }\r";
     s += " " + hi + ".value = ctrl.value;\r return true;\r}\r";
+    // Up and Down step the value as the buttons do, within the bounds.
+    s += "function " + N +
+         "KeyDown(ctrl, e) {\r var key = e ? (e.keyCode || e.which) : 0;\r if ((key != 38 && key != 40) || " + N +
+         "enabled != -1 || ctrl.readOnly) return true;\r if (ctrl.value == '') ctrl.value = " + mn + ";\r else " + N +
+         "UpdateVal(ctrl);\r if (key == 38) " + N + "StartSpinUp(ctrl); else " + N +
+         "StartSpinDown(ctrl);\r if (e.preventDefault) e.preventDefault();\r return false;\r}\r";
     s += "function " + N + "Focus(ctrl) {\r";
     if (FocusColor() != Color()) s += " ctrl.style.backgroundColor = '" + ColorToHTML(FocusColor()) + "';\r";
     if (SelectAll()) s += " ctrl.select();\r";
@@ -270,8 +290,8 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCont
                  "px;border-color:" + ColorToHTML(BorderColor()) + ";";
     style += AlignmentStyle(Alignment());
     field += " style=\"" + HTMLAttr(style) + "\"";
-    field += " onKeyPress=\"return " + N + "KeyPress(this,1,event)\" onFocus=\"" + N + "Focus(this)\" onBlur=\"" + N +
-             "UpdateVal(this);";
+    field += " onKeyPress=\"return " + N + "KeyPress(this,1,event)\" onKeyDown=\"return " + N +
+             "KeyDown(this,event)\" onFocus=\"" + N + "Focus(this)\" onBlur=\"" + N + "UpdateVal(this);";
     if (Color() != FocusColor()) field += " this.style.backgroundColor = '" + ColorToHTML(Color()) + "';";
     field += "\">";
     std::string html = ControlScript(AContext) + SpinTable(AContext, field, false, !usable);
@@ -352,7 +372,7 @@ std::string TQorPartsEdit::FieldHTML(TIWBaseHTMLComponentContext& AContext, int 
                   " background-color:transparent;" + AlignmentStyle(Alignment())) +
          "\"";
     if (!Css().empty()) f += " class=\"" + HTMLAttr(Css()) + "\"";
-    f += " onKeyPress=\"return " + N + "KeyPress(this,1,event)\"";
+    f += " onKeyPress=\"return " + N + "KeyPress(this,1,event)\" onKeyDown=\"return " + N + "KeyDown(this,event)\"";
     f += " onFocus=\"" + N + "Focus(this); window.IWEditHasFocus = this;\"";
     f += " onBlur=\"" + N + "UpdateVal(this);";
     if (FocusColor() != Color())
@@ -418,10 +438,14 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
     s += "function " + N + "StartSpinDown(el) { " + N + "Step(el, -1); }\r";
     s += "function " + N + "Remembered() { var r = window.IWEditHasFocus; return " + N + "Part(r) ? r : " + N +
          "Field(0); }\r";
-    s += "function " + N + "StopSpin() { clearInterval(" + N + "increment); clearInterval(" + N + "decrement); }\r";
+    // The release of a button gives the focus back to the remembered part.
+    s += "var " + N + "spinning = false;\r";
+    s += "function " + N + "StopSpin() {\r clearInterval(" + N + "increment); clearInterval(" + N +
+         "decrement);\r if (!" + N + "spinning) return;\r " + N + "spinning = false;\r " + N +
+         "Remembered().focus();\r}\r";
     const std::string spin = std::to_string(kAutoSpinMs);
     s += "function " + N + "ClickProc(editctrl, ctrl) {\r if (" + N + "enabled != -1) return false;\r el = " + N +
-         "Remembered();\r if (el.value == '') el.value = '0';\r var my = el;\r";
+         "Remembered();\r if (el.value == '') el.value = '0';\r var my = el;\r " + N + "spinning = true;\r";
     s += " if (ctrl == 1) { " + N + "Step(my, 1);" +
          (AutoSpin() ? " clearInterval(" + N + "increment); " + N + "increment = setInterval(function () { " + N +
                            "Step(my, 1); }, " + spin + ");"
@@ -442,6 +466,12 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
     s += "  return false;\r }\r";
     s += " if (key < 48 || key > 57) { if (isIE && window.event) window.event.returnValue = false; return false; }\r "
          "return true;\r}\r";
+    // Up and Down step the part as the buttons do.
+    s += "function " + N +
+         "KeyDown(ctrl, e) {\r var key = e ? (e.keyCode || e.which) : 0;\r if ((key != 38 && key != 40) || " + N +
+         "enabled != -1 || ctrl.readOnly) return true;\r";
+    if (!Editable()) s += " return true;\r";
+    s += " " + N + "Step(ctrl, key == 38 ? 1 : -1);\r if (e.preventDefault) e.preventDefault();\r return false;\r}\r";
     const std::string focusBg = FocusColor() != Color()
                                     ? " document.getElementById(" + Quoted(N + "EDSUR") +
                                           ").style.backgroundColor = '" + ColorToHTML(FocusColor()) + "';"

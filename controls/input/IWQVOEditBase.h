@@ -24,6 +24,11 @@ public:
     void SetRequired(bool Value) { FRequired = Value; }
     const std::string& FriendlyName() const { return FFriendlyName; }
     void SetFriendlyName(std::string Value) { FFriendlyName = std::move(Value); }
+    // The label the page gave the edit, else its friendly name, else the
+    // framework's choice.
+    std::string DisplayName() const override {
+        return FieldLabel().empty() && !FFriendlyName.empty() ? FFriendlyName : TIWCustomEdit::DisplayName();
+    }
     // Tab position; -1 writes no tabindex, n writes n + 1.
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { Change(FTabOrder, Value); }

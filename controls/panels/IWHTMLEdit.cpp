@@ -261,10 +261,12 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
         s += "background-color:" + StyleSafe(bg) + "\">" + CR + "<td bgcolor=\"" + StyleSafe(bg) +
              "\" style=\"width:100%;height:" + height + "px;\">" + CR;
     // The lines are what the user typed: escaped, so no text can end the
-    // text area early.
+    // text area early; joined by a blank, with none in front, so that a
+    // submit gives back exactly what the editor showed. The parser drops
+    // one line break right after the start tag: this one, never the text's.
     std::string text;
-    for (int i = 0; i < FLines.Count(); ++i) text += " " + FLines[i];
-    s += "<textarea style=\"display:none;\" id=\"" + N + "editorTextArea\">" + HTMLText(text) + "</textarea>" + CR;
+    for (int i = 0; i < FLines.Count(); ++i) text += (i ? " " : "") + FLines[i];
+    s += "<textarea style=\"display:none;\" id=\"" + N + "editorTextArea\">\n" + HTMLText(text) + "</textarea>" + CR;
     // Scripts inside the edited HTML never run: the frame is sandboxed.
     s += "<iframe onBlur=\"" + N + "OnBlurEditorDiv();\" " + "sandbox=\"allow-same-origin\" " +
          "style=\"border:1px solid black;padding:0;\" " + "class=\"" + N + "editorText\" id=\"" + N + "editorDiv\">" +

@@ -53,6 +53,10 @@ public:
     void SetBrowserSecurityCheck(bool v) { browserSecurityCheck_ = v; }
 
     TIWApplication* WebApplication() const { return application_; }
+    // The page's number in its session, unique among the session's pages
+    // (0 until the session adopts it). Every rendered page posts it back, so
+    // that an action of a page the session no longer shows is known.
+    unsigned PageID() const { return pageID_; }
 
     // Makes this page the session's active page; it renders as the reply.
     void Show();
@@ -85,6 +89,8 @@ private:
     bool renderInvisible_ = false;
     bool lockUntilLoaded_ = false, lockOnSubmit_ = false, browserSecurityCheck_ = false;
     TIWApplication* application_;
+    unsigned pageID_ = 0;
+    friend class TIWApplication;
 };
 
 }  // namespace qor

@@ -54,6 +54,7 @@ void TIWApplication::SetData(std::unique_ptr<TIWComponent> data) { data_ = std::
 TIWAppForm* TIWApplication::AdoptForm(std::unique_ptr<TIWAppForm> form) {
     TIWAppForm* raw = form.get();
     if (!raw) return nullptr;
+    raw->pageID_ = ++lastPageID_;
     forms_.push_back(std::move(form));
     if (raw->OnCreate) raw->OnCreate(*raw);
     return raw;
@@ -145,6 +146,11 @@ const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const
     // A control of a page that is not shown cannot be clicked.
     const TIWAppForm* page = it->second.form;
     return page && page != activeForm_ ? nullptr : &it->second.handler;
+}
+
+TIWControl* TIWApplication::CallBackOwner(std::string_view name) const {
+    if (!FindCallBack(name)) return nullptr;
+    return dynamic_cast<TIWControl*>(callbacks_.find(name)->second.owner);
 }
 
 const std::string& TIWApplication::UserCacheDir() {

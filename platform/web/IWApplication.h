@@ -19,6 +19,7 @@ namespace qor {
 
 class TIWAppForm;
 class TIWComponent;
+class TIWControl;
 class TStringList;
 
 // A callback handler: receives a copy of the request's name=value list.
@@ -86,6 +87,8 @@ public:
     bool HasCallBack(std::string_view name) const;
     const TIWCallbackProc* FindCallBack(std::string_view name) const;
     void ClearCallBacks();
+    // The control that registered the callback (nullptr when none did).
+    TIWControl* CallBackOwner(std::string_view name) const;
 
     // The script part of the asynchronous reply being built.
     TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }
@@ -168,6 +171,7 @@ private:
     // Ends every registration (the active page changed).
     void EndCallBacks() { ++generation_; }
     unsigned generation_ = 1;
+    unsigned lastPageID_ = 0;
     std::string appID_, ip_;
     TIWBrowser browser_;
     std::string userCacheDir_;

@@ -6,6 +6,7 @@
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
+#include "platform/web/IWPageWriter.h"
 #include "platform/web/IWRequest.h"
 
 namespace qor {
@@ -20,7 +21,7 @@ void WriteReplyHead(std::string& out) {
 
 }  // namespace
 
-void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply) {
+void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply, std::string_view message) {
     reply.contentType = kXmlType;
     reply.headers.emplace_back("Cache-Control", "no-store");
     std::string& out = reply.body;
@@ -48,6 +49,11 @@ void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& r
         AppendCData(out, ctx.UpdateInitProc());
         out += "</updateinit>";
     }
+    if (!message.empty()) {
+        out += "<message>";
+        AppendCData(out, message);
+        out += "</message>";
+    }
     out += "</response>\n";
     // Whatever a control wrote, the reply stays well-formed XML.
     RepairXML(out);
@@ -58,6 +64,16 @@ void WriteEmptyCallbackReply(TIWReply& reply) {
     reply.headers.emplace_back("Cache-Control", "no-store");
     WriteReplyHead(reply.body);
     reply.body += "<update></update><execute></execute></response>\n";
+}
+
+void WriteStalePageCallbackReply(TIWReply& reply) {
+    reply.contentType = kXmlType;
+    reply.headers.emplace_back("Cache-Control", "no-store");
+    WriteReplyHead(reply.body);
+    reply.body += "<update></update><execute>";
+    // The alert blocks until it is read; then the current page comes.
+    AppendCData(reply.body, "alert(\"" + JSString(kStalePageMessage) + "\");\nIWReload();\n");
+    reply.body += "</execute></response>\n";
 }
 
 void WriteCallbackError(TIWReply& reply, std::string_view message) {

@@ -215,6 +215,15 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
         "\" enctype=\"application/x-www-form-urlencoded\" onsubmit=\"return false;\" style=\"margin:0;\">\n"
         "<input type=\"hidden\" name=\"IW_Action\" id=\"IW_Action\" value=\"\">\n"
         "<input type=\"hidden\" name=\"IW_ActionParam\" id=\"IW_ActionParam\" value=\"\">\n"
+        "<input type=\"hidden\" name=\"";
+    out += kPageIDField;
+    out += "\" id=\"";
+    out += kPageIDField;
+    // A restored form must not bring back another page's id.
+    out += "\" autocomplete=\"off\" value=\"";
+    out += std::to_string(form.PageID());
+    out +=
+        "\">\n"
         "<div id=\"IW_PAGE\" style=\"position:relative;width:";
     AppendInt(out, form.Width());
     out += "px;height:";
@@ -299,12 +308,12 @@ std::string BrowserChangedPage() {
     return out;
 }
 
-std::string SessionExpiredPage(const std::string& appName) {
+std::string SessionExpiredPage(const std::string& title) {
     std::string out =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\"><title>Session "
         "expired</title></head><body>\n"
         "<h1>";
-    AppendHTMLText(out, appName);
+    AppendHTMLText(out, title);
     out +=
         "</h1>\n<p>This session has expired or does not exist.</p>\n"
         "<p><a id=\"IW_NEWSESSION\" href=\"/\">Start a new session</a></p>\n</body></html>\n";

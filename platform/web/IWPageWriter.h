@@ -17,6 +17,14 @@ struct TIWReply;
 void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std::string& alert,
                const std::vector<std::string>& submitScripts = {});
 
+// The hidden field of every page that carries its page id back, and what
+// the user is told when an action comes from a page the session no longer
+// shows (another tab moved on): nothing of it is applied and the current
+// page is shown.
+inline constexpr std::string_view kPageIDField = "IW_PageID";
+inline constexpr std::string_view kStalePageMessage =
+    "This page was out of date, so your last action was not carried out. The current page is shown now.";
+
 // Answers a full submit with 303 to the session URL; the page comes with
 // the GET it leads to, so reload and Back do not post again.
 void WritePageRedirect(TIWReply& reply, const std::string& sessionURL);
@@ -34,8 +42,8 @@ std::string BrowserChangedPage();
 inline constexpr std::string_view kBrowserChangedMessage =
     "This session was started in another browser. Please start a new session.";
 
-// The page shown for an unknown or expired session: it says so and links to
-// a new session.
-std::string SessionExpiredPage(const std::string& appName);
+// The page shown for an unknown or expired session, headed with the
+// application's title: it says so and links to a new session.
+std::string SessionExpiredPage(const std::string& title);
 
 }  // namespace qor

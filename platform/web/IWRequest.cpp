@@ -24,10 +24,17 @@ std::string_view FieldValue(const std::vector<TIWField>& fields, std::string_vie
     return {};
 }
 
-// Hands every posted field named like a control to that control; all of
-// them first, then one error listing every rejection. Clears the controls'
-// invalidations first, so that the reply shows what this request changed.
-void ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
+// A posted value a control refused (or a part of it), as the page names it.
+struct TRefusal {
+    TIWControl* control;
+    std::string field, message;
+};
+
+// Hands every posted field named like a control to that control. A control
+// that refuses its value keeps its previous one and is noted; the others
+// take theirs all the same. Clears the controls' invalidations first, so
+// that the reply shows what this request changed.
+std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
     const std::vector<TIWControl*> controls = form.AllControls();
     for (TIWControl* c : controls) c->ClearInvalidation();
     // Sorted by name: one block, where a hash map would take a node per
@@ -36,24 +43,49 @@ void ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
     byName.reserve(controls.size());
     for (TIWControl* c : controls) byName.emplace_back(c->HTMLName(), c);
     std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string errors;
+    std::vector<TRefusal> refusals;
     for (const auto& [name, value] : fields) {
         const auto it = std::lower_bound(byName.begin(), byName.end(), std::string_view(name),
                                          [](const auto& e, std::string_view n) { return e.first < n; });
         if (it == byName.end() || it->first != name) continue;
+        TIWControl& c = *it->second;
+        c.TakeRefusedParts();
         try {
-            it->second->SetValue(value);
+            c.SetValue(value);
         } catch (const Exception& e) {
-            errors += it->first;
-            errors += ": ";
-            errors += e.Message();
-            errors += '\n';
+            refusals.push_back({&c, c.DisplayName(), e.Message()});
         }
+        for (auto& [part, message] : c.TakeRefusedParts())
+            refusals.push_back({&c, part.empty() ? c.DisplayName() : std::move(part), std::move(message)});
     }
-    if (!errors.empty()) {
-        errors.pop_back();
-        throw EConvertError(errors);
+    return refusals;
+}
+
+bool Refused(const std::vector<TRefusal>& refusals, const TIWControl& c) {
+    return std::any_of(refusals.begin(), refusals.end(), [&](const TRefusal& r) { return r.control == &c; });
+}
+
+// One line per refusal: the field as the page names it, then why.
+std::string RefusalMessage(const std::vector<TRefusal>& refusals) {
+    std::string text;
+    for (const TRefusal& r : refusals) {
+        if (!text.empty()) text += '\n';
+        text += r.field;
+        text += ": ";
+        text += r.message;
     }
+    return text;
+}
+
+// Whether the request comes from a page the session no longer shows. Every
+// rendered page posts its page id; a request without one (a script's, a
+// test's) is taken as meant for the page shown.
+bool FromStalePage(const TIWApplication& app, const TIWRequest& request) {
+    const TIWAppForm* form = app.ActiveForm();
+    if (!form) return false;
+    for (const auto& [name, value] : request.fields)
+        if (name == kPageIDField) return value != std::to_string(form->PageID());
+    return false;
 }
 
 TIWAppForm& ActiveFormOf(TIWApplication& app) {
@@ -72,20 +104,27 @@ void StartSession(TIWApplication& app, TIWServerControllerBase& controller) {
 }
 
 void FullSubmit(TIWApplication& app, const TIWRequest& request) {
+    if (FromStalePage(app, request)) {
+        // Nothing of it applies; the page shown next is the current one.
+        app.PendingPageNotes().alert = kStalePageMessage;
+        return;
+    }
     TIWAppForm& form = ActiveFormOf(app);
-    ApplyValues(form, request.fields);
+    const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
+    // The note goes first: an event that fails still leaves it shown.
+    if (!refusals.empty()) app.PendingPageNotes().alert = RefusalMessage(refusals);
     const std::string_view action = FieldValue(request.fields, "IW_Action");
-    if (!action.empty()) {
-        for (TIWControl* c : form.AllControls()) {
-            if (c->HTMLName() == action) {
-                c->Submit(std::string(FieldValue(request.fields, "IW_ActionParam")));
-                break;
-            }
-        }
+    if (action.empty()) return;
+    for (TIWControl* c : form.AllControls()) {
+        if (c->HTMLName() != action) continue;
+        const std::string param(FieldValue(request.fields, "IW_ActionParam"));
+        if (!Refused(refusals, *c) || c->SubmitAfterRefusal(param)) c->Submit(param);
+        break;
     }
 }
 
 void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
+    if (FromStalePage(app, request)) return WriteStalePageCallbackReply(reply);
     std::string_view name = FieldValue(request.query, "callback");
     if (name.empty()) name = FieldValue(request.fields, "callback");
     const TIWCallbackProc* registered = app.FindCallBack(name);
@@ -93,13 +132,20 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     if (!registered) return WriteEmptyCallbackReply(reply);
     // The handler may register callbacks again; keep our own copy.
     const TIWCallbackProc handler = *registered;
+    TIWControl* const owner = app.CallBackOwner(name);
     TIWAppForm& form = ActiveFormOf(app);
-    ApplyValues(form, request.fields);
+    const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
+    if (owner && Refused(refusals, *owner) &&
+        !owner->CallBackAfterRefusal(name.substr(std::min(name.size(), owner->HTMLName().size() + 1))))
+        // The control's own event is withheld: the page keeps what it shows.
+        return WriteCallbackError(reply, RefusalMessage(refusals));
+    // The reply puts back the values the refused controls kept.
+    for (const TRefusal& r : refusals) r.control->Invalidate();
     TStringList params;
     for (const auto& f : request.query) params.Add(f.first + "=" + f.second);
     for (const auto& f : request.fields) params.Add(f.first + "=" + f.second);
     handler(params);
-    WriteCallbackReply(app, form, reply);
+    WriteCallbackReply(app, form, reply, RefusalMessage(refusals));
 }
 
 void CacheFile(TIWApplication& app, std::string_view name, TIWReply& reply) {
@@ -239,8 +285,11 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         // A failed reply may have grown its buffer far past normal.
         std::string().swap(reply.body);
         if (isSubmit && attempt == 0) {
-            // The alert shows on the page the redirect leads to.
-            app.PendingPageNotes().alert = std::move(message);
+            // The alert shows on the page the redirect leads to, after what
+            // the request noted before it failed (refused values).
+            std::string& alert = app.PendingPageNotes().alert;
+            if (!alert.empty()) alert += '\n';
+            alert += message;
             WritePageRedirect(reply, app.SessionURL());
             break;
         }

@@ -619,7 +619,7 @@ THttpAnswer TIWServer::Impl::ExpiredPage() const {
     a.status = 404;
     a.contentType = "text/html; charset=utf-8";
     a.headers.emplace_back("Cache-Control", "no-store");
-    a.body = SessionExpiredPage(controller.AppName());
+    a.body = SessionExpiredPage(controller.Title());
     return a;
 }
 

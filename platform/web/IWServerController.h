@@ -30,6 +30,11 @@ public:
     void SetPort(int v) { port_ = v; }
     const std::string& AppName() const { return appName_; }
     void SetAppName(std::string v) { appName_ = std::move(v); }
+    // The application's title, as its pages show it: the heading of the
+    // pages the server writes itself (an expired session's). AppName until
+    // the program sets one.
+    const std::string& Title() const { return title_.empty() ? appName_ : title_; }
+    void SetTitle(std::string v) { title_ = std::move(v); }
     const std::string& Description() const { return description_; }
     void SetDescription(std::string v) { description_ = std::move(v); }
     TIWSessionTrackingMethod SessionTrackingMethod() const { return tmURL; }
@@ -122,6 +127,7 @@ public:
 private:
     int port_ = 8888;
     std::string appName_ = "MyApp";
+    std::string title_;
     std::string description_ = "My Web Application";
     int sessionTimeout_ = 10;
     bool restrictIPs_ = true;

@@ -33,7 +33,14 @@ function IWShowError(message) {
   window.setTimeout(function () { alert(message); }, 0);
 }
 
-function IWReload() { window.location.replace(IWSessionURL); }
+// Set once the page is being replaced: callbacks still queued belong to a
+// page that is going away and are not sent.
+var IWLeaving = false;
+function IWReload() {
+  IWLeaving = true;
+  IWAjaxQueue.length = 0;
+  window.location.replace(IWSessionURL);
+}
 
 // Client object of a control: the element with the control's HTML name.
 function IWCLObject(name) { this.name = name; this.id = name; }
@@ -143,7 +150,7 @@ function processAjaxEvent(eventName, clientObject, callbackName, doValidation, p
 function IWCallbackPending() { return IWAjaxBusy || IWAjaxQueue.length > 0; }
 
 function IWAjaxNext() {
-  if (IWAjaxBusy || IWAjaxQueue.length === 0) return;
+  if (IWLeaving || IWAjaxBusy || IWAjaxQueue.length === 0) return;
   IWAjaxBusy = true;
   var item = IWAjaxQueue.shift();
   var done = function () { IWAjaxBusy = false; IWAjaxNext(); };
@@ -211,6 +218,7 @@ function IWApplyControl(node) {
 }
 
 function IWApplyReply(text) {
+  if (IWLeaving) return;
   var doc = new DOMParser().parseFromString(text, 'text/xml');
   var root = doc.documentElement;
   if (!root || root.nodeName !== 'response' || doc.getElementsByTagName('parsererror').length) {
@@ -227,4 +235,7 @@ function IWApplyReply(text) {
   }
   IWGlobalEval(IWChildText(root, 'execute'));
   IWGlobalEval(IWChildText(root, 'updateinit'));
+  // Posted values the server refused; the rest of the request went on.
+  var message = IWChildText(root, 'message');
+  if (message !== null) IWShowError(message);
 }

@@ -47,9 +47,9 @@ function AEHandleMin(ctrl, sgn) {
 function AEReplaceSelection(ctrl, ch) {
   if (typeof ctrl.selectionStart === 'number') {
     var s = ctrl.selectionStart, en = ctrl.selectionEnd, v = ctrl.value;
-    if (ctrl.maxLength > 0 && v.length - (en - s) >= ctrl.maxLength) return;
+    if (ctrl.maxLength > 0 && v.length - (en - s) + ch.length > ctrl.maxLength) return;
     ctrl.value = v.substring(0, s) + ch + v.substring(en);
-    ctrl.selectionStart = ctrl.selectionEnd = s + 1;
+    ctrl.selectionStart = ctrl.selectionEnd = s + ch.length;
   } else if (document.selection && document.selection.createRange) {
     document.selection.createRange().text = ch;
   }
@@ -76,7 +76,7 @@ function AEKeyPress(ctrl, edittype, e, sgn, decp, prec, editable, aor) {
   // Keys with a control or command modifier are shortcuts, never text.
   if (e && (e.ctrlKey || e.metaKey)) return true;
   if (editable == 0 || editable == '0') return AERefuse(e);
-  var ch = String.fromCharCode(key);
+  var ch = key > 0xFFFF && key <= 0x10FFFF && String.fromCodePoint ? String.fromCodePoint(key) : String.fromCharCode(key);
   switch (Number(edittype)) {
     case 1:
       if (key == 45) return AEMinus(ctrl, e, sgn);
@@ -95,16 +95,12 @@ function AEKeyPress(ctrl, edittype, e, sgn, decp, prec, editable, aor) {
       }
       break;
     case 3:
-      if (key >= 97 && key <= 122) {
-        if (ie && window.event) { window.event.keyCode = key - 32; return true; }
-        AEReplaceSelection(ctrl, ch.toUpperCase());
-        return AERefuse(e);
-      }
-      break;
     case 5:
-      if (key >= 65 && key <= 90) {
-        if (ie && window.event) { window.event.keyCode = key + 32; return true; }
-        AEReplaceSelection(ctrl, ch.toLowerCase());
+      // Every letter, not only a to z: the case mapping of the text.
+      var cased = AECased(edittype, ch);
+      if (cased !== ch) {
+        if (ie && window.event && cased.length == 1) { window.event.keyCode = cased.charCodeAt(0); return true; }
+        AEReplaceSelection(ctrl, cased);
         return AERefuse(e);
       }
       break;
@@ -114,6 +110,35 @@ function AEKeyPress(ctrl, edittype, e, sgn, decp, prec, editable, aor) {
     default:
       break;
   }
+  return true;
+}
+
+// The text in the case of an upper- or lower-case edit.
+function AECased(edittype, text) {
+  var t = Number(edittype);
+  return t == 3 ? text.toUpperCase() : t == 5 ? text.toLowerCase() : text;
+}
+
+// Text that arrived without a key press (pasted, composed, dropped) takes
+// the edit's case; the caret stays after the same characters.
+function AEInput(ctrl, edittype, e) {
+  if (e && e.isComposing) {
+    if (!ctrl.AEComposing && ctrl.addEventListener) {
+      ctrl.AEComposing = true;
+      ctrl.addEventListener('compositionend', function () {
+        ctrl.AEComposing = false;
+        AEInput(ctrl, edittype);
+      }, { once: true });
+    }
+    return true;
+  }
+  var v = ctrl.value, w = AECased(edittype, v);
+  if (w === v || (ctrl.maxLength > 0 && w.length > ctrl.maxLength)) return true;
+  var hasCaret = typeof ctrl.selectionStart === 'number';
+  var s = hasCaret ? AECased(edittype, v.substring(0, ctrl.selectionStart)).length : 0;
+  var en = hasCaret ? AECased(edittype, v.substring(0, ctrl.selectionEnd)).length : 0;
+  ctrl.value = w;
+  if (hasCaret) ctrl.setSelectionRange(s, en);
   return true;
 }
 

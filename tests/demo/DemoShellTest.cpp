@@ -47,6 +47,8 @@ TEST(DemoServerController, SettingsAndNewSession) {
     EXPECT_EQ(c.ExceptionDisplayMode(), smAlert);
     EXPECT_EQ(c.ThreadPoolSize(), 32);
     EXPECT_EQ(c.AppName(), "MyApp");
+    // What the pages' title bar shows heads the pages the server writes.
+    EXPECT_EQ(c.Title(), "QVO Web Components Demo");
     EXPECT_EQ(c.Description(), "My Web Application");
     EXPECT_EQ(c.FilesDir(), "Files");
     EXPECT_FALSE(c.CompressionEnabled());

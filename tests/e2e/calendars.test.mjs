@@ -157,15 +157,15 @@ browserTest('calendars page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
-  await t.test('a typed date that does not exist gives the error and keeps the date', async () => {
+  await t.test('a typed date that does not exist gives the error and keeps the date; the click goes on', async () => {
     await fill(page, `#${PICKER}calvalue`, '31/2/2009');
     await page.keyboard.press('Tab');
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 23));
-    assert.deepEqual(await dialogsShown(page, 1), ["QORDATEPICKER1: '31/2/2009' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["Datepicker: '31/2/2009' is not a valid date"]);
     // The server's date: the last one submitted.
     assert.equal(await value(page, `#${PICKER}calvalue`), '5/4/2008');
-    // The click did not run: the label still shows the last one.
-    assert.equal(await text(page, '#IWLABEL8'), '22/01/2007');
+    // The calendar's click ran all the same.
+    assert.equal(await text(page, '#IWLABEL8'), '23/01/2007');
     page.dialogs.length = 0;
   });
 
@@ -186,8 +186,7 @@ browserTest('calendars page', async (t, browser) => {
       assert.equal(await hidden(page, sel), '28/4/2009', sel);
     }
     // Every change called back; the replies leave the lists as chosen.
-    await pause(300);
-    assert.equal(await page.evaluate(() => IWCallbackPending()), false);
+    await page.waitForFunction(() => !IWCallbackPending());
     assert.equal(await value(page, '#QORDATESELECTOR2MONTH'), '4');
     assert.deepEqual(page.dialogs, []);
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 24));
@@ -200,14 +199,16 @@ browserTest('calendars page', async (t, browser) => {
 
   await t.test('forged values give the error and keep the dates; the next request works', async () => {
     const forged = ['0/1/2008', '1/13/2008', '1/x/2008', '7'.repeat(10240)];
+    // Each is named in the message as the page labels it.
     const targets = { QORCALENDAR2: '1/0/2007', [PICKER]: '5/4/2008', QORDATESELECTOR1: '28/4/2009' };
+    const labels = { QORCALENDAR2: 'Second calendar', [PICKER]: 'Datepicker', QORDATESELECTOR1: 'Date selector' };
     for (const [name, kept] of Object.entries(targets)) {
       for (const f of forged) {
         page.dialogs.length = 0;
         await page.evaluate((n, v) => { FindElem(n).value = v; }, name, f);
         await submitted(page, () => clickDay(page, 'QORCALENDAR1', 25));
         assert.equal((await dialogsShown(page, 1)).length, 1, `${name} ${f.slice(0, 12)}`);
-        assert.match(page.dialogs[0], new RegExp(`^${name}: '.*' is not a valid date$`));
+        assert.match(page.dialogs[0], new RegExp(`^${labels[name]}: '.*' is not a valid date$`));
         assert.ok(page.dialogs[0].length < 200);
         assert.equal(await hidden(page, name), kept, `${name} ${f.slice(0, 12)}`);
       }
@@ -217,7 +218,7 @@ browserTest('calendars page', async (t, browser) => {
     await page.evaluate(() => { FindElem('QORDATESELECTOR2').value = '31/4/2009'; });
     await choose(page, '#QORDATESELECTOR1MONTH', '5');
     await page.waitForFunction(() => !IWCallbackPending());
-    assert.deepEqual(await dialogsShown(page, 1), ["QORDATESELECTOR2: '31/4/2009' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["Dateselector: '31/4/2009' is not a valid date"]);
     page.dialogs.length = 0;
     await page.evaluate(() => { FindElem('QORDATESELECTOR2').value = '28/4/2009'; });
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 26));

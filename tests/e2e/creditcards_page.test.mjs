@@ -1,6 +1,8 @@
 // The Credit cards page of the demonstration in every browser: the card
-// number is checked by type and check digit when the field is left, a past
-// expiry date warns, and a full submit keeps the expiry the server took.
+// number is checked by type and check digit when the field is left (one
+// warning per value), a past expiry date warns, a full submit keeps the
+// expiry the server took, and a refused number never keeps the user on the
+// page.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
@@ -39,6 +41,18 @@ browserTest('credit cards page', async (t, browser) => {
     await page.keyboard.press('Tab');
     await until(() => page.dialogs.length === 1);
     assert.deepEqual(page.dialogs, [ERROR]);
+    // Back into the field and out again with the same number: no second
+    // warning; a changed number warns again.
+    await page.click(`#${NUM}`);
+    await page.keyboard.press('Tab');
+    await pause(300);
+    assert.deepEqual(page.dialogs, [ERROR]);
+    await page.click(`#${NUM}`);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('3');
+    await page.keyboard.press('Tab');
+    await until(() => page.dialogs.length === 2);
     page.dialogs.length = 0;
   });
 
@@ -49,7 +63,8 @@ browserTest('credit cards page', async (t, browser) => {
     await fill(page, `#${NUM}`, '4111111111111112');
     await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
     await until(() => page.dialogs.length > 0);
-    assert.match(page.dialogs.join('\n'), /QORCCNUMEDIT1: Please enter a valid CreditCard Number\./);
+    // The message names the field as its label on the page does.
+    assert.match(page.dialogs.join('\n'), /^Credit card number: Please enter a valid CreditCard Number\.$/m);
     assert.ok(!page.dialogs.join('\n').includes('4111111111111112'));
     assert.equal(await value(page, `#${NUM}`), '4111 1111 1111 1111');
     page.dialogs.length = 0;
@@ -74,6 +89,17 @@ browserTest('credit cards page', async (t, browser) => {
     await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
     await until(() => page.dialogs.length > 0);
     assert.equal(await value(page, `#${EXP}MONTH`), '12');
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('an invalid number does not keep the left menu from leaving the page', async () => {
+    page.dialogs.length = 0;
+    await fill(page, `#${NUM}`, '4111111111111112');
+    await submitted(page, () => page.click(`#${MENU}it4`));  // Demo Edits
+    await page.waitForSelector('#QORADVSPINEDIT1ED', { visible: true });
+    // The message names the refused field as the page did.
+    await until(() => page.dialogs.includes(`Credit card number: ${ERROR}`));
+    assert.ok(page.dialogs.length <= 2, page.dialogs.join(' / '));
     assert.deepEqual(page.qorErrors, []);
   });
 });

@@ -119,6 +119,53 @@ browserTest('demonstration program', async (t, browser) => {
     await page.close();
   });
 
+  await t.test('an unknown session gets a page headed with the application title', async () => {
+    const r = await get(server.base + '/0123456789abcdef0123456789abcdef/');
+    assert.equal(r.status, 404);
+    const html = await r.text();
+    assert.match(html, /<h1>QVO Web Components Demo<\/h1>/);
+    assert.doesNotMatch(html, /MyApp/);
+  });
+
+  await t.test('a tab showing a page the other tab left: its actions change nothing and say so', async () => {
+    const STALE = 'This page was out of date, so your last action was not carried out. The current page is shown now.';
+    const first = await openSession(browser, server.base);
+    await clickAndWait(first, 4);  // Demo Edits
+    const second = await browser.newPage();
+    await second.goto(first.url());
+    await second.waitForFunction(() => document.readyState === 'complete');
+    await clickAndWait(second, 3);  // Demo Creditcards
+    // The first tab still shows the edits: a spin step calls back.
+    await first.bringToFront();
+    const reloaded = first.waitForNavigation();
+    await first.click('#QORADVSPINEDIT1upbtnNS');
+    assert.deepEqual(await dialogsShown(first, 1), [STALE]);
+    await reloaded;
+    await first.waitForSelector('#QORCCNUMEDIT1');
+    assert.equal(await first.$('#QORADVSPINEDIT1ED'), null);
+    // The second tab moves on again; the first one's menu click (a full
+    // submit with its card field) is not carried out.
+    await second.bringToFront();
+    await clickAndWait(second, 2);  // Demo Calendars
+    await first.bringToFront();
+    await first.type('#QORCCNUMEDIT1', '4111111111111111');
+    await clickAndWait(first, 5);  // Demo HTML Controls
+    assert.deepEqual(await dialogsShown(first, 2), [STALE, STALE]);
+    assert.notEqual(await first.$('#QORCALENDAR1'), null);
+    await second.bringToFront();
+    await second.reload();
+    await second.waitForFunction(() => document.readyState === 'complete');
+    assert.notEqual(await second.$('#QORCALENDAR1'), null);
+    assert.deepEqual(second.dialogs, []);
+    // The current page's own actions go on.
+    await clickAndWait(second, 3);
+    assert.notEqual(await second.$('#QORCCNUMEDIT1'), null);
+    assert.deepEqual(first.qorErrors, []);
+    assert.deepEqual(second.qorErrors, []);
+    await second.close();
+    await first.close();
+  });
+
   await t.test('forged menu indexes leave the main page in place and the session usable', async () => {
     const page = await openSession(browser, server.base);
     const url = page.url();

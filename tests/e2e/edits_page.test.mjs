@@ -32,7 +32,7 @@ async function until(condition) {
 
 // Whether posted text became markup: a B holding "x" or a script with alert(1).
 const injected = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('b')].some((b) => b.textContent === 'x') ||
+  [...document.querySelectorAll('b')].some((b) => b.textContent.toLowerCase() === 'x') ||
   [...document.scripts].some((s) => s.text.includes('alert(1)')));
 
 const settled = (page) => page.waitForFunction(() => !IWCallbackPending());
@@ -80,10 +80,22 @@ browserTest('edits page', async (t, browser) => {
     assert.equal(await value(page, '#QORADVLUEDIT1'), 'F');
   });
 
-  await t.test('the e-mail edit alerts on "a@" and takes a good address', async () => {
+  await t.test('the e-mail edit alerts once on "a@", the page stays usable, and a good address is taken', async () => {
     await fill(page, '#QOREMAILEDIT1', 'a@');
     await page.keyboard.press('Tab');
     await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'QOREMAILEDIT1');
+    // One message, not one per focus change.
+    await pause(500);
+    assert.deepEqual(page.dialogs, ['Please enter a valid e-mail address.']);
+    // Leaving the field again with the same address says nothing more, and
+    // the next action works at once.
+    await page.keyboard.press('Tab');
+    await page.click('#QORADVEDIT1');
+    await page.keyboard.press('End');
+    await page.keyboard.type('7');
+    await page.waitForFunction(() => document.getElementById('QORADVEDIT1').value.endsWith('7'), { timeout: 1000 });
+    await page.keyboard.press('Backspace');
+    await pause(300);
     assert.deepEqual(page.dialogs, ['Please enter a valid e-mail address.']);
     await fill(page, '#QOREMAILEDIT1', 'me@example.org');
     await page.keyboard.press('Tab');
@@ -114,6 +126,75 @@ browserTest('edits page', async (t, browser) => {
     assert.ok(Number(await value(page, `#${SPIN}ED`)) <= 99);
     await fill(page, `#${SPIN}ED`, '7');
     await page.keyboard.press('Tab');
+  });
+
+  await t.test('Enter leaves the spin edit within its bounds; the arrow keys and the apart buttons step it', async () => {
+    await fill(page, `#${SPIN}ED`, '');
+    await page.keyboard.type('500');
+    await page.keyboard.press('Enter');
+    assert.equal(await value(page, `#${SPIN}ED`), '100');
+    assert.equal(await value(page, `#${SPIN}_INPUT`), '100');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await value(page, `#${SPIN}ED`), '98');
+    await page.waitForFunction(() => document.getElementById('LABELREPORT').textContent === 'Spin edit value: 98');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await value(page, `#${SPIN}ED`), '99');
+    await settled(page);
+    // The two buttons share no pixel: a click on the top row of the down
+    // button steps down, one on the bottom row of the up button steps up.
+    const box = (id) => page.evaluate((i) => {
+      const r = document.getElementById(i).getBoundingClientRect();
+      return { x: r.left + r.width / 2, top: r.top, bottom: r.bottom };
+    }, id);
+    const up = await box(`${SPIN}upbtnNS`), down = await box(`${SPIN}dnbtnNS`);
+    assert.ok(up.bottom <= down.top + 0.01, JSON.stringify({ up, down }));
+    await page.mouse.click(down.x, down.top + 1);
+    await settled(page);
+    const after = Number(await value(page, `#${SPIN}ED`));
+    assert.ok(after < 99, String(after));
+    await page.mouse.click(up.x, up.bottom - 1);
+    await settled(page);
+    assert.ok(Number(await value(page, `#${SPIN}ED`)) > after);
+    await fill(page, `#${SPIN}ED`, '7');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(page.dialogs, []);
+  });
+
+  await t.test("releasing a spin button gives the focus back to the field it steps", async () => {
+    const press = async (id) => {
+      const r = await page.evaluate((i) => {
+        const b = document.getElementById(i).getBoundingClientRect();
+        return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+      }, id);
+      await page.mouse.move(r.x, r.y);
+      await page.mouse.down();
+      await page.mouse.up();
+      await settled(page);
+    };
+    const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+    await page.click('#QORADVEDIT1');
+    await press(`${SPIN}dnbtnNS`);
+    assert.equal(await focused(), `${SPIN}ED`);
+    // The keys go on in the field.
+    const stepped = Number(await value(page, `#${SPIN}ED`));
+    assert.ok(stepped < 7, String(stepped));
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await value(page, `#${SPIN}ED`), String(stepped + 1));
+    // The time edit's buttons step the part last focused, and give it back.
+    await page.click(`#${TIME}EDMIN`);
+    await page.click('#QORADVEDIT1');
+    await press(`${TIME}dnbtnNS`);
+    assert.equal(await focused(), `${TIME}EDMIN`);
+    const minutes = Number(await value(page, `#${TIME}EDMIN`));
+    assert.ok(minutes < 12, String(minutes));
+    await page.keyboard.press('ArrowUp');
+    assert.equal(Number(await value(page, `#${TIME}EDMIN`)), minutes + 1);
+    await fill(page, `#${TIME}EDMIN`, '12');
+    await page.keyboard.press('Tab');
+    await fill(page, `#${SPIN}ED`, '7');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(page.dialogs, []);
   });
 
   await t.test('the time and date edits step the part that had the focus', async () => {
@@ -195,7 +276,8 @@ browserTest('edits page', async (t, browser) => {
     await submitted(page, () => page.evaluate(() => SubmitClick('BUTTONUPLOAD', '', false)));
     const shown = async () => [await value(page, `#${LIMITER}id`), await value(page, '#QORADVEDIT2'), await value(page, '#QORADVLUEDIT1')];
     const once = await shown();
-    assert.deepEqual(once, [hostile.substring(0, 15), '"><b>x', '"><b>x']);
+    // The upper-case edit keeps it as capitals.
+    assert.deepEqual(once, [hostile.substring(0, 15), '"><B>X', '"><b>x']);
     assert.equal(await injected(page), false);
     await submitted(page, () => page.evaluate(() => SubmitClick('BUTTONUPLOAD', '', false)));
     assert.deepEqual(await shown(), once);
@@ -205,7 +287,18 @@ browserTest('edits page', async (t, browser) => {
     assert.equal(await value(page, `#${SPIN}ED`), '7');
     assert.equal(await injected(page), false);
     await until(() => page.dialogs.length > 0);
-    assert.match(page.dialogs.join('\n'), /QORADVSPINEDIT1: Not a whole number/);
+    assert.match(page.dialogs.join('\n'), /^Spin edit: Not a whole number/m);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('the upper-case edit capitalises every letter, typed and on the server', async () => {
+    page.dialogs.length = 0;
+    await fill(page, '#QORADVEDIT2', '');
+    await page.keyboard.type('zoë ørsted');
+    assert.equal(await value(page, '#QORADVEDIT2'), 'ZOË ØRSTED');
+    await submitted(page, () => page.click('#BUTTONUPLOAD'));
+    assert.equal(await value(page, '#QORADVEDIT2'), 'ZOË ØRSTED');
+    assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.qorErrors, []);
   });
 });

@@ -4,7 +4,8 @@
 // does nothing; the hover picture swaps; the fading picture fades up and
 // back; the image button shows its normal, hot, down and hot-again states.
 // The editor shows its toolbar and lists; bold, italic and a typed line
-// reach the memo through the button, escaped there; text that would close
+// reach the memo through the button, escaped there; what the editor shows
+// comes back unchanged however often it is submitted; text that would close
 // the editor's text area or run script stays text. No page logs an error.
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -206,6 +207,29 @@ browserTest('HTML editor page', async (t, browser) => {
     await waitEditor(page);
     assert.ok((await editorHTML(page)).includes('A typed line &lt;/textarea&gt;&lt;b&gt;'));
     assert.equal(await page.$$eval('#IWMEMO1 *', (e) => e.length), 0);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
+  await t.test('the text comes back unchanged through five submits', async () => {
+    const page = await openEditor(browser, server.base);
+    await page.click(`#${ED}editorDiv`);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('  two blanks first & <three> after');
+    await page.waitForFunction((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.textContent.includes('after'), {}, ED);
+    const shown = [];
+    for (let i = 0; i < 5; i++) {
+      await submitted(page, () => page.click('input[value="Get text from html editor"]'));
+      await waitEditor(page);
+      shown.push([await editorHTML(page), await value(page, '#IWMEMO1')]);
+    }
+    assert.match(shown[0][0], /two blanks first &amp; &lt;three&gt; after/);
+    assert.ok(!/^\s/.test(shown[0][0]), JSON.stringify(shown[0][0]));
+    for (const s of shown) assert.deepEqual(s, shown[0]);
+    assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

@@ -142,7 +142,7 @@ browserTest('standard controls', async (t, browser) => {
     await page.close();
   });
 
-  await t.test('forged values are refused with the alert and the session goes on', async () => {
+  await t.test('forged values are refused with a message; the other events and the session go on', async () => {
     const page = await openSession(browser, server.base);
     // A list option whose value no server-rendered page offers.
     await page.evaluate(() => { document.querySelector('#IWCOMBOBOX1 option').value = '1000000000000'; });
@@ -156,19 +156,20 @@ browserTest('standard controls', async (t, browser) => {
         const r = await fetch(IWSessionURL + 'callback?callback=IWBUTTONECHO.DoOnAsyncClick', {
           method: 'POST', body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
         const doc = new DOMParser().parseFromString(await r.text(), 'text/xml');
-        const e = doc.querySelector('error');
+        const e = doc.querySelector('error') || doc.querySelector('message');
         return e ? e.textContent : null;
       };
       return [await post('IWLISTBOX2=-1'), await post('IWIMAGE1=ten%2Cfive')];
     });
     assert.match(replies[0], /IWLISTBOX2: "-1" is not a valid item index\./);
     assert.match(replies[1], /IWIMAGE1: "ten,five" is not a valid click position\./);
-    assert.match(await status(page), /^$/, 'no event ran');
     // The session goes on: the page, shown again without the forged option,
-    // works.
+    // works. The combo box's own event was withheld; the echo beside the
+    // forged values ran.
     await page.reload();
+    assert.match(await status(page), /^echo #2: /);
     await page.click('#IWBUTTONECHO');
-    await page.waitForFunction(() => /^echo #1: hello$/.test(document.getElementById('IWLABELSTATUS').textContent));
+    await page.waitForFunction(() => /^echo #3: hello$/.test(document.getElementById('IWLABELSTATUS').textContent));
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

@@ -97,6 +97,11 @@ std::string TestApp::AlertOf(const std::string& s) {
         const auto start = p + 16;
         return s.substr(start, s.find("]]></error>", start) - start);
     }
+    // A reply whose request went on beside refused values.
+    if (const auto p = s.find("<message><![CDATA["); p != std::string::npos) {
+        const auto start = p + 18;
+        return s.substr(start, s.find("]]></message>", start) - start);
+    }
     return {};
 }
 

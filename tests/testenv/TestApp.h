@@ -64,7 +64,8 @@ public:
     static std::string UserAgentOf(TIWBrowser browser);
     const TIWReply& LastReply() const { return last_; }
 
-    // The text of the alert a page or reply carries ("" when none).
+    // The text of the alert a page or reply carries ("" when none): a page's
+    // as written in its script (escaped), a reply's error or message as sent.
     static std::string AlertOf(const std::string& pageOrReply);
     // The fields of the state a page's start-up gives the grid named grid
     // (its hidden input, "|"-separated, still percent-encoded); empty when

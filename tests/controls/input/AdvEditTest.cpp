@@ -10,7 +10,9 @@
 
 #include "controls/input/IWQVOCtrls.h"
 #include "foundation/IWQVOBase.h"
+#include "platform/rtl/Resources.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWPageContext.h"
 #include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/OutsideChecks.h"
@@ -104,12 +106,26 @@ TEST(AdvEdit, PostedNumbersAreReadStrictly) {
         bool isSigned;
         const char* posted;
         bool taken;
+        const char* stored = nullptr;  // when not the posted text
     } cases[] = {
-        {etNumeric, false, "123", true},   {etNumeric, false, "-1", false},      {etNumeric, true, "-1", true},
-        {etNumeric, false, "1.5", false},  {etNumeric, false, "\"><b>x", false}, {etNumeric, false, "", true},
-        {etFloat, false, "1,5", true},     {etFloat, false, "1,5,5", false},     {etFloat, false, "1.5", false},
-        {etHex, false, "fF09", true},      {etHex, false, "g", false},           {etString, false, "\"><b>x", true},
-        {etUppercase, false, "abc", true},
+        {etNumeric, false, "123", true},
+        {etNumeric, false, "-1", false},
+        {etNumeric, true, "-1", true},
+        {etNumeric, false, "1.5", false},
+        {etNumeric, false, "\"><b>x", false},
+        {etNumeric, false, "", true},
+        {etFloat, false, "1,5", true},
+        {etFloat, false, "1,5,5", false},
+        {etFloat, false, "1.5", false},
+        {etHex, false, "fF09", true},
+        {etHex, false, "g", false},
+        {etString, false, "\"><b>x", true},
+        {etMixedCase, false, "zoë Ørsted", true},
+        // Every letter takes the edit's case, not only a to z.
+        {etUppercase, false, "abc", true, "ABC"},
+        {etUppercase, false, "zoë ørsted", true, "ZOË ØRSTED"},
+        {etUppercase, false, "ПРИВЕТ мир", true, "ПРИВЕТ МИР"},
+        {etLowerCase, false, "ÀB Ç 1", true, "àb ç 1"},
     };
     for (const Case& c : cases) {
         test::TestApp app;
@@ -118,8 +134,11 @@ TEST(AdvEdit, PostedNumbersAreReadStrictly) {
         form->Edit->SetSigned(c.isSigned);
         form->Edit->SetText("7");
         const std::string page = app.Submit("", "", {{"EDIT1", c.posted}});
-        EXPECT_EQ(form->Edit->Text(), c.taken ? c.posted : "7") << c.posted;
+        EXPECT_EQ(form->Edit->Text(), c.taken ? (c.stored ? c.stored : c.posted) : "7") << c.posted;
         EXPECT_EQ(test::TestApp::AlertOf(page).empty(), c.taken) << c.posted;
+        if (c.stored) {
+            EXPECT_EQ(AttrOf(StartTagWithId(page, "EDIT1"), "value"), c.stored);
+        }
     }
 }
 
@@ -157,9 +176,48 @@ TEST(AdvEdit, LabelModeShowsStarsForPasswordsAndAsyncReplySetsFlags) {
     html = app.RenderPage();
     EXPECT_EQ(test::HTMLUnescape(AttrOf(StartTagWithId(html, "EDIT1"), "onchange")),
               "processAjaxEvent('onChange', EDIT1IWCL,'EDIT1.DoOnAsyncChange',true, null, true);");
-    const std::string js = test::ExecuteTextOf(app.CallBack("EDIT1.DoOnAsyncChange"));
+    e.OnAsyncChange = [&](TIWControl&, TStringList&) { e.SetTop(37); };
+    std::string js = test::ExecuteTextOf(app.CallBack("EDIT1.DoOnAsyncChange"));
     EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1\").readOnly = true;")) << js;
     EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1\").disabled = false;")) << js;
+    // The box follows the control's new Top, in label mode too.
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1DIV\").style.top = \"37px\";")) << js;
+    e.SetEditable(false);
+    e.SetTop(5);
+    js = app.InSession([&] {
+        TIWPageContext ctx(&app.Session(), app.Session().Browser(), true);
+        app.Session().CallBackResponse().Clear();
+        e.RenderAsync(ctx);
+        return app.Session().CallBackResponse().Scripts().at(0);
+    });
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1DIV\").firstChild.innerHTML")) << js;
+    EXPECT_THAT(js, ::testing::HasSubstr("document.getElementById(\"EDIT1DIV\").style.top = \"5px\";")) << js;
+    EXPECT_TRUE(test::NodeAccepts(js)) << js;
+}
+
+// The edit script's case filter under node: a key press of any letter and
+// text that comes without one (pasted, composed) take the edit's case; the
+// caret stays after the same characters.
+TEST(AdvEdit, CaseEditsChangeEveryLetter) {
+    const std::string script(ResourceBytes("IW_JS_QVOAE"));
+    ASSERT_FALSE(script.empty());
+    const std::string run =
+        "var document = {getElementById() { return null; }}; var navigator = {appName: 'Netscape', userAgent: "
+        "'x'};\n" +
+        script +
+        "\nfunction field(v, at) { return {value: v, maxLength: -1, selectionStart: at, selectionEnd: at,"
+        " setSelectionRange(a, b) { this.selectionStart = a; this.selectionEnd = b; } }; }"
+        "function press(f, type, ch) { var e = {which: ch.codePointAt(0), preventDefault() {}};"
+        " if (AEKeyPress(f, type, e, 0, ',', 0, '-1', false)) f.value = f.value.substring(0, f.selectionStart) + ch +"
+        " f.value.substring(f.selectionEnd), f.selectionStart = f.selectionEnd = f.selectionStart + ch.length; }"
+        "var up = field('', 0); for (const ch of 'zoë ørsted 1!') press(up, 3, ch);"
+        "var low = field('', 0); for (const ch of 'ÀB Ç') press(low, 5, ch);"
+        "var mixed = field('', 0); for (const ch of 'ÀbÇ') press(mixed, 4, ch);"
+        "var pasted = field('abc zoë|xyz', 7); AEInput(pasted, 3, {});"
+        "var composing = field('ë', 1); AEInput(composing, 3, {isComposing: true});"
+        "console.log([up.value, low.value, mixed.value, pasted.value, pasted.selectionStart, composing.value].join("
+        "'/'));";
+    EXPECT_EQ(test::RunNode(run), "ZOË ØRSTED 1!/àb ç/ÀbÇ/ABC ZOË|XYZ/7/ë\n");
 }
 
 TEST(LookupEdit, ListsItemsEscapedAndSizesTheInput) {
@@ -188,15 +246,25 @@ TEST(EmailEdit, ChecksAddressesInTheBrowser) {
         if (s.find("EMAIL1CheckEmail") != std::string::npos && s.find("function") != std::string::npos) script = s;
     ASSERT_FALSE(script.empty());
     EXPECT_EQ(AttrOf(StartTagWithId(html, "EMAIL1"), "onblur"), "return EMAIL1CheckEmail(this)");
-    // Run the check under node with a recorded alert.
-    const std::string run = "var alerts = [];function alert(m){alerts.push(m);}\n" + script +
-                            "\nfor (const v of ['a@', 'me@example.org', 'x@y.de', 'no-at.com', '']) {"
-                            " alerts.length = 0; EMAIL1CheckEmail({value: v, focus(){}, select(){}});"
-                            " console.log(v + '=' + alerts.join('|')); }";
-    EXPECT_EQ(test::RunNode(run), "a@=It's <wrong>\nme@example.org=\nx@y.de=\nno-at.com=It's <wrong>\n=It's <wrong>\n");
+    // Run the check under node with a recorded alert and focus; the alert
+    // and the focus come once the blur is over (a timer the run fires at
+    // once), and only once for one value however often the field is left.
+    const std::string run =
+        "var alerts = [], timers = [];function alert(m){alerts.push(m);}\n"
+        "var window = { setTimeout(f) { timers.push(f); } };\n" +
+        script +
+        "\nfor (const v of ['a@', 'me@example.org', 'x@y.de', 'no-at.com', '', 'a@']) {"
+        " alerts.length = 0; let focused = 0; const field = {value: v, focus(){ ++focused; }, select(){}};"
+        " for (let blur = 0; blur < 3; ++blur) { EMAIL1CheckEmail(field);"
+        " if (alerts.length) throw new Error('alert inside the blur'); }"
+        " while (timers.length) timers.shift()();"
+        " console.log(v + '=' + alerts.join('|') + (focused ? ' focus ' + focused : '')); }";
+    EXPECT_EQ(test::RunNode(run),
+              "a@=It's <wrong> focus 1\nme@example.org=\nx@y.de=\nno-at.com=It's <wrong> focus 1\n=It's <wrong> focus "
+              "1\na@=It's <wrong> focus 1\n");
     form->Email->SetRequired(false);
     const std::string optional = app.RenderPage();
-    EXPECT_THAT(optional, ::testing::HasSubstr("if (field.value == \"\") return false;"));
+    EXPECT_THAT(optional, ::testing::HasSubstr("if (field.value == \"\") { EMAIL1Warned = null; return false; }"));
 }
 
 TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {

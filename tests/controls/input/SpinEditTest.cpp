@@ -136,6 +136,71 @@ TEST(SpinEdit, ScriptStepsAndClamps) {
     EXPECT_EQ(AttrOf(tag, "value"), "0");
 }
 
+// Up and Down step within the bounds as the buttons do, Enter leaves the
+// value within them first, and releasing a pressed button gives the focus
+// back to the field (a pointer merely leaving a button does not).
+TEST(SpinEdit, KeysStepAndClampAndTheReleaseFocusesTheField) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TSpinForm>();
+    form->Spin->SetMinValue(-2);
+    form->Spin->SetMaxValue(3);
+    form->Spin->SetSubmitOnReturn(true);
+    form->Spin->OnAsyncUpClick = [](TIWControl&, TStringList&, int) {};
+    const std::string html = app.RenderPage();
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "SPIN1ED"), "onKeyDown"), "return SPIN1KeyDown(this,event)");
+    const std::string script = ControlScript(html, "function SPIN1ClickProc");
+    ASSERT_TRUE(test::NodeAccepts(script));
+    const std::string run =
+        std::string(kFakeDom) +
+        "var ed = mk('SPIN1ED', ''); var SPIN1hi = mk('SPIN1_INPUT'), SPIN1IWCL = {}; var focused = 0;"
+        "ed.focus = function () { ++focused; };"
+        "var submitted = null; function SubmitClick(n, v) { submitted = v; return false; }\n" +
+        script +
+        "\nvar key = (k) => ({keyCode: k, preventDefault() {}});"
+        "var seen = [];"
+        "for (var i = 0; i < 6; i++) { seen.push(SPIN1KeyDown(ed, key(38)), ed.value); }"
+        "ed.value = '50'; SPIN1KeyDown(ed, key(40)); seen.push(ed.value, SPIN1hi.value);"
+        "ed.value = '-9'; SPIN1KeyDown(ed, key(40)); seen.push(ed.value);"
+        "seen.push(SPIN1KeyDown(ed, key(65)), ed.value);"
+        "ed.value = '500'; seen.push(SPIN1KeyPress(ed, 1, {which: 13}), ed.value, SPIN1hi.value, submitted);"
+        "seen.push(calls.length);"
+        "console.log(seen.join(' '));"
+        "focused = 0; SPIN1StopSpin(); var idle = focused;"
+        "SPIN1ClickProc('SPIN1', 1); focused = 0; SPIN1StopSpin(); var released = focused;"
+        "SPIN1StopSpin(); console.log(idle, released, focused);";
+    // Six Up from an empty field: the lowest value, then steps to the top;
+    // each step reports like a button's.
+    EXPECT_EQ(test::RunNode(run),
+              "false -1 false 0 false 1 false 2 false 3 false 3 2 2 -2 true -2 false 3 3 3 6\n0 1 1\n");
+}
+
+TEST(PartsEdits, KeysStepThePartAndTheReleaseFocusesTheRememberedPart) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TSpinForm>();
+    form->Time->SetTime(EncodeTime(22, 58, 0, 0));
+    const std::string html = app.RenderPage();
+    EXPECT_EQ(AttrOf(StartTagWithId(html, "TIME1EDMIN"), "onKeyDown"), "return TIME1KeyDown(this,event)");
+    const std::string script = ControlScript(html, "function TIME1ClickProc");
+    ASSERT_TRUE(test::NodeAccepts(script));
+    const std::string run =
+        std::string(kFakeDom) +
+        "var h = mk('TIME1ED', '22'), m = mk('TIME1EDMIN', '58'); mk('TIME1EDSUR'); var hidden = mk('TIME1_INPUT');"
+        "var focusOf = {};"
+        "for (const f of [h, m]) { const own = f.focus; f.focus = function () { focusOf[this.id] = (focusOf[this.id] "
+        "|| 0) + 1; own.call(this); }; }\n" +
+        script +
+        "\nvar key = (k) => ({keyCode: k, preventDefault() {}});"
+        "var seen = [];"
+        "TIME1KeyDown(m, key(38)); TIME1KeyDown(m, key(38)); TIME1KeyDown(m, key(38)); seen.push(m.value);"
+        "TIME1KeyDown(h, key(38)); TIME1KeyDown(h, key(38)); seen.push(h.value);"
+        "TIME1KeyDown(h, key(40)); seen.push(h.value, hidden.value);"
+        "m.focus(); TIME1ClickProc('TIME1', 2); focusOf = {}; TIME1StopSpin(); seen.push(m.value, "
+        "JSON.stringify(focusOf));"
+        "focusOf = {}; TIME1StopSpin(); seen.push(JSON.stringify(focusOf));"
+        "console.log(seen.join(' '));";
+    EXPECT_EQ(test::RunNode(run), "59 23 22 22,59,0 58 {\"TIME1EDMIN\":1} {}\n");
+}
+
 TEST(SpinEdit, EscapesItsTextAndShowsALabelWhenNotEditable) {
     test::TestApp app;
     auto* form = app.CreateForm<TSpinForm>();

@@ -10,6 +10,7 @@
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
+#include "tests/platform/web/CompTestUtil.h"
 
 namespace qor::htmledit {
 namespace {
@@ -106,10 +107,46 @@ TEST(HTMLEdit, TypedTextIsEscapedWhereverItGoes) {
     EXPECT_EQ(e.Lines()[1], "line two");
     const std::string page = app.RenderPage();
     EXPECT_FALSE(Has(page, "</textarea><script>alert(1)"));
-    EXPECT_TRUE(Has(page, "> x&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt;")) << page;
+    EXPECT_TRUE(Has(page, "editorTextArea\">\nx&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt;")) << page;
     EXPECT_FALSE(Has(page, "<img src=x"));
     EXPECT_TRUE(Has(page, "sandbox=\"allow-same-origin\""));
     for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script)) << script;
+}
+
+// The hidden text area's value as a browser reads the page: one line break
+// right after the start tag is dropped, the entities are decoded.
+std::string TextAreaAsParsed(const std::string& page) {
+    const std::string open = "id=\"EDeditorTextArea\">";
+    const std::size_t at = page.find(open);
+    if (at == std::string::npos) return "<none>";
+    std::size_t start = at + open.size();
+    if (page.compare(start, 2, "\r\n") == 0)
+        start += 2;
+    else if (page[start] == '\n' || page[start] == '\r')
+        ++start;
+    return test::HTMLUnescape(page.substr(start, page.find("</textarea>", start) - start));
+}
+
+// What the editor shows goes back unchanged however often it is submitted:
+// nothing is added in front (a blank, a line break), nothing dropped.
+TEST(HTMLEdit, ContentRoundTripsThroughEverySubmit) {
+    for (const std::string start :
+         {"plain text", "  two blanks first", "\ttab first", "\u00A0no-break space first", "<p>a</p> &amp; b ", ""}) {
+        SCOPED_TRACE(start);
+        test::TestApp app;
+        auto* form = app.CreateForm<TEditForm>();
+        app.RenderPage();
+        std::string page = app.Submit("", "", {{"ED", start}});
+        for (int submit = 0; submit < 5; ++submit) {
+            const std::string shown = TextAreaAsParsed(page);
+            EXPECT_EQ(shown, start) << "submit " << submit;
+            page = app.Submit("", "", {{"ED", shown}});
+        }
+        ASSERT_EQ(form->Ed->Lines().Count(), start.empty() ? 0 : 1);
+        if (!start.empty()) {
+            EXPECT_EQ(form->Ed->Lines()[0], start);
+        }
+    }
 }
 
 }  // namespace

@@ -71,19 +71,21 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     EXPECT_THAT(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html"),
                 ::testing::Not(::testing::HasSubstr("<script>")));
 
-    // A forged index: an error element, and the next callback works.
-    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWRADIOGROUP1", "-1"}}),
-                   "application/x-www-form-urlencoded");
+    // A forged index: the group keeps its item and the reply says why; the
+    // echo still runs, and so does the next callback.
+    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick",
+                   Body({{"IWRADIOGROUP1", "-1"}, {"IWEDIT1", "forged"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
     EXPECT_THAT(reply->body,
-                ::testing::HasSubstr("<error><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></error>"))
+                ::testing::HasSubstr("<message><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></message>"))
         << reply->body;
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #3: forged")) << reply->body;
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
-    EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("<error>")));
-    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #3: fine")) << reply->body;
+    EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("<message>")));
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #4: fine")) << reply->body;
 
     // The page's picture is served to its session from the cache.
     page = c.Get(session);

@@ -94,6 +94,7 @@ TEST(StdImage, AsyncClickCarriesItsPositionOnce) {
     app.CallBack("IMAGE1.DoOnAsyncClick", {});
     EXPECT_EQ(form->clicks, std::vector<std::string>{"async 12,7"});
     const std::string xml = app.CallBack("IMAGE1.DoOnAsyncClick", {{"IMAGE1", "x,7"}});
+    // A refused position withholds the image's own click.
     EXPECT_EQ(TestApp::AlertOf(xml), "IMAGE1: \"x,7\" is not a valid click position.");
     EXPECT_EQ(form->clicks.size(), 1u);
 }

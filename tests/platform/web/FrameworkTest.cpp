@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CompTestUtil.h"
 #include "XmlCheck.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
@@ -75,32 +76,232 @@ TEST(Framework, FullSubmitRoundTripsTheValueAndCallsSubmit) {
     EXPECT_EQ(form->Value1->submits, 1);
 }
 
-// Two controls that reject: both get their value, one error lists both and
-// no event runs.
-class TTwoRejects : public TIWAppForm {
+// Switches pages from a submit or a callback.
+class TSecondPage : public TIWAppForm {
+public:
+    TSecondPage() { SetTitle("Second"); }
+};
+
+class TSwitcher : public TIWControl {
+public:
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack("SW.Go", [this](TStringList&) { Switch(); });
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+    void Submit(const std::string&) override { Switch(); }
+    void Switch() {
+        TIWApplication* app = WebApplication();
+        TIWAppForm* old = app->ActiveForm();
+        app->CreateForm<TSecondPage>()->Show();
+        old->Release();
+    }
+};
+
+// Value controls as a page names them: A and B by their labels, C by
+// nothing (so by its HTML name); SW switches to another page.
+class TLabelledPage : public TIWAppForm {
 public:
     test::TValueControl* A;
     test::TValueControl* B;
     test::TValueControl* C;
-    TTwoRejects() {
+    TLabelledPage() {
         A = CreateComponent<test::TValueControl>("A");
+        A->SetFieldLabel("First name");
+        A->value = "old A";
         B = CreateComponent<test::TValueControl>("B");
+        B->SetFieldLabel("Card number");
+        B->value = "old B";
         C = CreateComponent<test::TValueControl>("C");
+        CreateComponent<TSwitcher>("SW");
     }
 };
 
-TEST(Framework, RejectedValuesEndTheRequestWithOneErrorBeforeAnyEvent) {
+// A refused value keeps the control's previous value and names the field
+// as the page labels it; the rest of the request goes on: other fields,
+// other controls' events, a page switch. Only the refused control's own
+// submit or callback is withheld.
+TEST(Framework, ARefusedValueWithholdsOnlyItsOwnControlsEvent) {
+    struct Case {
+        const char* title;
+        bool callback;
+        const char* target;  // action or callback
+        int cSubmits, cAsync, aSubmits, aAsync;
+        bool switched;
+    };
+    const Case cases[] = {
+        {"another control's submit", false, "C", 1, 0, 0, 0, false},
+        {"the refused control's submit", false, "A", 0, 0, 0, 0, false},
+        {"a page switch", false, "SW", 0, 0, 0, 0, true},
+        {"another control's callback", true, "C.DoAsyncChange", 0, 1, 0, 0, false},
+        {"the refused control's callback", true, "A.DoAsyncChange", 0, 0, 0, 0, false},
+        {"a page switch by callback", true, "SW.Go", 0, 0, 0, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.title);
+        TestApp app;
+        auto* form = app.CreateForm<TLabelledPage>();
+        app.RenderPage();
+        const std::vector<TIWField> fields = {{"A", "reject"}, {"C", "typed"}, {"B", "reject"}};
+        const std::string reply = k.callback ? app.CallBack(k.target, fields) : app.Submit(k.target, "go", fields);
+        const std::string alert = TestApp::AlertOf(reply);
+        // One message, each refused field by its label, in posting order
+        // (a page writes it into its script, a reply sends it as it is).
+        EXPECT_EQ(alert, k.callback ? "First name: Value rejected\nCard number: Value rejected"
+                                    : "First name: Value rejected\\nCard number: Value rejected")
+            << reply;
+        EXPECT_EQ(form->A->value, "old A");
+        EXPECT_EQ(form->B->value, "old B");
+        if (k.switched) {
+            if (k.callback) {
+                EXPECT_THAT(reply, ::testing::HasSubstr("IWReload();"));
+            }
+            EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
+            continue;
+        }
+        EXPECT_EQ(form->C->value, k.cAsync ? "typed!" : "typed");
+        EXPECT_EQ(form->C->submits, k.cSubmits);
+        EXPECT_EQ(form->C->asyncCalls, k.cAsync);
+        EXPECT_EQ(form->A->submits, k.aSubmits);
+        EXPECT_EQ(form->A->asyncCalls, k.aAsync);
+        if (k.callback) {
+            EXPECT_TRUE(test::ParsesAsXML(reply)) << reply;
+            if (k.cAsync) {
+                // The reply puts back what the refused controls kept and
+                // shows the message once the rest is applied.
+                EXPECT_THAT(test::ControlOf(reply, "A"), ::testing::HasSubstr("<value><![CDATA[old A]]></value>"));
+                EXPECT_THAT(reply, ::testing::HasSubstr("<message>"));
+            } else {
+                // The refused control's own callback: an error, no update.
+                EXPECT_THAT(reply, ::testing::HasSubstr("<update></update><execute></execute><error>"));
+            }
+        } else {
+            EXPECT_THAT(reply, ::testing::HasSubstr("<SPAN id=\"A_TEXT\">old A</SPAN>"));
+        }
+        // The next request starts afresh: nothing withheld, no message.
+        const std::string next = app.Submit("A", "again", {{"A", "new A"}});
+        EXPECT_EQ(TestApp::AlertOf(next), "");
+        EXPECT_EQ(form->A->submits, 1);
+        EXPECT_EQ(form->A->value, "new A");
+    }
+}
+
+// A control that takes its value in parts (as a grid takes cells): a part
+// it refuses is named by the control, the other parts are taken, and the
+// control says which of its own actions still run.
+class TPartsControl : public TIWControl {
+public:
+    std::vector<std::string> parts{"1", "2", "3"};
+    std::vector<std::string> submitted;
+    int asyncCalls = 0;
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack(
+            "P.Page", [this](TStringList&) { ++asyncCalls; }, this);
+        ctx.WebApplication()->RegisterCallBack(
+            "P.Post", [this](TStringList&) { ++asyncCalls; }, this);
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+    void SetValue(const std::string& v) override {
+        for (std::size_t i = 0; i < parts.size() && i < v.size(); ++i) {
+            if (v[i] >= '0' && v[i] <= '9')
+                parts[i] = std::string(1, v[i]);
+            else
+                RefusePart("Quantity, row " + std::to_string(i + 1), "Not a number.");
+        }
+    }
+    void Submit(const std::string& p) override { submitted.push_back(p); }
+    bool SubmitAfterRefusal(const std::string& p) const override { return p == "NextPage"; }
+    bool CallBackAfterRefusal(std::string_view handler) const override { return handler == "Page"; }
+};
+
+class TPartsPage : public TIWAppForm {
+public:
+    TPartsControl* P;
+    TPartsPage() { P = CreateComponent<TPartsControl>("P"); }
+};
+
+TEST(Framework, APartRefusedIsNamedByItsControlWhichChoosesWhatStillRuns) {
     TestApp app;
-    auto* form = app.CreateForm<TTwoRejects>();
+    auto* form = app.CreateForm<TPartsPage>();
     app.RenderPage();
-    const std::string html = app.Submit("C", "go", {{"A", "reject"}, {"C", "fine"}, {"B", "reject"}});
-    EXPECT_EQ(form->C->value, "fine");
-    EXPECT_EQ(form->C->submits, 0);
-    EXPECT_EQ(TestApp::AlertOf(html), "A: Value rejected\\nB: Value rejected");
-    // The page is still shown and the session goes on.
-    EXPECT_THAT(html, ::testing::HasSubstr("id=\"SubmitForm\""));
-    app.Submit("C", "go", {{"C", "ok"}});
+    std::string page = app.Submit("P", "PostRow", {{"P", "7x9"}});
+    EXPECT_EQ(TestApp::AlertOf(page), "Quantity, row 2: Not a number.");
+    EXPECT_EQ(form->P->parts, (std::vector<std::string>{"7", "2", "9"}));
+    EXPECT_TRUE(form->P->submitted.empty());
+    page = app.Submit("P", "NextPage", {{"P", "xx5"}});
+    EXPECT_EQ(TestApp::AlertOf(page), "Quantity, row 1: Not a number.\\nQuantity, row 2: Not a number.");
+    EXPECT_EQ(form->P->submitted, std::vector<std::string>{"NextPage"});
+    app.CallBack("P.Post", {{"P", "x"}});
+    EXPECT_EQ(form->P->asyncCalls, 0);
+    app.CallBack("P.Page", {{"P", "x"}});
+    EXPECT_EQ(form->P->asyncCalls, 1);
+    // Refused parts are taken once: a later clean request refuses nothing.
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("P", "PostRow", {{"P", "123"}})), "");
+    EXPECT_EQ(form->P->submitted.back(), "PostRow");
+    EXPECT_TRUE(form->P->RefusedParts().empty());
+}
+
+// A page names a control by its label, else by what it knows of itself.
+TEST(Framework, ControlsSayHowTheUserKnowsThem) {
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    EXPECT_EQ(form->A->DisplayName(), "First name");
+    EXPECT_EQ(form->C->DisplayName(), "C");
+    form->C->SetHint("Notes");
+    EXPECT_EQ(form->C->DisplayName(), "Notes");
+}
+
+// The page id the page posts back, as rendered.
+std::string PageIDOf(const std::string& html) {
+    const std::string mark = "name=\"" + std::string(kPageIDField) + "\"";
+    const std::size_t at = html.find(mark);
+    if (at == std::string::npos) return {};
+    const std::size_t v = html.find("value=\"", at) + 7;
+    return html.substr(v, html.find('"', v) - v);
+}
+
+// Two tabs on one session: one moved to another page, the other still
+// shows the old one. The old page's actions change nothing, wherever their
+// fields would land, and say that the current page is shown now.
+TEST(Framework, AStalePagesActionChangesNothingAndSaysSo) {
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    const std::string old = app.RenderPage();
+    const std::string oldID = PageIDOf(old);
+    ASSERT_FALSE(oldID.empty());
+    // Two tabs on the same page are not stale to each other.
+    EXPECT_EQ(PageIDOf(app.RenderPage()), oldID);
+    app.Submit("C", "go", {{"C", "fresh"}, {std::string(kPageIDField), oldID}});
     EXPECT_EQ(form->C->submits, 1);
+
+    // The other tab moves on to a page whose controls have the same names.
+    auto* next = app.InSession([&] {
+        TIWAppForm* was = app.Session().ActiveForm();
+        auto* page = app.Session().CreateForm<TLabelledPage>();
+        page->Show();
+        was->Release();
+        return page;
+    });
+    const std::string current = app.RenderPage();
+    ASSERT_NE(PageIDOf(current), oldID);
+
+    const std::vector<TIWField> stale = {{"C", "stale"}, {"A", "stale"}, {std::string(kPageIDField), oldID}};
+    std::string html = app.Submit("C", "go", stale);
+    EXPECT_EQ(TestApp::AlertOf(html), JSString(kStalePageMessage));
+    EXPECT_EQ(PageIDOf(html), PageIDOf(current));
+    EXPECT_EQ(next->C->value, "");
+    EXPECT_EQ(next->A->value, "old A");
+    EXPECT_EQ(next->C->submits, 0);
+
+    const std::string xml = app.CallBack("C.DoAsyncChange", stale);
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("alert(\"" + JSString(kStalePageMessage) + "\");\nIWReload();"));
+    EXPECT_EQ(next->C->asyncCalls, 0);
+    EXPECT_EQ(next->C->value, "");
+
+    // The current page's own requests go on.
+    app.Submit("C", "go", {{"C", "now"}, {std::string(kPageIDField), PageIDOf(current)}});
+    EXPECT_EQ(next->C->value, "now");
+    EXPECT_EQ(next->C->submits, 1);
 }
 
 TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
@@ -166,27 +367,6 @@ TEST(Framework, RepliesStayWellFormedWhateverTheBrowserSent) {
     const std::string xml = app.CallBack("VALUE1.DoAsyncChange", {{"VALUE1", hostile}});
     EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
 }
-
-class TSecondPage : public TIWAppForm {
-public:
-    TSecondPage() { SetTitle("Second"); }
-};
-
-// Switches pages from a submit or a callback.
-class TSwitcher : public TIWControl {
-public:
-    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
-        ctx.WebApplication()->RegisterCallBack("SW.Go", [this](TStringList&) { Switch(); });
-        return TIWHTMLTag::CreateTag("DIV");
-    }
-    void Submit(const std::string&) override { Switch(); }
-    void Switch() {
-        TIWApplication* app = WebApplication();
-        TIWAppForm* old = app->ActiveForm();
-        app->CreateForm<TSecondPage>()->Show();
-        old->Release();
-    }
-};
 
 class TSwitchPage : public TIWAppForm {
 public:
