@@ -89,21 +89,43 @@ TformScroll1::TformScroll1() {
 
 void TformScroll1::IWAppFormCreate(TIWAppForm&) {
     QorContinuousScroll1->SetItemDelta(1);
-    QorContinuousScroll1->SetMaxItemCount(1000);
+    QorContinuousScroll1->SetMaxItemCount(kOrdersOnFile);
     QorContinuousScroll1->SetInitialItemCount(30);
     QorContinuousScroll1->SetScrollElement(seControl);
     NewOrder = false;
+    FInitialItems = QorContinuousScroll1->InitialItemCount();
+    FNewest = kOrdersOnFile;
+    FOldest = kOrdersOnFile - FInitialItems + 1;
+    FOrderNumbers.clear();
 }
 
 void TformScroll1::IWTimer1AsyncTimer(TIWControl&, TStringList&) {
+    // Every field of the inserted order is asked for during the insertion.
     NewOrder = true;
     QorContinuousScroll1->AsyncInsertItemsBefore();
+    NewOrder = false;
+}
+
+int TformScroll1::OrderNumber(int ItemIndex) {
+    if (ItemIndex < 0 || ItemIndex >= kOrdersOnFile) return 0;
+    const auto at = static_cast<std::size_t>(ItemIndex);
+    if (at >= FOrderNumbers.size()) FOrderNumbers.resize(at + 1, 0);
+    int& number = FOrderNumbers[at];
+    if (number == 0) {
+        if (ItemIndex < FInitialItems)
+            number = kOrdersOnFile - ItemIndex;
+        else if (NewOrder)
+            number = ++FNewest;
+        else
+            number = --FOldest;
+    }
+    return number;
 }
 
 void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, const std::string& FieldName,
                                                     std::string& Value) {
     if (FieldName == "OrderID") {
-        Value = std::to_string(ItemIndex + 1);
+        Value = std::to_string(OrderNumber(ItemIndex));
     } else if (FieldName == "Customer") {
         Value = HTMLText(SessionPick(kCustomers));
     } else if (FieldName == "Product") {
@@ -113,7 +135,6 @@ void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, 
     } else if (FieldName == "OrderDate") {
         const TDateTime d = NewOrder ? Date() : RandomDate(Date(), StrToDate("01/01/2012"));
         Value = HTMLText(DateToStr(d));
-        NewOrder = false;
     }
 }
 
