@@ -26,10 +26,11 @@ void AddPanelKeyboardSupport(TIWPageContext& AContext) {
         "  if (e.preventDefault) e.preventDefault();\n"
         "  return true;\n"
         "}");
-    // A blue ring with a white one inside: seen on light and dark looks.
+    // A blue ring just outside the element, clear of its text, and a white
+    // one around it: seen beside light and dark looks alike.
     static constexpr std::string_view kStyle =
-        "<style id=\"qorPanelKeyStyle\">.qorPanelKey:focus-visible { outline: 2px solid #1A5FB4; outline-offset: -2px;"
-        " box-shadow: inset 0 0 0 4px #FFFFFF; }</style>\n";
+        "<style id=\"qorPanelKeyStyle\">.qorPanelKey:focus-visible { outline: 2px solid #1A5FB4; outline-offset: 1px;"
+        " box-shadow: 0 0 0 5px #FFFFFF; }</style>\n";
     std::string& head = AContext.ExtraHeader();
     if (head.find(kStyle) == std::string::npos) head += kStyle;
 }

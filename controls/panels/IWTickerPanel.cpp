@@ -98,13 +98,14 @@ std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& U
 void TQorBarPanel::AddStyle(TIWBaseHTMLComponentContext& AContext, std::string_view stem, int W,
                             std::string_view cursor) {
     FHead->Clear();
+    // 12 px is the least height of the button: the caption font's text stays inside.
     for (const std::string& l : {std::string("<style>"),
                                  std::string("<!--"),
                                  std::string(),
                                  "#" + std::string(stem) + HTMLName() + "{",
                                  std::string("position:relative;"),
                                  std::string("border:0px solid #4B4B4B;"),
-                                 std::string("height:12px;"),
+                                 std::string("min-height:12px;"),
                                  "background-color:" + Colour(FButtonColor) + ";",
                                  "width:" + std::to_string(W) + "px;",
                                  FCaptionFont.FontToStringStyle(AContext.Browser()),
