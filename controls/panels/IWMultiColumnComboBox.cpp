@@ -250,6 +250,8 @@ function $NShowLookUp(event) {
   var key = event ? (event.keyCode || event.which) : null;
   displayRowCount = 0;
   var obj = $Nobj;
+  // Escape closed the list on its key-down: its key-up opens nothing.
+  if (key === 27) return;
   if (!$O && (key === 9 || key === 0 || key === 13)) return;
   if ($NShown() && (key === 40 || key === 38 || key === 13 || key === 33 || key === 34 || key === 35 || key === 36)) return;
   if ($F) CCDisplayAllRows(obj.RCount, "$N");
