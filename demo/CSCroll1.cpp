@@ -1,5 +1,6 @@
 #include "demo/CSCroll1.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "demo/ServerController.h"
@@ -122,6 +123,19 @@ int TformScroll1::OrderNumber(int ItemIndex) {
     return number;
 }
 
+TDateTime TformScroll1::OrderDate(int Number) const {
+    // The orders on file share the days from the first one to today in
+    // their order; each takes a random day of its share, so an older order
+    // is never of a later day than a newer one.
+    const TDateTime first = StrToDate("01/01/2012"), today = Date();
+    if (Number > kOrdersOnFile) return today;
+    const auto day = [&](int k) {
+        const double days = std::trunc(today) - std::trunc(first);
+        return first + std::floor(days * std::clamp(k, 0, kOrdersOnFile) / kOrdersOnFile);
+    };
+    return RandomDate(day(Number), day(Number - 1));
+}
+
 void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, const std::string& FieldName,
                                                     std::string& Value) {
     if (FieldName == "OrderID") {
@@ -133,8 +147,7 @@ void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, 
     } else if (FieldName == "Amount") {
         Value = std::to_string(SessionRandomInt(1, kMaxAmount));
     } else if (FieldName == "OrderDate") {
-        const TDateTime d = NewOrder ? Date() : RandomDate(Date(), StrToDate("01/01/2012"));
-        Value = HTMLText(DateToStr(d));
+        Value = HTMLText(DateToStr(NewOrder ? Date() : OrderDate(OrderNumber(ItemIndex))));
     }
 }
 

@@ -43,6 +43,9 @@ private:
     // an order the timer inserts and one below the oldest for every item
     // the scrolling appends.
     int OrderNumber(int ItemIndex);
+    // A random day between 1 January 2012 and today, as late in that span
+    // as the order's number is high; today for an order past those on file.
+    TDateTime OrderDate(int Number) const;
 
     bool NewOrder = false;
     int FInitialItems = 0;

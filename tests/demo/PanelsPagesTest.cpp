@@ -76,6 +76,17 @@ TEST(ScrollPages, ItemsCarryTheirData) {
     EXPECT_EQ(number(29), "971");
     EXPECT_EQ(number(41), "970");
     EXPECT_EQ(number(41), "970");
+    // Each order on file is of a random day from 1 January 2012 to today, an
+    // older order never of a later day than a newer one.
+    TDateTime newer = app.InSession([] { return Date(); });
+    for (int i = 0; i < 30; ++i) {
+        const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(i); });
+        ASSERT_TRUE(std::regex_search(item, m, order)) << item;
+        const TDateTime d = app.InSession([&] { return StrToDate(m[5].str()); });
+        EXPECT_LE(d, newer) << item;
+        EXPECT_GE(d, EncodeDate(2012, 1, 1)) << item;
+        newer = d;
+    }
     const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(41); });
     ASSERT_TRUE(std::regex_search(item, m, order)) << item;
     EXPECT_GE(std::stoi(m[4]), 1);

@@ -323,6 +323,9 @@ browserTest('continuous-scroll pages', async (t, browser) => {
     assert.ok(numbers[0] >= 1002 && numbers.at(-1) <= 969, numbers.join(','));
     assert.equal(list[0][4], today());
     assert.equal(list[1][4], today());
+    // An older order is never of a later day.
+    const days = list.map((r) => parseDate(r[4]).getTime());
+    assert.deepEqual(days, [...days].sort((a, b) => b - a));
 
     // A reload shows the same numbers in the same order (and any order the
     // timer or the restored scroll position added meanwhile beside them).
