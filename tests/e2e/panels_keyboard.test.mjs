@@ -303,7 +303,10 @@ browserTest('panels pages by keyboard', async (t, browser) => {
 
     await submitted(page, () => page.click(`#${MENU}it1`));
     const frame = await (await page.$('#QORHTMLEDIT1editorDiv')).contentFrame();
+    // The first click after the page loads puts the caret into the editor.
     await page.click('#QORHTMLEDIT1editorDiv');
+    await page.keyboard.type('Typed ');
+    await frame.waitForFunction(() => document.body.textContent.includes('Typed '));
     await page.keyboard.down('Control');
     await page.keyboard.press('a');
     await page.keyboard.up('Control');
