@@ -189,19 +189,27 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
         return [this, h](TIWControl& s) { (this->*h)(s); };
     };
 
-    IWButton1 = CreateComponent<TIWButton>("IWButton1");
-    IWButton1->SetBounds(264, 400, 120, 25);
-    IWButton1->SetCaption("Show Dialog");
-    IWButton1->OnAsyncClick = asyncHandler(&TformAdvMessageDialog::IWButton1AsyncClick);
-
-    cbDetailText = check("cbDetailText", "Detail Text", 230);
-    cbCustomColors = check("cbCustomColors", "Custom Colors", 205);
+    // Created in the page's reading order, which the tab order follows: the
+    // title, the options column, the input and position columns, the dialog
+    // button, the validation edit and the colour examples.
+    IWLabel7 = CreateComponent<TIWLabel>("IWLabel7");
+    IWLabel7->SetBounds(264, 100, 400, 24);
+    IWLabel7->Font().SetSize(14);
+    IWLabel7->Font().SetBold(true);
+    IWLabel7->SetCaption("QVO AdvMessageDialog");
+    IWLabel6 = label("IWLabel6", "Configuration", 264, 130, 300, true);
+    IWLabel5 = label("IWLabel5", "Options", 264, 155, 150, true);
     cbOverlay = check("cbOverlay", "Overlay", 180);
     cbOverlay->SetChecked(true);
-    IWLabel1 = label("IWLabel1", "Dialog return values", 400, 404, 520);
-    IWLabel2 = label("IWLabel2", "Position", 720, 155, 150, true);
+    cbCustomColors = check("cbCustomColors", "Custom Colors", 205);
+    cbDetailText = check("cbDetailText", "Detail Text", 230);
     cbVerification = check("cbVerification", "Verification", 255);
     cbIncludeRegion = check("cbIncludeRegion", "Include Region", 280);
+    cbYesNo = check("cbYesNo", "YesNo Buttons", 305);
+    cbCustomButton = check("cbCustomButton", "Custom Button", 330);
+    IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
+    IWEdit1->SetBounds(430, 330, 120, 21);
+    IWEdit1->SetText("Custom");
 
     IWRegion1 = CreateComponent<TIWRegion>("IWRegion1");
     IWRegion1->SetBounds(264, 620, 240, 96);
@@ -229,6 +237,7 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
     rgInput->SetItemIndex(0);
     rgInput->OnAsyncClick = asyncHandler(&TformAdvMessageDialog::rgInputAsyncClick);
 
+    IWLabel2 = label("IWLabel2", "Position", 720, 155, 150, true);
     rgPosition = CreateComponent<TQorAdvRadioGroup>("rgPosition");
     rgPosition->SetLeft(720);
     rgPosition->SetTop(180);
@@ -238,24 +247,18 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
     rgPosition->SetItemIndex(0);
     rgPosition->OnClick = submitHandler(&TformAdvMessageDialog::rgPositionClick);
 
-    cbYesNo = check("cbYesNo", "YesNo Buttons", 305);
-    IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
-    IWEdit1->SetBounds(430, 330, 120, 21);
-    IWEdit1->SetText("Custom");
-    cbCustomButton = check("cbCustomButton", "Custom Button", 330);
-    IWLabel5 = label("IWLabel5", "Options", 264, 155, 150, true);
-    IWLabel6 = label("IWLabel6", "Configuration", 264, 130, 300, true);
-    IWLabel7 = CreateComponent<TIWLabel>("IWLabel7");
-    IWLabel7->SetBounds(264, 100, 400, 24);
-    IWLabel7->Font().SetSize(14);
-    IWLabel7->Font().SetBold(true);
-    IWLabel7->SetCaption("QVO AdvMessageDialog");
+    IWButton1 = CreateComponent<TIWButton>("IWButton1");
+    IWButton1->SetBounds(264, 400, 120, 25);
+    IWButton1->SetCaption("Show Dialog");
+    IWButton1->OnAsyncClick = asyncHandler(&TformAdvMessageDialog::IWButton1AsyncClick);
+
+    IWLabel1 = label("IWLabel1", "Dialog return values", 400, 404, 520);
+    IWLabel8 = label("IWLabel8", "Form validation", 264, 450, 300, true);
+    IWLabel9 = label("IWLabel9", "Enter at least 5 characters:", 264, 480, 200);
     IWEdit3 = CreateComponent<TIWEdit>("IWEdit3");
     IWEdit3->SetBounds(470, 478, 120, 21);
     IWEdit3->SetText("1234");
     IWEdit3->OnAsyncExit = asyncHandler(&TformAdvMessageDialog::IWEdit3AsyncExit);
-    IWLabel8 = label("IWLabel8", "Form validation", 264, 450, 300, true);
-    IWLabel9 = label("IWLabel9", "Enter at least 5 characters:", 264, 480, 200);
     IWLabel10 = label("IWLabel10", "Custom Color Examples", 264, 530, 300, true);
 
     QorAdvMessageDialog2 = CreateComponent<TQorAdvMessageDialog>("QorAdvMessageDialog2");
@@ -318,6 +321,9 @@ void TformAdvMessageDialog::IWAppFormCreate(TIWAppForm&) {
 }
 
 void TformAdvMessageDialog::IWButton1AsyncClick(TIWControl&, TStringList&) {
+    // The validation message may have left the dialog without its options.
+    FValidationShown = false;
+    ApplyChosenContent();
     QorAdvMessageDialog1->SetNotes(kDialogNotes);
     // The validation message may have moved the dialog to its edit.
     ApplyChosenPosition();
@@ -366,7 +372,24 @@ void TformAdvMessageDialog::cbCustomColorsClick(TIWControl&) {
     d.SetCloseButtonColor(custom ? clRed : clBlack);
 }
 
+void TformAdvMessageDialog::ApplyChosenContent() {
+    TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
+    d.SetExpandedText(cbDetailText->Checked() ? "Detail text" : "");
+    d.SetShowVerificationCheckBox(cbVerification->Checked());
+    d.SetContentRegion(cbIncludeRegion->Checked() ? IWRegion1 : nullptr);
+    d.SetCommonButtons(cbYesNo->Checked() ? TIWCommonButtons{cbYes, cbNo} : TIWCommonButtons{cbOK});
+    d.CustomButtons().Clear();
+    if (cbCustomButton->Checked()) d.CustomButtons().Add(IWEdit1->Text());
+    ApplyChosenInput();
+    d.Invalidate();
+}
+
 void TformAdvMessageDialog::rgInputAsyncClick(TIWControl&, TStringList&) {
+    ApplyChosenInput();
+    QorAdvMessageDialog1->SetInputString("");
+}
+
+void TformAdvMessageDialog::ApplyChosenInput() {
     TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
     switch (rgInput->ItemIndex()) {
         case 0:
@@ -389,7 +412,6 @@ void TformAdvMessageDialog::rgInputAsyncClick(TIWControl&, TStringList&) {
         default:
             break;
     }
-    d.SetInputString("");
 }
 
 void TformAdvMessageDialog::rgPositionClick(TIWControl&) { ApplyChosenPosition(); }
@@ -416,7 +438,16 @@ void TformAdvMessageDialog::ApplyChosenPosition() {
 
 void TformAdvMessageDialog::IWEdit3AsyncExit(TIWControl&, TStringList&) {
     if (Utf8Length(IWEdit3->Text()) >= kMinValidatedLength) return;
-    QorAdvMessageDialog1->SetNotes("Please enter at least 5 characters.");
+    TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
+    d.SetNotes("Please enter at least 5 characters.");
+    // A message alone: none of the options set up for the demonstrated dialog.
+    d.SetInputType(itNone);
+    d.CustomButtons().Clear();
+    d.SetCommonButtons({cbOK});
+    d.SetExpandedText("");
+    d.SetShowVerificationCheckBox(false);
+    d.SetContentRegion(nullptr);
+    FValidationShown = true;
     // The message belongs to the edit, whatever position is chosen for the
     // dialog's own button.
     QorAdvMessageDialog1->SetPositionType(ptAtControl);
@@ -427,6 +458,10 @@ void TformAdvMessageDialog::IWEdit3AsyncExit(TIWControl&, TStringList&) {
 void TformAdvMessageDialog::QorAdvMessageDialog1AsyncButtonClick(TIWControl&, TStringList&, int ButtonIndex,
                                                                  const std::string& InputString, const std::string&,
                                                                  bool, bool&) {
+    if (FValidationShown) {
+        FValidationShown = false;
+        return;
+    }
     std::string caption;
     switch (ButtonIndex) {
         case 0:

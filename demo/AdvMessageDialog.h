@@ -81,6 +81,14 @@ public:
 private:
     // Places the first dialog as the position group says.
     void ApplyChosenPosition();
+    // Gives the first dialog the input, buttons, details, verification box
+    // and region the options say.
+    void ApplyChosenContent();
+    void ApplyChosenInput();
+
+    // The first dialog shows the validation message, not the configured one:
+    // its button click is no return value of the configured dialog.
+    bool FValidationShown = false;
 };
 
 void AdvMessageDialogInitialization();

@@ -120,7 +120,6 @@ TformToolButton::TformToolButton() {
     C.SetSelectionColor(clNavy);
     C.SetSelectionTextColor(clWhite);
     C.SetNoMatchingItems("No matching items found");
-    C.SetTabOrder(0);
     C.OnChange = [this](TIWControl& s, int index) { QorMultiColumnComboBox1Change(s, index); };
 
     IWLabel5 = AddLabel(*this, "IWLabel5", "selected item", 540, 367, 300, 10, false);

@@ -36,9 +36,36 @@ TformCheckLists::TformCheckLists() {
         l->SetCaption(caption);
         return l;
     };
-    IWLabel1 = label("IWLabel1", 264, 110, "QVO CheckListBox", true);
-    IWLabel2 = label("IWLabel2", 560, 110, "QVO CheckList", true);
+    const auto checkBox = [this](const char* name, int left) {
+        TIWCheckBox* c = CreateComponent<TIWCheckBox>(name);
+        c->SetBounds(left, 300, 200, 21);
+        c->SetCaption("Show CheckAll CheckBox");
+        c->SetChecked(true);
+        return c;
+    };
+    const auto radioGroup = [this](const char* name, int left) {
+        TIWRadioGroup* g = CreateComponent<TIWRadioGroup>(name);
+        g->SetBounds(left, 350, 120, 70);
+        g->SetLayout(glVertical);
+        g->SetItems(TStringList{"None", "Label", "Hint"});
+        g->SetItemIndex(0);
+        return g;
+    };
+    const auto button = [this](const char* name, int left) {
+        TIWButton* b = CreateComponent<TIWButton>(name);
+        b->SetBounds(left, 435, 120, 25);
+        b->SetCaption("Show selected");
+        return b;
+    };
+    const auto listbox = [this](const char* name, int left) {
+        TIWListbox* l = CreateComponent<TIWListbox>(name);
+        l->SetBounds(left, 470, 160, 120);
+        return l;
+    };
 
+    // One column after the other, each from the top: the page's reading
+    // and tab order.
+    IWLabel1 = label("IWLabel1", 264, 110, "QVO CheckListBox", true);
     QorCheckListBox1 = CreateComponent<TQorCheckListBox>("QorCheckListBox1");
     QorCheckListBox1->SetBounds(264, 160, 160, 110);
     QorCheckListBox1->SetItems(NumberedItems("Item ", 1, 5));
@@ -48,7 +75,13 @@ TformCheckLists::TformCheckLists() {
     QorCheckListBox1->SetCheckAllHelp(htNone);
     QorCheckListBox1->SetCheckAllText("Check All");
     QorCheckListBox1->SetUnCheckAllText("UnCheck All");
+    IWCheckBox1 = checkBox("IWCheckBox1", 264);
+    IWLabel3 = label("IWLabel3", 264, 330, "Check All HelpType");
+    IWRadioGroup1 = radioGroup("IWRadioGroup1", 264);
+    IWButton1 = button("IWButton1", 264);
+    IWListbox1 = listbox("IWListbox1", 264);
 
+    IWLabel2 = label("IWLabel2", 560, 110, "QVO CheckList", true);
     QorCheckList2 = CreateComponent<TQorCheckList>("QorCheckList2");
     QorCheckList2->SetBounds(560, 135, 180, 24);
     QorCheckList2->SetItems(NumberedItems("Item ", 1, 15));
@@ -61,38 +94,11 @@ TformCheckLists::TformCheckLists() {
     QorCheckList2->SetCheckAllHelp(htHint);
     QorCheckList2->SetCheckAllText("Check All");
     QorCheckList2->SetUnCheckAllText("UnCheck All");
-
-    const auto checkBox = [this](const char* name, int left) {
-        TIWCheckBox* c = CreateComponent<TIWCheckBox>(name);
-        c->SetBounds(left, 300, 200, 21);
-        c->SetCaption("Show CheckAll CheckBox");
-        c->SetChecked(true);
-        return c;
-    };
-    IWCheckBox1 = checkBox("IWCheckBox1", 264);
     IWCheckBox2 = checkBox("IWCheckBox2", 560);
-    IWLabel3 = label("IWLabel3", 264, 330, "Check All HelpType");
     IWLabel4 = label("IWLabel4", 560, 330, "Check All HelpType");
-    const auto radioGroup = [this](const char* name, int left) {
-        TIWRadioGroup* g = CreateComponent<TIWRadioGroup>(name);
-        g->SetBounds(left, 350, 120, 70);
-        g->SetLayout(glVertical);
-        g->SetItems(TStringList{"None", "Label", "Hint"});
-        g->SetItemIndex(0);
-        return g;
-    };
-    IWRadioGroup1 = radioGroup("IWRadioGroup1", 264);
     IWRadioGroup2 = radioGroup("IWRadioGroup2", 560);
-    IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");
-    IWListbox1->SetBounds(264, 470, 160, 120);
-    IWButton1 = CreateComponent<TIWButton>("IWButton1");
-    IWButton1->SetBounds(264, 435, 120, 25);
-    IWButton1->SetCaption("Show selected");
-    IWListbox2 = CreateComponent<TIWListbox>("IWListbox2");
-    IWListbox2->SetBounds(560, 470, 160, 120);
-    IWButton2 = CreateComponent<TIWButton>("IWButton2");
-    IWButton2->SetBounds(560, 435, 120, 25);
-    IWButton2->SetCaption("Show selected");
+    IWButton2 = button("IWButton2", 560);
+    IWListbox2 = listbox("IWListbox2", 560);
 
     IWCheckBox1->OnClick = [this](TIWControl& s) { IWCheckBox1Click(s); };
     IWCheckBox2->OnClick = [this](TIWControl& s) { IWCheckBox2Click(s); };

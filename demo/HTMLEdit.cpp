@@ -46,7 +46,7 @@ TformHtmlEdit::TformHtmlEdit() {
         {hbOrderedList, "OrderedList"},
         {hbPaste, "Paste"},
         {hbRight, "Right"},
-        {hbStrike, "Striketrough"},
+        {hbStrike, "Strikethrough"},
         {hbSubscript, "Subscript"},
         {hbSuperscript, "Superscript"},
         {hbUnderline, "Underline"},

@@ -27,6 +27,8 @@ TformListLinks::TformListLinks() {
         return l;
     };
 
+    // The page's title first: the page reads from there.
+    IWLabel3 = label("IWLabel3", 264, 110, "TQorListLink", true);
     // The links come before their lists, so their posted state is applied
     // before the lists' own selections.
     QorListLink1 = CreateComponent<TQorListLink>("QorListLink1");
@@ -34,17 +36,17 @@ TformListLinks::TformListLinks() {
     IWListbox1 = listbox("IWListbox1", 264, 190, 160);
     IWListbox1->SetMultiSelect(true);
     IWListbox1->SetItems(TStringList{"A", "B", "C", "D", "E", "F", "G"});
-    IWListbox2 = listbox("IWListbox2", 440, 190, 160);
-    IWListbox2->SetMultiSelect(true);
-    IWListbox2->SetItems(NumberedItems("", 1, 10));
+    // The buttons stand between the lists, and so come between them in the
+    // tab order.
     IWButton3 = button("IWButton3", 378, 190, ">");
     IWButton4 = button("IWButton4", 378, 220, ">>");
     IWButton5 = button("IWButton5", 378, 250, "<");
     IWButton6 = button("IWButton6", 378, 280, "<<");
     IWButton7 = button("IWButton7", 378, 310, "C >");
     IWButton8 = button("IWButton8", 378, 340, "C <");
-    // The buttons stand between the lists.
-    IWListbox2->SetLeft(440);
+    IWListbox2 = listbox("IWListbox2", 440, 190, 160);
+    IWListbox2->SetMultiSelect(true);
+    IWListbox2->SetItems(NumberedItems("", 1, 10));
     IWListbox3 = listbox("IWListbox3", 620, 190, 160);
     IWListbox4 = listbox("IWListbox4", 730, 190, 160);
     IWButton9 = CreateComponent<TIWButton>("IWButton9");
@@ -59,22 +61,21 @@ TformListLinks::TformListLinks() {
     IWComboBox1->SetBounds(264, 480, 100, 21);
     IWComboBox1->SetItems(TStringList{"HALLO", "HELLO", "BONJOUR"});
     IWComboBox1->SetItemIndex(0);
-    IWListbox7 = listbox("IWListbox7", 440, 480, 160);
-    IWListbox7->SetMultiSelect(true);
-    IWListbox7->SetItems(NumberedItems("", 1, 9));
-    IWLabel3 = label("IWLabel3", 264, 110, "TQorListLink", true);
     IWButton13 = button("IWButton13", 378, 480, ">");
     IWButton14 = button("IWButton14", 378, 510, ">>");
     IWButton15 = button("IWButton15", 378, 540, "<");
     IWButton16 = button("IWButton16", 378, 570, "<<");
     IWButton17 = button("IWButton17", 378, 600, "C >");
     IWButton18 = button("IWButton18", 378, 630, "C <");
+    IWListbox7 = listbox("IWListbox7", 440, 480, 160);
+    IWListbox7->SetMultiSelect(true);
+    IWListbox7->SetItems(NumberedItems("", 1, 9));
+    IWComboBox2 = CreateComponent<TIWComboBox>("IWComboBox2");
+    IWComboBox2->SetBounds(620, 480, 100, 21);
+    IWListbox9 = listbox("IWListbox9", 730, 480, 160);
     IWButton19 = CreateComponent<TIWButton>("IWButton19");
     IWButton19->SetBounds(620, 650, 210, 25);
     IWButton19->SetCaption("Get updated server values");
-    IWListbox9 = listbox("IWListbox9", 730, 480, 160);
-    IWComboBox2 = CreateComponent<TIWComboBox>("IWComboBox2");
-    IWComboBox2->SetBounds(620, 480, 100, 21);
     IWLabel5 = label("IWLabel5", 264, 460, "ComboBox");
     IWLabel10 = label("IWLabel10", 620, 170, "Updated server values");
     IWLabel11 = label("IWLabel11", 264, 130, "Client side copy & move of items between");

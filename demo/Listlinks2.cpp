@@ -39,6 +39,11 @@ TformListLinks2::TformListLinks2() {
     IWListbox10 = listbox("IWListbox10", 264, 190);
     IWListbox10->SetItems(NumberedItems("", 1, 9));
     IWLabel7 = label("IWLabel7", 264, 170, "ListBox");
+    // The buttons beside the list follow it in the tab order.
+    IWButton4 = button("IWButton4", 375, 190, 40, "/\\");
+    IWButton5 = button("IWButton5", 375, 220, 40, "\\/");
+    IWButton4->SetHint("Move the selected item up");
+    IWButton5->SetHint("Move the selected item down");
     IWListbox11 = listbox("IWListbox11", 470, 190);
     IWButton27 = button("IWButton27", 470, 360, 210, "Get updated server values");
     IWLabel1 = label("IWLabel1", 264, 410, "TQorEditListLink", true);
@@ -54,8 +59,6 @@ TformListLinks2::TformListLinks2() {
     IWListbox2 = listbox("IWListbox2", 570, 490);
     IWButton3 = button("IWButton3", 570, 660, 210, "Get updated server values");
     IWLabel5 = label("IWLabel5", 264, 150, "Select an item and use up & down buttons to change the item order.");
-    IWButton4 = button("IWButton4", 375, 190, 40, "/\\");
-    IWButton5 = button("IWButton5", 375, 220, 40, "\\/");
 
     QorEditListLink2->SetLEdit(IWEdit2);
     QorEditListLink2->SetRList(IWListbox1);

@@ -19,11 +19,10 @@ const TStringList kLibraryLines{
     "Every control works with callbacks, without reloading the page.",
 };
 
+// Each short enough for the ticker's one line.
 const TStringList kTickerLines{
-    "QVO Web Components: controls for server-side web applications",
-    "New: continuous-scroll lists that load while the user reads",
-    "Grids export straight to spreadsheet files",
-    "Help tips, smart panels and tickers need no page reload",
+    "QVO Web Components: controls for web applications", "New: continuous-scroll lists that load as you read",
+    "Grids export straight to spreadsheet files",        "Help tips, smart panels and tickers need no reload",
     "Gauges and LED labels are drawn on the server",
 };
 

@@ -648,7 +648,9 @@ std::string TQorAdvMessageDialog::DialogBody() const {
     if (FEnableDragging) s += " onmousedown=\"return " + n + "OnMouseDown(event);\"";
     s += "><table cellpadding=0 cellspacing=0><tr><td>" + FCaption + "</td><td>";
     if (FShowCloseButton) {
-        s += "<div id=\"" + n + "Close\" onclick=\"" + n + "Hide();\"";
+        // The close mark is a button to the keyboard too.
+        s += "<div id=\"" + n + "Close\" onclick=\"" + n + "Hide();\"" + PanelKeyAttributes(n + "Hide()") +
+             " aria-label=\"" + HTMLAttr(FCloseButtonHint.empty() ? std::string("Close") : FCloseButtonHint) + "\"";
         AppendAttr(s, "title", FCloseButtonHint);
         s += ">x</div>";
     }
@@ -801,6 +803,7 @@ std::string TQorAdvMessageDialog::StyleSheet(TIWBaseHTMLComponentContext& AConte
 
 std::unique_ptr<TIWHTMLTag> TQorAdvMessageDialog::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
+    AddPanelKeyboardSupport(AContext);
     // The outer element sits at the page's corner; its own style (below)
     // makes it span the page, so that the placements by page edge hold.
     SetBounds(0, 0, 0, 0);

@@ -129,7 +129,12 @@ std::string TQorAdvRadioGroup::ItemHTML(int Index) {
         const std::string& url = enabled ? (checked ? FRadioChecked : FRadioUnchecked)
                                          : (checked ? FRadioCheckedDisabled : FRadioUncheckedDisabled);
         click = enabled ? " onClick=\"" + n + "RadioClick(" + i + ");\"" : "";
-        s = "<IMG SRC=\"" + HTMLAttr(url) + "\" NAME=\"" + n + "_CHK\" id=\"" + id + "\"" + click + ">";
+        // A picture item is a radio button to the keyboard too.
+        std::string keys = std::string(" role=\"radio\" aria-checked=\"") + (checked ? "true" : "false") + "\"";
+        if (enabled)
+            keys += " tabindex=\"0\" class=\"" + std::string(kPanelKeyClass) + "\" onkeydown=\"" +
+                    std::string(kPanelKeyTest) + n + "RadioClick(" + i + ")\"";
+        s = "<IMG SRC=\"" + HTMLAttr(url) + "\" NAME=\"" + n + "_CHK\" id=\"" + id + "\"" + click + keys + ">";
     } else {
         s = "<INPUT TYPE=\"RADIO\"";
         if (checked) s += " CHECKED";
@@ -193,11 +198,13 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
              "    if (e && e.getAttribute(\"src\") == " +
              JSQuoted(FRadioUnchecked) + ") e.src = " + JSQuoted(FRadioChecked) +
              ";\n"
+             "    if (e) e.setAttribute(\"aria-checked\", \"true\");\n"
              "    if ($NIndex > -1) {\n"
              "      var o = FindElem(\"$N_CHK_\" + ($NIndex + 1));\n"
              "      if (o && o.getAttribute(\"src\") == " +
              JSQuoted(FRadioChecked) + ") o.src = " + JSQuoted(FRadioUnchecked) +
              ";\n"
+             "      if (o) o.setAttribute(\"aria-checked\", \"false\");\n"
              "    }\n"
              "    $NIndex = index;\n"
              "    FindElem(\"$N_INPUT\").value = $NIndex;\n"
@@ -240,6 +247,7 @@ std::string TQorAdvRadioGroup::ScriptText(const std::string& asyncCall, const st
 }
 
 std::unique_ptr<TIWHTMLTag> TQorAdvRadioGroup::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    if (ImageMode()) AddPanelKeyboardSupport(AContext);
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kRadioGroupAsyncHandler, [this](TStringList& params) {
         if (OnAsyncClick) OnAsyncClick(*this, params);

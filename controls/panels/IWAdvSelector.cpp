@@ -216,9 +216,16 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
                        Bool(FShowSelectedItem) + "," + Bool(FShowSelectedText) + "," + Q(unread) + "," +
                        Q(TypeWord(item.ItemType())) + "," + Q(glyph) + "," + Q(clickTarget) + "," + Q(item.Text()) +
                        "," + Q(item.ClickValue()) + ");" + n + "cef(" + Q(n) + ");";
+    // Each item is a button to the keyboard (Tab or the arrows reach it,
+    // Enter and Space pick it), named by its text or hint; a colour swatch
+    // without either by its colour.
+    const std::string name =
+        item.ItemType() == itColor && item.Hint().empty() && item.Text().empty() ? colorText : std::string();
     std::string s =
-        "<div class=\"" + n + "border\" title=\"" + HTMLAttr(item.Hint()) + "\" id=\"" + n + std::to_string(Index) +
-        "\" style=\"" + style + "\" onmouseover=\"" +
+        "<div class=\"" + n + "border " + std::string(kPanelKeyClass) + "\" title=\"" + HTMLAttr(item.Hint()) +
+        "\" id=\"" + n + std::to_string(Index) + "\" tabindex=\"0\" role=\"button\"" +
+        (name.empty() ? std::string() : " aria-label=\"" + HTMLAttr(name) + "\"") + " onkeydown=\"" +
+        HTMLAttr("return asi_itemkey(event,this," + Q(n) + ");") + "\" style=\"" + style + "\" onmouseover=\"" +
         HTMLAttr("asi_me(event," + Q(n) + ",\"or\",this," + Q(ColorToHTML(d.HoverColor)) + "," + Q(n) + ")") +
         "\" onmouseout=\"" +
         HTMLAttr("asi_me(event," + Q(n) + ",\"ot\",this," + Q(ColorToHTML(d.SelectionColor)) + "," + Q(n) + ")") +
@@ -226,7 +233,7 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
     const TIWFont& f = Font();
     std::string ts = d.GlyphPosition == gpAboveText ? "text-align:center;" : "";
     ts += "font-family:" + f.FontName() + ";font-size:" + std::to_string(f.Size()) +
-          ";color:" + ColorToHTML(f.Color()) +
+          "pt;color:" + ColorToHTML(f.Color()) +
           ";position:relative;top:0px;left:0px;width:" + std::to_string(width - 2 * d.GlyphMarginX - 2) +
           "px;height:" + std::to_string(d.ItemHeight - 2 * d.GlyphMarginY - 2) + "px;";
     s += "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"" + HTMLAttr(ts) + "\"><tr>";
@@ -280,18 +287,31 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
                     "\" ondragstart=\"return ASI_cancelEvent();\"></div>";
         }
         const std::string drag = " onmousedown=\"ASIStartDrag(&quot;" + n + "&quot;,event);\"";
-        s += "<div id=\"" + n + "dragdiv1\" style=\"" + caption +
-             "cursor:pointer;cursor:move;height:7px;width:100%;\"" + drag +
-             "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" align=\"center\" width=\"100%\" "
-             "height=\"100%\"><tr><td align=\"center\">" +
-             grip + "</td></tr></table></div>";
         const std::string fore = ColorToHTML(d.CaptionForeColor);
-        s += "<div id=\"" + n + "dragdiv2\" style=\"cursor:pointer;cursor:move;height:12px;width:100%;display:none;\"" +
-             drag + "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"" + caption +
-             "overflow:hidden;height:12px;width:100%;\"><tr><td width=\"100%\" style=\"font-weight:bold;font-family:" +
-             HTMLAttr(Font().FontName()) + ";font-size:" + std::to_string(Font().Size()) + ";color:" + fore +
-             ";\">&nbsp;" + HTMLText(d.CaptionText) + "</td><td align=\"right\" style=\"cursor:pointer;\" id=\"" + n +
-             "close\" onclick=\"" +
+        const std::string captionText = "font-weight:bold;font-family:" + HTMLAttr(Font().FontName()) +
+                                        ";font-size:" + std::to_string(Font().Size()) + "pt;color:" + fore + ";";
+        // The docked bar shows the caption too, beside its grip: a drop-down
+        // says what it offers before it is dragged away.
+        if (d.CaptionText.empty()) {
+            s += "<div id=\"" + n + "dragdiv1\" style=\"" + caption +
+                 "cursor:pointer;cursor:move;height:7px;width:100%;\"" + drag +
+                 "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" align=\"center\" width=\"100%\" "
+                 "height=\"100%\"><tr><td align=\"center\">" +
+                 grip + "</td></tr></table></div>";
+        } else {
+            s += "<div id=\"" + n + "dragdiv1\" style=\"" + caption + "cursor:pointer;cursor:move;width:100%;\"" +
+                 drag +
+                 "><table cellspacing=\"0\" cellpadding=\"1\" border=\"0\" width=\"100%\"><tr><td "
+                 "style=\"" +
+                 captionText + "white-space:nowrap;\">&nbsp;" + HTMLText(d.CaptionText) +
+                 "</td><td align=\"right\" style=\"width:34px;\">" + grip + "</td></tr></table></div>";
+        }
+        s += "<div id=\"" + n + "dragdiv2\" style=\"cursor:pointer;cursor:move;width:100%;display:none;\"" + drag +
+             "><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"" + caption +
+             "overflow:hidden;width:100%;\"><tr><td width=\"100%\" style=\"" + captionText +
+             "white-space:nowrap;\">&nbsp;" + HTMLText(d.CaptionText) +
+             "</td><td align=\"right\" style=\"cursor:pointer;\" id=\"" + n + "close\" aria-label=\"Close\"" +
+             PanelKeyAttributes("this.click()") + " onclick=\"" +
              HTMLAttr("asi_popup(window[" + Q(n + "IWCL") + "]," + Bool(async) + ",null," + Q(n) +
                       ",\"captionclose\"," + Bool(d.AllowDrag) + "," + Q(n) + ");") +
              "\"><font face=\"Arial\" size=\"2\" color=\"" + fore + "\"><b>X</b>&nbsp;</font></td></tr></table></div>";
@@ -324,6 +344,7 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
         if (OnAsyncClick) OnAsyncClick(*this, params, FSelectedIndex);
     });
     if (!AContext.IsPartialUpdate()) AContext.AddScriptFile(kSelectorScript);
+    AddPanelKeyboardSupport(AContext);
     const std::string clickTarget = OnClick ? n : std::string();
     const TAdvSelectorDropDown& d = FDropDown;
 

@@ -143,15 +143,31 @@ std::string TQorContinuousScroll::FillItemTemplate(int Index) {
     return out;
 }
 
+std::string TQorContinuousScroll::RenderItem(int Index) {
+    std::string text = FillItemTemplate(Index);
+    if (OnNeedItem) OnNeedItem(*this, Index, text);
+    if (text.empty()) text = "item " + std::to_string(Index + 1);
+    return "<div>" + text + "</div>";
+}
+
 std::string TQorContinuousScroll::RenderItems(int First) {
     std::string out;
     const int last = std::min(FItemCount, FMaxItemCount);
-    for (int i = std::max(First, 0); i < last; ++i) {
-        std::string text = FillItemTemplate(i);
-        if (OnNeedItem) OnNeedItem(*this, i, text);
-        if (text.empty()) text = "item " + std::to_string(i + 1);
-        out += "<div>" + text + "</div>";
-    }
+    for (int i = std::max(First, 0); i < last; ++i) out += RenderItem(i);
+    return out;
+}
+
+std::string TQorContinuousScroll::RenderShownItems() {
+    const int last = std::min(FItemCount, FMaxItemCount);
+    std::vector<bool> onTop(static_cast<std::size_t>(std::max(last, 0)), false);
+    std::string out;
+    for (const auto& [first, end] : FTopBlocks)
+        for (int i = first; i < std::min(end, last); ++i) {
+            onTop[static_cast<std::size_t>(i)] = true;
+            out += RenderItem(i);
+        }
+    for (int i = 0; i < last; ++i)
+        if (!onTop[static_cast<std::size_t>(i)]) out += RenderItem(i);
     return out;
 }
 
@@ -163,7 +179,11 @@ std::string TQorContinuousScroll::ButtonHTML(TPosition Where) const {
     std::string s = std::string("<") + tag + " class=\"";
     AppendQuotedAttr(s, b.Css.empty() ? n + "load" : b.Css);
     s += "\" id=\"" + n + "load\" onclick=\"" + n + "LoadItems()\"";
-    if (b.Style == bsButton) s += " type=\"button\"";
+    if (b.Style == bsButton)
+        s += " type=\"button\"";
+    else  // A label acts as a button: Enter and Space press it.
+        s += " role=\"button\" onkeydown=\"if (event.key == 'Enter' || event.key == ' ') { event.preventDefault(); " +
+             n + "LoadItems(); }\"";
     if (FItemCount >= FMaxItemCount) s += " style=\"visibility:hidden;\"";
     s += " tabindex=\"0\">";
     AppendHTMLText(s, b.Caption);
@@ -207,6 +227,7 @@ std::string TQorContinuousScroll::StyleText(TIWBaseHTMLComponentContext& AContex
         rule("hover", b.BGHoverColor, b.FontHoverColor);
         rule("active", b.BGDownColor, b.FontDownColor);
     }
+    s += "." + n + "load:focus-visible { outline: 2px solid #1A5FB4; outline-offset: 1px;}\r";
     s += "." + n + "ul { outline: none;}\r</style>";
     return s;
 }
@@ -234,7 +255,7 @@ std::unique_ptr<TIWHTMLTag> TQorContinuousScroll::RenderHTML(TIWBaseHTMLComponen
     if (FLoadItems == liOnScroll) s += " onscroll=\"" + n + "ScrollDiv(this)\"";
     s += ">";
     s += ButtonHTML(pTop);
-    s += "<div class=\"" + n + "ul\" id=\"" + n + "list\" tabindex=\"-1\">" + RenderItems(0) + "</div>";
+    s += "<div class=\"" + n + "ul\" id=\"" + n + "list\" tabindex=\"-1\">" + RenderShownItems() + "</div>";
     s += ButtonHTML(pBottom);
     s += "</div>";
 
@@ -263,6 +284,7 @@ void TQorContinuousScroll::AsyncInsertItems(bool After) {
     const int delta = std::clamp(FItemDelta, 0, kMaxItemsPerLoad);
     std::string js;
     FItemCount = static_cast<int>(std::min<std::int64_t>(std::int64_t{FItemCount} + delta, FMaxItemCount));
+    if (!After && FItemCount > first) FTopBlocks.insert(FTopBlocks.begin(), {first, FItemCount});
     if (FItemCount >= FMaxItemCount)
         js += "var b = document.getElementById(\"" + n + "load\"); if (b) b.style.visibility = \"hidden\";\r";
     // Appended, not rewritten: the items shown keep what the user did to them.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/IWQVOBase.h"
 #include "platform/web/IWControl.h"
@@ -74,7 +76,10 @@ public:
     void SetBorderWidth(int v) { Store(FBorderWidth, v); }
     // Items rendered; the same count grows with every load.
     int InitialItemCount() const { return FItemCount; }
-    void SetInitialItemCount(int v) { Store(FItemCount, v < 0 ? 0 : v); }
+    void SetInitialItemCount(int v) {
+        FTopBlocks.clear();
+        Store(FItemCount, v < 0 ? 0 : v);
+    }
     int ItemDelta() const { return FItemDelta; }
     void SetItemDelta(int v) { Store(FItemDelta, v); }
     const std::string& ItemTemplate() const { return FItemTemplate; }
@@ -106,6 +111,9 @@ public:
     // "<div>item</div>" for every item from First to the count (below the
     // maximum).
     std::string RenderItems(int First);
+    // Every item as the list shows it: those inserted before the others
+    // (newest first) above the rest, in the order of their numbers.
+    std::string RenderShownItems();
 
     int ScrollTop() const { return FScrollTop; }
     int ScrollEnd() const { return FScrollEnd; }
@@ -124,6 +132,7 @@ private:
         Invalidate();
     }
     void AsyncInsertItems(bool After);
+    std::string RenderItem(int Index);
     std::string ButtonHTML(cscroll::TPosition Where) const;
     std::string StyleText(TIWBaseHTMLComponentContext& AContext) const;
     void DoOnAsyncScroll(TStringList& EventParams);
@@ -149,6 +158,9 @@ private:
     int FScrollTop = 0;
     int FScrollEnd = 0;
     int FScrollMax = 0;
+    // The item numbers [first, last) of each insertion before the items,
+    // the latest first: a full render keeps them where the list put them.
+    std::vector<std::pair<int, int>> FTopBlocks;
 };
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "controls/panels/IWPanelsCommon.h"
 #include "foundation/IWQVOBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -47,10 +48,10 @@ constexpr TToolButton kToolButtons[] = {
 };
 
 constexpr const char* kDefaultHints[kHTMLEdButtonCount] = {
-    "Bold",        "Italic", "Underline",   "Striketrough", "Subscript",
-    "Superscript", "Left",   "Center",      "Right",        "UnorderedList",
-    "OrderedList", "Indent", "Unindent",    "Cut",          "Copy",
-    "Paste",       "New",    "Create Link", "Insert Image", "Insert Horizontal Rule"};
+    "Bold",        "Italic", "Underline",   "Strikethrough", "Subscript",
+    "Superscript", "Left",   "Center",      "Right",         "UnorderedList",
+    "OrderedList", "Indent", "Unindent",    "Cut",           "Copy",
+    "Paste",       "New",    "Create Link", "Insert Image",  "Insert Horizontal Rule"};
 
 constexpr const char* kDefaultFonts[] = {"Arial",  "Comic Sans MS",   "Courier New",  "Lucida Console",
                                          "Tahoma", "Times New Roman", "Trebuchet MS", "Verdana"};
@@ -193,9 +194,12 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
         for (std::size_t at = files.find("//"); at != std::string::npos; at = files.find("//")) files.erase(at, 1);
         for (const TToolButton& b : kToolButtons) {
             if (!FGlyphs.Button(b.Flag)) continue;
-            s += std::string("<td><img id=\"") + N + b.Id + "\" class=\"" + N + "ToolBarButton\" " +
-                 (b.Flag == hbUnindent ? " " : "") + "onclick=\"" + N + "OnClickToolBarButton('" + b.Command +
-                 "')\" title=\"" + HintAttr(FHints.Hint(b.Flag)) + "\" src=\"" + files + b.Image + "\"></td>" + CR;
+            // A button to the keyboard as well: Tab reaches it, Enter and
+            // Space press it; its hint names it.
+            const std::string call = N + "OnClickToolBarButton('" + b.Command + "')";
+            s += std::string("<td><img id=\"") + N + b.Id + "\"" + PanelKeyAttributes(call, N + "ToolBarButton") +
+                 " alt=\"" + HintAttr(FHints.Hint(b.Flag)) + "\" " + (b.Flag == hbUnindent ? " " : "") + "onclick=\"" +
+                 call + "\" title=\"" + HintAttr(FHints.Hint(b.Flag)) + "\" src=\"" + files + b.Image + "\"></td>" + CR;
         }
         s += "</tr>" + CR + "</tbody>" + CR + "</table>" + CR + "</td>" + CR + "</tr>" + CR;
     }
@@ -278,6 +282,7 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
 
 std::unique_ptr<TIWHTMLTag> TQorCustomHTMLEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
+    AddPanelKeyboardSupport(AContext);
     AContext.AddToInitProc("FindElem('" + JSString(N) + "').value=\"" + StartupValue() + "\";");
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->Contents().AddText(EditorMarkup());

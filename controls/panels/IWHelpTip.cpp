@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "controls/panels/IWPanelsCommon.h"
 #include "foundation/IWQVOBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -77,9 +78,16 @@ std::string TQorHelpTip::StyleText(const TIWBaseHTMLComponentContext& AContext) 
     s = ReplaceTemplateTag(s, "FONTCOLORTOOLTIP", Or(Font().Color(), clBlack));
     s = ReplaceTemplateTag(s, "COLORHOVERLINK", Or(FHoverColor, kDefaultHoverColor));
     s = ReplaceTemplateTag(s, "COLORLINK", Or(FLinkColor, kDefaultLinkColor));
-    const std::string& family = !Font().FontFamily().empty() ? Font().FontFamily() : Font().FontName();
+    // Without a face of its own the link takes the page's; a family list is
+    // written as it stands, a single face in quotes. The size is in points.
+    std::string family;
+    if (!Font().FontFamily().empty())
+        family = "font-family:\t" + CssFontNames(Font().FontFamily()) + ";";
+    else if (!Font().FontName().empty())
+        family = "font-family:\t\"" + CssFontNames(Font().FontName()) + "\";";
     s = ReplaceTemplateTag(s, "FONTLINK", family);
-    s = ReplaceTemplateTag(s, "SIZELINK", std::to_string(Font().Size()));
+    s = ReplaceTemplateTag(s, "SIZELINK",
+                           Font().Size() > 0 ? "font-size:\t" + std::to_string(Font().Size()) + "pt;" : "");
     s = ReplaceTemplateTag(s, "FILTER", FilterText(AContext));
     return s;
 }
@@ -124,7 +132,9 @@ std::unique_ptr<TIWHTMLTag> TQorHelpTip::RenderHTML(TIWBaseHTMLComponentContext&
     script += "</script>";
     script += kHelpTipCR;
 
-    const std::string tab = " tabindex=\"" + std::to_string(FTabOrder < 0 ? -1 : FTabOrder + 1) + "\" ";
+    // Without a tab position of its own the link keeps its place in the
+    // page's tab order, like any link.
+    const std::string tab = FTabOrder < 0 ? " " : " tabindex=\"" + std::to_string(FTabOrder + 1) + "\" ";
     script += "<a" + tab + "id=\"" + n + "\" class=\"" + n + "helpLink\" href=\"#*\" onclick='showHelpTip(\"" + n +
               "\", event, " + n + "textToDisplay, true); return false;'><script>" + n + "displayText();</script></a>" +
               "<br><br>";

@@ -173,7 +173,6 @@ function $Nshowdiv(obj) {
     frame.style.display = "";
     CCHighLightSelected("$N", obj, $C);
     CCgetPositionDiv(frame, obj);
-    document.onmouseup = $NdocMouseUp;
     if (edit && !edit.disabled) edit.focus();
   } else {
     var list = $NEl("$Npopup");
@@ -187,11 +186,24 @@ function $NdocMouseUp() {
     if (list) list.scrollTop = 0;
     var frame = $NFrame();
     if (frame) frame.style.display = "none";
-    document.onmouseup = null;
   } else {
     $Ndohide = 0;
   }
 }
+// A press outside the drop-down closes it when the button is let go (a
+// listener of its own, so that other controls' handlers leave it alone);
+// Escape closes it wherever the focus is.
+(function () {
+  document.addEventListener("mouseup", function () { if ($NShown()) $NdocMouseUp(); else $Ndohide = 0; });
+  document.addEventListener("keydown", function (e) {
+    if ((e.key == "Escape" || e.key == "Esc") && $NShown()) {
+      var list = $NEl("$Npopup");
+      if (list) list.scrollTop = 0;
+      $NFrame().style.display = "none";
+      e.preventDefault();
+    }
+  });
+})();
 function $Nresetdoc() { $Ndohide = 1; }
 function $NFocus(ctrl, event) {
   ctrl.style.backgroundColor = $Nobj.FocusColor;
@@ -238,6 +250,8 @@ function $NShowLookUp(event) {
   var key = event ? (event.keyCode || event.which) : null;
   displayRowCount = 0;
   var obj = $Nobj;
+  // Escape closed the list on its key-down: its key-up opens nothing.
+  if (key === 27) return;
   if (!$O && (key === 9 || key === 0 || key === 13)) return;
   if ($NShown() && (key === 40 || key === 38 || key === 13 || key === 33 || key === 34 || key === 35 || key === 36)) return;
   if ($F) CCDisplayAllRows(obj.RCount, "$N");
@@ -460,7 +474,7 @@ std::string TQorMultiColumnComboBox::ListTable(bool forScript) const {
     if (columnTitles_.Visible()) {
         const TQorColumnTitles& t = columnTitles_;
         h += "<tr style=\"background-color:" + ColorToHTML(t.BackColor()) + ";color:" + ColorToHTML(t.Font().Color()) +
-             ";font-size:" + std::to_string(t.Font().Size()) + ";font-family:" + t.Font().FontName() + ";\">";
+             ";font-size:" + std::to_string(t.Font().Size()) + "pt;font-family:" + t.Font().FontName() + ";\">";
         for (int i = 0; i < cols; ++i)
             h += "<td>" + (i < t.Titles().Count() ? t.Titles()[i] : std::string()) + "&nbsp;</td>";
         h += "</tr>" + eol;
@@ -529,12 +543,18 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
 
     if (imageURL) h += "</td><td>";
     const std::string click = " onclick=\"" + n + "showdivonclick()\"";
+    // A picture that opens the list is a button to the keyboard too.
+    AddPanelKeyboardSupport(AContext);
+    const std::string pictureKeys = " role=\"button\" alt=\"Open the list\"" +
+                                    (tab.empty() ? std::string(" tabindex=\"0\"") : std::string()) + " class=\"" +
+                                    std::string(kPanelKeyClass) + "\" onkeydown=\"" + std::string(kPanelKeyTest) + n +
+                                    "showdivonclick()\"";
     if (imageURL) {
         h += "<img src=\"" + HTMLAttr(dropDownImageURL_) + "\"" + tab;
-        if (editable_ && !ReadOnly()) h += click;
+        if (editable_ && !ReadOnly()) h += click + pictureKeys;
         h += ">";
     } else if (dropDownImage_->Empty()) {
-        h += "<button type=\"button\"" + tab;
+        h += "<button type=\"button\" title=\"Open the list\"" + tab;
         if (!Enabled() || ReadOnly()) h += " disabled";
         h += click +
              " style=\"cursor:default;width:18px;height:22px;vertical-align:middle;text-align:center;padding:0px;"
@@ -542,7 +562,7 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
              "margin-top:-0.2em;margin-right:-0.1em;\"><span style='font-size:7pt;'>&#9660;</span></div></button>";
     } else {
         h += "<img src=\"" + HTMLAttr(PublishPicture(*dropDownImage_)) + "\"" + tab;
-        if (editable_) h += click;
+        if (editable_) h += click + pictureKeys;
         h += ">";
     }
     h += imageURL ? "</td></tr></table>" : "<br>";

@@ -64,7 +64,7 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += kLabelCR;
     s += "function " + n + "showresult() {";
     s += kLabelCR;
-    s += "  var formula = " + JSQuoted(FFormula) + ";";
+    s += "  var formula = " + JSQuoted(FFormula) + ", bad = false;";
     s += kLabelCR;
     for (const TFormulaControlItem* b : bound) {
         s += "  formula = formula.replace(" + JSQuoted(b->Token()) + ", " + JSQuoted(b->Control()->HTMLName()) + ");";
@@ -83,14 +83,24 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
                  " v = el.options[el.selectedIndex].text;";
         }
         s += kLabelCR;
-        s += "  formula = formula.replace(" + c + ", QorCalcOperand(v));";
+        s += "  var o = QorCalcOperand(v);";
+        s += kLabelCR;
+        // Text that is no number is said so, at the label and on the field.
+        s += "  if (o == 'NaN') bad = true;";
+        s += kLabelCR;
+        s += "  if (el && el.tagName == 'INPUT') { if (o == 'NaN') el.setAttribute('aria-invalid', 'true');"
+             " else el.removeAttribute('aria-invalid'); }";
+        s += kLabelCR;
+        s += "  formula = formula.replace(" + c + ", o);";
         s += kLabelCR;
     }
     s += "  var result;";
     s += kLabelCR;
     s += "  try { result = eval(formula); } catch (e) { result = 0; }";
     s += kLabelCR;
-    s += "  if (!result) result = " + JSQuoted(Text()) + ";";
+    s += "  if (bad) result = " + JSQuoted(kNotANumber) + ";";
+    s += kLabelCR;
+    s += "  else if (!result) result = " + JSQuoted(Text()) + ";";
     s += kLabelCR;
     s += "  var out = document.getElementById(" + JSQuoted(n + "Result") + ");";
     s += kLabelCR;
@@ -104,7 +114,7 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
 
     s += "<span id=\"" + n + "Result\" style=\"font-family:";
     AppendQuotedAttr(s, Font().FontName());
-    s += ";font-size:" + std::to_string(Font().Size()) + ";\">";
+    s += ";font-size:" + std::to_string(Font().Size()) + "pt;\">";
     AppendHTMLText(s, Text());
     s += "</span>";
 
@@ -116,7 +126,9 @@ std::unique_ptr<TIWHTMLTag> TQorCalculatingLabel::RenderHTML(TIWBaseHTMLComponen
     s += kLabelCR;
     for (const TFormulaControlItem* b : bound) {
         s += "  var e = FindElem(" + JSQuoted(b->Control()->HTMLName()) + ");";
-        s += " if (e) e.addEventListener('change', " + n + "showresult);";
+        // Typing shows its result at once, not only when the field is left.
+        s += " if (e) { e.addEventListener('change', " + n + "showresult); e.addEventListener('input', " + n +
+             "showresult); }";
         s += kLabelCR;
     }
     s += "}";

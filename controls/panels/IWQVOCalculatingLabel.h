@@ -5,6 +5,7 @@
 // and whenever a bound control changes. The server never evaluates it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/web/IWCompEdit.h"
@@ -51,6 +52,10 @@ class TQorCalculatingLabel : public TIWCustomEdit {
 public:
     // The design view (see the panels' design file).
     void IWPaint() override;
+    // Shown instead of a result while a bound field holds text that is no
+    // number.
+    static constexpr std::string_view kNotANumber = "Not a number";
+
     TQorCalculatingLabel();
     ~TQorCalculatingLabel() override;
 

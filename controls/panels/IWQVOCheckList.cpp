@@ -64,31 +64,23 @@ bool TQorCheckListBase::AllChecked() const {
 }
 
 void TQorCheckListBase::SetValue(const std::string& AValue) {
-    // The posted text is the control's own list, not typed text.
-    const std::string& n = HTMLName();
+    // The posted text is the control's own list of indexes, not typed text.
     const int count = FItems->Count();
     std::vector<bool> flags;
-    int click = -1;
     std::string_view rest = AValue;
     int tokens = 0;
     while (!rest.empty()) {
-        if (++tokens > count + 2) BadCheckListState();
+        if (++tokens > count) BadCheckListState();
         const std::size_t comma = rest.find(',');
-        const std::string_view part = rest.substr(0, comma);
         std::int64_t v = 0;
-        if (part.size() > n.size() + 3 && part.substr(0, n.size()) == n && part.substr(n.size(), 3) == "box") {
-            if (!ParsePostedInt(part.substr(n.size() + 3), 0, count - 1, v)) BadCheckListState();
-            click = static_cast<int>(v);
-        } else {
-            if (!ParsePostedInt(part, 0, count - 1, v)) BadCheckListState();
-            if (flags.size() <= static_cast<std::size_t>(v)) flags.resize(v + 1, false);
-            flags[v] = true;
-        }
+        if (!ParsePostedInt(rest.substr(0, comma), 0, count - 1, v)) BadCheckListState();
+        if (flags.size() <= static_cast<std::size_t>(v)) flags.resize(v + 1, false);
+        if (flags[v]) BadCheckListState();
+        flags[v] = true;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
     FSelected = std::move(flags);
-    FCheckClick = click;
 }
 
 std::string TQorCheckListBase::CheckAllLabel() const {
@@ -107,11 +99,28 @@ std::string TQorCheckListBase::ChangedControl() const {
 
 std::string TQorCheckListBase::AsyncCheckCall() const {
     if (!OnAsyncCheckClick) return {};
-    return "  if (doasync) " + AsyncCall("onCheckClick", "DoOnAsyncCheckClick") + "\n";
+    return "  if (doasync) {\n"
+           "    var c = document.getElementById(\"$NCLICK\");\n"
+           "    if (c) c.value = ctrl ? String(ctrl.id).substring(" +
+           std::to_string(HTMLName().size() + 3) +
+           ") : \"\";\n"
+           "    " +
+           AsyncCall("onCheckClick", "DoOnAsyncCheckClick") +
+           "\n"
+           "    if (c) c.value = \"\";\n"
+           "  }\n";
+}
+
+std::string TQorCheckListBase::ClickFieldHTML() const {
+    return "<input type=\"hidden\" name=\"$NCLICK\" id=\"$NCLICK\" value=\"\">";
 }
 
 void TQorCheckListBase::RegisterCheckCallbacks(TIWBaseHTMLComponentContext& AContext, bool withCheckAll) {
     RegisterAsync(AContext, "DoOnAsyncCheckClick", [this](TStringList& params) {
+        // The clicked box comes in a field of its own: one of the items.
+        std::int64_t index = 0;
+        if (!ParsePostedInt(params.Values(ClickFieldName()), 0, FItems->Count() - 1, index)) BadCheckListState();
+        FCheckClick = static_cast<int>(index);
         if (OnAsyncCheckClick) OnAsyncCheckClick(*this, params, FCheckClick, Selected(FCheckClick));
     });
     if (withCheckAll)
@@ -244,23 +253,54 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
     std::string s = CheckAllScript(false);
     // The windowed-element hiding of old browsers is left out: current
     // browsers draw the panel above every element.
+    // The panel closes on Escape (the focus back on the button), on a press
+    // anywhere outside the control and when the focus leaves the control.
+    // Opened from the keyboard, it takes the focus onto its first box.
     s += "<script language=\"JavaScript\">\n"
          "var dohide = 0;\n"
-         "function $Nshowdiv() {\n"
+         "function $NOpen() {\n"
          "  var d = document.getElementById(\"$Nchecklist\");\n"
-         "  if (d.style.visibility == \"hidden\") { d.style.visibility = \"visible\"; document.onmouseup = "
-         "$NdocMouseUp; }\n"
-         "  else d.style.visibility = \"hidden\";\n"
+         "  return !!d && d.style.visibility != \"hidden\";\n"
+         "}\n"
+         "function $NSetOpen(open) {\n"
+         "  var d = document.getElementById(\"$Nchecklist\"), b = document.getElementById(\"$Nbtn\");\n"
+         "  if (!d) return;\n"
+         "  d.style.visibility = open ? \"visible\" : \"hidden\";\n"
+         "  if (b) b.setAttribute(\"aria-expanded\", open ? \"true\" : \"false\");\n"
+         "}\n"
+         "function $Nshowdiv(e) {\n"
+         "  $NSetOpen(!$NOpen());\n"
+         "  if ($NOpen() && e && e.detail === 0) {\n"
+         "    var first = document.querySelector(\"#$Nchecklist input:not([disabled])\");\n"
+         "    if (first) first.focus();\n"
+         "  }\n"
          "}\n"
          "function $NdocMouseUp() {\n"
-         "  if (dohide == 0) {\n"
-         "    document.getElementById(\"$Nchecklist\").style.visibility = \"hidden\";\n"
-         "    document.onmouseup = null;\n"
-         "  } else dohide = 0;\n"
+         "  if (dohide == 0) $NSetOpen(false);\n"
+         "  else dohide = 0;\n"
          "}\n"
          "function $Nresetdoc() {\n"
          "  dohide = 1;\n"
          "}\n"
+         "(function () {\n"
+         "  var inside = function (n) { var root = document.getElementById(\"$N\"); return !!root && !!n && "
+         "root.contains(n); };\n"
+         "  document.addEventListener(\"mousedown\", function (e) {\n"
+         "    if ($NOpen() && !inside(e.target)) $NSetOpen(false);\n"
+         "  }, true);\n"
+         "  document.addEventListener(\"keydown\", function (e) {\n"
+         "    if ((e.key == \"Escape\" || e.key == \"Esc\") && $NOpen() && (inside(document.activeElement) || "
+         "!inside(e.target))) {\n"
+         "      var back = inside(document.activeElement);\n"
+         "      $NSetOpen(false);\n"
+         "      if (back) { var b = document.getElementById(\"$Nbtn\"); if (b) b.focus(); }\n"
+         "      e.preventDefault();\n"
+         "    }\n"
+         "  });\n"
+         "  document.addEventListener(\"focusin\", function (e) {\n"
+         "    if ($NOpen() && !inside(e.target)) $NSetOpen(false);\n"
+         "  });\n"
+         "})();\n"
          "function $NUpdateList(doasync, ctrl) {\n" +
          ChangedControl() +
          "  var ed = document.getElementById(\"$NED\"), h = FindElem(\"$N\"), t = \"\", v = \"\";\n"
@@ -269,7 +309,6 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          "    if (b && b.checked) { t += b.value + \", \"; v += i + \",\"; }\n"
          "  }\n"
          "  if (t.length > 1) t = t.substring(0, t.length - 2);\n"
-         "  if (ctrl) v += ctrl.id;\n"
          "  if (ed) ed.value = t;\n"
          "  if (h) h.value = v;\n" +
          AsyncCheckCall() +
@@ -281,7 +320,8 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
 
     s += "<style>.testmystyle { font-family: Verdana; font-size: 15pt; }</style>\n"
          "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"border-collapse: collapse\"><tr>"
-         "<td rowspan=\"2\" style=\"white-space:nowrap\"><input type=\"hidden\" name=\"$N\" id=\"$N_INPUT\">";
+         "<td rowspan=\"2\" style=\"white-space:nowrap\"><input type=\"hidden\" name=\"$N\" id=\"$N_INPUT\">" +
+         ClickFieldHTML();
     std::string style = FontStyle(AContext) + " width:" + std::to_string(std::max(0, Width() - 24)) + "px;";
     if (FFlat)
         style += " border-style:solid;border-width:" + std::to_string(FBorderWidth) +
@@ -297,7 +337,8 @@ std::unique_ptr<TIWHTMLTag> TQorCheckList::RenderHTML(TIWBaseHTMLComponentContex
          HTMLAttr(Text()) + "\" readonly onKeyPress=\"return false;\" onFocus=\"$NFocus(this)\"";
     if (FColor != FFocusColor) s += " onBlur=\"this.style.backgroundColor = '" + ColorToHTML(FColor) + "';\"";
     s += ">";
-    s += "<button type=\"button\" id=\"$Nbtn\" onclick=\"$Nshowdiv()\" style=\"cursor:default;width:18px;height:22px;"
+    s += "<button type=\"button\" id=\"$Nbtn\" aria-haspopup=\"true\" aria-expanded=\"false\" title=\"Open the "
+         "list\" onclick=\"$Nshowdiv(event)\" style=\"cursor:default;width:18px;height:22px;"
          "vertical-align:middle;text-align:center;padding:0px;top:-3px;position:relative;\">"
          "<div style=\"font-size:9pt;margin:0px;padding:0px;border:0px;margin-top:-0.2em;margin-right:-0.1em;\">"
          "<span style=\"font-size:7pt;\">&#9660;</span></div></button><br></td></tr></table>\n";
@@ -357,13 +398,12 @@ std::unique_ptr<TIWHTMLTag> TQorCheckListBox::RenderHTML(TIWBaseHTMLComponentCon
          "    var b = document.getElementById(\"$Nbox\" + i);\n"
          "    if (b && b.checked) v += i + \",\";\n"
          "  }\n"
-         "  if (ctrl) v += ctrl.id;\n"
          "  if (h) h.value = v;\n" +
          AsyncCheckCall() + "}\n</script>\n";
     s += CheckAllHTML(true);
     s += "<style>.testmystyle { font-family: Verdana; font-size: 15pt; }</style>\n"
          "<input type=\"hidden\" name=\"$N\" id=\"$NED\" value=\"" +
-         HTMLAttr(Text()) + "\">\n";
+         HTMLAttr(Text()) + "\">" + ClickFieldHTML() + "\n";
     const std::string box = " position:absolute; " +
                             GetGradientStyle(BGColor(), BGColor(), FBGColorTo, clNone, FBGDirection, AContext, true) +
                             "border-color:" + ColorToHTML(FBorderColor) +

@@ -45,8 +45,12 @@ public:
     void SetRequired(bool v) { FRequired = v; }
     const std::string& FriendlyName() const { return FFriendlyName; }
     void SetFriendlyName(std::string v) { FFriendlyName = std::move(v); }
-    // Index of the box whose click caused the last post; -1 for none.
+    // Index of the box whose click raised the last check-click callback; -1
+    // for none.
     int CheckClick() const { return FCheckClick; }
+    // The field beside the state that names the clicked box for the
+    // check-click callback: the HTML name + "CLICK".
+    std::string ClickFieldName() const { return HTMLName() + "CLICK"; }
 
     TIWAsyncCheckClick OnAsyncCheckClick;
 
@@ -56,8 +60,9 @@ public:
     // At least as many flags as items, and every flag set.
     bool AllChecked() const;
 
-    // "0,2,N + box2": the checked indexes, each followed by a comma, then
-    // the id of the clicked box. Parsed strictly; indexes must be items.
+    // "0,2,": the checked indexes, each followed by a comma, and nothing
+    // else. Parsed strictly: each index an item, none twice; anything else
+    // is refused (EIWInvalidValue) and changes nothing.
     void SetValue(const std::string& AValue) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     // A sunken frame and the text.
@@ -78,7 +83,11 @@ protected:
     virtual std::string_view TypeName() const = 0;
     // The statement that registers the change and posts, for UpdateList.
     std::string ChangedControl() const;
+    // UpdateList's end: the clicked box's index in the click field while the
+    // callback takes the form's fields, then the field emptied again.
     std::string AsyncCheckCall() const;
+    // The hidden click field.
+    std::string ClickFieldHTML() const;
     void RegisterCheckCallbacks(TIWBaseHTMLComponentContext& AContext, bool withCheckAll);
 
     std::unique_ptr<TStringList> FItems;

@@ -95,7 +95,11 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
              "  var a = [];\n"
              "  for (var i = 0; i < what.options.length; i++)\n"
              "    if ($NisItem(what.options[i])) a.push([what.options[i].text, what.options[i].value]);\n"
-             "  a.sort();\n"
+             // Texts in the order a reader expects: "2" before "10".
+             "  var cmp = typeof Intl != \"undefined\" && Intl.Collator ? new Intl.Collator(undefined, { numeric: true "
+             "}).compare\n"
+             "    : function (x, y) { return x < y ? -1 : x > y ? 1 : 0; };\n"
+             "  a.sort(function (x, y) { return cmp(x[0], y[0]) || (x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : 0); });\n"
              "  for (var i = what.options.length - 1; i >= 0; i--)\n"
              "    if ($NisItem(what.options[i])) $NdeleteOption(what, i);\n"
              "  for (var i = 0; i < a.length; i++) $NaddOption(what, a[i][0], a[i][1]);\n"
@@ -108,6 +112,7 @@ std::unique_ptr<TIWHTMLTag> TQorLinkBase::RenderHTML(TIWBaseHTMLComponentContext
     if (const std::string script = Script(); !script.empty()) {
         AddPanelEncodeScript(AContext);
         AContext.AddToJavaScriptOnce(InstanceScript(script, n));
+        if (const std::string init = InitScript(); !init.empty()) AContext.AddToInitProc(InstanceScript(init, n));
     }
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* input = div->Contents().AddTag("INPUT");
@@ -362,6 +367,21 @@ std::string TQorEditListLink::Script() const {
          "    $NselectedText = editF.value.substring(editF.selectionStart, editF.selectionEnd);\n"
          "}\n";
     return s;
+}
+
+std::string TQorEditListLink::InitScript() const {
+    if (!FLEdit || !FRList) return {};
+    return "(function () {\n"
+           "  var e = document.getElementById(" +
+           JSQuoted(FLEdit->HTMLName()) +
+           ");\n"
+           "  if (e) e.addEventListener(\"keydown\", function (ev) {\n"
+           "    if (ev.key != \"Enter\" || ev.isComposing) return;\n"
+           "    ev.preventDefault();\n"
+           "    $NMoveEditList();\n"
+           "    e.focus();\n"
+           "  });\n"
+           "})();\n";
 }
 
 void TQorEditListLink::SetValue(const std::string& AValue) {

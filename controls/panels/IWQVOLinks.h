@@ -36,6 +36,8 @@ public:
 protected:
     // The page script of the link; empty when a reference it needs is unset.
     virtual std::string Script() const = 0;
+    // Statements run once the page has loaded; "$N" is the link's name.
+    virtual std::string InitScript() const { return {}; }
     virtual std::string_view HiddenType() const { return "hidden"; }
 
     // Replaces the button's click script with `script`.
@@ -124,6 +126,8 @@ public:
 
 protected:
     std::string Script() const override;
+    // Enter in the edit adds its text, as the add button does.
+    std::string InitScript() const override;
 
 private:
     TIWButton *FMoveEditList = nullptr, *FDeleteSelectedItem = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/IWQVOImg.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
 
 namespace qor {
 
@@ -24,9 +25,16 @@ var contentheight$N = crossobj$N ? crossobj$N.offsetHeight : 0;
 var IsMoving$N = 0;
 var movedownvar$N = null, moveupvar$N = null;
 function top$N() { return parseInt(crossobj$N.style.top, 10) || 0; }
+// The text moves between its rest position and the place where its end
+// stands at the bottom of the box, never past either.
+function lowest$N() {
+  var box = document.getElementById("$Ncontainer");
+  contentheight$N = crossobj$N.offsetHeight;
+  return Math.min(0, (box ? box.clientHeight : height$N) - contentheight$N);
+}
 function realmovedown$N() {
   if ($A) { IsMoving$N = 1; if (moveupvar$N) { clearTimeout(moveupvar$N); moveupvar$N = null; } }
-  if (top$N() >= -contentheight$N + height$N - 2 * speed$N) crossobj$N.style.top = (top$N() - speed$N) + "px";
+  crossobj$N.style.top = Math.max(lowest$N(), top$N() - speed$N) + "px";
   if ($A) movedownvar$N = setTimeout(realmovedown$N, $T);
 }
 function $Nmovedown() {
@@ -36,7 +44,7 @@ function $Nmovedown() {
 }
 function realmoveup$N() {
   if ($A) { IsMoving$N = 2; if (movedownvar$N) { clearTimeout(movedownvar$N); movedownvar$N = null; } }
-  if (top$N() <= 0) crossobj$N.style.top = (top$N() + speed$N) + "px";
+  crossobj$N.style.top = Math.min(0, top$N() + speed$N) + "px";
   if ($A) moveupvar$N = setTimeout(realmoveup$N, $T);
 }
 function $Nmoveup() {
@@ -105,13 +113,16 @@ std::string TQorScrollPanel::Picture(const TBitmap& Bitmap, const std::string& U
     return s;
 }
 
-std::unique_ptr<TIWHTMLTag> TQorScrollPanel::RenderHTML(TIWBaseHTMLComponentContext&) {
+std::unique_ptr<TIWHTMLTag> TQorScrollPanel::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     const std::string handler = FScrollStyle == ssClick ? "OnClick" : "OnMouseMove";
+    AddPanelKeyboardSupport(AContext);
+    // Enter and Space press a button from the keyboard, whichever pointer
+    // action moves the text.
     auto buttonCell = [&](const std::string& call, const TBitmap& glyph, const std::string& url,
                           const std::string& caption) {
         std::string s = "<TR bgcolor=\"" + ColorToHTML(FScrollButtonColor) + "\"><TD " + handler + "=\"" + n + call +
-                        "()\" style=\"cursor:pointer\">";
+                        "()\"" + PanelKeyAttributes(n + call + "()") + " style=\"cursor:pointer\">";
         s += Picture(glyph, url);
         s += FScrollButtonFont.FontToStringTag(HTMLText(caption))->Render();
         s += "</TD></TR>";

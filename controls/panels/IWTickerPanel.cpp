@@ -1,5 +1,6 @@
 #include "controls/panels/IWTickerPanel.h"
 
+#include "controls/panels/IWPanelsCommon.h"
 #include "foundation/IWQVOImg.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
@@ -97,13 +98,14 @@ std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& U
 void TQorBarPanel::AddStyle(TIWBaseHTMLComponentContext& AContext, std::string_view stem, int W,
                             std::string_view cursor) {
     FHead->Clear();
+    // 12 px is the least height of the button: the caption font's text stays inside.
     for (const std::string& l : {std::string("<style>"),
                                  std::string("<!--"),
                                  std::string(),
                                  "#" + std::string(stem) + HTMLName() + "{",
                                  std::string("position:relative;"),
                                  std::string("border:0px solid #4B4B4B;"),
-                                 std::string("height:12px;"),
+                                 std::string("min-height:12px;"),
                                  "background-color:" + Colour(FButtonColor) + ";",
                                  "width:" + std::to_string(W) + "px;",
                                  FCaptionFont.FontToStringStyle(AContext.Browser()),
@@ -189,6 +191,7 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
     Line(s, "function changetickercontent" + n + "(){");
     Line(s, "  var n=tickercontents" + n + ".length;");
     Line(s, "  tickerobj" + n + ".innerHTML=tickercontents" + n + "[currentmessage" + n + "];");
+    Line(s, "  tickerobj" + n + ".title=tickerobj" + n + ".textContent;");
     Line(s, "  var prev=document.getElementById('exp" + n + "'+((currentmessage" + n + "+n-1)%n));");
     Line(s, "  if (prev) prev.className='';");
     Line(s, "  var cur=document.getElementById('exp" + n + "'+currentmessage" + n + ");");
@@ -213,13 +216,16 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
         else
             button = HasGlyph(expand, ButtonExpandGlyphURL()) ? expandGlyph : "Expand";
     }
+    // A message stays on its one line: a longer one ends in an ellipsis (its
+    // whole text in the cell's title) rather than wrapping out of the bar.
     std::string table = "<table border=\"0\" style=\"width:" + std::to_string(Width()) + "px;border:1px solid " +
-                        Colour(BorderColor()) + ";text-indent:2px\" bgcolor=\"" + Colour(Color()) +
+                        Colour(BorderColor()) + ";text-indent:2px;table-layout:fixed\" bgcolor=\"" + Colour(Color()) +
                         "\" cellspacing=\"0\" cellpadding=\"0\"><tr><td style=\"" + StyleOf(CaptionFont()) +
-                        "\" width=\"" + std::to_string(Width() - W) + "\" id=\"tckrlst" + n + "\" bgcolor=\"" +
-                        Colour(FCaptionColor) + "\"></td><td width=\"" + std::to_string(W) + "\" bgcolor=\"" +
-                        Colour(FCaptionColor) + "\"><div id=\"tpbtn" + n + "\" onClick=\"expandlist" + n + "()\">" +
-                        button + "</div></td></tr><tr style=\"display:none\"><td id=\"tckrexp" + n + "\" style=\"" +
+                        "white-space:nowrap;overflow:hidden;text-overflow:ellipsis;\" width=\"" +
+                        std::to_string(Width() - W) + "\" id=\"tckrlst" + n + "\" bgcolor=\"" + Colour(FCaptionColor) +
+                        "\"></td><td width=\"" + std::to_string(W) + "\" bgcolor=\"" + Colour(FCaptionColor) +
+                        "\"><div id=\"tpbtn" + n + "\" onClick=\"expandlist" + n + "()\">" + button +
+                        "</div></td></tr><tr style=\"display:none\"><td id=\"tckrexp" + n + "\" style=\"" +
                         StyleOf(Font()) + "\" width=\"" + std::to_string(Width() - W) + "\" bgcolor=\"" +
                         Colour(Color()) + "\">&nbsp;</td><td width=\"" + std::to_string(W) + "\"></td></tr></table>";
     Line(s, "document.write(" + Single(table) + ");");
@@ -272,6 +278,7 @@ void TQorSmartPanel::Submit(const std::string& AValue) {
 
 std::unique_ptr<TIWHTMLTag> TQorSmartPanel::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
+    AddPanelKeyboardSupport(AContext);
     const std::string input = "FindElem(" + Single(n) + ")";
     if (State() == stCollapsed) {
         AContext.AddToInitProc("if (" + input + ") " + input + ".value='COLLAPS';");
@@ -311,24 +318,34 @@ std::unique_ptr<TIWHTMLTag> TQorSmartPanel::RenderHTML(TIWBaseHTMLComponentConte
     Line(s, "  var b=document.getElementById('lstbtn" + n + "'), c=document.getElementById('tckrlst" + n + "');");
     Line(s, "  var h=" + input + ";");
     Line(s, "  if (row.style.display=='none'){");
-    Line(s, "    b.innerHTML=" + Single(expandButton) + "; c.style.color='" + Colour(FCaptionExpandFontColor) + "';");
+    Line(s, "    b.innerHTML=" + Single(expandButton) + "; b.style.color=c.style.color='" +
+                Colour(FCaptionExpandFontColor) + "';");
     Line(s, "    b.style.backgroundColor=c.style.backgroundColor='" + Colour(FCaptionExpandColor) + "';");
+    Line(s, "    b.setAttribute('aria-expanded','false');");
     Line(s, "    if (h) h.value='COLLAPS';");
     Line(s, "  } else {");
-    Line(s, "    b.innerHTML=" + Single(collapsButton) + "; c.style.color='" + Colour(FCaptionCollapsFontColor) + "';");
+    Line(s, "    b.innerHTML=" + Single(collapsButton) + "; b.style.color=c.style.color='" +
+                Colour(FCaptionCollapsFontColor) + "';");
     Line(s, "    b.style.backgroundColor=c.style.backgroundColor='" + Colour(FCaptionCollapsColor) + "';");
+    Line(s, "    b.setAttribute('aria-expanded','true');");
     Line(s, "    if (h) h.value='EXPAND';");
     Line(s, "  }");
     Line(s, "}");
 
     const std::string button = State() == stCollapsed ? expandButton : std::string("Expand");
+    // The bar is written closed: its caption in the closed bar's colour from
+    // the start, not only after a first toggle. The button is pressed by
+    // Enter and Space too.
+    const std::string closedText = "color:" + Colour(FCaptionExpandFontColor) + ";";
     std::string table = "<table border=\"0\" style=\"width:" + std::to_string(Width()) + "px;border:1px solid " +
                         Colour(BorderColor()) + ";text-indent:2px\" bgcolor=\"" + Colour(Color()) +
-                        "\" cellspacing=\"0\" cellpadding=\"0\"><tr><td style=\"" + StyleOf(CaptionFont()) +
-                        ";\" width=\"" + std::to_string(Width() - W) + "\" id=\"tckrlst" + n + "\" bgcolor=\"" +
-                        Colour(FCaptionExpandColor) + "\">" + HTMLAttr(FCaption) + "</td><td id=\"btn" + n +
-                        "\" width=\"" + std::to_string(W) + "\" bgcolor=\"" + Colour(FCaptionExpandColor) +
-                        "\"><div id=\"lstbtn" + n + "\" onClick=\"expandlist" + n + "()\">" + button +
+                        "\" cellspacing=\"0\" cellpadding=\"0\"><tr><td style=\"" + StyleOf(CaptionFont()) + ";" +
+                        closedText + "\" width=\"" + std::to_string(Width() - W) + "\" id=\"tckrlst" + n +
+                        "\" bgcolor=\"" + Colour(FCaptionExpandColor) + "\">" + HTMLAttr(FCaption) +
+                        "</td><td id=\"btn" + n + "\" width=\"" + std::to_string(W) + "\" bgcolor=\"" +
+                        Colour(FCaptionExpandColor) + "\"><div id=\"lstbtn" + n + "\" style=\"" + closedText +
+                        "\" aria-expanded=\"false\" onClick=\"expandlist" + n + "()\"" +
+                        PanelKeyAttributes("expandlist" + n + "()") + ">" + button +
                         "</div></td></tr><tr style=\"display:none\"><td colspan=2 id=\"tckrexp" + n + "\" style=\"" +
                         StyleOf(Font()) + "\" bgcolor=\"" + Colour(Color()) + "\">&nbsp;</td></tr></table>";
     Line(s, "document.write(" + Single(table) + ");");

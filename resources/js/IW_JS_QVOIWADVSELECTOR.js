@@ -15,6 +15,10 @@ var DivStartLeft = 0, DivStartTop = 0, DivEndLeft = 0, DivEndTop = 0;
 var ASI_IsDown = false, ASI_HasMoved = false;
 var ASI_mx = 0, ASI_my = 0, ASI_startx = 0, ASI_starty = 0, ASI_exl = 0, ASI_ext = 0;
 var ASI_sst = null, ASI_ssl = null, ASI_id = null, ASI_exdiv = null;
+// A press in the document closes the docked drop-down while this is set (a
+// listener of the script's own, so that other controls' handlers of the
+// document leave it alone).
+var asi_docdown = false;
 
 function asi_q(s) {
   return '"' + String(s).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;') + '"';
@@ -44,7 +48,9 @@ function asi_Create(browser, bg, hotbg, downbg, doasync, text, image, fs, backgr
 
   var ddhook = "asi_dopopup('ddbclick','" + id + "','" + uid + "'," + adrag + ');';
   var hook;
-  if (sddb) hook = ce + 'cef(' + "'" + id + "'" + ');';
+  // The button's own part applies the picked item again; with nothing
+  // picked yet it opens the drop-down instead of applying an empty value.
+  if (sddb) hook = "asi_body('" + id + "','" + uid + "'," + adrag + ",'" + ce + "');";
   else hook = "asi_dopopup('captionclick','" + id + "','" + uid + "'," + adrag + ');';
   // The click hook runs after the state change of the button.
   up = (doasync ? id + 'asyncClick();' : '') +
@@ -70,9 +76,15 @@ function asi_Create(browser, bg, hotbg, downbg, doasync, text, image, fs, backgr
     content = pic;
   }
 
+  // Both parts are buttons to the keyboard: Tab reaches them, Enter and
+  // Space press them, the down arrow opens the drop-down.
+  var keys = function (part) {
+    return ' tabindex="0" role="button" aria-haspopup="true" aria-expanded="false" class="qorPanelKey"' +
+      ' onkeydown=' + asi_q("asi_key(event,'" + id + "','" + uid + "'," + adrag + ",'" + part + "','" + ce + "')");
+  };
   var s = '<table border="0" cellspacing="0" cellpadding="0" style=' + asi_q(fs) + ' title=' + asi_q(hint) + '><tr>';
-  s += '<td id="' + id + 'cell" style=' + asi_q('vertical-align:' + val + ';text-align:' + align + ';width:' + width +
-    'px;height:' + height + 'px;cursor:pointer;' + bgs) +
+  s += '<td id="' + id + 'cell"' + keys(sddb ? 'body' : 'caption') + ' style=' + asi_q('vertical-align:' + val +
+    ';text-align:' + align + ';width:' + width + 'px;height:' + height + 'px;cursor:pointer;' + bgs) +
     ' onmouseover=' + asi_q(asi_call('asi_o', ['EL', browser, hotbg, hot, hotto, hotgd, hotborder, setgrad, bw, align,
       val, bc, id]).replace("'EL'", 'this')) +
     ' onmouseout=' + asi_q(asi_call('asi_l', ['EL', browser, bg, background, backgroundto, backgd, setgrad, bc, bw, id,
@@ -84,8 +96,8 @@ function asi_Create(browser, bg, hotbg, downbg, doasync, text, image, fs, backgr
   s += '<table id="' + id + 'table" style=' + asi_q(fs + 'border:' + (bc === '' ? '0' : bw) + 'px ' + bs + ' ' + bc +
     ';text-align:center;height:100%;width:100%;') + '><tr><td>' + content + '</td></tr></table></div></td>';
   if (sddb) {
-    s += '<td valign="middle" id="' + id + 'ddb" style=' + asi_q(bgs + 'border:' + width + ' ' + bs + ' ' + bc +
-      'width:15px;cursor:pointer;position:relative;') +
+    s += '<td valign="middle" id="' + id + 'ddb"' + keys('ddb') + ' aria-label="Open the list" style=' +
+      asi_q(bgs + 'border:' + width + ' ' + bs + ' ' + bc + 'width:15px;cursor:pointer;position:relative;') +
       ' onmousedown=' + asi_q("asi_checkpopup(document.getElementById('" + id + "'));") +
       ' onclick=' + asi_q(ddhook) + '>' + dropdown + '</td>';
   }
@@ -188,7 +200,7 @@ function asi_me(e, uid, action, el, hc, id) {
 function asi_checkpopup(id) {
   if (!id) return;
   var p = document.getElementById(id.id + 'popup');
-  if (p && p.style.display !== 'none' && maindiv === id) document.onmousedown = null;
+  if (p && p.style.display !== 'none' && maindiv === id) asi_docdown = false;
 }
 
 function asi_floating(id) {
@@ -261,12 +273,14 @@ function asi_popup(iwclname, doasync, e, uid, clicktype, dragging, id, el, sc, t
       p.style.display = '';
       popup = p;
       maindiv = document.getElementById(id);
-      document.onmousedown = asi_popup;
+      asi_docdown = true;
+      asi_expanded(id, true);
     } else if (!floating) {
       p.style.display = 'none';
       popup = null;
       maindiv = null;
-      document.onmousedown = null;
+      asi_docdown = false;
+      asi_expanded(id, false);
     } else {
       p.style.top = asHeight + 'px';
       p.style.left = '0px';
@@ -277,12 +291,13 @@ function asi_popup(iwclname, doasync, e, uid, clicktype, dragging, id, el, sc, t
       asSetValues(id);
       popup = p;
       maindiv = document.getElementById(id);
-      document.onmousedown = asi_popup;
+      asi_docdown = true;
     }
   } else if (clicktype === 'itemclick') {
     if (!floating) {
       p.style.display = 'none';
-      document.onmousedown = null;
+      asi_docdown = false;
+      asi_expanded(id, false);
     }
     popup = null;
     maindiv = null;
@@ -296,11 +311,12 @@ function asi_popup(iwclname, doasync, e, uid, clicktype, dragging, id, el, sc, t
     asi_clearpos(id);
     asSetValues(id);
     p.style.display = 'none';
-    document.onmousedown = null;
+    asi_docdown = false;
     popup = null;
     maindiv = null;
     ASI_ssl = null;
     ASI_sst = null;
+    asi_expanded(id, false);
   } else if (clicktype === 'docmousedown') {
     // A mouse-down inside the drop-down or on the button is not outside.
     var target = e && e.target ? e.target : null;
@@ -310,9 +326,10 @@ function asi_popup(iwclname, doasync, e, uid, clicktype, dragging, id, el, sc, t
     }
     if (!floating && expanded && !inside) {
       p.style.display = 'none';
-      document.onmousedown = null;
+      asi_docdown = false;
       popup = null;
       maindiv = null;
+      asi_expanded(id, false);
     }
   }
   return true;
@@ -362,7 +379,7 @@ function asi_selectionClear() {
 
 function ASIStartDrag(id, e) {
   e = e || window.event;
-  document.onmousedown = null;
+  asi_docdown = false;
   document.onmousemove = ASIMouseMove;
   document.onmouseup = ASIMouseUp;
   ASI_id = id;
@@ -420,4 +437,131 @@ function asSetValues(id) {
   var l = document.getElementById(id + 'SSL');
   h.value = (si ? si.value : '-1') + '^' + (t ? t.value : '') + '^' + (l ? l.value : '') + '^';
   if (!containsName(id)) window.ChangedControls = (window.ChangedControls || '') + id + ',';
+}
+
+// The drop-down's items in their order.
+function asi_items(id) {
+  var p = document.getElementById(id + 'popup');
+  return p ? p.querySelectorAll('div.' + id + 'border') : [];
+}
+
+// Marks both parts of the button as open or closed.
+function asi_expanded(id, open) {
+  var parts = ['cell', 'ddb'];
+  for (var i = 0; i < parts.length; i++) {
+    var el = document.getElementById(id + parts[i]);
+    if (el) el.setAttribute('aria-expanded', open ? 'true' : 'false');
+  }
+}
+
+// The picked item, else the first, takes the focus.
+function asi_focusitem(id) {
+  var items = asi_items(id);
+  if (!items.length) return;
+  var si = document.getElementById(id + 'SI');
+  var el = si ? document.getElementById(id + si.value) : null;
+  (el || items[0]).focus();
+}
+
+function asi_isopen(id) {
+  var p = document.getElementById(id + 'popup');
+  return !!p && p.style.display !== 'none';
+}
+
+// A click on the button's own part (with a separate drop-down part): the
+// picked item once more, or, with nothing picked, the drop-down.
+function asi_body(id, uid, adrag, ce) {
+  var si = document.getElementById(id + 'SI');
+  if (!si || si.value === '' || si.value === '-1') {
+    if (!asi_isopen(id)) asi_dopopup('ddbclick', id, uid, adrag);
+    return;
+  }
+  var f = window[ce + 'cef'];
+  if (typeof f === 'function') f(id);
+  if (asi_isopen(id) && !asi_floating(id)) asi_dopopup('ddbclick', id, uid, adrag);
+}
+
+// Keys on the button's parts.
+function asi_key(e, id, uid, adrag, part, ce) {
+  e = e || window.event;
+  var k = e.key;
+  var press = k === 'Enter' || k === ' ' || k === 'Spacebar';
+  var down = k === 'ArrowDown' || k === 'Down';
+  if (!press && !down) return true;
+  if (e.preventDefault) e.preventDefault();
+  if (part === 'body' && press) {
+    var wasOpen = asi_isopen(id);
+    asi_body(id, uid, adrag, ce);
+    if (!wasOpen && asi_isopen(id)) asi_focusitem(id);
+    return false;
+  }
+  if (!asi_isopen(id)) asi_dopopup(part === 'caption' ? 'captionclick' : 'ddbclick', id, uid, adrag);
+  else if (press && !asi_floating(id)) { asi_dopopup('ddbclick', id, uid, adrag); return false; }
+  if (asi_isopen(id)) asi_focusitem(id);
+  return false;
+}
+
+// Keys on an item: Enter and Space pick it, the arrows go to the others.
+function asi_itemkey(e, el, id) {
+  e = e || window.event;
+  var k = e.key;
+  var items = asi_items(id);
+  var at = -1;
+  for (var i = 0; i < items.length; i++) if (items[i] === el) at = i;
+  var to = -1;
+  if (k === 'ArrowRight' || k === 'ArrowDown' || k === 'Right' || k === 'Down') to = Math.min(items.length - 1, at + 1);
+  else if (k === 'ArrowLeft' || k === 'ArrowUp' || k === 'Left' || k === 'Up') to = Math.max(0, at - 1);
+  else if (k === 'Home') to = 0;
+  else if (k === 'End') to = items.length - 1;
+  if (to >= 0) {
+    if (e.preventDefault) e.preventDefault();
+    items[to].focus();
+    return false;
+  }
+  if (k === 'Enter' || k === ' ' || k === 'Spacebar') {
+    if (e.preventDefault) e.preventDefault();
+    var docked = !asi_floating(id);
+    var r = el.onmousedown ? el.onmousedown.call(el, e) : true;
+    // A pick closes the docked drop-down: the focus goes back to the button.
+    if (docked) { var b = document.getElementById(id + 'cell'); if (b) b.focus(); }
+    return r;
+  }
+  return true;
+}
+
+// The open drop-down of the control holding the element, if any.
+function asi_ownerOf(n) {
+  for (; n; n = n.parentNode) {
+    if (n.id && /popup$/.test(n.id) && document.getElementById(n.id.substring(0, n.id.length - 5) + 'SI')) {
+      return n.id.substring(0, n.id.length - 5);
+    }
+  }
+  return null;
+}
+
+if (document.addEventListener) {
+  document.addEventListener('mousedown', function (e) {
+    if (asi_docdown) asi_popup(null, false, e);
+  });
+  // Escape closes the open drop-down: the docked one wherever the focus is,
+  // a floating one when the focus is in it; the focus goes back to the
+  // button when it was in the drop-down.
+  document.addEventListener('keydown', function (e) {
+    if (e.key !== 'Escape' && e.key !== 'Esc') return;
+    var inside = asi_ownerOf(document.activeElement);
+    var id = null;
+    if (inside && asi_isopen(inside)) id = inside;
+    else if (popup && popup.style.display !== 'none') id = popup.id.substring(0, popup.id.length - 5);
+    if (!id) return;
+    if (asi_floating(id)) asi_popup(null, false, null, id, 'captionclose', true, id);
+    else asi_dopopup('ddbclick', id, id, false);
+    if (inside === id) { var b = document.getElementById(id + 'cell'); if (b) b.focus(); }
+    if (e.preventDefault) e.preventDefault();
+  });
+  // The focus leaving a control closes its docked drop-down.
+  document.addEventListener('focusin', function (e) {
+    if (!popup || !maindiv || popup.style.display === 'none' || maindiv.contains(e.target)) return;
+    var id = popup.id.substring(0, popup.id.length - 5);
+    if (!asi_floating(id)) asi_dopopup('ddbclick', id, id, false);
+  });
 }

@@ -1,5 +1,8 @@
-// Help tip: a floating box of rich text opened by a click on its link and
-// closed when the link loses the focus or on Escape.
+// Help tip: a floating box of rich text opened by a click on its link (or
+// Enter on it) and closed when the link loses the focus or on Escape. One
+// box at a time; a closed box leaves the document. The box lets presses
+// through to what lies under it (its own links excepted), so another help
+// link under an open box takes the first click.
 
 function showHelpTip(uniqueId, e, sHtml, bHideSelects) {
   e = e || window.event;
@@ -7,6 +10,8 @@ function showHelpTip(uniqueId, e, sHtml, bHideSelects) {
   while (el && (!el.tagName || el.tagName.toUpperCase() !== "A")) el = el.parentNode;
   if (!el) return;
   if (el._helpTip) helpTipHandler.hideHelpTip(el);
+  var open = helpTipHandler.helpTip;
+  if (open && open._boundAnchor) helpTipHandler.hideHelpTip(open._boundAnchor);
   helpTipHandler.hideSelects = Boolean(bHideSelects);
   helpTipHandler.createHelpTip(uniqueId, el, sHtml);
   helpTipHandler.positionToolTip(e);
@@ -111,7 +116,12 @@ var helpTipHandler = {
   },
 
   hideHelpTip: function (el) {
-    if (el._helpTip) el._helpTip.style.visibility = "hidden";
+    var d = el._helpTip;
+    if (d) {
+      d.style.visibility = "hidden";
+      this.removeHelpTip(d);
+      if (this.helpTip === d) this.helpTip = null;
+    }
     el.onblur = null;
     el._onblur = null;
     el._helpTip = null;
@@ -126,6 +136,13 @@ var helpTipHandler = {
     if (d.offsetWidth >= sc.width) d.style.width = (sc.width - 10) + "px";
     else d.style.width = "";
     var x = e.clientX, y = e.clientY;
+    // Opened from the keyboard: beside the link rather than at the corner.
+    var a = d._boundAnchor;
+    if (a && a.getBoundingClientRect && (e.detail === 0 || (!x && !y))) {
+      var r = a.getBoundingClientRect();
+      x = Math.round(r.left) + 20;
+      y = Math.round(r.bottom) - 12;
+    }
     var left;
     if (x > sc.width - d.offsetWidth) left = sc.width - d.offsetWidth + sc.left;
     else left = x - 2 + sc.left;

@@ -63,9 +63,32 @@ TEST(ScrollPages, ItemsCarryTheirData) {
         R"(<div class="cs" id="csA">(\d+)</div><div class="cs" id="csB">(\w+)</div><div class="cs" id="csC">(\w+)</div>)"
         R"(<div class="cs" id="csD">(\d+)</div><div class="cs" id="csE">(\d\d/\d\d/\d{4})</div>)");
     std::smatch m;
+    const auto number = [&](int index) {
+        const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(index); });
+        std::smatch found;
+        EXPECT_TRUE(std::regex_search(item, found, order)) << item;
+        return found.size() > 1 ? found[1].str() : std::string();
+    };
+    // The list shows the newest orders first: the first items count down
+    // from the newest on file, and an item appended below takes the number
+    // under the oldest shown, whenever it is asked for again.
+    EXPECT_EQ(number(0), "1000");
+    EXPECT_EQ(number(29), "971");
+    EXPECT_EQ(number(41), "970");
+    EXPECT_EQ(number(41), "970");
+    // Each order on file is of a random day from 1 January 2012 to today, an
+    // older order never of a later day than a newer one.
+    TDateTime newer = app.InSession([] { return Date(); });
+    for (int i = 0; i < 30; ++i) {
+        const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(i); });
+        ASSERT_TRUE(std::regex_search(item, m, order)) << item;
+        const TDateTime d = app.InSession([&] { return StrToDate(m[5].str()); });
+        EXPECT_LE(d, newer) << item;
+        EXPECT_GE(d, EncodeDate(2012, 1, 1)) << item;
+        newer = d;
+    }
     const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(41); });
     ASSERT_TRUE(std::regex_search(item, m, order)) << item;
-    EXPECT_EQ(m[1], "42");
     EXPECT_GE(std::stoi(m[4]), 1);
     EXPECT_LE(std::stoi(m[4]), 52);
     // The timer's order, inserted at the top, is of today.
@@ -74,8 +97,10 @@ TEST(ScrollPages, ItemsCarryTheirData) {
     const std::string reply = test::ExecuteTextOf(app.CallBack("IWTIMER1.DoOnAsyncTimer"));
     EXPECT_EQ(s1->QorContinuousScroll1->InitialItemCount(), 31);
     EXPECT_THAT(reply, ::testing::HasSubstr("afterbegin")) << reply;
-    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csA\\\">31\\u003C/div>")) << reply;
+    // It takes the number above the newest.
+    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csA\\\">1001\\u003C/div>")) << reply;
     EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csE\\\">" + today + "\\u003C/div>")) << reply;
+    EXPECT_EQ(number(42), "969");
 
     auto* s2 = app.CreateForm<TformScroll2>();
     app.InSession([&] { s2->IWAppFormCreate(*s2); });

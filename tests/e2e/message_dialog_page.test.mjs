@@ -361,6 +361,42 @@ browserTest('message dialog page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
+  await t.test('the validation message is the message alone; the configured dialog comes back', async () => {
+    // The demonstrated dialog with an input field, a custom button and the region.
+    await asyncClick(page, '#RGINPUT_CHK_2');
+    await asyncClick(page, '#CBCUSTOMBUTTON_CHECK');
+    await asyncClick(page, '#CBINCLUDEREGION_CHECK');
+    const custom = `#${D1}Buttons input[onclick="${D1}Click(100);"]`;
+    const before = await text(page, '#IWLABEL1');
+    await fill(page, '#IWEDIT3', '12');
+    await page.keyboard.press('Tab');
+    await settled(page);
+    await waitOpen(page);
+    assert.equal(await text(page, `#${D1}Content`), 'Please enter at least 5 characters.');
+    assert.equal(await page.$(`#${D1}Input1`), null);
+    assert.equal(await page.$(custom), null);
+    assert.equal(await page.evaluate((d) =>
+      document.getElementById(d + 'Dialog').contains(document.getElementById('IWREGION1')), D1), false);
+    // Its OK is no answer of the demonstrated dialog.
+    assert.equal(await clickDialogButton(page, `#${D1}b0`), before);
+
+    await showDialog(page);
+    await pause(300);
+    assert.notEqual(await page.$(`#${D1}Input1`), null);
+    assert.notEqual(await page.$(custom), null);
+    assert.equal(await page.evaluate((d) =>
+      document.getElementById(d + 'ContentRegion').contains(document.getElementById('IWREGION1')), D1), true);
+    await page.keyboard.press('Escape');
+    await waitShut(page);
+    await asyncClick(page, '#RGINPUT_CHK_1');
+    await asyncClick(page, '#CBCUSTOMBUTTON_CHECK');
+    await asyncClick(page, '#CBINCLUDEREGION_CHECK');
+    await fill(page, '#IWEDIT3', '12345');
+    await page.keyboard.press('Tab');
+    await settled(page);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
   await t.test('custom colours and the overlay switch by submit', async () => {
     // The overlay box was unticked by the last step: no overlay colour.
     await showDialog(page);

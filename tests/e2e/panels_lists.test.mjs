@@ -44,7 +44,8 @@ browserTest('list links page', async (t, browser) => {
     await select(page, L, 'B', 'D');
     await clickButton(page, 'IWBUTTON3');
     assert.deepEqual(await options(page, L), ['A', 'C', 'E', 'F', 'G']);
-    assert.deepEqual(await options(page, R), ['1', '10', '2', '3', '4', '5', '6', '7', '8', '9', 'B', 'D']);
+    // Numbers by their value: 2 before 10.
+    assert.deepEqual(await options(page, R), ['1', '2', '3', '4', '5', '6', '7', '8', '9', '10', 'B', 'D']);
     await select(page, R, '10');
     await clickButton(page, 'IWBUTTON8');
     assert.deepEqual(await options(page, L), ['10', 'A', 'C', 'E', 'F', 'G']);
@@ -130,8 +131,17 @@ browserTest('list links page 2', async (t, browser) => {
     await clickButton(page, 'IWBUTTON1');
     await select(page, 'IWLISTBOX1', '2');
     await clickButton(page, 'IWBUTTON2');
+    // Return in the edit adds its text as the button does, and the edit
+    // keeps the focus for the next one.
+    await page.click('#IWEDIT2');
+    await page.keyboard.type('12');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#IWEDIT2', (e) => e.value), '');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'IWEDIT2');
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
     const list = await options(page, 'IWLISTBOX1');
-    assert.deepEqual(list, ['1', '3', '4', '5', '6', '7', '8', '9', '<i>new</i>']);
+    assert.deepEqual(list, ['<i>new</i>', '1', '3', '4', '5', '6', '7', '8', '9', '10', '12']);
     await press(page, 'IWBUTTON3');
     assert.deepEqual(await options(page, 'IWLISTBOX2'), list);
     assert.equal(await page.evaluate(() => document.querySelectorAll('#IWLISTBOX2 i').length), 0);
@@ -146,7 +156,8 @@ browserTest('list links page 2', async (t, browser) => {
     await press(page, 'IWBUTTON27');
     assert.equal(page.dialogs.length, before + 2);
     await press(page, 'IWBUTTON3');
-    assert.equal((await options(page, 'IWLISTBOX2')).length, 9);
+    // The eleven items the previous step left.
+    assert.equal((await options(page, 'IWLISTBOX2')).length, 11);
   });
 });
 
@@ -204,6 +215,16 @@ browserTest('check lists page', async (t, browser) => {
     assert.equal(page.dialogs.length, before + 1);
     await press(page, 'IWBUTTON1');
     assert.equal((await options(page, 'IWLISTBOX1')).length, 5);
+    // A box's id appended to the indexes is no index: refused, and the
+    // checks stay as they were.
+    await page.evaluate((n) => { FindElem(n).value = '0,1,3,' + n + 'box0'; }, B);
+    await press(page, 'IWBUTTON1');
+    assert.equal(page.dialogs.length, before + 2);
+    assert.match(page.dialogs.at(-1), /The posted check list state is not valid\./);
+    assert.deepEqual(await options(page, 'IWLISTBOX1'), ['Item 1', 'Item 2', 'Item 3', 'Item 4', 'Item 5']);
+    // A click on a box posts its list: indexes only.
+    await page.click(`#${B}box0`);
+    assert.equal(await page.evaluate((n) => FindElem(n).value, B), '1,2,3,4,');
   });
 });
 

@@ -10,7 +10,7 @@
 // clicks. No page logs a console error.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, innerText, pause, startServer, text } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, choose, clickText, fill, innerText, pause, startServer, text } from './lib/harness.mjs';
 import { MENU, openSession, submitted } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -65,16 +65,59 @@ browserTest('help tip and calculating label pages', async (t, browser) => {
     assert.match(look.text, /QVO Web Components/);
     assert.notEqual(look.bg, 'rgba(0, 0, 0, 0)');
 
+    // Escape closes it, and a closed box leaves the document.
+    const boxes = () => page.evaluate(() => [...document.querySelectorAll('div[class$="help-tooltip"]')]
+      .map((d) => ({ cls: d.className, shown: getComputedStyle(d).visibility === 'visible' })));
     await page.keyboard.press('Escape');
-    await page.waitForFunction((s) => getComputedStyle(document.querySelector(s)).visibility === 'hidden', {}, box);
+    await page.waitForFunction(() => !document.querySelector('div[class$="help-tooltip"]'));
 
-    // A second opening makes a new box; a click elsewhere closes it.
+    // With a tip open over the next help link, one click on that link opens
+    // its own tip: the first closes, nothing piles up.
     await page.click(link);
-    await page.waitForFunction((s) => [...document.querySelectorAll(s)]
-      .some((d) => getComputedStyle(d).visibility === 'visible'), {}, box);
+    await page.waitForFunction((s) => document.querySelector(s), {}, box);
+    const second = 'a.QORHELPTIP1helpLink';
+    const covered = await page.evaluate((l) => {
+      const r = document.querySelector(l).getBoundingClientRect();
+      const d = document.querySelector('div.HELPTIP1help-tooltip').getBoundingClientRect();
+      return r.left < d.right && r.right > d.left && r.top < d.bottom && r.bottom > d.top;
+    }, second);
+    assert.ok(covered, 'the open tip lies over the next help link');
+    await page.click(second);
+    await page.waitForFunction(() => document.querySelector('div.QORHELPTIP1help-tooltip'));
+    assert.deepEqual(await boxes(), [{ cls: 'QORHELPTIP1help-tooltip', shown: true }]);
+    await page.click('a.QORHELPTIP2helpLink');
+    await page.waitForFunction(() => document.querySelector('div.QORHELPTIP2help-tooltip'));
+    assert.deepEqual(await boxes(), [{ cls: 'QORHELPTIP2help-tooltip', shown: true }]);
+    // A click elsewhere closes it.
     await page.mouse.click(900, 700);
-    await page.waitForFunction((s) => [...document.querySelectorAll(s)]
-      .every((d) => getComputedStyle(d).visibility === 'hidden'), {}, box);
+    await page.waitForFunction(() => !document.querySelector('div[class$="help-tooltip"]'));
+
+    // From the keyboard: Tab reaches the links, Enter opens the tip beside
+    // the link, Tab on to the next link closes it, Escape too.
+    await clickText(page, 'span', 'QVO HelpTip');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'HELPTIP1helpLink');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((s) => document.querySelector(s), {}, box);
+    const near = await page.evaluate((l, b) => {
+      const r = document.querySelector(l).getBoundingClientRect();
+      const d = document.querySelector(b).getBoundingClientRect();
+      return Math.abs(d.top - r.bottom) < 40 && Math.abs(d.left - r.left) < 40;
+    }, link, box);
+    assert.ok(near, 'a tip opened by Enter stands beside its link');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'QORHELPTIP1helpLink');
+    await page.waitForFunction(() => !document.querySelector('div[class$="help-tooltip"]'));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('div.QORHELPTIP1help-tooltip'));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('div[class$="help-tooltip"]'));
+
+    // The links take the page's font, not a serif fallback.
+    const fonts = await page.evaluate(() => [...document.querySelectorAll('a[class$="helpLink"]')]
+      .map((a) => getComputedStyle(a).fontFamily));
+    const bodyFont = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
+    assert.deepEqual(fonts, [bodyFont, bodyFont, bodyFont]);
 
     // The transparent look: its own class, its own opacity.
     await page.click('a.QORHELPTIP1helpLink');
@@ -94,9 +137,24 @@ browserTest('help tip and calculating label pages', async (t, browser) => {
     const shows = (v) => page.waitForFunction((s, want) => document.querySelector(s).textContent === want,
       { timeout: 5000 }, result, v);
 
-    await fill(page, 'input[name="QORADVEDIT1"]', '1000');
-    await page.click('body');
+    // Immediate: each typed key shows its result, the field still focused.
+    const amount = 'input[name="QORADVEDIT1"]';
+    await page.click(amount);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('1000');
     await shows('100');
+    assert.equal(await page.evaluate(() => document.activeElement.name), 'QORADVEDIT1');
+    await page.keyboard.press('Backspace');
+    await shows('10');
+    await page.keyboard.type('x');
+    await shows('Not a number');
+    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), 'true');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('0');
+    await shows('100');
+    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), null);
     await choose(page, 'select[name="IWLISTBOX1"]', '10');
     await shows('200');
     await choose(page, 'select[name="IWCOMBOBOX1"]', '5');
@@ -104,10 +162,10 @@ browserTest('help tip and calculating label pages', async (t, browser) => {
     await fill(page, 'input[name="QORADVEDIT1"]', '1,5');
     await page.click('body');
     await shows('0.75');
-    // Typed text is a number or nothing: never run as script.
+    // Typed text is a number or said not to be one: never run as script.
     await fill(page, 'input[name="QORADVEDIT1"]', 'alert(1)');
     await page.click('body');
-    await shows('0');
+    await shows('Not a number');
     await fill(page, 'input[name="QORADVEDIT1"]', '');
     await page.click('body');
     await shows('0');
@@ -133,22 +191,62 @@ browserTest('panels page', async (t, browser) => {
     assert.equal(await top(), -30);
     await clickCell(page, 'moveup');
     assert.equal(await top(), -15);
+    // Up stops at the text's start: no blank band above it.
+    await clickCell(page, 'moveup');
+    assert.equal(await top(), 0);
+    await clickCell(page, 'moveup');
+    assert.equal(await top(), 0);
+    // The buttons work from the keyboard too.
+    await clickText(page, 'span', 'QVO Web dynamic panel components');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Up');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Down');
+    await page.keyboard.press('Enter');
+    assert.equal(await top(), -15);
+    await page.keyboard.press(' ');
+    assert.equal(await top(), -30);
+    // Down stops where the text's end stands at the box's bottom.
+    for (let i = 0; i < 40; i++) await page.keyboard.press('Enter');
+    const ends = await page.evaluate(() => {
+      const c = document.getElementById('QORSCROLLPANEL1content').getBoundingClientRect();
+      const box = document.getElementById('QORSCROLLPANEL1container').getBoundingClientRect();
+      return Math.round(c.bottom - box.bottom);
+    });
+    assert.equal(ends, 0);
 
-    // The ticker shows its lines one after the other.
+    // The ticker shows its lines one after the other, each on one line.
     const bar = '#tckrlstQORTICKERPANEL1';
+    const fits = () => page.evaluate((b) => {
+      const c = document.querySelector(b);
+      return c.scrollWidth <= c.clientWidth && c.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(c).fontSize) + 4;
+    }, bar);
+    assert.ok(await fits(), 'the message fits the ticker\'s one line');
     // Whichever line it is at when read (a slow machine may be past the first).
     const first = await text(page, bar);
     assert.match(first, /QVO Web Components|continuous-scroll|spreadsheet|Help tips|Gauges/);
     await page.waitForFunction((s, f) => document.querySelector(s).textContent !== f, { timeout: 6000 }, bar, first);
+    assert.ok(await fits(), 'the next message fits too');
 
     // The smart panel opens and closes; the hidden field says which.
     const row = () => page.evaluate(() => document.getElementById('tckrexpQORSMARTPANEL1').parentNode.style.display);
     const state = () => page.evaluate(() => FindElem('QORSMARTPANEL1').value);
+    const captionColour = () => page.evaluate(() => getComputedStyle(document.getElementById('tckrlstQORSMARTPANEL1')).color);
     assert.equal(await row(), 'none');
     assert.equal(await state(), 'COLLAPS');
+    // The closed bar's caption is dark on its silver from the start.
+    assert.equal(await captionColour(), 'rgb(0, 0, 0)');
     await page.click('#lstbtnQORSMARTPANEL1');
     assert.equal(await row(), '');
     assert.equal(await state(), 'EXPAND');
+    assert.equal(await captionColour(), 'rgb(255, 255, 255)');
+    // Space on the focused button closes and opens it again.
+    await page.focus('#lstbtnQORSMARTPANEL1');
+    await page.keyboard.press(' ');
+    assert.equal(await row(), 'none');
+    assert.equal(await captionColour(), 'rgb(0, 0, 0)');
+    await page.keyboard.press('Enter');
+    assert.equal(await row(), '');
     assert.match(await text(page, '#tckrexpQORSMARTPANEL1'), /Continuous-scroll lists/);
 
     // A submit (the check box) keeps it open, and turns automatic scrolling on.
@@ -183,13 +281,14 @@ browserTest('continuous-scroll pages', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
 
-  await t.test('order list: scrolling appends numbered orders, the timer inserts one of today on top', async () => {
+  await t.test('order list: numbers run down without holes; scrolling adds older below, the timer newer on top', async () => {
     const page = await openPage(browser, server.base, 'Scroll1');
     const rows = () => page.evaluate(() => [...document.getElementById('QORCONTINUOUSSCROLL1list').children]
       .map((d) => [...d.querySelectorAll('.cs')].map((c) => c.textContent)));
     let list = await rows();
     assert.equal(list.length, 30);
-    assert.deepEqual(list.map((r) => Number(r[0])), Array.from({ length: 30 }, (_, i) => i + 1));
+    // The newest orders first.
+    assert.deepEqual(list.map((r) => Number(r[0])), Array.from({ length: 30 }, (_, i) => 1000 - i));
     const now = parseDate(today());
     for (const r of list) {
       const d = parseDate(r[4]);
@@ -197,30 +296,43 @@ browserTest('continuous-scroll pages', async (t, browser) => {
       assert.ok(Number(r[3]) >= 1 && Number(r[3]) <= 52);
     }
 
-    // Scrolling its own box to the end loads the next order (one per load).
+    // The wheel over its own box, to the end, loads the next older order
+    // (one per load); twice.
     const box = '#QORCONTINUOUSSCROLL1list';
-    const count = async () => (await rows()).length;
-    for (let i = 0; i < 3; i++) {
-      const before = await count();
-      await page.evaluate((s) => { const p = document.querySelector(s).parentNode; p.scrollTop = p.scrollHeight; }, box);
-      await page.waitForFunction((s, n) => document.querySelector(s).children.length > n, { timeout: 10000 }, box, before);
+    const scroller = await page.$eval(box, (l) => {
+      const r = l.parentNode.getBoundingClientRect();
+      return [r.left + 50, r.top + 50];
+    });
+    await page.mouse.move(scroller[0], scroller[1]);
+    for (let i = 0; i < 2; i++) {
+      const before = (await rows()).filter((r) => Number(r[0]) <= 1000).length;
+      await page.mouse.wheel({ deltaY: 20000 });
+      await page.waitForFunction((s, n) => [...document.querySelector(s).children]
+        .filter((d) => Number(d.querySelector('.cs').textContent) <= 1000).length > n, { timeout: 10000 }, box, before);
       await settled(page);
     }
+
+    // Within two ticks the timer puts two orders of today at the top.
+    await page.waitForFunction((s) => Number(document.querySelector(s).children[1].querySelector('.cs').textContent) > 1000,
+      { timeout: 20000 }, box);
+    await settled(page);
     list = await rows();
     const numbers = list.map((r) => Number(r[0]));
-    // Appended orders go on from 30, in order; the timer's ones are on top.
-    const tail = numbers.slice(numbers.indexOf(30) + 1);
-    assert.ok(tail.length >= 1);
-    assert.deepEqual(tail, [...tail].sort((a, b) => a - b));
-    assert.ok(tail[0] > 30);
+    // One order throughout, newer above, without holes.
+    assert.deepEqual(numbers, Array.from({ length: numbers.length }, (_, i) => numbers[0] - i));
+    assert.ok(numbers[0] >= 1002 && numbers.at(-1) <= 969, numbers.join(','));
+    assert.equal(list[0][4], today());
+    assert.equal(list[1][4], today());
+    // An older order is never of a later day.
+    const days = list.map((r) => parseDate(r[4]).getTime());
+    assert.deepEqual(days, [...days].sort((a, b) => b - a));
 
-    // Within a tick or two the timer puts an order of today at the top.
-    await page.waitForFunction((s) => {
-      const first = document.querySelector(s).children[0].querySelector('.cs');
-      return Number(first.textContent) > 30;
-    }, { timeout: 15000 }, box);
-    const top = (await rows())[0];
-    assert.equal(top[4], today());
+    // A reload shows the same numbers in the same order (and any order the
+    // timer or the restored scroll position added meanwhile beside them).
+    await page.reload();
+    await page.waitForSelector(box);
+    assert.deepEqual((await rows()).map((r) => Number(r[0])).filter((n) => n <= numbers[0] && n >= numbers.at(-1)),
+      numbers);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

@@ -171,15 +171,20 @@ TEST(RadioGroup, ImageModeUsesTheFourPictures) {
     g.SetRadioUncheckedDisabled("/files/ud.gif");
     std::string page = app.RenderPage();
     EXPECT_TRUE(g.ImageMode());
-    EXPECT_THAT(page,
-                ::testing::HasSubstr(
-                    "<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" onClick=\"GRPRadioClick(0);\">"));
+    // A picture item is a radio button to the keyboard: in the tab order,
+    // pressed by Enter and Space.
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
+                                           "onClick=\"GRPRadioClick(0);\" role=\"radio\" aria-checked=\"true\" "
+                                           "tabindex=\"0\" class=\"qorPanelKey\" onkeydown=\"if "
+                                           "(QorPanelKeyPress(event)) GRPRadioClick(0)\">"));
     EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("TYPE=\"RADIO\"")));
     g.SetEnabled(false);
     page = app.RenderPage();
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\">"));
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
+                                           "role=\"radio\" aria-checked=\"true\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\" "
+                                           "role=\"radio\" aria-checked=\"false\">"));
     EXPECT_EQ(CountOf(page, "RadioClick(0"), 0);
 }
 

@@ -96,6 +96,33 @@ TEST(AdvSelector, RenderSelectionGlyphsAndFloatingPosition) {
     for (const std::string& script : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(script)) << script.substr(0, 200);
 }
 
+TEST(AdvSelector, CaptionAndItemsServeTheKeyboard) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TSelForm>();
+    TQorAdvSelector& s = *f->Sel;
+    s.DropDown().CaptionText = "Pick <one>";
+    TAdvSelectorItem& swatch = *s.Items().Add();
+    swatch.SetColor(clRed);
+    std::string page = app.RenderPage();
+    // The docked bar shows the caption beside its grip, not only the
+    // floating one.
+    const std::size_t docked = page.find("id=\"SELdragdiv1\"");
+    ASSERT_NE(docked, std::string::npos);
+    EXPECT_LT(page.find("&nbsp;Pick &lt;one&gt;</td>", docked), page.find("id=\"SELdragdiv2\""));
+    // Items are buttons to the keyboard; a swatch without text is named by
+    // its colour.
+    EXPECT_THAT(page,
+                ::testing::HasSubstr("<div class=\"SELborder qorPanelKey\" title=\"\" id=\"SEL0\" tabindex=\"0\" "
+                                     "role=\"button\" onkeydown=\"return asi_itemkey(event,this,&quot;SEL&quot;);\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"SEL4\" tabindex=\"0\" role=\"button\" aria-label=\"#FF0000\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("id=\"SELclose\" aria-label=\"Close\" tabindex=\"0\" role=\"button\""));
+    // Without a caption the docked bar is the grip alone.
+    s.DropDown().CaptionText.clear();
+    page = app.RenderPage();
+    EXPECT_THAT(page, ::testing::HasSubstr("cursor:move;height:7px;"));
+    for (const std::string& script : ScriptsOf(page)) EXPECT_TRUE(NodeAccepts(script)) << script.substr(0, 200);
+}
+
 TEST(AdvSelector, FullItemsTakeARowOfTheirOwn) {
     test::TestApp app;
     auto* f = app.CreateForm<TSelForm>(5);

@@ -84,8 +84,10 @@ TEST(CalculatingLabel, FormulaOverTheBoundControls) {
         {"1,5", "10", "2", "0.3"},  // a decimal comma
         {" 20 ", "10", "", "0"},    // no period chosen
         {"-200", "10", "1", "-20"},
-        {"alert(1)", "5", "12", "0"},  // not a number: never run
-        {"1;process.exit(3)", "5", "12", "0"},
+        // Not a number: never run, and said so.
+        {"alert(1)", "5", "12", "Not a number"},
+        {"1;process.exit(3)", "5", "12", "Not a number"},
+        {"1.2.3", "5", "12", "Not a number"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app.InSession([&] { return Evaluate(*f->Calc, c.amount, c.type, c.period); }), c.shown) << c.amount;
@@ -116,7 +118,7 @@ TEST(CalculatingLabel, MarkupAndCollection) {
     const std::string page = app.RenderPage();
     EXPECT_THAT(page, ::testing::HasSubstr("calculateCALC();"));
     EXPECT_THAT(page,
-                ::testing::HasSubstr("<span id=\"CALCResult\" style=\"font-family:Arial;font-size:10;\">0</span>"));
+                ::testing::HasSubstr("<span id=\"CALCResult\" style=\"font-family:Arial;font-size:10pt;\">0</span>"));
     for (const std::string& s : test::ScriptsOf(page)) {
         if (s.find("CALC") != std::string::npos) {
             EXPECT_TRUE(test::NodeAccepts(s)) << s;

@@ -37,22 +37,33 @@ TEST(CheckList, PostedIndexesAreStrict) {
     test::TestApp app;
     auto* f = app.CreateForm<TCheckForm>();
     TQorCheckListBox& b = *f->Box;
-    b.SetValue("0,2,BOXbox2");
+    b.SetValue("0,2,");
     EXPECT_TRUE(b.Selected(0));
     EXPECT_FALSE(b.Selected(1));
     EXPECT_TRUE(b.Selected(2));
-    EXPECT_EQ(b.CheckClick(), 2);
     b.SetValue("");
     EXPECT_FALSE(b.Selected(0));
-    EXPECT_EQ(b.CheckClick(), -1);
-    b.SetValue("1,");
-    for (const char* s : {"3,", "-1,", "x,", "0,,", "BOXbox3", "0,0,0,0,0,0", "1e1,", "BOXbox"}) {
+    b.SetValue("1");
+    EXPECT_TRUE(b.Selected(1));
+    // Only indexes of items: an element id, or anything else, is refused
+    // and changes nothing.
+    for (const char* s : {"3,", "-1,", "x,", "0,,", ",", "BOXbox3", "0,2,BOXbox2", "0,BOXbox0,", "0,0,", "0,0,0,0,0,0",
+                          "1e1,", "BOXbox", " 1,", "1 ,", "+1,"}) {
         EXPECT_THROW(b.SetValue(s), EConvertError) << s;
         EXPECT_TRUE(b.Selected(1)) << s;
+        EXPECT_FALSE(b.Selected(0)) << s;
     }
-    const std::string page = app.Submit("", "", {{"BOX", "0,99,"}});
-    EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted check list state is not valid."));
-    EXPECT_TRUE(b.Selected(1));
+    // A post with the clicked box's id appended: the page says so, the
+    // session goes on, and the flags stay.
+    for (const char* posted : {"0,99,", "0,1,2,BOXbox0"}) {
+        const std::string page = app.Submit("", "", {{"BOX", posted}});
+        EXPECT_THAT(test::TestApp::AlertOf(page), ::testing::HasSubstr("The posted check list state is not valid."))
+            << posted;
+        EXPECT_TRUE(b.Selected(1));
+        EXPECT_FALSE(b.Selected(0));
+    }
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit("", "", {{"BOX", "0,2,"}})), "");
+    EXPECT_TRUE(b.Selected(0));
 }
 
 TEST(CheckList, AllCheckedRuleAndMarkup) {
@@ -90,7 +101,13 @@ TEST(CheckList, CallbacksAndReply) {
         static_cast<TQorCheckListBox&>(s).AsyncUpdate();
     };
     app.RenderPage();
-    std::string reply = app.CallBack("BOX.DoOnAsyncCheckClick", {{"BOX", "1,BOXbox1"}});
+    // The clicked box comes in its own field, an item's index or nothing.
+    std::string reply = app.CallBack("BOX.DoOnAsyncCheckClick", {{"BOX", "1,"}, {"BOXCLICK", "1"}});
+    EXPECT_EQ(b.CheckClick(), 1);
+    for (const char* click : {"", "3", "-1", "BOXbox1", "1,"}) {
+        app.CallBack("BOX.DoOnAsyncCheckClick", {{"BOX", "1,"}, {"BOXCLICK", click}});
+        EXPECT_EQ(seen.size(), 1u) << click;
+    }
     reply = app.CallBack("BOX.DoOnAsyncCheckAllClick", {{"BOX", "0,1,2,"}});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(1, true));

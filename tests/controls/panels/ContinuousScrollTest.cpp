@@ -73,9 +73,11 @@ TEST(ContinuousScroll, ButtonLoadsUpToTheMaximum) {
     int loads = 0;
     l.OnAsyncLoadItems = [&](TIWControl&, TStringList&) { ++loads; };
     std::string page = app.RenderPage();
+    // A label that acts as a button: Enter and Space press it too.
     EXPECT_TRUE(Has(page,
-                    "<div class=\"LISTload\" id=\"LISTload\" onclick=\"LISTLoadItems()\" tabindex=\"0\">"
-                    "Load more items</div>"));
+                    "<div class=\"LISTload\" id=\"LISTload\" onclick=\"LISTLoadItems()\" role=\"button\" "
+                    "onkeydown=\"if (event.key == 'Enter' || event.key == ' ') { event.preventDefault(); "
+                    "LISTLoadItems(); }\" tabindex=\"0\">Load more items</div>"));
     for (const std::string& s : test::ScriptsOf(page)) {
         if (Has(s, "LISTGetParentScroller")) {
             EXPECT_TRUE(test::NodeAccepts(s));
@@ -101,6 +103,20 @@ TEST(ContinuousScroll, ButtonLoadsUpToTheMaximum) {
     l.LoadItemsButton().Position = pTop;
     app.RenderPage();
     EXPECT_EQ(AddedHTML(app.CallBack("LIST.DoOnAsyncLoadItems", {{"LIST", "0"}})).substr(0, 11), "afterbegin:");
+    // A full render keeps the inserted items where the list put them: on top,
+    // the latest insertion first.
+    EXPECT_EQ(AddedHTML(app.CallBack("LIST.DoOnAsyncLoadItems", {{"LIST", "0"}})).substr(0, 11), "afterbegin:");
+    page = app.RenderPage();
+    const auto at = [&](int i) { return page.find(">it's " + std::to_string(i) + "<"); };
+    ASSERT_NE(at(0), std::string::npos);
+    const int shown[] = {37, 38, 39, 32, 33, 34, 35, 36, 0, 1, 31};
+    for (std::size_t k = 1; k < std::size(shown); ++k) EXPECT_LT(at(shown[k - 1]), at(shown[k])) << shown[k];
+    // A new count starts the list afresh, in the order of the numbers.
+    l.SetInitialItemCount(3);
+    page = app.RenderPage();
+    EXPECT_LT(at(0), at(1));
+    EXPECT_LT(at(1), at(2));
+    l.SetInitialItemCount(32);
     l.SetLoadItems(liNever);
     app.RenderPage();
     EXPECT_EQ(AddedHTML(app.CallBack("LIST.DoOnAsyncLoadItems", {{"LIST", "0"}})), "");

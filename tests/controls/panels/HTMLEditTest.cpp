@@ -51,11 +51,16 @@ TEST(HTMLEdit, DefaultsAndFullMarkup) {
     EXPECT_EQ(e.FontList().Count(), 8);
     const std::string page = app.RenderPage();
     EXPECT_FALSE(Has(page, "<#"));
-    EXPECT_EQ(CountOf(page, "class=\"EDToolBarButton\""), 19);
+    // Every tool is a button to the keyboard: in the tab order, pressed by
+    // Enter and Space, named by its hint.
+    EXPECT_EQ(CountOf(page, "class=\"EDToolBarButton qorPanelKey\""), 19);
+    EXPECT_EQ(CountOf(page, " tabindex=\"0\" role=\"button\" class=\"EDToolBarButton"), 19);
     EXPECT_TRUE(Has(page,
-                    "<td><img id=\"EDi1\" class=\"EDToolBarButton\" onclick=\"EDOnClickToolBarButton('bold')\" "
-                    "title=\"Bold\" src=\"/files/iwbold.gif\"></td>\r"));
-    EXPECT_TRUE(Has(page, "class=\"EDToolBarButton\"  onclick=\"EDOnClickToolBarButton('outdent')\""));
+                    "<td><img id=\"EDi1\" tabindex=\"0\" role=\"button\" class=\"EDToolBarButton qorPanelKey\" "
+                    "onkeydown=\"if (QorPanelKeyPress(event)) EDOnClickToolBarButton('bold')\" alt=\"Bold\" "
+                    "onclick=\"EDOnClickToolBarButton('bold')\" title=\"Bold\" src=\"/files/iwbold.gif\"></td>\r"));
+    EXPECT_TRUE(Has(page, "alt=\"Unindent\"  onclick=\"EDOnClickToolBarButton('outdent')\""));
+    EXPECT_TRUE(Has(page, "title=\"Strikethrough\""));
     EXPECT_TRUE(Has(page, "<option value=\"3\" selected=\"selected\">3</option>\r"));
     EXPECT_TRUE(Has(page, "<option value=\"white\" style=\"color:Black\">White</option>\r"));
     EXPECT_TRUE(Has(page, "<option value=\"navy\" style=\"color:white;background-color:Navy\">Navy</option>\r"));
@@ -87,7 +92,7 @@ TEST(HTMLEdit, RowsFollowTheirFlags) {
     e.Hints().SetHint(hbBold, "Say \"hi\"");
     EXPECT_EQ(e.Hints().Hint(hbBold), "Say &quot;hi&quot;");
     const std::string markup = e.EditorMarkup();
-    EXPECT_FALSE(Has(markup, "ToolBarButton\" ")) << "New alone makes no toolbar";
+    EXPECT_FALSE(Has(markup, "OnClickToolBarButton('")) << "New alone makes no toolbar";
     EXPECT_EQ(CountOf(markup, "<select"), 1);
     EXPECT_TRUE(Has(markup, "id=\"EDbackColorList\""));
     EXPECT_TRUE(Has(markup, "<tr style=\"\">\r<td style=\"width:100%;height:150px;\">\r"));

@@ -49,8 +49,15 @@ TEST(HelpTip, DefaultLinkTextAndStyle) {
     EXPECT_TRUE(Has(page, "border-bottom:1px dashed #FF0000;"));
     EXPECT_TRUE(Has(page, "background:\t" + ColorToHTML(clInfoBk) + ";"));
     EXPECT_TRUE(Has(page, "Shadow(color=\"#777777\", Direction=135, Strength=3);"));
-    EXPECT_TRUE(Has(page, "font-family:\t\"\";"));
-    EXPECT_TRUE(Has(page, "<a tabindex=\"-1\" id=\"TIP\" class=\"TIPhelpLink\" href=\"#*\""));
+    // A font without a face names none: the link takes the page's font.
+    EXPECT_FALSE(Has(page, "font-family:\t"));
+    EXPECT_TRUE(Has(page, "font-size:\t10pt;"));
+    // Without a tab position the link stays in the page's tab order.
+    EXPECT_TRUE(Has(page, "<a id=\"TIP\" class=\"TIPhelpLink\" href=\"#*\""));
+    EXPECT_FALSE(Has(page, "tabindex"));
+    // An open box lets presses through to what it covers, but not its links.
+    EXPECT_TRUE(Has(page, ".TIPhelp-tooltip a {\r\n\tpointer-events:\tauto;"));
+    EXPECT_TRUE(Has(page, "a.TIPhelpLink:focus-visible {"));
     EXPECT_TRUE(Has(page, "onclick='showHelpTip(\"TIP\", event, TIPtextToDisplay, true); return false;'"));
     EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"TIP\" id=\"TIP_INPUT\""));
 }
@@ -74,9 +81,15 @@ TEST(HelpTip, ColoursFallBackAndFiltersFollowTheSettings) {
     EXPECT_TRUE(Has(page, "background:\t" + ColorToHTML(clInfoBk) + ";"));
     EXPECT_TRUE(Has(page, "color:\t#000000;"));
     EXPECT_TRUE(Has(page, "font-family:\t\"Verdana\";"));
-    EXPECT_TRUE(Has(page, "font-size:\t12;"));
+    EXPECT_TRUE(Has(page, "font-size:\t12pt;"));
     EXPECT_TRUE(Has(page, "filter : alpha(opacity=60);"));
     EXPECT_TRUE(Has(page, "tabindex=\"1\""));
+
+    // A family list is written as a list; what could end the rule is left out.
+    t.Font().SetFontFamily("Tahoma, \"x\"; } body { color: red");
+    page = app.RenderPage();
+    EXPECT_TRUE(Has(page, "font-family:\tTahoma, x  body  color red;"));
+    t.Font().SetFontFamily("");
 
     t.SetFilter(fiGradient);
     t.SetBackgroundColor(clYellow);

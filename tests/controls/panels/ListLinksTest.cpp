@@ -163,6 +163,13 @@ var window = {};
                             "console.log(els.R.options.map(function (o) { return o.text; }).join(','));\n"
                             "console.log(hidden.value);\n";
     EXPECT_EQ(RunNode(run), "2\n1,2,3,A,B\n2^1|2|3|A|B\n");
+
+    // The sorted list takes numbers by their value: 2 before 10.
+    const std::string numbers = harness + script +
+                                "els.L_SELECT = new Sel('L_SELECT', ['10', 'b', '21', 'A']);\n"
+                                "LINKMoveAllLR();\n"
+                                "console.log(els.R.options.map(function (o) { return o.text; }).join(','));\n";
+    EXPECT_EQ(RunNode(numbers), "1,2,3,10,21,A,b\n");
 }
 
 }  // namespace

@@ -205,7 +205,11 @@ TEST(MultiColumnComboBox, MarkupByBrowserAndOneShotFlags) {
         page = app.RenderPage();
         EXPECT_THAT(page,
                     ::testing::HasSubstr("<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td><input"));
-        EXPECT_THAT(page, ::testing::HasSubstr("<img src=\"/files/dd.gif\" onclick=\"CMBshowdivonclick()\">"));
+        // The picture opens the list from the keyboard too.
+        EXPECT_THAT(page, ::testing::HasSubstr("<img src=\"/files/dd.gif\" onclick=\"CMBshowdivonclick()\" "
+                                               "role=\"button\" alt=\"Open the list\" tabindex=\"0\" "
+                                               "class=\"qorPanelKey\" onkeydown=\"if (QorPanelKeyPress(event)) "
+                                               "CMBshowdivonclick()\">"));
 
         c.Expand();
         c.SetFocus();
