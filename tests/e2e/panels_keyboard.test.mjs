@@ -306,7 +306,8 @@ browserTest('panels pages by keyboard', async (t, browser) => {
     // The first click after the page loads puts the caret into the editor.
     await page.click('#QORHTMLEDIT1editorDiv');
     await page.keyboard.type('Typed ');
-    await frame.waitForFunction(() => document.body.textContent.includes('Typed '));
+    // A space typed at the end of the text is kept as a no-break space.
+    await frame.waitForFunction(() => /Typed\s/.test(document.body.textContent));
     await page.keyboard.down('Control');
     await page.keyboard.press('a');
     await page.keyboard.up('Control');
