@@ -264,18 +264,20 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     // active page again with the error as an alert.
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string detail;
-        std::optional<std::string> failed = Guarded([&] {
-            reply.status = 200;
-            reply.body.clear();
-            reply.headers.clear();
-            if (attempt == 0) {
-                Dispatch(app, controller, request, reply);
-            } else {
-                app.FreeReleasedForms();
-                WritePage(app, ActiveFormOf(app), reply, error);
-            }
-            if (reply.filePath.empty()) CheckReplySize(controller, reply);
-        }, &detail);
+        std::optional<std::string> failed = Guarded(
+            [&] {
+                reply.status = 200;
+                reply.body.clear();
+                reply.headers.clear();
+                if (attempt == 0) {
+                    Dispatch(app, controller, request, reply);
+                } else {
+                    app.FreeReleasedForms();
+                    WritePage(app, ActiveFormOf(app), reply, error);
+                }
+                if (reply.filePath.empty()) CheckReplySize(controller, reply);
+            },
+            &detail);
         if (!failed) break;
         std::string message = std::move(*failed);
         LogServerError(app.IP(), app.SessionURL() + request.subPath,
