@@ -4,7 +4,7 @@
 // the bytes the framework sent, so both servers answer the same bytes to the
 // same client and the difference is what the framework adds.
 //
-//   bench_bare_server [--port N] [--get FILE] [--post FILE]
+//   bare_server [--port N] [--get FILE] [--post FILE]
 //
 // A FILE holds header lines ("Name: value"), an empty line, then the body;
 // the length and connection headers are set per reply. Prints

@@ -1,5 +1,5 @@
 // The demonstration server against a bare Boost.Beast server
-// (bench_bare_server) that answers the same bytes, with the same client, both
+// (bare_server) that answers the same bytes, with the same client, both
 // as separate processes on loopback. Rounds are interleaved (every server in
 // turn, the order rotated each round) and the ratios are medians of the
 // rounds' ratios, so that a machine shared with other work still compares
@@ -408,7 +408,7 @@ std::string ArmName(const Options& o, std::size_t i) {
 }
 
 void Startup(const Options& o) {
-    const std::string bare = BuildFolder() + "/bench/bench_bare_server";
+    const std::string bare = BuildFolder() + "/bench/bare_server";
     // First starts build the databases and fill the disk cache; not counted.
     for (const std::string& exe : o.demos) {
         const auto s = StartDemo(exe);
@@ -493,8 +493,7 @@ void Throughput(const Options& o) {
         }
     }
     const std::string getFile = WriteReplyFile("get", page), postFile = WriteReplyFile("post", callback);
-    ServerProcess bare(BuildFolder() + "/bench/bench_bare_server",
-                       {"--port", "0", "--get", getFile, "--post", postFile});
+    ServerProcess bare(BuildFolder() + "/bench/bare_server", {"--port", "0", "--get", getFile, "--post", postFile});
     std::printf("main page %zu bytes, grid callback reply %zu bytes; %d rounds of %.1f s per server\n",
                 page.body.size(), callback.body.size(), o.rounds, o.seconds);
 
