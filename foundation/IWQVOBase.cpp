@@ -155,6 +155,63 @@ std::string FillTemplate(std::string_view Text, const TTemplateValues& Values) {
     return out;
 }
 
+TParsedTemplate::TParsedTemplate(std::string Text) : text_(std::move(Text)) {
+    const std::string_view text = text_;
+    std::size_t at = 0;
+    for (std::size_t open; (open = text.find("<#", at)) != std::string_view::npos;) {
+        std::size_t end = open + 2;
+        while (end < text.size() && IsTemplateNameChar(text[end])) ++end;
+        const std::string_view name = text.substr(open + 2, end - open - 2);
+        if (name.empty() || end >= text.size() || text[end] != '>')
+            throw EInvalidOperation("The template placeholder \"<#" + std::string(name) + "\" is not closed.");
+        int slot = Slot(name);
+        if (slot < 0) {
+            slot = static_cast<int>(names_.size());
+            names_.push_back(TemplateKey(name));
+        }
+        pieces_.push_back({at, open - at, slot});
+        literalSize_ += open - at;
+        at = end + 1;
+    }
+    pieces_.push_back({at, text.size() - at, -1});
+    literalSize_ += text.size() - at;
+}
+
+int TParsedTemplate::Slot(std::string_view Name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (SameText(names_[i], Name)) return static_cast<int>(i);
+    return -1;
+}
+
+TParsedTemplate::TValues::TValues(const TParsedTemplate& Template)
+    : template_(&Template), values_(Template.names_.size()), set_(Template.names_.size()) {}
+
+void TParsedTemplate::TValues::Set(std::string_view Name, std::string Value) {
+    const int slot = template_->Slot(Name);
+    if (slot < 0) return;
+    values_[static_cast<std::size_t>(slot)] = std::move(Value);
+    set_[static_cast<std::size_t>(slot)] = true;
+}
+
+std::string TParsedTemplate::Fill(const TValues& Values) const {
+    if (Values.template_ != this) throw EInvalidArgument("The values belong to another template.");
+    std::size_t size = literalSize_;
+    for (const TPiece& piece : pieces_) {
+        if (piece.slot < 0) continue;
+        const auto slot = static_cast<std::size_t>(piece.slot);
+        if (!Values.set_[slot])
+            throw EInvalidOperation("The template placeholder \"<#" + names_[slot] + ">\" has no value.");
+        size += Values.values_[slot].size();
+    }
+    std::string out;
+    out.reserve(size);
+    for (const TPiece& piece : pieces_) {
+        out.append(text_, piece.textFrom, piece.textLength);
+        if (piece.slot >= 0) out += Values.values_[static_cast<std::size_t>(piece.slot)];
+    }
+    return out;
+}
+
 void SplitToList(char Separator, std::string_view Text, TStringList* List) {
     // A missing list is the caller's bug; it is reported, never dereferenced.
     if (!List) throw EInvalidArgument("Assertion failure (IWQVOBase)");

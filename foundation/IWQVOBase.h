@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/IWAdvStyleIF.h"
 #include "platform/data/DB.h"
@@ -115,6 +116,46 @@ private:
 // placeholder. A "<#" that is no placeholder with a value raises
 // EInvalidOperation: no placeholder ever reaches a page.
 std::string FillTemplate(std::string_view Text, const TTemplateValues& Values);
+
+// A template parsed once, for one filled on every render: its text between
+// placeholders and, for each placeholder, the slot of its name (names
+// without regard to case). Filling is one pass of appends; like
+// FillTemplate, values are never scanned again and a "<#" that is no
+// placeholder raises EInvalidOperation, here when the text is parsed.
+class TParsedTemplate {
+public:
+    explicit TParsedTemplate(std::string Text);
+
+    // The values of one fill, by slot.
+    class TValues {
+    public:
+        explicit TValues(const TParsedTemplate& Template);
+        // A name the template does not hold is ignored.
+        void Set(std::string_view Name, std::string Value);
+
+    private:
+        friend class TParsedTemplate;
+        const TParsedTemplate* template_;
+        std::vector<std::string> values_;
+        std::vector<bool> set_;
+    };
+
+    // The slot of a name, -1 when the template has no such placeholder.
+    int Slot(std::string_view Name) const;
+    // Raises EInvalidOperation when a placeholder has no value.
+    std::string Fill(const TValues& Values) const;
+
+private:
+    struct TPiece {
+        std::size_t textFrom = 0;
+        std::size_t textLength = 0;
+        int slot = -1;  // the placeholder after the text; -1 for the last piece
+    };
+    std::string text_;
+    std::vector<TPiece> pieces_;
+    std::vector<std::string> names_;  // upper case, by slot
+    std::size_t literalSize_ = 0;
+};
 
 // Clears List, then adds each part of Text between separators; the part
 // after the last separator is always added, also when empty ("a^b^" gives

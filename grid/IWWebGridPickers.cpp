@@ -126,8 +126,10 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     // on today.
     TDateTime date = 0;
     const std::string shown = TryCellTextToDate(Value, date) ? DateToCellText(date) : Value;
-    std::string text = LoadResourceText("QVOIWGRID");
-    auto put = [&](std::string_view name, std::string_view value) { text = ReplaceTemplateTag(text, name, value); };
+    // Parsed once for the process; each cell's picker is one pass of appends.
+    static const TParsedTemplate kTemplate(LoadResourceText("QVOIWGRID"));
+    TParsedTemplate::TValues values(kTemplate);
+    auto put = [&](std::string_view name, std::string value) { values.Set(name, std::move(value)); };
     put("BUTTONFONT", "");
     put("BUTTONFONTSIZE", "");
     put("BUTTONVALUE", "<span style=\"font-size:7pt;\">&#9660;</span>");
@@ -178,7 +180,7 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     for (int i = 0; i < kMonthsInYear; ++i)
         put("MONTH" + Str(i), JSString(i < FNameOfMonths.Count() ? FNameOfMonths[i] : kDefaultMonthNames[i]));
     put("BLUR", Action);
-    return text;
+    return kTemplate.Fill(values);
 }
 
 }  // namespace qor

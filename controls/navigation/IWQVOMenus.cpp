@@ -1,6 +1,8 @@
 #include "controls/navigation/IWQVOMenus.h"
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "controls/navigation/NavKeys.h"
 #include "platform/rtl/Classes.h"
@@ -20,6 +22,33 @@ std::string ColorHtml(TIWColor c) { return menutext::Color(c); }
 
 std::string GradientFilter(TIWColor from, TIWColor to, TQorGradientDirection direction) {
     return menutext::GradientFilter(from, to, direction == gdHorizontal);
+}
+
+// Distinct static menu markups the process keeps; past it, gone ones are
+// dropped, and a new markup that still finds no room is served uncached.
+constexpr std::size_t kSharedMenuMarkups = 256;
+
+// Static menu markup by key, shared by the menus that show it (most often
+// the same menu in every session); an entry lives while a menu holds it.
+struct TSharedMenuMarkups {
+    std::mutex lock;
+    std::unordered_map<std::string, std::weak_ptr<const std::string>> byKey;
+};
+
+TSharedMenuMarkups& SharedMenuMarkups() {
+    static TSharedMenuMarkups markups;
+    return markups;
+}
+
+void AppendKeyPart(std::string& key, std::string_view part) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+}
+
+void AppendKeyPart(std::string& key, long long part) {
+    key += std::to_string(part);
+    key += ',';
 }
 
 }  // namespace
@@ -298,6 +327,69 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
     return h;
 }
 
+std::string TQorStaticMenu::MarkupKey(std::string_view asyncCall) const {
+    std::string key;
+    key.reserve(256 + static_cast<std::size_t>(items_.Count()) * 64);
+    AppendKeyPart(key, HTMLName());
+    AppendKeyPart(key, Font().FontFamily());
+    AppendKeyPart(key, Font().FontName());
+    AppendKeyPart(key, Font().Size());
+    AppendKeyPart(key, static_cast<long long>(Font().Color()));
+    AppendKeyPart(key, asyncCall);
+    AppendKeyPart(key, static_cast<bool>(OnClick) ? 1 : 0);
+    for (const long long part : {static_cast<long long>(layout_),
+                                 static_cast<long long>(itemHeight_),
+                                 static_cast<long long>(color_),
+                                 static_cast<long long>(colorTo_),
+                                 static_cast<long long>(colorDirection_),
+                                 static_cast<long long>(borderColor_),
+                                 static_cast<long long>(hoverColor_),
+                                 static_cast<long long>(hoverColorTo_),
+                                 static_cast<long long>(hoverDirection_),
+                                 static_cast<long long>(hoverBorderColor_),
+                                 static_cast<long long>(hoverBorderShadow_),
+                                 static_cast<long long>(hoverFontColor_),
+                                 static_cast<long long>(showSelected_),
+                                 static_cast<long long>(selectedIndex_),
+                                 static_cast<long long>(selectedColor_),
+                                 static_cast<long long>(selectedColorTo_),
+                                 static_cast<long long>(selectedDirection_),
+                                 static_cast<long long>(selectedFontColor_),
+                                 static_cast<long long>(fixedColor_),
+                                 static_cast<long long>(fixedColorTo_),
+                                 static_cast<long long>(fixedDirection_),
+                                 static_cast<long long>(fixedFontColor_),
+                                 static_cast<long long>(fixedBorderColor_)})
+        AppendKeyPart(key, part);
+    for (int i = 0; i < items_.Count(); ++i) {
+        const TQorStaticMenuItem& item = *items_.Items(i);
+        AppendKeyPart(key, item.Caption());
+        AppendKeyPart(key, item.ClientClick());
+        AppendKeyPart(key, item.Fixed() ? 1 : 0);
+    }
+    return key;
+}
+
+std::shared_ptr<const std::string> TQorStaticMenu::SharedMarkup(std::string_view asyncCall) {
+    std::string key = MarkupKey(asyncCall);
+    TSharedMenuMarkups& shared = SharedMenuMarkups();
+    {
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        const auto it = shared.byKey.find(key);
+        if (it != shared.byKey.end())
+            if (std::shared_ptr<const std::string> markup = it->second.lock()) return markup;
+    }
+    // Rendered outside the lock; two sessions that race both render, and
+    // the later one's copy is the one kept.
+    auto markup = std::make_shared<const std::string>(Markup(asyncCall));
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.byKey.size() >= kSharedMenuMarkups)
+        std::erase_if(shared.byKey, [](const auto& entry) { return entry.second.expired(); });
+    if (shared.byKey.size() < kSharedMenuMarkups || shared.byKey.contains(key))
+        shared.byKey.insert_or_assign(std::move(key), markup);
+    return markup;
+}
+
 std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     AddNavigationKeys(AContext);
@@ -313,7 +405,9 @@ std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentConte
     // More items than fit scroll inside the menu instead of spilling over
     // the controls below it.
     div->AddStringParam("style", "overflow-x:hidden;overflow-y:auto;");
-    div->Contents().AddText(Markup(asyncCall));
+    // Held until the next render, so that later sessions find it.
+    markup_ = SharedMarkup(asyncCall);
+    div->Contents().AddText(*markup_);
     auto input = TIWHTMLTag::CreateTag("INPUT");
     input->AddStringParam("type", "hidden");
     input->AddStringParam("name", n);

@@ -195,6 +195,11 @@ private:
     // True when the index names an item a click may reach.
     bool IsClickable(int index) const;
     std::string Markup(std::string_view asyncCall) const;
+    // Everything Markup reads, as one string: menus with the same key share
+    // one copy of their markup across sessions.
+    std::string MarkupKey(std::string_view asyncCall) const;
+    // The markup, rendered only when its key is new to the process.
+    std::shared_ptr<const std::string> SharedMarkup(std::string_view asyncCall);
 
     TQorStaticMenuItems items_;
     TIWHTMLPictureCache pictureCache_;
@@ -221,6 +226,8 @@ private:
     TQorGradientDirection fixedDirection_ = gdHorizontal;
     TIWColor fixedFontColor_ = clBlack;
     TIWColor fixedBorderColor_ = clNone;
+    // Keeps this menu's shared markup alive while the menu lives.
+    std::shared_ptr<const std::string> markup_;
 };
 
 class TQorMainMenu : public TQorMenuControl {

@@ -70,7 +70,7 @@ void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
             break;
         }
         case 4: {
-            const std::string& b = std::get<TBlobData>(v).Bytes;
+            const std::string& b = std::get<TBlobData>(v).Bytes();
             sqlite3_bind_blob64(st, index, b.data(), b.size(), SQLITE_TRANSIENT);
             break;
         }
@@ -115,7 +115,8 @@ TCellValue ColumnCell(sqlite3_stmt* st, int i) {
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-            return TBlobData{std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)))};
+            return TBlobData::Shared(
+                std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
         }
         default:
             return TCellValue{};
@@ -358,6 +359,9 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
         for (int i = 0; i < n; ++i) r.Values.push_back(ColumnCell(s, i));
         rows.push_back(std::move(r));
     }
+    // The rows are all read: the pages the connection kept while reading go
+    // back, rather than stay with the session for as long as it lives.
+    sqlite3_db_release_memory(db);
     // Columns without a declared type take the type of their first value.
     for (int i = 0; i < n; ++i) {
         if (defs[i].DataType != ftUnknown) continue;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -75,7 +77,7 @@ std::string CellString(TFieldType type, const TCellValue& c) {
             return s;
         }
         case 4:
-            return std::get<TBlobData>(c).Bytes;
+            return std::get<TBlobData>(c).Bytes();
         default:
             return {};
     }
@@ -156,7 +158,7 @@ Variant CellVariant(TFieldType type, const TCellValue& c) {
         case 3:
             return Variant(std::get<std::string>(c));
         default:
-            return Variant(std::get<TBlobData>(c).Bytes);
+            return Variant(std::get<TBlobData>(c).Bytes());
     }
 }
 
@@ -230,7 +232,52 @@ TCellValue FromVariant(TFieldType type, const Variant& v) {
     return kNull;
 }
 
+// BLOBs of at least this size are looked up among those already held
+// before a new copy is kept; smaller ones are not worth the lookup.
+constexpr std::size_t kSharedBlobMinBytes = 256;
+
+// BLOB bytes the process holds, by hash; an entry lives while a value uses it.
+struct TSharedBlobs {
+    std::mutex lock;
+    std::unordered_multimap<std::size_t, std::weak_ptr<const std::string>> byHash;
+    std::size_t pruneAt = 64;
+};
+
+TSharedBlobs& SharedBlobs() {
+    static TSharedBlobs blobs;
+    return blobs;
+}
+
+const std::string kNoBytes;
+
 }  // namespace
+
+TBlobData::TBlobData(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+
+const std::string& TBlobData::Bytes() const { return bytes_ ? *bytes_ : kNoBytes; }
+
+TBlobData TBlobData::Shared(std::string_view bytes) {
+    if (bytes.size() < kSharedBlobMinBytes) return TBlobData(std::string(bytes));
+    const std::size_t hash = std::hash<std::string_view>{}(bytes);
+    TSharedBlobs& shared = SharedBlobs();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    const auto [from, to] = shared.byHash.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+        if (std::shared_ptr<const std::string> held = it->second.lock(); held && *held == bytes) {
+            TBlobData blob;
+            blob.bytes_ = std::move(held);
+            return blob;
+        }
+    TBlobData blob{std::string(bytes)};
+    // Entries of bytes no value holds any more go when the table has
+    // doubled since the last sweep.
+    if (shared.byHash.size() >= shared.pruneAt) {
+        std::erase_if(shared.byHash, [](const auto& entry) { return entry.second.expired(); });
+        shared.pruneAt = std::max<std::size_t>(64, shared.byHash.size() * 2);
+    }
+    shared.byHash.emplace(hash, blob.bytes_);
+    return blob;
+}
 
 // ---------------------------------------------------------------------------
 // Helpers

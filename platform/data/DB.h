@@ -59,9 +59,20 @@ enum TDataEvent {
 using TBookmark = std::vector<std::uint8_t>;
 
 // Bytes of a BLOB, kept apart from text so that both survive a round trip.
-struct TBlobData {
-    std::string Bytes;
-    bool operator==(const TBlobData&) const = default;
+// The bytes never change once made; copies share them, and Shared gives
+// equal bytes read by many sessions (a table's pictures) one copy.
+class TBlobData {
+public:
+    TBlobData() = default;
+    explicit TBlobData(std::string bytes);
+    // The one copy of these bytes the process holds while any value uses it.
+    static TBlobData Shared(std::string_view bytes);
+
+    const std::string& Bytes() const;
+    bool operator==(const TBlobData& other) const { return Bytes() == other.Bytes(); }
+
+private:
+    std::shared_ptr<const std::string> bytes_;
 };
 // A stored value: null, integer, real, text or BLOB.
 using TCellValue = std::variant<std::monostate, std::int64_t, double, std::string, TBlobData>;

@@ -189,6 +189,34 @@ TEST(IWQVOBase, FillTemplateFillsEveryPlaceholderOnceAndRefusesUnknownOnes) {
     }
 }
 
+TEST(IWQVOBase, ParsedTemplateFillsLikeFillTemplateAndRefusesGaps) {
+    const TParsedTemplate t("<div id=\"<#id>\" style=\"width:<#WIDTH>px\"><#Id><#SCRIPT></div>");
+    EXPECT_EQ(t.Slot("ID"), t.Slot("iD"));
+    EXPECT_EQ(t.Slot("NAMES"), -1);
+    TParsedTemplate::TValues v(t);
+    v.Set("Id", "CAL1");
+    v.Set("width", "80");
+    v.Set("NOT_THERE", "ignored");
+    // A value that is not set yet: no half-filled markup.
+    EXPECT_THROW((void)t.Fill(v), EInvalidOperation);
+    v.Set("SCRIPT", "s.indexOf('<#ID>')");
+    // Values are not scanned again, and one fill leaves nothing for the next.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(t.Fill(v), "<div id=\"CAL1\" style=\"width:80px\">CAL1s.indexOf('<#ID>')</div>");
+    v.Set("ID", "");
+    EXPECT_EQ(t.Fill(v), "<div id=\"\" style=\"width:80px\">s.indexOf('<#ID>')</div>");
+    const TParsedTemplate empty("");
+    EXPECT_EQ(empty.Fill(TParsedTemplate::TValues(empty)), "");
+    const TParsedTemplate plain("no placeholders, a < b");
+    EXPECT_EQ(plain.Fill(TParsedTemplate::TValues(plain)), "no placeholders, a < b");
+    // Values of another template are refused rather than read out of range.
+    EXPECT_THROW((void)plain.Fill(v), EInvalidArgument);
+    for (std::string_view bad : {"x <#ID", "<#>", "<#ID >", "<# ID>", "tail <#"}) {
+        SCOPED_TRACE(std::string(bad));
+        EXPECT_THROW(TParsedTemplate{std::string(bad)}, EInvalidOperation);
+    }
+}
+
 TEST(IWQVOBase, LoadResourceTextGivesTheStoredBytesAndRaisesForMissingNames) {
     const std::string text = LoadResourceText("IW_JS_QVOJQUERY");
     EXPECT_EQ(text, std::string(ResourceBytes("IW_JS_QVOJQUERY")));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,69 @@ TEST(StaticMenu, TwoMenusOnOnePageShareNoElementId) {
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
     for (const char* id : {"MENU1cell0", "MENU2cell0", "MENU1it2", "MENU2it2"})
         EXPECT_FALSE(StartTagWithId(html, id).empty()) << id;
+}
+
+// The menu's markup is kept and shared across sessions; every setting it
+// shows must still reach the page the moment it changes, and a menu in
+// another session with other settings must never get this one's markup.
+TEST(StaticMenu, KeptMarkupFollowsEveryChangeOfItemsStyleAndSelection) {
+    const auto menuPart = [](const std::string& html) {
+        const std::size_t from = html.find(".MENU1menu {");
+        const std::size_t to = html.rfind("MENU1_INPUT");
+        return from == std::string::npos || to == std::string::npos ? std::string() : html.substr(from, to - from);
+    };
+    struct Change {
+        const char* what;
+        std::function<void(TQorStaticMenu&)> make;
+    };
+    const Change changes[] = {
+        {"caption", [](TQorStaticMenu& m) { m.Items()[1]->SetCaption("Other"); }},
+        {"client click", [](TQorStaticMenu& m) { m.Items()[2]->SetClientClick("go()"); }},
+        {"fixed item", [](TQorStaticMenu& m) { m.Items()[0]->SetFixed(true); }},
+        {"item added", [](TQorStaticMenu& m) { m.Items().Add()->SetCaption("Item 4"); }},
+        {"item deleted", [](TQorStaticMenu& m) { m.Items().Delete(3); }},
+        {"font size", [](TQorStaticMenu& m) { m.Font().SetSize(14); }},
+        {"font colour", [](TQorStaticMenu& m) { m.Font().SetColor(clRed); }},
+        {"colour", [](TQorStaticMenu& m) { m.SetColor(clYellow); }},
+        {"hover colour", [](TQorStaticMenu& m) { m.SetHoverColor(clLime); }},
+        {"hover shadow", [](TQorStaticMenu& m) { m.SetHoverBorderShadow(true); }},
+        {"hover font colour", [](TQorStaticMenu& m) { m.SetHoverFontColor(clRed); }},
+        {"selected colour", [](TQorStaticMenu& m) { m.SetSelectedColor(clAqua); }},
+        {"selected gradient", [](TQorStaticMenu& m) { m.SetSelectedColorTo(clBlue); }},
+        {"fixed font colour", [](TQorStaticMenu& m) { m.SetFixedFontColor(clRed); }},
+        {"layout", [](TQorStaticMenu& m) { m.SetLayout(smlHorizontal); }},
+        {"item height", [](TQorStaticMenu& m) { m.SetItemHeight(33); }},
+        {"selection", [](TQorStaticMenu& m) { m.SetSelectedIndex(2); }},
+        {"show selected", [](TQorStaticMenu& m) { m.SetShowSelected(false); }},
+        {"click handler", [](TQorStaticMenu& m) { m.OnClick = nullptr; }},
+    };
+    const auto setUp = [](TQorStaticMenu& m) {
+        m.SetShowSelected(true);
+        m.SetSelectedIndex(1);
+        m.Items()[1]->SetFixed(true);
+        m.OnClick = [](TIWControl&, int) {};
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        test::TestApp app;
+        auto* form = app.CreateForm<TMenuForm>(4);
+        setUp(*form->Menu);
+        const std::string before = menuPart(app.RenderPage());
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(menuPart(app.RenderPage()), before) << "the same settings give the same markup";
+        c.make(*form->Menu);
+        const std::string after = menuPart(app.RenderPage());
+        EXPECT_NE(after, before);
+
+        // Another session's menu: the old settings give the old markup, the
+        // new ones the new, whichever was served first.
+        test::TestApp other;
+        auto* same = other.CreateForm<TMenuForm>(4);
+        setUp(*same->Menu);
+        EXPECT_EQ(menuPart(other.RenderPage()), before);
+        c.make(*same->Menu);
+        EXPECT_EQ(menuPart(other.RenderPage()), after);
+    }
 }
 
 }  // namespace

@@ -414,6 +414,33 @@ TEST_F(DataSetTest, TwoSessionsEditingDifferentRowsAtOnceBothSucceed) {
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from employee where Salary = 1019"), "20");
 }
 
+// A table's pictures read by many sessions are held once; a session that
+// changes one changes only its own.
+TEST_F(DataSetTest, EqualBlobsAreHeldOnceAndAnEditStaysWithItsSession) {
+    const std::string picture(1000, 'p');
+    const TBlobData a = TBlobData::Shared(picture), b = TBlobData::Shared(picture);
+    EXPECT_EQ(&a.Bytes(), &b.Bytes());
+    EXPECT_NE(&TBlobData::Shared(picture + "q").Bytes(), &a.Bytes());
+    EXPECT_EQ(TBlobData::Shared("").Bytes(), "");
+    EXPECT_EQ(TBlobData().Bytes(), "");
+    EXPECT_EQ(TBlobData::Shared("ab"), TBlobData(std::string("ab")));
+
+    TADOConnection otherConn;
+    Connect(otherConn);
+    TADOQuery other;
+    OpenQuery(query, "select * from biolife order by \"Species No\"", conn);
+    OpenQuery(other, "select * from biolife order by \"Species No\"", otherConn);
+    const std::string before = other.FieldByName("Graphic").BlobBytes();
+    ASSERT_GT(before.size(), 100u);
+    EXPECT_EQ(query.FieldByName("Graphic").BlobBytes(), before);
+    query.Edit();
+    query.FieldByName("Graphic").SetBlobBytes("GIF89a changed");
+    EXPECT_EQ(query.FieldByName("Graphic").BlobBytes(), "GIF89a changed");
+    EXPECT_EQ(other.FieldByName("Graphic").BlobBytes(), before);
+    query.Cancel();
+    EXPECT_EQ(query.FieldByName("Graphic").BlobBytes(), before);
+}
+
 TEST_F(DataSetTest, AnEditOfARecordChangedByAnotherSessionIsRefused) {
     OpenQuery(query, "select * from customer", conn);
     TADOConnection other;
