@@ -6,14 +6,6 @@ namespace qor {
 
 namespace {
 
-TExchangeBarItem& AddItem(TExchangeBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
-    TExchangeBarItem& item = panel.Items().Add();
-    item.SetCaption(caption);
-    item.SetLevel(level);
-    item.Glyph().SetFileName(glyph);
-    return item;
-}
-
 // Opens every node of a panel, so its whole tree shows.
 void OpenNodes(TExchangeBarPanel& panel) {
     for (TExchangeBarItem& item : panel.Items()) item.SetIsExpanded(true);
@@ -50,14 +42,14 @@ TformExchangeBar::TformExchangeBar() {
     TExchangeBarPanel& topics = B.Panels().Add();
     topics.SetCaption("Topics");
     topics.Glyph().SetFileName("/files/folder_doc.gif");
-    AddItem(topics, "Documents", 0);
-    AddItem(topics, "Reports", 1);
-    AddItem(topics, "Graphs", 2);
-    AddItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
-    AddItem(topics, "Options").SetIsDivider(true);
-    AddItem(topics, "Links");
+    AddBarItem(topics, "Documents", 0);
+    AddBarItem(topics, "Reports", 1);
+    AddBarItem(topics, "Graphs", 2);
+    AddBarItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
+    AddBarItem(topics, "Options").SetIsDivider(true);
+    AddBarItem(topics, "Links");
     for (const TNavBarLink& l : kNavBarLinks) {
-        TExchangeBarItem& item = AddItem(topics, l.Caption, 1);
+        TExchangeBarItem& item = AddBarItem(topics, l.Caption, 1);
         item.SetLink(l.Link);
         item.SetTarget("_blank");
     }
@@ -89,13 +81,13 @@ void TformExchangeBar::IWButton1Click(TIWControl&) {
     TExchangeBarPanel& panel = QorExchangeBar1->Panels().Add();
     panel.Glyph().SetFileName("/files/contacts24b.gif");
     panel.SetCaption("New Panel ");
-    AddItem(panel, "Users", 0, "/files/users.gif");
+    AddBarItem(panel, "Users", 0, "/files/users.gif");
     for (const char* user : {"User 1", "User 2"}) {
-        AddItem(panel, user, 1, "/files/contacts24b.gif");
-        AddItem(panel, "Details", 2, "/files/iwnew.gif");
+        AddBarItem(panel, user, 1, "/files/contacts24b.gif");
+        AddBarItem(panel, "Details", 2, "/files/iwnew.gif");
     }
-    AddItem(panel, "Extra").SetIsDivider(true);
-    AddItem(panel, "Print List", 0, "/files/printer.gif");
+    AddBarItem(panel, "Extra").SetIsDivider(true);
+    AddBarItem(panel, "Print List", 0, "/files/printer.gif");
     OpenNodes(panel);
     IWButton1->SetEnabled(false);
 }
@@ -107,7 +99,7 @@ void TformExchangeBar::IWButton3Click(TIWControl&) {
 
 void TformExchangeBar::QorExchangeBar1ItemClick(TIWComponent&, int PanelIndex, int ItemIndex) {
     const TExchangeBarItem& item = QorExchangeBar1->Panels()[PanelIndex].Items()[ItemIndex];
-    IWListbox1->Items().Add("Clicked Item " + std::to_string(ItemIndex) + ": " + item.Caption());
+    IWListbox1->Items().Add(ItemClickLine(ItemIndex, item.Caption()));
 }
 
 void ExchangeBarInitialization() { RegisterDemoPage("TformExchangeBar", TIWAppFormClass::Of<TformExchangeBar>()); }

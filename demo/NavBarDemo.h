@@ -1,7 +1,7 @@
 #pragma once
 // What the side navigation and exchange bar pages share: the login box a
 // panel hosts, its client placement code, the outside links of the topics
-// panel, and the list line of a login.
+// panel, how an item is added, and the list lines of clicks and logins.
 #include <string>
 #include <string_view>
 
@@ -46,6 +46,21 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
 // bar's placement functions. With `update`, ctrlVisibility false hides.
 TStringList LoginPlacement(std::string_view prefix, bool update = false);
 TStringList LoginHiding(std::string_view prefix);
+
+// Appends an item to a panel of either bar: caption, tree level and glyph.
+template <class TPanel>
+auto& AddBarItem(TPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
+    auto& item = panel.Items().Add();
+    item.SetCaption(caption);
+    item.SetLevel(level);
+    item.Glyph().SetFileName(glyph);
+    return item;
+}
+
+// The list line of an item click.
+inline std::string ItemClickLine(int index, const std::string& caption) {
+    return "Clicked Item " + std::to_string(index) + ": " + caption;
+}
 
 // The list line of a login: the user name and a mask, never the password.
 std::string LoginLine(const std::string& caption, const std::string& user);
