@@ -22,16 +22,7 @@ TformExchangeBar::TformExchangeBar() {
     FrameLeftFrame1 = frames.Left;
 
     const TNavBarPageControls c = CreateNavBarPageControls(*this, "QVO ExchangeBar", "Events from the exchange bar :");
-    IWLabel7 = c.Title;
-    IWLabel2 = c.Events;
-    IWImage1 = c.Image;
-    IWEdit1 = c.User;
-    IWEdit2 = c.Password;
-    IWButton3 = c.Login;
-    IWListbox1 = c.List;
-    IWButton1 = c.AddPanel;
-    IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
+    UseNavBarPageControls(*this, c);
 
     QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
     TQorExchangeBar& B = *QorExchangeBar1;
@@ -42,17 +33,7 @@ TformExchangeBar::TformExchangeBar() {
     TExchangeBarPanel& topics = B.Panels().Add();
     topics.SetCaption("Topics");
     topics.Glyph().SetFileName("/files/folder_doc.gif");
-    AddBarItem(topics, "Documents", 0);
-    AddBarItem(topics, "Reports", 1);
-    AddBarItem(topics, "Graphs", 2);
-    AddBarItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
-    AddBarItem(topics, "Options").SetIsDivider(true);
-    AddBarItem(topics, "Links");
-    for (const TNavBarLink& l : kNavBarLinks) {
-        TExchangeBarItem& item = AddBarItem(topics, l.Caption, 1);
-        item.SetLink(l.Link);
-        item.SetTarget("_blank");
-    }
+    AddTopicItems(topics, 1);
     OpenNodes(topics);
     TExchangeBarPanel& image = B.Panels().Add();
     image.SetCaption("Image");

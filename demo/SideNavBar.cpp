@@ -14,16 +14,7 @@ TformSideNavBar::TformSideNavBar() {
 
     const TNavBarPageControls c =
         CreateNavBarPageControls(*this, "QVO SideNavBar", "Events from the side navigation bar :");
-    IWLabel7 = c.Title;
-    IWLabel2 = c.Events;
-    IWImage1 = c.Image;
-    IWEdit1 = c.User;
-    IWEdit2 = c.Password;
-    IWButton3 = c.Login;
-    IWListbox1 = c.List;
-    IWButton1 = c.AddPanel;
-    IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
+    UseNavBarPageControls(*this, c);
 
     QorSideNavBar1 = CreateComponent<TQorSideNavBar>("QorSideNavBar1");
     TQorSideNavBar& B = *QorSideNavBar1;
@@ -38,17 +29,7 @@ TformSideNavBar::TformSideNavBar() {
     topics.SetCaption("Topics");
     topics.Glyph().SetFileName("/files/folder_doc.gif");
     topics.SetHeight(0);
-    AddBarItem(topics, "Documents", 0);
-    AddBarItem(topics, "Reports", 1);
-    AddBarItem(topics, "Graphs", 2);
-    AddBarItem(topics, "Help").SetScript("alert(\"Item Clicked\");");
-    AddBarItem(topics, "Options").SetIsDivider(true);
-    AddBarItem(topics, "Links");
-    for (const TNavBarLink& l : kNavBarLinks) {
-        TSideNavBarItem& item = AddBarItem(topics, l.Caption, 1);
-        item.SetLink(l.Link);
-        item.SetTarget("_blank");
-    }
+    AddTopicItems(topics, 0);
 
     TSideNavBarPanel& image = B.Panels().Add();
     image.SetCaption("Image");
