@@ -6,14 +6,6 @@ namespace qor {
 
 namespace {
 
-TExchangeBarItem& AddItem(TExchangeBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
-    TExchangeBarItem& item = panel.Items().Add();
-    item.SetCaption(caption);
-    item.SetLevel(level);
-    item.Glyph().SetFileName(glyph);
-    return item;
-}
-
 // Opens every node of a panel, so its whole tree shows.
 void OpenNodes(TExchangeBarPanel& panel) {
     for (TExchangeBarItem& item : panel.Items()) item.SetIsExpanded(true);
@@ -30,16 +22,7 @@ TformExchangeBar::TformExchangeBar() {
     FrameLeftFrame1 = frames.Left;
 
     const TNavBarPageControls c = CreateNavBarPageControls(*this, "QVO ExchangeBar", "Events from the exchange bar :");
-    IWLabel7 = c.Title;
-    IWLabel2 = c.Events;
-    IWImage1 = c.Image;
-    IWEdit1 = c.User;
-    IWEdit2 = c.Password;
-    IWButton3 = c.Login;
-    IWListbox1 = c.List;
-    IWButton1 = c.AddPanel;
-    IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
+    UseNavBarPageControls(*this, c);
 
     QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
     TQorExchangeBar& B = *QorExchangeBar1;
@@ -50,17 +33,7 @@ TformExchangeBar::TformExchangeBar() {
     TExchangeBarPanel& topics = B.Panels().Add();
     topics.SetCaption("Topics");
     topics.Glyph().SetFileName("/files/folder_doc.gif");
-    AddItem(topics, "Documents", 0);
-    AddItem(topics, "Reports", 1);
-    AddItem(topics, "Graphs", 2);
-    AddItem(topics, "Help", 1).SetScript("alert(\"Item Clicked\");");
-    AddItem(topics, "Options").SetIsDivider(true);
-    AddItem(topics, "Links");
-    for (const TNavBarLink& l : kNavBarLinks) {
-        TExchangeBarItem& item = AddItem(topics, l.Caption, 1);
-        item.SetLink(l.Link);
-        item.SetTarget("_blank");
-    }
+    AddTopicItems(topics, 1);
     OpenNodes(topics);
     TExchangeBarPanel& image = B.Panels().Add();
     image.SetCaption("Image");
@@ -89,13 +62,13 @@ void TformExchangeBar::IWButton1Click(TIWControl&) {
     TExchangeBarPanel& panel = QorExchangeBar1->Panels().Add();
     panel.Glyph().SetFileName("/files/contacts24b.gif");
     panel.SetCaption("New Panel ");
-    AddItem(panel, "Users", 0, "/files/users.gif");
+    AddBarItem(panel, "Users", 0, "/files/users.gif");
     for (const char* user : {"User 1", "User 2"}) {
-        AddItem(panel, user, 1, "/files/contacts24b.gif");
-        AddItem(panel, "Details", 2, "/files/iwnew.gif");
+        AddBarItem(panel, user, 1, "/files/contacts24b.gif");
+        AddBarItem(panel, "Details", 2, "/files/iwnew.gif");
     }
-    AddItem(panel, "Extra").SetIsDivider(true);
-    AddItem(panel, "Print List", 0, "/files/printer.gif");
+    AddBarItem(panel, "Extra").SetIsDivider(true);
+    AddBarItem(panel, "Print List", 0, "/files/printer.gif");
     OpenNodes(panel);
     IWButton1->SetEnabled(false);
 }
@@ -107,7 +80,7 @@ void TformExchangeBar::IWButton3Click(TIWControl&) {
 
 void TformExchangeBar::QorExchangeBar1ItemClick(TIWComponent&, int PanelIndex, int ItemIndex) {
     const TExchangeBarItem& item = QorExchangeBar1->Panels()[PanelIndex].Items()[ItemIndex];
-    IWListbox1->Items().Add("Clicked Item " + std::to_string(ItemIndex) + ": " + item.Caption());
+    IWListbox1->Items().Add(ItemClickLine(ItemIndex, item.Caption()));
 }
 
 void ExchangeBarInitialization() { RegisterDemoPage("TformExchangeBar", TIWAppFormClass::Of<TformExchangeBar>()); }

@@ -4,18 +4,6 @@
 
 namespace qor {
 
-namespace {
-
-TSideNavBarItem& AddItem(TSideNavBarPanel& panel, const char* caption, int level = 0, const char* glyph = "") {
-    TSideNavBarItem& item = panel.Items().Add();
-    item.SetCaption(caption);
-    item.SetLevel(level);
-    item.Glyph().SetFileName(glyph);
-    return item;
-}
-
-}  // namespace
-
 TformSideNavBar::TformSideNavBar() {
     SetBounds(0, 0, 953, 866);
     ApplyDemoPageSettings(*this);
@@ -26,16 +14,7 @@ TformSideNavBar::TformSideNavBar() {
 
     const TNavBarPageControls c =
         CreateNavBarPageControls(*this, "QVO SideNavBar", "Events from the side navigation bar :");
-    IWLabel7 = c.Title;
-    IWLabel2 = c.Events;
-    IWImage1 = c.Image;
-    IWEdit1 = c.User;
-    IWEdit2 = c.Password;
-    IWButton3 = c.Login;
-    IWListbox1 = c.List;
-    IWButton1 = c.AddPanel;
-    IWButton3->OnClick = [this](TIWControl& s) { IWButton3Click(s); };
-    IWButton1->OnClick = [this](TIWControl& s) { IWButton1Click(s); };
+    UseNavBarPageControls(*this, c);
 
     QorSideNavBar1 = CreateComponent<TQorSideNavBar>("QorSideNavBar1");
     TQorSideNavBar& B = *QorSideNavBar1;
@@ -50,17 +29,7 @@ TformSideNavBar::TformSideNavBar() {
     topics.SetCaption("Topics");
     topics.Glyph().SetFileName("/files/folder_doc.gif");
     topics.SetHeight(0);
-    AddItem(topics, "Documents", 0);
-    AddItem(topics, "Reports", 1);
-    AddItem(topics, "Graphs", 2);
-    AddItem(topics, "Help").SetScript("alert(\"Item Clicked\");");
-    AddItem(topics, "Options").SetIsDivider(true);
-    AddItem(topics, "Links");
-    for (const TNavBarLink& l : kNavBarLinks) {
-        TSideNavBarItem& item = AddItem(topics, l.Caption, 1);
-        item.SetLink(l.Link);
-        item.SetTarget("_blank");
-    }
+    AddTopicItems(topics, 0);
 
     TSideNavBarPanel& image = B.Panels().Add();
     image.SetCaption("Image");
@@ -92,11 +61,11 @@ void TformSideNavBar::IWButton1Click(TIWControl&) {
     panel.Glyph().SetFileName("/files/doc_users.gif");
     panel.SetCaption("New Panel ");
     panel.SetHeight(0);
-    AddItem(panel, "Users", 0, "/files/users.gif");
-    AddItem(panel, "User 1", 1, "/files/contacts24b.gif");
-    AddItem(panel, "Details", 2, "/files/iwnew.gif");
-    AddItem(panel, "Extra").SetIsDivider(true);
-    AddItem(panel, "Print List", 0, "/files/printer.gif");
+    AddBarItem(panel, "Users", 0, "/files/users.gif");
+    AddBarItem(panel, "User 1", 1, "/files/contacts24b.gif");
+    AddBarItem(panel, "Details", 2, "/files/iwnew.gif");
+    AddBarItem(panel, "Extra").SetIsDivider(true);
+    AddBarItem(panel, "Print List", 0, "/files/printer.gif");
     IWButton1->SetEnabled(false);
 }
 
@@ -107,7 +76,7 @@ void TformSideNavBar::IWButton3Click(TIWControl&) {
 
 void TformSideNavBar::QorSideNavBar1ItemClick(TIWComponent&, int PanelIndex, int ItemIndex) {
     const TSideNavBarItem& item = QorSideNavBar1->Panels()[PanelIndex].Items()[ItemIndex];
-    IWListbox1->Items().Add("Clicked Item " + std::to_string(ItemIndex) + ": " + item.Caption());
+    IWListbox1->Items().Add(ItemClickLine(ItemIndex, item.Caption()));
 }
 
 void TformSideNavBar::QorSideNavBar1PanelChange(TIWComponent&, int, int ToPosition) {

@@ -10,7 +10,9 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variant.h"
+#include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUEscherRecords.h"
+#include "spreadsheet/qvoiwUXlsEscher.h"
 #include "spreadsheet/qvoiwUXlsFormat.h"
 #include "spreadsheet/qvoiwUXlsHyperLink.h"
 #include "spreadsheet/qvoiwUXlsRowColEntries.h"
@@ -309,6 +311,23 @@ public:
     virtual void CopyToClipboard(const TXlsCellRange& Range) = 0;
     virtual void PasteFromClipboard(std::int32_t Row, std::int32_t Col) = 0;
 };
+
+// Placing a picture of a size in pixels over a workbook of the file
+// interface (see CalcImageCellsFromSizes): column widths (hidden as
+// 0) in 1/256 of a character at 256/7 units a pixel, row heights in twips at
+// 15 a pixel (the default height for a row without cells). Without a
+// workbook "There is no open file" is raised.
+template <class TWorkbookClass>
+void CalcImageCells(TWorkbookClass* Workbook, std::int32_t Row, std::int32_t Col, TImageProperties& Props, double Width,
+                    double Height, std::int32_t dx, std::int32_t dy) {
+    if (!Workbook) throw EExcelException(ErrNoOpenFile);
+    CalcImageCellsFromSizes(
+        [&](std::int32_t c) { return Workbook->GetColumnWidthHiddenIsZero(c) / (256.0 / 7.0); },
+        [&](std::int32_t r) {
+            return (Workbook->IsEmptyRow(r) ? Workbook->DefaultRowHeight() : Workbook->GetRowHeight(r)) / 15.0;
+        },
+        Row, Col, Props, Width, Height, dx, dy);
+}
 
 // The component that hands out file objects; BasePathToOpen is the folder
 // OpenFileAndSearch looks in first.

@@ -46,22 +46,6 @@ void CalcImageCellsFromSizes(const std::function<double(std::int32_t)>& ColWidth
                              const std::function<double(std::int32_t)>& RowHeightPx, std::int32_t Row, std::int32_t Col,
                              TImageProperties& Props, double Width, double Height, std::int32_t dx, std::int32_t dy);
 
-// The same over a workbook of the file interface: column widths (hidden as
-// 0) in 1/256 of a character at 256/7 units a pixel, row heights in twips at
-// 15 a pixel (the default height for a row without cells). Without a
-// workbook "There is no open file" is raised.
-template <class TWorkbookClass>
-void CalcImageCells(TWorkbookClass* Workbook, std::int32_t Row, std::int32_t Col, TImageProperties& Props, double Width,
-                    double Height, std::int32_t dx, std::int32_t dy) {
-    if (!Workbook) throw EExcelException(ErrNoOpenFile);
-    CalcImageCellsFromSizes(
-        [&](std::int32_t c) { return Workbook->GetColumnWidthHiddenIsZero(c) / (256.0 / 7.0); },
-        [&](std::int32_t r) {
-            return (Workbook->IsEmptyRow(r) ? Workbook->DefaultRowHeight() : Workbook->GetRowHeight(r)) / 15.0;
-        },
-        Row, Col, Props, Width, Height, dx, dy);
-}
-
 // The 1 x 1 bitmap that stands for an empty picture.
 std::vector<std::uint8_t> EmptyBitmap();
 

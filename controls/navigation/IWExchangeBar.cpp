@@ -21,23 +21,13 @@ constexpr std::string_view kExchangeBarScript = "/js/QVOIWEXCHANGEBAR.js";
 // ---------------------------------------------------------------------------
 // Items and panels
 
-std::string TExchangeBarItem::DisplayName() const {
-    return caption_.empty() ? "Item " + std::to_string(Index()) : caption_;
-}
+TExchangeBarItem::TExchangeBarItem() : TNavBarItem(TNavBarNotify::Always) {}
 
 void TExchangeBarItem::Assign(const TPersistent& source) {
     const auto* s = dynamic_cast<const TExchangeBarItem*>(&source);
     if (!s) return;
-    caption_ = s->caption_;
-    glyph_.Assign(s->glyph_);
-    hint_ = s->hint_;
-    isDivider_ = s->isDivider_;
+    AssignItem(*s);
     isExpanded_ = s->isExpanded_;
-    level_ = s->level_;
-    link_ = s->link_;
-    script_ = s->script_;
-    target_ = s->target_;
-    tag_ = s->tag_;
     rowShown_ = s->rowShown_;
     Changed();
 }
@@ -45,53 +35,27 @@ void TExchangeBarItem::Assign(const TPersistent& source) {
 void TExchangeBarItem::SetIsExpanded(bool v) {
     // The deeper items that follow this one are shown or hidden with it.
     if (auto* items = dynamic_cast<TExchangeBarItems*>(Collection())) {
-        for (int j = Index() + 1; j < items->Count() && items->Items(j).Level() > level_; ++j)
+        for (int j = Index() + 1; j < items->Count() && items->Items(j).Level() > Level(); ++j)
             items->Items(j).SetRowShown(v);
     }
     isExpanded_ = v;
     Changed();
 }
 
-TExchangeBarItem& TExchangeBarItems::Add() {
-    TExchangeBarItem& item = TOwnedCollection::Add();
-    item.SetCaption("Item " + std::to_string(item.Index()));
-    return item;
-}
-
-TExchangeBarPanel::TExchangeBarPanel() {
-    items_.OnUpdate = [this](TCollectionItem*) { Changed(); };
-}
-
-std::string TExchangeBarPanel::DisplayName() const {
-    return caption_.empty() ? "Panel" + std::to_string(Index()) : caption_;
-}
+TExchangeBarPanel::TExchangeBarPanel() : TNavBarPanel(TNavBarNotify::Always) {}
 
 void TExchangeBarPanel::Assign(const TPersistent& source) {
     const auto* s = dynamic_cast<const TExchangeBarPanel*>(&source);
     if (!s) return;
+    AssignPanel(*s);
     backColor_ = s->backColor_;
-    caption_ = s->caption_;
-    control_ = s->control_;
-    glyph_.Assign(s->glyph_);
-    items_.Assign(s->items_);
-    script_ = s->script_;
-    tag_ = s->tag_;
     Changed();
-}
-
-TExchangeBarPanel& TExchangeBarPanels::Add() {
-    TExchangeBarPanel& panel = TOwnedCollection::Add();
-    panel.SetCaption("Panel " + std::to_string(panel.Index()));
-    return panel;
 }
 
 // ---------------------------------------------------------------------------
 // TQorExchangeBar
 
-TQorExchangeBar::TQorExchangeBar() {
-    SetWidth(220);
-    SetHeight(360);
-    panels_.OnUpdate = [this](TCollectionItem*) { Invalidate(); };
+TQorExchangeBar::TQorExchangeBar() : TNavBar(0, RGB(0xF0, 0xF8, 0xFF), RGB(0xF0, 0xF8, 0xFF)) {
     static std::once_flag once;
     std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWEXCHANGEBAR", kExchangeBarScript); });
 }
@@ -115,110 +79,73 @@ void TQorExchangeBar::SetVisiblePanels(int v) {
     Invalidate();
 }
 
-void TQorExchangeBar::Notification(const TIWComponent& component) {
-    for (TExchangeBarPanel& p : panels_)
-        if (p.Control() == &component) p.SetControl(nullptr);
-    if (images_ == &component) images_ = nullptr;
-}
-
 std::string TQorExchangeBar::ObjectScript(TIWBaseHTMLComponentContext& AContext) const {
     const std::string& n = HTMLName();
     const TQVOBrowser browser = GetBrowserKind(AContext);
     std::string s = "<script>\rfunction " + n + "Obj(){\r";
-    auto prop = [&](std::string_view name, const std::string& value) {
-        s += " this." + std::string(name) + " = " + value + ";\r\n";
-    };
-    auto text = [&](std::string_view name, const std::string& value) { prop(name, Arg(value)); };
-    auto number = [&](std::string_view name, int v) { prop(name, std::to_string(v)); };
-    auto boolean = [&](std::string_view name, bool v) { prop(name, v ? "true" : "false"); };
-    auto gradient = [&](TColor from, TColor to, TQorGradientDirection d, bool withName) {
-        return GetGradientStyle(clNone, from, to, clNone, d, browser, withName);
-    };
+    TPropertyWriter w(s, " ", browser);
+    // The pair rule, and the gradient once more under its own name.
     auto pair = [&](std::string_view p, TColor x, TColor xTo, std::string_view gradientName) {
-        const std::string name(p);
-        if (xTo == clNone) {
-            text(name, "background:" + Html(x));
-            text(name + "2", Html(x));
-            text(name + "To", "");
-            text(gradientName, "");
-        } else {
-            text(name, gradient(x, xTo, button_.GradientDirection, true));
-            text(name + "2", Html(x));
-            text(name + "To", gradient(x, xTo, button_.GradientDirection, false));
-            text(gradientName, gradient(x, xTo, button_.GradientDirection, false));
-        }
+        w.ColorPair(p, x, xTo, button_.GradientDirection);
+        w.Text(gradientName, xTo == clNone ? std::string() : w.Gradient(x, xTo, button_.GradientDirection, false));
     };
-    text("UniqueID", n);
-    text("Generator", std::string(kGenerator));
-    number("Height", Height());
-    number("Width", Width());
-    number("AbsWidth", Width());
-    number("ActivePanel", activePanel_);
-    text("SplitterImage", splitter_.Glyph.ImageRef(this, images_));
-    number("SplitterHeight", splitter_.Height);
-    text("ItemCollapsedImage", item_.CollapsedImage.ImageRef(this, images_));
-    text("ItemExpandedImage", item_.ExpandedImage.ImageRef(this, images_));
-    number("PanelCount", panels_.Count());
-    number("VisiblePanels", visiblePanels_);
+    w.Text("UniqueID", n);
+    w.Text("Generator", std::string(kGenerator));
+    w.Number("Height", Height());
+    w.Number("Width", Width());
+    w.Number("AbsWidth", Width());
+    w.Number("ActivePanel", activePanel_);
+    w.Text("SplitterImage", splitter_.Glyph.ImageRef(this, images_));
+    w.Number("SplitterHeight", splitter_.Height);
+    w.Text("ItemCollapsedImage", item_.CollapsedImage.ImageRef(this, images_));
+    w.Text("ItemExpandedImage", item_.ExpandedImage.ImageRef(this, images_));
+    w.Number("PanelCount", panels_.Count());
+    w.Number("VisiblePanels", visiblePanels_);
     if (splitter_.BackColorTo == clNone) {
-        text("SplitterColor", Html(splitter_.BackColor));
-        text("SplitterColorTo", "");
+        w.Text("SplitterColor", Html(splitter_.BackColor));
+        w.Text("SplitterColorTo", "");
     } else {
-        text("SplitterColor", Html(splitter_.BackColor));
-        text("SplitterColorTo", gradient(splitter_.BackColor, splitter_.BackColorTo, gdVertical, true));
+        w.Text("SplitterColor", Html(splitter_.BackColor));
+        w.Text("SplitterColorTo", w.Gradient(splitter_.BackColor, splitter_.BackColorTo, gdVertical, true));
     }
-    text("PanelColor", backColorTo_ == clNone ? "background:" + Html(backColor_)
-                                              : gradient(backColor_, backColorTo_, backDirection_, true));
+    w.Text("PanelColor", backColorTo_ == clNone ? "background:" + Html(backColor_)
+                                                : w.Gradient(backColor_, backColorTo_, backDirection_, true));
     const std::string bgi = PictureFileURL(backgroundImage_);
-    text("BackgroundImage", bgi.empty() ? std::string() : ";background-Image:url(" + bgi + ")");
-    number("BorderSize", borderWidth_);
-    number("ButtonHeight", button_.Height);
-    text("BorderColor", Html(borderColor_));
-    text("DividerColor", divider_.BackColorTo == clNone
-                             ? "background:" + Html(divider_.BackColor)
-                             : gradient(divider_.BackColor, divider_.BackColorTo, divider_.GradientDirection, true));
-    text("ButtonSelectColor", button_.SelectColorTo == clNone ? "background:" + Html(button_.SelectColor)
-                                                              : gradient(button_.SelectColor, button_.SelectColorTo,
-                                                                         button_.GradientDirection, true));
+    w.Text("BackgroundImage", bgi.empty() ? std::string() : ";background-Image:url(" + bgi + ")");
+    w.Number("BorderSize", borderWidth_);
+    w.Number("ButtonHeight", button_.Height);
+    w.Text("BorderColor", Html(borderColor_));
+    w.Text("DividerColor", divider_.BackColorTo == clNone ? "background:" + Html(divider_.BackColor)
+                                                          : w.Gradient(divider_.BackColor, divider_.BackColorTo,
+                                                                       divider_.GradientDirection, true));
+    w.Text("ButtonSelectColor", button_.SelectColorTo == clNone ? "background:" + Html(button_.SelectColor)
+                                                                : w.Gradient(button_.SelectColor, button_.SelectColorTo,
+                                                                             button_.GradientDirection, true));
     pair("ButtonColor", button_.BackColor, button_.BackColorTo, "ButtonColorGradient");
     pair("ButtonActiveColor", button_.ActiveColor, button_.ActiveColorTo, "ButtonActiveColorGradient");
-    text("ButtonHoverColor", Html(button_.HoverColor));
-    text("ButtonHoverColorTo", button_.HoverColorTo == clNone ? std::string()
-                                                              : gradient(button_.HoverColor, button_.HoverColorTo,
-                                                                         button_.GradientDirection, false));
-    text("ButtonActiveHoverColor2", Html(button_.ActiveHoverColor));
-    text("ButtonActiveHoverColorTo",
-         button_.ActiveHoverColorTo == clNone
-             ? std::string()
-             : gradient(button_.ActiveHoverColor, button_.ActiveHoverColorTo, button_.GradientDirection, false));
-    text("ButtonFontFamily", button_.Font.FontName().empty() ? Font().FontName() : button_.Font.FontName());
-    text("ButtonFontSize", std::to_string(button_.Font.Size() == 0 ? 12 : button_.Font.Size()));
-    text("ButtonFontColor", Html(button_.ForeColor));
-    boolean("ButtonFontBold", button_.Font.Bold());
-    boolean("ButtonFontItalic", button_.Font.Italic());
-    boolean("ButtonFontUnderline", button_.Font.Underline());
-    text("LabelFontFamily", Font().FontName());
-    number("LabelFontSize", Font().Size() == 0 ? 12 : Font().Size());
-    text("LabelFontColor", Html(foreColor_));
-    boolean("LabelFontBold", Font().Bold());
-    boolean("LabelFontItalic", Font().Italic());
-    boolean("LabelFontUnderline", Font().Underline());
-    text("ColorOver", Html(item_.HoverForeColor));
-    text("BackColorOver", Html(item_.HoverBackColor));
-    text("ColorSel", Html(item_.SelectForeColor));
-    text("BackColorSel", Html(item_.SelectBackColor));
-    number("ItemPicHeight", item_.ImageSize.Height);
-    number("ItemPicWidth", item_.ImageSize.Width);
-    number("ItemPicMarginLeft", item_.ImageMargin.Left);
-    number("ItemPicMarginRight", item_.ImageMargin.Right);
-    number("ItemPicMarginTop", item_.ImageMargin.Top);
-    number("ItemPicMarginBottom", item_.ImageMargin.Bottom);
-    number("itemSpacing", item_.Spacing);
-    text("toWrite", "");
-    number("tabscount", 0);
-    prop("functions", "new Array()");
-    text("MenuCont", "");
-    boolean("isunicode", true);
+    w.ButtonHover(button_);
+    w.Text("ButtonActiveHoverColor2", Html(button_.ActiveHoverColor));
+    w.Text("ButtonActiveHoverColorTo",
+           button_.ActiveHoverColorTo == clNone
+               ? std::string()
+               : w.Gradient(button_.ActiveHoverColor, button_.ActiveHoverColorTo, button_.GradientDirection, false));
+    w.Text("ButtonFontFamily", button_.Font.FontName().empty() ? Font().FontName() : button_.Font.FontName());
+    w.Text("ButtonFontSize", std::to_string(button_.Font.Size() == 0 ? 12 : button_.Font.Size()));
+    w.Text("ButtonFontColor", Html(button_.ForeColor));
+    w.FontStyle("ButtonFont", button_.Font);
+    w.LabelFont(Font(), foreColor_);
+    w.FontStyle("LabelFont", Font());
+    w.Text("ColorOver", Html(item_.HoverForeColor));
+    w.Text("BackColorOver", Html(item_.HoverBackColor));
+    w.Text("ColorSel", Html(item_.SelectForeColor));
+    w.Text("BackColorSel", Html(item_.SelectBackColor));
+    w.ItemPictures(item_);
+    w.Number("itemSpacing", item_.Spacing);
+    w.Text("toWrite", "");
+    w.Number("tabscount", 0);
+    w.Prop("functions", "new Array()");
+    w.Text("MenuCont", "");
+    w.Boolean("isunicode", true);
 
     const TExchangeBarClientEvents& ce = clientEvents_;
     auto proto = [&](std::string_view head, const std::string& body) {
@@ -250,21 +177,12 @@ std::string TQorExchangeBar::StartScript(TIWBaseHTMLComponentContext& AContext) 
         });
         panelCall = AsyncCall("onPanelChange", "DoAsyncPanelChange") + "\r";
     }
-    if (OnAsyncItemClick) {
-        RegisterAsync(AContext, "DoAsyncItemClick", [this](TStringList& params) {
-            if (OnAsyncItemClick) OnAsyncItemClick(*this, params, activePanel_, selectedItem_);
-        });
-        itemCall = AsyncCall("onItemClick", "DoAsyncItemClick") + "\r";
-    }
+    itemCall = ItemClickCallback(AContext);
     std::string s = "<script>exchangebar_start(" + obj + ");\r";
     for (const TExchangeBarPanel& P : panels_) {
         const std::string p = std::to_string(P.Index());
-        s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\r" + P.Script();
-        if (!panelCall.empty())
-            s += panelCall;
-        else if (OnPanelChange)
-            s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
-        s += "}\r";
+        s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\r" + P.Script() +
+             ClickCall(panelCall, static_cast<bool>(OnPanelChange), n, "PANELCHANGE#" + p + "#0") + "}\r";
         const std::string u = P.Glyph().ImageRef(this, images_);
         std::string glyph, titled;
         if (!u.empty()) {
@@ -278,12 +196,9 @@ std::string TQorExchangeBar::StartScript(TIWBaseHTMLComponentContext& AContext) 
         for (int a = 0; a < m; ++a) {
             const TExchangeBarItem& it = P.Items()[a];
             const std::string fn = "itemclick_" + n + "_" + p + "_" + std::to_string(a);
-            s += "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a) + ";\r" + it.Script();
-            if (!itemCall.empty())
-                s += itemCall;
-            else if (OnItemClick)
-                s += "return SubmitClick('" + n + "','ITEMCLICK#" + p + "#" + std::to_string(a) + "',false);\r";
-            s += "}\r";
+            s += "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a) + ";\r" + it.Script() +
+                 ClickCall(itemCall, static_cast<bool>(OnItemClick), n, "ITEMCLICK#" + p + "#" + std::to_string(a)) +
+                 "}\r";
             s += "document.getElementById(\"" + n + "HT_" + p + "\").value += \"" + (it.RowShown() ? "1," : "0,") +
                  "\";\r";
             const bool node = a + 1 < m && P.Items()[a + 1].Level() > it.Level();
@@ -341,10 +256,7 @@ std::unique_ptr<TIWHTMLTag> TQorExchangeBar::RenderHTML(TIWBaseHTMLComponentCont
         AContext.AddScriptFile(kExchangeBarScript);
         text += ObjectScript(AContext);
     }
-    auto input = [&](const std::string& field, const std::string& value) {
-        text += "<input type=\"hidden\" value=\"" + HTMLAttr(value) + "\" name=\"" + n + field + "\" id=\"" + n +
-                field + "\">";
-    };
+    auto input = [&](const std::string& field, const std::string& value) { text += HiddenInput(n, field, value); };
     for (int p = 0; p < panels_.Count(); ++p) input("HT_" + std::to_string(p), "");
     input("AP", std::to_string(activePanel_));
     input("VP", std::to_string(visiblePanels_));
@@ -355,27 +267,16 @@ std::unique_ptr<TIWHTMLTag> TQorExchangeBar::RenderHTML(TIWBaseHTMLComponentCont
                                ";\rdocument.ExchangeBarObj.UniqueID = \"" + n + "\";\rexchangebar_init(" + n +
                                "Obj);\r\r\n");
     }
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->Contents().AddText(text);
-    auto state = TIWHTMLTag::CreateTag("INPUT");
-    state->AddStringParam("type", "hidden");
-    state->AddStringParam("name", n);
-    state->AddStringParam("id", n + "_INPUT");
-    div->Contents().AddTagAsObject(std::move(state));
-    return div;
+    return BarTag(text);
 }
 
 std::unique_ptr<TIWXMLTag> TQorExchangeBar::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", HTMLName());
-    tag->AddStringParam("type", "TQOREXCHANGEBAR");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
-    return tag;
+    return AsyncTag(AContext, "TQOREXCHANGEBAR");
 }
 
 void TQorExchangeBar::SetValue(const std::string& AValue) {
     // Read and checked as a whole before anything changes.
-    std::string rest = AValue, vp, si, ap, ht, entry;
+    std::string rest = AValue, vp, si, ap;
     if (!TakeField(rest, '|', vp) || !TakeField(rest, '|', si) || !TakeField(rest, '|', ap)) return;
     const int visible = Entry(vp), selected = Entry(si), active = Entry(ap);
     const int n = panels_.Count();
@@ -384,24 +285,14 @@ void TQorExchangeBar::SetValue(const std::string& AValue) {
         activePanel_ = active;
         selectedItem_ = selected;
     }
-    for (int i = 0; i < n && TakeField(rest, '#', ht); ++i) {
-        TExchangeBarItems& items = panels_[i].Items();
-        for (int j = 0; j < items.Count() && TakeField(ht, ',', entry); ++j)
-            if (!entry.empty()) items[j].SetRowShown(entry == "1");
-    }
+    ReadItemFlags(rest, [](TExchangeBarItem& item, bool shown) { item.SetRowShown(shown); });
     Invalidate();
 }
 
 void TQorExchangeBar::Submit(const std::string& AValue) {
     const int n = panels_.Count();
     if (AValue.find("ITEMCLICK") != std::string::npos) {
-        const std::string rest = AValue.size() > 10 ? AValue.substr(10) : std::string();
-        const std::size_t hash = rest.find('#');
-        if (hash == std::string::npos) return;
-        const int panel = LeadingInt(rest.substr(0, hash + 1));
-        const int item = LeadingInt(rest.substr(hash + 1));
-        if (panel < 0 || panel >= n || item < 0 || item >= panels_[panel].Items().Count()) return;
-        if (OnItemClick) OnItemClick(*this, panel, item);
+        SubmitItem(AValue);
     } else if (AValue.find("PANELCHANGE") != std::string::npos) {
         const std::string rest = AValue.size() > 11 ? AValue.substr(11) : std::string();
         const std::size_t hash = rest.find('#');

@@ -51,189 +51,73 @@ struct TExchangeBarClientEvents {
         SplitterMoved;
 };
 
-class TExchangeBarItem : public TCollectionItem {
+class TExchangeBarItem : public TNavBarItem {
 public:
+    TExchangeBarItem();
     std::string ClassName() const override { return "TExchangeBarItem"; }
-    std::string DisplayName() const override;
     void Assign(const TPersistent& source) override;
 
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) {
-        caption_ = std::move(v);
-        Changed();
-    }
-    TQorPicture& Glyph() { return glyph_; }
-    const TQorPicture& Glyph() const { return glyph_; }
-    const std::string& Hint() const { return hint_; }
-    void SetHint(std::string v) {
-        hint_ = std::move(v);
-        Changed();
-    }
-    bool IsDivider() const { return isDivider_; }
-    void SetIsDivider(bool v) {
-        isDivider_ = v;
-        Changed();
-    }
     // The node is open: the deeper items that follow it are shown.
     bool IsExpanded() const { return isExpanded_; }
     void SetIsExpanded(bool v);
-    int Level() const { return level_; }
-    void SetLevel(int v) {
-        level_ = v;
-        Changed();
-    }
-    const std::string& Link() const { return link_; }
-    void SetLink(std::string v) {
-        link_ = std::move(v);
-        Changed();
-    }
-    const std::string& Script() const { return script_; }
-    void SetScript(std::string v) {
-        script_ = std::move(v);
-        Changed();
-    }
-    const std::string& Target() const { return target_; }
-    void SetTarget(std::string v) {
-        target_ = std::move(v);
-        Changed();
-    }
-    int Tag() const { return tag_; }
-    void SetTag(int v) { tag_ = v; }
     // The item's row is shown.
     bool RowShown() const { return rowShown_; }
     void SetRowShown(bool v) { rowShown_ = v; }
 
 private:
-    std::string caption_;
-    TQorPicture glyph_;
-    std::string hint_;
-    bool isDivider_ = false, isExpanded_ = false;
-    int level_ = 0;
-    std::string link_, script_, target_;
-    int tag_ = 0;
+    bool isExpanded_ = false;
     bool rowShown_ = false;
 };
 
-class TExchangeBarItems : public TOwnedCollection<TExchangeBarItem> {
+class TExchangeBarItems : public TNavBarItems<TExchangeBarItem> {
 public:
-    explicit TExchangeBarItems(TPersistent* owner = nullptr) : TOwnedCollection(owner) {}
+    explicit TExchangeBarItems(TPersistent* owner = nullptr) : TNavBarItems(owner) {}
     std::string ClassName() const override { return "TExchangeBarItems"; }
-    TExchangeBarItem& Add();
 };
 
-class TExchangeBarPanel : public TCollectionItem {
+class TExchangeBarPanel : public TNavBarPanel<TExchangeBarItems> {
 public:
     TExchangeBarPanel();
     std::string ClassName() const override { return "TExchangeBarPanel"; }
-    std::string DisplayName() const override;
     void Assign(const TPersistent& source) override;
 
     TColor BackColor() const { return backColor_; }
     void SetBackColor(TColor v) { backColor_ = v; }
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) {
-        caption_ = std::move(v);
-        Changed();
-    }
-    TIWControl* Control() const { return control_; }
-    void SetControl(TIWControl* v) {
-        control_ = v;
-        Changed();
-    }
-    TQorPicture& Glyph() { return glyph_; }
-    const TQorPicture& Glyph() const { return glyph_; }
-    TExchangeBarItems& Items() { return items_; }
-    const TExchangeBarItems& Items() const { return items_; }
-    const std::string& Script() const { return script_; }
-    void SetScript(std::string v) {
-        script_ = std::move(v);
-        Changed();
-    }
-    int Tag() const { return tag_; }
-    void SetTag(int v) { tag_ = v; }
 
 private:
     TColor backColor_ = clNone;
-    std::string caption_;
-    TIWControl* control_ = nullptr;
-    TQorPicture glyph_;
-    TExchangeBarItems items_;
-    std::string script_;
-    int tag_ = 0;
 };
 
-class TExchangeBarPanels : public TOwnedCollection<TExchangeBarPanel> {
+class TExchangeBarPanels : public TNavBarPanels<TExchangeBarPanel> {
 public:
-    explicit TExchangeBarPanels(TPersistent* owner = nullptr) : TOwnedCollection(owner) {}
+    explicit TExchangeBarPanels(TPersistent* owner = nullptr) : TNavBarPanels(owner) {}
     std::string ClassName() const override { return "TExchangeBarPanels"; }
-    TExchangeBarPanel& Add();
 };
 
-class TQorExchangeBar : public TIWControl {
+class TQorExchangeBar : public TNavBar<TExchangeBarPanels> {
 public:
-    using TItemEvent = std::function<void(TIWComponent& Sender, int PanelIndex, int ItemIndex)>;
     using TPanelEvent = std::function<void(TIWComponent& Sender, int PanelIndex)>;
-    using TIWAsyncItemEvent =
-        std::function<void(TIWControl& Sender, TStringList& EventParams, int PanelIndex, int ItemIndex)>;
     using TIWAsyncPanelEvent = std::function<void(TIWControl& Sender, TStringList& EventParams, int PanelIndex)>;
 
     TQorExchangeBar();
 
     // Setting a valid panel makes it the shown one; other values are ignored.
-    int ActivePanel() const { return activePanel_; }
     void SetActivePanel(int v);
     // Index within the active panel; values outside its items are ignored.
-    int SelectedItem() const { return selectedItem_; }
     void SetSelectedItem(int v);
     // Panel buttons shown in the list (0 to the panel count).
     int VisiblePanels() const { return visiblePanels_; }
     void SetVisiblePanels(int v);
-    TColor BackColor() const { return backColor_; }
-    void SetBackColor(TColor v) {
-        backColor_ = v;
-        Invalidate();
-    }
-    TColor BackColorTo() const { return backColorTo_; }
-    void SetBackColorTo(TColor v) {
-        backColorTo_ = v;
-        Invalidate();
-    }
-    TQorPicture& BackgroundImage() { return backgroundImage_; }
-    TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor v) {
-        borderColor_ = v;
-        Invalidate();
-    }
-    int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) {
-        borderWidth_ = v;
-        Invalidate();
-    }
-    TColor ForeColor() const { return foreColor_; }
-    void SetForeColor(TColor v) {
-        foreColor_ = v;
-        Invalidate();
-    }
-    TImageList* Images() const { return images_; }
-    void SetImages(TImageList* v) {
-        images_ = v;
-        Invalidate();
-    }
 
     TExchangeBarButton& Button() { return button_; }
     TExchangeBarItemDisplay& Item() { return item_; }
-    TExchangeBarPanels& Panels() { return panels_; }
-    const TExchangeBarPanels& Panels() const { return panels_; }
     TExchangeBarClientEvents& ClientEvents() { return clientEvents_; }
     TExchangeBarDivider& Divider() { return divider_; }
     TExchangeBarSplitter& Splitter() { return splitter_; }
 
-    TItemEvent OnItemClick;
     TPanelEvent OnPanelChange;
-    TIWAsyncItemEvent OnAsyncItemClick;
     TIWAsyncPanelEvent OnAsyncPanelChange;
 
-    void Notification(const TIWComponent& component);
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
@@ -245,17 +129,9 @@ private:
     std::string ObjectScript(TIWBaseHTMLComponentContext& AContext) const;
     std::string StartScript(TIWBaseHTMLComponentContext& AContext);
 
-    int activePanel_ = 0, selectedItem_ = 0, visiblePanels_ = 3;
-    TColor backColor_ = RGB(0xF0, 0xF8, 0xFF), backColorTo_ = RGB(0xF0, 0xF8, 0xFF);
-    TQorGradientDirection backDirection_ = gdVertical;
-    TQorPicture backgroundImage_;
-    TColor borderColor_ = clNone;
-    int borderWidth_ = 0;
-    TColor foreColor_ = RGB(0x1E, 0x58, 0xC7);
-    TImageList* images_ = nullptr;
+    int visiblePanels_ = 3;
     TExchangeBarButton button_;
     TExchangeBarItemDisplay item_;
-    TExchangeBarPanels panels_;
     TExchangeBarClientEvents clientEvents_;
     TExchangeBarDivider divider_;
     TExchangeBarSplitter splitter_;

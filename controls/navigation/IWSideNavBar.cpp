@@ -23,24 +23,6 @@ constexpr std::string_view kSideNavBarScript = "/js/QVOIWSIDENAVBAR.js";
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// TQorPicture
-
-void TQorPicture::Assign(const TPersistent& source) {
-    if (const auto* p = dynamic_cast<const TQorPicture*>(&source)) {
-        fileName_ = p->fileName_;
-        imageIndex_ = p->imageIndex_;
-    }
-}
-
-std::string TQorPicture::ImageRef(const TIWControl*, const TImageList* Images) const {
-    if (!fileName_.empty()) return Slashes(fileName_);
-    if (Images && imageIndex_ >= 0 && imageIndex_ < Images->Count()) return Images->ExtractImageURL(imageIndex_);
-    return {};
-}
-
-std::string PictureFileURL(const TQorPicture& picture) { return Slashes(picture.FileName()); }
-
-// ---------------------------------------------------------------------------
 // Sub-objects
 
 TSideNavBarButton::TSideNavBarButton() {}
@@ -72,76 +54,38 @@ void TSideNavBarClientEvents::GetJSFunction(std::string_view PropName, std::stri
 // ---------------------------------------------------------------------------
 // Items and panels
 
-TSideNavBarItem::TSideNavBarItem() = default;
-
-std::string TSideNavBarItem::DisplayName() const {
-    return caption_.empty() ? "Item " + std::to_string(Index()) : caption_;
-}
+TSideNavBarItem::TSideNavBarItem() : TNavBarItem(TNavBarNotify::OnChange) {}
 
 void TSideNavBarItem::Assign(const TPersistent& source) {
     const auto* s = dynamic_cast<const TSideNavBarItem*>(&source);
     if (!s) return;
-    caption_ = s->caption_;
-    glyph_.Assign(s->glyph_);
-    hint_ = s->hint_;
-    isDivider_ = s->isDivider_;
+    AssignItem(*s);
     isExpanded_ = s->isExpanded_;
-    level_ = s->level_;
     name_ = s->name_;
-    link_ = s->link_;
-    script_ = s->script_;
-    tag_ = s->tag_;
-    target_ = s->target_;
     Changed();
 }
 
-TSideNavBarItem& TSideNavBarItems::Add() {
-    TSideNavBarItem& item = TOwnedCollection::Add();
-    item.SetCaption("Item " + std::to_string(item.Index()));
-    return item;
-}
-
-TSideNavBarPanel::TSideNavBarPanel() {
-    items_.OnUpdate = [this](TCollectionItem*) { Changed(); };
-}
-
-std::string TSideNavBarPanel::DisplayName() const {
-    return caption_.empty() ? "Panel" + std::to_string(Index()) : caption_;
-}
+TSideNavBarPanel::TSideNavBarPanel() : TNavBarPanel(TNavBarNotify::OnChange) {}
 
 void TSideNavBarPanel::Assign(const TPersistent& source) {
     const auto* s = dynamic_cast<const TSideNavBarPanel*>(&source);
     if (!s) return;
+    AssignPanel(*s);
     backColor_ = s->backColor_;
     backColorTo_ = s->backColorTo_;
     direction_ = s->direction_;
     backgroundImage_.Assign(s->backgroundImage_);
     borderColor_ = s->borderColor_;
-    caption_ = s->caption_;
-    control_ = s->control_;
-    glyph_.Assign(s->glyph_);
     height_ = s->height_;
     isExpanded_ = s->isExpanded_;
-    items_.Assign(s->items_);
     name_ = s->name_;
-    script_ = s->script_;
-    tag_ = s->tag_;
     Changed();
-}
-
-TSideNavBarPanel& TSideNavBarPanels::Add() {
-    TSideNavBarPanel& panel = TOwnedCollection::Add();
-    panel.SetCaption("Panel " + std::to_string(panel.Index()));
-    return panel;
 }
 
 // ---------------------------------------------------------------------------
 // TQorSideNavBar
 
-TQorSideNavBar::TQorSideNavBar() {
-    SetWidth(220);
-    SetHeight(360);
-    panels_.OnUpdate = [this](TCollectionItem*) { Invalidate(); };
+TQorSideNavBar::TQorSideNavBar() : TNavBar(-1, RGB(0x7B, 0xA2, 0xE7), RGB(0x69, 0x8C, 0xC8)) {
     static std::once_flag once;
     std::call_once(once, [] { AddInternalScript("IW_JS_QVOIWSIDENAVBAR", kSideNavBarScript); });
 }
@@ -161,12 +105,6 @@ void TQorSideNavBar::SetSelectedItem(int v) {
     if (v < -1 || v >= count) return;
     selectedItem_ = v;
     Invalidate();
-}
-
-void TQorSideNavBar::Notification(const TIWComponent& component) {
-    for (TSideNavBarPanel& p : panels_)
-        if (p.Control() == &component) p.SetControl(nullptr);
-    if (images_ == &component) images_ = nullptr;
 }
 
 void TQorSideNavBar::RepairPositions() {
@@ -195,8 +133,7 @@ TSideNavBarPanel& TQorSideNavBar::PanelAtPosition(int position) const {
 std::string TQorSideNavBar::HiddenInputs() const {
     const std::string& n = HTMLName();
     auto input = [&](std::string_view field, const std::string& value) {
-        return "<input type=\"hidden\" value=\"" + HTMLAttr(value) + "\" name=\"" + n + std::string(field) +
-               "\" id=\"" + n + std::string(field) + "\">\r\n";
+        return HiddenInput(n, field, value) + "\r\n";
     };
     std::string ps, pp;
     for (const TSideNavBarPanel& p : panels_) ps += p.IsExpanded() ? "1;" : "0;";
@@ -228,47 +165,34 @@ std::string TQorSideNavBar::ObjectScript(TIWBaseHTMLComponentContext& AContext) 
     const std::string& n = HTMLName();
     const TQVOBrowser browser = GetBrowserKind(AContext);
     std::string s = "\r<script>\rfunction " + n + "Obj(){\r";
-    auto prop = [&](std::string_view name, const std::string& value) {
-        s += "this." + std::string(name) + " = " + value + ";\r\n";
-    };
-    auto text = [&](std::string_view name, const std::string& value) { prop(name, Arg(value)); };
-    auto boolean = [&](std::string_view name, bool v) { prop(name, v ? "true" : "false"); };
-    auto number = [&](std::string_view name, int v) { prop(name, std::to_string(v)); };
-    auto gradient = [&](TColor from, TColor to, TQorGradientDirection d, bool withName) {
-        return GetGradientStyle(clNone, from, to, clNone, d, browser, withName);
-    };
+    TPropertyWriter w(s, "", browser);
 
-    number("ActivePanel", activePanel_);
-    boolean("AllowMove", allowMove_);
-    text("BorderColor", Html(borderColor_));
-    number("BorderSize", borderWidth_);
-    text("ButtonCollapsedImage", button_.CollapsedImage.ImageRef(this, images_));
-    text("ButtonExpandedImage", button_.ExpandedImage.ImageRef(this, images_));
-    number("ButtonHeight", button_.Height);
-    text("ColorSel", Html(item_.SelectForeColor));
-    text("ColorOver", Html(item_.HoverForeColor));
-    number("itemSpacing", item_.Spacing);
-    number("PanelCount", panels_.Count());
-    number("SplitterHeight", marginVertical_);
-    number("SplitterWidth", marginHorizontal_);
-    number("Height", Height());
-    number("Width", Width());
-    text("UniqueID", n);
-    text("Generator", std::string(kGenerator));
-    text("ItemCollapsedImage", item_.CollapsedImage.ImageRef(this, images_));
-    text("ItemExpandedImage", item_.ExpandedImage.ImageRef(this, images_));
-    number("ItemPicHeight", item_.ImageSize.Height);
-    number("ItemPicWidth", item_.ImageSize.Width);
-    number("ItemPicMarginLeft", item_.ImageMargin.Left);
-    number("ItemPicMarginRight", item_.ImageMargin.Right);
-    number("ItemPicMarginTop", item_.ImageMargin.Top);
-    number("ItemPicMarginBottom", item_.ImageMargin.Bottom);
-    text("toWrite", "");
-    number("tabscount", 0);
-    prop("functions", "new Array()");
-    text("Align", Align() == alRight ? "right" : Align() == alLeft ? "left" : "none");
-    text("CaptionAlign", std::string(AlignWord(button_.TextAlign)));
-    text("ItemAlign", std::string(AlignWord(item_.Align)));
+    w.Number("ActivePanel", activePanel_);
+    w.Boolean("AllowMove", allowMove_);
+    w.Text("BorderColor", Html(borderColor_));
+    w.Number("BorderSize", borderWidth_);
+    w.Text("ButtonCollapsedImage", button_.CollapsedImage.ImageRef(this, images_));
+    w.Text("ButtonExpandedImage", button_.ExpandedImage.ImageRef(this, images_));
+    w.Number("ButtonHeight", button_.Height);
+    w.Text("ColorSel", Html(item_.SelectForeColor));
+    w.Text("ColorOver", Html(item_.HoverForeColor));
+    w.Number("itemSpacing", item_.Spacing);
+    w.Number("PanelCount", panels_.Count());
+    w.Number("SplitterHeight", marginVertical_);
+    w.Number("SplitterWidth", marginHorizontal_);
+    w.Number("Height", Height());
+    w.Number("Width", Width());
+    w.Text("UniqueID", n);
+    w.Text("Generator", std::string(kGenerator));
+    w.Text("ItemCollapsedImage", item_.CollapsedImage.ImageRef(this, images_));
+    w.Text("ItemExpandedImage", item_.ExpandedImage.ImageRef(this, images_));
+    w.ItemPictures(item_);
+    w.Text("toWrite", "");
+    w.Number("tabscount", 0);
+    w.Prop("functions", "new Array()");
+    w.Text("Align", Align() == alRight ? "right" : Align() == alLeft ? "left" : "none");
+    w.Text("CaptionAlign", std::string(AlignWord(button_.TextAlign)));
+    w.Text("ItemAlign", std::string(AlignWord(item_.Align)));
 
     // Prototypes: client events, then the calls into the page's functions.
     auto proto = [&](std::string_view head, const std::string& body, std::string_view close) {
@@ -293,52 +217,34 @@ std::string TQorSideNavBar::ObjectScript(TIWBaseHTMLComponentContext& AContext) 
           ControlSwitch("sidenavbar_Hide", true) + IndexSwitch() + Lines(ce.PanelClose) + "\r", " }\r");
 
     // Colours, alignment and fonts.
-    text("PanelColor", backColor_ == clNone ? "background:" : gradient(backColor_, backColorTo_, backDirection_, true));
-    text("BackColorSel", Html(item_.SelectBackColor));
-    text("BackColorOver", Html(item_.HoverBackColor));
+    w.Text("PanelColor",
+           backColor_ == clNone ? "background:" : w.Gradient(backColor_, backColorTo_, backDirection_, true));
+    w.Text("BackColorSel", Html(item_.SelectBackColor));
+    w.Text("BackColorOver", Html(item_.HoverBackColor));
     const std::string bgi = PictureFileURL(backgroundImage_);
-    text("BackgroundImage", bgi.empty() ? std::string() : ";background-Image:url(" + bgi + ")");
+    w.Text("BackgroundImage", bgi.empty() ? std::string() : ";background-Image:url(" + bgi + ")");
     std::string divider;
     if (divider_.BackColor != clNone) {
         divider = divider_.BackColorTo == clNone
                       ? "background:" + Html(divider_.BackColor) + ";"
-                      : gradient(divider_.BackColor, divider_.BackColorTo, divider_.GradientDirection, true);
+                      : w.Gradient(divider_.BackColor, divider_.BackColorTo, divider_.GradientDirection, true);
         if (divider_.ForeColor != clNone) divider += "color:" + Html(divider_.ForeColor) + ";";
     }
-    text("DividerColor", divider);
-    auto pair = [&](std::string_view p, TColor x, TColor xTo) {
-        if (xTo == clNone) {
-            text(p, "background:" + Html(x));
-            text(std::string(p) + "2", Html(x));
-            text(std::string(p) + "To", "");
-        } else {
-            text(p, gradient(x, xTo, button_.GradientDirection, true));
-            text(std::string(p) + "2", Html(x));
-            text(std::string(p) + "To", gradient(x, xTo, button_.GradientDirection, false));
-        }
-    };
-    pair("ButtonColor", button_.BackColor, button_.BackColorTo);
-    text("ButtonHoverColor", Html(button_.HoverColor));
-    text("ButtonHoverColorTo", button_.HoverColorTo == clNone ? std::string()
-                                                              : gradient(button_.HoverColor, button_.HoverColorTo,
-                                                                         button_.GradientDirection, false));
-    text("ButtonHoverForeColor", Html(button_.HoverForeColor));
-    pair("ButtonActiveColor", button_.ActiveColor, button_.ActiveColorTo);
-    pair("ButtonActiveHoverColor", button_.ActiveHoverColor, button_.ActiveHoverColorTo);
+    w.Text("DividerColor", divider);
+    w.ColorPair("ButtonColor", button_.BackColor, button_.BackColorTo, button_.GradientDirection);
+    w.ButtonHover(button_);
+    w.Text("ButtonHoverForeColor", Html(button_.HoverForeColor));
+    w.ColorPair("ButtonActiveColor", button_.ActiveColor, button_.ActiveColorTo, button_.GradientDirection);
+    w.ColorPair("ButtonActiveHoverColor", button_.ActiveHoverColor, button_.ActiveHoverColorTo,
+                button_.GradientDirection);
     const TIWFont& bf = button_.Font();
-    text("ButtonFontFamily", bf.FontName().empty() ? Font().FontName() : bf.FontName());
-    number("ButtonFontSize", bf.Size() == 0 ? 12 : bf.Size());
-    text("ButtonFontColor", Html(button_.ForeColor));
-    text("ActiveFontColor", Html(button_.ActiveForeColor));
-    text("LabelFontFamily", Font().FontName());
-    number("LabelFontSize", Font().Size() == 0 ? 12 : Font().Size());
-    text("LabelFontColor", Html(foreColor_));
-    boolean("ButtonFontBold", bf.Bold());
-    boolean("ButtonFontItalic", bf.Italic());
-    boolean("ButtonFontUnderline", bf.Underline());
-    boolean("LabelFontBold", Font().Bold());
-    boolean("LabelFontItalic", Font().Italic());
-    boolean("LabelFontUnderline", Font().Underline());
+    w.Text("ButtonFontFamily", bf.FontName().empty() ? Font().FontName() : bf.FontName());
+    w.Number("ButtonFontSize", bf.Size() == 0 ? 12 : bf.Size());
+    w.Text("ButtonFontColor", Html(button_.ForeColor));
+    w.Text("ActiveFontColor", Html(button_.ActiveForeColor));
+    w.LabelFont(Font(), foreColor_);
+    w.FontStyle("ButtonFont", bf);
+    w.FontStyle("LabelFont", Font());
     s += "}\r" + n + "Obj = new " + n + "Obj();\rdocument.sidenavbarObj = " + n + "Obj;\r</script>\r";
     return s;
 }
@@ -387,24 +293,15 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
         });
         panelCall = AsyncCall("onPanelChange", "DoAsyncPanelChange") + "\r";
     }
-    if (OnAsyncItemClick) {
-        RegisterAsync(AContext, "DoAsyncItemClick", [this](TStringList& params) {
-            if (OnAsyncItemClick) OnAsyncItemClick(*this, params, activePanel_, selectedItem_);
-        });
-        itemCall = AsyncCall("onItemClick", "DoAsyncItemClick") + "\r";
-    }
+    itemCall = ItemClickCallback(AContext);
 
     std::string s = "<script>\rsidenavbar_start(" + obj + ");\r";
     std::string init;
     for (int j = 0; j < panels_.Count(); ++j) {
         const TSideNavBarPanel& P = PanelAtPosition(j);
         const std::string p = std::to_string(P.Index());
-        s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\ri = 0;\r" + P.Script();
-        if (!panelCall.empty())
-            s += panelCall;
-        else if (OnPanelChange)
-            s += "return SubmitClick('" + n + "','PANELCHANGE#" + p + "#0',false);\r";
-        s += "}\r";
+        s += "function activepanel_" + n + "_" + p + "(){\rp = " + p + ";\ri = 0;\r" + P.Script() +
+             ClickCall(panelCall, static_cast<bool>(OnPanelChange), n, "PANELCHANGE#" + p + "#0") + "}\r";
 
         const std::string u = P.Glyph().ImageRef(this, images_);
         const std::string caption = QuoteToEntity(P.Caption());
@@ -436,12 +333,10 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
             const TSideNavBarItem& it = P.Items()[a];
             const std::string fn = "itemclick_" + n + "_" + p + "_" + std::to_string(a + 1);
             if (!it.Caption().empty()) {
-                s += "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a + 1) + ";\r" + it.Script();
-                if (!itemCall.empty())
-                    s += itemCall;
-                else if (OnItemClick)
-                    s += "return SubmitClick('" + n + "','ITEMCLICK#" + p + "#" + std::to_string(a) + "',false);\r";
-                s += "}\r";
+                s +=
+                    "function " + fn + "(){\rp = " + p + ";\ri = " + std::to_string(a + 1) + ";\r" + it.Script() +
+                    ClickCall(itemCall, static_cast<bool>(OnItemClick), n, "ITEMCLICK#" + p + "#" + std::to_string(a)) +
+                    "}\r";
             }
             const bool shown = it.Level() == 0 || it.IsExpanded();
             s += "document.getElementById(\"" + n + "HT_" + p + "\").value += \"" + (shown ? "1," : "0,") + "\";\r";
@@ -484,13 +379,7 @@ std::unique_ptr<TIWHTMLTag> TQorSideNavBar::RenderHTML(TIWBaseHTMLComponentConte
             "_shadow\" style=\"filter:alpha(opacity=55);-moz-opacity:0.5;opacity:0.5;z-index:1500;visibility:hidden;"
             "display:none;position:absolute;width:\"></div>";
 
-    auto div = TIWHTMLTag::CreateTag("DIV");
-    div->Contents().AddText(text);
-    auto input = TIWHTMLTag::CreateTag("INPUT");
-    input->AddStringParam("type", "hidden");
-    input->AddStringParam("name", n);
-    input->AddStringParam("id", n + "_INPUT");
-    div->Contents().AddTagAsObject(std::move(input));
+    auto div = BarTag(text);
 
     const std::string start = "sidenavbar_init(" + n + "Obj);\r" + n + "InitControls();\r\r\n";
     if (partial)
@@ -501,18 +390,14 @@ std::unique_ptr<TIWHTMLTag> TQorSideNavBar::RenderHTML(TIWBaseHTMLComponentConte
 }
 
 std::unique_ptr<TIWXMLTag> TQorSideNavBar::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
-    auto tag = TIWXMLTag::CreateTag("control");
-    tag->AddStringParam("id", HTMLName());
-    tag->AddStringParam("type", "TQORSIDENAVBAR");
-    RenderAsyncCommonProperties(AContext, *tag, acpAll);
-    return tag;
+    return AsyncTag(AContext, "TQORSIDENAVBAR");
 }
 
 void TQorSideNavBar::SetValue(const std::string& AValue) {
     // Every field is read and checked before anything changes, so a forged
     // or stale state cannot leave the bar half updated.
     std::string rest = AValue;
-    std::string pp, ps, si, ap, ht;
+    std::string pp, ps, si, ap;
     if (!TakeField(rest, '|', pp)) return;
     const int n = panels_.Count();
 
@@ -562,26 +447,14 @@ void TQorSideNavBar::SetValue(const std::string& AValue) {
     }
     if (!haveActive) return;
 
-    for (int i = 0; i < n && TakeField(rest, '#', ht); ++i) {
-        TSideNavBarItems& items = panels_[i].Items();
-        for (int j = 0; j < items.Count() && TakeField(ht, ',', entry); ++j)
-            if (!entry.empty()) items[j].SetIsExpanded(entry == "1");
-    }
+    ReadItemFlags(rest, [](TSideNavBarItem& item, bool shown) { item.SetIsExpanded(shown); });
     Invalidate();
 }
 
 void TQorSideNavBar::Submit(const std::string& AValue) {
     const int n = panels_.Count();
     if (AValue.find("ITEMCLICK") != std::string::npos) {
-        int panel = -1, item = -1;
-        const std::string rest = AValue.size() > 10 ? AValue.substr(10) : std::string();
-        const std::size_t hash = rest.find('#');
-        if (hash != std::string::npos) {
-            panel = LeadingInt(rest.substr(0, hash + 1));
-            item = LeadingInt(rest.substr(hash + 1));
-        }
-        if (panel < 0 || panel >= n || item < 0 || item >= panels_[panel].Items().Count()) return;
-        if (OnItemClick) OnItemClick(*this, panel, item);
+        SubmitItem(AValue);
     } else if (AValue.find("PANELCHANGE") != std::string::npos) {
         const std::string rest = AValue.size() > 12 ? AValue.substr(12) : std::string();
         const std::size_t hash = rest.find('#');

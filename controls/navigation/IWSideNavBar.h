@@ -11,37 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/navigation/NavBar.h"
+#include "controls/navigation/NavBarCollections.h"
 #include "foundation/IWQVOBase.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWControl.h"
 
 namespace qor {
-
-class TImageList;
-class TSideNavBarPanel;
-
-// A picture by file name or by image-list index.
-class TQorPicture : public TPersistent {
-public:
-    std::string ClassName() const override { return "TQorPicture"; }
-    void Assign(const TPersistent& source) override;
-
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(std::string v) { fileName_ = std::move(v); }
-    int ImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int v) { imageIndex_ = v; }
-
-    // The file name with slashes; else the image-list entry extracted into
-    // the server-wide cache; else "".
-    std::string ImageRef(const TIWControl* Control, const TImageList* Images) const;
-
-private:
-    std::string fileName_;
-    int imageIndex_ = -1;
-};
-
-// The file name of a background picture with slashes ("" when none).
-std::string PictureFileURL(const TQorPicture& picture);
 
 class TSideNavBarButton {
 public:
@@ -64,13 +40,6 @@ public:
 
 private:
     TIWFont font_;
-};
-
-struct TSideNavBarItemImageMargin {
-    int Top = 2, Right = 2, Bottom = 2, Left = 2;
-};
-struct TSideNavBarItemImageSize {
-    int Height = 16, Width = 16;
 };
 
 struct TSideNavBarItemDisplay {
@@ -100,65 +69,32 @@ public:
     void GetJSFunction(std::string_view PropName, std::string& Result) const;
 };
 
-class TSideNavBarItem : public TCollectionItem {
+class TSideNavBarItem : public TNavBarItem {
 public:
     TSideNavBarItem();
     std::string ClassName() const override { return "TSideNavBarItem"; }
-    std::string DisplayName() const override;
     void Assign(const TPersistent& source) override;
 
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { Set(caption_, std::move(v)); }
-    TQorPicture& Glyph() { return glyph_; }
-    const TQorPicture& Glyph() const { return glyph_; }
-    const std::string& Hint() const { return hint_; }
-    void SetHint(std::string v) { Set(hint_, std::move(v)); }
-    bool IsDivider() const { return isDivider_; }
-    void SetIsDivider(bool v) { Set(isDivider_, v); }
     bool IsExpanded() const { return isExpanded_; }
     void SetIsExpanded(bool v) { Set(isExpanded_, v); }
-    int Level() const { return level_; }
-    void SetLevel(int v) { Set(level_, v); }
     const std::string& Name() const { return name_; }
     void SetName(std::string v) { Set(name_, std::move(v)); }
-    const std::string& Link() const { return link_; }
-    void SetLink(std::string v) { Set(link_, std::move(v)); }
-    const std::string& Script() const { return script_; }
-    void SetScript(std::string v) { Set(script_, std::move(v)); }
-    int Tag() const { return tag_; }
-    void SetTag(int v) { tag_ = v; }
-    const std::string& Target() const { return target_; }
-    void SetTarget(std::string v) { Set(target_, std::move(v)); }
 
 private:
-    template <class T, class V>
-    void Set(T& field, V&& v) {
-        if (field == v) return;
-        field = std::forward<V>(v);
-        Changed();
-    }
-    std::string caption_;
-    TQorPicture glyph_;
-    std::string hint_;
-    bool isDivider_ = false, isExpanded_ = true;
-    int level_ = 0;
-    std::string name_, link_, script_;
-    int tag_ = 0;
-    std::string target_;
+    bool isExpanded_ = true;
+    std::string name_;
 };
 
-class TSideNavBarItems : public TOwnedCollection<TSideNavBarItem> {
+class TSideNavBarItems : public TNavBarItems<TSideNavBarItem> {
 public:
-    explicit TSideNavBarItems(TPersistent* owner = nullptr) : TOwnedCollection(owner) {}
+    explicit TSideNavBarItems(TPersistent* owner = nullptr) : TNavBarItems(owner) {}
     std::string ClassName() const override { return "TSideNavBarItems"; }
-    TSideNavBarItem& Add();
 };
 
-class TSideNavBarPanel : public TCollectionItem {
+class TSideNavBarPanel : public TNavBarPanel<TSideNavBarItems> {
 public:
     TSideNavBarPanel();
     std::string ClassName() const override { return "TSideNavBarPanel"; }
-    std::string DisplayName() const override;
     void Assign(const TPersistent& source) override;
 
     TColor BackColor() const { return backColor_; }
@@ -171,66 +107,38 @@ public:
     const TQorPicture& BackgroundImage() const { return backgroundImage_; }
     TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor v) { Set(borderColor_, v); }
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { Set(caption_, std::move(v)); }
-    // A web control of the page shown over the content area; not owned.
-    TIWControl* Control() const { return control_; }
-    void SetControl(TIWControl* v) { Set(control_, v); }
-    TQorPicture& Glyph() { return glyph_; }
-    const TQorPicture& Glyph() const { return glyph_; }
     // Content height in pixels; 0 = the items' natural height.
     int Height() const { return height_; }
     void SetHeight(int v) { Set(height_, v); }
     bool IsExpanded() const { return isExpanded_; }
     void SetIsExpanded(bool v) { Set(isExpanded_, v); }
-    TSideNavBarItems& Items() { return items_; }
-    const TSideNavBarItems& Items() const { return items_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string v) { Set(name_, std::move(v)); }
-    const std::string& Script() const { return script_; }
-    void SetScript(std::string v) { Set(script_, std::move(v)); }
-    int Tag() const { return tag_; }
-    void SetTag(int v) { tag_ = v; }
 
     // Place in the displayed order (0 = top).
     int Position() const { return position_; }
     void SetPosition(int v) { position_ = v; }
 
 private:
-    template <class T, class V>
-    void Set(T& field, V&& v) {
-        if (field == v) return;
-        field = std::forward<V>(v);
-        Changed();
-    }
     TColor backColor_ = RGB(0xD6, 0xDF, 0xF7), backColorTo_ = RGB(0xD6, 0xDF, 0xF7);
     TQorGradientDirection direction_ = gdHorizontal;
     TQorPicture backgroundImage_;
     TColor borderColor_ = clWhite;
-    std::string caption_;
-    TIWControl* control_ = nullptr;
-    TQorPicture glyph_;
     int height_ = 120;
     bool isExpanded_ = true;
-    TSideNavBarItems items_;
-    std::string name_, script_;
-    int tag_ = 0;
+    std::string name_;
     int position_ = 0;
 };
 
-class TSideNavBarPanels : public TOwnedCollection<TSideNavBarPanel> {
+class TSideNavBarPanels : public TNavBarPanels<TSideNavBarPanel> {
 public:
-    explicit TSideNavBarPanels(TPersistent* owner = nullptr) : TOwnedCollection(owner) {}
+    explicit TSideNavBarPanels(TPersistent* owner = nullptr) : TNavBarPanels(owner) {}
     std::string ClassName() const override { return "TSideNavBarPanels"; }
-    TSideNavBarPanel& Add();
 };
 
-class TQorSideNavBar : public TIWControl {
+class TQorSideNavBar : public TNavBar<TSideNavBarPanels> {
 public:
-    using TItemEvent = std::function<void(TIWComponent& Sender, int PanelIndex, int ItemIndex)>;
     using TPanelEvent = std::function<void(TIWComponent& Sender, int FromPosition, int ToPosition)>;
-    using TIWAsyncItemEvent =
-        std::function<void(TIWControl& Sender, TStringList& EventParams, int PanelIndex, int ItemIndex)>;
     using TIWAsyncPanelEvent =
         std::function<void(TIWControl& Sender, TStringList& EventParams, int FromPosition, int ToPosition)>;
 
@@ -239,47 +147,15 @@ public:
 
     // Collection index of the active panel. Setting a valid index also opens
     // that panel; other values are ignored.
-    int ActivePanel() const { return activePanel_; }
     void SetActivePanel(int v);
     bool AllowMove() const { return allowMove_; }
     void SetAllowMove(bool v) {
         allowMove_ = v;
         Invalidate();
     }
-    TColor BackColor() const { return backColor_; }
-    void SetBackColor(TColor v) {
-        backColor_ = v;
-        Invalidate();
-    }
-    TColor BackColorTo() const { return backColorTo_; }
-    void SetBackColorTo(TColor v) {
-        backColorTo_ = v;
-        Invalidate();
-    }
     TQorGradientDirection BackColorGradientDirection() const { return backDirection_; }
     void SetBackColorGradientDirection(TQorGradientDirection v) {
         backDirection_ = v;
-        Invalidate();
-    }
-    TQorPicture& BackgroundImage() { return backgroundImage_; }
-    TColor BorderColor() const { return borderColor_; }
-    void SetBorderColor(TColor v) {
-        borderColor_ = v;
-        Invalidate();
-    }
-    int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) {
-        borderWidth_ = v;
-        Invalidate();
-    }
-    TColor ForeColor() const { return foreColor_; }
-    void SetForeColor(TColor v) {
-        foreColor_ = v;
-        Invalidate();
-    }
-    TImageList* Images() const { return images_; }
-    void SetImages(TImageList* v) {
-        images_ = v;
         Invalidate();
     }
     int MarginVertical() const { return marginVertical_; }
@@ -294,19 +170,14 @@ public:
     }
     // Index of the selected item within the active panel; -1 = none. Values
     // outside the active panel's items are ignored.
-    int SelectedItem() const { return selectedItem_; }
     void SetSelectedItem(int v);
 
     TSideNavBarButton& Button() { return button_; }
     TSideNavBarItemDisplay& Item() { return item_; }
-    TSideNavBarPanels& Panels() { return panels_; }
-    const TSideNavBarPanels& Panels() const { return panels_; }
     TSideNavBarClientEvents& ClientEvents() { return clientEvents_; }
     TSideNavBarDivider& Divider() { return divider_; }
 
-    TItemEvent OnItemClick;
     TPanelEvent OnPanelChange;
-    TIWAsyncItemEvent OnAsyncItemClick;
     TIWAsyncPanelEvent OnAsyncPanelChange;
 
     // The panel whose open state changed last, and the value it had before.
@@ -319,10 +190,6 @@ public:
     // The panel shown at a position (the last one claiming it; the first
     // panel when none does).
     TSideNavBarPanel& PanelAtPosition(int position) const;
-
-    // A component leaves the page: panels that host it and the image list
-    // reference drop it.
-    void Notification(const TIWComponent& component);
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
@@ -340,20 +207,10 @@ private:
     std::string PlacementFunction(std::string_view name, std::string_view args, bool visible,
                                   const TStringList& body) const;
 
-    int activePanel_ = 0;
     bool allowMove_ = true;
-    TColor backColor_ = RGB(0x7B, 0xA2, 0xE7), backColorTo_ = RGB(0x69, 0x8C, 0xC8);
-    TQorGradientDirection backDirection_ = gdVertical;
-    TQorPicture backgroundImage_;
-    TColor borderColor_ = clNone;
-    int borderWidth_ = 0;
-    TColor foreColor_ = RGB(0x1E, 0x58, 0xC7);
-    TImageList* images_ = nullptr;
     int marginVertical_ = 14, marginHorizontal_ = 14;
-    int selectedItem_ = -1;
     TSideNavBarButton button_;
     TSideNavBarItemDisplay item_;
-    TSideNavBarPanels panels_;
     TSideNavBarClientEvents clientEvents_;
     TSideNavBarDivider divider_;
     int panelClicked_ = 0, prevPanelClicked_ = 0;
