@@ -86,7 +86,8 @@ TEST(GaugePicture, SuccessiveDrawsLookAsStored) {
         {"gauge-default", [] {}},
         // Only the value: the needle and the digits move.
         {"gauge-value", [&] { g.SetValue(37.5); }},
-        {"gauge-dial-text", [&] {
+        {"gauge-dial-text",
+         [&] {
              g.SetDialText("km/h");
              g.Arc().Threshold().SetCenter(80);
              TIWAdvSmoothGaugeSection& s = g.Sections().Add();
@@ -95,28 +96,33 @@ TEST(GaugePicture, SuccessiveDrawsLookAsStored) {
              s.SetInnerMargin(60);
              g.SetValue(64);
          }},
-        {"gauge-style", [&] {
+        {"gauge-style",
+         [&] {
              g.SetComponentStyle(tsWindows7);
              g.SetValue(99);
          }},
-        {"gauge-scale", [&] {
+        {"gauge-scale",
+         [&] {
              g.SetDivisionCount(5);
              g.SetSubDivisionCount(4);
              g.SetMinimumValue(-50);
              g.SetValueFormat("0.0");
              g.SetValue(-12.5);
          }},
-        {"gauge-fonts", [&] {
+        {"gauge-fonts",
+         [&] {
              g.ValueFont().SetSize(9);
              g.Font().SetStyle(TFontStyles{fsBold});
              g.Digit().SetAlignment(taRightJustify);
          }},
-        {"gauge-small", [&] {
+        {"gauge-small",
+         [&] {
              g.SetWidth(150);
              g.SetHeight(150);
              g.SetValue(20);
          }},
-        {"gauge-focused", [&] {
+        {"gauge-focused",
+         [&] {
              g.SetFocused(true);
              g.Digit().SetBackGroundColor(clNone);
              g.SetValue(80);
