@@ -1,6 +1,8 @@
 #include "demo/Images.h"
 
 #include "demo/ImagesMap.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Streams.h"
 
 namespace qor {
 
@@ -12,6 +14,21 @@ void LoadPicture(std::string_view resource, Set set) {
     TIPicture p;
     p.LoadFromResourceName(resource);
     set(p);
+}
+
+// A wash of one colour the size of the map: each state's spot cuts it to
+// its own outline.
+void FillWash(TIPicture& picture, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
+    TRasterImage wash(imagesmap::kMapWidth, imagesmap::kMapHeight);
+    for (int y = 0; y < wash.Height; ++y)
+        for (int x = 0; x < wash.Width; ++x) {
+            std::uint8_t* p = wash.Pixel(x, y);
+            p[0] = red, p[1] = green, p[2] = blue, p[3] = alpha;
+        }
+    TStringStream s;
+    s.WriteString(EncodePng(wash));
+    s.SetPosition(0);
+    picture.LoadFromStream(&s);
 }
 
 }  // namespace
@@ -61,6 +78,10 @@ TformImages::TformImages() {
     QorHotSpotImage1 = CreateComponent<TQorHotSpotImage>("QorHotSpotImage1");
     QorHotSpotImage1->SetBounds(264, 365, imagesmap::kMapWidth, imagesmap::kMapHeight);
     LoadPicture("IMAGESMAP", [this](const TIPicture& p) { QorHotSpotImage1->SetPicture(p); });
+    // Hovered states light up, pressed ones darken.
+    TIPicture hover, click;
+    FillWash(hover, 255, 236, 110, 150);
+    FillWash(click, 200, 80, 20, 170);
     for (const imagesmap::TMapState& state : imagesmap::States()) {
         THotSpot* spot = QorHotSpotImage1->HotSpots().Add();
         spot->SetShapeType(hotspot::stPolygon);
@@ -73,6 +94,8 @@ TformImages::TformImages() {
         spot->SetName(state.Name);
         spot->SetID(state.ID);
         spot->SetHint(state.Hint);
+        spot->SetHoverImage(hover);
+        spot->SetClickImage(click);
         spot->SetClipped(true);
         spot->SetDown(false);
     }

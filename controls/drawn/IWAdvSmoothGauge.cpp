@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "controls/drawn/IWGDIPFill.h"
 #include "platform/rtl/SysUtils.h"
@@ -338,61 +339,152 @@ void TIWAdvSmoothGauge::DrawGauge(TCanvas* ACanvas, TGPImage* Image, bool UseIma
     DrawNeedle(*g);
 }
 
+namespace {
+// Appends settings to a key as raw bytes; texts end with a zero byte.
+class TKeyWriter {
+public:
+    explicit TKeyWriter(std::string& key) : FKey(key) {}
+    template <class T>
+    TKeyWriter& operator<<(const T& value) {
+        static_assert(std::is_scalar_v<T>);
+        FKey.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    TKeyWriter& operator<<(const std::string& text) {
+        FKey.append(text).push_back('\0');
+        return *this;
+    }
+    TKeyWriter& operator<<(const TFont& font) {
+        *this << font.Name() << font.Size() << font.Color();
+        for (const TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) *this << font.Style().Contains(s);
+        return *this;
+    }
+    TKeyWriter& operator<<(const TGPRectF& r) { return *this << r.X << r.Y << r.Width << r.Height; }
+
+private:
+    std::string& FKey;
+};
+}  // namespace
+
+std::string TIWAdvSmoothGauge::DialKey() const {
+    std::string key;
+    TKeyWriter k(key);
+    k << FWidthPx << FHeightPx << frectImg << Frg << FSta << FSwpa << fminValue << fmaxValue;
+    k << FInnerCircle->Color() << FInnerCircle->Opacity();
+    k << FOuterCircle->Color() << FOuterCircle->Opacity() << FOuterCircle->Width();
+    k << FOuterRim->Color() << FOuterRim->Opacity() << FOuterRim->Width();
+    k << FSections->Count();
+    for (int i = 0; i < FSections->Count(); ++i) {
+        const TIWAdvSmoothGaugeSection& s = FSections->Items(i);
+        k << s.Color() << s.Opacity() << s.StartValue() << s.EndValue() << s.InnerMargin() << s.OuterMargin();
+    }
+    k << fnoOfDivisions << fnoOfSubDivisions << fDivColor << fSubDivColor << FDivWidth << FSubDivWidth << *FValueFont;
+    k << FArc->Color() << FArc->Opacity() << FArc->Width() << FArc->StartAngle() << FArc->StopAngle();
+    const TIWAdvSmoothGaugeThreshold& t = FArc->Threshold();
+    k << t.Color() << t.Opacity() << t.ThresholdKind() << t.StartAngle() << t.SweepAngle() << t.StartValue()
+      << t.EndValue();
+    k << FDigit->Visible() << FDigit->BackGroundColor() << FDigit->BackGroundOpacity() << fdialText << *fFont;
+    return key;
+}
+
 void TIWAdvSmoothGauge::DrawGaugeBackground(TGPGraphics& target) {
     const float W = float(FWidthPx), H = float(FHeightPx);
-    const float fw = float(fwidth), fh = float(fheight), xp = float(fxp), yp = float(fyp);
-    TGPBitmap layer(FWidthPx, FHeightPx, PixelFormat32bppARGB);
-    {
-        TGPGraphics g(&layer);
+    std::string key = DialKey();
+    if (!FDial || key != FDialKey) {
+        FDial = std::make_unique<TGPBitmap>(FWidthPx, FHeightPx, PixelFormat32bppARGB);
+        FLayer.reset();
+        TGPGraphics g(FDial.get());
         g.SetSmoothingMode(SmoothingModeAntiAlias);
         g.SetTextRenderingHint(TextRenderingHintAntiAlias);
-        if (FInnerCircle->Color() != clNone) {
-            const TGPSolidBrush b(MakeColorWithAlpha(OpacityByte(FInnerCircle->Opacity()), FInnerCircle->Color()));
-            g.FillEllipse(&b, xp, yp, fw, fh);
-        }
-        if (FOuterCircle->Color() != clNone) {
-            const TGPSolidBrush b(MakeColorWithAlpha(OpacityByte(FOuterCircle->Opacity()), FOuterCircle->Color()));
-            const TGPPen p(&b, float(fw * FOuterCircle->Width()));
-            g.DrawEllipse(&p, frectImg);
-        }
-        if (FOuterRim->Color() != clNone) {
-            const TGPPen p(MakeColorWithAlpha(OpacityByte(FOuterRim->Opacity()), FOuterRim->Color()),
-                           float(FOuterRim->Width()));
-            g.DrawEllipse(&p, xp, yp, fw, fh);
-        }
-        DrawSections(g);
-        DrawTicks(g);
-        const TIWAdvSmoothGaugeThreshold& t = FArc->Threshold();
-        if (FArc->Color() != clNone) {
-            double start = t.StartAngle(), sweep = t.SweepAngle();
-            if (t.ThresholdKind() == tkValue) {
-                start = ValueToAngle(t.StartValue());
-                sweep = ValueToAngle(t.EndValue()) - start;
-            }
-            const TGPPen p(MakeColorWithAlpha(OpacityByte(FArc->Opacity()), FArc->Color()), W / 40);
-            g.DrawArc(&p, Frg, float(start), float(sweep));
-        }
-        if (t.Color() != clNone) {
-            const TGPPen p(MakeColorWithAlpha(OpacityByte(t.Opacity()), t.Color()), W / 50);
-            g.DrawArc(&p, Frg, float(FSta), float(FSwpa));
-        }
-        if (FDigit->Visible()) {
-            if (FDigit->BackGroundColor() != clNone) {
-                const TGPRectF box{W / 2 - W / 5, float(H / 1.23), float(W / 2.5), H / 9};
-                const TGPSolidBrush b(
-                    MakeColorWithAlpha(OpacityByte(FDigit->BackGroundOpacity()), FDigit->BackGroundColor()));
-                g.FillRectangle(&b, box);
-                DrawValueDigits(g, TGPRectF{box.X, float(H / 1.21), box.Width, H / 12});
-            }
-            DrawGaugeText(g);
-        }
-        if (FTabStop && FFocused) {
+        DrawDial(g);
+        FDialKey = std::move(key);
+    }
+    const bool digits = FDigit->Visible() && FDigit->BackGroundColor() != clNone;
+    const bool dialText = FDigit->Visible() && !FDialHasText;
+    const bool focus = FTabStop && FFocused;
+    if (!digits && !dialText && !focus) {
+        target.DrawImage(FDial.get(), frectImg);
+        return;
+    }
+    // The value's part goes on a copy of the dial, drawn in the order of a
+    // whole drawing, and the copy is scaled into place as one picture.
+    if (!FLayer) FLayer = std::make_unique<TGPBitmap>(FWidthPx, FHeightPx, PixelFormat32bppARGB);
+    {
+        TGPGraphics g(FLayer.get());
+        g.Clear(0);
+        g.DrawImage(FDial.get(), 0, 0);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        g.SetTextRenderingHint(TextRenderingHintAntiAlias);
+        if (digits) DrawValueDigits(g, TGPRectF{W / 2 - W / 5, float(H / 1.21), float(W / 2.5), H / 12});
+        if (dialText) DrawGaugeText(g);
+        if (focus) {
             TGPPen p(MakeColorWithAlpha(255, clBlack), 1);
             p.SetDashStyle(DashStyleDot);
             g.DrawEllipse(&p, frectImg.X - 3, frectImg.Y - 3, frectImg.Width + 6, frectImg.Height + 6);
         }
     }
-    target.DrawImage(&layer, frectImg);
+    target.DrawImage(FLayer.get(), frectImg);
+}
+
+bool TIWAdvSmoothGauge::DialTextClearOfDigits(TGPGraphics& g) const {
+    if (fdialText.empty() || !FDigit->Visible() || FDigit->BackGroundColor() == clNone) return true;
+    const std::unique_ptr<TGPFont> font = g.MakeFont(*fFont);
+    TGPRectF bounds;
+    g.MeasureString(fdialText, -1, font.get(), TGPPointF{0, 0}, nullptr, bounds);
+    // The digits stay in their row, however wide the text; anti-aliasing
+    // reaches a pixel or two beyond either shape.
+    constexpr float kBleed = 3;
+    const float H = float(FHeightPx);
+    const float textTop = H / 1.5f + bounds.Y - kBleed, textBottom = H / 1.5f + bounds.Y + bounds.Height + kBleed;
+    const float digitsTop = float(H / 1.21), digitsBottom = digitsTop + float(Round(H / 12));
+    return textBottom <= digitsTop - kBleed || textTop >= digitsBottom + kBleed;
+}
+
+void TIWAdvSmoothGauge::DrawDial(TGPGraphics& g) {
+    const float W = float(FWidthPx), H = float(FHeightPx);
+    const float fw = float(fwidth), fh = float(fheight), xp = float(fxp), yp = float(fyp);
+    if (FInnerCircle->Color() != clNone) {
+        const TGPSolidBrush b(MakeColorWithAlpha(OpacityByte(FInnerCircle->Opacity()), FInnerCircle->Color()));
+        g.FillEllipse(&b, xp, yp, fw, fh);
+    }
+    if (FOuterCircle->Color() != clNone) {
+        const TGPSolidBrush b(MakeColorWithAlpha(OpacityByte(FOuterCircle->Opacity()), FOuterCircle->Color()));
+        const TGPPen p(&b, float(fw * FOuterCircle->Width()));
+        g.DrawEllipse(&p, frectImg);
+    }
+    if (FOuterRim->Color() != clNone) {
+        const TGPPen p(MakeColorWithAlpha(OpacityByte(FOuterRim->Opacity()), FOuterRim->Color()),
+                       float(FOuterRim->Width()));
+        g.DrawEllipse(&p, xp, yp, fw, fh);
+    }
+    DrawSections(g);
+    DrawTicks(g);
+    const TIWAdvSmoothGaugeThreshold& t = FArc->Threshold();
+    if (FArc->Color() != clNone) {
+        double start = t.StartAngle(), sweep = t.SweepAngle();
+        if (t.ThresholdKind() == tkValue) {
+            start = ValueToAngle(t.StartValue());
+            sweep = ValueToAngle(t.EndValue()) - start;
+        }
+        const TGPPen p(MakeColorWithAlpha(OpacityByte(FArc->Opacity()), FArc->Color()), W / 40);
+        g.DrawArc(&p, Frg, float(start), float(sweep));
+    }
+    if (t.Color() != clNone) {
+        const TGPPen p(MakeColorWithAlpha(OpacityByte(t.Opacity()), t.Color()), W / 50);
+        g.DrawArc(&p, Frg, float(FSta), float(FSwpa));
+    }
+    FDialHasText = false;
+    if (!FDigit->Visible()) return;
+    if (FDigit->BackGroundColor() != clNone) {
+        const TGPRectF box{W / 2 - W / 5, float(H / 1.23), float(W / 2.5), H / 9};
+        const TGPSolidBrush b(MakeColorWithAlpha(OpacityByte(FDigit->BackGroundOpacity()), FDigit->BackGroundColor()));
+        g.FillRectangle(&b, box);
+    }
+    // Text drawn apart from the digits may come before them.
+    if (DialTextClearOfDigits(g)) {
+        DrawGaugeText(g);
+        FDialHasText = true;
+    }
 }
 
 void TIWAdvSmoothGauge::DrawSections(TGPGraphics& g) {
@@ -493,13 +585,14 @@ TGPPointF TIWAdvSmoothGauge::NeedleTip(double value) const {
     return TGPPointF{float(cx + r * std::cos(theta)), float(cy + r * std::sin(theta))};
 }
 
-void TIWAdvSmoothGauge::DrawNeedle(TGPGraphics& target) {
+void TIWAdvSmoothGauge::DrawNeedle(TGPGraphics& g) {
     const double W = FWidthPx;
     const double fw = fwidth, fh = fheight;
-    TGPBitmap layer(FWidthPx, FHeightPx, PixelFormat32bppARGB);
+    // Straight onto the picture: painting over is associative, so a layer of
+    // its own would only cost a picture's worth of memory and a blend.
+    const SmoothingMode smoothing = g.GetSmoothingMode();
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
     {
-        TGPGraphics g(&layer);
-        g.SetSmoothingMode(SmoothingModeAntiAlias);
         const double cx = fw / 2 + fxp, cy = fh / 2 + fyp;
         const double theta = DegToRad(ValueToAngle(fcurrentValue));
         const double r = W / 2 - W * kNeedleInset, b = W * kNeedleBase;
@@ -549,7 +642,7 @@ void TIWAdvSmoothGauge::DrawNeedle(TGPGraphics& target) {
                  glossColor);
         }
     }
-    target.DrawImage(&layer, 0, 0);
+    g.SetSmoothingMode(smoothing);
 }
 
 // ---- Click to value ------------------------------------------------------------------------

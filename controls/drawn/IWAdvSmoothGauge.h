@@ -442,11 +442,18 @@ private:
         part.OnChange = [this](TPersistent&) { Changed(); };
     }
     void DrawGaugeBackground(TGPGraphics& target);
+    // What the value does not move: rims, face, sections, scale, bands and
+    // the digits' box; the dial text too where it is clear of the digits.
+    void DrawDial(TGPGraphics& g);
+    // Every setting the dial is drawn from, as bytes: a dial drawn from the
+    // same key is the same picture.
+    std::string DialKey() const;
+    bool DialTextClearOfDigits(TGPGraphics& g) const;
     void DrawSections(TGPGraphics& g);
     void DrawTicks(TGPGraphics& g);
     void DrawValueDigits(TGPGraphics& g, const TGPRectF& R);
     void DrawGaugeText(TGPGraphics& g);
-    void DrawNeedle(TGPGraphics& target);
+    void DrawNeedle(TGPGraphics& g);
     TGPPointF NeedleTip(double value) const;
 
     bool FFocused = false;
@@ -478,6 +485,11 @@ private:
     int FWidthPx = 200, FHeightPx = 200;
     bool FTabStop = true;
     bool FEnabled = true;
+    // The dial as last drawn and its key, and the picture the digits are
+    // drawn on, kept between draws: most redraws only move the value.
+    std::unique_ptr<TGPBitmap> FDial, FLayer;
+    std::string FDialKey;
+    bool FDialHasText = false;
 };
 
 // The colour styles, applied through the setters of any settings object

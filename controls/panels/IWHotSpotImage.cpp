@@ -799,6 +799,67 @@ std::string TQorHotSpotImage::BuildHotSpotImageTag(TIWBaseHTMLComponentContext& 
     return text;
 }
 
+std::string TQorHotSpotImage::BuildSpotPictures() {
+    const std::string& N = HTMLName();
+    // The picture's border shifts it within the frame.
+    const int border = FUseBorder ? 1 : 0;
+    std::string pictures, table;
+    int area = 0;
+    auto write = [&](const THotSpot& spot, const TIPicture& picture, const std::string& id) -> std::string {
+        TRasterImage prepared;
+        // Prepared afresh: a picture set alone waits for the spot's next change.
+        spot.UpdateClippedPicture(picture, prepared);
+        if (prepared.Empty()) return {};
+        TIWServerControllerBase* controller = GServerController();
+        TIWServerControllerBase local;
+        TIWServerControllerBase& c = controller ? *controller : local;
+        const std::string url =
+            GetCacheURL() +
+            std::filesystem::path(c.CacheFileWithContent("png", EncodePng(prepared))).filename().string();
+        // Under the pointer's events: the map's areas keep receiving them.
+        pictures += "<IMG ID=\"" + HTMLAttr(id) + "\" SRC=\"" + HTMLAttr(url) +
+                    "\" ALT=\"\" STYLE=\"position:absolute;left:" + std::to_string(std::int64_t(spot.X()) + border) +
+                    "px;top:" + std::to_string(std::int64_t(spot.Y()) + border) +
+                    "px;display:none;pointer-events:none\">";
+        return id;
+    };
+    for (int i = 0; i < FHotSpots->Count(); ++i) {
+        THotSpot& spot = FHotSpots->Items(i);
+        if (!spot.Enabled()) continue;
+        // A spot added after the picture takes it here, as the editor's hit
+        // test does, so that its shape clips its pictures.
+        if (!spot.Picture()) spot.SetPicture(&FHotSpotDE->Picture());
+        const std::string n = std::to_string(i + 1);
+        const std::string hover = write(spot, spot.HoverImage(), N + "_HOVER" + n);
+        const std::string click = write(spot, spot.ClickImage(), N + "_CLICK" + n);
+        if (!hover.empty() || !click.empty())
+            table += std::string(table.empty() ? "" : ",") + "[" + std::to_string(area) + ",'" + JSString(hover) +
+                     "','" + JSString(click) + "']";
+        ++area;
+    }
+    if (table.empty()) return {};
+    // Area k of the map is the k-th enabled spot. Hover shows the hover
+    // picture; a press swaps in the click picture until release; leaving
+    // (or losing the focus) hides both.
+    const std::string script =
+        "<SCRIPT>(function(){var m=null,e=document.getElementsByName('" + JSString(N) +
+        "');for(var i=0;i<e.length;i++)if(e[i].tagName=='MAP')m=e[i];if(!m)return;"
+        "var a=m.getElementsByTagName('AREA');"
+        "function show(id,on){var p=id&&document.getElementById(id);if(p)p.style.display=on?'block':'none';}"
+        "[" +
+        table +
+        "].forEach(function(t){var r=a[t[0]],down=false;if(!r)return;"
+        "function over(){if(!down)show(t[1],1);}"
+        "function out(){down=false;show(t[1],0);show(t[2],0);}"
+        "r.addEventListener('mouseover',over);r.addEventListener('focus',over);"
+        // A press may take the focus away at once (Firefox): that blur is no leave.
+        "r.addEventListener('mouseout',out);r.addEventListener('blur',function(){if(!down)out();});"
+        "r.addEventListener('mousedown',function(){down=true;if(t[2]){show(t[1],0);show(t[2],1);}});"
+        "r.addEventListener('mouseup',function(){down=false;show(t[2],0);show(t[1],1);});"
+        "});})();</SCRIPT>";
+    return pictures + script;
+}
+
 std::unique_ptr<TIWHTMLTag> TQorHotSpotImage::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     if (OnAsyncHotSpotClick)
         RegisterAsync(AContext, "DoAsyncHotSpotClick", [this](TStringList& params) { DoAsyncHotSpotClick(params); });
@@ -806,7 +867,13 @@ std::unique_ptr<TIWHTMLTag> TQorHotSpotImage::RenderHTML(TIWBaseHTMLComponentCon
     const std::string tag = BuildHotSpotImageTag(AContext, url);
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->Contents().AddText(BuildImageMap());
-    div->Contents().AddText(tag);
+    if (const std::string spotPictures = BuildSpotPictures(); !spotPictures.empty()) {
+        // A frame of the picture's own size that the spots' pictures are placed in.
+        div->Contents().AddText("<SPAN STYLE=\"position:relative;display:inline-block\">" + tag + spotPictures +
+                                "</SPAN>");
+    } else {
+        div->Contents().AddText(tag);
+    }
     auto* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("type", "hidden");
     hidden->AddStringParam("name", HTMLName());

@@ -393,6 +393,10 @@ public:
     // The MAP (with its SCRIPT of spot functions); "" without spots.
     std::string BuildImageMap() const;
     std::string BuildHotSpotImageTag(TIWBaseHTMLComponentContext& AContext, const std::string& URL);
+    // The spots' prepared hover and click pictures as hidden pictures over
+    // the image, with the script that shows them while the pointer is over a
+    // spot or presses it; "" when no enabled spot has one.
+    std::string BuildSpotPictures();
 
 private:
     void DoAsyncHotSpotClick(TStringList& EventParams);

@@ -110,6 +110,11 @@ namespace {
 // them several times faster than libpng's default (level 6, adaptive filters)
 // and, for such pictures, in files of about the same size.
 constexpr int kPngCompressionLevel = 3;
+// A smaller match table than zlib's default (8): for pictures of a few
+// hundred pixels a side the files stay the same size, and the encoder's
+// memory (set up afresh for every file) is a third smaller and faster to
+// set up.
+constexpr int kPngMemoryLevel = 6;
 
 void WriteToString(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
@@ -135,6 +140,7 @@ public:
         std::string out;
         png_set_write_fn(png_, &out, WriteToString, NoFlush);
         png_set_compression_level(png_, kPngCompressionLevel);
+        png_set_compression_mem_level(png_, kPngMemoryLevel);
         png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_IHDR(png_, info_, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

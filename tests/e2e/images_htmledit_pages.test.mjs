@@ -1,7 +1,8 @@
 // The images page and the HTML editor page of the demonstration in every
 // browser: the map picture is a real picture; a click inside a state's
 // polygon submits and shows the state's hint, a click beside every polygon
-// does nothing; the hover picture swaps; the fading picture fades up and
+// does nothing; a state's hover and click pictures show under the pointer and
+// while pressed; the hover picture swaps; the fading picture fades up and
 // back; the image button shows its normal, hot, down and hot-again states.
 // The editor shows its toolbar and lists; bold, italic and a typed line
 // reach the memo through the button, escaped there; what the editor shows
@@ -26,14 +27,25 @@ async function openImages(browser, base) {
   return page;
 }
 
-async function clickMap(page, lon, lat) {
+async function mapPoint(page, lon, lat) {
   const box = await page.evaluate((id) => {
     const r = document.getElementById(id).getBoundingClientRect();
     return { left: r.left, top: r.top };
   }, `${MAP}_IMG`);
   const p = project(lon, lat);
-  await page.mouse.click(box.left + p.x + 0.5, box.top + p.y + 0.5);
+  return { x: box.left + p.x + 0.5, y: box.top + p.y + 0.5 };
 }
+
+async function clickMap(page, lon, lat) {
+  const p = await mapPoint(page, lon, lat);
+  await page.mouse.click(p.x, p.y);
+}
+
+// Which of Texas' hover and click pictures show.
+const texasPictures = (page) => page.evaluate((m) => ['HOVER4', 'CLICK4'].map((k) => {
+  const e = document.getElementById(`${m}_${k}`);
+  return Boolean(e) && getComputedStyle(e).display !== 'none';
+}), MAP);
 
 const src = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('src'), id);
 
@@ -75,6 +87,42 @@ browserTest('images page', async (t, browser) => {
     await pause(700);
     assert.equal(await page.evaluate(() => window.qorSamePage), true, 'no submit');
     assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'North Carolina');
+
+    // A state under the pointer shows its hover picture, cut to its outline;
+    // a press swaps in the click picture until the release submits; leaving
+    // the state hides both.
+    assert.deepEqual(await texasPictures(page), [false, false]);
+    const texas = await mapPoint(page, -99, 31.5);
+    await page.mouse.move(texas.x, texas.y);
+    assert.deepEqual(await texasPictures(page), [true, false]);
+    const cut = await page.evaluate((id, at) => {
+      const img = document.getElementById(id);
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const a = g.getImageData(0, 0, c.width, c.height).data;
+      let clear = 0;
+      for (let i = 3; i < a.length; i += 4) clear += a[i] === 0;
+      // The pointer's pixel, inside the state, within the picture.
+      const x = at.x - img.offsetLeft, y = at.y - img.offsetTop;
+      return { complete: img.complete, clear, under: a[(y * c.width + x) * 4 + 3] };
+    }, `${MAP}_HOVER4`, project(-99, 31.5));
+    // Transparent beside the outline (the box's corners), the wash within.
+    assert.ok(cut.complete && cut.clear > 0 && cut.under > 0, JSON.stringify(cut));
+    await page.screenshot({ path: path.join(BINARY_DIR, `images-map-hover-${browser.name}.png`),
+      clip: { x: texas.x - 150, y: texas.y - 140, width: 300, height: 220 } });
+    await page.mouse.down();
+    assert.deepEqual(await texasPictures(page), [false, true]);
+    await submitted(page, () => page.mouse.up());
+    assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'Texas: the largest of the lower states');
+    const sea = await mapPoint(page, -122, 30);
+    await page.mouse.move(sea.x, sea.y);
+    await page.mouse.move(texas.x, texas.y);
+    assert.deepEqual(await texasPictures(page), [true, false]);
+    await page.mouse.move(sea.x, sea.y);
+    assert.deepEqual(await texasPictures(page), [false, false]);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

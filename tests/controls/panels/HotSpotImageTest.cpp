@@ -1,11 +1,13 @@
 // Hot spots: shape geometry (ellipse points, rotation, hit tests), the
 // "HSF1" file (round trip, sizes, refused files that change nothing), and
-// the image-map control's markup, submits and posted indexes.
+// the image-map control's markup, the spots' served hover and click
+// pictures, submits and posted indexes.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "controls/panels/IWHotSpotImage.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
@@ -281,6 +283,84 @@ TEST(HotSpotImage, MapMarkup) {
     EXPECT_TRUE(Has(page, "usemap=\"#MAP\"")) << page;
     EXPECT_TRUE(Has(page, "<MAP NAME=\"MAP\">"));
     for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script)) << script;
+}
+
+void FillGreen(TIPicture& picture, int w, int h, std::uint8_t green) {
+    TRasterImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = image.Pixel(x, y);
+            p[0] = 0, p[1] = green, p[2] = 0, p[3] = 255;
+        }
+    TStringStream s;
+    s.WriteString(EncodePng(image));
+    s.SetPosition(0);
+    picture.LoadFromStream(&s);
+}
+
+// The URL in the SRC of the element with the given ID.
+std::string SrcOfId(const std::string& html, const std::string& id) {
+    const std::string key = "ID=\"" + id + "\" SRC=\"";
+    const std::size_t at = html.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return html.substr(from, html.find('"', from) - from);
+}
+
+TEST(HotSpotImage, SpotPicturesShowOverThePicture) {
+    test::TestApp app;
+    auto* form = app.CreateForm<TMapForm>();
+    TQorHotSpotImage& m = *form->Map;
+    TIPicture picture, hover, click;
+    FillGreen(picture, 100, 80, 255);
+    FillGreen(hover, 60, 60, 128);
+    FillGreen(click, 60, 60, 64);
+    m.SetPicture(picture);
+    m.SetUseBorder(true);
+    // A disabled spot has no area and no pictures; a spot without pictures
+    // has an area and nothing more.
+    THotSpot* off = m.HotSpots().Add();
+    off->SetRect(0, 0, 20, 20);
+    off->SetEnabled(false);
+    m.HotSpots().Add()->SetRect(0, 0, 10, 10);
+    EXPECT_EQ(m.BuildSpotPictures(), "");
+    off->SetHoverImage(hover);
+    EXPECT_EQ(m.BuildSpotPictures(), "");
+    THotSpot* e = AddEllipse(m.HotSpots(), 10, 20, 50, 50);
+    e->SetHoverImage(hover);
+    e->SetClickImage(click);
+    e->SetClipped(true);
+    AddPolygon(m.HotSpots(), {{60, 10}, {90, 10}, {60, 40}})->SetHoverImage(hover);
+
+    const std::string page = app.RenderPage();
+    // Placed at the spot's corner past the picture's border, under the pointer's events.
+    EXPECT_TRUE(Has(page, "<SPAN STYLE=\"position:relative;display:inline-block\"><IMG")) << page;
+    EXPECT_TRUE(Has(page, "ID=\"MAP_HOVER3\"")) << page;
+    EXPECT_TRUE(Has(page, "STYLE=\"position:absolute;left:11px;top:21px;display:none;pointer-events:none\""));
+    EXPECT_FALSE(Has(page, "MAP_HOVER1"));
+    EXPECT_FALSE(Has(page, "MAP_CLICK4"));
+    // Areas by their place in the map: the enabled spots only.
+    EXPECT_TRUE(Has(page, "[[1,'MAP_HOVER3','MAP_CLICK3'],[2,'MAP_HOVER4','']]")) << page;
+    for (const std::string& script : test::ScriptsOf(page)) EXPECT_TRUE(test::NodeAccepts(script)) << script;
+
+    // The files the session serves: cut to the box, transparent outside the
+    // ellipse; the polygon, not clipped, fills its box.
+    auto served = [&](const std::string& id) {
+        const std::string url = SrcOfId(page, id);
+        EXPECT_FALSE(url.empty()) << id;
+        TIWRequest get;
+        get.subPath = "cache/" + url.substr(url.rfind('/') + 1);
+        return DecodeImage(app.Request(get).body).Image;
+    };
+    const TRasterImage h = served("MAP_HOVER3"), c = served("MAP_CLICK3"), t = served("MAP_HOVER4");
+    ASSERT_EQ(h.Width, 40);
+    ASSERT_EQ(h.Height, 30);
+    EXPECT_EQ(h.Pixel(0, 0)[3], 0);
+    EXPECT_EQ(h.Pixel(20, 15)[3], 255);
+    EXPECT_EQ(h.Pixel(20, 15)[1], 128);
+    EXPECT_EQ(c.Pixel(20, 15)[1], 64);
+    ASSERT_EQ(t.Width, 30);
+    EXPECT_EQ(t.Pixel(29, 29)[3], 255);
 }
 
 TEST(HotSpotImage, SubmitsAndPostedIndexes) {
