@@ -176,17 +176,18 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
                                          std::int32_t LastCol, std::int32_t DestCol, std::int32_t aColCount,
                                          bool OnlyFormulas) {
     if (aRowCount < 0 || aColCount < 0) throw EExcelException(ErrBadCopyRows);
+    // The copies may end on the last row or column, not past it.
     if (aRowCount > 0 &&
         (LastRow < FirstRow || FirstRow < 0 || LastRow > MaxRecordRow || (FirstRow < DestRow && DestRow <= LastRow) ||
          static_cast<std::int64_t>(DestRow) + static_cast<std::int64_t>(aRowCount) * (LastRow - FirstRow + 1) >
-             MaxRecordRow ||
+             MaxRecordRow + 1 ||
          DestRow < 0))
         throw EExcelException(ErrBadCopyRows);
     if (aColCount > 0 &&
         (LastCol < FirstCol || FirstCol < 0 || LastCol > MaxRecordColumn ||
          (FirstCol < DestCol && DestCol <= LastCol) ||
          static_cast<std::int64_t>(DestCol) + static_cast<std::int64_t>(aColCount) * (LastCol - FirstCol + 1) >
-             MaxRecordColumn ||
+             MaxRecordColumn + 1 ||
          DestCol < 0))
         throw EExcelException(ErrBadCopyRows);
     if (SheetNo < 0 || SheetNo >= SheetCount()) RaiseExcel(ErrInvalidSheetNo, SheetNo, 0, SheetCount() - 1);

@@ -83,8 +83,10 @@ TEST(Workbook, RowCopiesAreChecked) {
     EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(0, 2, 4, 3, 1, 0, 0, 0, 0, false); }),
               "Ivalid arguments to call InsertAndCopyRows");
     EXPECT_NO_THROW(wb.InsertAndCopyRowsAndCols(0, 2, 4, 5, 1, 0, 0, 0, 0, false));
-    EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(0, 0, 0, 65535, 1, 0, 0, 0, 0, false); }),
+    // A copy may land on the last row, not past it.
+    EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(0, 0, 0, 65535, 2, 0, 0, 0, 0, false); }),
               "Ivalid arguments to call InsertAndCopyRows");
+    EXPECT_NO_THROW(wb.InsertAndCopyRowsAndCols(0, 0, 0, 65535, 1, 0, 0, 0, 0, false));
     EXPECT_EQ(MessageOf([&] { wb.InsertAndCopyRowsAndCols(3, 0, 0, 1, 1, 0, 0, 0, 0, false); }),
               "Sheet number \"3\" invalid. Must be between 0 and 0");
 }

@@ -185,9 +185,9 @@ TEST(XLSFileLimits, CopiesAndDeletesAtTheirLimits) {
         const char* Refused;  // nullptr: applied
     };
     const std::vector<TEdit> edits = {
-        {"copies ending past the last row", [](TXLSFile& f) { f.InsertAndCopyRows(1, 1, 65535, 2, false); },
+        {"copies ending past the last row", [](TXLSFile& f) { f.InsertAndCopyRows(1, 1, 65535, 3, false); },
          "Ivalid arguments to call InsertAndCopyRows"},
-        {"copies ending past the last column", [](TXLSFile& f) { f.InsertAndCopyCols(1, 1, 255, 2, false); },
+        {"copies ending past the last column", [](TXLSFile& f) { f.InsertAndCopyCols(1, 1, 255, 3, false); },
          "Ivalid arguments to call InsertAndCopyRows"},
         {"the last row deleted", [](TXLSFile& f) { f.DeleteRows(LastRow, 1); }, nullptr},
         {"the last column deleted", [](TXLSFile& f) { f.DeleteCols(LastCol, 1); }, nullptr},
@@ -217,6 +217,63 @@ TEST(XLSFileLimits, CopiesAndDeletesAtTheirLimits) {
             EXPECT_EQ(x.Message(), e.Refused);
         }
         EXPECT_EQ(f.SaveToBytes(), before);
+    }
+}
+
+// Copies may end on the last row or column; one further is refused with the
+// sheet unchanged.
+TEST(XLSFileLimits, CopiesEndingOnTheLastRowOrColumnAreApplied) {
+    TXLSFile sample;
+    sample.NewFile(1);
+    sample.SetCellValue(1, 1, Variant(std::string("source")));
+    sample.SetCellValue(2, 2, Variant(std::string("below")));
+    const Bytes before = sample.SaveToBytes();
+    struct TCopy {
+        bool Cols;
+        std::int32_t First, Last, Dest, Count;
+        bool Applied;
+    };
+    const TCopy copies[] = {
+        {false, 1, 1, LastRow - 1, 2, true},  {false, 1, 1, LastRow, 1, true},  {false, 1, 2, LastRow - 1, 1, true},
+        {false, 1, 1, LastRow - 1, 3, false}, {false, 1, 1, LastRow, 2, false}, {false, 1, 2, LastRow, 1, false},
+        {true, 1, 1, LastCol - 1, 2, true},   {true, 1, 1, LastCol, 1, true},   {true, 1, 2, LastCol - 1, 1, true},
+        {true, 1, 1, LastCol - 1, 3, false},  {true, 1, 1, LastCol, 2, false},  {true, 1, 2, LastCol, 1, false},
+    };
+    for (const TCopy& c : copies) {
+        SCOPED_TRACE(std::string(c.Cols ? "columns " : "rows ") + std::to_string(c.First) + "-" +
+                     std::to_string(c.Last) + " copied " + std::to_string(c.Count) + " times to " +
+                     std::to_string(c.Dest));
+        TXLSFile f;
+        f.LoadFromBytes(before);
+        const auto call = [&] {
+            if (c.Cols)
+                f.InsertAndCopyCols(c.First, c.Last, c.Dest, c.Count, false);
+            else
+                f.InsertAndCopyRows(c.First, c.Last, c.Dest, c.Count, false);
+        };
+        if (!c.Applied) {
+            try {
+                call();
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EExcelException& e) {
+                EXPECT_EQ(e.Message(), "Ivalid arguments to call InsertAndCopyRows");
+            }
+            EXPECT_EQ(f.SaveToBytes(), before);
+            continue;
+        }
+        call();
+        TXLSFile back;
+        back.LoadFromBytes(f.SaveToBytes());
+        // The last copy's first line lands on the last line but w - 1; its
+        // last line on the last line itself.
+        const std::int32_t w = c.Last - c.First + 1;
+        const std::int32_t limit = c.Cols ? LastCol : LastRow;
+        EXPECT_EQ(back.GetCellValue(c.Cols ? 1 : limit - w + 1, c.Cols ? limit - w + 1 : 1).AsString(), "source");
+        if (w == 2) {
+            EXPECT_EQ(back.GetCellValue(c.Cols ? 2 : limit, c.Cols ? limit : 2).AsString(), "below");
+        }
+        EXPECT_EQ(back.GetCellValue(1, 1).AsString(), "source");
+        EXPECT_EQ(back.GetCellValue(2, 2).AsString(), "below");
     }
 }
 
