@@ -192,8 +192,10 @@ private:
                 Need(p, 8);
                 Push(FStack.FmSpaces + AreaText(p + 1, true));
                 return p + 8;
-            case 0x26:
-            case 0x2E: {
+            // Memory tokens add no text: the tokens of their sub-expression
+            // follow. Only the area form keeps its cached areas behind the
+            // tokens (a count, then 8 bytes each).
+            case 0x26: {
                 Need(p, 6);
                 NeedTrail(2);
                 const std::size_t areas = GetWord(FData, FTrail);
@@ -203,10 +205,11 @@ private:
             }
             case 0x27:
             case 0x28:
-            case 0x2F:
                 Need(p, 6);
                 return p + 6;
             case 0x29:
+            case 0x2E:
+            case 0x2F:
                 Need(p, 2);
                 return p + 2;
             case 0x2A:

@@ -296,8 +296,6 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
             return 3;
         case 0x1F:
             return 9;
-        case 0x29:
-            return 3;
         default:
             break;
     }
@@ -319,6 +317,16 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
             case 0x0B:
             case 0x0D:
                 return 9;
+            // Memory tokens: the sub-expression they stand for follows as
+            // ordinary tokens, so the walk steps over the header alone.
+            case 0x06:  // area (4 reserved bytes, sub-expression size)
+            case 0x07:  // error
+            case 0x08:  // incomplete
+                return 7;
+            case 0x09:  // function (sub-expression size)
+            case 0x0E:  // relative area
+            case 0x0F:  // relative incomplete
+                return 3;
             case 0x19:
                 return 7;  // external name
             case 0x1A:

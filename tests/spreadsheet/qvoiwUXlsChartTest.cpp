@@ -77,7 +77,7 @@ TEST(ChartTest, SeriesLinksMoveLikeFormulasOnTheSameSheet) {
 TEST(ChartTest, TokensTheShifterRefusesGiveTheChartMessage) {
     TChartRecordList list;
     list.Add(AI("24 00 00 00 00"));
-    list.Add(AI("26 00 00 00 00 00 00"));
+    list.Add(AI("18 00 00 00 00 00 00"));
     TSheetInfo info;
     info.InsSheet = 0;
     info.FormulaSheet = 0;
@@ -85,7 +85,7 @@ TEST(ChartTest, TokensTheShifterRefusesGiveTheChartMessage) {
         list.ArrangeInsertRowsAndCols(0, 1, 0, 0, info);
         FAIL();
     } catch (const EExcelException& e) {
-        EXPECT_EQ(e.Message(), "Error in Chart formula. Token Id: 0x26");
+        EXPECT_EQ(e.Message(), "Error in Chart formula. Token Id: 0x18");
     }
     // The record before the failing one stays moved.
     EXPECT_EQ(Tokens(*list.AICache()[0]), "24 01 00 00 00");

@@ -42,12 +42,12 @@ TEST(CondFmtTest, BrokenRulesAreRefused) {
     TSheetInfo info;
     info.InsSheet = 0;
     info.FormulaSheet = 0;
-    auto bad = Rule("1E 01 00", "26 00 00 00 00 00 00");
+    auto bad = Rule("1E 01 00", "18 00 00 00 00 00 00");
     try {
         bad->ArrangeInsertRowsAndCols(0, 1, 0, 0, info);
         FAIL();
     } catch (const EExcelException& e) {
-        EXPECT_EQ(e.Message(), "Bad Conditional format. Token Id: 0x26");
+        EXPECT_EQ(e.Message(), "Bad Conditional format. Token Id: 0x18");
     }
     try {
         TCFRecord r(xlr_CF, TRecordData{0, 0, 9, 0, 0, 0, 1});

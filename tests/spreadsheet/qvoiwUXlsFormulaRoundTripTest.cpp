@@ -138,30 +138,11 @@ std::string NormalToken(const std::uint8_t* d, std::int32_t p, std::int32_t len,
     return o.str();
 }
 
-// The memory tokens of every class too (a sub-expression's cached area).
-std::int32_t TokenSize(const std::uint8_t* d, std::int32_t p, std::int32_t end) {
-    if (d[p] >= 0x20 && d[p] < 0x80) {
-        switch ((d[p] & 0x1F) | 0x20) {
-            case 0x26:
-            case 0x27:
-            case 0x28:
-            case 0x2E:
-            case 0x2F:
-                return 7;
-            case 0x29:
-                return 3;
-            default:
-                break;
-        }
-    }
-    return TokenLength(d, p, end);
-}
-
 // The tokens at d[pos..pos+size) as the comparison sees them.
 std::string Normal(const std::uint8_t* d, std::int32_t pos, std::int32_t size, const TFormulaContext& cells) {
     std::string out;
     for (std::int32_t p = pos; p < pos + size;) {
-        const std::int32_t len = TokenSize(d, p, pos + size);
+        const std::int32_t len = TokenLength(d, p, pos + size);
         const std::string t = NormalToken(d, p, len, cells);
         if (!t.empty()) out += (out.empty() ? "" : " | ") + t;
         p += len;

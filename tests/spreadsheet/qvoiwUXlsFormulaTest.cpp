@@ -195,9 +195,9 @@ TEST(FormulaRecordTest, MovingAFormulaMovesItsReferences) {
     EXPECT_EQ(f.Column(), 3);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(f.Data() + 22, f.Data() + 33)), "44 01 00 01 C0 44 08 00 02 C0 03");
 
-    TFormulaRecord bad(xlr_FORMULA, FormulaData(4, 1, DoubleBytes(0), HexBytes("26 00 00 00 00 00 00")));
+    TFormulaRecord bad(xlr_FORMULA, FormulaData(4, 1, DoubleBytes(0), HexBytes("18 00 00 00 00 00 00")));
     EXPECT_EQ(MessageOf([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
-              "Formula at Row 6, column 2 is not supported. Token Id: 0x26");
+              "Formula at Row 6, column 2 is not supported. Token Id: 0x18");
 }
 
 TEST(FormulaRecordTest, SharedFormulasExpandForTheirCell) {
@@ -343,11 +343,11 @@ TEST_F(NameRecordTest, NamesFollowRowsAndSheets) {
     SetWord(d.data(), 4, 7);
     d.push_back(0);
     d.push_back('x');
-    const std::vector<std::uint8_t> t = HexBytes("26 00 00 00 00 00 00");
+    const std::vector<std::uint8_t> t = HexBytes("18 00 00 00 00 00 00");
     d.insert(d.end(), t.begin(), t.end());
     TNameRecord bad(xlr_NAME, d);
     EXPECT_EQ(MessageOf([&] { bad.ArrangeInsertRowsAndCols(0, 1, 0, 0, info); }),
-              "Error in Worksheet name: \"x\". Token Id: 0x26");
+              "Error in Worksheet name: \"x\". Token Id: 0x18");
     // A formula size beyond the record is refused when loading.
     SetWord(d.data(), 4, 9);
     EXPECT_EQ(MessageOf([&] { TNameRecord r(xlr_NAME, d); }), "Record with ID 0x18 is invalid");

@@ -2,6 +2,8 @@
 // columns, copies, sheet copies and shared-formula expansion.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsTokenArray.h"
 #include "tests/spreadsheet/qvoiwUXlsFormulaTestContext.h"
@@ -171,15 +173,40 @@ TEST(TokenArrayTest, SharedFormulasBecomePlainReferencesForTheirCell) {
     EXPECT_EQ(Hex(t), "25 00 00 01 00 05 00 03 40 24 04 00 00 00");
 }
 
+// A memory token of any class heads its sub-expression (intersection of
+// rows 5-9 and 7-9 here): the walk steps over its header and moves the
+// references that follow, with rows inserted, deleted and copied.
+TEST(TokenArrayTest, MemoryTokensOfEveryClassLetTheirSubExpressionMove) {
+    struct Header {
+        std::uint8_t base;
+        const char* rest;  // the bytes behind the id
+    };
+    const Header headers[] = {{0x06, "00 00 00 00 13 00"},
+                              {0x07, "00 00 00 00 13 00"},
+                              {0x08, "00 00 00 00 13 00"},
+                              {0x09, "13 00"},
+                              {0x0E, "13 00"},
+                              {0x0F, "13 00"}};
+    const std::string sub = "25 05 00 09 00 00 C0 01 C0 25 07 00 09 00 01 C0 02 C0 0F";
+    for (const Header& h : headers) {
+        for (std::uint8_t cls : {0x20, 0x40, 0x60}) {
+            char id[4];
+            std::snprintf(id, sizeof id, "%02X", cls | h.base);
+            const std::string head = std::string(id) + " " + h.rest + " ";
+            SCOPED_TRACE(head);
+            EXPECT_EQ(Insert(head + sub, 5, 2), head + "25 07 00 0B 00 00 C0 01 C0 25 09 00 0B 00 01 C0 02 C0 0F");
+            EXPECT_EQ(Insert(head + sub, 7, -3), head + "25 05 00 06 00 00 C0 01 C0 2B 07 00 09 00 01 C0 02 C0 0F");
+            EXPECT_EQ(Copy(head + sub, 3, 1), head + "25 08 00 0C 00 01 C0 02 C0 25 0A 00 0C 00 02 C0 03 C0 0F");
+        }
+    }
+}
+
 TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
     struct Case {
         const char* tokens;
         std::int32_t token;
     };
-    const Case cases[] = {{"26 00 00 00 00 00 00", 0x26}, {"47 00 00 00 00 00 00", 0x47},
-                          {"28 00 00 00 00 00 00", 0x28}, {"18 01", 0x18},
-                          {"2E 00 00 00 00 00 00", 0x2E}, {"00", 0x00},
-                          {"24 00 00 00 C0 90", 0x90}};
+    const Case cases[] = {{"18 01", 0x18}, {"38 00 00 00 00", 0x38}, {"00", 0x00}, {"24 00 00 00 C0 90", 0x90}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> t = HexBytes(c.tokens);
         try {
