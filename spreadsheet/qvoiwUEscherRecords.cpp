@@ -136,6 +136,18 @@ void TEscherObjCache::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     for (TEscherClientDataRecord* r : FList) r->ArrangeCopySheet(SheetInfo);
 }
 
+void TEscherObjCache::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                    std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    for (TEscherClientDataRecord* r : FList)
+        if (const TBaseClientData* cd = r->ClientData())
+            cd->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TEscherObjCache::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    for (TEscherClientDataRecord* r : FList)
+        if (const TBaseClientData* cd = r->ClientData()) cd->CheckCopySheet(SheetInfo);
+}
+
 // ---- Writing plan ----
 
 void TEscherSplitState::Advance(std::int64_t n) {

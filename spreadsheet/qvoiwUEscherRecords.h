@@ -253,6 +253,10 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    // Raise what the objects' formulas would raise in the two above.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const;
 
 private:
     // Records take their id when their object is assigned, after they

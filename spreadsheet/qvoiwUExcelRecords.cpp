@@ -140,9 +140,10 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
         s->SetSelected(false);
         made.push_back(std::move(s));
     }
-    // What the references and names would refuse is asked before anything
-    // changes.
+    // What the references, names and the copied formulas would refuse is
+    // asked before anything changes.
     FGlobals->CheckInsertSheets(InsertBefore, SheetCount);
+    if (source) source->CheckCopySheet(FGlobals->MakeSheetInfo(InsertBefore, CopyFrom));
     FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
     std::vector<TSheet*> inserted;
@@ -196,7 +197,9 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
     // Every limit is checked before anything changes: a refused edit leaves
     // the workbook as it was.
     FSheets[static_cast<std::size_t>(SheetNo)]->CheckInsertRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol,
-                                                                       LastCol, DestCol, aColCount);
+                                                                       LastCol, DestCol, aColCount,
+                                                                       FGlobals->MakeSheetInfo(SheetNo, SheetNo));
+    CheckFormulasFollow(SheetNo, DestRow, rows, DestCol, cols);
     FSheets[static_cast<std::size_t>(SheetNo)]->InsertAndCopyRowsAndCols(
         FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
         FGlobals->MakeSheetInfo(SheetNo, SheetNo), OnlyFormulas);
@@ -206,6 +209,17 @@ void TWorkbook::InsertAndCopyRowsAndCols(std::int32_t SheetNo, std::int32_t Firs
                                                                            FGlobals->MakeSheetInfo(SheetNo, i));
     FGlobals->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount > 0 ? aRowCount : 0, FirstCol, LastCol,
                                        DestCol, aColCount > 0 ? aColCount : 0, FGlobals->MakeSheetInfo(SheetNo, -1));
+}
+
+// The formulas of the other sheets and the names follow rows or columns
+// moved on sheet SheetNo: what they would refuse is asked first.
+void TWorkbook::CheckFormulasFollow(std::int32_t SheetNo, std::int32_t aRowPos, std::int32_t aRowCount,
+                                    std::int32_t aColPos, std::int32_t aColCount) const {
+    for (std::int32_t i = 0; i < SheetCount(); ++i)
+        if (i != SheetNo)
+            FSheets[static_cast<std::size_t>(i)]->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount,
+                                                                                FGlobals->MakeSheetInfo(SheetNo, i));
+    FGlobals->CheckArrangeNames(aRowPos, aRowCount, aColPos, aColCount, FGlobals->MakeSheetInfo(SheetNo, -1));
 }
 
 // The deleted rows and columns lie on the sheet; a count of 0 leaves its
@@ -223,7 +237,9 @@ void TWorkbook::DeleteRowsAndCols(std::int32_t SheetNo, std::int32_t aRow, std::
         if (aColCount < 0 || aColCount > MaxRecordColumn + 1 - aCol)
             RaiseExcel(ErrIndexOutBounds, aColCount, "aColCount", 0, MaxRecordColumn + 1 - aCol);
     }
-    FSheets[static_cast<std::size_t>(SheetNo)]->CheckDeleteRowsAndCols(aRow, aRowCount, aCol, aColCount);
+    FSheets[static_cast<std::size_t>(SheetNo)]->CheckDeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
+                                                                       FGlobals->MakeSheetInfo(SheetNo, SheetNo));
+    CheckFormulasFollow(SheetNo, aRow, -aRowCount, aCol, -aColCount);
     FSheets[static_cast<std::size_t>(SheetNo)]->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount,
                                                                   FGlobals->MakeSheetInfo(SheetNo, SheetNo));
     for (std::int32_t i = 0; i < SheetCount(); ++i)

@@ -72,6 +72,9 @@ public:
                            std::int32_t aColCount);
 
 private:
+    void CheckFormulasFollow(std::int32_t SheetNo, std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                             std::int32_t aColCount) const;
+
     std::unique_ptr<TWorkbookGlobals> FGlobals;
     TSheetList FSheets;
 };

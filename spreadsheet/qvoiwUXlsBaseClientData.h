@@ -34,6 +34,10 @@ public:
     virtual void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                           std::int32_t aColCount, const TSheetInfo& SheetInfo) = 0;
     virtual void ArrangeCopySheet(const TSheetInfo& SheetInfo) = 0;
+    // Raise what the two above would raise, changing nothing.
+    virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                               const TSheetInfo&) const {}
+    virtual void CheckCopySheet(const TSheetInfo&) const {}
     // The record that starts the client data; none here.
     virtual TBaseRecord* ObjRecord() const { return nullptr; }
 

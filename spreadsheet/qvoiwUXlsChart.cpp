@@ -51,6 +51,28 @@ void TChartAIRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     });
 }
 
+void TChartAIRecord::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    if (FFLen == 0) return;
+    try {
+        CheckTokensInsertRowsAndCols(Data(), static_cast<std::int32_t>(AITokensPos),
+                                     static_cast<std::int32_t>(AITokensPos + FFLen), false, SheetInfo, aRowPos,
+                                     aRowCount, 0, aColPos, aColCount, 0);
+    } catch (const ETokenException& e) {
+        RaiseExcel(ErrBadChartFormula, e.Token());
+    }
+}
+
+void TChartAIRecord::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    if (FFLen == 0) return;
+    try {
+        CheckTokensCopySheet(Data(), static_cast<std::int32_t>(AITokensPos),
+                             static_cast<std::int32_t>(AITokensPos + FFLen), SheetInfo);
+    } catch (const ETokenException& e) {
+        RaiseExcel(ErrBadChartFormula, e.Token());
+    }
+}
+
 void TChartAIRecordCache::Remove(TChartAIRecord* r) {
     auto it = std::find(FList.begin(), FList.end(), r);
     if (it != FList.end()) FList.erase(it);

@@ -49,6 +49,10 @@ public:
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    // Raise what the moves above would raise, changing nothing.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const;
 
 private:
     template <typename F>

@@ -170,6 +170,20 @@ void TMsObj::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     if (FChart) FChart->Records().ArrangeCopySheet(SheetInfo);
 }
 
+void TMsObj::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                           std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    if (!FChart) return;
+    const TChartAIRecordCache& ai = FChart->Records().AICache();
+    for (std::size_t i = 0; i < ai.Count(); ++i)
+        ai[i]->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TMsObj::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    if (!FChart) return;
+    const TChartAIRecordCache& ai = FChart->Records().AICache();
+    for (std::size_t i = 0; i < ai.Count(); ++i) ai[i]->CheckCopySheet(SheetInfo);
+}
+
 // ---- Text objects ----
 
 TTXO::~TTXO() = default;

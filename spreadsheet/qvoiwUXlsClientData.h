@@ -78,6 +78,9 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override;
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const override;
     TBaseRecord* ObjRecord() const override { return FObjRecord.get(); }
 
     TMsObjChart* Chart() const { return FChart.get(); }

@@ -31,6 +31,30 @@ void TCFRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRow
     }
 }
 
+void TCFRecord::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                              std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    const std::int32_t size = DataSize();
+    const std::int32_t first = size - FCce1 - FCce2;
+    const std::int32_t second = size - FCce2;
+    try {
+        if (FCce1 > 0)
+            CheckTokensInsertRowsAndCols(Data(), first, first + FCce1, true, SheetInfo, aRowPos, aRowCount, 0, aColPos,
+                                         aColCount, 0);
+        if (FCce2 > 0)
+            CheckTokensInsertRowsAndCols(Data(), second, second + FCce2, true, SheetInfo, aRowPos, aRowCount, 0,
+                                         aColPos, aColCount, 0);
+    } catch (const ETokenException& e) {
+        RaiseExcel(ErrBadCondFmt, e.Token());
+    }
+}
+
+void TCFRecordList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    for (std::size_t i = 0; i < Count(); ++i)
+        if (const TCFRecord* r = (*this)[i])
+            r->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
 void TCFRecordList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                              std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     for (std::size_t i = 0; i < Count(); ++i)

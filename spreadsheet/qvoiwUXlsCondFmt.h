@@ -38,6 +38,9 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeCopyRowsAndCols(std::int32_t, std::int32_t) {}
+    // Raises what ArrangeInsertRowsAndCols would raise, changing nothing.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
 
 private:
     std::uint8_t FCfType = 0;
@@ -52,6 +55,8 @@ public:
     TCFRecord* operator[](std::size_t i) const { return dynamic_cast<TCFRecord*>(TBaseRecordList::operator[](i)); }
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
 };
 
 }  // namespace qor

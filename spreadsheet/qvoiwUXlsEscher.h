@@ -129,6 +129,16 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TDrawingSheet* DestSheet, const TSheetInfo& SheetInfo);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    // Raise what the objects' formulas (charts) would raise in the two
+    // above, changing nothing.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+        if (FRecordCache.Obj)
+            FRecordCache.Obj->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    }
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const {
+        if (FRecordCache.Obj) FRecordCache.Obj->CheckCopySheet(SheetInfo);
+    }
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t RowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t ColCount, const TDrawingSheet* DestSheet,

@@ -285,6 +285,45 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t
     TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
+bool TFormulaRecord::CheckInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                            std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    bool exp = false;
+    try {
+        exp = CheckTokensInsertRowsAndCols(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), true, SheetInfo,
+                                           aRowPos, aRowCount, 0, aColPos, aColCount, 0);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+    if (FTableRecord && SheetInfo.FormulaSheet == SheetInfo.InsSheet) {
+        TTableRecord trial(FTableRecord->Id(),
+                           TRecordData(FTableRecord->Data(), FTableRecord->Data() + FTableRecord->DataSize()));
+        trial.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
+    }
+    return exp || FTableRecord != nullptr;
+}
+
+void TFormulaRecord::CheckCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                               std::int32_t aColCount, const TSheetInfo& SheetInfo, std::int32_t RowOffset,
+                               std::int32_t ColOffset) const {
+    TRecordData tokens(Data() + FormulaTokensPos, Data() + FormulaTokensPos + TokenSize());
+    TSheetInfo info = SheetInfo;
+    info.SetSheet = nullptr;
+    const auto end = static_cast<std::int32_t>(tokens.size());
+    try {
+        ArrangeTokensInsertRowsAndCols(tokens.data(), 0, end, true, info, aRowPos, aRowCount, 0, aColPos, aColCount, 0);
+        ArrangeTokensInsertRowsAndCols(tokens.data(), 0, end, true, CopyInfo(), 0, 0, RowOffset, 0, 0, ColOffset);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+    if (FTableRecord) {
+        TTableRecord trial(FTableRecord->Id(),
+                           TRecordData(FTableRecord->Data(), FTableRecord->Data() + FTableRecord->DataSize()));
+        if (SheetInfo.FormulaSheet == SheetInfo.InsSheet)
+            trial.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
+        trial.ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    }
+}
+
 // Every formula carries the calculate-when-opened mark (set when it is made
 // or read), so a save keeps its last result for readers that do not
 // calculate, while programs that do calculate it again.
@@ -493,6 +532,17 @@ void TNameRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aR
     try {
         ArrangeTokensInsertRowsAndCols(Data(), pos, pos + FormulaSize(), true, SheetInfo, aRowPos, aRowCount, 0,
                                        aColPos, aColCount, 0);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+}
+
+void TNameRecord::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                                std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    const std::int32_t pos = static_cast<std::int32_t>(FormulaPos());
+    try {
+        CheckTokensInsertRowsAndCols(Data(), pos, pos + FormulaSize(), true, SheetInfo, aRowPos, aRowCount, 0, aColPos,
+                                     aColCount, 0);
     } catch (const ETokenException& e) {
         BadToken(e.Token());
     }

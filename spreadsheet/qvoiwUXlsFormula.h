@@ -149,6 +149,14 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
     void ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) override;
+    // Raise what ArrangeInsertRowsAndCols with these arguments would raise,
+    // changing nothing. The first returns whether a copy of the record could
+    // still fail for some offsets (an array-formula or table token, a data
+    // table); CheckCopy tries the copy that follows such a move.
+    bool CheckInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void CheckCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
+                   const TSheetInfo& SheetInfo, std::int32_t RowOffset, std::int32_t ColOffset) const;
     std::int64_t FixTotalSize(bool NeedsRecalc) override;
 
     void SaveToStream(TXlsStream& Workbook) const override;
@@ -213,6 +221,9 @@ public:
 
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
+    // Raises what ArrangeInsertRowsAndCols would raise, changing nothing.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     void ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount);
     // Raises what ArrangeInsertSheets would raise, changing nothing.
     void CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const;

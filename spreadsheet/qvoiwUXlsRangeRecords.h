@@ -89,6 +89,9 @@ public:
     virtual void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                          std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
     virtual void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
+    // Raises what the entry's formulas would raise in such a move.
+    virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                               const TSheetInfo&) const {}
 
 protected:
     explicit TRangeEntry(std::int32_t aOtherDataLen)
@@ -154,6 +157,10 @@ public:
     void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
                                  const TSheetInfo& SheetInfo, bool UseCols) override;
     void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const override {
+        FCFs.CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    }
 
     std::uint16_t Flag = 0;
     TExcelRange AllRange;

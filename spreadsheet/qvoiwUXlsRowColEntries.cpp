@@ -397,6 +397,67 @@ void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t In
         FColInfoList->DeleteCols(InsColPos, -InsColCount, SheetInfo);
 }
 
+namespace {
+
+// Each formula cell of the rows, with its row.
+template <typename F>
+void ForEachFormula(const std::vector<std::unique_ptr<TCellRecordList>>& rows, F&& f) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TCellRecordList& row = *rows[r];
+        for (std::size_t i = 0; i < row.Count(); ++i)
+            if (const TCellRecord* c = row[i]; c->Id() == xlr_FORMULA)
+                if (const auto* fr = dynamic_cast<const TFormulaRecord*>(c)) f(static_cast<std::int32_t>(r), *fr);
+    }
+}
+
+}  // namespace
+
+void TCellList::CheckArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                              std::int32_t InsColCount, const TSheetInfo& SheetInfo,
+                                              bool OwnLines) const {
+    const auto gone = [&](std::int32_t line, std::int32_t pos, std::int32_t count) {
+        return OwnLines && count < 0 && line >= pos && line < pos - count;
+    };
+    ForEachFormula(FRows, [&](std::int32_t r, const TFormulaRecord& f) {
+        if (gone(r, InsRowPos, InsRowCount) || gone(f.Column(), InsColPos, InsColCount)) return;
+        f.CheckInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    });
+}
+
+// The copies are tried one by one only for the rare formulas whose move can
+// depend on the offset; the others fail alike for every copy or not at all.
+void TCellList::CheckInsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                       std::int32_t aCount, const TSheetInfo& SheetInfo) const {
+    const std::int32_t w = LastRow - FirstRow + 1;
+    const std::int32_t n = w * aCount;
+    ForEachFormula(FRows, [&](std::int32_t r, const TFormulaRecord& f) {
+        if (!f.CheckInsertRowsAndCols(DestRow, n, 0, 0, SheetInfo) || r < FirstRow || r > LastRow) return;
+        const std::int32_t moved = r >= DestRow ? r + n : r;
+        for (std::int32_t k = 0; k < aCount; ++k)
+            f.CheckCopy(DestRow, n, 0, 0, SheetInfo, DestRow + k * w + (r - FirstRow) - moved, 0);
+    });
+}
+
+void TCellList::CheckInsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol,
+                                       std::int32_t aCount, const TSheetInfo& SheetInfo) const {
+    const std::int32_t w = LastCol - FirstCol + 1;
+    const std::int32_t n = w * aCount;
+    ForEachFormula(FRows, [&](std::int32_t, const TFormulaRecord& f) {
+        const std::int32_t c = f.Column();
+        if (!f.CheckInsertRowsAndCols(0, 0, DestCol, n, SheetInfo) || c < FirstCol || c > LastCol) return;
+        for (std::int32_t k = 0; k < aCount; ++k)
+            f.CheckCopy(0, 0, DestCol, n, SheetInfo, 0, DestCol + k * w - FirstCol - (FirstCol < DestCol ? 0 : n));
+    });
+}
+
+void TCellList::CheckInsertSheet(const TSheetInfo& SheetInfo) const {
+    ForEachFormula(FRows, [&](std::int32_t, const TFormulaRecord& f) {
+        if (f.DataSize() < FormulaTokensPos) return;
+        CheckTokensCopySheet(f.Data(), FormulaTokensPos, FormulaTokensPos + GetWord(f.Data(), FormulaLenPos),
+                             SheetInfo);
+    });
+}
+
 void TCellList::TrimEmptyRows() {
     while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
 }
@@ -657,6 +718,11 @@ void TRangeList::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t Las
 
 void TRangeList::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
     for (auto& e : FList) e->DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
+}
+
+void TRangeList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                               std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    for (const auto& e : FList) e->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TRangeList::SaveToStream(TXlsStream& DataStream) const {

@@ -86,6 +86,16 @@ public:
                            const TSheetInfo& SheetInfo, bool OnlyFormulas);
     void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo);
+    // Raise what the formulas would raise in the edits above, changing
+    // nothing. With OwnLines a negative count deletes this list's rows or
+    // columns, whose cells go unmoved.
+    void CheckArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                       std::int32_t InsColCount, const TSheetInfo& SheetInfo, bool OwnLines) const;
+    void CheckInsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                const TSheetInfo& SheetInfo) const;
+    void CheckInsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
+                                const TSheetInfo& SheetInfo) const;
+    void CheckInsertSheet(const TSheetInfo& SheetInfo) const;
     // The last row and column holding a cell, or -1.
     std::int32_t LastUsedRow() const;
     std::int32_t LastUsedCol() const;
@@ -192,6 +202,10 @@ public:
     void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
                                  const TSheetInfo& SheetInfo, bool UseCols);
     void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols);
+    // Raises what the formulas of the entries would raise when rows or
+    // columns move so, changing nothing.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
     std::int64_t TotalSize() const;

@@ -419,7 +419,8 @@ std::int32_t TWorkSheet::LastUsedLine(bool UseCols) const {
 
 void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                         std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
-                                        std::int32_t DestCol, std::int32_t aColCount) const {
+                                        std::int32_t DestCol, std::int32_t aColCount,
+                                        const TSheetInfo& SheetInfo) const {
     const std::int64_t rows = aRowCount > 0 ? static_cast<std::int64_t>(LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int64_t cols = aColCount > 0 ? static_cast<std::int64_t>(LastCol - FirstCol + 1) * aColCount : 0;
     if (rows > 0) {
@@ -442,12 +443,45 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                 FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
     const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
     if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+    // The formulas, in the order the insert moves them.
+    const auto n = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+    if (rows > 0) {
+        FCells->CellList().CheckInsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo);
+        FRanges.CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
+    }
+    if (cols > 0) {
+        FCells->CellList().CheckInsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo);
+        FRanges.CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
+    }
+    if (rows > 0 || cols > 0) FDrawing.CheckArrangeInsertRowsAndCols(DestRow, n(rows), DestCol, n(cols), SheetInfo);
 }
 
 void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
-                                        std::int32_t aColCount) const {
+                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
     FDrawing.CheckDelete(aRow, aRowCount, aCol, aColCount);
     FNotes.CheckDelete(aRow, aRowCount, aCol, aColCount);
+    // Formulas of the deleted cells go unmoved; the charts are all tried.
+    if (aRowCount > 0) {
+        FCells->CellList().CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo, true);
+        FRanges.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+        FDrawing.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+    }
+    if (aColCount > 0) {
+        FCells->CellList().CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo, true);
+        FRanges.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
+        FDrawing.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
+    }
+}
+
+void TWorkSheet::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                               std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    FCells->CellList().CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo, false);
+    FDrawing.CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TWorkSheet::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    FCells->CellList().CheckInsertSheet(SheetInfo);
+    FDrawing.CheckCopySheet(SheetInfo);
 }
 
 void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,

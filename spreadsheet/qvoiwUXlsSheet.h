@@ -64,10 +64,16 @@ public:
     static std::unique_ptr<TSheet> CopyTo(const TSheet* aSheet) { return aSheet ? aSheet->DoCopyTo() : nullptr; }
     virtual std::unique_ptr<TSheet> DoCopyTo() const = 0;
 
-    // Raise, before anything changes, what the edit would raise.
+    // Raise, before anything changes, what the edit would raise: of this
+    // sheet's rows and columns, of another sheet's formulas as they follow,
+    // of a copy of this sheet.
     virtual void CheckInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                        std::int32_t, std::int32_t, std::int32_t) const {}
-    virtual void CheckDeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t) const {}
+                                        std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) const {}
+    virtual void CheckDeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                        const TSheetInfo&) const {}
+    virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                               const TSheetInfo&) const {}
+    virtual void CheckCopySheet(const TSheetInfo&) const {}
     virtual void InsertAndCopyRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&, bool) {}
     virtual void DeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
@@ -183,12 +189,17 @@ public:
     // A refusal leaves the sheet as it was: cells, row records, notes, links,
     // merged cells or page breaks that the insert would push past the last
     // row or column ("Cells would leave the sheet..."), or copies that would
-    // need more object ids than a sheet has.
+    // need more object ids than a sheet has, or a formula whose references
+    // cannot be moved (of the cells, conditional formats and charts).
     void CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                 std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
-                                std::int32_t DestCol, std::int32_t aColCount) const override;
-    void CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
-                                std::int32_t aColCount) const override;
+                                std::int32_t DestCol, std::int32_t aColCount,
+                                const TSheetInfo& SheetInfo) const override;
+    void CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount,
+                                const TSheetInfo& SheetInfo) const override;
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const override;
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo,

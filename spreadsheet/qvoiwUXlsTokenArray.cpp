@@ -1,6 +1,7 @@
 #include "spreadsheet/qvoiwUXlsTokenArray.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 
@@ -29,6 +30,7 @@ struct TWalk {
     std::int32_t ColPos = 0, ColCount = 0, ColOffset = 0;
     bool SheetCopy = false;
     std::int32_t SharedRow = -1, SharedCol = -1;  // shared-formula mode when SharedRow >= 0
+    bool SawExp = false;                          // an array-formula or table token was met
 
     bool Shared() const { return SharedRow >= 0; }
 };
@@ -243,6 +245,7 @@ void Walk(TWalk& w, std::int32_t startPos) {
                     break;
             }
         } else if (id == 0x01 || id == 0x02) {
+            w.SawExp = true;
             ArrangeExp(w, data, p);
         }
         p += len;
@@ -364,6 +367,44 @@ void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int3
     w.Info = sheetInfo;
     w.SheetCopy = true;
     Walk(w, startPos);
+}
+
+namespace {
+
+// The tokens [startPos, endPos) copied where a trial walk may change them.
+TWalk TrialWalk(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos) {
+    thread_local std::vector<std::uint8_t> scratch;
+    scratch.assign(data + startPos, data + std::max(startPos, endPos));
+    return TWalk(scratch.data(), static_cast<std::int32_t>(scratch.size()));
+}
+
+}  // namespace
+
+bool CheckTokensInsertRowsAndCols(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                                  bool relativeOnly, const TSheetInfo& sheetInfo, std::int32_t aRowPos,
+                                  std::int32_t aRowCount, std::int32_t rowOffset, std::int32_t aColPos,
+                                  std::int32_t aColCount, std::int32_t colOffset) {
+    TWalk w = TrialWalk(data, startPos, endPos);
+    w.RelativeOnly = relativeOnly;
+    w.Info = sheetInfo;
+    w.Info.SetSheet = nullptr;
+    w.RowPos = aRowPos;
+    w.RowCount = aRowCount;
+    w.RowOffset = rowOffset;
+    w.ColPos = aColPos;
+    w.ColCount = aColCount;
+    w.ColOffset = colOffset;
+    Walk(w, 0);
+    return w.SawExp;
+}
+
+void CheckTokensCopySheet(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                          const TSheetInfo& sheetInfo) {
+    TWalk w = TrialWalk(data, startPos, endPos);
+    w.Info = sheetInfo;
+    w.Info.SetSheet = nullptr;
+    w.SheetCopy = true;
+    Walk(w, 0);
 }
 
 void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,

@@ -38,6 +38,18 @@ void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int3
 void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,
                          std::int32_t col);
 
+// What the two walks above would raise with the same arguments, found
+// before an edit changes anything: the walk runs on a copy of the tokens, and
+// a sheet copy adds no reference. CheckTokensInsertRowsAndCols tells whether
+// the tokens hold an array-formula or table token, the one kind whose move
+// can fail for some copy offsets and not for others.
+bool CheckTokensInsertRowsAndCols(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                                  bool relativeOnly, const TSheetInfo& sheetInfo, std::int32_t aRowPos,
+                                  std::int32_t aRowCount, std::int32_t rowOffset, std::int32_t aColPos,
+                                  std::int32_t aColCount, std::int32_t colOffset);
+void CheckTokensCopySheet(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                          const TSheetInfo& sheetInfo);
+
 // Byte length of the token at pos for the walk above (id included); raises
 // ETokenException for an id it does not know and "Error reading record" when
 // the token's own length field runs past endPos.

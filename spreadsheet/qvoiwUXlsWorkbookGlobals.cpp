@@ -380,6 +380,12 @@ void TWorkbookGlobals::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int3
                                                (LastCol - FirstCol + 1) * aColCount, SheetInfo);
 }
 
+void TWorkbookGlobals::CheckArrangeNames(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                         std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    for (std::size_t i = 0; i < FNames->Count(); ++i)
+        (*FNames)[i]->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
 void TWorkbookGlobals::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
                                          std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     for (std::size_t i = 0; i < FNames->Count(); ++i)

@@ -158,6 +158,10 @@ public:
     // Raises what inserting (a negative count: deleting) the sheets would
     // raise in the references and names, before anything changes.
     void CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const;
+    // Raises what the names would raise when rows or columns move so,
+    // changing nothing.
+    void CheckArrangeNames(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
+                           const TSheetInfo& SheetInfo) const;
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aRowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t aColCount, const TSheetInfo& SheetInfo);

@@ -175,7 +175,8 @@ TEST(TokenArrayTest, SharedFormulasBecomePlainReferencesForTheirCell) {
 
 // A memory token of any class heads its sub-expression (intersection of
 // rows 5-9 and 7-9 here): the walk steps over its header and moves the
-// references that follow, with rows inserted, deleted and copied.
+// references that follow, with rows inserted, deleted and copied and with
+// the check that tries the same walk on a copy.
 TEST(TokenArrayTest, MemoryTokensOfEveryClassLetTheirSubExpressionMove) {
     struct Header {
         std::uint8_t base;
@@ -197,6 +198,10 @@ TEST(TokenArrayTest, MemoryTokensOfEveryClassLetTheirSubExpressionMove) {
             EXPECT_EQ(Insert(head + sub, 5, 2), head + "25 07 00 0B 00 00 C0 01 C0 25 09 00 0B 00 01 C0 02 C0 0F");
             EXPECT_EQ(Insert(head + sub, 7, -3), head + "25 05 00 06 00 00 C0 01 C0 2B 07 00 09 00 01 C0 02 C0 0F");
             EXPECT_EQ(Copy(head + sub, 3, 1), head + "25 08 00 0C 00 01 C0 02 C0 25 0A 00 0C 00 02 C0 03 C0 0F");
+            const std::vector<std::uint8_t> t = HexBytes(head + sub);
+            EXPECT_FALSE(CheckTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true,
+                                                      OnSheet(kSheet, kSheet), 5, 2, 0, 0, 0, 0));
+            EXPECT_EQ(Hex(t), head + sub);
         }
     }
 }
@@ -209,17 +214,32 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
     const Case cases[] = {{"18 01", 0x18}, {"38 00 00 00 00", 0x38}, {"00", 0x00}, {"24 00 00 00 C0 90", 0x90}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> t = HexBytes(c.tokens);
-        try {
-            ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(0, 0), 0, 1,
-                                           0, 0, 0, 0);
-            ADD_FAILURE() << c.tokens;
-        } catch (const ETokenException& e) {
-            EXPECT_EQ(e.Token(), c.token) << c.tokens;
-            EXPECT_EQ(e.Message(), FormatMessage("Error reading formula, Token Id: 0x%2x is not supported", c.token));
+        // The check raises the same as the walk and changes nothing (the
+        // walk has moved the tokens before the one it cannot step over).
+        for (bool check : {true, false}) {
+            try {
+                if (check)
+                    CheckTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true, OnSheet(0, 0),
+                                                 0, 1, 0, 0, 0, 0);
+                else
+                    ArrangeTokensInsertRowsAndCols(t.data(), 0, static_cast<std::int32_t>(t.size()), true,
+                                                   OnSheet(0, 0), 0, 1, 0, 0, 0, 0);
+                ADD_FAILURE() << c.tokens;
+            } catch (const ETokenException& e) {
+                EXPECT_EQ(e.Token(), c.token) << c.tokens;
+                EXPECT_EQ(e.Message(),
+                          FormatMessage("Error reading formula, Token Id: 0x%2x is not supported", c.token));
+            }
+            if (check) {
+                EXPECT_EQ(Hex(t), c.tokens);
+            }
         }
     }
     // A ptgExp whose row would be deleted cannot be made invalid.
     std::vector<std::uint8_t> t = HexBytes("01 04 00 00 00");
+    EXPECT_THROW(CheckTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 4, -1, 0, 0, 0, 0), ETokenException);
+    EXPECT_EQ(Hex(t), "01 04 00 00 00");
+    EXPECT_TRUE(CheckTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 5, -1, 0, 0, 0, 0));
     EXPECT_THROW(ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 4, -1, 0, 0, 0, 0),
                  ETokenException);
     // The formula's own array anchor moves with inserted rows.

@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/qvoiwUExcelRecords.h"
+#include "spreadsheet/qvoiwUXlsFormula.h"
+#include "spreadsheet/qvoiwUXlsRangeRecords.h"
+#include "spreadsheet/qvoiwUXlsSheet.h"
+#include "spreadsheet/qvoiwUXlsWorkbookGlobals.h"
 #include "spreadsheet/qvoiwXLSAdapter.h"
 
 namespace qor {
@@ -294,6 +300,158 @@ TEST(XLSFileLimits, CopiedNotesPastTheLastObjectIdAreRefused) {
     EXPECT_EQ(f.SaveToBytes(), before);
     f.InsertAndCopyRows(1, 1, 2, 100, false);
     EXPECT_EQ(f.GetCellComment(101, 2), u"two");
+}
+
+// A formula cell (1-based row and column) of sheet `sheet` (0-based) with
+// these tokens, as a damaged file or one of another writer may hold them.
+void PutTokens(TXLSFile& f, std::int32_t sheet, std::int32_t row, std::int32_t col, const Bytes& tokens) {
+    f.SelectSheet(sheet + 1);
+    f.SetCellFormula(row, col, u"=1");
+    TCellRecord& cell = *f.GetTWorkbook()->WorkSheets(sheet).Cells().CellList().Cell(row - 1, col - 1);
+    TRecordData d(cell.Data(), cell.Data() + FormulaTokensPos);
+    SetWord(d.data(), FormulaLenPos, static_cast<std::uint16_t>(tokens.size()));
+    d.insert(d.end(), tokens.begin(), tokens.end());
+    cell.SetData(std::move(d));
+    f.SelectSheet(1);
+}
+
+// A conditional format over A2:A9 whose rule's formula holds the tokens.
+std::unique_ptr<TCondFmt> CondFmt(const Bytes& formula) {
+    Bytes s;
+    auto put16 = [&](std::size_t v) {
+        s.push_back(static_cast<std::uint8_t>(v));
+        s.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    for (std::size_t v : {std::size_t{xlr_CONDFMT}, std::size_t{22}, std::size_t{1}, std::size_t{1}, std::size_t{1},
+                          std::size_t{8}, std::size_t{0}, std::size_t{0}, std::size_t{1}, std::size_t{1},
+                          std::size_t{8}, std::size_t{0}, std::size_t{0}})
+        put16(v);
+    for (std::size_t v : {std::size_t{xlr_CF}, 12 + formula.size(), std::size_t{2} /* formula rule */, formula.size(),
+                          std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0}})
+        put16(v);
+    s.insert(s.end(), formula.begin(), formula.end());
+    TXlsMemoryStream in(s);
+    TRecordHeader h;
+    ReadRecordHeader(in, h);
+    const std::unique_ptr<TBaseRecord> first = LoadRecord(in, h);
+    auto cf = std::make_unique<TCondFmt>();
+    cf->LoadFromStream(in, h, *first);
+    return cf;
+}
+
+const Bytes UnknownToken = {0x24, 0x01, 0x00, 0x00, 0xC0, 0x18};  // A2, then a token of no kind
+
+// Two sheets: values in A1:C5, formulas in D1:D5 that the edits move before
+// they reach what the scenario adds.
+Bytes Damaged(const std::function<void(TXLSFile&)>& add) {
+    TXLSFile f;
+    f.NewFile(2);
+    for (std::int32_t r = 1; r <= 5; ++r) {
+        for (std::int32_t c = 1; c <= 3; ++c) f.SetCellValue(r, c, Variant(r * 10.0 + c));
+        f.SetCellFormula(r, 4, u"=A" + Utf8ToUtf16(std::to_string(r)) + u"*2");
+    }
+    add(f);
+    return f.SaveToBytes();
+}
+
+// A formula the engine cannot move refuses the edit before anything changes,
+// wherever it stands and whatever the edit: the workbook saves byte for
+// byte as before. Edits that would leave it unmoved are applied.
+TEST(XLSFileLimits, AFormulaThatCannotMoveRefusesTheEditUnchanged) {
+    using TCall = std::function<void(TXLSFile&)>;
+    const TCall rowsInserted = [](TXLSFile& f) { f.InsertAndCopyRows(100, 100, 2, 3, false); };
+    const TCall rowDeleted = [](TXLSFile& f) { f.DeleteRows(2, 1); };
+    const TCall rowsCopied = [](TXLSFile& f) { f.InsertAndCopyRows(1, 5, 6, 2, false); };
+    const TCall colsInserted = [](TXLSFile& f) { f.InsertAndCopyCols(20, 20, 1, 2, false); };
+    const TCall colDeleted = [](TXLSFile& f) { f.DeleteCols(2, 1); };
+    const TCall sheetCopied = [](TXLSFile& f) { f.InsertAndCopySheets(1, 3, 1); };
+    const std::string lastCell = "Formula at Row 60, column 1 is not supported. Token Id: 0x18";
+    const std::string otherSheet = "Formula at Row 3, column 2 is not supported. Token Id: 0x18";
+    const std::string name = "Error in Worksheet name: \"Damaged\". Token Id: 0x18";
+    const std::string condFmt = "Bad Conditional format. Token Id: 0x18";
+    const std::string array = "Formula at Row 8, column 5 is not supported. Token Id: 0x 1";
+    const std::string copied = "Error reading formula, Token Id: 0x18 is not supported";
+    struct TEdit {
+        const char* Name;
+        TCall Call;
+        std::string Refused;  // empty: applied
+    };
+    struct TScenario {
+        const char* Name;
+        TCall Add;
+        std::vector<TEdit> Edits;
+    };
+    const std::vector<TScenario> scenarios = {
+        {"the last formula of the edited sheet",
+         [](TXLSFile& f) { PutTokens(f, 0, 60, 1, UnknownToken); },
+         {{"rows inserted", rowsInserted, lastCell},
+          {"row deleted", rowDeleted, lastCell},
+          {"rows copied", rowsCopied, lastCell},
+          {"columns inserted", colsInserted, lastCell},
+          {"column deleted", colDeleted, lastCell},
+          {"sheet copied", sheetCopied, copied},
+          {"its own row deleted", [](TXLSFile& f) { f.DeleteRows(60, 1); }, ""},
+          {"its own column deleted", [](TXLSFile& f) { f.DeleteCols(1, 1); }, ""}}},
+        {"a formula of another sheet",
+         [](TXLSFile& f) { PutTokens(f, 1, 3, 2, UnknownToken); },
+         {{"rows inserted", rowsInserted, otherSheet},
+          {"row deleted", rowDeleted, otherSheet},
+          {"columns inserted", colsInserted, otherSheet},
+          {"column deleted", colDeleted, otherSheet},
+          {"sheet copied", sheetCopied, ""}}},
+        {"a name",
+         [](TXLSFile& f) {
+             TXlsNamedRange n;
+             n.Name = u"Damaged";
+             n.RangeFormula = u"=Sheet1!$A$1:$B$2";
+             f.AddRange(n);
+             TNameRecordList& names = f.GetTWorkbook()->Globals().Names();
+             TNameRecord& r = *names[names.Count() - 1];
+             r.Data()[r.FormulaPos()] = 0x18;
+         },
+         {{"rows inserted", rowsInserted, name},
+          {"row deleted", rowDeleted, name},
+          {"columns inserted", colsInserted, name},
+          {"column deleted", colDeleted, name}}},
+        {"a conditional format",
+         [](TXLSFile& f) { f.GetTWorkbook()->WorkSheets(0).Ranges().Add(CondFmt(UnknownToken)); },
+         {{"rows inserted", rowsInserted, condFmt},
+          {"row deleted", rowDeleted, condFmt},
+          {"rows copied", rowsCopied, condFmt},
+          {"columns inserted", colsInserted, condFmt},
+          {"column deleted", colDeleted, condFmt}}},
+        // A cell of an array formula (E8) whose anchor, E7, the edit would
+        // delete or copy above the first row.
+        {"an array-formula cell",
+         [](TXLSFile& f) {
+             PutTokens(f, 0, 8, 5, {0x01, 0x06, 0x00, 0x04, 0x00});
+         },
+         {{"its anchor's row deleted", [](TXLSFile& f) { f.DeleteRows(7, 1); }, array},
+          {"copied to the first row", [](TXLSFile& f) { f.InsertAndCopyRows(8, 8, 1, 1, false); }, array},
+          {"rows inserted", rowsInserted, ""},
+          {"its own row deleted", [](TXLSFile& f) { f.DeleteRows(8, 1); }, ""},
+          {"copied below", [](TXLSFile& f) { f.InsertAndCopyRows(8, 8, 9, 1, false); }, ""}}},
+    };
+    for (const TScenario& s : scenarios) {
+        const Bytes before = Damaged(s.Add);
+        for (const TEdit& e : s.Edits) {
+            SCOPED_TRACE(std::string(s.Name) + ", " + e.Name);
+            TXLSFile f;
+            f.LoadFromBytes(before);
+            if (e.Refused.empty()) {
+                e.Call(f);
+                EXPECT_NE(f.SaveToBytes(), before);
+                continue;
+            }
+            try {
+                e.Call(f);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EExcelException& x) {
+                EXPECT_EQ(x.Message(), e.Refused);
+            }
+            EXPECT_EQ(f.SaveToBytes(), before);
+        }
+    }
 }
 
 }  // namespace
