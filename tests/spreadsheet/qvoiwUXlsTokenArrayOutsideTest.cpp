@@ -214,6 +214,86 @@ TEST(TokenArrayOutside, MemoryTokensOfEveryKindAndClassGoThroughEveryEdit) {
     }
 }
 
+// The case as reported: LibreOffice saves intersections and some function
+// arguments behind memory tokens of the value and array classes (0x49,
+// 0x69) as well as the reference class (0x29). Its file takes a row and a
+// column insert, and LibreOffice computes from the engine's file what it
+// computed from its own.
+TEST(TokenArrayOutside, ALibreOfficeWorkbookWithMemoryTokensTakesRowAndColumnInserts) {
+    const fs::path dir = fs::path(QOR_BINARY_DIR) / "token_array_outside_lo";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* formulas[] = {"of:=([.A1:.B2] ! [.B1:.C1])+1",
+                              "of:=ABS([.A1:.B2] ! [.B1:.B1])",
+                              "of:=INDEX(([.A1:.A2]~[.C1:.C2]);1;1;2)",
+                              "of:=SUMPRODUCT([.A1:.B2] ! [.B1:.C2])",
+                              "of:=[.A1:.B2] ! [.B2:.C2]",
+                              "of:=SUM([.A1:.B2] ! [.B1:.C2];[.A1])*2"};
+    std::string cells;
+    for (const char* f : formulas) cells += std::string("<table:table-cell table:formula=\"") + f + "\"/>";
+    auto value = [](int v) {
+        return "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(v) + "\"/>";
+    };
+    std::ofstream(dir / "lo.fods")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+           "<table:table table:name=\"Sheet1\"><table:table-row>"
+        << value(1) << value(2) << value(3) << "</table:table-row><table:table-row>" << value(4) << value(5) << value(6)
+        << "</table:table-row><table:table-row>" << cells
+        << "</table:table-row></table:table></office:spreadsheet></office:body></office:document>\n";
+    const std::string profile = " -env:UserInstallation=file://" + (dir / "lo-profile").string() + " --headless";
+    test::RunWithErrors(test::Soffice() + profile + " --convert-to 'xls:MS Excel 97' --outdir " + dir.string() + " " +
+                        (dir / "lo.fods").string());
+    const std::string lo = Read(dir / "lo.xls");
+    ASSERT_FALSE(lo.empty());
+    // The file holds memory tokens of all three classes.
+    for (const char* id : {"\x29", "\x49", "\x69"}) EXPECT_NE(lo.find(std::string(id) + "\x1b"), std::string::npos);
+    const std::vector<std::uint8_t> original(lo.begin(), lo.end());
+
+    struct TLoEdit {
+        const char* Name;
+        std::function<void(TXLSFile&)> Call;
+        std::int32_t RowShift, ColShift;
+    };
+    const TLoEdit edits[] = {
+        {"unchanged", [](TXLSFile&) {}, 0, 0},
+        {"two blank rows inserted at row 1", [](TXLSFile& f) { f.InsertAndCopyRows(10, 10, 1, 2, false); }, 2, 0},
+        {"a blank column inserted at A", [](TXLSFile& f) { f.InsertAndCopyCols(10, 10, 1, 1, false); }, 0, 1},
+        {"the data rows copied above them", [](TXLSFile& f) { f.InsertAndCopyRows(1, 2, 1, 1, false); }, 2, 0},
+    };
+    std::string files = " " + (dir / "lo.xls").string();
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(edits[i].Name);
+        TXLSFile f;
+        f.LoadFromBytes(original);
+        f.SelectSheet(1);
+        edits[i].Call(f);
+        for (std::int32_t c = 1; c <= static_cast<std::int32_t>(std::size(formulas)); ++c)
+            EXPECT_FALSE(f.GetCellFormula(3 + edits[i].RowShift, c + edits[i].ColShift).empty()) << c;
+        const std::vector<std::uint8_t> bytes = f.SaveToBytes();
+        const fs::path out = dir / ("ours" + std::to_string(i) + ".xls");
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        files += " " + out.string();
+    }
+    const fs::path csv = dir / "csv";
+    test::RunWithErrors(test::Soffice() + profile +
+                        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + csv.string() + files);
+    const auto theirs = Csv(Read(csv / "lo.csv"));
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(edits[i].Name);
+        const auto t = Csv(Read(csv / ("ours" + std::to_string(i) + ".csv")));
+        for (std::int32_t c = 1; c <= static_cast<std::int32_t>(std::size(formulas)); ++c) {
+            const std::string want = At(theirs, 3, c);
+            EXPECT_FALSE(want.empty() || want.find("Err") != std::string::npos) << c << ": " << want;
+            EXPECT_EQ(At(t, 3 + edits[i].RowShift, c + edits[i].ColShift), want) << c;
+        }
+    }
+}
+
 }  // namespace token_array_outside
 }  // namespace
 }  // namespace qor
