@@ -1,7 +1,8 @@
 // Fuzz target for the file interface: the input picks a starting workbook
 // and then a sequence of method calls with their arguments. Every call either
 // does its work or raises the engine's error; whatever saves must load back
-// with the same sheets.
+// with the same sheets, and a refused row, column or sheet edit saves as
+// before it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -178,6 +179,31 @@ bool Short(std::int32_t a, std::int32_t b) {
     return !onSheet || std::abs(static_cast<std::int64_t>(b) - a) < 500;
 }
 
+// Runs a structural edit; when it is refused, the workbook must save byte
+// for byte as before (a workbook that cannot save is left to the edit).
+template <class F>
+void Atomic(TXLSFile& f, F&& edit) {
+    std::vector<std::uint8_t> before;
+    try {
+        before = f.SaveToBytes();
+    } catch (const Exception&) {
+        edit();
+        return;
+    }
+    try {
+        edit();
+    } catch (const Exception&) {
+        std::vector<std::uint8_t> after;
+        try {
+            after = f.SaveToBytes();
+        } catch (const Exception&) {
+            Check(false);
+        }
+        Check(after == before);
+        throw;
+    }
+}
+
 void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
     TXLSFile& f = *fp;
     switch (in.Byte() % 64) {
@@ -205,12 +231,14 @@ void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
         case 7: {
             const std::int32_t from = in.Int(), before = in.Int(), count = in.Int();
             if (count <= 4)  // many sheets only cost time
-                f.InsertAndCopySheets(from, before, count);
+                Atomic(f, [&] { f.InsertAndCopySheets(from, before, count); });
             break;
         }
-        case 8:
-            f.DeleteSheet(in.Int());
+        case 8: {
+            const std::int32_t count = in.Int();
+            Atomic(f, [&] { f.DeleteSheet(count); });
             break;
+        }
         case 9:
             f.SelectSheet(in.Int());
             break;
@@ -220,18 +248,28 @@ void Call(std::unique_ptr<TXLSFile>& fp, TInput& in) {
         case 11:
             f.SetActiveSheetName(in.Pick(SheetNames));
             break;
-        case 12:
-            f.InsertAndCopyRows(in.Int(), in.Int(), in.Int(), in.Int(), in.Byte() % 2);
+        case 12: {
+            const std::int32_t first = in.Int(), last = in.Int(), dest = in.Int(), count = in.Int();
+            const bool onlyFormulas = in.Byte() % 2;
+            Atomic(f, [&] { f.InsertAndCopyRows(first, last, dest, count, onlyFormulas); });
             break;
-        case 13:
-            f.InsertAndCopyCols(in.Int(), in.Int(), in.Int(), in.Int(), in.Byte() % 2);
+        }
+        case 13: {
+            const std::int32_t first = in.Int(), last = in.Int(), dest = in.Int(), count = in.Int();
+            const bool onlyFormulas = in.Byte() % 2;
+            Atomic(f, [&] { f.InsertAndCopyCols(first, last, dest, count, onlyFormulas); });
             break;
-        case 14:
-            f.DeleteRows(in.Int(), in.Int());
+        }
+        case 14: {
+            const std::int32_t at = in.Int(), count = in.Int();
+            Atomic(f, [&] { f.DeleteRows(at, count); });
             break;
-        case 15:
-            f.DeleteCols(in.Int(), in.Int());
+        }
+        case 15: {
+            const std::int32_t at = in.Int(), count = in.Int();
+            Atomic(f, [&] { f.DeleteCols(at, count); });
             break;
+        }
         case 16:
             f.SetColumnWidth(in.Int(), in.Int());
             break;
