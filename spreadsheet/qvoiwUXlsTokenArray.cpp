@@ -1,7 +1,7 @@
 #include "spreadsheet/qvoiwUXlsTokenArray.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 
@@ -30,7 +30,6 @@ struct TWalk {
     std::int32_t ColPos = 0, ColCount = 0, ColOffset = 0;
     bool SheetCopy = false;
     std::int32_t SharedRow = -1, SharedCol = -1;  // shared-formula mode when SharedRow >= 0
-    bool SawExp = false;                          // an array-formula or table token was met
 
     bool Shared() const { return SharedRow >= 0; }
 };
@@ -245,7 +244,6 @@ void Walk(TWalk& w, std::int32_t startPos) {
                     break;
             }
         } else if (id == 0x01 || id == 0x02) {
-            w.SawExp = true;
             ArrangeExp(w, data, p);
         }
         p += len;
@@ -371,11 +369,29 @@ void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int3
 
 namespace {
 
-// The tokens [startPos, endPos) copied where a trial walk may change them.
-TWalk TrialWalk(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos) {
-    thread_local std::vector<std::uint8_t> scratch;
-    scratch.assign(data + startPos, data + std::max(startPos, endPos));
-    return TWalk(scratch.data(), static_cast<std::int32_t>(scratch.size()));
+// What a walk over [startPos, endPos) would raise, found without writing to
+// the tokens: only a token's length, the sheet of a 3-D reference and an
+// array-formula or table token that cannot be made invalid raise (a
+// reference that leaves the sheet becomes its error form). The last kind
+// goes to onExp with its position. Returns whether it was met.
+template <typename F>
+bool CheckWalk(const TSheetInfo& info, const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+               F&& onExp) {
+    bool sawExp = false;
+    for (std::int32_t p = startPos; p < endPos;) {
+        const std::int32_t len = TokenLength(data, p, endPos);
+        if (p + len > endPos) TokenPastEnd();
+        const std::uint8_t id = data[p];
+        if (id >= 0x20 && id < 0x80) {
+            const std::uint8_t base = id & 0x1F;
+            if (base >= 0x1A && base <= 0x1D && info.GetSheet) info.GetSheet(GetWord(data, p + 1));
+        } else if (id == 0x01 || id == 0x02) {
+            sawExp = true;
+            onExp(p);
+        }
+        p += len;
+    }
+    return sawExp;
 }
 
 }  // namespace
@@ -384,27 +400,28 @@ bool CheckTokensInsertRowsAndCols(const std::uint8_t* data, std::int32_t startPo
                                   bool relativeOnly, const TSheetInfo& sheetInfo, std::int32_t aRowPos,
                                   std::int32_t aRowCount, std::int32_t rowOffset, std::int32_t aColPos,
                                   std::int32_t aColCount, std::int32_t colOffset) {
-    TWalk w = TrialWalk(data, startPos, endPos);
-    w.RelativeOnly = relativeOnly;
-    w.Info = sheetInfo;
-    w.Info.SetSheet = nullptr;
-    w.RowPos = aRowPos;
-    w.RowCount = aRowCount;
-    w.RowOffset = rowOffset;
-    w.ColPos = aColPos;
-    w.ColCount = aColCount;
-    w.ColOffset = colOffset;
-    Walk(w, 0);
-    return w.SawExp;
+    // The walk's move of an array-formula or table token, tried on a copy of
+    // its 5 bytes.
+    return CheckWalk(sheetInfo, data, startPos, endPos, [&](std::int32_t p) {
+        std::uint8_t exp[5];
+        std::memcpy(exp, data + p, sizeof exp);
+        TWalk w(exp, sizeof exp);
+        w.RelativeOnly = relativeOnly;
+        w.Info = sheetInfo;
+        w.RowPos = aRowPos;
+        w.RowCount = aRowCount;
+        w.RowOffset = rowOffset;
+        w.ColPos = aColPos;
+        w.ColCount = aColCount;
+        w.ColOffset = colOffset;
+        ArrangeExp(w, exp, 0);
+    });
 }
 
+// A sheet copy leaves array-formula and table tokens as they are.
 void CheckTokensCopySheet(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
                           const TSheetInfo& sheetInfo) {
-    TWalk w = TrialWalk(data, startPos, endPos);
-    w.Info = sheetInfo;
-    w.Info.SetSheet = nullptr;
-    w.SheetCopy = true;
-    Walk(w, 0);
+    CheckWalk(sheetInfo, data, startPos, endPos, [](std::int32_t) {});
 }
 
 void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,

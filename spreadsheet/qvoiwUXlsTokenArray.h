@@ -39,8 +39,8 @@ void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t
                          std::int32_t col);
 
 // What the two walks above would raise with the same arguments, found
-// before an edit changes anything: the walk runs on a copy of the tokens, and
-// a sheet copy adds no reference. CheckTokensInsertRowsAndCols tells whether
+// before an edit changes anything, without writing to the tokens (a sheet
+// copy adds no reference). CheckTokensInsertRowsAndCols tells whether
 // the tokens hold an array-formula or table token, the one kind whose move
 // can fail for some copy offsets and not for others.
 bool CheckTokensInsertRowsAndCols(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
