@@ -1,7 +1,8 @@
 // Structural edits on a sheet that holds notes, hyperlinks and merged ranges:
 // 60,000 rows inserted and copied (a block of 10 rows 6,000 times, and one
 // row 60,000 times) above 2,000 rows of values, then the same rows deleted;
-// and a block of columns inserted, copied and deleted on 60,000 rows. Each
+// a block of columns inserted, copied and deleted on 60,000 rows; and a row
+// inserted and deleted above 60,000 formulas, each of which follows. Each
 // run builds its sheet untimed. Rows and columns are 1-based, as the file
 // interface takes them.
 #include <benchmark/benchmark.h>
@@ -84,6 +85,29 @@ void BM_InsertAndDeleteCols(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CopiedRows);
 }
 BENCHMARK(BM_InsertAndDeleteCols)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One row copied below the first and deleted again above 60,000 formulas
+// (=A<row>*2 beside each value): every formula is checked and moved twice.
+void BM_RowEditsAboveFormulas(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<qor::TXLSFile>();
+        f->NewFile(1);
+        for (int r = 1; r <= CopiedRows; ++r) {
+            f->SetCellValue(r, 1, qor::Variant(r * 0.5));
+            const std::string row = std::to_string(r);
+            f->SetCellFormula(r, 2, u"=A" + std::u16string(row.begin(), row.end()) + u"*2");
+        }
+        state.ResumeTiming();
+        f->InsertAndCopyRows(1, 1, 2, 1, false);
+        f->DeleteRows(2, 1);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * CopiedRows);
+}
+BENCHMARK(BM_RowEditsAboveFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
