@@ -562,6 +562,11 @@ std::uint64_t TextHead(std::string_view text) {
 
 int CompareTextKeys(const TTextKey& a, const TTextKey& b) {
     if (a.Head != b.Head) return a.Head < b.Head ? -1 : 1;
+    // Two texts that fit in their heads can differ only in length (a head
+    // pads with zero bytes): the texts themselves need not be read.
+    constexpr size_t kHeadBytes = sizeof a.Head;
+    if (a.Text.size() <= kHeadBytes && b.Text.size() <= kHeadBytes)
+        return a.Text.size() == b.Text.size() ? 0 : (a.Text.size() < b.Text.size() ? -1 : 1);
     return CompareTexts(a.Text, b.Text);
 }
 

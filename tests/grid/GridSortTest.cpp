@@ -82,6 +82,14 @@ TEST(GridSort, EveryFormatOrdersItsTexts) {
         Texts input, ascending;
     } cases[] = {
         {"alphabetic orders 10 before 9", sfAlphabetic, "", "", {"9", "10", "1"}, {"1", "10", "9"}},
+        // Byte order around the first eight bytes: a prefix before its longer
+        // texts, a zero byte, bytes above 127, texts that differ only later.
+        {"alphabetic by bytes",
+         sfAlphabetic,
+         "",
+         "",
+         {"abcdefgh2", "abcdefgh", std::string("abc\0", 4), "\xC3\xA9t\xC3\xA9", "abcdefgh10", "abc", "", "abcdefg"},
+         {"", "abc", std::string("abc\0", 4), "abcdefg", "abcdefgh", "abcdefgh10", "abcdefgh2", "\xC3\xA9t\xC3\xA9"}},
         {"numeric orders 10 after 9", sfNumeric, "", "", {"9", "10", "1"}, {"1", "9", "10"}},
         {"numeric mixed and empty", sfNumeric, "", "", {"2.5e1", "-3", "7x", "12"}, {"-3", "7x", "12", "2.5e1"}},
         {"numeric with prefix", sfNumeric, "$", "", {"$40", "$5", "$100"}, {"$5", "$40", "$100"}},
