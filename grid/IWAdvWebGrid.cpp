@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,6 +19,15 @@ namespace {
 // sign, digits, fraction and exponent; what follows is ignored, and a text
 // without a number reads 0.
 double ValFloat(std::string_view s) {
+    // Most number cells are a few plain digits: read exactly without the
+    // general parse (below 2^53 every such number is a double as it stands).
+    constexpr size_t kExactDigits = 15;
+    if (!s.empty() && s.size() <= kExactDigits) {
+        std::uint64_t whole = 0;
+        size_t k = 0;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') whole = whole * 10 + static_cast<unsigned>(s[k++] - '0');
+        if (k == s.size()) return static_cast<double>(whole);
+    }
     size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     const size_t start = i;
@@ -461,61 +473,329 @@ int TQorCustomAdvWebGrid::CompareRows(int ACol, int ARow1, int ARow2) {
     return 0;
 }
 
-void TQorCustomAdvWebGrid::SwapRows(int a, int b) {
-    std::swap(FCellList[static_cast<size_t>(a)], FCellList[static_cast<size_t>(b)]);
-    if (static_cast<size_t>(std::min(a, b)) < FTyped.size()) {
-        if (FTyped.size() <= static_cast<size_t>(std::max(a, b)))
-            FTyped.resize(static_cast<size_t>(std::max(a, b)) + 1);
-        std::swap(FTyped[static_cast<size_t>(a)], FTyped[static_cast<size_t>(b)]);
+namespace {
+
+// A part of at most this many keys is first tried by insertion sort.
+constexpr int kSmallPart = 16;
+
+// Sorts keys[L..R] (fewer than kSmallPart) by insertion when no two of them
+// compare equal: the sorted order of distinct keys is the only one, so it is
+// what the quicksort would give. False, with nothing changed, when two are
+// equal: where they end up is the quicksort's to say.
+template <int Dir, class Key, class Compare>
+bool SortDistinctPart(std::vector<Key>& keys, int L, int R, const Compare& compare) {
+    Key part[kSmallPart];
+    const int n = R - L + 1;
+    for (int k = 0; k < n; ++k) {
+        const Key key = keys[static_cast<size_t>(L) + static_cast<size_t>(k)];
+        int m = k;
+        for (; m > 0 && compare(part[m - 1], key) == Dir; --m) part[m] = part[m - 1];
+        part[m] = key;
     }
-    if (static_cast<size_t>(std::max(a, b)) < FRowIndexList.size())
-        std::swap(FRowIndexList[static_cast<size_t>(a)], FRowIndexList[static_cast<size_t>(b)]);
-    if (FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck) {
-        const bool sa = GetRowSelect(a), sb = GetRowSelect(b);
-        SetRowSelect(a, sb);
-        SetRowSelect(b, sa);
-    }
-    for (int c = 0; c < FColumns->Count(); ++c) {
-        if (!IsDynColumnType(FColumns->Items(c)->ColumnType())) continue;
-        const std::string ta = GetDynEditText(c, a), tb = GetDynEditText(c, b);
-        SetDynEditText(c, a, tb);
-        SetDynEditText(c, b, ta);
-    }
+    for (int k = 1; k < n; ++k)
+        if (compare(part[k - 1], part[k]) == 0) return false;
+    std::copy(part, part + n, keys.begin() + L);
+    return true;
 }
 
-void TQorCustomAdvWebGrid::QuickSortRows(int ACol, int L, int R) {
-    FSortDir = SortSettings().Direction() == sdDescending ? -1 : 1;
-    const int s = FTotalRows - 1;
-    // The smaller part is sorted by recursion and the larger one by the
-    // loop, so the depth stays logarithmic.
+// The quicksort the grid has always used, now on sort keys that carry their
+// row: the pivot's key is set aside, each side is walked while it compares
+// as the direction Dir (1 ascending, -1 descending) wants, and two keys that
+// compare equal are never swapped with each other, so rows of equal keys
+// keep the order they always got. The smaller part is sorted by recursion
+// and the larger one by the loop, so the depth stays logarithmic.
+// Consistent: the comparison is a strict order of the keys (not a page's
+// own), so small parts of distinct keys may be sorted by insertion.
+template <int Dir, bool Consistent, class Key, class Compare>
+void QuickSortKeys(std::vector<Key>& keys, int L, int R, const Compare& compare) {
     while (L < R) {
-        const int p = L + (R - L) / 2;
-        FCellList[static_cast<size_t>(s)] = FCellList[static_cast<size_t>(p)];
-        for (int c = 0; c < FColumns->Count(); ++c)
-            if (IsDynColumnType(FColumns->Items(c)->ColumnType())) SetDynEditText(c, s, GetDynEditText(c, p));
+        if constexpr (Consistent) {
+            if (R - L < kSmallPart && SortDistinctPart<Dir>(keys, L, R, compare)) return;
+        }
+        const Key pivot = keys[static_cast<size_t>(L) + static_cast<size_t>((R - L) / 2)];
         int i = L, j = R;
         do {
-            while (CompareRows(ACol, s, i) == FSortDir && i < R) ++i;
-            while (CompareRows(ACol, j, s) == FSortDir && L < j) --j;
+            while (compare(pivot, keys[static_cast<size_t>(i)]) == Dir && i < R) ++i;
+            while (compare(keys[static_cast<size_t>(j)], pivot) == Dir && L < j) --j;
             if (i <= j) {
-                if (i != j && CompareRows(ACol, i, j) != 0) SwapRows(i, j);
+                if (i != j && compare(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]) != 0)
+                    std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
                 ++i;
                 --j;
             }
         } while (i <= j);
         if (j - L < R - i) {
-            if (L < j) QuickSortRows(ACol, L, j);
+            if (L < j) QuickSortKeys<Dir, Consistent>(keys, L, j, compare);
             L = i;
         } else {
-            if (i < R) QuickSortRows(ACol, i, R);
+            if (i < R) QuickSortKeys<Dir, Consistent>(keys, i, R, compare);
             R = j;
         }
     }
 }
 
-void TQorCustomAdvWebGrid::RemoveDynEditsOfRow(int row) {
-    const std::string prefix = "E" + std::to_string(row) + "C";
-    std::erase_if(FDynEdits, [&](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; });
+int CompareTexts(std::string_view a, std::string_view b) {
+    const int r = AnsiCompareStr(a, b);
+    return r > 0 ? 1 : (r < 0 ? -1 : 0);
+}
+
+// A number key and its row.
+struct TNumberKey {
+    double Value;
+    int Row;
+};
+
+// A text key and its row: the text's first eight bytes as a big-endian
+// number decide most comparisons without reading the text.
+struct TTextKey {
+    std::uint64_t Head;
+    std::string_view Text;
+    int Row;
+};
+
+std::uint64_t TextHead(std::string_view text) {
+    std::uint64_t head = 0;
+    for (size_t i = 0; i < sizeof head; ++i)
+        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return head;
+}
+
+int CompareTextKeys(const TTextKey& a, const TTextKey& b) {
+    if (a.Head != b.Head) return a.Head < b.Head ? -1 : 1;
+    // Two texts that fit in their heads can differ only in length (a head
+    // pads with zero bytes): the texts themselves need not be read.
+    constexpr size_t kHeadBytes = sizeof a.Head;
+    if (a.Text.size() <= kHeadBytes && b.Text.size() <= kHeadBytes)
+        return a.Text.size() == b.Text.size() ? 0 : (a.Text.size() < b.Text.size() ? -1 : 1);
+    return CompareTexts(a.Text, b.Text);
+}
+
+// A date key: texts that are no dates sort before every date, in text order.
+struct TDateKey {
+    bool IsDate;
+    double Date;
+    std::string_view Text;
+    int Row;
+};
+
+int CompareDateKeys(const TDateKey& a, const TDateKey& b) {
+    if (a.IsDate != b.IsDate) return a.IsDate ? 1 : -1;
+    if (!a.IsDate) return CompareTexts(a.Text, b.Text);
+    return CompareNumbers(a.Date, b.Date);
+}
+
+// The dynamic-edit entries ("E<row>C<col>^text") by row and column, the
+// first of each as GetDynEditText finds it. Entries in any other form (one
+// that GetDynEditText would never match) are left out.
+class TDynEditIndex {
+public:
+    explicit TDynEditIndex(const std::vector<std::string>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            int64_t row = 0, col = 0;
+            if (Parse(entries[i], row, col)) FEntries.emplace(Key(row, col), i);
+        }
+    }
+    // Position of the entry of (row, col), or npos.
+    size_t Find(int64_t row, int64_t col) const {
+        const auto it = FEntries.find(Key(row, col));
+        return it == FEntries.end() ? std::string::npos : it->second;
+    }
+    void Add(int64_t row, int64_t col, size_t position) { FEntries.emplace(Key(row, col), position); }
+
+private:
+    static std::uint64_t Key(int64_t row, int64_t col) {
+        return (static_cast<std::uint64_t>(row) << 32) ^ static_cast<std::uint32_t>(col);
+    }
+    // Digits as std::to_string writes a number that is not negative.
+    static bool Number(std::string_view digits, int64_t& value) {
+        if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return false;
+        value = 0;
+        for (const char ch : digits) {
+            if (ch < '0' || ch > '9') return false;
+            value = value * 10 + (ch - '0');
+        }
+        return value <= INT32_MAX;
+    }
+    static bool Parse(std::string_view entry, int64_t& row, int64_t& col) {
+        if (entry.empty() || entry[0] != 'E') return false;
+        const size_t c = entry.find('C', 1);
+        if (c == std::string_view::npos) return false;
+        const size_t caret = entry.find('^', c + 1);
+        if (caret == std::string_view::npos) return false;
+        return Number(entry.substr(1, c - 1), row) && Number(entry.substr(c + 1, caret - c - 1), col);
+    }
+    std::unordered_map<std::uint64_t, size_t> FEntries;
+};
+
+std::string_view DynEditEntryText(const std::string& entry) {
+    return std::string_view(entry).substr(entry.find('^') + 1);
+}
+
+}  // namespace
+
+std::vector<std::string_view> TQorCustomAdvWebGrid::SortTexts(int ACol, std::vector<std::string>& Held) const {
+    const TQorAdvWebGridColumn& column = *Columns().Items(ACol);
+    const auto rows = static_cast<size_t>(FTotalRows);
+    std::vector<std::string_view> texts(rows);
+    if (IsDynColumnType(column.ColumnType())) {
+        // The rows' dynamic-edit texts, found through one index rather than
+        // a search of the list per row.
+        const TDynEditIndex index(FDynEdits);
+        Held.assign(rows, std::string());
+        for (size_t r = 0; r < rows; ++r) {
+            const size_t at = index.Find(static_cast<int64_t>(r), ACol);
+            Held[r] = at == std::string::npos ? column.DefaultDynEdit() : std::string(DynEditEntryText(FDynEdits[at]));
+            texts[r] = Held[r];
+        }
+    } else {
+        // Each row's cells are an allocation of their own: the ones a few
+        // rows ahead are fetched while this one is read.
+        constexpr size_t kAhead = 16;
+        for (size_t r = 0; r < rows; ++r) {
+            if (r + kAhead < rows) __builtin_prefetch(FCellList[r + kAhead].data());
+            const auto& row = FCellList[r];
+            if (static_cast<size_t>(ACol) < row.size()) texts[r] = row[static_cast<size_t>(ACol)];
+        }
+    }
+    const std::string& prefix = column.SortPrefix();
+    const std::string& suffix = column.SortSuffix();
+    for (std::string_view& t : texts) {
+        if (!prefix.empty() && t.substr(0, prefix.size()) == prefix) t.remove_prefix(prefix.size());
+        if (!suffix.empty() && t.size() >= suffix.size() && t.substr(t.size() - suffix.size()) == suffix)
+            t.remove_suffix(suffix.size());
+    }
+    return texts;
+}
+
+std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
+    const TQorAdvWebGridColumn& column = *Columns().Items(ACol);
+    std::vector<std::string> held;
+    const std::vector<std::string_view> texts = SortTexts(ACol, held);
+    const int n = FTotalRows, dir = FSortDir;
+    std::vector<int> order(static_cast<size_t>(n));
+    auto sortBy = [&](auto keys, const auto& compare) {
+        if (dir > 0)
+            QuickSortKeys<1, true>(keys, 0, n - 1, compare);
+        else
+            QuickSortKeys<-1, true>(keys, 0, n - 1, compare);
+        for (int p = 0; p < n; ++p) order[static_cast<size_t>(p)] = keys[static_cast<size_t>(p)].Row;
+    };
+    switch (column.SortFormat()) {
+        case sfAlphabetic: {
+            std::vector<TTextKey> keys(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r) {
+                const std::string_view t = texts[static_cast<size_t>(r)];
+                keys[static_cast<size_t>(r)] = {TextHead(t), t, r};
+            }
+            sortBy(std::move(keys), CompareTextKeys);
+            break;
+        }
+        case sfNumeric:
+        case sfFinancial: {
+            const bool financial = column.SortFormat() == sfFinancial;
+            std::vector<TNumberKey> keys(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r) {
+                const std::string_view t = texts[static_cast<size_t>(r)];
+                keys[static_cast<size_t>(r)] = {financial ? ValFloat(Financial(std::string(t))) : ValFloat(t), r};
+            }
+            sortBy(std::move(keys),
+                   [](const TNumberKey& a, const TNumberKey& b) { return CompareNumbers(a.Value, b.Value); });
+            break;
+        }
+        case sfDate: {
+            // An empty text counts as the date 0.
+            std::vector<TDateKey> keys(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r) {
+                const std::string_view t = texts[static_cast<size_t>(r)];
+                TDateKey& k = keys[static_cast<size_t>(r)];
+                k = {true, 0, t, r};
+                if (!t.empty()) k.IsDate = TryCellTextToDate(std::string(t), k.Date);
+            }
+            sortBy(std::move(keys), CompareDateKeys);
+            break;
+        }
+        case sfCustom: {
+            // The handler gets the rows where they stand: nothing moves until
+            // the order is known.
+            std::vector<std::string> copies(texts.begin(), texts.end());
+            std::vector<TNumberKey> keys(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r) keys[static_cast<size_t>(r)] = {0, r};
+            const auto compare = [&](const TNumberKey& a, const TNumberKey& b) {
+                int result = 0;
+                if (OnCustomCompare)
+                    OnCustomCompare(*this, ACol, a.Row, b.Row, copies[static_cast<size_t>(a.Row)],
+                                    copies[static_cast<size_t>(b.Row)], result);
+                return result;
+            };
+            if (dir > 0)
+                QuickSortKeys<1, false>(keys, 0, n - 1, compare);
+            else
+                QuickSortKeys<-1, false>(keys, 0, n - 1, compare);
+            for (int p = 0; p < n; ++p) order[static_cast<size_t>(p)] = keys[static_cast<size_t>(p)].Row;
+            break;
+        }
+    }
+    return order;
+}
+
+void TQorCustomAdvWebGrid::ApplyRowOrder(const std::vector<int>& Order) {
+    const size_t n = Order.size();
+    auto from = [&](size_t p) { return static_cast<size_t>(Order[p]); };
+    // Everything that may fail is prepared first; then the rows move.
+    std::vector<std::vector<std::string>> cells(n);
+    std::vector<std::vector<char>> typed(FTyped.empty() ? 0 : n);
+    std::vector<int> indexes(FRowIndexList.size());
+    for (size_t p = 0; p < indexes.size() && p < n; ++p) indexes[p] = FRowIndexList[from(p)];
+    // Row checks move with their rows.
+    std::vector<char> selected;
+    if (FMouseSelect == msRowCheck || FMouseSelect == msSingleRowCheck) {
+        selected.resize(n);
+        for (size_t p = 0; p < n; ++p) selected[p] = GetRowSelect(static_cast<int>(from(p))) ? 1 : 0;
+        if (n > 0) SetRowSelect(static_cast<int>(n - 1), GetRowSelect(static_cast<int>(n - 1)));
+    }
+    // So do the texts of dynamic editors: a row takes the text of the row
+    // that comes to its place, written only where it differs.
+    std::vector<std::string> dynEdits;
+    bool dynChanged = false;
+    if (!FDynEdits.empty()) {
+        dynEdits = FDynEdits;
+        // Texts are read from the entries as they stood; the written list
+        // has an index of its own, which grows as entries are added.
+        const TDynEditIndex original(FDynEdits);
+        TDynEditIndex written(FDynEdits);
+        for (int c = 0; c < FColumns->Count(); ++c) {
+            if (!IsDynColumnType(FColumns->Items(c)->ColumnType())) continue;
+            const std::string& fallback = FColumns->Items(c)->DefaultDynEdit();
+            auto text = [&](size_t row) -> std::string_view {
+                const size_t at = original.Find(static_cast<int64_t>(row), c);
+                return at == std::string::npos ? std::string_view(fallback) : DynEditEntryText(FDynEdits[at]);
+            };
+            for (size_t p = 0; p < n; ++p) {
+                if (from(p) == p) continue;
+                const std::string_view moved = text(from(p));
+                if (moved == text(p)) continue;
+                dynChanged = true;
+                const size_t at = written.Find(static_cast<int64_t>(p), c);
+                const std::string entry = "E" + std::to_string(p) + "C" + std::to_string(c) + "^" + std::string(moved);
+                if (at == std::string::npos) {
+                    written.Add(static_cast<int64_t>(p), c, dynEdits.size());
+                    dynEdits.push_back(entry);
+                } else {
+                    dynEdits[at] = entry;
+                }
+            }
+        }
+    }
+
+    for (size_t p = 0; p < n; ++p) {
+        cells[p] = std::move(FCellList[from(p)]);
+        if (!typed.empty() && from(p) < FTyped.size()) typed[p] = std::move(FTyped[from(p)]);
+    }
+    FCellList.swap(cells);
+    FTyped.swap(typed);
+    FRowIndexList.swap(indexes);
+    for (size_t p = 0; p < selected.size(); ++p) SetRowSelect(static_cast<int>(p), selected[p] != 0);
+    if (dynChanged) FDynEdits.swap(dynEdits);
 }
 
 void TQorCustomAdvWebGrid::QSort() {
@@ -524,39 +804,10 @@ void TQorCustomAdvWebGrid::QSort() {
         FRowIndexList.resize(static_cast<size_t>(FTotalRows));
         for (int i = 0; i < FTotalRows; ++i) FRowIndexList[static_cast<size_t>(i)] = i;
     }
-    // A comparison that raises (a custom one) leaves the rows as they were.
-    struct Rollback {
-        TQorCustomAdvWebGrid& grid;
-        std::vector<std::vector<std::string>> cells;
-        std::vector<std::vector<char>> typed;
-        std::vector<int> indexes;
-        TIntList selection;
-        std::vector<std::string> dynEdits;
-        bool done = false;
-        ~Rollback() {
-            if (done) return;
-            grid.FCellList = std::move(cells);
-            grid.FTyped = std::move(typed);
-            grid.FRowIndexList = std::move(indexes);
-            grid.FSelectList.Assign(selection);
-            grid.FDynEdits = std::move(dynEdits);
-        }
-    } rollback{*this, FCellList, FTyped, FRowIndexList, {}, FDynEdits};
-    rollback.selection.Assign(FSelectList);
-    SetTotalRows(FTotalRows + 1);
-    {
-        // The scratch row (and any dynamic edits copied into it) goes again
-        // whether the sort finishes or a comparison raises.
-        struct ScratchRow {
-            TQorCustomAdvWebGrid& grid;
-            ~ScratchRow() {
-                grid.RemoveDynEditsOfRow(grid.FTotalRows - 1);
-                grid.SetTotalRows(grid.FTotalRows - 1);
-            }
-        } scratch{*this};
-        QuickSortRows(SortSettings().Column(), 0, FTotalRows - 2);
-    }
-    rollback.done = true;
+    FSortDir = SortSettings().Direction() == sdDescending ? -1 : 1;
+    // The order is found on keys taken from the rows once; a comparison that
+    // raises (a custom one) leaves the rows as they were.
+    ApplyRowOrder(SortedRowOrder(SortSettings().Column()));
     SetActiveRow(0);
     Invalidate();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/IWWebGrid.h"
@@ -112,6 +113,8 @@ public:
     void InitSortedIndexes() { FRowIndexList.clear(); }
     const std::vector<int>& SortedIndexes() const { return FRowIndexList; }
 
+    // Compares two rows of an sfCustom column; the rows are numbered as they
+    // stood when the sort began (nothing moves until the order is known).
     TQorCustomCompare OnCustomCompare;
 
     // ---- The cell interface ----------------------------------------------------------
@@ -149,8 +152,6 @@ public:
 protected:
     // Row storage for the loaders; a row may be shorter than the columns.
     std::vector<std::vector<std::string>>& CellList() { return FCellList; }
-    void SwapRows(int a, int b);
-    void QuickSortRows(int ACol, int L, int R);
 
     std::vector<std::vector<std::string>> FCellList;
     // Per cell: the text came from the browser (typed by the user), so it is
@@ -172,7 +173,15 @@ protected:
 private:
     // The text a comparison reads for a cell.
     std::string SortText(const TQorAdvWebGridColumn& column, int ACol, int ARow) const;
-    void RemoveDynEditsOfRow(int row);
+    // Those texts for every row (views into the cells, or into Held for the
+    // texts of dynamic editors).
+    std::vector<std::string_view> SortTexts(int ACol, std::vector<std::string>& Held) const;
+    // Position p of the sorted grid takes the row now at Order[p]; nothing
+    // moves while the order is found.
+    std::vector<int> SortedRowOrder(int ACol);
+    // Moves the rows, their typed marks, sorted-index entries, row checks
+    // and dynamic-edit texts into that order.
+    void ApplyRowOrder(const std::vector<int>& Order);
     int AbsoluteActiveRow() const;
 };
 

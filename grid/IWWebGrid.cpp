@@ -76,6 +76,8 @@ void RegisterGridScripts() {
 
 TQorCustomWebGrid::TQorCustomWebGrid() {
     SetRenderSize(true);
+    FPictureCache = std::make_unique<TIWHTMLPictureCache>();
+    FPictureCache->SetDesignLive(true);
     FCellComment = std::make_unique<TQorAdvWebGridCellComment>();
     FCellComment->OnChange = [this] { CellCommentChanged(); };
     FColor = clNone;

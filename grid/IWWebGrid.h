@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/IWPicCntnr.h"
 #include "foundation/IWQVOBase.h"
 #include "foundation/IWQVOImg.h"
 #include "grid/IWWebGridColumns.h"
@@ -176,6 +177,10 @@ public:
     const std::vector<std::string>& DynEdits() const { return FDynEdits; }
     const std::vector<std::string>& ImageCache() const { return FCache; }
     TStringList& PostData() { return FPostData; }
+
+    // The design view's pictures of IMG tags in titles, cells and footers;
+    // pages never use it.
+    TIWHTMLPictureCache& PictureCache() { return *FPictureCache; }
 
     // ---- Owned settings (setters copy) ----------------------------------
     TQorAdvWebGridCellComment& CellComment() { return *FCellComment; }
@@ -840,6 +845,7 @@ protected:
 private:
     // Refuses a row beyond what the grid holds (posted indexes can be anything).
     void CheckStateRow(int row) const;
+    std::unique_ptr<TIWHTMLPictureCache> FPictureCache;
 };
 
 // Version of the string-cell and data-bound grids: 5.1.0.0.

@@ -699,8 +699,9 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
                    WrapWithFont(st.CellFont, g.EditHint()) + " </a>";
             break;
         case dbtButton:
-            out += "<BUTTON " + editId + " style=\"" + editVis + "\" style=\"width:22px;\" onclick=" + editAction +
-                   " " + editTitle + "><span style=\"font-family:Arial;font-size:9pt;\">&equiv;</span></BUTTON>";
+            // One style attribute: browsers drop a second one, and the width with it.
+            out += "<BUTTON " + editId + " style=\"" + editVis + "width:22px;\" onclick=" + editAction + " " +
+                   editTitle + "><span style=\"font-family:Arial;font-size:9pt;\">&equiv;</span></BUTTON>";
             break;
     }
     return out;

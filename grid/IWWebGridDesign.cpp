@@ -83,7 +83,7 @@ void TQorCustomWebGrid::IWPaint() {
     const TColor headerText = ColumnHeaderFont().Color() == clNone ? clBlack : ColumnHeaderFont().Color();
     const TColor textColor = c.Font.Color();
     auto cellText = [&](const TRect& r, const std::string& text) {
-        if (!text.empty()) DrawHTMLText(c, text, r);
+        if (!text.empty()) DrawHTMLText(c, text, r, FPictureCache.get());
     };
     int x = 0;
     for (int i = 0; i < columns.Count(); ++i) {

@@ -4,6 +4,24 @@
 
 namespace qor {
 
+namespace {
+
+// Takes what is written and keeps only its count: the globals' first write,
+// which only numbers the shared strings, needs no bytes (holding them grew
+// a buffer as large as the string table).
+class TXlsCountingStream : public TXlsStream {
+public:
+    void ReadMem(void*, std::size_t) override { throw EExcelException(ErrInternal); }
+    bool NextEof(std::int64_t) override { return true; }
+    void WriteMem(const void*, std::size_t count) override { FWritten += static_cast<std::int64_t>(count); }
+    std::int64_t Position() override { return FWritten; }
+
+private:
+    std::int64_t FWritten = 0;
+};
+
+}  // namespace
+
 TWorkbook::TWorkbook() : FGlobals(std::make_unique<TWorkbookGlobals>()) {}
 
 TWorkbook::~TWorkbook() {
@@ -73,7 +91,7 @@ void TWorkbook::SaveToStream(TXlsStream& DataStream, bool) {
     // Text cells write the index their string gets when the shared strings
     // are written, so the globals are written once to scratch first.
     {
-        TXlsMemoryStream scratch;
+        TXlsCountingStream scratch;
         FGlobals->SaveToStream(scratch);
     }
     std::vector<std::int64_t> sizes(FSheets.Count());

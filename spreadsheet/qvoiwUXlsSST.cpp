@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "spreadsheet/qvoiwUBrvMessages.h"
 #include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
@@ -139,15 +140,15 @@ void TSST::RebuildIndex() {
 
 std::int32_t TSST::Reserve(std::size_t aSize) {
     const std::size_t used = static_cast<std::size_t>(FMemSST.UsedSize);
-    // The store is addressed with 32-bit offsets.
-    if (used + aSize > 0x7FFFFFFF - SSTBufferStep) throw EExcelException(ErrInternal);
+    if (aSize > SSTMaxStore || used > SSTMaxStore - aSize) throw EExcelException(ErrInternal);
     if (used + aSize >= FMemSST.Capacity) {
-        // Doubling from a small block up to the step, then by steps.
-        const std::size_t step = std::clamp<std::size_t>(FMemSST.Capacity, SSTFirstBlock, SSTBufferStep);
-        const std::size_t capacity = std::max(FMemSST.Capacity + step, used + aSize + 1);
-        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[capacity]);
-        if (used != 0) std::memcpy(block.get(), FMemSST.Buffer.get(), used);
-        FMemSST.Buffer = std::move(block);
+        const std::size_t old = FMemSST.Capacity;
+        const std::size_t growth = old < SSTBufferStep ? std::max(old, SSTFirstBlock) : old / 2;
+        const std::size_t capacity = std::max(std::min(old + growth, SSTMaxStore + 1), used + aSize + 1);
+        auto* block = static_cast<std::uint8_t*>(std::realloc(FMemSST.Buffer.get(), capacity));
+        if (!block) throw std::bad_alloc();
+        (void)FMemSST.Buffer.release();
+        FMemSST.Buffer.reset(block);
         FMemSST.Capacity = capacity;
     }
     FMemSST.UsedSize = static_cast<std::int32_t>(used + aSize);

@@ -4,6 +4,7 @@
 // string with a reference count and written as one SST record (split into
 // CONTINUE records) followed by an EXTSST record.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,14 @@ inline constexpr std::uint16_t xlr_LABEL = 0x0204;
 inline constexpr std::uint16_t xlr_RSTRING = 0x00D6;
 
 // The entries' byte store doubles from its first block up to this size,
-// then grows in steps of it.
+// then grows by half of its size at a time, each time in place when the
+// allocator can (a large block is remapped, not copied): growing by fixed
+// steps into new blocks copied the whole store once per step, so a large
+// export cost more per text the more texts it had.
 inline constexpr std::size_t SSTBufferStep = 8290304;
+// The store is addressed with 32-bit signed offsets; it keeps this much
+// below the largest one.
+inline constexpr std::size_t SSTMaxStore = 0x7FFFFFFF - SSTBufferStep;
 // The text store's first block.
 inline constexpr std::size_t SSTFirstBlock = 4096;
 // One written record: a 4-byte header and at most 8,224 data bytes.
@@ -41,9 +48,13 @@ inline constexpr std::size_t SSTMinRoomForString = 32;
 inline constexpr std::size_t SSTEntryHeaderSize = 14;
 
 struct TMemSST {
+    // Frees a block of the C allocator, which can grow it in place.
+    struct TFree {
+        void operator()(std::uint8_t* p) const noexcept { std::free(p); }
+    };
     std::int32_t UsedSize = 0;
-    // Grows in steps and is never cleared: only bytes below UsedSize count.
-    std::unique_ptr<std::uint8_t[]> Buffer;
+    // Grows and is never cleared: only bytes below UsedSize count.
+    std::unique_ptr<std::uint8_t, TFree> Buffer;
     std::size_t Capacity = 0;
 };
 

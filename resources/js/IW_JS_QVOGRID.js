@@ -421,7 +421,8 @@ function GAEdit(obj, r, iwclname, doajax) {
   var inp = GAInput(obj);
   obj.origval = inp ? inp.value : '';
   obj.editrow = r;
-  GASetDB(obj, -1);
+  // As the full render shows a row in edit: no row offers Edit meanwhile.
+  for (var j = 0; j < obj.rcount; j++) GAShow(GElem(obj.fids + 'DBE' + j), false);
   for (var c = 0; c < obj.ccount; c++) {
     if (obj.coltype[c] === 'DataButton') {
       GAShow(GElem(obj.fids + 'DBP' + r), true);

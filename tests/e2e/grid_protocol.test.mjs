@@ -156,8 +156,18 @@ browserTest('grid protocol', async (t, browser) => {
 
   await t.test('row editing: required value, refused post, post, cancel', async () => {
     const page = await openSession(browser, server.base);
+    // Which of the six rows show their Edit, Post and Cancel buttons.
+    const buttons = () => page.evaluate(() => ['DBE', 'DBP', 'DBC'].map((b) => [0, 1, 2, 3, 4, 5].map((r) => {
+      const e = document.getElementById('G4' + b + r);
+      return e && e.offsetParent !== null ? 'x' : '-';
+    }).join('')).join(' '));
+    assert.equal(await buttons(), 'xxxxxx ------ ------');
     await page.click('#G4DBE1');
+    // While a row is in edit, no row offers Edit; the row offers Post and Cancel.
+    assert.equal(await buttons(), '------ -x---- -x----');
     await page.waitForFunction(() => document.getElementById('STATUS').textContent === 'row edit');
+    await idle(page);
+    assert.equal(await buttons(), '------ -x---- -x----');
     assert.equal(await value(page, '#G4AER1C0'), 'r1');
     // An empty required value stops the post in the browser.
     await fill(page, '#G4AER1C1', '');
@@ -180,7 +190,14 @@ browserTest('grid protocol', async (t, browser) => {
     await idle(page);
     assert.equal(await text(page, 'G4D1C0'), 'x|y </b>"');
     assert.equal(await text(page, 'G4D1C1'), '5');
-    // Edit again and cancel: the values stay.
+    assert.equal(await buttons(), 'xxxxxx ------ ------');
+    // Edit again (another row) and cancel: the values stay.
+    await page.click('#G4DBE3');
+    assert.equal(await buttons(), '------ ---x-- ---x--');
+    await page.waitForFunction(() => document.getElementById('STATUS').textContent === 'row edit');
+    await page.click('#G4DBC3');
+    await idle(page);
+    assert.equal(await buttons(), 'xxxxxx ------ ------');
     await page.click('#G4DBE1');
     await page.waitForFunction(() => document.getElementById('STATUS').textContent === 'row edit');
     await fill(page, '#G4AER1C0', 'changed');

@@ -2,7 +2,15 @@
 // first row's text and the detail grid's placeholder, probed in pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #include "grid/IWAdvWebGrid.h"
+#include "platform/graphics/ImageCodec.h"
 #include "testenv/PaintProbe.h"
 
 namespace qor {
@@ -81,6 +89,63 @@ TEST(GridDesign, WithoutColumnsOnlyPagersAndOutline) {
     grid.PaintDesign(canvas);
     EXPECT_GT(CountPixels(canvas, Rect(0, 0, 200, 20), [](TColor c) { return Near(c, clLime); }), 100 * 10);
     EXPECT_EQ(CountPixels(canvas, Rect(1, 30, 198, 98), [](TColor c) { return !Near(c, clWhite); }), 0);
+}
+
+// A picture named in a title, a first-row cell and a footer is drawn from
+// the grid's own picture cache, pixel for pixel at its natural size.
+TEST(GridDesign, PicturesInTitlesCellsAndFootersAreDrawn) {
+    // 8 x 6: red on the left, blue on the right, a green top row.
+    constexpr int kW = 8, kH = 6;
+    TRasterImage picture(kW, kH);
+    auto colourAt = [](int x, int y) { return y == 0 ? RGB(0, 200, 0) : x < kW / 2 ? RGB(220, 0, 0) : RGB(0, 0, 220); };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint8_t* p = &picture.Pixels[static_cast<size_t>((y * kW + x) * 4)];
+            const TColor c = colourAt(x, y);
+            p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c), p[3] = 255;
+        }
+    const auto dir = std::filesystem::temp_directory_path() / ("qor-grid-design-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "mark.png", std::ios::binary) << EncodePng(picture);
+
+    TQorAdvWebGrid grid;
+    grid.SetWidth(300);
+    grid.SetHeight(200);
+    grid.Controller().SetPosition(cpNone);
+    grid.SetShowFooter(true);
+    grid.SetDefaultRowHeight(0);
+    grid.PictureCache().SetBaseDir(dir.string());
+    const std::string img = "<IMG SRC=\"mark.png\">";
+    for (int i = 0; i < 3; ++i) grid.Columns().Add();
+    grid.Columns().Items(0)->SetTitle("T" + img);
+    grid.SetCells(1, 0, img);
+    grid.Columns().Items(2)->SetFooterText(img);
+    TPaintCanvas canvas(300, 200);
+    grid.PaintDesign(canvas);
+    std::filesystem::remove_all(dir);
+
+    // Whether the whole picture lies somewhere inside an area.
+    auto find = [&](const TRect& area) -> bool {
+        for (int y = area.Top; y + kH <= area.Bottom; ++y)
+            for (int x = area.Left; x + kW <= area.Right; ++x) {
+                bool all = true;
+                for (int py = 0; py < kH && all; ++py)
+                    for (int px = 0; px < kW && all; ++px) all = canvas.PixelAt(x + px, y + py) == colourAt(px, py);
+                if (all) return true;
+            }
+        return false;
+    };
+    const struct {
+        const char* where;
+        TRect area;
+    } places[] = {
+        {"title of the first column", Rect(0, 0, 100, 20)},
+        {"first-row cell of the second column", Rect(100, 20, 200, 180)},
+        {"footer of the third column", Rect(200, 180, 300, 200)},
+    };
+    for (const auto& place : places) EXPECT_TRUE(find(place.area)) << place.where;
+    // Nowhere else: a title without a picture draws none.
+    EXPECT_FALSE(find(Rect(100, 0, 300, 20)));
 }
 
 TEST(GridDesign, DetailGridShowsOnlyThePlaceholder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ TEST(GridSort, EveryFormatOrdersItsTexts) {
         Texts input, ascending;
     } cases[] = {
         {"alphabetic orders 10 before 9", sfAlphabetic, "", "", {"9", "10", "1"}, {"1", "10", "9"}},
+        // Byte order around the first eight bytes: a prefix before its longer
+        // texts, a zero byte, bytes above 127, texts that differ only later.
+        {"alphabetic by bytes",
+         sfAlphabetic,
+         "",
+         "",
+         {"abcdefgh2", "abcdefgh", std::string("abc\0", 4), "\xC3\xA9t\xC3\xA9", "abcdefgh10", "abc", "", "abcdefg"},
+         {"", "abc", std::string("abc\0", 4), "abcdefg", "abcdefgh", "abcdefgh10", "abcdefgh2", "\xC3\xA9t\xC3\xA9"}},
         {"numeric orders 10 after 9", sfNumeric, "", "", {"9", "10", "1"}, {"1", "9", "10"}},
         {"numeric mixed and empty", sfNumeric, "", "", {"2.5e1", "-3", "7x", "12"}, {"-3", "7x", "12", "2.5e1"}},
         {"numeric with prefix", sfNumeric, "$", "", {"$40", "$5", "$100"}, {"$5", "$40", "$100"}},
@@ -196,12 +205,30 @@ TEST(GridSort, RowStateTravelsWithTheRows) {
     f.grid.SetMouseSelect(msRowCheck);
     f.grid.SetRowSelect(0, true);  // the "c" row
     for (int r = 0; r < 3; ++r) f.grid.SetDynEditText(1, r, "dyn-" + f.grid.Cells(0, r));
+    f.grid.SetCellsAsText(0, 1, "a");  // typed by a user: shown as text
     f.Sort();
     EXPECT_EQ(f.Texts(), (Texts{"a", "b", "c"}));
+    EXPECT_TRUE(f.grid.CellTyped(0, 0));
+    EXPECT_FALSE(f.grid.CellTyped(0, 1));
     EXPECT_TRUE(f.grid.GetRowSelect(2));
     EXPECT_FALSE(f.grid.GetRowSelect(0));
     for (int r = 0; r < 3; ++r) EXPECT_EQ(f.grid.GetDynEditText(1, r), "dyn-" + f.grid.Cells(0, r));
     EXPECT_EQ(f.grid.GetDynEditText(1, 3), "");  // nothing left for the scratch row
+}
+
+// Rows without an edit text of their own show the column's default: a row
+// that takes a text and a row that gives its default away both come out right.
+TEST(GridSort, DynamicEditTextsMoveToAndFromDefaultRows) {
+    SortFixture f({"d", "c", "b", "a"});
+    f.grid.Columns().Items(1)->SetColumnType(ctDynEdit);
+    f.grid.SetDynEditText(1, 3, "dyn-a");
+    f.grid.SetDynEditText(1, 1, "dyn-c");
+    f.Sort();
+    EXPECT_EQ(f.Texts(), (Texts{"a", "b", "c", "d"}));
+    EXPECT_EQ(f.grid.GetDynEditText(1, 0), "dyn-a");
+    EXPECT_EQ(f.grid.GetDynEditText(1, 1), "");
+    EXPECT_EQ(f.grid.GetDynEditText(1, 2), "dyn-c");
+    EXPECT_EQ(f.grid.GetDynEditText(1, 3), "");
 }
 
 TEST(GridSort, DynamicEditColumnSortsByItsEditTexts) {
@@ -229,6 +256,97 @@ TEST(GridSort, LargeInputsSortCorrectly) {
     Texts origins = f.Origins();
     std::sort(origins.begin(), origins.end());
     EXPECT_EQ(std::unique(origins.begin(), origins.end()), origins.end());
+}
+
+// Rows of equal keys come out in the order the grid's quicksort has always
+// given them (it is not stable): orders taken from the grid before the sort
+// worked on keys, for small tables and as hashes of large ones.
+TEST(GridSort, TiesKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        TQorSortFormat format;
+        Texts input;
+        const char* ascending;       // origins after an ascending sort
+        const char* thenDescending;  // ... and a descending one after it
+        const char* descending;      // origins after a descending sort alone
+    } cases[] = {
+        {"numbers",
+         sfNumeric,
+         {"3", "1", "2", "1", "3", "2", "1", "3", "2", "1"},
+         "9,1,6,3,8,5,2,7,4,0",
+         "0,4,7,2,8,5,3,6,1,9",
+         "0,4,7,2,5,8,1,3,6,9"},
+        {"texts",
+         sfAlphabetic,
+         {"b", "a", "b", "c", "a", "b", "a", "c", "a", "b"},
+         "8,1,4,6,2,5,9,0,7,3",
+         "3,7,0,9,2,5,6,4,1,8",
+         "7,3,2,9,0,5,4,6,8,1"},
+        {"dates, words and empty cells",
+         sfDate,
+         {"1/2/2010", "x", "", "1/2/2010", "y", "3/1/2010", "x", "", "1/2/2010", "3/1/2010"},
+         "6,1,4,7,2,5,9,0,8,3",
+         "3,8,0,9,5,2,7,4,1,6",
+         "0,3,8,9,5,2,7,4,6,1"},
+        {"all equal",
+         sfAlphabetic,
+         {"k", "k", "k", "k", "k", "k", "k"},
+         "0,1,2,3,4,5,6",
+         "0,1,2,3,4,5,6",
+         "0,1,2,3,4,5,6"},
+        {"numbers and words",
+         sfNumeric,
+         {"7", "seven", "0", "", "7.0", "x", "07", "-0"},
+         "7,1,2,3,5,4,6,0",
+         "0,6,4,3,5,2,1,7",
+         "0,6,4,3,1,5,2,7"},
+    };
+    auto joined = [](const Texts& t) {
+        std::string s;
+        for (const std::string& x : t) s += (s.empty() ? "" : ",") + x;
+        return s;
+    };
+    for (const Case& c : cases) {
+        SortFixture f(c.input, c.format);
+        f.Sort(sdAscending);
+        EXPECT_EQ(joined(f.Origins()), c.ascending) << c.name;
+        f.Sort(sdDescending);
+        EXPECT_EQ(joined(f.Origins()), c.thenDescending) << c.name;
+        SortFixture g(c.input, c.format);
+        g.Sort(sdDescending);
+        EXPECT_EQ(joined(g.Origins()), c.descending) << c.name;
+    }
+
+    // 3,000 rows of 40 keys each way (dates: a seventh of them no date).
+    auto hash = [](const Texts& t) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::string& x : t)
+            for (const char ch : x + ",") h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h;
+    };
+    const struct {
+        TQorSortFormat format;
+        std::uint64_t ascending, thenDescending;
+    } large[] = {
+        {sfNumeric, 16916446524903802017ull, 9355819743305500775ull},
+        {sfAlphabetic, 15896792078580442975ull, 623044868562275657ull},
+        {sfDate, 13568321564831346515ull, 6161095371018584501ull},
+    };
+    for (const auto& l : large) {
+        std::mt19937 rng(11);
+        Texts input;
+        for (int i = 0; i < 3000; ++i) {
+            const int v = static_cast<int>(rng() % 40);
+            input.push_back(l.format != sfDate ? std::to_string(v)
+                            : v % 7 == 0       ? "none"
+                                         : std::to_string(1 + v % 28) + "/" + std::to_string(1 + v % 3) + "/2011");
+        }
+        SortFixture f(input, l.format);
+        f.Sort(sdAscending);
+        EXPECT_EQ(hash(f.Origins()), l.ascending) << l.format;
+        f.Sort(sdDescending);
+        EXPECT_EQ(hash(f.Origins()), l.thenDescending) << l.format;
+    }
 }
 
 TEST(GridSort, FewerThanTwoRowsDoNothing) {

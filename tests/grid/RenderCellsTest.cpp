@@ -249,7 +249,7 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
         SCOPED_TRACE(state);
         if (state == gsBrowse) {
             EXPECT_THAT(active,
-                        ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"\" style=\"width:22px;\" "
+                        ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"width:22px;\" "
                                              "onclick=\"SubmitClick('GRID1','EditRow1G0',false);return false;\""))
                 << active;
             EXPECT_THAT(active, ::testing::HasSubstr(
@@ -258,9 +258,9 @@ TEST(GridCells, DataButtonsFollowTheEditState) {
         } else {
             EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBP1\" style=\"width:22px;\"")) << active;
             EXPECT_THAT(active, ::testing::HasSubstr("SubmitClick('GRID1','CancelRow1',false)"));
-            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"display:none;\""));
+            EXPECT_THAT(active, ::testing::HasSubstr("<BUTTON id=\"G0DBE1\" style=\"display:none;width:22px;\""));
             EXPECT_THAT(other, ::testing::HasSubstr("<BUTTON id=\"G0DBP2\" style=\"display:none;width:22px;\""));
-            EXPECT_THAT(other, ::testing::HasSubstr("<BUTTON id=\"G0DBE2\" style=\"display:none;\""));
+            EXPECT_THAT(other, ::testing::HasSubstr("<BUTTON id=\"G0DBE2\" style=\"display:none;width:22px;\""));
         }
         EXPECT_EQ(HtmlBalanceFault(html), "");
     }
