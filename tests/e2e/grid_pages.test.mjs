@@ -8,8 +8,8 @@ import {
   BINARY_DIR, attribute, browserTest, choose, clickText, dialogsShown, fill, innerText, pause, startServer, text,
 } from './lib/harness.mjs';
 import {
-  GRID, cellText, columnTexts, editorValues, listItems, openPage, openSession, pageIndicator, press, submitted,
-  until,
+  GRID, cellText, columnTexts, editorValues, listItems, markupFaults, openPage, openSession, pageIndicator, press,
+  submitted, until,
 } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -154,6 +154,9 @@ browserTest('grid pages', async (t, browser) => {
     const make3 = await cellText(page, 3, 1);
     await submitted(page, () => page.click('#G0D3C2'));
     assert.equal((await editorValues(page)).G0D3C1, make3);
+    // The row's editors, the date editor among them, are sound markup.
+    assert.equal(await page.evaluate(() => document.querySelector('#G0D3C4 input')?.type), 'text');
+    assert.deepEqual(await markupFaults(page), []);
     await fill(page, '#G0D3C5', '12345');
     await press(page, 'Edit');
     assert.equal(await cellText(page, 3, 5), '12345');
