@@ -11,6 +11,7 @@ import {
   GRID, cellText, columnTexts, editorValues, listItems, markupFaults, openPage, openSession, pageIndicator, press,
   submitted, until,
 } from './lib/gridpages.mjs';
+import { focused } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 
@@ -75,6 +76,16 @@ browserTest('grid pages', async (t, browser) => {
     await until(page, () => getComputedStyle(document.getElementById('G0DET3')).display !== 'none');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('G0DET1')).display), 'none');
     assert.match(await innerText(page, '#G0DET3'), /This is row 2/);
+
+    // By keyboard: Tab reaches a row's node with a focus mark; Enter opens
+    // its detail as a click does.
+    const nodeOf = (k) => page.evaluate((i) => document.getElementById(i)?.parentElement === document.activeElement,
+      `G0NOE${k}`);
+    for (let i = 0; i < 40 && !(await nodeOf(5)); i++) await page.keyboard.press('Tab');
+    assert.ok(await nodeOf(5), 'Tab reached the fifth row\'s node');
+    assert.ok((await focused(page)).mark, 'the node shows a focus mark');
+    await page.keyboard.press('Enter');
+    await until(page, () => getComputedStyle(document.getElementById('G0DET5')).display !== 'none');
 
     await press(page, 'Add row');
     assert.equal(await pageIndicator(page), '1 of 7');
