@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kTotalRows = 20;
 constexpr int kPriceColumn = 5;
+constexpr int kCarColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kPictureCount = 3;
 constexpr int kPictureSide = 16;
 
@@ -133,6 +135,10 @@ TformGridExport::TformGridExport() {
     X.OnCellFormat = [this](TQorCustomWebGrid& S, int GC, int GR, int XC, int XR, const std::string& V, TBrvFormat& F) {
         QorAdvWebGridExcelIO1CellFormat(S, GC, GR, XC, XR, V, F);
     };
+    X.OnExportColumnFormat = [this](TQorCustomWebGrid& S, int GC, int GR, int XC, int XR, const std::string& V,
+                                    bool& AsString) {
+        QorAdvWebGridExcelIO1ExportColumnFormat(S, GC, GR, XC, XR, V, AsString);
+    };
 
     IWButtonExport = CreateComponent<TIWButton>("IWButtonExport");
     IWButtonExport->SetBounds(264, 560, 90, 25);
@@ -167,6 +173,11 @@ void TformGridExport::IWButtonExportClick(TIWControl&) {
 void TformGridExport::QorAdvWebGridExcelIO1CellFormat(TQorCustomWebGrid&, int GridCol, int, int, int,
                                                       const std::string&, TBrvFormat& Format) {
     if (GridCol == kPriceColumn) Format.Format = u"$ #,##0";
+}
+
+void TformGridExport::QorAdvWebGridExcelIO1ExportColumnFormat(TQorCustomWebGrid&, int GridCol, int, int, int,
+                                                              const std::string&, bool& ExportCellAsString) {
+    if (GridCol == kCarColumn || GridCol == kTypeColumn) ExportCellAsString = true;
 }
 
 void GridExportInitialization() { RegisterDemoPage("TformGridExport", TIWAppFormClass::Of<TformGridExport>()); }

@@ -26,6 +26,9 @@ public:
     void IWButtonExportClick(TIWControl& Sender);
     void QorAdvWebGridExcelIO1CellFormat(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
                                          const std::string& Value, TBrvFormat& Format);
+    // The make and model are text even where they read as a number ("206").
+    void QorAdvWebGridExcelIO1ExportColumnFormat(TQorCustomWebGrid& Sender, int GridCol, int GridRow, int XlsCol,
+                                                 int XlsRow, const std::string& Value, bool& ExportCellAsString);
 };
 
 void GridExportInitialization();

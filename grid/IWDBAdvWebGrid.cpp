@@ -106,6 +106,10 @@ void TQorQVOGridDataLink::DataSetScrolled(int) {
 
 void TQorQVOGridDataLink::DataSetChanged() { RecordChanged(nullptr); }
 
+void TQorQVOGridDataLink::EditingChanged() {
+    if (FIWControl) FIWControl->FollowInsert();
+}
+
 void TQorQVOGridDataLink::RecordChanged(TField*) {
     if (!FIWControl) return;
     FIsRecordChanged = true;
@@ -630,6 +634,20 @@ void TQorCustomDBAdvWebGrid::BeginEditRow() {
 void TQorCustomDBAdvWebGrid::CancelEditRow() {
     TQorCustomWebGrid::CancelEditRow();
     if (IsDataSetActive()) DataSet()->Cancel();
+}
+
+void TQorCustomDBAdvWebGrid::FollowInsert() {
+    TDataSet* ds = DataSet();
+    const bool inserting = ds && ds->Active() && ds->State() == dsInsert;
+    if (inserting && FInsertRow < 0) {
+        FInsertRow = std::max(ds->CursorIndex(), 0);
+        FCountBeforeInsert = ds->RecordCount();
+        TQorCustomWebGrid::InsertRows(FInsertRow, 1);
+    } else if (!inserting && FInsertRow >= 0) {
+        const bool posted = ds && ds->Active() && ds->RecordCount() > FCountBeforeInsert;
+        if (!posted) TQorCustomWebGrid::DeleteRows(FInsertRow, 1);
+        FInsertRow = -1;
+    }
 }
 
 void TQorCustomDBAdvWebGrid::InsertRow() {

@@ -66,6 +66,7 @@ protected:
     void DataSetScrolled(int Distance) override;
     void DataSetChanged() override;
     void RecordChanged(TField* Field) override;
+    void EditingChanged() override;
 
 private:
     TQorCustomDBAdvWebGrid* FIWControl;
@@ -103,6 +104,11 @@ public:
     bool IsDataSetActive() const;
     // The detail source's data set holds a record in edit or insert.
     bool DetailPending() const;
+    // Keeps the row states (open detail rows, dynamic edits) with their
+    // records while a new record is drawn among them: they move down one
+    // when an insert starts, and back when it is cancelled (a posted record
+    // stays where it was inserted).
+    void FollowInsert();
     TDataSet* DataSet() const { return FDataLink.DataSet(); }
     // The display text of a column in record RowOffset + ARow; the cursor
     // does not move.
@@ -175,6 +181,10 @@ private:
     TBookmark FBookMark, FDetailBookMark;
     TDataSetState FDetailState = dsBrowse;
     int FDetailRow = 0;
+    // Where the record being inserted is drawn and how many records there
+    // were before it; -1 when no insert is under way.
+    int FInsertRow = -1;
+    int FCountBeforeInsert = 0;
     bool FAutoAddAllFields = false;
     bool FShowRowsAlways = false;
     bool FControlsDisabled = false;

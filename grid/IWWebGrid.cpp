@@ -796,8 +796,10 @@ std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func
                                    ? GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false)
                                    : CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0);
     const std::string row = std::to_string(Row);
+    // Reached with Tab; Enter and Space work it as a click does.
     std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row +
-                      ")\" style=\"cursor:pointer;float:left;margin-left:3px;\">";
+                      ")\" tabindex=\"0\" role=\"button\" onkeydown=\"if(event.key==='Enter'||event.key===' ')"
+                      "{event.preventDefault();this.click();}\" style=\"cursor:pointer;float:left;margin-left:3px;\">";
     const bool expanded = FDetailRowShow == dsAllOpen || GetDetailState(ClampRow(int64_t{Row} - 1 + FRowOffset));
     const char* noe = expanded ? "none" : "";
     const char* noc = expanded ? "" : "none";

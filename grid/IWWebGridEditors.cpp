@@ -10,6 +10,10 @@ using namespace gridrender;
 
 namespace {
 
+// The border of an edited row's text editors: never the cell's colour, or
+// the editor would not stand out from its cell.
+constexpr std::string_view kRowEditorBorder = "#808080";
+
 constexpr std::string_view kBoxSize =
     "width:100%;\t-moz-box-sizing: border-box;-webkit-box-sizing: border-box;\tbox-sizing: border-box;";
 
@@ -215,7 +219,7 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
     if (cell.c == FActiveColumn && st.FocusTarget.empty()) st.FocusTarget = P + "D" + sr + "C" + sc;
 
     const std::string align = AlignmentStyle(cell.CellAlign);
-    const std::string colors = "border-color:" + ColorToHTML(cell.CellColor == clNone ? FColor : cell.CellColor) +
+    const std::string colors = "border-color:" + std::string(kRowEditorBorder) +
                                ";background-color:" + ColorToHTML(cell.CellColor == clNone ? FColor : cell.CellColor);
     const std::string fontCSS = FontCSSFor(st.CellFont);
     const std::string prec = Str(col.DynPrecision());

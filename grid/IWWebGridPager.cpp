@@ -80,8 +80,9 @@ std::string TQorCustomWebGrid::RenderControllerFrame(bool AtTop) {
     const std::string& N = HTMLName();
     const TQorAdvWebGridController& ctl = *FController;
     const TQorRGBorders& cb = ctl.Borders();
-    std::string out = "<TR><TD colspan=\"2\"><TABLE id=\"" + N + "_\" border=\"" + Str(cb.Width()) +
-                      "\" cellpadding=\"" + Str(cb.Padding()) + "\" cellspacing=\"" + Str(cb.Spacing()) + "\"";
+    std::string out = "<TR><TD colspan=\"2\"><TABLE id=\"" + N + (AtTop ? "_T" : "_B") + "\" border=\"" +
+                      Str(cb.Width()) + "\" cellpadding=\"" + Str(cb.Padding()) + "\" cellspacing=\"" +
+                      Str(cb.Spacing()) + "\"";
     out += gridrender::BorderAttributes(cb);
     if (cb.Collapsed()) out += " style=\"border-collapse:collapse;\"";
     if (HasPercentColumn())

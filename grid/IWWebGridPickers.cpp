@@ -161,7 +161,7 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     // No colour: no colour declarations (an empty one is invalid CSS).
     put("INPUTSTYLES", " style=\"border-style:solid;border-width:1px;" +
                            (color.empty() ? std::string() : "border-color:" + color + ";background-color:" + color) +
-                           "\";");
+                           "\"");
     std::string buttonVisible, imageVisible, buttonImage;
     if (!FGlyphs->DropDownImageURL().empty()) {
         buttonVisible = "display:none;";

@@ -275,7 +275,10 @@ enum { kHeadHeader = 0, kHeadBody = 1, kHeadFooter = 2 };
 
 std::string TQorCustomWebGrid::RenderTableHead(TGridRenderState& st, int Kind, const TQorRGBorders& b,
                                                const std::string& Background) {
-    std::string out = "<TABLE id=\"" + HTMLName() + "_\" border=\"" + Str(b.Width()) + "\" cellpadding=\"" +
+    // One id per table: the body's is the grid's name and "_"; header and
+    // footer add a letter.
+    const char* suffix = Kind == kHeadHeader ? "_H" : Kind == kHeadFooter ? "_F" : "_";
+    std::string out = "<TABLE id=\"" + HTMLName() + suffix + "\" border=\"" + Str(b.Width()) + "\" cellpadding=\"" +
                       Str(b.Padding()) + "\" cellspacing=\"" + Str(b.Spacing()) + "\"";
     if (Kind == kHeadBody) out += Background;
     out += gridrender::BorderAttributes(b);
@@ -436,11 +439,12 @@ std::string TQorCustomWebGrid::RenderTableStyles() {
     }
     // Internet Explorer's cell borders.
     if (FisIE) {
-        out += "<STYLE>\r#" + N + "div1 td, #" + N + "_ td {\r border:" + Str(FBorders->Width()) + "px solid " +
-               ColorToHTML(FBorders->Color()) + ";\r}\r#" + N + "spinedit td, #" + N + "popupedit td, ." + N +
-               "popupedit td, #" + N + "datepicker td {\r border:0px;\r}\r";
+        out += "<STYLE>\r#" + N + "div1 td, #" + N + "_ td, #" + N + "_H td, #" + N + "_F td, #" + N + "_T td, #" + N +
+               "_B td {\r border:" + Str(FBorders->Width()) + "px solid " + ColorToHTML(FBorders->Color()) + ";\r}\r#" +
+               N + "spinedit td, #" + N + "popupedit td, ." + N + "popupedit td, #" + N +
+               "datepicker td {\r border:0px;\r}\r";
         if (FHeaderStyle == hsFlat)
-            out += "#" + N + "div3 #" + N + "_ td {\r border:" + Str(FColumnHeaderBorders->Width()) + "px solid " +
+            out += "#" + N + "div3 #" + N + "_H td {\r border:" + Str(FColumnHeaderBorders->Width()) + "px solid " +
                    ColorToHTML(FColumnHeaderBorders->Color()) + ";\r}\r#" + N +
                    "div4 td {\r border:" + Str(FFooterBorders->Width()) + "px solid " +
                    ColorToHTML(FFooterBorders->Color()) + ";\r}\r";

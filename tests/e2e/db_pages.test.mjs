@@ -14,6 +14,7 @@ import path from 'node:path';
 import {
   BINARY_DIR, attribute, browserTest, clickText, fill, startServer, submitted, text, value,
 } from './lib/harness.mjs';
+import { markupFaults } from './lib/gridpages.mjs';
 
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const ITEMS = { DBGrid: 28, DynGrid: 30, GridRowSelection: 32, MasterDetail: 34, MDGrid: 36 };
@@ -104,6 +105,36 @@ browserTest('database pages', async (t, browser) => {
     const shown = await column(page, 'G0', 7, next.length);
     next.forEach((name, r) => assert.ok(shown[r].endsWith(` and ${name}`), shown[r]));
     assert.equal(await cellText(page, `G0D${next.length}C7`), null);
+  });
+
+  await t.test('DB Grid: Insert with a detail row open keeps the detail under its record', async () => {
+    const page = await session('DBGrid');
+    const detailUnder = () => page.evaluate(() => {
+      const open = [...document.querySelectorAll('tr[id^="G0DET"]')].filter((r) => getComputedStyle(r).display !== 'none');
+      return open.map((r) => `${r.previousElementSibling.cells[4].innerText.trim()}|${r.innerText.split(':')[0].trim()}`);
+    });
+    // The fourth fish's detail, opened by its node.
+    await page.click('#G0NOE4');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('G0DET4')).display !== 'none');
+    const [opened] = await detailUnder();
+    const fish = opened.split('|')[0];
+    assert.equal(opened, `${fish}|${fish}`);
+
+    await nav(page, 'Insert');
+    assert.deepEqual(await detailUnder(), [opened]);
+    // The new row is first; its text editors stand out from their cells.
+    for (const id of ['G0D0C3', 'G0D0C5']) {
+      const look = await page.evaluate((i) => {
+        const s = getComputedStyle(document.getElementById(i));
+        return { border: s.borderTopColor, back: s.backgroundColor, width: s.borderTopWidth };
+      }, id);
+      assert.notEqual(look.border, look.back, `${id} ${JSON.stringify(look)}`);
+      assert.notEqual(look.width, '0px', id);
+    }
+    assert.deepEqual(await markupFaults(page), []);
+    await nav(page, 'Cancel');
+    assert.deepEqual(await detailUnder(), [opened]);
+    assert.equal(await cellText(page, 'G0D0C4'), 'Atlantic Cod');
   });
 
   await t.test('DB Grid: a posted length reaches the file; a refused one alerts and changes nothing', async () => {
@@ -241,6 +272,7 @@ browserTest('database pages', async (t, browser) => {
 
     const byNav = await session('MasterDetail');
     assert.equal((await detailRows(byNav)).length, 20);  // every order at first
+    assert.deepEqual(await markupFaults(byNav), []);
     await nav(byNav, 'Next');
     assert.deepEqual(await detailRows(byNav), expected);
 

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { BINARY_DIR, SOURCE_DIR, browserTest, downloaded, startServer } from './lib/harness.mjs';
-import { GRID, MENU, cellText, openSession, submitted } from './lib/gridpages.mjs';
+import { GRID, MENU, cellText, markupFaults, openSession, submitted } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const GRID_EXPORT_ITEM = 39;
@@ -55,6 +55,7 @@ browserTest('grid export page', async (t, browser) => {
   await submitted(page, () => page.click(`#${MENU}it${GRID_EXPORT_ITEM}`));
   assert.match(await page.content(), /QVO Grid Export/);
   assert.equal(await cellText(page, 0, 1), 'Peugeot');
+  assert.deepEqual(await markupFaults(page), []);
 
   await t.test('export from page 2 holds every row of the grid', async () => {
     await submitted(page, () => page.click(`#${GRID} input[value="2"]`));
@@ -73,6 +74,9 @@ browserTest('grid export page', async (t, browser) => {
     assert.equal(d.cell(2, 6).type, 'number');
     assert.equal(d.cell(2, 6).format, '$ #,##0');
     assert.equal(d.cell(11, 6).value, '45000.0');
+    // A model that reads as a number is still text, as its column is.
+    assert.deepEqual([d.cell(11, 3).type, d.cell(11, 3).value], ['text', '206']);
+    assert.equal(d.cell(2, 2).type, 'text');
     // Rows 10 to 19 have only their picture.
     for (let r = 12; r <= 21; r++) {
       for (let c = 2; c <= 6; c++) {

@@ -8,9 +8,10 @@ import {
   BINARY_DIR, attribute, browserTest, choose, clickText, dialogsShown, fill, innerText, pause, startServer, text,
 } from './lib/harness.mjs';
 import {
-  GRID, cellText, columnTexts, editorValues, listItems, openPage, openSession, pageIndicator, press, submitted,
-  until,
+  GRID, cellText, columnTexts, editorValues, listItems, markupFaults, openPage, openSession, pageIndicator, press,
+  submitted, until,
 } from './lib/gridpages.mjs';
+import { focused } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 
@@ -75,6 +76,16 @@ browserTest('grid pages', async (t, browser) => {
     await until(page, () => getComputedStyle(document.getElementById('G0DET3')).display !== 'none');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('G0DET1')).display), 'none');
     assert.match(await innerText(page, '#G0DET3'), /This is row 2/);
+
+    // By keyboard: Tab reaches a row's node with a focus mark; Enter opens
+    // its detail as a click does.
+    const nodeOf = (k) => page.evaluate((i) => document.getElementById(i)?.parentElement === document.activeElement,
+      `G0NOE${k}`);
+    for (let i = 0; i < 40 && !(await nodeOf(5)); i++) await page.keyboard.press('Tab');
+    assert.ok(await nodeOf(5), 'Tab reached the fifth row\'s node');
+    assert.ok((await focused(page)).mark, 'the node shows a focus mark');
+    await page.keyboard.press('Enter');
+    await until(page, () => getComputedStyle(document.getElementById('G0DET5')).display !== 'none');
 
     await press(page, 'Add row');
     assert.equal(await pageIndicator(page), '1 of 7');
@@ -154,6 +165,9 @@ browserTest('grid pages', async (t, browser) => {
     const make3 = await cellText(page, 3, 1);
     await submitted(page, () => page.click('#G0D3C2'));
     assert.equal((await editorValues(page)).G0D3C1, make3);
+    // The row's editors, the date editor among them, are sound markup.
+    assert.equal(await page.evaluate(() => document.querySelector('#G0D3C4 input')?.type), 'text');
+    assert.deepEqual(await markupFaults(page), []);
     await fill(page, '#G0D3C5', '12345');
     await press(page, 'Edit');
     assert.equal(await cellText(page, 3, 5), '12345');

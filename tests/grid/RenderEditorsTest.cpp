@@ -270,9 +270,9 @@ TEST_F(GridPickers, DatePicker) {
     EXPECT_THAT(html, ::testing::HasSubstr("size=\"17\" value=\"3/4/2012\" onblur=\"D1NInpBlur(this)\"")) << html;
     EXPECT_THAT(html, ::testing::HasSubstr("width=\\\"22\\\" height=\\\"22\\\""));
     EXPECT_THAT(html, ::testing::HasSubstr("id=\"GRID1datepicker\""));
-    EXPECT_THAT(html,
-                ::testing::HasSubstr(
-                    "style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;background-color:#C0C0C0\";"));
+    EXPECT_THAT(html, ::testing::HasSubstr(
+                          "<INPUT type=\"text\"  style=\"border-style:solid;border-width:1px;border-color:#C0C0C0;"
+                          "background-color:#C0C0C0\" id=\"D1\""));
     EXPECT_THAT(html, ::testing::HasSubstr("var sep = '/';"));
     EXPECT_THAT(html, ::testing::HasSubstr("UpdDirEdit(GRID1Obj,ctrl,0,0,GRID1IWCL);"));
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<#")));
@@ -286,7 +286,7 @@ TEST_F(GridPickers, DatePicker) {
     // Without a colour (clNone) or a button font, no empty declarations.
     html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", "", clNone); });
     EXPECT_THAT(html, ::testing::Not(::testing::ContainsRegex("[a-z]: ?;")));
-    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;\";"));
+    EXPECT_THAT(html, ::testing::HasSubstr("style=\"border-style:solid;border-width:1px;\" id="));
     for (const char* typed : {"31/4/2012", "hello", "1/8/2000 12:00"}) {
         html = g.app.InSession([&] { return grid.RenderDatePicker("D1", 160, "Arial", 9, "f(ctrl)", typed, 0); });
         EXPECT_THAT(html, ::testing::HasSubstr("value=\"" + std::string(typed) + "\" onblur=")) << typed;

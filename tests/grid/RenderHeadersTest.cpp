@@ -16,7 +16,7 @@ using test::HtmlBalanceFault;
 
 // The footer cell text of column c: what sits in its inner cell.
 std::string FooterText(const std::string& html, int c) {
-    const size_t table = html.rfind("<TABLE id=\"GRID1_\"");
+    const size_t table = html.rfind("<TABLE id=\"GRID1_F\"");
     size_t at = table;
     for (int i = 0; i <= c; ++i) at = html.find("<TR><TD style=\"border:0px;\">", at + 1);
     at += std::string("<TR><TD style=\"border:0px;\">").size();

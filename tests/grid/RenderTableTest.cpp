@@ -59,7 +59,7 @@ TEST(GridTable, EmptyGridWritesHeaderEmptyBodyFooterAndInitialState) {
     EXPECT_EQ(HtmlBalanceFault(html), "");
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("G0row1")));
     EXPECT_THAT(html, ::testing::HasSubstr("<span id=G0T2>Col 2</span>"));
-    EXPECT_THAT(html, ::testing::HasSubstr("<TR><TD><TABLE id=\"GRID1_\""));  // footer, no scrolling
+    EXPECT_THAT(html, ::testing::HasSubstr("<TR><TD><TABLE id=\"GRID1_F\""));  // footer, no scrolling
     // "0" x (columns + 1), "|" x (columns + 3).
     EXPECT_THAT(g.ctx->InitProc(), ::testing::HasSubstr("FindElem('GRID1').value=\"0000||||||\";"));
     // No pager while there is nothing to page; the caption alone.
@@ -102,7 +102,10 @@ TEST(GridTable, ScrollingPutsHeaderBodyAndFooterInThreeDivs) {
         const bool scrolling = style != scNever;
         for (const char* div : {"GRID1div3", "GRID1div1", "GRID1div4", "GRID1div2"})
             EXPECT_EQ(html.find(std::string("id=\"") + div + "\"") != std::string::npos, scrolling) << div;
-        EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_\""), scrolling ? 3u : 2u);
+        // Each table its own id.
+        EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_H\""), scrolling ? 1u : 0u);
+        EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_\""), 1u);
+        EXPECT_EQ(CountOf(html, "<TABLE id=\"GRID1_F\""), 1u);
         if (style == scAlways) {
             EXPECT_THAT(html, ::testing::HasSubstr("overflow:scroll;"));
         }
@@ -320,7 +323,11 @@ TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
         const std::string html = g.Html(grid);
         const bool ie = browser == TIWBrowser::brIE;
         SCOPED_TRACE(static_cast<int>(browser));
-        EXPECT_EQ(html.find("<STYLE>\r#GRID1div1 td, #GRID1_ td {\r border:1px solid ;\r}\r") != std::string::npos, ie);
+        EXPECT_EQ(
+            html.find(
+                "<STYLE>\r#GRID1div1 td, #GRID1_ td, #GRID1_H td, #GRID1_F td, #GRID1_T td, #GRID1_B td {\r border:1px "
+                "solid ;\r}\r") != std::string::npos,
+            ie);
         EXPECT_EQ(
             html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
             ie);

@@ -102,3 +102,26 @@ export function editorValues(page) {
 export function until(page, fn, ...args) {
   return page.waitForFunction(fn, { timeout: 5000 }, ...args);
 }
+
+const INPUT_TYPES = new Set(['button', 'checkbox', 'color', 'date', 'datetime-local', 'email', 'file', 'hidden',
+  'image', 'month', 'number', 'password', 'radio', 'range', 'reset', 'search', 'submit', 'tel', 'text', 'time',
+  'url', 'week']);
+
+// What the browser's parser made of the page that a valid page would not
+// hold: ids given twice, inputs of an unknown type, attribute names that are
+// stray punctuation. An empty list for a sound page.
+export function markupFaults(page) {
+  return page.evaluate((types) => {
+    const faults = [];
+    const seen = new Map();
+    for (const e of document.querySelectorAll('[id]')) seen.set(e.id, (seen.get(e.id) ?? 0) + 1);
+    for (const [id, n] of seen) if (n > 1) faults.push(`id ${id} x${n}`);
+    for (const i of document.querySelectorAll('input[type]')) {
+      if (!types.includes(i.getAttribute('type').toLowerCase())) faults.push(`input type ${i.getAttribute('type')} #${i.id}`);
+    }
+    for (const e of document.querySelectorAll('*')) {
+      for (const a of e.attributes) if (!/^[a-z_:][-a-z0-9_:.]*$/i.test(a.name)) faults.push(`${e.tagName} attribute ${a.name}`);
+    }
+    return faults;
+  }, [...INPUT_TYPES]);
+}
