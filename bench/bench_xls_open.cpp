@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "platform/rtl/TextCodec.h"
-#include "spreadsheet/qvoiwUOle2Impl.h"
-#include "spreadsheet/qvoiwUXlsBaseRecords.h"
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/records/BaseRecord.h"
+#include "spreadsheet/storage/CompoundDocument.h"
 
 namespace {
 

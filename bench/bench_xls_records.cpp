@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/qvoiwUXlsBaseRecordLists.h"
-#include "spreadsheet/qvoiwUXlsBaseRecords.h"
-#include "spreadsheet/qvoiwUXlsCellRecords.h"
-#include "spreadsheet/qvoiwUXlsOtherRecords.h"
-#include "spreadsheet/qvoiwUXlsSST.h"
+#include "spreadsheet/records/BaseRecord.h"
+#include "spreadsheet/records/CellRecords.h"
+#include "spreadsheet/records/OtherRecords.h"
+#include "spreadsheet/records/RecordLists.h"
+#include "spreadsheet/records/SharedStrings.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/WorkbookFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/WorkbookFile.h"
 
 namespace {
 

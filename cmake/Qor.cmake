@@ -29,11 +29,16 @@ function(qor_plain_test_code target)
   endif()
 endfunction()
 
-# qor_test(<name> DIR <folder under tests/> DEPS lib...): one GoogleTest
-# executable from the *.cpp of that folder, registered with CTest.
+# qor_test(<name> DIR <folder under tests/> [RECURSE] DEPS lib...): one GoogleTest
+# executable from the *.cpp of that folder (RECURSE: and of its sub-folders),
+# registered with CTest.
 function(qor_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()

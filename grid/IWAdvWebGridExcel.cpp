@@ -18,13 +18,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextCodec.h"
 #include "platform/web/IWApplication.h"
-#include "spreadsheet/qvoiwUBrvMessages.h"
-#include "spreadsheet/qvoiwUEscherRecords.h"
-#include "spreadsheet/qvoiwUTextDelim.h"
-#include "spreadsheet/qvoiwUXlsEscher.h"
-#include "spreadsheet/qvoiwUXlsSST.h"
-#include "spreadsheet/qvoiwXLSAdapter.h"
-#include "spreadsheet/qvoiwXlsMessages.h"
+#include "spreadsheet/drawings/DrawingGroup.h"
+#include "spreadsheet/drawings/DrawingRecords.h"
+#include "spreadsheet/file/DelimitedText.h"
+#include "spreadsheet/file/Messages.h"
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/records/RecordBytes.h"
+#include "spreadsheet/records/SharedStrings.h"
 
 namespace qor {
 

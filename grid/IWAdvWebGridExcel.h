@@ -13,7 +13,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWControl.h"
-#include "spreadsheet/qvoiwUExcelAdapter.h"
+#include "spreadsheet/file/FileInterface.h"
 
 namespace qor {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/qvoiwUXlsEscher.h"
-#include "spreadsheet/qvoiwUXlsNotes.h"
+#include "spreadsheet/drawings/DrawingGroup.h"
+#include "spreadsheet/drawings/Notes.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/qvoiwUXlsChart.h"
-#include "spreadsheet/qvoiwUXlsCondFmt.h"
-#include "spreadsheet/qvoiwUXlsEncodeFormula.h"
-#include "spreadsheet/qvoiwUXlsFormula.h"
-#include "spreadsheet/qvoiwUXlsFormulaContext.h"
-#include "spreadsheet/qvoiwUXlsFormulaParser.h"
-#include "spreadsheet/qvoiwUXlsReferences.h"
-#include "spreadsheet/qvoiwUXlsTokenArray.h"
+#include "spreadsheet/formulas/Decoder.h"
+#include "spreadsheet/formulas/Encoder.h"
+#include "spreadsheet/formulas/FormulaContext.h"
+#include "spreadsheet/formulas/FormulaRecords.h"
+#include "spreadsheet/formulas/TokenArray.h"
+#include "spreadsheet/records/Chart.h"
+#include "spreadsheet/records/ConditionalFormats.h"
+#include "spreadsheet/records/References.h"
 
 namespace {
 

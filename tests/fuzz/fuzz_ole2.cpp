@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/storage/CompoundDocument.h"
 
 namespace {
 

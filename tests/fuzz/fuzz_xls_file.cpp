@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/WorkbookFile.h"
 
 namespace {
 

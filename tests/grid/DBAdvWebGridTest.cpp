@@ -15,7 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/WorkbookFile.h"
 
 namespace qor::test {
 namespace {

@@ -21,9 +21,9 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Colors.h"
 #include "platform/web/IWImageList.h"
-#include "spreadsheet/qvoiwUEscherRecords.h"
-#include "spreadsheet/qvoiwXLSAdapter.h"
-#include "spreadsheet/qvoiwXlsMessages.h"
+#include "spreadsheet/drawings/DrawingRecords.h"
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/records/RecordBytes.h"
 #include "testenv/TestApp.h"
 #include "tests/testenv/Scratch.h"
 

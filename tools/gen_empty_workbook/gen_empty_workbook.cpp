@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/qvoiwUBrvMessages.h"
-#include "spreadsheet/qvoiwUOle2Impl.h"
+#include "spreadsheet/file/Messages.h"
+#include "spreadsheet/storage/CompoundDocument.h"
 
 namespace {
 

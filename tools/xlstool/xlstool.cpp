@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/rtl/Resources.h"
-#include "spreadsheet/qvoiwUBrvMessages.h"
-#include "spreadsheet/qvoiwUOle2Impl.h"
-#include "spreadsheet/qvoiwXLSAdapter.h"
+#include "spreadsheet/file/Messages.h"
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/storage/CompoundDocument.h"
 
 namespace {
 
