@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWApplication.h"
 

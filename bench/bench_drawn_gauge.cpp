@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "controls/drawn/IWGDIPFill.h"
+#include "controls/drawn/Fill.h"
 
 // A 200 x 200 scene of the size and kind a gauge draws on every render:
 // rims with gradients, a glowing face, a scale of ticks with labels, a

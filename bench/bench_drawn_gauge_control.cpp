@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "controls/drawn/IWAdvSmoothGauge.h"
-#include "controls/drawn/iwgauge.h"
+#include "controls/drawn/Gauge.h"
+#include "controls/drawn/GaugeObject.h"
 #include "platform/rtl/Streams.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/drawn/IWAdvSmoothTimeLine.h"
+#include "controls/drawn/TimeLineObject.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Streams.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "grid/IWAdvWebGrid.h"
-#include "grid/IWAdvWebGridExcel.h"
+#include "grid/StringGrid.h"
+#include "grid/WorkbookIO.h"
 #include "platform/web/IWApplication.h"
 
 // A 10-column string grid of 1,000 to 60,000 rows, of short or long texts,

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWPageContext.h"
 
 // A full render of one page of a string grid: the table text, the start-up

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 
 // A header click on a large string grid sorts every row on the request
 // thread. This measures a numeric and an alphabetic sort of N rows and, for

@@ -2,8 +2,8 @@
 // The "AutoFormFill" page: three edits (company, name, year) that an
 // automatic form fill completes from eight preset records, which the page
 // also lists.
-#include "controls/input/IWAutoFormFill.h"
-#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/AutoFormFill.h"
+#include "controls/input/SmallControls.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompLabel.h"

@@ -6,9 +6,9 @@
 // colours.
 #include <string>
 
-#include "controls/input/IWQVOCal.h"
-#include "controls/panels/IWAdvMessageDialog.h"
-#include "controls/panels/IWAdvRadioGroup.h"
+#include "controls/input/Calendar.h"
+#include "controls/panels/MessageDialog.h"
+#include "controls/panels/RadioGroup.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"

@@ -2,7 +2,7 @@
 // The "AdvSelector" page: eight selectors and three style buttons change the
 // look of a sample label in the browser (font, size, alignment, colours,
 // border, background picture, symbols, bold, italic, underline).
-#include "controls/panels/IWAdvSelector.h"
+#include "controls/panels/Selector.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

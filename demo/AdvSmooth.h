@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "controls/drawn/iwLabel.h"
-#include "controls/drawn/iwTimeLine.h"
-#include "controls/drawn/iwgauge.h"
-#include "controls/drawn/iwledlabel.h"
+#include "controls/drawn/Gauge.h"
+#include "controls/drawn/Label.h"
+#include "controls/drawn/LedLabel.h"
+#include "controls/drawn/TimeLine.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"

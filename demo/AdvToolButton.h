@@ -2,8 +2,8 @@
 // The "Demo Toolbutton" page (also "Demo MultiColumnCombo"): two tool
 // buttons that call the server and write a label, two that run a client
 // script, and a multi-column combo box of cars whose pick shows the row.
-#include "controls/navigation/IWAdvToolButton.h"
-#include "controls/panels/IWMultiColumnComboBox.h"
+#include "controls/navigation/ToolButton.h"
+#include "controls/panels/MultiColumnComboBox.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

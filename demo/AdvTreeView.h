@@ -2,7 +2,7 @@
 // The "AdvTreeView" page: a tree of folders, files, radio and check-box
 // options and a link; a node click is logged in a list box by callback, and
 // three buttons add, rename and delete nodes by callback.
-#include "controls/navigation/IWQVOTreeView.h"
+#include "controls/navigation/TreeView.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompEdit.h"

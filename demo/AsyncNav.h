@@ -3,11 +3,11 @@
 // the cars table, with a data-bound grid, data-aware edits, a spin edit and
 // a date picker, and combo boxes that change the navigator's look while the
 // page stays loaded.
-#include "controls/input/IWDBQVOCtrls.h"
-#include "controls/input/IWDBQVOEdit.h"
-#include "controls/navigation/IWDBAsyncNavigator.h"
+#include "controls/input/DBControls.h"
+#include "controls/input/DBSpinEdit.h"
+#include "controls/navigation/DBAsyncNavigator.h"
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

@@ -4,8 +4,8 @@
 // five seconds.
 #include <vector>
 
-#include "controls/input/IWQVOCtrls.h"
-#include "controls/panels/IWContinuousScroll.h"
+#include "controls/input/SmallControls.h"
+#include "controls/panels/ContinuousScroll.h"
 #include "demo/DemoPage.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/web/IWCompLabel.h"

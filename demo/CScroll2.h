@@ -2,8 +2,8 @@
 // The "ContinuousScroll 2" page: a news list whose items carry a check box
 // each, reported by callback into a list box; items load on scrolling or by
 // a button, as the radio group says.
-#include "controls/input/IWQVOCtrls.h"
-#include "controls/panels/IWContinuousScroll.h"
+#include "controls/input/SmallControls.h"
+#include "controls/panels/ContinuousScroll.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

@@ -2,7 +2,7 @@
 // The "CalculatingLabel" page: a label shows amount * type / 100 * period
 // over an edit, a list box and a combo box, recomputed in the browser as
 // soon as one of them changes.
-#include "controls/panels/IWQVOCalculatingLabel.h"
+#include "controls/panels/CalculatingLabel.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompLabel.h"

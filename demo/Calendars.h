@@ -2,7 +2,7 @@
 // The "Demo Calendars" page: three calendars in different looks on
 // February 2008, a date picker and two date selectors; a day click on the
 // first calendar shows the clicked date.
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -2,7 +2,7 @@
 // The "CheckLists" page: a check list box and a drop-down check list, with
 // options for their check-all boxes and buttons that list what the server
 // holds as checked.
-#include "controls/panels/IWQVOCheckList.h"
+#include "controls/panels/CheckList.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The "Demo Creditcards" page: a card number checked by card type and check
 // digit, and an expiry month and year that must not lie in the past.
-#include "controls/input/IWQVOCC.h"
+#include "controls/input/CreditCardEdits.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

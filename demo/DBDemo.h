@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWDBNavigator.h"
 

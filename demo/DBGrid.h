@@ -2,9 +2,9 @@
 // The "DB Grid" page: the data-bound grid on the fish table with templates,
 // a detail row, footers and the fish pictures, a navigator, and two
 // data-aware edits on the current record's number and name.
-#include "controls/input/IWDBQVOCtrls.h"
+#include "controls/input/DBControls.h"
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWDBNavigator.h"

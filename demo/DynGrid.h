@@ -3,7 +3,7 @@
 // tax and total worked out in the browser, and buttons that read, clear and
 // preset the quantities.
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

@@ -3,9 +3,9 @@
 // file picker, spin, time and date edits, a text-area limiter, a protected
 // e-mail link and a clock. A report line shows what the spin buttons and the
 // file picker sent to the server.
-#include "controls/input/IWQVOCtrls.h"
-#include "controls/input/IWQVOEdit.h"
-#include "controls/input/IWQVOTextAreaLimiter.h"
+#include "controls/input/SmallControls.h"
+#include "controls/input/SpinEdit.h"
+#include "controls/input/TextAreaLimiter.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

@@ -2,7 +2,7 @@
 // The exchange bar page: the side bar page's topics, image and members area
 // as one panel at a time, with a splitter over the panel buttons; item
 // clicks and logins are listed and one more panel can be added per visit.
-#include "controls/navigation/IWExchangeBar.h"
+#include "controls/navigation/ExchangeBar.h"
 #include "demo/DemoPage.h"
 #include "demo/NavBarDemo.h"
 #include "platform/web/IWCompButton.h"

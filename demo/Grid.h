@@ -5,7 +5,7 @@
 #include <string>
 
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

@@ -3,7 +3,7 @@
 // asynchronous callbacks; choosing a country completes the capital and
 // company cells of the row when it is posted.
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -4,8 +4,8 @@
 // pager arrows, drawn here), and the program's folder.
 #include <string>
 
-#include "foundation/IWQVOImg.h"
-#include "grid/IWAdvWebGrid.h"
+#include "foundation/Picture.h"
+#include "grid/StringGrid.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // The "Grid Direct Edit" page: every cell edits in place with its own kind
 // of editor; "Values" lists the cells of a chosen row.
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

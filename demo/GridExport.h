@@ -2,8 +2,8 @@
 // The "Grid Export" page: a grid of sample cars with a picture per row and
 // an "Export" button that sends the grid to the browser as a workbook.
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
-#include "grid/IWAdvWebGridExcel.h"
+#include "grid/StringGrid.h"
+#include "grid/WorkbookIO.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWImageList.h"

@@ -3,7 +3,7 @@
 // click or a check box, and a button that lists the selected rows of the
 // page.
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

@@ -2,7 +2,7 @@
 // The "Grid Sort" page: ten sample cars sorted by a click on a column
 // header, edited from a cell click or the "Edit" button.
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -3,7 +3,7 @@
 // from client-side script, beside buttons that set cells, the active row
 // and the edit state from the server.
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -1,7 +1,7 @@
 #include "demo/GridsInGrid.h"
 
 #include "demo/GridDemo.h"
-#include "grid/IWWebGridCSV.h"
+#include "grid/CSV.h"
 
 namespace qor {
 

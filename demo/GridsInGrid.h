@@ -3,9 +3,9 @@
 // whose first two rows open detail grids of their own.
 #include <string>
 
-#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/SmallControls.h"
 #include "demo/DemoPage.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The "HTML Controls" page: a label, a check box, a list and a radio group
 // whose texts carry HTML formatting set by the page.
-#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/SmallControls.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

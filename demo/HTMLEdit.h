@@ -1,7 +1,7 @@
 #pragma once
 // The "HTML Editor" page: the rich-text editor and a button that copies
 // the HTML it posted back into a memo.
-#include "controls/panels/IWHTMLEdit.h"
+#include "controls/panels/HTMLEdit.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

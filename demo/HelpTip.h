@@ -1,7 +1,7 @@
 #pragma once
 // The "HelpTip" page: three help links in the default look, a transparent
 // look and a gradient look, each opening the same table about the library.
-#include "controls/panels/IWHelpTip.h"
+#include "controls/panels/HelpTip.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompImage.h"
 #include "platform/web/IWCompLabel.h"

@@ -2,9 +2,9 @@
 // The "Images" page: a fading picture, a hovering picture, a three-state
 // image button and a map whose states are hot spots; clicking a state
 // writes its hint into a label.
-#include "controls/panels/IWHotSpotImage.h"
-#include "controls/panels/IWQVOButton.h"
-#include "controls/panels/IWQVOImgCtrls.h"
+#include "controls/panels/HotSpotImage.h"
+#include "controls/panels/ImageButton.h"
+#include "controls/panels/ImageControls.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/navigation/IWQVOMenus.h"
+#include "controls/navigation/Menus.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWControl.h"
 

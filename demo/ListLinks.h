@@ -2,7 +2,7 @@
 // The "ListLinks" page: items move and copy between two list boxes, and
 // between a combo box and a list box, in the browser; buttons show the lists
 // as the server received them.
-#include "controls/panels/IWQVOLinks.h"
+#include "controls/panels/ListLinks.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

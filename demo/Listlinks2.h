@@ -2,7 +2,7 @@
 // The "ListLinks 2" page: a list box reordered by up and down buttons, and a
 // list box that takes an edit's text as a new item; buttons show the lists
 // as the server received them.
-#include "controls/panels/IWQVOLinks.h"
+#include "controls/panels/ListLinks.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompEdit.h"

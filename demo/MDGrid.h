@@ -2,7 +2,7 @@
 // The "MD Grid" page: customers whose opened row shows, inside the grid,
 // that customer's orders through the table link on "CustNo".
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWDBNavigator.h"

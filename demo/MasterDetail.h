@@ -4,7 +4,7 @@
 // first move of the master on (navigator, paging, row moves) the orders are
 // those of the master's current customer.
 #include "demo/DemoPage.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWDBNavigator.h"

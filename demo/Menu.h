@@ -2,8 +2,8 @@
 // The "Demo Menus" page: a main menu built from a menu with pictures, a
 // popup menu button with client scripts per item, and a static menu of its
 // own whose headers take the colour chosen in the main menu.
-#include "controls/navigation/IWQVOMenus.h"
-#include "controls/navigation/IWQVOPopup.h"
+#include "controls/navigation/Menus.h"
+#include "controls/navigation/PopupMenu.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWImageList.h"

@@ -2,7 +2,7 @@
 // The outlook bar page: four panels of pictured items from an image list;
 // an item click shows its panel and item indexes, and the items of
 // "Panel 2" recolour the bar and the image list's background.
-#include "controls/navigation/IWOutlookBar.h"
+#include "controls/navigation/OutlookBar.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWImageList.h"

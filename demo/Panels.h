@@ -2,9 +2,9 @@
 // The "Panels" page: a scroll panel whose automatic scrolling a check box
 // switches, a ticker that rotates its lines, and a smart panel that opens
 // and closes and keeps that state over a submit.
-#include "controls/input/IWQVOCtrls.h"
-#include "controls/panels/IWScrollPanel.h"
-#include "controls/panels/IWTickerPanel.h"
+#include "controls/input/SmallControls.h"
+#include "controls/panels/ScrollPanel.h"
+#include "controls/panels/TickerPanel.h"
 #include "demo/DemoPage.h"
 #include "platform/web/IWCompLabel.h"
 

@@ -3,7 +3,7 @@
 // divider and outside links, a panel hosting an image and a members area
 // that hosts a login box; item clicks and logins are listed, a panel change
 // shows the panel's index, and one more panel can be added per visit.
-#include "controls/navigation/IWSideNavBar.h"
+#include "controls/navigation/SideNavBar.h"
 #include "demo/DemoPage.h"
 #include "demo/NavBarDemo.h"
 #include "platform/web/IWCompButton.h"

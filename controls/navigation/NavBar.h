@@ -11,7 +11,7 @@
 
 #include "controls/navigation/NavBarCollections.h"
 #include "controls/navigation/NavBarText.h"
-#include "foundation/IWQVOBase.h"
+#include "foundation/Common.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWControl.h"
 #include "platform/web/IWImageList.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/IWQVOBase.h"
+#include "foundation/Common.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/SysUtils.h"

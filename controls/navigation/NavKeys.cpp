@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "foundation/IWQVOBase.h"
+#include "foundation/Common.h"
 #include "platform/web/IWPageContext.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/rtl/Exception.h"
 
 namespace {

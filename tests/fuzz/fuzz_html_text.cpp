@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/IWHTMLText.h"
-#include "foundation/IWPicCntnr.h"
+#include "foundation/HTMLPicture.h"
+#include "foundation/HTMLText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 4096) return 0;

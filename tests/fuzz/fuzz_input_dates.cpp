@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "platform/rtl/Exception.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/navigation/IWQVOTreeView.h"
+#include "controls/navigation/TreeView.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/panels/IWHotSpotImage.h"
+#include "controls/panels/HotSpotImage.h"
 #include "platform/rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/panels/IWAdvMessageDialog.h"
-#include "controls/panels/IWAdvRadioGroup.h"
-#include "controls/panels/IWMultiColumnComboBox.h"
+#include "controls/panels/MessageDialog.h"
+#include "controls/panels/MultiColumnComboBox.h"
+#include "controls/panels/RadioGroup.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWEscape.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWApplication.h"
 #include "testenv/TestApp.h"
 #include "tests/testenv/Raised.h"

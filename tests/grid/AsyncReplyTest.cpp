@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RenderTestUtil.h"
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "grid/IWWebGridCSV.h"
+#include "grid/CSV.h"
 
 namespace qor {
 namespace {

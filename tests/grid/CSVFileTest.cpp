@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWWebGridCSV.h"
+#include "grid/CSV.h"
 #include "tests/testenv/Scratch.h"
 
 namespace qor {

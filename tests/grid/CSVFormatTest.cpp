@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWWebGridCSV.h"
+#include "grid/CSV.h"
 
 namespace qor {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "grid/IWWebGridValueCheck.h"
+#include "grid/ValueCheck.h"
 
 namespace qor {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "RenderTestUtil.h"
-#include "grid/IWAdvWebGridExcel.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
+#include "grid/WorkbookIO.h"
 #include "platform/data/DataTestUtil.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/SysUtils.h"

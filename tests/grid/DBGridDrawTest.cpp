@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestUtil.h"
-#include "grid/IWDBAdvWebGrid.h"
+#include "grid/DBGrid.h"
 #include "platform/data/DataTestUtil.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/web/IWServerController.h"

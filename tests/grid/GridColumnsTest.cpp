@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 
 namespace qor {
 namespace {

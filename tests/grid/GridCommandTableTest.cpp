@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWWebGridCommands.h"
+#include "grid/Commands.h"
 #include "platform/rtl/Exception.h"
 
 namespace qor {

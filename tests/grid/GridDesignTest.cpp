@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "testenv/PaintProbe.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/IWQVOImg.h"
-#include "grid/IWAdvWebGrid.h"
+#include "foundation/Picture.h"
+#include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"

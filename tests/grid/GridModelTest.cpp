@@ -5,7 +5,7 @@
 #include <climits>
 #include <functional>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWServer.h"
 

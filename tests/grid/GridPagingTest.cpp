@@ -2,7 +2,7 @@
 // that is full or holds one row, no page size, blocks of page numbers.
 #include <gtest/gtest.h>
 
-#include "grid/IWWebGridPaging.h"
+#include "grid/Paging.h"
 #include "platform/rtl/Exception.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "grid/IWWebGridScriptWriter.h"
+#include "grid/ScriptWriter.h"
 #include "tests/testenv/OutsideChecks.h"
 
 namespace qor {

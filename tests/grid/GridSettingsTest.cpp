@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 
 namespace qor {
 namespace {

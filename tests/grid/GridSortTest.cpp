@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWWebGridStateCodec.h"
+#include "grid/StateCodec.h"
 #include "platform/rtl/Exception.h"
 
 namespace qor::gridstate {

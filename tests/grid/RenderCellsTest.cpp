@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWImageList.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Streams.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWApplication.h"
 #include "tests/grid/RenderTestUtil.h"
 

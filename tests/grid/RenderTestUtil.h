@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWPageContext.h"
 #include "testenv/TestApp.h"
 #include "tests/testenv/Command.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "tests/testenv/Raised.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "grid/IWWebGridCSV.h"
+#include "grid/CSV.h"
 #include "platform/web/IWApplication.h"
 #include "tests/grid/RenderTestUtil.h"
 #include "tests/testenv/Scratch.h"

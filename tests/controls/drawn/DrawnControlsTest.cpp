@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/drawn/iwLabel.h"
-#include "controls/drawn/iwgauge.h"
-#include "controls/drawn/iwledlabel.h"
+#include "controls/drawn/Gauge.h"
+#include "controls/drawn/Label.h"
+#include "controls/drawn/LedLabel.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/drawn/IWGDIPFill.h"
+#include "controls/drawn/Fill.h"
 #include "platform/graphics/DrawProbe.h"
 #include "platform/rtl/Clipboard.h"
 

@@ -1,7 +1,7 @@
 // Painting of the drawn controls' fill, probed on small bitmaps.
 #include <gtest/gtest.h>
 
-#include "controls/drawn/IWGDIPFill.h"
+#include "controls/drawn/Fill.h"
 #include "platform/graphics/DrawProbe.h"
 
 namespace qor::drawtest {

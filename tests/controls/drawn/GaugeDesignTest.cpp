@@ -2,8 +2,8 @@
 // picture on the design canvas as into the served image.
 #include <gtest/gtest.h>
 
-#include "controls/drawn/iwgauge.h"
-#include "controls/drawn/iwledlabel.h"
+#include "controls/drawn/Gauge.h"
+#include "controls/drawn/LedLabel.h"
 #include "testenv/PaintProbe.h"
 
 namespace qor {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/drawn/IWAdvSmoothGauge.h"
+#include "controls/drawn/GaugeObject.h"
 #include "platform/graphics/ImageCodec.h"
 #include "tests/testenv/Scratch.h"
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <vector>
 
-#include "controls/drawn/IWAdvSmoothGauge.h"
-#include "controls/drawn/IWAdvSmoothLabel.h"
-#include "controls/drawn/IWAdvSmoothLedLabel.h"
+#include "controls/drawn/GaugeObject.h"
+#include "controls/drawn/LabelObject.h"
+#include "controls/drawn/LedLabelObject.h"
 #include "tests/platform/graphics/TestImages.h"
 #include "tests/testenv/Scratch.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "controls/drawn/IWGDIPFill.h"
+#include "controls/drawn/Fill.h"
 #include "platform/graphics/DrawProbe.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/drawn/iwTimeLine.h"
+#include "controls/drawn/TimeLine.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/OutsideChecks.h"

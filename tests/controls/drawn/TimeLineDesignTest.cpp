@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "controls/drawn/iwTimeLine.h"
+#include "controls/drawn/TimeLine.h"
 #include "testenv/PaintProbe.h"
 
 namespace qor {

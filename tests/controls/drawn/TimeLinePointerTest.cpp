@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/drawn/IWAdvSmoothTimeLine.h"
+#include "controls/drawn/TimeLineObject.h"
 #include "tests/platform/graphics/TestImages.h"
 
 namespace qor {

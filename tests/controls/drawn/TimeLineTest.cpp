@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/drawn/IWAdvSmoothTimeLine.h"
+#include "controls/drawn/TimeLineObject.h"
 #include "platform/rtl/Exception.h"
 #include "tests/platform/graphics/TestImages.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "controls/input/IWQVOCtrls.h"
-#include "foundation/IWQVOBase.h"
+#include "controls/input/SmallControls.h"
+#include "foundation/Common.h"
 #include "platform/rtl/Resources.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWPageContext.h"

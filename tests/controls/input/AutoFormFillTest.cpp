@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/input/IWAutoFormFill.h"
+#include "controls/input/AutoFormFill.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompEdit.h"

@@ -2,7 +2,7 @@
 // bar, its selected day, and the picker's and selector's boxes.
 #include <gtest/gtest.h>
 
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "platform/rtl/DateUtils.h"
 #include "testenv/PaintProbe.h"
 

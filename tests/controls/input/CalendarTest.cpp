@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "controls/input/IWDBQVOCtrls.h"
-#include "controls/input/IWDBQVOEdit.h"
+#include "controls/input/DBControls.h"
+#include "controls/input/DBSpinEdit.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "testenv/OutsideChecks.h"

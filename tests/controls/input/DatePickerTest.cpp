@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "platform/rtl/Exception.h"
 #include "tests/controls/input/DateTestUtil.h"
 #include "tests/platform/web/XmlCheck.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/input/IWQVOCal.h"
-#include "foundation/IWQVOBase.h"
+#include "controls/input/Calendar.h"
+#include "foundation/Common.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/SmallControls.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"
 #include "tests/platform/web/CompTestUtil.h"

@@ -2,8 +2,8 @@
 // the edits, probed in pixels.
 #include <gtest/gtest.h>
 
-#include "controls/input/IWQVOCC.h"
-#include "controls/input/IWQVOCtrls.h"
+#include "controls/input/CreditCardEdits.h"
+#include "controls/input/SmallControls.h"
 #include "testenv/PaintProbe.h"
 
 namespace qor {

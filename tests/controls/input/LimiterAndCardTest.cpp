@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "controls/input/IWQVOCC.h"
-#include "controls/input/IWQVOTextAreaLimiter.h"
+#include "controls/input/CreditCardEdits.h"
+#include "controls/input/TextAreaLimiter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "controls/input/IWQVOCC.h"
-#include "controls/input/IWQVOCal.h"
-#include "controls/input/IWQVOCtrls.h"
-#include "controls/input/IWQVOEdit.h"
+#include "controls/input/Calendar.h"
+#include "controls/input/CreditCardEdits.h"
+#include "controls/input/SmallControls.h"
+#include "controls/input/SpinEdit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/input/IWQVOEdit.h"
+#include "controls/input/SpinEdit.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWDBAsyncNavigator.h"
+#include "controls/navigation/DBAsyncNavigator.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"

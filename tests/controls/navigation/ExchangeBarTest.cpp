@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWExchangeBar.h"
+#include "controls/navigation/ExchangeBar.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"

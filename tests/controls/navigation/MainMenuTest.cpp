@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWQVOMenus.h"
-#include "controls/navigation/IWQVOPopup.h"
+#include "controls/navigation/Menus.h"
+#include "controls/navigation/PopupMenu.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"

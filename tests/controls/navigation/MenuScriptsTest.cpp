@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "controls/navigation/IWQVOMenuBase.h"
-#include "foundation/IWQVOBase.h"
+#include "controls/navigation/MenuBase.h"
+#include "foundation/Common.h"
 #include "platform/web/IWServer.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
 

@@ -3,10 +3,10 @@
 // selection and the frames.
 #include <gtest/gtest.h>
 
-#include "controls/navigation/IWDBAsyncNavigator.h"
-#include "controls/navigation/IWExchangeBar.h"
-#include "controls/navigation/IWOutlookBar.h"
-#include "controls/navigation/IWSideNavBar.h"
+#include "controls/navigation/DBAsyncNavigator.h"
+#include "controls/navigation/ExchangeBar.h"
+#include "controls/navigation/OutlookBar.h"
+#include "controls/navigation/SideNavBar.h"
 #include "testenv/PaintProbe.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWOutlookBar.h"
+#include "controls/navigation/OutlookBar.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWImageList.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWQVOPopup.h"
+#include "controls/navigation/PopupMenu.h"
 #include "platform/rtl/Classes.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWSideNavBar.h"
+#include "controls/navigation/SideNavBar.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWQVOMenus.h"
+#include "controls/navigation/Menus.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"

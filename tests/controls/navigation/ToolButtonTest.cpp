@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "controls/navigation/IWAdvToolButton.h"
+#include "controls/navigation/ToolButton.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Streams.h"

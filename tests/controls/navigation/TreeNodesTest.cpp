@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWQVOTreeNodes.h"
+#include "controls/navigation/TreeNodes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/navigation/IWQVOTreeView.h"
+#include "controls/navigation/TreeView.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/panels/IWAdvRadioGroup.h"
+#include "controls/panels/RadioGroup.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "controls/panels/IWAdvSelector.h"
+#include "controls/panels/Selector.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Resources.h"
 #include "platform/web/IWAppForm.h"

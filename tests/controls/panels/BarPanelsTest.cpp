@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "controls/panels/IWScrollPanel.h"
-#include "controls/panels/IWTickerPanel.h"
+#include "controls/panels/ScrollPanel.h"
+#include "controls/panels/TickerPanel.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"

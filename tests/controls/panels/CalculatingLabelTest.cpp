@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/panels/IWQVOCalculatingLabel.h"
+#include "controls/panels/CalculatingLabel.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompLabel.h"

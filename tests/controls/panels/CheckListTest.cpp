@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/panels/IWQVOCheckList.h"
+#include "controls/panels/CheckList.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/panels/IWContinuousScroll.h"
+#include "controls/panels/ContinuousScroll.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompBase.h"
 #include "testenv/OutsideChecks.h"

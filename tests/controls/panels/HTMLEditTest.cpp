@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "controls/panels/IWHTMLEdit.h"
+#include "controls/panels/HTMLEdit.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"

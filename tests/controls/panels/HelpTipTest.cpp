@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "controls/panels/IWHelpTip.h"
-#include "foundation/IWQVOBase.h"
+#include "controls/panels/HelpTip.h"
+#include "foundation/Common.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/panels/IWHotSpotImage.h"
+#include "controls/panels/HotSpotImage.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/web/IWAppForm.h"

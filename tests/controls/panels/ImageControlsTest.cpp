@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "controls/panels/IWQVOButton.h"
-#include "controls/panels/IWQVOImgCtrls.h"
-#include "foundation/IWQVOBase.h"
+#include "controls/panels/ImageButton.h"
+#include "controls/panels/ImageControls.h"
+#include "foundation/Common.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWPageContext.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/panels/IWQVOLinks.h"
+#include "controls/panels/ListLinks.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompEdit.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/panels/IWAdvMessageDialog.h"
+#include "controls/panels/MessageDialog.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompEdit.h"
 #include "testenv/TestApp.h"

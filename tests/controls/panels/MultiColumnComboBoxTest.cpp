@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/panels/IWMultiColumnComboBox.h"
+#include "controls/panels/MultiColumnComboBox.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/TestApp.h"

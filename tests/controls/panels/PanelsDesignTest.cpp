@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "controls/panels/IWHTMLEdit.h"
-#include "controls/panels/IWHotSpotImage.h"
-#include "controls/panels/IWQVOButton.h"
-#include "controls/panels/IWQVOCheckList.h"
-#include "controls/panels/IWQVOImgCtrls.h"
-#include "controls/panels/IWScrollPanel.h"
-#include "controls/panels/IWTickerPanel.h"
+#include "controls/panels/CheckList.h"
+#include "controls/panels/HTMLEdit.h"
+#include "controls/panels/HotSpotImage.h"
+#include "controls/panels/ImageButton.h"
+#include "controls/panels/ImageControls.h"
+#include "controls/panels/ScrollPanel.h"
+#include "controls/panels/TickerPanel.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Classes.h"
 #include "testenv/PaintProbe.h"

@@ -5,7 +5,7 @@
 // into the status label.
 #include <string>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompLabel.h"

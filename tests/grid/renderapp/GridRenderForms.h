@@ -5,7 +5,7 @@
 // and the browser test's server.
 #include <string>
 
-#include "grid/IWAdvWebGrid.h"
+#include "grid/StringGrid.h"
 #include "platform/web/IWAppForm.h"
 
 namespace qor::test {

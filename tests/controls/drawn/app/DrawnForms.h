@@ -4,9 +4,9 @@
 // them by full submit, each with a label that shows the last value.
 #include <string>
 
-#include "controls/drawn/iwLabel.h"
-#include "controls/drawn/iwgauge.h"
-#include "controls/drawn/iwledlabel.h"
+#include "controls/drawn/Gauge.h"
+#include "controls/drawn/Label.h"
+#include "controls/drawn/LedLabel.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompLabel.h"

@@ -5,7 +5,7 @@
 // button that submits and a label that shows what arrived.
 #include <string>
 
-#include "controls/input/IWAutoFormFill.h"
+#include "controls/input/AutoFormFill.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompEdit.h"

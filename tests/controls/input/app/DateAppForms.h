@@ -5,7 +5,7 @@
 // the date back, which the reply must draw.
 #include <string>
 
-#include "controls/input/IWQVOCal.h"
+#include "controls/input/Calendar.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompLabel.h"
 

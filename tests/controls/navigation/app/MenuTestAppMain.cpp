@@ -1,8 +1,8 @@
 // Server of the menu client script's browser test: a main menu that opens
 // on click and reports clicks by callback, a root item without sub-items,
 // a list box under the first submenu, and a popup menu button.
-#include "controls/navigation/IWQVOMenus.h"
-#include "controls/navigation/IWQVOPopup.h"
+#include "controls/navigation/Menus.h"
+#include "controls/navigation/PopupMenu.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"

@@ -5,8 +5,8 @@
 // picture mode and one with a custom-value field.
 #include <string>
 
-#include "controls/panels/IWAdvMessageDialog.h"
-#include "controls/panels/IWAdvRadioGroup.h"
+#include "controls/panels/MessageDialog.h"
+#include "controls/panels/RadioGroup.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"

@@ -1,0 +1,203 @@
+#include "controls/drawn/DrawnControl.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "controls/drawn/Drawing.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+#include "platform/web/IWServerController.h"
+
+namespace qor {
+
+std::string_view ImageTypePrefix(TImageType type) {
+    switch (type) {
+        case itPNG:
+            return "png";
+        case itBMP:
+            return "bmp";
+        case itJPEG:
+            return "jpg";
+        case itTIFF:
+            return "tiff";
+        case itGIF:
+            return "gif";
+    }
+    return "png";
+}
+
+TQorSmoothControl::TQorSmoothControl() = default;
+
+TQorSmoothControl::~TQorSmoothControl() {
+    if (!FImageFile.empty()) RemoveImageFile(FImageFile);
+}
+
+std::string TQorSmoothControl::GetVersionString() const {
+    return VersionText(GetVersionNr()) + " " + std::string(kVersionDate);
+}
+
+void TQorSmoothControl::TakeDrawingSize(int width, int height) {
+    FNoResize = true;
+    SetWidth(width);
+    SetHeight(height);
+    FNoResize = false;
+    FUpdateCount = 0;
+    FVersion = GetVersionString();
+}
+
+void TQorSmoothControl::ControlChanged() {
+    if (FUpdateCount != 0) return;
+    ++FChangeCount;
+    FChanged = true;
+    Invalidate();
+}
+
+void TQorSmoothControl::SetImageType(TImageType value) {
+    if (value == FImageType) return;
+    FImageType = value;
+    ControlChanged();
+}
+
+void TQorSmoothControl::SetImageQuality(int value) {
+    if (value == FImageQuality) return;
+    FImageQuality = value;
+    ControlChanged();
+}
+
+void TQorSmoothControl::RemoveImageFile(const std::string& path) const {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::string TQorSmoothControl::PictureKey() const {
+    const TFormatSettings& fs = CurrentFormatSettings();
+    std::string key = std::to_string(FChangeCount) + '|' + std::to_string(Width()) + 'x' + std::to_string(Height()) +
+                      '|' + std::to_string(int(FImageType)) + '|' + std::to_string(FImageQuality) + '|';
+    key += {fs.ThousandSeparator,
+            fs.DecimalSeparator,
+            fs.DateSeparator,
+            fs.TimeSeparator,
+            char(fs.CurrencyFormat),
+            char(fs.NegCurrFormat),
+            char(fs.CurrencyDecimals),
+            char(fs.TwoDigitYearCenturyWindow & 0xFF),
+            char(fs.TwoDigitYearCenturyWindow >> 8)};
+    for (const std::string* text : {&fs.CurrencyString, &fs.ShortDateFormat, &fs.LongDateFormat, &fs.TimeAMString,
+                                    &fs.TimePMString, &fs.ShortTimeFormat, &fs.LongTimeFormat})
+        key += '|' + *text;
+    for (const auto* names : {&fs.ShortMonthNames, &fs.LongMonthNames})
+        for (const std::string& name : *names) key += '|' + name;
+    for (const auto* names : {&fs.ShortDayNames, &fs.LongDayNames})
+        for (const std::string& name : *names) key += '|' + name;
+    return key;
+}
+
+std::string TQorSmoothControl::SaveImageToCache() {
+    TIWServerControllerBase* controller = GServerController();
+    if (!controller) throw EInvalidOperation("No server controller is running.");
+    std::string key = PictureKey();
+    if (!FImageFile.empty() && key == FImageKey) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(FImageFile, ec)) return FImageFile;
+    }
+    std::string path = controller->NewCacheFile(ImageTypePrefix(FImageType), true);
+    bool drawn = false;
+    {
+        // Copying the Appearance over is no change of the control's own; a
+        // drawing that fails leaves no file behind.
+        ++FUpdateCount;
+        struct TGuard {
+            const TQorSmoothControl& self;
+            int& count;
+            const std::string& path;
+            bool done = false;
+            ~TGuard() {
+                --count;
+                if (!done) self.RemoveImageFile(path);
+            }
+        } guard{*this, FUpdateCount, path};
+        ApplyAppearance();
+        drawn = SaveDrawing(path) == Status::Ok;
+        ++FDrawCount;
+        guard.done = true;
+    }
+    // One file per control: the one the page showed until now is replaced.
+    if (!FImageFile.empty() && FImageFile != path) RemoveImageFile(FImageFile);
+    FImageFile = path;
+    // A picture that could not be encoded is tried again next time.
+    FImageKey = drawn ? std::move(key) : std::string();
+    return path;
+}
+
+std::string TQorSmoothControl::ImageURL(const std::string& path) {
+    TIWServerControllerBase* controller = GServerController();
+    if (!controller) throw EInvalidOperation("No server controller is running.");
+    return controller->GetUserCacheURL() + std::filesystem::path(path).filename().string();
+}
+
+std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, bool withId) const {
+    auto img = TIWHTMLTag::CreateTag("IMG");
+    img->AddStringParam("SRC", url);
+    img->AddStringParam("NAME", HTMLName());
+    if (withId) img->AddStringParam("ID", HTMLName() + "_IMG");
+    img->AddIntegerParam("WIDTH", Width());
+    img->AddIntegerParam("HEIGHT", Height());
+    return img;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ClickableImage(const std::string& url, const std::string& script,
+                                                              const std::string& onMouseUp) const {
+    const std::string& n = HTMLName();
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    div->Contents().AddText(script);
+    std::unique_ptr<TIWHTMLTag> img = ImageTag(url, true);
+    img->AddStringParam("OnMouseUp", onMouseUp);
+    div->Contents().AddTagAsObject(std::move(img));
+    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
+    input->AddStringParam("TYPE", "hidden");
+    input->AddStringParam("NAME", n);
+    input->AddStringParam("ID", n + "_INPUT");
+    return div;
+}
+
+int TQorSmoothControl::ClickCoordinate(const std::string& text) {
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    // Digits only (no hexadecimal, no blanks); StrToInt refuses what
+    // overflows 32 bits.
+    const bool ok = text.size() > sign && std::all_of(text.begin() + std::ptrdiff_t(sign), text.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
+    return StrToInt(text);
+}
+
+std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    try {
+        auto tag = TIWXMLTag::CreateTag("control");
+        tag->AddStringParam("id", HTMLName());
+        tag->AddStringParam("type", AsyncTypeName());
+        RenderAsyncCommonProperties(AContext, *tag, acpAll);
+        const std::string url = ImageURL(SaveImageToCache());
+        TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
+        if (app)
+            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
+                                                           JSString(ImageElementId()) + "\").src = \"" + JSString(url) +
+                                                           "\"\r" + AsyncScript() + "]]>");
+        return tag;
+    } catch (const Exception&) {
+        // The old image stays in the page; the rest of the reply goes on.
+        return nullptr;
+    }
+}
+
+void TQorSmoothControl::IWPaint() {
+    ++FUpdateCount;
+    if (FChanged) ApplyAppearance();
+    FChanged = false;
+    PaintDrawing();
+    --FUpdateCount;
+}
+
+}  // namespace qor

@@ -1,0 +1,126 @@
+#include "controls/input/DBControls.h"
+
+#include <cmath>
+
+#include "platform/rtl/Exception.h"
+
+namespace qor {
+
+bool InEditMode(const TDataSet* DataSet) {
+    return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+bool DataSourceActive(const TDataSource* DataSource) {
+    return DataSource && DataSource->DataSet() && DataSource->DataSet()->Active();
+}
+
+bool GetDataField(const TDataSource* DataSource, const std::string& DataField, TField*& Field) {
+    if (!DataSourceActive(DataSource) || DataField.empty()) return false;
+    Field = &DataSource->DataSet()->FieldByName(DataField);
+    return true;
+}
+
+void TQorDBBinding::StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const {
+    TField* f = nullptr;
+    if (!Editable || !Field(f) || (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    DataSource()->Edit();
+    f->SetAsString(Text);
+}
+
+namespace {
+
+// Whole days: a date picked in the browser carries no time of day.
+double WholeDays(TDateTime Value) { return std::floor(Value); }
+
+}  // namespace
+
+// ---- Date picker ------------------------------------------------------------------
+
+TQorDBDatePicker::TQorDBDatePicker() : FBinding(std::make_unique<TQorQVODatePickerDataLink>(this)) {}
+
+void TQorDBDatePicker::ReadField() {
+    FDateTime = 0;
+    TField* f = nullptr;
+    if (FBinding.Field(f)) {
+        if (f->IsNull()) {
+            SetDate(NullIsToday() ? qor::Date() : TDateTime{0});
+        } else {
+            FDateTime = f->AsDateTime();
+            SetDate(FDateTime);
+        }
+        const bool editable = AutoEditable() ? InEditMode(FBinding.DataSet()) : Enabled();
+        if (Editable() != editable) SetEditable(editable);
+    } else {
+        if (Enabled()) SetEnabled(false);
+        SetDate(qor::Date());
+        if (AutoEditable() && Editable()) SetEditable(false);
+    }
+}
+
+std::unique_ptr<TIWHTMLTag> TQorDBDatePicker::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    ReadField();
+    return TQorDatePicker::RenderHTML(AContext);
+}
+
+std::unique_ptr<TIWXMLTag> TQorDBDatePicker::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    ReadField();
+    return TQorDatePicker::RenderAsync(AContext);
+}
+
+void TQorDBDatePicker::SetValue(const std::string& AValue) {
+    TQorDatePicker::SetValue(AValue);
+    // A picker the page did not offer for editing posts what it was given
+    // (or a stale text); nothing of it goes into the record.
+    if (!Enabled() || !Editable()) return;
+    TField* f = nullptr;
+    if (!FBinding.Field(f)) return;
+    TDataSource& source = *DataSource();
+    if (!source.AutoEdit() && !InEditMode(source.DataSet())) return;
+    const TDateTime picked = Date();
+    if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
+    source.Edit();
+    if (picked == 0)
+        f->Clear();
+    else
+        f->SetAsDateTime(WholeDays(picked) + (FDateTime - WholeDays(FDateTime)));
+}
+
+// ---- Advanced edit ----------------------------------------------------------------
+
+TQorDBAdvEdit::TQorDBAdvEdit() : FBinding(std::make_unique<TQorQVODataLink>(this)) {}
+
+bool TQorDBAdvEdit::ReadField() {
+    TField* f = nullptr;
+    if (!FBinding.Field(f)) return false;
+    const bool editing = InEditMode(FBinding.DataSet());
+    if (AutoEditable() && Editable() != editing) SetEditable(editing);
+    SetText(editing ? f->AsString() : f->DisplayText());
+    return true;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorDBAdvEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    if (!ReadField()) {
+        SetText("");
+        if (AutoEditable() && Editable()) SetEditable(false);
+    }
+    return TQorAdvEdit::RenderHTML(AContext);
+}
+
+std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    ReadField();
+    return TQorAdvEdit::RenderAsync(AContext);
+}
+
+void TQorDBAdvEdit::SetValue(const std::string& AValue) {
+    std::string previous = Text();
+    TQorAdvEdit::SetValue(AValue);
+    try {
+        FBinding.StoreText(Editable(), Text(), true);
+    } catch (const Exception&) {
+        // A value the field refuses leaves the edit as it was.
+        SetText(std::move(previous));
+        throw;
+    }
+}
+
+}  // namespace qor

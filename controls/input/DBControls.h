@@ -1,0 +1,113 @@
+#pragma once
+// Data-aware date picker and advanced edit: each shows one field of the
+// current record of a data source and writes the posted value back into it.
+// The helpers here are shared with the data-aware spin edit.
+#include <memory>
+#include <string>
+
+#include "controls/input/Calendar.h"
+#include "controls/input/SmallControls.h"
+#include "foundation/Common.h"
+#include "platform/data/DB.h"
+
+namespace qor {
+
+// The data set is in edit or insert state.
+bool InEditMode(const TDataSet* DataSet);
+// A data source with an open data set.
+bool DataSourceActive(const TDataSource* DataSource);
+// With an active data source and a field name, Field becomes the data set's
+// field of that name (an unknown name raises the data set's error) and the
+// answer is true; otherwise false and Field is left alone.
+bool GetDataField(const TDataSource* DataSource, const std::string& DataField, TField*& Field);
+
+// The date picker's data link: scrolling or a record change invalidates the
+// picker.
+class TQorQVODatePickerDataLink : public TQorQVODataLink {
+public:
+    explicit TQorQVODatePickerDataLink(TIWControl* ADatePicker) : TQorQVODataLink(ADatePicker) {}
+};
+
+// What the data-aware controls hold beside their base: the data link (owned;
+// it points at the data source, which is not), the field name and whether
+// editing follows the data set's state.
+class TQorDBBinding {
+public:
+    explicit TQorDBBinding(std::unique_ptr<TQorQVODataLink> Link) : FDataLink(std::move(Link)) {}
+
+    bool AutoEditable() const { return FAutoEditable; }
+    void SetAutoEditable(bool Value) { FAutoEditable = Value; }
+    const std::string& DataField() const { return FDataField; }
+    void SetDataField(std::string Value) { FDataField = std::move(Value); }
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value) { FDataLink->SetDataSource(Value); }
+    TQorQVODataLink& DataLink() const { return *FDataLink; }
+    TDataSet* DataSet() const { return DataSource() ? DataSource()->DataSet() : nullptr; }
+    bool Field(TField*& F) const { return GetDataField(DataSource(), FDataField, F); }
+    // Writes a posted text into the field when the field shows another one
+    // (its display text, or its edit text): the data source is asked to edit
+    // first. Nothing while the control was not editable: its text is then
+    // stale or forged.
+    void StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const;
+
+private:
+    std::unique_ptr<TQorQVODataLink> FDataLink;
+    std::string FDataField;
+    bool FAutoEditable = true;
+};
+
+// The binding's properties, as a data-aware control publishes them.
+#define QOR_DB_BINDING_PROPERTIES                                                     \
+    bool AutoEditable() const { return FBinding.AutoEditable(); }                     \
+    void SetAutoEditable(bool Value) { FBinding.SetAutoEditable(Value); }             \
+    const std::string& DataField() const { return FBinding.DataField(); }             \
+    void SetDataField(std::string Value) { FBinding.SetDataField(std::move(Value)); } \
+    TDataSource* DataSource() const { return FBinding.DataSource(); }                 \
+    void SetDataSource(TDataSource* Value) { FBinding.SetDataSource(Value); }
+
+// A date picker bound to a date field. A null field shows no date (today
+// with NullIsToday); the time of day of the stored value survives a change
+// of the date. Without an active data set the picker turns disabled and
+// stays so until Enabled is set again.
+class TQorDBDatePicker : public TQorDatePicker {
+public:
+    TQorDBDatePicker();
+    QOR_DB_BINDING_PROPERTIES
+
+    // The field's value read at the last render (0 before any).
+    TDateTime FieldDateTime() const { return FDateTime; }
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    // Writes the posted date into the field when the picker is enabled and
+    // editable and the date differs by day from the field's.
+    void SetValue(const std::string& AValue) override;
+
+private:
+    void ReadField();
+    TQorDBBinding FBinding;
+    TDateTime FDateTime = 0;
+};
+
+// An advanced edit bound to any field: the display text while browsing, the
+// edit text while editing. Posted text that differs from the field's
+// display text goes into the field, while the edit is editable.
+class TQorDBAdvEdit : public TQorAdvEdit {
+public:
+    TQorDBAdvEdit();
+    QOR_DB_BINDING_PROPERTIES
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    void SetValue(const std::string& AValue) override;
+
+    // Unlike the plain advanced edit, Return keeps the framework's submit.
+    bool KeepsReturnSubmit() const override { return true; }
+
+private:
+    // Reads the field; false without one.
+    bool ReadField();
+    TQorDBBinding FBinding;
+};
+
+}  // namespace qor

@@ -1,0 +1,31 @@
+#pragma once
+// The spin edit bound to an integer field of a data source.
+#include <memory>
+#include <string>
+
+#include "controls/input/DBControls.h"
+#include "controls/input/SpinEdit.h"
+
+namespace qor {
+
+// Shows the field of the current record, is editable only while the data
+// set is edited (with AutoEditable), and writes posted text that differs
+// from the field's text back into the field.
+class TQorDBAdvSpinEdit : public TQorAdvSpinEdit {
+public:
+    TQorDBAdvSpinEdit();
+    QOR_DB_BINDING_PROPERTIES
+
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // A browsing data set's display text that is empty shows as an empty
+    // edit, one that is no whole number as 0.
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    void SetValue(const std::string& AValue) override;
+    using TQorAdvSpinEdit::SetValue;
+
+private:
+    void SetEditableState();
+    TQorDBBinding FBinding;
+};
+
+}  // namespace qor

@@ -1,0 +1,468 @@
+#include "controls/panels/ListLinks.h"
+
+#include <algorithm>
+
+#include "controls/panels/Common.h"
+#include "platform/rtl/Classes.h"
+#include "platform/web/IWCompBase.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageContext.h"
+
+namespace qor {
+
+// ---------------------------------------------------------------------------
+// TQorLinkBase
+
+TQorLinkBase::TQorLinkBase() {
+    SetBounds(0, 0, 20, 20);
+    // Only a holder of the hidden input and the script.
+    SetRenderSize(false);
+}
+
+void TQorLinkBase::WireButton(TIWButton* button, const std::string& script) {
+    if (!button) return;
+    button->ScriptEvents().Delete("onClick");
+    button->ScriptEvents().Add("onClick");
+    button->ScriptEvents().HookEvent("onClick", script);
+}
+
+std::string TQorLinkBase::SelectId(const TIWCustomListCombo& list) {
+    // A multi-selection list keeps its SELECT apart from its hidden input.
+    if (const auto* lb = dynamic_cast<const TIWCustomListbox*>(&list); lb && lb->MultiSelect())
+        return list.HTMLName() + "_SELECT";
+    return list.HTMLName();
+}
+
+void TQorLinkBase::BadState() { throw EIWInvalidValue("The posted list state is not valid."); }
+
+std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part) {
+    std::vector<std::string> items;
+    std::string decoded;
+    while (!part.empty()) {
+        if (static_cast<int>(items.size()) >= kMaxPostedItems) BadState();
+        const std::size_t bar = part.find('|');
+        if (!DecodePanelValue(part.substr(0, bar), decoded)) BadState();
+        items.push_back(ValidUTF8(decoded));
+        if (bar == std::string_view::npos) break;
+        part.remove_prefix(bar + 1);
+    }
+    return items;
+}
+
+void TQorLinkBase::AssignItems(TIWCustomListCombo& list, const std::vector<std::string>& items) {
+    TStringList l;
+    for (const std::string& s : items) l.Add(s);
+    list.SetItems(l);
+    list.SetItemIndex(items.empty() ? -1 : 0);
+    list.Invalidate();
+}
+
+std::string TQorLinkBase::OptionHelpers(bool sort) {
+    // Options with the value -1 are a combo's "no selection" entry, never an
+    // item. Option values are renumbered, so the lists' own posted indexes
+    // match the posted items.
+    std::string s =
+        "function $NdeleteOption(object, index) {\n"
+        "  object.options[index] = null;\n"
+        "}\n"
+        "function $NaddOption(object, text, value) {\n"
+        "  var o = new Option(text, value, false, false);\n"
+        "  object.options[object.options.length] = o;\n"
+        "  o.selected = false;\n"
+        "}\n"
+        "function $NisItem(o) {\n"
+        "  return o.value != \"-1\";\n"
+        "}\n"
+        "function $NhasText(lb, text) {\n"
+        "  for (var i = 0; i < lb.options.length; i++)\n"
+        "    if ($NisItem(lb.options[i]) && lb.options[i].text == text) return true;\n"
+        "  return false;\n"
+        "}\n"
+        "function $NItems(lb) {\n"
+        "  var s = [], k = 0;\n"
+        "  for (var i = 0; i < lb.options.length; i++) {\n"
+        "    var o = lb.options[i];\n"
+        "    if (!$NisItem(o)) continue;\n"
+        "    o.value = String(k++);\n"
+        "    s.push(QorPanelEnc(o.text));\n"
+        "  }\n"
+        "  if (window.IWStdListSync && lb.id.length > 7 && lb.id.substr(lb.id.length - 7) == \"_SELECT\")\n"
+        "    IWStdListSync(lb.id.substr(0, lb.id.length - 7));\n"
+        "  return s.join(\"|\");\n"
+        "}\n";
+    if (sort)
+        s += "function $NSortOptions(what) {\n"
+             "  var a = [];\n"
+             "  for (var i = 0; i < what.options.length; i++)\n"
+             "    if ($NisItem(what.options[i])) a.push([what.options[i].text, what.options[i].value]);\n"
+             // Texts in the order a reader expects: "2" before "10".
+             "  var cmp = typeof Intl != \"undefined\" && Intl.Collator ? new Intl.Collator(undefined, { numeric: true "
+             "}).compare\n"
+             "    : function (x, y) { return x < y ? -1 : x > y ? 1 : 0; };\n"
+             "  a.sort(function (x, y) { return cmp(x[0], y[0]) || (x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : 0); });\n"
+             "  for (var i = what.options.length - 1; i >= 0; i--)\n"
+             "    if ($NisItem(what.options[i])) $NdeleteOption(what, i);\n"
+             "  for (var i = 0; i < a.length; i++) $NaddOption(what, a[i][0], a[i][1]);\n"
+             "}\n";
+    return s;
+}
+
+std::unique_ptr<TIWHTMLTag> TQorLinkBase::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    const std::string& n = HTMLName();
+    if (const std::string script = Script(); !script.empty()) {
+        AddPanelEncodeScript(AContext);
+        AContext.AddToJavaScriptOnce(InstanceScript(script, n));
+        if (const std::string init = InitScript(); !init.empty()) AContext.AddToInitProc(InstanceScript(init, n));
+    }
+    auto div = TIWHTMLTag::CreateTag("DIV");
+    TIWHTMLTag* input = div->Contents().AddTag("INPUT");
+    input->AddStringParam("type", HiddenType());
+    input->AddStringParam("name", n);
+    input->AddStringParam("id", n + "_INPUT");
+    return div;
+}
+
+// ---------------------------------------------------------------------------
+// TQorListLink
+
+TIWCustomListCombo* TQorListLink::Left() const {
+    if (ComboRules()) return FLCombo;
+    return FLList;
+}
+
+void TQorListLink::MakeScript() {
+    const std::string& n = HTMLName();
+    WireButton(FMoveLR, n + "MoveLR(\"move\")");
+    WireButton(FMoveAllLR, n + "MoveAllLR()");
+    WireButton(FMoveRL, n + "MoveRL(\"move\")");
+    WireButton(FMoveAllRL, n + "MoveAllRL()");
+    WireButton(FCopyLR, n + "MoveLR(\"copy\")");
+    WireButton(FCopyRL, n + "MoveRL(\"copy\")");
+}
+
+std::string TQorListLink::Script() const {
+    const TIWCustomListCombo* left = Left();
+    if (!left || !FRList) return {};
+    const std::string l = JSQuoted(SelectId(*left));
+    const std::string r = JSQuoted(SelectId(*FRList));
+    const std::string sortL = FSort ? "  $NSortOptions(lbT);\n" : "";
+    std::string s = OptionHelpers(FSort);
+    s += "function $NBuildLists() {\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
+         "  if (!lbF || !lbT) return;\n"
+         "  FindElem(\"$N\").value = $NItems(lbF) + \"^\" + $NItems(lbT);\n"
+         "}\n";
+    if (ComboRules()) {
+        // Nothing moves when a selected text already stands in the target.
+        s += "function $NMove(lb1, lb2) {\n"
+             "  var i, dup = false, rec = [];\n"
+             "  for (i = 0; i < lb1.options.length; i++) {\n"
+             "    var o = lb1.options[i];\n"
+             "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { dup = true; break; }\n"
+             "  }\n"
+             "  if (!dup) {\n"
+             "    for (i = 0; i < lb1.options.length; i++) {\n"
+             "      var o = lb1.options[i];\n"
+             "      if (o.selected && $NisItem(o)) { $NaddOption(lb2, o.text, o.value); rec.push(i); }\n"
+             "    }\n"
+             "    for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
+             "  }\n"
+             "  lb1.selectedIndex = -1;\n"
+             "  lb2.selectedIndex = -1;\n"
+             "}\n";
+    } else {
+        // A selected text already in the target stays in the source, so no
+        // item is lost; the others move.
+        s += "function $NMove(lb1, lb2) {\n"
+             "  var i, rec = [];\n"
+             "  for (i = 0; i < lb1.options.length; i++) {\n"
+             "    var o = lb1.options[i];\n"
+             "    if (o.selected && $NisItem(o) && !$NhasText(lb2, o.text)) {\n"
+             "      $NaddOption(lb2, o.text, o.value);\n"
+             "      rec.push(i);\n"
+             "    }\n"
+             "  }\n"
+             "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
+             "  lb1.selectedIndex = -1;\n"
+             "  lb2.selectedIndex = -1;\n"
+             "}\n";
+    }
+    s += "function $NCopy(lb1, lb2) {\n"
+         "  var i;\n"
+         "  for (i = 0; i < lb1.options.length; i++) {\n"
+         "    var o = lb1.options[i];\n"
+         "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { lb1.selectedIndex = -1; lb2.selectedIndex = "
+         "-1; return; }\n"
+         "  }\n"
+         "  for (i = 0; i < lb1.options.length; i++) {\n"
+         "    var o = lb1.options[i];\n"
+         "    if (o.selected && $NisItem(o)) $NaddOption(lb2, o.text, o.value);\n"
+         "  }\n"
+         "  lb1.selectedIndex = -1;\n"
+         "  lb2.selectedIndex = -1;\n"
+         "}\n"
+         // Every item whose text is not yet in the target moves; one whose
+         // text is there already stays, so no item is lost.
+         "function $NMoveAll(lb1, lb2) {\n"
+         "  var i, rec = [];\n"
+         "  for (i = 0; i < lb1.options.length; i++) {\n"
+         "    var o = lb1.options[i];\n"
+         "    if ($NisItem(o) && !$NhasText(lb2, o.text)) { $NaddOption(lb2, o.text, o.value); rec.push(i); }\n"
+         "  }\n"
+         "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
+         "  lb1.selectedIndex = -1;\n"
+         "  lb2.selectedIndex = -1;\n"
+         "}\n"
+         "function $NMoveLR(state) {\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
+         "  if (!lbF || !lbT) return;\n"
+         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" +
+         sortL +
+         "  $NBuildLists();\n"
+         "}\n"
+         "function $NMoveAllLR() {\n"
+         "  var lbF = document.getElementById(" +
+         l + "), lbT = document.getElementById(" + r +
+         ");\n"
+         "  if (!lbF || !lbT) return;\n"
+         "  $NMoveAll(lbF, lbT);\n" +
+         sortL +
+         "  $NBuildLists();\n"
+         "}\n"
+         "function $NMoveRL(state) {\n"
+         "  var lbF = document.getElementById(" +
+         r + "), lbT = document.getElementById(" + l +
+         ");\n"
+         "  if (!lbF || !lbT) return;\n"
+         "  if (state == \"move\") $NMove(lbF, lbT); else $NCopy(lbF, lbT);\n" +
+         sortL +
+         "  $NBuildLists();\n"
+         "}\n"
+         "function $NMoveAllRL() {\n"
+         "  var lbF = document.getElementById(" +
+         r + "), lbT = document.getElementById(" + l +
+         ");\n"
+         "  if (!lbF || !lbT) return;\n"
+         "  $NMoveAll(lbF, lbT);\n" +
+         sortL +
+         "  $NBuildLists();\n"
+         "}\n";
+    return s;
+}
+
+void TQorListLink::SetValue(const std::string& AValue) {
+    TIWCustomListCombo* left = Left();
+    if (AValue.empty() || !left || !FRList) return;
+    const std::size_t caret = AValue.find('^');
+    if (caret == std::string::npos) return;
+    const std::string_view v = AValue;
+    // Both lists are checked before either changes.
+    const std::vector<std::string> l = ParseItems(v.substr(0, caret));
+    const std::vector<std::string> r = ParseItems(v.substr(caret + 1));
+    AssignItems(*left, l);
+    AssignItems(*FRList, r);
+}
+
+// ---------------------------------------------------------------------------
+// TQorEditListLink
+
+void TQorEditListLink::MakeScript() {
+    const std::string& n = HTMLName();
+    WireButton(FMoveEditList, n + "MoveEditList()");
+    WireButton(FDeleteSelectedItem, n + "DeleteSelectedItem()");
+    if (FLEdit) {
+        auto& p = FLEdit->ExtraTagParams();
+        p.push_back("ondragstart=" + n + "setRange()");
+        p.push_back("ondragleave=" + n + "cancelEvent()");
+        p.push_back("onblur=" + n + "setCaretToBegin(this)");
+    }
+    if (FRList) {
+        auto& p = FRList->ExtraTagParams();
+        p.push_back("ondragenter=" + n + "cancelEvent()");
+        p.push_back("ondragover=" + n + "cancelEvent()");
+        p.push_back("ondragleave=" + n + "cancelEvent()");
+        p.push_back("ondrop=" + n + "MoveEditList()");
+    }
+}
+
+std::string TQorEditListLink::Script() const {
+    if (!FLEdit || !FRList) return {};
+    const std::string e = JSQuoted(FLEdit->HTMLName());
+    const std::string r = JSQuoted(SelectId(*FRList));
+    std::string s = "var $NselectedText = \"\";\nvar $NdropExecuted;\n";
+    s += OptionHelpers(FSort);
+    s += "function $NcancelEvent() {\n"
+         "  var ev = window.event;\n"
+         "  if (ev) { if (ev.preventDefault) ev.preventDefault(); ev.returnValue = false; }\n"
+         "  return false;\n"
+         "}\n"
+         "function $NremoveBlanksBefore(s) {\n"
+         "  return s.replace(/^ +/, \"\");\n"
+         "}\n"
+         "function $NremoveBlanksAfter(s) {\n"
+         "  return s.replace(/ +$/, \"\");\n"
+         "}\n"
+         "function $NBuildLists() {\n"
+         "  var lbT = document.getElementById(" +
+         r +
+         ");\n"
+         "  if (!lbT) return;\n"
+         "  var items = $NItems(lbT), count = 0;\n"
+         "  for (var i = 0; i < lbT.options.length; i++) if ($NisItem(lbT.options[i])) count++;\n"
+         "  FindElem(\"$N\").value = \"L\" + count + \"#\" + items;\n"
+         "}\n"
+         "function $NMoveEditList() {\n"
+         "  var editF = document.getElementById(" +
+         e + "), lbT = document.getElementById(" + r +
+         ");\n"
+         "  if (!editF || !lbT) return false;\n"
+         "  var sel = $NselectedText;\n"
+         "  if (editF.value != \"\") {\n"
+         "    var val = sel != \"\" ? sel : editF.value;\n"
+         "    val = $NremoveBlanksAfter($NremoveBlanksBefore(val));\n"
+         "    if (!$NhasText(lbT, val)) $NaddOption(lbT, val, String(lbT.options.length));\n"
+         "  }\n"
+         "  lbT.selectedIndex = -1;\n"
+         "  if (sel == \"\") editF.value = \"\";\n"
+         "  else {\n"
+         "    var p = editF.value.indexOf(sel);\n"
+         "    if (p >= 0) editF.value = editF.value.substring(0, p) + editF.value.substring(p + sel.length);\n"
+         "  }\n"
+         "  $NselectedText = \"\";\n";
+    if (FSort) s += "  $NSortOptions(lbT);\n";
+    s += "  lbT.focus();\n"
+         "  $NBuildLists();\n"
+         "  $NdropExecuted = true;\n"
+         "  return $NcancelEvent();\n"
+         "}\n"
+         "function $NDeleteSelectedItem() {\n"
+         "  var lbT = document.getElementById(" +
+         r +
+         ");\n"
+         "  if (!lbT) return;\n"
+         "  for (var i = lbT.options.length - 1; i >= 0; i--)\n"
+         "    if (lbT.options[i].selected && $NisItem(lbT.options[i])) $NdeleteOption(lbT, i);\n"
+         "  lbT.selectedIndex = lbT.options.length > 0 ? 0 : -1;\n"
+         "  $NBuildLists();\n"
+         "}\n"
+         "function $NsetCaretToBegin(editF) {\n"
+         "  if (!$NdropExecuted) return;\n"
+         "  if (editF.createTextRange) { var r = editF.createTextRange(); r.collapse(true); r.select(); }\n"
+         "  else if (editF.setSelectionRange) editF.setSelectionRange(0, 0);\n"
+         "  editF.focus();\n"
+         "  $NdropExecuted = false;\n"
+         "}\n"
+         // Text dragged out of the edit: the selection at the drag's start.
+         "function $NsetRange() {\n"
+         "  var editF = document.getElementById(" +
+         e +
+         ");\n"
+         "  if (document.selection && document.selection.createRange) $NselectedText = "
+         "document.selection.createRange().text;\n"
+         "  else if (editF && typeof editF.selectionStart == \"number\")\n"
+         "    $NselectedText = editF.value.substring(editF.selectionStart, editF.selectionEnd);\n"
+         "}\n";
+    return s;
+}
+
+std::string TQorEditListLink::InitScript() const {
+    if (!FLEdit || !FRList) return {};
+    return "(function () {\n"
+           "  var e = document.getElementById(" +
+           JSQuoted(FLEdit->HTMLName()) +
+           ");\n"
+           "  if (e) e.addEventListener(\"keydown\", function (ev) {\n"
+           "    if (ev.key != \"Enter\" || ev.isComposing) return;\n"
+           "    ev.preventDefault();\n"
+           "    $NMoveEditList();\n"
+           "    e.focus();\n"
+           "  });\n"
+           "})();\n";
+}
+
+void TQorEditListLink::SetValue(const std::string& AValue) {
+    if (AValue.empty()) return;
+    const std::string_view v = AValue;
+    const std::size_t hash = v.find('#');
+    if (v[0] != 'L' || hash == std::string_view::npos) BadState();
+    std::int64_t count = 0;
+    if (!ParsePostedInt(v.substr(1, hash - 1), 0, kMaxPostedItems, count)) BadState();
+    const std::vector<std::string> items = ParseItems(v.substr(hash + 1));
+    // An empty rest is one empty item when the count says so.
+    if (count == 1 && items.empty()) {
+        if (FRList && FLEdit) AssignItems(*FRList, {std::string()});
+        return;
+    }
+    if (static_cast<std::int64_t>(items.size()) != count) BadState();
+    if (!FRList) return;
+    if (items.empty()) {
+        AssignItems(*FRList, items);
+        return;
+    }
+    if (FLEdit) AssignItems(*FRList, items);
+}
+
+// ---------------------------------------------------------------------------
+// TQorListOrganizer
+
+void TQorListOrganizer::MakeScript() {
+    const std::string& n = HTMLName();
+    WireButton(FMoveUp, n + "MoveUp()");
+    WireButton(FMoveDown, n + "MoveDown()");
+}
+
+std::string TQorListOrganizer::Script() const {
+    if (!FList) return {};
+    const std::string id = JSQuoted(SelectId(*FList));
+    return OptionHelpers(false) +
+           "function $NBuildList() {\n"
+           "  var lbF = document.getElementById(" +
+           id +
+           ");\n"
+           "  if (lbF) FindElem(\"$N\").value = $NItems(lbF);\n"
+           "}\n"
+           // Texts change places; values stay the positions.
+           "function $NSwap(lb, a, b) {\n"
+           "  var t = lb.options[a].text;\n"
+           "  lb.options[a].text = lb.options[b].text;\n"
+           "  lb.options[b].text = t;\n"
+           "  lb.options[a].selected = false;\n"
+           "  lb.options[b].selected = true;\n"
+           "  lb.selectedIndex = b;\n"
+           "}\n"
+           "function $NMoveUp() {\n"
+           "  var lb = document.getElementById(" +
+           id +
+           ");\n"
+           "  if (!lb || lb.selectedIndex <= 0) return;\n"
+           "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex - 1);\n"
+           "  $NBuildList();\n"
+           "}\n"
+           "function $NMoveDown() {\n"
+           "  var lb = document.getElementById(" +
+           id +
+           ");\n"
+           "  if (!lb || lb.selectedIndex < 0 || lb.selectedIndex >= lb.options.length - 1) return;\n"
+           "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex + 1);\n"
+           "  $NBuildList();\n"
+           "}\n";
+}
+
+void TQorListOrganizer::SetValue(const std::string& AValue) {
+    if (AValue.empty() || !FList) return;
+    std::vector<std::string> items = ParseItems(AValue);
+    // The organizer only reorders: the posted items are the list's own.
+    std::vector<std::string> posted = items;
+    std::vector<std::string> own;
+    for (const std::string& s : FList->Items()) own.push_back(s);
+    std::sort(posted.begin(), posted.end());
+    std::sort(own.begin(), own.end());
+    if (posted != own) BadState();
+    AssignItems(*FList, items);
+}
+
+}  // namespace qor
