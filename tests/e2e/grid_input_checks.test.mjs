@@ -40,7 +40,7 @@ async function typeKeys(page, id, typed) {
   await page.keyboard.type(typed);
 }
 const dateEditor = (page, cellId) =>
-  page.evaluate((i) => document.querySelector(`#${i} input[type="input"]`)?.id ?? null, cellId);
+  page.evaluate((i) => document.querySelector(`#${i} input[type="text"]`)?.id ?? null, cellId);
 const hiddenState = (page) => valueOf(page, `input[type="hidden"][name="${GRID}"]`);
 
 // d/m/yyyy as the demonstration grids show dates.

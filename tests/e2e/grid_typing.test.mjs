@@ -68,7 +68,7 @@ browserTest('typing into grid editors', async (t, browser) => {
     await page.keyboard.type('V');  // a make chosen by its first letter
     await typeInto(page, 'G0D2C2', 'Kombi 5');
     await typeInto(page, 'G0D2C3', '131');
-    const date = await page.evaluate(() => document.querySelector('#G0c5r3 input[type="input"]').id);
+    const date = await page.evaluate(() => document.querySelector('#G0c5r3 input[type="text"]').id);
     await typeInto(page, date, '2/3/2004');
     await typeInto(page, 'G0D2C5', '27500');
     // The page's Edit button posts a row in edit.
@@ -130,7 +130,7 @@ browserTest('typing into grid editors', async (t, browser) => {
     await page.click('#G0DBE1');
     await until(page, () => document.getElementById('G0AER1C5')?.offsetParent);
     await typeInto(page, 'G0AER1C5', MARKUP);
-    const date = await page.evaluate(() => document.querySelector('#G0c7r2 input[type="input"]').id);
+    const date = await page.evaluate(() => document.querySelector('#G0c7r2 input[type="text"]').id);
     await typeInto(page, date, '24/12/2008');
     await page.click('#G0DBP1');
     await until(page, () => !document.getElementById('G0AER1C5')?.offsetParent && !IWCallbackPending());

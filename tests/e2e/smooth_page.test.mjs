@@ -95,6 +95,12 @@ browserTest('smooth controls page', async (t, browser) => {
   await t.test('Random Value and a gauge click redraw gauge and LED label', async () => {
     let gauge = await src(page, GAUGE), led = await src(page, LED);
     await page.click('#IWBUTTON2');
+    await settled(page);
+    // The random value may repeat the shown one, which draws nothing new.
+    for (let i = 0; i < 5 && await src(page, LED) === led; i++) {
+      await page.click('#IWBUTTON2');
+      await settled(page);
+    }
     await redrawn(page, LED, led);
     await settled(page);
     await loaded(page, GAUGE);
