@@ -149,15 +149,16 @@ TEST(Framework, ARefusedValueWithholdsOnlyItsOwnControlsEvent) {
         EXPECT_EQ(alert, k.callback ? "First name: Value rejected\nCard number: Value rejected"
                                     : "First name: Value rejected\\nCard number: Value rejected")
             << reply;
-        EXPECT_EQ(form->A->value, "old A");
-        EXPECT_EQ(form->B->value, "old B");
         if (k.switched) {
+            // The switch freed the page: only the next page can be looked at.
             if (k.callback) {
                 EXPECT_THAT(reply, ::testing::HasSubstr("IWReload();"));
             }
             EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
             continue;
         }
+        EXPECT_EQ(form->A->value, "old A");
+        EXPECT_EQ(form->B->value, "old B");
         EXPECT_EQ(form->C->value, k.cAsync ? "typed!" : "typed");
         EXPECT_EQ(form->C->submits, k.cSubmits);
         EXPECT_EQ(form->C->asyncCalls, k.cAsync);

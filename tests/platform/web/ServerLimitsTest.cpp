@@ -622,8 +622,17 @@ TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow
     auto d = Client(source);
     const std::string t = Session(d);
     ASSERT_EQ(d.Post(t, Form({{"VALUE1", value}}), "application/x-www-form-urlencoded")->status, 303);
+    const std::size_t base = server_->ConnectionCount();
     RawSocket dropped = RawSocket::Stingy(source, port_);
     ASSERT_TRUE(dropped.Send("GET " + t + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    // Read only once the server has closed it: a client that reads while
+    // the server still writes is rightly served in full.
+    bool opened = false;
+    EXPECT_TRUE(Eventually([&] {
+        const std::size_t n = server_->ConnectionCount();
+        opened = opened || n == base + 1;
+        return opened && n == base;
+    })) << server_->ConnectionCount();
     EXPECT_LT(dropped.Drain(), 3 * value.size());
     EXPECT_EQ(server_->HeldReplyBytes(), 0u);
 }
