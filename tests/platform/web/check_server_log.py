@@ -77,7 +77,9 @@ def main():
     seen = [(m.group(1), m.group(2), m.group(3)) for m in requests]
     want = [("GET", "/", "302"), ("GET", "/" + sid[:6] + "/", "200"), ("POST", "/" + sid[:6] + "/callback", "200"),
             ("GET", "/esc\\x1b[2Jthere\\xff", "400"), ("GET", "/ff\\xff\\\\x", "404")]
-    if seen != want:
+    # A line is written when its reply has gone out, which may be after the
+    # client has read it and opened the next connection: compare without order.
+    if sorted(seen) != sorted(want):
         failures.append("request lines: %r, wanted %r" % (seen, want))
     errors = [ERROR.match(l) for l in lines if ERROR.match(l)]
     if [(m.group(1), m.group(2)) for m in errors] != [("/" + sid[:6] + "/callback", "Boom in callback")]:
