@@ -4,17 +4,14 @@
 // markup, QOR_UPDATE_GOLDEN=1 writes the copies afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/web/IWServerController.h"
+#include "testenv/Golden.h"
 #include "tests/grid/RenderTestUtil.h"
 
 namespace qor {
@@ -24,38 +21,7 @@ std::string GoldenPath(const std::string& name) {
     return std::string(QOR_SOURCE_DIR) + "/tests/grid/golden/" + name + ".html";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string FirstDifference(const std::string& want, const std::string& got) {
-    std::size_t i = 0;
-    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-    const std::size_t from = i < 60 ? 0 : i - 60;
-    return "at byte " + std::to_string(i) + "\n  want: ..." + want.substr(from, 120) + "\n  got:  ..." +
-           got.substr(from, 120);
-}
-
-// Cache file names are random; the rest must match.
-std::string WithoutCacheNames(const std::string& html) {
-    static const std::regex kCacheName("/cache/[A-Za-z0-9_.-]+");
-    return std::regex_replace(html, kCacheName, "/cache/*");
-}
-
-void ExpectGolden(const std::string& name, const std::string& markup) {
-    const std::string html = WithoutCacheNames(markup);
-    const std::string path = GoldenPath(name);
-    if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << html;
-        return;
-    }
-    const std::string want = ReadFile(path);
-    ASSERT_FALSE(want.empty()) << path << " is missing";
-    EXPECT_TRUE(want == html) << name << " differs " << FirstDifference(want, html);
-}
+void ExpectStored(const std::string& name, const std::string& markup) { test::ExpectGolden(GoldenPath(name), markup); }
 
 void LoadSmallPicture(TIPicture& picture) {
     TRasterImage image(4, 4);
@@ -121,7 +87,7 @@ TEST(DatePickerGolden, MarkupIsExactlyAsStored) {
             html = g.app.InSession(
                 [&] { return grid.RenderDatePicker(c.id, c.width, c.font, c.fontSize, c.action, c.value, c.color); });
         SetGServerController(nullptr);
-        ExpectGolden(c.name, html);
+        ExpectStored(c.name, html);
     }
 }
 

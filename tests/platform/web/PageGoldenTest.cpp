@@ -3,13 +3,10 @@
 // change of the markup, QOR_UPDATE_GOLDEN=1 writes the copies afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 
+#include "testenv/Golden.h"
 #include "testenv/TestApp.h"
 #include "tests/platform/web/app/TestForms.h"
 #include "tests/platform/web/stdapp/StdForms.h"
@@ -21,39 +18,7 @@ std::string GoldenPath(const std::string& name) {
     return std::string(QOR_SOURCE_DIR) + "/tests/platform/web/golden/" + name + ".html";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Where two texts first differ, with a little of each around it.
-std::string FirstDifference(const std::string& want, const std::string& got) {
-    std::size_t i = 0;
-    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-    const std::size_t from = i < 60 ? 0 : i - 60;
-    return "at byte " + std::to_string(i) + "\n  want: ..." + want.substr(from, 120) + "\n  got:  ..." +
-           got.substr(from, 120);
-}
-
-// Cache file names are random; the rest must match.
-std::string WithoutCacheNames(const std::string& html) {
-    static const std::regex kCacheName("/cache/[A-Za-z0-9_.-]+");
-    return std::regex_replace(html, kCacheName, "/cache/*");
-}
-
-void ExpectGolden(const std::string& name, const std::string& page) {
-    const std::string html = WithoutCacheNames(page);
-    const std::string path = GoldenPath(name);
-    if (const char* update = std::getenv("QOR_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << html;
-        return;
-    }
-    const std::string want = ReadFile(path);
-    ASSERT_FALSE(want.empty()) << path << " is missing";
-    EXPECT_TRUE(want == html) << name << " differs " << FirstDifference(want, html);
-}
+void ExpectStored(const std::string& name, const std::string& page) { test::ExpectGolden(GoldenPath(name), page); }
 
 TEST(PageGolden, PagesRenderExactlyAsStored) {
     struct Case {
@@ -85,7 +50,7 @@ TEST(PageGolden, PagesRenderExactlyAsStored) {
     };
     for (const Case& c : cases) {
         TestApp app;
-        ExpectGolden(c.name, c.render(app));
+        ExpectStored(c.name, c.render(app));
     }
 }
 
