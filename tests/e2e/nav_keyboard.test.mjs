@@ -159,9 +159,20 @@ browserTest('navigation by keyboard', async (t, browser) => {
   await t.test('on the lime bar the hovered caption stays readable', async () => {
     await page.click('#IWOUTLOOKBAR1_tab2 a');
     await page.waitForFunction(() => document.getElementById('IWOUTLOOKBAR1_cont2').style.display === 'block');
-    await page.waitForFunction(() => parseInt(document.getElementById('IWOUTLOOKBAR1_tab3').style.top, 10) > 100);
-    await submitted(page, () => page.click('#IWOUTLOOKBAR1_cont2 td[onclick*="itemclick_IWOUTLOOKBAR1_2_2"]'));
-    const caption = '#IWOUTLOOKBAR1_cont2 td[onclick*="itemclick_IWOUTLOOKBAR1_2_2"] a';
+    const item = '#IWOUTLOOKBAR1_cont2 td[onclick*="itemclick_IWOUTLOOKBAR1_2_2"]';
+    // The panel buttons slide into place over the items; click once they rest
+    // (Panel 1 at one button height, Panel 2 at two) and the item is under the pointer.
+    await page.waitForFunction(() => {
+      const top = (k) => parseInt(document.getElementById('IWOUTLOOKBAR1_tab' + k).style.top, 10);
+      return top(1) > 0 && top(2) === 2 * top(1);
+    });
+    await page.waitForFunction((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return hit && document.querySelector(sel).contains(hit);
+    }, {}, item);
+    await submitted(page, () => page.click(item));
+    const caption = item + ' a';
     await page.waitForFunction(() => parseInt(document.getElementById('IWOUTLOOKBAR1_tab3').style.top, 10) > 100);
     await page.hover(caption);
     const [fore, back] = await page.$eval(caption, (a) => [getComputedStyle(a).color,
