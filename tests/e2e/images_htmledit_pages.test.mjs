@@ -70,8 +70,9 @@ browserTest('images page', async (t, browser) => {
     }, `${MAP}_IMG`);
     assert.deepEqual([info.w, info.h, info.magic], [540, 360, 'GIF8']);
     assert.equal(info.usemap, `#${info.mapName}`);
+    // In reading order: by the top of each outline, then by its left.
     assert.deepEqual(info.areas,
-      ['Oregon', 'California', 'NC', 'TEXAS', 'FLORIDA', 'OHIO', 'NY', 'NEVADA', 'Georgia']);
+      ['Oregon', 'NY', 'California', 'NEVADA', 'OHIO', 'TEXAS', 'NC', 'Georgia', 'FLORIDA']);
 
     await submitted(page, () => clickMap(page, -120.5, 44.0));
     assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'Oregon');
