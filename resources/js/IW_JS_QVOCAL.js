@@ -87,15 +87,17 @@ function QVOCalKeys(box, back) {
 }
 
 // Keyboard use of date picker name's drop-down: Escape closes it (the focus
-// back on the button when it was inside), and so does the focus leaving the
-// control. hide closes it.
+// back on the button, or the picture that serves as one, when it was
+// inside), and so does the focus leaving the control. hide closes it.
 function QVOCalPickerKeys(name, hide) {
   var root = document.getElementById(name), cal = document.getElementById(name + 'myCal');
   if (!root || !cal) return;
   var back = function () {
-    var b = document.getElementById(name + 'button'), edit = document.getElementById(name + 'calvalue');
-    if (b && !b.disabled && b.getClientRects().length) b.focus();
-    else if (edit && !edit.disabled) edit.focus();
+    var ids = ['button', 'image', 'calvalue'];
+    for (var i = 0; i < ids.length; i++) {
+      var b = document.getElementById(name + ids[i]);
+      if (b && !b.disabled && b.getClientRects().length) { b.focus(); return; }
+    }
   };
   QVOCalKeys(cal, back);
   var open = function () { return cal.style.display != 'none'; };

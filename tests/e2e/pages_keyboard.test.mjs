@@ -270,6 +270,22 @@ browserTest('demo pages by keyboard', async (t, browser) => {
     await page.mouse.click(900, 800);
     assert.equal(await open(), false);
     assert.equal(await page.$eval(`#${P}calvalue`, (e) => e.value), '7/2/2008');
+    // A picker with a picture for its button (shown instead of the button):
+    // the picture is the button to the keyboard.
+    await page.evaluate((p) => {
+      document.getElementById(`${p}button`).style.display = 'none';
+      document.getElementById(`${p}image`).style.display = '';
+    }, P);
+    await page.focus(`#${P}calvalue`);
+    await page.keyboard.press('Tab');
+    assert.equal(await active(page), `${P}image`);
+    assert.ok((await focused(page)).mark);
+    await page.keyboard.press('Enter');
+    assert.equal(await open(), true);
+    assert.equal(await activeDay(page), '7');
+    await page.keyboard.press('Escape');
+    assert.equal(await open(), false);
+    assert.equal(await active(page), `${P}image`);
   });
 
   await t.test('the spin buttons step with Enter and Space', async () => {
