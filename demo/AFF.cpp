@@ -12,12 +12,13 @@ TformAFF::TformAFF() {
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;
 
-    IWEdit3 = CreateComponent<TIWEdit>("IWEdit3");
-    IWEdit3->SetBounds(340, 270, 200, 21);
-    IWEdit2 = CreateComponent<TIWEdit>("IWEdit2");
-    IWEdit2->SetBounds(340, 240, 200, 21);
+    // Made top to bottom: the page order is the tab order.
     IWEdit1 = CreateComponent<TIWEdit>("IWEdit1");
     IWEdit1->SetBounds(340, 210, 200, 21);
+    IWEdit2 = CreateComponent<TIWEdit>("IWEdit2");
+    IWEdit2->SetBounds(340, 240, 200, 21);
+    IWEdit3 = CreateComponent<TIWEdit>("IWEdit3");
+    IWEdit3->SetBounds(340, 270, 200, 21);
 
     const auto label = [this](const char* name, int top, const char* caption) {
         TIWLabel* l = CreateComponent<TIWLabel>(name);

@@ -125,20 +125,7 @@ TformCalendars::TformCalendars() {
     IWLabel6 = Label(*this, "IWLabel6", 264, 548, 110, "Date selector :");
     IWLabel7 = Label(*this, "IWLabel7", 264, 588, 110, "Dateselector :");
 
-    QorDateSelector1 = CreateComponent<TQorDateSelector>("QorDateSelector1");
-    QorDateSelector1->SetBounds(380, 544, 208, 24);
-    QorDateSelector1->SetStyle(dpDayMonthYear);
-    QorDateSelector2 = CreateComponent<TQorDateSelector>("QorDateSelector2");
-    QorDateSelector2->SetBounds(380, 584, 208, 24);
-    QorDateSelector2->SetStyle(dpMonthDayYear);
-    for (TQorDateSelector* S : {QorDateSelector1, QorDateSelector2}) {
-        S->SetYearFrom(2003);
-        S->SetYearTo(2012);
-        S->SetDate(EncodeDate(2008, 1, 1));
-        S->SetShowDay(true);
-        S->SetShowYear(true);
-    }
-
+    // The picker comes first in the page, as it stands above the selectors.
     QorDatePicker1 = CreateComponent<TQorDatePicker>("QorDatePicker1");
     QorDatePicker1->SetBounds(380, 504, 150, 24);
     QorDatePicker1->SetDateFormat(dfEU);
@@ -155,6 +142,20 @@ TformCalendars::TformCalendars() {
     QorDatePicker1->SetHintNextYear("Next Year");
     QorDatePicker1->SetHintPrevMonth("Previous Month");
     QorDatePicker1->SetHintPrevYear("Previous Year");
+
+    QorDateSelector1 = CreateComponent<TQorDateSelector>("QorDateSelector1");
+    QorDateSelector1->SetBounds(380, 544, 208, 24);
+    QorDateSelector1->SetStyle(dpDayMonthYear);
+    QorDateSelector2 = CreateComponent<TQorDateSelector>("QorDateSelector2");
+    QorDateSelector2->SetBounds(380, 584, 208, 24);
+    QorDateSelector2->SetStyle(dpMonthDayYear);
+    for (TQorDateSelector* S : {QorDateSelector1, QorDateSelector2}) {
+        S->SetYearFrom(2003);
+        S->SetYearTo(2012);
+        S->SetDate(EncodeDate(2008, 1, 1));
+        S->SetShowDay(true);
+        S->SetShowYear(true);
+    }
 
     const TDemoFrames frames = EmbedDemoFrames(*this);
     FrameTopFrame1 = frames.Top;

@@ -51,18 +51,24 @@ TformEdits::TformEdits() {
     QorAdvLUEdit1->SetCaseSensitive(false);
     QorAdvLUEdit1->SetFocusColor(clLime);
 
+    QorEmailEdit1 = CreateComponent<TQorEmailEdit>("QorEmailEdit1");
+    QorEmailEdit1->SetBounds(kControlLeft, 268, 200, 21);
+    QorEmailEdit1->SetText("info@example.com");
+    QorEmailEdit1->SetErrorMessage("Please enter a valid e-mail address.");
+    QorEmailEdit1->SetWarnOnly(false);
+
     // Shows what the file picker sent.
     IWLabel8 = Label(*this, "IWLabel8", 328, "", kControlLeft, 400);
 
     QorFilePicker1 = CreateComponent<TQorFilePicker>("QorFilePicker1");
     QorFilePicker1->SetBounds(kControlLeft, 298, 250, 24);
     QorFilePicker1->OnFileUploaded = [this](TIWControl& s) { QorFilePicker1FileUploaded(s); };
-
-    QorEmailEdit1 = CreateComponent<TQorEmailEdit>("QorEmailEdit1");
-    QorEmailEdit1->SetBounds(kControlLeft, 268, 200, 21);
-    QorEmailEdit1->SetText("info@example.com");
-    QorEmailEdit1->SetErrorMessage("Please enter a valid e-mail address.");
-    QorEmailEdit1->SetWarnOnly(false);
+    // The button beside the picker follows it in the tab order.
+    ButtonUpload = CreateComponent<TIWButton>("ButtonUpload");
+    ButtonUpload->SetBounds(670, 298, 80, 24);
+    ButtonUpload->SetCaption("Upload");
+    // The picked file travels with the submit; the picker takes it.
+    ButtonUpload->OnClick = [](TIWControl&) {};
 
     IWLabel1 = Label(*this, "IWLabel1", 300, "File picker :");
     IWLabel5 = Label(*this, "IWLabel5", 270, "Email edit :");
@@ -118,12 +124,6 @@ TformEdits::TformEdits() {
 
     IWLabel14 = Label(*this, "IWLabel14", 240, "Type A, B, C, F or H to complete a car make", 560, 330);
     IWLabel15 = Label(*this, "IWLabel15", 640, "Clock:");
-
-    ButtonUpload = CreateComponent<TIWButton>("ButtonUpload");
-    ButtonUpload->SetBounds(670, 298, 80, 24);
-    ButtonUpload->SetCaption("Upload");
-    // The picked file travels with the submit; the picker takes it.
-    ButtonUpload->OnClick = [](TIWControl&) {};
 
     LabelReport = Label(*this, "LabelReport", 386, "", 500, 300);
 

@@ -1,5 +1,10 @@
 #include "demo/Images.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "demo/ImagesMap.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
@@ -82,7 +87,24 @@ TformImages::TformImages() {
     TIPicture hover, click;
     FillWash(hover, 255, 236, 110, 150);
     FillWash(click, 200, 80, 20, 170);
-    for (const imagesmap::TMapState& state : imagesmap::States()) {
+    // The spots in reading order, as Tab reaches them: by the top of each
+    // state's outline, then by its left; tops within a band of ten pixels
+    // make one line.
+    std::vector<const imagesmap::TMapState*> states;
+    for (const imagesmap::TMapState& state : imagesmap::States()) states.push_back(&state);
+    const auto topLeft = [](const imagesmap::TMapState* state) {
+        double top = 1e9, left = 1e9;
+        for (const imagesmap::TGeoPoint& g : state->Outline) {
+            const imagesmap::TMapPoint p = imagesmap::Project(g);
+            top = std::min(top, double(p.Y));
+            left = std::min(left, double(p.X));
+        }
+        return std::pair(std::floor(top / 10), left);
+    };
+    std::stable_sort(states.begin(), states.end(),
+                     [&](const auto* a, const auto* b) { return topLeft(a) < topLeft(b); });
+    for (const imagesmap::TMapState* stateRef : states) {
+        const imagesmap::TMapState& state = *stateRef;
         THotSpot* spot = QorHotSpotImage1->HotSpots().Add();
         spot->SetShapeType(hotspot::stPolygon);
         TPoints points;

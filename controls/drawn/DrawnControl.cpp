@@ -148,13 +148,23 @@ std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, 
     return img;
 }
 
-std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ClickableImage(const std::string& url, const std::string& script,
-                                                              const std::string& onMouseUp) const {
+std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ClickableImage(
+    const std::string& url, const std::string& script, const std::string& onMouseUp, const std::string& onKeyDown,
+    const std::vector<std::pair<std::string, std::string>>& keyAttrs) const {
     const std::string& n = HTMLName();
     auto div = TIWHTMLTag::CreateTag("DIV");
     div->Contents().AddText(script);
     std::unique_ptr<TIWHTMLTag> img = ImageTag(url, true);
     img->AddStringParam("OnMouseUp", onMouseUp);
+    if (!onKeyDown.empty()) {
+        // Drawn inside the picture, which the control's box clips; shown
+        // only while the keyboard moves the focus.
+        div->Contents().AddText("<style>#" + n +
+                                "_IMG:focus-visible{outline:2px solid #0B3D91;outline-offset:-2px}</style>");
+        img->AddIntegerParam("tabindex", 0);
+        img->AddStringParam("onkeydown", onKeyDown);
+        for (const auto& [name, value] : keyAttrs) img->AddStringParam(name, value);
+    }
     div->Contents().AddTagAsObject(std::move(img));
     TIWHTMLTag* input = div->Contents().AddTag("INPUT");
     input->AddStringParam("TYPE", "hidden");

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/IWAdvSmoothGDIPPicture.h"
 #include "platform/web/IWControl.h"
@@ -85,8 +87,12 @@ protected:
     // A picture that takes clicks: a DIV of the mouse script, the IMG (ID
     // HTMLName + "_IMG") with its mouse-up handler and the hidden INPUT
     // (ID HTMLName + "_INPUT") that carries the click.
-    std::unique_ptr<TIWHTMLTag> ClickableImage(const std::string& url, const std::string& script,
-                                               const std::string& onMouseUp) const;
+    // With onKeyDown, the IMG is also a tab stop of the page with that key
+    // handler, the given extra attributes (a role and its values) and a
+    // focus mark.
+    std::unique_ptr<TIWHTMLTag> ClickableImage(
+        const std::string& url, const std::string& script, const std::string& onMouseUp,
+        const std::string& onKeyDown = {}, const std::vector<std::pair<std::string, std::string>>& keyAttrs = {}) const;
     // A posted click coordinate: an optional minus sign and digits, within
     // 32 bits; EConvertError otherwise.
     static int ClickCoordinate(const std::string& text);

@@ -129,6 +129,21 @@ void TQorSmoothGauge::DoAsyncValueChanged(TStringList&) {
 }
 
 void TQorSmoothGauge::SetValue(const std::string& AValue) {
+    if (AValue.rfind(kKeyPrefix, 0) == 0) {
+        // A key pressed on the focused picture: its virtual-key code.
+        const int key = ClickCoordinate(AValue.substr(std::string_view(kKeyPrefix).size()));
+        if (key < 0x21 || key > 0x28) return;
+        const TQorSmoothGaugeAppearance& a = *FAppearance;
+        const double v = TIWAdvSmoothGauge::KeyedValue(static_cast<std::uint16_t>(key), a.Value(), a.MinimumValue(),
+                                                       a.MaximumValue(), a.DivisionCount());
+        FInternal = true;
+        struct TReset {
+            bool& flag;
+            ~TReset() { flag = false; }
+        } reset{FInternal};
+        FGauge->SetValue(std::clamp(v, double(a.MinimumValue()), double(a.MaximumValue())));
+        return;
+    }
     const std::size_t sep = AValue.find(kClickSeparator);
     if (AValue.empty() || sep == std::string::npos) return;
     // Any point of the posted text lies on the picture.
@@ -162,24 +177,47 @@ std::string TQorSmoothGauge::MouseScript() const {
           "else", "{", "  x = x + document.body.scrollLeft;", "  y = y + document.body.scrollTop;", "}"})
         line(l);
     line(" FindElem('" + n + "_INPUT').value = \"\"+x+\";\"+y");
-    if (OnValueChanged)
-        line("return SubmitClick('" + n + "', 0, 'false');\r");
-    else
-        line(AsyncCall("onValueChanged", kAsyncHandler));
+    const std::string send =
+        OnValueChanged ? "return SubmitClick('" + n + "', 0, 'false');\r" : AsyncCall("onValueChanged", kAsyncHandler);
+    line(send);
     // The callback took its copy of the form: the click is not sent twice.
     line("FindElem('" + n + "_INPUT').value = \"\";");
+    line("}");
+    // The arrows move the needle a unit, Page Up and Page Down a division,
+    // Home and End to the ends of the scale.
+    line("function " + n + "DoKey(e)");
+    line("{");
+    line(
+        "var k = {PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, "
+        "ArrowDown: 40}[e.key];");
+    line("if (!k) return true;");
+    line("e.preventDefault();");
+    line("FindElem('" + n + "_INPUT').value = \"" + std::string(kKeyPrefix) + "\" + k;");
+    line(send);
+    line("FindElem('" + n + "_INPUT').value = \"\";");
+    line("return false;");
     line("}");
     line("</script>");
     return s;
 }
 
-std::string TQorSmoothGauge::AsyncScript() const { return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\r"; }
+std::string TQorSmoothGauge::AsyncScript() const {
+    return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\rdocument.getElementById(\"" + HTMLName() +
+           "_IMG\").setAttribute(\"aria-valuenow\", \"" + ValueText() + "\");\r";
+}
+
+std::string TQorSmoothGauge::ValueText() const { return FloatToStr(FAppearance->Value()); }
 
 std::unique_ptr<TIWHTMLTag> TQorSmoothGauge::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoAsyncValueChanged(params); });
     const std::string url = ImageURL(SaveImageToCache());
-    return ClickableImage(url, MouseScript(), n + "DoMouseUp(event)");
+    const TQorSmoothGaugeAppearance& a = *FAppearance;
+    return ClickableImage(url, MouseScript(), n + "DoMouseUp(event)", "return " + n + "DoKey(event)",
+                          {{"role", "slider"},
+                           {"aria-valuemin", IntToStr(a.MinimumValue())},
+                           {"aria-valuemax", IntToStr(a.MaximumValue())},
+                           {"aria-valuenow", ValueText()}});
 }
 
 }  // namespace qor

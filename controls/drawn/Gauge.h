@@ -100,6 +100,9 @@ class TQorSmoothGauge : public TQorSmoothControl, public IComponentStyle {
 public:
     // The posted click is "x;y", two decimal integers.
     static constexpr char kClickSeparator = ';';
+    // Or a key pressed on the focused picture: "key:" and its virtual-key
+    // code (Page Up, Page Down, End, Home, the arrows).
+    static constexpr const char* kKeyPrefix = "key:";
     static constexpr const char* kAsyncHandler = "DoAsyncValueChanged";
 
     TQorSmoothGauge();
@@ -136,6 +139,8 @@ protected:
     std::string AsyncTypeName() const override { return "TQorSmoothGauge"; }
     std::string ImageElementId() const override { return HTMLName() + "_IMG"; }
     std::string AsyncScript() const override;
+    // Appearance.Value as the picture's value attribute shows it.
+    std::string ValueText() const;
 
 private:
     bool FInternal = false;

@@ -180,34 +180,32 @@ void TIWAdvSmoothGauge::AnimationTimerTick() {
     Changed();
 }
 
-void TIWAdvSmoothGauge::KeyDown(std::uint16_t Key) {
-    if (!FEnabled || !FTabStop) return;
+double TIWAdvSmoothGauge::KeyedValue(std::uint16_t Key, double Value, int Minimum, int Maximum, int Divisions) {
     enum : std::uint16_t { kPageUp = 0x21, kPageDown, kEnd, kHome, kLeft, kUp, kRight, kDown };
-    const double page = double(fmaxValue - fminValue) / fnoOfDivisions;
+    const double page = Divisions > 0 ? double(Maximum - Minimum) / Divisions : 1;
     switch (Key) {
         case kPageUp:
-            SetValue(fcurrentValue + page);
-            break;
+            return Value + page;
         case kPageDown:
-            SetValue(fcurrentValue - page);
-            break;
+            return Value - page;
         case kEnd:
-            SetValue(fmaxValue);
-            break;
+            return Maximum;
         case kHome:
-            SetValue(fminValue);
-            break;
+            return Minimum;
         case kUp:
         case kRight:
-            SetValue(fcurrentValue + 1);
-            break;
+            return Value + 1;
         case kLeft:
         case kDown:
-            SetValue(fcurrentValue - 1);
-            break;
+            return Value - 1;
         default:
-            break;
+            return Value;
     }
+}
+
+void TIWAdvSmoothGauge::KeyDown(std::uint16_t Key) {
+    if (!FEnabled || !FTabStop || Key < 0x21 || Key > 0x28) return;
+    SetValue(KeyedValue(Key, fcurrentValue, fminValue, fmaxValue, fnoOfDivisions));
 }
 
 void TIWAdvSmoothGauge::SetDivisionCount(int value) {

@@ -343,6 +343,10 @@ public:
     // What a window would hand the gauge; nothing calls these while pages
     // are served. Keys are virtual-key codes.
     void KeyDown(std::uint16_t Key);
+    // The value a key (virtual-key code: Page Up, Page Down, End, Home and
+    // the arrows) moves Value to: one unit, one division or to an end of the
+    // scale; any other key leaves it. Unclamped.
+    static double KeyedValue(std::uint16_t Key, double Value, int Minimum, int Maximum, int Divisions);
     void MouseUp(int X, int Y) { XYToScale(X, Y); }
     void DoEnter() { SetFocused(true); }
     void DoExit() { SetFocused(false); }

@@ -1,7 +1,10 @@
 #include "controls/drawn/TimeLine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -186,17 +189,92 @@ std::string TQorSmoothTimeLine::MouseScript() const {
         line("FindElem('" + n + "_INPUT').value = \"\";");
     }
     line("}");
+    // The keyboard's pointer on the bar, a line drawn over the picture: the
+    // arrows move it a day, Page Up and Page Down a month, Home and End to
+    // the bar's ends; Up and Down to the previous or next indicator or
+    // section; Enter or Space clicks where it stands.
+    line(KeyScript());
+    line("var " + n + "KeyX = -1;");
+    line("function " + n + "KeyMark(show)");
+    line("{");
+    line("var m = document.getElementById('" + n + "_MARK');");
+    line("if (!m) return;");
+    line("if (!show || " + n + "KeyX < 0) { m.style.display = 'none'; return; }");
+    line("var b = " + n + "Bar;");
+    line("m.style.left = (" + n +
+         "KeyX - 1) + 'px'; m.style.top = (b[2] - 4) + 'px'; m.style.height = (b[3] + 8) + 'px';");
+    line("m.style.display = 'block';");
+    line("}");
+    line("function " + n + "DoKey(e)");
+    line("{");
+    line("var b = " + n + "Bar, x = " + n + "KeyX < 0 ? b[0] : " + n + "KeyX, k = e.key, i;");
+    line("if (k == 'Enter' || k == ' ' || k == 'Spacebar') {");
+    line("  e.preventDefault();");
+    line("  if (e.repeat) return false;");
+    line("  var r = FindElem('" + n + "_IMG').getBoundingClientRect();");
+    line("  " + n + "KeyX = x;");
+    line("  return " + n + "DoMouseEvent({clientX: r.left + x, clientY: r.top + b[4]}, 'u') || false;");
+    line("}");
+    line("var moves = {ArrowLeft: -1, ArrowRight: 1, PageUp: -30, PageDown: 30};");
+    line("if (moves[k] !== undefined) x += moves[k] * " + n + "Day;");
+    line("else if (k == 'Home') x = b[0];");
+    line("else if (k == 'End') x = b[1];");
+    line("else if (k == 'ArrowDown') { for (i = 0; i < " + n + "Items.length; i++) if (" + n +
+         "Items[i] > x) { x = " + n + "Items[i]; break; } }");
+    line("else if (k == 'ArrowUp') { for (i = " + n + "Items.length - 1; i >= 0; i--) if (" + n +
+         "Items[i] < x) { x = " + n + "Items[i]; break; } }");
+    line("else return true;");
+    line("e.preventDefault();");
+    line(n + "KeyX = Math.round(Math.max(b[0], Math.min(b[1], x)));");
+    line(n + "KeyMark(true);");
+    line("return false;");
+    line("}");
     line("</script>");
+    // Shown while the picture has the keyboard's focus; the mouse goes
+    // through it.
+    line("<div id=\"" + n +
+         "_MARK\" style=\"display:none;position:absolute;width:2px;background:#0B3D91;"
+         "box-shadow:0 0 0 1px #FFFFFF;pointer-events:none;z-index:1\"></div>");
     return s;
 }
 
-std::string TQorSmoothTimeLine::AsyncScript() const { return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\r"; }
+std::string TQorSmoothTimeLine::KeyScript() const {
+    const std::string& n = HTMLName();
+    const TIWAdvSmoothTimeLine& t = *FTimeLine;
+    const TGPRectF bar = t.GetBarRect();
+    const long mid = std::lround(bar.Y + bar.Height / 2.0);
+    const TDateTime from = t.Range().RangeFrom();
+    const double day = std::max(1.0, t.DateTimeToX(from + 1) - t.DateTimeToX(from));
+    // The points a click hits the items at: an indicator's, a section's
+    // middle, left to right.
+    std::vector<long> points;
+    for (int i = 0; i < t.TimeLineIndicators().Count(); ++i)
+        points.push_back(std::lround(t.DateTimeToX(t.TimeLineIndicators().Items(i).Position())));
+    for (int i = 0; i < t.TimeLineSections().Count(); ++i) {
+        const TGPRectF r = t.TimeLineSections().Items(i).SectionRect();
+        points.push_back(std::lround(r.X + r.Width / 2.0));
+    }
+    std::sort(points.begin(), points.end());
+    std::string items;
+    for (const long x : points) items += (items.empty() ? "" : ",") + std::to_string(x);
+    return "var " + n + "Bar = [" + std::to_string(std::lround(bar.X)) + "," +
+           std::to_string(std::lround(bar.X + bar.Width)) + "," + std::to_string(std::lround(bar.Y)) + "," +
+           std::to_string(std::lround(bar.Height)) + "," + std::to_string(mid) + "];\r" + "var " + n +
+           "Day = " + std::to_string(day) + ";\r" + "var " + n + "Items = [" + items + "];\r";
+}
+
+std::string TQorSmoothTimeLine::AsyncScript() const {
+    return "FindElem(\"" + HTMLName() + "_INPUT\").value = \"\";\r" + KeyScript();
+}
 
 std::unique_ptr<TIWHTMLTag> TQorSmoothTimeLine::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoAsyncTimeLineClick(params); });
     const std::string url = ImageURL(SaveImageToCache());
-    return ClickableImage(url, MouseScript(), n + "DoMouseEvent(event, 'u')");
+    return ClickableImage(url, MouseScript(), n + "DoMouseEvent(event, 'u')", "return " + n + "DoKey(event)",
+                          {{"onblur", n + "KeyMark(false)"},
+                           {"onfocus", n + "KeyMark(true)"},
+                           {"aria-label", "Time line: the arrow keys move the pointer, Enter clicks"}});
 }
 
 }  // namespace qor

@@ -108,6 +108,9 @@ protected:
     std::string AsyncTypeName() const override { return "TQorSmoothTimeLine"; }
     std::string ImageElementId() const override { return HTMLName() + "_IMG"; }
     std::string AsyncScript() const override;
+    // The bar, a day's width and the items' points for the keyboard's
+    // pointer, as page variables.
+    std::string KeyScript() const;
 
 private:
     bool SubmitMode() const { return OnClick || OnIndicatorClick || OnSectionClick; }

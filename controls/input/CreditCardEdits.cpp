@@ -120,7 +120,10 @@ std::unique_ptr<TIWHTMLTag> TQorCCNumEdit::RenderHTML(TIWBaseHTMLComponentContex
     s += "var " + N + "Warned = null;\r";
     s += "function " + N + "Warn(field) {\r if (" + N + "Warned === field.value) return;\r " + N +
          "Warned = field.value;\r window.setTimeout(function () { alert('" + message + "'); }, 0);\r}\r";
-    s += "function " + N + "ValidateCardNumber(field) {\r if (!" + N + "IsValidCardType(field)) { " + N +
+    // An empty field is no wrong number: Tab passes through it without a
+    // warning.
+    s += "function " + N + "ValidateCardNumber(field) {\r if (/^\\s*$/.test(field.value)) return true;\r if (!" + N +
+         "IsValidCardType(field)) { " + N +
          "Warn(field); return false; }\r var total = 0, twice = false;\r for (var i = strField.length - 1; i >= 0; "
          "i--) {\r"
          "  var d = strField.charCodeAt(i) - 48;\r  if (twice) { d = d * 2; if (d > 9) d = d - 9; }\r"

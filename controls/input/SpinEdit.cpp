@@ -90,7 +90,12 @@ std::string TQorSpinBase::ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool
         }
         html = "<BUTTON type=\"button\" id=\"" + id + "\"" + (Disabled ? " DISABLED" : "");
         if (!PartsEdit || TabOrder() != -1) html += " tabindex=\"" + std::to_string(TabOrder() + 1) + "\"";
-        html += " style=\"" + style + "\"" + (mouse.empty() ? "" : mouse + (ie ? "\"" : "return false;\"")) + ">";
+        html += " style=\"" + style + "\"" + (mouse.empty() ? "" : mouse + (ie ? "\"" : "return false;\""));
+        // Enter and Space press the button without a mouse-down: the click
+        // they make steps once, the focus staying on the button.
+        if (!mouse.empty())
+            html += " onclick=\"if (event.detail === 0) " + N + "KeyStep(" + std::to_string(dir) + ");\"";
+        html += ">";
         if (ie)
             html += std::string(
                         "<DIV style=\" font-family:Webdings;font-size:9pt;margin:0px;padding:0px;border:0px;"
@@ -235,6 +240,9 @@ std::string TQorAdvSpinEdit::ControlScript(TIWBaseHTMLComponentContext& AContext
                            "StartSpinDown(el); }, " + spin + ");"
                      : "") +
          " }\r el.focus();\r return false;\r}\r";
+    s += "function " + N + "KeyStep(dir) {\r if (" + N + "enabled != -1) return;\r var el = document.getElementById(" +
+         Quoted(N + "ED") + ");\r if (el.value == '') el.value = " + mn + ";\r if (dir == 1) " + N +
+         "StartSpinUp(el); else " + N + "StartSpinDown(el);\r}\r";
     s += "var isIE = navigator.appName.indexOf(\"Microsoft\") != -1;\r";
     s += "function " + N + "KeyPress(ctrl, edittype, e) {\r " + std::string(kKeyCode);
     // Enter leaves the value as a blur does, within the bounds, before it
@@ -456,6 +464,8 @@ std::string TQorPartsEdit::ControlScript(TIWBaseHTMLComponentContext& AContext) 
                            "Step(my, -1); }, " + spin + ");"
                      : "") +
          " }\r my.focus();\r return false;\r}\r";
+    s += "function " + N + "KeyStep(dir) {\r if (" + N + "enabled != -1) return;\r var el = " + N +
+         "Remembered();\r if (el.value == '') el.value = '0';\r " + N + "Step(el, dir == 1 ? 1 : -1);\r}\r";
     s += "var isIE = navigator.appName.indexOf(\"Microsoft\") != -1;\r";
     s += "function " + N + "KeyPress(ctrl, edittype, e) {\r " + std::string(kKeyCode);
     if (!Editable()) s += " return false;\r";

@@ -41,11 +41,13 @@ async function clickMap(page, lon, lat) {
   await page.mouse.click(p.x, p.y);
 }
 
-// Which of Texas' hover and click pictures show.
-const texasPictures = (page) => page.evaluate((m) => ['HOVER4', 'CLICK4'].map((k) => {
+// Texas is the map's sixth spot (in reading order); which of its hover and
+// click pictures show.
+const TEXAS = 6;
+const texasPictures = (page) => page.evaluate((m, n) => [`HOVER${n}`, `CLICK${n}`].map((k) => {
   const e = document.getElementById(`${m}_${k}`);
   return Boolean(e) && getComputedStyle(e).display !== 'none';
-}), MAP);
+}), MAP, TEXAS);
 
 const src = (page, id) => page.evaluate((i) => document.getElementById(i).getAttribute('src'), id);
 
@@ -70,8 +72,9 @@ browserTest('images page', async (t, browser) => {
     }, `${MAP}_IMG`);
     assert.deepEqual([info.w, info.h, info.magic], [540, 360, 'GIF8']);
     assert.equal(info.usemap, `#${info.mapName}`);
+    // In reading order: by the top of each outline, then by its left.
     assert.deepEqual(info.areas,
-      ['Oregon', 'California', 'NC', 'TEXAS', 'FLORIDA', 'OHIO', 'NY', 'NEVADA', 'Georgia']);
+      ['Oregon', 'NY', 'California', 'NEVADA', 'OHIO', 'TEXAS', 'NC', 'Georgia', 'FLORIDA']);
 
     await submitted(page, () => clickMap(page, -120.5, 44.0));
     assert.equal(await page.$eval('#IWLABEL4', (e) => e.textContent), 'Oregon');
@@ -108,7 +111,7 @@ browserTest('images page', async (t, browser) => {
       // The pointer's pixel, inside the state, within the picture.
       const x = at.x - img.offsetLeft, y = at.y - img.offsetTop;
       return { complete: img.complete, clear, under: a[(y * c.width + x) * 4 + 3] };
-    }, `${MAP}_HOVER4`, project(-99, 31.5));
+    }, `${MAP}_HOVER${TEXAS}`, project(-99, 31.5));
     // Transparent beside the outline (the box's corners), the wash within.
     assert.ok(cut.complete && cut.clear > 0 && cut.under > 0, JSON.stringify(cut));
     await page.screenshot({ path: path.join(BINARY_DIR, `images-map-hover-${browser.name}.png`),

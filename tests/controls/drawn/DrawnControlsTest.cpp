@@ -191,6 +191,48 @@ TEST_F(DrawnControls, PostedClicksAreParsedStrictlyAndClamped) {
                 ::testing::HasSubstr("'a' is not a valid integer value"));
 }
 
+// A key pressed on the focused gauge comes as "key:" and its virtual-key
+// code: the arrows move a unit, the page keys a division (10 by default),
+// Home and End to the ends; the value stays on the scale; other codes
+// change nothing; a code that is no number is refused as a click's is.
+TEST_F(DrawnControls, KeysPostedFromTheGaugeMoveItsValue) {
+    app.RenderPage();
+    form->Gauge->Appearance().SetValue(30);
+    const std::string page = app.RenderPage();
+    EXPECT_THAT(page, ::testing::HasSubstr("role=\"slider\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("aria-valuenow=\"30\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("tabindex=\"0\""));
+    struct Case {
+        const char* posted;
+        double value;
+        bool rejected;
+    };
+    for (const Case& c : std::vector<Case>{{"key:38", 31, false},
+                                           {"key:39", 32, false},
+                                           {"key:37", 31, false},
+                                           {"key:40", 30, false},
+                                           {"key:33", 40, false},
+                                           {"key:34", 30, false},
+                                           {"key:35", 100, false},
+                                           {"key:33", 100, false},
+                                           {"key:36", 0, false},
+                                           {"key:37", 0, false},
+                                           {"key:13", 0, false},
+                                           {"key:65", 0, false},
+                                           {"key:x", 0, true},
+                                           {"key:", 0, true}}) {
+        SCOPED_TRACE(c.posted);
+        const double before = form->Gauge->Appearance().Value();
+        const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", c.posted}});
+        EXPECT_EQ(!test::TestApp::AlertOf(xml).empty(), c.rejected) << xml;
+        EXPECT_EQ(form->Gauge->Appearance().Value(), c.value);
+        // A new value is drawn, and the picture's value attribute follows.
+        if (c.value != before) {
+            EXPECT_THAT(ExecuteTextOf(xml), ::testing::HasSubstr("aria-valuenow\", \"" + FloatToStr(c.value) + "\""));
+        }
+    }
+}
+
 TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
     std::vector<double> values;
     form->Gauge->OnValueChanged = [&](TPersistent& sender, double v) {

@@ -133,7 +133,7 @@ TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
                     "if ((strField.search(/^(34|37)/) != -1) && (1>0)){\rreturn (strField.length == 15);\r}\r"));
     EXPECT_THAT(script, ::testing::HasSubstr("(strField.search(/^(6011)/) != -1) && (1<0)"));
     // Each wrong value warns once, after the blur, however often the field
-    // is left with it.
+    // is left with it; an empty field warns of nothing.
     const std::string run =
         "var alerts = [], timers = []; function alert(m) { alerts.push(m); }\n"
         "var window = { setTimeout(f) { timers.push(f); } };\n" +
@@ -142,7 +142,7 @@ TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
         " alerts.length = 0; for (let blur = 0; blur < 3; ++blur) NUMBER1ValidateCardNumber({value: v});"
         " if (alerts.length) throw new Error('alert inside the blur');"
         " while (timers.length) timers.shift()(); console.log(alerts.length); }";
-    EXPECT_EQ(test::RunNode(run), "0\n1\n0\n1\n1\n");
+    EXPECT_EQ(test::RunNode(run), "0\n1\n0\n0\n1\n");
 
     std::string page = app.Submit("", "", {{"NUMBER1", "4111 1111 1111 1111"}});
     EXPECT_EQ(form->Number->Text(), "4111 1111 1111 1111");
