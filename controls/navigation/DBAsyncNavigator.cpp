@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/navigation/NavKeys.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
@@ -248,6 +249,8 @@ std::string TQorDBAsyncNavigator::PageScript() const {
     s += "var tip = obj.showhint ? \"title='\" + hint + \"' \" : \"\";\r";
     s += "var click = disabled == \"\" ? \"onclick='" + N + "Click(" + N +
          "Obj, \\\"\" + action + \"\\\");' \" : \"\";\r";
+    // A picture button is a keyboard button too while it is enabled.
+    s += "var key = disabled == \"\" ? \"tabindex='0' role='button' data-qvokey='1' \" : \"\";\r";
     s += "var h;\r";
     s += "if (obj.buttontype == \"button\") {\r";
     s += "  var content = img == \"\" ? action : \"<img class='" + N +
@@ -256,11 +259,11 @@ std::string TQorDBAsyncNavigator::PageScript() const {
          "\" + action + \"' \" + tip + click + disabled + \">\" + content + \"</button>\";\r";
     s += "} else if (img == \"\") {\r";
     s += "  h = \"<span class='" + N + "imgb' id='" + N +
-         "\" + action + \"' \" + tip + click + \">\" + action + "
+         "\" + action + \"' \" + tip + key + click + \">\" + action + "
          "\"</span>\";\r";
     s += "} else {\r";
     s += "  h = \"<img class='" + N + "imgb' id='" + N +
-         "\" + action + \"' src='\" + img + \"' \" + tip + click + "
+         "\" + action + \"' src='\" + img + \"' alt='\" + action + \"' \" + tip + key + click + "
          "\">\";\r";
     s += "}\r";
     s += "if (obj.orientation == \"vertical\") h += \"<br>\";\r";
@@ -273,6 +276,7 @@ std::unique_ptr<TIWHTMLTag> TQorDBAsyncNavigator::RenderHTML(TIWBaseHTMLComponen
         RegisterAsync(AContext, "DoOnAsync" + BtnName(b), [this, b](TStringList& p) { DoOnAsyncAction(b, p); });
     RegisterAsync(AContext, "DoOnAsyncCustomButtonClick", [this](TStringList& p) { DoOnAsyncCustomButtonClick(p); });
     AContext.AddToJavaScriptOnce(PageScript());
+    AddNavigationKeys(AContext);
     AContext.AddToInitProc(ButtonLines());
 
     const std::string& N = HTMLName();

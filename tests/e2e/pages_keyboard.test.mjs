@@ -49,10 +49,11 @@ const PAGES = [
   { name: 'AFF', item: 20, stops: ['IWEDIT1', 'IWEDIT2', 'IWEDIT3'] },
   { name: 'AdvSmooth', item: 21,
     stops: ['IWRADIOBUTTON1_CHECK', 'IWBUTTON2', 'QORSMOOTHGAUGE1_IMG', 'IWCOMBOBOX1', 'QORSMOOTHTIMELINE1_IMG'] },
-  // The grid's cells are the grid family's; the navigator's picture buttons
-  // the navigation family's.
-  { name: 'AsyncNav', item: 24, others: '#QORDBADVWEBGRID1 *, [id^="QORDBASYNCNAVIGATOR1"]',
-    stops: ['Next', 'Last', 'CBIMAGES', 'CBDISPLAY', 'CBBUTTONTYPE', 'CBHINTS', 'CBORIENTATION'] },
+  // The grid's cells are the grid family's; the navigator's enabled picture
+  // buttons are stops, the disabled ones not.
+  { name: 'AsyncNav', item: 24, others: '#QORDBADVWEBGRID1 *',
+    stops: ['Next', 'Last', ...['Next', 'Last', 'Edit', 'Insert', 'Delete', 'Refresh', 'Custom0', 'Custom1']
+      .map((b) => `QORDBASYNCNAVIGATOR1${b}`), 'CBIMAGES', 'CBDISPLAY', 'CBBUTTONTYPE', 'CBHINTS', 'CBORIENTATION'] },
 ];
 
 // The focused element as a walk stop, with its box on the page (an image
@@ -349,6 +350,22 @@ browserTest('demo pages by keyboard', async (t, browser) => {
     await report('Indicator clicked: ');
     await drawn(page, T);
     assert.equal(await active(page), 'QORSMOOTHTIMELINE1_IMG');
+  });
+
+  await t.test('the picture buttons of the data navigator work with Enter and Space', async () => {
+    await fresh(24);
+    const type = () => page.$eval('#QORDBADVEDIT2', (e) => e.value);
+    const first = await type();
+    await page.focus('#QORDBASYNCNAVIGATOR1Next');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((b) => !IWCallbackPending() && document.getElementById('QORDBADVEDIT2').value !== b,
+      {}, first);
+    // The buttons are drawn anew: Prior is enabled now and takes Space.
+    await page.focus('#QORDBASYNCNAVIGATOR1Prior');
+    await page.keyboard.press(' ');
+    await page.waitForFunction((b) => !IWCallbackPending() && document.getElementById('QORDBADVEDIT2').value === b,
+      {}, first);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
   });
 
   await t.test('a spot of the map works with Enter', async () => {

@@ -249,7 +249,11 @@ TEST_F(DBAsyncNavigator, PageScriptDrawsTheButtons) {
     EXPECT_LT(buttons.find("id='NAVLast'"), buttons.find("id='NAVEdit'"));
     EXPECT_THAT(images, ::testing::Not(::testing::HasSubstr("<button")));
     EXPECT_THAT(images, ::testing::Not(::testing::HasSubstr("title=")));
-    EXPECT_THAT(images, ::testing::HasSubstr("<img class='NAVimgb' id='NAVNext' src='/gfx/DBNAV_Next.gif' onclick="))
+    // An enabled picture is a keyboard button; a disabled one takes no focus.
+    EXPECT_THAT(images, ::testing::HasSubstr("<img class='NAVimgb' id='NAVNext' src='/gfx/DBNAV_Next.gif' alt='Next' "
+                                             "tabindex='0' role='button' data-qvokey='1' onclick="))
+        << images;
+    EXPECT_THAT(images, ::testing::HasSubstr("id='NAVFirst' src='/gfx/DBNAV_FirstDisabled.gif' alt='First' >"))
         << images;
     // A custom button without a picture shows its action name.
     EXPECT_THAT(images, ::testing::HasSubstr(">Custom0</span>")) << images;
