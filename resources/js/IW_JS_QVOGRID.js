@@ -1668,8 +1668,14 @@ function GAEditorKeyDown(e) {
     var dir = e.shiftKey ? -1 : 1;
     if (direct) {
       var next = GANextDirectCell(obj, c, r, dir);
-      // Past the last cell the focus leaves the grid as Tab goes on.
-      if (!next) { UpdDirEdit(obj, el, c, r, GACl(obj)); return; }
+      // Past the last cell the focus leaves the grid as Tab goes on; back
+      // past the first it passes the grid's keyboard anchor without
+      // opening the editor again.
+      if (!next) {
+        if (dir < 0) shiftTab = true;
+        UpdDirEdit(obj, el, c, r, GACl(obj));
+        return;
+      }
       GAStop(e);
       GACommitDirect(obj, el);
       GAOpenDirect(obj, next[0], next[1]);

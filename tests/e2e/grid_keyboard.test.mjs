@@ -32,7 +32,8 @@ const PAGES = [
   { name: 'GridSort', item: ITEMS.GridSort, stops: ['text:Car', 'text:Price', 'G0CK0R0', 'G0D3C1', 'text:Calendar', 'G0CK0R9', 'IWBUTTON1'],
     prepare: (page) => submitted(page, () => page.click('#G0D3C2')) },
   { name: 'MDGrid', item: ITEMS.MDGrid, stops: ['IWDBNAVIGATOR1_Next', 'text:2'] },
-  { name: 'GridDirectEdit', item: ITEMS.GridDirectEdit, stops: ['IWBUTTON2', 'IWBUTTON1'] },
+  // Tab into the grid opens its first cell's editor; on from cell to cell.
+  { name: 'GridDirectEdit', item: ITEMS.GridDirectEdit, stops: ['LG0C1', 'LG0C2', 'LG0C1', 'IWBUTTON2', 'IWBUTTON1'] },
   { name: 'GridAsync', item: ITEMS.GridAsync, stops: ['text:Next', 'text:Country', 'G0DBE0', 'IWBUTTONPRESETS'] },
   { name: 'GridExport', item: 39, stops: ['text:2', 'text:Car', 'IWBUTTONEXPORT'] },
 ];
@@ -46,11 +47,15 @@ const focused = (page) => page.evaluate(() => {
   e.setAttribute('data-walked', '1');
   const s = getComputedStyle(e);
   const r = e.getBoundingClientRect();
+  // An editor stands in its grid cell, wherever its pop-up box drops.
+  let cell = e;
+  while (cell && !(cell.tagName === 'TD' && /^G\d+c\d+r\d+$/.test(cell.id))) cell = cell.parentElement;
+  const place = (cell || e).getBoundingClientRect();
   const own = (e.value !== undefined && e.tagName !== 'SELECT' ? e.value : '') || e.title ||
     e.getAttribute('aria-label') || e.textContent || '';
   return {
     name: e.id || `text:${own.trim().slice(0, 30)}`, tag: e.tagName,
-    top: r.top + scrollY, bottom: r.bottom + scrollY, left: r.left + scrollX, right: r.right + scrollX,
+    top: place.top + scrollY, bottom: place.bottom + scrollY, left: place.left + scrollX, right: place.right + scrollX,
     mark: ((s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 1) || s.boxShadow !== 'none') &&
       r.width >= 2 && r.height >= 2,
     style: `${s.outlineStyle} ${s.outlineWidth} ${s.boxShadow} ${Math.round(r.width)}x${Math.round(r.height)}`,
@@ -110,12 +115,16 @@ function outOfOrder(stops) {
 
 // Clickable elements that no Tab reached: links, form elements, focusable
 // ones and those with a click handler, but for table cells (the grid's cell
-// clicks) and what is hidden or disabled.
+// clicks, which its editors and buttons stand for) and what is hidden or
+// disabled.
 const unvisited = (page) => page.evaluate((menu) => {
   const q = 'a[href], button, input:not([type=hidden]), select, textarea, [tabindex]:not([tabindex="-1"]), [onclick]';
   return [...document.querySelectorAll(q)].filter((e) => {
     if (e.hasAttribute('data-walked') || e.disabled || e.getClientRects().length === 0) return false;
     if (/^(TD|TR|TABLE)$/.test(e.tagName) || e.id.startsWith(menu)) return false;
+    // An anchor that hands the focus on at once (the direct-edit grid's
+    // way in) is met as the editor it opens.
+    if (e.tagName === 'A' && e.hasAttribute('onfocus')) return false;
     return getComputedStyle(e).visibility !== 'hidden';
   }).map((e) => `${e.tagName}#${e.id}:${(e.title || e.textContent || '').trim().slice(0, 20)}`);
 }, MENU);
@@ -216,6 +225,25 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await submitted(db, () => db.keyboard.press('Enter'));
     assert.deepEqual(db.qorErrors, []);
     await db.close();
+  });
+
+  await t.test('the direct-edit grid: Tab opens its first cell, typing and Tab fill it, Shift+Tab leaves it', async () => {
+    const page = await open(ITEMS.GridDirectEdit);
+    await page.mouse.click(1050, 40);
+    await tabTo(page, 'LG0C1');
+    await page.keyboard.type('abc');
+    await page.keyboard.press('Tab');
+    assert.equal((await focused(page)).name, 'LG0C2');
+    assert.equal(await page.evaluate(() => document.getElementById('G0D0C1').innerText.trim()), 'abc');
+    // Back: the first cell, then past the grid to the left menu's last item.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    assert.equal((await focused(page)).name, 'LG0C1');
+    for (let i = 0; i < 3 && (await focused(page))?.name !== `${MENU}it39`; i++) await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal((await focused(page)).name, `${MENU}it39`);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
   });
 
   await t.test('the date picker drops down from the keyboard, closes on Escape and a press outside', async () => {
