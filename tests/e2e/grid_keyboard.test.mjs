@@ -4,8 +4,9 @@
 // edit, post and cancel buttons, detail nodes, selection boxes, date-picker
 // buttons, the page's own buttons) in reading order, each with a focus mark
 // on a box of its own. Enter and Space work the grid's elements as a click
-// does; the grid date picker's drop-down closes on Escape and on a press
-// outside, the focus back on its date field; the exchange bar's icon strip
+// does; the grid date picker's drop-down takes its day from the arrows and
+// Enter and closes on Escape and on a press outside, the focus back on its
+// date field; the exchange bar's icon strip
 // works from the keyboard. Each page's walk leaves a screenshot under
 // build/e2e-screenshots/grid_keyboard/.
 import assert from 'node:assert/strict';
@@ -246,7 +247,7 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.close();
   });
 
-  await t.test('the date picker drops down from the keyboard, closes on Escape and a press outside', async () => {
+  await t.test('the date picker drops down from the keyboard, picks a day by keys, closes on Escape and a press outside', async () => {
     const page = await open(ITEMS.GridSort);
     await submitted(page, () => page.click('#G0D3C2'));
     const field = await page.evaluate(() => document.querySelector('#G0D3C4 input[type=text]').id);
@@ -269,6 +270,17 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.mouse.click(1000, 900);
     assert.equal(await shown(), false);
     assert.equal(await active(page), field);
+    // The arrows move the marked day, Enter picks it: from 22 June 2002 a
+    // day on and a week on.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    assert.equal(await shown(), true);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await shown(), false);
+    assert.equal(await active(page), field);
+    assert.equal(await page.$eval(`#${field}`, (e) => e.value), '30/6/2002');
     // A day picked by mouse still fills the field.
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
