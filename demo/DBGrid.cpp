@@ -116,6 +116,7 @@ TformDBGrid::TformDBGrid() {
 
 void TformDBGrid::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
 }

@@ -1,5 +1,8 @@
 #include "demo/DemoPage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/web/IWPageSettings.h"
 
 namespace qor {
@@ -26,6 +29,28 @@ TDemoFrames EmbedDemoFrames(TIWAppForm& form) {
 void AlignDemoFrames(const TDemoFrames& frames) {
     frames.Top->SetAlign(alTop);
     frames.Left->SetAlign(alLeft);
+}
+
+void KeepReadingOrder(TIWAppForm& form) {
+    constexpr int kLineSlack = 12;
+    // The aligned frames stay first, where they are.
+    std::vector<TIWControl*> controls;
+    for (TIWControl* c : form.Controls())
+        if (c->Align() == alNone) controls.push_back(c);
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const TIWControl* a, const TIWControl* b) { return a->Top() < b->Top(); });
+    // Lines: controls whose tops lie within the slack of the line's first.
+    for (auto line = controls.begin(); line != controls.end();) {
+        auto end = line;
+        while (end != controls.end() && (*end)->Top() - (*line)->Top() <= kLineSlack) ++end;
+        std::stable_sort(line, end, [](const TIWControl* a, const TIWControl* b) { return a->Left() < b->Left(); });
+        line = end;
+    }
+    // Taken out and put back in that order, each goes to the end.
+    for (TIWControl* c : controls) {
+        c->SetParent(nullptr);
+        c->SetParent(&form);
+    }
 }
 
 void NameByLabel(TIWControl& control, const TIWLabel& label) {

@@ -28,6 +28,10 @@ TDemoFrames EmbedDemoFrames(TIWAppForm& form);
 // What the pages' OnCreate starts with: top frame to the top, left frame to
 // the left.
 void AlignDemoFrames(const TDemoFrames& frames);
+// Puts the page's controls in the order they are read, line by line from
+// the top and from the left on a line (tops a few pixels apart share a
+// line): the page is written in that order, and Tab follows it.
+void KeepReadingOrder(TIWAppForm& form);
 
 // A label of the page at its design place, 21 pixels high.
 TIWLabel* AddDemoLabel(TIWAppForm& form, const char* name, const char* caption, int left, int top, int width,

@@ -119,6 +119,7 @@ TformDynGrid::TformDynGrid() {
 
 void TformDynGrid::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     // The separators change for this session only (its own copy of the
     // format settings), never for the other sessions of the process.
     if (TIWApplication* session = WebApplication()) {

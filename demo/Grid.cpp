@@ -148,7 +148,10 @@ TformGrid::TformGrid() {
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 
-void TformGrid::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
+void TformGrid::IWAppFormCreate(TIWAppForm&) {
+    AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
+}
 
 void TformGrid::IWButton1Click(TIWControl&) { QorAdvWebGrid1->SetActiveRow(15); }
 

@@ -120,6 +120,7 @@ TformGridAsync::TformGridAsync() {
 
 void TformGridAsync::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     CountryCol = 2;
     TStringList& items = QorAdvWebGrid1->Columns().Items(CountryCol)->ComboItems();
     items.Clear();

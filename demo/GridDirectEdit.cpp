@@ -84,7 +84,10 @@ TformGridDirectEdit::TformGridDirectEdit() {
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 
-void TformGridDirectEdit::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
+void TformGridDirectEdit::IWAppFormCreate(TIWAppForm&) {
+    AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
+}
 
 void TformGridDirectEdit::IWButton2Click(TIWControl&) {
     const char* values[] = {"text",

@@ -152,6 +152,7 @@ TformGridExport::TformGridExport() {
 
 void TformGridExport::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> picture(0, kPictureCount - 1);

@@ -78,6 +78,7 @@ TformGridRowSelection::TformGridRowSelection() {
 
 void TformGridRowSelection::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
 }

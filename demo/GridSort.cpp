@@ -115,6 +115,7 @@ TformGridSort::TformGridSort() {
 
 void TformGridSort::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
     for (int r = 0; r < 10; ++r) {
         const TSortCar& car = kSortCars[r];

@@ -114,7 +114,10 @@ TformGridevents::TformGridevents() {
     OnCreate = [this](TIWAppForm& s) { IWAppFormCreate(s); };
 }
 
-void TformGridevents::IWAppFormCreate(TIWAppForm&) { AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1}); }
+void TformGridevents::IWAppFormCreate(TIWAppForm&) {
+    AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
+}
 
 void TformGridevents::IWButton1Click(TIWControl&) {
     TQorAdvWebGrid& G = *QorAdvWebGrid1;

@@ -182,6 +182,7 @@ TformGridsInGrid::TformGridsInGrid() {
 
 void TformGridsInGrid::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     TQorAdvWebGrid& G = *QorAdvWebGrid1;
 
     LoadFromCSV(G, DemoAppPath() + kCarsFileName);

@@ -144,6 +144,7 @@ TformMDGrid::TformMDGrid() {
 
 void TformMDGrid::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
     DataSource2.DataSet()->SetActive(true);

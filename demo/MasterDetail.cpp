@@ -107,6 +107,7 @@ TformMasterDetail::~TformMasterDetail() { DataSource1.OnDataChange = nullptr; }
 
 void TformMasterDetail::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
+    KeepReadingOrder(*this);
     ConnectDemoDatabase(ADOConnection1, kDemosDatabase);
     DataSource1.DataSet()->SetActive(true);
     DataSource2.DataSet()->SetActive(true);

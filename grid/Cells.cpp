@@ -480,7 +480,9 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             // Only a web address is used as it stands; anything else (no
             // scheme, or another scheme) is made an http address.
             const bool web = StartsWithNoCase(url, "HTTP://") || StartsWithNoCase(url, "HTTPS://");
-            out = "<A href=\"" + std::string(web ? "" : "http://") + MarkupAttr(url) + "\"";
+            // No address: nothing to follow, so no stop for the keyboard either.
+            out = url.empty() ? std::string("<A")
+                              : "<A href=\"" + std::string(web ? "" : "http://") + MarkupAttr(url) + "\"";
             out += hideStyle;
             out += " target=\"_blank\"" + contentId + ">" + WrapWithFont(st.CellFont, linkText) + "</A>";
             return out;
@@ -653,13 +655,13 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
             else if (!g.PostButton().Empty())
                 post = GetCachedBitmapTag("POST", g.PostButton(), false);
             if (!post.empty())
-                out += "<SPAN " + postId + " style=\"" + postVis + "cursor:pointer;\" " + validate + " " + postTitle +
-                       ">" + post + "</span>";
+                out += "<SPAN " + postId + " " + kKeyed + " style=\"" + postVis + "cursor:pointer;\" " + validate +
+                       " " + postTitle + ">" + post + "</span>";
             const std::string cancel = !g.CancelButtonURL().empty()
                                            ? CreateImageTag(g.CancelButtonURL(), 0, false, 0)
                                            : GetCachedBitmapTag("CANCEL", g.CancelButton(), false);
-            out += "<SPAN " + cancelId + " style=\"" + postVis + "cursor:pointer;\" onclick=" + cancelAction + " " +
-                   cancelTitle + ">" + cancel + "</SPAN>";
+            out += "<SPAN " + cancelId + " " + kKeyed + " style=\"" + postVis +
+                   "cursor:pointer;\" onclick=" + cancelAction + " " + cancelTitle + ">" + cancel + "</SPAN>";
             break;
         }
         case dbtLink:
@@ -690,8 +692,8 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
                 picture = CreateImageTag(g.EditButtonURL(), 0, false, 0);
             else if (!g.EditButton().Empty())
                 picture = GetCachedBitmapTag("EDITBTN", g.EditButton(), false);
-            out += "<SPAN " + editId + " style=\"" + editVis + "cursor:pointer;\" onclick=" + editAction + " " +
-                   editTitle + ">" + picture + "</SPAN>";
+            out += "<SPAN " + editId + " " + kKeyed + " style=\"" + editVis +
+                   "cursor:pointer;\" onclick=" + editAction + " " + editTitle + ">" + picture + "</SPAN>";
             break;
         }
         case dbtLink:

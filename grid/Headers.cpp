@@ -77,7 +77,8 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
     GetColumnTitle(c, title);
     std::string t = "<span id=" + P + "T" + sc + ">" + title + "</span>";
     const std::string async = (FAsyncSorting || FOnAsyncSortClick || OnAsyncColumnHeaderClick) ? "true" : "false";
-    if ((col.ColumnHeaderClick() || (FSortSettings->Show() && col.CanSort())) && !t.empty() && !subTitles)
+    // An empty title gets no link: it would be a keyboard stop without a box.
+    if ((col.ColumnHeaderClick() || (FSortSettings->Show() && col.CanSort())) && !title.empty() && !subTitles)
         t = "<a href=\"#\" style=\"color:" + ColorToHTML(col.ColumnHeaderFont().Color()) + ";\" onclick=\"GAColClick(" +
             N + "Obj, " + sc + ", " + C + ", " + async + ");\">" + t + "</a>";
     if (t.empty()) t = "&nbsp;";

@@ -207,13 +207,14 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
             if (pager == cpPrevNext) {
                 for (int i : {int(navPrev), int(navNext)})
                     if (available[i])
-                        content += "<span onclick=" + actions[i] + " " +
+                        content += "<span " + std::string(kKeyed) + " onclick=" + actions[i] + " " +
                                    (texts[i].empty() ? std::string() : "title=\"" + HTMLAttr(texts[i]) + "\"") + ">" +
                                    picture(i) + "</span>";
             } else if (pager == cpPrevNextFirstLast) {
                 for (int i = 0; i < 4; ++i)
                     if (available[i])
-                        content += "<span onclick=" + actions[i] + " " + hintTitle(i) + ">" + picture(i) + "</span>";
+                        content += "<span " + std::string(kKeyed) + " onclick=" + actions[i] + " " + hintTitle(i) +
+                                   ">" + picture(i) + "</span>";
             } else if (pager == cpPageList) {
                 for (int64_t p = 0; p <= lastPage; ++p) content += PageButton(jump(p), Str(p + 1));
             }

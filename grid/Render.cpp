@@ -327,9 +327,14 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     out.reserve(4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160);
     // 5.-6. Style blocks.
     out += RenderTableStyles();
-    // 7. Keyboard anchor for direct editing.
-    const bool ieEdit = FisIE && FMouseSelect == msEdit;
-    if (ieEdit) out += RenderEditAnchor(false);
+    // 7. Keyboard anchor for direct editing: Tab onto it opens the first
+    // cell's editor, from where Tab goes from cell to cell.
+    const bool directEdit = FMouseSelect == msEdit;
+    const bool ieEdit = FisIE && directEdit;
+    if (ieEdit)
+        out += RenderEditAnchor(false);
+    else if (directEdit)
+        out += RenderEditAnchor(true);
     // 8. Outer table.
     out += "<TABLE id=\"" + HTMLName() + "div0\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\"" +
            std::string(HasPercentColumn() ? " width=\"100%\"" : "") + ">";

@@ -64,6 +64,10 @@ namespace gridrender {
 inline void AppendInt(std::string& out, int64_t v) { out += std::to_string(v); }
 inline std::string Str(int64_t v) { return std::to_string(v); }
 
+// The attributes of a picture that works as a button: reached with Tab,
+// pressed with Enter or Space (the grid's script).
+inline constexpr const char* kKeyed = "tabindex=\"0\" role=\"button\" data-gridkey";
+
 // A text placed inside a quoted script string that itself sits in a
 // double-quoted attribute.
 inline std::string JsAttr(std::string_view s) { return HTMLAttr(JSString(s)); }

@@ -141,6 +141,13 @@ std::string TIWDBNavigator::ButtonsHTML() const {
         if (enabled) {
             img->AddStringParam("style", "cursor:pointer;");
             img->AddStringParam("onclick", SubmitCallConfirm(kButtonNames[i], false, confirmations_.Text(b)));
+            // A button for the keyboard too: reached with Tab, pressed with
+            // Enter or Space (without Space scrolling the page).
+            img->AddIntegerParam("tabindex", 0);
+            img->AddStringParam("role", "button");
+            img->AddStringParam("onkeydown",
+                                "if(event.key==='Enter'||event.key===' '){event.preventDefault();"
+                                "if(!event.repeat)this.click();}");
         }
         html += img->Render();
         if (orientation_ == orVertical) html += "<br>";

@@ -23,6 +23,33 @@ var valeditctrl = null;
 var objMyEl = '';
 var WGtempval = '';
 
+// Keyboard use: an element of the grid marked data-gridkey (a picture of
+// the pager, a picture button of a row) is reached with Tab and works with
+// Enter and Space as with a click, without Space scrolling the page. The
+// grid's focusable elements show a ring while the keyboard moves focus: a
+// dark outline with a light one inside, seen on light and dark faces alike.
+(function () {
+  if (window.qvoGridKeysReady || typeof document.addEventListener !== 'function') return;
+  window.qvoGridKeysReady = true;
+  document.addEventListener('keydown', function (e) {
+    var t = e.target;
+    if (!t || !t.hasAttribute || !t.hasAttribute('data-gridkey')) return;
+    if (e.key !== 'Enter' && e.key !== ' ' && e.key !== 'Spacebar') return;
+    e.preventDefault();
+    if (!e.repeat) t.click();
+  });
+  // Text fields and lists keep the browser's own mark, which a click
+  // shows too.
+  var g = '[id$="div0"] ';
+  var css = '[data-gridkey]:focus-visible,' + g + 'a:focus-visible,' + g + 'button:focus-visible,' +
+    g + 'input[type=button]:focus-visible,' + g + 'input[type=checkbox]:focus-visible,' +
+    g + 'input[type=radio]:focus-visible,' + g + '[tabindex]:focus-visible' +
+    '{outline:2px solid #0B3D91 !important;outline-offset:1px !important;box-shadow:0 0 0 1px #FFFFFF !important;}';
+  var style = document.createElement('style');
+  style.appendChild(document.createTextNode(css));
+  (document.head || document.documentElement).appendChild(style);
+})();
+
 // ---- Small helpers -------------------------------------------------------
 
 function GElem(id) { return document.getElementById(id); }
@@ -1545,6 +1572,15 @@ function GANextEditor(obj, c, r, dir, dyn) {
   return null;
 }
 
+// The shown drop-down button of the date picker whose field el is, or null.
+function GAPickerButton(el) {
+  var t = el && el.closest ? el.closest('table') : null;
+  if (!t || !/datepicker$/.test(t.id)) return null;
+  var buttons = t.querySelectorAll('button, img[tabindex]');
+  for (var i = 0; i < buttons.length; i++) if (buttons[i].offsetParent) return buttons[i];
+  return null;
+}
+
 // The next or previous cell with a direct editor: [c, r] or null.
 function GANextDirectCell(obj, c, r, dir) {
   var rows = parseInt(obj.rowsonpage, 10) || 0;
@@ -1632,15 +1668,28 @@ function GAEditorKeyDown(e) {
     var dir = e.shiftKey ? -1 : 1;
     if (direct) {
       var next = GANextDirectCell(obj, c, r, dir);
-      // Past the last cell the focus leaves the grid as Tab goes on.
-      if (!next) { UpdDirEdit(obj, el, c, r, GACl(obj)); return; }
+      // Past the last cell the focus leaves the grid as Tab goes on; back
+      // past the first it passes the grid's keyboard anchor without
+      // opening the editor again.
+      if (!next) {
+        if (dir < 0) shiftTab = true;
+        UpdDirEdit(obj, el, c, r, GACl(obj));
+        return;
+      }
       GAStop(e);
       GACommitDirect(obj, el);
       GAOpenDirect(obj, next[0], next[1]);
       return;
     }
-    var to = GANextEditor(obj, c, r, dir, dyn);
+    // Dynamic editors stand in every row, with the rows' buttons and open
+    // detail grids between them: Tab goes through the page as it reads.
+    if (dyn) return;
+    // A date field's drop-down button stands between it and the next
+    // editor: Tab stops there too, either way.
+    var button = dir > 0 ? GAPickerButton(el) : null;
+    var to = button || GANextEditor(obj, c, r, dir, dyn);
     if (!to) return;
+    if (dir < 0) to = GAPickerButton(to) || to;
     GAStop(e);
     to.focus();
     return;

@@ -127,7 +127,9 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         grid.SetCheckTruePictureURL("/files/on.gif");
         grid.SetCheckFalsePicture(pic);
         const std::string toggle = grid.RenderImageCheckToggle(3, 1, "CToggle", true);
-        EXPECT_EQ(toggle.find("<span onclick=\"CToggle(GObj,3,1,GIWCL)\" style=\"cursor:pointer;\">"), 0u);
+        EXPECT_EQ(toggle.find("<span onclick=\"CToggle(GObj,3,1,GIWCL)\" style=\"cursor:pointer;\" tabindex=\"0\" "
+                              "role=\"button\" data-gridkey>"),
+                  0u);
         const size_t ckt = toggle.find("<div id=\"G0CKT3\" style=\"display:\">");
         const size_t ckf = toggle.find("<div id=\"G0CKF3\" style=\"display:none\">");
         ASSERT_NE(ckt, std::string::npos) << toggle;

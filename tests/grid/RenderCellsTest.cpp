@@ -50,6 +50,8 @@ TEST(GridCells, ContentByColumnType) {
         {ctURL, "https://x.org", "<A href=\"https://x.org\" target=\"_blank\""},
         {ctURL, "javascript:alert(1)//http://x", "<A href=\"http://javascript:alert(1)//http://x\""},
         {ctURL, "a\"onmouseover=\"alert(1)", "<A href=\"http://a&quot;onmouseover=&quot;alert(1)\""},
+        // No address: no link to follow, nor a keyboard stop without a box.
+        {ctURL, "", "<A target=\"_blank\" id=\"G0D0C0\">"},
         {ctEmail, "me@x.org", "<A  href=\"mailto:me@x.org\"  id=\"G0D0C0\">"},
         {ctProgress, "50", "background-color:#FF0000;width:40px\">"},
         {ctProgress, "150", "width:80px\">"},

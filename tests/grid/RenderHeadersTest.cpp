@@ -76,6 +76,13 @@ TEST(GridHeaders, EveryTitleHasASortIndicatorShownOnlyOnTheSortedColumn) {
     EXPECT_EQ(CountOf(html, "id=\"GRID1SIND"), 6u);
     EXPECT_THAT(html, ::testing::HasSubstr(
                           "onclick=\"GAColClick(GRID1Obj, 2, GRID1IWCL, false);\"><span id=G0T2>Col 2</span></a>"));
+    // A column without a title has nothing to click: no link, so no
+    // keyboard stop without a box.
+    grid.Columns()[0].SetTitle("");
+    const std::string untitled = g.Table(grid);
+    EXPECT_THAT(untitled, ::testing::Not(::testing::HasSubstr("<span id=G0T0></span></a>")));
+    EXPECT_THAT(untitled, ::testing::HasSubstr("<span id=G0T0></span>"));
+    EXPECT_EQ(CountOf(untitled, "onclick=\"GAColClick("), 2u);
 }
 
 TEST(GridHeaders, FilterAndHeaderCheckBox) {

@@ -109,9 +109,10 @@ TEST(GridPager, PrevNextKinds) {
                          " title=\"To the end\"><span style=\"font-size:7pt;\">&#9658;&#9658;</span></BUTTON>&nbsp;"));
     // Pictures: a URL wins over a loaded picture.
     bar = Bar({3, 1, 1, cpPrevNext, cptImage}, [](TQorAdvWebGrid& g) { g.Controller().SetImgNextURL("next.png"); });
-    EXPECT_THAT(bar, ::testing::HasSubstr(
-                         "<span onclick=\"SubmitClick('GRID1','Next',false);return false;\" title=\"Next\"><IMG "
-                         "src=\"next.png\""))
+    EXPECT_THAT(bar,
+                ::testing::HasSubstr("<span tabindex=\"0\" role=\"button\" data-gridkey "
+                                     "onclick=\"SubmitClick('GRID1','Next',false);return false;\" title=\"Next\"><IMG "
+                                     "src=\"next.png\""))
         << bar;
     // Asynchronous paging calls the callbacks instead.
     bar = Bar({3, 1, 1, cpPrevNext, cptLink}, [](TQorAdvWebGrid& g) { g.SetAsyncPaging(true); });

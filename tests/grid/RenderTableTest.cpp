@@ -331,7 +331,8 @@ TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
         EXPECT_EQ(
             html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
             ie);
-        EXPECT_EQ(html.find("id=\"G0hl\"") != std::string::npos, ie);
+        // Every browser gets the keyboard's way into the directly edited grid.
+        EXPECT_NE(html.find("id=\"G0hl\""), std::string::npos);
         EXPECT_EQ(html.find("<vml:shape") != std::string::npos, ie);
         EXPECT_EQ(html.find("<canvas id=\"cshape0") != std::string::npos, !ie);
         EXPECT_EQ(html.find("<xml:namespace ns=\"urn:schemas-microsoft-com:vml\"") != std::string::npos, ie);

@@ -40,6 +40,9 @@ std::string States(const std::string& html, const std::string& n = "NAV") {
         const bool disabledImage =
             tag.find(std::string("src=\"/gfx/DBNAV_") + b + "Disabled.gif\"") != std::string::npos;
         EXPECT_EQ(clickable, enabledImage) << tag;
+        // What a click works, the keyboard reaches; a disabled button is no stop.
+        EXPECT_EQ(clickable, tag.find("tabindex=\"0\"") != std::string::npos) << tag;
+        EXPECT_EQ(clickable, tag.find("role=\"button\"") != std::string::npos) << tag;
         EXPECT_NE(enabledImage, disabledImage) << tag;
         s += std::string(s.empty() ? "" : " ") + b + ":" + (clickable ? "1" : "0");
     }
