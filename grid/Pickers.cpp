@@ -91,21 +91,21 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
                    ",1);return false;\" style=\"cursor:default;width:18px;height:14px;vertical-align:middle;"
                    "text-align:center;padding:0px;top:-1px;position:relative;\"> <DIV style=\"font-size:7pt;"
                    "margin:-2px;padding:-1px;position:relative;top:-5;border:0px;margin-top:-0em;margin-right:0em;\">"
-                   "&#9650</DIV></BUTTON>\r";
+                   "&#9650;</DIV></BUTTON>\r";
         // Raised 2 pixels, not 5: the up button is raised 1, and any more
         // would lay the down button over it.
         return "<BUTTON id=\"" + Id + "dnbtnNS\" " + disabled + mouse + Id +
                ",2);return false;\" style=\"cursor:default;width:18px;height:14px;vertical-align:middle;"
                "text-align:center;padding:0px;top:-2px;position:relative;\"> <DIV style=\"font-size:7pt;"
                "margin:-2px;padding:-5px;position:relative;top:-1;border:0px;margin-top:-0.4em;margin-right:0em;\">"
-               "&#9660</DIV></BUTTON>\r";
+               "&#9660;</DIV></BUTTON>\r";
     };
     const std::string upButton = button(true);
     const std::string downButton = button(false);
     std::string s = RenderSpinScript(Id, MaxValue, MinValue, AutoSpin, Action);
     s += "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" style=\"border-collapse: collapse;\" id=\"" +
          HTMLName() + "spinedit\"><tr>\r<td rowspan=\"2\">\r";
-    s += "<input autocomplete=\"off\" type=\"input\" name=\"" + Id + "\" id=\"" + Id + "\"";
+    s += "<input autocomplete=\"off\" type=\"text\" name=\"" + Id + "\" id=\"" + Id + "\"";
     if (MaxLength > 0) s += " maxlength=" + Str(MaxLength);
     s += " style=\"border-width:0;width:" + Str(int64_t{Width} - 16) + "px;" +
          (Color != clWindow ? "background-color:" + ColorToHTML(Color) : std::string()) + ";" +

@@ -217,6 +217,10 @@ TEST_F(GridPickers, SpinEditor) {
     EXPECT_THAT(html, ::testing::HasSubstr(
                           " maxlength=4 style=\"border-width:0;width:84px;;text-align:right;\"  value=\"5&quot;x\""))
         << html;
+    // A text field browsers know, and arrows written as whole character references.
+    EXPECT_THAT(html, ::testing::HasSubstr("<input autocomplete=\"off\" type=\"text\" name=\"S1\""));
+    EXPECT_THAT(html, ::testing::HasSubstr("&#9650;</DIV>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("&#9660;</DIV>"));
     EXPECT_THAT(
         html, ::testing::HasSubstr("<BUTTON id=\"S1upbtnNS\"  onMouseUp=\"S1StopSpin();\" onMouseOut=\"S1StopSpin();\" "
                                    "onMouseDown=\"S1ClickProc(GRID1,1);return false;\""));
