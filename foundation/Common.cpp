@@ -178,6 +178,10 @@ TParsedTemplate::TParsedTemplate(std::string Text) : text_(std::move(Text)) {
 }
 
 int TParsedTemplate::Slot(std::string_view Name) const {
+    // Callers name slots as stored (upper case): the exact match first
+    // spares the case-insensitive comparison of every name before it.
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == Name) return static_cast<int>(i);
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (SameText(names_[i], Name)) return static_cast<int>(i);
     return -1;

@@ -465,7 +465,10 @@ std::string TQorCustomWebGrid::FontToCSS(const TIWFont& Font) {
 
 std::string TQorCustomWebGrid::WrapWithFont(const TIWFont& Font, const std::string& Text) {
     if (!Font.Enabled()) return Text;
-    return Font.FontToStringTag(Text)->Render();
+    std::string out;
+    out.reserve(Text.size() + 64);
+    Font.AppendFontTag(out, Text);
+    return out;
 }
 
 bool TQorCustomWebGrid::FontIsSet(const TIWFont& Font) {

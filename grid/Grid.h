@@ -660,6 +660,9 @@ protected:
     void AddFooterValue(TGridRenderState& st, int c, int R, const std::string& Text);
     void RenderCell(TGridRenderState& st, int c, int r, std::string& Row);
     std::string RenderCellContent(TGridRenderState& st, TGridCell& cell);
+    // The content of a plain text or row number cell in the grid's own
+    // font appended to Out; false (nothing written) for any other cell.
+    bool AppendPlainCellContent(TGridRenderState& st, TGridCell& cell, std::string& Out);
     std::string RenderImageContent(TGridRenderState& st, TGridCell& cell);
     std::string RenderPopupContent(TGridRenderState& st, TGridCell& cell);
     std::string RenderDataButtons(TGridRenderState& st, TGridCell& cell);
@@ -670,7 +673,7 @@ protected:
     // Steps of RenderCell.
     std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
     void FormatCellText(TGridCell& cell);
-    std::string CellClientEvent(const TGridCell& cell);
+    void AppendCellClientEvent(std::string& Out, const TGridCell& cell);
     void RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t);
     std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
     // The value the active row's cell gives the hidden state.
@@ -729,6 +732,8 @@ protected:
     TQVOBrowser FBrowserType = brUnknown;
     bool FDirectPost = true;
     int FNumDetails = 0;
+    // The size of the last table render, reserved by the next one.
+    size_t FLastTableBytes = 0;
     // Height a scrolling detail grid is given inside its master's detail
     // row (published by the detail classes); 0 keeps its own Height.
     int FFullHeight = 0;

@@ -223,7 +223,7 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
     else if (FOuterBorder->Show())
         tag->AddStringParam("style",
                             "border-width:1;border-style:solid;border-color:" + ColorToHTML(FOuterBorder->Color()));
-    tag->Contents().AddText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));
+    tag->Contents().TakeText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));
 
     if (comments) {
         const TQorAdvWebGridCellComment& cc = *FCellComment;
@@ -324,7 +324,8 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     PreparePageRows(st);
 
     std::string out;
-    out.reserve(4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160);
+    out.reserve(std::max(FLastTableBytes + FLastTableBytes / 8,
+                         4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160));
     // 5.-6. Style blocks.
     out += RenderTableStyles();
     // 7. Keyboard anchor for direct editing.
@@ -370,6 +371,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     // 19. Start-up statements and the grid's script.
     out += st.HiddenEditors;
     AddTableStartup(st, st.StateRestarted ? st.State : initialState);
+    FLastTableBytes = out.size();
     return out;
 }
 

@@ -3,6 +3,7 @@
 // build the table, its cells, its header and footer cells and its editors.
 // Not part of the grid's public interface.
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,7 +62,11 @@ struct TGridCell {
 namespace gridrender {
 
 // Decimal text of an integer, appended.
-inline void AppendInt(std::string& out, int64_t v) { out += std::to_string(v); }
+inline void AppendInt(std::string& out, int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
 inline std::string Str(int64_t v) { return std::to_string(v); }
 
 // A text placed inside a quoted script string that itself sits in a

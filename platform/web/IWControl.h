@@ -84,6 +84,9 @@ public:
     std::string FontToStringStyle(TIWBrowser browser = TIWBrowser::brUnknown) const;
     // A FONT tag with face, color and style; the caller adds the contents.
     std::unique_ptr<TIWHTMLTag> FontToStringTag(std::string_view rawContents = {}) const;
+    // The markup of that tag with rawContents, appended to out without
+    // building the tag (grids write one per cell).
+    void AppendFontTag(std::string& out, std::string_view rawContents) const;
 
     std::function<void()> OnChange;
 

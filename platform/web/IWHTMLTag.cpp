@@ -119,10 +119,23 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
     if (text.empty()) return;
     // Consecutive texts share one item.
     if (!items_.empty() && !items_.back().tag) {
-        items_.back().text += text;
+        Item& last = items_.back();
+        if (!last.taken.empty())
+            last.taken += text;
+        else
+            last.text += text;
         return;
     }
-    items_.push_back(Item{detail::TagString(text), nullptr});
+    items_.push_back(Item{detail::TagString(text), {}, nullptr});
+}
+
+void TIWMarkupLanguageTagCollection::TakeText(std::string&& text) {
+    if (text.empty()) return;
+    if (!items_.empty() && !items_.back().tag) {
+        AddText(text);
+        return;
+    }
+    items_.push_back(Item{detail::TagString(), std::move(text), nullptr});
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
@@ -136,7 +149,7 @@ void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
 TIWMarkupLanguageTag* TIWMarkupLanguageTagCollection::AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag) {
     TIWMarkupLanguageTag* raw = tag.get();
     if (!raw) return nullptr;
-    items_.push_back(Item{detail::TagString(), std::move(tag)});
+    items_.push_back(Item{detail::TagString(), {}, std::move(tag)});
     return raw;
 }
 
@@ -271,7 +284,7 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
             if (item.tag)
                 item.tag->Render(out);
             else
-                out += item.text;
+                out += item.taken.empty() ? std::string_view(item.text) : std::string_view(item.taken);
         }
     }
     out += "</";
