@@ -217,6 +217,10 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
                            ed == edEditLower || ed == edEditUpper || ed == edEditHex;
     if (st.FocusTarget.empty() && FActiveColumn == -1 && textInput) st.FocusTarget = P + "D" + sr + "C" + sc;
     if (cell.c == FActiveColumn && st.FocusTarget.empty()) st.FocusTarget = P + "D" + sr + "C" + sc;
+    if (ed == edNone) {
+        if (FAsyncEdit) out += "</DIV>";
+        return out;
+    }
 
     const std::string align = AlignmentStyle(cell.CellAlign);
     const std::string colors = "border-color:" + std::string(kRowEditorBorder) +

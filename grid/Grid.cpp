@@ -620,6 +620,12 @@ std::string TQorCustomWebGrid::AlignmentStyle(TAlignment Align) {
 }
 
 std::string TQorCustomWebGrid::StripTags(const std::string& Text) {
+    // Most cell texts hold no markup at all.
+    if (Text.find('<') == std::string::npos) {
+        std::string s = Text;
+        std::replace(s.begin(), s.end(), '"', '\'');
+        return s;
+    }
     std::string s = StringReplace(Text, "<BR>", "\r\n", rfReplaceAll | rfIgnoreCase);
     s = StringReplace(s, "<HR>", "\r\n", rfReplaceAll | rfIgnoreCase);
     std::string result;
