@@ -171,8 +171,13 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     FormatCellText(cell);
     // 17. Heights.
     if (FDefaultRowHeight > 0) {
-        cell.RowHeight = " height:" + Str(FDefaultRowHeight) + "px;";
-        cell.EditHeight = " height:" + Str(int64_t{FDefaultRowHeight} - 3) + "px;";
+        if (st.HeightStylesFor != FDefaultRowHeight) {
+            st.HeightStylesFor = FDefaultRowHeight;
+            st.RowHeightStyle = " height:" + Str(FDefaultRowHeight) + "px;";
+            st.EditHeightStyle = " height:" + Str(int64_t{FDefaultRowHeight} - 3) + "px;";
+        }
+        cell.RowHeight = st.RowHeightStyle;
+        cell.EditHeight = st.EditHeightStyle;
     }
     // 18. Hover.
     std::string hover;
@@ -434,10 +439,25 @@ void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) 
     if (Trim(stripped).empty()) detail = "&nbsp;";
     st.DetailFont.Assign(col.DetailFont());
     if (st.DetailFont.FontName().empty()) st.DetailFont.SetFontName(Font().FontName());
-    st.Details += "<TD colspan=\"" + Str(col.DetailSpan()) + "\" style=\"border:0px;";
-    if (FDetailRowHeight > 0) st.Details += "height:" + Str(FDetailRowHeight) + "px;";
-    st.Details += shown ? std::string("width:100%") : "width:" + GetSpanWidth(cell.c, col.DetailSpan() - 1);
-    st.Details += ";\"" + ColorAttr(col.DetailColor()) + ">" + WrapWithFont(st.DetailFont, detail) + "</TD>";
+    st.Details += "<TD colspan=\"";
+    AppendInt(st.Details, col.DetailSpan());
+    st.Details += "\" style=\"border:0px;";
+    if (FDetailRowHeight > 0) {
+        st.Details += "height:";
+        AppendInt(st.Details, FDetailRowHeight);
+        st.Details += "px;";
+    }
+    if (shown) {
+        st.Details += "width:100%";
+    } else {
+        st.Details += "width:";
+        st.Details += GetSpanWidth(cell.c, col.DetailSpan() - 1);
+    }
+    st.Details += ";\"";
+    st.Details += ColorAttr(col.DetailColor());
+    st.Details += '>';
+    AppendWithFont(st.Details, st.DetailFont, detail);
+    st.Details += "</TD>";
 }
 
 // ---- Content by column type -------------------------------------------------------------------

@@ -471,6 +471,13 @@ std::string TQorCustomWebGrid::WrapWithFont(const TIWFont& Font, const std::stri
     return out;
 }
 
+void TQorCustomWebGrid::AppendWithFont(std::string& Out, const TIWFont& Font, std::string_view Text) {
+    if (Font.Enabled())
+        Font.AppendFontTag(Out, Text);
+    else
+        Out += Text;
+}
+
 bool TQorCustomWebGrid::FontIsSet(const TIWFont& Font) {
     return !Font.FontName().empty() || Font.Color() != clNone || Font.Bold() || Font.Italic() || Font.Underline() ||
            Font.StrikeOut();

@@ -599,6 +599,8 @@ public:
     bool HasCellDetails() const;
     static std::string FontToCSS(const TIWFont& Font);
     static std::string WrapWithFont(const TIWFont& Font, const std::string& Text);
+    // The same appended to Out.
+    static void AppendWithFont(std::string& Out, const TIWFont& Font, std::string_view Text);
     static bool FontIsSet(const TIWFont& Font);
     void AddDefaultMonthNames();
     void AddDefaultDayNames();

@@ -35,6 +35,9 @@ struct TGridRenderState {
     bool FirstDetailSeen = false;
     TIWFont CellFont;
     TIWFont DetailFont;
+    // The cells' height styles, made once for the row height they were made for.
+    int HeightStylesFor = 0;
+    std::string RowHeightStyle, EditHeightStyle;
     // The detail cells of the row being built.
     std::string Details;
     // Per column: a page minimum or maximum has taken its first value.
