@@ -248,7 +248,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     if (activeRow) gridstate::AppendValue(st.State, CellStateValue(cell));
     // 30. Editors.
     if (cell.R == 1 && FMouseSelect == msEdit) st.HiddenEditors += RenderHiddenEditor(st, cell);
-    if (cell.EditMode || FAsyncEdit) Row += RenderInCellEditor(st, cell);
+    if (cell.EditMode || FAsyncEdit) RenderInCellEditor(st, cell, Row);
     // 31. Content.
     if (!cell.EditMode || FAsyncEdit) {
         cell.Hide = (cell.EditMode && FAsyncEdit) ? "display:none;" : "";

@@ -670,7 +670,7 @@ protected:
     std::string RenderDataButtons(TGridRenderState& st, TGridCell& cell);
     void RenderDetailCell(TGridRenderState& st, TGridCell& cell);
     std::string RenderHiddenEditor(TGridRenderState& st, TGridCell& cell);
-    std::string RenderInCellEditor(TGridRenderState& st, TGridCell& cell);
+    void RenderInCellEditor(TGridRenderState& st, TGridCell& cell, std::string& Out);
     std::string RenderDynEditor(TGridRenderState& st, TGridCell& cell);
     // Steps of RenderCell.
     std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
