@@ -494,6 +494,24 @@ bool TQorCustomWebGrid::AppendPlainCellContent(TGridRenderState& st, TGridCell& 
 }
 
 std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell& cell) {
+    // Types drawn by their own routines, before the shared texts below are made.
+    switch (cell.CellType) {
+        case ctImage:
+        case ctDataImage:
+            return RenderImageContent(st, cell);
+        case ctPopup:
+            return RenderPopupContent(st, cell);
+        case ctDataButton:
+            return RenderDataButtons(st, cell);
+        case ctDynEdit:
+        case ctDynText:
+        case ctDynMemo:
+        case ctDynCombo:
+        case ctDynCheckBox:
+            return RenderDynEditor(st, cell);
+        default:
+            break;
+    }
     const std::string& N = HTMLName();
     const std::string& P = FIDS;
     const std::string C = IWCLName();
