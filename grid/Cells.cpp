@@ -509,6 +509,39 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
         case ctDynCombo:
         case ctDynCheckBox:
             return RenderDynEditor(st, cell);
+        case ctCheckbox: {
+            const std::string& N = HTMLName();
+            std::string out;
+            out.reserve(160 + cell.Hide.size());
+            out += "<INPUT TYPE=\"CHECKBOX\" onclick=\"RowClick(";
+            out += N;
+            out += "Obj,this,";
+            AppendInt(out, cell.R);
+            out += ',';
+            AppendInt(out, FColumns->Count());
+            out += ',';
+            AppendInt(out, cell.k);
+            out += ",true,";
+            out += N;
+            out += "IWCL)\"";
+            out += cell.Enabled ? " " : " DISABLED";
+            out += ' ';
+            if (GetRowSelect(cell.A)) out += " CHECKED";
+            out += " id=\"";
+            out += FIDS;
+            out += "CK";
+            AppendInt(out, cell.c);
+            out += 'R';
+            AppendInt(out, cell.r);
+            out += '"';
+            if (!cell.Hide.empty()) {
+                out += " style=\"";
+                out += cell.Hide;
+                out += '"';
+            }
+            out += '>';
+            return out;
+        }
         default:
             break;
     }
@@ -620,11 +653,6 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return linkField(text);
         case ctLinkRowNumber:
             return linkField(Str(int64_t{FRowOffset} + cell.R));
-        case ctCheckbox:
-            return "<INPUT TYPE=\"CHECKBOX\" onclick=\"RowClick(" + N + "Obj,this," + Str(cell.R) + "," +
-                   Str(FColumns->Count()) + "," + Str(cell.k) + ",true," + C + ")\"" + enabledText + " " +
-                   (GetRowSelect(cell.A) ? " CHECKED" : "") + " id=\"" + P + "CK" + sc + "R" + sr + "\"" + hideStyle +
-                   ">";
         case ctRadioButton:
             return "<INPUT TYPE=\"RADIO\" ID=\"" + P + "RADC" + sc + "R" + sr + "\" NAME=\"C" + sc +
                    "\" onclick=\"RadioClick(" + N + "Obj,this," + Str(cell.R) + "," + Str(FColumns->Count()) + "," +
@@ -661,19 +689,17 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             if (OnNodeShow) OnNodeShow(*this, cell.R, show);
             return show ? RenderNodeToggle(cell.R, "Toggle") : "&nbsp;";
         }
+        case ctCheckbox:
         case ctImage:
         case ctDataImage:
-            return RenderImageContent(st, cell);
         case ctPopup:
-            return RenderPopupContent(st, cell);
         case ctDataButton:
-            return RenderDataButtons(st, cell);
         case ctDynEdit:
         case ctDynText:
         case ctDynMemo:
         case ctDynCombo:
         case ctDynCheckBox:
-            return RenderDynEditor(st, cell);
+            break;  // drawn at the start
     }
     return out;
 }
