@@ -579,12 +579,12 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
     const int n = FColumns->Count();
     const bool editing = dState == gsEdit || dState == gsInsert;
     const bool details = HasCellDetails();
-    std::string row;
+    // Rows are written straight into the table.
+    std::string& row = out;
     for (int r = 0; r < st.LoopRows; ++r) {
         const int64_t A = int64_t{r} + FRowOffset;
         if (A >= FNumRows) continue;
         const int R = r + 1;
-        row.clear();
         if (FDefaultRowHeight > 0) {
             row += "<TR height=\"";
             AppendInt(row, FDefaultRowHeight);
@@ -623,7 +623,6 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
                     "<TR id=\"" + P + "DET" + Str(R) + "\" style=\"padding:3px;display:none\">" + st.Details + "</TR>";
         }
         NextRecord();
-        out += row;
     }
 }
 
