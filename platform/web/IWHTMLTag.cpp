@@ -25,6 +25,8 @@ constexpr bool kPooling = true;
 constexpr std::size_t kClassBytes = 16;
 constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes
 constexpr std::size_t kMaxFreePerClass = 4096;
+// Tags themselves are among the blocks pooled.
+static_assert(sizeof(TIWHTMLTag) <= kClassBytes * kClasses && sizeof(TIWXMLTag) <= kClassBytes * kClasses);
 
 // Intrusive free lists: a free block holds the pointer to the next one.
 struct FreeBlock {
@@ -120,8 +122,8 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
     // Consecutive texts share one item.
     if (!items_.empty() && !items_.back().tag) {
         Item& last = items_.back();
-        if (!last.taken.empty())
-            last.taken += text;
+        if (last.taken)
+            *last.taken += text;
         else
             last.text += text;
         return;
@@ -135,7 +137,7 @@ void TIWMarkupLanguageTagCollection::TakeText(std::string&& text) {
         AddText(text);
         return;
     }
-    items_.push_back(Item{detail::TagString(), std::move(text), nullptr});
+    items_.push_back(Item{detail::TagString(), std::make_unique<std::string>(std::move(text)), nullptr});
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
@@ -284,7 +286,7 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
             if (item.tag)
                 item.tag->Render(out);
             else
-                out += item.taken.empty() ? std::string_view(item.text) : std::string_view(item.taken);
+                out += item.taken ? std::string_view(*item.taken) : std::string_view(item.text);
         }
     }
     out += "</";

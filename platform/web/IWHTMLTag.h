@@ -60,7 +60,9 @@ private:
     friend class TIWMarkupLanguageTag;
     struct Item {
         detail::TagString text;
-        std::string taken;
+        // A text handed over whole; behind a pointer, so that a tag stays
+        // small enough for the tag allocator's blocks.
+        std::unique_ptr<std::string> taken;
         std::unique_ptr<TIWMarkupLanguageTag> tag;
     };
     TIWMarkupLanguageTag& owner_;
