@@ -150,6 +150,9 @@ public:
     void DestroyComponent(TIWComponent* component);
     const std::vector<std::unique_ptr<TIWComponent>>& Components() const { return components_; }
     TIWComponent* FindComponent(std::string_view name) const;
+    // This component as a control, null for any other: cheaper than a cast
+    // where a whole page is walked on every request.
+    virtual TIWControl* AsControl() { return nullptr; }
 
 protected:
     // Called after a component was inserted (containers adopt controls).
@@ -179,6 +182,7 @@ private:
 // these names; they hide these and the framework leaves them alone.
 class TIWControl : public TIWComponent {
 public:
+    TIWControl* AsControl() override { return this; }
     TIWControl();
     ~TIWControl() override;
 
