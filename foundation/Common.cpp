@@ -175,9 +175,13 @@ TParsedTemplate::TParsedTemplate(std::string Text) : text_(std::move(Text)) {
     }
     pieces_.push_back({at, text.size() - at, -1});
     literalSize_ += text.size() - at;
+    for (std::size_t i = 0; i < names_.size(); ++i) slots_.emplace(names_[i], static_cast<int>(i));
 }
 
 int TParsedTemplate::Slot(std::string_view Name) const {
+    // Callers name slots as stored (upper case): the exact match first
+    // spares the case-insensitive comparison of every name.
+    if (const auto it = slots_.find(Name); it != slots_.end()) return it->second;
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (SameText(names_[i], Name)) return static_cast<int>(i);
     return -1;

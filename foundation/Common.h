@@ -4,6 +4,7 @@
 // registration, resource templates, the session's cache URL and the data
 // link of the data-aware edits.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -154,6 +155,12 @@ private:
     std::string text_;
     std::vector<TPiece> pieces_;
     std::vector<std::string> names_;  // upper case, by slot
+    // Slots by name as stored, found without a copy of the name asked for.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, TNameHash, std::equal_to<>> slots_;
     std::size_t literalSize_ = 0;
 };
 

@@ -22,12 +22,13 @@
 
 namespace qor {
 
+using gridrender::AppendInt;
 using gridrender::Str;
 
 namespace {
 
 // The same set the client decodes.
-void AppendCellEncoded(std::string& out, std::string_view s) { out += gridstate::EncodeValue(s); }
+void AppendCellEncoded(std::string& out, std::string_view s) { gridstate::AppendEncodedValue(out, s); }
 
 // The grid's script files are served from start-up on, before any grid
 // renders a page that names them.
@@ -54,9 +55,9 @@ void TQorCustomWebGrid::SendAsync(std::string_view Call) {
 }
 
 void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html) {
-    FAsyncSetCell += Str(Col);
+    AppendInt(FAsyncSetCell, Col);
     FAsyncSetCell += '|';
-    FAsyncSetCell += Str(Row);
+    AppendInt(FAsyncSetCell, Row);
     FAsyncSetCell += '|';
     AppendCellEncoded(FAsyncSetCell, Html);
     FAsyncSetCell += '~';

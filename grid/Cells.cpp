@@ -114,7 +114,6 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     cell.r = r;
     cell.R = r + 1;
     cell.A = static_cast<int>(std::min<int64_t>(int64_t{r} + FRowOffset, INT32_MAX));
-    const std::string sk = Str(cell.k), sR = Str(cell.R);
     const bool editing = dState == gsEdit || dState == gsInsert;
     const bool activeRow = r == FPageOffset;
     const TQorColumnType colType = col.ColumnType();
@@ -123,8 +122,8 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     cell.EditMode = editing && activeRow && col.Editor() != edNone && colType != ctDataButton && !IsDynType(colType) &&
                     colType != ctNode;
     if (OnCanEditCell) OnCanEditCell(*this, r, c, cell.EditMode);
-    // 2. Id.
-    std::string idAttr = "  id=\"" + P + "c" + sk + "r" + sR + "\"";
+    // 2. Id: written with the cell's opening (24), as the colour, alignment
+    // and width attributes decided below.
     // 3. Values.
     st.CellFont.Assign(col.Font());
     if (st.CellFont.FontName().empty()) st.CellFont.SetFontName(Font().FontName());
@@ -157,13 +156,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     }
     // 9. Edit colour.
     if (editing && activeRow && FEditColor != clNone) cell.CellColor = FEditColor;
-    // 10. Colour.
-    if (cell.CellColor != clNone) idAttr += " " + ColorAttr(cell.CellColor);
-    // 11. Alignment.
-    if (cell.CellAlign == taRightJustify) idAttr += " align=\"right\"";
-    if (cell.CellAlign == taCenter) idAttr += " align=\"center\"";
+    // 10.-11. Colour and alignment.
+    const TColor idColor = cell.CellColor;
+    const TAlignment idAlign = cell.CellAlign;
     // 12. Width.
-    idAttr += CellWidthAttributes(st, cell);
+    const std::string widthAttr = CellWidthAttributes(st, cell);
     // 13. Cursor.
     if (colType == ctNormal) style += CursorStyle(col.Cursor());
     // 14. Hidden column.
@@ -174,14 +171,21 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     FormatCellText(cell);
     // 17. Heights.
     if (FDefaultRowHeight > 0) {
-        cell.RowHeight = " height:" + Str(FDefaultRowHeight) + "px;";
-        cell.EditHeight = " height:" + Str(int64_t{FDefaultRowHeight} - 3) + "px;";
+        if (st.HeightStylesFor != FDefaultRowHeight) {
+            st.HeightStylesFor = FDefaultRowHeight;
+            st.RowHeightStyle = " height:" + Str(FDefaultRowHeight) + "px;";
+            st.EditHeightStyle = " height:" + Str(int64_t{FDefaultRowHeight} - 3) + "px;";
+        }
+        cell.RowHeight = st.RowHeightStyle;
+        cell.EditHeight = st.EditHeightStyle;
     }
     // 18. Hover.
     std::string hover;
-    if (FHoverColor != clNone || FHoverFontColor != clNone)
+    if (FHoverColor != clNone || FHoverFontColor != clNone) {
+        const std::string sR = Str(cell.R);
         hover = " onmouseover=\"RowHover(" + N + "Obj," + sR + "," + Str(n) + ",true)\" onmouseout=\"RowHover(" + N +
                 "Obj," + sR + "," + Str(n) + ",false)\"";
+    }
     // 19. Comment.
     std::string comment;
     TColor commentColor = clNone;
@@ -206,11 +210,23 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // attribute carries it escaped once more: a comment is shown as text.
     const bool browse = GetGridState() == gsBrowse;
     if (FCellComment->DisplayType() == dtOnClick && !comment.empty() && browse)
-        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + HTMLAttr(HTMLText(comment)) + "\" cellrow=\"" + sR +
-                   "\" cellcol=\"" + sk + "\" ";
+        hintAttr = " class=\"" + N + "mytip\" tooltip=\"" + HTMLAttr(HTMLText(comment)) + "\" cellrow=\"" +
+                   Str(cell.R) + "\" cellcol=\"" + Str(cell.k) + "\" ";
     // 24. The cell opens.
-    Row += "<TD ";
-    Row += idAttr;
+    Row += "<TD   id=\"";
+    Row += P;
+    Row += 'c';
+    AppendInt(Row, cell.k);
+    Row += 'r';
+    AppendInt(Row, cell.R);
+    Row += '"';
+    if (idColor != clNone) {
+        Row += "  bgcolor=";
+        Row += ColorToHTML(idColor);
+    }
+    if (idAlign == taRightJustify) Row += " align=\"right\"";
+    if (idAlign == taCenter) Row += " align=\"center\"";
+    Row += widthAttr;
     Row += hover;
     Row += hintAttr;
     Row += style;
@@ -220,7 +236,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     const bool noEvent = t == ctCheckbox || t == ctButton || t == ctURL || t == ctEmail || t == ctDataButton ||
                          t == ctDynEdit || t == ctDynMemo || t == ctDynCombo || t == ctDynCheckBox || t == ctNode ||
                          t == ctImageCheckBox;
-    if (dState == gsBrowse && !noEvent) Row += CellClientEvent(cell);
+    if (dState == gsBrowse && !noEvent) AppendCellClientEvent(Row, cell);
     // 26.
     Row += ">";
     RegisterCellCallBacks(st, t);
@@ -232,11 +248,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     if (activeRow) gridstate::AppendValue(st.State, CellStateValue(cell));
     // 30. Editors.
     if (cell.R == 1 && FMouseSelect == msEdit) st.HiddenEditors += RenderHiddenEditor(st, cell);
-    if (cell.EditMode || FAsyncEdit) Row += RenderInCellEditor(st, cell);
+    if (cell.EditMode || FAsyncEdit) RenderInCellEditor(st, cell, Row);
     // 31. Content.
     if (!cell.EditMode || FAsyncEdit) {
         cell.Hide = (cell.EditMode && FAsyncEdit) ? "display:none;" : "";
-        Row += RenderCellContent(st, cell);
+        if (!AppendPlainCellContent(st, cell, Row)) Row += RenderCellContent(st, cell);
     }
     // 32.
     Row += "</TD>";
@@ -269,32 +285,72 @@ void TQorCustomWebGrid::FormatCellText(TGridCell& cell) {
         cell.Text = Format(format, {StrToInt(cell.Text)});
 }
 
-std::string TQorCustomWebGrid::CellClientEvent(const TGridCell& cell) {
+void TQorCustomWebGrid::AppendCellClientEvent(std::string& Out, const TGridCell& cell) {
     const std::string& N = HTMLName();
-    const std::string C = IWCLName();
-    const std::string sc = Str(cell.c), sk = Str(cell.k), sr = Str(cell.r), sR = Str(cell.R);
     const TQorColumnType colType = FColumns->Items(cell.c)->ColumnType();
+    // Written piece by piece: every cell of a page has one.
+    const auto open = [&](const char* event) {
+        Out += event;
+        Out += N;
+        Out += "Obj,";
+    };
+    const auto num = [&](int64_t v, const char* after) {
+        AppendInt(Out, v);
+        Out += after;
+    };
+    const auto client = [&](const char* after) {
+        Out += N;
+        Out += "IWCL";
+        Out += after;
+    };
     switch (FMouseSelect) {
         case msNone:
-            return " onkeydown=\"gridkeydown(" + N + "Obj," + sc + "," + sr + ")\"";
+            open(" onkeydown=\"gridkeydown(");
+            num(cell.c, ",");
+            num(cell.r, ")\"");
+            return;
         case msSingleCell:
-            return " onclick=\"cellclick(" + N + "Obj," + sR + "," + sk + ", " + C + ");\"";
+            open(" onclick=\"cellclick(");
+            num(cell.R, ",");
+            num(cell.k, ", ");
+            client(");\"");
+            return;
         case msRow:
-            return " onclick=\"cellrowclick(" + N + "Obj," + sR + "," + sk + "," + Str(FColumns->Count()) + ")\"";
+            open(" onclick=\"cellrowclick(");
+            num(cell.R, ",");
+            num(cell.k, ",");
+            num(FColumns->Count(), ")\"");
+            return;
         case msRowCheck:
-            return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",0,false);\"";
+            open(" onclick=\"RowCheck(");
+            num(cell.R, ", ");
+            client(",0,false);\"");
+            return;
         case msSingleRowCheck:
-            return " onclick=\"RowCheck(" + N + "Obj," + sR + ", " + C + ",1,false);\"";
+            open(" onclick=\"RowCheck(");
+            num(cell.R, ", ");
+            client(",1,false);\"");
+            return;
         case msMove:
-            if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber)
-                return " onclick=\"RowMove(" + N + "Obj," + sc + "," + sr + "," + C + ");\"";
-            return {};
+            if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber) {
+                open(" onclick=\"RowMove(");
+                num(cell.c, ",");
+                num(cell.r, ",");
+                client(");\"");
+            }
+            return;
         case msClient:
-            return " onclick=\"clientclick(" + N + "Obj," + sc + "," + sr + ")\"";
+            open(" onclick=\"clientclick(");
+            num(cell.c, ",");
+            num(cell.r, ")\"");
+            return;
         case msEdit:
-            return " onclick=\"editclick(" + N + "Obj," + sc + "," + sr + ",-1," + C + ")\"";
+            open(" onclick=\"editclick(");
+            num(cell.c, ",");
+            num(cell.r, ",-1,");
+            client(")\"");
+            return;
     }
-    return {};
 }
 
 void TQorCustomWebGrid::RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t) {
@@ -383,15 +439,112 @@ void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) 
     if (Trim(stripped).empty()) detail = "&nbsp;";
     st.DetailFont.Assign(col.DetailFont());
     if (st.DetailFont.FontName().empty()) st.DetailFont.SetFontName(Font().FontName());
-    st.Details += "<TD colspan=\"" + Str(col.DetailSpan()) + "\" style=\"border:0px;";
-    if (FDetailRowHeight > 0) st.Details += "height:" + Str(FDetailRowHeight) + "px;";
-    st.Details += shown ? std::string("width:100%") : "width:" + GetSpanWidth(cell.c, col.DetailSpan() - 1);
-    st.Details += ";\"" + ColorAttr(col.DetailColor()) + ">" + WrapWithFont(st.DetailFont, detail) + "</TD>";
+    st.Details += "<TD colspan=\"";
+    AppendInt(st.Details, col.DetailSpan());
+    st.Details += "\" style=\"border:0px;";
+    if (FDetailRowHeight > 0) {
+        st.Details += "height:";
+        AppendInt(st.Details, FDetailRowHeight);
+        st.Details += "px;";
+    }
+    if (shown) {
+        st.Details += "width:100%";
+    } else {
+        st.Details += "width:";
+        st.Details += GetSpanWidth(cell.c, col.DetailSpan() - 1);
+    }
+    st.Details += ";\"";
+    st.Details += ColorAttr(col.DetailColor());
+    st.Details += '>';
+    AppendWithFont(st.Details, st.DetailFont, detail);
+    st.Details += "</TD>";
 }
 
 // ---- Content by column type -------------------------------------------------------------------
 
+bool TQorCustomWebGrid::AppendPlainCellContent(TGridRenderState& st, TGridCell& cell, std::string& Out) {
+    if (cell.CellType != ctNormal && cell.CellType != ctRowNumber) return false;
+    const TIWFont& gf = Font();
+    const TIWFont& cf = FColumns->Items(cell.c)->Font();
+    const bool simpleFont = cf.FontName() == gf.FontName() && cf.Size() == gf.Size() && cf.Color() == gf.Color() &&
+                            !cf.Bold() && !cf.Italic() && !cf.Underline() && !cf.StrikeOut() && !OnGetCellProp;
+    if (!simpleFont) return false;
+    // What RenderCellContent writes for these cells, without its temporaries.
+    Out += "<DIV style=\"";
+    if (FActiveRowFontColor != clNone) {
+        Out += "color:";
+        Out += ColorToHTML(st.CellFont.Color());
+        Out += ';';
+    }
+    Out += "width:100%;";
+    Out += cell.Hide;
+    Out += "\" id=\"";
+    Out += FIDS;
+    Out += 'D';
+    AppendInt(Out, cell.r);
+    Out += 'C';
+    AppendInt(Out, cell.c);
+    Out += "\">";
+    if (cell.CellType == ctNormal)
+        Out += cell.Text;
+    else
+        AppendInt(Out, int64_t{FRowOffset} + cell.R);
+    Out += "</DIV>";
+    return true;
+}
+
 std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell& cell) {
+    // Types drawn by their own routines, before the shared texts below are made.
+    switch (cell.CellType) {
+        case ctImage:
+        case ctDataImage:
+            return RenderImageContent(st, cell);
+        case ctPopup:
+            return RenderPopupContent(st, cell);
+        case ctDataButton:
+            return RenderDataButtons(st, cell);
+        case ctDynEdit:
+        case ctDynText:
+        case ctDynMemo:
+        case ctDynCombo:
+        case ctDynCheckBox:
+            return RenderDynEditor(st, cell);
+        case ctCheckbox: {
+            const std::string& N = HTMLName();
+            std::string out;
+            out.reserve(160 + cell.Hide.size());
+            out += "<INPUT TYPE=\"CHECKBOX\" onclick=\"RowClick(";
+            out += N;
+            out += "Obj,this,";
+            AppendInt(out, cell.R);
+            out += ',';
+            AppendInt(out, FColumns->Count());
+            out += ',';
+            AppendInt(out, cell.k);
+            out += ",true,";
+            out += N;
+            out += "IWCL)\"";
+            out += cell.Enabled ? " " : " DISABLED";
+            out += ' ';
+            if (GetRowSelect(cell.A)) out += " CHECKED";
+            out += " id=\"";
+            out += FIDS;
+            out += "CK";
+            AppendInt(out, cell.c);
+            out += 'R';
+            AppendInt(out, cell.r);
+            out += '"';
+            if (!cell.Hide.empty()) {
+                out += " style=\"";
+                out += cell.Hide;
+                out += '"';
+            }
+            out += '>';
+            return out;
+        }
+        default:
+            break;
+    }
     const std::string& N = HTMLName();
     const std::string& P = FIDS;
     const std::string C = IWCLName();
@@ -502,11 +655,6 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             return linkField(text);
         case ctLinkRowNumber:
             return linkField(Str(int64_t{FRowOffset} + cell.R));
-        case ctCheckbox:
-            return "<INPUT TYPE=\"CHECKBOX\" onclick=\"RowClick(" + N + "Obj,this," + Str(cell.R) + "," +
-                   Str(FColumns->Count()) + "," + Str(cell.k) + ",true," + C + ")\"" + enabledText + " " +
-                   (GetRowSelect(cell.A) ? " CHECKED" : "") + " id=\"" + P + "CK" + sc + "R" + sr + "\"" + hideStyle +
-                   ">";
         case ctRadioButton:
             return "<INPUT TYPE=\"RADIO\" ID=\"" + P + "RADC" + sc + "R" + sr + "\" NAME=\"C" + sc +
                    "\" onclick=\"RadioClick(" + N + "Obj,this," + Str(cell.R) + "," + Str(FColumns->Count()) + "," +
@@ -543,19 +691,17 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             if (OnNodeShow) OnNodeShow(*this, cell.R, show);
             return show ? RenderNodeToggle(cell.R, "Toggle") : "&nbsp;";
         }
+        case ctCheckbox:
         case ctImage:
         case ctDataImage:
-            return RenderImageContent(st, cell);
         case ctPopup:
-            return RenderPopupContent(st, cell);
         case ctDataButton:
-            return RenderDataButtons(st, cell);
         case ctDynEdit:
         case ctDynText:
         case ctDynMemo:
         case ctDynCombo:
         case ctDynCheckBox:
-            return RenderDynEditor(st, cell);
+            break;  // drawn at the start
     }
     return out;
 }

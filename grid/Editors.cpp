@@ -189,7 +189,7 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
     return "<DIV style=\"position:absolute;visibility:hidden;\" id=\"HE" + P + "C" + sc + "\">" + editor + "</DIV>";
 }
 
-std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell) {
+void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell, std::string& Out) {
     const std::string& N = HTMLName();
     const std::string& P = FIDS;
     const std::string C = IWCLName();
@@ -206,17 +206,24 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
         RegisterGridCallBack(st.Context, "DoAsyncEditDone");
 
     const std::string text = cell.Text == "&nbsp;" ? std::string() : cell.Text;
-    std::string id = " id=\"" + P + "D" + sr + "C" + sc + "\"";
-    std::string out = "<DIV style=\"display:none;\" id=\"CV" + P + "R" + sr + "C" + sc + "\">" + cell.Text + "</DIV>";
-    if (FAsyncEdit) {
-        out += "<DIV" + std::string(cell.EditMode ? "" : " style=\"display:none;\" ") + " id=\"HE" + P + "R" + sr +
-               "C" + sc + "\">";
-        id = " id=\"" + P + "AER" + sr + "C" + sc + "\"";
-    }
+    // Written straight into the row: every cell of an asynchronously edited
+    // grid has one.
+    std::string& out = Out;
+    const auto append = [&](std::initializer_list<std::string_view> parts) {
+        for (const std::string_view part : parts) out += part;
+    };
+    append({"<DIV style=\"display:none;\" id=\"CV", P, "R", sr, "C", sc, "\">", cell.Text, "</DIV>"});
+    if (FAsyncEdit)
+        append({"<DIV", cell.EditMode ? "" : " style=\"display:none;\" ", " id=\"HE", P, "R", sr, "C", sc, "\">"});
+    const std::string id = " id=\"" + P + (FAsyncEdit ? "AER" : "D") + sr + "C" + sc + "\"";
     const bool textInput = ed == edEdit || ed == edPassword || ed == edEditNumeric || ed == edEditFloat ||
                            ed == edEditLower || ed == edEditUpper || ed == edEditHex;
     if (st.FocusTarget.empty() && FActiveColumn == -1 && textInput) st.FocusTarget = P + "D" + sr + "C" + sc;
     if (cell.c == FActiveColumn && st.FocusTarget.empty()) st.FocusTarget = P + "D" + sr + "C" + sc;
+    if (ed == edNone) {
+        if (FAsyncEdit) out += "</DIV>";
+        return;
+    }
 
     const std::string align = AlignmentStyle(cell.CellAlign);
     const std::string colors = "border-color:" + std::string(kRowEditorBorder) +
@@ -230,43 +237,76 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
     const std::string focus = " onfocus=\"" + N + "Obj.focusel=this;\" ";
     auto input = [&](const char* type, const std::string& value, const char* mode, const char* keyUpTail,
                      const std::string& focusAttr, bool keyCalls, const char* afterKeyDown) {
-        std::string s = "<INPUT onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C + ")\" TYPE=\"" + type +
-                        "\" VALUE=\"" + value + "\" style=\"" + align + "border-style:solid;border-width:1px;" +
-                        colors + ";" + std::string(kBoxSize) + fontCSS + ";" + cell.EditHeight + "\"";
+        append({"<INPUT onblur=\"WGUpdEdit(",
+                N,
+                "Obj,this,",
+                pos,
+                ",",
+                C,
+                ")\" TYPE=\"",
+                type,
+                "\" VALUE=\"",
+                value,
+                "\" style=\"",
+                align,
+                "border-style:solid;border-width:1px;",
+                colors,
+                ";",
+                kBoxSize,
+                fontCSS,
+                ";",
+                cell.EditHeight,
+                "\""});
         if (keyCalls)
-            s += " onkeypress=\"" + KP + "return KeyPress(" + N + "Obj,this," + mode + ",event,true," + pos + "," +
-                 prec + ",1)\" onkeydown=\"" + KD + "return KeyDown(" + N + "Obj,this," + sc + "," + sr + ",event)\"" +
-                 afterKeyDown;
+            append({" onkeypress=\"",
+                    KP,
+                    "return KeyPress(",
+                    N,
+                    "Obj,this,",
+                    mode,
+                    ",event,true,",
+                    pos,
+                    ",",
+                    prec,
+                    ",1)\" onkeydown=\"",
+                    KD,
+                    "return KeyDown(",
+                    N,
+                    "Obj,this,",
+                    sc,
+                    ",",
+                    sr,
+                    ",event)\"",
+                    afterKeyDown});
         else
-            s += " onkeypress=\"" + KP + "\" onkeydown=\"" + KD + "\"";
-        s += " onkeyup=\"" + KU + keyUpTail + "\"" + focusAttr + id + maxLen + ">";
-        return s;
+            append({" onkeypress=\"", KP, "\" onkeydown=\"", KD, "\""});
+        append({" onkeyup=\"", KU, keyUpTail, "\"", focusAttr, id, maxLen, ">"});
     };
     switch (ed) {
         case edNone:
             break;
         case edEdit:
-            out += input("text", EscValue(text), "0", "",
-                         " onfocus=\"" + N + "Obj.focusel=this;StartEdit(" + N + "Obj,this," + pos + "," + C + ")\"",
-                         true, " ");
+            input("text", EscValue(text), "0", "",
+                  " onfocus=\"" + N + "Obj.focusel=this;StartEdit(" + N + "Obj,this," + pos + "," + C + ")\"", true,
+                  " ");
             break;
         case edEditNumeric:
-            out += input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, "");
+            input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, "");
             break;
         case edEditFloat:
-            out += input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, "");
+            input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, "");
             break;
         case edEditLower:
-            out += input("text", EscValue(text), "5", "", focus, true, "");
+            input("text", EscValue(text), "5", "", focus, true, "");
             break;
         case edEditUpper:
-            out += input("text", EscValue(text), "3", "", focus, true, "");
+            input("text", EscValue(text), "3", "", focus, true, "");
             break;
         case edEditHex:
-            out += input("text", MarkupAttr(text), "6", "", focus, true, "");
+            input("text", MarkupAttr(text), "6", "", focus, true, "");
             break;
         case edPassword:
-            out += input("password", EscValue(text), "0", "", focus, false, "");
+            input("password", EscValue(text), "0", "", focus, false, "");
             break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
@@ -286,11 +326,11 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
                    "," + C + ")\"" + id + ">" + AreaText(BRToCR(UnescapeNewlines(text))) + "</TEXTAREA>";
             break;
         case edDatePicker:
+            append({"<DIV ", id, ">"});
             out +=
-                "<DIV " + id + ">" +
                 RenderDatePicker(P + Str(cell.k) + Str(cell.R), col.Width(), st.CellFont.FontName(), st.CellFont.Size(),
-                                 "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", text, cell.CellColor) +
-                "</DIV>";
+                                 "WGUpdEdit(" + N + "Obj,ctrl," + pos + "," + C + ")", text, cell.CellColor);
+            out += "</DIV>";
             break;
         case edSpinEdit:
             out +=
@@ -325,7 +365,6 @@ std::string TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCel
         }
     }
     if (FAsyncEdit) out += "</DIV>";
-    return out;
 }
 
 std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& cell) {

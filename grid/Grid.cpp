@@ -465,7 +465,17 @@ std::string TQorCustomWebGrid::FontToCSS(const TIWFont& Font) {
 
 std::string TQorCustomWebGrid::WrapWithFont(const TIWFont& Font, const std::string& Text) {
     if (!Font.Enabled()) return Text;
-    return Font.FontToStringTag(Text)->Render();
+    std::string out;
+    out.reserve(Text.size() + 64);
+    Font.AppendFontTag(out, Text);
+    return out;
+}
+
+void TQorCustomWebGrid::AppendWithFont(std::string& Out, const TIWFont& Font, std::string_view Text) {
+    if (Font.Enabled())
+        Font.AppendFontTag(Out, Text);
+    else
+        Out += Text;
 }
 
 bool TQorCustomWebGrid::FontIsSet(const TIWFont& Font) {
@@ -617,6 +627,12 @@ std::string TQorCustomWebGrid::AlignmentStyle(TAlignment Align) {
 }
 
 std::string TQorCustomWebGrid::StripTags(const std::string& Text) {
+    // Most cell texts hold no markup at all.
+    if (Text.find('<') == std::string::npos) {
+        std::string s = Text;
+        std::replace(s.begin(), s.end(), '"', '\'');
+        return s;
+    }
     std::string s = StringReplace(Text, "<BR>", "\r\n", rfReplaceAll | rfIgnoreCase);
     s = StringReplace(s, "<HR>", "\r\n", rfReplaceAll | rfIgnoreCase);
     std::string result;

@@ -599,6 +599,8 @@ public:
     bool HasCellDetails() const;
     static std::string FontToCSS(const TIWFont& Font);
     static std::string WrapWithFont(const TIWFont& Font, const std::string& Text);
+    // The same appended to Out.
+    static void AppendWithFont(std::string& Out, const TIWFont& Font, std::string_view Text);
     static bool FontIsSet(const TIWFont& Font);
     void AddDefaultMonthNames();
     void AddDefaultDayNames();
@@ -660,17 +662,20 @@ protected:
     void AddFooterValue(TGridRenderState& st, int c, int R, const std::string& Text);
     void RenderCell(TGridRenderState& st, int c, int r, std::string& Row);
     std::string RenderCellContent(TGridRenderState& st, TGridCell& cell);
+    // The content of a plain text or row number cell in the grid's own
+    // font appended to Out; false (nothing written) for any other cell.
+    bool AppendPlainCellContent(TGridRenderState& st, TGridCell& cell, std::string& Out);
     std::string RenderImageContent(TGridRenderState& st, TGridCell& cell);
     std::string RenderPopupContent(TGridRenderState& st, TGridCell& cell);
     std::string RenderDataButtons(TGridRenderState& st, TGridCell& cell);
     void RenderDetailCell(TGridRenderState& st, TGridCell& cell);
     std::string RenderHiddenEditor(TGridRenderState& st, TGridCell& cell);
-    std::string RenderInCellEditor(TGridRenderState& st, TGridCell& cell);
+    void RenderInCellEditor(TGridRenderState& st, TGridCell& cell, std::string& Out);
     std::string RenderDynEditor(TGridRenderState& st, TGridCell& cell);
     // Steps of RenderCell.
     std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
     void FormatCellText(TGridCell& cell);
-    std::string CellClientEvent(const TGridCell& cell);
+    void AppendCellClientEvent(std::string& Out, const TGridCell& cell);
     void RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t);
     std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
     // The value the active row's cell gives the hidden state.
@@ -729,6 +734,8 @@ protected:
     TQVOBrowser FBrowserType = brUnknown;
     bool FDirectPost = true;
     int FNumDetails = 0;
+    // The size of the last table render, reserved by the next one.
+    size_t FLastTableBytes = 0;
     // Height a scrolling detail grid is given inside its master's detail
     // row (published by the detail classes); 0 keeps its own Height.
     int FFullHeight = 0;

@@ -34,12 +34,25 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
     const bool subTitles = HasSubTitles();
     const TQorRGBorders& hb = *FColumnHeaderBorders;
 
-    std::string out = "<TD id=\"" + P + "CH" + Str(k) + "\" valign=\"top\" " + ColorAttr(col.ColumnHeaderColor());
+    std::string out;
+    out.reserve(1024);
+    out += "<TD id=\"";
+    out += P;
+    out += "CH";
+    AppendInt(out, k);
+    out += "\" valign=\"top\" ";
+    out += ColorAttr(col.ColumnHeaderColor());
     std::string valign = VAlignStyle(col.TitleVAlign());
-    if (col.TitleSpan() > 1) out += " COLSPAN=\"" + Str(col.TitleSpan()) + "\"";
+    if (col.TitleSpan() > 1) {
+        out += " COLSPAN=\"";
+        AppendInt(out, col.TitleSpan());
+        out += '"';
+    }
     if (col.TitleRowSpan() && subTitles) out += " ROWSPAN=\"2\"";
-    out += " style=\"border-color:" + ColorToHTML(hb.Color()) + ";" +
-           GradientStyle(FColumnHeaderColor, col.ColumnHeaderGradient1(), col.ColumnHeaderGradient2(),
+    out += " style=\"border-color:";
+    out += ColorToHTML(hb.Color());
+    out += ';';
+    out += GradientStyle(FColumnHeaderColor, col.ColumnHeaderGradient1(), col.ColumnHeaderGradient2(),
                          col.ColumnHeaderGradientDirection());
     int64_t sw = col.Width();
     for (int i = 1; i < col.TitleSpan() && c + i < n; ++i) {
@@ -57,7 +70,9 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
         w1 = "width:" + Str(sw) + "%;";
     if (FHeaderStyle == hsRaised) valign += RaisedBorderStyle(st.Context);
     if (!col.Visible()) valign += ";display:none;";
-    out += valign + w1 + "\"";
+    out += valign;
+    out += w1;
+    out += '"';
     std::string w2;
     if (stretched)
         w2 = " style=\"width:" + Str(stretch) + "px;";
@@ -66,10 +81,13 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
     else if (col.Width() != 0 && col.WidthType() == wtPercent)
         w2 = " style=\"width:100%;";
     // A column without a width still gets a well-formed style attribute.
-    out += "><div " + (w2.empty() ? std::string(" style=\"") : w2) +
-           "overflow:hidden;\"><TABLE border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" style=\"" +
-           HeaderAlign(col.ColumnHeaderAlignment()) + "\"><TR style=\"height:" + Str(FDefaultColumnHeaderHeight) +
-           "px;width:100%;overflow:hidden;\"><TD style=\"border:0px;\"";
+    out += "><div ";
+    out += w2.empty() ? std::string_view(" style=\"") : std::string_view(w2);
+    out += "overflow:hidden;\"><TABLE border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" style=\"";
+    out += HeaderAlign(col.ColumnHeaderAlignment());
+    out += "\"><TR style=\"height:";
+    AppendInt(out, FDefaultColumnHeaderHeight);
+    out += "px;width:100%;overflow:hidden;\"><TD style=\"border:0px;\"";
     if (!col.ColumnHeaderClass().empty()) out += " class=\"" + HTMLAttr(col.ColumnHeaderClass()) + "\" ";
     out += ">";
 
@@ -127,7 +145,8 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
     const TIWFont& font = FontIsSet(col.ColumnHeaderFont()) ? col.ColumnHeaderFont()
                           : FontIsSet(*FColumnHeaderFont)   ? *FColumnHeaderFont
                                                             : Font();
-    out += WrapWithFont(font, t) + "</TD>";
+    AppendWithFont(out, font, t);
+    out += "</TD>";
     if (col.AllowSizing() && FColumnSizing && col.WidthType() == wtAbsolute && !subTitles)
         out += "<TD style=\"cursor:e-resize;width:2px;border:0px\" onmousedown=\"colsizedwn(" + N + "Obj," + Str(k) +
                ",event)\"></TD>";

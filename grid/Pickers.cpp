@@ -1,6 +1,8 @@
 // The two self-contained cell editors: the spin editor and the date picker
 // (filled from the template resource "QVOIWGRID").
 
+#include <iterator>
+
 #include "grid/Render.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -175,10 +177,15 @@ std::string TQorCustomWebGrid::RenderDatePicker(const std::string& Id, int Width
     put("BUTTONVISIBLE", buttonVisible);
     put("IMAGEVISIBLE", imageVisible);
     put("BUTTONIMAGE", buttonImage);
+    static constexpr const char* kDayKeys[] = {"DAY0", "DAY1", "DAY2", "DAY3", "DAY4", "DAY5", "DAY6"};
+    static constexpr const char* kMonthKeys[] = {"MONTH0", "MONTH1", "MONTH2", "MONTH3", "MONTH4",  "MONTH5",
+                                                 "MONTH6", "MONTH7", "MONTH8", "MONTH9", "MONTH10", "MONTH11"};
+    static_assert(static_cast<int>(std::size(kDayKeys)) == kDaysInWeek &&
+                  static_cast<int>(std::size(kMonthKeys)) == kMonthsInYear);
     for (int i = 0; i < kDaysInWeek; ++i)
-        put("DAY" + Str(i), JSString(i < FNameOfDays.Count() ? FNameOfDays[i] : std::string()));
+        put(kDayKeys[i], JSString(i < FNameOfDays.Count() ? FNameOfDays[i] : std::string()));
     for (int i = 0; i < kMonthsInYear; ++i)
-        put("MONTH" + Str(i), JSString(i < FNameOfMonths.Count() ? FNameOfMonths[i] : kDefaultMonthNames[i]));
+        put(kMonthKeys[i], JSString(i < FNameOfMonths.Count() ? FNameOfMonths[i] : kDefaultMonthNames[i]));
     put("BLUR", Action);
     return kTemplate.Fill(values);
 }

@@ -223,7 +223,7 @@ std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentCo
     else if (FOuterBorder->Show())
         tag->AddStringParam("style",
                             "border-width:1;border-style:solid;border-color:" + ColorToHTML(FOuterBorder->Color()));
-    tag->Contents().AddText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));
+    tag->Contents().TakeText(FIsDetail ? std::string("&nbsp;") : RenderGridTable(true, AContext));
 
     if (comments) {
         const TQorAdvWebGridCellComment& cc = *FCellComment;
@@ -324,7 +324,8 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     PreparePageRows(st);
 
     std::string out;
-    out.reserve(4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160);
+    out.reserve(std::max(FLastTableBytes + FLastTableBytes / 8,
+                         4096 + static_cast<size_t>(std::min(st.LoopRows, 1000)) * static_cast<size_t>(n) * 160));
     // 5.-6. Style blocks.
     out += RenderTableStyles();
     // 7. Keyboard anchor for direct editing: Tab onto it opens the first
@@ -375,6 +376,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     // 19. Start-up statements and the grid's script.
     out += st.HiddenEditors;
     AddTableStartup(st, st.StateRestarted ? st.State : initialState);
+    FLastTableBytes = out.size();
     return out;
 }
 
@@ -582,12 +584,12 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
     const int n = FColumns->Count();
     const bool editing = dState == gsEdit || dState == gsInsert;
     const bool details = HasCellDetails();
-    std::string row;
+    // Rows are written straight into the table.
+    std::string& row = out;
     for (int r = 0; r < st.LoopRows; ++r) {
         const int64_t A = int64_t{r} + FRowOffset;
         if (A >= FNumRows) continue;
         const int R = r + 1;
-        row.clear();
         if (FDefaultRowHeight > 0) {
             row += "<TR height=\"";
             AppendInt(row, FDefaultRowHeight);
@@ -626,7 +628,6 @@ void TQorCustomWebGrid::RenderRows(TGridRenderState& st, std::string& out) {
                     "<TR id=\"" + P + "DET" + Str(R) + "\" style=\"padding:3px;display:none\">" + st.Details + "</TR>";
         }
         NextRecord();
-        out += row;
     }
 }
 

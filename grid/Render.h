@@ -3,6 +3,7 @@
 // build the table, its cells, its header and footer cells and its editors.
 // Not part of the grid's public interface.
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct TGridRenderState {
     bool FirstDetailSeen = false;
     TIWFont CellFont;
     TIWFont DetailFont;
+    // The cells' height styles, made once for the row height they were made for.
+    int HeightStylesFor = 0;
+    std::string RowHeightStyle, EditHeightStyle;
     // The detail cells of the row being built.
     std::string Details;
     // Per column: a page minimum or maximum has taken its first value.
@@ -61,7 +65,11 @@ struct TGridCell {
 namespace gridrender {
 
 // Decimal text of an integer, appended.
-inline void AppendInt(std::string& out, int64_t v) { out += std::to_string(v); }
+inline void AppendInt(std::string& out, int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
 inline std::string Str(int64_t v) { return std::to_string(v); }
 
 // The attributes of a picture that works as a button: reached with Tab,

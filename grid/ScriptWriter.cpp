@@ -1,8 +1,20 @@
 #include "grid/ScriptWriter.h"
 
+#include <charconv>
+
 #include "platform/web/IWEscape.h"
 
 namespace qor {
+
+namespace {
+
+void AppendNumber(std::string& out, int64_t value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+}  // namespace
 
 TGridScriptWriter& TGridScriptWriter::Set(std::string_view name, std::string_view value) {
     FOut += "  this.";
@@ -18,7 +30,12 @@ TGridScriptWriter& TGridScriptWriter::SetFlag(std::string_view name, bool value)
 }
 
 TGridScriptWriter& TGridScriptWriter::SetNumber(std::string_view name, int64_t value) {
-    return Set(name, std::string_view(std::to_string(value)));
+    FOut += "  this.";
+    FOut += name;
+    FOut += " = ";
+    AppendNumber(FOut, value);
+    FOut += ";\r";
+    return *this;
 }
 
 TGridScriptWriter& TGridScriptWriter::SetBare(std::string_view name, std::string_view value) {
@@ -31,19 +48,28 @@ TGridScriptWriter& TGridScriptWriter::SetBare(std::string_view name, std::string
 }
 
 TGridScriptWriter& TGridScriptWriter::SetText(std::string_view name, std::string_view text, bool bare) {
-    const std::string literal = "\"" + JSString(text) + "\"";
-    return bare ? SetBare(name, literal) : Set(name, std::string_view(literal));
+    FOut += "  this.";
+    FOut += name;
+    FOut += " = \"";
+    AppendJSString(FOut, text);
+    FOut += bare ? "\"\r" : "\";\r";
+    return *this;
 }
 
 TGridScriptWriter& TGridScriptWriter::NewArray(std::string_view name, int64_t size) {
-    return SetBare(name, "new Array(" + std::to_string(size) + ")");
+    FOut += "  this.";
+    FOut += name;
+    FOut += " = new Array(";
+    AppendNumber(FOut, size);
+    FOut += ")\r";
+    return *this;
 }
 
 TGridScriptWriter& TGridScriptWriter::Element(std::string_view name, int64_t index, std::string_view value) {
     FOut += "this.";
     FOut += name;
     FOut += '[';
-    FOut += std::to_string(index);
+    AppendNumber(FOut, index);
     FOut += "] = ";
     FOut += value;
     FOut += '\r';
@@ -51,7 +77,14 @@ TGridScriptWriter& TGridScriptWriter::Element(std::string_view name, int64_t ind
 }
 
 TGridScriptWriter& TGridScriptWriter::ElementText(std::string_view name, int64_t index, std::string_view text) {
-    return Element(name, index, "\"" + JSString(text) + "\"");
+    FOut += "this.";
+    FOut += name;
+    FOut += '[';
+    AppendNumber(FOut, index);
+    FOut += "] = \"";
+    AppendJSString(FOut, text);
+    FOut += "\"\r";
+    return *this;
 }
 
 TGridScriptWriter& TGridScriptWriter::Hook(std::string_view object, std::string_view signature, std::string_view body) {

@@ -44,9 +44,14 @@ constexpr size_t kHeadFields = 4;
 }  // namespace
 
 std::string EncodeValue(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(value.size());
+    AppendEncodedValue(out, value);
+    return out;
+}
+
+void AppendEncodedValue(std::string& out, std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.reserve(out.size() + value.size());
     for (char ch : value) {
         switch (ch) {
             case '%':
@@ -65,7 +70,6 @@ std::string EncodeValue(std::string_view value) {
                 out += ch;
         }
     }
-    return out;
 }
 
 std::string DecodeValue(std::string_view value) {
@@ -121,7 +125,7 @@ std::string EncodeHead(const THead& head) {
 
 void AppendValue(std::string& state, std::string_view value) {
     state += '|';
-    state += EncodeValue(value);
+    AppendEncodedValue(state, value);
 }
 
 // ---- Posted text ---------------------------------------------------------------

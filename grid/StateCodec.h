@@ -23,6 +23,8 @@ namespace qor::gridstate {
 
 // A value as the state carries it.
 std::string EncodeValue(std::string_view value);
+// The same appended to out.
+void AppendEncodedValue(std::string& out, std::string_view value);
 // Reverses EncodeValue; a '%' without two hex digits stays as it is.
 std::string DecodeValue(std::string_view value);
 

@@ -120,10 +120,17 @@ TColor ColorToRGB(TColor color) {
 std::string ColorToHTML(TColor color) {
     if (color == clNone) return "";
     if (color == -1) return "transparent";
-    TColor c = ColorToRGB(color);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return buf;
+    // Written by hand: this runs for every coloured cell of a grid page.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const TColor c = ColorToRGB(color);
+    const unsigned channels[] = {static_cast<unsigned>(GetRValue(c)), static_cast<unsigned>(GetGValue(c)),
+                                 static_cast<unsigned>(GetBValue(c))};
+    std::string out(7, '#');
+    for (int i = 0; i < 3; ++i) {
+        out[static_cast<size_t>(1 + 2 * i)] = kHex[(channels[i] >> 4) & 0xF];
+        out[static_cast<size_t>(2 + 2 * i)] = kHex[channels[i] & 0xF];
+    }
+    return out;
 }
 
 bool ColorToIdent(TColor color, std::string& ident) {

@@ -14,7 +14,7 @@ TIWAppFormClass& MainFormSlot() {
 
 void CollectControls(const TIWComponent& owner, std::vector<TIWControl*>& out) {
     for (const auto& c : owner.Components()) {
-        if (auto* ctl = dynamic_cast<TIWControl*>(c.get())) out.push_back(ctl);
+        if (TIWControl* ctl = c->AsControl()) out.push_back(ctl);
         CollectControls(*c, out);
     }
 }

@@ -57,6 +57,11 @@ public:
     // (0 until the session adopts it). Every rendered page posts it back, so
     // that an action of a page the session no longer shows is known.
     unsigned PageID() const { return pageID_; }
+    // The size of the page's last render. The next render reserves it at
+    // once: a page of 100 KB grown by doublings is copied and touches fresh
+    // memory at each one.
+    std::size_t LastPageBytes() const { return lastPageBytes_; }
+    void SetLastPageBytes(std::size_t bytes) { lastPageBytes_ = bytes; }
 
     // Makes this page the session's active page; it renders as the reply.
     void Show();
@@ -90,6 +95,7 @@ private:
     bool lockUntilLoaded_ = false, lockOnSubmit_ = false, browserSecurityCheck_ = false;
     TIWApplication* application_;
     unsigned pageID_ = 0;
+    std::size_t lastPageBytes_ = 0;
     friend class TIWApplication;
 };
 

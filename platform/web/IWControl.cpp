@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
@@ -77,6 +78,45 @@ std::unique_ptr<TIWHTMLTag> TIWFont::FontToStringTag(std::string_view rawContent
     tag->AddStringParam("style", style);
     tag->Contents().AddText(rawContents);
     return tag;
+}
+
+void TIWFont::AppendFontTag(std::string& out, std::string_view rawContents) const {
+    out += "<FONT";
+    const std::string& family = fontFamily_.empty() ? fontName_ : fontFamily_;
+    if (!family.empty()) {
+        out += " face=\"";
+        AppendQuotedAttr(out, family);
+        out += '"';
+    }
+    const std::string color = ColorToHTML(color_);
+    if (!color.empty()) {
+        out += " color=\"";
+        AppendQuotedAttr(out, color);
+        out += '"';
+    }
+    if (size_ > 0 || bold_ || italic_ || underline_ || strikeOut_) {
+        out += " style=\"";
+        if (size_ > 0) {
+            char buf[16];
+            const auto r = std::to_chars(buf, buf + sizeof buf, size_);
+            out += "font-size:";
+            out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+            out += "pt;";
+        }
+        if (bold_) out += "font-weight:bold;";
+        if (italic_) out += "font-style:italic;";
+        if (underline_ || strikeOut_) {
+            out += "text-decoration:";
+            if (underline_) out += "underline";
+            if (underline_ && strikeOut_) out += ' ';
+            if (strikeOut_) out += "line-through";
+            out += ';';
+        }
+        out += '"';
+    }
+    out += '>';
+    out += rawContents;
+    out += "</FONT>";
 }
 
 // ---------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     std::string FontToStringStyle(TIWBrowser browser = TIWBrowser::brUnknown) const;
     // A FONT tag with face, color and style; the caller adds the contents.
     std::unique_ptr<TIWHTMLTag> FontToStringTag(std::string_view rawContents = {}) const;
+    // The markup of that tag with rawContents, appended to out without
+    // building the tag (grids write one per cell).
+    void AppendFontTag(std::string& out, std::string_view rawContents) const;
 
     std::function<void()> OnChange;
 
@@ -147,6 +150,9 @@ public:
     void DestroyComponent(TIWComponent* component);
     const std::vector<std::unique_ptr<TIWComponent>>& Components() const { return components_; }
     TIWComponent* FindComponent(std::string_view name) const;
+    // This component as a control, null for any other: cheaper than a cast
+    // where a whole page is walked on every request.
+    virtual TIWControl* AsControl() { return nullptr; }
 
 protected:
     // Called after a component was inserted (containers adopt controls).
@@ -176,6 +182,7 @@ private:
 // these names; they hide these and the framework leaves them alone.
 class TIWControl : public TIWComponent {
 public:
+    TIWControl* AsControl() override { return this; }
     TIWControl();
     ~TIWControl() override;
 

@@ -25,6 +25,8 @@ constexpr bool kPooling = true;
 constexpr std::size_t kClassBytes = 16;
 constexpr std::size_t kClasses = 32;  // blocks up to 512 bytes
 constexpr std::size_t kMaxFreePerClass = 4096;
+// Tags themselves are among the blocks pooled.
+static_assert(sizeof(TIWHTMLTag) <= kClassBytes * kClasses && sizeof(TIWXMLTag) <= kClassBytes * kClasses);
 
 // Intrusive free lists: a free block holds the pointer to the next one.
 struct FreeBlock {
@@ -119,10 +121,23 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
     if (text.empty()) return;
     // Consecutive texts share one item.
     if (!items_.empty() && !items_.back().tag) {
-        items_.back().text += text;
+        Item& last = items_.back();
+        if (last.taken)
+            *last.taken += text;
+        else
+            last.text += text;
         return;
     }
-    items_.push_back(Item{detail::TagString(text), nullptr});
+    items_.push_back(Item{detail::TagString(text), {}, nullptr});
+}
+
+void TIWMarkupLanguageTagCollection::TakeText(std::string&& text) {
+    if (text.empty()) return;
+    if (!items_.empty() && !items_.back().tag) {
+        AddText(text);
+        return;
+    }
+    items_.push_back(Item{detail::TagString(), std::make_unique<std::string>(std::move(text)), nullptr});
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
@@ -136,7 +151,7 @@ void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {
 TIWMarkupLanguageTag* TIWMarkupLanguageTagCollection::AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag) {
     TIWMarkupLanguageTag* raw = tag.get();
     if (!raw) return nullptr;
-    items_.push_back(Item{detail::TagString(), std::move(tag)});
+    items_.push_back(Item{detail::TagString(), {}, std::move(tag)});
     return raw;
 }
 
@@ -271,7 +286,7 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
             if (item.tag)
                 item.tag->Render(out);
             else
-                out += item.text;
+                out += item.taken ? std::string_view(*item.taken) : std::string_view(item.text);
         }
     }
     out += "</";

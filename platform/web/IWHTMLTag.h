@@ -41,6 +41,9 @@ class TIWMarkupLanguageTagCollection {
 public:
     // Raw text, written as it stands (the page author's HTML or script).
     void AddText(std::string_view text);
+    // The same, keeping the string itself: a control's whole markup (a grid
+    // table of 100 KB) is not copied once more.
+    void TakeText(std::string&& text);
     // Text escaped for the tag's language (HTML text or XML character data).
     void AddEscapedText(std::string_view text);
     TIWMarkupLanguageTag* AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag);
@@ -57,6 +60,9 @@ private:
     friend class TIWMarkupLanguageTag;
     struct Item {
         detail::TagString text;
+        // A text handed over whole; behind a pointer, so that a tag stays
+        // small enough for the tag allocator's blocks.
+        std::unique_ptr<std::string> taken;
         std::unique_ptr<TIWMarkupLanguageTag> tag;
     };
     TIWMarkupLanguageTag& owner_;

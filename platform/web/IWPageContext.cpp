@@ -24,8 +24,9 @@ void TIWPageContext::AddToUpdateInitProc(std::string_view script) { AppendStatem
 
 void TIWPageContext::AddToJavaScriptOnce(std::string_view script) {
     if (script.empty()) return;
-    auto [it, inserted] = javaScriptOnceSet_.emplace(script);
-    if (inserted) javaScriptOnce_.push_back(*it);
+    for (const std::string& once : javaScriptOnce_)
+        if (once == script) return;
+    javaScriptOnce_.emplace_back(script);
 }
 
 void TIWPageContext::AddValidation(std::string_view condition, std::string_view message) {

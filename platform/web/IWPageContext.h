@@ -62,8 +62,8 @@ private:
     std::unordered_set<std::string> scriptFileSet_;
     std::string initProc_;
     std::string updateInitProc_;
+    // Few per page: found again by a scan, without a hashed copy of each.
     std::vector<std::string> javaScriptOnce_;
-    std::unordered_set<std::string> javaScriptOnceSet_;
     std::vector<Validation> validations_;
     std::string extraHeader_;
 };

@@ -137,7 +137,7 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
 
     std::string& out = reply.body;
     out.clear();
-    out.reserve(16384);
+    out.reserve(std::max<std::size_t>(16384, form.LastPageBytes() + form.LastPageBytes() / 8));
     out +=
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta name=\"referrer\" "
         "content=\"no-referrer\">\n<link rel=\"icon\" href=\"data:,\">\n<title>";
@@ -260,6 +260,7 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
         out += "\");\n";
     }
     out += "</script>\n</body></html>\n";
+    form.SetLastPageBytes(out.size());
     reply.status = 200;
     reply.contentType = "text/html; charset=utf-8";
     reply.headers.emplace_back("Cache-Control", "no-store");

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWPageContext.h"
@@ -103,6 +104,32 @@ TEST(Control, FontStyleAndTag) {
               "text-decoration:underline line-through;\"><b>x</b></FONT>");
     font.SetEnabled(false);
     EXPECT_EQ(font.FontToStringStyle(), "");
+}
+
+TEST(Control, AppendedFontTagIsTheTagsMarkup) {
+    struct Case {
+        const char* name;
+        std::function<void(TIWFont&)> set;
+    };
+    const Case cases[] = {
+        {"defaults", [](TIWFont&) {}},
+        {"nothing set", [](TIWFont& f) { f.SetSize(0); }},
+        {"name and colour", [](TIWFont& f) { f.SetFontName("Verdana"), f.SetColor(clBlue); }},
+        {"family wins, quoted", [](TIWFont& f) { f.SetFontName("A"), f.SetFontFamily("\"Odd\" <face> & co"); }},
+        {"every style",
+         [](TIWFont& f) { f.SetBold(true), f.SetItalic(true), f.SetUnderline(true), f.SetStrikeOut(true); }},
+        {"strike only, no size", [](TIWFont& f) { f.SetSize(0), f.SetStrikeOut(true); }},
+        {"system colour", [](TIWFont& f) { f.SetColor(clHighlight), f.SetSize(-3); }},
+    };
+    for (const Case& c : cases) {
+        TIWFont font;
+        c.set(font);
+        for (const std::string_view contents : {std::string_view(), std::string_view("<b>x</b> &nbsp;")}) {
+            std::string out = "before";
+            font.AppendFontTag(out, contents);
+            EXPECT_EQ(out, "before" + font.FontToStringTag(contents)->Render()) << c.name;
+        }
+    }
 }
 
 TEST(Control, SettersInvalidateAndCommonAsyncPropertiesFollowRenderSize) {

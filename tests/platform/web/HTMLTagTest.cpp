@@ -37,6 +37,26 @@ TEST(HTMLTag, ValuesAreEscapedContentsAreRawChildrenNest) {
     EXPECT_EQ(out, "x" + div.Render());
 }
 
+TEST(HTMLTag, TakenTextsKeepTheirPlaceAndJoinTheTextsBesideThem) {
+    TIWHTMLTag div("DIV");
+    div.Contents().TakeText(std::string());
+    EXPECT_TRUE(div.Contents().Empty());
+    div.Contents().TakeText(std::string(300, 'a'));
+    div.Contents().AddText("b");
+    div.Contents().TakeText("c");
+    div.Contents().AddTag("BR");
+    div.Contents().TakeText("d");
+    div.Contents().AddEscapedText("<");
+    // Consecutive texts are one item, taken or copied.
+    EXPECT_EQ(div.Contents().Count(), 3u);
+    EXPECT_EQ(div.Render(), "<DIV>" + std::string(300, 'a') + "bc<BR>d&lt;</DIV>");
+    TIWHTMLTag span("SPAN");
+    span.Contents().AddText("e");
+    span.Contents().TakeText("f");
+    EXPECT_EQ(span.Contents().Count(), 1u);
+    EXPECT_EQ(span.Render(), "<SPAN>ef</SPAN>");
+}
+
 TEST(HTMLTag, XMLElementsCloseEmptyAndHaveNoBareAttributes) {
     TIWXMLTag control("control");
     control.AddStringParam("id", "GAUGE1");
