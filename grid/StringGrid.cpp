@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -609,9 +610,10 @@ struct TTextKey {
 };
 
 std::uint64_t TextHead(std::string_view text) {
+    unsigned char bytes[8] = {};
+    if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
     std::uint64_t head = 0;
-    for (size_t i = 0; i < sizeof head; ++i)
-        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    for (const unsigned char b : bytes) head = (head << 8) | b;
     return head;
 }
 
@@ -735,6 +737,12 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
     const std::vector<std::string_view> texts = SortTexts(ACol, held);
     const int n = FTotalRows, dir = FSortDir;
     std::vector<int> order(static_cast<size_t>(n));
+    // The rows' texts lie where their rows do, all over the heap: the ones a
+    // few rows ahead are fetched while one is read.
+    constexpr int kAhead = 16;
+    auto fetchAhead = [&](int r) {
+        if (r + kAhead < n) __builtin_prefetch(texts[static_cast<size_t>(r + kAhead)].data());
+    };
     auto sortBy = [&](auto keys, const auto& compare) {
         if (dir > 0)
             QuickSortKeys<1, true>(keys, 0, n - 1, compare);
@@ -746,6 +754,7 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
         case sfAlphabetic: {
             std::vector<TTextKey> keys(static_cast<size_t>(n));
             for (int r = 0; r < n; ++r) {
+                fetchAhead(r);
                 const std::string_view t = texts[static_cast<size_t>(r)];
                 // A text of 4 GB or more counts as that long, which only
                 // matters beside another of the same first eight bytes, and
@@ -761,6 +770,7 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
             const bool financial = column.SortFormat() == sfFinancial;
             std::vector<TNumberKey> keys(static_cast<size_t>(n));
             for (int r = 0; r < n; ++r) {
+                fetchAhead(r);
                 const std::string_view t = texts[static_cast<size_t>(r)];
                 keys[static_cast<size_t>(r)] = {financial ? ValFloat(Financial(std::string(t))) : ValFloat(t), r};
             }
@@ -853,7 +863,11 @@ void TQorCustomAdvWebGrid::ApplyRowOrder(const std::vector<int>& Order) {
         }
     }
 
+    // Rows come from all over the list: the ones a few places ahead are
+    // fetched while one moves.
+    constexpr size_t kAhead = 16;
     for (size_t p = 0; p < n; ++p) {
+        if (p + kAhead < n) __builtin_prefetch(&FCellList[from(p + kAhead)]);
         cells[p] = std::move(FCellList[from(p)]);
         if (!typed.empty() && from(p) < FTyped.size()) typed[p] = std::move(FTyped[from(p)]);
     }
