@@ -568,7 +568,10 @@ void QuickSortKeys(std::vector<Key>& keys, int L, int R, const Compare& compare)
         }
         const Key pivot = keys[static_cast<size_t>(L) + static_cast<size_t>((R - L) / 2)];
         int i = L, j = R;
-        if constexpr (Consistent) WalkByBlocks<Dir>(keys, pivot, i, j, compare);
+        // In a small part the keys a block looked at past the last pair are
+        // looked at again by the walks: not worth it.
+        if constexpr (Consistent)
+            if (R - L >= 4 * kWalkBlock) WalkByBlocks<Dir>(keys, pivot, i, j, compare);
         do {
             while (compare(pivot, keys[static_cast<size_t>(i)]) == Dir && i < R) ++i;
             while (compare(keys[static_cast<size_t>(j)], pivot) == Dir && L < j) --j;
