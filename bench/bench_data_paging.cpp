@@ -5,12 +5,36 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "grid/DBGrid.h"
 #include "platform/data/ADODB.h"
 #include "platform/web/IWApplication.h"
+
+// Every heap allocation of the program is counted, so that a benchmark can
+// tell how many its work made.
+namespace {
+std::atomic<std::uint64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+// The compiler cannot see that the replaced operator new allocates with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -110,11 +134,17 @@ void BM_OpenWholeTable(benchmark::State& state) {
     qor::TADOQuery q;
     q.SetConnection(&Data().conn);
     q.SQL().SetText("select * from big order by Id");
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+        const std::uint64_t before = gAllocations.load(std::memory_order_relaxed);
         q.Open();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(q.RecordCount());
         q.Close();
     }
+    // Heap allocations an open makes per record read (a record's four
+    // fields: an integer, a short text, a real and a date as text).
+    state.counters["allocs/row"] = static_cast<double>(allocations) / static_cast<double>(state.iterations()) / kRows;
 }
 BENCHMARK(BM_OpenWholeTable)->Unit(benchmark::kMillisecond);
 

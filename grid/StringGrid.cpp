@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -488,14 +489,66 @@ bool SortDistinctPart(std::vector<Key>& keys, int L, int R, const Compare& compa
     const int n = R - L + 1;
     for (int k = 0; k < n; ++k) {
         const Key key = keys[static_cast<size_t>(L) + static_cast<size_t>(k)];
-        int m = k;
-        for (; m > 0 && compare(part[m - 1], key) == Dir; --m) part[m] = part[m - 1];
+        int m = k, order = 0;
+        for (; m > 0 && (order = compare(part[m - 1], key)) == Dir; --m) part[m] = part[m - 1];
+        // The walk stops at the nearest key that does not go after this one:
+        // an equal key, if there is one, is met here, so a part with two
+        // equal keys is given up on as soon as the second comes.
+        if (m > 0 && order == 0) return false;
         part[m] = key;
     }
-    for (int k = 1; k < n; ++k)
-        if (compare(part[k - 1], part[k]) == 0) return false;
     std::copy(part, part + n, keys.begin() + L);
     return true;
+}
+
+// Keys one walk of the partition below looks at in one go.
+constexpr int kWalkBlock = 32;
+
+// The first swaps of the partition below, found a block of keys at a time:
+// on each side, the places where that side's walk would stop (a key that
+// does not go before the pivot, on the left; after it, on the right) are
+// noted without a branch per key, and the k-th stop on the left is paired
+// with the k-th on the right, as the walks pair them. With a strict order
+// the walks stop at the same places whether or not the blocks look ahead,
+// as long as the two sides' blocks do not meet; the keys left in between
+// are walked as before, from where this leaves i and j. A large sort then
+// costs far fewer mispredicted branches, with the same result.
+template <int Dir, class Key, class Compare>
+void WalkByBlocks(std::vector<Key>& keys, const Key& pivot, int& i, int& j, const Compare& compare) {
+    Key* const k = keys.data();
+    int left[kWalkBlock], right[kWalkBlock];
+    int leftFound = 0, rightFound = 0, leftUsed = 0, rightUsed = 0;
+    int leftNext = i, rightNext = j;  // the next keys to look at
+    for (;;) {
+        if (leftUsed == leftFound) {
+            if (leftNext + kWalkBlock - 1 > rightNext) break;
+            leftFound = leftUsed = 0;
+            for (int t = 0; t < kWalkBlock; ++t) {
+                left[leftFound] = leftNext + t;
+                leftFound += compare(pivot, k[leftNext + t]) != Dir;
+            }
+            leftNext += kWalkBlock;
+        }
+        if (rightUsed == rightFound) {
+            if (rightNext - kWalkBlock + 1 < leftNext) break;
+            rightFound = rightUsed = 0;
+            for (int t = 0; t < kWalkBlock; ++t) {
+                right[rightFound] = rightNext - t;
+                rightFound += compare(k[rightNext - t], pivot) != Dir;
+            }
+            rightNext -= kWalkBlock;
+        }
+        const int pairs = std::min(leftFound - leftUsed, rightFound - rightUsed);
+        for (int t = 0; t < pairs; ++t) {
+            Key& a = k[left[leftUsed + t]];
+            Key& b = k[right[rightUsed + t]];
+            if (compare(a, b) != 0) std::swap(a, b);
+        }
+        leftUsed += pairs;
+        rightUsed += pairs;
+    }
+    i = leftUsed < leftFound ? left[leftUsed] : leftNext;
+    j = rightUsed < rightFound ? right[rightUsed] : rightNext;
 }
 
 // The quicksort the grid has always used, now on sort keys that carry their
@@ -505,7 +558,8 @@ bool SortDistinctPart(std::vector<Key>& keys, int L, int R, const Compare& compa
 // keep the order they always got. The smaller part is sorted by recursion
 // and the larger one by the loop, so the depth stays logarithmic.
 // Consistent: the comparison is a strict order of the keys (not a page's
-// own), so small parts of distinct keys may be sorted by insertion.
+// own), so small parts of distinct keys may be sorted by insertion, and the
+// walks of a large part may be taken a block at a time.
 template <int Dir, bool Consistent, class Key, class Compare>
 void QuickSortKeys(std::vector<Key>& keys, int L, int R, const Compare& compare) {
     while (L < R) {
@@ -514,6 +568,10 @@ void QuickSortKeys(std::vector<Key>& keys, int L, int R, const Compare& compare)
         }
         const Key pivot = keys[static_cast<size_t>(L) + static_cast<size_t>((R - L) / 2)];
         int i = L, j = R;
+        // In a small part the keys a block looked at past the last pair are
+        // looked at again by the walks: not worth it.
+        if constexpr (Consistent)
+            if (R - L >= 4 * kWalkBlock) WalkByBlocks<Dir>(keys, pivot, i, j, compare);
         do {
             while (compare(pivot, keys[static_cast<size_t>(i)]) == Dir && i < R) ++i;
             while (compare(keys[static_cast<size_t>(j)], pivot) == Dir && L < j) --j;
@@ -546,29 +604,38 @@ struct TNumberKey {
 };
 
 // A text key and its row: the text's first eight bytes as a big-endian
-// number decide most comparisons without reading the text.
+// number decide most comparisons without reading the text. Sixteen bytes,
+// so that a sort moves little; the text itself is the row's.
 struct TTextKey {
     std::uint64_t Head;
-    std::string_view Text;
+    std::uint32_t Size;
     int Row;
 };
 
 std::uint64_t TextHead(std::string_view text) {
+    unsigned char bytes[8] = {};
+    if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
     std::uint64_t head = 0;
-    for (size_t i = 0; i < sizeof head; ++i)
-        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    for (const unsigned char b : bytes) head = (head << 8) | b;
     return head;
 }
 
-int CompareTextKeys(const TTextKey& a, const TTextKey& b) {
-    if (a.Head != b.Head) return a.Head < b.Head ? -1 : 1;
-    // Two texts that fit in their heads can differ only in length (a head
-    // pads with zero bytes): the texts themselves need not be read.
-    constexpr size_t kHeadBytes = sizeof a.Head;
-    if (a.Text.size() <= kHeadBytes && b.Text.size() <= kHeadBytes)
-        return a.Text.size() == b.Text.size() ? 0 : (a.Text.size() < b.Text.size() ? -1 : 1);
-    return CompareTexts(a.Text, b.Text);
-}
+// Compares text keys of the given rows' texts.
+class TTextKeyCompare {
+public:
+    explicit TTextKeyCompare(const std::vector<std::string_view>& texts) : FTexts(texts) {}
+    int operator()(const TTextKey& a, const TTextKey& b) const {
+        if (a.Head != b.Head) return a.Head < b.Head ? -1 : 1;
+        // Two texts that fit in their heads can differ only in length (a
+        // head pads with zero bytes): the texts themselves need not be read.
+        constexpr size_t kHeadBytes = sizeof a.Head;
+        if (a.Size <= kHeadBytes && b.Size <= kHeadBytes) return a.Size == b.Size ? 0 : (a.Size < b.Size ? -1 : 1);
+        return CompareTexts(FTexts[static_cast<size_t>(a.Row)], FTexts[static_cast<size_t>(b.Row)]);
+    }
+
+private:
+    const std::vector<std::string_view>& FTexts;
+};
 
 // A date key: texts that are no dates sort before every date, in text order.
 struct TDateKey {
@@ -673,6 +740,12 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
     const std::vector<std::string_view> texts = SortTexts(ACol, held);
     const int n = FTotalRows, dir = FSortDir;
     std::vector<int> order(static_cast<size_t>(n));
+    // The rows' texts lie where their rows do, all over the heap: the ones a
+    // few rows ahead are fetched while one is read.
+    constexpr int kAhead = 16;
+    auto fetchAhead = [&](int r) {
+        if (r + kAhead < n) __builtin_prefetch(texts[static_cast<size_t>(r + kAhead)].data());
+    };
     auto sortBy = [&](auto keys, const auto& compare) {
         if (dir > 0)
             QuickSortKeys<1, true>(keys, 0, n - 1, compare);
@@ -684,10 +757,15 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
         case sfAlphabetic: {
             std::vector<TTextKey> keys(static_cast<size_t>(n));
             for (int r = 0; r < n; ++r) {
+                fetchAhead(r);
                 const std::string_view t = texts[static_cast<size_t>(r)];
-                keys[static_cast<size_t>(r)] = {TextHead(t), t, r};
+                // A text of 4 GB or more counts as that long, which only
+                // matters beside another of the same first eight bytes, and
+                // then the texts themselves are compared.
+                keys[static_cast<size_t>(r)] = {TextHead(t),
+                                                static_cast<std::uint32_t>(std::min<size_t>(t.size(), UINT32_MAX)), r};
             }
-            sortBy(std::move(keys), CompareTextKeys);
+            sortBy(std::move(keys), TTextKeyCompare(texts));
             break;
         }
         case sfNumeric:
@@ -695,6 +773,7 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
             const bool financial = column.SortFormat() == sfFinancial;
             std::vector<TNumberKey> keys(static_cast<size_t>(n));
             for (int r = 0; r < n; ++r) {
+                fetchAhead(r);
                 const std::string_view t = texts[static_cast<size_t>(r)];
                 keys[static_cast<size_t>(r)] = {financial ? ValFloat(Financial(std::string(t))) : ValFloat(t), r};
             }
@@ -787,7 +866,11 @@ void TQorCustomAdvWebGrid::ApplyRowOrder(const std::vector<int>& Order) {
         }
     }
 
+    // Rows come from all over the list: the ones a few places ahead are
+    // fetched while one moves.
+    constexpr size_t kAhead = 16;
     for (size_t p = 0; p < n; ++p) {
+        if (p + kAhead < n) __builtin_prefetch(&FCellList[from(p + kAhead)]);
         cells[p] = std::move(FCellList[from(p)]);
         if (!typed.empty() && from(p) < FTyped.size()) typed[p] = std::move(FTyped[from(p)]);
     }

@@ -55,7 +55,7 @@ private:
 // turned into UTF-8, as text files are.
 std::string ReadText(std::string_view s) { return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s); }
 
-void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
+void BindCell(sqlite3_stmt* st, int index, const TCellView& v) {
     switch (v.index()) {
         case 1:
             sqlite3_bind_int64(st, index, std::get<std::int64_t>(v));
@@ -65,12 +65,12 @@ void BindCell(sqlite3_stmt* st, int index, const TCellValue& v) {
             break;
         case 3: {
             // Text kept in the file is UTF-8, whatever a caller bound.
-            const std::string s = ValidUtf8(std::get<std::string>(v));
+            const std::string s = ValidUtf8(std::get<std::string_view>(v));
             sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         case 4: {
-            const std::string& b = std::get<TBlobData>(v).Bytes();
+            const std::string& b = std::get<const TBlobData*>(v)->Bytes();
             sqlite3_bind_blob64(st, index, b.data(), b.size(), SQLITE_TRANSIENT);
             break;
         }
@@ -95,10 +95,10 @@ void BindVariant(sqlite3_stmt* st, int index, const Variant& v) {
             sqlite3_bind_double(st, index, v.AsDouble());
             break;
         case TVarType::Date:
-            BindCell(st, index, DateTimeToStorage(v.AsDateTime(), ftDateTime));
+            BindCell(st, index, std::string_view(DateTimeToStorage(v.AsDateTime(), ftDateTime)));
             break;
         case TVarType::String:
-            BindCell(st, index, v.AsString());
+            BindCell(st, index, std::string_view(v.AsString()));
             break;
     }
 }
@@ -353,11 +353,38 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
             d.ReadOnly = true;
         }
     }
+    // Each row's values are seen where the statement holds them and copied
+    // once, into the record's own block; only text in another code page and
+    // BLOBs are made apart first.
+    std::vector<TCellView> views(static_cast<std::size_t>(n));
+    std::vector<TCellValue> made(static_cast<std::size_t>(n));
     while (st.Step(context)) {
-        TDataRecord r;
-        r.Values.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) r.Values.push_back(ColumnCell(s, i));
-        rows.push_back(std::move(r));
+        for (int i = 0; i < n; ++i) {
+            TCellView& v = views[static_cast<std::size_t>(i)];
+            switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    v.emplace<1>(sqlite3_column_int64(s, i));
+                    break;
+                case SQLITE_FLOAT:
+                    v.emplace<2>(sqlite3_column_double(s, i));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                    const std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+                    if (IsValidUtf8(text)) {
+                        v.emplace<3>(text);
+                        break;
+                    }
+                    [[fallthrough]];
+                }
+                default: {
+                    TCellValue& held = made[static_cast<std::size_t>(i)];
+                    held = ColumnCell(s, i);
+                    v = CellView(held);
+                }
+            }
+        }
+        rows.push_back(TDataRecord{TRecordValues(views), 0});
     }
     // The rows are all read: the pages the connection kept while reading go
     // back, rather than stay with the session for as long as it lives.
@@ -412,9 +439,9 @@ std::size_t CharacterCount(std::string_view s) {
 
 // A text longer than its column's declared size ("VARCHAR(30)") is refused,
 // as the database engines that declare sizes do, before anything is written.
-void CheckTextSize(const TFieldDef& def, const TCellValue& value) {
+void CheckTextSize(const TFieldDef& def, const TCellView& value) {
     if (def.DataType != ftString || def.Size <= 0) return;
-    const std::string* text = std::get_if<std::string>(&value);
+    const std::string_view* text = std::get_if<std::string_view>(&value);
     if (text && CharacterCount(*text) > static_cast<std::size_t>(def.Size))
         throw EDatabaseError(kPostError + std::string("field '") + def.Name + "' holds at most " +
                              std::to_string(def.Size) + " characters.");
@@ -425,14 +452,14 @@ void CheckTextSize(const TFieldDef& def, const TCellValue& value) {
 namespace {
 
 // A stored value as a message shows it.
-std::string ValueText(const TCellValue& v) {
+std::string ValueText(const TCellView& v) {
     switch (v.index()) {
         case 1:
             return IntToStr(std::get<std::int64_t>(v));
         case 2:
             return FloatToStr(std::get<double>(v));
         case 3:
-            return std::get<std::string>(v);
+            return std::string(std::get<std::string_view>(v));
         default:
             return {};
     }
@@ -505,7 +532,8 @@ void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) 
 void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& edited) {
     sqlite3* db = Db();
     for (std::size_t i = 0; i < origins_.size(); ++i)
-        if (!original || !(edited.Values[i] == original->Values[i])) CheckTextSize(FieldDefs()[i], edited.Values[i]);
+        if (!original || !SameCell(edited.Values[i], original->Values[i]))
+            CheckTextSize(FieldDefs()[i], edited.Values[i]);
     if (!original) {
         // A new record goes to the table of the first column that has one.
         std::string table;
@@ -551,14 +579,14 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         sqlite3_bind_int64(back.Get(), 1, sqlite3_last_insert_rowid(db));
         if (back.Step())
             for (std::size_t k = 0; k < mine.size(); ++k)
-                edited.Values[mine[k]] = ColumnCell(back.Get(), static_cast<int>(k));
+                edited.Values.Set(mine[k], ColumnCell(back.Get(), static_cast<int>(k)));
         tx.Commit();
         return;
     }
 
     std::map<std::string, std::vector<std::size_t>> changed;
     for (std::size_t i = 0; i < origins_.size(); ++i) {
-        if (edited.Values[i] == original->Values[i]) continue;
+        if (SameCell(edited.Values[i], original->Values[i])) continue;
         if (origins_[i].Table.empty() || FieldDefs()[i].ReadOnly)
             throw EDatabaseError(kPostError + std::string("field '") + FieldDefs()[i].Name + "' cannot be modified.");
         changed[origins_[i].Table].push_back(i);

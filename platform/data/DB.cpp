@@ -34,14 +34,14 @@ std::string DateText(TFieldType type, TDateTime v) {
     return DateTimeToStr(v);
 }
 
-TDateTime CellDate(const TCellValue& c) {
+TDateTime CellDate(const TCellView& c) {
     switch (c.index()) {
         case 1:
             return static_cast<double>(std::get<std::int64_t>(c));
         case 2:
             return std::get<double>(c);
         case 3: {
-            const std::string& s = std::get<std::string>(c);
+            const std::string_view s = std::get<std::string_view>(c);
             TDateTime v = 0;
             if (TryStorageToDateTime(s, v) || TryStrToDateTime(s, v)) return v;
             ConvertFail(s, "date and time");
@@ -53,7 +53,7 @@ TDateTime CellDate(const TCellValue& c) {
     }
 }
 
-std::string CellString(TFieldType type, const TCellValue& c) {
+std::string CellString(TFieldType type, const TCellView& c) {
     switch (c.index()) {
         case 1: {
             const std::int64_t v = std::get<std::int64_t>(c);
@@ -69,28 +69,28 @@ std::string CellString(TFieldType type, const TCellValue& c) {
             return FloatToStr(v);
         }
         case 3: {
-            const std::string& s = std::get<std::string>(c);
+            const std::string_view s = std::get<std::string_view>(c);
             if (IsDateType(type)) {
                 TDateTime v = 0;
                 if (TryStorageToDateTime(s, v)) return DateText(type, v);
             }
-            return s;
+            return std::string(s);
         }
         case 4:
-            return std::get<TBlobData>(c).Bytes();
+            return std::get<const TBlobData*>(c)->Bytes();
         default:
             return {};
     }
 }
 
-std::int64_t CellInt(TFieldType type, const TCellValue& c) {
+std::int64_t CellInt(TFieldType type, const TCellView& c) {
     switch (c.index()) {
         case 1:
             return std::get<std::int64_t>(c);
         case 2:
             return Round(std::get<double>(c));
         case 3: {
-            const std::string& s = std::get<std::string>(c);
+            const std::string_view s = std::get<std::string_view>(c);
             std::int64_t v = 0;
             if (TryStrToInt64(Trim(s), v)) return v;
             double d = 0;
@@ -105,14 +105,14 @@ std::int64_t CellInt(TFieldType type, const TCellValue& c) {
     }
 }
 
-double CellFloat(TFieldType type, const TCellValue& c) {
+double CellFloat(TFieldType type, const TCellView& c) {
     switch (c.index()) {
         case 1:
             return static_cast<double>(std::get<std::int64_t>(c));
         case 2:
             return std::get<double>(c);
         case 3: {
-            const std::string& s = std::get<std::string>(c);
+            const std::string_view s = std::get<std::string_view>(c);
             if (IsDateType(type)) return CellDate(c);
             double d = 0;
             if (TryStrToFloat(Trim(s), d, DefaultFormatSettings())) return d;
@@ -125,14 +125,14 @@ double CellFloat(TFieldType type, const TCellValue& c) {
     }
 }
 
-bool CellBool(const TCellValue& c) {
+bool CellBool(const TCellView& c) {
     switch (c.index()) {
         case 1:
             return std::get<std::int64_t>(c) != 0;
         case 2:
             return std::get<double>(c) != 0;
         case 3: {
-            const std::string& s = std::get<std::string>(c);
+            const std::string_view s = std::get<std::string_view>(c);
             bool b = false;
             if (TryStrToBool(Trim(s), b)) return b;
             ConvertFail(s, "boolean value");
@@ -144,7 +144,7 @@ bool CellBool(const TCellValue& c) {
     }
 }
 
-Variant CellVariant(TFieldType type, const TCellValue& c) {
+Variant CellVariant(TFieldType type, const TCellView& c) {
     if (c.index() == 0) return Null();
     if (IsIntegerType(type)) return Variant(static_cast<long long>(CellInt(type, c)));
     if (IsFloatType(type)) return Variant(CellFloat(type, c));
@@ -156,9 +156,9 @@ Variant CellVariant(TFieldType type, const TCellValue& c) {
         case 2:
             return Variant(std::get<double>(c));
         case 3:
-            return Variant(std::get<std::string>(c));
+            return Variant(std::string(std::get<std::string_view>(c)));
         default:
-            return Variant(std::get<TBlobData>(c).Bytes());
+            return Variant(std::get<const TBlobData*>(c)->Bytes());
     }
 }
 
@@ -280,6 +280,145 @@ TBlobData TBlobData::Shared(std::string_view bytes) {
 }
 
 // ---------------------------------------------------------------------------
+// Values of a record
+
+TCellView CellView(const TCellValue& value) {
+    switch (value.index()) {
+        case 1:
+            return TCellView(std::in_place_index<1>, std::get<1>(value));
+        case 2:
+            return TCellView(std::in_place_index<2>, std::get<2>(value));
+        case 3:
+            return TCellView(std::in_place_index<3>, std::get<3>(value));
+        case 4:
+            return TCellView(std::in_place_index<4>, &std::get<4>(value));
+        default:
+            return {};
+    }
+}
+
+TCellValue CellValue(const TCellView& view) {
+    switch (view.index()) {
+        case 1:
+            return TCellValue(std::in_place_index<1>, std::get<1>(view));
+        case 2:
+            return TCellValue(std::in_place_index<2>, std::get<2>(view));
+        case 3:
+            return TCellValue(std::in_place_index<3>, std::get<3>(view));
+        case 4:
+            return TCellValue(std::in_place_index<4>, *std::get<4>(view));
+        default:
+            return {};
+    }
+}
+
+bool SameCell(const TCellView& a, const TCellView& b) {
+    if (a.index() != b.index()) return false;
+    if (a.index() == 4) return std::get<4>(a)->Bytes() == std::get<4>(b)->Bytes();
+    return a == b;
+}
+
+TRecordValues& TRecordValues::operator=(const TRecordValues& other) {
+    if (this == &other) return *this;
+    std::vector<TBlobData> blobs = other.blobs_;
+    std::unique_ptr<TSlot[]> block;
+    if (other.units_) {
+        block = std::make_unique_for_overwrite<TSlot[]>(other.units_);
+        std::memcpy(block.get(), other.block_.get(), other.units_ * sizeof(TSlot));
+    }
+    block_ = std::move(block);
+    blobs_ = std::move(blobs);
+    count_ = other.count_;
+    units_ = other.units_;
+    return *this;
+}
+
+TCellView TRecordValues::operator[](std::size_t index) const {
+    const TSlot& slot = block_[index];
+    switch (slot.Kind) {
+        case kInt:
+            return TCellView(std::in_place_index<1>, slot.Int);
+        case kReal:
+            return TCellView(std::in_place_index<2>, slot.Real);
+        case kText:
+            return TCellView(std::in_place_index<3>, std::string_view(Texts() + slot.At, slot.Size));
+        case kBlob:
+            return TCellView(std::in_place_index<4>, &blobs_[slot.At]);
+        default:
+            return {};
+    }
+}
+
+void TRecordValues::Set(std::size_t index, const TCellView& value) {
+    std::vector<TCellView> values(count_);
+    for (std::size_t i = 0; i < count_; ++i) values[i] = i == index ? value : (*this)[i];
+    Assign(values);
+}
+
+void TRecordValues::Resize(std::size_t count) {
+    if (count == count_) return;
+    std::vector<TCellView> values(count);
+    for (std::size_t i = 0; i < count && i < count_; ++i) values[i] = (*this)[i];
+    Assign(values);
+}
+
+void TRecordValues::Assign(const std::vector<TCellView>& values) {
+    std::size_t bytes = 0, blobCount = 0;
+    for (const TCellView& v : values) {
+        if (const auto* text = std::get_if<3>(&v)) {
+            if (text->size() > UINT32_MAX) throw EDatabaseError("A text of more than 4 GB cannot be kept");
+            bytes += text->size();
+        } else if (v.index() == 4) {
+            ++blobCount;
+        }
+    }
+    const std::size_t count = values.size();
+    const std::size_t units = count + (bytes + sizeof(TSlot) - 1) / sizeof(TSlot);
+    std::unique_ptr<TSlot[]> block;
+    if (units) block = std::make_unique_for_overwrite<TSlot[]>(units);
+    std::vector<TBlobData> blobs;
+    blobs.reserve(blobCount);
+    char* texts = reinterpret_cast<char*>(block.get() + count);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        TSlot& slot = block[i];
+        slot.Size = 0;
+        slot.At = 0;
+        const TCellView& v = values[i];
+        switch (v.index()) {
+            case 1:
+                slot.Kind = kInt;
+                slot.Int = std::get<1>(v);
+                break;
+            case 2:
+                slot.Kind = kReal;
+                slot.Real = std::get<2>(v);
+                break;
+            case 3: {
+                const std::string_view text = std::get<3>(v);
+                slot.Kind = kText;
+                slot.Size = static_cast<std::uint32_t>(text.size());
+                slot.At = at;
+                if (!text.empty()) std::memcpy(texts + at, text.data(), text.size());
+                at += text.size();
+                break;
+            }
+            case 4:
+                slot.Kind = kBlob;
+                slot.At = blobs.size();
+                blobs.push_back(*std::get<4>(v));
+                break;
+            default:
+                slot.Kind = kNull;
+        }
+    }
+    block_ = std::move(block);
+    blobs_ = std::move(blobs);
+    count_ = count;
+    units_ = units;
+}
+
+// ---------------------------------------------------------------------------
 // Helpers
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -394,51 +533,81 @@ TField::TField(std::string fieldName, TFieldType dataType, int size)
 bool TField::IsBlob() const { return IsBlobType(dataType_); }
 bool TField::IsNumeric() const { return IsIntegerType(dataType_) || IsFloatType(dataType_); }
 
-const TCellValue& TField::Stored() const {
-    if (!dataSet_ || column_ < 0) return kNull;
+TCellView TField::Stored() const {
+    if (!dataSet_ || column_ < 0) return {};
     const TDataRecord* rec = dataSet_->CurrentRecord();
-    if (!rec || column_ >= static_cast<int>(rec->Values.size())) return kNull;
+    if (!rec || column_ >= static_cast<int>(rec->Values.size())) return {};
     return rec->Values[column_];
 }
 
-TCellValue TField::Value() const {
-    if (kind_ != fkLookup) return Stored();
+TCellValue TField::LookedUp() const {
     if (!dataSet_ || !lookupDataSet_ || !lookupDataSet_->Active() || !dataSet_->CurrentRecord()) return kNull;
     const TField* key = dataSet_->FindField(keyFields_);
     if (!key) return kNull;
     return FromVariant(dataType_, lookupDataSet_->Lookup(lookupKeyFields_, key->AsVariant(), lookupResultField_));
 }
 
-bool TField::IsNull() const { return Value().index() == 0; }
-std::string TField::AsString() const { return CellString(dataType_, Value()); }
+// Calls read with the value where it lies; a lookup field's value is looked
+// up first and lives for the call.
+template <class Read>
+auto TField::ReadValue(const Read& read) const {
+    if (kind_ != fkLookup) return read(Stored());
+    const TCellValue v = LookedUp();
+    return read(CellView(v));
+}
+
+TCellValue TField::Value() const {
+    if (kind_ != fkLookup) return CellValue(Stored());
+    return LookedUp();
+}
+
+bool TField::IsNull() const {
+    return ReadValue([](const TCellView& v) { return v.index() == 0; });
+}
+std::string TField::AsString() const {
+    return ReadValue([this](const TCellView& v) { return CellString(dataType_, v); });
+}
 int TField::AsInteger() const {
     const std::int64_t v = AsLargeInt();
     if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("The value of field '" + fieldName_ + "' is out of range.");
     return static_cast<int>(v);
 }
-std::int64_t TField::AsLargeInt() const { return CellInt(dataType_, Value()); }
-double TField::AsFloat() const { return CellFloat(dataType_, Value()); }
-TDateTime TField::AsDateTime() const { return CellDate(Value()); }
-bool TField::AsBoolean() const { return CellBool(Value()); }
-Variant TField::AsVariant() const { return CellVariant(dataType_, Value()); }
-std::string TField::BlobBytes() const { return CellString(ftBlob, Value()); }
+std::int64_t TField::AsLargeInt() const {
+    return ReadValue([this](const TCellView& v) { return CellInt(dataType_, v); });
+}
+double TField::AsFloat() const {
+    return ReadValue([this](const TCellView& v) { return CellFloat(dataType_, v); });
+}
+TDateTime TField::AsDateTime() const {
+    return ReadValue([](const TCellView& v) { return CellDate(v); });
+}
+bool TField::AsBoolean() const {
+    return ReadValue([](const TCellView& v) { return CellBool(v); });
+}
+Variant TField::AsVariant() const {
+    return ReadValue([this](const TCellView& v) { return CellVariant(dataType_, v); });
+}
+std::string TField::BlobBytes() const {
+    return ReadValue([](const TCellView& v) { return CellString(ftBlob, v); });
+}
 
 std::string TField::DisplayText() const {
-    const TCellValue v = Value();
-    switch (dataType_) {
-        case ftMemo:
-            return v.index() ? "(MEMO)" : "(Memo)";
-        case ftFmtMemo:
-            return v.index() ? "(FMTMEMO)" : "(FmtMemo)";
-        case ftGraphic:
-            return v.index() ? "(GRAPHIC)" : "(Graphic)";
-        case ftBlob:
-            return v.index() ? "(BLOB)" : "(Blob)";
-        case ftCurrency:
-            return v.index() ? FloatToStrF(CellFloat(dataType_, v), ffFixed, 15, 2) : std::string();
-        default:
-            return CellString(dataType_, v);
-    }
+    return ReadValue([this](const TCellView& v) -> std::string {
+        switch (dataType_) {
+            case ftMemo:
+                return v.index() ? "(MEMO)" : "(Memo)";
+            case ftFmtMemo:
+                return v.index() ? "(FMTMEMO)" : "(FmtMemo)";
+            case ftGraphic:
+                return v.index() ? "(GRAPHIC)" : "(Graphic)";
+            case ftBlob:
+                return v.index() ? "(BLOB)" : "(Blob)";
+            case ftCurrency:
+                return v.index() ? FloatToStrF(CellFloat(dataType_, v), ffFixed, 15, 2) : std::string();
+            default:
+                return CellString(dataType_, v);
+        }
+    });
 }
 
 void TField::Store(TCellValue v) {
@@ -446,9 +615,9 @@ void TField::Store(TCellValue v) {
     if (dataSet_->state_ != dsEdit && dataSet_->state_ != dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     if (ReadOnly() || column_ < 0) throw EDatabaseError("Field '" + fieldName_ + "' cannot be modified");
-    TCellValue& slot = dataSet_->editBuf_.Values[column_];
-    if (slot == v) return;
-    slot = std::move(v);
+    TRecordValues& values = dataSet_->editBuf_.Values;
+    if (SameCell(values[column_], CellView(v))) return;
+    values.Set(column_, v);
     dataSet_->FieldChanged(*this);
 }
 
@@ -509,7 +678,7 @@ void TDataSet::DoOpen() {
     defs_ = std::move(defs);
     rows_ = std::move(rows);
     for (TDataRecord& r : rows_) {
-        r.Values.resize(defs_.size());
+        r.Values.Resize(defs_.size());
         r.Id = nextId_++;
     }
     try {
@@ -800,7 +969,7 @@ bool TDataSet::MatchRecord(const TDataRecord& rec, const std::vector<TField*>& k
                            bool caseInsensitive) const {
     const TField& k = *keys[0];
     if (k.column_ < 0) return false;
-    const TCellValue& c = rec.Values[k.column_];
+    const TCellView c = rec.Values[k.column_];
     if (c.index() == 0 || value.IsEmptyOrNull()) return c.index() == 0 && value.IsEmptyOrNull();
     try {
         if (caseInsensitive) return AnsiSameText(CellString(k.dataType_, c), VarToStr(value));
@@ -848,7 +1017,7 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::BeginInsert(std::size_t position) {
-    editBuf_.Values.assign(defs_.size(), TCellValue{});
+    editBuf_.Values = TRecordValues(defs_.size());
     editBuf_.Id = 0;
     insertPos_ = position;
     modified_ = false;
@@ -946,7 +1115,7 @@ void TDataSet::Refresh() {
     if (defs.size() != defs_.size()) throw EDatabaseError("The columns changed; close and open the dataset again");
     rows_ = std::move(rows);
     for (TDataRecord& r : rows_) {
-        r.Values.resize(defs_.size());
+        r.Values.Resize(defs_.size());
         r.Id = nextId_++;
     }
     cur_ = rows_.empty() ? -1 : std::min(std::max(cur_, 0), static_cast<int>(rows_.size()) - 1);

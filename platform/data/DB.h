@@ -76,11 +76,61 @@ private:
 };
 // A stored value: null, integer, real, text or BLOB.
 using TCellValue = std::variant<std::monostate, std::int64_t, double, std::string, TBlobData>;
+// A stored value read where it lies, in the same order of kinds: text and
+// BLOB point into the record and live as long as it is unchanged.
+using TCellView = std::variant<std::monostate, std::int64_t, double, std::string_view, const TBlobData*>;
+
+TCellView CellView(const TCellValue& value);
+TCellValue CellValue(const TCellView& view);
+// Same kind and same value (BLOBs by their bytes).
+bool SameCell(const TCellView& a, const TCellView& b);
+
+// The values of one record in one block of memory: a slot per value, then
+// the bytes of its texts. A table of many rows is read with one allocation
+// per row rather than one per text (BLOBs, rare, are held beside).
+class TRecordValues {
+public:
+    TRecordValues() = default;
+    // Nulls.
+    explicit TRecordValues(std::size_t count) { Assign(std::vector<TCellView>(count)); }
+    explicit TRecordValues(const std::vector<TCellView>& values) { Assign(values); }
+    TRecordValues(const TRecordValues& other) { *this = other; }
+    TRecordValues& operator=(const TRecordValues& other);
+    TRecordValues(TRecordValues&&) noexcept = default;
+    TRecordValues& operator=(TRecordValues&&) noexcept = default;
+
+    std::size_t size() const { return count_; }
+    TCellView operator[](std::size_t index) const;
+    // Replaces one value: the record is written again in a new block.
+    void Set(std::size_t index, const TCellView& value);
+    void Set(std::size_t index, const TCellValue& value) { Set(index, CellView(value)); }
+    // Keeps the first count values, adding nulls when there are fewer.
+    void Resize(std::size_t count);
+    // Replaces every value; the views may point into this record.
+    void Assign(const std::vector<TCellView>& values);
+
+private:
+    enum TKind : std::uint32_t { kNull, kInt, kReal, kText, kBlob };
+    struct TSlot {
+        TKind Kind;
+        std::uint32_t Size;  // of a text
+        union {
+            std::int64_t Int;
+            double Real;
+            std::uint64_t At;  // a text's offset after the slots; a BLOB's index
+        };
+    };
+    const char* Texts() const { return reinterpret_cast<const char*>(block_.get() + count_); }
+
+    std::unique_ptr<TSlot[]> block_;
+    std::size_t count_ = 0, units_ = 0;  // values, and slots allocated
+    std::vector<TBlobData> blobs_;
+};
 
 // The values of one record; Id stays with the record while the data set is
 // open and makes bookmarks survive inserts and deletes elsewhere.
 struct TDataRecord {
-    std::vector<TCellValue> Values;
+    TRecordValues Values;
     std::uint64_t Id = 0;
 };
 
@@ -181,7 +231,10 @@ public:
 
 private:
     friend class TDataSet;
-    const TCellValue& Stored() const;
+    TCellView Stored() const;
+    TCellValue LookedUp() const;
+    template <class Read>
+    auto ReadValue(const Read& read) const;
     void Store(TCellValue v);
     [[noreturn]] void CannotConvert(std::string_view what) const;
 

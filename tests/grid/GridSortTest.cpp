@@ -349,6 +349,64 @@ TEST(GridSort, TiesKeepTheirOrder) {
     }
 }
 
+// Orders taken from the grid before its sort walked large parts by blocks:
+// 20,000 rows of few and many distinct keys, texts that share their first
+// eight bytes, numbers among words, dates among words and empty cells.
+TEST(GridSort, LargeMixedInputsKeepTheirOrder) {
+    auto hash = [](const Texts& t) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::string& x : t)
+            for (const char ch : x + ",") h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h;
+    };
+    const struct {
+        const char* name;
+        TQorSortFormat format;
+        unsigned distinct;
+        std::uint64_t ascending, thenDescending, descending;
+    } cases[] = {
+        {"texts, many equal", sfAlphabetic, 300, 9847831415463729853ull, 10859826024028108991ull,
+         9036816973590087895ull},
+        {"texts, mostly distinct", sfAlphabetic, 1000000, 15060023111922815057ull, 8955925563578032435ull,
+         3308254137744050823ull},
+        {"numbers among words", sfNumeric, 5000, 18330724759284951813ull, 12015272686892619719ull,
+         4984839747818416291ull},
+        {"dates among words", sfDate, 700, 7288135798983268965ull, 4082122354139344385ull, 8591126990689216931ull},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 rng(23);
+        Texts input;
+        for (int i = 0; i < 20000; ++i) {
+            const unsigned v = rng() % c.distinct;
+            switch (c.format) {
+                case sfAlphabetic:
+                    // Every third text is long, sharing a prefix longer than a key's head.
+                    input.push_back(v % 3 == 0 ? "warehouse north " + std::to_string(v) : std::to_string(v));
+                    break;
+                case sfNumeric:
+                    input.push_back(v % 11 == 0 ? "n/a" : v % 13 == 0 ? "" : std::to_string(v / 7.0));
+                    break;
+                default:
+                    input.push_back(v % 9 == 0    ? "soon"
+                                    : v % 10 == 0 ? ""
+                                                  : std::to_string(1 + v % 28) + "/" + std::to_string(1 + v % 12) +
+                                                        "/" + std::to_string(2000 + v % 20));
+            }
+        }
+        SortFixture f(input, c.format);
+        f.Sort(sdAscending);
+        const std::uint64_t ascending = hash(f.Origins());
+        f.Sort(sdDescending);
+        const std::uint64_t thenDescending = hash(f.Origins());
+        SortFixture g(input, c.format);
+        g.Sort(sdDescending);
+        const std::uint64_t descending = hash(g.Origins());
+        EXPECT_EQ(ascending, c.ascending) << c.name;
+        EXPECT_EQ(thenDescending, c.thenDescending) << c.name;
+        EXPECT_EQ(descending, c.descending) << c.name;
+    }
+}
+
 TEST(GridSort, FewerThanTwoRowsDoNothing) {
     SortFixture f({"only"});
     f.grid.SetActiveRow(0);

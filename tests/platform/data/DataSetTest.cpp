@@ -52,6 +52,52 @@ protected:
     void EditingChanged() override { ++editingChanged; }
 };
 
+// A record's values live in one block: every kind reads back as stored,
+// one value replaced leaves the others, and a copy is a block of its own.
+TEST(RecordValuesTest, ValuesKeepTheirKindsThroughReplaceCopyAndResize) {
+    const TBlobData blob(std::string("GIF89a\0\x01", 8));
+    const std::string longText(300, 'x');
+    const std::vector<TCellView> values{TCellView{},
+                                        TCellView(std::in_place_index<1>, std::int64_t{-7}),
+                                        TCellView(std::in_place_index<2>, 2.5),
+                                        TCellView(std::in_place_index<3>, std::string_view("")),
+                                        TCellView(std::in_place_index<3>, std::string_view("a\0b", 3)),
+                                        TCellView(std::in_place_index<4>, &blob),
+                                        TCellView(std::in_place_index<3>, std::string_view(longText))};
+    TRecordValues record(values);
+    ASSERT_EQ(record.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_TRUE(SameCell(record[i], values[i])) << i;
+        EXPECT_EQ(record[i].index(), values[i].index()) << i;
+    }
+    EXPECT_EQ(std::get<3>(record[4]), std::string_view("a\0b", 3));
+    EXPECT_EQ(std::get<4>(record[5])->Bytes(), blob.Bytes());
+
+    TRecordValues copy = record;
+    // A value may be replaced by one read from the same record.
+    record.Set(3, record[6]);
+    record.Set(6, TCellValue(std::string("short")));
+    EXPECT_EQ(std::get<3>(record[3]), longText);
+    EXPECT_EQ(std::get<3>(record[6]), "short");
+    EXPECT_EQ(std::get<3>(record[4]), std::string_view("a\0b", 3));
+    EXPECT_EQ(std::get<1>(record[1]), -7);
+    EXPECT_EQ(std::get<3>(copy[3]), "");
+    EXPECT_EQ(std::get<3>(copy[6]), longText);
+    EXPECT_TRUE(SameCell(copy[5], record[5]));
+
+    record.Resize(2);
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(std::get<1>(record[1]), -7);
+    record.Resize(4);
+    EXPECT_EQ(record[3].index(), 0u);
+    EXPECT_EQ(TRecordValues(3)[2].index(), 0u);
+    EXPECT_EQ(TRecordValues().size(), 0u);
+    // Equal kinds and bytes are the same cell; an integer is not a real.
+    EXPECT_TRUE(SameCell(CellView(TBlobData(std::string("b"))), CellView(TBlobData(std::string("b")))));
+    EXPECT_FALSE(SameCell(TCellView(std::in_place_index<1>, std::int64_t{1}), TCellView(std::in_place_index<2>, 1.0)));
+    EXPECT_EQ(CellValue(CellView(TCellValue(std::string("t")))), TCellValue(std::string("t")));
+}
+
 TEST_F(DataSetTest, FieldsTakeTheirTypesFromTheDeclaredColumnsAndAreFoundWithoutRegardToCase) {
     OpenQuery(query, "select * from biolife", conn);
     ASSERT_TRUE(query.Active());
