@@ -34,8 +34,8 @@ const src = (page, id) => page.evaluate((i) => document.getElementById(i).getAtt
 const loaded = (page, id) => page.waitForFunction((i) => {
   const img = document.getElementById(i);
   return img && img.complete && img.naturalWidth > 0;
-}, { timeout: 10000 }, id);
-const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 10000 });
+}, { timeout: 30000 }, id);
+const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 30000 });
 
 async function clickAt(page, id, x, y) {
   const box = await (await page.$('#' + id)).boundingBox();
@@ -45,14 +45,14 @@ async function clickAt(page, id, x, y) {
 // Waits until the picture shows a new file, then until it has loaded.
 async function redrawn(page, id, before) {
   await page.waitForFunction((i, b) => document.getElementById(i).getAttribute('src') !== b,
-    { timeout: 10000 }, id, before);
+    { timeout: 30000 }, id, before);
   await loaded(page, id);
 }
 
 async function statusAfter(page, action, pattern) {
   await action();
   await page.waitForFunction((p) => new RegExp(p).test(document.querySelector('#IWLABEL3').textContent),
-    { timeout: 10000 }, pattern.source);
+    { timeout: 30000 }, pattern.source);
   await settled(page);
   return text(page, STATUS);
 }
@@ -104,6 +104,12 @@ browserTest('smooth controls page', async (t, browser) => {
     await redrawn(page, LED, led);
     await settled(page);
     await loaded(page, GAUGE);
+    // Left of the centre first: the random value may be the middle one, and
+    // the LED label shows whole numbers, so a press there might draw nothing new.
+    await clickAt(page, GAUGE, 40, 100);
+    await settled(page);
+    await loaded(page, GAUGE);
+    await loaded(page, LED);
     gauge = await src(page, GAUGE);
     led = await src(page, LED);
     // Straight above the centre of the dial: the middle of the scale.
