@@ -24,8 +24,9 @@ TFrameTopFrame::TFrameTopFrame() {
     IWImage1 = CreateComponent<TIWImage>("IWImage1");
     IWImage1->SetParent(IWRegion1);
     IWImage1->SetBounds(16, 10, 380, 85);
-    // The picture travels with the program, like a form's stored picture.
-    IWImage1->SetPicture(std::string(ResourceBytes(kBannerResource)));
+    // The picture travels with the program, like a form's stored picture;
+    // every session's page shares it.
+    IWImage1->SetStaticPicture(ResourceBytes(kBannerResource));
     IWImage1->SetOutputType(ioJPEG);
     IWImage1->SetJpegQuality(90);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "platform/data/ADODB.h"
 #include "platform/graphics/ImageCodec.h"
@@ -74,20 +75,37 @@ void LimitDemoDatabase(const std::string& path) {
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         sqlite3_finalize(q);
     }
+    // Triggers already in place (every start after the first) are not
+    // written again: the row counts and the statements cost more than the
+    // rest of a start.
+    std::set<std::string> present;
+    {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(f.db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &q, nullptr) !=
+            SQLITE_OK)
+            f.Fail("Cannot read the triggers of \"" + name + "\": ");
+        while (sqlite3_step(q) == SQLITE_ROW)
+            present.emplace(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    bool complete = true;
     std::string sql = "BEGIN;";
     for (const std::string& table : tables) {
         const std::string t = QuoteName(table);
         sqlite3_stmt* q = nullptr;
-        std::int64_t rows = 0;
-        if (sqlite3_prepare_v2(f.db, ("SELECT count(*) FROM " + t).c_str(), -1, &q, nullptr) == SQLITE_OK &&
-            sqlite3_step(q) == SQLITE_ROW)
-            rows = sqlite3_column_int64(q, 0);
-        sqlite3_finalize(q);
         // Counted once, when the trigger is made: later starts keep the cap.
-        sql += "CREATE TRIGGER IF NOT EXISTS " + QuoteName("qor_rows_" + table) + " BEFORE INSERT ON " + t +
-               " WHEN (SELECT count(*) FROM " + t + ") >= " + std::to_string(rows + kMaxDemoRowGrowth) +
-               " BEGIN SELECT RAISE(ABORT, " +
-               QuoteText("The table \"" + table + "\" of the demonstration data is full.") + "); END;";
+        if (!present.count("qor_rows_" + table)) {
+            complete = false;
+            std::int64_t rows = 0;
+            if (sqlite3_prepare_v2(f.db, ("SELECT count(*) FROM " + t).c_str(), -1, &q, nullptr) == SQLITE_OK &&
+                sqlite3_step(q) == SQLITE_ROW)
+                rows = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+            sql += "CREATE TRIGGER IF NOT EXISTS " + QuoteName("qor_rows_" + table) + " BEFORE INSERT ON " + t +
+                   " WHEN (SELECT count(*) FROM " + t + ") >= " + std::to_string(rows + kMaxDemoRowGrowth) +
+                   " BEGIN SELECT RAISE(ABORT, " +
+                   QuoteText("The table \"" + table + "\" of the demonstration data is full.") + "); END;";
+        }
         // Long texts without a declared size.
         if (sqlite3_prepare_v2(f.db, "SELECT name, type FROM pragma_table_info(?1)", -1, &q, nullptr) != SQLITE_OK)
             f.Fail("Cannot read the columns of \"" + table + "\": ");
@@ -97,6 +115,9 @@ void LimitDemoDatabase(const std::string& path) {
             std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
             for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (type != "MEMO" && type != "TEXT") continue;
+            if (present.count("qor_memo_i_" + table + "_" + column) && present.count("qor_memo_u_" + table + "_" + column))
+                continue;
+            complete = false;
             const std::string c = QuoteName(column);
             const std::string check = " WHEN length(NEW." + c + ") > " + std::to_string(kMaxDemoMemoCharacters) +
                                       " BEGIN SELECT RAISE(ABORT, " +
@@ -110,6 +131,7 @@ void LimitDemoDatabase(const std::string& path) {
         }
         sqlite3_finalize(q);
     }
+    if (complete) return;
     sql += "COMMIT;";
     if (sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         f.Fail("Cannot limit the database \"" + name + "\": ");

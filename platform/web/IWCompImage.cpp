@@ -2,6 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Classes.h"
@@ -24,6 +29,27 @@ constexpr std::string_view kImageClickScript =
     "}\r";
 
 constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
+// Static pictures converted and kept for the process, at most.
+constexpr std::size_t kMaxConvertedStaticPictures = 64;
+
+// A static picture in another output format, converted once: the bytes
+// never change where they lie, so where they lie, their size and the output
+// settings name the result. Past the bound a conversion is not kept.
+std::shared_ptr<const std::string> ConvertedStaticPicture(std::string_view picture, TIWImageOutput output,
+                                                          int quality, const std::function<std::string()>& convert) {
+    using TKey = std::tuple<const char*, std::size_t, int, int>;
+    static std::mutex mutex;
+    static std::map<TKey, std::shared_ptr<const std::string>> converted;
+    const TKey key{picture.data(), picture.size(), static_cast<int>(output), output == ioJPEG ? quality : 0};
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = converted.find(key); it != converted.end()) return it->second;
+    }
+    auto bytes = std::make_shared<const std::string>(convert());
+    std::lock_guard lock(mutex);
+    if (converted.size() < kMaxConvertedStaticPictures) converted.emplace(key, bytes);
+    return bytes;
+}
 
 }  // namespace
 
@@ -119,7 +145,18 @@ void TIWCustomImage::Submit(const std::string& AValue) {
 
 void TIWImage::SetPicture(std::string bytes) {
     if (!bytes.empty()) ReadImageInfo(bytes);
-    picture_ = std::move(bytes);
+    ownPicture_ = std::move(bytes);
+    picture_ = ownPicture_;
+    staticPicture_ = false;
+    cacheURL_.clear();
+    Invalidate();
+}
+
+void TIWImage::SetStaticPicture(std::string_view bytes) {
+    if (!bytes.empty()) ReadImageInfo(bytes);
+    std::string().swap(ownPicture_);
+    picture_ = bytes;
+    staticPicture_ = true;
     cacheURL_.clear();
     Invalidate();
 }
@@ -158,29 +195,35 @@ std::string TIWImage::ImageURL() {
     TIWApplication* app = WebApplication();
     if (!app) return {};
     if (!cacheURL_.empty()) return cacheURL_;
-    std::string bytes;
     TImageFormat format = DetectImageFormat(picture_);
-    switch (outputType_) {
-        case ioOriginal:
-            bytes = picture_;
-            break;
-        case ioJPEG:
-            bytes = EncodeJpeg(DecodeImage(picture_).Image, jpegQuality_);
-            format = TImageFormat::Jpeg;
-            break;
-        case ioPNG:
-            bytes = EncodePng(DecodeImage(picture_).Image);
-            format = TImageFormat::Png;
-            break;
-        case ioGIF:
-            bytes = EncodeGif(DecodeImage(picture_).Image);
-            format = TImageFormat::Gif;
-            break;
-    }
+    if (outputType_ != ioOriginal)
+        format = outputType_ == ioJPEG ? TImageFormat::Jpeg
+                 : outputType_ == ioPNG ? TImageFormat::Png
+                                        : TImageFormat::Gif;
+    const auto convert = [this] {
+        switch (outputType_) {
+            case ioJPEG:
+                return EncodeJpeg(DecodeImage(picture_).Image, jpegQuality_);
+            case ioPNG:
+                return EncodePng(DecodeImage(picture_).Image);
+            case ioGIF:
+                return EncodeGif(DecodeImage(picture_).Image);
+            case ioOriginal:
+                break;
+        }
+        return std::string(picture_);
+    };
+    std::shared_ptr<const std::string> converted;
+    std::string bytes;
+    if (staticPicture_ && outputType_ != ioOriginal)
+        converted = ConvertedStaticPicture(picture_, outputType_, jpegQuality_, convert);
+    else if (outputType_ != ioOriginal)
+        bytes = convert();
+    const std::string_view content = converted ? std::string_view(*converted) : outputType_ == ioOriginal ? picture_ : std::string_view(bytes);
     TIWServerControllerBase* controller = GServerController();
     TIWServerControllerBase local;
     const std::string path =
-        (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), bytes);
+        (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), content);
     cacheURL_ = app->GetUserCacheURL() + std::filesystem::path(path).filename().string();
     return cacheURL_;
 }

@@ -54,8 +54,12 @@ class TIWImage : public TIWCustomImage {
 public:
     // The picture file's bytes (GIF, JPEG, PNG, BMP or TIFF); checked when
     // set, so a broken picture raises here and changes nothing.
-    const std::string& Picture() const { return picture_; }
+    std::string_view Picture() const { return picture_; }
     void SetPicture(std::string bytes);
+    // Bytes that outlive the control (an embedded resource): kept where they
+    // are, not copied, so that every session's page shares one picture, and
+    // what they are converted to is converted once for the whole process.
+    void SetStaticPicture(std::string_view bytes);
     void LoadPictureFromFile(const std::string& path);
     void ClearPicture();
     TIWImageOutput OutputType() const { return outputType_; }
@@ -69,7 +73,10 @@ protected:
     std::string_view AsyncTypeName() const override { return "TIWIMAGE"; }
 
 private:
-    std::string picture_;
+    // The picture: ownPicture_, or static bytes (staticPicture_).
+    std::string ownPicture_;
+    std::string_view picture_;
+    bool staticPicture_ = false;
     TIWImageOutput outputType_ = ioOriginal;
     int jpegQuality_ = 90;
     // The cache file of the current picture and settings, written once.

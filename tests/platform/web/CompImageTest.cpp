@@ -73,6 +73,35 @@ TEST(StdImage, PictureIsServedFromTheSessionCacheInItsOutputFormat) {
     EXPECT_GT(pix.Rgba[(15 * 40 + 38) * 4 + 2], 200);
 }
 
+TEST(StdImage, StaticPictureIsSharedAndServedAsACopyWouldBe) {
+    // Bytes that outlive every control, as an embedded resource does.
+    static const std::string kStatic = SamplePng();
+    for (const TIWImageOutput output : {ioOriginal, ioJPEG, ioPNG, ioGIF}) {
+        SCOPED_TRACE(static_cast<int>(output));
+        std::vector<std::string> served;
+        for (const bool shared : {false, true, true}) {
+            TestApp app;
+            auto* form = app.CreateForm<TImageForm>();
+            app.InSession([&] {
+                if (shared)
+                    form->Image1->SetStaticPicture(kStatic);
+                else
+                    form->Image1->SetPicture(kStatic);
+                form->Image1->SetOutputType(output);
+                return 0;
+            });
+            EXPECT_EQ(form->Image1->Picture().data() == kStatic.data(), shared);
+            served.push_back(ServedCacheFile(app, AttrOf(StartTagWithId(app.RenderPage(), "IMAGE1_IMG"), "src")));
+        }
+        // Converted once for both sessions, to the bytes a copy gives.
+        EXPECT_EQ(served[1], served[0]);
+        EXPECT_EQ(served[2], served[0]);
+    }
+    TIWImage image;
+    EXPECT_THROW(image.SetStaticPicture("not a picture"), EInvalidGraphic);
+    EXPECT_TRUE(image.Picture().empty());
+}
+
 TEST(StdImage, BrokenPictureRaisesAndKeepsTheOldOne) {
     TIWImage image;
     image.SetPicture(SamplePng());
