@@ -1,24 +1,17 @@
 // The demonstration program: unit start-up, the demonstration databases
-// beside the program (built on first start), then the server with the
-// controller's settings until SIGINT or SIGTERM, then the finalizations.
-#include <cstdio>
-
+// beside the program (built on first start, made ready while the server
+// starts), then the server with the controller's settings until SIGINT or
+// SIGTERM, then the finalizations.
+#include "demo/DBDemo.h"
 #include "demo/GridDemo.h"
 #include "demo/Units.h"
-#include "platform/data/DemoDatabases.h"
-#include "platform/rtl/Exception.h"
 #include "platform/web/IWServer.h"
 
 int main(int argc, char** argv) {
     qor::InitializeDemoUnits();
-    try {
-        qor::EnsureDemoDatabases(qor::DemoAppPath());
-    } catch (const qor::Exception& e) {
-        // The server still runs; the database pages report the error when
-        // they open.
-        std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
-    }
+    qor::PrepareDemoDatabases(qor::DemoAppPath());
     const int rc = qor::RunStandalone(argc, argv);
+    qor::WaitForDemoDatabases();
     qor::FinalizeDemoUnits();
     return rc;
 }
