@@ -5,6 +5,12 @@
 #include "platform/rtl/Resources.h"
 
 namespace qor {
+namespace {
+
+constexpr TIWImageOutput kBannerOutput = ioJPEG;
+constexpr int kBannerQuality = 90;
+
+}  // namespace
 
 TFrameTopFrame::TFrameTopFrame() {
     SetBounds(0, 0, 953, 100);
@@ -27,8 +33,12 @@ TFrameTopFrame::TFrameTopFrame() {
     // The picture travels with the program, like a form's stored picture;
     // every session's page shares it.
     IWImage1->SetStaticPicture(ResourceBytes(kBannerResource));
-    IWImage1->SetOutputType(ioJPEG);
-    IWImage1->SetJpegQuality(90);
+    IWImage1->SetOutputType(kBannerOutput);
+    IWImage1->SetJpegQuality(kBannerQuality);
+}
+
+void PrepareTopFramePicture() {
+    TIWImage::PrepareStaticPicture(ResourceBytes(kBannerResource), kBannerOutput, kBannerQuality);
 }
 
 }  // namespace qor

@@ -18,4 +18,7 @@ public:
 // Name of the embedded banner picture.
 inline constexpr const char* kBannerResource = "DEMOBANNER";
 
+// Converts the banner as every top frame shows it, ahead of the first page.
+void PrepareTopFramePicture();
+
 }  // namespace qor

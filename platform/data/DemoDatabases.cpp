@@ -65,6 +65,9 @@ void LimitDemoDatabase(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         f.Fail("Cannot open the database \"" + name + "\": ");
     sqlite3_busy_timeout(f.db, kBusyTimeoutMs);
+    // What follows reads in one transaction, not one per statement.
+    if (sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        f.Fail("Cannot read the database \"" + name + "\": ");
     std::vector<std::string> tables;
     {
         sqlite3_stmt* q = nullptr;
@@ -131,6 +134,7 @@ void LimitDemoDatabase(const std::string& path) {
         }
         sqlite3_finalize(q);
     }
+    sqlite3_exec(f.db, "COMMIT", nullptr, nullptr, nullptr);
     if (complete) return;
     sql += "COMMIT;";
     if (sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -1,8 +1,8 @@
 #include "platform/web/IWCompImage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,11 +32,26 @@ constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
 // Static pictures converted and kept for the process, at most.
 constexpr std::size_t kMaxConvertedStaticPictures = 64;
 
+// The picture in another output format.
+std::string ConvertPicture(std::string_view picture, TIWImageOutput output, int quality) {
+    switch (output) {
+        case ioJPEG:
+            return EncodeJpeg(DecodeImage(picture).Image, quality);
+        case ioPNG:
+            return EncodePng(DecodeImage(picture).Image);
+        case ioGIF:
+            return EncodeGif(DecodeImage(picture).Image);
+        case ioOriginal:
+            break;
+    }
+    return std::string(picture);
+}
+
 // A static picture in another output format, converted once: the bytes
 // never change where they lie, so where they lie, their size and the output
 // settings name the result. Past the bound a conversion is not kept.
 std::shared_ptr<const std::string> ConvertedStaticPicture(std::string_view picture, TIWImageOutput output,
-                                                          int quality, const std::function<std::string()>& convert) {
+                                                          int quality) {
     using TKey = std::tuple<const char*, std::size_t, int, int>;
     static std::mutex mutex;
     static std::map<TKey, std::shared_ptr<const std::string>> converted;
@@ -45,7 +60,7 @@ std::shared_ptr<const std::string> ConvertedStaticPicture(std::string_view pictu
         std::lock_guard lock(mutex);
         if (const auto it = converted.find(key); it != converted.end()) return it->second;
     }
-    auto bytes = std::make_shared<const std::string>(convert());
+    auto bytes = std::make_shared<const std::string>(ConvertPicture(picture, output, quality));
     std::lock_guard lock(mutex);
     if (converted.size() < kMaxConvertedStaticPictures) converted.emplace(key, bytes);
     return bytes;
@@ -152,6 +167,10 @@ void TIWImage::SetPicture(std::string bytes) {
     Invalidate();
 }
 
+void TIWImage::PrepareStaticPicture(std::string_view bytes, TIWImageOutput output, int jpegQuality) {
+    if (!bytes.empty() && output != ioOriginal) ConvertedStaticPicture(bytes, output, std::clamp(jpegQuality, 1, 100));
+}
+
 void TIWImage::SetStaticPicture(std::string_view bytes) {
     if (!bytes.empty()) ReadImageInfo(bytes);
     std::string().swap(ownPicture_);
@@ -200,26 +219,16 @@ std::string TIWImage::ImageURL() {
         format = outputType_ == ioJPEG ? TImageFormat::Jpeg
                  : outputType_ == ioPNG ? TImageFormat::Png
                                         : TImageFormat::Gif;
-    const auto convert = [this] {
-        switch (outputType_) {
-            case ioJPEG:
-                return EncodeJpeg(DecodeImage(picture_).Image, jpegQuality_);
-            case ioPNG:
-                return EncodePng(DecodeImage(picture_).Image);
-            case ioGIF:
-                return EncodeGif(DecodeImage(picture_).Image);
-            case ioOriginal:
-                break;
-        }
-        return std::string(picture_);
-    };
     std::shared_ptr<const std::string> converted;
     std::string bytes;
-    if (staticPicture_ && outputType_ != ioOriginal)
-        converted = ConvertedStaticPicture(picture_, outputType_, jpegQuality_, convert);
-    else if (outputType_ != ioOriginal)
-        bytes = convert();
-    const std::string_view content = converted ? std::string_view(*converted) : outputType_ == ioOriginal ? picture_ : std::string_view(bytes);
+    std::string_view content = picture_;
+    if (staticPicture_ && outputType_ != ioOriginal) {
+        converted = ConvertedStaticPicture(picture_, outputType_, jpegQuality_);
+        content = *converted;
+    } else if (outputType_ != ioOriginal) {
+        bytes = ConvertPicture(picture_, outputType_, jpegQuality_);
+        content = bytes;
+    }
     TIWServerControllerBase* controller = GServerController();
     TIWServerControllerBase local;
     const std::string path =
