@@ -23,6 +23,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -926,14 +927,29 @@ int THttpServer::Start(const std::string& host, int port) {
     s.Accept();
     int threads = s.limits.ioThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 0; i < threads; ++i) {
-        auto tid = std::make_shared<std::atomic<pid_t>>(0);
-        s.coreTids.push_back(tid);
-        s.threads.emplace_back([this, tid] {
-            tid->store(gettid());
-            impl_->RunThread();
-        });
-    }
+    for (int i = 0; i < threads; ++i) s.coreTids.push_back(std::make_shared<std::atomic<pid_t>>(0));
+    s.threads.resize(static_cast<std::size_t>(threads));
+    // The first thread starts the others, so that the caller goes on (and a
+    // first request is served) without waiting for each thread's creation.
+    // Stop joins the first before the others: by then it has made them.
+    s.threads[0] = std::thread([this, threads] {
+        Impl& self = *impl_;
+        self.coreTids[0]->store(gettid());
+        for (int i = 1; i < threads; ++i) {
+            const std::shared_ptr<std::atomic<pid_t>> tid = self.coreTids[static_cast<std::size_t>(i)];
+            try {
+                self.threads[static_cast<std::size_t>(i)] = std::thread([&self, tid] {
+                    tid->store(gettid());
+                    self.RunThread();
+                });
+            } catch (const std::system_error& e) {
+                // Out of threads: the ones made serve.
+                self.Log(LogTime() + " error: " + LogSafe(e.what()));
+                break;
+            }
+        }
+        self.RunThread();
+    });
     s.monitorStop = false;
     s.monitor = std::thread([self = impl_] { self->Monitor(); });
     return bound;
@@ -1060,7 +1076,8 @@ void THttpServer::Stop() {
     // Requests under way finish, their answers find their connections
     // closed, and with every connection closed the threads run out of work.
     s.guard.reset();
-    for (auto& t : s.threads) t.join();
+    for (auto& t : s.threads)
+        if (t.joinable()) t.join();
     s.threads.clear();
     for (auto& t : s.spares) t.thread.join();
     s.spares.clear();
