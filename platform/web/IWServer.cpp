@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -301,7 +302,8 @@ struct TIWServer::Impl {
 
     TIWServerControllerBase& controller;
     std::unique_ptr<THttpServer> http;
-    std::thread timeoutThread, purgeThread;
+    // Session time-outs and the cache purge.
+    std::thread serviceThread;
     std::mutex stopMutex;
     std::condition_variable stopCv;
     bool stopping = false;
@@ -438,18 +440,29 @@ int TIWServer::Start(const std::string& host, int port) {
     s.started = true;
     s.stopping = false;
     SetGServerController(&s.controller);
-    auto every = [this](std::chrono::seconds interval, void (TIWServer::*work)()) {
-        return std::thread([this, interval, work] {
-            std::unique_lock lock(impl_->stopMutex);
-            while (!impl_->stopCv.wait_for(lock, interval, [this] { return impl_->stopping; })) {
-                lock.unlock();
-                (this->*work)();
-                lock.lock();
+    // One service thread runs both periodic tasks, each at its own
+    // interval: one thread fewer to create before the first request.
+    s.serviceThread = std::thread([this] {
+        using SteadyClock = std::chrono::steady_clock;
+        auto nextTimeouts = SteadyClock::now() + kTimeoutInterval;
+        auto nextPurge = SteadyClock::now() + kPurgeInterval;
+        std::unique_lock lock(impl_->stopMutex);
+        for (;;) {
+            if (impl_->stopCv.wait_until(lock, std::min(nextTimeouts, nextPurge), [this] { return impl_->stopping; }))
+                return;
+            const auto now = SteadyClock::now();
+            lock.unlock();
+            if (now >= nextTimeouts) {
+                CheckSessionTimeouts();
+                nextTimeouts = now + kTimeoutInterval;
             }
-        });
-    };
-    s.timeoutThread = every(kTimeoutInterval, &TIWServer::CheckSessionTimeouts);
-    s.purgeThread = every(kPurgeInterval, &TIWServer::PurgeCache);
+            if (now >= nextPurge) {
+                PurgeCache();
+                nextPurge = now + kPurgeInterval;
+            }
+            lock.lock();
+        }
+    });
     return s.port;
 }
 
@@ -470,8 +483,7 @@ void TIWServer::Stop() {
         s.stopping = true;
     }
     s.stopCv.notify_all();
-    if (s.timeoutThread.joinable()) s.timeoutThread.join();
-    if (s.purgeThread.joinable()) s.purgeThread.join();
+    if (s.serviceThread.joinable()) s.serviceThread.join();
     std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
