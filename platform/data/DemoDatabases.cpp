@@ -87,8 +87,7 @@ void LimitDemoDatabase(const std::string& path) {
         if (sqlite3_prepare_v2(f.db, "SELECT name FROM sqlite_master WHERE type = 'trigger'", -1, &q, nullptr) !=
             SQLITE_OK)
             f.Fail("Cannot read the triggers of \"" + name + "\": ");
-        while (sqlite3_step(q) == SQLITE_ROW)
-            present.emplace(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        while (sqlite3_step(q) == SQLITE_ROW) present.emplace(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         sqlite3_finalize(q);
     }
     bool complete = true;
@@ -118,7 +117,8 @@ void LimitDemoDatabase(const std::string& path) {
             std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
             for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (type != "MEMO" && type != "TEXT") continue;
-            if (present.count("qor_memo_i_" + table + "_" + column) && present.count("qor_memo_u_" + table + "_" + column))
+            if (present.count("qor_memo_i_" + table + "_" + column) &&
+                present.count("qor_memo_u_" + table + "_" + column))
                 continue;
             complete = false;
             const std::string c = QuoteName(column);

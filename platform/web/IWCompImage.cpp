@@ -47,23 +47,32 @@ std::string ConvertPicture(std::string_view picture, TIWImageOutput output, int 
     return std::string(picture);
 }
 
-// A static picture in another output format, converted once: the bytes
-// never change where they lie, so where they lie, their size and the output
-// settings name the result. Past the bound a conversion is not kept.
-std::shared_ptr<const std::string> ConvertedStaticPicture(std::string_view picture, TIWImageOutput output,
+// A static picture in its output format, with the digest of those bytes,
+// made once: the bytes never change where they lie, so where they lie, their
+// size and the output settings name the result. Past the bound a result is
+// not kept.
+struct TStaticPicture {
+    // Empty for the original format (the bytes are the picture's own).
+    std::string converted;
+    TSha256Digest digest;
+};
+
+std::shared_ptr<const TStaticPicture> StaticPictureOutput(std::string_view picture, TIWImageOutput output,
                                                           int quality) {
     using TKey = std::tuple<const char*, std::size_t, int, int>;
     static std::mutex mutex;
-    static std::map<TKey, std::shared_ptr<const std::string>> converted;
+    static std::map<TKey, std::shared_ptr<const TStaticPicture>> made;
     const TKey key{picture.data(), picture.size(), static_cast<int>(output), output == ioJPEG ? quality : 0};
     {
         std::lock_guard lock(mutex);
-        if (const auto it = converted.find(key); it != converted.end()) return it->second;
+        if (const auto it = made.find(key); it != made.end()) return it->second;
     }
-    auto bytes = std::make_shared<const std::string>(ConvertPicture(picture, output, quality));
+    auto result = std::make_shared<TStaticPicture>();
+    if (output != ioOriginal) result->converted = ConvertPicture(picture, output, quality);
+    result->digest = Sha256Digest(output != ioOriginal ? std::string_view(result->converted) : picture);
     std::lock_guard lock(mutex);
-    if (converted.size() < kMaxConvertedStaticPictures) converted.emplace(key, bytes);
-    return bytes;
+    if (made.size() < kMaxConvertedStaticPictures) made.emplace(key, result);
+    return result;
 }
 
 }  // namespace
@@ -168,7 +177,7 @@ void TIWImage::SetPicture(std::string bytes) {
 }
 
 void TIWImage::PrepareStaticPicture(std::string_view bytes, TIWImageOutput output, int jpegQuality) {
-    if (!bytes.empty() && output != ioOriginal) ConvertedStaticPicture(bytes, output, std::clamp(jpegQuality, 1, 100));
+    if (!bytes.empty()) StaticPictureOutput(bytes, output, std::clamp(jpegQuality, 1, 100));
 }
 
 void TIWImage::SetStaticPicture(std::string_view bytes) {
@@ -216,23 +225,24 @@ std::string TIWImage::ImageURL() {
     if (!cacheURL_.empty()) return cacheURL_;
     TImageFormat format = DetectImageFormat(picture_);
     if (outputType_ != ioOriginal)
-        format = outputType_ == ioJPEG ? TImageFormat::Jpeg
+        format = outputType_ == ioJPEG  ? TImageFormat::Jpeg
                  : outputType_ == ioPNG ? TImageFormat::Png
                                         : TImageFormat::Gif;
-    std::shared_ptr<const std::string> converted;
-    std::string bytes;
-    std::string_view content = picture_;
-    if (staticPicture_ && outputType_ != ioOriginal) {
-        converted = ConvertedStaticPicture(picture_, outputType_, jpegQuality_);
-        content = *converted;
-    } else if (outputType_ != ioOriginal) {
-        bytes = ConvertPicture(picture_, outputType_, jpegQuality_);
-        content = bytes;
-    }
     TIWServerControllerBase* controller = GServerController();
     TIWServerControllerBase local;
-    const std::string path =
-        (controller ? controller : &local)->CacheFileWithContent(ImageFormatExtension(format), content);
+    TIWServerControllerBase& cache = controller ? *controller : local;
+    std::string path;
+    if (staticPicture_) {
+        const auto made = StaticPictureOutput(picture_, outputType_, jpegQuality_);
+        path = cache.CacheFileWithContent(ImageFormatExtension(format),
+                                          outputType_ == ioOriginal ? picture_ : std::string_view(made->converted),
+                                          made->digest);
+    } else {
+        const std::string converted =
+            outputType_ == ioOriginal ? std::string() : ConvertPicture(picture_, outputType_, jpegQuality_);
+        path = cache.CacheFileWithContent(ImageFormatExtension(format),
+                                          outputType_ == ioOriginal ? picture_ : std::string_view(converted));
+    }
     cacheURL_ = app->GetUserCacheURL() + std::filesystem::path(path).filename().string();
     return cacheURL_;
 }

@@ -60,8 +60,9 @@ public:
     // are, not copied, so that every session's page shares one picture, and
     // what they are converted to is converted once for the whole process.
     void SetStaticPicture(std::string_view bytes);
-    // Converts static bytes for those settings ahead of a first page (at a
-    // program's start, on a thread of its own), so that no page waits for it.
+    // Converts and digests static bytes for those settings ahead of a first
+    // page (at a program's start, on a thread of its own), so that no page
+    // waits for it.
     static void PrepareStaticPicture(std::string_view bytes, TIWImageOutput output, int jpegQuality);
     void LoadPictureFromFile(const std::string& path);
     void ClearPicture();

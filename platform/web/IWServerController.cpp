@@ -101,18 +101,29 @@ std::string TIWServerControllerBase::NewCacheFile(std::string_view prefix, bool 
     throw EIWCacheError(kCacheError);
 }
 
+TSha256Digest Sha256Digest(std::string_view bytes) {
+    TSha256Digest digest{};
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) ||
+        length != digest.size())
+        throw EIWCacheError(kCacheError);
+    return digest;
+}
+
 std::string TIWServerControllerBase::CacheFileWithContent(std::string_view prefix, std::string_view bytes) {
+    if (!WebApplication()) throw EIWCacheError(kCacheError);
+    return CacheFileWithContent(prefix, bytes, Sha256Digest(bytes));
+}
+
+std::string TIWServerControllerBase::CacheFileWithContent(std::string_view prefix, std::string_view bytes,
+                                                          const TSha256Digest& digest) {
     TIWApplication* app = WebApplication();
     if (!app) throw EIWCacheError(kCacheError);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
-        throw EIWCacheError(kCacheError);
     static const char* hex = "0123456789abcdef";
     std::string key = CacheExtension(prefix) + ":" + std::string(prefix.substr(0, 3)) + ":";
-    for (unsigned int i = 0; i < length; ++i) {
-        key += hex[digest[i] >> 4];
-        key += hex[digest[i] & 15];
+    for (const std::uint8_t b : digest) {
+        key += hex[b >> 4];
+        key += hex[b & 15];
     }
     if (std::string found = app->CacheFileOfContent(key); !found.empty()) return found;
     std::string path = NewCacheFile(prefix, true);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,10 @@
 #include "platform/web/IWAppForm.h"
 
 namespace qor {
+
+// A SHA-256 digest, and the digest of bytes.
+using TSha256Digest = std::array<std::uint8_t, 32>;
+TSha256Digest Sha256Digest(std::string_view bytes);
 
 class TIWApplication;
 
@@ -109,6 +114,9 @@ public:
     // a new one (as NewCacheFile) with them written. A control that renders
     // the same picture again so reuses its file. Answers the full path.
     std::string CacheFileWithContent(std::string_view prefix, std::string_view bytes);
+    // The same for bytes whose SHA-256 digest is known (a static picture's,
+    // taken once for the process): they are not digested again.
+    std::string CacheFileWithContent(std::string_view prefix, std::string_view bytes, const TSha256Digest& digest);
     // URL of the current session's cache folder, ending in "/".
     std::string GetUserCacheURL() const;
     // Server-wide cache folder (set by the server when it starts), served
