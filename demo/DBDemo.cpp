@@ -54,16 +54,16 @@ void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName) 
 }
 
 void PrepareDemoDatabases(const std::string& folder) {
-    auto done = std::async(std::launch::async, [folder] {
-                    try {
-                        EnsureDemoDatabases(folder);
-                    } catch (const Exception& e) {
-                        // The server still runs; the database pages report
-                        // the error when they open.
-                        std::fprintf(stderr, "The demonstration databases are not available: %s\n",
-                                     e.Message().c_str());
-                    }
-                }).share();
+    auto done =
+        std::async(std::launch::async, [folder] {
+            try {
+                EnsureDemoDatabases(folder);
+            } catch (const Exception& e) {
+                // The server still runs; the database pages report
+                // the error when they open.
+                std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
+            }
+        }).share();
     std::lock_guard lock(gPreparedMutex);
     Prepared() = std::move(done);
 }
