@@ -1,12 +1,8 @@
 #include "demo/DBDemo.h"
 
-#include <cstdio>
-#include <future>
 #include <mutex>
 
 #include "demo/GridDemo.h"
-#include "platform/data/DemoDatabases.h"
-#include "platform/rtl/Exception.h"
 
 namespace qor {
 
@@ -16,12 +12,6 @@ std::mutex gFolderMutex;
 std::string& FolderOverride() {
     static std::string folder;
     return folder;
-}
-
-std::mutex gPreparedMutex;
-std::shared_future<void>& Prepared() {
-    static std::shared_future<void> prepared;
-    return prepared;
 }
 
 }  // namespace
@@ -49,32 +39,7 @@ std::string DemoConnectionString(std::string_view fileName) {
 }
 
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName) {
-    WaitForDemoDatabases();
     Connection.SetConnectionString(DemoConnectionString(fileName));
-}
-
-void PrepareDemoDatabases(const std::string& folder) {
-    auto done =
-        std::async(std::launch::async, [folder] {
-            try {
-                EnsureDemoDatabases(folder);
-            } catch (const Exception& e) {
-                // The server still runs; the database pages report
-                // the error when they open.
-                std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
-            }
-        }).share();
-    std::lock_guard lock(gPreparedMutex);
-    Prepared() = std::move(done);
-}
-
-void WaitForDemoDatabases() {
-    std::shared_future<void> prepared;
-    {
-        std::lock_guard lock(gPreparedMutex);
-        prepared = Prepared();
-    }
-    if (prepared.valid()) prepared.wait();
 }
 
 std::string CellTextToPlain(std::string_view cellHTML) {

@@ -18,17 +18,8 @@ void SetDemoDataFolder(std::string folder);
 // "Provider=...;Data Source= " + the data folder + file name.
 std::string DemoConnectionString(std::string_view fileName);
 // Sets the connection string for the file (nothing else of the
-// connection changes); waits first for the databases' preparation when one
-// is under way.
+// connection changes).
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName);
-
-// Makes the demonstration databases in the folder ready (EnsureDemoDatabases)
-// on a thread of its own, so that the server starts meanwhile; pages connect
-// once it is done. A failure is reported on standard error, as the pages
-// report it when they open.
-void PrepareDemoDatabases(const std::string& folder);
-// Waits for the preparation (before the program ends).
-void WaitForDemoDatabases();
 
 inline constexpr const char* kConfirmDelete = "Are you sure you want to delete this record?";
 inline constexpr const char* kConfirmPost = "Are you sure you want to update this record?";
