@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, dialogsShown, startServer } from './lib/harness.mjs';
 import { GRID, ITEMS, MENU, openSession, pageIndicator, submitted, until } from './lib/gridpages.mjs';
+import { tabWalk } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const LEFT_ITEMS = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27).map((i) => `${MENU}it${i}`);
@@ -64,24 +65,10 @@ const focused = (page) => page.evaluate(() => {
 });
 
 // Tab from the banner's blank right side until the focus comes round to
-// the first stop again or leaves the document (then back in, as a person
-// would, or Firefox's window keeps no focus).
+// the first stop again or leaves the document.
 async function walk(page) {
   await page.mouse.click(1050, 40);
-  const stops = [];
-  for (let i = 0; i < 250; i++) {
-    await page.keyboard.press('Tab');
-    const s = await focused(page);
-    if (!s) {
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      break;
-    }
-    if (stops.length && s.name === stops[0].name) break;
-    stops.push(s);
-  }
-  return stops;
+  return tabWalk(page, { limit: 250, look: focused });
 }
 
 // Presses Tab until the stop of that name has the focus.

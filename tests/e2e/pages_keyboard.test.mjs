@@ -15,6 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, submitted, text } from './lib/harness.mjs';
 import { MENU, openSession } from './lib/gridpages.mjs';
+import { tabWalk } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 10000 });
@@ -83,22 +84,7 @@ const focused = (page) => page.evaluate(() => {
 // the focus leaves the page or comes round to the left menu again.
 async function walk(page) {
   await page.mouse.click(1050, 40);
-  const stops = [];
-  for (let i = 0; i < 150; i++) {
-    await page.keyboard.press('Tab');
-    const f = await focused(page);
-    if (!f) {
-      // Out to the browser's own controls: back into the page, as a person
-      // would, or Firefox's window keeps no focus marks.
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      break;
-    }
-    if (stops.length && f.id && f.id === stops[0].id) break;
-    stops.push(f);
-  }
-  return stops;
+  return tabWalk(page, { look: focused });
 }
 
 // Stops out of reading order: one that stands wholly above the one before

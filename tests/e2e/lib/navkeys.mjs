@@ -26,13 +26,15 @@ export const focused = (page) => page.evaluate(() => {
 });
 
 // Presses Tab up to limit times from where the page's focus starts (its
-// beginning, on a new document) and returns what each press focused, until
-// focus leaves the page or comes round again.
-export async function tabWalk(page, limit = 150) {
+// beginning, on a new document) and returns what each press focused (as
+// look describes it), until focus leaves the page or comes round again to
+// the first stop (same id, or same name where look gives names).
+export async function tabWalk(page, { limit = 150, look = focused } = {}) {
   const seen = [];
+  const key = (f) => f.name ?? f.id;
   for (let i = 0; i < limit; i++) {
     await page.keyboard.press('Tab');
-    const f = await focused(page);
+    const f = await look(page);
     if (!f) {
       // Out to the browser's own controls; back into the page, as a person
       // would, or the page's window keeps no focus (Firefox).
@@ -41,7 +43,7 @@ export async function tabWalk(page, limit = 150) {
       await page.keyboard.up('Shift');
       break;
     }
-    if (seen.length && f.id && f.id === seen[0].id) break;
+    if (seen.length && key(f) && key(f) === key(seen[0])) break;
     seen.push(f);
   }
   return seen;
