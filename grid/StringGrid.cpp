@@ -744,7 +744,7 @@ std::vector<int> TQorCustomAdvWebGrid::SortedRowOrder(int ACol) {
     // few rows ahead are fetched while one is read.
     constexpr int kAhead = 16;
     auto fetchAhead = [&](int r) {
-        if (r + kAhead < n) __builtin_prefetch(texts[static_cast<size_t>(r + kAhead)].data());
+        if (r + kAhead < n) __builtin_prefetch(texts[static_cast<size_t>(r) + kAhead].data());
     };
     auto sortBy = [&](auto keys, const auto& compare) {
         if (dir > 0)

@@ -248,6 +248,8 @@ std::string TQorSmoothTimeLine::KeyScript() const {
     // The points a click hits the items at: an indicator's, a section's
     // middle, left to right.
     std::vector<long> points;
+    points.reserve(static_cast<size_t>(t.TimeLineIndicators().Count()) +
+                   static_cast<size_t>(t.TimeLineSections().Count()));
     for (int i = 0; i < t.TimeLineIndicators().Count(); ++i)
         points.push_back(std::lround(t.DateTimeToX(t.TimeLineIndicators().Items(i).Position())));
     for (int i = 0; i < t.TimeLineSections().Count(); ++i) {

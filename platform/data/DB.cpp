@@ -610,7 +610,7 @@ std::string TField::DisplayText() const {
     });
 }
 
-void TField::Store(TCellValue v) {
+void TField::Store(const TCellValue& v) {
     if (!dataSet_) throw EDatabaseError("Field '" + fieldName_ + "' has no dataset");
     if (dataSet_->state_ != dsEdit && dataSet_->state_ != dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");

@@ -235,7 +235,7 @@ private:
     TCellValue LookedUp() const;
     template <class Read>
     auto ReadValue(const Read& read) const;
-    void Store(TCellValue v);
+    void Store(const TCellValue& v);
     [[noreturn]] void CannotConvert(std::string_view what) const;
 
     TDataSet* dataSet_ = nullptr;

@@ -127,8 +127,8 @@ std::string ColorToHTML(TColor color) {
                                  static_cast<unsigned>(GetBValue(c))};
     std::string out(7, '#');
     for (int i = 0; i < 3; ++i) {
-        out[static_cast<size_t>(1 + 2 * i)] = kHex[(channels[i] >> 4) & 0xF];
-        out[static_cast<size_t>(2 + 2 * i)] = kHex[channels[i] & 0xF];
+        out[1 + 2 * static_cast<size_t>(i)] = kHex[(channels[i] >> 4) & 0xF];
+        out[2 + 2 * static_cast<size_t>(i)] = kHex[channels[i] & 0xF];
     }
     return out;
 }
