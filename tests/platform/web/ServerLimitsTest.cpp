@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <regex>
 
 #include "XmlCheck.h"
@@ -129,8 +131,27 @@ protected:
     void Start() { port_ = server_->Start("127.0.0.1", 0); }
     void TearDown() override {
         server_.reset();
+        if (tempDirSet_) {
+            if (savedTempDir_)
+                setenv("TMPDIR", savedTempDir_->c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
         fs::remove_all(files_);
     }
+    // A temporary folder of this test's own for the server, so that servers
+    // other tests start meanwhile on this machine never clean up the folders
+    // this test lays out. Set before Start, given back once the server is gone.
+    fs::path OwnTempDir() {
+        const fs::path dir = files_ / "tmp";
+        fs::create_directories(dir);
+        if (const char* v = std::getenv("TMPDIR")) savedTempDir_ = v;
+        setenv("TMPDIR", dir.c_str(), 1);
+        tempDirSet_ = true;
+        return dir;
+    }
+    std::optional<std::string> savedTempDir_;
+    bool tempDirSet_ = false;
     test::HttpClient Client(const std::string& source = {}) {
         test::HttpClient c("127.0.0.1", port_);
         if (!source.empty()) c.SetSourceAddress(source);
@@ -677,7 +698,8 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
 }
 
 TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
-    const fs::path tmp = fs::temp_directory_path();
+    const fs::path tmp = OwnTempDir();
+    ASSERT_EQ(fs::temp_directory_path(), tmp);
     struct Case {
         std::string name;
         bool lockFile, held, old, removed;
