@@ -245,7 +245,7 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         Row += ' ';
         Row += kKeyed;
         Row += " aria-label=\"Row ";
-        AppendInt(Row, int64_t{cell.A} + 1);
+        AppendInt(Row, cell.R);  // the row on the page: asynchronous paging keeps the cell
         Row += '"';
     }
     // 26.

@@ -229,7 +229,7 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await db.close();
   });
 
-  await t.test('a row\'s stop: Enter edits the row on Grid Sort, Space makes a master row current', async () => {
+  await t.test('a row\'s stop: Enter edits the row on Grid Sort, Space makes a master row current, selects a row', async () => {
     // The third row's stop edits that row, as a click on its cell does;
     // the page's button under the grid, by keyboard, posts and ends it.
     const sort = await open(ITEMS.GridSort);
@@ -275,6 +275,23 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     assert.equal(await active(md), 'G0c1r4');
     assert.deepEqual(md.qorErrors, []);
     await md.close();
+
+    // A row's stop on Grid Row Selection selects its row as a click does,
+    // the focus staying on it.
+    const sel = await open(ITEMS.GridRowSelection);
+    const shade = (r) => sel.evaluate((id) => getComputedStyle(document.getElementById(id)).backgroundColor, `G0c2r${r}`);
+    const plain = await shade(5);
+    await sel.click('#G0c1r5');
+    const selected = await shade(5);
+    assert.notEqual(selected, plain);
+    await sel.mouse.click(1050, 40);
+    await tabTo(sel, 'G0c1r2');
+    await sel.keyboard.press(' ');
+    assert.equal(await shade(2), selected);
+    assert.equal(await shade(5), plain);
+    assert.equal(await active(sel), 'G0c1r2');
+    assert.deepEqual(sel.qorErrors, []);
+    await sel.close();
   });
 
   await t.test('the direct-edit grid: Tab opens its first cell, typing and Tab fill it, Shift+Tab leaves it', async () => {
