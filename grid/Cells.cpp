@@ -236,7 +236,18 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     const bool noEvent = t == ctCheckbox || t == ctButton || t == ctURL || t == ctEmail || t == ctDataButton ||
                          t == ctDynEdit || t == ctDynMemo || t == ctDynCombo || t == ctDynCheckBox || t == ctNode ||
                          t == ctImageCheckBox;
-    if (dState == gsBrowse && !noEvent) AppendCellClientEvent(Row, cell);
+    if (st.RowClickActs < 0) st.RowClickActs = RowClickActs() ? 1 : 0;
+    if (dState == gsBrowse && !noEvent && AppendCellClientEvent(Row, cell) && st.KeyedRow != cell.R &&
+        st.RowClickActs == 1) {
+        // The row's first cell that acts on a click is its one Tab stop:
+        // Enter and Space click it.
+        st.KeyedRow = cell.R;
+        Row += ' ';
+        Row += kKeyed;
+        Row += " aria-label=\"Row ";
+        AppendInt(Row, cell.R);  // the row on the page: asynchronous paging keeps the cell
+        Row += '"';
+    }
     // 26.
     Row += ">";
     RegisterCellCallBacks(st, t);
@@ -285,7 +296,31 @@ void TQorCustomWebGrid::FormatCellText(TGridCell& cell) {
         cell.Text = Format(format, {StrToInt(cell.Text)});
 }
 
-void TQorCustomWebGrid::AppendCellClientEvent(std::string& Out, const TGridCell& cell) {
+bool TQorCustomWebGrid::RowClickActs() const {
+    switch (FMouseSelect) {
+        case msNone:
+        case msEdit:  // its own anchor takes the keys
+            return false;
+        case msClient: {
+            // Only when the page gave the click something to do beyond a
+            // comment.
+            const std::string text = FClientEvents->CellClick().Text();
+            size_t at = 0;
+            while (at < text.size()) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                const std::string line = Trim(text.substr(at, end - at));
+                if (!line.empty() && line.rfind("//", 0) != 0) return true;
+                at = end + 1;
+            }
+            return false;
+        }
+        default:
+            return true;
+    }
+}
+
+bool TQorCustomWebGrid::AppendCellClientEvent(std::string& Out, const TGridCell& cell) {
     const std::string& N = HTMLName();
     const TQorColumnType colType = FColumns->Items(cell.c)->ColumnType();
     // Written piece by piece: every cell of a page has one.
@@ -308,49 +343,51 @@ void TQorCustomWebGrid::AppendCellClientEvent(std::string& Out, const TGridCell&
             open(" onkeydown=\"gridkeydown(");
             num(cell.c, ",");
             num(cell.r, ")\"");
-            return;
+            return false;
         case msSingleCell:
             open(" onclick=\"cellclick(");
             num(cell.R, ",");
             num(cell.k, ", ");
             client(");\"");
-            return;
+            return true;
         case msRow:
             open(" onclick=\"cellrowclick(");
             num(cell.R, ",");
             num(cell.k, ",");
             num(FColumns->Count(), ")\"");
-            return;
+            return true;
         case msRowCheck:
             open(" onclick=\"RowCheck(");
             num(cell.R, ", ");
             client(",0,false);\"");
-            return;
+            return true;
         case msSingleRowCheck:
             open(" onclick=\"RowCheck(");
             num(cell.R, ", ");
             client(",1,false);\"");
-            return;
+            return true;
         case msMove:
             if (colType != ctPopup && colType != ctLink && colType != ctLinkField && colType != ctLinkRowNumber) {
                 open(" onclick=\"RowMove(");
                 num(cell.c, ",");
                 num(cell.r, ",");
                 client(");\"");
+                return true;
             }
-            return;
+            return false;
         case msClient:
             open(" onclick=\"clientclick(");
             num(cell.c, ",");
             num(cell.r, ")\"");
-            return;
+            return true;
         case msEdit:
             open(" onclick=\"editclick(");
             num(cell.c, ",");
             num(cell.r, ",-1,");
             client(")\"");
-            return;
+            return true;
     }
+    return false;
 }
 
 void TQorCustomWebGrid::RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t) {

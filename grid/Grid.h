@@ -675,7 +675,10 @@ protected:
     // Steps of RenderCell.
     std::string CellWidthAttributes(TGridRenderState& st, TGridCell& cell);
     void FormatCellText(TGridCell& cell);
-    void AppendCellClientEvent(std::string& Out, const TGridCell& cell);
+    // Writes the cell's click or key handler; true when a click acts.
+    bool AppendCellClientEvent(std::string& Out, const TGridCell& cell);
+    // Whether a click on a row's cell does something a key must reach.
+    bool RowClickActs() const;
     void RegisterCellCallBacks(TGridRenderState& st, TQorColumnType t);
     std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
     // The value the active row's cell gives the hidden state.

@@ -42,6 +42,10 @@ struct TGridRenderState {
     std::string Details;
     // Per column: a page minimum or maximum has taken its first value.
     std::vector<char> FooterSeen;
+    // Whether a row's click needs a Tab stop (-1 until asked), and the page
+    // row that last got one.
+    int RowClickActs = -1;
+    int KeyedRow = 0;
 };
 
 // One body cell while it is built.

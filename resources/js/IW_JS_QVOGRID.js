@@ -1010,7 +1010,10 @@ function GAOwnsFocus(target) {
 
 function gridClick(obj, event) {
   var evt = event || window.event;
-  if (evt && GAOwnsFocus(evt.target || evt.srcElement)) { ffgridclick = false; return; }
+  var target = evt && (evt.target || evt.srcElement);
+  // A row's stop clicked by Enter or Space keeps the focus.
+  var keyed = evt && evt.detail === 0 && target && target.hasAttribute && target.hasAttribute('data-gridkey');
+  if (evt && (keyed || GAOwnsFocus(target))) { ffgridclick = false; return; }
   if (!isIE && !ffgridclick) {
     var hi = GAKeyTarget(obj);
     if (hi && !obj.seledit) { try { hi.focus({ preventScroll: true }); } catch (e) { hi.focus(); } }

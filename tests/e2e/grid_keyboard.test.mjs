@@ -2,9 +2,10 @@
 // from the banner on, goes through the left menu first, then stops at every
 // clickable element of the page (sort headers, pager links and buttons, row
 // edit, post and cancel buttons, detail nodes, selection boxes, date-picker
-// buttons, the page's own buttons) in reading order, each with a focus mark
-// on a box of its own. Enter and Space work the grid's elements as a click
-// does; the grid date picker's drop-down takes its day from the arrows and
+// buttons, the page's own buttons, and one stop a row where a click on a
+// row's cell acts) in reading order, each with a focus mark on a box of its
+// own. Enter and Space work the grid's elements as a click does: a row's
+// stop edits its row or makes it the current one; the grid date picker's drop-down takes its day from the arrows and
 // Enter and closes on Escape and on a press outside, the focus back on its
 // date field; the exchange bar's icon strip
 // works from the keyboard. Each page's walk leaves a screenshot under
@@ -27,9 +28,14 @@ const PAGES = [
   { name: 'Gridevents', item: ITEMS.Gridevents, stops: ['G0D0C1', 'G0DBE0', 'G0D9C6', 'IWBUTTON1', 'IWBUTTON5'] },
   { name: 'DynGrid', item: ITEMS.DynGrid, stops: ['text:2', 'G0D0C3', 'G0D9C3', 'IWBUTTON1', 'IWLISTBOX1'] },
   { name: 'Grid', item: ITEMS.Grid, stops: ['text:2', 'text:6', 'G0D0C2', 'G0DBE0', 'IWBUTTON1', 'IWLISTBOX1'] },
-  { name: 'GridRowSelection', item: ITEMS.GridRowSelection, stops: ['text:Next', 'G0CK1R0', 'G0CK1R9', 'IWBUTTON1'] },
-  { name: 'GridsInGrid', item: ITEMS.GridsInGrid, stops: ['text:Next', 'G0D0C4', 'IWBUTTON1', 'IWBUTTON4'] },
-  { name: 'MasterDetail', item: ITEMS.MasterDetail, stops: ['text:Next', 'G1DBE0', 'G1DBE19'] },
+  // A row whose cells act on a click has one stop, its first such cell.
+  { name: 'GridRowSelection', item: ITEMS.GridRowSelection,
+    stops: ['text:Next', 'G0c1r1', 'G0CK1R0', 'G0c1r10', 'G0CK1R9', 'IWBUTTON1'] },
+  { name: 'GridsInGrid', item: ITEMS.GridsInGrid,
+    stops: ['text:Next', 'G0c2r1', 'G0D0C4', 'G1CK0R0', 'G1c2r1', 'G0c2r2', 'IWBUTTON1', 'IWBUTTON4'] },
+  { name: 'MasterDetail', item: ITEMS.MasterDetail, stops: ['text:Next', 'G0c1r1', 'G0c1r10', 'G1DBE0', 'G1DBE19'] },
+  { name: 'GridSort-rows', item: ITEMS.GridSort,
+    stops: ['text:Price', 'G0CK0R0', 'G0c2r1', 'G0CK0R9', 'G0c2r10', 'IWBUTTON1'] },
   // A row in edit shows its editors, the date picker's button among them.
   { name: 'GridSort', item: ITEMS.GridSort, stops: ['text:Car', 'text:Price', 'G0CK0R0', 'G0D3C1', 'text:Calendar', 'G0CK0R9', 'IWBUTTON1'],
     prepare: (page) => submitted(page, () => page.click('#G0D3C2')) },
@@ -102,14 +108,22 @@ function outOfOrder(stops) {
 }
 
 // Clickable elements that no Tab reached: links, form elements, focusable
-// ones and those with a click handler, but for table cells (the grid's cell
-// clicks, which its editors and buttons stand for) and what is hidden or
-// disabled.
+// ones and those with a click handler, but for what is hidden or disabled.
+// A grid body cell whose click acts is met through its row's stop; other
+// table cells (a click that only hands the cell to an empty page script,
+// the direct-edit grid's cells, which its editors stand for, the grid's
+// frame) need none.
 const unvisited = (page) => page.evaluate((menu) => {
   const q = 'a[href], button, input:not([type=hidden]), select, textarea, [tabindex]:not([tabindex="-1"]), [onclick]';
   return [...document.querySelectorAll(q)].filter((e) => {
     if (e.hasAttribute('data-walked') || e.disabled || e.getClientRects().length === 0) return false;
-    if (/^(TD|TR|TABLE)$/.test(e.tagName) || e.id.startsWith(menu)) return false;
+    if (e.id.startsWith(menu)) return false;
+    if (/^(TD|TR|TABLE)$/.test(e.tagName)) {
+      const click = e.getAttribute('onclick') || '';
+      const body = e.tagName === 'TD' && /^G\d+c\d+r\d+$/.test(e.id) && click && !/^(clientclick|editclick)\(/.test(click);
+      if (!body) return false;
+      return !e.parentElement.querySelector(':scope > td[data-gridkey][data-walked]');
+    }
     // An anchor that hands the focus on at once (the direct-edit grid's
     // way in) is met as the editor it opens.
     if (e.tagName === 'A' && e.hasAttribute('onfocus')) return false;
@@ -213,6 +227,71 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await submitted(db, () => db.keyboard.press('Enter'));
     assert.deepEqual(db.qorErrors, []);
     await db.close();
+  });
+
+  await t.test('a row\'s stop: Enter edits the row on Grid Sort, Space makes a master row current, selects a row', async () => {
+    // The third row's stop edits that row, as a click on its cell does;
+    // the page's button under the grid, by keyboard, posts and ends it.
+    const sort = await open(ITEMS.GridSort);
+    const editor = (r) => sort.evaluate((id) => {
+      const e = document.getElementById(id);
+      return e ? e.tagName : null;
+    }, `G0D${r}C1`);
+    await sort.mouse.click(1050, 40);
+    const stop = await tabTo(sort, 'G0c2r3');
+    assert.ok(stop.mark, stop.style);
+    await sort.screenshot({ path: screenshotPath(browser, 'GridSort-row-focused') });
+    assert.equal(await sort.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Row 3');
+    await submitted(sort, () => sort.keyboard.press('Enter'));
+    assert.match(await editor(2), /^(INPUT|SELECT|TEXTAREA)$/);
+    for (const r of [1, 3]) assert.doesNotMatch(String(await editor(r)), /^(INPUT|SELECT|TEXTAREA)$/);
+    await sort.focus('#IWBUTTON1');
+    await submitted(sort, () => sort.keyboard.press('Enter'));
+    assert.doesNotMatch(String(await editor(2)), /^(INPUT|SELECT|TEXTAREA)$/);
+    assert.equal(await sort.evaluate(() => document.getElementById('G0c2r3').getAttribute('tabindex')), '0');
+    assert.deepEqual(sort.qorErrors, []);
+    await sort.close();
+
+    // A master row's stop makes that customer current: the detail shows
+    // the orders a click on the row shows.
+    const orders = (page) => page.evaluate(() =>
+      [...document.querySelectorAll('td[id^="G1c"]')].map((e) => e.innerText.trim()).join('|'));
+    const byMouse = await open(ITEMS.MasterDetail);
+    const first = await orders(byMouse);
+    // The row moves without a new page.
+    const changed = (page, from) => until(page, (f) =>
+      [...document.querySelectorAll('td[id^="G1c"]')].map((e) => e.innerText.trim()).join('|') !== f, from);
+    await byMouse.click('#G0c1r4');
+    await changed(byMouse, first);
+    const wanted = await orders(byMouse);
+    await byMouse.close();
+    const md = await open(ITEMS.MasterDetail);
+    assert.equal(await orders(md), first);
+    await md.mouse.click(1050, 40);
+    await tabTo(md, 'G0c1r4');
+    await md.keyboard.press(' ');
+    await changed(md, first);
+    assert.equal(await orders(md), wanted);
+    assert.equal(await active(md), 'G0c1r4');
+    assert.deepEqual(md.qorErrors, []);
+    await md.close();
+
+    // A row's stop on Grid Row Selection selects its row as a click does,
+    // the focus staying on it.
+    const sel = await open(ITEMS.GridRowSelection);
+    const shade = (r) => sel.evaluate((id) => getComputedStyle(document.getElementById(id)).backgroundColor, `G0c2r${r}`);
+    const plain = await shade(5);
+    await sel.click('#G0c1r5');
+    const selected = await shade(5);
+    assert.notEqual(selected, plain);
+    await sel.mouse.click(1050, 40);
+    await tabTo(sel, 'G0c1r2');
+    await sel.keyboard.press(' ');
+    assert.equal(await shade(2), selected);
+    assert.equal(await shade(5), plain);
+    assert.equal(await active(sel), 'G0c1r2');
+    assert.deepEqual(sel.qorErrors, []);
+    await sel.close();
   });
 
   await t.test('the direct-edit grid: Tab opens its first cell, typing and Tab fill it, Shift+Tab leaves it', async () => {

@@ -50,10 +50,11 @@ const PAGES = [
   { name: 'AFF', item: 20, stops: ['IWEDIT1', 'IWEDIT2', 'IWEDIT3'] },
   { name: 'AdvSmooth', item: 21,
     stops: ['IWRADIOBUTTON1_CHECK', 'IWBUTTON2', 'QORSMOOTHGAUGE1_IMG', 'IWCOMBOBOX1', 'QORSMOOTHTIMELINE1_IMG'] },
-  // The grid's cells are the grid family's; the navigator's enabled picture
+  // The grid's cells are the grid family's, but for a row's stop, which
+  // moves to the row as a click on it does; the navigator's enabled picture
   // buttons are stops, the disabled ones not.
   { name: 'AsyncNav', item: 24, others: '#QORDBADVWEBGRID1 *',
-    stops: ['Next', 'Last', ...['Next', 'Last', 'Edit', 'Insert', 'Delete', 'Refresh', 'Custom0', 'Custom1']
+    stops: ['Next', 'Last', ...[...Array(10).keys()].map((r) => `G0c1r${r + 1}`), ...['Next', 'Last', 'Edit', 'Insert', 'Delete', 'Refresh', 'Custom0', 'Custom1']
       .map((b) => `QORDBASYNCNAVIGATOR1${b}`), 'CBIMAGES', 'CBDISPLAY', 'CBBUTTONTYPE', 'CBHINTS', 'CBORIENTATION'] },
 ];
 

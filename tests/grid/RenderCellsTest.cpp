@@ -186,6 +186,46 @@ TEST(GridCells, ClientEventByMouseSelect) {
     }
 }
 
+// A row whose cells act on a click has one Tab stop: its first cell with
+// such a click, which Enter and Space click.
+TEST(GridCells, RowStopOnFirstClickableCell) {
+    struct Case {
+        TQorMouseSelect mode;
+        TQorColumnType first;  // the first column's type
+        const char* clientClick;
+        int stopColumn;  // -1 when no row has a stop
+    };
+    const Case cases[] = {
+        {msMove, ctNormal, "", 0},       {msMove, ctLink, "", 1},
+        {msSingleCell, ctNormal, "", 0}, {msRow, ctCheckbox, "", 1},
+        {msRowCheck, ctNormal, "", 0},   {msClient, ctNormal, "alert(c);", 0},
+        {msClient, ctNormal, "", -1},    {msClient, ctNormal, "  // nothing yet", -1},
+        {msNone, ctNormal, "", -1},      {msEdit, ctNormal, "", -1},
+    };
+    for (const Case& tc : cases) {
+        GridRender g;
+        TQorAdvWebGrid grid;
+        FillGrid(grid, 2, 3);
+        grid.SetMouseSelect(tc.mode);
+        grid.Columns()[0].SetColumnType(tc.first);
+        if (*tc.clientClick) grid.ClientEvents().CellClick().Add(tc.clientClick);
+        const std::string html = g.Table(grid);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                const std::string cell = CellOf(html, c, r);
+                const std::string open = cell.substr(0, cell.find('>'));
+                if (c == tc.stopColumn)
+                    EXPECT_THAT(open,
+                                ::testing::HasSubstr(" tabindex=\"0\" role=\"button\" data-gridkey aria-label=\"Row " +
+                                                     std::to_string(r + 1) + "\""))
+                        << tc.mode << " " << open;
+                else
+                    EXPECT_THAT(open, ::testing::Not(::testing::HasSubstr("tabindex"))) << tc.mode << " " << open;
+            }
+        }
+    }
+}
+
 TEST(GridCells, SelectionHoverAndActiveRowColours) {
     GridRender g;
     EditStateGrid grid;
