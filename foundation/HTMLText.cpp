@@ -392,17 +392,22 @@ private:
     }
 
     // The longest start of the text that fits the width with the ellipsis
-    // after it (the ellipsis alone when nothing does).
+    // after it (the ellipsis alone when nothing does). Widths grow with the
+    // start's length, so halving finds it in a logarithmic number of measures.
     std::string Ellipsized(const std::string& text, int width) {
-        std::size_t n = text.size();
-        while (n > 0) {
-            // Whole UTF-8 characters only.
-            while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-            std::string candidate = text.substr(0, n) + kEllipsis;
-            if (c_.TextWidth(candidate) <= width) return candidate;
-            --n;
+        // Ends of whole UTF-8 characters: where a start may be cut.
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 1; i <= text.size(); ++i)
+            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+        std::size_t fit = 0, over = cuts.size();  // cuts below fit fit, from over on they do not
+        while (fit < over) {
+            const std::size_t mid = fit + (over - fit) / 2;
+            if (c_.TextWidth(text.substr(0, cuts[mid]) + kEllipsis) <= width)
+                fit = mid + 1;
+            else
+                over = mid;
         }
-        return kEllipsis;
+        return fit == 0 ? std::string(kEllipsis) : text.substr(0, cuts[fit - 1]) + kEllipsis;
     }
 
     int RunBottom(int lineBottom, const TLine& line) const {
