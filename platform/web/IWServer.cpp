@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -328,8 +329,17 @@ struct TIWServer::Impl {
         int running = 0;
         std::deque<std::function<void()>> waiting;
     };
-    std::mutex gateMutex;
-    std::unordered_map<std::string, TAddressGate> gates;
+    // Every request passes a gate twice; the gates are spread over shards by
+    // address so that the I/O threads do not queue on one lock.
+    struct TGateShard {
+        std::mutex mutex;
+        std::unordered_map<std::string, TAddressGate> gates;
+    };
+    static constexpr std::size_t kGateShards = 64;
+    std::array<TGateShard, kGateShards> gateShards;
+    TGateShard& GateShard(const std::string& address) {
+        return gateShards[std::hash<std::string>{}(address) % kGateShards];
+    }
     int rendersPerAddress = 1;
     // Runs work now when its address has a place, else queues it.
     void Gated(const std::string& address, std::function<void()> work);
@@ -472,12 +482,13 @@ void TIWServer::Stop() {
     s.http->Stop();
     // Requests that waited for their address's turn are dropped with the
     // connections.
-    std::unordered_map<std::string, Impl::TAddressGate> waiting;
-    {
-        std::lock_guard lock(s.gateMutex);
-        waiting.swap(s.gates);
+    for (Impl::TGateShard& shard : s.gateShards) {
+        std::unordered_map<std::string, Impl::TAddressGate> waiting;
+        {
+            std::lock_guard lock(shard.mutex);
+            waiting.swap(shard.gates);
+        }
     }
-    waiting.clear();
     {
         std::lock_guard lock(s.stopMutex);
         s.stopping = true;
@@ -569,8 +580,9 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictYoungLocked() {
 
 void TIWServer::Impl::Gated(const std::string& address, std::function<void()> work) {
     {
-        std::lock_guard lock(gateMutex);
-        TAddressGate& gate = gates[address];
+        TGateShard& shard = GateShard(address);
+        std::lock_guard lock(shard.mutex);
+        TAddressGate& gate = shard.gates[address];
         if (gate.running >= rendersPerAddress) {
             gate.waiting.push_back(std::move(work));
             return;
@@ -583,12 +595,13 @@ void TIWServer::Impl::Gated(const std::string& address, std::function<void()> wo
 void TIWServer::Impl::GateDone(const std::string& address) {
     std::function<void()> next;
     {
-        std::lock_guard lock(gateMutex);
-        const auto it = gates.find(address);
-        if (it == gates.end()) return;
+        TGateShard& shard = GateShard(address);
+        std::lock_guard lock(shard.mutex);
+        const auto it = shard.gates.find(address);
+        if (it == shard.gates.end()) return;
         TAddressGate& gate = it->second;
         if (gate.waiting.empty()) {
-            if (--gate.running <= 0) gates.erase(it);
+            if (--gate.running <= 0) shard.gates.erase(it);
             return;
         }
         next = std::move(gate.waiting.front());
