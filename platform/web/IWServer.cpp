@@ -1,6 +1,7 @@
 #include "platform/web/IWServer.h"
 
 #include <fcntl.h>
+#include <jemalloc/jemalloc.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -612,12 +613,30 @@ void TIWServer::Impl::GateDone(const std::string& address) {
     if (http) net::post(http->Workers(), std::move(next));
 }
 
+namespace {
+
+// The servers allocate with jemalloc; programs built without it (sanitized
+// builds, the tests) have the C library's heap, and the weak reference is
+// null there.
+#pragma weak mallctl
+
+void GiveFreedMemoryBack() {
+    if (&mallctl != nullptr) {
+        const std::string purge = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
+        mallctl(purge.c_str(), nullptr, nullptr, nullptr, 0);
+        return;
+    }
+    malloc_trim(0);
+}
+
+}  // namespace
+
 void TIWServer::PurgeCache() {
     Impl& s = *impl_;
     // After a peak (sessions ended, many connections closed) the allocator
     // is asked to give the freed memory back, so that the process shrinks.
     const std::size_t peak = s.http ? s.http->TakePeakConnections() : 0;
-    if (s.sessionsEnded.exchange(false) || peak > ConnectionCount() + kTrimConnectionDrop) malloc_trim(0);
+    if (s.sessionsEnded.exchange(false) || peak > ConnectionCount() + kTrimConnectionDrop) GiveFreedMemoryBack();
     std::error_code ec;
     std::vector<fs::path> orphans;
     for (const auto& entry : fs::directory_iterator(s.cacheRoot, ec)) {
