@@ -407,7 +407,7 @@ std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentConte
     div->AddStringParam("style", "overflow-x:hidden;overflow-y:auto;");
     // Held until the next render, so that later sessions find it.
     markup_ = SharedMarkup(asyncCall);
-    div->Contents().AddText(*markup_);
+    div->Contents().AddSharedText(markup_);
     auto input = TIWHTMLTag::CreateTag("INPUT");
     input->AddStringParam("type", "hidden");
     input->AddStringParam("name", n);

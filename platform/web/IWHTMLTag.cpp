@@ -122,10 +122,16 @@ void TIWMarkupLanguageTagCollection::AddText(std::string_view text) {
     // Consecutive texts share one item.
     if (!items_.empty() && !items_.back().tag) {
         Item& last = items_.back();
-        if (last.taken)
-            *last.taken += text;
-        else
+        if (last.taken) {
+            // A taken text may be shared: the joined text is a new one.
+            auto joined = std::make_shared<std::string>();
+            joined->reserve(last.taken->size() + text.size());
+            *joined += *last.taken;
+            *joined += text;
+            last.taken = std::move(joined);
+        } else {
             last.text += text;
+        }
         return;
     }
     items_.push_back(Item{detail::TagString(text), {}, nullptr});
@@ -137,7 +143,16 @@ void TIWMarkupLanguageTagCollection::TakeText(std::string&& text) {
         AddText(text);
         return;
     }
-    items_.push_back(Item{detail::TagString(), std::make_unique<std::string>(std::move(text)), nullptr});
+    items_.push_back(Item{detail::TagString(), std::make_shared<const std::string>(std::move(text)), nullptr});
+}
+
+void TIWMarkupLanguageTagCollection::AddSharedText(std::shared_ptr<const std::string> text) {
+    if (!text || text->empty()) return;
+    if (!items_.empty() && !items_.back().tag) {
+        AddText(*text);
+        return;
+    }
+    items_.push_back(Item{detail::TagString(), std::move(text), nullptr});
 }
 
 void TIWMarkupLanguageTagCollection::AddEscapedText(std::string_view text) {

@@ -44,6 +44,9 @@ public:
     // The same, keeping the string itself: a control's whole markup (a grid
     // table of 100 KB) is not copied once more.
     void TakeText(std::string&& text);
+    // The same for a text other pages hold too (a menu's markup shared by
+    // every session): written from where it lies.
+    void AddSharedText(std::shared_ptr<const std::string> text);
     // Text escaped for the tag's language (HTML text or XML character data).
     void AddEscapedText(std::string_view text);
     TIWMarkupLanguageTag* AddTagAsObject(std::unique_ptr<TIWMarkupLanguageTag> tag);
@@ -60,9 +63,9 @@ private:
     friend class TIWMarkupLanguageTag;
     struct Item {
         detail::TagString text;
-        // A text handed over whole; behind a pointer, so that a tag stays
-        // small enough for the tag allocator's blocks.
-        std::unique_ptr<std::string> taken;
+        // A text handed over whole or shared; behind a pointer, so that a tag
+        // stays small enough for the tag allocator's blocks.
+        std::shared_ptr<const std::string> taken;
         std::unique_ptr<TIWMarkupLanguageTag> tag;
     };
     TIWMarkupLanguageTag& owner_;
