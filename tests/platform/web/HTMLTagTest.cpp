@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/web/IWHTMLTag.h"
 
 namespace qor {
@@ -55,6 +58,30 @@ TEST(HTMLTag, TakenTextsKeepTheirPlaceAndJoinTheTextsBesideThem) {
     span.Contents().TakeText("f");
     EXPECT_EQ(span.Contents().Count(), 1u);
     EXPECT_EQ(span.Render(), "<SPAN>ef</SPAN>");
+}
+
+TEST(HTMLTag, SharedTextsAreWrittenAsTheyLieAndNeverChangedByTextsJoiningThem) {
+    const auto menu = std::make_shared<const std::string>("<table>menu</table>");
+    // Two pages hold the same markup; text after it joins the item there
+    // without touching the text the other page holds.
+    TIWHTMLTag first("DIV"), second("DIV");
+    first.Contents().AddSharedText(menu);
+    first.Contents().AddText("<input>");
+    second.Contents().AddSharedText(menu);
+    second.Contents().AddTag("BR");
+    second.Contents().AddSharedText(nullptr);
+    second.Contents().AddSharedText(std::make_shared<const std::string>());
+    EXPECT_EQ(first.Contents().Count(), 1u);
+    EXPECT_EQ(second.Contents().Count(), 2u);
+    EXPECT_EQ(first.Render(), "<DIV><table>menu</table><input></DIV>");
+    EXPECT_EQ(second.Render(), "<DIV><table>menu</table><BR></DIV>");
+    EXPECT_EQ(*menu, "<table>menu</table>");
+    // After a text, a shared text is joined to it as a copy.
+    TIWHTMLTag third("DIV");
+    third.Contents().AddText("x");
+    third.Contents().AddSharedText(menu);
+    EXPECT_EQ(third.Contents().Count(), 1u);
+    EXPECT_EQ(third.Render(), "<DIV>x<table>menu</table></DIV>");
 }
 
 TEST(HTMLTag, XMLElementsCloseEmptyAndHaveNoBareAttributes) {
