@@ -48,10 +48,8 @@ struct FlagScope {
 void TQorCustomWebGrid::SendAsync(std::string_view Call) {
     TIWApplication* app = WebApplication();
     if (!app) return;
-    std::string wrapped = "<![CDATA[";
-    wrapped += Call;
-    wrapped += "]]>";
-    app->CallBackResponse().AddJavaScriptToExecute(wrapped);
+    // Taken as it stands, even where it looks like a CDATA section.
+    app->CallBackResponse().AddJavaScriptWith([&](std::string& out) { out += Call; });
 }
 
 void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html) {
@@ -65,7 +63,16 @@ void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html)
 
 void TQorCustomWebGrid::FlushAsyncSetCell() {
     if (FAsyncSetCell.empty()) return;
-    SendAsync("GASetCell(" + HTMLName() + "Obj, \"" + JSString(FAsyncSetCell) + "\");");
+    // The page's cells, written straight into the reply.
+    if (TIWApplication* app = WebApplication()) {
+        app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
+            out += "GASetCell(";
+            out += HTMLName();
+            out += "Obj, \"";
+            AppendJSString(out, FAsyncSetCell);
+            out += "\");";
+        });
+    }
     FAsyncSetCell.clear();
 }
 
@@ -589,7 +596,8 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
                         }
                         break;
                     default:
-                        v = text;
+                        // Taken, not copied: text is filled afresh for each cell.
+                        v.swap(text);
                 }
             }
             if (column.ColumnType() == ctLinkField && v == "&nbsp;") v.clear();

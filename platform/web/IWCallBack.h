@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,17 +8,32 @@ namespace qor {
 
 // The script part of the current asynchronous reply. Controls reach it
 // through the current session (WebApplication()->CallBackResponse()).
+// The scripts lie end to end in one buffer: a grid's reply is many calls,
+// and one allocation per call was a good part of its cost.
 class TIWCallBackResponse {
 public:
     // Appends script to the reply's execute part. Text already wrapped as
     // "<![CDATA[" ... "]]>" is unwrapped first; the reply writer makes every
     // script CDATA-safe itself.
     void AddJavaScriptToExecute(std::string_view script);
-    const std::vector<std::string>& Scripts() const { return scripts_; }
-    void Clear() { scripts_.clear(); }
+    // Appends one script that write(out) appends to out, with no copy in
+    // between; nothing is added when it writes nothing.
+    template <class Write>
+    void AddJavaScriptWith(Write&& write) {
+        write(text_);
+        EndScript();
+    }
+
+    std::size_t ScriptCount() const { return ends_.size(); }
+    std::string_view Script(std::size_t i) const;
+    std::vector<std::string> Scripts() const;
+    void Clear();
 
 private:
-    std::vector<std::string> scripts_;
+    void EndScript();
+
+    std::string text_;
+    std::vector<std::size_t> ends_;
 };
 
 }  // namespace qor

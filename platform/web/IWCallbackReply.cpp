@@ -36,7 +36,12 @@ void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& r
         }
     }
     out += "</update><execute>";
-    for (const std::string& s : app.CallBackResponse().Scripts()) AppendCData(out, s + "\n");
+    const TIWCallBackResponse& scripts = app.CallBackResponse();
+    for (std::size_t i = 0; i < scripts.ScriptCount(); ++i) {
+        AppendCData(out, scripts.Script(i));
+        // The line end goes inside the section: "\n" never completes a "]]>".
+        out.insert(out.size() - 3, 1, '\n');
+    }
     if (!app.PendingURL().empty()) {
         AppendCData(out, "window.location.assign(\"" + JSString(app.PendingURL()) + "\");\n");
         app.ClearPendingURL();

@@ -183,8 +183,9 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         } else if (submit) {
             // The page comes with the GET this redirect leads to; scripts the
             // submit's events queued run there.
-            for (const std::string& script : app.CallBackResponse().Scripts())
-                app.PendingPageNotes().scripts.push_back(script);
+            const TIWCallBackResponse& scripts = app.CallBackResponse();
+            for (std::size_t i = 0; i < scripts.ScriptCount(); ++i)
+                app.PendingPageNotes().scripts.emplace_back(scripts.Script(i));
             return WritePageRedirect(reply, app.SessionURL());
         } else {
             // A released page is freed now; the page shown is the active one.

@@ -8,6 +8,8 @@
 
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
+#include "platform/web/IWCallBack.h"
+#include "platform/web/IWCallbackReply.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageWriter.h"
@@ -325,6 +327,54 @@ TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
     EXPECT_THAT(xml, ::testing::HasSubstr("<updateinit><![CDATA[IWTop().VALUE1Updated"));
     // Only controls invalidated during the request answer.
     EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("id=\"BOOM\"")));
+}
+
+TEST(Framework, TheExecutePartHoldsEachScriptInItsOwnSectionAsQueued) {
+    struct Case {
+        std::vector<std::string> scripts;
+        std::string execute;
+    };
+    const std::vector<Case> cases = {
+        {{}, "<execute></execute>"},
+        {{"a();"}, "<execute><![CDATA[a();\n]]></execute>"},
+        // An empty script is not queued; a wrapped one is unwrapped.
+        {{"a();", "", "<![CDATA[b();]]>", "<![CDATA[]]>"}, "<execute><![CDATA[a();\n]]><![CDATA[b();\n]]></execute>"},
+        // A "]]>" inside splits the section; "]]" at the end does not.
+        {{"s = \"]]>\";", "t[u[0]]"}, "<execute><![CDATA[s = \"]]]]><![CDATA[>\";\n]]><![CDATA[t[u[0]]\n]]></execute>"},
+        // A control character XML forbids is dropped; a sequence cut at the
+        // end becomes U+FFFD.
+        {{"x\x01y", "z\xC3"}, "<execute><![CDATA[xy\n]]><![CDATA[z\xEF\xBF\xBD\n]]></execute>"},
+    };
+    TestApp app;
+    auto* form = app.CreateForm<TTestForm>();
+    app.RenderPage();
+    for (const Case& k : cases) {
+        TIWReply reply;
+        app.InSession([&] {
+            TIWCallBackResponse& response = app.Session().CallBackResponse();
+            response.Clear();
+            for (const std::string& s : k.scripts) response.AddJavaScriptToExecute(s);
+            WriteCallbackReply(app.Session(), *form, reply);
+        });
+        const std::size_t at = reply.body.find("<execute>");
+        ASSERT_NE(at, std::string::npos) << reply.body;
+        EXPECT_EQ(reply.body.substr(at, reply.body.find("</execute>") + 10 - at), k.execute) << k.scripts.size();
+        EXPECT_TRUE(test::ParsesAsXML(reply.body)) << reply.body;
+    }
+    // A script written in place is one script; writing nothing queues none.
+    app.InSession([&] {
+        TIWCallBackResponse& response = app.Session().CallBackResponse();
+        response.Clear();
+        response.AddJavaScriptWith([](std::string& out) { out += "one();"; });
+        response.AddJavaScriptWith([](std::string&) {});
+        response.AddJavaScriptToExecute(std::string(5000, 'x'));
+        EXPECT_EQ(response.Scripts(), (std::vector<std::string>{"one();", std::string(5000, 'x')}));
+        // After a large reply the next starts empty.
+        response.Clear();
+        EXPECT_EQ(response.ScriptCount(), 0u);
+        response.AddJavaScriptToExecute("two();");
+        EXPECT_EQ(response.Scripts(), std::vector<std::string>{"two();"});
+    });
 }
 
 TEST(Framework, UnknownCallbackIsIgnoredAndAppliesNothing) {
