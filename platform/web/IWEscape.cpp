@@ -152,6 +152,27 @@ void Escape(std::string& out, std::string_view s, const EscapeTable& table) {
 // A byte a JavaScript string literal takes as it is.
 bool JSPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '"' && c != '\'' && c != '<'; }
 
+// Index of the first byte at or after i that a JavaScript string literal
+// cannot take as it is; sixteen bytes at a time where the CPU allows.
+std::size_t SkipJSPlain(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'), dq = _mm_set1_epi8('"'),
+                  sq = _mm_set1_epi8('\''), lt = _mm_set1_epi8('<');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        // Signed compare: bytes 0x80..0xFF are negative, so they stop too.
+        const __m128i m = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, bs)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)), _mm_cmpeq_epi8(v, lt)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(m)))
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    while (i < n && JSPlain(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -223,7 +244,7 @@ void AppendJSString(std::string& out, std::string_view s) {
     while (i < s.size()) {
         // Runs that need nothing (names, most text) go in whole.
         const std::size_t from = i;
-        while (i < s.size() && JSPlain(static_cast<unsigned char>(s[i]))) ++i;
+        i = SkipJSPlain(s, i);
         if (i > from) {
             out.append(s.data() + from, i - from);
             continue;

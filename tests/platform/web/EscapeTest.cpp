@@ -35,6 +35,24 @@ TEST(Escape, JavaScriptString) {
         {std::string("nul\0x", 5), "nul\\u0000x"},
     };
     for (const auto& c : cases) EXPECT_EQ(JSString(c.in), c.out) << c.in;
+    // Long texts are looked at many bytes at a time: each special character
+    // is found wherever it lies in a run of plain text, the last bytes too.
+    const Case specials[] = {
+        {"\\", "\\\\"},
+        {"\"", "\\\""},
+        {"'", "\\'"},
+        {"<", "\\u003C"},
+        {"\n", "\\n"},
+        {"\x1f", "\\u001f"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xC3", "\xEF\xBF\xBD"},
+        {"\xE2\x80\xA8", "\\u2028"},
+    };
+    for (const auto& sp : specials)
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string before(at, 'a'), after(40 - at, 'b');
+            EXPECT_EQ(JSString(before + sp.in + after), before + sp.out + after) << at << " " << sp.out;
+        }
 }
 
 TEST(Escape, CDataSplitsTerminatorAndDropsForbiddenControls) {
