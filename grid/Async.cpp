@@ -611,9 +611,18 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
         SendAsync("GASetCellState(" + obj + ",\"" + states + "\"," +
                   (FMouseSelect == msSingleRowCheck ? "true" : "false") + ");");
 
+    TIWApplication* app = WebApplication();
     FAsyncSetCtrl = RenderController(false, true);
     if (!FAsyncSetCtrl.empty()) {
-        SendAsync("GASetCtrl(" + obj + ", \"" + JSString(FAsyncSetCtrl) + "\");");
+        if (app) {
+            app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
+                out += "GASetCtrl(";
+                out += obj;
+                out += ", \"";
+                AppendJSString(out, FAsyncSetCtrl);
+                out += "\");";
+            });
+        }
         FAsyncSetCtrl.clear();
     }
     bool indicators = false;
@@ -622,8 +631,16 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
         if (FColumns->Items(c)->ColumnType() == ctRowIndicator) indicators = true;
         title.clear();
         GetColumnTitle(c, title);
-        SendAsync("tel = document.getElementById(\"" + FIDS + "T" + Str(c) + "\");if (tel) tel.innerHTML = \"" +
-                  JSString(title) + "\";");
+        if (!app) continue;
+        app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
+            out += "tel = document.getElementById(\"";
+            out += FIDS;
+            out += 'T';
+            AppendInt(out, c);
+            out += "\");if (tel) tel.innerHTML = \"";
+            AppendJSString(out, title);
+            out += "\";";
+        });
     }
     if (indicators) AppendIndicatorCells(FPageOffset, false);
     FlushAsyncSetCell();
