@@ -4,6 +4,7 @@
 #include "grid/StateCodec.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/rtl/Exception.h"
 
@@ -51,25 +52,25 @@ std::string EncodeValue(std::string_view value) {
 
 void AppendEncodedValue(std::string& out, std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // The separators of the state text and what would break its lines.
+    static constexpr auto kEncoded = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : std::string_view("%|^~,;\r\n")) t[c] = true;
+        return t;
+    }();
     out.reserve(out.size() + value.size());
-    for (char ch : value) {
-        switch (ch) {
-            case '%':
-            case '|':
-            case '^':
-            case '~':
-            case ',':
-            case ';':
-            case '\r':
-            case '\n':
-                out += '%';
-                out += kHex[(static_cast<unsigned char>(ch) >> 4) & 0xF];
-                out += kHex[static_cast<unsigned char>(ch) & 0xF];
-                break;
-            default:
-                out += ch;
-        }
+    // Plain runs go in whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(value[i]);
+        if (!kEncoded[ch]) continue;
+        out.append(value.data() + run, i - run);
+        out += '%';
+        out += kHex[ch >> 4];
+        out += kHex[ch & 0xF];
+        run = i + 1;
     }
+    out.append(value.data() + run, value.size() - run);
 }
 
 std::string DecodeValue(std::string_view value) {

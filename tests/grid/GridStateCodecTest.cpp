@@ -20,6 +20,9 @@ TEST(GridStateCodec, ValuesRoundTripWhateverTheyHold) {
         EXPECT_EQ(encoded.find_first_of("|^~,;\r\n"), std::string::npos) << encoded;
         EXPECT_EQ(DecodeValue(encoded), v) << encoded;
     }
+    // The client's decoder reads exactly these escapes.
+    EXPECT_EQ(EncodeValue("a|b^c~d,e;f%\r\n"), "a%7Cb%5Ec%7Ed%2Ce%3Bf%25%0D%0A");
+    EXPECT_EQ(EncodeValue("|plain text|"), "%7Cplain text%7C");
     // A '%' the client did not write stays as it is.
     EXPECT_EQ(DecodeValue("100%"), "100%");
     EXPECT_EQ(DecodeValue("%4"), "%4");
