@@ -118,9 +118,18 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
         static constexpr const char* kEvent[4] = {"onFirstPage", "onPrevPage", "onNextPage", "onLastPage"};
         static constexpr const char* kHandler[4] = {"DoAsyncFirstPage", "DoAsyncPrevPage", "DoAsyncNextPage",
                                                     "DoAsyncLastPage"};
-        for (int i = 0; i < 4; ++i)
-            actions[i] = "\"processAjaxEvent('" + std::string(kEvent[i]) + "', " + C + ",'" + N + "." + kHandler[i] +
-                         "',true, null, true);\"";
+        for (int i = 0; i < 4; ++i) {
+            std::string& a = actions[i];
+            a = "\"processAjaxEvent('";
+            a += kEvent[i];
+            a += "', ";
+            a += C;
+            a += ",'";
+            a += N;
+            a += '.';
+            a += kHandler[i];
+            a += "',true, null, true);\"";
+        }
     } else {
         actions[navFirst] = SubmitCall("First");
         actions[navPrev] = SubmitCall("Prev");
@@ -161,6 +170,26 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
     auto symbolButton = [&](int i) {
         return "<BUTTON onclick=" + actions[i] + (available[i] ? "" : "DISABLED") + " " + hintTitle(i) +
                "><span style=\"font-size:7pt;\">" + kSymbols[i] + "</span></BUTTON>&nbsp;";
+    };
+    // A picture that acts as a button, written in place.
+    auto pictureButton = [&](int i, bool hinted) {
+        content += "<span ";
+        content += kKeyed;
+        content += " onclick=";
+        content += actions[i];
+        content += ' ';
+        if (hinted) {
+            content += "title=\"";
+            AppendHTMLAttr(content, hints[i].empty() ? texts[i] : hints[i]);
+            content += '"';
+        } else if (!texts[i].empty()) {
+            content += "title=\"";
+            AppendHTMLAttr(content, texts[i]);
+            content += '"';
+        }
+        content += '>';
+        content += picture(i);
+        content += "</span>";
     };
     // Page lists block from MaxPages + 1 pages on as links, as buttons only
     // from MaxPages + 2.
@@ -206,15 +235,10 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
         case cptImage:
             if (pager == cpPrevNext) {
                 for (int i : {int(navPrev), int(navNext)})
-                    if (available[i])
-                        content += "<span " + std::string(kKeyed) + " onclick=" + actions[i] + " " +
-                                   (texts[i].empty() ? std::string() : "title=\"" + HTMLAttr(texts[i]) + "\"") + ">" +
-                                   picture(i) + "</span>";
+                    if (available[i]) pictureButton(i, false);
             } else if (pager == cpPrevNextFirstLast) {
                 for (int i = 0; i < 4; ++i)
-                    if (available[i])
-                        content += "<span " + std::string(kKeyed) + " onclick=" + actions[i] + " " + hintTitle(i) +
-                                   ">" + picture(i) + "</span>";
+                    if (available[i]) pictureButton(i, true);
             } else if (pager == cpPageList) {
                 for (int64_t p = 0; p <= lastPage; ++p) content += PageButton(jump(p), Str(p + 1));
             }

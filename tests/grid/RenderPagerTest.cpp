@@ -114,6 +114,19 @@ TEST(GridPager, PrevNextKinds) {
                                      "onclick=\"SubmitClick('GRID1','Next',false);return false;\" title=\"Next\"><IMG "
                                      "src=\"next.png\""))
         << bar;
+    // Without a text the picture has no title; a hint is the title, escaped.
+    bar = Bar({3, 1, 1, cpPrevNext, cptImage}, [](TQorAdvWebGrid& g) {
+        g.Controller().SetImgNextURL("next.png");
+        g.Controller().SetTextNext("");
+    });
+    EXPECT_THAT(bar, ::testing::HasSubstr("return false;\" ><IMG src=\"next.png\"")) << bar;
+    bar = Bar({3, 1, 1, cpPrevNextFirstLast, cptImage}, [](TQorAdvWebGrid& g) {
+        g.Controller().SetImgLastURL("last.png");
+        g.Controller().SetHintLast("To \"the\" end");
+    });
+    EXPECT_THAT(bar, ::testing::HasSubstr("'Last',false);return false;\" title=\"To &quot;the&quot; end\"><IMG "
+                                          "src=\"last.png\""))
+        << bar;
     // Asynchronous paging calls the callbacks instead.
     bar = Bar({3, 1, 1, cpPrevNext, cptLink}, [](TQorAdvWebGrid& g) { g.SetAsyncPaging(true); });
     EXPECT_THAT(bar,
