@@ -1,5 +1,6 @@
 #include "controls/navigation/Menus.h"
 
+#include <charconv>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -40,14 +41,20 @@ TSharedMenuMarkups& SharedMenuMarkups() {
     return markups;
 }
 
+void AppendKeyNumber(std::string& key, long long n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    key.append(digits, end);
+}
+
 void AppendKeyPart(std::string& key, std::string_view part) {
-    key += std::to_string(part.size());
+    AppendKeyNumber(key, static_cast<long long>(part.size()));
     key += ':';
     key += part;
 }
 
 void AppendKeyPart(std::string& key, long long part) {
-    key += std::to_string(part);
+    AppendKeyNumber(key, part);
     key += ',';
 }
 
