@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,18 @@ struct FlagScope {
     ~FlagScope() { flag = false; }
 };
 
+// One script of the reply: head, then text as the inside of a string
+// literal, then tail, written straight into the reply.
+void SendAsyncWithText(std::initializer_list<std::string_view> head, std::string_view text, std::string_view tail) {
+    TIWApplication* app = WebApplication();
+    if (!app) return;
+    app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
+        for (const std::string_view part : head) out += part;
+        AppendJSString(out, text);
+        out += tail;
+    });
+}
+
 }  // namespace
 
 // ---- Reply helpers ----------------------------------------------------------------
@@ -63,16 +76,7 @@ void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html)
 
 void TQorCustomWebGrid::FlushAsyncSetCell() {
     if (FAsyncSetCell.empty()) return;
-    // The page's cells, written straight into the reply.
-    if (TIWApplication* app = WebApplication()) {
-        app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
-            out += "GASetCell(";
-            out += HTMLName();
-            out += "Obj, \"";
-            AppendJSString(out, FAsyncSetCell);
-            out += "\");";
-        });
-    }
+    SendAsyncWithText({"GASetCell(", HTMLName(), "Obj, \""}, FAsyncSetCell, "\");");
     FAsyncSetCell.clear();
 }
 
@@ -611,18 +615,9 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
         SendAsync("GASetCellState(" + obj + ",\"" + states + "\"," +
                   (FMouseSelect == msSingleRowCheck ? "true" : "false") + ");");
 
-    TIWApplication* app = WebApplication();
     FAsyncSetCtrl = RenderController(false, true);
     if (!FAsyncSetCtrl.empty()) {
-        if (app) {
-            app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
-                out += "GASetCtrl(";
-                out += obj;
-                out += ", \"";
-                AppendJSString(out, FAsyncSetCtrl);
-                out += "\");";
-            });
-        }
+        SendAsyncWithText({"GASetCtrl(", obj, ", \""}, FAsyncSetCtrl, "\");");
         FAsyncSetCtrl.clear();
     }
     bool indicators = false;
@@ -631,16 +626,8 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
         if (FColumns->Items(c)->ColumnType() == ctRowIndicator) indicators = true;
         title.clear();
         GetColumnTitle(c, title);
-        if (!app) continue;
-        app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
-            out += "tel = document.getElementById(\"";
-            out += FIDS;
-            out += 'T';
-            AppendInt(out, c);
-            out += "\");if (tel) tel.innerHTML = \"";
-            AppendJSString(out, title);
-            out += "\";";
-        });
+        SendAsyncWithText({"tel = document.getElementById(\"", FIDS, "T", Str(c), "\");if (tel) tel.innerHTML = \""},
+                          title, "\";");
     }
     if (indicators) AppendIndicatorCells(FPageOffset, false);
     FlushAsyncSetCell();
