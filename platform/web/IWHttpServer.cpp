@@ -328,6 +328,8 @@ public:
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
+        deadline_ = Clock::time_point::max();
+        deadlineTimer_.cancel();
     }
 
     // On the connection's strand.
@@ -337,6 +339,34 @@ public:
     net::any_io_executor Executor() { return stream_.get_executor(); }
 
 private:
+    // The time by which the client must have done its part, or the
+    // connection closes; max while the server has the turn. Moving it is a
+    // store: the timer, armed for an earlier or equal time, looks again when
+    // it fires, so a request costs no timer call of its own.
+    void SetDeadline(Clock::time_point at) {
+        deadline_ = at;
+        if (at != Clock::time_point::max() && (!deadlineArmed_ || at < deadlineArmedAt_)) ArmDeadline(at);
+    }
+
+    void ArmDeadline(Clock::time_point at) {
+        deadlineArmed_ = true;
+        deadlineArmedAt_ = at;
+        deadlineTimer_.expires_at(at);
+        deadlineTimer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            // Cancelled: re-armed, closed or gone.
+            if (ec) return;
+            if (auto self = weak.lock()) self->OnDeadline();
+        });
+    }
+
+    void OnDeadline() {
+        deadlineArmed_ = false;
+        if (deadline_ == Clock::time_point::max()) return;
+        if (Clock::now() < deadline_) return ArmDeadline(deadline_);
+        // What waits on the client ends with an error and closes.
+        Close();
+    }
+
     // The header time-out, shorter while the table is nearly full.
     std::chrono::milliseconds HeaderTimeout() const {
         return server_->pressed ? std::min(Limits().headerTimeout, Limits().pressedHeaderTimeout)
@@ -353,7 +383,7 @@ private:
         if (buffer_.size() > 0)
             return net::post(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
         const auto wait = served_ == 0 ? HeaderTimeout() : Limits().idleTimeout;
-        stream_.expires_after(server_->pressed ? std::min(wait, HeaderTimeout()) : wait);
+        SetDeadline(Clock::now() + (server_->pressed ? std::min(wait, HeaderTimeout()) : wait));
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     if (ec) return self->Close();
@@ -367,12 +397,12 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
-        stream_.expires_at(started_ + HeaderTimeout());
         // A request that arrived whole is parsed here and goes on in this
         // call, without another turn through the scheduler.
         beast::error_code ec;
         ParseBuffered(ec);
         if (ec || parser_->is_header_done()) return OnHeader(ec);
+        SetDeadline(started_ + HeaderTimeout());
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
@@ -404,7 +434,7 @@ private:
         received_ = 0;
         if (!parser_->is_done() && EqualNoCase(h[http::field::expect], "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            stream_.expires_after(HeaderTimeout());
+            SetDeadline(Clock::now() + HeaderTimeout());
             return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
                                     [self = shared_from_this()](beast::error_code e, std::size_t) {
                                         if (e) return self->Close();
@@ -420,7 +450,7 @@ private:
         const auto allowed =
             Limits().bodyGrace +
             std::chrono::milliseconds(received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
-        stream_.expires_at(bodyStart_ + allowed);
+        SetDeadline(bodyStart_ + allowed);
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                   self->received_ += n;
@@ -496,6 +526,11 @@ private:
     std::size_t held_ = 0;
     Clock::time_point windowStart_;
     std::uint64_t windowBytes_ = 0;
+    // One timer for every wait on the client (see SetDeadline).
+    net::steady_timer deadlineTimer_{stream_.get_executor()};
+    Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point deadlineArmedAt_;
+    bool deadlineArmed_ = false;
 };
 
 bool THttpServer::Impl::Admit(const std::shared_ptr<TConnection>& c) {
@@ -611,7 +646,7 @@ private:
 }  // namespace
 
 void TConnection::Dispatch() {
-    stream_.expires_never();
+    SetDeadline(Clock::time_point::max());
     waitingSince.store(0, std::memory_order_relaxed);
     ++served_;
     http::request<http::string_body> msg = parser_->release();
@@ -767,7 +802,7 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
 template <class Body>
 void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                            std::uint64_t bytes, unsigned status) {
-    stream_.expires_at(windowStart_ + Limits().replyWindow);
+    SetDeadline(windowStart_ + Limits().replyWindow);
     auto& serializer = *sr;
     http::async_write_some(stream_, serializer,
                            [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes, status](

@@ -20,6 +20,7 @@
 #include <regex>
 
 #include "XmlCheck.h"
+#include "platform/web/IWHttpServer.h"
 #include "platform/web/IWServer.h"
 #include "testenv/HttpClient.h"
 #include "testenv/TestApp.h"
@@ -66,6 +67,7 @@ public:
         return *this;
     }
     bool Ok() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
     bool Send(std::string_view s) {
         return fd_ >= 0 && write(fd_, s.data(), s.size()) == static_cast<ssize_t>(s.size());
     }
@@ -731,6 +733,78 @@ TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
     for (const Case& k : cases) EXPECT_EQ(!fs::exists(tmp / k.name), k.removed) << k.name;
     for (const int fd : held) close(fd);
     for (const Case& k : cases) fs::remove_all(tmp / k.name);
+}
+
+// The HTTP layer's deadlines with short limits: a client that stalls in its
+// header, its body or between requests loses its connection once its time
+// is up and not before; a client that keeps talking keeps it for as long as
+// it talks, and a header sent in pieces in time is answered.
+TEST(HttpDeadlines, AStalledClientIsClosedInItsTimeAnActiveOneNever) {
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    THttpLimits limits;
+    limits.headerTimeout = milliseconds(400);
+    limits.idleTimeout = milliseconds(600);
+    limits.bodyGrace = milliseconds(400);
+    limits.minBodyBytesPerSecond = 1u << 20;
+    limits.ioThreads = 2;
+    THttpServer server(limits, [](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        a.body = "ok";
+        x->Answer(std::move(a));
+    });
+    const int port = server.Start("127.0.0.1", 0);
+    const std::string request = "GET /x HTTP/1.1\r\nHost: x\r\n\r\n";
+    // Answers how long the server took to close a connection that stalled
+    // after `sent` (a full request read back first when `answered`).
+    const auto closedAfter = [&](const std::string& sent, bool answered) {
+        RawSocket s("127.0.13.1", port);
+        EXPECT_TRUE(s.Send(sent));
+        if (answered) {
+            EXPECT_THAT(s.ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+        }
+        const auto from = Clock::now();
+        char c;
+        EXPECT_LE(read(s.Fd(), &c, 1), 0) << "closed, not answered";
+        return std::chrono::duration_cast<milliseconds>(Clock::now() - from);
+    };
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool answered;
+        milliseconds atLeast;
+    };
+    const Case cases[] = {
+        {"header cut short", "GET /x HTTP/1.1\r\nHost: x\r\n", false, limits.headerTimeout},
+        {"body cut short", "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nab", false, limits.bodyGrace},
+        {"idle after a reply", request, true, limits.idleTimeout},
+    };
+    for (const Case& k : cases) {
+        const milliseconds took = closedAfter(k.sent, k.answered);
+        // Less a little for the clock's start before the server's.
+        EXPECT_GE(took, k.atLeast - milliseconds(50)) << k.what;
+        EXPECT_LT(took, std::chrono::seconds(20)) << k.what;
+    }
+
+    // Requests a little apart over several idle and header times: every one
+    // answered on the one connection.
+    RawSocket busy("127.0.13.2", port);
+    const auto until = Clock::now() + 3 * limits.idleTimeout;
+    int answered = 0;
+    while (Clock::now() < until) {
+        ASSERT_TRUE(busy.Send(request));
+        ASSERT_THAT(busy.ReadUntil("ok"), ::testing::HasSubstr("200 OK")) << answered;
+        ++answered;
+        std::this_thread::sleep_for(limits.idleTimeout / 4);
+    }
+    EXPECT_GE(answered, 8);
+    // A header in pieces, each in time, the whole past one header time from
+    // the last request: answered.
+    ASSERT_TRUE(busy.Send("GET /x HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(limits.headerTimeout / 2);
+    ASSERT_TRUE(busy.Send("Host: x\r\n\r\n"));
+    EXPECT_THAT(busy.ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+    server.Stop();
 }
 
 }  // namespace
