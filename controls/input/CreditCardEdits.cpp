@@ -115,11 +115,12 @@ std::unique_ptr<TIWHTMLTag> TQorCCNumEdit::RenderHTML(TIWBaseHTMLComponentContex
          " if ((key < 48 || key > 57) && key != 32) { event.returnValue = false; return false; }\r return true;\r}\r";
     std::string message;
     AppendJSString(message, FErrorMessage);
-    // The warning shows once per value, after the blur is over: an alert
-    // inside the handler can make a browser fire the blur again.
+    // The warning shows once per value, after the blur and the press that
+    // caused it are over: an alert inside the handler can make a browser
+    // fire the blur again, and one shown mid-press swallows the click.
     s += "var " + N + "Warned = null;\r";
     s += "function " + N + "Warn(field) {\r if (" + N + "Warned === field.value) return;\r " + N +
-         "Warned = field.value;\r window.setTimeout(function () { alert('" + message + "'); }, 0);\r}\r";
+         "Warned = field.value;\r IWShowError('" + message + "');\r}\r";
     // An empty field is no wrong number: Tab passes through it without a
     // warning.
     s += "function " + N + "ValidateCardNumber(field) {\r if (/^\\s*$/.test(field.value)) return true;\r if (!" + N +

@@ -314,8 +314,9 @@ std::unique_ptr<TIWHTMLTag> TQorEmailEdit::RenderHTML(TIWBaseHTMLComponentContex
     AddRequiredValidation(AContext, N);
 
     // The message shows once per value. It and the return of the focus
-    // wait until the blur is over: an alert or a focus call inside the
-    // handler makes some browsers fire the blur again, endlessly.
+    // wait until the blur and the press that caused it are over: an alert
+    // or a focus call inside the handler makes some browsers fire the blur
+    // again, endlessly, and an alert shown mid-press swallows the click.
     std::string script = "<script>\rvar " + N + "Warned = null;\rfunction " + N + "CheckEmail(field) {\r";
     if (!Required()) script += "if (field.value == \"\") { " + N + "Warned = null; return false; }\r";
     script +=
@@ -323,11 +324,11 @@ std::unique_ptr<TIWHTMLTag> TQorEmailEdit::RenderHTML(TIWBaseHTMLComponentContex
         "(\\..{2,2}))$)\\b/gi);\r"
         "if (goodEmail) { " +
         N + "Warned = null; return true; }\rif (" + N + "Warned === field.value) return false;\r" + N +
-        "Warned = field.value;\rwindow.setTimeout(function () {\r  alert('";
+        "Warned = field.value;\rIWAfterPress(function () {\r  alert('";
     AppendJSString(script, FErrorMessage);
     script += "');\r";
     if (!FWarnOnly) script += "  field.focus();\r  field.select();\r";
-    script += "}, 0);\rreturn false;\r}\r</script>";
+    script += "});\rreturn false;\r}\r</script>";
 
     auto span = TIWHTMLTag::CreateTag("SPAN");
     span->AddStringParam("id", N + "DIV");

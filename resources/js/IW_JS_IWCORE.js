@@ -29,8 +29,42 @@ function containsName(name) {
 
 function IWTruthy(v) { return v === true || v === 'true' || v === 1 || v === '1'; }
 
+// A message raised while a mouse button is held (a blur caused by pressing
+// on another control) waits until the press is released and its click has
+// run: an alert opened mid-press swallows the click, and the button or menu
+// item the user pressed does nothing. A click that submits shows it first,
+// so it never opens over a page that is being replaced. A press whose
+// release never reaches the page lets it out after a while.
+var IWPressHeld = false;
+var IWPressQueue = [];
+var IWPressTimer = null;
+function IWRunPressQueue() {
+  if (IWPressTimer !== null) { window.clearTimeout(IWPressTimer); IWPressTimer = null; }
+  var queued = IWPressQueue;
+  IWPressQueue = [];
+  for (var i = 0; i < queued.length; i++) queued[i]();
+}
+function IWPressReleased() {
+  IWPressHeld = false;
+  if (!IWPressQueue.length) return;
+  if (IWPressTimer !== null) window.clearTimeout(IWPressTimer);
+  // After the release's click, which the browser sends in the same task.
+  IWPressTimer = window.setTimeout(IWRunPressQueue, 0);
+}
+if (typeof document !== 'undefined' && document.addEventListener) {
+  document.addEventListener('mousedown', function () { IWPressHeld = true; }, true);
+  document.addEventListener('mouseup', IWPressReleased, true);
+  document.addEventListener('dragend', IWPressReleased, true);
+  window.addEventListener('blur', IWPressReleased);
+}
+function IWAfterPress(fn) {
+  if (!IWPressHeld) { window.setTimeout(fn, 0); return; }
+  IWPressQueue.push(fn);
+  if (IWPressTimer === null) IWPressTimer = window.setTimeout(IWPressReleased, 3000);
+}
+
 function IWShowError(message) {
-  window.setTimeout(function () { alert(message); }, 0);
+  IWAfterPress(function () { alert(message); });
 }
 
 // Set once the page is being replaced: callbacks still queued belong to a
@@ -103,6 +137,7 @@ function SubmitClick(name, param, validate) {
   FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
   // A file input's file goes only in a multipart body.
   if (form.querySelector('input[type=file]')) form.enctype = 'multipart/form-data';
+  IWRunPressQueue();
   form.submit();
   return false;
 }

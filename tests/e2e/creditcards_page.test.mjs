@@ -95,7 +95,14 @@ browserTest('credit cards page', async (t, browser) => {
   await t.test('an invalid number does not keep the left menu from leaving the page', async () => {
     page.dialogs.length = 0;
     await fill(page, `#${NUM}`, '4111111111111112');
-    await submitted(page, () => page.click(`#${MENU}it4`));  // Demo Edits
+    // A person's press lasts a moment. The field's warning waits for its
+    // release: one shown while the button is down swallows the click.
+    const box = await (await page.$(`#${MENU}it4`)).boundingBox();  // Demo Edits
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await pause(300);
+    assert.deepEqual(page.dialogs, []);
+    await submitted(page, () => page.mouse.up());
     await page.waitForSelector('#QORADVSPINEDIT1ED', { visible: true });
     // The message names the refused field as the page did.
     await until(() => page.dialogs.includes(`Credit card number: ${ERROR}`));

@@ -252,7 +252,7 @@ TEST(EmailEdit, ChecksAddressesInTheBrowser) {
     const std::string run =
         "var alerts = [], timers = [];function alert(m){alerts.push(m);}\n"
         "var window = { setTimeout(f) { timers.push(f); } };\n" +
-        script +
+        LoadResourceText("IW_JS_IWCORE") + script +
         "\nfor (const v of ['a@', 'me@example.org', 'x@y.de', 'no-at.com', '', 'a@']) {"
         " alerts.length = 0; let focused = 0; const field = {value: v, focus(){ ++focused; }, select(){}};"
         " for (let blur = 0; blur < 3; ++blur) { EMAIL1CheckEmail(field);"

@@ -8,6 +8,7 @@
 
 #include "controls/input/CreditCardEdits.h"
 #include "controls/input/TextAreaLimiter.h"
+#include "foundation/Common.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
@@ -137,7 +138,7 @@ TEST(CreditCard, BrowserAndServerAgreeAndNumbersStayOutOfMessages) {
     const std::string run =
         "var alerts = [], timers = []; function alert(m) { alerts.push(m); }\n"
         "var window = { setTimeout(f) { timers.push(f); } };\n" +
-        script +
+        LoadResourceText("IW_JS_IWCORE") + script +
         "\nfor (const v of ['4111 1111 1111 1111', '4111111111111112', '30569309025904', '', '4111111111111112']) {"
         " alerts.length = 0; for (let blur = 0; blur < 3; ++blur) NUMBER1ValidateCardNumber({value: v});"
         " if (alerts.length) throw new Error('alert inside the blur');"

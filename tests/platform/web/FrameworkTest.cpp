@@ -8,11 +8,13 @@
 
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
+#include "platform/rtl/Resources.h"
 #include "platform/web/IWCallBack.h"
 #include "platform/web/IWCallbackReply.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageWriter.h"
+#include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/platform/web/app/TestForms.h"
 
@@ -408,6 +410,40 @@ TEST(Framework, HandlerExceptionsBecomeAlertsAndTheSessionGoesOn) {
 
     app.CallBack("VALUE1.DoAsyncChange");
     EXPECT_EQ(form->Value1->asyncCalls, 1);
+}
+
+// A warning raised by the blur of a press on another control waits for
+// the press's click: an alert opened mid-press swallows the click, and the
+// menu item or button the user pressed does nothing. A click that submits
+// shows it before the page goes.
+TEST(Framework, AMessageRaisedDuringAPressComesAfterItsClick) {
+    const std::string run =
+        "var timers = new Map(), next = 1, log = [], on = {};\n"
+        "function alert(m) { log.push('alert ' + m); }\n"
+        "var window = { setTimeout(f, ms) { timers.set(next, {f, ms: ms || 0}); return next++; },\n"
+        "  clearTimeout(id) { timers.delete(id); }, addEventListener(t, f) { on['window ' + t] = f; } };\n"
+        "var form = { querySelector() { return null; }, submit() { log.push('submit'); } };\n"
+        "var document = { addEventListener(t, f) { on[t] = f; }, getElementById() { return form; },\n"
+        "  getElementsByName() { return []; } };\n" +
+        std::string(ResourceBytes("IW_JS_IWCORE")) +
+        "\nfunction due(limit) { for (;;) { const e = [...timers].find(([, t]) => t.ms <= limit);"
+        " if (!e) return; timers.delete(e[0]); e[1].f(); } }\n"
+        "function press(release, click) { on.mousedown(); IWShowError('wrong'); due(0); log.push('held');"
+        " if (release) { on[release](); click(); } else due(5000); due(0); console.log(log.join(', ')); log = []; }\n"
+        "const plain = () => log.push('click'), submits = () => SubmitClick('MENU', 4, false);\n"
+        "IWShowError('typed'); due(0); console.log(log.join(', ')); log = [];\n"
+        "press('mouseup', plain); press('dragend', plain); press('window blur', plain); press(null);\n"
+        "press('mouseup', submits);\n"
+        "IWShowError('after'); due(0); console.log(log.join(', ')); console.log(timers.size);";
+    EXPECT_EQ(test::RunNode(run),
+              "alert typed\n"
+              "held, click, alert wrong\n"
+              "held, click, alert wrong\n"
+              "held, click, alert wrong\n"
+              "held, alert wrong\n"
+              "held, alert wrong, submit\n"
+              "alert after\n"
+              "0\n");
 }
 
 TEST(Framework, RepliesStayWellFormedWhateverTheBrowserSent) {
