@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include <openssl/evp.h>
+#include <sha2.h>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
@@ -102,11 +102,12 @@ std::string TIWServerControllerBase::NewCacheFile(std::string_view prefix, bool 
 }
 
 TSha256Digest Sha256Digest(std::string_view bytes) {
+    static_assert(std::tuple_size_v<TSha256Digest> == SHA256_DIGEST_LENGTH);
     TSha256Digest digest{};
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) ||
-        length != digest.size())
-        throw EIWCacheError(kCacheError);
+    SHA2_CTX context;
+    SHA256Init(&context);
+    SHA256Update(&context, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    SHA256Final(digest.data(), &context);
     return digest;
 }
 

@@ -1,38 +1,29 @@
 #include "spreadsheet/drawings/Md5Stream.h"
 
-#include <openssl/evp.h>
+#include <md5.h>
+
+#include <memory>
 
 #include "spreadsheet/file/Messages.h"
 
 namespace qor {
 
 struct TMd5Stream::Context {
-    EVP_MD_CTX* Ctx = nullptr;
+    MD5_CTX Ctx;
 };
 
-TMd5Stream::TMd5Stream() : FContext(new Context) {
-    FContext->Ctx = EVP_MD_CTX_new();
-    if (!FContext->Ctx) {
-        delete FContext;
-        throw EExcelException(ErrInternal);
-    }
-    Start();
-}
+TMd5Stream::TMd5Stream() : FContext(std::make_unique<Context>()) { Start(); }
 
-TMd5Stream::~TMd5Stream() {
-    EVP_MD_CTX_free(FContext->Ctx);
-    delete FContext;
-}
+TMd5Stream::~TMd5Stream() = default;
 
 void TMd5Stream::Start() {
-    if (EVP_DigestInit_ex(FContext->Ctx, EVP_md5(), nullptr) != 1) throw EExcelException(ErrInternal);
+    MD5Init(&FContext->Ctx);
     FCount = 0;
 }
 
 int64_t TMd5Stream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
-    if (EVP_DigestUpdate(FContext->Ctx, buffer, static_cast<std::size_t>(count)) != 1)
-        throw EExcelException(ErrInternal);
+    MD5Update(&FContext->Ctx, static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
     FCount += count;
     return count;
 }
@@ -49,10 +40,9 @@ int64_t TMd5Stream::Seek(int64_t offset, TSeekOrigin origin) {
 void TMd5Stream::SetSize(int64_t) { throw EStreamError("Invalid stream operation"); }
 
 TMd5Digest TMd5Stream::GetDigest() {
+    static_assert(std::tuple_size_v<TMd5Digest> == MD5_DIGEST_LENGTH);
     TMd5Digest digest{};
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(FContext->Ctx, digest.data(), &len) != 1 || len != digest.size())
-        throw EExcelException(ErrInternal);
+    MD5Final(digest.data(), &FContext->Ctx);
     Start();
     return digest;
 }

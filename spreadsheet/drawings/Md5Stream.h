@@ -4,6 +4,7 @@
 // is stored once.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/rtl/Streams.h"
 
@@ -31,7 +32,7 @@ public:
 private:
     void Start();
     struct Context;
-    Context* FContext = nullptr;
+    std::unique_ptr<Context> FContext;
     int64_t FCount = 0;
 };
 

@@ -734,6 +734,22 @@ TEST(Framework, ClickLinkCarriesTheControlsMarkup) {
     EXPECT_EQ(out, "<A href=\"#\"><IMG SRC=\"a.png\"></A>");
 }
 
+// Cache files are shared by their content's SHA-256 digest.
+TEST(Framework, ContentDigestsAreSha256) {
+    const auto hex = [](const TSha256Digest& d) {
+        std::string s;
+        for (const std::uint8_t b : d) {
+            s += "0123456789abcdef"[b >> 4];
+            s += "0123456789abcdef"[b & 15];
+        }
+        return s;
+    };
+    EXPECT_EQ(hex(Sha256Digest("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(Sha256Digest("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(Sha256Digest(std::string(1000000, 'a'))),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
 TEST(Framework, CacheFilesAreNamedServedAndConfined) {
     TestApp app;
     app.CreateForm<TTestForm>();
