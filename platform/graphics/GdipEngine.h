@@ -6,14 +6,13 @@
 // Coordinates follow the drawn controls' convention: the centre of pixel
 // (i, j) is the point (i, j), so every surface draws with a half-pixel offset
 // and a one-pixel line on a whole coordinate covers exactly one pixel row.
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/DrawingCairo.h"
 #include "platform/graphics/IWAdvSmoothGDIPTypes.h"
 #include "platform/graphics/ImageCodec.h"
 

@@ -2,13 +2,11 @@
 // and glyph outlines through Pango on the drawing surface's own context.
 // Pango's default font map is per thread, so request threads share no font
 // state of ours.
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
 
+#include "platform/graphics/DrawingText.h"
 #include "platform/graphics/GdipEngine.h"
 #include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/SysUtils.h"

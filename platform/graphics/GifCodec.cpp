@@ -1,13 +1,12 @@
 // GIF through giflib: decoding of the first image, a walk over all images for
 // their count and rectangles, and encoding with a palette from libimagequant.
-#include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/graphics/CodecDetail.h"
+#include "platform/graphics/DrawingCodecs.h"
 
 namespace qor::codec {
 namespace {
@@ -190,15 +189,20 @@ int WriteToString(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-template <class T, void (*Free)(T*)>
 struct TLiqDeleter {
-    void operator()(T* p) const {
-        if (p) Free(p);
+    void operator()(liq_attr* p) const {
+        if (p) liq_attr_destroy(p);
+    }
+    void operator()(liq_image* p) const {
+        if (p) liq_image_destroy(p);
+    }
+    void operator()(liq_result* p) const {
+        if (p) liq_result_destroy(p);
     }
 };
-using TLiqAttr = std::unique_ptr<liq_attr, TLiqDeleter<liq_attr, liq_attr_destroy>>;
-using TLiqImage = std::unique_ptr<liq_image, TLiqDeleter<liq_image, liq_image_destroy>>;
-using TLiqResult = std::unique_ptr<liq_result, TLiqDeleter<liq_result, liq_result_destroy>>;
+using TLiqAttr = std::unique_ptr<liq_attr, TLiqDeleter>;
+using TLiqImage = std::unique_ptr<liq_image, TLiqDeleter>;
+using TLiqResult = std::unique_ptr<liq_result, TLiqDeleter>;
 
 struct TGifWriterCloser {
     void operator()(GifFileType* gif) const {

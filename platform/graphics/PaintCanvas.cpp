@@ -1,11 +1,10 @@
 #include "platform/graphics/PaintCanvas.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/DrawingCairo.h"
+#include "platform/graphics/DrawingText.h"
 #include "platform/graphics/GdipEngine.h"
 
 namespace qor {

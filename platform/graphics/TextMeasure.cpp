@@ -1,13 +1,11 @@
 #include "platform/graphics/TextMeasure.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+
+#include "platform/graphics/DrawingText.h"
 
 namespace qor {
 

@@ -1,7 +1,5 @@
 // TIFF through libtiff, read from and written to memory. Errors are collected
 // by a per-handle handler (nothing global is changed) and raised afterwards.
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <memory>
 
 #include "platform/graphics/CodecDetail.h"
+#include "platform/graphics/DrawingCodecs.h"
 
 namespace qor::codec {
 namespace {

@@ -66,6 +66,10 @@ browserTest('smooth controls page', async (t, browser) => {
   page.on('response', (r) => {
     if (r.url().includes('/callback')) replies.push(r.text().catch(() => ''));
   });
+  // The drawing libraries are opened by the first drawing, not at start:
+  // the main page needs none of them.
+  const mapped = (lib) => fs.readFileSync(`/proc/${server.child.pid}/maps`, 'utf8').includes(lib);
+  assert.ok(!mapped('libcairo') && !mapped('libpango'), 'drawing libraries loaded before the first drawing');
   await submitted(page, () => page.click(`#${MENU}it21`));
 
   await t.test('the page shows the four controls as pictures of their sizes', async () => {
@@ -76,6 +80,7 @@ browserTest('smooth controls page', async (t, browser) => {
         return [img.naturalWidth, img.naturalHeight];
       }, id), [w, h], id);
     }
+    assert.ok(mapped('libcairo') && mapped('libpango'));
     // All four fit a 1280x800 window beside the frames, with no scrolling.
     for (const id of [LABEL, LED, GAUGE, TIMELINE]) {
       const box = await page.evaluate((i) => {

@@ -1,0 +1,65 @@
+#pragma once
+// The functions of Pango, fontconfig and FreeType that the drawing layer calls, each
+// through an address looked up on first use. The libraries' headers are
+// included here, before the names are defined, so that their declarations
+// keep the plain names; a unit includes none of them after this file.
+// A function called but not listed here fails the link.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <pango/pangocairo.h>
+
+#include "platform/graphics/DrawingLibraries.h"
+
+#define FT_Done_Face QOR_DRAWING_FUNCTION(FT_Done_Face)
+#define FT_Done_FreeType QOR_DRAWING_FUNCTION(FT_Done_FreeType)
+#define FT_Init_FreeType QOR_DRAWING_FUNCTION(FT_Init_FreeType)
+#define FT_Load_Char QOR_DRAWING_FUNCTION(FT_Load_Char)
+#define FT_New_Face QOR_DRAWING_FUNCTION(FT_New_Face)
+#define FT_Set_Char_Size QOR_DRAWING_FUNCTION(FT_Set_Char_Size)
+#define FcConfigDestroy QOR_DRAWING_FUNCTION(FcConfigDestroy)
+#define FcConfigSubstitute QOR_DRAWING_FUNCTION(FcConfigSubstitute)
+#define FcDefaultSubstitute QOR_DRAWING_FUNCTION(FcDefaultSubstitute)
+#define FcFontList QOR_DRAWING_FUNCTION(FcFontList)
+#define FcFontMatch QOR_DRAWING_FUNCTION(FcFontMatch)
+#define FcFontSetDestroy QOR_DRAWING_FUNCTION(FcFontSetDestroy)
+#define FcInitLoadConfigAndFonts QOR_DRAWING_FUNCTION(FcInitLoadConfigAndFonts)
+#define FcObjectSetBuild QOR_DRAWING_FUNCTION(FcObjectSetBuild)
+#define FcObjectSetDestroy QOR_DRAWING_FUNCTION(FcObjectSetDestroy)
+#define FcPatternAddInteger QOR_DRAWING_FUNCTION(FcPatternAddInteger)
+#define FcPatternAddString QOR_DRAWING_FUNCTION(FcPatternAddString)
+#define FcPatternCreate QOR_DRAWING_FUNCTION(FcPatternCreate)
+#define FcPatternDestroy QOR_DRAWING_FUNCTION(FcPatternDestroy)
+#define FcPatternGetInteger QOR_DRAWING_FUNCTION(FcPatternGetInteger)
+#define FcPatternGetString QOR_DRAWING_FUNCTION(FcPatternGetString)
+#define g_object_unref QOR_DRAWING_FUNCTION(g_object_unref)
+#define pango_attr_list_insert QOR_DRAWING_FUNCTION(pango_attr_list_insert)
+#define pango_attr_list_new QOR_DRAWING_FUNCTION(pango_attr_list_new)
+#define pango_attr_list_unref QOR_DRAWING_FUNCTION(pango_attr_list_unref)
+#define pango_attr_strikethrough_new QOR_DRAWING_FUNCTION(pango_attr_strikethrough_new)
+#define pango_attr_underline_new QOR_DRAWING_FUNCTION(pango_attr_underline_new)
+#define pango_cairo_context_set_font_options QOR_DRAWING_FUNCTION(pango_cairo_context_set_font_options)
+#define pango_cairo_create_layout QOR_DRAWING_FUNCTION(pango_cairo_create_layout)
+#define pango_cairo_layout_path QOR_DRAWING_FUNCTION(pango_cairo_layout_path)
+#define pango_cairo_show_layout QOR_DRAWING_FUNCTION(pango_cairo_show_layout)
+#define pango_font_description_free QOR_DRAWING_FUNCTION(pango_font_description_free)
+#define pango_font_description_new QOR_DRAWING_FUNCTION(pango_font_description_new)
+#define pango_font_description_set_absolute_size QOR_DRAWING_FUNCTION(pango_font_description_set_absolute_size)
+#define pango_font_description_set_family QOR_DRAWING_FUNCTION(pango_font_description_set_family)
+#define pango_font_description_set_style QOR_DRAWING_FUNCTION(pango_font_description_set_style)
+#define pango_font_description_set_weight QOR_DRAWING_FUNCTION(pango_font_description_set_weight)
+#define pango_layout_context_changed QOR_DRAWING_FUNCTION(pango_layout_context_changed)
+#define pango_layout_get_baseline QOR_DRAWING_FUNCTION(pango_layout_get_baseline)
+#define pango_layout_get_context QOR_DRAWING_FUNCTION(pango_layout_get_context)
+#define pango_layout_get_extents QOR_DRAWING_FUNCTION(pango_layout_get_extents)
+#define pango_layout_get_line_count QOR_DRAWING_FUNCTION(pango_layout_get_line_count)
+#define pango_layout_get_pixel_extents QOR_DRAWING_FUNCTION(pango_layout_get_pixel_extents)
+#define pango_layout_set_alignment QOR_DRAWING_FUNCTION(pango_layout_set_alignment)
+#define pango_layout_set_attributes QOR_DRAWING_FUNCTION(pango_layout_set_attributes)
+#define pango_layout_set_ellipsize QOR_DRAWING_FUNCTION(pango_layout_set_ellipsize)
+#define pango_layout_set_font_description QOR_DRAWING_FUNCTION(pango_layout_set_font_description)
+#define pango_layout_set_height QOR_DRAWING_FUNCTION(pango_layout_set_height)
+#define pango_layout_set_single_paragraph_mode QOR_DRAWING_FUNCTION(pango_layout_set_single_paragraph_mode)
+#define pango_layout_set_text QOR_DRAWING_FUNCTION(pango_layout_set_text)
+#define pango_layout_set_width QOR_DRAWING_FUNCTION(pango_layout_set_width)
+#define pango_layout_set_wrap QOR_DRAWING_FUNCTION(pango_layout_set_wrap)
