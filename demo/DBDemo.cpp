@@ -14,6 +14,12 @@ std::string& FolderOverride() {
     return folder;
 }
 
+std::mutex gReadyMutex;
+std::shared_future<void>& Ready() {
+    static std::shared_future<void> ready;
+    return ready;
+}
+
 }  // namespace
 
 std::string DemoDataFolder() {
@@ -38,7 +44,18 @@ std::string DemoConnectionString(std::string_view fileName) {
            DemoDataFolder() + std::string(fileName);
 }
 
+void SetDemoDatabasesReady(std::shared_future<void> ready) {
+    std::lock_guard lock(gReadyMutex);
+    Ready() = std::move(ready);
+}
+
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName) {
+    std::shared_future<void> ready;
+    {
+        std::lock_guard lock(gReadyMutex);
+        ready = Ready();
+    }
+    if (ready.valid()) ready.wait();
     Connection.SetConnectionString(DemoConnectionString(fileName));
 }
 

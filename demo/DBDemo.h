@@ -1,6 +1,7 @@
 #pragma once
 // What the database pages share: where the demonstration databases lie, the
 // connection string every data page sets, and the navigator's settings.
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,11 @@ void SetDemoDataFolder(std::string folder);
 // "Provider=...;Data Source= " + the data folder + file name.
 std::string DemoConnectionString(std::string_view fileName);
 // Sets the connection string for the file (nothing else of the
-// connection changes).
+// connection changes), once the databases are ready.
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName);
+// The program prepares the databases while its server starts (the first
+// page needs none of them); connections wait for that to end.
+void SetDemoDatabasesReady(std::shared_future<void> ready);
 
 inline constexpr const char* kConfirmDelete = "Are you sure you want to delete this record?";
 inline constexpr const char* kConfirmPost = "Are you sure you want to update this record?";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <future>
 
+#include "demo/DBDemo.h"
 #include "demo/GridDemo.h"
 #include "demo/TopFrame.h"
 #include "demo/Units.h"
@@ -13,17 +14,24 @@
 
 int main(int argc, char** argv) {
     qor::InitializeDemoUnits();
-    try {
-        qor::EnsureDemoDatabases(qor::DemoAppPath());
-    } catch (const qor::Exception& e) {
-        // The server still runs; the database pages report the error when
-        // they open.
-        std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
-    }
-    // The banner every page shows is converted while the server starts.
+    // The databases and the banner every page shows are made ready while the
+    // server starts: the first page needs neither, and the database pages
+    // wait for theirs.
+    const auto prepareDatabases = [] {
+        try {
+            qor::EnsureDemoDatabases(qor::DemoAppPath());
+        } catch (const qor::Exception& e) {
+            // The server still runs; the database pages report the error
+            // when they open.
+            std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
+        }
+    };
+    const std::shared_future<void> databases = std::async(std::launch::async, prepareDatabases).share();
+    qor::SetDemoDatabasesReady(databases);
     auto banner = std::async(std::launch::async, qor::PrepareTopFramePicture);
     const int rc = qor::RunStandalone(argc, argv);
     banner.wait();
+    databases.wait();
     qor::FinalizeDemoUnits();
     return rc;
 }

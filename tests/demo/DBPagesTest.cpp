@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/DBDemo.h"
@@ -201,6 +203,28 @@ TEST_F(DBPagesTest, TwoSessionsPostDifferentRowsWhileBothEdit) {
     EXPECT_EQ(test::TestApp::AlertOf(other.Submit(kNavigator, "Post")), "");
     EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Post")), "");
     EXPECT_EQ(Db("select [Length (cm)] from biolife order by rowid limit 2"), "11.0\n22.0");
+}
+
+// The program prepares the databases while its server starts: a page
+// opened before that ends waits for it, and then shows the data.
+TEST_F(DBPagesTest, APageOpenedWhileTheDatabasesAreMadeReadyWaitsForThem) {
+    const std::string kept = DemosFile() + ".kept";
+    std::filesystem::rename(DemosFile(), kept);
+    std::promise<void> ready;
+    SetDemoDatabasesReady(ready.get_future().share());
+    struct Reset {
+        ~Reset() { SetDemoDatabasesReady({}); }
+    } reset;
+    std::thread preparer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::filesystem::rename(kept, DemosFile());
+        ready.set_value();
+    });
+    std::string page;
+    auto* form = Open<TformDBGrid>(28, &page);
+    preparer.join();
+    ASSERT_NE(form, nullptr);
+    EXPECT_THAT(page, ::testing::HasSubstr(Db("select [Species Name] from biolife order by rowid limit 1")));
 }
 
 TEST_F(DBPagesTest, AMissingDatabaseAlertsAndTheSessionKeepsItsPage) {
