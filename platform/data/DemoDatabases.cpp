@@ -242,16 +242,30 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
     return true;
 }
 
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kDemoDatabases[] = {{kDemosDatabase, kDemosScript},
+                                                                            {kCarsDatabase, kCarsScript}};
+
+std::string DemoDatabaseFile(const std::string& folder, std::string_view jetName) {
+    TADOConnection c;
+    c.SetConnectionString("Data Source=" + (fs::path(folder) / std::string(jetName)).string());
+    return c.DatabaseFile();
+}
+
+}  // namespace
+
+void CreateDemoDatabases(const std::string& folder) {
+    for (const auto& [db, script] : kDemoDatabases) CreateDatabaseIfAbsent(DemoDatabaseFile(folder, db), script);
+}
+
+void LimitDemoDatabases(const std::string& folder) {
+    for (const auto& [db, script] : kDemoDatabases) LimitDemoDatabase(DemoDatabaseFile(folder, db));
+}
+
 void EnsureDemoDatabases(const std::string& folder) {
-    auto file = [&](std::string_view jetName) {
-        TADOConnection c;
-        c.SetConnectionString("Data Source=" + (fs::path(folder) / std::string(jetName)).string());
-        return c.DatabaseFile();
-    };
-    for (const auto& [db, script] : {std::pair{kDemosDatabase, kDemosScript}, std::pair{kCarsDatabase, kCarsScript}}) {
-        CreateDatabaseIfAbsent(file(db), script);
-        LimitDemoDatabase(file(db));
-    }
+    CreateDemoDatabases(folder);
+    LimitDemoDatabases(folder);
 }
 
 }  // namespace qor

@@ -30,8 +30,11 @@ inline constexpr std::int64_t kMaxDemoMemoCharacters = 4000;
 void LimitDemoDatabase(const std::string& path);
 
 // Both demonstration databases in `folder` (the program's folder), under the
-// SQLite names of kDemosDatabase and kCarsDatabase, with their limits.
+// SQLite names of kDemosDatabase and kCarsDatabase, with their limits: the
+// files (built when absent), then the limits.
 void EnsureDemoDatabases(const std::string& folder);
+void CreateDemoDatabases(const std::string& folder);
+void LimitDemoDatabases(const std::string& folder);
 
 // The picture of the fish with the given number, as stored: JPEG, GIF or
 // bitmap bytes by the number, one of them wrapped in an OLE object header.
