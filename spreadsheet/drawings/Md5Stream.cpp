@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "spreadsheet/file/Messages.h"
+#include "platform/rtl/Exception.h"
 
 namespace qor {
 
