@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,30 +50,54 @@ std::string ConvertPicture(std::string_view picture, TIWImageOutput output, int 
 
 // A static picture in its output format, with the digest of those bytes,
 // made once: the bytes never change where they lie, so where they lie, their
-// size and the output settings name the result. Past the bound a result is
-// not kept.
+// size and the output settings name the result. A caller that comes while the
+// result is being made waits for it instead of making it again. Past the
+// bound a result is not kept.
 struct TStaticPicture {
     // Empty for the original format (the bytes are the picture's own).
     std::string converted;
     TSha256Digest digest;
 };
 
-std::shared_ptr<const TStaticPicture> StaticPictureOutput(std::string_view picture, TIWImageOutput output,
-                                                          int quality) {
-    using TKey = std::tuple<const char*, std::size_t, int, int>;
-    static std::mutex mutex;
-    static std::map<TKey, std::shared_ptr<const TStaticPicture>> made;
-    const TKey key{picture.data(), picture.size(), static_cast<int>(output), output == ioJPEG ? quality : 0};
-    {
-        std::lock_guard lock(mutex);
-        if (const auto it = made.find(key); it != made.end()) return it->second;
-    }
+using TStaticPictureResult = std::shared_ptr<const TStaticPicture>;
+
+TStaticPictureResult MakeStaticPicture(std::string_view picture, TIWImageOutput output, int quality) {
     auto result = std::make_shared<TStaticPicture>();
     if (output != ioOriginal) result->converted = ConvertPicture(picture, output, quality);
     result->digest = Sha256Digest(output != ioOriginal ? std::string_view(result->converted) : picture);
-    std::lock_guard lock(mutex);
-    if (made.size() < kMaxConvertedStaticPictures) made.emplace(key, result);
     return result;
+}
+
+TStaticPictureResult StaticPictureOutput(std::string_view picture, TIWImageOutput output, int quality) {
+    using TKey = std::tuple<const char*, std::size_t, int, int>;
+    static std::mutex mutex;
+    static std::map<TKey, std::shared_future<TStaticPictureResult>> made;
+    const TKey key{picture.data(), picture.size(), static_cast<int>(output), output == ioJPEG ? quality : 0};
+    std::promise<TStaticPictureResult> promise;
+    {
+        std::unique_lock lock(mutex);
+        if (const auto it = made.find(key); it != made.end()) {
+            const std::shared_future<TStaticPictureResult> pending = it->second;
+            lock.unlock();
+            return pending.get();
+        }
+        if (made.size() >= kMaxConvertedStaticPictures) {
+            lock.unlock();
+            return MakeStaticPicture(picture, output, quality);
+        }
+        made.emplace(key, promise.get_future().share());
+    }
+    try {
+        TStaticPictureResult result = MakeStaticPicture(picture, output, quality);
+        promise.set_value(result);
+        return result;
+    } catch (...) {
+        // Those waiting get the error; a later caller tries again.
+        promise.set_exception(std::current_exception());
+        std::lock_guard lock(mutex);
+        made.erase(key);
+        throw;
+    }
 }
 
 }  // namespace

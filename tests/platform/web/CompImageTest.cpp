@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "CompTestUtil.h"
 #include "platform/web/IWCompImage.h"
 #include "testenv/TestApp.h"
@@ -100,6 +104,47 @@ TEST(StdImage, StaticPictureIsSharedAndServedAsACopyWouldBe) {
     TIWImage image;
     EXPECT_THROW(image.SetStaticPicture("not a picture"), EInvalidGraphic);
     EXPECT_TRUE(image.Picture().empty());
+}
+
+// Sessions that ask for a static picture while it is being made wait for
+// it: every one gets the picture a copy gives. A picture that cannot be made
+// fails for every one of them, and again for the next.
+TEST(StdImage, StaticPictureAskedOnManyThreadsAtOnceIsTheSameForAll) {
+    static const std::string kStatic = SamplePng();
+    static const std::string kBroken = "not a picture";
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            ++waiting;
+            while (waiting.load() < kThreads) std::this_thread::yield();
+            TIWImage::PrepareStaticPicture(kStatic, ioJPEG, 61);
+            try {
+                TIWImage::PrepareStaticPicture(kBroken, ioJPEG, 61);
+            } catch (const EInvalidGraphic&) {
+                ++failed;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), kThreads);
+    EXPECT_THROW(TIWImage::PrepareStaticPicture(kBroken, ioJPEG, 61), EInvalidGraphic);
+    std::vector<std::string> served;
+    for (const bool shared : {false, true}) {
+        TestApp app;
+        auto* form = app.CreateForm<TImageForm>();
+        app.InSession([&] {
+            if (shared)
+                form->Image1->SetStaticPicture(kStatic);
+            else
+                form->Image1->SetPicture(kStatic);
+            form->Image1->SetOutputType(ioJPEG);
+            form->Image1->SetJpegQuality(61);
+            return 0;
+        });
+        served.push_back(ServedCacheFile(app, AttrOf(StartTagWithId(app.RenderPage(), "IMAGE1_IMG"), "src")));
+    }
+    EXPECT_EQ(served[1], served[0]);
 }
 
 TEST(StdImage, BrokenPictureRaisesAndKeepsTheOldOne) {
