@@ -48,6 +48,9 @@ constexpr std::size_t kLoggedLineBytes = 2048;
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 // A probe handler not run within this time means every thread is busy.
 constexpr auto kStallTime = std::chrono::milliseconds(50);
+// The core threads after the first are made when a second connection comes,
+// or after this long.
+constexpr auto kPoolDelay = std::chrono::seconds(1);
 // Spare threads leave one by one after this long without a stall.
 constexpr auto kCalmTime = std::chrono::seconds(2);
 // A spare thread looks whether it is still wanted at least this often.
@@ -255,6 +258,10 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     std::mutex spareMutex;
     std::condition_variable monitorCv;
     bool monitorStop = false;
+    // Connections accepted so far, and whether the core threads after the
+    // first are wanted yet.
+    std::atomic<std::size_t> accepted{0};
+    std::atomic<bool> poolWanted{false};
     std::vector<TSpare> spares;
     std::atomic<int> sparesWanted{0};
     std::atomic<int> sparesRunning{0};
@@ -887,6 +894,12 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ignored);
     // Replies are first written without waiting (see Send).
     socket.non_blocking(true, ignored);
+    // One connection is served by one thread at a time: the second brings
+    // the rest of the pool.
+    if (accepted.fetch_add(1) + 1 >= 2 && !poolWanted.exchange(true)) {
+        std::lock_guard lock(spareMutex);
+        monitorCv.notify_all();
+    }
     auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(address));
     if (Admit(c))
         c->Start();
@@ -939,7 +952,7 @@ void THttpServer::Impl::RunThread() {
     }
 }
 
-int THttpServer::Start(const std::string& host, int port) {
+int THttpServer::Start(const std::string& host, int port, const Listening& listening) {
     Impl& s = *impl_;
     if (s.started) throw EInvalidOperation("The server is already running.");
     beast::error_code ec;
@@ -959,34 +972,47 @@ int THttpServer::Start(const std::string& host, int port) {
     const int bound = s.acceptor.local_endpoint(ec).port();
     s.started = true;
     s.guard.emplace(s.ioc.get_executor());
+    s.accepted = 0;
+    s.poolWanted = false;
     s.Accept();
     int threads = s.limits.ioThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < threads; ++i) s.coreTids.push_back(std::make_shared<std::atomic<pid_t>>(0));
     s.threads.resize(static_cast<std::size_t>(threads));
-    // The first thread starts the others, so that the caller goes on (and a
-    // first request is served) without waiting for each thread's creation.
-    // Stop joins the first before the others: by then it has made them.
-    s.threads[0] = std::thread([this, threads] {
-        Impl& self = *impl_;
-        self.coreTids[0]->store(gettid());
+    // The first thread serves at once; the monitor makes the others once a
+    // second connection comes (or a moment later), so that neither the
+    // caller nor a first visitor waits for their creation: on a virtual
+    // machine a thread costs a few hundred microseconds to make, and more to
+    // the threads already running. Stop joins the monitor before the others:
+    // by then it has made them or never will.
+    s.threads[0] = std::thread([this] {
+        impl_->coreTids[0]->store(gettid());
+        impl_->RunThread();
+    });
+    if (listening) listening(bound);
+    s.monitorStop = false;
+    s.monitor = std::thread([self = impl_, threads] {
+        {
+            std::unique_lock lock(self->spareMutex);
+            self->monitorCv.wait_for(lock, kPoolDelay,
+                                     [&self] { return self->monitorStop || self->poolWanted.load(); });
+            if (self->monitorStop) return;
+        }
         for (int i = 1; i < threads; ++i) {
-            const std::shared_ptr<std::atomic<pid_t>> tid = self.coreTids[static_cast<std::size_t>(i)];
+            const std::shared_ptr<std::atomic<pid_t>> tid = self->coreTids[static_cast<std::size_t>(i)];
             try {
-                self.threads[static_cast<std::size_t>(i)] = std::thread([&self, tid] {
+                self->threads[static_cast<std::size_t>(i)] = std::thread([raw = self.get(), tid] {
                     tid->store(gettid());
-                    self.RunThread();
+                    raw->RunThread();
                 });
             } catch (const std::system_error& e) {
                 // Out of threads: the ones made serve.
-                self.Log(LogTime() + " error: " + LogSafe(e.what()));
+                self->Log(LogTime() + " error: " + LogSafe(e.what()));
                 break;
             }
         }
-        self.RunThread();
+        self->Monitor();
     });
-    s.monitorStop = false;
-    s.monitor = std::thread([self = impl_] { self->Monitor(); });
     return bound;
 }
 

@@ -113,8 +113,13 @@ public:
     THttpServer& operator=(const THttpServer&) = delete;
 
     void SetLog(LogSink sink, LogPath path);
+    // Called with the bound port once the socket listens and the first
+    // thread serves, before the other threads are made (they come when it
+    // returns: it is for short work that the first requests may need).
+    using Listening = std::function<void(int port)>;
+
     // Binds (port 0 picks a free one) and serves; answers the bound port.
-    int Start(const std::string& host, int port);
+    int Start(const std::string& host, int port, const Listening& listening = {});
     // Closes every connection, waits for the workers, stops the I/O threads.
     void Stop();
 

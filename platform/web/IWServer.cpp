@@ -399,7 +399,7 @@ std::size_t TIWServer::SessionCount() const {
 std::size_t TIWServer::ConnectionCount() const { return impl_->http ? impl_->http->ConnectionCount() : 0; }
 std::size_t TIWServer::HeldReplyBytes() const { return impl_->http ? impl_->http->HeldReplyBytes() : 0; }
 
-int TIWServer::Start(const std::string& host, int port) {
+int TIWServer::Start(const std::string& host, int port, const std::function<void(int port)>& listening) {
     Impl& s = *impl_;
     if (s.started) throw EInvalidOperation("The server is already running.");
     AddInternalFile("IW_JS_IWCORE", "/js/IWCore.js");
@@ -439,18 +439,22 @@ int TIWServer::Start(const std::string& host, int port) {
     if (gLogRequests)
         s.http->SetLog([](std::string_view line) { WriteLogLine(line); },
                        [](std::string_view p) { return LogPath(p); });
+    // Requests may come as soon as the socket listens (`listening` is
+    // called while the first thread serves): what they use is set first.
+    s.stopping = false;
+    TIWServerControllerBase* const previous = GServerController();
+    SetGServerController(&s.controller);
     try {
-        s.port = s.http->Start(host, port);
+        s.port = s.http->Start(host, port, listening);
     } catch (...) {
         s.http.reset();
+        if (GServerController() == &s.controller) SetGServerController(previous);
         fs::remove_all(s.cacheRoot, ec);
         if (s.cacheLock >= 0) close(s.cacheLock);
         s.cacheLock = -1;
         throw;
     }
     s.started = true;
-    s.stopping = false;
-    SetGServerController(&s.controller);
     // One service thread runs both periodic tasks, each at its own
     // interval: one thread fewer to create before the first request.
     s.serviceThread = std::thread([this] {
@@ -890,7 +894,7 @@ void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std:
     }
 }
 
-int RunStandalone(int argc, char** argv) {
+int RunStandalone(int argc, char** argv, const std::function<void()>& whileServing) {
     std::string host = "0.0.0.0";
     int port = -1;
     std::string filesDir;
@@ -943,16 +947,20 @@ int RunStandalone(int argc, char** argv) {
     std::unique_ptr<TIWServerControllerBase> controller = TIWServerControllerBase::CreateServerController();
     TIWServer server(*controller);
     if (!filesDir.empty()) server.SetFilesDir(filesDir);
-    int bound = 0;
+    // The address is printed as soon as the first thread serves; the other
+    // threads are made while the first client connects.
+    const auto listening = [&](int bound) {
+        std::printf("%s serving http://%s:%d/\n", controller->AppName().c_str(),
+                    host == "0.0.0.0" ? "localhost" : host.c_str(), bound);
+        std::fflush(stdout);
+        if (whileServing) whileServing();
+    };
     try {
-        bound = server.Start(host, port < 0 ? controller->Port() : port);
+        server.Start(host, port < 0 ? controller->Port() : port, listening);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
     }
-    std::printf("%s serving http://%s:%d/\n", controller->AppName().c_str(),
-                host == "0.0.0.0" ? "localhost" : host.c_str(), bound);
-    std::fflush(stdout);
     int sig = 0;
     sigwait(&signals, &sig);
     server.Stop();

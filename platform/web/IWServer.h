@@ -34,7 +34,9 @@ public:
 
     // Binds host:port (0 picks a free port) and serves on background
     // threads; answers the bound port. Raises when the port cannot be bound.
-    int Start(const std::string& host, int port);
+    // `listening` gets the port as soon as the socket listens and the first
+    // thread serves, before the other threads are made.
+    int Start(const std::string& host, int port, const std::function<void(int port)>& listening = {});
     // Stops serving, frees every session and removes the cache folders.
     void Stop();
     int BoundPort() const;
@@ -91,7 +93,10 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out);
 // The program's entry: parses --port, --host (default 0.0.0.0, every
 // address), --files-dir and --quiet, starts the server with the registered
 // controller, prints the URL it serves and runs until SIGINT or SIGTERM;
-// answers the process exit code.
-int RunStandalone(int argc, char** argv);
+// answers the process exit code. `whileServing`, when given, runs on the
+// calling thread once the URL is printed, beside the first requests and
+// before the rest of the server's threads are made: short work that need
+// not hold up the first request.
+int RunStandalone(int argc, char** argv, const std::function<void()>& whileServing = {});
 
 }  // namespace qor

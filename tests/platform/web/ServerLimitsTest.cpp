@@ -807,5 +807,41 @@ TEST(HttpDeadlines, AStalledClientIsClosedInItsTimeAnActiveOneNever) {
     server.Stop();
 }
 
+// The server tells its port as soon as it listens, before its threads are
+// made: a client that connects and asks then is answered once they run; the
+// threads made after the first serve too (two requests that hold one each
+// leave a third answering).
+TEST(HttpStart, AClientThatConnectsWhenThePortIsToldIsServed) {
+    THttpLimits limits;
+    limits.ioThreads = 3;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    THttpServer server(limits, [released](const std::shared_ptr<THttpExchange>& x) {
+        if (x->Request().target == "/hold") released.wait();
+        THttpAnswer a;
+        a.body = "ok";
+        x->Answer(std::move(a));
+    });
+    std::optional<RawSocket> early;
+    int told = 0;
+    const int port = server.Start("127.0.0.1", 0, [&](int bound) {
+        told = bound;
+        early.emplace("127.0.14.1", bound);
+        EXPECT_TRUE(early->Send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n"));
+    });
+    EXPECT_EQ(told, port);
+    ASSERT_TRUE(early->Ok());
+    EXPECT_THAT(early->ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+    RawSocket h1("127.0.14.2", port), h2("127.0.14.3", port), other("127.0.14.4", port);
+    ASSERT_TRUE(h1.Send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(h2.Send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(other.Send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_THAT(other.ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+    release.set_value();
+    EXPECT_THAT(h1.ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+    EXPECT_THAT(h2.ReadUntil("ok"), ::testing::HasSubstr("200 OK"));
+    server.Stop();
+}
+
 }  // namespace
 }  // namespace qor
