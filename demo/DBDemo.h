@@ -21,8 +21,9 @@ std::string DemoConnectionString(std::string_view fileName);
 // Sets the connection string for the file (nothing else of the
 // connection changes), once the databases are ready.
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName);
-// The program prepares the databases while its server starts (the first
-// page needs none of them); connections wait for that to end.
+// What makes the databases ready (their limits), which connections wait
+// for: the program passes a deferred future, so that the first database
+// page makes them ready (the first page needs none of them).
 void SetDemoDatabasesReady(std::shared_future<void> ready);
 
 inline constexpr const char* kConfirmDelete = "Are you sure you want to delete this record?";

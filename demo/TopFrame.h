@@ -18,7 +18,8 @@ public:
 // Name of the embedded banner picture.
 inline constexpr const char* kBannerResource = "DEMOBANNER";
 
-// Converts the banner as every top frame shows it, ahead of the first page.
+// Converts the banner as every top frame shows it, once; a page that needs
+// it meanwhile waits for it.
 void PrepareTopFramePicture();
 
 }  // namespace qor

@@ -14,9 +14,12 @@
 
 int main(int argc, char** argv) {
     qor::InitializeDemoUnits();
-    // A first start builds the databases before the server listens. Their
-    // limits and the banner every page shows are made ready while it starts:
-    // the first page needs neither, and the database pages wait for theirs.
+    // A first start builds the databases before the server listens. The
+    // banner every page shows is made as soon as the server serves, on this
+    // thread, beside the first request: no thread of its own (on a virtual
+    // machine a thread and the work beside it cost more than they save).
+    // The databases' limits are set by the first database page, which
+    // waits for them; the first page needs none.
     const auto unavailable = [](const qor::Exception& e) {
         // The server still runs; the database pages report the error when
         // they open.
@@ -36,12 +39,15 @@ int main(int argc, char** argv) {
             unavailable(e);
         }
     };
-    const std::shared_future<void> databases = std::async(std::launch::async, limit).share();
-    qor::SetDemoDatabasesReady(databases);
-    auto banner = std::async(std::launch::async, qor::PrepareTopFramePicture);
-    const int rc = qor::RunStandalone(argc, argv);
-    banner.wait();
-    databases.wait();
+    qor::SetDemoDatabasesReady(std::async(std::launch::deferred, limit).share());
+    const int rc = qor::RunStandalone(argc, argv, [] {
+        try {
+            qor::PrepareTopFramePicture();
+        } catch (const qor::Exception& e) {
+            // The page makes the picture itself and reports what fails.
+            std::fprintf(stderr, "The banner picture could not be made: %s\n", e.Message().c_str());
+        }
+    });
     qor::FinalizeDemoUnits();
     return rc;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -225,6 +226,29 @@ TEST_F(DBPagesTest, APageOpenedWhileTheDatabasesAreMadeReadyWaitsForThem) {
     preparer.join();
     ASSERT_NE(form, nullptr);
     EXPECT_THAT(page, ::testing::HasSubstr(Db("select [Species Name] from biolife order by rowid limit 1")));
+}
+
+// The program leaves the limits to be set after its first page; a database
+// page opened before that sets them itself, on its own thread, once.
+TEST_F(DBPagesTest, APageOpenedBeforeTheDatabasesAreMadeReadyMakesThemReady) {
+    const std::string kept = DemosFile() + ".kept";
+    std::filesystem::rename(DemosFile(), kept);
+    std::atomic<int> runs{0};
+    std::thread::id ranOn;
+    SetDemoDatabasesReady(std::async(std::launch::deferred, [&] {
+                              ++runs;
+                              ranOn = std::this_thread::get_id();
+                              std::filesystem::rename(kept, DemosFile());
+                          }).share());
+    struct Reset {
+        ~Reset() { SetDemoDatabasesReady({}); }
+    } reset;
+    std::string page;
+    ASSERT_NE(Open<TformDBGrid>(28, &page), nullptr);
+    EXPECT_THAT(page, ::testing::HasSubstr(Db("select [Species Name] from biolife order by rowid limit 1")));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    ASSERT_NE(Open<TformDBGrid>(28, &page), nullptr);
+    EXPECT_EQ(runs.load(), 1);
 }
 
 TEST_F(DBPagesTest, AMissingDatabaseAlertsAndTheSessionKeepsItsPage) {
