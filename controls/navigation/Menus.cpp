@@ -15,6 +15,12 @@
 #include "platform/web/Menus.h"
 
 namespace qor {
+
+struct TStaticMenuMarkup {
+    std::string key;
+    std::string markup;
+};
+
 namespace {
 
 using menutext::kEol;
@@ -33,7 +39,7 @@ constexpr std::size_t kSharedMenuMarkups = 256;
 // the same menu in every session); an entry lives while a menu holds it.
 struct TSharedMenuMarkups {
     std::mutex lock;
-    std::unordered_map<std::string, std::weak_ptr<const std::string>> byKey;
+    std::unordered_map<std::string, std::weak_ptr<const TStaticMenuMarkup>> byKey;
 };
 
 TSharedMenuMarkups& SharedMenuMarkups() {
@@ -41,22 +47,62 @@ TSharedMenuMarkups& SharedMenuMarkups() {
     return markups;
 }
 
-void AppendKeyNumber(std::string& key, long long n) {
-    char digits[24];
+// A key's parts: a number as its digits and ','; text as its length, ':'
+// and its bytes.
+std::string_view KeyNumber(char (&digits)[24], long long n) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    key.append(digits, end);
+    return {digits, static_cast<std::size_t>(end - digits)};
 }
 
-void AppendKeyPart(std::string& key, std::string_view part) {
-    AppendKeyNumber(key, static_cast<long long>(part.size()));
-    key += ':';
-    key += part;
-}
+// Builds a key.
+class TKeyBuilder {
+public:
+    explicit TKeyBuilder(std::size_t expected) { key_.reserve(expected); }
+    void Part(std::string_view part) {
+        char digits[24];
+        key_ += KeyNumber(digits, static_cast<long long>(part.size()));
+        key_ += ':';
+        key_ += part;
+    }
+    void Part(long long part) {
+        char digits[24];
+        key_ += KeyNumber(digits, part);
+        key_ += ',';
+    }
+    std::string Take() { return std::move(key_); }
 
-void AppendKeyPart(std::string& key, long long part) {
-    AppendKeyNumber(key, part);
-    key += ',';
-}
+private:
+    std::string key_;
+};
+
+// Checks parts against a key built before, without building another.
+class TKeyMatcher {
+public:
+    explicit TKeyMatcher(std::string_view key) : rest_(key) {}
+    void Part(std::string_view part) {
+        char digits[24];
+        Expect(KeyNumber(digits, static_cast<long long>(part.size())));
+        Expect(":");
+        Expect(part);
+    }
+    void Part(long long part) {
+        char digits[24];
+        Expect(KeyNumber(digits, part));
+        Expect(",");
+    }
+    bool Matched() const { return same_ && rest_.empty(); }
+
+private:
+    void Expect(std::string_view bytes) {
+        if (!same_ || !rest_.starts_with(bytes)) {
+            same_ = false;
+            return;
+        }
+        rest_.remove_prefix(bytes.size());
+    }
+    std::string_view rest_;
+    bool same_ = true;
+};
 
 }  // namespace
 
@@ -334,16 +380,15 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
     return h;
 }
 
-std::string TQorStaticMenu::MarkupKey(std::string_view asyncCall) const {
-    std::string key;
-    key.reserve(256 + static_cast<std::size_t>(items_.Count()) * 64);
-    AppendKeyPart(key, HTMLName());
-    AppendKeyPart(key, Font().FontFamily());
-    AppendKeyPart(key, Font().FontName());
-    AppendKeyPart(key, Font().Size());
-    AppendKeyPart(key, static_cast<long long>(Font().Color()));
-    AppendKeyPart(key, asyncCall);
-    AppendKeyPart(key, static_cast<bool>(OnClick) ? 1 : 0);
+template <class TKeySink>
+void TQorStaticMenu::WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) const {
+    sink.Part(HTMLName());
+    sink.Part(Font().FontFamily());
+    sink.Part(Font().FontName());
+    sink.Part(static_cast<long long>(Font().Size()));
+    sink.Part(static_cast<long long>(Font().Color()));
+    sink.Part(asyncCall);
+    sink.Part(static_cast<bool>(OnClick) ? 1LL : 0LL);
     for (const long long part : {static_cast<long long>(layout_),
                                  static_cast<long long>(itemHeight_),
                                  static_cast<long long>(color_),
@@ -367,28 +412,39 @@ std::string TQorStaticMenu::MarkupKey(std::string_view asyncCall) const {
                                  static_cast<long long>(fixedDirection_),
                                  static_cast<long long>(fixedFontColor_),
                                  static_cast<long long>(fixedBorderColor_)})
-        AppendKeyPart(key, part);
+        sink.Part(part);
     for (int i = 0; i < items_.Count(); ++i) {
         const TQorStaticMenuItem& item = *items_.Items(i);
-        AppendKeyPart(key, item.Caption());
-        AppendKeyPart(key, item.ClientClick());
-        AppendKeyPart(key, item.Fixed() ? 1 : 0);
+        sink.Part(item.Caption());
+        sink.Part(item.ClientClick());
+        sink.Part(item.Fixed() ? 1LL : 0LL);
     }
-    return key;
 }
 
-std::shared_ptr<const std::string> TQorStaticMenu::SharedMarkup(std::string_view asyncCall) {
+std::string TQorStaticMenu::MarkupKey(std::string_view asyncCall) const {
+    TKeyBuilder builder(256 + static_cast<std::size_t>(items_.Count()) * 64);
+    WriteMarkupKey(builder, asyncCall);
+    return builder.Take();
+}
+
+bool TQorStaticMenu::HasMarkupKey(std::string_view key, std::string_view asyncCall) const {
+    TKeyMatcher matcher(key);
+    WriteMarkupKey(matcher, asyncCall);
+    return matcher.Matched();
+}
+
+std::shared_ptr<const TStaticMenuMarkup> TQorStaticMenu::SharedMarkup(std::string_view asyncCall) {
     std::string key = MarkupKey(asyncCall);
     TSharedMenuMarkups& shared = SharedMenuMarkups();
     {
         const std::lock_guard<std::mutex> hold(shared.lock);
         const auto it = shared.byKey.find(key);
         if (it != shared.byKey.end())
-            if (std::shared_ptr<const std::string> markup = it->second.lock()) return markup;
+            if (std::shared_ptr<const TStaticMenuMarkup> markup = it->second.lock()) return markup;
     }
     // Rendered outside the lock; two sessions that race both render, and
     // the later one's copy is the one kept.
-    auto markup = std::make_shared<const std::string>(Markup(asyncCall));
+    auto markup = std::make_shared<const TStaticMenuMarkup>(TStaticMenuMarkup{key, Markup(asyncCall)});
     const std::lock_guard<std::mutex> hold(shared.lock);
     if (shared.byKey.size() >= kSharedMenuMarkups)
         std::erase_if(shared.byKey, [](const auto& entry) { return entry.second.expired(); });
@@ -412,9 +468,10 @@ std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentConte
     // More items than fit scroll inside the menu instead of spilling over
     // the controls below it.
     div->AddStringParam("style", "overflow-x:hidden;overflow-y:auto;");
-    // Held until the next render, so that later sessions find it.
-    markup_ = SharedMarkup(asyncCall);
-    div->Contents().AddSharedText(markup_);
+    // Held until the next render, so that later sessions find it. A menu
+    // that has not changed since its last render keeps it without a lookup.
+    if (!markup_ || !HasMarkupKey(markup_->key, asyncCall)) markup_ = SharedMarkup(asyncCall);
+    div->Contents().AddSharedText(std::shared_ptr<const std::string>(markup_, &markup_->markup));
     auto input = TIWHTMLTag::CreateTag("INPUT");
     input->AddStringParam("type", "hidden");
     input->AddStringParam("name", n);

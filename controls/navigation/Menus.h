@@ -29,6 +29,8 @@ namespace qor {
 class TStringList;
 class TQorStaticMenu;
 class TQorStaticMenuItems;
+// A static menu's markup with the key it was rendered for.
+struct TStaticMenuMarkup;
 
 enum TStaticMenuLayout { smlVertical, smlHorizontal };
 
@@ -198,8 +200,14 @@ private:
     // Everything Markup reads, as one string: menus with the same key share
     // one copy of their markup across sessions.
     std::string MarkupKey(std::string_view asyncCall) const;
+    // Writes the key's parts, in order, to a sink that builds or checks it.
+    template <class TKeySink>
+    void WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) const;
+    // True when `key` is the key the menu has now: checked part by part,
+    // without building it, on every render.
+    bool HasMarkupKey(std::string_view key, std::string_view asyncCall) const;
     // The markup, rendered only when its key is new to the process.
-    std::shared_ptr<const std::string> SharedMarkup(std::string_view asyncCall);
+    std::shared_ptr<const TStaticMenuMarkup> SharedMarkup(std::string_view asyncCall);
 
     TQorStaticMenuItems items_;
     TIWHTMLPictureCache pictureCache_;
@@ -227,7 +235,7 @@ private:
     TIWColor fixedFontColor_ = clBlack;
     TIWColor fixedBorderColor_ = clNone;
     // Keeps this menu's shared markup alive while the menu lives.
-    std::shared_ptr<const std::string> markup_;
+    std::shared_ptr<const TStaticMenuMarkup> markup_;
 };
 
 class TQorMainMenu : public TQorMenuControl {
