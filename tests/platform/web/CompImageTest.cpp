@@ -77,26 +77,31 @@ TEST(StdImage, PictureIsServedFromTheSessionCacheInItsOutputFormat) {
     EXPECT_GT(pix.Rgba[(15 * 40 + 38) * 4 + 2], 200);
 }
 
+// The picture as a fresh session's image serves it, kept as the caller's
+// bytes (`shared`) or as a copy; answers the served file's bytes.
+std::string ServedPicture(const std::string& picture, bool shared, TIWImageOutput output, int jpegQuality = 0) {
+    TestApp app;
+    auto* form = app.CreateForm<TImageForm>();
+    app.InSession([&] {
+        if (shared)
+            form->Image1->SetStaticPicture(picture);
+        else
+            form->Image1->SetPicture(picture);
+        form->Image1->SetOutputType(output);
+        if (jpegQuality > 0) form->Image1->SetJpegQuality(jpegQuality);
+        return 0;
+    });
+    EXPECT_EQ(form->Image1->Picture().data() == picture.data(), shared);
+    return ServedCacheFile(app, AttrOf(StartTagWithId(app.RenderPage(), "IMAGE1_IMG"), "src"));
+}
+
 TEST(StdImage, StaticPictureIsSharedAndServedAsACopyWouldBe) {
     // Bytes that outlive every control, as an embedded resource does.
     static const std::string kStatic = SamplePng();
     for (const TIWImageOutput output : {ioOriginal, ioJPEG, ioPNG, ioGIF}) {
         SCOPED_TRACE(static_cast<int>(output));
         std::vector<std::string> served;
-        for (const bool shared : {false, true, true}) {
-            TestApp app;
-            auto* form = app.CreateForm<TImageForm>();
-            app.InSession([&] {
-                if (shared)
-                    form->Image1->SetStaticPicture(kStatic);
-                else
-                    form->Image1->SetPicture(kStatic);
-                form->Image1->SetOutputType(output);
-                return 0;
-            });
-            EXPECT_EQ(form->Image1->Picture().data() == kStatic.data(), shared);
-            served.push_back(ServedCacheFile(app, AttrOf(StartTagWithId(app.RenderPage(), "IMAGE1_IMG"), "src")));
-        }
+        for (const bool shared : {false, true, true}) served.push_back(ServedPicture(kStatic, shared, output));
         // Converted once for both sessions, to the bytes a copy gives.
         EXPECT_EQ(served[1], served[0]);
         EXPECT_EQ(served[2], served[0]);
@@ -130,20 +135,7 @@ TEST(StdImage, StaticPictureAskedOnManyThreadsAtOnceIsTheSameForAll) {
     EXPECT_EQ(failed.load(), kThreads);
     EXPECT_THROW(TIWImage::PrepareStaticPicture(kBroken, ioJPEG, 61), EInvalidGraphic);
     std::vector<std::string> served;
-    for (const bool shared : {false, true}) {
-        TestApp app;
-        auto* form = app.CreateForm<TImageForm>();
-        app.InSession([&] {
-            if (shared)
-                form->Image1->SetStaticPicture(kStatic);
-            else
-                form->Image1->SetPicture(kStatic);
-            form->Image1->SetOutputType(ioJPEG);
-            form->Image1->SetJpegQuality(61);
-            return 0;
-        });
-        served.push_back(ServedCacheFile(app, AttrOf(StartTagWithId(app.RenderPage(), "IMAGE1_IMG"), "src")));
-    }
+    for (const bool shared : {false, true}) served.push_back(ServedPicture(kStatic, shared, ioJPEG, 61));
     EXPECT_EQ(served[1], served[0]);
 }
 
