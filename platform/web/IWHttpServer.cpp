@@ -895,8 +895,8 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     // Replies are first written without waiting (see Send).
     socket.non_blocking(true, ignored);
     // One connection is served by one thread at a time: the second brings
-    // the rest of the pool.
-    if (accepted.fetch_add(1) + 1 >= 2 && !poolWanted.exchange(true)) {
+    // the rest of the pool. Once it has, accepting counts nothing more.
+    if (!poolWanted.load(std::memory_order_relaxed) && accepted.fetch_add(1) + 1 >= 2 && !poolWanted.exchange(true)) {
         std::lock_guard lock(spareMutex);
         monitorCv.notify_all();
     }
