@@ -223,6 +223,12 @@ std::ptrdiff_t TEscherRecordList::IndexOf(const TEscherRecord* r) const {
     return -1;
 }
 
+std::ptrdiff_t TEscherRecordList::LastIndexOf(const TEscherRecord* r) const {
+    for (std::size_t i = FList.size(); i-- > 0;)
+        if (FList[i].get() == r) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
 void TEscherRecordList::Clear() {
     while (!FList.empty()) Delete(FList.size() - 1);
 }
@@ -551,7 +557,9 @@ TEscherRecord* TEscherContainerRecord::LastRecord() const {
 }
 
 void TEscherContainerRecord::RemoveChild(const TEscherRecord* aRecord) {
-    const std::ptrdiff_t i = FContainedRecords.IndexOf(aRecord);
+    // From the end: a sheet frees its notes last first, and their boxes lie
+    // at the end, so freeing many notes stays linear.
+    const std::ptrdiff_t i = FContainedRecords.LastIndexOf(aRecord);
     if (i >= 0) FContainedRecords.Delete(static_cast<std::size_t>(i));
 }
 

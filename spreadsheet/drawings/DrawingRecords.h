@@ -339,6 +339,8 @@ public:
     void Delete(std::size_t Index);
     std::unique_ptr<TEscherRecord> Extract(std::size_t Index);
     std::ptrdiff_t IndexOf(const TEscherRecord* r) const;
+    // The same, searched from the end (a record is in a list once).
+    std::ptrdiff_t LastIndexOf(const TEscherRecord* r) const;
     // Frees the records from the last to the first.
     void Clear();
     // Frees every record of the set, closing the gaps in one pass.
