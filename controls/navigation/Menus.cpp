@@ -90,6 +90,7 @@ public:
         Expect(KeyNumber(digits, part));
         Expect(",");
     }
+    bool Same() const { return same_; }
     bool Matched() const { return same_ && rest_.empty(); }
 
 private:
@@ -115,10 +116,22 @@ void TQorStaticMenuItem::SetCaption(std::string v) {
     if (collection_) collection_->Changed();
 }
 
+void TQorStaticMenuItem::SetClientClick(std::string v) {
+    if (clientClick_ == v) return;
+    clientClick_ = std::move(v);
+    if (collection_) collection_->Changed();
+}
+
+void TQorStaticMenuItem::SetFixed(bool v) {
+    if (fixed_ == v) return;
+    fixed_ = v;
+    if (collection_) collection_->Changed();
+}
+
 void TQorStaticMenuItem::Assign(const TQorStaticMenuItem& source) {
     if (&source == this) return;
-    clientClick_ = source.clientClick_;
-    fixed_ = source.fixed_;
+    SetClientClick(source.clientClick_);
+    SetFixed(source.fixed_);
     SetCaption(source.caption_);
 }
 
@@ -162,6 +175,7 @@ void TQorStaticMenuItems::Assign(const TQorStaticMenuItems& source) {
 }
 
 void TQorStaticMenuItems::Changed() {
+    ++version_;
     if (menu_) menu_->Invalidate();
 }
 
@@ -381,7 +395,7 @@ std::string TQorStaticMenu::Markup(std::string_view asyncCall) const {
 }
 
 template <class TKeySink>
-void TQorStaticMenu::WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) const {
+void TQorStaticMenu::WriteStyleKey(TKeySink& sink, std::string_view asyncCall) const {
     sink.Part(HTMLName());
     sink.Part(Font().FontFamily());
     sink.Part(Font().FontName());
@@ -413,6 +427,10 @@ void TQorStaticMenu::WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) 
                                  static_cast<long long>(fixedFontColor_),
                                  static_cast<long long>(fixedBorderColor_)})
         sink.Part(part);
+}
+
+template <class TKeySink>
+void TQorStaticMenu::WriteItemsKey(TKeySink& sink) const {
     for (int i = 0; i < items_.Count(); ++i) {
         const TQorStaticMenuItem& item = *items_.Items(i);
         sink.Part(item.Caption());
@@ -423,14 +441,22 @@ void TQorStaticMenu::WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) 
 
 std::string TQorStaticMenu::MarkupKey(std::string_view asyncCall) const {
     TKeyBuilder builder(256 + static_cast<std::size_t>(items_.Count()) * 64);
-    WriteMarkupKey(builder, asyncCall);
+    WriteStyleKey(builder, asyncCall);
+    WriteItemsKey(builder);
     return builder.Take();
 }
 
-bool TQorStaticMenu::HasMarkupKey(std::string_view key, std::string_view asyncCall) const {
+bool TQorStaticMenu::HasMarkupKey(std::string_view key, std::string_view asyncCall) {
     TKeyMatcher matcher(key);
-    WriteMarkupKey(matcher, asyncCall);
-    return matcher.Matched();
+    WriteStyleKey(matcher, asyncCall);
+    if (!matcher.Same()) return false;
+    // The rest of the key is the items' part, which the items had when they
+    // were last found to match it.
+    if (items_.Version() == markupItemsVersion_) return true;
+    WriteItemsKey(matcher);
+    if (!matcher.Matched()) return false;
+    markupItemsVersion_ = items_.Version();
+    return true;
 }
 
 std::shared_ptr<const TStaticMenuMarkup> TQorStaticMenu::SharedMarkup(std::string_view asyncCall) {
@@ -470,7 +496,10 @@ std::unique_ptr<TIWHTMLTag> TQorStaticMenu::RenderHTML(TIWBaseHTMLComponentConte
     div->AddStringParam("style", "overflow-x:hidden;overflow-y:auto;");
     // Held until the next render, so that later sessions find it. A menu
     // that has not changed since its last render keeps it without a lookup.
-    if (!markup_ || !HasMarkupKey(markup_->key, asyncCall)) markup_ = SharedMarkup(asyncCall);
+    if (!markup_ || !HasMarkupKey(markup_->key, asyncCall)) {
+        markup_ = SharedMarkup(asyncCall);
+        markupItemsVersion_ = items_.Version();
+    }
     div->Contents().AddSharedText(std::shared_ptr<const std::string>(markup_, &markup_->markup));
     auto input = TIWHTMLTag::CreateTag("INPUT");
     input->AddStringParam("type", "hidden");

@@ -13,6 +13,7 @@
 // and disabled items, built in the browser by the menu client script. A
 // click sends the item's path back, as a full submit (AutoCheck, then the
 // item's OnClick) or as a callback (OnAsyncMenuClick).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,10 +48,10 @@ public:
     void SetCaption(std::string v);
     // Script run in the browser when the item is clicked (not for fixed items).
     const std::string& ClientClick() const { return clientClick_; }
-    void SetClientClick(std::string v) { clientClick_ = std::move(v); }
+    void SetClientClick(std::string v);
     // A heading row: no hover, no selection, no click.
     bool Fixed() const { return fixed_; }
-    void SetFixed(bool v) { fixed_ = v; }
+    void SetFixed(bool v);
     // Free text for the application.
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string v) { tag_ = std::move(v); }
@@ -90,9 +91,12 @@ public:
     TQorStaticMenu* Menu() const { return menu_; }
     // Invalidates the owning menu.
     void Changed();
+    // Counts the changes of the list and of its items' markup.
+    std::uint64_t Version() const { return version_; }
 
 private:
     TQorStaticMenu* menu_;
+    std::uint64_t version_ = 0;
     std::vector<std::unique_ptr<TQorStaticMenuItem>> items_;
 };
 
@@ -200,12 +204,16 @@ private:
     // Everything Markup reads, as one string: menus with the same key share
     // one copy of their markup across sessions.
     std::string MarkupKey(std::string_view asyncCall) const;
-    // Writes the key's parts, in order, to a sink that builds or checks it.
+    // Write the key's parts, in order, to a sink that builds or checks it:
+    // the menu's own settings, then its items.
     template <class TKeySink>
-    void WriteMarkupKey(TKeySink& sink, std::string_view asyncCall) const;
+    void WriteStyleKey(TKeySink& sink, std::string_view asyncCall) const;
+    template <class TKeySink>
+    void WriteItemsKey(TKeySink& sink) const;
     // True when `key` is the key the menu has now: checked part by part,
-    // without building it, on every render.
-    bool HasMarkupKey(std::string_view key, std::string_view asyncCall) const;
+    // without building it, on every render. The items are checked only when
+    // they changed since the last check.
+    bool HasMarkupKey(std::string_view key, std::string_view asyncCall);
     // The markup, rendered only when its key is new to the process.
     std::shared_ptr<const TStaticMenuMarkup> SharedMarkup(std::string_view asyncCall);
 
@@ -236,6 +244,8 @@ private:
     TIWColor fixedBorderColor_ = clNone;
     // Keeps this menu's shared markup alive while the menu lives.
     std::shared_ptr<const TStaticMenuMarkup> markup_;
+    // The items' version that markup_ was last found to match.
+    std::uint64_t markupItemsVersion_ = 0;
 };
 
 class TQorMainMenu : public TQorMenuControl {

@@ -395,6 +395,13 @@ TEST(StaticMenu, KeptMarkupFollowsEveryChangeOfItemsStyleAndSelection) {
         {"caption", [](TQorStaticMenu& m) { m.Items()[1]->SetCaption("Other"); }},
         {"client click", [](TQorStaticMenu& m) { m.Items()[2]->SetClientClick("go()"); }},
         {"fixed item", [](TQorStaticMenu& m) { m.Items()[0]->SetFixed(true); }},
+        {"item assigned with its caption",
+         [](TQorStaticMenu& m) {
+             TQorStaticMenuItem source;
+             source.SetCaption(m.Items()[2]->Caption());
+             source.SetClientClick("go()");
+             m.Items()[2]->Assign(source);
+         }},
         {"item added", [](TQorStaticMenu& m) { m.Items().Add()->SetCaption("Item 4"); }},
         {"item deleted", [](TQorStaticMenu& m) { m.Items().Delete(3); }},
         {"font size", [](TQorStaticMenu& m) { m.Font().SetSize(14); }},
