@@ -658,7 +658,8 @@ void TConnection::Dispatch() {
     ++served_;
     http::request<http::string_body> msg = parser_->release();
     parser_.reset();
-    keepAlive_ = msg.keep_alive();
+    // The last request a connection may send is told so in its reply.
+    keepAlive_ = msg.keep_alive() && served_ < Limits().maxRequestsPerConnection;
     THttpRequest r;
     r.method = std::string(msg.method_string());
     r.target = std::string(msg.target());

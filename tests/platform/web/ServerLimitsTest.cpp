@@ -807,6 +807,34 @@ TEST(HttpDeadlines, AStalledClientIsClosedInItsTimeAnActiveOneNever) {
     server.Stop();
 }
 
+// A connection that has sent its most requests is told so in the last reply
+// and then closed, never dropped with a request unanswered.
+TEST(HttpKeepAlive, TheLastRequestOfAConnectionIsAnsweredWithClose) {
+    THttpLimits limits;
+    limits.maxRequestsPerConnection = 3;
+    limits.ioThreads = 1;
+    THttpServer server(limits, [](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        a.body = "ok";
+        x->Answer(std::move(a));
+    });
+    const int port = server.Start("127.0.0.1", 0);
+    RawSocket s("127.0.15.1", port);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(s.Send("GET /x HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const std::string reply = s.ReadUntil("ok");
+        EXPECT_THAT(reply, ::testing::HasSubstr("200 OK"));
+        if (i < 3)
+            EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("Connection: close")));
+        else
+            EXPECT_THAT(reply, ::testing::HasSubstr("Connection: close"));
+    }
+    char c;
+    EXPECT_EQ(read(s.Fd(), &c, 1), 0);
+    server.Stop();
+}
+
 // The server tells its port as soon as it listens, before its threads are
 // made: a client that connects and asks then is answered once they run; the
 // threads made after the first serve too (two requests that hold one each
