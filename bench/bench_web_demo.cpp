@@ -31,6 +31,7 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -105,6 +106,8 @@ public:
         if (pipe(out) != 0) std::exit(1);
         pid_ = fork();
         if (pid_ == 0) {
+            // A benchmark that stops early leaves no server running.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(out[1], 1);
             close(out[0]);
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -333,6 +336,24 @@ LoadResult RunLoad(const ServerProcess& server, std::vector<LoadConnection>& con
                         if (got > 0) {
                             c.in.append(buf, static_cast<std::size_t>(got));
                             continue;
+                        }
+                        const bool closed = got == 0 || errno == ECONNRESET;
+                        if (closed && c.in.empty()) {
+                            // Between replies the server may end a connection
+                            // that served its most requests: as a browser,
+                            // connect again and ask again.
+                            close(c.fd);
+                            c.fd = Connect(c.source, server.Port());
+                            if (c.fd < 0) {
+                                std::fprintf(stderr, "cannot connect again from %s\n", c.source.c_str());
+                                std::exit(1);
+                            }
+                            epoll_event again{};
+                            again.events = EPOLLIN;
+                            again.data.u64 = events[k].data.u64;
+                            epoll_ctl(ep, EPOLL_CTL_ADD, c.fd, &again);
+                            send(c);
+                            break;
                         }
                         if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                             std::fprintf(stderr, "the server closed a connection (%s)\n",
