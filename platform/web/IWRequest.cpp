@@ -24,6 +24,10 @@ std::string_view FieldValue(const std::vector<TIWField>& fields, std::string_vie
     return {};
 }
 
+// Up to this many posted fields are looked for control by control; more
+// are looked up in a list sorted by name.
+constexpr std::size_t kFieldsFoundInOrder = 4;
+
 // A posted value a control refused (or a part of it), as the page names it.
 struct TRefusal {
     TIWControl* control;
@@ -37,18 +41,33 @@ struct TRefusal {
 std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>& fields) {
     const std::vector<TIWControl*> controls = form.AllControls();
     for (TIWControl* c : controls) c->ClearInvalidation();
-    // Sorted by name: one block, where a hash map would take a node per
-    // control. Of equal names the first control wins.
+    // Of equal names the first control wins. A callback posts a field or
+    // two: those are looked for in the list as it is. More are looked up in
+    // a copy sorted by name: one block, where a hash map would take a node
+    // per control.
+    const bool few = fields.size() <= kFieldsFoundInOrder;
     std::vector<std::pair<std::string_view, TIWControl*>> byName;
-    byName.reserve(controls.size());
-    for (TIWControl* c : controls) byName.emplace_back(c->HTMLName(), c);
-    std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!few) {
+        byName.reserve(controls.size());
+        for (TIWControl* c : controls) byName.emplace_back(c->HTMLName(), c);
+        std::stable_sort(byName.begin(), byName.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto find = [&](std::string_view name) -> TIWControl* {
+        if (few) {
+            const auto it = std::find_if(controls.begin(), controls.end(),
+                                         [&](const TIWControl* c) { return c->HTMLName() == name; });
+            return it == controls.end() ? nullptr : *it;
+        }
+        const auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                                         [](const auto& e, std::string_view n) { return e.first < n; });
+        return it == byName.end() || it->first != name ? nullptr : it->second;
+    };
     std::vector<TRefusal> refusals;
     for (const auto& [name, value] : fields) {
-        const auto it = std::lower_bound(byName.begin(), byName.end(), std::string_view(name),
-                                         [](const auto& e, std::string_view n) { return e.first < n; });
-        if (it == byName.end() || it->first != name) continue;
-        TIWControl& c = *it->second;
+        TIWControl* const found = find(name);
+        if (!found) continue;
+        TIWControl& c = *found;
         c.TakeRefusedParts();
         try {
             c.SetValue(value);

@@ -120,6 +120,36 @@ public:
     }
 };
 
+// Each posted field reaches the control of its name, whether a request posts
+// a few fields or many; fields no control is named after are left alone.
+TEST(Framework, PostedFieldsReachTheirControlsFewOrMany) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> fields;
+        const char *a, *b, *c;
+    };
+    const Case cases[] = {
+        {"none", {}, "old A", "old B", ""},
+        {"one", {{"B", "b1"}}, "old A", "b1", ""},
+        {"a few, one unknown", {{"C", "c1"}, {"NOSUCH", "x"}, {"A", "a1"}}, "a1", "old B", "c1"},
+        {"many",
+         {{"X1", "x"}, {"C", "c2"}, {"X2", "x"}, {"B", "b2"}, {"X3", "x"}, {"A", "a2"}, {"X4", "x"}, {"Z", "z"}},
+         "a2",
+         "b2",
+         "c2"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestApp app;
+        auto* form = app.CreateForm<TLabelledPage>();
+        app.RenderPage();
+        app.Submit("NOSUCH", "", k.fields);
+        EXPECT_EQ(form->A->value, k.a);
+        EXPECT_EQ(form->B->value, k.b);
+        EXPECT_EQ(form->C->value, k.c);
+    }
+}
+
 // A refused value keeps the control's previous value and names the field
 // as the page labels it; the rest of the request goes on: other fields,
 // other controls' events, a page switch. Only the refused control's own
