@@ -515,14 +515,15 @@ std::string TQorCustomWebGrid::CachedPicture(const std::string& Key, TIPicture& 
                                              const std::function<std::string(const std::string&)>& make,
                                              const std::string& emptyText) {
     if (Picture.Empty()) return emptyText;
-    const std::string prefix = Key + ";";
+    // Lines are "key;markup"; looked up on every render of the pager.
     for (const std::string& line : FCache)
-        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+        if (line.size() > Key.size() && line[Key.size()] == ';' && line.compare(0, Key.size(), Key) == 0)
+            return line.substr(Key.size() + 1);
     // The file is named for the bytes' real format, whatever kind of
     // picture the caller asked for.
     const std::string url = PublishPicture(Picture);
     std::string result = make(url);
-    FCache.push_back(prefix + result);
+    FCache.push_back(Key + ";" + result);
     return result;
 }
 
