@@ -50,8 +50,7 @@ std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>&
     if (!few) {
         byName.reserve(controls.size());
         for (TIWControl* c : controls) byName.emplace_back(c->HTMLName(), c);
-        std::stable_sort(byName.begin(), byName.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     const auto find = [&](std::string_view name) -> TIWControl* {
         if (few) {

@@ -735,6 +735,13 @@ TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
     for (const Case& k : cases) fs::remove_all(tmp / k.name);
 }
 
+// A server's handler that answers every request "ok".
+void AnswerOk(const std::shared_ptr<THttpExchange>& x) {
+    THttpAnswer a;
+    a.body = "ok";
+    x->Answer(std::move(a));
+}
+
 // The HTTP layer's deadlines with short limits: a client that stalls in its
 // header, its body or between requests loses its connection once its time
 // is up and not before; a client that keeps talking keeps it for as long as
@@ -748,11 +755,7 @@ TEST(HttpDeadlines, AStalledClientIsClosedInItsTimeAnActiveOneNever) {
     limits.bodyGrace = milliseconds(400);
     limits.minBodyBytesPerSecond = 1u << 20;
     limits.ioThreads = 2;
-    THttpServer server(limits, [](const std::shared_ptr<THttpExchange>& x) {
-        THttpAnswer a;
-        a.body = "ok";
-        x->Answer(std::move(a));
-    });
+    THttpServer server(limits, AnswerOk);
     const int port = server.Start("127.0.0.1", 0);
     const std::string request = "GET /x HTTP/1.1\r\nHost: x\r\n\r\n";
     // Answers how long the server took to close a connection that stalled
@@ -813,11 +816,7 @@ TEST(HttpKeepAlive, TheLastRequestOfAConnectionIsAnsweredWithClose) {
     THttpLimits limits;
     limits.maxRequestsPerConnection = 3;
     limits.ioThreads = 1;
-    THttpServer server(limits, [](const std::shared_ptr<THttpExchange>& x) {
-        THttpAnswer a;
-        a.body = "ok";
-        x->Answer(std::move(a));
-    });
+    THttpServer server(limits, AnswerOk);
     const int port = server.Start("127.0.0.1", 0);
     RawSocket s("127.0.15.1", port);
     for (int i = 1; i <= 3; ++i) {
