@@ -960,6 +960,10 @@ int RunStandalone(int argc, char** argv, const std::function<void()>& whileServi
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
+    } catch (const std::exception& e) {
+        // From `whileServing`: the server is stopped, and the start fails.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
     int sig = 0;
     sigwait(&signals, &sig);

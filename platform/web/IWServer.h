@@ -96,7 +96,8 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out);
 // answers the process exit code. `whileServing`, when given, runs on the
 // calling thread once the URL is printed, beside the first requests and
 // before the rest of the server's threads are made: short work that need
-// not hold up the first request.
+// not hold up the first request. If it raises, the server stops and the
+// call answers 1.
 int RunStandalone(int argc, char** argv, const std::function<void()>& whileServing = {});
 
 }  // namespace qor

@@ -870,5 +870,30 @@ TEST(HttpStart, AClientThatConnectsWhenThePortIsToldIsServed) {
     server.Stop();
 }
 
+// Work run beside the first requests that fails ends the start with an
+// error and exit code 1, whatever it raised; the server is stopped first.
+TEST(HttpStart, WorkBesideTheFirstRequestsThatFailsEndsTheStart) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"the library's error", [] { throw EInvalidOperation("banner broken"); }},
+        {"another exception", [] { throw std::runtime_error("banner broken"); }},
+    };
+    // The child runs this test alone in a new process: the server's
+    // threads and a sanitizer's do not come through a fork.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto start = [&k] {
+            char name[] = "server", port[] = "--port", zero[] = "0", quiet[] = "--quiet";
+            char* argv[] = {name, port, zero, quiet, nullptr};
+            std::exit(RunStandalone(4, argv, k.fail));
+        };
+        EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), "banner broken");
+    }
+}
+
 }  // namespace
 }  // namespace qor
