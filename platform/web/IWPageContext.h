@@ -70,5 +70,7 @@ private:
 
 using TIWComponent40Context = TIWPageContext;
 using TIWBasePageContext = TIWPageContext;
+// One render context serves the page and its components.
+using TIWBaseHTMLComponentContext = TIWPageContext;
 
 }  // namespace qor
