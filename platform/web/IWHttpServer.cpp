@@ -1,6 +1,8 @@
 #include "platform/web/IWHttpServer.h"
 
+#include <linux/sockios.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -40,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 // A reply buffer larger than this is given back after its reply.
 constexpr std::size_t kNormalBufferBytes = 256u << 10;
+// Reply buffers each thread keeps for the replies it renders.
+constexpr std::size_t kPooledReplyBuffers = 4;
 // Bytes asked of the socket while waiting for a request to begin.
 constexpr std::size_t kFirstReadBytes = 4096;
 // Of a refused request line, this much at most goes to the log.
@@ -237,6 +241,7 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     Handler handler;
     LogSink log;
     LogPath logPath;
+    LogSink limitLog;
     net::io_context ioc;
     std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
     tcp::acceptor acceptor;
@@ -281,6 +286,9 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     // Reply bytes held for clients that have not taken them.
     std::size_t held = 0;
     std::unordered_map<std::string, std::size_t> heldPerAddress;
+    // Request body bytes in memory.
+    std::size_t bodies = 0;
+    std::unordered_map<std::string, std::size_t> bodiesPerAddress;
     // The table is nearly full: headers get less time.
     std::atomic<bool> pressed{false};
     bool stopping = false;
@@ -289,24 +297,110 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     void Accept();
     void OnAccept(beast::error_code ec, tcp::socket socket);
     // Takes a place for a connection; false past a cap or while stopping.
-    // At the cap, the connection that has waited longest for a complete
-    // request is closed to make room.
+    // At the cap, a connection that has waited longest for a complete
+    // header, or whose body stalls, is closed to make room.
     bool Admit(const std::shared_ptr<TConnection>& c);
     void Leave(TConnection* c, const std::string& address);
     void UpdatePressed() { pressed = static_cast<double>(total) >= limits.pressedShare * limits.maxConnections; }
     // Under the mutex: closes the connection that has waited longest for a
-    // complete request; false when none waits. The connections it looked at
-    // go to `release`, to be let go outside the mutex (the last reference
-    // leaves the table).
-    bool EvictOne(std::vector<std::shared_ptr<TConnection>>& release);
+    // complete header, or failing that one whose body stalls; false when
+    // none does. The connections it looked at go to `release`, to be let go
+    // outside the mutex (the last reference leaves the table).
+    bool EvictOne(std::vector<std::shared_ptr<TConnection>>& release, Clock::time_point now);
     // Takes `bytes` of held reply for the address; false past a cap.
     bool Hold(const std::string& address, std::size_t bytes);
     void Unhold(const std::string& address, std::size_t bytes);
+    // The same for request bodies in memory.
+    bool HoldBody(const std::string& address, std::size_t bytes);
+    void UnholdBody(const std::string& address, std::size_t bytes);
+    // "TIME ADDRESS closed: WHAT" (or "refused: WHAT").
+    void LogLimit(std::string_view address, std::string_view verb, std::string_view what) const {
+        if (!limitLog) return;
+        std::string line = LogTime();
+        line += ' ';
+        line += address;
+        line += ' ';
+        line += verb;
+        line += ": ";
+        line += what;
+        limitLog(line);
+    }
     void RunThread();
     void Log(std::string_view line) const {
         if (log) log(line);
     }
 };
+
+// Request body bytes taken from the server's budget, given back when the
+// body is let go (with its request, or with its connection).
+class TBodyHold {
+public:
+    TBodyHold() = default;
+    TBodyHold(const TBodyHold&) = delete;
+    TBodyHold& operator=(const TBodyHold&) = delete;
+    TBodyHold(TBodyHold&& o) noexcept
+        : server_(std::move(o.server_)), address_(std::move(o.address_)), bytes_(std::exchange(o.bytes_, 0)) {}
+    TBodyHold& operator=(TBodyHold&&) = delete;
+    ~TBodyHold() { Release(); }
+    // Grows the hold to `bytes`; false past a cap (the hold stays as it was).
+    bool GrowTo(const std::shared_ptr<THttpServer::Impl>& server, const std::string& address, std::size_t bytes) {
+        if (bytes <= bytes_) return true;
+        if (!server->HoldBody(address, bytes - bytes_)) return false;
+        if (!server_) {
+            server_ = server;
+            address_ = address;
+        }
+        bytes_ = bytes;
+        return true;
+    }
+    void Release() {
+        if (bytes_ > 0) server_->UnholdBody(address_, bytes_);
+        bytes_ = 0;
+    }
+
+private:
+    std::shared_ptr<THttpServer::Impl> server_;
+    std::string address_;
+    std::size_t bytes_ = 0;
+};
+
+// What a connection waits for, which says which limit closes it.
+enum class TConnectionPhase { Idle, Header, Body, Serving, Sending };
+
+namespace {
+
+// Reply buffers kept by each thread for the next reply rendered there, so
+// that a connection between requests holds none.
+std::vector<std::string>& ReplyBufferPool() {
+    thread_local std::vector<std::string> pool;
+    return pool;
+}
+
+std::string TakeReplyBuffer() {
+    auto& pool = ReplyBufferPool();
+    if (pool.empty()) return {};
+    std::string b = std::move(pool.back());
+    pool.pop_back();
+    return b;
+}
+
+void GiveReplyBuffer(std::string b) {
+    if (b.capacity() > kNormalBufferBytes || b.capacity() < kFirstReadBytes) return;
+    auto& pool = ReplyBufferPool();
+    if (pool.size() >= kPooledReplyBuffers) return;
+    b.clear();
+    pool.push_back(std::move(b));
+}
+
+// Bytes the socket holds that the client has not acknowledged (0 when the
+// system does not say): what a window's writes less these the client took.
+std::size_t UnsentBytes(tcp::socket& socket) {
+    int n = 0;
+    if (ioctl(socket.native_handle(), SIOCOUTQ, &n) != 0 || n < 0) return 0;
+    return static_cast<std::size_t>(n);
+}
+
+}  // namespace
 
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
@@ -314,16 +408,35 @@ public:
         : server_(std::move(server)), stream_(std::move(socket)), address_(std::move(address)) {}
     ~TConnection() {
         ReleaseHeld();
+        bodyHold_.Release();
         if (admitted_) server_->Leave(this, address_);
     }
     const std::string& Address() const { return address_; }
     void SetAdmitted() { admitted_ = true; }
 
-    // Since when the connection waits for a complete request (steady clock
-    // ticks; 0 while it is served).
+    // Since when the connection waits for a complete header (steady clock
+    // ticks; 0 once it has one).
     std::atomic<Clock::rep> waitingSince{0};
+    // Since when its body arrives (0 when none does), and bytes of it so far.
+    std::atomic<Clock::rep> bodySince{0};
+    std::atomic<std::size_t> bodyReceived{0};
+    // Bytes the connection holds of its own, as it last went idle.
+    std::atomic<std::size_t> footprint{0};
     // Closed to make room (under the server's mutex).
     bool evicted = false;
+
+    // May make room at the cap: it waits for a header, or its body, past the
+    // short header time, arrives below the minimum rate.
+    bool Evictable(Clock::time_point now) const {
+        if (evicted) return false;
+        if (waitingSince.load(std::memory_order_relaxed) != 0) return true;
+        const Clock::rep since = bodySince.load(std::memory_order_relaxed);
+        if (since == 0) return false;
+        const auto late = now - Clock::time_point(Clock::duration(since)) - Limits().pressedHeaderTimeout;
+        if (late <= Clock::duration::zero()) return false;
+        const double wanted = std::chrono::duration<double>(late).count() * Limits().minBodyBytesPerSecond;
+        return static_cast<double>(bodyReceived.load(std::memory_order_relaxed)) < wanted;
+    }
 
     const THttpLimits& Limits() const { return server_->limits; }
 
@@ -342,7 +455,6 @@ public:
     // On the connection's strand.
     void Write(THttpAnswer answer);
 
-    std::string TakeBuffer() { return std::move(spare_); }
     net::any_io_executor Executor() { return stream_.get_executor(); }
 
 private:
@@ -369,9 +481,47 @@ private:
     void OnDeadline() {
         deadlineArmed_ = false;
         if (deadline_ == Clock::time_point::max()) return;
-        if (Clock::now() < deadline_) return ArmDeadline(deadline_);
+        const auto now = Clock::now();
+        if (now < deadline_) return ArmDeadline(deadline_);
+        if (phase_ == TConnectionPhase::Sending && ReplyWindowKept(now)) return;
+        switch (phase_) {
+            case TConnectionPhase::Header:
+                server_->LogLimit(address_, "closed", "header time-out");
+                break;
+            case TConnectionPhase::Body:
+                server_->LogLimit(address_, "closed", "request body rate");
+                break;
+            case TConnectionPhase::Sending:
+                server_->LogLimit(address_, "closed", "reply rate");
+                break;
+            // The end of a kept-alive connection's wait is no limit struck.
+            case TConnectionPhase::Idle:
+            case TConnectionPhase::Serving:
+                break;
+        }
         // What waits on the client ends with an error and closes.
         Close();
+    }
+
+    // At the end of a reply's window: whether the client took the minimum
+    // in it (bytes that left the socket's queue); when it did, the next
+    // window begins.
+    bool ReplyWindowKept(Clock::time_point now) {
+        const std::size_t unsent = UnsentBytes(stream_.socket());
+        const std::uint64_t queued = unsent > windowUnsent_ ? unsent - windowUnsent_ : 0;
+        const std::uint64_t taken = windowBytes_ > queued ? windowBytes_ - queued : 0;
+        const auto window = Limits().replyWindow;
+        const auto wanted = static_cast<std::uint64_t>(static_cast<double>(Limits().minReplyBytesPerSecond) *
+                                                       std::chrono::duration<double>(window).count());
+        if (taken < wanted) return false;
+        StartReplyWindow(now);
+        return true;
+    }
+
+    void StartReplyWindow(Clock::time_point now) {
+        windowBytes_ = 0;
+        windowUnsent_ = UnsentBytes(stream_.socket());
+        SetDeadline(now + Limits().replyWindow);
     }
 
     // The header time-out, shorter while the table is nearly full.
@@ -384,11 +534,18 @@ private:
         if (served_ >= Limits().maxRequestsPerConnection) return Close();
         if (waitingSince.load(std::memory_order_relaxed) == 0)
             waitingSince.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        phase_ = served_ == 0 ? TConnectionPhase::Header : TConnectionPhase::Idle;
         // Bytes of the next request may already be here (pipelined): posted,
         // so that a reply written at once does not nest the next request in
         // its call.
         if (buffer_.size() > 0)
             return net::post(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+        // Between requests a connection keeps a small read buffer only.
+        if (buffer_.capacity() > kFirstReadBytes) buffer_.shrink_to_fit();
+        buffer_.prepare(kFirstReadBytes);
+        footprint.store(
+            sizeof(TConnection) + buffer_.capacity() + method_.capacity() + path_.capacity() + range_.capacity(),
+            std::memory_order_relaxed);
         const auto wait = served_ == 0 ? HeaderTimeout() : Limits().idleTimeout;
         SetDeadline(Clock::now() + (server_->pressed ? std::min(wait, HeaderTimeout()) : wait));
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
@@ -401,6 +558,7 @@ private:
 
     void ReadHeader() {
         started_ = Clock::now();
+        phase_ = TConnectionPhase::Header;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
@@ -437,8 +595,17 @@ private:
         const auto& h = parser_->get();
         if (const auto length = parser_->content_length(); length && *length > Limits().bodyLimit)
             return Fail(413, "Request too large");
+        // The body's memory is taken from the server's budget as it is
+        // reserved: its announced length at once, a chunked one as it grows.
+        if (!HoldBody()) return RefuseBody();
+        waitingSince.store(0, std::memory_order_relaxed);
         bodyStart_ = Clock::now();
         received_ = 0;
+        phase_ = TConnectionPhase::Body;
+        if (!parser_->is_done()) {
+            bodyReceived.store(0, std::memory_order_relaxed);
+            bodySince.store(bodyStart_.time_since_epoch().count(), std::memory_order_relaxed);
+        }
         if (!parser_->is_done() && EqualNoCase(h[http::field::expect], "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             SetDeadline(Clock::now() + HeaderTimeout());
@@ -461,7 +628,9 @@ private:
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                   self->received_ += n;
+                                  self->bodyReceived.store(self->received_, std::memory_order_relaxed);
                                   if (ec == http::error::body_limit) return self->Fail(413, "Request too large");
+                                  if (!ec && !self->HoldBody()) return self->RefuseBody();
                                   if (ec == beast::error::timeout || ec == net::error::eof ||
                                       ec == http::error::end_of_stream || ec == net::error::operation_aborted ||
                                       ec == net::error::connection_reset || ec == http::error::partial_message)
@@ -473,7 +642,18 @@ private:
 
     void Dispatch();
 
-    void Fail(unsigned status, std::string text) {
+    bool HoldBody() {
+        const std::size_t bytes =
+            std::max<std::size_t>(parser_->content_length().value_or(0), parser_->get().body().capacity());
+        return bytes == 0 || bodyHold_.GrowTo(server_, address_, bytes);
+    }
+
+    void RefuseBody() {
+        server_->LogLimit(address_, "refused", "request body budget");
+        Fail(503, "Server busy", {{"Retry-After", "10"}});
+    }
+
+    void Fail(unsigned status, std::string text, std::vector<std::pair<std::string, std::string>> headers = {}) {
         keepAlive_ = false;
         if (!parser_ || !parser_->is_header_done()) {
             // The request line as sent (the log escapes it), so that the
@@ -495,6 +675,7 @@ private:
         THttpAnswer a;
         a.status = status;
         a.body = std::move(text);
+        a.headers = std::move(headers);
         Write(std::move(a));
     }
 
@@ -503,8 +684,8 @@ private:
     template <class Body>
     void Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status,
               std::size_t inMemory = 0);
-    // Writes what the client did not take at once, closing the connection
-    // when a window passes with less than the minimum rate taken.
+    // Writes what the client did not take at once; the deadline closes the
+    // connection when a window passes with less than the minimum rate taken.
     template <class Body>
     void SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                   std::uint64_t bytes, unsigned status);
@@ -524,15 +705,16 @@ private:
     std::size_t served_ = 0;
     bool keepAlive_ = true;
     std::string method_, path_, range_;
-    // The reply buffer handed to the next request.
-    std::string spare_;
+    TConnectionPhase phase_ = TConnectionPhase::Header;
+    // The body being read, counted against the server's budget.
+    TBodyHold bodyHold_;
     std::shared_ptr<http::response<http::string_body>> stringReply_;
     bool admitted_ = false;
-    // Reply bytes this connection holds for its client, and the window its
-    // rate is measured over.
+    // Reply bytes this connection holds for its client; bytes written in the
+    // current window, and the socket's unsent bytes when it began.
     std::size_t held_ = 0;
-    Clock::time_point windowStart_;
     std::uint64_t windowBytes_ = 0;
+    std::size_t windowUnsent_ = 0;
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
     Clock::time_point deadline_ = Clock::time_point::max();
@@ -542,36 +724,53 @@ private:
 
 bool THttpServer::Impl::Admit(const std::shared_ptr<TConnection>& c) {
     std::vector<std::shared_ptr<TConnection>> release;
-    std::lock_guard lock(mutex);
-    if (stopping) return false;
-    const auto it = perAddress.try_emplace(c->Address(), 0).first;
-    if (it->second >= limits.maxConnectionsPerAddress) return false;
-    // A new visitor is taken: at the cap, the connection that has waited
-    // longest without a complete request makes room.
-    if (total - closing >= limits.maxConnections && !EvictOne(release)) {
-        if (it->second == 0) perAddress.erase(it);
-        return false;
+    std::string_view refused;
+    bool evictedOne = false;
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return false;
+        const auto it = perAddress.try_emplace(c->Address(), 0).first;
+        const auto now = Clock::now();
+        if (it->second >= limits.maxConnectionsPerAddress) {
+            refused = "connections per address";
+        } else if (total - closing >= limits.maxConnections) {
+            // A new visitor is taken when a connection that waits for its
+            // header, or whose body stalls, makes room.
+            evictedOne = EvictOne(release, now);
+            if (!evictedOne) refused = "connection cap";
+        }
+        if (!refused.empty()) {
+            if (it->second == 0) perAddress.erase(it);
+        } else {
+            ++it->second;
+            ++total;
+            peak = std::max(peak, total);
+            UpdatePressed();
+            live.emplace(c.get(), c);
+            c->SetAdmitted();
+        }
     }
-    ++it->second;
-    ++total;
-    peak = std::max(peak, total);
-    UpdatePressed();
-    live.emplace(c.get(), c);
-    c->SetAdmitted();
-    return true;
+    // The one evicted is the last looked at.
+    if (evictedOne) LogLimit(release.back()->Address(), "closed", "connection cap");
+    if (refused.empty()) return true;
+    LogLimit(c->Address(), "refused", refused);
+    return false;
 }
 
-bool THttpServer::Impl::EvictOne(std::vector<std::shared_ptr<TConnection>>& release) {
+bool THttpServer::Impl::EvictOne(std::vector<std::shared_ptr<TConnection>>& release, Clock::time_point now) {
     for (int look = 0; look < 2; ++look) {
         while (!evictable.empty()) {
             std::shared_ptr<TConnection> c = evictable.front().lock();
             evictable.pop_front();
             if (!c) continue;
-            release.push_back(c);
-            if (c->evicted || c->waitingSince.load(std::memory_order_relaxed) == 0) continue;
+            if (!c->Evictable(now)) {
+                release.insert(release.begin(), std::move(c));
+                continue;
+            }
             c->evicted = true;
             ++closing;
             net::post(c->Executor(), [c] { c->Close(); });
+            release.push_back(std::move(c));
             return true;
         }
         if (look > 0) break;
@@ -579,8 +778,9 @@ bool THttpServer::Impl::EvictOne(std::vector<std::shared_ptr<TConnection>>& rele
         // so that a flood of new visitors does not scan it each time.
         std::vector<std::pair<Clock::rep, std::weak_ptr<TConnection>>> found;
         for (const auto& [raw, weak] : live) {
+            if (!raw->Evictable(now)) continue;
             const Clock::rep since = raw->waitingSince.load(std::memory_order_relaxed);
-            if (since != 0 && !raw->evicted) found.emplace_back(since, weak);
+            found.emplace_back(since != 0 ? since : raw->bodySince.load(std::memory_order_relaxed), weak);
         }
         const std::size_t take = std::min(found.size(), std::max<std::size_t>(1, limits.maxConnections / 100));
         std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(take), found.end(),
@@ -619,11 +819,31 @@ void THttpServer::Impl::Unhold(const std::string& address, std::size_t bytes) {
     if (it != heldPerAddress.end() && (it->second -= bytes) == 0) heldPerAddress.erase(it);
 }
 
+bool THttpServer::Impl::HoldBody(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    std::size_t& mine = bodiesPerAddress[address];
+    if (bodies + bytes > limits.maxBodyBytes || mine + bytes > limits.maxBodyBytesPerAddress) {
+        if (mine == 0) bodiesPerAddress.erase(address);
+        return false;
+    }
+    mine += bytes;
+    bodies += bytes;
+    return true;
+}
+
+void THttpServer::Impl::UnholdBody(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    bodies -= bytes;
+    const auto it = bodiesPerAddress.find(address);
+    if (it != bodiesPerAddress.end() && (it->second -= bytes) == 0) bodiesPerAddress.erase(it);
+}
+
 namespace {
 
 class TExchange : public THttpExchange {
 public:
-    TExchange(std::shared_ptr<TConnection> c, THttpRequest r) : connection_(std::move(c)), request_(std::move(r)) {}
+    TExchange(std::shared_ptr<TConnection> c, THttpRequest r, TBodyHold body)
+        : connection_(std::move(c)), request_(std::move(r)), body_(std::move(body)) {}
     ~TExchange() override {
         // A request nobody answered still gets a reply.
         if (connection_) {
@@ -647,6 +867,8 @@ public:
 private:
     std::shared_ptr<TConnection> connection_;
     THttpRequest request_;
+    // Given back with the request, which holds the body.
+    TBodyHold body_;
     std::string buffer_;
 };
 
@@ -654,7 +876,9 @@ private:
 
 void TConnection::Dispatch() {
     SetDeadline(Clock::time_point::max());
+    phase_ = TConnectionPhase::Serving;
     waitingSince.store(0, std::memory_order_relaxed);
+    bodySince.store(0, std::memory_order_relaxed);
     ++served_;
     http::request<http::string_body> msg = parser_->release();
     parser_.reset();
@@ -672,8 +896,8 @@ void TConnection::Dispatch() {
     range_ = std::string(msg[http::field::range]);
     // A large request does not keep its buffer.
     if (buffer_.size() == 0 && buffer_.capacity() > kNormalBufferBytes) buffer_.shrink_to_fit();
-    auto exchange = std::make_shared<TExchange>(shared_from_this(), std::move(r));
-    exchange->SetBuffer(std::move(spare_));
+    auto exchange = std::make_shared<TExchange>(shared_from_this(), std::move(r), std::move(bodyHold_));
+    exchange->SetBuffer(TakeReplyBuffer());
     try {
         server_->handler(exchange);
     } catch (const std::exception& e) {
@@ -799,18 +1023,20 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // The rest waits for the client, in memory only within the caps: what
     // does not fit them is dropped.
     if (inMemory > 0) {
-        if (!server_->Hold(address_, inMemory)) return Done(status, bytes, net::error::no_buffer_space);
+        if (!server_->Hold(address_, inMemory)) {
+            server_->LogLimit(address_, "closed", "held reply bytes");
+            return Done(status, bytes, net::error::no_buffer_space);
+        }
         held_ = inMemory;
     }
-    windowStart_ = Clock::now();
-    windowBytes_ = 0;
+    phase_ = TConnectionPhase::Sending;
+    StartReplyWindow(Clock::now());
     SendRest(std::move(res), std::move(sr), bytes, status);
 }
 
 template <class Body>
 void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                            std::uint64_t bytes, unsigned status) {
-    SetDeadline(windowStart_ + Limits().replyWindow);
     auto& serializer = *sr;
     http::async_write_some(stream_, serializer,
                            [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes, status](
@@ -819,19 +1045,6 @@ void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::share
                                if (ec || sr->is_done()) {
                                    self->ReleaseHeld();
                                    return self->Done(status, bytes, ec);
-                               }
-                               const auto now = Clock::now();
-                               const auto window = self->Limits().replyWindow;
-                               if (now - self->windowStart_ >= window) {
-                                   const auto wanted =
-                                       static_cast<std::uint64_t>(self->Limits().minReplyBytesPerSecond *
-                                                                  std::chrono::duration<double>(window).count());
-                                   if (self->windowBytes_ < wanted) {
-                                       self->ReleaseHeld();
-                                       return self->Done(status, bytes, beast::error::timeout);
-                                   }
-                                   self->windowStart_ = now;
-                                   self->windowBytes_ = 0;
                                }
                                self->SendRest(std::move(res), std::move(sr), bytes, status);
                            });
@@ -858,11 +1071,10 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
         server_->Log(line);
     }
     if (stringReply_) {
-        // The buffer serves the next reply, unless it grew past normal.
-        spare_ = std::move(stringReply_->body());
+        // The buffer serves a later reply rendered on this thread, unless it
+        // grew past normal: the connection keeps none while idle.
+        GiveReplyBuffer(std::move(stringReply_->body()));
         stringReply_.reset();
-        spare_.clear();
-        if (spare_.capacity() > kNormalBufferBytes) std::string().swap(spare_);
     }
     if (ec || !keepAlive_) return Close();
     WaitForRequest();
@@ -893,6 +1105,8 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     const tcp::endpoint remote = socket.remote_endpoint(ignored);
     std::string address = ignored ? std::string("?") : AddressText(remote);
     socket.set_option(tcp::no_delay(true), ignored);
+    if (limits.sendBufferBytes > 0)
+        socket.set_option(net::socket_base::send_buffer_size(limits.sendBufferBytes), ignored);
     // Replies are first written without waiting (see Send).
     socket.non_blocking(true, ignored);
     // One connection is served by one thread at a time: the second brings
@@ -919,6 +1133,8 @@ void THttpServer::SetLog(LogSink sink, LogPath path) {
     impl_->logPath = std::move(path);
 }
 
+void THttpServer::SetLimitLog(LogSink sink) { impl_->limitLog = std::move(sink); }
+
 net::io_context::executor_type THttpServer::Workers() { return impl_->ioc.get_executor(); }
 const THttpLimits& THttpServer::Limits() const { return impl_->limits; }
 
@@ -937,6 +1153,18 @@ std::size_t THttpServer::TakePeakConnections() {
 std::size_t THttpServer::HeldReplyBytes() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->held;
+}
+
+std::size_t THttpServer::BodyBytes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->bodies;
+}
+
+std::size_t THttpServer::ConnectionBytes() const {
+    std::lock_guard lock(impl_->mutex);
+    std::size_t sum = 0;
+    for (const auto& [raw, weak] : impl_->live) sum += raw->footprint.load(std::memory_order_relaxed);
+    return sum;
 }
 
 void THttpServer::Impl::RunThread() {

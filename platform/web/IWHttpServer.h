@@ -27,7 +27,8 @@ struct THttpLimits {
     std::chrono::milliseconds headerTimeout{10000};
     // With the table nearly full (pressedShare of maxConnections), the header
     // time-out is this short, and a new connection at the cap closes the
-    // connection that has waited longest for a complete request.
+    // connection that has waited longest for a complete header, or one whose
+    // body, past this same time, arrives below minBodyBytesPerSecond.
     std::chrono::milliseconds pressedHeaderTimeout{2000};
     double pressedShare = 0.9;
     // A kept-alive connection waits this long for the next request.
@@ -36,14 +37,22 @@ struct THttpLimits {
     std::chrono::milliseconds bodyGrace{10000};
     std::size_t minBodyBytesPerSecond = 4096;
     // A reply must be taken at minReplyBytesPerSecond over every window of
-    // this length, or its connection closes and its buffers go.
+    // this length (bytes that left the socket, not bytes handed to it), or
+    // its connection closes and its buffers go.
     std::chrono::milliseconds replyWindow{10000};
     std::size_t minReplyBytesPerSecond = 4096;
+    // The socket's send buffer; 0 leaves the system's, which grows with the
+    // connection.
+    int sendBufferBytes = 0;
     // Bytes of replies held in memory for clients that have not taken them
     // yet, per client address and in total; a reply past either is dropped
     // (its connection closes), never queued.
     std::size_t maxHeldReplyBytesPerAddress = 32u << 20;
     std::size_t maxHeldReplyBytes = 256u << 20;
+    // Bytes of request bodies in memory, per client address and in total; a
+    // request past either is refused with 503 and its connection closes.
+    std::size_t maxBodyBytesPerAddress = 32u << 20;
+    std::size_t maxBodyBytes = 256u << 20;
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 4u << 20;
     // Requests one connection may send.
@@ -91,8 +100,9 @@ public:
     virtual ~THttpExchange() = default;
     virtual const THttpRequest& Request() const = 0;
     virtual void Answer(THttpAnswer answer) = 0;
-    // The connection's reply buffer (empty, with the capacity the last reply
-    // left, up to a normal size): render into it and answer with it.
+    // A reply buffer from the thread's pool (empty, with the capacity an
+    // earlier reply left, up to a normal size): render into it and answer
+    // with it.
     virtual std::string TakeBuffer() = 0;
 };
 
@@ -113,6 +123,9 @@ public:
     THttpServer& operator=(const THttpServer&) = delete;
 
     void SetLog(LogSink sink, LogPath path);
+    // One line for every connection closed or refused on a limit (which
+    // limit, and the client's address) when set.
+    void SetLimitLog(LogSink sink);
     // Called with the bound port once the socket listens and the first
     // thread serves, before the other threads are made (they come when it
     // returns: it is for short work that the first requests may need).
@@ -129,6 +142,12 @@ public:
     std::size_t TakePeakConnections();
     // Bytes of replies waiting in memory for their clients.
     std::size_t HeldReplyBytes() const;
+    // Bytes of request bodies in memory.
+    std::size_t BodyBytes() const;
+    // Bytes the open connections hold of their own (the connection, its read
+    // buffer and texts kept for the log), as they last went idle or began a
+    // request; replies and bodies are counted apart.
+    std::size_t ConnectionBytes() const;
     const THttpLimits& Limits() const;
 
     struct Impl;

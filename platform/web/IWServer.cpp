@@ -439,6 +439,7 @@ int TIWServer::Start(const std::string& host, int port, const std::function<void
     if (gLogRequests)
         s.http->SetLog([](std::string_view line) { WriteLogLine(line); },
                        [](std::string_view p) { return LogPath(p); });
+    if (gLogErrors) s.http->SetLimitLog([](std::string_view line) { WriteLogLine(line); });
     // Requests may come as soon as the socket listens (`listening` is
     // called while the first thread serves): what they use is set first.
     s.stopping = false;

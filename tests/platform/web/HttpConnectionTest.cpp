@@ -1,0 +1,379 @@
+// The HTTP layer's defences against what honest clients do too: a slow
+// reader, an upload during a connection flood, a connection left open
+// between requests, and request bodies that together pass the server's
+// memory budget. Loopback only; limits made small so each case is short.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/web/IWHttpServer.h"
+
+namespace qor {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A client connection from a given loopback source address, with an
+// optional small receive buffer (set before connecting).
+class TPeer {
+public:
+    TPeer(const std::string& source, int port, int receiveBuffer = 0) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        inet_pton(AF_INET, source.c_str(), &src.sin_addr);
+        sockaddr_in dst{};
+        dst.sin_family = AF_INET;
+        dst.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
+            connect(fd_, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+        // A test never waits for ever.
+        timeval tv{20, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~TPeer() {
+        if (fd_ >= 0) close(fd_);
+    }
+    TPeer(const TPeer&) = delete;
+    TPeer& operator=(const TPeer&) = delete;
+    bool Ok() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    bool Send(std::string_view s) {
+        return fd_ >= 0 && send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size());
+    }
+    // Reads at most `n` bytes (0 when the peer closed).
+    std::string Read(std::size_t n) {
+        std::string got(n, '\0');
+        const ssize_t r = read(fd_, got.data(), n);
+        got.resize(r > 0 ? static_cast<std::size_t>(r) : 0);
+        return got;
+    }
+    // Reads until `marker` arrived or the peer closed.
+    std::string ReadUntil(std::string_view marker) {
+        std::string got;
+        while (got.find(marker) == std::string::npos) {
+            const std::string part = Read(4096);
+            if (part.empty()) break;
+            got += part;
+        }
+        return got;
+    }
+    // Reads until the peer closes.
+    std::string ReadAll() { return ReadUntil(std::string_view("\0\0never\0\0", 10)); }
+
+private:
+    int fd_ = -1;
+};
+
+// Waits up to a few seconds for `condition`.
+template <class F>
+bool SoonTrue(F&& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return condition();
+}
+
+// The limit lines a server wrote.
+class TLimitLines {
+public:
+    THttpServer::LogSink Sink() {
+        return [this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        };
+    }
+    std::vector<std::string> With(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> r;
+        for (const auto& l : lines_)
+            if (l.find(text) != std::string::npos) r.push_back(l);
+        return r;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A body of `n` bytes: the reply's length of its content is told in full.
+std::string BodyOf(std::size_t n) {
+    std::string b(n, 'r');
+    for (std::size_t i = 0; i < n; i += 997) b[i] = static_cast<char>('a' + i % 26);
+    return b;
+}
+
+// A reply is judged by what its client took in each window: a reader well
+// above the minimum rate gets a reply that takes it many windows, one that
+// stops reading loses the connection within a window or two, with a line
+// saying why. The send buffer is small, so most of the reply waits in the
+// server.
+TEST(HttpReplyRate, ASlowButSteadyReaderGetsItAllAStalledOneIsClosed) {
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(1000);
+    limits.minReplyBytesPerSecond = 4096;
+    limits.sendBufferBytes = 32 << 10;
+    limits.ioThreads = 2;
+    // Five times the send buffer asked for (twice what the system makes of it
+    // and more): at 50 KB/s, over three windows.
+    const std::string reply = BodyOf(5 * (32u << 10));
+    THttpServer server(limits, [&reply](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        a.body = reply;
+        x->Answer(std::move(a));
+    });
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+
+    TPeer steady("127.0.30.1", port, 4096);
+    ASSERT_TRUE(steady.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string got;
+    // At most 5,000 bytes every 100 ms.
+    for (int i = 0; i < 400 && got.find(reply) == std::string::npos; ++i) {
+        const std::string part = steady.Read(5000);
+        if (part.empty()) break;
+        got += part;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_THAT(got, ::testing::HasSubstr("200 OK"));
+    EXPECT_NE(got.find(reply), std::string::npos) << got.size() << " bytes came";
+    EXPECT_TRUE(log.With("reply rate").empty());
+
+    // Reads a little, then nothing for three windows: closed, its held reply
+    // given back.
+    TPeer stalled("127.0.30.2", port, 4096);
+    ASSERT_TRUE(stalled.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_FALSE(stalled.Read(1000).empty());
+    std::this_thread::sleep_for(3 * limits.replyWindow);
+    EXPECT_EQ(server.HeldReplyBytes(), 0u);
+    EXPECT_LT(stalled.ReadAll().size(), reply.size());
+    const auto lines = log.With("reply rate");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("127.0.30.2 closed: reply rate"));
+    server.Stop();
+}
+
+// Answers every request with the size of its body.
+void AnswerBodySize(const std::shared_ptr<THttpExchange>& x) {
+    THttpAnswer a;
+    a.body = "size " + std::to_string(x->Request().body.size());
+    x->Answer(std::move(a));
+}
+
+// At the connection cap, connections that wait for their header make room,
+// and so does a body that stalls; an upload arriving at a fair rate is
+// never closed, however long the flood goes on.
+TEST(HttpConnectionCap, AnUploadAtAFairRateOutlivesAFloodAtTheCap) {
+    THttpLimits limits;
+    limits.maxConnections = 16;
+    limits.pressedHeaderTimeout = milliseconds(500);
+    limits.ioThreads = 2;
+    THttpServer server(limits, AnswerBodySize);
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+
+    // The oldest connections: an upload of 60,000 bytes at 20 KB/s, and a
+    // body that stops after its first bytes.
+    constexpr std::size_t kUpload = 60000, kPiece = 2000;
+    TPeer upload("127.0.31.1", port);
+    ASSERT_TRUE(upload.Send("POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kUpload) + "\r\n\r\n"));
+    TPeer stalled("127.0.31.2", port);
+    ASSERT_TRUE(stalled.Send("POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nfirst bytes"));
+    ASSERT_TRUE(SoonTrue([&] { return server.ConnectionCount() == 2; }));
+
+    // A flood of silent connections from other addresses, new ones all the
+    // while the upload goes on.
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        std::deque<TPeer> open;
+        for (int i = 0; !done.load() && i < 2000; ++i) {
+            open.emplace_back("127.0.32." + std::to_string(i % 8 + 1), port);
+            if (open.size() > 2 * limits.maxConnections) open.pop_front();
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    });
+    const std::string piece(kPiece, 'u');
+    bool sent = true;
+    for (std::size_t at = 0; at < kUpload && sent; at += kPiece) {
+        sent = upload.Send(piece);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(sent);
+    const std::string answer = upload.ReadUntil("size " + std::to_string(kUpload));
+    EXPECT_THAT(answer, ::testing::HasSubstr("200 OK"));
+    EXPECT_THAT(answer, ::testing::HasSubstr("size " + std::to_string(kUpload)));
+    done = true;
+    flood.join();
+
+    EXPECT_TRUE(stalled.ReadAll().empty());
+    EXPECT_THAT(log.With("127.0.31.1 "), ::testing::IsEmpty());
+    EXPECT_EQ(log.With("127.0.31.2 closed: connection cap").size(), 1u);
+    EXPECT_FALSE(log.With("127.0.32.").empty());
+    for (const auto& line : log.With("127.0.32."))
+        EXPECT_THAT(line, ::testing::AnyOf(::testing::HasSubstr("closed: connection cap"),
+                                           ::testing::HasSubstr("closed: header time-out"),
+                                           ::testing::HasSubstr("refused: connection cap")));
+    server.Stop();
+}
+
+// Between requests a kept-alive connection holds a few KiB: neither the
+// buffer of its last reply nor the one its last upload grew is kept.
+TEST(HttpKeepAlive, AnIdleConnectionHoldsAFewKiBWhateverItsLastRequest) {
+    THttpLimits limits;
+    limits.ioThreads = 2;
+    const std::string big = BodyOf(150000);
+    THttpServer server(limits, [&big](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        std::string out = x->TakeBuffer();
+        out += x->Request().method == "GET" ? big : "ok";
+        a.body = std::move(out);
+        x->Answer(std::move(a));
+    });
+    const int port = server.Start("127.0.0.1", 0);
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string last;
+    };
+    const std::string upload(1u << 20, 'p');
+    const Case cases[] = {
+        {"a 150 KB reply", "GET /big HTTP/1.1\r\nHost: x\r\n\r\n", big.substr(big.size() - 64)},
+        {"a 1 MB upload",
+         "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(upload.size()) + "\r\n\r\n" + upload,
+         "ok"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TPeer c("127.0.33.1", port);
+        ASSERT_TRUE(c.Send(k.request));
+        ASSERT_THAT(c.ReadUntil(k.last), ::testing::HasSubstr(k.last));
+        // The server has gone back to waiting once it wrote the last byte.
+        std::this_thread::sleep_for(milliseconds(200));
+        ASSERT_EQ(server.ConnectionCount(), 1u);
+        EXPECT_GT(server.ConnectionBytes(), 0u);
+        EXPECT_LE(server.ConnectionBytes(), 16u << 10);
+        EXPECT_EQ(server.BodyBytes(), 0u);
+    }
+    server.Stop();
+}
+
+// Sends `data` in pieces, a moment apart, until the server answers: a
+// refused body is not sent on into a closing connection.
+void SendUntilAnswered(TPeer& peer, std::string_view data) {
+    constexpr std::size_t kPiece = 65536;
+    for (std::size_t at = 0; at < data.size(); at += kPiece) {
+        if (!peer.Send(data.substr(at, kPiece))) return;
+        pollfd p{peer.Fd(), POLLIN, 0};
+        if (poll(&p, 1, 200) > 0) return;
+    }
+}
+
+// Bodies in memory have a budget per address and in total: a request past
+// it (by its announced length, or a chunked one as it grows) is refused
+// with 503 and its connection closed, with a line saying why; what was held
+// is given back when its request is done.
+TEST(HttpBodyBudget, BodiesPastTheBudgetAreRefusedPolitelyUntilMemoryIsBack) {
+    THttpLimits limits;
+    limits.maxBodyBytesPerAddress = 1u << 20;
+    limits.maxBodyBytes = 2u << 20;
+    limits.ioThreads = 2;
+    // Requests to /hold wait for their answer until released.
+    std::mutex mutex;
+    std::vector<std::shared_ptr<THttpExchange>> waiting;
+    THttpServer server(limits, [&](const std::shared_ptr<THttpExchange>& x) {
+        if (x->Request().target != "/hold") return AnswerBodySize(x);
+        std::lock_guard lock(mutex);
+        waiting.push_back(x);
+    });
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    constexpr std::size_t kBody = 600000;
+    const auto head = [](const std::string& target, std::size_t n) {
+        return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(n) + "\r\n\r\n";
+    };
+    std::string chunked = "POST /hold HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < kBody; at += 65536) {
+        const std::size_t len = std::min<std::size_t>(65536, kBody - at);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", len);
+        chunked += size + std::string(len, 'c') + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    const std::string body(kBody, 'b');
+    struct Case {
+        const char* what;
+        const char* source;
+        std::string request;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"first of its address", "127.0.34.1", head("/hold", kBody) + body, false},
+        // Refused on its announced length: the body is never sent.
+        {"past its address's budget", "127.0.34.1", head("/hold", kBody), true},
+        {"chunked, past its address's budget as it grows", "127.0.34.1", chunked, true},
+        {"another address", "127.0.34.2", head("/hold", kBody) + body, false},
+        {"a third, within the total", "127.0.34.3", head("/hold", kBody) + body, false},
+        {"a fourth, past the total", "127.0.34.4", head("/hold", kBody), true},
+    };
+    std::vector<std::unique_ptr<TPeer>> held;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto peer = std::make_unique<TPeer>(k.source, port);
+        ASSERT_TRUE(peer->Ok());
+        if (k.refused) {
+            SendUntilAnswered(*peer, k.request);
+            const std::string reply = peer->ReadAll();
+            EXPECT_THAT(reply, ::testing::HasSubstr("503 Service Unavailable"));
+            EXPECT_THAT(reply, ::testing::HasSubstr("Retry-After: 10"));
+            EXPECT_THAT(reply, ::testing::HasSubstr("Connection: close"));
+        } else {
+            ASSERT_TRUE(peer->Send(k.request));
+            ASSERT_TRUE(SoonTrue([&] {
+                std::lock_guard lock(mutex);
+                return waiting.size() == held.size() + 1;
+            }));
+            EXPECT_GE(server.BodyBytes(), kBody * (held.size() + 1));
+            held.push_back(std::move(peer));
+        }
+    }
+    EXPECT_EQ(log.With("refused: request body budget").size(), 3u);
+    EXPECT_LE(server.BodyBytes(), limits.maxBodyBytes);
+    {
+        std::lock_guard lock(mutex);
+        for (auto& x : waiting) AnswerBodySize(x);
+        waiting.clear();
+    }
+    for (auto& p : held) EXPECT_THAT(p->ReadUntil("size 600000"), ::testing::HasSubstr("200 OK"));
+    EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
+    // With the memory back, the address is served again.
+    TPeer again("127.0.34.1", port);
+    ASSERT_TRUE(again.Send(head("/echo", kBody) + body));
+    EXPECT_THAT(again.ReadUntil("size 600000"), ::testing::HasSubstr("200 OK"));
+    server.Stop();
+}
+
+}  // namespace
+}  // namespace qor
