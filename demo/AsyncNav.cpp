@@ -129,6 +129,11 @@ TformAsyncNav::TformAsyncNav() {
     QorDBDatePicker1->SetDisabledAppearance(daGrayed);
     QorDBDatePicker1->SetDataSource(&DataSource1);
     QorDBDatePicker1->SetDataField("MyDate");
+    // Messages about what the user typed name each field as its label does.
+    NameByLabel(*QorDBAdvEdit1, *IWLabel13);
+    NameByLabel(*QorDBAdvEdit2, *IWLabel2);
+    NameByLabel(*QorDBAdvSpinEdit1, *IWLabel11);
+    NameByLabel(*QorDBDatePicker1, *IWLabel14);
 
     // The navigator and the settings that change its look.
     QorDBAsyncNavigator1 = CreateComponent<TQorDBAsyncNavigator>("QorDBAsyncNavigator1");

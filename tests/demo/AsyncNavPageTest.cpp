@@ -102,5 +102,16 @@ TEST_F(AsyncNavPage, APostTheDatabaseRefusesShowsTheErrorAndKeepsTheRecordInEdit
     EXPECT_EQ(test::Sqlite3(CarsFile(), first), "Fixed");
 }
 
+TEST_F(AsyncNavPage, AnImpossibleDateIsRefusedUnderTheFieldsLabel) {
+    const std::string date = "SELECT MyDate FROM CARS ORDER BY ID LIMIT 1";
+    const std::string stored = test::Sqlite3(CarsFile(), date);
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
+    ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
+    const std::string reply = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost",
+                                           {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBDATEPICKER1", "31/02/2019"}});
+    EXPECT_EQ(test::TestApp::AlertOf(reply), "Date: '31/02/2019' is not a valid date") << reply;
+    EXPECT_EQ(test::Sqlite3(CarsFile(), date), stored);
+}
+
 }  // namespace
 }  // namespace qor

@@ -4,14 +4,15 @@
 // picker follow; Edit and Post write the SQLite file, Insert adds a row,
 // Cancel keeps the row; the buttons' enabled states follow the data set;
 // the option combos change the navigator; the custom buttons report their
-// indexes; a forged Delete for a hidden button changes nothing. Every
+// indexes; a forged Delete for a hidden button changes nothing; an
+// impossible date is refused under the field's label. Every
 // callback reply goes through the browser's XML parser.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, startServer, submitted, value } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
 
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const NAV = 'QORDBASYNCNAVIGATOR1';
@@ -173,6 +174,30 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       before[1][1]);
     assert.deepEqual(rows(), before);
     assert.equal(await value(page, KW), before[1][3]);
+  });
+
+  await t.test('an impossible date is refused under the label "Date" and the stored date stays', async () => {
+    const before = rows();
+    await click(page, 'Edit');
+    await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
+    page.dialogs.length = 0;
+    await page.click(DATE);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('31/02/2019');
+    await page.keyboard.press('Tab');
+    await click(page, 'Post');
+    await settled(page);
+    for (let i = 0; i < 100 && !page.dialogs.some((d) => d.includes('valid date')); i++) await pause(50);
+    assert.ok(page.dialogs.includes("Date: '31/02/2019' is not a valid date"), page.dialogs.join(' / '));
+    assert.ok(!page.dialogs.join('\n').includes('QORDBDATEPICKER1'), page.dialogs.join(' / '));
+    assert.deepEqual(rows().map((r) => r[4]), before.map((r) => r[4]));
+    if ((await button(page, 'Cancel')).clickable) {
+      await click(page, 'Cancel');
+      await settled(page);
+    }
+    assert.deepEqual(rows(), before);
   });
 
   await t.test('Insert adds a row to CARS', async () => {
