@@ -319,9 +319,10 @@ std::unique_ptr<TIWHTMLTag> TQorEmailEdit::RenderHTML(TIWBaseHTMLComponentContex
     // again, endlessly, and an alert shown mid-press swallows the click.
     std::string script = "<script>\rvar " + N + "Warned = null;\rfunction " + N + "CheckEmail(field) {\r";
     if (!Required()) script += "if (field.value == \"\") { " + N + "Warned = null; return false; }\r";
+    // A name without blanks or "@", "@", and a domain of dot-separated
+    // labels whose last is 2 to 63 letters: any top-level domain passes.
     script +=
-        "var goodEmail = field.value.match(/\\b(^(\\S+@).+((\\.com)|(\\.net)|(\\.edu)|(\\.mil)|(\\.gov)|(\\.org)|"
-        "(\\..{2,2}))$)\\b/gi);\r"
+        "var goodEmail = /^[^\\s@]+@([^\\s@.]+\\.)+[A-Za-z]{2,63}$/.test(field.value);\r"
         "if (goodEmail) { " +
         N + "Warned = null; return true; }\rif (" + N + "Warned === field.value) return false;\r" + N +
         "Warned = field.value;\rIWAfterPress(function () {\r  alert('";

@@ -357,6 +357,7 @@ void TQorPartsEdit::SetValue(const std::string& AValue) {
                                   std::to_string(r.Max) + ".");
         values[i] = v;
     }
+    CheckParts(values, AValue);
     // Unlike the spin edit, a disabled edit still takes the parts.
     for (int i = 0; i < 3; ++i) StorePart(i, values[i]);
     TIWCustomEdit::SetValue(AValue);
@@ -603,6 +604,23 @@ const char* TQorAdvDateEdit::FieldName(int Index) const {
 std::array<int, 3> TQorAdvDateEdit::FieldOrder() const {
     if (FDateFormat == dfMonthDayYear) return {1, 0, 2};
     return {0, 1, 2};
+}
+
+void TQorAdvDateEdit::CheckParts(const std::array<int, 3>& Values, std::string_view Text) const {
+    if (IsValidDateParts(Values[2], Values[1], Values[0])) return;
+    // The message shows the date as the fields showed it.
+    std::array<std::string_view, 3> tokens;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = Text.find(',');
+        tokens[i] = Text.substr(0, comma);
+        Text.remove_prefix(comma == std::string_view::npos ? Text.size() : comma + 1);
+    }
+    std::string shown;
+    for (const int i : FieldOrder()) {
+        if (!shown.empty()) shown += FDateSeparator;
+        shown += tokens[i];
+    }
+    RaiseInvalidDate(shown);
 }
 
 void TQorAdvDateEdit::SetDay(int Value) {

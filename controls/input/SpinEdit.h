@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "controls/input/EditBase.h"
 #include "foundation/Picture.h"
@@ -149,6 +150,9 @@ protected:
     virtual const TPartRule& Rule(int Part) const = 0;
     virtual int Part(int Index) const = 0;
     virtual void StorePart(int Index, int Value) = 0;
+    // Refuses parts that are each in range but name nothing together (by
+    // raising); Text is the posted text. Nothing is refused by default.
+    virtual void CheckParts(const std::array<int, 3>& /*Values*/, std::string_view /*Text*/) const {}
     // The field order in the box (indexes of parts) and how many fields.
     virtual std::array<int, 3> FieldOrder() const { return {0, 1, 2}; }
     virtual int FieldCount() const { return 3; }
@@ -220,8 +224,8 @@ enum TQorDateFormat { dfDayMonthYear, dfMonthDayYear };
 using TIWAsyncDateClickEvent =
     std::function<void(TIWControl& Sender, TStringList& EventParams, int Year, int Month, int Day)>;
 
-// A date as day, month and four-digit year fields. Each part is bounded on
-// its own; only reading Date checks the whole date.
+// A date as day, month and four-digit year fields. The browser bounds each
+// part on its own; the server refuses a posted day the month does not have.
 class TQorAdvDateEdit : public TQorPartsEdit {
 public:
     TQorAdvDateEdit();
@@ -248,6 +252,8 @@ protected:
     const TPartRule& Rule(int Index) const override;
     int Part(int Index) const override { return FParts[Index]; }
     void StorePart(int Index, int Value) override { FParts[Index] = Value; }
+    // A day the month does not have (31 February) is refused.
+    void CheckParts(const std::array<int, 3>& Values, std::string_view Text) const override;
     std::array<int, 3> FieldOrder() const override;
     char Separator() const override { return FDateSeparator; }
     std::string_view AsyncTypeName() const override { return "TQORADVDATEEDIT"; }

@@ -1,7 +1,9 @@
 // The Edits page of the demonstration in every browser: key filters of the
 // advanced edits, the lookup's completion, the e-mail check, the spin, time
 // and date edits' buttons, the limiter's counters, the clock, the protected
-// e-mail link, a file upload, and hostile text that comes back as text.
+// e-mail link, a file upload, and hostile text that comes back as text. The
+// date edit refuses a day its month does not have; the e-mail check takes
+// any top-level domain.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -289,6 +291,67 @@ browserTest('edits page', async (t, browser) => {
     await until(() => page.dialogs.length > 0);
     assert.match(page.dialogs.join('\n'), /^Spin edit: Not a whole number/m);
     assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('the date edit refuses an impossible date under its label and keeps its date', async () => {
+    const fresh = await openEdits(browser, server.base);
+    const shown = async () => [await value(fresh, `#${DATE}ED`), await value(fresh, `#${DATE}EDMIN`),
+      await value(fresh, `#${DATE}EDSEC`)];
+    // Typed as a person does: the day, the month (the fields move on by
+    // themselves), the year.
+    const typeDate = async (day, month, year) => {
+      await fresh.click(`#${DATE}ED`);
+      await fresh.keyboard.down('Control');
+      await fresh.keyboard.press('a');
+      await fresh.keyboard.up('Control');
+      await fresh.keyboard.type(day + month + year);
+      await fresh.keyboard.press('Tab');
+    };
+    await typeDate('31', '02', '2008');
+    assert.deepEqual(await shown(), ['31', '02', '2008']);
+    await submitted(fresh, () => fresh.click('#BUTTONUPLOAD'));
+    await until(() => fresh.dialogs.length === 1);
+    assert.deepEqual(fresh.dialogs, ["Date Edit: '31/02/2008' is not a valid date"]);
+    assert.deepEqual(await shown(), ['19', '05', '2008']);
+    // A reload sends nothing again and shows the kept date.
+    await fresh.reload();
+    await fresh.waitForSelector(`#${DATE}ED`, { visible: true });
+    await pause(300);
+    assert.equal(fresh.dialogs.length, 1);
+    assert.deepEqual(await shown(), ['19', '05', '2008']);
+    // A leap day is a date.
+    await typeDate('29', '02', '2008');
+    await submitted(fresh, () => fresh.click('#BUTTONUPLOAD'));
+    await pause(300);
+    assert.equal(fresh.dialogs.length, 1);
+    assert.deepEqual(await shown(), ['29', '02', '2008']);
+    assert.deepEqual(fresh.qorErrors, []);
+    await fresh.close();
+  });
+
+  await t.test('the e-mail edit takes an address of any top-level domain', async () => {
+    const fresh = await openEdits(browser, server.base);
+    for (const [address, good] of [['anna@example.info', true], ['x@y.museum', true], ['a@b.c0m', false]]) {
+      await fresh.click('#QOREMAILEDIT1');
+      await fresh.keyboard.down('Control');
+      await fresh.keyboard.press('a');
+      await fresh.keyboard.up('Control');
+      await fresh.keyboard.type(address);
+      await fresh.keyboard.press('Tab');
+      if (good) await pause(300);
+      else await until(() => fresh.dialogs.length === 1);
+      assert.deepEqual(fresh.dialogs, good ? [] : ['Please enter a valid e-mail address.'], address);
+    }
+    fresh.dialogs.length = 0;
+    await fresh.click('#QOREMAILEDIT1');
+    await fresh.keyboard.down('Control');
+    await fresh.keyboard.press('a');
+    await fresh.keyboard.up('Control');
+    await fresh.keyboard.type('x@y.museum');
+    await submitted(fresh, () => fresh.click('#BUTTONUPLOAD'));
+    assert.equal(await value(fresh, '#QOREMAILEDIT1'), 'x@y.museum');
+    assert.deepEqual(fresh.dialogs, []);
+    await fresh.close();
   });
 
   await t.test('the upper-case edit capitalises every letter, typed and on the server', async () => {

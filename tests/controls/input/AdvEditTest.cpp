@@ -267,6 +267,49 @@ TEST(EmailEdit, ChecksAddressesInTheBrowser) {
     EXPECT_THAT(optional, ::testing::HasSubstr("if (field.value == \"\") { EMAIL1Warned = null; return false; }"));
 }
 
+TEST(EmailEdit, TakesEverySyntacticallyValidAddress) {
+    test::TestApp app;
+    app.CreateForm<TEditForm>();
+    const std::string html = app.RenderPage();
+    std::string script;
+    for (const std::string& s : test::ScriptsOf(html))
+        if (s.find("EMAIL1CheckEmail") != std::string::npos && s.find("function") != std::string::npos) script = s;
+    ASSERT_FALSE(script.empty());
+    struct Case {
+        const char* address;
+        bool good;
+    };
+    const Case cases[] = {
+        {"anna@example.info", true},
+        {"x@y.museum", true},
+        {"first.last+tag@mail.example.co.uk", true},
+        {"ME@EXAMPLE.ORG", true},
+        {"zo\u00eb@m\u00fcnchen.de", true},
+        {"a@b.abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk", true},    // 63 letters
+        {"a@b.abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl", false},  // 64
+        {"a@", false},
+        {"a@example", false},
+        {"a@example.c", false},
+        {"a@example.c0m", false},
+        {"a@.com", false},
+        {"a@example..com", false},
+        {"@example.com", false},
+        {"a b@example.com", false},
+        {"a@b@example.com", false},
+        {"a@example.com ", false},
+        {"", false},
+    };
+    std::string run =
+        "function alert(m) {}\nvar window = { setTimeout(f) {} };\n" + LoadResourceText("IW_JS_IWCORE") + script + "\n";
+    std::string expected;
+    for (const Case& c : cases) {
+        run += "console.log(String(EMAIL1CheckEmail({value: \"" + std::string(c.address) +
+               "\", focus() {}, select() {}})));\n";
+        expected += std::string(c.good ? "true" : "false") + "\n";
+    }
+    EXPECT_EQ(test::RunNode(run), expected);
+}
+
 TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     test::TestApp app;
     auto* form = app.CreateForm<TEditForm>();

@@ -281,7 +281,8 @@ TEST(DateEdit, PartsPostsAndDate) {
     EXPECT_EQ((std::vector<int>{d.Day(), d.Month(), d.Year()}), (std::vector<int>{1, 1, 1}));
     d.SetDay(0), d.SetDay(32), d.SetMonth(13);
     EXPECT_EQ((std::vector<int>{d.Day(), d.Month()}), (std::vector<int>{1, 1}));
-    app.Submit("", "", {{"DATE1", "31,2,2012"}});
+    // Set by code, the parts are taken one by one; only Date checks them.
+    d.SetYear(2012), d.SetMonth(2), d.SetDay(31);
     EXPECT_EQ((std::vector<int>{d.Day(), d.Month(), d.Year()}), (std::vector<int>{31, 2, 2012}));
     EXPECT_THROW(d.Date(), EConvertError);
     app.Submit("", "", {{"DATE1", ",,"}});
@@ -313,6 +314,42 @@ TEST(DateEdit, PartsPostsAndDate) {
                             "yy.value = ''; DATE1UpdateVal(yy); seen.push(yy.value, hidden.value);"
                             "console.log(seen.join(' '));";
     EXPECT_EQ(test::RunNode(run), "01 12 9999 01 01 1 01,01,1\n");
+}
+
+TEST(DateEdit, APostedDayTheMonthDoesNotHaveIsRefused) {
+    struct Case {
+        TQorDateFormat format;
+        const char* posted;
+        const char* message;  // as the page's script writes it; empty: taken
+    };
+    const Case cases[] = {
+        {dfDayMonthYear, "31,02,2008", "\\'31/02/2008\\' is not a valid date"},
+        {dfDayMonthYear, "29,02,2009", "\\'29/02/2009\\' is not a valid date"},
+        {dfDayMonthYear, "31,4,2010", "\\'31/4/2010\\' is not a valid date"},
+        {dfMonthDayYear, "30,02,2008", "\\'02/30/2008\\' is not a valid date"},
+        {dfDayMonthYear, "29,02,2008", ""},
+        {dfDayMonthYear, "30,04,2010", ""},
+        {dfDayMonthYear, "31,12,9999", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        test::TestApp app;
+        auto* form = app.CreateForm<TSpinForm>();
+        TQorAdvDateEdit& d = *form->Date;
+        d.SetDateFormat(c.format);
+        d.SetDate(EncodeDate(2008, 5, 19));
+        app.RenderPage();
+        const std::string page = app.Submit("", "", {{"DATE1", c.posted}});
+        if (*c.message) {
+            EXPECT_EQ(test::TestApp::AlertOf(page), std::string("DATE1: ") + c.message);
+            EXPECT_EQ(d.Date(), EncodeDate(2008, 5, 19));
+            // The page shows the date the edit kept.
+            EXPECT_EQ(AttrOf(StartTagWithId(page, "DATE1ED"), "value"), "19");
+        } else {
+            EXPECT_EQ(test::TestApp::AlertOf(page), "");
+            EXPECT_NO_THROW(d.Date());
+        }
+    }
 }
 
 }  // namespace
