@@ -189,7 +189,13 @@ void TQorCCExpEdit::Submit(const std::string& AValue) {
 
 std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    AContext.AddToInitProc("FindElem('" + N + "').value=\"" + GetMonthYear() + "\";\r\n");
+    // The list holds the years from the one the control was created in; a
+    // year outside it shows as the first, and the hidden field carries what
+    // the lists show, so that a post stores what the user saw.
+    const int first = FFirstYear, last = FFirstYear + kYearCount - 1;
+    const int shownYear = FYear >= first && FYear <= last ? FYear : first;
+    const std::string shown = std::to_string(FMonth) + "/" + std::to_string(shownYear);
+    AContext.AddToInitProc("FindElem('" + N + "').value=\"" + shown + "\";\r\n");
     int y = 0, m = 0, d = 0;
     DecodeDate(Now(), y, m, d);
     std::string message;
@@ -218,20 +224,17 @@ std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContex
         }
         return o;
     };
-    // The list reaches the stored year, so that a post never changes a year
-    // the browser could not show.
-    const int first = std::min(FFirstYear, FYear), last = std::max(FFirstYear + kYearCount - 1, FYear);
     s += "<table border=0 cellspacing=\"0\" cellpadding=\"0\"><tr><td align=center><select id=\"" + N + "MONTH\"" +
          tab + " style=\"" + HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" +
          options(1, kMonthsInYear, FMonth) + "</select></td><td><select id=\"" + N + "YEAR\"" + tab + " style=\"" +
-         HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + options(first, last, FYear) +
+         HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + options(first, last, shownYear) +
          "</select></td></tr></table>";
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("TYPE", "hidden");
     hidden->AddStringParam("NAME", N);
     hidden->AddStringParam("ID", N + "_INPUT");
-    hidden->AddStringParam("VALUE", GetMonthYear());
+    hidden->AddStringParam("VALUE", shown);
     div->Contents().AddText(s);
     return div;
 }

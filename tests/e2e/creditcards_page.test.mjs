@@ -1,7 +1,8 @@
 // The Credit cards page of the demonstration in every browser: the card
 // number is checked by type and check digit when the field is left (one
-// warning per value), a past expiry date warns, a full submit keeps the
-// expiry the server took, and a refused number never keeps the user on the
+// warning per value), the expiry's year list starts at this year and only a
+// past month of it warns, once per change, a full submit keeps the expiry
+// the server took, and a refused number never keeps the user on the
 // page.
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -70,25 +71,51 @@ browserTest('credit cards page', async (t, browser) => {
     page.dialogs.length = 0;
   });
 
-  await t.test('an expiry in the past alerts; 12/2015 comes back selected', async () => {
-    assert.equal(await page.evaluate((n) => FindElem(n).value, EXP), '2/2003');
-    const year = new Date().getFullYear();
-    await choose(page, `#${EXP}YEAR`, String(year + 1));
+  await t.test('the year list starts at this year: only a past month of it alerts, once per change', async () => {
+    const now = new Date();
+    const year = now.getFullYear(), month = now.getMonth() + 1;
+    const hidden = () => page.evaluate((n) => FindElem(n).value, EXP);
+    assert.deepEqual(await page.$$eval(`#${EXP}YEAR option`, (o) => o.map((e) => e.value)),
+      Array.from({ length: 11 }, (_, i) => String(year + i)));
+    // The page's February 2003 shows as February of the list's first year,
+    // and the hidden field holds what the lists show.
+    assert.equal(await value(page, `#${EXP}MONTH`), '2');
+    assert.equal(await value(page, `#${EXP}YEAR`), String(year));
+    assert.equal(await hidden(), `2/${year}`);
+    // Down the year list and back, by the keys: the later years never
+    // alert; back in this year, February alerts once, when it is past.
+    await page.focus(`#${EXP}YEAR`);
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
+    await pause(300);
     assert.deepEqual(page.dialogs, []);
-    await choose(page, `#${EXP}YEAR`, '2010');
-    await until(() => page.dialogs.length === 1);
-    assert.deepEqual(page.dialogs, ['Expiry date should be a date in the future.']);
+    assert.equal(await hidden(), `2/${year + 3}`);
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowUp');
+    const expected = month > 2 ? ['Expiry date should be a date in the future.'] : [];
+    await until(() => page.dialogs.length === expected.length);
+    await pause(300);
+    assert.deepEqual(page.dialogs, expected);
+    assert.equal(await hidden(), `2/${year}`);
     page.dialogs.length = 0;
-    await page.evaluate((n) => { FindElem(n).value = '12/2015'; }, EXP);
+    // One step of the month list: one alert at most.
+    await page.focus(`#${EXP}MONTH`);
+    await page.keyboard.press('ArrowDown');
+    await until(() => page.dialogs.length === (month > 3 ? 1 : 0));
+    await pause(300);
+    assert.equal(page.dialogs.length, month > 3 ? 1 : 0);
+    assert.equal(await hidden(), `3/${year}`);
+    page.dialogs.length = 0;
+    // What the lists show is what the server takes.
+    await choose(page, `#${EXP}YEAR`, String(year + 2));
     await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
-    assert.equal(await value(page, `#${EXP}MONTH`), '12');
-    assert.equal(await value(page, `#${EXP}YEAR`), '2015');
-    assert.equal(await page.evaluate((n) => FindElem(n).value, EXP), '12/2015');
+    assert.equal(await value(page, `#${EXP}MONTH`), '3');
+    assert.equal(await value(page, `#${EXP}YEAR`), String(year + 2));
+    assert.equal(await hidden(), `3/${year + 2}`);
     // A forged expiry is refused and changes nothing.
     await page.evaluate((n) => { FindElem(n).value = '13/2015'; }, EXP);
     await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), EXP));
     await until(() => page.dialogs.length > 0);
-    assert.equal(await value(page, `#${EXP}MONTH`), '12');
+    assert.equal(await value(page, `#${EXP}MONTH`), '3');
+    assert.equal(await value(page, `#${EXP}YEAR`), String(year + 2));
     assert.deepEqual(page.qorErrors, []);
   });
 

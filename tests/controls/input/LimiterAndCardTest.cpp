@@ -170,8 +170,23 @@ TEST(CreditCard, ExpiryListsPostsAndMonthCheck) {
     EXPECT_EQ(e.GetMonthYear(), "12/2015");
     std::string html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("<option selected value=12>12</option>"));
-    EXPECT_THAT(html, ::testing::HasSubstr("<option selected value=2015>2015</option>"));
-    EXPECT_THAT(html, ::testing::HasSubstr("<option value=" + std::to_string(y + 10) + ">"));
+    // The year list holds the eleven years from the one the control was
+    // created in; a year outside it shows as the first, and the hidden
+    // field posts what the lists show.
+    const std::string list = html.substr(html.find("id=\"EXPIRY1YEAR\""));
+    EXPECT_THAT(list, ::testing::HasSubstr("<option selected value=" + std::to_string(y) + ">"));
+    EXPECT_THAT(list, ::testing::HasSubstr("<option value=" + std::to_string(y + 10) + ">"));
+    EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("value=" + std::to_string(y + 11) + ">")));
+    EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("value=2015>")));
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('EXPIRY1').value=\"12/" + std::to_string(y) + "\";"));
+    EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "EXPIRY1_INPUT"), "value"), "12/" + std::to_string(y));
+    for (const int year : {y, y + 4, y + 10}) {
+        app.Submit("", "", {{"EXPIRY1", "3/" + std::to_string(year)}});
+        const std::string shown = app.RenderPage();
+        EXPECT_THAT(shown, ::testing::HasSubstr("<option selected value=" + std::to_string(year) + ">")) << year;
+        EXPECT_EQ(test::AttrOf(test::StartTagWithId(shown, "EXPIRY1_INPUT"), "value"), "3/" + std::to_string(year));
+    }
+    app.Submit("", "", {{"EXPIRY1", "12/2015"}});
     for (const char* bad : {"2015", "0/2015", "13/2015", "12/", "12/abc", "1/2/3", "-1/2015"}) {
         const std::string page = app.Submit("", "", {{"EXPIRY1", bad}});
         EXPECT_FALSE(test::TestApp::AlertOf(page).empty()) << bad;
