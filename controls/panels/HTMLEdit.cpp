@@ -195,9 +195,10 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
         for (const TToolButton& b : kToolButtons) {
             if (!FGlyphs.Button(b.Flag)) continue;
             // A button to the keyboard as well: Tab reaches it, Enter and
-            // Space press it; its hint names it.
+            // Space press it, and it keeps the focus; its hint names it.
             const std::string call = N + "OnClickToolBarButton('" + b.Command + "')";
-            s += std::string("<td><img id=\"") + N + b.Id + "\"" + PanelKeyAttributes(call, N + "ToolBarButton") +
+            const std::string keyCall = N + "OnClickToolBarButton('" + b.Command + "', this)";
+            s += std::string("<td><img id=\"") + N + b.Id + "\"" + PanelKeyAttributes(keyCall, N + "ToolBarButton") +
                  " alt=\"" + HintAttr(FHints.Hint(b.Flag)) + "\" " + (b.Flag == hbUnindent ? " " : "") + "onclick=\"" +
                  call + "\" title=\"" + HintAttr(FHints.Hint(b.Flag)) + "\" src=\"" + files + b.Image + "\"></td>" + CR;
         }
@@ -208,8 +209,11 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
         s += "<tr style=\"HEIGHT: 22px\">" + CR + "<td>" + CR + "<table cellspacing=\"0\">" + CR + "<tbody>" + CR +
              "<tr>" + CR;
         auto list = [&](const char* id, const char* handler, const std::string& options) {
-            s += "<td>" + CR + "<select id=\"" + N + id + "\" onchange=\"" + N + handler + "(this)\">" + CR + options +
-                 "</select>" + CR + "</td>" + CR;
+            // Arrow keys step through a list; Enter or a pick applies it.
+            s += "<td>" + CR + "<select id=\"" + N + id + "\" onchange=\"" + N + handler +
+                 "(this)\" onkeydown=\"return " + N + "ListKey(this, event)\" onmousedown=\"" + N +
+                 "ListLeft(this)\" onblur=\"" + N + "ListLeft(this)\">" + CR + options + "</select>" + CR + "</td>" +
+                 CR;
         };
         if (cb.Paragraph()) {
             std::string o = "<option value=\"<body>\" selected=\"selected\">Normal</option>" + CR;

@@ -262,6 +262,67 @@ browserTest('HTML editor page', async (t, browser) => {
     await page.close();
   });
 
+  await t.test('a tool or list used from the keyboard keeps the focus, so Enter after it keeps the text', async () => {
+    const page = await openEditor(browser, server.base);
+    const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
+    const textNow = () => page.evaluate((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.textContent, ED);
+    const original = await textNow();
+    // Everything selected in the editor, then back to Underline by Shift+Tab.
+    await page.click(`#${ED}editorDiv`);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    for (let i = 0; i < 30 && await focused() !== `${ED}i3`; i++) {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+    }
+    assert.equal(await focused(), `${ED}i3`);
+    await page.keyboard.press(' ');
+    await page.waitForFunction((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.querySelector('u') !== null, {}, ED);
+    assert.equal(await focused(), `${ED}i3`);
+    // Enter presses Underline again, and replaces nothing.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.querySelector('u') === null, {}, ED);
+    await page.keyboard.press(' ');
+    assert.equal(await textNow(), original);
+    assert.equal(await focused(), `${ED}i3`);
+
+    // The size list: the arrows step through it without applying; Enter
+    // applies the entry and keeps the focus on the list.
+    const sized = () => page.evaluate((id) =>
+      document.getElementById(id + 'editorDiv').contentDocument.body.querySelector('font[size], span[style*="font-size"]')
+        ?.outerHTML ?? '', ED);
+    await page.focus(`#${ED}fontSizeList`);
+    await page.keyboard.press('ArrowDown');
+    await pause(300);
+    assert.equal(await value(page, `#${ED}fontSizeList`), '4');
+    assert.equal(await sized(), '');
+    assert.equal(await focused(), `${ED}fontSizeList`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((id) => document.getElementById(id + 'editorDiv').contentDocument.body
+      .querySelector('font[size="4"], span[style*="font-size"]') !== null, {}, ED);
+    assert.equal(await focused(), `${ED}fontSizeList`);
+    await page.keyboard.press('Enter');
+    assert.equal(await textNow(), original);
+    // Stepping on and leaving without Enter shows the applied entry again.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${ED}fontSizeList`), '4');
+
+    // What is saved is the text the editor shows.
+    await submitted(page, () => page.click('input[value="Get text from html editor"]'));
+    const memo = await value(page, '#IWMEMO1');
+    assert.ok(memo.includes(original), memo);
+    assert.match(memo, /size="4"|font-size/, memo);
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
   await t.test('the text comes back unchanged through five submits', async () => {
     const page = await openEditor(browser, server.base);
     await page.click(`#${ED}editorDiv`);

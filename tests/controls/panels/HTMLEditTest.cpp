@@ -57,7 +57,7 @@ TEST(HTMLEdit, DefaultsAndFullMarkup) {
     EXPECT_EQ(CountOf(page, " tabindex=\"0\" role=\"button\" class=\"EDToolBarButton"), 19);
     EXPECT_TRUE(Has(page,
                     "<td><img id=\"EDi1\" tabindex=\"0\" role=\"button\" class=\"EDToolBarButton qorPanelKey\" "
-                    "onkeydown=\"if (QorPanelKeyPress(event)) EDOnClickToolBarButton('bold')\" alt=\"Bold\" "
+                    "onkeydown=\"if (QorPanelKeyPress(event)) EDOnClickToolBarButton('bold', this)\" alt=\"Bold\" "
                     "onclick=\"EDOnClickToolBarButton('bold')\" title=\"Bold\" src=\"/files/iwbold.gif\"></td>\r"));
     EXPECT_TRUE(Has(page, "alt=\"Unindent\"  onclick=\"EDOnClickToolBarButton('outdent')\""));
     EXPECT_TRUE(Has(page, "title=\"Strikethrough\""));
