@@ -226,8 +226,11 @@ void TformAdvSmooth::ApplyLabelStyle(const std::string& texture, const std::stri
     // the operator learns why.
     if (picture.Empty())
         LogServerError("-", "TformAdvSmooth", "Cannot load the picture " + folder + "/" + texture);
-    else
+    else {
         caption.SetPicture(picture);
+        // The caption's text is painted with the picture.
+        caption.SetGradientType(gtTexture);
+    }
     caption.Font().SetName(fontName);
 }
 

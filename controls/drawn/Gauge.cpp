@@ -128,7 +128,24 @@ void TQorSmoothGauge::DoAsyncValueChanged(TStringList&) {
     if (OnAsyncValueChanged) OnAsyncValueChanged(*this, FAppearance->Value());
 }
 
+void TQorSmoothGauge::GaugeChanged() {
+    if (!FHoldChanges) ControlChanged();
+}
+
 void TQorSmoothGauge::SetValue(const std::string& AValue) {
+    const double before = FAppearance->Value();
+    {
+        struct TRelease {
+            bool& flag;
+            ~TRelease() { flag = false; }
+        } release{FHoldChanges};
+        FHoldChanges = true;
+        ApplyPosted(AValue);
+    }
+    if (FAppearance->Value() != before) ControlChanged();
+}
+
+void TQorSmoothGauge::ApplyPosted(const std::string& AValue) {
     if (AValue.rfind(kKeyPrefix, 0) == 0) {
         // A key pressed on the focused picture: its virtual-key code.
         const int key = ClickCoordinate(AValue.substr(std::string_view(kKeyPrefix).size()));
@@ -192,6 +209,15 @@ std::string TQorSmoothGauge::MouseScript() const {
         "ArrowDown: 40}[e.key];");
     line("if (!k) return true;");
     line("e.preventDefault();");
+    // At an end of the scale, a key towards it would change nothing: it
+    // sends nothing.
+    line("var img = document.getElementById('" + n + "_IMG'), v = Number(img.getAttribute('aria-valuenow'));");
+    line(
+        "if ((k == 34 || k == 36 || k == 37 || k == 40) && v <= Number(img.getAttribute('aria-valuemin'))) "
+        "return false;");
+    line(
+        "if ((k == 33 || k == 35 || k == 38 || k == 39) && v >= Number(img.getAttribute('aria-valuemax'))) "
+        "return false;");
     line("FindElem('" + n + "_INPUT').value = \"" + std::string(kKeyPrefix) + "\" + k;");
     line(send);
     line("FindElem('" + n + "_INPUT').value = \"\";");

@@ -115,13 +115,16 @@ public:
 
     void ApplyAppearance() override;
     void SetComponentStyle(TQVOStyle AStyle) override;
-    void GaugeChanged() { ControlChanged(); }
+    // Marks the control for a new picture; while a posted click or key is
+    // applied, only once it is known that the value changed.
+    void GaugeChanged();
     // Handler of the drawing gauge's value reports.
     void GaugeValueChanged(TPersistent& Sender, double value);
     void DoAsyncValueChanged(TStringList& EventParams);
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
-    // The hidden input: a click position, applied once.
+    // The hidden input: a click position, applied once. A click or key that
+    // leaves the value as it was draws no new picture.
     void SetValue(const std::string& AValue) override;
 
     // The mouse script of the picture, as the page gets it.
@@ -143,7 +146,11 @@ protected:
     std::string ValueText() const;
 
 private:
+    // Applies a posted click or key to the drawing gauge.
+    void ApplyPosted(const std::string& AValue);
+
     bool FInternal = false;
+    bool FHoldChanges = false;
     std::unique_ptr<TIWAdvSmoothGauge> FGauge;
     std::unique_ptr<TQorSmoothGaugeAppearance> FAppearance;
 };

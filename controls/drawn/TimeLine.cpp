@@ -180,6 +180,15 @@ std::string TQorSmoothTimeLine::MouseScript() const {
     line("var r = FindElem('" + n + "_IMG').getBoundingClientRect();");
     line("var x = Math.round(e.clientX - r.left);");
     line("var y = Math.round(e.clientY - r.top);");
+    // A click on the section the last click chose changes nothing: it is
+    // not sent.
+    line("var s = " + n + "Sections, hit = '';");
+    line(
+        "for (var i = 0; i < s.length; i++) if (x >= s[i][0] && x <= s[i][0] + s[i][2] && y >= s[i][1] && y <= s[i][1] "
+        "+ "
+        "s[i][3]) { hit = i + ':' + s[i].join(','); break; }");
+    line("if (hit && hit === " + n + "Chosen) return false;");
+    line(n + "Chosen = hit;");
     line(" FindElem('" + n + "_INPUT').value = \"\"+act+\"@\"+x+\";\"+y");
     if (SubmitMode()) {
         line("return SubmitClick('" + n + "', 0, 'false');\r");
@@ -194,6 +203,7 @@ std::string TQorSmoothTimeLine::MouseScript() const {
     // the bar's ends; Up and Down to the previous or next indicator or
     // section; Enter or Space clicks where it stands.
     line(KeyScript());
+    line("var " + n + "Chosen = '';");
     line("var " + n + "KeyX = -1;");
     line("function " + n + "KeyMark(show)");
     line("{");
@@ -259,10 +269,19 @@ std::string TQorSmoothTimeLine::KeyScript() const {
     std::sort(points.begin(), points.end());
     std::string items;
     for (const long x : points) items += (items.empty() ? "" : ",") + std::to_string(x);
+    // Each section's rectangle (x, y, width, height), in section order.
+    std::string sections;
+    for (int i = 0; i < t.TimeLineSections().Count(); ++i) {
+        const TGPRectF r = t.TimeLineSections().Items(i).SectionRect();
+        sections += std::string(i ? "," : "") + "[" + std::to_string(std::lround(r.X)) + "," +
+                    std::to_string(std::lround(r.Y)) + "," + std::to_string(std::lround(r.Width)) + "," +
+                    std::to_string(std::lround(r.Height)) + "]";
+    }
     return "var " + n + "Bar = [" + std::to_string(std::lround(bar.X)) + "," +
            std::to_string(std::lround(bar.X + bar.Width)) + "," + std::to_string(std::lround(bar.Y)) + "," +
            std::to_string(std::lround(bar.Height)) + "," + std::to_string(mid) + "];\r" + "var " + n +
-           "Day = " + std::to_string(day) + ";\r" + "var " + n + "Items = [" + items + "];\r";
+           "Day = " + std::to_string(day) + ";\r" + "var " + n + "Items = [" + items + "];\r" + "var " + n +
+           "Sections = [" + sections + "];\r";
 }
 
 std::string TQorSmoothTimeLine::AsyncScript() const {

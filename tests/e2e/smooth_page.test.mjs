@@ -4,12 +4,17 @@
 // line but neither label; a click on the "Holiday" section reports it; a
 // click on empty bar space inserts an indicator and reports its date, and a
 // click on that indicator reports it. Every callback reply is well-formed
-// XML. A screenshot of the page is kept under
+// XML. "Apply Style 2" paints the label's text with the other texture
+// (Pillow reads both pictures). A key that cannot move the gauge past its
+// end and a second click on the chosen section send nothing and draw
+// nothing. A screenshot of the page is kept under
 // build/e2e-screenshots/smooth/ for a person to look at.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, startServer, text } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, choose, pause, startServer, text } from './lib/harness.mjs';
 import { MENU, openSession, submitted } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -49,6 +54,30 @@ async function redrawn(page, id, before) {
   await loaded(page, id);
 }
 
+// The mean colour of a picture's opaque pixels (its painted text), and how
+// many of its pixels differ from another picture's, as Pillow reads them.
+function inkAndDifference(a, b) {
+  const code = [
+    'import json, sys',
+    'from PIL import Image, ImageChops',
+    'x, y = (Image.open(p).convert("RGBA") for p in sys.argv[1:3])',
+    'def ink(im):',
+    '    px = [p for p in im.getdata() if p[3] > 200]',
+    '    return [round(sum(p[i] for p in px) / max(len(px), 1)) for i in range(3)] + [len(px)]',
+    'diff = sum(1 for p in ImageChops.difference(x, y).getdata() if max(p) > 40)',
+    'print(json.dumps({"a": ink(x), "b": ink(y), "differ": diff}))',
+  ].join('\n');
+  return JSON.parse(execFileSync('/usr/bin/python3', ['-c', code, a, b], { encoding: 'utf8' }));
+}
+
+async function savePicture(page, id, file) {
+  const bytes = await page.evaluate(async (i) => {
+    const r = await fetch(document.getElementById(i).getAttribute('src'));
+    return [...new Uint8Array(await r.arrayBuffer())];
+  }, id);
+  fs.writeFileSync(file, Buffer.from(bytes));
+}
+
 async function statusAfter(page, action, pattern) {
   await action();
   await page.waitForFunction((p) => new RegExp(p).test(document.querySelector('#IWLABEL3').textContent),
@@ -65,6 +94,10 @@ browserTest('smooth controls page', async (t, browser) => {
   const replies = [];
   page.on('response', (r) => {
     if (r.url().includes('/callback')) replies.push(r.text().catch(() => ''));
+  });
+  let callbacks = 0;
+  page.on('request', (r) => {
+    if (r.url().includes('/callback')) callbacks++;
   });
   // The drawing libraries are opened by the first drawing, not at start:
   // the main page needs none of them.
@@ -151,6 +184,23 @@ browserTest('smooth controls page', async (t, browser) => {
     await redrawn(page, LABEL, label);
   });
 
+  await t.test('a second click on the chosen section sends nothing and draws nothing', async () => {
+    const pictures = async () => Promise.all([TIMELINE, LABEL].map((id) => src(page, id)));
+    const before = await pictures(), sent = callbacks;
+    await clickAt(page, TIMELINE, xOf(2009, 8, 10), BAR_MIDDLE_Y);
+    await pause(500);
+    assert.equal(callbacks, sent);
+    assert.deepEqual(await pictures(), before);
+    assert.equal(await text(page, STATUS), 'Section clicked: Holiday');
+    // Enter on it from the keyboard is the same click.
+    await page.focus('#' + TIMELINE);
+    // From the bar's start, the first item is the section's middle.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await pause(300);
+    assert.equal(callbacks, sent);
+  });
+
   await t.test('a click on empty bar space inserts an indicator, a click on it reports it', async () => {
     const x = xOf(2009, 5, 25);
     const before = await src(page, TIMELINE);
@@ -167,6 +217,61 @@ browserTest('smooth controls page', async (t, browser) => {
     assert.equal(birthday, 'Indicator clicked: Birthday party!');
     fs.mkdirSync(SHOTS, { recursive: true });
     await page.screenshot({ path: path.join(SHOTS, `clicked-${browser.name}.png`), fullPage: true });
+  });
+
+  await t.test('Home at the start of the scale and End at its end send nothing and draw nothing', async () => {
+    const gaugeValue = () => page.evaluate((i) => document.getElementById(i).getAttribute('aria-valuenow'), GAUGE);
+    await page.focus('#' + GAUGE);
+    for (const [key, end] of [['Home', '0'], ['End', '100']]) {
+      if (await gaugeValue() !== end) {
+        const drawn = await src(page, GAUGE);
+        await page.keyboard.press(key);
+        await redrawn(page, GAUGE, drawn);
+        await settled(page);
+      }
+      assert.equal(await gaugeValue(), end);
+      const picture = await src(page, GAUGE), led = await src(page, LED), sent = callbacks;
+      // The same key again, and every other key towards that end.
+      const towards = key === 'Home' ? ['Home', 'PageDown', 'ArrowLeft', 'ArrowDown']
+        : ['End', 'PageUp', 'ArrowRight', 'ArrowUp'];
+      for (const k of towards) await page.keyboard.press(k);
+      await pause(500);
+      assert.equal(callbacks, sent, key);
+      assert.equal(await src(page, GAUGE), picture);
+      assert.equal(await src(page, LED), led);
+    }
+    // Away from the end the keys work.
+    const drawn = await src(page, GAUGE);
+    await page.keyboard.press('ArrowLeft');
+    await redrawn(page, GAUGE, drawn);
+    await settled(page);
+    assert.equal(await gaugeValue(), '99');
+  });
+
+  await t.test('Apply Style 2 paints the label with its own texture', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qor-style-'));
+    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+    const one = path.join(dir, 'style1.png'), two = path.join(dir, 'style2.png');
+    await loaded(page, LABEL);
+    await savePicture(page, LABEL, one);
+    const before = await src(page, LABEL);
+    await page.click('#IWRADIOBUTTON2');
+    await redrawn(page, LABEL, before);
+    await settled(page);
+    await savePicture(page, LABEL, two);
+    const seen = inkAndDifference(one, two);
+    // Texture 1 is blue bands, texture 2 a warm checker.
+    assert.ok(seen.differ > 200, JSON.stringify(seen));
+    assert.ok(seen.a[3] > 200 && seen.b[3] > 200, JSON.stringify(seen));
+    assert.ok(seen.a[2] > seen.a[0] + 40, `style 1 is not blue: ${JSON.stringify(seen)}`);
+    assert.ok(seen.b[0] > seen.b[2] + 40, `style 2 is not warm: ${JSON.stringify(seen)}`);
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await page.screenshot({ path: path.join(SHOTS, `style2-${browser.name}.png`), fullPage: true });
+    // And back.
+    const second = await src(page, LABEL);
+    await page.click('#IWRADIOBUTTON1');
+    await redrawn(page, LABEL, second);
+    await settled(page);
   });
 
   await t.test('no console errors; every callback reply is well-formed XML', async () => {

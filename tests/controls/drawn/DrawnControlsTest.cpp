@@ -233,6 +233,33 @@ TEST_F(DrawnControls, KeysPostedFromTheGaugeMoveItsValue) {
     }
 }
 
+// A key or a click that leaves the value where it is (Home at the start of
+// the scale, End at its end, a click on the step shown) draws nothing new;
+// the callback still runs with the value.
+TEST_F(DrawnControls, AKeyOrClickThatLeavesTheValueDrawsNothing) {
+    struct Case {
+        double at;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {0, "key:36"},   {0, "key:34"},   {0, "key:37"},   {0, "key:40"},  {100, "key:35"},
+        {100, "key:33"}, {100, "key:38"}, {100, "key:39"}, {50, "100;40"}, {50, "key:65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        form->Gauge->Appearance().SetValue(c.at);
+        const std::string page = app.RenderPage();
+        const int draws = form->Gauge->DrawCount();
+        form->AsyncValues.clear();
+        const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", c.posted}});
+        EXPECT_EQ(form->Gauge->Appearance().Value(), c.at);
+        EXPECT_EQ(form->AsyncValues, std::vector<double>{c.at});
+        EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("<control id=\"GAUGE\""))) << xml;
+        EXPECT_EQ(SrcOf(app.RenderPage(), "GAUGE"), SrcOf(page, "GAUGE"));
+        EXPECT_EQ(form->Gauge->DrawCount(), draws);
+    }
+}
+
 TEST_F(DrawnControls, FullSubmitWhenOnValueChangedIsAssigned) {
     std::vector<double> values;
     form->Gauge->OnValueChanged = [&](TPersistent& sender, double v) {

@@ -128,6 +128,37 @@ TEST_F(TimeLineControl, CallbacksReportWhatWasClickedOnce) {
     EXPECT_TRUE(form->Events.empty());
 }
 
+// In the browser, a click on the section that the last click chose is not
+// sent: it would change nothing. Clicks elsewhere, and on the section
+// again after one, are.
+TEST_F(TimeLineControl, ASecondClickOnTheChosenSectionIsNotSent) {
+    app.RenderPage();
+    const std::string script = form->Line->MouseScript();
+    const std::size_t body = script.find("function");
+    const std::string fn = script.substr(body, script.find("</script>") - body);
+    struct Step {
+        int x;
+        bool sent;
+    };
+    // 177: inside Holiday; 150: Holiday too; 327: the indicator; 77: the bar.
+    const Step steps[] = {{177, true}, {177, false}, {150, false}, {77, true},
+                          {177, true}, {327, true},  {327, true},  {177, true}};
+    std::string run =
+        "var sent = 0; var input = {value: ''};\n"
+        "function FindElem(id) { return id == 'LINE_INPUT' ? input : "
+        "{getBoundingClientRect() { return {left: 0, top: 0}; }}; }\n"
+        "function processAjaxEvent() { ++sent; }\nvar LINEIWCL;\n" +
+        fn + "\nvar out = [];\n";
+    std::string expected;
+    for (const Step& st : steps) {
+        run +=
+            "sent = 0; LINEDoMouseEvent({clientX: " + std::to_string(st.x) + ", clientY: 17}, 'u'); out.push(sent);\n";
+        expected += std::string(expected.empty() ? "" : " ") + (st.sent ? "1" : "0");
+    }
+    run += "console.log(out.join(' '));";
+    EXPECT_EQ(test::RunNode(run), expected + "\n");
+}
+
 TEST_F(TimeLineControl, AnInsertedIndicatorComesBackInANewPicture) {
     const std::string page = app.RenderPage();
     std::smatch m;
