@@ -424,6 +424,8 @@ int TIWServer::Start(const std::string& host, int port, const std::function<void
     limits.minReplyBytesPerSecond = s.controller.MinReplyBytesPerSecond();
     limits.maxHeldReplyBytes = s.controller.MaxHeldReplyBytes();
     limits.maxHeldReplyBytesPerAddress = s.controller.MaxHeldReplyBytesPerAddress();
+    limits.maxBodyBytes = s.controller.MaxBodyBytes();
+    limits.maxBodyBytesPerAddress = s.controller.MaxBodyBytesPerAddress();
     // One address never takes every thread: one is left for the others.
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     s.rendersPerAddress = std::max(1, std::min(s.controller.MaxRendersPerAddress(), threads - 1));

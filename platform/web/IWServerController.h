@@ -86,6 +86,12 @@ public:
     void SetMaxHeldReplyBytes(std::size_t v) { maxHeldReplyBytes_ = v; }
     std::size_t MaxHeldReplyBytesPerAddress() const { return maxHeldReplyBytesPerAddress_; }
     void SetMaxHeldReplyBytesPerAddress(std::size_t v) { maxHeldReplyBytesPerAddress_ = v; }
+    // Request body bytes in memory, in total and per client address; a
+    // request past either is refused with 503.
+    std::size_t MaxBodyBytes() const { return maxBodyBytes_; }
+    void SetMaxBodyBytes(std::size_t v) { maxBodyBytes_ = v; }
+    std::size_t MaxBodyBytesPerAddress() const { return maxBodyBytesPerAddress_; }
+    void SetMaxBodyBytesPerAddress(std::size_t v) { maxBodyBytesPerAddress_ = v; }
     // Bytes the cache files of every session may take together; past it new
     // uploads are refused.
     std::uint64_t CacheQuotaBytes() const { return cacheQuotaBytes_; }
@@ -151,6 +157,8 @@ private:
     std::size_t minReplyBytesPerSecond_ = 4096;
     std::size_t maxHeldReplyBytes_ = 256u << 20;
     std::size_t maxHeldReplyBytesPerAddress_ = 32u << 20;
+    std::size_t maxBodyBytes_ = 256u << 20;
+    std::size_t maxBodyBytesPerAddress_ = 32u << 20;
     std::uint64_t cacheQuotaBytes_ = std::uint64_t{1} << 30;
     std::string filesDir_ = "Files";
     bool compression_ = false;
