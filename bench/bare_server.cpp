@@ -4,7 +4,13 @@
 // the bytes the framework sent, so both servers answer the same bytes to the
 // same client and the difference is what the framework adds.
 //
-//   bare_server [--port N] [--get FILE] [--post FILE]
+//   bare_server [--port N] [--get FILE] [--post FILE] [--built]
+//
+// By default the server is lean: each reply's bytes are made once at start
+// and written as they are, and a connection has no strand (its reads and
+// writes follow one another). --built makes a response per request with a
+// copy of the body, on a strand per connection, as a first server written
+// with the library's examples at hand would.
 //
 // A FILE holds header lines ("Name: value"), an empty line, then the body;
 // the length and connection headers are set per reply. Prints
@@ -16,6 +22,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,9 +76,28 @@ Reply ReadReply(const std::string& path) {
     return r;
 }
 
+// The whole reply as it goes on the wire.
+std::string WireBytes(const Reply& r, bool keepAlive) {
+    http::response<http::string_body> res;
+    res.version(11);
+    res.result(http::status::ok);
+    for (const auto& [k, v] : r.headers) res.set(k, v);
+    res.body() = r.body;
+    res.keep_alive(keepAlive);
+    res.prepare_payload();
+    std::ostringstream out;
+    out << res;
+    return out.str();
+}
+
 class Server {
 public:
-    Server(int port, Reply get, Reply post) : get_(std::move(get)), post_(std::move(post)), acceptor_(ioc_) {
+    Server(int port, Reply get, Reply post, bool built)
+        : get_(std::move(get)), post_(std::move(post)), built_(built), acceptor_(ioc_) {
+        for (const bool keepAlive : {false, true}) {
+            wire_[0][keepAlive] = WireBytes(get_, keepAlive);
+            wire_[1][keepAlive] = WireBytes(post_, keepAlive);
+        }
         const tcp::endpoint ep(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
         acceptor_.open(ep.protocol());
         acceptor_.set_option(net::socket_base::reuse_address(true));
@@ -101,6 +128,14 @@ private:
             req = {};
             http::async_read(stream, buffer, req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
                 if (ec) return;
+                if (!self->server.built_) {
+                    const bool keepAlive = self->req.keep_alive();
+                    const std::string& wire = self->server.wire_[self->req.method() == http::verb::post][keepAlive];
+                    return net::async_write(self->stream.socket(), net::buffer(wire),
+                                            [self, keepAlive](beast::error_code e, std::size_t) {
+                                                if (!e && keepAlive) self->Read();
+                                            });
+                }
                 const Reply& r = self->req.method() == http::verb::post ? self->server.post_ : self->server.get_;
                 self->res = {};
                 self->res.version(11);
@@ -116,15 +151,22 @@ private:
         }
     };
     void Accept() {
-        acceptor_.async_accept(net::make_strand(ioc_), [this](beast::error_code ec, tcp::socket s) {
+        auto accepted = [this](beast::error_code ec, tcp::socket s) {
             if (!ec) {
                 s.set_option(tcp::no_delay(true));
                 std::make_shared<Conn>(*this, std::move(s))->Read();
             }
             Accept();
-        });
+        };
+        if (built_)
+            acceptor_.async_accept(net::make_strand(ioc_), accepted);
+        else
+            acceptor_.async_accept(ioc_, accepted);
     }
     Reply get_, post_;
+    bool built_;
+    // Lean replies: [POST][keep-alive].
+    std::string wire_[2][2];
     net::io_context ioc_;
     tcp::acceptor acceptor_;
 };
@@ -133,19 +175,24 @@ private:
 
 int main(int argc, char** argv) {
     int port = 0;
+    bool built = false;
     std::string getFile, postFile;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--port")
-            port = std::atoi(argv[i + 1]);
+        if (a == "--built")
+            built = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (a == "--port")
+            port = std::atoi(argv[++i]);
         else if (a == "--get")
-            getFile = argv[i + 1];
+            getFile = argv[++i];
         else if (a == "--post")
-            postFile = argv[i + 1];
+            postFile = argv[++i];
     }
     // A peer gone mid-reply is no error.
     std::signal(SIGPIPE, SIG_IGN);
-    Server server(port, ReadReply(getFile), ReadReply(postFile));
+    Server server(port, ReadReply(getFile), ReadReply(postFile), built);
     std::printf("bare serving http://127.0.0.1:%d/\n", server.Port());
     std::fflush(stdout);
     server.Run();

@@ -8,7 +8,8 @@
 // asking for pages (success rate and p99). Prints errors, p50/p99 latency,
 // requests/s and the server's RSS before, at the peak and 60 s after the
 // load; then new sessions per second, and the memory a session takes after
-// the main page and after a grid page, on a fresh server.
+// the main, Grid and DB Grid pages on a fresh server, with connections closed
+// and with them kept open.
 //
 //   bench_server_load [seconds]      (each phase; default 60)
 //
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,21 +64,33 @@ constexpr rlim_t kWantedDescriptors = 65536;
 constexpr auto kAfterLoad = std::chrono::seconds(60);
 constexpr auto kSlowLineEvery = std::chrono::seconds(9);
 constexpr const char* kMenu = "QORSTATICMENU1FRAMELEFTFRAME1";
+constexpr int kDBGridItem = 28;
+constexpr int kGridItem = 31;
 constexpr int kGridSortItem = 35;
 constexpr int kGridAsyncItem = 38;
 constexpr const char* kForm = "application/x-www-form-urlencoded";
 
+std::atomic<int> gServers{0};
+
 struct Server {
     pid_t pid = -1;
     int port = 0;
+    // The server's log (one line per connection closed on a limit, among
+    // others): kept apart and summed up when the server stops.
+    std::string logPath;
 
     explicit Server(const std::string& exe) {
+        logPath = (std::filesystem::temp_directory_path() /
+                   ("bench_server_load-" + std::to_string(getpid()) + "-" + std::to_string(++gServers) + ".log"))
+                      .string();
         int out[2];
         if (pipe(out) != 0) std::exit(1);
         pid = fork();
         if (pid == 0) {
             dup2(out[1], 1);
             close(out[0]);
+            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) dup2(log, 2);
             execl(exe.c_str(), exe.c_str(), "--port", "0", "--host", "127.0.0.1", "--quiet",
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -97,6 +111,26 @@ struct Server {
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
+        SummarizeLog();
+    }
+    void SummarizeLog() const {
+        std::ifstream in(logPath);
+        std::map<std::string, long> limits;
+        long other = 0;
+        std::string first;
+        for (std::string line; std::getline(in, line);) {
+            std::size_t at = line.find(" closed: ");
+            if (at == std::string::npos) at = line.find(" refused: ");
+            if (at != std::string::npos) {
+                ++limits[line.substr(at + 1)];
+            } else if (other++ == 0) {
+                first = line;
+            }
+        }
+        std::printf("server log:");
+        for (const auto& [what, n] : limits) std::printf(" %ld \"%s\",", n, what.c_str());
+        std::printf(" %ld other lines%s%s\n", other, other ? ", the first: " : "", first.c_str());
+        std::filesystem::remove(logPath);
     }
     long RssKiB() const {
         std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -463,30 +497,52 @@ void NewSessionRate(const Server& server) {
                 refused.load());
 }
 
+// Memory per session after the main, Grid and DB Grid pages, with each
+// session's connection closed after every request, and kept open between
+// them as a browser keeps it.
 void MemoryPerSession(const std::string& exe) {
     constexpr int kCount = 500;
-    Server server(exe);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<std::pair<std::unique_ptr<HttpClient>, std::string>> sessions;
-    // Warm up: the first session pays for what every session shares.
-    {
-        HttpClient c("127.0.0.1", server.port);
-        c.SetSourceAddress(Address(14, 999));
-        const std::string s = NewSession(c);
-        OpenDemoPage(c, s, kGridSortItem);
+    for (const bool keepOpen : {false, true}) {
+        Server server(exe);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<std::pair<std::unique_ptr<HttpClient>, std::string>> sessions;
+        // Warm up: the first session pays for what every session shares.
+        {
+            HttpClient c("127.0.0.1", server.port);
+            c.SetSourceAddress(Address(14, 999));
+            const std::string s = NewSession(c);
+            OpenDemoPage(c, s, kGridItem);
+            OpenDemoPage(c, s, kDBGridItem);
+        }
+        const long base = server.RssKiB();
+        const auto client = [&](int i) {
+            auto c = std::make_unique<HttpClient>("127.0.0.1", server.port);
+            c->SetSourceAddress(Address(14, i / 40));
+            return c;
+        };
+        for (int i = 0; i < kCount; ++i) {
+            auto c = client(i);
+            std::string s = NewSession(*c);
+            sessions.emplace_back(keepOpen ? std::move(c) : nullptr, std::move(s));
+        }
+        const long afterMain = server.RssKiB();
+        long after[2] = {0, 0};
+        for (const int k : {0, 1}) {
+            int i = 0;
+            for (auto& [c, s] : sessions) {
+                auto own = c ? nullptr : client(i);
+                OpenDemoPage(c ? *c : *own, s, k == 0 ? kGridItem : kDBGridItem);
+                ++i;
+            }
+            after[k] = server.RssKiB();
+        }
+        std::printf(
+            "memory per session, connections %s: %.1f KiB after the main page, %.1f KiB after Grid, %.1f KiB after "
+            "DB Grid (%d sessions; targets 40, 100, 150)\n",
+            keepOpen ? "kept open" : "closed", static_cast<double>(afterMain - base) / kCount,
+            static_cast<double>(after[0] - base) / kCount, static_cast<double>(after[1] - base) / kCount, kCount);
+        std::fflush(stdout);
     }
-    const long base = server.RssKiB();
-    for (int i = 0; i < kCount; ++i) {
-        auto c = std::make_unique<HttpClient>("127.0.0.1", server.port);
-        c->SetSourceAddress(Address(14, i / 40));
-        std::string s = NewSession(*c);
-        sessions.emplace_back(std::move(c), std::move(s));
-    }
-    const long afterMain = server.RssKiB();
-    for (auto& [c, s] : sessions) OpenDemoPage(*c, s, kGridSortItem);
-    const long afterGrid = server.RssKiB();
-    std::printf("memory per session: %.1f KiB after the main page, %.1f KiB after a grid page (%d sessions)\n",
-                static_cast<double>(afterMain - base) / kCount, static_cast<double>(afterGrid - base) / kCount, kCount);
 }
 
 }  // namespace

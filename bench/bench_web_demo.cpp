@@ -514,26 +514,32 @@ void Throughput(const Options& o) {
         }
     }
     const std::string getFile = WriteReplyFile("get", page), postFile = WriteReplyFile("post", callback);
+    // Two yardsticks: the lean bare server (reply bytes made once, no
+    // strand), and one that builds each response with a copy of its body on
+    // a strand per connection.
     ServerProcess bare(BuildFolder() + "/bench/bare_server", {"--port", "0", "--get", getFile, "--post", postFile});
+    ServerProcess built(BuildFolder() + "/bench/bare_server",
+                        {"--port", "0", "--get", getFile, "--post", postFile, "--built"});
     std::printf("main page %zu bytes, grid callback reply %zu bytes; %d rounds of %.1f s per server\n",
                 page.body.size(), callback.body.size(), o.rounds, o.seconds);
 
-    const std::size_t arms = o.demos.size() + 1;
+    constexpr std::size_t kYardsticks = 2;
+    const std::size_t arms = o.demos.size() + kYardsticks;
     for (const bool isPage : {true, false})
         for (const int n : kConnectionCounts) {
-            std::vector<std::vector<double>> ratios(arms), cpu(arms), rates(arms);
+            std::vector<std::vector<double>> ratios(arms), builtRatios(arms), cpu(arms), rates(arms);
             long errors = 0;
             for (int round = 0; round < o.rounds; ++round) {
                 std::vector<double> rate(arms);
                 for (std::size_t k = 0; k < arms; ++k) {
                     const std::size_t arm = (k + static_cast<std::size_t>(round)) % arms;
-                    const ServerProcess& server = arm == 0 ? bare : *demos[arm - 1].server;
+                    const ServerProcess& server = arm == 0 ? bare : arm == 1 ? built : *demos[arm - kYardsticks].server;
                     std::vector<LoadConnection> conns(static_cast<std::size_t>(n));
                     for (int i = 0; i < n; ++i) {
                         LoadConnection& c = conns[static_cast<std::size_t>(i)];
                         // The bare server is asked the same requests (of the
                         // first demonstration server's sessions).
-                        const DemoArm& d = demos[arm == 0 ? 0 : arm - 1];
+                        const DemoArm& d = demos[arm < kYardsticks ? 0 : arm - kYardsticks];
                         c.source = Address(isPage ? 21 : 22, i);
                         const std::string& s = (isPage ? d.pageSessions : d.gridSessions)[static_cast<std::size_t>(i)];
                         c.script.push_back(
@@ -548,22 +554,29 @@ void Throughput(const Options& o) {
                     rates[arm].push_back(r.Rate());
                     cpu[arm].push_back(r.cpuUsPerRequest);
                 }
-                for (std::size_t arm = 1; arm < arms; ++arm)
+                for (std::size_t arm = 1; arm < arms; ++arm) {
                     ratios[arm].push_back(rate[0] > 0 ? rate[arm] / rate[0] : 0);
+                    builtRatios[arm].push_back(rate[1] > 0 ? rate[arm] / rate[1] : 0);
+                }
             }
-            std::printf("%-9s %3d connection%s: bare %7.0f req/s, %6.1f us CPU/req", isPage ? "page" : "callback", n,
-                        n == 1 ? " " : "s", Median(rates[0]), Median(cpu[0]));
-            for (std::size_t arm = 1; arm < arms; ++arm) {
+            std::printf(
+                "%-9s %3d connection%s: bare %7.0f req/s, %6.1f us CPU/req; built %7.0f req/s, %6.1f us CPU/req (%.2f "
+                "of bare)",
+                isPage ? "page" : "callback", n, n == 1 ? " " : "s", Median(rates[0]), Median(cpu[0]), Median(rates[1]),
+                Median(cpu[1]), Median(ratios[1]));
+            for (std::size_t arm = kYardsticks; arm < arms; ++arm) {
                 const auto [lo, hi] = std::minmax_element(ratios[arm].begin(), ratios[arm].end());
-                std::printf(" | %s %7.0f req/s, %6.1f us CPU/req (%.1fx bare), ratio %.2f [%.2f-%.2f]",
-                            ArmName(o, arm - 1).c_str(), Median(rates[arm]), Median(cpu[arm]),
-                            Median(cpu[0]) > 0 ? Median(cpu[arm]) / Median(cpu[0]) : 0.0, Median(ratios[arm]), *lo,
-                            *hi);
+                std::printf(" | %s %7.0f req/s, %6.1f us CPU/req (%.1fx bare), ratio %.2f [%.2f-%.2f], %.2f of built",
+                            ArmName(o, arm - kYardsticks).c_str(), Median(rates[arm]), Median(cpu[arm]),
+                            Median(cpu[0]) > 0 ? Median(cpu[arm]) / Median(cpu[0]) : 0.0, Median(ratios[arm]), *lo, *hi,
+                            Median(builtRatios[arm]));
             }
             std::printf("%s\n", errors ? "  (some replies had another status)" : "");
             std::fflush(stdout);
         }
-    std::printf("target: ratio >= 0.8 of the bare server's rate (median of the rounds' ratios, [lowest-highest])\n");
+    std::printf(
+        "target: ratio >= 0.8 of the lean bare server's rate (median of the rounds' ratios, [lowest-highest]); "
+        "\"of built\": the same against the bare server that builds each response on a strand\n");
     std::filesystem::remove(getFile);
     std::filesystem::remove(postFile);
 }
@@ -642,44 +655,54 @@ void Mix(const Options& o) {
 }
 
 void Memory(const Options& o) {
-    for (std::size_t a = 0; a < o.demos.size(); ++a) {
-        const auto server = StartDemo(o.demos[a]);
-        // The first session pays for what every session shares.
-        {
-            HttpClient c("127.0.0.1", server->Port());
-            c.SetSourceAddress(Address(24, 999));
-            const std::string s = NewSession(c);
-            for (const int item : {kGridItem, kDBGridItem}) OpenDemoPage(c, s, item);
+    // Once with every connection closed after its request, once with each
+    // session's keep-alive connection left open, as a browser leaves it.
+    for (const bool keepOpen : {false, true})
+        for (std::size_t a = 0; a < o.demos.size(); ++a) {
+            const auto server = StartDemo(o.demos[a]);
+            // The first session pays for what every session shares.
+            {
+                HttpClient c("127.0.0.1", server->Port());
+                c.SetSourceAddress(Address(24, 999));
+                const std::string s = NewSession(c);
+                for (const int item : {kGridItem, kDBGridItem}) OpenDemoPage(c, s, item);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long base = server->RssKiB();
+            std::vector<std::string> sessions(kMemorySessions);
+            std::vector<std::unique_ptr<HttpClient>> open(kMemorySessions);
+            std::atomic<int> failed{0};
+            auto inParallel = [&](auto&& work) {
+                std::vector<std::thread> threads;
+                for (int t = 0; t < 8; ++t)
+                    threads.emplace_back([&, t] {
+                        for (int i = t; i < kMemorySessions; i += 8) {
+                            auto c = std::move(open[static_cast<std::size_t>(i)]);
+                            if (!c) {
+                                c = std::make_unique<HttpClient>("127.0.0.1", server->Port());
+                                c->SetSourceAddress(Address(24, i / kMemorySessionsPerAddress));
+                            }
+                            if (!work(*c, sessions[static_cast<std::size_t>(i)])) ++failed;
+                            if (keepOpen) open[static_cast<std::size_t>(i)] = std::move(c);
+                        }
+                    });
+                for (auto& t : threads) t.join();
+            };
+            inParallel([](HttpClient& c, std::string& s) { return !(s = NewSession(c)).empty(); });
+            const long afterMain = server->RssKiB();
+            inParallel([](HttpClient& c, std::string& s) { return OpenDemoPage(c, s, kGridItem); });
+            const long afterGrid = server->RssKiB();
+            inParallel([](HttpClient& c, std::string& s) { return OpenDemoPage(c, s, kDBGridItem); });
+            const long afterDB = server->RssKiB();
+            const double n = kMemorySessions;
+            std::printf(
+                "memory per session, %s, connections %s: %.1f KiB after the main page (target <= 40), %.1f KiB after "
+                "Grid (<= 100), %.1f KiB after DB Grid (<= 150); %d sessions%s\n",
+                ArmName(o, a).c_str(), keepOpen ? "kept open" : "closed", static_cast<double>(afterMain - base) / n,
+                static_cast<double>(afterGrid - base) / n, static_cast<double>(afterDB - base) / n, kMemorySessions,
+                failed ? ", some requests failed" : "");
+            std::fflush(stdout);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const long base = server->RssKiB();
-        std::vector<std::string> sessions(kMemorySessions);
-        std::atomic<int> failed{0};
-        auto inParallel = [&](auto&& work) {
-            std::vector<std::thread> threads;
-            for (int t = 0; t < 8; ++t)
-                threads.emplace_back([&, t] {
-                    for (int i = t; i < kMemorySessions; i += 8) {
-                        HttpClient c("127.0.0.1", server->Port());
-                        c.SetSourceAddress(Address(24, i / kMemorySessionsPerAddress));
-                        if (!work(c, sessions[static_cast<std::size_t>(i)])) ++failed;
-                    }
-                });
-            for (auto& t : threads) t.join();
-        };
-        inParallel([](HttpClient& c, std::string& s) { return !(s = NewSession(c)).empty(); });
-        const long afterMain = server->RssKiB();
-        inParallel([](HttpClient& c, std::string& s) { return OpenDemoPage(c, s, kGridItem); });
-        const long afterGrid = server->RssKiB();
-        inParallel([](HttpClient& c, std::string& s) { return OpenDemoPage(c, s, kDBGridItem); });
-        const long afterDB = server->RssKiB();
-        const double n = kMemorySessions;
-        std::printf(
-            "memory per session, %s: %.1f KiB after the main page (target <= 40), %.1f KiB after Grid "
-            "(<= 100), %.1f KiB after DB Grid (<= 150); %d sessions%s\n",
-            ArmName(o, a).c_str(), static_cast<double>(afterMain - base) / n, static_cast<double>(afterGrid - base) / n,
-            static_cast<double>(afterDB - base) / n, kMemorySessions, failed ? ", some requests failed" : "");
-    }
 }
 
 }  // namespace
