@@ -3,7 +3,8 @@
 // row 60,000 times) above 2,000 rows of values, then the same rows deleted;
 // a block of columns inserted, copied and deleted on 60,000 rows; and a row
 // inserted and deleted above 60,000 formulas, each of which follows. Each
-// run builds its sheet untimed. Rows and columns are 1-based, as the file
+// run builds its sheet untimed. Last, notes and merged ranges added one at a
+// time at 8,000 and 64,000. Rows and columns are 1-based, as the file
 // interface takes them.
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,40 @@ void BM_RowEditsAboveFormulas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CopiedRows);
 }
 BENCHMARK(BM_RowEditsAboveFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Notes and merged ranges added one at a time, one per row, to an empty
+// sheet: at 8,000 and 64,000 the cost per item should stay the same.
+void BM_AddNotesOneAtATime(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<qor::TXLSFile>();
+        f->NewFile(1);
+        state.ResumeTiming();
+        for (int r = 1; r <= n; ++r) f->SetCellComment(r, 1, u"note", qor::TImageProperties());
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddNotesOneAtATime)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MergeCellsOneAtATime(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<qor::TXLSFile>();
+        f->NewFile(1);
+        state.ResumeTiming();
+        for (int r = 1; r <= n; ++r) f->MergeCells(r, 1, r, 2);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MergeCellsOneAtATime)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

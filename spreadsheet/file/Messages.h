@@ -51,6 +51,7 @@ inline constexpr char ErrCellsLeaveSheetRows[] =
 inline constexpr char ErrCellsLeaveSheetCols[] =
     "Cells would leave the sheet: column %d would move to column %d, past the last column (%d)";
 inline constexpr char ErrTooManyPageBreaks[] = "Too many manual Page breaks for this sheet";
+inline constexpr char ErrPartOfArray[] = "Can't insert, delete or copy part of the array formula in %s";
 inline constexpr char ErrShrFmlaNotFound[] = "Can't find Shared Formula";
 inline constexpr char ErrInvalidCondFmt[] = "Invalid conditional format record";
 
@@ -82,6 +83,7 @@ inline constexpr char ErrBadToken[] = "Error reading formula, Token Id: 0x%2x is
 inline constexpr char ErrBadFormula[] = "Formula at Row %d, column %d is not supported. Token Id: 0x%2x";
 inline constexpr char ErrBadName[] = "Error in Worksheet name: \"%s\". Token Id: 0x%2x";
 inline constexpr char ErrBadCondFmt[] = "Bad Conditional format. Token Id: 0x%2x";
+inline constexpr char ErrBadValidation[] = "Bad data validation. Token Id: 0x%2x";
 inline constexpr char ErrBadChartFormula[] = "Error in Chart formula. Token Id: 0x%2x";
 inline constexpr char ErrStringStackEmpty[] = "String Stack is empty";
 inline constexpr char ErrWhiteSpaceStackEmpty[] = "WhiteSpace Stack is empty";

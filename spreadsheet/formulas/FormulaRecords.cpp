@@ -239,6 +239,34 @@ bool TFormulaRecord::IsExp(std::uint32_t& Key) const {
     return true;
 }
 
+// ---- TArrayRecord ----
+
+void TArrayRecord::MoveTo(std::int32_t aRow, std::int32_t aCol) {
+    if (!HasRange()) return;
+    const std::int32_t rows = LastRow() - FirstRow(), cols = LastCol() - FirstCol();
+    SetWord(Data(), 0, static_cast<std::uint16_t>(aRow));
+    SetWord(Data(), 2, static_cast<std::uint16_t>(std::min(aRow + rows, MaxRecordRow)));
+    Data()[4] = static_cast<std::uint8_t>(aCol);
+    Data()[5] = static_cast<std::uint8_t>(std::min(aCol + cols, MaxRecordColumn));
+}
+
+void TArrayRecord::ArrangeTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                                 std::int32_t RowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                                 std::int32_t ColOffset) {
+    if (!HasTokens()) return;
+    const auto end = static_cast<std::int32_t>(ArrayTokensPos + GetWord(Data(), ArrayLenPos));
+    ArrangeTokensInsertRowsAndCols(Data(), ArrayTokensPos, end, true, SheetInfo, aRowPos, aRowCount, RowOffset, aColPos,
+                                   aColCount, ColOffset);
+}
+
+void TArrayRecord::CheckTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                               std::int32_t aColPos, std::int32_t aColCount) const {
+    if (!HasTokens()) return;
+    const auto end = static_cast<std::int32_t>(ArrayTokensPos + GetWord(Data(), ArrayLenPos));
+    CheckTokensInsertRowsAndCols(Data(), ArrayTokensPos, end, true, SheetInfo, aRowPos, aRowCount, 0, aColPos,
+                                 aColCount, 0);
+}
+
 void TFormulaRecord::MixShared(const std::uint8_t* PData, std::size_t aDataSize) {
     if (aDataSize < 10 || 10u + GetWord(PData, 8) > aDataSize || aDataSize + 12 > 0xFFFF) RaiseExcel(ErrReadingRecord);
     TRecordData d(Data(), Data() + FormulaLenPos);
@@ -265,13 +293,15 @@ void TFormulaRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t
     try {
         ArrangeTokensInsertRowsAndCols(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), true, SheetInfo,
                                        aRowPos, aRowCount, 0, aColPos, aColCount, 0);
+        // The array's own formula follows the edit as the cell's does; its
+        // range stays on its top-left cell.
+        if (FArrayRecord) FArrayRecord->ArrangeTokens(SheetInfo, aRowPos, aRowCount, 0, aColPos, aColCount, 0);
     } catch (const ETokenException& e) {
         BadToken(e.Token());
     }
-    if (SheetInfo.FormulaSheet == SheetInfo.InsSheet) {
-        if (FTableRecord) FTableRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
-        if (FArrayRecord) FArrayRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
-    }
+    if (FArrayRecord) FArrayRecord->MoveTo(Row(), Column());
+    if (SheetInfo.FormulaSheet == SheetInfo.InsSheet && FTableRecord)
+        FTableRecord->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
 }
 
 void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {
@@ -283,6 +313,14 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t
     }
     if (FTableRecord) FTableRecord->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
     TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    if (FArrayRecord) {
+        try {
+            FArrayRecord->ArrangeTokens(CopyInfo(), 0, 0, RowOffset, 0, 0, ColOffset);
+        } catch (const ETokenException& e) {
+            BadToken(e.Token());
+        }
+        FArrayRecord->MoveTo(Row(), Column());
+    }
 }
 
 bool TFormulaRecord::CheckInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
@@ -291,6 +329,7 @@ bool TFormulaRecord::CheckInsertRowsAndCols(std::int32_t aRowPos, std::int32_t a
     try {
         exp = CheckTokensInsertRowsAndCols(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), true, SheetInfo,
                                            aRowPos, aRowCount, 0, aColPos, aColCount, 0);
+        if (FArrayRecord) FArrayRecord->CheckTokens(SheetInfo, aRowPos, aRowCount, aColPos, aColCount);
     } catch (const ETokenException& e) {
         BadToken(e.Token());
     }

@@ -66,13 +66,33 @@ private:
                        std::int32_t dCol);
 };
 
-// ARRAY record: written back as read.
+// Offsets inside an ARRAY record.
+inline constexpr std::size_t ArrayLenPos = 12;
+inline constexpr std::size_t ArrayTokensPos = 14;
+
+// ARRAY record: the range and the tokens of an array formula, behind the
+// FORMULA record of its top-left cell.
 class TArrayRecord : public TBaseRecord {
 public:
     using TBaseRecord::TBaseRecord;
     QOR_XLS_RECORD_CLASS(TArrayRecord)
-    void ArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
-    void ArrangeCopyRowsAndCols(std::int32_t, std::int32_t) {}
+    // A record too short for its range and tokens is carried as read.
+    bool HasRange() const { return DataSize() >= ArrayLenPos; }
+    bool HasTokens() const {
+        return DataSize() >= ArrayTokensPos && ArrayTokensPos + GetWord(Data(), ArrayLenPos) <= DataSize();
+    }
+    std::int32_t FirstRow() const { return GetWord(Data(), 0); }
+    std::int32_t LastRow() const { return GetWord(Data(), 2); }
+    std::int32_t FirstCol() const { return Data()[4]; }
+    std::int32_t LastCol() const { return Data()[5]; }
+    // The range starts at (aRow, aCol), its size kept.
+    void MoveTo(std::int32_t aRow, std::int32_t aCol);
+    // The tokens follow an edit or a copy as a cell formula's do; a token the
+    // walk cannot step over raises ETokenException.
+    void ArrangeTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                       std::int32_t RowOffset, std::int32_t aColPos, std::int32_t aColCount, std::int32_t ColOffset);
+    void CheckTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                     std::int32_t aColCount) const;
 };
 
 // STRING record: the text result of the formula before it. The formula

@@ -46,6 +46,10 @@ void MakeTokenInvalid(std::uint8_t* data, std::int32_t t) {
         case 0x1B:  // 3-D area
             data[t] = static_cast<std::uint8_t>(id + 2);
             return;
+        case 0x0C:  // relative reference and area (rules, validations): their
+        case 0x0D:  // error forms have the same layout
+            data[t] = static_cast<std::uint8_t>(id - 2);
+            return;
         case 0x0A:
         case 0x0B:
         case 0x1C:
@@ -181,6 +185,40 @@ void ArrangeArea(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_
     OffsetCell(w, data, t, r2, c2, !wholeColumns, !wholeRows);
 }
 
+// Relative tokens outside shared formulas (conditional-format and
+// validation formulas): the relative parts are offsets from the rule's cell
+// and move with it; the absolute parts name cells and move as references do.
+void ArrangeRelative(const TWalk& w, std::uint8_t* data, std::int32_t t, bool area) {
+    if (w.SheetCopy || w.Info.FormulaSheet != w.Info.InsSheet) return;
+    const std::int32_t fields = t + 1;
+    const std::int32_t r1 = fields, r2 = area ? fields + 2 : fields;
+    const std::int32_t c1 = area ? fields + 4 : fields + 2, c2 = area ? fields + 6 : c1;
+    const bool rowAbs1 = (GetWord(data, c1) & RowRelative) == 0, rowAbs2 = (GetWord(data, c2) & RowRelative) == 0;
+    const bool colAbs1 = (GetWord(data, c1) & ColRelative) == 0, colAbs2 = (GetWord(data, c2) & ColRelative) == 0;
+    if (w.RowCount != 0) {
+        if (area && rowAbs1 && rowAbs2 && w.RowCount < 0) {
+            DeleteLinesInArea(data, t, r1, r2, w.RowPos, w.RowCount, MaxRow, false);
+        } else {
+            bool valid = true;
+            if (rowAbs1 && GetWord(data, r1) >= w.RowPos) valid = IncRowRef(data, t, r1, w.RowPos, w.RowCount);
+            const std::int32_t last = GetWord(data, r2);
+            if (valid && area && rowAbs2 && last >= w.RowPos && !(rowAbs1 && last == MaxRow))
+                IncRowRef(data, t, r2, w.RowPos, w.RowCount);
+        }
+    }
+    if (w.ColCount != 0 && (data[t] & 0x1F) != 0x0A && (data[t] & 0x1F) != 0x0B) {
+        if (area && colAbs1 && colAbs2 && w.ColCount < 0) {
+            DeleteLinesInArea(data, t, c1, c2, w.ColPos, w.ColCount, MaxCol, true);
+        } else {
+            bool valid = true;
+            if (colAbs1 && data[c1] >= w.ColPos) valid = IncColRef(data, t, c1, w.ColPos, w.ColCount);
+            const std::int32_t last = data[c2];
+            if (valid && area && colAbs2 && last >= w.ColPos && !(colAbs1 && last == MaxCol))
+                IncColRef(data, t, c2, w.ColPos, w.ColCount);
+        }
+    }
+}
+
 void ArrangeName(const TWalk& w, std::uint8_t* data, std::int32_t indexPos) {
     if (!w.SheetCopy || w.Info.Names == nullptr) return;
     const std::int32_t index = GetWord(data, indexPos) - 1;
@@ -240,7 +278,13 @@ void Walk(TWalk& w, std::int32_t startPos) {
                 case 0x03:
                     ArrangeName(w, data, p + 1);
                     break;
-                default:  // array constants, external names, relative tokens outside shared mode
+                case 0x0C:
+                    if (!w.Shared()) ArrangeRelative(w, data, p, false);
+                    break;
+                case 0x0D:
+                    if (!w.Shared()) ArrangeRelative(w, data, p, true);
+                    break;
+                default:  // array constants, external names
                     break;
             }
         } else if (id == 0x01 || id == 0x02) {

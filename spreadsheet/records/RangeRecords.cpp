@@ -21,6 +21,7 @@ std::int32_t LineMax(bool UseCols) { return UseCols ? MaxRecordColumn : MaxRecor
 }  // namespace
 
 void TRangeValuesList::Load(const TBaseRecord& aRecord, std::size_t aPos) {
+    FBoundsValid = false;
     const TBaseRecord* rec = &aRecord;
     std::uint8_t b[8];
     ReadRecordMem(rec, aPos, 2, b);
@@ -118,18 +119,24 @@ void TRangeValuesList::SaveToStreamC(TXlsStream& DataStream) const {
 
 void TRangeValuesList::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                 std::int32_t aColCount) {
+    FBoundsValid = false;
+    // A deletion through a rectangle's end keeps the lines before the
+    // deleted ones (aRowPos - 1), as a formula's area does.
     for (TExcelRange& r : FList) {
         if (r.R1 >= aRowPos) r.R1 = static_cast<std::uint16_t>(std::clamp(r.R1 + aRowCount, aRowPos, MaxRecordRow));
         if (r.R2 >= aRowPos)
-            r.R2 = static_cast<std::uint16_t>(std::clamp<std::int32_t>(r.R2 + aRowCount, r.R1, MaxRecordRow));
+            r.R2 = static_cast<std::uint16_t>(
+                std::clamp<std::int32_t>(r.R2 + aRowCount, std::max<std::int32_t>(r.R1, aRowPos - 1), MaxRecordRow));
         if (r.C1 >= aColPos) r.C1 = static_cast<std::uint16_t>(std::clamp(r.C1 + aColCount, aColPos, MaxRecordColumn));
         if (r.C2 >= aColPos)
-            r.C2 = static_cast<std::uint16_t>(std::clamp<std::int32_t>(r.C2 + aColCount, r.C1, MaxRecordColumn));
+            r.C2 = static_cast<std::uint16_t>(
+                std::clamp<std::int32_t>(r.C2 + aColCount, std::max<std::int32_t>(r.C1, aColPos - 1), MaxRecordColumn));
     }
 }
 
 void TRangeValuesList::CopyRowsExclusive(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                          std::int32_t aCount, bool UseCols) {
+    FBoundsValid = false;
     const std::int32_t h = LastRow - FirstRow + 1;
     const std::int32_t c = aCount * h;
     std::int32_t srcFirst = FirstRow, srcLast = LastRow;
@@ -155,6 +162,7 @@ void TRangeValuesList::CopyRowsExclusive(std::int32_t FirstRow, std::int32_t Las
 
 void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                          std::int32_t aCount, std::int32_t& MinR1, std::int32_t& MaxR2, bool UseCols) {
+    FBoundsValid = false;
     const std::int32_t h = LastRow - FirstRow + 1;
     const std::int32_t c = aCount * h;
     std::int32_t srcFirst = FirstRow, srcLast = LastRow;
@@ -213,6 +221,7 @@ void TRangeValuesList::CopyRowsInclusive(std::int32_t FirstRow, std::int32_t Las
 }
 
 void TRangeValuesList::DeleteRows(std::int32_t aRow, std::int32_t aCount, bool Allow1Cell, bool UseCols) {
+    FBoundsValid = false;
     std::erase_if(FList, [&](TExcelRange r) {
         const std::int32_t f = First(r, UseCols), l = Last(r, UseCols);
         const bool singleOther = UseCols ? r.R1 == r.R2 : r.C1 == r.C2;
@@ -232,7 +241,15 @@ bool TRangeValuesList::ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t 
 }
 
 void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::int32_t& R2, std::int32_t& C2) {
-    if (!ValidArea(R1, C1, R2, C2)) return;
+    if (!ValidArea(R1, C1, R2, C2) || FList.empty()) return;
+    if (!FBoundsValid) {
+        FBounds = FList.front();
+        for (const TExcelRange& r : FList)
+            FBounds = {std::min(FBounds.R1, r.R1), std::max(FBounds.R2, r.R2), std::min(FBounds.C1, r.C1),
+                       std::max(FBounds.C2, r.C2)};
+        FBoundsValid = true;
+    }
+    if (FBounds.R1 > R2 || FBounds.R2 < R1 || FBounds.C1 > C2 || FBounds.C2 < C1) return;
     for (std::size_t i = FList.size(); i-- > 0;) {
         const TExcelRange& r = FList[i];
         if (r.R1 <= R2 && r.R2 >= R1 && r.C1 <= C2 && r.C2 >= C1) {
@@ -248,8 +265,16 @@ void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::i
 void TRangeValuesList::AddNewRange(std::int32_t FirstRow, std::int32_t FirstCol, std::int32_t LastRow,
                                    std::int32_t LastCol) {
     if (!ValidArea(FirstRow, FirstCol, LastRow, LastCol)) return;
-    FList.push_back(TExcelRange{static_cast<std::uint16_t>(FirstRow), static_cast<std::uint16_t>(LastRow),
-                                static_cast<std::uint16_t>(FirstCol), static_cast<std::uint16_t>(LastCol)});
+    const TExcelRange r{static_cast<std::uint16_t>(FirstRow), static_cast<std::uint16_t>(LastRow),
+                        static_cast<std::uint16_t>(FirstCol), static_cast<std::uint16_t>(LastCol)};
+    if (FBoundsValid)
+        FBounds = {std::min(FBounds.R1, r.R1), std::max(FBounds.R2, r.R2), std::min(FBounds.C1, r.C1),
+                   std::max(FBounds.C2, r.C2)};
+    else if (FList.empty()) {
+        FBounds = r;
+        FBoundsValid = true;
+    }
+    FList.push_back(r);
 }
 
 // ---- TRangeEntry ----

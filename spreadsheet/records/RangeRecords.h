@@ -28,9 +28,18 @@ public:
 
     std::size_t Count() const { return FList.size(); }
     const TExcelRange& operator[](std::size_t i) const { return FList.at(i); }
-    void Delete(std::size_t i) { FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i)); }
-    void Clear() { FList.clear(); }
-    void CopyFrom(const TRangeValuesList& RVL) { FList.insert(FList.end(), RVL.FList.begin(), RVL.FList.end()); }
+    void Delete(std::size_t i) {
+        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
+        FBoundsValid = false;
+    }
+    void Clear() {
+        FList.clear();
+        FBoundsValid = false;
+    }
+    void CopyFrom(const TRangeValuesList& RVL) {
+        FList.insert(FList.end(), RVL.FList.begin(), RVL.FList.end());
+        FBoundsValid = false;
+    }
 
     // The 16-bit count at aPos and that many rectangles, across CONTINUE
     // records ("Error reading record" when they end first).
@@ -66,6 +75,11 @@ public:
 private:
     static bool ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t R2, std::int32_t C2);
     std::vector<TExcelRange> FList;
+    // The rectangle around every rectangle of the list, kept while ranges
+    // are only added: an area added outside it meets none of them, so adding
+    // one range per row costs the same at any count.
+    TExcelRange FBounds;
+    bool FBoundsValid = false;
     std::int32_t FOtherDataLen;
 };
 

@@ -458,6 +458,19 @@ void TCellList::CheckInsertSheet(const TSheetInfo& SheetInfo) const {
     });
 }
 
+void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const {
+    ForEachFormula(FRows, [&](std::int32_t, const TFormulaRecord& f) {
+        const TArrayRecord* a = f.ArrayRecord();
+        if (!a || !a->HasRange()) return;
+        const std::int32_t lo = UseCols ? a->FirstCol() : a->FirstRow();
+        const std::int32_t hi = UseCols ? a->LastCol() : a->LastRow();
+        if (hi < First || lo > Last || (lo >= First && hi <= Last)) return;
+        RaiseExcel(ErrPartOfArray,
+                   ColumnIndexToLetters(a->FirstCol() + 1) + Utf8ToUtf16(std::to_string(a->FirstRow() + 1)) + u":" +
+                       ColumnIndexToLetters(a->LastCol() + 1) + Utf8ToUtf16(std::to_string(a->LastRow() + 1)));
+    });
+}
+
 void TCellList::TrimEmptyRows() {
     while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
 }

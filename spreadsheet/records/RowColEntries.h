@@ -96,6 +96,9 @@ public:
     void CheckInsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
                                 const TSheetInfo& SheetInfo) const;
     void CheckInsertSheet(const TSheetInfo& SheetInfo) const;
+    // Raises when the rows First to Last (columns with UseCols) hold part of
+    // an array formula but not all of it: an edit there would split it.
+    void CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const;
     // The last row and column holding a cell, or -1.
     std::int32_t LastUsedRow() const;
     std::int32_t LastUsedCol() const;

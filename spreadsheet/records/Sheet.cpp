@@ -6,6 +6,7 @@
 #include "spreadsheet/file/Messages.h"
 #include "spreadsheet/formulas/FormulaRecords.h"
 #include "spreadsheet/records/CellRecords.h"
+#include "spreadsheet/records/DataValidations.h"
 #include "spreadsheet/records/SharedStrings.h"
 #include "spreadsheet/records/WorkbookGlobals.h"
 #include "spreadsheet/storage/CompoundDocument.h"
@@ -174,6 +175,7 @@ void TWorkSheet::Clear() {
     FColumns.Clear();
     FRanges.Clear();
     FHLinks.Clear();
+    FValidations.Clear();
     FDefRowHeight = DefaultRowHeightTwips;
     FDefColWidth = DefaultColWidthUnits;
 }
@@ -183,6 +185,7 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
     Clear();
     TBaseRecordList* misc = &FMiscRecords1;
     TFormulaRecord* lastFormula = nullptr;
+    TDataValidations* validations = nullptr;
     std::vector<std::unique_ptr<TShrFmlaRecord>> shared;
     bool standardWidthTaken = false;
     std::int32_t lastDefColWidth = 8;
@@ -227,6 +230,13 @@ void TWorkSheet::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHea
             default:
                 break;
         }
+        if (id == xlr_DVAL) {
+            auto dv = std::make_unique<TDataValidations>(*r);
+            validations = dv.get();
+            FValidations.Add(std::move(dv));
+            continue;
+        }
+        if (id == xlr_DV && validations && validations->AddRule(*r)) continue;
         if (id == xlr_WINDOW2) misc = &FMiscRecords2;
         RegisterRecord(r.get());
         if (auto* dc = dynamic_cast<TDefColWidthRecord*>(r.get())) {
@@ -335,13 +345,14 @@ std::int64_t TWorkSheet::Sizes(TXlsStream* s, bool NeedsRecalc) const {
         FMiscRecords2.SaveToStream(*s);
         FRanges.SaveToStream(*s);
         FHLinks.SaveToStream(*s);
+        FValidations.SaveToStream(*s);
         if (FCodeName) FCodeName->SaveToStream(*s);
         FEOF->SaveToStream(*s);
         return 0;
     }
     return TSheet::TotalSize() + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() + FHPageBreaks.TotalSize() +
            FVPageBreaks.TotalSize() + FColumns.TotalSize() + FCells->FixTotalSize(NeedsRecalc) + FDrawing.TotalSize() +
-           FNotes.TotalSize() + FRanges.TotalSize() + FHLinks.TotalSize();
+           FNotes.TotalSize() + FRanges.TotalSize() + FHLinks.TotalSize() + FValidations.TotalSize();
 }
 
 void TWorkSheet::SaveToStream(TXlsStream& DataStream) const { Sizes(&DataStream, false); }
@@ -350,7 +361,7 @@ std::int64_t TWorkSheet::TotalRangeSize(std::int32_t SheetIndex, const TXlsCellR
     return TSheet::TotalRangeSize(SheetIndex, CellRange) + FMiscRecords1.TotalSize() + FMiscRecords2.TotalSize() +
            FHPageBreaks.TotalRangeSize(CellRange) + FVPageBreaks.TotalRangeSize(CellRange) +
            FColumns.TotalRangeSize(CellRange) + FCells->TotalRangeSize(CellRange) + FRanges.TotalRangeSize(CellRange) +
-           FHLinks.TotalRangeSize(CellRange);
+           FHLinks.TotalRangeSize(CellRange) + FValidations.TotalRangeSize(CellRange);
 }
 
 // A range leaves the drawing out, and with it the notes, whose comment boxes
@@ -366,6 +377,7 @@ void TWorkSheet::SaveRangeToStream(TXlsStream& DataStream, std::int32_t, const T
     FMiscRecords2.SaveToStream(DataStream);
     FRanges.SaveRangeToStream(DataStream, CellRange);
     FHLinks.SaveRangeToStream(DataStream, CellRange);
+    FValidations.SaveRangeToStream(DataStream, CellRange);
     if (FCodeName) FCodeName->SaveToStream(DataStream);
     FEOF->SaveToStream(DataStream);
 }
@@ -381,6 +393,7 @@ std::unique_ptr<TSheet> TWorkSheet::DoCopyTo() const {
     s->FCells->CopyFrom(*FCells);
     s->FRanges.CopyFrom(FRanges);
     s->FHLinks.CopyFrom(FHLinks);
+    s->FValidations.CopyFrom(FValidations);
     s->FDefRowHeight = FDefRowHeight;
     s->FDefColWidth = FDefColWidth;
     // After the columns and rows, which place the copied objects.
@@ -423,6 +436,17 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                         const TSheetInfo& SheetInfo) const {
     const std::int64_t rows = aRowCount > 0 ? static_cast<std::int64_t>(LastRow - FirstRow + 1) * aRowCount : 0;
     const std::int64_t cols = aColCount > 0 ? static_cast<std::int64_t>(LastCol - FirstCol + 1) * aColCount : 0;
+    // An array formula is inserted into, copied and deleted whole or not at
+    // all: its cells point at its top-left cell.
+    const TCellList& cells = FCells->CellList();
+    if (rows > 0) {
+        cells.CheckArraysWhole(DestRow, MaxRecordRow, false);
+        cells.CheckArraysWhole(FirstRow, LastRow, false);
+    }
+    if (cols > 0) {
+        cells.CheckArraysWhole(DestCol, MaxRecordColumn, true);
+        cells.CheckArraysWhole(FirstCol, LastCol, true);
+    }
     if (rows > 0) {
         const std::int32_t last = LastUsedLine(false);
         if (last >= DestRow && last + rows > MaxRecordRow)
@@ -448,27 +472,33 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
     if (rows > 0) {
         FCells->CellList().CheckInsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo);
         FRanges.CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
+        FValidations.CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
     }
     if (cols > 0) {
         FCells->CellList().CheckInsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo);
         FRanges.CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
+        FValidations.CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
     }
     if (rows > 0 || cols > 0) FDrawing.CheckArrangeInsertRowsAndCols(DestRow, n(rows), DestCol, n(cols), SheetInfo);
 }
 
 void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
                                         std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    if (aRowCount > 0) FCells->CellList().CheckArraysWhole(aRow, aRow + aRowCount - 1, false);
+    if (aColCount > 0) FCells->CellList().CheckArraysWhole(aCol, aCol + aColCount - 1, true);
     FDrawing.CheckDelete(aRow, aRowCount, aCol, aColCount);
     FNotes.CheckDelete(aRow, aRowCount, aCol, aColCount);
     // Formulas of the deleted cells go unmoved; the charts are all tried.
     if (aRowCount > 0) {
         FCells->CellList().CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo, true);
         FRanges.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+        FValidations.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
         FDrawing.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
     }
     if (aColCount > 0) {
         FCells->CellList().CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo, true);
         FRanges.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
+        FValidations.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
         FDrawing.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
     }
 }
@@ -491,6 +521,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
     if (aRowCount > 0) {
         FCells->InsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, OnlyFormulas);
         FRanges.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
+        FValidations.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
         FHPageBreaks.InsertLines(DestRow, (LastRow - FirstRow + 1) * aRowCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{0, FirstRow, MaxRecordColumn, LastRow}, DestRow, 0, aRowCount, 0,
                                    SheetInfo);
@@ -499,6 +530,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
     if (aColCount > 0) {
         FCells->InsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, OnlyFormulas);
         FRanges.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
+        FValidations.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
         FVPageBreaks.InsertLines(DestCol, (LastCol - FirstCol + 1) * aColCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{FirstCol, 0, LastCol, MaxRecordRow}, 0, DestCol, 0, aColCount,
                                    SheetInfo);
@@ -552,6 +584,7 @@ void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, st
         const TDrawingSheetOf<TWorkSheet> geometry(this);
         FDrawing.DeleteRows(aRow, aRowCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
+        FValidations.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
         FNotes.DeleteRows(aRow, aRowCount, SheetInfo);
         FHPageBreaks.DeleteLines(aRow, aRowCount);
         FHLinks.DeleteRange(TXlsCellRange{0, aRow, MaxRecordColumn, aRow + aRowCount - 1}, 1, 0, SheetInfo);
@@ -561,6 +594,7 @@ void TWorkSheet::DeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, st
         const TDrawingSheetOf<TWorkSheet> geometry(this);
         FDrawing.DeleteCols(aCol, aColCount, &geometry, SheetInfo);
         FRanges.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
+        FValidations.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
         FNotes.DeleteCols(aCol, aColCount, SheetInfo);
         FVPageBreaks.DeleteLines(aCol, aColCount);
         FHLinks.DeleteRange(TXlsCellRange{aCol, 0, aCol + aColCount - 1, MaxRecordRow}, 0, 1, SheetInfo);

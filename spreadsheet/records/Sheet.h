@@ -372,6 +372,9 @@ private:
     TRangeList FRanges;
     TNoteList FNotes;
     mutable THLinkList FHLinks;
+    // Data validations: written after the hyperlinks, where other writers
+    // put them.
+    TRangeList FValidations;
     std::int32_t FDefRowHeight = DefaultRowHeightTwips;
     std::int32_t FDefColWidth = DefaultColWidthUnits;
 };

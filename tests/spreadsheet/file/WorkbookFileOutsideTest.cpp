@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -419,8 +420,12 @@ print([s.cell_value(0, 0) == e, s.cell_value(1, 0) == "x" + e, s.cell_value(2, 0
 
 // Opens workbooks in LibreOffice (through its own scripting bridge), applies
 // LibreOffice's own edits to them ("path|delete-sheet:Name|delete-cols:Sheet:
-// first:count"), and prints what each sheet then shows: every cell of the
-// first rows and columns, and the width and visibility of the first columns.
+// first:count", also insert-cols, insert-rows and delete-rows), and prints
+// what each sheet then shows: every cell of the first rows and columns, the
+// array formulas, validations and conditional formats among them, and the
+// width and visibility of the first columns. A job "make-rules:path" first
+// writes a workbook with an array formula, a validation and a conditional
+// format with mixed references there.
 constexpr char LibreOfficeEdits[] = R"PY(
 import os, subprocess, sys, time
 import uno
@@ -444,6 +449,38 @@ try:
     hidden = PropertyValue()
     hidden.Name, hidden.Value = "Hidden", True
     for job in sys.argv[4:]:
+        if job.startswith("make-rules:"):
+            doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (hidden,))
+            sheet = doc.Sheets.getByIndex(0)
+            sheet.getCellByPosition(3, 0).Value = 10
+            for r in range(1, 6):
+                for c in (1, 2):
+                    sheet.getCellByPosition(c, r).Value = r * 10 + c
+                sheet.getCellByPosition(0, r).Value = r
+            sheet.getCellRangeByName("H2:I6").setArrayFormula("B2:C6*2")
+            cells = sheet.getCellRangeByName("B2:B7")
+            rule = cells.Validation
+            rule.Type = uno.Enum("com.sun.star.sheet.ValidationType", "WHOLE")
+            rule.setOperator(uno.Enum("com.sun.star.sheet.ConditionOperator", "BETWEEN"))
+            rule.setFormula1("0")
+            rule.setFormula2("$D$1")
+            cells.Validation = rule
+            cells = sheet.getCellRangeByName("A2:A7")
+            formats = cells.ConditionalFormat
+            for formula in ("$B2>25", "B$1>0"):
+                entry = []
+                for name, value in (("Operator", uno.Enum("com.sun.star.sheet.ConditionOperator", "FORMULA")),
+                                    ("Formula1", formula), ("StyleName", "Accent")):
+                    p = PropertyValue()
+                    p.Name, p.Value = name, value
+                    entry.append(p)
+                formats.addNew(tuple(entry))
+            cells.ConditionalFormat = formats
+            kind = PropertyValue()
+            kind.Name, kind.Value = "FilterName", "MS Excel 97"
+            doc.storeToURL(uno.systemPathToFileUrl(job[len("make-rules:"):]), (kind,))
+            doc.close(True)
+            continue
         path, *edits = job.split("|")
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (hidden,))
         for edit in edits:
@@ -452,12 +489,30 @@ try:
                 doc.Sheets.removeByName(args[0])
             elif kind == "delete-cols":
                 doc.Sheets.getByName(args[0]).Columns.removeByIndex(int(args[1]), int(args[2]))
+            elif kind == "insert-cols":
+                doc.Sheets.getByName(args[0]).Columns.insertByIndex(int(args[1]), int(args[2]))
+            elif kind == "insert-rows":
+                doc.Sheets.getByName(args[0]).Rows.insertByIndex(int(args[1]), int(args[2]))
+            elif kind == "delete-rows":
+                doc.Sheets.getByName(args[0]).Rows.removeByIndex(int(args[1]), int(args[2]))
         doc.calculateAll()
         for i in range(doc.Sheets.Count):
             sheet = doc.Sheets.getByIndex(i)
             print("[%s]" % sheet.Name)
             for r in range(8):
                 print(" ".join(sheet.getCellByPosition(c, r).getString() or "." for c in range(8)))
+            for r in range(10):
+                for c in range(10):
+                    cell = sheet.getCellByPosition(c, r)
+                    at = "%s%d" % (chr(65 + c), r + 1)
+                    if cell.Formula.startswith("{"):
+                        print(at, "array", cell.Formula, cell.getString())
+                    rule = cell.Validation
+                    if rule.Type.value != "ANY":
+                        print(at, "valid", rule.Type.value, rule.getFormula1(), rule.getFormula2())
+                    formats = cell.ConditionalFormat
+                    for i in range(formats.Count):
+                        print(at, "format", formats.getByIndex(i).getFormula1())
             cols = sheet.Columns
             print("widths", [(cols.getByIndex(c).Width, cols.getByIndex(c).IsVisible) for c in range(8)])
         print("----")
@@ -559,6 +614,59 @@ TEST_F(XlsOutside, DeletionsShowInLibreOfficeAsItsOwnDeletionsDo) {
     ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
     for (std::size_t i = 0; i < std::size(edits); ++i) EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
     EXPECT_THAT(shown[0], ::testing::HasSubstr("#REF!")) << shown[0];
+}
+
+// A workbook LibreOffice wrote with an array formula (H2:I6 {=B2:C6*2}), a
+// validation (whole numbers from 0 to $D$1 on B2:B7) and conditional
+// formats with mixed references (=$B2>25 and =B$1>0 on A2:A7): each row
+// and column edit through the file interface shows in LibreOffice as its
+// own edit of the same workbook does, values, arrays and rules alike; xlrd
+// opens every edited file. (A column inserted between a rule's cells and
+// the cells its relative parts name is left out: LibreOffice then also
+// widens the rule's range and moves the relative parts.)
+TEST_F(XlsOutside, ArraysValidationsAndRuleFormulasFollowEditsAsInLibreOffice) {
+    const fs::path sample = Dir / "rules.xls";
+    const std::string office = Soffice() + " " + (Dir / "lo-uno").string() + " qor-uno-" + std::to_string(::getpid());
+    Python(LibreOfficeEdits, office + " 'make-rules:" + sample.string() + "'");
+    ASSERT_TRUE(fs::exists(sample));
+    struct Edit {
+        const char* name;
+        std::function<void(TXLSFile&)> ours;
+        std::string theirs;
+    } edits[] = {
+        {"a row inserted at the top", [](TXLSFile& f) { f.InsertAndCopyRows(900, 900, 1, 1, false); },
+         "insert-rows:Sheet1:0:1"},
+        {"a column inserted before A", [](TXLSFile& f) { f.InsertAndCopyCols(200, 200, 1, 1, false); },
+         "insert-cols:Sheet1:0:1"},
+        {"column A deleted", [](TXLSFile& f) { f.DeleteCols(1, 1); }, "delete-cols:Sheet1:0:1"},
+        {"row 7 deleted", [](TXLSFile& f) { f.DeleteRows(7, 1); }, "delete-rows:Sheet1:6:1"},
+    };
+    std::string args, files;
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        const fs::path mine = Dir / ("ours" + std::to_string(i) + ".xls");
+        TXLSFile f;
+        f.OpenFile(sample.string());
+        edits[i].ours(f);
+        f.Save(false, mine.string(), {}, {}, nullptr);
+        // LibreOffice edits a copy of its own each time.
+        const fs::path theirs = Dir / ("theirs" + std::to_string(i) + ".xls");
+        fs::copy_file(sample, theirs);
+        args += " '" + mine.string() + "' '" + theirs.string() + "|" + edits[i].theirs + "'";
+        files += " " + mine.string();
+    }
+    const std::string out = Python(LibreOfficeEdits, office + args);
+    std::vector<std::string> shown;
+    for (std::size_t at = 0, next; (next = out.find("----\n", at)) != std::string::npos; at = next + 5)
+        shown.push_back(out.substr(at, next - at));
+    ASSERT_EQ(shown.size(), 2 * std::size(edits)) << out;
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        EXPECT_EQ(shown[2 * i], shown[2 * i + 1]) << edits[i].name;
+        for (const char* kind : {" array ", " valid "})
+            EXPECT_THAT(shown[2 * i], ::testing::HasSubstr(kind)) << edits[i].name;
+    }
+    const std::string xlrd = Python(
+        "import sys, xlrd\nfor p in sys.argv[1:]:\n    print(xlrd.open_workbook(p).sheet_by_index(0).nrows)\n", files);
+    EXPECT_EQ(std::count(xlrd.begin(), xlrd.end(), '\n'), static_cast<long>(std::size(edits))) << xlrd;
 }
 
 // Every FORMULA record of the first sheet, decompiled by xlrd's formula

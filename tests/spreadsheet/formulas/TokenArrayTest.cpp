@@ -92,6 +92,45 @@ TEST(TokenArrayTest, InsertingAndDeletingRowsAndColumns) {
         EXPECT_EQ(Insert(c.before, c.rowPos, c.rowCount, c.colPos, c.colCount), c.after) << c.what;
 }
 
+// Conditional-format and validation formulas hold relative tokens outside
+// shared formulas: their relative parts are offsets from the rule's cell,
+// their absolute parts name cells and follow the edit.
+TEST(TokenArrayTest, RelativeTokensMoveTheirAbsoluteParts) {
+    struct Case {
+        const char* what;
+        const char* before;
+        std::int32_t rowPos, rowCount, colPos, colCount;
+        const char* after;
+    };
+    const Case cases[] = {
+        // $B2 (row relative, column B absolute): a column inserted before B.
+        {"absolute column moves", "4C 00 00 01 80", 0, 0, 1, 1, "4C 00 00 02 80"},
+        {"absolute column before the insert stays", "4C 00 00 01 80", 0, 0, 2, 1, "4C 00 00 01 80"},
+        {"relative row offset stays on a row insert", "4C 00 00 01 80", 0, 3, 0, 0, "4C 00 00 01 80"},
+        // B$1 (column relative, row 0 absolute): two rows inserted above it.
+        {"absolute row moves", "4C 00 00 00 40", 0, 2, 0, 0, "4C 02 00 00 40"},
+        {"relative column offset stays on a column insert", "4C 00 00 00 40", 0, 0, 0, 2, "4C 00 00 00 40"},
+        {"fully relative stays", "2C 05 00 00 C0", 0, 4, 0, 4, "2C 05 00 00 C0"},
+        {"absolute row deleted", "4C 03 00 00 40", 2, -2, 0, 0, "4A 03 00 00 40"},
+        {"absolute column deleted", "4C 00 00 01 80", 0, 0, 1, -1, "4A 00 00 01 80"},
+        {"absolute row below a deletion moves up", "4C 05 00 00 40", 2, -2, 0, 0, "4C 03 00 00 40"},
+        {"absolute row pushed off the sheet", "4C FF FF 00 40", 0, 1, 0, 0, "4A FF FF 00 40"},
+        // $B$2:$C$9 as an area with absolute rows and relative columns.
+        {"area rows grow", "2D 01 00 08 00 00 40 01 40", 4, 2, 0, 0, "2D 01 00 0A 00 00 40 01 40"},
+        {"area rows shrink", "2D 01 00 08 00 00 40 01 40", 4, -2, 0, 0, "2D 01 00 06 00 00 40 01 40"},
+        {"area rows deleted whole", "2D 01 00 08 00 00 40 01 40", 0, -10, 0, 0, "2B 01 00 08 00 00 40 01 40"},
+        {"area columns relative stay", "2D 01 00 08 00 00 40 01 40", 0, 0, 0, 3, "2D 01 00 08 00 00 40 01 40"},
+        {"area absolute columns move", "6D 00 00 00 00 01 80 02 80", 0, 0, 1, 1, "6D 00 00 00 00 02 80 03 80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Insert(c.before, c.rowPos, c.rowCount, c.colPos, c.colCount), c.after) << c.what;
+    // Another sheet's edit and a copy leave them alone.
+    std::vector<std::uint8_t> t = HexBytes("4C 00 00 01 80");
+    ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(1, kSheet), 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(Hex(t), "4C 00 00 01 80");
+    EXPECT_EQ(Copy("4C 00 00 01 80", 3, 3), "4C 00 00 01 80");
+}
+
 TEST(TokenArrayTest, CopiesMoveRelativePartsOnlyUnlessAllAreAsked) {
     // A relative and an absolute reference to row 0, copied three rows down.
     EXPECT_EQ(Copy("24 00 00 00 C0 24 00 00 00 00", 3, 0), "24 03 00 00 C0 24 00 00 00 00");

@@ -61,6 +61,15 @@ TEST(MergedCells, RowEdits) {
     m.DeleteRowsOrCols(5, 2, info, false);
     EXPECT_EQ(Areas(m), (std::vector<std::array<int, 4>>{{5, 5, 5, 6}, {1, 2, 0, 0}}));
 
+    // Deleting rows through an area's end keeps its rows before them; so
+    // for columns.
+    TMergedCells cut;
+    cut.MergeCells(1, 0, 199, 1);
+    cut.MergeCells(0, 10, 1, 30);
+    cut.DeleteRowsOrCols(149, 100, info, false);
+    cut.DeleteRowsOrCols(20, 50, info, true);
+    EXPECT_EQ(Areas(cut), (std::vector<std::array<int, 4>>{{1, 148, 0, 1}, {0, 1, 10, 19}}));
+
     TMergedCells n;
     n.MergeCells(12, 0, 14, 1);
     n.MergeCells(8, 0, 11, 1);

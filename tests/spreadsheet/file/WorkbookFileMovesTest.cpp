@@ -1,0 +1,410 @@
+// Array formulas, data validations and conditional formats through row and
+// column edits: the records written after each edit (ARRAY, DVAL/DV,
+// CONDFMT/CF) compared with what the edit must give, and every edited file
+// opened by xlrd.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/records/RecordBytes.h"
+#include "spreadsheet/storage/CompoundDocument.h"
+#include "tests/spreadsheet/formulas/FormulaTestContext.h"
+#include "tests/testenv/Command.h"
+
+namespace qor {
+namespace {
+// Apart from the other files of the unity build, which use the same short
+// names.
+namespace file_moves {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using TRec = std::pair<std::uint16_t, Bytes>;
+using test::Hex;
+using test::HexBytes;
+
+constexpr std::uint16_t IdFormula = 0x0006, IdArray = 0x0221, IdEof = 0x000A, IdMerged = 0x00E5;
+constexpr std::uint16_t IdCondFmt = 0x01B0, IdCF = 0x01B1, IdDVal = 0x01B2, IdDV = 0x01BE, IdHLink = 0x01B8;
+
+std::vector<TRec> Records(const Bytes& file) {
+    TOle2MemoryStream mem(file);
+    TOle2File ole(mem);
+    ole.SelectStream(u"Workbook");
+    const Bytes s = ole.ReadAll();
+    std::vector<TRec> out;
+    for (std::size_t p = 0; p + 4 <= s.size();) {
+        const std::uint16_t id = GetWord(s.data(), p), size = GetWord(s.data(), p + 2);
+        if (id == 0 && size == 0) break;  // the stream's padding
+        out.emplace_back(id, Bytes(s.begin() + static_cast<std::ptrdiff_t>(p + 4),
+                                   s.begin() + static_cast<std::ptrdiff_t>(p + 4 + size)));
+        p += 4 + size;
+    }
+    return out;
+}
+
+Bytes WithRecords(const Bytes& file, const std::vector<TRec>& records) {
+    Bytes s;
+    for (const auto& [id, data] : records) {
+        s.push_back(static_cast<std::uint8_t>(id));
+        s.push_back(static_cast<std::uint8_t>(id >> 8));
+        s.push_back(static_cast<std::uint8_t>(data.size()));
+        s.push_back(static_cast<std::uint8_t>(data.size() >> 8));
+        s.insert(s.end(), data.begin(), data.end());
+    }
+    TOle2MemoryStream src(file), out;
+    TOle2File rewrite(src);
+    rewrite.PrepareForWrite(out, u"Workbook", {});
+    rewrite.WriteMem(s.data(), s.size());
+    rewrite.Close();
+    return out.TakeBytes();
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The array H2:I6 {=B2:C6*2}: array-class area with relative corners.
+const char* const ArrayTokens = "65 01 00 05 00 01 C0 02 C0 1E 02 00 05";
+
+// A data validation (whole numbers from 0 to $D$1) on B2:B200 and a
+// conditional format on A2:A50 with the rules =$B2>5 and =B$1>0 (relative
+// tokens, each with one absolute part).
+Bytes DvRecord() {
+    Bytes d = HexBytes("01 01 00 00");                                // whole number, between
+    for (int i = 0; i < 4; ++i) d = Cat(d, HexBytes("01 00 00 00"));  // the four texts, each a NUL
+    d = Cat(d, HexBytes("03 00 00 00 1E 00 00"));
+    d = Cat(d, HexBytes("05 00 00 00 44 00 00 03 00"));
+    return Cat(d, HexBytes("01 00 01 00 C7 00 01 00 01 00"));
+}
+Bytes CondFmtRecord() { return HexBytes("02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00"); }
+Bytes CfRecord(const char* tokens) {
+    const Bytes t = HexBytes(tokens);
+    Bytes d = {0x02, 0x00, static_cast<std::uint8_t>(t.size()), 0x00, 0x00, 0x00};
+    d = Cat(d, HexBytes("FF FF 3F 00 00 00"));  // no formatting blocks
+    return Cat(d, t);
+}
+
+// One sheet: numbers in B2:C6 and D1, a merged range, a link, the array,
+// the validation and the conditional format.
+Bytes Sample() {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 4, Variant(10.0));
+    for (std::int32_t r = 2; r <= 6; ++r)
+        for (std::int32_t c = 2; c <= 3; ++c) {
+            f.SetCellValue(r, c, Variant(r * 10.0 + c));
+            f.SetCellFormula(r, c + 6, u"=1");
+        }
+    f.MergeCells(20, 1, 20, 3);
+    THyperLink url;
+    url.LinkType = THyperLinkType::hl_URL;
+    url.Text = u"https://example.com/";
+    f.AddHyperLink(TXlsCellRange{1, 30, 1, 30}, url);
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> out;
+    for (auto [id, data] : Records(plain)) {
+        if (id == IdEof && !out.empty() &&
+            std::any_of(out.begin(), out.end(), [](const TRec& r) { return r.first == IdFormula; })) {
+            out.emplace_back(IdCondFmt, CondFmtRecord());
+            out.emplace_back(IdCF, CfRecord("4C 00 00 01 80 1E 05 00 0D"));
+            out.emplace_back(IdCF, CfRecord("4C 00 00 00 40 1E 00 00 0D"));
+            out.emplace_back(IdDVal, HexBytes("00 00 00 00 00 00 00 00 00 00 FF FF FF FF 01 00 00 00"));
+            out.emplace_back(IdDV, DvRecord());
+        }
+        if (id == IdFormula) {
+            // Every cell of the array points at its top-left cell H2.
+            data.resize(22);
+            SetWord(data.data(), 20, 5);
+            data = Cat(data, HexBytes("01 01 00 07 00"));
+            const bool anchor = GetWord(data.data(), 0) == 1 && GetWord(data.data(), 2) == 7;
+            out.emplace_back(id, data);
+            if (anchor)
+                out.emplace_back(IdArray,
+                                 Cat(HexBytes("01 00 05 00 07 08 00 00 00 00 00 00 0D 00"), HexBytes(ArrayTokens)));
+            continue;
+        }
+        out.emplace_back(id, data);
+    }
+    return WithRecords(plain, out);
+}
+
+struct TArrayAt {
+    std::uint16_t Row, Col;  // of the FORMULA record the ARRAY follows
+    std::string Array;       // the ARRAY record's data
+};
+
+std::vector<TArrayAt> Arrays(const Bytes& file) {
+    std::vector<TArrayAt> out;
+    const std::vector<TRec> recs = Records(file);
+    for (std::size_t i = 1; i < recs.size(); ++i)
+        if (recs[i].first == IdArray && recs[i - 1].first == IdFormula)
+            out.push_back(
+                {GetWord(recs[i - 1].second.data(), 0), GetWord(recs[i - 1].second.data(), 2), Hex(recs[i].second)});
+    return out;
+}
+
+// The FORMULA tokens of every cell pointing at an array or shared formula:
+// "row,col->row,col".
+std::vector<std::string> Pointers(const Bytes& file) {
+    std::vector<std::string> out;
+    for (const auto& [id, d] : Records(file))
+        if (id == IdFormula && d.size() == 27 && d[22] == 0x01)
+            out.push_back(std::to_string(GetWord(d.data(), 0)) + "," + std::to_string(GetWord(d.data(), 2)) + "->" +
+                          std::to_string(GetWord(d.data(), 23)) + "," + std::to_string(GetWord(d.data(), 25)));
+    return out;
+}
+
+std::vector<std::string> RecordsOf(const Bytes& file, std::uint16_t id) {
+    std::vector<std::string> out;
+    for (const auto& [rid, d] : Records(file))
+        if (rid == id) out.push_back(Hex(d));
+    return out;
+}
+
+void OpensInXlrd(const std::vector<Bytes>& files, const std::string& dirName) {
+    const fs::path dir = fs::path(QOR_BINARY_DIR) / dirName;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string args;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path p = dir / ("edit" + std::to_string(i) + ".xls");
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(files[i].data()), static_cast<std::streamsize>(files[i].size()));
+        args += " " + p.string();
+    }
+    const std::string out = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nfor p in sys.argv[1:]:\n b = xlrd.open_workbook(p)\n"
+        " print(b.sheet_by_index(0).nrows)\"" +
+        args);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), static_cast<long>(files.size())) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+struct TEdit {
+    const char* Name;
+    std::function<void(TXLSFile&)> Call;
+};
+
+// A blank row or column is inserted by copying one far from the data.
+void InsertRows(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyRows(900, 900, at, n, false); }
+void InsertCols(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyCols(200, 200, at, n, false); }
+
+TEST(XlsMoves, ArrayFormulasMoveWithTheirCellsAndCopiesGetTheirOwn) {
+    const Bytes sample = Sample();
+    ASSERT_EQ(Arrays(sample).size(), 1u);
+    struct Case {
+        TEdit Edit;
+        std::vector<TArrayAt> Want;
+        std::size_t Pointers;  // formula cells pointing at an array
+        std::string FirstPointer;
+    };
+    const Case cases[] = {
+        {{"a row inserted above", [](TXLSFile& f) { InsertRows(f, 1, 1); }},
+         {{2, 7, "02 00 06 00 07 08 00 00 00 00 00 00 0D 00 65 02 00 06 00 01 C0 02 C0 1E 02 00 05"}},
+         10,
+         "2,7->2,7"},
+        {{"rows inserted below", [](TXLSFile& f) { InsertRows(f, 7, 3); }},
+         {{1, 7, "01 00 05 00 07 08 00 00 00 00 00 00 0D 00 65 01 00 05 00 01 C0 02 C0 1E 02 00 05"}},
+         10,
+         "1,7->1,7"},
+        {{"column A deleted", [](TXLSFile& f) { f.DeleteCols(1, 1); }},
+         {{1, 6, "01 00 05 00 06 07 00 00 00 00 00 00 0D 00 65 01 00 05 00 00 C0 01 C0 1E 02 00 05"}},
+         10,
+         "1,6->1,6"},
+        {{"a column inserted before the array", [](TXLSFile& f) { InsertCols(f, 8, 1); }},
+         {{1, 8, "01 00 05 00 08 09 00 00 00 00 00 00 0D 00 65 01 00 05 00 01 C0 02 C0 1E 02 00 05"}},
+         10,
+         "1,8->1,8"},
+        {{"a column inserted before the data", [](TXLSFile& f) { InsertCols(f, 2, 2); }},
+         {{1, 9, "01 00 05 00 09 0A 00 00 00 00 00 00 0D 00 65 01 00 05 00 03 C0 04 C0 1E 02 00 05"}},
+         10,
+         "1,9->1,9"},
+        {{"the array's rows copied below", [](TXLSFile& f) { f.InsertAndCopyRows(2, 6, 10, 1, false); }},
+         {{1, 7, "01 00 05 00 07 08 00 00 00 00 00 00 0D 00 65 01 00 05 00 01 C0 02 C0 1E 02 00 05"},
+          {9, 7, "09 00 0D 00 07 08 00 00 00 00 00 00 0D 00 65 09 00 0D 00 01 C0 02 C0 1E 02 00 05"}},
+         20,
+         "1,7->1,7"},
+        {{"the array's columns copied to the right twice",
+          [](TXLSFile& f) { f.InsertAndCopyCols(8, 9, 12, 2, false); }},
+         {{1, 7, "01 00 05 00 07 08 00 00 00 00 00 00 0D 00 65 01 00 05 00 01 C0 02 C0 1E 02 00 05"},
+          {1, 11, "01 00 05 00 0B 0C 00 00 00 00 00 00 0D 00 65 01 00 05 00 05 C0 06 C0 1E 02 00 05"},
+          {1, 13, "01 00 05 00 0D 0E 00 00 00 00 00 00 0D 00 65 01 00 05 00 07 C0 08 C0 1E 02 00 05"}},
+         30,
+         "1,7->1,7"},
+        {{"the array's rows deleted whole", [](TXLSFile& f) { f.DeleteRows(2, 5); }}, {}, 0, ""},
+    };
+    std::vector<Bytes> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        c.Edit.Call(f);
+        const Bytes saved = f.SaveToBytes();
+        const std::vector<TArrayAt> got = Arrays(saved);
+        ASSERT_EQ(got.size(), c.Want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].Row, c.Want[i].Row);
+            EXPECT_EQ(got[i].Col, c.Want[i].Col);
+            EXPECT_EQ(got[i].Array, c.Want[i].Array);
+        }
+        const std::vector<std::string> pointers = Pointers(saved);
+        ASSERT_EQ(pointers.size(), c.Pointers);
+        if (!pointers.empty()) {
+            EXPECT_EQ(pointers[0], c.FirstPointer);
+        }
+        // Each cell points at the array whose range holds it.
+        for (const std::string& p : pointers) {
+            const auto at = [&](std::size_t from) { return std::stoi(p.substr(from)); };
+            const std::size_t comma = p.find(','), arrow = p.find("->"), comma2 = p.find(',', arrow);
+            const int row = at(0), col = at(comma + 1), arow = at(arrow + 2), acol = at(comma2 + 1);
+            EXPECT_TRUE(row >= arow && row <= arow + 4 && col >= acol && col <= acol + 1) << p;
+        }
+        files.push_back(saved);
+    }
+    OpensInXlrd(files, "xls_moves_arrays");
+}
+
+TEST(XlsMoves, EditsThroughPartOfAnArrayAreRefusedAndChangeNothing) {
+    const Bytes sample = Sample();
+    TXLSFile base;
+    base.LoadFromBytes(sample);
+    const Bytes before = base.SaveToBytes();
+    const TEdit edits[] = {
+        {"a row inserted inside", [](TXLSFile& f) { InsertRows(f, 4, 1); }},
+        {"a column inserted between its columns", [](TXLSFile& f) { InsertCols(f, 9, 1); }},
+        {"a row deleted inside", [](TXLSFile& f) { f.DeleteRows(3, 1); }},
+        {"rows deleted across its top", [](TXLSFile& f) { f.DeleteRows(1, 2); }},
+        {"one of its columns deleted", [](TXLSFile& f) { f.DeleteCols(9, 1); }},
+        {"part of its rows copied", [](TXLSFile& f) { f.InsertAndCopyRows(3, 4, 20, 1, false); }},
+        {"part of its columns copied", [](TXLSFile& f) { f.InsertAndCopyCols(8, 8, 20, 1, false); }},
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(e.Name);
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        try {
+            e.Call(f);
+            ADD_FAILURE() << "not refused";
+        } catch (const EExcelException& ex) {
+            EXPECT_EQ(ex.Message(), "Can't insert, delete or copy part of the array formula in H2:I6");
+        }
+        EXPECT_EQ(f.SaveToBytes(), before);
+    }
+}
+
+TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
+    const Bytes sample = Sample();
+    const std::string head =
+        "01 01 00 00 01 00 00 00 01 00 00 00 01 00 00 00 01 00 00 00 03 00 00 00 1E 00 00 05 00 00 00 ";
+    struct Case {
+        TEdit Edit;
+        std::string Dv;  // the DV record's data, empty: none written
+    };
+    const Case cases[] = {
+        {{"unchanged", [](TXLSFile&) {}}, head + "44 00 00 03 00 01 00 01 00 C7 00 01 00 01 00"},
+        {{"a row inserted above", [](TXLSFile& f) { InsertRows(f, 1, 1); }},
+         head + "44 01 00 03 00 01 00 02 00 C8 00 01 00 01 00"},
+        {{"a column inserted before", [](TXLSFile& f) { InsertCols(f, 1, 1); }},
+         head + "44 00 00 04 00 01 00 01 00 C7 00 02 00 02 00"},
+        {{"the row above it deleted, with its formula's cell", [](TXLSFile& f) { f.DeleteRows(1, 1); }},
+         head + "4A 00 00 03 00 01 00 00 00 C6 00 01 00 01 00"},
+        {{"rows deleted across its end", [](TXLSFile& f) { f.DeleteRows(150, 100); }},
+         head + "44 00 00 03 00 01 00 01 00 94 00 01 00 01 00"},
+        {{"rows deleted inside", [](TXLSFile& f) { f.DeleteRows(10, 10); }},
+         head + "44 00 00 03 00 01 00 01 00 BD 00 01 00 01 00"},
+        {{"its column deleted", [](TXLSFile& f) { f.DeleteCols(2, 1); }}, ""},
+        {{"the column of its formula deleted", [](TXLSFile& f) { f.DeleteCols(4, 1); }},
+         head + "4A 00 00 03 00 01 00 01 00 C7 00 01 00 01 00"},
+    };
+    std::vector<Bytes> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        c.Edit.Call(f);
+        const Bytes saved = f.SaveToBytes();
+        const std::vector<std::string> dvs = RecordsOf(saved, IdDV), dval = RecordsOf(saved, IdDVal);
+        if (c.Dv.empty()) {
+            EXPECT_TRUE(dvs.empty());
+            EXPECT_TRUE(dval.empty());
+        } else {
+            ASSERT_EQ(dvs.size(), 1u);
+            EXPECT_EQ(dvs[0], c.Dv);
+            ASSERT_EQ(dval.size(), 1u);
+            EXPECT_EQ(dval[0], "00 00 00 00 00 00 00 00 00 00 FF FF FF FF 01 00 00 00");
+            // After the merged cells and the links, right before the end of
+            // the sheet, as other writers put them.
+            const std::vector<TRec> recs = Records(saved);
+            std::size_t dvalAt = 0, mergedAt = 0, linkAt = 0, eofAt = 0;
+            for (std::size_t i = 0; i < recs.size(); ++i) {
+                if (recs[i].first == IdDVal) dvalAt = i;
+                if (recs[i].first == IdMerged) mergedAt = i;
+                if (recs[i].first == IdHLink) linkAt = i;
+                if (recs[i].first == IdEof) eofAt = i;
+            }
+            EXPECT_GT(dvalAt, mergedAt);
+            EXPECT_GT(dvalAt, linkAt);
+            EXPECT_EQ(recs[dvalAt + 1].first, IdDV);
+            EXPECT_EQ(dvalAt + 2, eofAt);
+        }
+        files.push_back(saved);
+    }
+    OpensInXlrd(files, "xls_moves_validations");
+}
+
+TEST(XlsMoves, ConditionalFormatFormulasMoveTheAbsolutePartsOfMixedReferences) {
+    const Bytes sample = Sample();
+    struct Case {
+        TEdit Edit;
+        std::string CondFmt, Rule1, Rule2;
+    };
+    const std::string rule = "02 00 09 00 00 00 FF FF 3F 00 00 00 ";
+    const Case cases[] = {
+        {{"unchanged", [](TXLSFile&) {}},
+         "02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00",
+         rule + "4C 00 00 01 80 1E 05 00 0D",
+         rule + "4C 00 00 00 40 1E 00 00 0D"},
+        // =$B2>5 becomes =$C2>5; the rule's cells stay in column A.
+        {{"a column inserted before B", [](TXLSFile& f) { InsertCols(f, 2, 1); }},
+         "02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00",
+         rule + "4C 00 00 02 80 1E 05 00 0D",
+         rule + "4C 00 00 00 40 1E 00 00 0D"},
+        // =B$1>0 becomes =B$3>0 with the rows: the range moves to A4:A52.
+        {{"two rows inserted above", [](TXLSFile& f) { InsertRows(f, 1, 2); }},
+         "02 00 01 00 03 00 33 00 00 00 00 00 01 00 03 00 33 00 00 00 00 00",
+         rule + "4C 00 00 01 80 1E 05 00 0D",
+         rule + "4C 02 00 00 40 1E 00 00 0D"},
+        {{"column B deleted", [](TXLSFile& f) { f.DeleteCols(2, 1); }},
+         "02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00",
+         rule + "4A 00 00 01 80 1E 05 00 0D",
+         rule + "4C 00 00 00 40 1E 00 00 0D"},
+    };
+    std::vector<Bytes> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        c.Edit.Call(f);
+        const Bytes saved = f.SaveToBytes();
+        const std::vector<std::string> cf = RecordsOf(saved, IdCondFmt), rules = RecordsOf(saved, IdCF);
+        ASSERT_EQ(cf.size(), 1u);
+        ASSERT_EQ(rules.size(), 2u);
+        EXPECT_EQ(cf[0], c.CondFmt);
+        EXPECT_EQ(rules[0], c.Rule1);
+        EXPECT_EQ(rules[1], c.Rule2);
+        files.push_back(saved);
+    }
+    OpensInXlrd(files, "xls_moves_condfmt");
+}
+
+}  // namespace file_moves
+}  // namespace
+}  // namespace qor
