@@ -8,6 +8,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 class TSST;
 
 class TBaseClientData {
@@ -38,6 +40,9 @@ public:
     virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                                const TSheetInfo&) const {}
     virtual void CheckCopySheet(const TSheetInfo&) const {}
+    // Name tokens of an embedded chart's series links follow names that
+    // left the list.
+    virtual void RenumberNames(const TNameRenumbering&) {}
     // The record that starts the client data; none here.
     virtual TBaseRecord* ObjRecord() const { return nullptr; }
 

@@ -166,6 +166,12 @@ void TMsObj::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCou
     if (FChart) FChart->Records().ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
+void TMsObj::RenumberNames(const TNameRenumbering& Names) {
+    if (!FChart) return;
+    const TChartAIRecordCache& ai = FChart->Records().AICache();
+    for (std::size_t i = 0; i < ai.Count(); ++i) ai[i]->RenumberNames(Names);
+}
+
 void TMsObj::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     if (FChart) FChart->Records().ArrangeCopySheet(SheetInfo);
 }

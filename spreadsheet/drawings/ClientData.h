@@ -12,6 +12,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 // OBJ templates of the objects the engine creates (object id 1, replaced).
 inline constexpr std::uint8_t ObjTemplateImg[38] = {
     0x15, 0x00, 0x12, 0x00, 0x08, 0x00, 0x01, 0x00, 0x11, 0x60, 0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -78,6 +80,7 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override;
+    void RenumberNames(const TNameRenumbering& Names) override;
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;
     void CheckCopySheet(const TSheetInfo& SheetInfo) const override;

@@ -428,6 +428,10 @@ void TDrawing::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowC
     if (FRecordCache.Obj) FRecordCache.Obj->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
+void TDrawing::RenumberNames(const TNameRenumbering& Names) {
+    if (FRecordCache.Obj) FRecordCache.Obj->RenumberNames(Names);
+}
+
 void TDrawing::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     if (FRecordCache.Obj) FRecordCache.Obj->ArrangeCopySheet(SheetInfo);
 }

@@ -15,6 +15,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 class TSST;
 
 // The BIFF records that carry drawing data; they live only while a tree
@@ -129,6 +131,7 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TDrawingSheet* DestSheet, const TSheetInfo& SheetInfo);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    void RenumberNames(const TNameRenumbering& Names);
     // Raise what the objects' formulas (charts) would raise in the two
     // above, changing nothing.
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,

@@ -132,6 +132,10 @@ void TEscherObjCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_
             cd->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
+void TEscherObjCache::RenumberNames(const TNameRenumbering& Names) {
+    for (TEscherClientDataRecord* r : FList) r->RenumberNames(Names);
+}
+
 void TEscherObjCache::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     for (TEscherClientDataRecord* r : FList) r->ArrangeCopySheet(SheetInfo);
 }

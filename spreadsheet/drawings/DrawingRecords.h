@@ -19,6 +19,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 // ---- Ids and limits ----
 
 inline constexpr std::uint16_t EscherDggContainer = 0xF000;
@@ -253,6 +255,7 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    void RenumberNames(const TNameRenumbering& Names);
     // Raise what the objects' formulas would raise in the two above.
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;

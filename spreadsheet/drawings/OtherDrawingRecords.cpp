@@ -64,6 +64,10 @@ void TEscherClientDataRecord::ArrangeCopyRowsAndCols(std::int32_t RowOfs, std::i
     if (FClientData) FClientData->ArrangeCopyRowsAndCols(RowOfs, ColOfs);
 }
 
+void TEscherClientDataRecord::RenumberNames(const TNameRenumbering& Names) {
+    if (FClientData) FClientData->RenumberNames(Names);
+}
+
 void TEscherClientDataRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     if (FClientData) FClientData->ArrangeCopySheet(SheetInfo);
 }

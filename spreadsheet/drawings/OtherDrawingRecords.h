@@ -9,6 +9,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 // 0xF011: a sheet object; its OBJ record (and what follows it) is the client
 // data, written straight into the stream between two drawing records.
 class TEscherClientDataRecord : public TEscherDataRecord {
@@ -38,6 +40,7 @@ public:
                                   const TSheetInfo& SheetInfo) override;
     void ArrangeCopyRowsAndCols(std::int32_t RowOfs, std::int32_t ColOfs);
     void ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    void RenumberNames(const TNameRenumbering& Names);
 
 protected:
     std::unique_ptr<TEscherRecord> DoCopyTo(TEscherDwgCache* NewDwgCache, std::int32_t RowOfs, std::int32_t ColOfs,

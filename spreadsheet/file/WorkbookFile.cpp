@@ -506,8 +506,10 @@ void TXLSFile::ClearSheet() {
 
 void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
     if (aSheetCount >= SheetCount()) throw EExcelException(ErrNoVisibleSheets);
-    CheckArg(aSheetCount, "aSheetCount", 0, SheetCount() - 1);
     CheckSheetNo(FActiveSheet);
+    // Only the sheets from the active one on can go: a larger count is
+    // refused whole, not cut short.
+    CheckArg(aSheetCount, "aSheetCount", 0, std::min(SheetCount() - 1, SheetCount() - FActiveSheet + 1));
     Book().DeleteSheets(FActiveSheet - 1, aSheetCount);
     if (FActiveSheet > SheetCount()) FActiveSheet = SheetCount();
     // The deleted sheet may have been the selected one.

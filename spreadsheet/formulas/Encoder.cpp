@@ -536,6 +536,13 @@ bool TParseString::GetAreaEnd(TCellPart& first, const std::u16string* sheet) {
 
 std::int32_t TParseString::GetExternSheet(const std::u16string& text) {
     if (FCellList == nullptr) RaiseExcel(ErrInternal);
+    // A sheet of another book: [Book]Sheet, its path in front holding any
+    // colon of a drive.
+    if (text.find(u'[') != std::u16string::npos) {
+        std::int32_t ixti = -1;
+        if (!FCellList->FindExternSheet(text, ixti)) RaiseExcel(ErrInvalidSheet, text);
+        return ixti;
+    }
     const std::size_t colon = text.find(u':');
     const std::u16string firstName = colon == std::u16string::npos ? text : text.substr(0, colon);
     const std::u16string lastName = colon == std::u16string::npos ? text : text.substr(colon + 1);

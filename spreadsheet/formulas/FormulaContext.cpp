@@ -65,6 +65,10 @@ std::int32_t TCellListFormulaContext::AddExternSheet(std::int32_t FirstSheet, st
     return FReferences->AddSheet(FGlobals ? FGlobals->GetSheetCount() : 0, FirstSheet, LastSheet);
 }
 
+bool TCellListFormulaContext::FindExternSheet(std::u16string_view Text, std::int32_t& ExternSheet) {
+    return FReferences->FindExternSheet(Text, FGlobals, ExternSheet);
+}
+
 TRecordData TCellListFormulaContext::CompanionRecord(std::int32_t Row, std::int32_t Col, bool Table) const {
     if (Row < 0 || Row >= FormulaRowCount()) RaiseExcel(ErrInvalidRow, Row);
     const auto* formula = dynamic_cast<const TFormulaRecord*>(FormulaCellAt(Row, Col));

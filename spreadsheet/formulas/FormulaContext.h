@@ -31,6 +31,9 @@ public:
     // Index of the first sheet whose name matches without regard to case.
     virtual bool FindSheet(std::u16string_view SheetName, std::int32_t& SheetIndex) const = 0;
     virtual std::int32_t AddExternSheet(std::int32_t FirstSheet, std::int32_t LastSheet) = 0;
+    // The external-sheet entry of a sheet of another book, written as the
+    // decoder writes it (C:\Data\[Book1.xls]Sheet1); false when unknown.
+    virtual bool FindExternSheet(std::u16string_view /*Text*/, std::int32_t& /*ExternSheet*/) { return false; }
     // Data of the ARRAY (TABLE) record of the formula cell at (Row, Col).
     virtual TRecordData ArrayFormula(std::int32_t Row, std::int32_t Col) const = 0;
     virtual TRecordData TableFormula(std::int32_t Row, std::int32_t Col) const = 0;
@@ -51,6 +54,7 @@ public:
     std::u16string GetSheetName(std::int32_t SheetNumber) const override;
     bool FindSheet(std::u16string_view SheetName, std::int32_t& SheetIndex) const override;
     std::int32_t AddExternSheet(std::int32_t FirstSheet, std::int32_t LastSheet) override;
+    bool FindExternSheet(std::u16string_view Text, std::int32_t& ExternSheet) override;
     // "Invalid Row (%d)" for a row beyond the list; "Formula at Row %d, column
     // %d is not supported. Token Id: 0x%2x" (token 1) for a formula cell
     // without the record; "Can't find Shared Formula" for any other cell.

@@ -280,6 +280,26 @@ void TFormulaRecord::MixShared(const std::uint8_t* PData, std::size_t aDataSize)
     SetData(std::move(d));
 }
 
+void TFormulaRecord::RenumberNames(const TNameRenumbering& Names) {
+    try {
+        RenumberNameTokens(Data(), FormulaTokensPos, static_cast<std::int32_t>(FormulaTokensPos) + TokenSize(), Names);
+        // The tokens of an array formula follow its header and token size.
+        constexpr std::int32_t arrayLenPos = 12, arrayTokensPos = 14;
+        if (FArrayRecord && FArrayRecord->DataSize() >= static_cast<std::size_t>(arrayTokensPos)) {
+            const std::int32_t end = arrayTokensPos + GetWord(FArrayRecord->Data(), arrayLenPos);
+            if (static_cast<std::size_t>(end) > FArrayRecord->DataSize()) RaiseExcel(ErrReadingRecord);
+            RenumberNameTokens(FArrayRecord->Data(), arrayTokensPos, end, Names);
+        }
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+}
+
+void TFormulaRecord::CopyResultFrom(const TFormulaRecord& Source) {
+    std::memcpy(Data() + FormulaResultPos, Source.Data() + FormulaResultPos, 8);
+    FFormulaValue = Source.FFormulaValue;
+}
+
 void TFormulaRecord::ClearResult() {
     static constexpr std::uint8_t errorZero[8] = {0x02, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     std::memcpy(Data() + FormulaResultPos, errorZero, 8);
@@ -608,6 +628,24 @@ TNameRecord* TNameRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     return this;
 }
 
+void TNameRecord::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    const std::int32_t pos = static_cast<std::int32_t>(FormulaPos());
+    try {
+        CheckTokensCopySheet(Data(), pos, pos + FormulaSize(), SheetInfo);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+}
+
+void TNameRecord::RenumberNames(const TNameRenumbering& Names) {
+    const std::int32_t pos = static_cast<std::int32_t>(FormulaPos());
+    try {
+        RenumberNameTokens(Data(), pos, pos + FormulaSize(), Names);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+}
+
 std::unique_ptr<TNameRecord> TNameRecord::CreateFromData(const std::u16string& Name, const std::u16string& RangeFormula,
                                                          std::uint16_t OptionFlags, std::int32_t NameSheetIndex,
                                                          const TWorkbookNames& Globals, TFormulaContext* CellList) {
@@ -675,6 +713,9 @@ std::unique_ptr<TBaseRecord> CreateFormulaRecordOfId(std::uint16_t aId, TRecordD
             return std::make_unique<TExternNameRecord>(aId, std::move(aData));
         case xlr_SUPBOOK:
             return std::make_unique<TSupBookRecord>(aId, std::move(aData));
+        case xlr_XCT:
+        case xlr_CRN:
+            return std::make_unique<TExternCacheRecord>(aId, std::move(aData));
         case xlr_CONDFMT:
             return std::make_unique<TCondFmtRecord>(aId, std::move(aData));
         case xlr_CF:

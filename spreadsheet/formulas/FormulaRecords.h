@@ -15,6 +15,7 @@ namespace qor {
 
 class TFormulaContext;
 class TWorkbookNames;
+struct TNameRenumbering;
 
 inline constexpr std::uint16_t xlr_NAME = 0x0018;
 
@@ -178,6 +179,12 @@ public:
     void CheckCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
                    const TSheetInfo& SheetInfo, std::int32_t RowOffset, std::int32_t ColOffset) const;
     std::int64_t FixTotalSize(bool NeedsRecalc) override;
+    // Name tokens of the formula and of its array formula follow names that
+    // left the list.
+    void RenumberNames(const TNameRenumbering& Names);
+    // The cached result of Source (a copied sheet computes what its source
+    // computed).
+    void CopyResultFrom(const TFormulaRecord& Source);
 
     void SaveToStream(TXlsStream& Workbook) const override;
     std::int64_t TotalSize() const override;
@@ -248,6 +255,9 @@ public:
     // Raises what ArrangeInsertSheets would raise, changing nothing.
     void CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const;
     TNameRecord* ArrangeCopySheet(const TSheetInfo& SheetInfo);
+    // Raises what ArrangeCopySheet would raise, changing nothing.
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const;
+    void RenumberNames(const TNameRenumbering& Names);
 
 private:
     // Offset of the first token's fields (behind its id) and its kind:

@@ -468,6 +468,38 @@ void CheckTokensCopySheet(const std::uint8_t* data, std::int32_t startPos, std::
     CheckWalk(sheetInfo, data, startPos, endPos, [](std::int32_t) {});
 }
 
+void RenumberNameTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, const TNameRenumbering& Names) {
+    const auto count = static_cast<std::int32_t>(Names.NewIndex.size());
+    for (std::int32_t p = startPos; p < endPos;) {
+        const std::int32_t len = TokenLength(data, p, endPos);
+        if (p + len > endPos) TokenPastEnd();
+        const std::uint8_t id = data[p];
+        const std::uint8_t base = id & 0x1F;
+        const bool name = id >= 0x20 && id < 0x80 && base == 0x03;
+        const bool nameX = id >= 0x20 && id < 0x80 && base == 0x19 && Names.IsLocalSheetRef &&
+                           Names.IsLocalSheetRef(GetWord(data, p + 1));
+        if (!Names.DryRun && (name || nameX)) {
+            const std::int32_t indexPos = name ? p + 1 : p + 3;
+            const std::int32_t old = GetWord(data, indexPos) - 1;
+            if (old >= 0 && old < count) {
+                const std::int32_t now = Names.NewIndex[static_cast<std::size_t>(old)];
+                if (now >= 0) {
+                    SetWord(data, indexPos, static_cast<std::uint16_t>(now + 1));
+                } else if (name) {
+                    // tRefErr: the class bits stay, the 4 bytes behind mean nothing.
+                    data[p] = static_cast<std::uint8_t>((id & 0x60) | 0x0A);
+                    std::memset(data + p + 1, 0, 4);
+                } else {
+                    // tRef3dErr on the same sheet entry.
+                    data[p] = static_cast<std::uint8_t>((id & 0x60) | 0x1C);
+                    std::memset(data + p + 3, 0, 4);
+                }
+            }
+        }
+        p += len;
+    }
+}
+
 void ArrangeSharedTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, std::int32_t row,
                          std::int32_t col) {
     TWalk w(data, endPos);

@@ -3,6 +3,8 @@
 // sheets change, and expanding shared-formula tokens for one cell. The
 // routines work in place on the token bytes [startPos, endPos) of a buffer.
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "spreadsheet/records/RecordBytes.h"
 
@@ -49,6 +51,23 @@ bool CheckTokensInsertRowsAndCols(const std::uint8_t* data, std::int32_t startPo
                                   std::int32_t aColCount, std::int32_t colOffset);
 void CheckTokensCopySheet(const std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
                           const TSheetInfo& sheetInfo);
+
+// Names left the name list (their sheet was deleted): the tokens that name
+// a defined name follow the new indexes.
+struct TNameRenumbering {
+    // New 0-based index of each old one, -1 for a name that is gone.
+    std::vector<std::int32_t> NewIndex;
+    // Whether an external-sheet entry points into this workbook: only then
+    // does an external-name token name one of its defined names.
+    std::function<bool(std::uint16_t)> IsLocalSheetRef;
+    // Walks without writing, raising what the walk would raise.
+    bool DryRun = false;
+};
+
+// A name token (tName, or tNameX of this workbook) of a name that is gone
+// becomes a #REF! token of the same length (tRefErr, tRef3dErr), so the
+// jumps of IF and CHOOSE stay right.
+void RenumberNameTokens(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, const TNameRenumbering& Names);
 
 // Byte length of the token at pos for the walk above (id included); raises
 // ETokenException for an id it does not know and "Error reading record" when

@@ -564,8 +564,6 @@ std::unique_ptr<TBaseRecord> CreateRecordOfId(std::uint16_t aId, TRecordData aDa
             return Make<TDrawingRecord>(aId, aData);
         // Read but never written: the section loaders drop them, and EXTSST is
         // written anew behind the shared-string table.
-        case 0x0059:  // XCT
-        case 0x005A:  // CRN
         case 0x00D7:  // DBCELL
         case 0x00ED:  // MSODRAWINGSELECTION
         case 0x00FF:  // EXTSST

@@ -51,6 +51,10 @@ void TChartAIRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     });
 }
 
+void TChartAIRecord::RenumberNames(const TNameRenumbering& Names) {
+    Arrange([&](std::uint8_t* d, std::int32_t start, std::int32_t end) { RenumberNameTokens(d, start, end, Names); });
+}
+
 void TChartAIRecord::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                    std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
     if (FFLen == 0) return;

@@ -10,6 +10,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 inline constexpr std::uint16_t xlr_ChartBEGIN = 0x1033;
 inline constexpr std::uint16_t xlr_ChartEND = 0x1034;
 inline constexpr std::uint16_t xlr_ChartAI = 0x1051;
@@ -53,6 +55,7 @@ public:
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     void CheckCopySheet(const TSheetInfo& SheetInfo) const;
+    void RenumberNames(const TNameRenumbering& Names);
 
 private:
     template <typename F>

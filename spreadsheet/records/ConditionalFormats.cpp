@@ -48,6 +48,23 @@ void TCFRecord::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t
     }
 }
 
+void TCFRecord::RenumberNames(const TNameRenumbering& Names) {
+    const std::int32_t size = DataSize();
+    const std::int32_t first = size - FCce1 - FCce2;
+    const std::int32_t second = size - FCce2;
+    try {
+        if (FCce1 > 0) RenumberNameTokens(Data(), first, first + FCce1, Names);
+        if (FCce2 > 0) RenumberNameTokens(Data(), second, second + FCce2, Names);
+    } catch (const ETokenException& e) {
+        RaiseExcel(ErrBadCondFmt, e.Token());
+    }
+}
+
+void TCFRecordList::RenumberNames(const TNameRenumbering& Names) {
+    for (std::size_t i = 0; i < Count(); ++i)
+        if (TCFRecord* r = (*this)[i]) r->RenumberNames(Names);
+}
+
 void TCFRecordList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
     for (std::size_t i = 0; i < Count(); ++i)

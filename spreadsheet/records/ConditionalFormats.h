@@ -8,6 +8,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 inline constexpr std::uint16_t xlr_CONDFMT = 0x01B0;
 inline constexpr std::uint16_t xlr_CF = 0x01B1;
 // Bytes of a CONDFMT record before its range count.
@@ -41,6 +43,7 @@ public:
     // Raises what ArrangeInsertRowsAndCols would raise, changing nothing.
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void RenumberNames(const TNameRenumbering& Names);
 
 private:
     std::uint8_t FCfType = 0;
@@ -57,6 +60,7 @@ public:
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo);
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void RenumberNames(const TNameRenumbering& Names);
 };
 
 }  // namespace qor

@@ -10,6 +10,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 inline constexpr std::uint16_t xlr_MERGECELLS = 0x00E5;
 // Record data available to the rectangles of one record.
 inline constexpr std::int32_t RangeRecordRoom = 8221;
@@ -106,6 +108,8 @@ public:
     // Raises what the entry's formulas would raise in such a move.
     virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                                const TSheetInfo&) const {}
+    // Name tokens of the entry's formulas follow names that left the list.
+    virtual void RenumberNames(const TNameRenumbering&) {}
 
 protected:
     explicit TRangeEntry(std::int32_t aOtherDataLen)
@@ -175,6 +179,7 @@ public:
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const override {
         FCFs.CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
     }
+    void RenumberNames(const TNameRenumbering& Names) override { FCFs.RenumberNames(Names); }
 
     std::uint16_t Flag = 0;
     TExcelRange AllRange;

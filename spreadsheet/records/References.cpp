@@ -139,6 +139,10 @@ void TSupBookRecord::AddExternName(std::unique_ptr<TExternNameRecord> aRecord) {
     FExternNameList.push_back(std::move(aRecord));
 }
 
+void TSupBookRecord::AddCacheRecord(std::unique_ptr<TExternCacheRecord> aRecord) {
+    FCacheList.push_back(std::move(aRecord));
+}
+
 void TSupBookRecord::InsertSheets(std::int32_t SheetCount) {
     if (!IsLocal()) RaiseExcel(ErrExcelInvalid);
     const std::int32_t ctab = CheckedSheetCount(static_cast<std::int64_t>(GetWord(Data(), 0)) + SheetCount);
@@ -148,17 +152,20 @@ void TSupBookRecord::InsertSheets(std::int32_t SheetCount) {
 void TSupBookRecord::SaveToStream(TXlsStream& Workbook) const {
     TBaseRecord::SaveToStream(Workbook);
     for (const auto& n : FExternNameList) n->SaveToStream(Workbook);
+    for (const auto& c : FCacheList) c->SaveToStream(Workbook);
 }
 
 std::int64_t TSupBookRecord::TotalSize() const {
     std::int64_t size = TBaseRecord::TotalSize();
     for (const auto& n : FExternNameList) size += n->TotalSize();
+    for (const auto& c : FCacheList) size += c->TotalSize();
     return size;
 }
 
 std::int64_t TSupBookRecord::TotalSizeNoHeaders() const {
     std::int64_t size = TBaseRecord::TotalSizeNoHeaders();
     for (const auto& n : FExternNameList) size += n->TotalSizeNoHeaders();
+    for (const auto& c : FCacheList) size += c->TotalSizeNoHeaders();
     return size;
 }
 
@@ -168,6 +175,10 @@ std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo() const {
     for (const auto& n : FExternNameList) {
         std::unique_ptr<TBaseRecord> c = n->CopyTo();
         book->FExternNameList.emplace_back(static_cast<TExternNameRecord*>(c.release()));
+    }
+    for (const auto& n : FCacheList) {
+        std::unique_ptr<TBaseRecord> c = n->CopyTo();
+        book->FCacheList.emplace_back(static_cast<TExternCacheRecord*>(c.release()));
     }
     return copy;
 }
@@ -269,6 +280,10 @@ void TReferences::AddExternName(std::unique_ptr<TExternNameRecord> aRecord) {
 
 void TReferences::AddExternRef(const TBaseRecord& aRecord) { FExternRefs.Load(aRecord); }
 
+void TReferences::AddExternCache(std::unique_ptr<TExternCacheRecord> aRecord) {
+    if (!FSupBooks.empty()) FSupBooks.back()->AddCacheRecord(std::move(aRecord));
+}
+
 std::int32_t TReferences::AddSheet(std::int32_t SheetCount, std::int32_t FirstSheet, std::int32_t LastSheet) {
     if (FLocalSupBook < 0) {
         FSupBooks.push_back(TSupBookRecord::CreateEmpty(SheetCount));
@@ -314,7 +329,36 @@ std::int32_t TReferences::SetSheet(std::int32_t Sheet) {
 }
 
 std::u16string TReferences::GetSheetName(std::int32_t SheetRef, const TWorkbookNames* Globals) const {
-    const TExternRef& e = Entry(SheetRef);
+    return PrefixOf(Entry(SheetRef), Globals);
+}
+
+bool TReferences::FindExternSheet(std::u16string_view Text, const TWorkbookNames* Globals, std::int32_t& SheetRef) {
+    const std::u16string wanted = UpperCaseWide(QuotedSheetPrefix(Text));
+    for (std::int32_t i = 0; i < FExternRefs.Count(); ++i) {
+        const TExternRef& e = FExternRefs[i];
+        if (e.SupBookRecord >= FSupBooks.size() || FSupBooks[e.SupBookRecord]->IsLocal()) continue;
+        if (UpperCaseWide(PrefixOf(e, Globals)) == wanted) {
+            SheetRef = i;
+            return true;
+        }
+    }
+    // A sheet of a known book that no formula names yet gets its entry.
+    for (std::int32_t b = 0; b < SupBookCount(); ++b) {
+        const TSupBookRecord& book = *FSupBooks[static_cast<std::size_t>(b)];
+        if (book.IsLocal() || book.IsAddIn()) continue;
+        for (std::int32_t s = 0; s < book.SheetCountInBook(); ++s) {
+            const TExternRef e{static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(s),
+                               static_cast<std::uint16_t>(s)};
+            if (UpperCaseWide(PrefixOf(e, Globals)) != wanted) continue;
+            FExternRefs.Add(e);
+            SheetRef = FExternRefs.Count() - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string TReferences::PrefixOf(const TExternRef& e, const TWorkbookNames* Globals) const {
     const TSupBookRecord& book = BookOf(e);
     // A reference to a deleted sheet reads as the error it now is, never as
     // one to the formula's own sheet.

@@ -16,6 +16,8 @@ inline constexpr std::uint16_t xlr_EXTERNSHEET = 0x0017;
 inline constexpr std::uint16_t xlr_EXTERNNAME = 0x0023;
 inline constexpr std::uint16_t xlr_EXTERNNAME2 = 0x0223;
 inline constexpr std::uint16_t xlr_SUPBOOK = 0x01AE;
+inline constexpr std::uint16_t xlr_XCT = 0x0059;
+inline constexpr std::uint16_t xlr_CRN = 0x005A;
 
 // Sheet numbers of EXTERNSHEET entries beyond which nothing is shifted:
 // 0xFFFE (a book-level entry) and 0xFFFF (a deleted sheet).
@@ -61,7 +63,16 @@ public:
     std::u16string Name() const;
 };
 
-// A SUPBOOK record with the EXTERNNAME records that followed it.
+// XCT and CRN records: the values of another book's cells as last read,
+// which readers use until the link is updated. Written back as read.
+class TExternCacheRecord : public TBaseRecord {
+public:
+    using TBaseRecord::TBaseRecord;
+    QOR_XLS_RECORD_CLASS(TExternCacheRecord)
+};
+
+// A SUPBOOK record with the EXTERNNAME records that followed it, and the
+// cached values of that book (XCT, CRN) behind them.
 class TSupBookRecord : public TBaseRecord {
 public:
     using TBaseRecord::TBaseRecord;
@@ -79,6 +90,8 @@ public:
     void AddExternName(std::unique_ptr<TExternNameRecord> aRecord);
     std::int32_t ExternNameCount() const { return static_cast<std::int32_t>(FExternNameList.size()); }
     const TExternNameRecord& ExternName(std::int32_t i) const { return *FExternNameList[static_cast<std::size_t>(i)]; }
+    void AddCacheRecord(std::unique_ptr<TExternCacheRecord> aRecord);
+    std::int32_t CacheRecordCount() const { return static_cast<std::int32_t>(FCacheList.size()); }
     // Adds SheetCount to ctab (only the local SUPBOOK has sheets of ours).
     void InsertSheets(std::int32_t SheetCount);
 
@@ -91,6 +104,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TExternNameRecord>> FExternNameList;
+    std::vector<std::unique_ptr<TExternCacheRecord>> FCacheList;
 };
 
 // One EXTERNSHEET entry.
@@ -126,6 +140,9 @@ public:
     void AddSupBook(std::unique_ptr<TSupBookRecord> aRecord);
     void AddExternName(std::unique_ptr<TExternNameRecord> aRecord);
     void AddExternRef(const TBaseRecord& aRecord);
+    // An XCT or CRN record goes with the SUPBOOK before it; one with no
+    // SUPBOOK before it is dropped.
+    void AddExternCache(std::unique_ptr<TExternCacheRecord> aRecord);
 
     // EXTERNSHEET index of the local entry for FirstSheet..LastSheet, made
     // (with the local SUPBOOK when there is none) on first use.
@@ -137,6 +154,11 @@ public:
     // The prefix of a 3-D reference: 'Sheet1'! or 'C:\Data\[Book1.xls]Sheet1'!,
     // empty when the entry names no sheet.
     std::u16string GetSheetName(std::int32_t SheetRef, const TWorkbookNames* Globals) const;
+    // The entry of another book's sheet whose prefix GetSheetName writes as
+    // 'Text'! (C:\Data\[Book1.xls]Sheet1), made when the book is known but
+    // no entry names that sheet yet; false for a book this workbook does
+    // not reference.
+    bool FindExternSheet(std::u16string_view Text, const TWorkbookNames* Globals, std::int32_t& SheetRef);
     // Text of a defined (local book) or external name.
     std::u16string GetName(std::int32_t SheetRef, std::int32_t NameIndex, const TWorkbookNames* Globals) const;
     // Whether an entry points into this workbook.
@@ -160,6 +182,7 @@ public:
 
 private:
     const TExternRef& Entry(std::int32_t SheetRef) const;
+    std::u16string PrefixOf(const TExternRef& e, const TWorkbookNames* Globals) const;
     const TSupBookRecord& BookOf(const TExternRef& r) const;
 
     std::vector<std::unique_ptr<TSupBookRecord>> FSupBooks;

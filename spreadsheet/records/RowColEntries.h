@@ -15,6 +15,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 class TWorkbookGlobals;
 class TColInfoList;
 class TShrFmlaRecord;
@@ -77,6 +79,9 @@ public:
     // that names no shared formula (the cells of an array formula) stays.
     void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
+    void RenumberNames(const TNameRenumbering& Names);
+    // Cached results of the formulas of Source, a list of the same cells.
+    void CopyResultsFrom(const TCellList& Source);
 
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
@@ -178,6 +183,7 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo) { FCellList->ArrangeInsertSheet(SheetInfo); }
+    void RenumberNames(const TNameRenumbering& Names) { FCellList->RenumberNames(Names); }
 
     // The used area: rows from the first ROW record to the last, columns
     // from 0 to the largest MaxCol - 1.
@@ -209,6 +215,9 @@ public:
     // columns move so, changing nothing.
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    void RenumberNames(const TNameRenumbering& Names) {
+        for (const auto& e : FList) e->RenumberNames(Names);
+    }
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
     std::int64_t TotalSize() const;

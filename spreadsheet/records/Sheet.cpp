@@ -554,6 +554,12 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
     FDrawing.ArrangeCopySheet(SheetInfo);
 }
 
+void TWorkSheet::RenumberNames(const TNameRenumbering& Names) {
+    FCells->RenumberNames(Names);
+    FRanges.RenumberNames(Names);
+    FDrawing.RenumberNames(Names);
+}
+
 void TWorkSheet::RestoreObjectCoords() {
     const TDrawingSheetOf<TWorkSheet> geometry(this);
     FDrawing.RestoreObjectCoords(&geometry);
@@ -787,6 +793,11 @@ std::unique_ptr<TSheet> TBrvUnsupportedSheet::DoCopyTo() const {
     s->FSheetRecords.CopyFrom(&FSheetRecords);
     for (std::size_t i = 0; i < s->FSheetRecords.Count(); ++i) s->RegisterRecord(s->FSheetRecords[i]);
     return s;
+}
+
+void TBrvChart::RenumberNames(const TNameRenumbering& Names) {
+    for (std::size_t i = 0; i < FSheetRecords.Count(); ++i)
+        if (auto* ai = dynamic_cast<TChartAIRecord*>(FSheetRecords[i])) ai->RenumberNames(Names);
 }
 
 std::unique_ptr<TSheet> TBrvChart::DoCopyTo() const {

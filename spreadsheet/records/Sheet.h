@@ -21,6 +21,8 @@
 
 namespace qor {
 
+struct TNameRenumbering;
+
 inline constexpr std::uint16_t xlr_WINDOW2 = 0x023E;
 
 class TWorkbookGlobals;
@@ -79,6 +81,8 @@ public:
     virtual void DeleteRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
     virtual void ArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const TSheetInfo&) {}
     virtual void ArrangeCopySheet(const TSheetInfo&) {}
+    // Name tokens of the sheet's formulas follow names that left the list.
+    virtual void RenumberNames(const TNameRenumbering&) {}
     virtual void FixRows() {}
     // Re-anchors the sheet's objects to the current row heights and column
     // widths.
@@ -209,6 +213,7 @@ public:
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
     void ArrangeCopySheet(const TSheetInfo& SheetInfo) override;
+    void RenumberNames(const TNameRenumbering& Names) override;
     void RestoreObjectCoords() override;
     void FixRows() override { FCells->FixRows(); }
     TWorkSheet* AsWorkSheet() override { return this; }
@@ -406,6 +411,7 @@ class TBrvChart : public TBrvUnsupportedSheet {
 public:
     using TBrvUnsupportedSheet::TBrvUnsupportedSheet;
     std::unique_ptr<TSheet> DoCopyTo() const override;
+    void RenumberNames(const TNameRenumbering& Names) override;
 };
 
 }  // namespace qor

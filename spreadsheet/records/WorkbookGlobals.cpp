@@ -214,6 +214,9 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
         } else if (auto* en = dynamic_cast<TExternNameRecord*>(r.get())) {
             (void)r.release();  // ownership moves to the typed pointer
             FReferences->AddExternName(std::unique_ptr<TExternNameRecord>(en));
+        } else if (auto* xc = dynamic_cast<TExternCacheRecord*>(r.get())) {
+            (void)r.release();  // ownership moves to the typed pointer
+            FReferences->AddExternCache(std::unique_ptr<TExternCacheRecord>(xc));
         } else if (dynamic_cast<TExternSheetRecord*>(r.get())) {
             FReferences->AddExternRef(*r);
         } else if (dynamic_cast<TTemplateRecord*>(r.get())) {
@@ -347,8 +350,28 @@ void TWorkbookGlobals::InsertSheets(std::int32_t CopyFrom, std::int32_t BeforeSh
     // New sheets take consecutive places, so their names read in order.
     FBoundSheets.InsertSheets(BeforeSheet, OptionFlags, Name, SheetCount);
     FReferences->InsertSheets(BeforeSheet, SheetCount);
-    for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->ArrangeInsertSheets(BeforeSheet, SheetCount);
-    (void)CopyFrom;
+    // A copied sheet gets its own copies of its local names (print area,
+    // filter range included) and of the workbook's names that point into it.
+    TSheetInfo info = MakeSheetInfo(-1, CopyFrom < BeforeSheet ? CopyFrom : CopyFrom + SheetCount);
+    info.Names = nullptr;
+    const std::size_t existing = FNames->Count();
+    for (std::size_t i = 0; i < existing; ++i) {
+        TNameRecord* n = (*FNames)[i];
+        if (CopyFrom >= 0 && CopiesWithSheet(*n, CopyFrom, info)) {
+            for (std::int32_t k = 0; k < SheetCount; ++k) {
+                std::unique_ptr<TBaseRecord> copy = n->CopyTo();
+                info.InsSheet = BeforeSheet + k;
+                static_cast<TNameRecord*>(copy.get())->ArrangeCopySheet(info);
+                FNames->Add(std::move(copy));
+            }
+        }
+        n->ArrangeInsertSheets(BeforeSheet, SheetCount);
+    }
+}
+
+bool TWorkbookGlobals::CopiesWithSheet(const TNameRecord& Name, std::int32_t CopyFrom, const TSheetInfo& Info) const {
+    if (Name.RangeSheet() >= 0) return Name.RangeSheet() == CopyFrom;
+    return Name.RefersToSheet(Info.GetSheet) == Info.FormulaSheet;
 }
 
 void TWorkbookGlobals::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const {
@@ -358,8 +381,38 @@ void TWorkbookGlobals::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t 
         for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->CheckInsertSheets(BeforeSheet, SheetCount);
 }
 
+void TWorkbookGlobals::CheckCopyNames(std::int32_t CopyFrom) const {
+    // Before the insertion the source keeps its index.
+    const TSheetInfo info = MakeSheetInfo(-1, CopyFrom);
+    for (std::size_t i = 0; i < FNames->Count(); ++i)
+        if (const TNameRecord* n = (*FNames)[i]; CopiesWithSheet(*n, CopyFrom, info)) n->CheckCopySheet(info);
+}
+
+TNameRenumbering TWorkbookGlobals::NamesLeaving(std::int32_t SheetIndex, std::int32_t SheetCount) const {
+    TNameRenumbering r;
+    std::vector<std::int32_t> map(FNames->Count());
+    std::int32_t next = 0;
+    bool leaving = false;
+    for (std::size_t i = 0; i < FNames->Count(); ++i) {
+        const std::int32_t sheet = (*FNames)[i]->RangeSheet();
+        const bool gone = sheet >= SheetIndex && sheet < SheetIndex + SheetCount;
+        map[i] = gone ? -1 : next++;
+        leaving = leaving || gone;
+    }
+    if (!leaving) return r;
+    r.NewIndex = std::move(map);
+    const TReferences* refs = FReferences.get();
+    r.IsLocalSheetRef = [refs](std::uint16_t ref) { return refs->IsLocalEntry(ref); };
+    return r;
+}
+
+void TWorkbookGlobals::RenumberNames(const TNameRenumbering& Names) {
+    for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->RenumberNames(Names);
+}
+
 void TWorkbookGlobals::DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetCount) {
     if (FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
+    const TNameRenumbering leaving = NamesLeaving(SheetIndex, SheetCount);
     FBoundSheets.DeleteSheets(SheetIndex, SheetCount);
     FReferences->InsertSheets(SheetIndex, -SheetCount);
     for (std::size_t i = FNames->Count(); i-- > 0;) {
@@ -369,6 +422,7 @@ void TWorkbookGlobals::DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetC
         else
             n->ArrangeInsertSheets(SheetIndex, -SheetCount);
     }
+    if (!leaving.NewIndex.empty()) RenumberNames(leaving);
 }
 
 void TWorkbookGlobals::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,

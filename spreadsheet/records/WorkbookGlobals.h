@@ -9,6 +9,7 @@
 
 #include "spreadsheet/drawings/DrawingGroup.h"
 #include "spreadsheet/formulas/FormulaRecords.h"
+#include "spreadsheet/formulas/TokenArray.h"
 #include "spreadsheet/records/Formats.h"
 #include "spreadsheet/records/OtherRecords.h"
 #include "spreadsheet/records/RecordLists.h"
@@ -154,7 +155,16 @@ public:
 
     void InsertSheets(std::int32_t CopyFrom, std::int32_t BeforeSheet, std::uint16_t OptionFlags,
                       std::u16string_view Name, std::int32_t SheetCount);
+    // The names local to the deleted sheets leave the list; the tokens of
+    // the other names follow (NamesLeaving tells how).
     void DeleteSheets(std::int32_t SheetIndex, std::int32_t SheetCount);
+    // How the name indexes change when the sheets SheetIndex ..
+    // SheetIndex + SheetCount - 1 are deleted; empty NewIndex when no name
+    // leaves.
+    TNameRenumbering NamesLeaving(std::int32_t SheetIndex, std::int32_t SheetCount) const;
+    void RenumberNames(const TNameRenumbering& Names);
+    // Raises what copying the names of sheet CopyFrom would raise.
+    void CheckCopyNames(std::int32_t CopyFrom) const;
     // Raises what inserting (a negative count: deleting) the sheets would
     // raise in the references and names, before anything changes.
     void CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const;
@@ -179,6 +189,10 @@ public:
     TSheetInfo MakeSheetInfo(std::int32_t InsSheet, std::int32_t FormulaSheet) const;
 
 private:
+    // Whether a name is copied with sheet CopyFrom: a name local to it, or
+    // a workbook name whose reference points into it (Info.FormulaSheet).
+    bool CopiesWithSheet(const TNameRecord& Name, std::int32_t CopyFrom, const TSheetInfo& Info) const;
+
     std::size_t CheckSheet(std::int32_t aSheet) const;
     void Write(TXlsStream& DataStream, std::int32_t OnlySheet) const;
 

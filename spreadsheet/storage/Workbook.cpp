@@ -1,6 +1,7 @@
 #include "spreadsheet/storage/Workbook.h"
 
 #include "spreadsheet/file/Messages.h"
+#include "spreadsheet/formulas/TokenArray.h"
 
 namespace qor {
 
@@ -161,7 +162,10 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
     // What the references, names and the copied formulas would refuse is
     // asked before anything changes.
     FGlobals->CheckInsertSheets(InsertBefore, SheetCount);
-    if (source) source->CheckCopySheet(FGlobals->MakeSheetInfo(InsertBefore, CopyFrom));
+    if (source) {
+        source->CheckCopySheet(FGlobals->MakeSheetInfo(InsertBefore, CopyFrom));
+        FGlobals->CheckCopyNames(CopyFrom);
+    }
     FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
     std::vector<TSheet*> inserted;
@@ -182,7 +186,21 @@ void TWorkbook::DeleteSheets(std::int32_t SheetPos, std::int32_t SheetCount) {
     SheetCount = std::min(SheetCount, count - SheetPos);
     if (SheetCount <= 0) return;
     FGlobals->CheckInsertSheets(SheetPos, -SheetCount);
+    // The names of the deleted sheets leave the list: every name token of
+    // the sheets that stay follows, tried first without writing.
+    TNameRenumbering names = FGlobals->NamesLeaving(SheetPos, SheetCount);
+    const auto staying = [&](auto&& f) {
+        for (std::int32_t i = 0; i < count; ++i)
+            if (i < SheetPos || i >= SheetPos + SheetCount) f(*FSheets[static_cast<std::size_t>(i)]);
+    };
+    if (!names.NewIndex.empty()) {
+        names.DryRun = true;
+        staying([&](TSheet& s) { s.RenumberNames(names); });
+        FGlobals->RenumberNames(names);
+        names.DryRun = false;
+    }
     FGlobals->DeleteSheets(SheetPos, SheetCount);
+    if (!names.NewIndex.empty()) staying([&](TSheet& s) { s.RenumberNames(names); });
     // Cleared first: a cleared drawing gives its pictures back to the
     // workbook's picture store, a freed one does not.
     for (std::size_t k = 0; k < static_cast<std::size_t>(SheetCount); ++k)

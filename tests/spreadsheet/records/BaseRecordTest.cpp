@@ -212,10 +212,16 @@ TEST(XlsRecordLoader, PlainCellsLoadAsTheIdTableMakesThem) {
 }
 
 TEST(XlsRecordLoader, DroppedRecordsWriteNothing) {
-    for (std::uint16_t id : {0x0059, 0x005A, 0x00D7, 0x00ED, 0x00FF, 0x01C1, 0x020B, 0x1060}) {
+    for (std::uint16_t id : {0x00D7, 0x00ED, 0x00FF, 0x01C1, 0x020B, 0x1060}) {
         auto r = CreateRecordOfId(id, Bytes(8, 1));
         EXPECT_EQ(r->TotalSize(), 0);
         EXPECT_TRUE(Written([&](TXlsStream& s) { r->SaveToStream(s); }).empty());
+    }
+    // Another book's cached values (XCT, CRN) are kept as read.
+    for (std::uint16_t id : {0x0059, 0x005A}) {
+        auto r = CreateRecordOfId(id, Bytes(8, 1));
+        EXPECT_EQ(r->TotalSize(), 12);
+        EXPECT_EQ(Written([&](TXlsStream& s) { r->SaveToStream(s); }).size(), 12u);
     }
 }
 

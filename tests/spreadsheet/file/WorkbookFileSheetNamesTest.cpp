@@ -1,0 +1,221 @@
+// Defined names and sheet edits: the names of a deleted sheet leave the list
+// while every formula keeps naming the names it named; a copied sheet gets
+// its own local names and keeps its formulas' results; a count of sheets to
+// delete past the sheets that are left is refused whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/TextCodec.h"
+#include "spreadsheet/file/WorkbookFile.h"
+#include "spreadsheet/formulas/FormulaRecords.h"
+#include "tests/spreadsheet/records/RecordsTestUtil.h"
+#include "tests/testenv/Raised.h"
+
+namespace qor {
+namespace {
+
+using test::MessageOf;
+using testxls::Reopen;
+
+constexpr std::uint32_t BuiltInName = 0x20;
+constexpr char16_t PrintAreaCode[] = u"\x06";
+
+std::vector<std::string> NamesOf(TXLSFile& f) {
+    std::vector<std::string> names;
+    for (std::int32_t i = 1; i <= f.GetExcelNameCount(); ++i) names.push_back(Utf16ToUtf8(f.GetRangeName(i)));
+    return names;
+}
+
+struct TDeleteCase {
+    const char16_t* Formula;
+    const char16_t* After;  // nullptr: the same text
+};
+
+// Three sheets; Sheet1 owns two local names that lie before and between the
+// workbook's names, and the formulas of Sheet2 name the later ones.
+TEST(XLSFileSheetNames, DeletingASheetKeepsEveryFormulasNames) {
+    const TDeleteCase cases[] = {
+        {u"=Glob*2", nullptr},
+        {u"=Twice+Later", nullptr},
+        // The jumps of IF stay right: the tokens keep their lengths.
+        {u"=IF(A1>1,Later,Glob)", nullptr},
+        {u"=SUM('Sheet3'!A1,Later)", nullptr},
+        {u"=Sheet1!LocalA+1", u"=#REF!+1"},
+        {u"=Sheet1!LocalB*Glob", u"=#REF!*Glob"},
+        {u"=OfLocal", nullptr},
+    };
+    TXLSFile f;
+    f.NewFile(3);
+    f.SelectSheet(2);
+    f.SetCellValue(1, 1, Variant(5.0));
+    f.SelectSheet(3);
+    f.SetCellValue(1, 1, Variant(7.0));
+    f.SelectSheet(1);
+    f.AddRange(TXlsNamedRange{u"LocalA", u"=Sheet1!$A$1", 0, 1});
+    f.AddRange(TXlsNamedRange{u"Glob", u"=Sheet2!$A$1", 0, 0});
+    f.AddRange(TXlsNamedRange{u"LocalB", u"=Sheet1!$B$1", 0, 1});
+    f.AddRange(TXlsNamedRange{u"Twice", u"=Glob*2", 0, 0});
+    f.AddRange(TXlsNamedRange{u"Later", u"=Sheet3!$A$1", 0, 0});
+    f.AddRange(TXlsNamedRange{u"OfLocal", u"=Sheet1!LocalB+Later", 0, 0});
+    f.SelectSheet(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        f.SetCellFormula(static_cast<std::int32_t>(i) + 2, 1, cases[i].Formula);
+    f.SelectSheet(1);
+    f.DeleteSheet(1);
+
+    auto check = [&](TXLSFile& g, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(NamesOf(g), (std::vector<std::string>{"Glob", "Twice", "Later", "OfLocal"}));
+        g.SelectSheet(1);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::u16string want = cases[i].After ? cases[i].After : cases[i].Formula;
+            EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(static_cast<std::int32_t>(i) + 2, 1)), Utf16ToUtf8(want));
+        }
+    };
+    check(f, "after the edit");
+    auto g = Reopen(f);
+    check(*g, "after a save");
+}
+
+// The name of a deleted sheet named in a name's own definition turns into
+// #REF! there too, and a workbook name keeps its place in the formulas that
+// name it when local names before it go.
+TEST(XLSFileSheetNames, NameDefinitionsFollowTheNamesThatLeave) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SelectSheet(1);
+    f.AddRange(TXlsNamedRange{u"Gone", u"=Sheet1!$A$1", 0, 1});
+    f.AddRange(TXlsNamedRange{u"Kept", u"=Sheet2!$A$1", 0, 0});
+    f.AddRange(TXlsNamedRange{u"Both", u"=Sheet1!Gone+Kept", 0, 0});
+    f.SelectSheet(2);
+    f.SetCellFormula(1, 2, u"=Both");
+    f.SetCellFormula(2, 2, u"=Kept*2");
+    f.SelectSheet(1);
+    f.DeleteSheet(1);
+    auto g = Reopen(f);
+    EXPECT_EQ(NamesOf(*g), (std::vector<std::string>{"Kept", "Both"}));
+    g->SelectSheet(1);
+    EXPECT_EQ(Utf16ToUtf8(g->GetCellFormula(1, 2)), "=Both");
+    EXPECT_EQ(Utf16ToUtf8(g->GetCellFormula(2, 2)), "=Kept*2");
+    // Both's own tokens: the gone name became #REF!, Kept is name 1.
+    const TNameRecord& both = *g->GetTWorkbook()->Globals().Names()[1];
+    const std::uint8_t* t = both.Data() + both.FormulaPos();
+    ASSERT_EQ(both.FormulaSize(), 13);
+    EXPECT_EQ(t[0] & 0x1F, 0x1C);  // a 3-D #REF! in place of the gone name
+    EXPECT_EQ(t[7] & 0x1F, 0x03);
+    EXPECT_EQ(GetWord(t, 8), 1);  // Kept, 1-based
+}
+
+struct TCountCase {
+    std::int32_t Active, Count;
+    const char* Refused;  // nullptr: done
+    std::int32_t SheetsLeft, ActiveLeft;
+};
+
+TEST(XLSFileSheetNames, DeleteSheetCountsPastTheSheetsLeftAreRefusedWhole) {
+    const TCountCase cases[] = {
+        {4, 2, "The index \"2\" of the property \"aSheetCount\" is not in the range 0-1", 4, 4},
+        {3, 3, "The index \"3\" of the property \"aSheetCount\" is not in the range 0-2", 4, 3},
+        {2, 4, "There are not visible sheets on the file", 4, 2},
+        {1, 10, "There are not visible sheets on the file", 4, 1},
+        {2, 3, nullptr, 1, 1},
+        {4, 1, nullptr, 3, 3},
+        {1, 3, nullptr, 1, 1},
+    };
+    for (const TCountCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Active) + " " + std::to_string(c.Count));
+        TXLSFile f;
+        f.NewFile(4);
+        f.SelectSheet(c.Active);
+        if (c.Refused)
+            EXPECT_EQ(MessageOf([&] { f.DeleteSheet(c.Count); }), c.Refused);
+        else
+            f.DeleteSheet(c.Count);
+        EXPECT_EQ(f.SheetCount(), c.SheetsLeft);
+        EXPECT_EQ(f.ActiveSheet(), c.ActiveLeft);
+    }
+}
+
+// Sheet1 owns Local, a print area and a filter range; the workbook's Glob
+// points into it and Other into Sheet2.
+std::unique_ptr<TXLSFile> SheetWithNames() {
+    auto f = std::make_unique<TXLSFile>();
+    f->NewFile(2);
+    f->SelectSheet(1);
+    for (std::int32_t r = 1; r <= 3; ++r) f->SetCellValue(r, 1, Variant(10.0 * r));
+    f->AddRange(TXlsNamedRange{u"Local", u"=Sheet1!$A$1:$A$3", 0, 1});
+    f->AddRange(TXlsNamedRange{PrintAreaCode, u"=Sheet1!$A$1:$B$3", BuiltInName, 1});
+    f->AddRange(TXlsNamedRange{u"Glob", u"=Sheet1!$A$1", 0, 0});
+    f->AddRange(TXlsNamedRange{u"Other", u"=Sheet2!$A$1", 0, 0});
+    f->SetCellFormulaX(1, 2, u"=SUM(Local)", Variant(60.0));
+    f->SetCellFormulaX(2, 2, u"=Glob*10", Variant(100.0));
+    f->SetCellFormulaX(3, 2, u"=Other+1", Variant(1.0));
+    f->SetCellFormulaX(4, 2, u"=\"t\"&A1", Variant(std::string("t10")));
+    return f;
+}
+
+// Each name as (text, sheet it points into, 1-based).
+std::vector<std::pair<std::string, std::int32_t>> NamesAndSheets(TXLSFile& f) {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    for (std::int32_t i = 1; i <= f.GetExcelNameCount(); ++i)
+        out.emplace_back(
+            Utf16ToUtf8(f.GetTWorkbook()->Globals().Names()[static_cast<std::size_t>(i - 1)]->DisplayName()),
+            f.GetRangeSheet(i));
+    return out;
+}
+
+struct TCopyCase {
+    const char* Name;
+    std::int32_t InsertBefore, Copy;  // the copy's place after the edit, the source's
+    std::vector<std::pair<std::string, std::int32_t>> Names;
+};
+
+TEST(XLSFileSheetNames, ACopiedSheetGetsItsOwnNamesAndKeepsItsResults) {
+    const TCopyCase cases[] = {
+        {"after the source",
+         3,
+         1,
+         {{"Local", 1}, {"Print_Area", 1}, {"Glob", 1}, {"Other", 2}, {"Local", 3}, {"Print_Area", 3}, {"Glob", 3}}},
+        {"before the source",
+         1,
+         2,
+         {{"Local", 2}, {"Print_Area", 2}, {"Glob", 2}, {"Other", 3}, {"Local", 1}, {"Print_Area", 1}, {"Glob", 1}}},
+    };
+    for (const TCopyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto f = SheetWithNames();
+        f->InsertAndCopySheets(1, c.InsertBefore, 1);
+        auto g = Reopen(*f);
+        for (TXLSFile* x : {f.get(), g.get()}) {
+            EXPECT_EQ(NamesAndSheets(*x), c.Names);
+            // The copy names its own names: the scope of each name it uses.
+            x->SelectSheet(c.InsertBefore);
+            EXPECT_EQ(Utf16ToUtf8(x->GetCellFormula(1, 2)), "=SUM(Local)");
+            EXPECT_EQ(Utf16ToUtf8(x->GetCellFormula(2, 2)), "=Glob*10");
+            EXPECT_EQ(x->GetCellValue(1, 2).AsDouble(), 60.0);
+            EXPECT_EQ(x->GetCellValue(2, 2).AsDouble(), 100.0);
+            EXPECT_EQ(x->GetCellValue(3, 2).AsDouble(), 1.0);
+            EXPECT_EQ(x->GetCellValue(4, 2).AsString(), "t10");
+        }
+        const TWorkSheet& copy = g->GetTWorkbook()->WorkSheets(c.InsertBefore - 1);
+        const TNameRecordList& names = g->GetTWorkbook()->Globals().Names();
+        // The first token of both formulas is the name.
+        auto nameOf = [&](std::int32_t row) {
+            const auto* cell = dynamic_cast<const TFormulaRecord*>(copy.Cells().CellList().Cell(row, 1));
+            const std::uint8_t* t = cell->Data() + FormulaTokensPos;
+            EXPECT_EQ(t[0] & 0x1F, 0x03);
+            return names[GetWord(t, 1) - 1u];
+        };
+        EXPECT_EQ(nameOf(0)->RangeSheet(), c.InsertBefore - 1);
+        EXPECT_EQ(nameOf(1)->RangeSheet(), c.InsertBefore - 1);
+        // The source keeps naming its own.
+        g->SelectSheet(c.Copy);
+        EXPECT_EQ(Utf16ToUtf8(g->GetCellFormula(1, 2)), "=SUM(Local)");
+    }
+}
+
+}  // namespace
+}  // namespace qor
