@@ -100,6 +100,17 @@ void TDvRule::ArrangeFormulas(std::int32_t aRowPos, std::int32_t aRowCount, std:
     }
 }
 
+void TDvRule::RenumberNames(const TNameRenumbering& Names) {
+    try {
+        for (const auto& [pos, len] : {std::pair{FFormula1, FLen1}, std::pair{FFormula2, FLen2}})
+            if (len > 0)
+                RenumberNameTokens(FHead.data(), static_cast<std::int32_t>(pos), static_cast<std::int32_t>(pos + len),
+                                   Names);
+    } catch (const ETokenException& e) {
+        RaiseExcel(ErrBadValidation, e.Token());
+    }
+}
+
 void TDvRule::CheckFormulas(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
                             const TSheetInfo& SheetInfo) const {
     try {
@@ -181,6 +192,10 @@ void TDataValidations::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, 
 void TDataValidations::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                      std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
     for (const auto& r : FRules) r->CheckFormulas(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TDataValidations::RenumberNames(const TNameRenumbering& Names) {
+    for (auto& r : FRules) r->RenumberNames(Names);
 }
 
 }  // namespace qor

@@ -37,6 +37,8 @@ public:
                          const TSheetInfo& SheetInfo);
     void CheckFormulas(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
                        const TSheetInfo& SheetInfo) const;
+    // Names that leave with a deleted sheet: the formulas keep naming theirs.
+    void RenumberNames(const TNameRenumbering& Names);
 
 private:
     explicit TDvRule(TRecordData aHead);
@@ -67,6 +69,7 @@ public:
     void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;
+    void RenumberNames(const TNameRenumbering& Names) override;
 
 private:
     TDataValidations() : TRangeEntry(0) {}

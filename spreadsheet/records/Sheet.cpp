@@ -557,6 +557,7 @@ void TWorkSheet::ArrangeCopySheet(const TSheetInfo& SheetInfo) {
 void TWorkSheet::RenumberNames(const TNameRenumbering& Names) {
     FCells->RenumberNames(Names);
     FRanges.RenumberNames(Names);
+    FValidations.RenumberNames(Names);
     FDrawing.RenumberNames(Names);
 }
 

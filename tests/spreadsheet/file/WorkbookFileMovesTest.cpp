@@ -405,6 +405,40 @@ TEST(XlsMoves, ConditionalFormatFormulasMoveTheAbsolutePartsOfMixedReferences) {
     OpensInXlrd(files, "xls_moves_condfmt");
 }
 
+// A validation on the second sheet names the workbook name Glob, which
+// follows a local name of the first sheet; deleting the first sheet takes
+// the local name away, and the rule still names Glob.
+TEST(XlsMoves, ValidationFormulasFollowTheNamesThatLeaveWithASheet) {
+    TXLSFile f;
+    f.NewFile(2);
+    f.SelectSheet(2);
+    f.SetCellValue(1, 1, Variant(5.0));
+    f.SelectSheet(1);
+    f.AddRange(TXlsNamedRange{u"LocalA", u"=Sheet1!$A$1", 0, 1});
+    f.AddRange(TXlsNamedRange{u"Glob", u"=Sheet2!$A$1", 0, 0});
+    const Bytes plain = f.SaveToBytes();
+    const std::vector<TRec> recs = Records(plain);
+    std::size_t lastEof = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        if (recs[i].first == IdEof) lastEof = i;
+    // Whole numbers from 0 to Glob (tName, 1-based index 2) on B2:B200.
+    const std::string rule = "01 01 00 00 01 00 00 00 01 00 00 00 01 00 00 00 01 00 00 00 03 00 00 00 1E 00 00 ";
+    const std::string ranges = " 01 00 01 00 C7 00 01 00 01 00";
+    std::vector<TRec> out(recs.begin(), recs.begin() + static_cast<std::ptrdiff_t>(lastEof));
+    out.emplace_back(IdDVal, HexBytes("00 00 00 00 00 00 00 00 00 00 FF FF FF FF 01 00 00 00"));
+    out.emplace_back(IdDV, HexBytes((rule + "05 00 00 00 23 02 00 00 00" + ranges).c_str()));
+    out.emplace_back(IdEof, Bytes{});
+
+    TXLSFile g;
+    g.LoadFromBytes(WithRecords(plain, out));
+    g.SelectSheet(1);
+    g.DeleteSheet(1);
+    const Bytes saved = g.SaveToBytes();
+    EXPECT_EQ(RecordsOf(saved, IdDV),
+              (std::vector<std::string>{Hex(HexBytes((rule + "05 00 00 00 23 01 00 00 00" + ranges).c_str()))}));
+    OpensInXlrd({saved}, "xls_moves_dv_names");
+}
+
 }  // namespace file_moves
 }  // namespace
 }  // namespace qor
