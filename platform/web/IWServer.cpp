@@ -874,6 +874,7 @@ void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std:
         request.method = http.method;
         request.subPath = sub;
         request.userAgent = std::string(http.Header("User-Agent"));
+        request.inPlaceSubmit = http.Header("X-IW-Submit") == "in-place";
         if (const unsigned status = ParseRequest(http, query, request))
             return exchange->Answer(Plain(status, status == 415 ? "Unsupported media type" : "Bad request"));
 
