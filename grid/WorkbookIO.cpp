@@ -606,11 +606,18 @@ std::string TQorAdvWebGridExcelIO::XLSExport(const std::string& FileName, TIWApp
         FWorkSheet = 1;
         ExportGridToSheet(*file);
         if (!SheetName.empty()) file->SetActiveSheetName(SheetName);
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        // The earlier file goes, with its place in the session's cache.
+        session->RemoveCacheFile(path);
         file->SelectSheet(SelectSheet);
         file->Save(true, path, {}, {}, nullptr);
     }
+    // Private like every cache file, and counted against the session's and
+    // the server's cache budgets: noted as made, then as written.
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    session->NoteCacheFile(path);
+    session->NoteCacheFile(path);
     if (WebApplication) WebApplication->SendFile(path, false, kSpreadsheetContentType);
     return path;
 }

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Colors.h"
+#include "platform/web/IWApplication.h"
 #include "platform/web/IWImageList.h"
 #include "spreadsheet/drawings/DrawingRecords.h"
 #include "spreadsheet/file/WorkbookFile.h"
@@ -211,6 +213,19 @@ TEST_F(GridExcelTest, FileStaysInTheSessionsCacheFolderIsReplacedAndIsSentInline
         other.InSession([&] { return otherIO.XLSExport("QVOGridExport.xls", &other.Session()); });
     EXPECT_NE(otherPath, first);
     EXPECT_EQ(DumpXls(first).Value(1, 2), "Changed");
+}
+
+TEST_F(GridExcelTest, TheExportIsPrivateAndCountsAgainstTheCacheBudgets) {
+    FillCars(grid, 50);
+    const std::uint64_t before = TIWApplication::CacheBytesOfAllSessions();
+    const std::string path = Export();
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TIWApplication::CacheBytesOfAllSessions(), before + fs::file_size(path));
+    // Exported again, the file is replaced and counted once.
+    grid.SetCells(1, 0, std::string(2000, 'w'));
+    EXPECT_EQ(Export(), path);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TIWApplication::CacheBytesOfAllSessions(), before + fs::file_size(path));
 }
 
 TEST_F(GridExcelTest, EmptyGridStillGivesAWorkbookAndNoGridIsAnError) {
