@@ -1,12 +1,17 @@
 #include "platform/data/ADODB.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextCodec.h"
@@ -156,6 +161,104 @@ private:
 
 const char kPostError[] = "Cannot save the record: ";
 
+// Handles of the process, shared by every connection: per file and mode,
+// the idle ones and the inode they were opened on (a file replaced under
+// the same name gets new handles).
+class THandlePool {
+public:
+    static THandlePool& Get() {
+        static THandlePool pool;
+        return pool;
+    }
+    ~THandlePool() {
+        for (auto& [key, idle] : idle_)
+            for (const TIdle& h : idle) sqlite3_close_v2(h.db);
+    }
+    THandlePool(const THandlePool&) = delete;
+    THandlePool& operator=(const THandlePool&) = delete;
+
+    sqlite3* Take(const std::string& file, bool readOnly) {
+        struct stat st {};
+        const bool exists = ::stat(file.c_str(), &st) == 0;
+        {
+            std::lock_guard lock(mutex_);
+            auto& idle = idle_[{file, readOnly}];
+            while (!idle.empty()) {
+                const TIdle h = idle.back();
+                idle.pop_back();
+                if (exists && h.dev == st.st_dev && h.ino == st.st_ino) {
+                    inUse_[h.db] = {st.st_dev, st.st_ino};
+                    return h.db;
+                }
+                sqlite3_close_v2(h.db);
+                --open_;
+            }
+        }
+        sqlite3* db = OpenHandle(file, readOnly);
+        std::lock_guard lock(mutex_);
+        ++open_;
+        inUse_[db] = {exists ? st.st_dev : 0, exists ? st.st_ino : 0};
+        return db;
+    }
+    void Give(const std::string& file, bool readOnly, sqlite3* db, bool reuse) {
+        std::lock_guard lock(mutex_);
+        const auto it = inUse_.find(db);
+        const std::pair<dev_t, ino_t> node = it == inUse_.end() ? std::pair<dev_t, ino_t>{} : it->second;
+        if (it != inUse_.end()) inUse_.erase(it);
+        auto& idle = idle_[{file, readOnly}];
+        if (reuse && idle.size() < TADOConnection::kIdleHandlesPerFile) {
+            idle.push_back({db, node.first, node.second});
+            return;
+        }
+        sqlite3_close_v2(db);
+        --open_;
+    }
+    std::size_t OpenCount() {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+
+private:
+    THandlePool() = default;
+    struct TIdle {
+        sqlite3* db;
+        dev_t dev;
+        ino_t ino;
+    };
+    // The database's words, and the system's where a file could not be
+    // opened or read: out of descriptors is not a broken file.
+    static std::string Reason(sqlite3* db) {
+        std::string msg = sqlite3_errmsg(db);
+        const int code = sqlite3_errcode(db) & 0xff;
+        if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR) && sqlite3_system_errno(db) != 0)
+            msg += " (" + std::system_category().message(sqlite3_system_errno(db)) + ")";
+        return msg;
+    }
+    static sqlite3* OpenHandle(const std::string& file, bool readOnly) {
+        const std::string shown = fs::path(file).filename().string();
+        const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            const std::string msg = db ? Reason(db) : "out of memory";
+            sqlite3_close_v2(db);
+            throw EDatabaseError("The database file \"" + shown + "\" cannot be opened: " + msg);
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Reading the schema finds a file that is not a database.
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string msg = Reason(db);
+            sqlite3_close_v2(db);
+            throw EDatabaseError("The database file \"" + shown + "\" cannot be read: " + msg);
+        }
+        return db;
+    }
+
+    std::mutex mutex_;
+    std::map<std::pair<std::string, bool>, std::vector<TIdle>> idle_;
+    std::unordered_map<sqlite3*, std::pair<dev_t, ino_t>> inUse_;
+    std::size_t open_ = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -167,6 +270,26 @@ TADOConnection::~TADOConnection() {
     const TDataTeardown teardown;
     Close();
     for (TCustomADODataSet* ds : dataSets_) ds->connection_ = nullptr;
+}
+
+std::size_t TADOConnection::OpenHandleCount() { return THandlePool::Get().OpenCount(); }
+
+TADOConnection::THandleUse::THandleUse(TADOConnection& c) : connection_(c) {
+    c.Open();
+    if (c.uses_ == 0 && !c.db_) c.db_ = THandlePool::Get().Take(c.file_, c.readOnly_);
+    ++c.uses_;
+}
+
+TADOConnection::THandleUse::~THandleUse() {
+    if (--connection_.uses_ == 0) connection_.GiveHandleBack(true);
+}
+
+void TADOConnection::GiveHandleBack(bool keepIfInTransaction) {
+    if (!db_) return;
+    const bool inTransaction = !sqlite3_get_autocommit(db_);
+    if (inTransaction && keepIfInTransaction) return;
+    // A handle left inside a transaction is closed, which rolls it back.
+    THandlePool::Get().Give(file_, readOnly_, std::exchange(db_, nullptr), !inTransaction);
 }
 
 void TADOConnection::SetConnectionString(std::string v) {
@@ -220,43 +343,35 @@ std::string TADOConnection::DatabaseFile() const {
 }
 
 void TADOConnection::Open() {
-    if (db_) return;
+    if (open_) return;
     const std::string file = DatabaseFile();
     if (file.empty()) throw EDatabaseError("The connection names no database file.");
     const std::string shown = fs::path(file).filename().string();
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw EDatabaseError("The database file \"" + shown + "\" does not exist.");
-    const int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
-        throw EDatabaseError("The database file \"" + shown + "\" cannot be opened: " + msg);
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Reading the schema finds a file that is not a database.
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const std::string msg = sqlite3_errmsg(db);
-        sqlite3_close_v2(db);
-        throw EDatabaseError("The database file \"" + shown + "\" cannot be read: " + msg);
-    }
-    db_ = db;
+    file_ = file;
+    readOnly_ = mode_ == cmRead;
+    // A handle is borrowed once, so that a file that is no database fails
+    // here as before.
+    THandlePool::Get().Give(file_, readOnly_, THandlePool::Get().Take(file_, readOnly_), true);
+    open_ = true;
 }
 
 void TADOConnection::Close() {
-    if (!db_) return;
+    if (!open_) return;
     for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    GiveHandleBack(false);
+    uses_ = 0;
+    open_ = false;
 }
 
 int TADOConnection::Execute(std::string_view sql, const std::vector<Variant>& params) {
-    Open();
-    Statement st(db_, sql);
+    const THandleUse use(*this);
+    Statement st(use.Db(), sql);
     for (std::size_t i = 0; i < params.size(); ++i) BindVariant(st.Get(), static_cast<int>(i + 1), params[i]);
     while (st.Step()) {
     }
-    return sqlite3_changes(db_);
+    return sqlite3_changes(use.Db());
 }
 
 // ---------------------------------------------------------------------------
@@ -293,16 +408,16 @@ void TCustomADODataSet::SetConnection(TADOConnection* v) {
     if (connection_) connection_->dataSets_.push_back(this);
 }
 
-sqlite3* TCustomADODataSet::Db() const {
+TADOConnection& TCustomADODataSet::Conn() const {
     if (!connection_) throw EDatabaseError(Name() + ": Missing Connection or ConnectionString");
-    connection_->Open();
-    return connection_->Handle();
+    return *connection_;
 }
 
 void TCustomADODataSet::BindValues(std::vector<std::pair<std::string, Variant>>& named) const { (void)named; }
 
 void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) {
-    sqlite3* db = Db();
+    const TADOConnection::THandleUse use(Conn());
+    sqlite3* db = use.Db();
     const std::string context = Name().empty() ? std::string() : Name() + ": ";
     Statement st(db, SelectText(), context);
     sqlite3_stmt* s = st.Get();
@@ -402,9 +517,9 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
     }
 }
 
-std::vector<std::size_t> TCustomADODataSet::KeyColumns(const std::string& table) const {
+std::vector<std::size_t> TCustomADODataSet::KeyColumns(sqlite3* db, const std::string& table) const {
     std::vector<std::size_t> keys;
-    Statement st(Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+    Statement st(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
     sqlite3_bind_text(st.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     bool any = false;
     while (st.Step()) {
@@ -530,7 +645,8 @@ void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) 
 }
 
 void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& edited) {
-    sqlite3* db = Db();
+    const TADOConnection::THandleUse use(Conn());
+    sqlite3* db = use.Db();
     for (std::size_t i = 0; i < origins_.size(); ++i)
         if (!original || !SameCell(edited.Values[i], original->Values[i]))
             CheckTextSize(FieldDefs()[i], edited.Values[i]);
@@ -594,7 +710,7 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
     if (changed.empty()) return;
     Transaction tx(db);
     for (const auto& [table, cols] : changed) {
-        const std::vector<std::size_t> keys = KeyColumns(table);
+        const std::vector<std::size_t> keys = KeyColumns(db, table);
         if (keys.empty())
             throw EDatabaseError(kPostError + std::string("the query holds no key of table \"") + table + "\".");
         std::string sql = "UPDATE " + QuoteIdentifier(table) + " SET ";
@@ -616,7 +732,8 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
 }
 
 void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
-    sqlite3* db = Db();
+    const TADOConnection::THandleUse use(Conn());
+    sqlite3* db = use.Db();
     std::string table;
     for (const Origin& o : origins_)
         if (!o.Table.empty()) {
@@ -624,7 +741,7 @@ void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
             break;
         }
     if (table.empty()) throw EDatabaseError("Cannot delete the record: the query has no table.");
-    const std::vector<std::size_t> keys = KeyColumns(table);
+    const std::vector<std::size_t> keys = KeyColumns(db, table);
     if (keys.empty())
         throw EDatabaseError("Cannot delete the record: the query holds no key of table \"" + table + "\".");
     std::string where;
@@ -662,9 +779,8 @@ std::string TADOQuery::SelectText() const { return sql_.Text(); }
 
 int TADOQuery::ExecSQL() {
     if (!Connection()) throw EDatabaseError(Name() + ": Missing Connection or ConnectionString");
-    std::vector<Variant> none;
-    Connection()->Open();
-    Statement st(Connection()->Handle(), sql_.Text());
+    const TADOConnection::THandleUse use(*Connection());
+    Statement st(use.Db(), sql_.Text());
     const int params = sqlite3_bind_parameter_count(st.Get());
     for (int i = 1; i <= params; ++i) {
         const char* pn = sqlite3_bind_parameter_name(st.Get(), i);
@@ -673,7 +789,7 @@ int TADOQuery::ExecSQL() {
     }
     while (st.Step()) {
     }
-    return sqlite3_changes(Connection()->Handle());
+    return sqlite3_changes(use.Db());
 }
 
 // ---------------------------------------------------------------------------

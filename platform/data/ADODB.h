@@ -1,11 +1,15 @@
 #pragma once
 // Connection, query and table on SQLite database files. A connection
 // string's "Data Source" names the file; a name ending in ".mdb" stands for
-// the SQLite file of the same name with the extension ".db". Every
-// connection has its own handle with a busy time-out, so sessions working on
-// the same file wait for each other's writes instead of failing at once.
+// the SQLite file of the same name with the extension ".db". A connection
+// holds no handle of its own between operations: each open, post, delete or
+// statement borrows one of the handles the process keeps per file (one per
+// operation under way at once, a few idle), so that thousands of sessions
+// on a database page hold no descriptor each. Handles wait for another's
+// lock with a busy time-out instead of failing at once.
 // Writes are parameterised statements keyed by the primary key of the table
 // a column came from.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -58,7 +62,7 @@ public:
     void Open();
     // Closes the data sets of this connection first.
     void Close();
-    bool Connected() const { return db_ != nullptr; }
+    bool Connected() const { return open_; }
     void SetConnected(bool v) { v ? Open() : Close(); }
     // The file the connection string names, after the extension mapping.
     std::string DatabaseFile() const;
@@ -66,18 +70,42 @@ public:
     // Runs a statement that returns no rows; answers the rows it changed.
     int Execute(std::string_view sql, const std::vector<Variant>& params = {});
 
-    sqlite3* Handle() const { return db_; }
+    // Handles the process keeps open for every file together (idle and in
+    // use), and how many of them sit idle at most per file.
+    static std::size_t OpenHandleCount();
+    static constexpr std::size_t kIdleHandlesPerFile = 8;
 
     // The value of one connection string entry (key without regard to case).
     static std::string ConnectionStringValue(std::string_view connectionString, std::string_view key);
 
 private:
     friend class TCustomADODataSet;
+    friend class TADOQuery;
+    // A handle borrowed for the object's life; nested uses share it. It goes
+    // back with the last use, unless a transaction of its own is still open.
+    class THandleUse {
+    public:
+        explicit THandleUse(TADOConnection& c);
+        ~THandleUse();
+        THandleUse(const THandleUse&) = delete;
+        THandleUse& operator=(const THandleUse&) = delete;
+        sqlite3* Db() const { return connection_.db_; }
+
+    private:
+        TADOConnection& connection_;
+    };
+    void GiveHandleBack(bool keepIfInTransaction);
+
     std::string name_;
     std::string connectionString_;
     bool loginPrompt_ = true;
     TConnectMode mode_ = cmUnknown;
+    bool open_ = false;
+    // The file and mode of the open, and the handle borrowed while in use.
+    std::string file_;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
+    int uses_ = 0;
     std::vector<TCustomADODataSet*> dataSets_;
 };
 
@@ -123,8 +151,9 @@ private:
         bool PrimaryKey = false;
         bool AutoIncrement = false;
     };
-    sqlite3* Db() const;
-    std::vector<std::size_t> KeyColumns(const std::string& table) const;
+    // The connection, or EDatabaseError without one.
+    TADOConnection& Conn() const;
+    std::vector<std::size_t> KeyColumns(sqlite3* db, const std::string& table) const;
     // Raises the error of a write the database refused: a broken constraint
     // names the field as the page shows it, the database's words go to the
     // error's detail.

@@ -157,10 +157,13 @@ const std::string& TIWApplication::UserCacheDir() {
     if (!cacheDirMade_) {
         std::error_code ec;
         std::filesystem::create_directories(userCacheDir_, ec);
-        if (ec)
-            throw EInvalidOperation(
+        if (ec) {
+            EInvalidOperation e(
                 "An error occurred while writing to the Cache Directory, please make sure the permissions are set "
                 "correctly.");
+            e.SetDetail("cannot create the session's cache folder: " + ec.message());
+            throw e;
+        }
         cacheDirMade_ = true;
     }
     return userCacheDir_;

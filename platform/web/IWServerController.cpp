@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <system_error>
 
 #include <sha2.h>
 
@@ -27,6 +29,14 @@ std::atomic<TIWServerControllerBase*> gController{nullptr};
 
 const char* kCacheError =
     "An error occurred while writing to the Cache Directory, please make sure the permissions are set correctly.";
+
+// The cache error, with what the system said for the log: a lack of
+// descriptors or disk is not a matter of permissions.
+[[noreturn]] void RaiseCacheError(int error) {
+    EIWCacheError e(kCacheError);
+    if (error != 0) e.SetDetail("cannot create a cache file: " + std::system_category().message(error));
+    throw e;
+}
 
 // The extension a cache file gets for a prefix ("png", "QVOGridExport.xls").
 std::string CacheExtension(std::string_view prefix) {
@@ -96,7 +106,7 @@ std::string TIWServerControllerBase::NewCacheFile(std::string_view prefix, bool 
             if (userCache) WebApplication()->NoteCacheFile(path);
             return path;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) RaiseCacheError(errno);
     }
     throw EIWCacheError(kCacheError);
 }

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "DataTestUtil.h"
 #include "platform/graphics/ImageCodec.h"
@@ -193,6 +196,78 @@ TEST_F(DemoDataTest, TablesGrowOnlySoFarAndLongTextsAreCapped) {
                  EDatabaseError);
     EXPECT_EQ(Sqlite3(DemosFile(), "select length(Notes) from biolife where [Species No] = 2001"),
               std::to_string(fits.size()));
+}
+
+// Descriptors this process holds open.
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST_F(DemoDataTest, ManyOpenDataSetsShareAFewHandles) {
+    // As many pages over one database as sessions showing it: each keeps
+    // its connection and open query.
+    constexpr int kPages = 200;
+    const std::size_t before = OpenDescriptors();
+    std::vector<std::unique_ptr<TADOConnection>> connections;
+    std::vector<std::unique_ptr<TADOQuery>> queries;
+    for (int i = 0; i < kPages; ++i) {
+        auto& c = connections.emplace_back(std::make_unique<TADOConnection>());
+        Connect(*c);
+        auto& q = queries.emplace_back(std::make_unique<TADOQuery>());
+        q->SetConnection(c.get());
+        q->SQL().SetText("SELECT CustNo, Company FROM customer ORDER BY CustNo");
+        q->Open();
+        ASSERT_TRUE(c->Connected());
+        ASSERT_EQ(q->FieldByName("Company").AsString(), "Coral Drift Divers");
+    }
+    EXPECT_LE(TADOConnection::OpenHandleCount(), TADOConnection::kIdleHandlesPerFile);
+    EXPECT_LE(OpenDescriptors(), before + 2 * TADOConnection::kIdleHandlesPerFile);
+
+    // A write through one connection is read by the next open of another.
+    EXPECT_EQ(connections[0]->Execute("UPDATE customer SET Company = 'Shared' WHERE CustNo = 1010"), 1);
+    queries[1]->Close();
+    queries[1]->Open();
+    EXPECT_EQ(queries[1]->FieldByName("Company").AsString(), "Shared");
+
+    // A transaction a connection began keeps its handle until it ends, and
+    // nobody else sees it meanwhile.
+    connections[2]->Execute("BEGIN");
+    EXPECT_EQ(connections[2]->Execute("DELETE FROM customer WHERE CustNo = 1020"), 1);
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+    queries[3]->Close();
+    queries[3]->Open();
+    EXPECT_TRUE(queries[3]->Locate("CustNo", Variant(1020)));
+    connections[2]->Execute("ROLLBACK");
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+    // One closed inside its transaction rolls it back.
+    connections[4]->Execute("BEGIN");
+    connections[4]->Execute("DELETE FROM customer WHERE CustNo = 1020");
+    connections[4]->Close();
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+}
+
+TEST(ConnectionTest, AFileReplacedUnderItsNameIsReadAnew) {
+    ScratchFolder dir;
+    const std::string file = dir.File("data.db"), next = dir.File("next.db");
+    const auto make = [](const std::string& path, int value) {
+        test::RunCommand("sqlite3 '" + path + "' 'CREATE TABLE t (x); INSERT INTO t VALUES (" + std::to_string(value) +
+                         ")'");
+    };
+    make(file, 1);
+    TADOConnection conn;
+    conn.SetConnectionString("Data Source=" + file);
+    TADOQuery q;
+    q.SetConnection(&conn);
+    q.SQL().SetText("SELECT x FROM t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("x").AsString(), "1");
+    q.Close();
+    make(next, 2);
+    std::filesystem::rename(next, file);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("x").AsString(), "2");
 }
 
 TEST(StoredValueTest, DatesConvertBetweenStorageAndTheSessionsFormat) {
