@@ -1,5 +1,6 @@
 #include "platform/web/IWServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <jemalloc/jemalloc.h>
 #include <malloc.h>
@@ -152,13 +153,18 @@ THttpAnswer BusyPage() {
 }
 
 // Whether a POST comes from one of our own pages: its Origin names this
-// host, or, without one, Sec-Fetch-Site does not say another site. Our
-// pages forbid referrers, so a browser's form post from them says "Origin:
-// null", like one from an opaque page: that too is judged by Sec-Fetch-Site.
-// Requests with neither (scripts, old browsers) are taken.
-bool SameSite(const THttpRequest& req) {
+// server (the configured name when one is set, else the request's Host),
+// or, without one, Sec-Fetch-Site does not say another site. Our pages
+// forbid referrers, so a browser's form post from them says "Origin: null",
+// like one from an opaque page: that is taken only when Sec-Fetch-Site says
+// the same origin, or says nothing (browsers send it only to secure
+// origins, so a plain-HTTP page of ours posts without it). Requests with
+// neither header (scripts, old browsers) are taken.
+bool SameSite(const THttpRequest& req, const std::string& serverName) {
     const std::string origin = LowerCase(req.Header("Origin"));
-    if (origin.empty() || origin == "null") return LowerCase(req.Header("Sec-Fetch-Site")) != "cross-site";
+    const std::string fetchSite = LowerCase(req.Header("Sec-Fetch-Site"));
+    if (origin.empty()) return fetchSite != "cross-site";
+    if (origin == "null") return fetchSite.empty() || fetchSite == "same-origin";
     std::string_view authority = origin;
     std::string_view defaultPort;
     if (authority.rfind("http://", 0) == 0) {
@@ -175,7 +181,7 @@ bool SameSite(const THttpRequest& req) {
             a.remove_suffix(defaultPort.size());
         return a;
     };
-    const std::string host = LowerCase(req.Header("Host"));
+    const std::string host = LowerCase(serverName.empty() ? req.Header("Host") : std::string_view(serverName));
     return !host.empty() && authority.find('/') == std::string_view::npos &&
            withoutDefault(authority) == withoutDefault(host);
 }
@@ -265,6 +271,22 @@ std::string LogPath(std::string_view path) {
     return r;
 }
 
+std::string SessionNetwork(std::string_view address) {
+    const std::string text(address);
+    unsigned char bytes[16];
+    char out[INET6_ADDRSTRLEN];
+    const auto v4 = [&](const unsigned char* b) {
+        return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + ".0/24";
+    };
+    if (inet_pton(AF_INET, text.c_str(), bytes) == 1) return v4(bytes);
+    if (inet_pton(AF_INET6, text.c_str(), bytes) != 1) return text;
+    static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::equal(std::begin(kMapped), std::end(kMapped), bytes)) return v4(bytes + 12);
+    std::fill(bytes + 8, bytes + 16, 0);
+    if (!inet_ntop(AF_INET6, bytes, out, sizeof out)) return text;
+    return std::string(out) + "/64";
+}
+
 bool IsSessionId(std::string_view s) {
     if (s.size() != kSessionIdBytes * 2) return false;
     for (const char c : s)
@@ -291,9 +313,18 @@ struct TSessionSlot {
         : app(std::move(a)), strand(net::make_strand(workers)) {}
     std::shared_ptr<TIWApplication> app;
     net::strand<net::io_context::executor_type> strand;
-    // Pages and callbacks served; a session at 1 or less has shown only its
-    // first page.
+    // Pages and callbacks of its own page served (not 404s, not cache
+    // files, not callbacks its page never offered); a session at 1 or less
+    // has shown only its first page.
     std::atomic<unsigned> served{0};
+    // When its own page was last served (the server's clock).
+    std::atomic<std::chrono::steady_clock::rep> lastUse{0};
+    // One request of the session at a time holds or waits for a place of
+    // its address; the others wait here, so that one busy session cannot
+    // take every place of an address that other users share.
+    std::mutex turnMutex;
+    bool inTurn = false;
+    std::deque<std::function<void()>> turns;
 };
 
 struct TIWServer::Impl {
@@ -314,6 +345,7 @@ struct TIWServer::Impl {
     mutable std::shared_mutex sessionsMutex;
     std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
     std::unordered_map<std::string, int> sessionsPerAddress;
+    std::unordered_map<std::string, int> sessionsPerNetwork;
     // Sessions in the order they began, while they may have shown only their
     // first page: the first to go when the table is full.
     std::deque<std::weak_ptr<TSessionSlot>> young;
@@ -347,9 +379,22 @@ struct TIWServer::Impl {
     // Gives the place to the address's next waiting request.
     void GateDone(const std::string& address);
 
+    // Runs a session's request when no other of its requests holds or waits
+    // for an address place, else queues it behind them.
+    // The slot is let go before the work runs (it finds it again by its
+    // weak reference), so that a session that ends with this request goes
+    // with it.
+    static void TakeTurn(std::shared_ptr<TSessionSlot> slot, std::function<void()> work);
+    // Passes the session's turn to its next request.
+    void TurnDone(TSessionSlot& slot);
+
     // Under sessionsMutex: takes the oldest session that has shown only its
     // first page out of the table (nullptr when there is none).
     std::shared_ptr<TSessionSlot> EvictYoungLocked();
+    // Under sessionsMutex: takes the session used least recently out of the
+    // table (nullptr when it is busy with a request).
+    std::shared_ptr<TSessionSlot> EvictLeastRecentLocked();
+    void Touch(TSessionSlot& slot) { slot.lastUse = clock().time_since_epoch().count(); }
     // Ends sessions taken out of the table: their pages are freed under the
     // request boundary.
     void End(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
@@ -359,10 +404,11 @@ struct TIWServer::Impl {
     THttpAnswer ServeStatic(std::string_view rawPath);
     void ServeSession(const std::shared_ptr<THttpExchange>& exchange, std::string_view id, std::string_view sub,
                       std::string_view query);
-    // A session request on its strand: parsed, served under the session's
-    // lock, answered.
-    void Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
-               const std::string& id, const std::string& sub, const std::string& query);
+    // A session request on its strand: parsed and served under the
+    // session's lock; answers the reply (the caller sends it once it has let
+    // go of the session).
+    THttpAnswer Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
+                      const std::string& id, const std::string& sub, const std::string& query);
     THttpAnswer ExpiredPage() const;
     // Takes the session out of the table (under sessionsMutex).
     std::shared_ptr<TSessionSlot> EraseLocked(
@@ -509,6 +555,7 @@ void TIWServer::Stop() {
         for (auto& [id, slot] : s.sessions) doomed.push_back(std::move(slot));
         s.sessions.clear();
         s.sessionsPerAddress.clear();
+        s.sessionsPerNetwork.clear();
         s.young.clear();
     }
     s.End(doomed);
@@ -527,6 +574,8 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EraseLocked(
     sessions.erase(it);
     const auto n = sessionsPerAddress.find(slot->app->IP());
     if (n != sessionsPerAddress.end() && --n->second <= 0) sessionsPerAddress.erase(n);
+    const auto net = sessionsPerNetwork.find(SessionNetwork(slot->app->IP()));
+    if (net != sessionsPerNetwork.end() && --net->second <= 0) sessionsPerNetwork.erase(net);
     return slot;
 }
 
@@ -584,6 +633,46 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictYoungLocked() {
         return EraseLocked(it);
     }
     return nullptr;
+}
+
+std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLeastRecentLocked() {
+    auto oldest = sessions.end();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it)
+        if (oldest == sessions.end() || it->second->lastUse.load() < oldest->second->lastUse.load()) oldest = it;
+    if (oldest == sessions.end()) return nullptr;
+    TIWApplication& app = *oldest->second->app;
+    std::unique_lock sessionLock(app.Lock(), std::try_to_lock);
+    if (!sessionLock.owns_lock()) return nullptr;
+    app.Terminate();
+    sessionLock.unlock();
+    return EraseLocked(oldest);
+}
+
+void TIWServer::Impl::TakeTurn(std::shared_ptr<TSessionSlot> slot, std::function<void()> work) {
+    {
+        std::lock_guard lock(slot->turnMutex);
+        if (slot->inTurn) {
+            slot->turns.push_back(std::move(work));
+            return;
+        }
+        slot->inTurn = true;
+    }
+    slot.reset();
+    work();
+}
+
+void TIWServer::Impl::TurnDone(TSessionSlot& slot) {
+    std::function<void()> next;
+    {
+        std::lock_guard lock(slot.turnMutex);
+        if (slot.turns.empty()) {
+            slot.inTurn = false;
+            return;
+        }
+        next = std::move(slot.turns.front());
+        slot.turns.pop_front();
+    }
+    if (http) net::post(http->Workers(), std::move(next));
 }
 
 void TIWServer::Impl::Gated(const std::string& address, std::function<void()> work) {
@@ -687,7 +776,8 @@ void TIWServer::Impl::Handle(const std::shared_ptr<THttpExchange>& exchange) {
         a.headers.emplace_back("Allow", "GET, POST");
         return exchange->Answer(std::move(a));
     }
-    if (!get && !SameSite(req)) return exchange->Answer(Plain(403, "A form of another site cannot post here."));
+    if (!get && !SameSite(req, controller.ServerName()))
+        return exchange->Answer(Plain(403, "A form of another site cannot post here."));
 
     if (rawPath == "/") {
         if (!get) return exchange->Answer(Plain(405, "Method not allowed"));
@@ -733,18 +823,26 @@ void TIWServer::Impl::NewSession(const THttpRequest& req, THttpExchange& exchang
                                                 (fs::path(cacheRoot) / id).string(), "/" + id + "/");
     app->SetLastAccess(clock());
     auto slot = std::make_shared<TSessionSlot>(std::move(app), http->Workers());
+    Touch(*slot);
+    const std::string network = SessionNetwork(req.remoteAddress);
     std::vector<std::shared_ptr<TSessionSlot>> evicted;
     {
         std::unique_lock lock(sessionsMutex);
-        const auto mine = sessionsPerAddress.find(req.remoteAddress);
-        if (mine != sessionsPerAddress.end() && mine->second >= controller.MaxSessionsPerAddress())
+        const auto atCap = [](const std::unordered_map<std::string, int>& counts, const std::string& key, int cap) {
+            const auto it = counts.find(key);
+            return it != counts.end() && it->second >= cap;
+        };
+        if (atCap(sessionsPerAddress, req.remoteAddress, controller.MaxSessionsPerAddress()) ||
+            atCap(sessionsPerNetwork, network, controller.MaxSessionsPerNetwork()))
             return exchange.Answer(BusyPage());
         if (sessions.size() >= static_cast<std::size_t>(std::max(1, controller.MaxSessions()))) {
             std::shared_ptr<TSessionSlot> old = EvictYoungLocked();
+            if (!old) old = EvictLeastRecentLocked();
             if (!old) return exchange.Answer(BusyPage());
             evicted.push_back(std::move(old));
         }
         ++sessionsPerAddress[req.remoteAddress];
+        ++sessionsPerNetwork[network];
         young.push_back(slot);
         // Sessions gone or past their first page leave the list now and then.
         if (young.size() > 2 * sessions.size() + 1024)
@@ -833,38 +931,58 @@ void TIWServer::Impl::ServeSession(const std::shared_ptr<THttpExchange>& exchang
         a.headers.emplace_back("Allow", "POST");
         return exchange->Answer(std::move(a));
     }
-    // The address's place is given back when the request is done, or when
-    // its handler is dropped unrun (the server stopping).
+    // Cache files (pictures of a page) render nothing and take no place.
+    if (sub.rfind("cache/", 0) == 0) {
+        auto& strand = slot->strand;
+        return net::dispatch(strand, [this, exchange, held = std::move(slot), id = id, sub = std::string(sub),
+                                      query = std::string(query)]() mutable {
+            THttpAnswer answer = Serve(exchange, std::move(held), id, sub, query);
+            exchange->Answer(std::move(answer));
+        });
+    }
+    // The address's place is given back, and the session's turn passed on,
+    // when the request is done, or when its handler is dropped unrun (the
+    // server stopping).
     struct TPlace {
-        TPlace(Impl* s, std::string a) : server(s), address(std::move(a)) {}
-        ~TPlace() { server->GateDone(address); }
+        TPlace(Impl* s, std::string a, std::shared_ptr<TSessionSlot> h)
+            : server(s), address(std::move(a)), slot(std::move(h)) {}
+        ~TPlace() {
+            server->GateDone(address);
+            server->TurnDone(*slot);
+        }
         TPlace(const TPlace&) = delete;
         TPlace& operator=(const TPlace&) = delete;
         Impl* server;
         std::string address;
+        std::shared_ptr<TSessionSlot> slot;
     };
-    // Runs in this thread when the address has a place and the session is
-    // free; otherwise it waits its turn. Cache files (pictures of a page)
-    // render nothing and take no place.
-    const bool render = sub.rfind("cache/", 0) != 0;
-    auto work = [this, exchange, held = std::move(slot), id = id, sub = std::string(sub), query = std::string(query),
-                 render]() mutable {
-        auto place = render ? std::make_shared<TPlace>(this, exchange->Request().remoteAddress) : nullptr;
-        auto& strand = held->strand;
-        net::dispatch(strand, [this, exchange, place = std::move(place), held = std::move(held), id = std::move(id),
-                               sub = std::move(sub), query = std::move(query)]() mutable {
-            Serve(exchange, std::move(held), id, sub, query);
-            place.reset();
+    // When the session's turn comes, the request asks for a place of its
+    // address; with one, it runs in this thread, else it waits for one. A
+    // queued turn does not keep an ended session.
+    auto turn = [this, exchange, weak = std::weak_ptr<TSessionSlot>(slot), id = id, sub = std::string(sub),
+                 query = std::string(query)]() mutable {
+        std::shared_ptr<TSessionSlot> held = weak.lock();
+        if (!held) return exchange->Answer(ExpiredPage());
+        const std::string& address = exchange->Request().remoteAddress;
+        Gated(address, [this, exchange, held = std::move(held), id = std::move(id), sub = std::move(sub),
+                        query = std::move(query)]() mutable {
+            auto place = std::make_shared<TPlace>(this, exchange->Request().remoteAddress, held);
+            auto& strand = held->strand;
+            net::dispatch(strand, [this, exchange, place = std::move(place), held = std::move(held), id = std::move(id),
+                                   sub = std::move(sub), query = std::move(query)]() mutable {
+                THttpAnswer answer = Serve(exchange, std::move(held), id, sub, query);
+                // The place, the session's turn and the session itself go
+                // before the client hears back.
+                place.reset();
+                exchange->Answer(std::move(answer));
+            });
         });
     };
-    if (render)
-        Gated(req.remoteAddress, std::move(work));
-    else
-        work();
+    TakeTurn(std::move(slot), std::move(turn));
 }
 
-void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
-                            const std::string& id, const std::string& sub, const std::string& query) {
+THttpAnswer TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std::shared_ptr<TSessionSlot> held,
+                                   const std::string& id, const std::string& sub, const std::string& query) {
     {
         // Not kept past the request: a session that ends goes with its last
         // request, not with this handler.
@@ -876,7 +994,7 @@ void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std:
         request.userAgent = std::string(http.Header("User-Agent"));
         request.inPlaceSubmit = http.Header("X-IW-Submit") == "in-place";
         if (const unsigned status = ParseRequest(http, query, request))
-            return exchange->Answer(Plain(status, status == 415 ? "Unsupported media type" : "Bad request"));
+            return Plain(status, status == 415 ? "Unsupported media type" : "Bad request");
 
         TIWApplication& app = *slot->app;
         TIWReply reply;
@@ -884,17 +1002,32 @@ void TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchange, std:
         bool ended = false;
         {
             std::unique_lock lock(app.Lock());
-            if (app.Terminated()) return exchange->Answer(ExpiredPage());
+            if (app.Terminated()) return ExpiredPage();
             app.SetLastAccess(clock());
+            // Only what the session's own page asks for shows that it is in
+            // use: its page, a submit, a callback its page offered.
+            bool ownPage = sub.empty();
+            if (sub == "callback") {
+                const auto named = [](const std::vector<TIWField>& fields) -> std::string_view {
+                    for (const auto& [name, value] : fields)
+                        if (name == "callback") return value;
+                    return {};
+                };
+                std::string_view name = named(request.query);
+                if (name.empty()) name = named(request.fields);
+                ownPage = app.HasCallBack(name);
+            }
             ServeSessionRequest(app, controller, request, reply);
-            if (sub.rfind("cache/", 0) != 0) ++slot->served;
+            if (ownPage && reply.status < 400) {
+                ++slot->served;
+                Touch(*slot);
+            }
             app.SetLastAccess(clock());
             ended = app.Terminated();
             if (ended) EndSession(app);
         }
         if (ended) Remove(id);
-        slot.reset();
-        exchange->Answer(FromReply(reply));
+        return FromReply(reply);
     }
 }
 

@@ -75,6 +75,11 @@ void LogServerError(std::string_view address, std::string_view path, std::string
 // A path as the log shows it: a session id cut to its first 6 characters.
 std::string LogPath(std::string_view path);
 
+// The network of a client address that the per-network session cap counts:
+// "a.b.c.0/24" for IPv4 (an IPv4-mapped IPv6 address too), the first four
+// groups and "::/64" for IPv6; any other text stands for itself.
+std::string SessionNetwork(std::string_view address);
+
 // A session id as it appears in URLs: 32 lower-case hex digits.
 bool IsSessionId(std::string_view s);
 

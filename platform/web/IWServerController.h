@@ -46,6 +46,11 @@ public:
     // Minutes without a request after which a session ends.
     int SessionTimeout() const { return sessionTimeout_; }
     void SetSessionTimeout(int minutes) { sessionTimeout_ = minutes; }
+    // The name (host, and port unless the scheme's default) under which
+    // browsers reach the server: a POST's Origin must name it. Empty: the
+    // request's own Host is taken.
+    const std::string& ServerName() const { return serverName_; }
+    void SetServerName(std::string v) { serverName_ = std::move(v); }
     // A session answers only the client address that started it.
     bool RestrictIPs() const { return restrictIPs_; }
     void SetRestrictIPs(bool v) { restrictIPs_ = v; }
@@ -57,9 +62,13 @@ public:
     // Sessions one client address may hold at once.
     int MaxSessionsPerAddress() const { return maxSessionsPerAddress_; }
     void SetMaxSessionsPerAddress(int v) { maxSessionsPerAddress_ = v; }
+    // Sessions one network may hold at once: the /24 of an IPv4 address,
+    // the /64 of an IPv6 one.
+    int MaxSessionsPerNetwork() const { return maxSessionsPerNetwork_; }
+    void SetMaxSessionsPerNetwork(int v) { maxSessionsPerNetwork_ = v; }
     // Sessions in total. With the table full, a newcomer takes the place of
-    // the oldest session that has shown only its first page; with none
-    // such, it is refused.
+    // the oldest session that has shown only its first page, else of the
+    // one used least recently; with none free to end, it is refused.
     int MaxSessions() const { return maxSessions_; }
     void SetMaxSessions(int v) { maxSessions_ = v; }
     // Requests of one client address served at once (pages, submits,
@@ -142,12 +151,14 @@ private:
     int port_ = 8888;
     std::string appName_ = "MyApp";
     std::string title_;
+    std::string serverName_;
     std::string description_ = "My Web Application";
     int sessionTimeout_ = 10;
     bool restrictIPs_ = true;
     TIWExceptionDisplayMode exceptionDisplayMode_ = smAlert;
     int threadPoolSize_ = 32;
     int maxSessionsPerAddress_ = 50;
+    int maxSessionsPerNetwork_ = 1000;
     int maxSessions_ = 20000;
     int maxRendersPerAddress_ = 4;
     int maxConnections_ = 20000;

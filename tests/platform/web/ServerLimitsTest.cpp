@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <regex>
 
 #include "XmlCheck.h"
+#include "platform/data/DemoDatabases.h"
 #include "platform/web/IWHttpServer.h"
 #include "platform/web/IWServer.h"
 #include "testenv/HttpClient.h"
@@ -575,13 +578,220 @@ TEST_F(ServerLimits, AFullSessionTableGivesTheOldestFirstPageSessionsPlaceToNewc
     EXPECT_EQ(b.Get(oldest)->status, 404);
     EXPECT_EQ(a.Get(used)->status, 200);
     EXPECT_EQ(c.Get(younger)->status, 200);
-    // With every session in use, a newcomer is refused.
+    // With every session in use, a newcomer takes the place of the one used
+    // least recently.
+    clock_.Advance(std::chrono::seconds(1));
     ASSERT_EQ(c.Get(younger)->status, 200);
     ASSERT_EQ(d.Get(newcomer)->status, 200);
-    auto refused = Client("127.0.10.5").Get("/");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 503);
+    auto e = Client("127.0.10.5");
+    auto taken = e.Get("/");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 302);
     EXPECT_EQ(server_->SessionCount(), 3u);
+    EXPECT_EQ(a.Get(used)->status, 404);
+    EXPECT_EQ(c.Get(younger)->status, 200);
+}
+
+TEST_F(ServerLimits, SessionsPaddedWithNotFoundsMakeRoomThenTheLeastRecentlyUsedOne) {
+    controller_.SetMaxSessions(3);
+    Start();
+    auto a = Client("127.0.14.1");
+    // The oldest session is in use: its page called back.
+    const std::string used = Session(a);
+    ASSERT_EQ(a.Post(used + "callback?callback=VALUE1.DoAsyncChange", "", "application/x-www-form-urlencoded")->status,
+              200);
+    // Unknown sub-paths and callbacks the page never offered show nothing of
+    // the session's own page: such sessions still count as first-page ones.
+    std::vector<std::string> padded;
+    for (int i = 0; i < 2; ++i) {
+        clock_.Advance(std::chrono::seconds(1));
+        padded.push_back(Session(a));
+        for (const char* sub : {"x", "y/z", "x"}) ASSERT_EQ(a.Get(padded.back() + sub)->status, 404) << sub;
+        ASSERT_EQ(
+            a.Post(padded.back() + "callback?callback=NOPE.DoNothing", "", "application/x-www-form-urlencoded")->status,
+            200);
+    }
+    auto b = Client("127.0.14.2");
+    const std::string newcomer = Session(b);
+    EXPECT_EQ(server_->SessionCount(), 3u);
+    EXPECT_EQ(a.Get(padded[0])->status, 404);
+    EXPECT_EQ(a.Get(used)->status, 200);
+
+    // With every session past its first page, the one used least recently
+    // makes room.
+    const std::pair<test::HttpClient*, std::string> uses[] = {{&a, padded[1]}, {&b, newcomer}, {&a, used}};
+    for (const auto& [client, session] : uses) {
+        clock_.Advance(std::chrono::seconds(1));
+        ASSERT_EQ(client->Get(session)->status, 200) << session;
+    }
+    auto c = Client("127.0.14.3");
+    const std::string last = Session(c);
+    EXPECT_EQ(server_->SessionCount(), 3u);
+    EXPECT_EQ(a.Get(padded[1])->status, 404);
+    EXPECT_EQ(b.Get(newcomer)->status, 200);
+    EXPECT_EQ(a.Get(used)->status, 200);
+    EXPECT_EQ(c.Get(last)->status, 200);
+}
+
+TEST_F(ServerLimits, SessionsAreCappedPerNetworkAsWellAsPerAddress) {
+    const std::pair<const char*, const char*> networks[] = {
+        {"127.0.15.1", "127.0.15.0/24"},
+        {"192.168.200.254", "192.168.200.0/24"},
+        {"::ffff:10.1.2.3", "10.1.2.0/24"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"::1", "::/64"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, network] : networks) EXPECT_EQ(SessionNetwork(address), network) << address;
+
+    controller_.SetMaxSessionsPerAddress(2);
+    controller_.SetMaxSessionsPerNetwork(3);
+    Start();
+    auto a = Client("127.0.15.1"), b = Client("127.0.15.2"), c = Client("127.0.16.1");
+    Session(a);
+    Session(a);
+    EXPECT_EQ(a.Get("/")->status, 503);
+    Session(b);
+    auto refused = b.Get("/");
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_THAT(refused->body, ::testing::HasSubstr("id=\"IW_BUSY\""));
+    // Another network is served.
+    EXPECT_EQ(c.Get("/")->status, 302);
+    EXPECT_EQ(server_->SessionCount(), 4u);
+}
+
+TEST_F(ServerLimits, ASessionFloodedWithRequestsHoldsOnePlaceOfItsAddress) {
+    if (std::thread::hardware_concurrency() < 3) GTEST_SKIP() << "one place per address on this machine";
+    TIWAppForm::SetAsMainForm<test::TBlockForm>();
+    test::TBlock::Get().Rearm();
+    controller_.SetMaxRendersPerAddress(2);
+    Start();
+    const std::string address = "127.0.17.1";
+    auto first = Client(address);
+    const std::string busy = Session(first);
+    // Two tabs, a double click, timers: many requests of one session at once.
+    constexpr int kFlood = 8;
+    std::vector<test::HttpClient> flood;
+    for (int i = 0; i < kFlood; ++i) flood.push_back(Client(address));
+    std::vector<std::future<int>> held;
+    for (int i = 0; i < kFlood; ++i)
+        held.push_back(std::async(std::launch::async, [&, i] {
+            auto r =
+                flood[i].Post(busy + "callback?callback=BLOCK1.DoAsyncHold", "", "application/x-www-form-urlencoded");
+            return r ? r->status : 0;
+        }));
+    ASSERT_TRUE(test::TBlock::Get().WaitHeld(1));
+    // Another user behind the same address gets a page while the flooded
+    // session works.
+    auto other = Client(address);
+    auto page = std::async(std::launch::async, [&] {
+        auto r = other.Get("/");
+        if (!r || r->status != 302) return r ? r->status : 0;
+        auto p = other.Get(r->get_header_value("Location"));
+        return p ? p->status : 0;
+    });
+    // Only a bound on waiting: without a place it would wait for the release.
+    const bool served = page.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(served);
+    {
+        std::lock_guard lock(test::TBlock::Get().mutex);
+        EXPECT_EQ(test::TBlock::Get().held, 1);
+    }
+    test::TBlock::Get().Release();
+    EXPECT_EQ(page.get(), 200);
+    for (auto& f : held) EXPECT_EQ(f.get(), 200);
+}
+
+// The framework's test server in a process of its own with at most
+// `descriptors` open files, serving a page over a database.
+class LimitedServer {
+public:
+    LimitedServer(rlim_t descriptors, const std::string& database, const std::string& filesDir) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        std::string exe = std::string(QOR_BINARY_DIR) + "/platform/web/qor_web_testapp";
+        std::vector<std::string> args = {exe, "--port", "0", "--host", "127.0.0.1", "--quiet", "--files-dir", filesDir};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string variable = std::string(test::TDatabaseForm::kDatabaseVariable) + "=" + database;
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            const rlimit rl{descriptors, descriptors};
+            setrlimit(RLIMIT_NOFILE, &rl);
+            execve(exe.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+        // "... serving http://127.0.0.1:PORT/"
+        std::string line;
+        char ch;
+        pollfd p{out_, POLLIN, 0};
+        while (line.find('\n') == std::string::npos && poll(&p, 1, 60000) == 1 && read(out_, &ch, 1) == 1) line += ch;
+        const std::size_t colon = line.rfind(':');
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    }
+    ~LimitedServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    LimitedServer(const LimitedServer&) = delete;
+    LimitedServer& operator=(const LimitedServer&) = delete;
+    int Port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ServerLimits, DatabaseSessionsPastTheDescriptorLimitLeaveFirstPagesAndFilesServed) {
+    // Were every session to keep its own database handle (two descriptors
+    // each), these would take every descriptor the process has.
+    constexpr rlim_t kDescriptors = 128;
+    constexpr int kSessions = 150;
+    const std::string database = (files_ / "demos.db").string();
+    ASSERT_TRUE(CreateDatabaseIfAbsent(database, kDemosScript));
+    LimitedServer server(kDescriptors, database, files_.string());
+    ASSERT_GT(server.Port(), 0);
+    port_ = server.Port();
+    int shown = 0;
+    for (int i = 0; i < kSessions; ++i) {
+        auto c = Client("127.0.40." + std::to_string(i / 40 + 1));
+        auto r = c.Get("/");
+        ASSERT_TRUE(r) << i;
+        // Past a limit, a newcomer is refused politely, never with an error.
+        if (r->status == 503) continue;
+        ASSERT_EQ(r->status, 302) << i;
+        auto page = c.Get(r->get_header_value("Location"));
+        ASSERT_TRUE(page) << i;
+        if (page->status == 503) continue;
+        ASSERT_EQ(page->status, 200) << i;
+        ASSERT_THAT(page->body, ::testing::HasSubstr(">Coral Drift Divers</SPAN>")) << i;
+        ++shown;
+    }
+    EXPECT_EQ(shown, kSessions);
+    // A new visitor still gets the first page and a static file.
+    auto visitor = Client("127.0.41.1");
+    auto r = visitor.Get("/");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 302);
+    auto page = visitor.Get(r->get_header_value("Location"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    auto file = visitor.Get("/files/big.bin");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(file->body.size(), big_.size());
 }
 
 TEST_F(ServerLimits, AtTheConnectionCapTheOldestSilentConnectionsMakeRoom) {
@@ -684,6 +894,10 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-origin"}}, form, 200},
         {{{"Origin", "null"}}, form, 200},
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "cross-site"}}, form, 403},
+        // A page of a sibling site (or one opened by the user) that hides its
+        // origin is not ours.
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-site"}}, form, 403},
+        {{{"Origin", "null"}, {"Sec-Fetch-Site", "none"}}, form, 403},
         {{{"Origin", "ftp://127.0.0.1"}}, form, 403},
         {{{"Sec-Fetch-Site", "cross-site"}}, form, 403},
         {{{"Origin", own}}, "text/plain", 415},
@@ -695,7 +909,25 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
             body = "--b\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\nx\r\n--b--\r\n";
         auto r = c.Post(s + "callback?callback=VALUE1.DoAsyncChange", body, k.contentType, k.headers);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, k.status) << k.contentType << " " << (k.headers.empty() ? "" : k.headers[0].second);
+        EXPECT_EQ(r->status, k.status) << k.contentType << " " << (k.headers.empty() ? "" : k.headers[0].second) << " "
+                                       << (k.headers.size() < 2 ? "" : k.headers[1].second);
+    }
+
+    // With its name configured, the server takes the Origin that names it,
+    // and no longer one that merely matches the request's Host.
+    server_->Stop();
+    controller_.SetServerName("App.Example:8080");
+    Start();
+    auto d = Client();
+    const std::string t = Session(d);
+    const std::pair<std::string, int> named[] = {{"http://app.example:8080", 200},
+                                                 {"https://app.example:8080", 200},
+                                                 {"http://127.0.0.1:" + std::to_string(port_), 403},
+                                                 {"http://app.example", 403}};
+    for (const auto& [origin, status] : named) {
+        auto r = d.Post(t + "callback?callback=VALUE1.DoAsyncChange", "VALUE1=x", form, {{"Origin", origin}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, status) << origin;
     }
 }
 

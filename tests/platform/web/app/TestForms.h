@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/data/ADODB.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
@@ -323,6 +325,28 @@ public:
             ++Destroyed();
             throw EInvalidOperation("Cannot save the pending row: the key exists.");
         };
+    }
+};
+
+// A page over a database, as the demonstration's data pages are: its
+// connection and query live as long as the page. The file is the one
+// QOR_TESTAPP_DATABASE names (the demonstration's demos.db).
+class TDatabaseForm : public TIWAppForm {
+public:
+    static constexpr const char* kDatabaseVariable = "QOR_TESTAPP_DATABASE";
+    TADOConnection Connection;
+    TADOQuery Query;
+    TValueControl* Value1;
+
+    TDatabaseForm() {
+        SetTitle("Database page");
+        const char* file = std::getenv(kDatabaseVariable);
+        Connection.SetConnectionString(std::string("Data Source=") + (file ? file : ""));
+        Query.SetConnection(&Connection);
+        Query.SQL().SetText("SELECT Company FROM customer ORDER BY CustNo");
+        Query.Open();
+        Value1 = CreateComponent<TValueControl>("Value1");
+        Value1->value = Query.FieldByName("Company").AsString();
     }
 };
 
