@@ -272,7 +272,7 @@ std::string LogPath(std::string_view path) {
 }
 
 std::string SessionNetwork(std::string_view address) {
-    const std::string text(address);
+    std::string text(address);
     unsigned char bytes[16];
     char out[INET6_ADDRSTRLEN];
     const auto v4 = [&](const unsigned char* b) {
