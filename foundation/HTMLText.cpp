@@ -247,7 +247,9 @@ public:
             else if (st_.Align == TAlignment::Center && free > 0)
                 left += free / 2;
             left += st_.Indent;
-            if (!o_.CheckHeight) {
+            // Measuring only, the second pass still runs unseen: it alone
+            // knows where each anchor's runs stand on the aligned line.
+            {
                 const TState measured = st_;
                 st_ = start;
                 TLine drawn = line;
@@ -304,6 +306,8 @@ private:
             line.Height = ghHeight_;
         }
         if (draw && st_.ParaBackground && st_.Brush != clNone) FillBand(top);
+        // An anchor carried over from the line above starts at this line's start.
+        if (draw && st_.InAnchor) st_.AnchorStart = left;
         std::size_t pos = 0;
         int measuredWidth = 0;
         bool lineBreak = false;
@@ -325,8 +329,10 @@ private:
                 const int w = st_.Hidden ? 0 : c_.TextWidth(shown);
                 if (!draw) {
                     const int prior = measuredWidth;
-                    const bool fits =
-                        prior + w < rect_.Width() || w >= rect_.Width() || (line.HasText && !line.EndsInBlank);
+                    // Without word wrap nothing moves to another line, so a
+                    // run that passes the right edge is where the line is cut.
+                    const bool fits = prior + w < rect_.Width() ||
+                                      (o_.WordWrap && (w >= rect_.Width() || (line.HasText && !line.EndsInBlank)));
                     if (!fits && o_.WordWrap) break;
                     line.Height = std::max(line.Height, h);
                     if (st_.Sub) line.SubAllowance = std::max(line.SubAllowance, h / 4);
@@ -342,8 +348,11 @@ private:
                         break;
                     }
                 } else {
-                    if (line.Cut && x + w > rect_.Right) {
-                        // The last run shown: cut at the right edge with an ellipsis.
+                    if (line.Cut && !st_.Hidden && x + w + c_.TextWidth(kEllipsis) > rect_.Right) {
+                        // The last run shown: cut with an ellipsis that ends
+                        // by the right edge. A run that leaves no room for a
+                        // whole ellipsis after it takes it, so that it is
+                        // never clipped away.
                         const std::string cut = Ellipsized(shown, rect_.Right - x);
                         if (!st_.Hidden) DrawRun(cut, x, c_.TextWidth(cut), h, top, lineBottom, line);
                         pos = text.size();
@@ -382,8 +391,9 @@ private:
         return pos;
     }
 
-    // The second pass draws unless it only measures (the hot-spot check).
-    bool Paints() const { return !o_.CheckHotSpot; }
+    // The second pass draws unless it only measures (the hot-spot check, or
+    // measuring only).
+    bool Paints() const { return !o_.CheckHotSpot && !o_.CheckHeight; }
 
     void FillBand(int top) {
         if (!Paints()) return;
@@ -425,9 +435,12 @@ private:
             hit_ = true;
             r_.AnchorValue = st_.AnchorValue;
             r_.MouseAnchor = st_.AnchorCount;
+            // Until the anchor closes on this line, its rectangle ends here.
             r_.HoverRect = Rect(st_.AnchorStart, top, x + w, lineBottom);
+            hoverAnchor_ = st_.AnchorCount;
         }
-        if (st_.InAnchor && st_.AnchorCount == o_.FocusAnchor + 1) r_.FocusAnchorValue = st_.AnchorValue;
+        if (st_.InAnchor && st_.AnchorCount == o_.FocusAnchor + 1 && !o_.CheckHeight)
+            r_.FocusAnchorValue = st_.AnchorValue;
         if (!Paints()) return;
         const int y = RunBottom(lineBottom, line) - h;
         if (st_.Brush != clNone) {
@@ -458,7 +471,13 @@ private:
         const std::string u = Upper(tag);
         const bool closing = u.size() > 1 && u[1] == '/';
         const std::string_view name = std::string_view(u).substr(closing ? 2 : 1);
-        if (closing) return CloseTag(name, draw);
+        if (closing) {
+            if (draw && st_.InAnchor && StartsWith(name, "A") && hoverAnchor_ == st_.AnchorCount) {
+                r_.HoverRect = Rect(st_.AnchorStart, top, x, lineBottom);
+                hoverAnchor_ = -1;
+            }
+            return CloseTag(name, draw);
+        }
         switch (name.empty() ? '\0' : name[0]) {
             case 'A': {
                 ++st_.AnchorCount;
@@ -781,6 +800,8 @@ private:
     int ghHeight_ = 0;
     bool hit_ = false;
     bool dropRest_ = false;
+    // The anchor under the point while its closing tag is still to come.
+    int hoverAnchor_ = -1;
 };
 
 }  // namespace

@@ -269,6 +269,7 @@ TEST(DrawHTMLText, TheHotSpotCheckMeasuresDrawsNothingAndFindsTheAnchorInItsBand
     struct Case {
         const char* what;
         bool checkHotSpot;
+        bool measureOnly;
         int y;  // from the line's bottom
         bool hit;
     };
@@ -277,10 +278,12 @@ TEST(DrawHTMLText, TheHotSpotCheckMeasuresDrawsNothingAndFindsTheAnchorInItsBand
     tall.Font.SetSize(10);
     const int lineH = DrawHTMLText(tall, text, kArea).Height;
     ASSERT_GT(lineH, 2 * gh);
-    for (const Case& c : std::vector<Case>{{"measured, in the band", true, gh / 2, true},
-                                           {"measured, above the band", true, lineH - 2, false},
-                                           {"drawn, in the band", false, gh / 2, true},
-                                           {"drawn, above the band", false, lineH - 2, false}}) {
+    for (const Case& c : std::vector<Case>{{"measured, in the band", true, false, gh / 2, true},
+                                           {"measured, above the band", true, false, lineH - 2, false},
+                                           {"drawn, in the band", false, false, gh / 2, true},
+                                           {"drawn, above the band", false, false, lineH - 2, false},
+                                           {"measured only, in the band", false, true, gh / 2, true},
+                                           {"measured only, above the band", false, true, lineH - 2, false}}) {
         SCOPED_TRACE(c.what);
         TPaintCanvas canvas(kW, kH);
         canvas.Font.SetName("Arial");
@@ -288,6 +291,7 @@ TEST(DrawHTMLText, TheHotSpotCheckMeasuresDrawsNothingAndFindsTheAnchorInItsBand
         canvas.Font.SetColor(clBlack);
         THTMLTextOptions options;
         options.CheckHotSpot = c.checkHotSpot;
+        options.CheckHeight = c.measureOnly;
         options.X = 1 + bigW + 3;
         options.Y = lineH - c.y;
         THTMLTextResult result;
@@ -295,11 +299,86 @@ TEST(DrawHTMLText, TheHotSpotCheckMeasuresDrawsNothingAndFindsTheAnchorInItsBand
         EXPECT_EQ(result.AnchorValue, c.hit ? "next" : "");
         EXPECT_EQ(result.PlainText, "Biglink");
         EXPECT_EQ(result.Height, lineH);
+        EXPECT_EQ(result.MouseAnchor, c.hit ? 1 : -1);
         // The measuring pass leaves the canvas as it was.
-        if (c.checkHotSpot)
+        if (c.checkHotSpot || c.measureOnly)
             EXPECT_EQ(CountPixels(canvas, kArea, test::Dark) + CountPixels(canvas, kArea, test::Bluish), 0);
         else
             EXPECT_GT(CountPixels(canvas, kArea, test::Bluish), 10);
+    }
+}
+
+TEST(DrawHTMLText, WithoutWordWrapTheEllipsisIsWholeAndEndsByTheRightEdge) {
+    TPaintCanvas m(10, 10);
+    m.Font.SetName("Arial");
+    m.Font.SetSize(10);
+    // The longest start of `text` that shows with "..." within `room`.
+    const auto cut = [&m](const std::string& text, int room) {
+        for (std::size_t n = text.size(); n > 0; --n)
+            if (m.TextWidth(text.substr(0, n) + "...") <= room) return text.substr(0, n) + "...";
+        return std::string("...");
+    };
+    const std::string longRun = "Hello world this is long";
+    const int tick = m.TextWidth("Tick ");
+    struct Case {
+        const char* what;
+        const char* html;
+        int width;
+        std::string shown;  // the whole line as drawn
+    };
+    for (const Case& c : std::vector<Case>{
+             // One run wider than the rectangle: no blank ends a run without
+             // word wrap.
+             {"one run past the edge", "Hello world this is long", 60, cut(longRun, 59)},
+             {"one run exactly as wide", "Hello world this is long", m.TextWidth(longRun),
+              cut(longRun, m.TextWidth(longRun) - 1)},
+             // Two pixels left for the second run: the ellipsis goes on the first.
+             {"almost no room for the last run", "Tick <B></B>tock", tick + 3, cut("Tick ", tick + 2)},
+         }) {
+        SCOPED_TRACE(c.what);
+        TPaintCanvas canvas(c.width + 20, kH);
+        canvas.Font.SetName("Arial");
+        canvas.Font.SetSize(10);
+        canvas.Font.SetColor(clBlack);
+        THTMLTextOptions options;
+        options.WordWrap = false;
+        THTMLTextResult result;
+        DrawHTMLText(canvas, c.html, Rect(0, 0, c.width, kH), options, result);
+        ASSERT_NE(c.shown, "...");
+        EXPECT_TRUE(SamePixels(canvas, *LineOf(c.shown, "", c.width), c.width)) << c.shown;
+        EXPECT_EQ(CountPixels(canvas, Rect(c.width + 1, 0, c.width + 20, kH), test::Dark), 0);
+    }
+}
+
+TEST(DrawHTMLText, TheHoverRectangleOfAnAnchorEndsAtItsClosingTag) {
+    TPaintCanvas m(10, 10);
+    m.Font.SetName("Arial");
+    m.Font.SetSize(10);
+    const int before = m.TextWidth("Go "), one = m.TextWidth("one ");
+    m.Font.SetStyle({fsBold});
+    const int two = m.TextWidth("two");
+    const int gh = m.TextHeight("gh");
+    struct Case {
+        const char* what;
+        int x;  // of the point
+    };
+    // Two runs of one anchor, the second bold, then text after the anchor.
+    for (const Case& c :
+         std::vector<Case>{{"on the first run", 1 + before + 2}, {"on the second run", 1 + before + one + 2}}) {
+        SCOPED_TRACE(c.what);
+        TPaintCanvas canvas(kW, kH);
+        canvas.Font.SetName("Arial");
+        canvas.Font.SetSize(10);
+        THTMLTextOptions options;
+        options.X = c.x;
+        options.Y = gh / 2;
+        THTMLTextResult result;
+        EXPECT_TRUE(DrawHTMLText(canvas, "Go <A href=\"v\">one <B>two</B></A> after", kArea, options, result));
+        EXPECT_EQ(result.AnchorValue, "v");
+        EXPECT_EQ(result.HoverRect.Left, 1 + before);
+        EXPECT_EQ(result.HoverRect.Right, 1 + before + one + two);
+        EXPECT_EQ(result.HoverRect.Top, 0);
+        EXPECT_EQ(result.HoverRect.Bottom, result.Height);
     }
 }
 
