@@ -476,9 +476,8 @@ public:
     static constexpr int kHandleGrip = 3, kSizeArea = 5;
     // The section hint window stands this far below the pointer.
     static constexpr int kHintOffset = 20;
-    // One wheel notch; with Ctrl each notch zooms by this factor.
+    // One wheel notch.
     static constexpr int kWheelDelta = 120;
-    static constexpr double kWheelZoom = 1.25;
 
     TIWAdvSmoothTimeLine();
     ~TIWAdvSmoothTimeLine() override;

@@ -402,23 +402,13 @@ void TIWAdvSmoothTimeLine::MouseUp(TMouseButton, bool Ctrl, int X, int) {
     Changed();
 }
 
-void TIWAdvSmoothTimeLine::MouseWheel(int WheelDelta, bool Ctrl, int X, int) {
-    if (FReadOnly || !FTabStop || !FFocused || WheelDelta == 0) return;
-    if (Ctrl && FRange->AllowZooming()) {
-        // Zooms about the time under the pointer, which stays where it is.
-        const TDateTime at = XToDateTime(X);
-        const double notches = double(WheelDelta) / kWheelDelta;
-        const double ratio = std::pow(kWheelZoom, -notches);
-        const TDateTime from = FRange->RangeFrom(), to = FRange->RangeTo();
-        ShiftRange((at - from) * (1 - ratio), (to - at) * (ratio - 1));
-    } else if (FRange->AllowScrolling()) {
-        const double d = DaysPerPixel() * FRange->ScrollStep();
-        if (AllowMove(d)) {
-            const double shift = WheelDelta < 0 ? d : -d;
-            ShiftRange(shift, shift);
-        }
-    } else {
-        return;
+void TIWAdvSmoothTimeLine::MouseWheel(int WheelDelta, bool, int, int) {
+    // The wheel only scrolls, Ctrl or not: Ctrl with a drag zooms.
+    if (FReadOnly || !FTabStop || !FFocused || WheelDelta == 0 || !FRange->AllowScrolling()) return;
+    const double d = DaysPerPixel() * FRange->ScrollStep();
+    if (AllowMove(d)) {
+        const double shift = WheelDelta < 0 ? d : -d;
+        ShiftRange(shift, shift);
     }
     FReBuildLists = true;
     BuildTimeLineValues();

@@ -234,34 +234,36 @@ TEST_F(TimeLinePointer, AQuickDragFlicksTheRangeForTheTicksOfItsSpeedAndStops) {
     }
 }
 
-TEST_F(TimeLinePointer, TheWheelScrollsAndWithCtrlZoomsAboutThePointer) {
+TEST_F(TimeLinePointer, TheWheelOnlyScrollsAndOnlyWhenScrollingIsAllowed) {
     // Unfocused, the wheel does nothing; a press focuses.
     t.MouseWheel(-TL::kWheelDelta, false, XOf(100), kBarY);
     EXPECT_EQ(t.Range().RangeFrom(), 0);
     t.DoMouseClick(TL::mbLeft, false, XOf(100), 60);
     ASSERT_TRUE(t.Focused());
-    // Towards the user: later by the scroll step in pixels.
-    t.MouseWheel(-TL::kWheelDelta, false, XOf(100), kBarY);
-    EXPECT_NEAR(t.Range().RangeFrom(), 5, 1e-6);
-    EXPECT_NEAR(t.Range().RangeTo(), 450, 1e-6);
-    t.MouseWheel(TL::kWheelDelta, false, XOf(100), kBarY);
-    EXPECT_NEAR(t.Range().RangeFrom(), 0, 1e-6);
-
-    const int x = XOf(100);
-    const TDateTime under = t.XToDateTime(x);
-    t.MouseWheel(TL::kWheelDelta, true, x, kBarY);
-    EXPECT_NEAR(t.Range().RangeTo() - t.Range().RangeFrom(), 445 / TL::kWheelZoom, 1e-6);
-    EXPECT_NEAR(t.XToDateTime(x), under, 1e-6);
-    t.MouseWheel(-2 * TL::kWheelDelta, true, x, kBarY);
-    EXPECT_NEAR(t.Range().RangeTo() - t.Range().RangeFrom(), 445 * TL::kWheelZoom, 1e-6);
-    EXPECT_NEAR(t.XToDateTime(x), under, 1e-6);
-
-    t.Range().SetAllowZooming(false);
-    t.Range().SetAllowScrolling(false);
-    const TDateTime from = t.Range().RangeFrom();
-    t.MouseWheel(TL::kWheelDelta, true, x, kBarY);
-    t.MouseWheel(TL::kWheelDelta, false, x, kBarY);
-    EXPECT_EQ(t.Range().RangeFrom(), from);
+    struct Case {
+        const char* what;
+        bool ctrl;
+        bool scrolling;
+        bool zooming;
+        int delta;
+        double from, to;  // the range after the turn, from 0 to 445
+    };
+    // Towards the user: later by the scroll step in pixels; Ctrl changes
+    // nothing, and the range keeps its span.
+    for (const Case& c : std::vector<Case>{{"towards the user", false, true, true, -TL::kWheelDelta, 5, 450},
+                                           {"away from the user", false, true, true, TL::kWheelDelta, -5, 440},
+                                           {"with Ctrl", true, true, true, TL::kWheelDelta, -5, 440},
+                                           {"with Ctrl, no zooming", true, true, false, -TL::kWheelDelta, 5, 450},
+                                           {"no scrolling", false, false, true, TL::kWheelDelta, 0, 445},
+                                           {"with Ctrl, no scrolling", true, false, true, TL::kWheelDelta, 0, 445}}) {
+        SCOPED_TRACE(c.what);
+        t.SetTimeLineRange(0, 445, -1000, 1445);
+        t.Range().SetAllowScrolling(c.scrolling);
+        t.Range().SetAllowZooming(c.zooming);
+        t.MouseWheel(c.delta, c.ctrl, XOf(100), kBarY);
+        EXPECT_NEAR(t.Range().RangeFrom(), c.from, 1e-6);
+        EXPECT_NEAR(t.Range().RangeTo(), c.to, 1e-6);
+    }
 }
 
 TEST_F(TimeLinePointer, HintsCursorAndTheSectionHintWindowFollowThePointer) {
