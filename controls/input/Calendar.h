@@ -549,6 +549,9 @@ public:
 
     // Day "/" month "/" year; any other text raises and changes nothing.
     void SetValue(const std::string& AValue) override;
+    // The inherited submit, then the parameter as a date text: one without
+    // two "/" or whose year is no whole number is ignored, one that names no
+    // day raises.
     void Submit(const std::string& AValue) override;
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;

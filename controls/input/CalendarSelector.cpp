@@ -1,5 +1,10 @@
 // The date selector: a date from three lists.
 #include "controls/input/Calendar.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "controls/input/CalendarDetail.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWEscape.h"
@@ -73,7 +78,16 @@ void TQorDateSelector::SetValue(const std::string& AValue) {
         *this, AValue, [&] { SetDate(ReadPosted(AValue)); }, [this] { return HiddenText(); });
 }
 
-void TQorDateSelector::Submit(const std::string& AValue) { SetDate(ReadPosted(AValue)); }
+void TQorDateSelector::Submit(const std::string& AValue) {
+    TIWControl::Submit(AValue);
+    // The page script never submits the selector: a parameter without two
+    // "/" or with a year that is no whole number is not meant for it.
+    std::array<std::string_view, 3> parts;
+    if (!SplitDateText(AValue, '/', parts) || parts[2].empty() ||
+        !std::all_of(parts[2].begin(), parts[2].end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    SetDate(ReadPosted(AValue));
+}
 
 void TQorDateSelector::DoOnAsyncYearChange(TStringList& EventParams) {
     if (OnAsyncYearChange) OnAsyncYearChange(*this, EventParams);

@@ -65,11 +65,47 @@ TEST(DateSelector, PostedValuesAreReadStrictly) {
                                           "1/x/2008",  "",         "7/3",       std::string(10240, '3')};
     for (const std::string& b : bad) {
         EXPECT_THROW(page.app.InSession([&] { s.SetValue(b); }), EConvertError) << b.substr(0, 20);
-        EXPECT_THROW(page.app.InSession([&] { s.Submit(b); }), EConvertError) << b.substr(0, 20);
         EXPECT_EQ(s.Date(), EncodeDate(2008, 2, 29));
     }
     page.app.InSession([&] { s.Submit("31/1/2010"); });
     EXPECT_EQ(s.Date(), EncodeDate(2010, 1, 31));
+}
+
+TEST(DateSelector, SubmitRunsTheInheritedSubmitAndIgnoresAParameterThatIsNoDateText) {
+    DatePage page;
+    TQorDateSelector& s = *page.form->Sel;
+    int clicks = 0;
+    s.OnClick = [&](TIWControl&) { ++clicks; };
+    page.app.InSession([&] { s.SetValue("29/2/2008"); });
+    struct Case {
+        std::string param;
+        bool raises;  // a date text that names no day
+    };
+    for (const Case& c : std::vector<Case>{{"", false},
+                                           {"7/3", false},
+                                           {std::string(10240, '3'), false},
+                                           {"1/1/x", false},
+                                           {"1/1/2008 ", false},
+                                           {"1/1/-5", false},
+                                           {"31/4/2012", true},
+                                           {"0/1/2008", true},
+                                           {"1/13/2008", true},
+                                           {"29/2/2009", true},
+                                           {"1/1/0", true},
+                                           {"1/1/10000", true},
+                                           {"x/1/2008", true}}) {
+        SCOPED_TRACE(c.param.substr(0, 20));
+        const int before = clicks;
+        if (c.raises)
+            EXPECT_THROW(page.app.InSession([&] { s.Submit(c.param); }), EConvertError);
+        else
+            EXPECT_NO_THROW(page.app.InSession([&] { s.Submit(c.param); }));
+        EXPECT_EQ(clicks, before + 1);
+        EXPECT_EQ(s.Date(), EncodeDate(2008, 2, 29));
+    }
+    page.app.InSession([&] { s.Submit("7/3/2012"); });
+    EXPECT_EQ(clicks, 14);
+    EXPECT_EQ(s.Date(), EncodeDate(2012, 3, 7));
 }
 
 TEST(DateSelector, ListsFollowTheDateAndTheStyle) {
