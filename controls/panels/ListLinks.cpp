@@ -35,14 +35,21 @@ std::string TQorLinkBase::SelectId(const TIWCustomListCombo& list) {
 
 void TQorLinkBase::BadState() { throw EIWInvalidValue("The posted list state is not valid."); }
 
-std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part) {
+std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool withValues) {
     std::vector<std::string> items;
-    std::string decoded;
+    std::string decoded, value;
     while (!part.empty()) {
         if (static_cast<int>(items.size()) >= kMaxPostedItems) BadState();
         const std::size_t bar = part.find('|');
-        if (!DecodePanelValue(part.substr(0, bar), decoded)) BadState();
-        items.push_back(ValidUTF8(decoded));
+        std::string_view item = part.substr(0, bar);
+        if (withValues) {
+            // Text "=" value, each encoded apart: the first "=" divides them.
+            const std::size_t eq = item.find('=');
+            if (eq == std::string_view::npos || !DecodePanelValue(item.substr(eq + 1), value)) BadState();
+            item = item.substr(0, eq);
+        }
+        if (!DecodePanelValue(item, decoded)) BadState();
+        items.push_back(withValues ? ValidUTF8(decoded) + "=" + ValidUTF8(value) : ValidUTF8(decoded));
         if (bar == std::string_view::npos) break;
         part.remove_prefix(bar + 1);
     }
@@ -65,10 +72,15 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
         "function $NdeleteOption(object, index) {\n"
         "  object.options[index] = null;\n"
         "}\n"
-        "function $NaddOption(object, text, value) {\n"
+        // An item's own value (a list with values) travels in data-value.
+        "function $NaddOption(object, text, value, data) {\n"
         "  var o = new Option(text, value, false, false);\n"
+        "  if (data !== null && data !== undefined) o.setAttribute(\"data-value\", data);\n"
         "  object.options[object.options.length] = o;\n"
         "  o.selected = false;\n"
+        "}\n"
+        "function $NdataOf(o) {\n"
+        "  return o.getAttribute(\"data-value\");\n"
         "}\n"
         "function $NisItem(o) {\n"
         "  return o.value != \"-1\";\n"
@@ -78,13 +90,16 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
         "    if ($NisItem(lb.options[i]) && lb.options[i].text == text) return true;\n"
         "  return false;\n"
         "}\n"
-        "function $NItems(lb) {\n"
+        // A list with values posts text "=" value; "=" in the text is encoded.
+        "function $NItems(lb, withValues) {\n"
         "  var s = [], k = 0;\n"
         "  for (var i = 0; i < lb.options.length; i++) {\n"
         "    var o = lb.options[i];\n"
         "    if (!$NisItem(o)) continue;\n"
         "    o.value = String(k++);\n"
-        "    s.push(QorPanelEnc(o.text));\n"
+        "    if (!withValues) { s.push(QorPanelEnc(o.text)); continue; }\n"
+        "    var v = $NdataOf(o);\n"
+        "    s.push(QorPanelEnc(o.text).replace(/=/g, \"%3D\") + \"=\" + QorPanelEnc(v === null ? o.text : v));\n"
         "  }\n"
         "  if (window.IWStdListSync && lb.id.length > 7 && lb.id.substr(lb.id.length - 7) == \"_SELECT\")\n"
         "    IWStdListSync(lb.id.substr(0, lb.id.length - 7));\n"
@@ -94,7 +109,8 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
         s += "function $NSortOptions(what) {\n"
              "  var a = [];\n"
              "  for (var i = 0; i < what.options.length; i++)\n"
-             "    if ($NisItem(what.options[i])) a.push([what.options[i].text, what.options[i].value]);\n"
+             "    if ($NisItem(what.options[i]))\n"
+             "      a.push([what.options[i].text, what.options[i].value, $NdataOf(what.options[i])]);\n"
              // Texts in the order a reader expects: "2" before "10".
              "  var cmp = typeof Intl != \"undefined\" && Intl.Collator ? new Intl.Collator(undefined, { numeric: true "
              "}).compare\n"
@@ -102,7 +118,7 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
              "  a.sort(function (x, y) { return cmp(x[0], y[0]) || (x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : 0); });\n"
              "  for (var i = what.options.length - 1; i >= 0; i--)\n"
              "    if ($NisItem(what.options[i])) $NdeleteOption(what, i);\n"
-             "  for (var i = 0; i < a.length; i++) $NaddOption(what, a[i][0], a[i][1]);\n"
+             "  for (var i = 0; i < a.length; i++) $NaddOption(what, a[i][0], a[i][1], a[i][2]);\n"
              "}\n";
     return s;
 }
@@ -146,13 +162,17 @@ std::string TQorListLink::Script() const {
     const std::string l = JSQuoted(SelectId(*left));
     const std::string r = JSQuoted(SelectId(*FRList));
     const std::string sortL = FSort ? "  $NSortOptions(lbT);\n" : "";
+    const std::string valuesL = left->ItemsHaveValues() ? "true" : "false";
+    const std::string valuesR = FRList->ItemsHaveValues() ? "true" : "false";
     std::string s = OptionHelpers(FSort);
     s += "function $NBuildLists() {\n"
          "  var lbF = document.getElementById(" +
          l + "), lbT = document.getElementById(" + r +
          ");\n"
          "  if (!lbF || !lbT) return;\n"
-         "  FindElem(\"$N\").value = $NItems(lbF) + \"^\" + $NItems(lbT);\n"
+         "  FindElem(\"$N\").value = $NItems(lbF, " +
+         valuesL + ") + \"^\" + $NItems(lbT, " + valuesR +
+         ");\n"
          "}\n";
     if (ComboRules()) {
         // Nothing moves when a selected text already stands in the target.
@@ -165,7 +185,7 @@ std::string TQorListLink::Script() const {
              "  if (!dup) {\n"
              "    for (i = 0; i < lb1.options.length; i++) {\n"
              "      var o = lb1.options[i];\n"
-             "      if (o.selected && $NisItem(o)) { $NaddOption(lb2, o.text, o.value); rec.push(i); }\n"
+             "      if (o.selected && $NisItem(o)) { $NaddOption(lb2, o.text, o.value, $NdataOf(o)); rec.push(i); }\n"
              "    }\n"
              "    for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
              "  }\n"
@@ -173,16 +193,15 @@ std::string TQorListLink::Script() const {
              "  lb2.selectedIndex = -1;\n"
              "}\n";
     } else {
-        // A selected text already in the target stays in the source, so no
-        // item is lost; the others move.
+        // Every selected item leaves the source; one whose text the target
+        // already holds is not added again, the others are.
         s += "function $NMove(lb1, lb2) {\n"
              "  var i, rec = [];\n"
              "  for (i = 0; i < lb1.options.length; i++) {\n"
              "    var o = lb1.options[i];\n"
-             "    if (o.selected && $NisItem(o) && !$NhasText(lb2, o.text)) {\n"
-             "      $NaddOption(lb2, o.text, o.value);\n"
-             "      rec.push(i);\n"
-             "    }\n"
+             "    if (!o.selected || !$NisItem(o)) continue;\n"
+             "    if (!$NhasText(lb2, o.text)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
+             "    rec.push(i);\n"
              "  }\n"
              "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
              "  lb1.selectedIndex = -1;\n"
@@ -198,18 +217,20 @@ std::string TQorListLink::Script() const {
          "  }\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
-         "    if (o.selected && $NisItem(o)) $NaddOption(lb2, o.text, o.value);\n"
+         "    if (o.selected && $NisItem(o)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
          "  }\n"
          "  lb1.selectedIndex = -1;\n"
          "  lb2.selectedIndex = -1;\n"
          "}\n"
-         // Every item whose text is not yet in the target moves; one whose
-         // text is there already stays, so no item is lost.
+         // The source empties; an item whose text the target already holds
+         // is not added again.
          "function $NMoveAll(lb1, lb2) {\n"
          "  var i, rec = [];\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
-         "    if ($NisItem(o) && !$NhasText(lb2, o.text)) { $NaddOption(lb2, o.text, o.value); rec.push(i); }\n"
+         "    if (!$NisItem(o)) continue;\n"
+         "    if (!$NhasText(lb2, o.text)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
+         "    rec.push(i);\n"
          "  }\n"
          "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
          "  lb1.selectedIndex = -1;\n"
@@ -261,8 +282,8 @@ void TQorListLink::SetValue(const std::string& AValue) {
     if (caret == std::string::npos) return;
     const std::string_view v = AValue;
     // Both lists are checked before either changes.
-    const std::vector<std::string> l = ParseItems(v.substr(0, caret));
-    const std::vector<std::string> r = ParseItems(v.substr(caret + 1));
+    const std::vector<std::string> l = ParseItems(v.substr(0, caret), left->ItemsHaveValues());
+    const std::vector<std::string> r = ParseItems(v.substr(caret + 1), FRList->ItemsHaveValues());
     AssignItems(*left, l);
     AssignItems(*FRList, r);
 }
@@ -311,7 +332,9 @@ std::string TQorEditListLink::Script() const {
          r +
          ");\n"
          "  if (!lbT) return;\n"
-         "  var items = $NItems(lbT), count = 0;\n"
+         "  var items = $NItems(lbT, " +
+         std::string(FRList->ItemsHaveValues() ? "true" : "false") +
+         "), count = 0;\n"
          "  for (var i = 0; i < lbT.options.length; i++) if ($NisItem(lbT.options[i])) count++;\n"
          "  FindElem(\"$N\").value = \"L\" + count + \"#\" + items;\n"
          "}\n"
@@ -324,7 +347,7 @@ std::string TQorEditListLink::Script() const {
          "  if (editF.value != \"\") {\n"
          "    var val = sel != \"\" ? sel : editF.value;\n"
          "    val = $NremoveBlanksAfter($NremoveBlanksBefore(val));\n"
-         "    if (!$NhasText(lbT, val)) $NaddOption(lbT, val, String(lbT.options.length));\n"
+         "    if (!$NhasText(lbT, val)) $NaddOption(lbT, val, String(lbT.options.length), val);\n"
          "  }\n"
          "  lbT.selectedIndex = -1;\n"
          "  if (sel == \"\") editF.value = \"\";\n"
@@ -391,7 +414,7 @@ void TQorEditListLink::SetValue(const std::string& AValue) {
     if (v[0] != 'L' || hash == std::string_view::npos) BadState();
     std::int64_t count = 0;
     if (!ParsePostedInt(v.substr(1, hash - 1), 0, kMaxPostedItems, count)) BadState();
-    const std::vector<std::string> items = ParseItems(v.substr(hash + 1));
+    const std::vector<std::string> items = ParseItems(v.substr(hash + 1), FRList && FRList->ItemsHaveValues());
     // An empty rest is one empty item when the count says so.
     if (count == 1 && items.empty()) {
         if (FRList && FLEdit) AssignItems(*FRList, {std::string()});
@@ -423,13 +446,17 @@ std::string TQorListOrganizer::Script() const {
            "  var lbF = document.getElementById(" +
            id +
            ");\n"
-           "  if (lbF) FindElem(\"$N\").value = $NItems(lbF);\n"
+           "  if (lbF) FindElem(\"$N\").value = $NItems(lbF, " +
+           std::string(FList->ItemsHaveValues() ? "true" : "false") +
+           ");\n"
            "}\n"
-           // Texts change places; values stay the positions.
+           // Texts and own values change places; values stay the positions.
            "function $NSwap(lb, a, b) {\n"
-           "  var t = lb.options[a].text;\n"
+           "  var t = lb.options[a].text, d = $NdataOf(lb.options[a]), e = $NdataOf(lb.options[b]);\n"
            "  lb.options[a].text = lb.options[b].text;\n"
            "  lb.options[b].text = t;\n"
+           "  if (e !== null) lb.options[a].setAttribute(\"data-value\", e);\n"
+           "  if (d !== null) lb.options[b].setAttribute(\"data-value\", d);\n"
            "  lb.options[a].selected = false;\n"
            "  lb.options[b].selected = true;\n"
            "  lb.selectedIndex = b;\n"
@@ -454,7 +481,7 @@ std::string TQorListOrganizer::Script() const {
 
 void TQorListOrganizer::SetValue(const std::string& AValue) {
     if (AValue.empty() || !FList) return;
-    std::vector<std::string> items = ParseItems(AValue);
+    std::vector<std::string> items = ParseItems(AValue, FList->ItemsHaveValues());
     // The organizer only reorders: the posted items are the list's own.
     std::vector<std::string> posted = items;
     std::vector<std::string> own;

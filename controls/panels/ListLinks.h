@@ -44,9 +44,10 @@ protected:
     static void WireButton(TIWButton* button, const std::string& script);
     // The id of the SELECT element of a list or combo box.
     static std::string SelectId(const TIWCustomListCombo& list);
-    // One posted list: items separated by "|", each decoded; raises the
-    // link's error for malformed text or too many items.
-    static std::vector<std::string> ParseItems(std::string_view part);
+    // One posted list: items separated by "|", each decoded (with values:
+    // text "=" value, each encoded apart); raises the link's error for
+    // malformed text or too many items.
+    static std::vector<std::string> ParseItems(std::string_view part, bool withValues);
     // Replaces the items and selects the first.
     static void AssignItems(TIWCustomListCombo& list, const std::vector<std::string>& items);
     [[noreturn]] static void BadState();
@@ -77,7 +78,8 @@ public:
     void SetSort(bool v) { FSort = v; }
 
     void MakeScript() override;
-    // Left items "|"-joined, "^", right items; each item percent-encoded.
+    // Left items "|"-joined, "^", right items; each item percent-encoded,
+    // text "=" value for a list with values.
     void SetValue(const std::string& AValue) override;
 
 protected:

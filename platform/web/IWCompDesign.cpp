@@ -80,7 +80,7 @@ void TIWCustomListCombo::IWPaint() {
     const bool dropDown = Height() < 2 * step + 2 * kTextMargin;
     const TRect inside = Rect(2, 2, Width() - (dropDown ? kGlyphSpace + 2 : 2), Height() - 2);
     for (int i = 0, y = 2; i < Items().Count() && y < Height(); ++i, y += step) {
-        c->TextRect(inside, kTextMargin, y, Items()[i]);
+        c->TextRect(inside, kTextMargin, y, ItemText(i));
         if (dropDown) break;
     }
     if (dropDown) c->ArrowButton(Rect(Width() - kGlyphSpace - 2, 2, Width() - 2, Height() - 2), TArrowKind::akDown);

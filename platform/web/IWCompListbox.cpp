@@ -51,6 +51,24 @@ void TIWCustomListCombo::SetItemIndex(int v) {
 
 void TIWCustomListCombo::SelectOnly(int index) { itemIndex_ = index; }
 
+void TIWCustomListCombo::SetItemsHaveValues(bool v) {
+    if (itemsHaveValues_ == v) return;
+    itemsHaveValues_ = v;
+    Invalidate();
+}
+
+std::string TIWCustomListCombo::ItemText(int index) const {
+    const std::string& s = items_[index];
+    if (!itemsHaveValues_) return s;
+    return s.substr(0, s.find('='));
+}
+
+std::string TIWCustomListCombo::ItemValue(int index) const {
+    const std::string& s = items_[index];
+    const std::size_t eq = s.find('=');
+    return !itemsHaveValues_ || eq == std::string::npos ? std::string() : s.substr(eq + 1);
+}
+
 void TIWCustomListCombo::SetBGColor(TColor v) {
     if (bgColor_ == v) return;
     bgColor_ = v;
@@ -80,9 +98,14 @@ std::string TIWCustomListCombo::OptionsHTML() const {
         out += "<option value=\"";
         out += std::to_string(i);
         out += '"';
+        if (itemsHaveValues_) {
+            out += " data-value=\"";
+            AppendHTMLAttr(out, ItemValue(i));
+            out += '"';
+        }
         if (IsSelected(i)) out += " selected";
         out += '>';
-        AppendHTMLText(out, items_[i]);
+        AppendHTMLText(out, ItemText(i));
         out += "</option>";
     }
     return out;

@@ -2,7 +2,9 @@
 // List box and combo box. Options carry their item index as value. A
 // single-selection list posts the index of the chosen item under its HTML
 // name; a multi-selection list keeps the chosen indexes, comma-separated,
-// in a hidden input of that name.
+// in a hidden input of that name. With ItemsHaveValues each item is
+// text "=" value: the option shows the text and keeps the value in its
+// data-value attribute, for page scripts that carry items elsewhere.
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ public:
     TStringList& Items() { return items_; }
     const TStringList& Items() const { return items_; }
     void SetItems(const TStringList& v) { items_.Assign(v); }
+    bool ItemsHaveValues() const { return itemsHaveValues_; }
+    void SetItemsHaveValues(bool v);
+    // The text an item shows: with ItemsHaveValues the part before the first
+    // "=" (the whole item without one).
+    std::string ItemText(int index) const;
+    // With ItemsHaveValues the part after the first "="; empty otherwise.
+    std::string ItemValue(int index) const;
     // -1 for none. Values outside the items count as none.
     int ItemIndex() const;
     void SetItemIndex(int v);
@@ -56,6 +65,7 @@ protected:
 private:
     TStringList items_;
     bool posting_ = false;
+    bool itemsHaveValues_ = false;
     TColor bgColor_ = clNone;
     std::string noSelectionText_ = "-- No Selection --";
 };

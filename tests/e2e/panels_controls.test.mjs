@@ -2,7 +2,8 @@
 // reports its clicks by full submit and stays open when its handler asks;
 // a dialog without click events that hides itself and is placed by
 // coordinates; a radio group of pictures in columns; a radio group whose
-// custom-value field comes back to the server as typed.
+// custom-value field comes back to the server as typed; a list link that
+// moves items with their values, its move-all emptying the source.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
@@ -125,5 +126,29 @@ browserTest('panels controls', async (t, browser) => {
     assert.equal(await page.$('#VALUEGROUP b'), null);
     assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('a list link moves items with their values, and >> empties the list', async () => {
+    const p = await browser.newPage();
+    await p.setViewport({ width: 1000, height: 800 });
+    await p.goto(server.base + '/');
+    await p.waitForFunction(() => document.readyState === 'complete');
+    // Each option as its text "=" the value it carries.
+    const items = (id) => p.evaluate((i) =>
+      [...document.getElementById(i).options].map((o) => o.text + '=' + o.getAttribute('data-value')), id);
+    assert.deepEqual(await items('VALL_SELECT'), ['Apple=A1', 'Pear=P2', 'Fig=F3']);
+    await p.select('#VALL_SELECT', '1');
+    await p.click('#VALMOVE');
+    assert.deepEqual(await items('VALL_SELECT'), ['Apple=A1', 'Fig=F3']);
+    assert.deepEqual(await items('VALR'), ['Plum=L4', 'Fig=F9', 'Pear=P2']);
+    // The target holds a Fig already: the source's Fig goes all the same.
+    await p.click('#VALMOVEALL');
+    assert.deepEqual(await items('VALL_SELECT'), []);
+    assert.deepEqual(await items('VALR'), ['Plum=L4', 'Fig=F9', 'Pear=P2', 'Apple=A1']);
+    await submitted(p, () => p.click('#VALSHOW'));
+    assert.equal(await text(p, '#VALRESULT'), '[][Plum=L4;Fig=F9;Pear=P2;Apple=A1;]');
+    assert.deepEqual(await items('VALR'), ['Plum=L4', 'Fig=F9', 'Pear=P2', 'Apple=A1']);
+    assert.deepEqual(p.dialogs, []);
+    assert.deepEqual(p.qorErrors, []);
   });
 });

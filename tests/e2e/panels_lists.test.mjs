@@ -56,9 +56,9 @@ browserTest('list links page', async (t, browser) => {
     assert.deepEqual(await options(page, L), ['10', 'A', 'C', 'E', 'F', 'G']);
   });
 
-  await t.test('move-all keeps an item whose text stands in the target already', async () => {
+  await t.test('move-all empties the list, adding no text the target holds already', async () => {
     await clickButton(page, 'IWBUTTON4');
-    assert.deepEqual(await options(page, L), ['10']);
+    assert.deepEqual(await options(page, L), []);
     assert.equal((await options(page, R)).length, 17);
   });
 

@@ -2,15 +2,18 @@
 // A page of the panels controls for the browser tests: a dialog that
 // reports its clicks by full submit (and stays open while asked to), a
 // dialog without click events at fixed coordinates, a radio group in
-// picture mode and one with a custom-value field.
+// picture mode and one with a custom-value field, and a list link between
+// two lists whose items have values.
 #include <string>
 
+#include "controls/panels/ListLinks.h"
 #include "controls/panels/MessageDialog.h"
 #include "controls/panels/RadioGroup.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"
 #include "platform/web/IWCompLabel.h"
+#include "platform/web/IWCompListbox.h"
 
 namespace qor::test {
 
@@ -99,7 +102,47 @@ public:
         GroupResult->SetBounds(20, 240, 600, 21);
         GroupResult->SetCaption("none");
 
+        // The link comes before its lists, so its posted state is applied
+        // before the lists' own selections.
+        ValLink = CreateComponent<TQorListLink>("ValLink");
+        ValLink->SetBounds(860, 290, 20, 20);
+        ValL = CreateComponent<TIWListbox>("ValL");
+        ValL->SetBounds(20, 290, 140, 120);
+        ValL->SetMultiSelect(true);
+        ValL->SetItemsHaveValues(true);
+        ValL->SetItems(TStringList{"Apple=A1", "Pear=P2", "Fig=F3"});
+        ValMove = CreateComponent<TIWButton>("ValMove");
+        ValMove->SetBounds(170, 290, 50, 25);
+        ValMove->SetCaption(">");
+        ValMoveAll = CreateComponent<TIWButton>("ValMoveAll");
+        ValMoveAll->SetBounds(170, 320, 50, 25);
+        ValMoveAll->SetCaption(">>");
+        ValR = CreateComponent<TIWListbox>("ValR");
+        ValR->SetBounds(230, 290, 140, 120);
+        ValR->SetItemsHaveValues(true);
+        ValR->SetItems(TStringList{"Plum=L4", "Fig=F9"});
+        ValShow = CreateComponent<TIWButton>("ValShow");
+        ValShow->SetBounds(20, 420, 140, 25);
+        ValShow->SetCaption("Show lists");
+        ValShow->OnClick = [this](TIWControl&) {
+            std::string shown;
+            for (const TIWListbox* l : {ValL, ValR}) {
+                shown += "[";
+                for (const std::string& item : l->Items()) shown += item + ";";
+                shown += "]";
+            }
+            ValResult->SetCaption(shown);
+        };
+        ValResult = CreateComponent<TIWLabel>("ValResult");
+        ValResult->SetBounds(20, 455, 600, 21);
+        ValResult->SetCaption("none");
+        ValLink->SetLList(ValL);
+        ValLink->SetRList(ValR);
+        ValLink->SetMoveLR(ValMove);
+        ValLink->SetMoveAllLR(ValMoveAll);
+
         SubmitDlg->Loaded();
+        ValLink->Loaded();
     }
 
     TQorAdvMessageDialog* SubmitDlg;
@@ -111,6 +154,10 @@ public:
     TQorAdvRadioGroup* ImgGroup;
     TQorAdvRadioGroup* ValueGroup;
     TIWLabel* GroupResult;
+    TQorListLink* ValLink;
+    TIWListbox *ValL, *ValR;
+    TIWButton *ValMove, *ValMoveAll, *ValShow;
+    TIWLabel* ValResult;
     int Clicks = 0;
 };
 
