@@ -152,8 +152,7 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
     // and whether Enter posts the edited row.
     w.NewArray("colcheck", n).NewArray("coltitle", n);
     w.SetFlag("datemonthfirst", FDateFormat == gdUS).SetText("datesep", std::string(1, FDateSeparator));
-    // Every grid posts its edited row on Enter, the cell-storing one too.
-    w.SetFlag("enterposts", true);
+    w.SetFlag("enterposts", IsDataBound());
 }
 
 void TQorCustomWebGrid::WriteClientHooks(TGridScriptWriter& w, int RowsOnPage) {
