@@ -693,6 +693,17 @@ TCellValueRules TQorCustomDBAdvWebGrid::CellValueRules(int ACol, int APageRow) {
     return rules;
 }
 
+void TQorCustomDBAdvWebGrid::EditedCellRefused(int ACol) {
+    // Another control's post (a navigator's) must not write the record
+    // without what the user typed here.
+    if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
+    TDataSet& ds = *DataSet();
+    const TField* f =
+        Columns().Items(ACol)->DataField().empty() ? nullptr : ds.FindField(Columns().Items(ACol)->DataField());
+    if (f && f->FieldKind() == fkLookup) f = ds.FindField(f->KeyFields());
+    if (f) ds.RefuseField(*f);
+}
+
 void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) {
     if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
     TDataSet& ds = *DataSet();

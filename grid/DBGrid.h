@@ -133,6 +133,7 @@ public:
     void SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) override;
     // The editor's rules, with the field's type deciding numbers and dates.
     TCellValueRules CellValueRules(int ACol, int APageRow) override;
+    void EditedCellRefused(int ACol) override;
     std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
     void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) override;
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;

@@ -500,6 +500,9 @@ public:
     // grid's decimal point and date order. The data-bound grid adds its
     // field's type.
     virtual TCellValueRules CellValueRules(int ACol, int APageRow);
+    // A value posted for the edited row's cell was refused: the data-bound
+    // grid keeps its record from being written until the cell takes one.
+    virtual void EditedCellRefused(int /*ACol*/) {}
     // Why a typed value cannot go into the cell ("'x' is not a valid
     // number"); empty when it can. Every posting path asks this.
     std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value);

@@ -209,8 +209,10 @@ bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, b
     for (size_t i = 0; i < verdict.size(); ++i) {
         if (verdict[i] == TPostedVerdict::Store)
             SetCellData(static_cast<int>(i), 0, Values[i], AForce);
-        else if (verdict[i] == TPostedVerdict::Refuse)
+        else if (verdict[i] == TPostedVerdict::Refuse) {
             refused = true;
+            EditedCellRefused(static_cast<int>(i));
+        }
     }
     if (refused) FRowRefused = true;
     return refused;

@@ -720,15 +720,80 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         for (std::size_t k = 0; k < keys.size(); ++k)
             where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
         sql += " WHERE rowid = (SELECT rowid FROM " + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1)";
+        // Only while the columns it changes still hold what was read: a
+        // change saved by someone else since is never overwritten unseen;
+        // changes to other columns merge.
+        for (const std::size_t c : cols) sql += " AND " + QuoteIdentifier(origins_[c].Column) + " IS ?";
         Statement up(db, sql, kPostError);
         int p = 1;
         for (const std::size_t c : cols) BindCell(up.Get(), p++, edited.Values[c]);
         for (const std::size_t k : keys) BindCell(up.Get(), p++, original->Values[k]);
+        for (const std::size_t c : cols) BindCell(up.Get(), p++, original->Values[c]);
         if (up.StepCode() != SQLITE_DONE) RaiseWriteError(db, edited);
-        if (sqlite3_changes(db) != 1)
-            throw EDatabaseError(kPostError + std::string("the record was changed or deleted by another user."));
+        if (sqlite3_changes(db) != 1) RaiseUpdateMissed(db, table, cols, *original);
     }
     tx.Commit();
+    // What others saved in the other columns comes with the record.
+    InternalRefetch(edited);
+}
+
+void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table, const std::vector<std::size_t>& cols,
+                                          const TDataRecord& original) const {
+    const std::vector<std::size_t> keys = KeyColumns(table);
+    std::string names, where;
+    for (std::size_t k = 0; k < cols.size(); ++k) names += (k ? ", " : "") + QuoteIdentifier(origins_[cols[k]].Column);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
+    Statement now(db, "SELECT " + names + " FROM " + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1",
+                  kPostError);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        BindCell(now.Get(), static_cast<int>(k + 1), original.Values[keys[k]]);
+    if (!now.Step(kPostError))
+        throw EDatabaseError(kPostError + std::string("the record was deleted by someone else since it was shown."));
+    std::string changed;
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        const TCellValue current = ColumnCell(now.Get(), static_cast<int>(k));
+        if (SameCell(CellView(current), original.Values[cols[k]])) continue;
+        const TField* field = FindField(FieldDefs()[cols[k]].Name);
+        const std::string value = ValueText(CellView(current));
+        changed += (changed.empty() ? "" : ", ") + (field ? field->DisplayLabel() : FieldDefs()[cols[k]].Name) +
+                   (current.index() == 0 ? " is now empty" : " is now " + value);
+    }
+    throw EUpdateConflict("The record was changed by someone else since it was shown" +
+                          (changed.empty() ? std::string() : ": " + changed) +
+                          ". Nothing was saved; the record shows its current values.");
+}
+
+bool TCustomADODataSet::InternalRefetch(TDataRecord& record) {
+    if (origins_.empty() || record.Values.size() != origins_.size()) return true;
+    sqlite3* db = Db();
+    std::map<std::string, std::vector<std::size_t>> byTable;
+    for (std::size_t i = 0; i < origins_.size(); ++i)
+        if (!origins_[i].Table.empty()) byTable[origins_[i].Table].push_back(i);
+    std::vector<TCellValue> fresh(origins_.size());
+    std::vector<bool> read(origins_.size(), false);
+    for (const auto& [table, cols] : byTable) {
+        const std::vector<std::size_t> keys = KeyColumns(table);
+        // Without a key the record cannot be found again; it stays as read.
+        if (keys.empty()) continue;
+        std::string names, where;
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            names += (k ? ", " : "") + QuoteIdentifier(origins_[cols[k]].Column);
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            where += (k ? " AND " : "") + QuoteIdentifier(origins_[keys[k]].Column) + " IS ?";
+        Statement st(db, "SELECT " + names + " FROM " + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1");
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            BindCell(st.Get(), static_cast<int>(k + 1), record.Values[keys[k]]);
+        if (!st.Step()) return false;
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            fresh[cols[k]] = ColumnCell(st.Get(), static_cast<int>(k));
+            read[cols[k]] = true;
+        }
+    }
+    std::vector<TCellView> views(origins_.size());
+    for (std::size_t i = 0; i < views.size(); ++i) views[i] = read[i] ? CellView(fresh[i]) : record.Values[i];
+    record.Values.Assign(views);
+    return true;
 }
 
 void TCustomADODataSet::InternalDelete(const TDataRecord& record) {

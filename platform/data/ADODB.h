@@ -142,6 +142,7 @@ protected:
     void InternalOpen(std::vector<TFieldDef>& defs, std::vector<TDataRecord>& rows) override;
     void InternalPost(const TDataRecord* original, TDataRecord& edited) override;
     void InternalDelete(const TDataRecord& record) override;
+    bool InternalRefetch(TDataRecord& record) override;
 
 private:
     friend class TADOConnection;
@@ -158,6 +159,11 @@ private:
     // names the field as the page shows it, the database's words go to the
     // error's detail.
     [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited) const;
+    // Raises why an update of the table's changed columns found no record:
+    // deleted, or changed by someone else (naming the fields and what they
+    // hold now).
+    [[noreturn]] void RaiseUpdateMissed(sqlite3* db, const std::string& table, const std::vector<std::size_t>& cols,
+                                        const TDataRecord& original) const;
 
     TADOConnection* connection_ = nullptr;
     TCursorType cursorType_ = ctStatic;

@@ -615,28 +615,49 @@ void TField::Store(const TCellValue& v) {
     if (dataSet_->state_ != dsEdit && dataSet_->state_ != dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     if (ReadOnly() || column_ < 0) throw EDatabaseError("Field '" + fieldName_ + "' cannot be modified");
+    std::erase(dataSet_->refused_, this);
     TRecordValues& values = dataSet_->editBuf_.Values;
     if (SameCell(values[column_], CellView(v))) return;
     values.Set(column_, v);
     dataSet_->FieldChanged(*this);
 }
 
-void TField::SetAsString(std::string_view v) { Store(FromText(dataType_, v)); }
+template <class Make>
+void TField::StoreConverted(const Make& make) {
+    TCellValue v;
+    try {
+        v = make();
+    } catch (const EConvertError&) {
+        if (dataSet_) dataSet_->RefuseField(*this);
+        throw;
+    }
+    Store(v);
+}
+
+void TField::SetAsString(std::string_view v) {
+    StoreConverted([&] { return FromText(dataType_, v); });
+}
 void TField::SetAsLargeInt(std::int64_t v) { Store(FromInt(dataType_, v)); }
-void TField::SetAsFloat(double v) { Store(FromFloat(dataType_, v)); }
-void TField::SetAsDateTime(TDateTime v) { Store(FromFloat(dataType_, v)); }
+void TField::SetAsFloat(double v) {
+    StoreConverted([&] { return FromFloat(dataType_, v); });
+}
+void TField::SetAsDateTime(TDateTime v) {
+    StoreConverted([&] { return FromFloat(dataType_, v); });
+}
 void TField::SetAsBoolean(bool v) {
     if (dataType_ == ftString || dataType_ == ftMemo)
         Store(std::string(v ? "True" : "False"));
     else
         Store(FromInt(dataType_, v ? 1 : 0));
 }
-void TField::SetAsVariant(const Variant& v) { Store(FromVariant(dataType_, v)); }
+void TField::SetAsVariant(const Variant& v) {
+    StoreConverted([&] { return FromVariant(dataType_, v); });
+}
 void TField::SetBlobBytes(std::string bytes) {
     if (dataType_ == ftBlob || dataType_ == ftGraphic)
         Store(TBlobData{std::move(bytes)});
     else
-        Store(FromText(dataType_, bytes));
+        StoreConverted([&] { return FromText(dataType_, bytes); });
 }
 void TField::Clear() { Store(kNull); }
 
@@ -701,6 +722,7 @@ void TDataSet::DoClose() {
     if (BeforeClose) BeforeClose(*this);
     editBuf_ = {};
     modified_ = false;
+    refused_.clear();
     InternalClose();
     rows_.clear();
     defs_.clear();
@@ -1005,15 +1027,30 @@ Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValue, st
     return Null();
 }
 
-void TDataSet::Edit() {
+void TDataSet::Edit() { BeginEdit(true); }
+
+void TDataSet::BeginEdit(bool reread) {
     CheckActive();
     if (state_ == dsEdit || state_ == dsInsert) return;
     if (rows_.empty()) return Insert();
     CheckCanModify();
+    if (reread) Refetch();
     editBuf_ = rows_[cur_];
     modified_ = false;
+    refused_.clear();
     SetState(dsEdit);
     DataEvent(deRecordChange);
+}
+
+void TDataSet::Refetch() {
+    // A record the storage no longer holds stays as read: its post says so.
+    TDataRecord current = rows_[cur_];
+    if (InternalRefetch(current)) rows_[cur_].Values = std::move(current.Values);
+}
+
+void TDataSet::RefuseField(const TField& field) {
+    if (field.dataSet_ != this || (state_ != dsEdit && state_ != dsInsert)) return;
+    if (std::find(refused_.begin(), refused_.end(), &field) == refused_.end()) refused_.push_back(&field);
 }
 
 void TDataSet::BeginInsert(std::size_t position) {
@@ -1021,6 +1058,7 @@ void TDataSet::BeginInsert(std::size_t position) {
     editBuf_.Id = 0;
     insertPos_ = position;
     modified_ = false;
+    refused_.clear();
     SetState(dsInsert);
     if (OnNewRecord) OnNewRecord(*this);
     DataEvent(deDataSetChange);
@@ -1044,6 +1082,12 @@ void TDataSet::Post() {
     CheckActive();
     CheckEditing();
     DataEvent(deUpdateRecord);
+    if (!refused_.empty()) {
+        std::string names;
+        for (const TField* f : refused_) names += (names.empty() ? "" : ", ") + f->DisplayLabel();
+        throw EDatabaseError("The record is not saved until " + names + " holds a value " +
+                             (refused_.size() == 1 ? "it accepts." : "they accept."));
+    }
     for (const auto& f : fields_)
         if (f->required_ && f->kind_ == fkData && f->IsNull())
             throw EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
@@ -1056,7 +1100,16 @@ void TDataSet::Post() {
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(rec));
         cur_ = static_cast<int>(pos);
     } else {
-        if (modified_) InternalPost(&rows_[cur_], rec);
+        if (modified_) {
+            try {
+                InternalPost(&rows_[cur_], rec);
+            } catch (const EUpdateConflict&) {
+                // Nothing was written: the record shows what is stored now.
+                Refetch();
+                Cancel();
+                throw;
+            }
+        }
         rec.Id = rows_[cur_].Id;
         rows_[cur_] = std::move(rec);
     }
@@ -1072,6 +1125,7 @@ void TDataSet::Cancel() {
     if (state_ != dsEdit && state_ != dsInsert) return;
     editBuf_ = {};
     modified_ = false;
+    refused_.clear();
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
     if (AfterCancel) AfterCancel(*this);
@@ -1082,6 +1136,7 @@ void TDataSet::DropRecords() {
     const bool editing = state_ == dsEdit || state_ == dsInsert;
     editBuf_ = {};
     modified_ = false;
+    refused_.clear();
     rows_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
@@ -1154,7 +1209,9 @@ void TDataSource::SetEnabled(bool v) {
 }
 
 void TDataSource::Edit() {
-    if (autoEdit_ && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
+    // A control writes what the user typed over the record as it was shown;
+    // the update checks against those values.
+    if (autoEdit_ && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->BeginEdit(false);
 }
 
 void TDataSource::Notify(TDataEvent event, std::intptr_t info) {

@@ -19,6 +19,9 @@
 namespace qor {
 
 QOR_DECLARE_EXCEPTION(EDatabaseError, Exception);
+// An update found a column it changes no longer holding the value it was
+// read with: someone else saved the record since. Nothing was written.
+QOR_DECLARE_EXCEPTION(EUpdateConflict, EDatabaseError);
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -236,6 +239,10 @@ private:
     template <class Read>
     auto ReadValue(const Read& read) const;
     void Store(const TCellValue& v);
+    // Stores what make converts; a value that does not convert marks the
+    // field refused in the record being edited.
+    template <class Make>
+    void StoreConverted(const Make& make);
     [[noreturn]] void CannotConvert(std::string_view what) const;
 
     TDataSet* dataSet_ = nullptr;
@@ -331,12 +338,16 @@ public:
     // when none matches.
     Variant Lookup(std::string_view keyFields, const Variant& keyValue, std::string_view resultField) const;
 
-    // Editing.
+    // Editing. Edit starts from the record as it is stored now (a change
+    // saved since it was read is taken in and shown).
     void Edit();
     void Insert();
     void Append();
     // Writes the record to the storage. A failure raises EDatabaseError and
-    // leaves the record in edit or insert state with its values.
+    // leaves the record in edit or insert state with its values; an update
+    // that meets a change saved by someone else since the record was read
+    // (EUpdateConflict) ends the edit instead, the record showing what is
+    // stored now. A record holding a refused field is not written.
     void Post();
     void Cancel();
     void Delete();
@@ -346,6 +357,12 @@ public:
     // one (during teardown, cancels either).
     void CheckBrowseMode();
     bool Modified() const { return modified_; }
+    // A control that could not take what the user typed for a field of the
+    // record in edit or insert marks it (a text that does not convert marks
+    // its field itself): the record is not written until the field takes a
+    // value or the edit ends.
+    void RefuseField(const TField& field);
+    bool HasRefusedFields() const { return !refused_.empty(); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     virtual bool CanModify() const { return !readOnly_; }
@@ -367,6 +384,12 @@ protected:
     virtual void InternalClose() {}
     virtual void InternalPost(const TDataRecord* original, TDataRecord& edited) = 0;
     virtual void InternalDelete(const TDataRecord& record) = 0;
+    // Reads the stored values of the record again into it; false when the
+    // storage no longer holds it. By default the record stays as read.
+    virtual bool InternalRefetch(TDataRecord& record) {
+        (void)record;
+        return true;
+    }
 
     // Forgets the records read, without a word to the storage; a pending
     // edit or insert is cancelled.
@@ -390,7 +413,12 @@ private:
     void FieldChanged(TField& field);
     void Scrolled(int oldCur);
     void SetState(TDataSetState s);
+    // Edit; reread takes in what is stored now, else the record stays as it
+    // was shown (a control writing what the user typed over it).
+    void BeginEdit(bool reread);
     void BeginInsert(std::size_t position);
+    // The record in the cursor takes the stored values.
+    void Refetch();
     bool MatchRecord(const TDataRecord& rec, const std::vector<TField*>& keys, const Variant& value,
                      bool caseInsensitive) const;
     std::vector<TField*> KeyList(std::string_view keyFields) const;
@@ -408,6 +436,7 @@ private:
     TDataRecord editBuf_;
     std::size_t insertPos_ = 0;
     bool modified_ = false;
+    std::vector<const TField*> refused_;
     bool readOnly_ = false;
     int disableCount_ = 0;
     bool eventWhileDisabled_ = false;

@@ -307,7 +307,11 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
         std::string().swap(reply.body);
         if (isSubmit && attempt == 0) {
             // The alert shows on the page the redirect leads to, after what
-            // the request noted before it failed (refused values).
+            // the request noted before it failed (refused values, and the
+            // notes controls queued for the page, as a grid's refused cells).
+            const TIWCallBackResponse& scripts = app.CallBackResponse();
+            for (std::size_t i = 0; i < scripts.ScriptCount(); ++i)
+                app.PendingPageNotes().scripts.emplace_back(scripts.Script(i));
             std::string& alert = app.PendingPageNotes().alert;
             if (!alert.empty()) alert += '\n';
             alert += message;

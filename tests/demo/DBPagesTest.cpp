@@ -560,16 +560,24 @@ TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField
     ASSERT_NE(f, nullptr);
     constexpr const char* kGrid = "QORDBADVWEBGRID1";
     const std::string no = f->QorDBAdvEdit1->Text();
+    const std::string length = "select [Length (cm)] from biolife where [Species No] = " + no;
+    const std::string before = Db(length);
     app.Submit(kNavigator, "Edit");
     ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
     // Columns: 3 Length (cm), 4 Common_Name, 5 Species No (an integer key).
     auto state = [&](const std::string& length, const std::string& species) {
         return "000000000000000|R0|0^0|x||||" + length + "|Name|" + species + "|||";
     };
+    // The refused field keeps the whole record from being written, the
+    // length typed beside it too; it stays in edit for the user to mend.
     std::string page = app.Submit(kNavigator, "Post", {{kGrid, state("12", "99x1")}});
     EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: \\'99x1\\' is not a valid integer value");
+    EXPECT_THAT(page, ::testing::HasSubstr("The record is not saved until Species No holds a value it accepts."));
     EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 99"), "0");
-    EXPECT_EQ(Db("select [Length (cm)] from biolife where [Species No] = " + no), "12.0");
+    EXPECT_EQ(Db(length), before);
+    EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
+    app.Submit(kNavigator, "Post", {{kGrid, state("12", no)}});
+    EXPECT_EQ(Db(length), "12.0");
     // A new record without a name: the database's refusal names the field.
     app.Submit(kNavigator, "Insert");
     ASSERT_EQ(f->ADOQuery1.State(), dsInsert);

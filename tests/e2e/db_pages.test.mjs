@@ -223,6 +223,74 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(b.dialogs.length, 1);
   });
 
+  await t.test('DB Grid: an Insert whose Species No is refused is not written; it stays in insert for correction', async () => {
+    const page = await session('DBGrid');
+    const count = () => sqlite(db, 'select count(*) from biolife');
+    const before = count();
+    await nav(page, 'Insert');
+    await fill(page, '#G0D0C3', '77');
+    await fill(page, '#G0D0C4', 'Spotted newcomer');
+    await fill(page, '#G0D0C5', '99x1');
+    await fill(page, '#QORDBADVEDIT2', 'Novus maculatus');
+    await nav(page, 'Post');
+    assert.equal(page.dialogs[0], 'Are you sure you want to update this record?');
+    // Why, and that nothing was written.
+    assert.deepEqual(page.dialogs.slice(1).sort(), [
+      "Species No, row 1: '99x1' is not a valid integer value",
+      'The record is not saved until Species No holds a value it accepts.',
+    ]);
+    assert.equal(count(), before);
+    // Still in insert, with what was typed, for the user to mend.
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
+    assert.equal(num(await value(page, '#G0D0C3')), '77');
+    assert.equal(await value(page, '#G0D0C4'), 'Spotted newcomer');
+    assert.equal(await value(page, '#QORDBADVEDIT2'), 'Novus maculatus');
+    await fill(page, '#G0D0C5', '9901');
+    await nav(page, 'Post');
+    assert.equal(count(), String(Number(before) + 1));
+    assert.equal(sqlite(db, 'select [Length (cm)], Common_Name, [Species Name] from biolife where [Species No] = 9901'),
+      '77.0|Spotted newcomer|Novus maculatus');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+  });
+
+  await t.test('DB Grid: a length another session saved since it was shown is kept; the second is told and shown it; other fields merge', async () => {
+    const a = await session('DBGrid');
+    const b = await session('DBGrid');
+    const no = await value(a, '#QORDBADVEDIT1');
+    assert.equal(await value(b, '#QORDBADVEDIT1'), no);
+    const stored = () => sqlite(db, `select [Length (cm)], Common_Name from biolife where [Species No] = ${no}`);
+    const name = stored().split('|')[1];
+    // Both edit the record as it is; a posts first.
+    await nav(a, 'Edit');
+    await nav(b, 'Edit');
+    await fill(a, '#G0D0C3', '182');
+    await nav(a, 'Post');
+    await fill(b, '#G0D0C3', '190');
+    await nav(b, 'Post');
+    assert.equal(stored(), `182.0|${name}`);
+    assert.deepEqual(a.dialogs, ['Are you sure you want to update this record?']);
+    assert.deepEqual(b.dialogs, ['Are you sure you want to update this record?',
+      'The record was changed by someone else since it was shown: Length (cm) is now 182. ' +
+      'Nothing was saved; the record shows its current values.']);
+    assert.equal(await cellText(b, 'G0D0C3'), '182');
+    assert.equal(await attribute(b, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+    // Changes to different fields of the record both stay, and each page
+    // shows the other's.
+    await nav(a, 'Edit');
+    await nav(b, 'Edit');
+    await fill(a, '#G0D0C3', '183');
+    await nav(a, 'Post');
+    await fill(b, '#G0D0C4', 'Merged name');
+    await nav(b, 'Post');
+    assert.equal(stored(), '183.0|Merged name');
+    assert.equal(b.dialogs.length, 3, b.dialogs.join(' / '));
+    assert.equal(await cellText(b, 'G0D0C3'), '183');
+    // Edit reads the record again: a sees b's name in its editor.
+    await nav(a, 'Edit');
+    assert.equal(await value(a, '#G0D0C4'), 'Merged name');
+    await nav(a, 'Cancel');
+  });
+
   await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {
     const page = await session('DynGrid');
     const first = lines(sqlite(db, 'select Description from parts order by rowid'));

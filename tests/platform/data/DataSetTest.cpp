@@ -499,6 +499,126 @@ TEST_F(DataSetTest, AnEditOfARecordChangedByAnotherSessionIsRefused) {
     query.Cancel();
 }
 
+// Two sessions on one record: an update whose changed columns no longer
+// hold what it read changes nothing and says what the record holds now;
+// changes to other columns merge; Edit starts from what is stored.
+TEST_F(DataSetTest, AnUpdateNeverOverwritesAChangeSavedSinceItWasRead) {
+    const std::string stored =
+        "select printf('%g|%s', \\\"Length (cm)\\\", Common_Name) from biolife where \\\"Species No\\\" = ";
+    struct Case {
+        const char* name;
+        const char* otherSets;  // what the other session saved, after this one read
+        void (*edit)(TDataSet&, TDataSource&);
+        const char* mine;  // the field this session changes, and to what
+        const char* mineValue;
+        bool conflict;
+        const char* storedAfter;  // Length|Common_Name
+        const char* shownLength;  // what this session shows afterwards
+    };
+    auto edit = [](TDataSet& ds, TDataSource&) { ds.Edit(); };
+    auto typed = [](TDataSet&, TDataSource& source) { source.Edit(); };
+    const Case cases[] = {
+        // Edited before the other's save: the same column is refused.
+        {"same field, edit begun before", "\"Length (cm)\" = 182", nullptr, "Length (cm)", "190", true, "182|Fish",
+         "182"},
+        // Another column of the record merges, and the record shows both.
+        {"other field", "\"Length (cm)\" = 182", nullptr, "Common_Name", "Eel", false, "182|Eel", "182"},
+        // A value changed and changed back still holds what was read.
+        {"changed back", "\"Length (cm)\" = 180", nullptr, "Length (cm)", "190", false, "190|Fish", "190"},
+        // Edit afterwards reads the saved change first: the user saw it.
+        {"edit begun after", "\"Length (cm)\" = 182", edit, "Length (cm)", "190", false, "190|Fish", "190"},
+        // A control writing what the user typed over the record as shown.
+        {"typed over what was shown", "\"Length (cm)\" = 182", typed, "Length (cm)", "190", true, "182|Fish", "182"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.Execute("UPDATE biolife SET \"Length (cm)\" = 180, Common_Name = 'Fish' WHERE \"Species No\" = 2002");
+        TADOQuery mine;
+        TDataSource source;
+        source.SetDataSet(&mine);
+        OpenQuery(mine, "select * from biolife where \"Species No\" = 2002", conn);
+        ASSERT_EQ(mine.FieldByName("Length (cm)").AsString(), "180");
+        if (!c.edit) mine.Edit();
+        TADOConnection otherConn;
+        Connect(otherConn);
+        otherConn.Execute(std::string("UPDATE biolife SET ") + c.otherSets + " WHERE \"Species No\" = 2002");
+        if (c.edit) c.edit(mine, source);
+        mine.FieldByName(c.mine).SetAsString(c.mineValue);
+        if (c.conflict) {
+            try {
+                mine.Post();
+                ADD_FAILURE() << "no conflict";
+            } catch (const EUpdateConflict& e) {
+                EXPECT_EQ(e.Message(),
+                          "The record was changed by someone else since it was shown: Length (cm) is now 182. "
+                          "Nothing was saved; the record shows its current values.");
+            }
+        } else {
+            EXPECT_NO_THROW(mine.Post());
+        }
+        EXPECT_EQ(mine.State(), dsBrowse);
+        EXPECT_EQ(Sqlite3(DemosFile(), stored + "2002"), c.storedAfter);
+        EXPECT_EQ(mine.FieldByName("Length (cm)").AsString(), c.shownLength);
+    }
+}
+
+// A field that could not take what the user typed keeps its record from
+// being written, whoever posts it, until it takes a value or the edit ends.
+TEST_F(DataSetTest, ARecordHoldingARefusedFieldIsNotWritten) {
+    OpenQuery(query, "select * from biolife", conn);
+    const std::string count = Sqlite3(DemosFile(), "select count(*) from biolife");
+    struct Case {
+        const char* name;
+        void (*refuse)(TDataSet&);
+        void (*mend)(TDataSet&);  // null: the edit is cancelled
+        bool written;
+    };
+    const Case cases[] = {
+        {"text that is no number, then a number",
+         [](TDataSet& ds) { EXPECT_THROW(ds.FieldByName("Species No").SetAsString("99x1"), EConvertError); },
+         [](TDataSet& ds) { ds.FieldByName("Species No").SetAsString("99001"); }, true},
+        {"marked by a control, then emptied", [](TDataSet& ds) { ds.RefuseField(ds.FieldByName("Species No")); },
+         [](TDataSet& ds) { ds.FieldByName("Species No").Clear(); }, true},
+        {"cancelled", [](TDataSet& ds) { ds.RefuseField(ds.FieldByName("Species No")); }, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.Insert();
+        query.FieldByName("Species Name").SetAsString("Novus piscis");
+        c.refuse(query);
+        EXPECT_TRUE(query.HasRefusedFields());
+        try {
+            query.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "The record is not saved until Species No holds a value it accepts.");
+        }
+        EXPECT_EQ(query.State(), dsInsert);
+        EXPECT_EQ(query.FieldByName("Species Name").AsString(), "Novus piscis");
+        EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"), count);
+        if (c.mend) {
+            c.mend(query);
+            EXPECT_FALSE(query.HasRefusedFields());
+            query.Post();
+        } else {
+            query.Cancel();
+            EXPECT_FALSE(query.HasRefusedFields());
+        }
+        EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where \\\"Species Name\\\" = 'Novus piscis'"),
+                  c.written ? "1" : "0");
+        conn.Execute("DELETE FROM biolife WHERE \"Species Name\" = 'Novus piscis'");
+        query.Close();
+        query.Open();
+    }
+    // Starting another edit forgets an earlier refusal.
+    query.Edit();
+    query.RefuseField(query.FieldByName("Notes"));
+    query.Cancel();
+    query.Edit();
+    EXPECT_FALSE(query.HasRefusedFields());
+    query.Cancel();
+}
+
 TEST_F(DataSetTest, DataLinksHearScrollsRecordChangesAndState) {
     OpenQuery(query, "select * from employee", conn);
     TDataSource source;
