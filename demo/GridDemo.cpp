@@ -31,10 +31,11 @@ void DisableColumnHeaderClicks(TQorCustomWebGrid& Grid) {
 }
 
 void RefuseEmptyValue(TQorCustomWebGrid& Grid, int Column) {
-    Grid.OnPostValidate = [Column](TQorCustomWebGrid&, TStringList& PostData, bool& Allow) {
+    Grid.OnPostValidate = [Column](TQorCustomWebGrid& G, TStringList& PostData, bool& Allow) {
         if (Column < PostData.Count() && PostData[Column].empty()) {
             Allow = false;
-            throw Exception("no empty value allowed");
+            // Named like every other refusal of a cell: column and row.
+            throw Exception(G.CellName(Column, G.RowOffset() + G.GetActiveRowInPage()) + ": no empty value allowed");
         }
     };
 }

@@ -18,8 +18,8 @@ void ApplyDemoGridSettings(TQorCustomWebGrid& Grid);
 // No header clicks on any column (pages enable the ones they sort on).
 void DisableColumnHeaderClicks(TQorCustomWebGrid& Grid);
 // The server's half of a page's client check: a post whose value in the
-// column is empty is refused with "no empty value allowed", and the row
-// stays in edit.
+// column is empty is refused with "no empty value allowed" after the cell's
+// column title and row, and the row stays in edit.
 void RefuseEmptyValue(TQorCustomWebGrid& Grid, int Column);
 
 enum class TDemoPicture { CheckOn, CheckOff, First, Prev, Next, Last };

@@ -133,6 +133,19 @@ TCellValueRules TQorCustomWebGrid::CellValueRules(int ACol, int APageRow) {
                 rules.Kind = TCellValueKind::Number;
                 break;
             case deText:
+                // A text editor whose footer sums, averages or bounds the
+                // column holds numbers all the same: text would be counted
+                // as its leading digits.
+                switch (FColumns->Items(ACol)->FooterType()) {
+                    case ftDynSum:
+                    case ftDynAvg:
+                    case ftDynMin:
+                    case ftDynMax:
+                        rules.Kind = TCellValueKind::Number;
+                        break;
+                    default:
+                        break;
+                }
                 break;
         }
         return rules;

@@ -379,7 +379,10 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
                  "  else {\r    CS" +
                  sc + " = 0;\r    C" + sc + " = 0;\r  }\r";
             s += "  if (! isCheckBox){\r    if ((CS" + sc + " == \"-\") || (CS" + sc + " == \"\") || (CS" + sc +
-                 " == \"&nbsp;\")) C" + sc + " = 0; else C" + sc + " = 1*CS" + sc + "; \r  }\r}\r";
+                 " == \"&nbsp;\")) C" + sc + " = 0; else C" + sc + " = 1*CS" + sc + "; \r  }\r";
+            // A value the cell refuses counts for nothing in the row's formulas.
+            s += "  if ((el.value !== undefined) && GACheckValue(" + N + "Obj," + sc + ",el.value)) C" + sc +
+                 " = 0;\r}\r";
         }
         for (int c = 0; c < n; ++c) {
             const TQorWebGridColumn& col = *FColumns->Items(c);

@@ -444,6 +444,13 @@ function GAHasEditor(obj, c) { return obj.coledit[c] && obj.coledit[c] !== 'None
 
 function GAIsDyn(type) { return /^Dyn/.test(String(type)); }
 
+// The field that holds an editor's value: the editor itself, or the input
+// inside a date picker's or spin editor's box.
+function GAFieldIn(ed) {
+  if (!ed || /^(INPUT|SELECT|TEXTAREA)$/.test(ed.tagName)) return ed;
+  return ed.getElementsByTagName('input')[0] || ed;
+}
+
 function GAEdit(obj, r, iwclname, doajax) {
   var inp = GAInput(obj);
   obj.origval = inp ? inp.value : '';
@@ -463,7 +470,7 @@ function GAEdit(obj, r, iwclname, doajax) {
     if (ed) {
       if (obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
       else if (obj.coledit[c] === 'Popup') ed.innerHTML = cv ? cv.innerHTML : '';
-      else ed.value = text;
+      else GAFieldIn(ed).value = text;
     }
     GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), true);
     GAShow(GElem(obj.fids + 'D' + r + 'C' + c), false);
@@ -523,7 +530,11 @@ function GACancel(obj, r) {
   for (var c = 0; c < obj.ccount; c++) {
     if (!GAHasEditor(obj, c)) continue;
     GAShow(GElem(obj.fids + 'D' + r + 'C' + c), true);
-    GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), false);
+    var he = GElem('HE' + obj.fids + 'R' + r + 'C' + c);
+    GAShow(he, false);
+    // The row's refused values are gone with its edit, and so are their notes.
+    var marked = he ? he.querySelectorAll('[aria-invalid="true"]') : [];
+    for (var k = 0; k < marked.length; k++) GAMark(obj, marked[k], '', '');
   }
   GASetDB(obj, r);
 }
@@ -905,14 +916,17 @@ function editclick(obj, c, r, ch, iwclname) {
   if (!ctl) { obj.seledit = ''; return false; }
   var text = obj.origval;
   if (ctl.tagName === 'SELECT') {
-    if (ctl.selectedIndex <= 0) {
-      for (var k = 0; k < ctl.options.length; k++) if (ctl.options[k].text === text) ctl.selectedIndex = k;
-    }
+    // A cell holding none of the choices opens with none chosen, not the
+    // first one.
+    var pick = -1;
+    for (var k = 0; k < ctl.options.length; k++) if (ctl.options[k].text === text) pick = k;
+    ctl.selectedIndex = pick;
   } else if (ctl.type === 'checkbox') {
     ctl.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
   } else {
     ctl.value = (ch !== -1) ? '' : text;
   }
+  obj.origedit = GAEditorValue(ctl);
   ctl.focus();
   if (obj.onasyncedit && iwclname) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
   return false;
@@ -925,19 +939,24 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   c = obj.editcol;
   r = obj.editrow;
   var value = GAEditorValue(ctrl);
-  GAEditDone(obj, ctrl, c, r, value);
-  if (!obj.seledit) return;
-  if (obj.onasynceditdone)
-    GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
-  GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
+  // An editor left as it opened changes nothing: the cell keeps its value
+  // (clicking or tabbing through stores nothing).
+  var unchanged = value === obj.origedit;
+  if (!unchanged) {
+    GAEditDone(obj, ctrl, c, r, value);
+    if (!obj.seledit) return;
+    if (obj.onasynceditdone)
+      GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
+    GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
+  }
   var cell = GElem(obj.seledit);
   obj.seledit = '';
   if (cell) {
     // Typed text: shown as text, never as markup.
-    GASetText(cell, value);
+    GASetText(cell, unchanged ? obj.origval || '' : value);
     if (obj.coltype[c] === 'Scroll') cell.style.overflow = 'auto';
     else if (obj.coltype[c] === 'NoWrap') cell.style.overflow = 'hidden';
-    GALeaveCheck(obj, c, r, value, cell);
+    if (!unchanged) GALeaveCheck(obj, c, r, value, cell);
   }
   if (!obj.gakeepfocus) GAFocusGrid(obj);
   if (evt && evt.stopPropagation) evt.stopPropagation();
@@ -1315,6 +1334,8 @@ function GAAggregate(obj, c, kind, editors) {
   var sum = 0, m = null;
   for (var r = 0; r < obj.rowsonpage; r++) {
     var el = editors ? GAEditorOf(obj, c, r) : GElem(obj.fids + 'D' + r + 'C' + c);
+    // A value the cell refuses counts for nothing, as it is never stored.
+    if (editors && el && GACheckValue(obj, c, el.value)) continue;
     var n = GANumber(obj, el);
     if (n === null) continue;
     sum += n;
@@ -1463,6 +1484,15 @@ function GACellName(obj, c, r) {
   return title + ', row ' + (parseInt(obj.rowoffset, 10) + r + 1);
 }
 
+// Whether digits (with an optional minus) fit the server's 64-bit whole
+// numbers; compared as text, since a script number loses digits there.
+function GAWholeInRange(text) {
+  var neg = text.charAt(0) === '-';
+  var digits = (neg ? text.substring(1) : text).replace(/^0+(?=[0-9])/, '');
+  var max = neg ? '9223372036854775808' : '9223372036854775807';
+  return digits.length < max.length || (digits.length === max.length && digits <= max);
+}
+
 // Why the cell of column c cannot take text; '' when it can. The rules of
 // the server's check of posted values (IWWebGridValueCheck).
 function GACheckValue(obj, c, text) {
@@ -1471,7 +1501,7 @@ function GACheckValue(obj, c, text) {
   if (!kind || text === '') return '';
   var quoted = "'" + (text.length > 40 ? text.substring(0, 40) + '...' : text) + "'";
   if (kind === 'int' || kind === 'uint') {
-    if ((kind === 'int' ? /^-?[0-9]+$/ : /^[0-9]+$/).test(text)) return '';
+    if ((kind === 'int' ? /^-?[0-9]+$/ : /^[0-9]+$/).test(text) && GAWholeInRange(text)) return '';
     return quoted + ' is not a valid ' + (kind === 'int' ? 'integer value' : 'unsigned integer value');
   }
   if (kind === 'num' || kind === 'unum') {

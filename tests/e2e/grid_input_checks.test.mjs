@@ -122,7 +122,9 @@ browserTest('grid input checks', async (t, browser) => {
       document.querySelector(p).click();
     }, post));
     assert.ok(page.dialogs.length > 1);
-    assert.ok(page.dialogs.every((d) => d === 'no empty value allowed'), page.dialogs.join(' / '));
+    // The page's own check, then the server's, which names the cell.
+    assert.deepEqual([...new Set(page.dialogs)],
+      ['no empty value allowed', 'Personal details, row 1: no empty value allowed'], page.dialogs.join(' / '));
     assert.notEqual(await page.$('input#G0D0C4'), null);
     await fill(page, '#G0D0C4', 'Zed');
     await press(page, 'Cancel');
@@ -231,7 +233,7 @@ browserTest('grid input checks', async (t, browser) => {
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
     // The server still refuses the row while the name is empty.
     await press(page, 'Post');
-    assert.deepEqual(page.dialogs, ['no empty value allowed', 'no empty value allowed']);
+    assert.deepEqual(page.dialogs, ['no empty value allowed', 'Last name, row 1: no empty value allowed']);
     await typeKeys(page, 'G0D0C4', 'Lund');
     await press(page, 'Post');
     assert.equal(await cellText(page, 0, 4), 'Lund');
@@ -269,6 +271,89 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(sqlite(db, 'select count(*) from biolife where [Species No] in (99, 991)'), '0');
     assert.equal(sqlite(db, `select count(*) from biolife where [Species No] = ${no}`), '1');
     assert.equal(await valueOf(page, '#QORDBADVEDIT1'), no);
+  });
+
+  await t.test('Grid Direct Edit: clicking and tabbing through empty cells, a list among them, stores nothing', async () => {
+    const page = await session('GridDirectEdit');
+    const combos = () => page.evaluate(() => [0, 1, 2].map((r) => document.getElementById(`G0D${r}C3`).innerText.trim()));
+    // The list of an empty cell opens with no choice made.
+    await page.click('#G0D0C3');
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.selectedIndex]),
+      ['LG0C3', -1]);
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), 'LG0C4');
+    await page.keyboard.press('Escape');
+    await page.click('#G0D1C3');
+    await page.click('#G0D2C1');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await combos(), ['', '', '']);
+    // The server is sent nothing for them: the row's values are all empty.
+    await press(page, 'Values');
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['', '', '', '', '', '', '']);
+    // A choice made is stored.
+    await page.click('#G0D0C3');
+    await page.select('#LG0C3', 'Option 2');
+    assert.deepEqual(await combos(), ['Option 2', '', '']);
+    await press(page, 'Values');
+    assert.equal((await listItems(page, 'IWLISTBOX1'))[2], 'Option 2');
+    assert.deepEqual(page.dialogs, []);
+  });
+
+  await t.test('GridsInGrid: a detail quantity of 3x is marked on leaving, not counted, and refused by name at Post', async () => {
+    const page = await session('GridsInGrid');
+    await typeKeys(page, 'G1D0C3', '3x');
+    await page.keyboard.press('Tab');
+    await typeKeys(page, 'G1D1C3', '2');
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G1D0C3'), "Quantity, row 1: '3x' is not a valid number");
+    assert.equal(await marked(page, 'G1D1C3'), null);
+    assert.equal(await page.evaluate(() => document.getElementById('G1F3').innerText.trim()), '2');
+    await press(page, 'Post');
+    await dialogsShown(page, 1);
+    assert.deepEqual(page.dialogs, ["Quantity, row 1: '3x' is not a valid number"]);
+    assert.equal(await valueOf(page, '#G1D0C3'), '');
+    assert.equal(await valueOf(page, '#G1D1C3'), '2');
+    await press(page, 'Detail 1');
+    assert.deepEqual((await listItems(page, 'IWLISTBOX1')).slice(0, 2), ['Audi:', 'BMW:2']);
+    assert.equal(page.dialogs.length, 1);
+  });
+
+  await t.test('Dynamic Grid: a quantity past the largest whole number is refused on leaving and leaves the footers as they were', async () => {
+    const page = await session('DynGrid');
+    const footers = () => page.evaluate(() => [3, 4, 5].map((c) => document.getElementById(`G0F${c}`).innerText.trim()));
+    await typeKeys(page, 'G0D3C3', '2');
+    await page.keyboard.press('Tab');
+    const before = await footers();
+    assert.equal(before[0], '# =2');
+    await typeKeys(page, 'G0D1C3', '99999999999999999999');
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G0D1C3'),
+      "Quantity, row 2: '99999999999999999999' is not a valid unsigned integer value");
+    assert.deepEqual(await footers(), before);
+    assert.deepEqual(page.dialogs, []);
+  });
+
+  await t.test('Grid Async: the row editor shows the row\'s date; a refused date\'s note goes with its cancelled row', async () => {
+    const page = await session('GridAsync');
+    await page.click('input[value="Presets"]');
+    await page.waitForFunction(() => document.getElementById('G0D0C6')?.innerText.trim() === '14/11/2007');
+    await page.click('#G0DBE0');
+    const date = await dateEditor(page, 'G0AER0C6');
+    await page.waitForFunction((i) => document.getElementById(i).offsetParent !== null, {}, date);
+    assert.equal(await valueOf(page, `#${date}`), '14/11/2007');
+    await typeKeys(page, date, '31/02/2019');
+    await page.keyboard.press('Tab');
+    const note = () => page.evaluate(() => {
+      const n = document.getElementById('QORADVWEBGRID1_NOTE');
+      return n && n.style.display !== 'none' ? n.innerText : null;
+    });
+    assert.equal(await note(), "Date, row 1: '31/02/2019' is not a valid date");
+    await page.click('#G0DBC0');
+    await page.waitForFunction(() => !IWCallbackPending());
+    assert.equal(await note(), null);
+    assert.equal(await marked(page, date), null);
+    assert.equal(await cellText(page, 0, 6), '14/11/2007');
+    assert.deepEqual(page.dialogs, []);
   });
 
   await t.test('MD Grid: a row posted with text in its numbers, or a duplicate order number, is refused by name; the page goes on', async () => {

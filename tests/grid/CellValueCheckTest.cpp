@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "foundation/Common.h"
 #include "grid/ValueCheck.h"
+#include "tests/testenv/OutsideChecks.h"
 
 namespace qor {
 namespace {
@@ -84,6 +86,45 @@ TEST(CellValueCheck, TheGridsDecimalPointDateOrderAndSpinBoundsApply) {
     const std::string pasted(200, 'z');
     EXPECT_EQ(cellvalue::Refusal(pasted, Rules(TCellValueKind::Integer)),
               "'" + std::string(40, 'z') + "...' is not a valid integer value");
+}
+
+// The browser's check on leaving a cell (the grid's client script, run by
+// node) gives the server's verdict word for word: whole numbers past 64 bits
+// are refused there too, before a footer counts them.
+TEST(CellValueCheck, TheClientScriptGivesTheServersVerdict) {
+    using K = TCellValueKind;
+    struct Case {
+        K kind;
+        const char* text;
+    } cases[] = {
+        {K::Integer, "-12"},
+        {K::Integer, "99x1"},
+        {K::Integer, "9223372036854775807"},
+        {K::Integer, "9223372036854775808"},
+        {K::Integer, "-9223372036854775808"},
+        {K::Integer, "-9223372036854775809"},
+        {K::Integer, "000000000000000000000012"},
+        {K::UnsignedInteger, "99999999999999999999"},
+        {K::UnsignedInteger, "12"},
+        {K::UnsignedInteger, "-5"},
+        {K::Number, "3x"},
+        {K::Number, "-3.25"},
+        {K::Number, "3."},
+        {K::Number, "99999999999999999999"},
+        {K::UnsignedNumber, "-1"},
+        {K::Date, "31/02/2004"},
+        {K::Date, "29/2/2020"},
+    };
+    std::string script = "var window = {}, document = {}, navigator = { appName: '', userAgent: '' };\n" +
+                         LoadResourceText("IW_JS_QVOGRID") + "\nvar out = [];\n";
+    std::string expected;
+    for (const Case& c : cases) {
+        script += "out.push(GACheckValue({ colcheck: ['" + std::string(cellvalue::ClientName(c.kind)) +
+                  "'], decimalpoint: 46, datesep: '/' }, 0, '" + c.text + "'));\n";
+        expected += cellvalue::Refusal(c.text, Rules(c.kind)) + "\n";
+    }
+    script += "process.stdout.write(out.join('\\n') + '\\n');\n";
+    EXPECT_EQ(test::RunNode(script), expected);
 }
 
 TEST(CellValueCheck, ParsedValuesAreTheWholeText) {

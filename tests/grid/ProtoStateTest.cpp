@@ -379,6 +379,36 @@ TEST(ProtoState, ValuesTheirCellsCannotTakeAreRefusedByNameAndTheRestIsTaken) {
     EXPECT_EQ(g.State(), gsEdit);
 }
 
+// A text dynamic editor whose footer sums, averages or bounds its column
+// holds numbers: '3x' would be counted as 3 and kept as typed.
+TEST(ProtoState, ADynamicTextEditorWhoseFooterCountsTheColumnTakesNumbers) {
+    struct Case {
+        TQorFooterType footer;
+        const char* value;
+        const char* refusal;  // "" when taken
+    } cases[] = {
+        {ftDynSum, "3x", "C1, row 2: '3x' is not a valid number"},
+        {ftDynAvg, "3x", "C1, row 2: '3x' is not a valid number"},
+        {ftDynMin, "1e5", "C1, row 2: '1e5' is not a valid number"},
+        {ftDynMax, "x", "C1, row 2: 'x' is not a valid number"},
+        {ftDynSum, "-2.5", ""},
+        {ftDynSum, "", ""},
+        // A footer that only shows text, or a page sum of the cells, leaves
+        // the editor to take text.
+        {ftText, "3x", ""},
+        {ftPageSum, "3x", ""},
+    };
+    for (const Case& c : cases) {
+        StateGrid g(2, 10, 5);
+        g.Columns()[1].SetColumnType(ctDynEdit);
+        g.Columns()[1].SetFooterType(c.footer);
+        g.SetDynEditText(1, 1, "4");
+        g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D1C1^" + c.value);
+        EXPECT_EQ(g.Refusals(), c.refusal) << c.footer << " " << c.value;
+        EXPECT_EQ(g.GetDynEditText(1, 1), *c.refusal ? "4" : c.value) << c.footer << " " << c.value;
+    }
+}
+
 TEST(ProtoState, APageJumpAppliesTheLeftPagesStateBeforeMoving) {
     // The page from row 10 is shown; the jump to page 2 carries its flags,
     // detail states and dynamic edits.
