@@ -739,7 +739,7 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
 
 void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table, const std::vector<std::size_t>& cols,
                                           const TDataRecord& original) const {
-    const std::vector<std::size_t> keys = KeyColumns(table);
+    const std::vector<std::size_t> keys = KeyColumns(db, table);
     std::string names, where;
     for (std::size_t k = 0; k < cols.size(); ++k) names += (k ? ", " : "") + QuoteIdentifier(origins_[cols[k]].Column);
     for (std::size_t k = 0; k < keys.size(); ++k)
@@ -766,14 +766,15 @@ void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table,
 
 bool TCustomADODataSet::InternalRefetch(TDataRecord& record) {
     if (origins_.empty() || record.Values.size() != origins_.size()) return true;
-    sqlite3* db = Db();
+    const TADOConnection::THandleUse use(Conn());
+    sqlite3* db = use.Db();
     std::map<std::string, std::vector<std::size_t>> byTable;
     for (std::size_t i = 0; i < origins_.size(); ++i)
         if (!origins_[i].Table.empty()) byTable[origins_[i].Table].push_back(i);
     std::vector<TCellValue> fresh(origins_.size());
     std::vector<bool> read(origins_.size(), false);
     for (const auto& [table, cols] : byTable) {
-        const std::vector<std::size_t> keys = KeyColumns(table);
+        const std::vector<std::size_t> keys = KeyColumns(db, table);
         // Without a key the record cannot be found again; it stays as read.
         if (keys.empty()) continue;
         std::string names, where;
