@@ -181,8 +181,15 @@ std::string TQorCustomWebGrid::CellValueRefusal(int ACol, int APageRow, const st
 
 std::string TQorCustomWebGrid::ColumnName(int ACol) {
     std::string title;
-    if (ACol >= 0 && ACol < FColumns->Count()) GetColumnTitle(ACol, title);
-    title = Trim(gridrender::PlainText(StripTags(title)));
+    if (ACol >= 0 && ACol < FColumns->Count()) {
+        // Under a heading shared by several columns the sub-title is what
+        // names this one ("Personal details" stands over two names).
+        title = Trim(gridrender::PlainText(StripTags(FColumns->Items(ACol)->SubTitle())));
+        if (title.find_first_not_of(" \xC2\xA0") == std::string::npos) {
+            GetColumnTitle(ACol, title);
+            title = Trim(gridrender::PlainText(StripTags(title)));
+        }
+    }
     // A title of blanks only (non-breaking ones too) names nothing.
     if (title.find_first_not_of(" \xC2\xA0") == std::string::npos) title = "Column " + std::to_string(ACol + 1);
     return title;

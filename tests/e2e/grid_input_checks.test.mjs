@@ -124,7 +124,7 @@ browserTest('grid input checks', async (t, browser) => {
     assert.ok(page.dialogs.length > 1);
     // The page's own check, then the server's, which names the cell.
     assert.deepEqual([...new Set(page.dialogs)],
-      ['no empty value allowed', 'Personal details, row 1: no empty value allowed'], page.dialogs.join(' / '));
+      ['no empty value allowed', 'First name, row 1: no empty value allowed'], page.dialogs.join(' / '));
     assert.notEqual(await page.$('input#G0D0C4'), null);
     await fill(page, '#G0D0C4', 'Zed');
     await press(page, 'Cancel');

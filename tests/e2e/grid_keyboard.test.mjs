@@ -183,7 +183,7 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.mouse.click(1050, 40);
     await tabTo(page, 'G0DBP0');
     await page.keyboard.press('Enter');
-    assert.deepEqual(await dialogsShown(page, 1), ['no empty value allowed']);
+    assert.deepEqual(await dialogsShown(page, 1), ['First name, row 6: no empty value allowed']);
     await tabTo(page, 'G0DBC0');
     await submitted(page, () => page.keyboard.press(' '));
     assert.equal(await posting(), 'none');

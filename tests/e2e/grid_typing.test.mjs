@@ -221,14 +221,19 @@ browserTest('typing into grid editors', async (t, browser) => {
     assert.deepEqual(page.dialogs, []);
   });
 
-  await t.test('GridsInGrid: the dynamic quantities take keys; a typed one is kept as text', async () => {
+  await t.test('GridsInGrid: the dynamic quantities take keys; typed markup stays text and is refused as a quantity', async () => {
     const page = await session('GridsInGrid');
     await typeInto(page, 'G0D1C4', '12');
     await typeInto(page, 'G1D0C3', MARKUP);
     await page.keyboard.press('Tab');
-    await press(page, 'Detail 1');
-    assert.equal((await listItems(page, 'IWLISTBOX1'))[0].endsWith(`:${MARKUP}`), true);
+    // Left in the editor to be corrected, marked, and nothing of it ran.
     assert.equal(await valueOf(page, 'G1D0C3'), MARKUP);
+    assert.equal(await page.evaluate(() => document.getElementById('G1D0C3').getAttribute('aria-invalid')), 'true');
+    await typeInto(page, 'G1D0C3', '5');
+    await page.keyboard.press('Tab');
+    await press(page, 'Detail 1');
+    assert.equal((await listItems(page, 'IWLISTBOX1'))[0].endsWith(':5'), true);
+    assert.equal(await valueOf(page, 'G1D0C3'), '5');
     assert.equal(await valueOf(page, 'G0D1C4'), '12');
     assert.equal(await page.evaluate(() => window.qorRan), undefined);
   });

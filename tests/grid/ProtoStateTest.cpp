@@ -530,5 +530,19 @@ TEST(ProtoState, RandomPostedTextsAreAppliedOrRefused) {
     EXPECT_GT(refused, 0);
 }
 
+// A refusal names the column as its header shows it: under a heading shared
+// by several columns, by its own sub-title.
+TEST(ProtoState, ACellIsNamedByItsSubTitleUnderASharedHeading) {
+    StateGrid g(3, 10, 5);
+    g.Columns()[0].SetTitle("<P align=\"center\">Personal details</P>");
+    g.Columns()[0].SetSubTitle("<P align=\"center\">First name</P>");
+    g.Columns()[1].SetSubTitle("<P align=\"center\">Last name</P>");
+    g.Columns()[2].SetTitle("Age");
+    g.Columns()[2].SetSubTitle("&nbsp;");
+    EXPECT_EQ(g.CellName(0, 5), "First name, row 6");
+    EXPECT_EQ(g.CellName(1, 0), "Last name, row 1");
+    EXPECT_EQ(g.CellName(2, 0), "Age, row 1");
+}
+
 }  // namespace
 }  // namespace qor
