@@ -117,7 +117,8 @@ struct TAbsoluteAnchorRect {
 // of a character) and row heights (twips), hidden ones counting 0. The
 // running sums of widths and heights are kept from their first use on, as
 // far as asked: an object of this kind lives for one step in which the
-// sheet's sizes stay as they are.
+// sheet's sizes stay as they are. A sheet may keep the sums of its rows for
+// longer (RowStarts), dropping them itself where its rows change.
 class TDrawingSheet {
 public:
     virtual ~TDrawingSheet() = default;
@@ -127,11 +128,15 @@ public:
     // The sum of the widths of the columns before aCol (heights of the rows
     // before aRow).
     std::int64_t ColLeft(std::int32_t aCol) const { return Start(FColStarts, aCol, true); }
-    std::int64_t RowTop(std::int32_t aRow) const { return Start(FRowStarts, aRow, false); }
+    std::int64_t RowTop(std::int32_t aRow) const { return Start(RowStarts(), aRow, false); }
     // The last of the columns 0..Last (rows) that begins at or before Pos,
     // or -1 when Pos is before the first.
     std::int32_t ColAt(std::int64_t Pos, std::int32_t Last) const { return At(FColStarts, Pos, Last, true); }
-    std::int32_t RowAt(std::int64_t Pos, std::int32_t Last) const { return At(FRowStarts, Pos, Last, false); }
+    std::int32_t RowAt(std::int64_t Pos, std::int32_t Last) const { return At(RowStarts(), Pos, Last, false); }
+
+protected:
+    // Where the running sums of the row heights are kept.
+    virtual std::vector<std::int64_t>& RowStarts() const { return FRowStarts; }
 
 private:
     std::int64_t Start(std::vector<std::int64_t>& Starts, std::int32_t Index, bool Cols) const;
@@ -140,13 +145,22 @@ private:
 };
 
 // Adapts any sheet class with GetColWidth(col, hiddenIsZero) and
-// GetRowHeight(row, hiddenIsZero).
+// GetRowHeight(row, hiddenIsZero); one with KeptRowTops() keeps the sums of
+// its row heights there.
 template <class TSheetClass>
 class TDrawingSheetOf : public TDrawingSheet {
 public:
     explicit TDrawingSheetOf(TSheetClass* aSheet) : FSheet(aSheet) {}
     std::int32_t ColWidthHiddenIsZero(std::int32_t aCol) const override { return FSheet->GetColWidth(aCol, true); }
     std::int32_t RowHeightHiddenIsZero(std::int32_t aRow) const override { return FSheet->GetRowHeight(aRow, true); }
+
+protected:
+    std::vector<std::int64_t>& RowStarts() const override {
+        if constexpr (requires(TSheetClass * s) { s->KeptRowTops(); })
+            return FSheet->KeptRowTops();
+        else
+            return TDrawingSheet::RowStarts();
+    }
 
 private:
     TSheetClass* FSheet;

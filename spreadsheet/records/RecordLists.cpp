@@ -34,6 +34,7 @@ std::size_t TBaseRecordList::Add(std::unique_ptr<TBaseRecord> aRecord) {
     TBaseRecord* raw = aRecord.get();
     FList.push_back(std::move(aRecord));
     Notify(raw, true);
+    SlotsChanged(FList.size() - 1);
     return FList.size() - 1;
 }
 
@@ -42,6 +43,7 @@ void TBaseRecordList::Insert(std::size_t Index, std::unique_ptr<TBaseRecord> aRe
     TBaseRecord* raw = aRecord.get();
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), std::move(aRecord));
     Notify(raw, true);
+    SlotsChanged(Index);
 }
 
 std::unique_ptr<TBaseRecord> TBaseRecordList::Extract(std::size_t Index) {
@@ -49,6 +51,7 @@ std::unique_ptr<TBaseRecord> TBaseRecordList::Extract(std::size_t Index) {
     std::unique_ptr<TBaseRecord> r = std::move(FList[Index]);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(Index));
     Notify(r.get(), false);
+    SlotsChanged(Index);
     return r;
 }
 
@@ -59,6 +62,7 @@ void TBaseRecordList::InsertRange(std::size_t Index, std::vector<std::unique_ptr
     for (const auto& r : Records) Notify(r.get(), true);
     FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(Index), std::make_move_iterator(Records.begin()),
                  std::make_move_iterator(Records.end()));
+    SlotsChanged(Index);
 }
 
 void TBaseRecordList::DeleteRange(std::size_t Index, std::size_t aCount) {
@@ -73,6 +77,7 @@ void TBaseRecordList::DeleteRange(std::size_t Index, std::size_t aCount) {
         gone.push_back(std::move(*it));
     }
     FList.erase(first, first + static_cast<std::ptrdiff_t>(aCount));
+    SlotsChanged(Index);
 }
 
 void TBaseRecordList::SetItem(std::size_t Index, std::unique_ptr<TBaseRecord> aRecord) {
@@ -83,12 +88,14 @@ void TBaseRecordList::SetItem(std::size_t Index, std::unique_ptr<TBaseRecord> aR
     TBaseRecord* raw = aRecord.get();
     FList[Index] = std::move(aRecord);
     Notify(raw, true);
+    SlotsChanged(Index);
 }
 
 void TBaseRecordList::Clear() {
     for (auto& r : FList) Notify(r.get(), false);
     FList.clear();
     FTotalSize = 0;
+    SlotsChanged(0);
 }
 
 void TBaseRecordList::CopyFrom(const TBaseRecordList* aBaseRecordList) {
@@ -329,9 +336,23 @@ bool TRowRecordList::HasRow(std::int32_t Index) const {
     return Index >= 0 && static_cast<std::size_t>(Index) < Count() && TBaseRecordList::operator[](Index) != nullptr;
 }
 
-TRowRecord& TRowRecordList::Row(std::int32_t aRow) const {
+const TRowRecord& TRowRecordList::Row(std::int32_t aRow) const {
     if (!HasRow(aRow)) RaiseExcel(ErrMissingRow, aRow);
+    return static_cast<const TRowRecord&>(*TBaseRecordList::operator[](static_cast<std::size_t>(aRow)));
+}
+
+TRowRecord& TRowRecordList::EditRow(std::int32_t aRow) {
+    if (!HasRow(aRow)) RaiseExcel(ErrMissingRow, aRow);
+    DropKeptRowTops(static_cast<std::size_t>(aRow));
     return static_cast<TRowRecord&>(*TBaseRecordList::operator[](static_cast<std::size_t>(aRow)));
+}
+
+std::vector<std::int64_t>& TRowRecordList::KeptRowTops(std::int32_t DefHeight) const {
+    if (DefHeight != FKeptDefHeight) {
+        FKeptRowTops.clear();
+        FKeptDefHeight = DefHeight;
+    }
+    return FKeptRowTops;
 }
 
 void TRowRecordList::SetRow(std::int32_t aRow, std::unique_ptr<TRowRecord> aRecord) {
@@ -352,16 +373,17 @@ std::uint16_t TRowRecordList::RowHeight(std::int32_t aRow) const { return HasRow
 
 void TRowRecordList::SetRowHeight(std::int32_t aRow, std::uint16_t Height) {
     AddRow(aRow);
-    Row(aRow).SetHeight(Height);
-    Row(aRow).ManualHeight();
+    TRowRecord& row = EditRow(aRow);
+    row.SetHeight(Height);
+    row.ManualHeight();
 }
 
 void TRowRecordList::AutoRowHeight(std::int32_t aRow, bool Value) {
     if (!HasRow(aRow)) return;
     if (Value)
-        Row(aRow).AutoHeight();
+        EditRow(aRow).AutoHeight();
     else
-        Row(aRow).ManualHeight();
+        EditRow(aRow).ManualHeight();
 }
 
 bool TRowRecordList::IsAutoRowHeight(std::int32_t aRow) const { return HasRow(aRow) ? Row(aRow).IsAutoHeight() : true; }

@@ -67,6 +67,9 @@ protected:
     // Called for every record that enters (Added true) or leaves the list;
     // descendants extend it and call the inherited one.
     virtual void Notify(TBaseRecord* aRecord, bool Added);
+    // Called on every addition, removal or replacement with the first slot
+    // whose record may now differ (the slots after it may have moved).
+    virtual void SlotsChanged(std::size_t /*From*/) {}
     TRecordVector& List() { return FList; }
     const TRecordVector& List() const { return FList; }
 
@@ -182,7 +185,9 @@ public:
     // slot is taken) and returns the row.
     std::int32_t AddRecord(std::unique_ptr<TRowRecord> aRecord);
     // The row's record; "Missing ROW Record for row %d" when it has none.
-    TRowRecord& Row(std::int32_t aRow) const;
+    const TRowRecord& Row(std::int32_t aRow) const;
+    // The same, to change: the kept row tops from that row on are dropped.
+    TRowRecord& EditRow(std::int32_t aRow);
     // Stores a row's record (null frees it).
     void SetRow(std::int32_t aRow, std::unique_ptr<TRowRecord> aRecord);
     bool HasRow(std::int32_t Index) const;
@@ -206,8 +211,23 @@ public:
     // Highest outline level of all rows into the GUTS record.
     void CalcGuts(TGutsRecord& Guts) const;
 
+    // The tops of the rows as the drawing sums them (rows without a record
+    // DefHeight high, hidden ones 0), kept between edits so that objects
+    // added one at a time do not sum the rows above them again: an edit of
+    // a row drops the tops below it, another DefHeight drops them all.
+    std::vector<std::int64_t>& KeptRowTops(std::int32_t DefHeight) const;
+
+protected:
+    void SlotsChanged(std::size_t From) override { DropKeptRowTops(From); }
+
 private:
     void TrimEmptyRows();
+    // The top of row Row depends only on the rows above it.
+    void DropKeptRowTops(std::size_t Row) {
+        if (FKeptRowTops.size() > Row + 1) FKeptRowTops.resize(Row + 1);
+    }
+    mutable std::vector<std::int64_t> FKeptRowTops;
+    mutable std::int32_t FKeptDefHeight = -1;
 };
 
 // The shared formulas of a sheet, searched by the key a formula's reference

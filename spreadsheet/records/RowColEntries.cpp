@@ -133,7 +133,7 @@ TXlsCellValue TCellList::GetValueX2(std::int32_t Row, std::int32_t Col) const {
 
 void TCellList::FixRowBounds(std::int32_t Row) {
     if (!FRowRecordList->HasRow(Row)) return;
-    TRowRecord& rr = FRowRecordList->Row(Row);
+    TRowRecord& rr = FRowRecordList->EditRow(Row);
     TCellRecordList* cells = RowCells(Row);
     if (cells && cells->Count() > 0) {
         if (!cells->Sorted()) cells->Sort();
@@ -159,7 +159,7 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
     // The common case first: a new cell in a row that exists, which changes
     // no other row.
     if (NewRecord && cells && FRowRecordList->HasRow(Row)) {
-        TRowRecord& rr = FRowRecordList->Row(Row);
+        TRowRecord& rr = FRowRecordList->EditRow(Row);
         if (existed) {
             cells->SetItem(index, std::move(NewRecord));
             return;
@@ -194,7 +194,7 @@ void TCellList::ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<
 
     if (!NewRecord) return;
     FRowRecordList->AddRow(Row);
-    TRowRecord& rr = FRowRecordList->Row(Row);
+    TRowRecord& rr = FRowRecordList->EditRow(Row);
     cells = RowCells(Row);
     const bool hadCells = cells && cells->Count() > 0;
     if (!hadCells || rr.MaxCol() < Col + 1) rr.SetMaxCol(static_cast<std::uint16_t>(Col + 1));
@@ -643,7 +643,7 @@ void TCells::FixRows() {
                 FRowList->AddRow(static_cast<std::int32_t>(r));
                 if (cells && cells->Count() > 0) {
                     if (!cells->Sorted()) cells->Sort();
-                    TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
+                    TRowRecord& rr = FRowList->EditRow(static_cast<std::int32_t>(r));
                     rr.SetMinCol((*cells)[0]->Column());
                     rr.SetMaxCol(static_cast<std::uint16_t>((*cells)[cells->Count() - 1]->Column() + 1));
                 }
@@ -655,7 +655,7 @@ void TCells::FixRows() {
 void TCells::RecalcColBounds() {
     for (std::size_t r = 0; r < FRowList->Count(); ++r) {
         if (!FRowList->HasRow(static_cast<std::int32_t>(r))) continue;
-        TRowRecord& rr = FRowList->Row(static_cast<std::int32_t>(r));
+        TRowRecord& rr = FRowList->EditRow(static_cast<std::int32_t>(r));
         TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
         if (cells && cells->Count() > 0) {
             if (!cells->Sorted()) cells->Sort();

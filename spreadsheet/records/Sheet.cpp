@@ -668,6 +668,8 @@ std::int32_t TWorkSheet::GetRowHeight(std::int32_t aRow, bool HiddenIsZero) cons
     return rows.Row(aRow).Height();
 }
 
+std::vector<std::int64_t>& TWorkSheet::KeptRowTops() const { return FCells->RowList().KeptRowTops(FDefRowHeight); }
+
 void TWorkSheet::SetRowHeight(std::int32_t aRow, std::int32_t Height) {
     FCells->RowList().SetRowHeight(aRow, static_cast<std::uint16_t>(std::clamp(Height, 0, 0x7FFF)));
 }
@@ -678,7 +680,7 @@ bool TWorkSheet::GetRowHidden(std::int32_t aRow) const {
 
 void TWorkSheet::SetRowHidden(std::int32_t aRow, bool Value) {
     FCells->RowList().AddRow(aRow);
-    FCells->RowList().Row(aRow).Hide(Value);
+    FCells->RowList().EditRow(aRow).Hide(Value);
 }
 
 std::int32_t TWorkSheet::GetRowFormat(std::int32_t aRow) const {
@@ -688,7 +690,7 @@ std::int32_t TWorkSheet::GetRowFormat(std::int32_t aRow) const {
 
 void TWorkSheet::SetRowFormat(std::int32_t aRow, std::int32_t XF) {
     FCells->RowList().AddRow(aRow);
-    FCells->RowList().Row(aRow).SetXF(static_cast<std::uint16_t>(XF));
+    FCells->RowList().EditRow(aRow).SetXF(static_cast<std::uint16_t>(XF));
     if (TCellRecordList* cells = FCells->CellList().RowCells(aRow))
         for (std::size_t i = 0; i < cells->Count(); ++i) (*cells)[i]->SetXF(static_cast<std::uint16_t>(XF));
 }

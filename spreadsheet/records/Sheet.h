@@ -250,6 +250,8 @@ public:
     std::int32_t GetColFormat(std::int32_t aCol);
     void SetColFormat(std::int32_t aCol, std::int32_t XF);
     std::int32_t GetRowHeight(std::int32_t aRow, bool HiddenIsZero = false) const;
+    // The sums of GetRowHeight(row, true) the drawing keeps between edits.
+    std::vector<std::int64_t>& KeptRowTops() const;
     void SetRowHeight(std::int32_t aRow, std::int32_t Height);
     bool GetRowHidden(std::int32_t aRow) const;
     void SetRowHidden(std::int32_t aRow, bool Value);

@@ -199,7 +199,7 @@ void TWorkSheet::SetRowOutlineLevel(std::int32_t aRow, std::int32_t Level) {
     if (aRow < 0 || aRow > MaxRecordRow) RaiseExcel(ErrInvalidRow, aRow);
     EnsureGuts();
     FCells->RowList().AddRow(aRow);
-    FCells->RowList().Row(aRow).SetRowOutlineLevel(std::clamp(Level, 0, MaxOutlineLevel));
+    FCells->RowList().EditRow(aRow).SetRowOutlineLevel(std::clamp(Level, 0, MaxOutlineLevel));
 }
 
 std::int32_t TWorkSheet::GetColOutlineLevel(std::int32_t aCol) {

@@ -236,7 +236,7 @@ TEST(XlsRowList, SparseRowsByNumber) {
     EXPECT_FALSE(rows.HasRow(4));
     EXPECT_EQ(rows.TotalSize(), 3 * 20);
 
-    rows.Row(2).SetRowOutlineLevel(3);
+    rows.EditRow(2).SetRowOutlineLevel(3);
     TGutsRecord guts(0x0080, Bytes(8, 0));
     rows.CalcGuts(guts);
     EXPECT_EQ(guts.RowLevel(), 4);
@@ -255,7 +255,7 @@ TEST(XlsRowList, InsertCopyAndDeleteRows) {
     info.FormulaSheet = 0;
     TRowRecordList rows;
     for (std::uint16_t r : {0, 1, 3}) rows.AddRecord(TRowRecord::CreateStandard(r));
-    rows.Row(1).SetHeight(400);
+    rows.EditRow(1).SetHeight(400);
 
     // Rows 0-1 copied twice before row 3: four new rows at 3..6, row 3 moves to 7.
     rows.InsertAndCopyRows(0, 1, 3, 2, info);
@@ -267,7 +267,7 @@ TEST(XlsRowList, InsertCopyAndDeleteRows) {
     // Copy a row in front of itself: the source moves down while copying.
     TRowRecordList front;
     front.AddRecord(TRowRecord::CreateStandard(2));
-    front.Row(2).SetHeight(500);
+    front.EditRow(2).SetHeight(500);
     front.InsertAndCopyRows(2, 2, 0, 1, info);
     EXPECT_EQ(RowNumbers(front), (std::vector<int>{0, -1, -1, 3}));
     EXPECT_EQ(front.Row(0).Height(), 500);

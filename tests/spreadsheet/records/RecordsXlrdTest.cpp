@@ -116,8 +116,8 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
     TRowRecordList rows;
     for (std::uint16_t r = 0; r < 3; ++r) {
         rows.AddRow(r);
-        rows.Row(r).SetMinCol(0);
-        rows.Row(r).SetMaxCol(r == 0 ? 8 : 6);
+        rows.EditRow(r).SetMinCol(0);
+        rows.EditRow(r).SetMaxCol(r == 0 ? 8 : 6);
     }
     rows.SetRowHeight(1, 600);
 
