@@ -12,11 +12,13 @@ TformSideNavBar::TformSideNavBar() {
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;
 
+    // The bar first: its Topics at the top are reached before the event
+    // list and the login box beside and below it.
+    QorSideNavBar1 = CreateComponent<TQorSideNavBar>("QorSideNavBar1");
     const TNavBarPageControls c =
         CreateNavBarPageControls(*this, "QVO SideNavBar", "Events from the side navigation bar :");
     UseNavBarPageControls(*this, c);
 
-    QorSideNavBar1 = CreateComponent<TQorSideNavBar>("QorSideNavBar1");
     TQorSideNavBar& B = *QorSideNavBar1;
     B.SetBounds(264, 150, 220, 440);
     B.SetBackColor(RGB(0x69, 0x8C, 0xC8));

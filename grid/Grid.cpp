@@ -806,18 +806,27 @@ std::string TQorCustomWebGrid::RenderRowHeader(int Count, int Height, const std:
     return out;
 }
 
+namespace {
+// A small downward triangle: the mark of an open detail row.
+constexpr std::string_view kNodeOpenMark = "&#9662;";
+}  // namespace
+
 std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func) {
     const std::string open = FNodes->NodeOpenURL().empty() ? GetCachedPictureTag("RGEXP", FNodes->NodeOpen(), false)
                                                            : CreateImageTag(FNodes->NodeOpenURL(), 0, false, 0);
-    const std::string closed = FNodes->NodeClosedURL().empty()
-                                   ? GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false)
-                                   : CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0);
+    // Without pictures both states would read ">": an open row shows a
+    // downward mark.
+    const std::string closed = !FNodes->NodeClosedURL().empty() ? CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0)
+                               : FNodes->NodeClosed().Empty()
+                                   ? std::string(kNodeOpenMark)
+                                   : GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false);
     const std::string row = std::to_string(Row);
     // Reached with Tab; Enter and Space work it as a click does.
-    std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row +
-                      ")\" tabindex=\"0\" role=\"button\" onkeydown=\"if(event.key==='Enter'||event.key===' ')"
-                      "{event.preventDefault();this.click();}\" style=\"cursor:pointer;float:left;margin-left:3px;\">";
     const bool expanded = FDetailRowShow == dsAllOpen || GetDetailState(ClampRow(int64_t{Row} - 1 + FRowOffset));
+    std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row +
+                      ")\" tabindex=\"0\" role=\"button\" aria-expanded=\"" + (expanded ? "true" : "false") +
+                      "\" onkeydown=\"if(event.key==='Enter'||event.key===' ')"
+                      "{event.preventDefault();this.click();}\" style=\"cursor:pointer;float:left;margin-left:3px;\">";
     const char* noe = expanded ? "none" : "";
     const char* noc = expanded ? "" : "none";
     out += "<div id=\"" + FIDS + "NOE" + row + "\" style=\"display:" + noe + "\">" + open + "</div><div id=\"" + FIDS +

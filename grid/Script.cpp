@@ -152,7 +152,8 @@ void TQorCustomWebGrid::WriteClientProperties(TGridScriptWriter& w, int RowsOnPa
     // and whether Enter posts the edited row.
     w.NewArray("colcheck", n).NewArray("coltitle", n);
     w.SetFlag("datemonthfirst", FDateFormat == gdUS).SetText("datesep", std::string(1, FDateSeparator));
-    w.SetFlag("enterposts", IsDataBound());
+    // Every grid posts its edited row on Enter, the cell-storing one too.
+    w.SetFlag("enterposts", true);
 }
 
 void TQorCustomWebGrid::WriteClientHooks(TGridScriptWriter& w, int RowsOnPage) {

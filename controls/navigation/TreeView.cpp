@@ -344,9 +344,9 @@ std::string TQorAdvTreeView::ScriptBlock(const std::string& itemCall, const std:
 }
 
 std::string TQorAdvTreeView::KeyedHitAreas() const {
-    // The plug-in's open and close boxes, made after the markup, work with
-    // the keys too.
-    return "$(\"#" + HTMLName() + "tv div.hitarea\").each(function () { qvoKeyed(this, 'button'); });";
+    // The plug-in's open and close boxes are made after the markup; the keys
+    // open and close nodes on their names instead.
+    return "if (typeof qvoTreeKeys === \"function\") qvoTreeKeys(document.getElementById(\"" + HTMLName() + "tv\"));";
 }
 
 std::unique_ptr<TIWHTMLTag> TQorAdvTreeView::RenderHTML(TIWBaseHTMLComponentContext& AContext) {

@@ -176,6 +176,9 @@ function $NShow() {
   if (!$NIsVisible) {
     $NIsVisible = true;
     $NDisableTab();
+    // The page behind stays out of reach until the dialog closes; then the
+    // focus goes back where it was, else to the control the dialog is at.
+    IWModalOpen(document.getElementById("$N"), $NPositionControlID ? document.getElementById($NPositionControlID) : null);
   }
   $NFocus();
 }
@@ -195,6 +198,7 @@ function $NHide() {
   document.getElementById("$N").style.display = "none";
   var h = FindElem("$N");
   if (h) h.value = "^isvisible:" + $NIsVisible;
+  IWModalClose(document.getElementById("$N"));
 }
 function $NState(index) {
   var s = "^index:" + index + "^input1:";

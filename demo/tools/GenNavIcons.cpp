@@ -129,14 +129,17 @@ const TPicture kFiles[] = {
          Frame(i, 1, 6, 14, 12, kGrey, kLock);
          Frame(i, 4, 10, 11, 14, kPaper, kInk);
      }},
-    // Expand and collapse marks of panel buttons and tree nodes.
+    // Expand and collapse marks of panel buttons and tree nodes. The panel
+    // marks sit on the bar's dark caption strips: light, with a dark edge.
     {"snb_expanded.gif", 16,
      [](TRasterImage& i) {
-         for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 9 - k, 12 - k, 9 - k, kInk);
+         for (int k = 0; k < 6; ++k) Rect(i, 3 + k, 10 - k, 13 - k, 10 - k, kInk);
+         for (int k = 0; k < 4; ++k) Rect(i, 5 + k, 9 - k, 11 - k, 9 - k, kPaper);
      }},
     {"snb_collapsed.gif", 16,
      [](TRasterImage& i) {
-         for (int k = 0; k < 5; ++k) Rect(i, 4 + k, 6 + k, 12 - k, 6 + k, kInk);
+         for (int k = 0; k < 6; ++k) Rect(i, 3 + k, 5 + k, 13 - k, 5 + k, kInk);
+         for (int k = 0; k < 4; ++k) Rect(i, 5 + k, 6 + k, 11 - k, 6 + k, kPaper);
      }},
     {"node_expanded.gif", 9,
      [](TRasterImage& i) {

@@ -259,6 +259,18 @@ bool BrowserRefused(const TIWApplication& app, const TIWRequest& request) {
            BrowserFromUserAgent(request.userAgent) != app.Browser();
 }
 
+// A script's fetch cannot see where a redirect leads without following it,
+// and following it would render the page for the fetch instead of the
+// browser: the address goes in a header of a plain answer.
+void AnswerInPlace(TIWReply& reply) {
+    if (reply.status != 303) return;
+    for (auto& [name, value] : reply.headers)
+        if (name == "Location") name = "X-IW-Location";
+    reply.status = 200;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body.clear();
+}
+
 }  // namespace
 
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
@@ -331,6 +343,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     }
     app.SetUploadedFiles(nullptr);
     FreeGuarded(app, app.SessionURL() + request.subPath, false);
+    if (request.inPlaceSubmit && isSubmit) AnswerInPlace(reply);
 }
 
 void EndSession(TIWApplication& app) {

@@ -23,6 +23,9 @@ struct TIWRequest {
     std::vector<TIWUploadedFile> files;
     // The browser's User-Agent header.
     std::string userAgent;
+    // A full submit made by the page script, which keeps the page's history
+    // entry: it is told where to go in a header instead of by a redirect.
+    bool inPlaceSubmit = false;
 };
 
 struct TIWReply {
@@ -45,7 +48,8 @@ constexpr std::size_t kMaxRequestFields = 4096;
 // alert in the reply; the session goes on. A full submit answers "303 See
 // Other" to the session URL (unless its answer is a file): the GET that
 // follows renders the page with what the submit left for it, so Back and
-// reload never repeat the action. A page or reply larger than the
+// reload never repeat the action; a submit made in place gets "200" with
+// the redirect's address in X-IW-Location. A page or reply larger than the
 // controller's MaxPageBytes is answered with an error.
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
                          TIWReply& reply);

@@ -992,6 +992,7 @@ THttpAnswer TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchang
         request.method = http.method;
         request.subPath = sub;
         request.userAgent = std::string(http.Header("User-Agent"));
+        request.inPlaceSubmit = http.Header("X-IW-Submit") == "in-place";
         if (const unsigned status = ParseRequest(http, query, request))
             return Plain(status, status == 415 ? "Unsupported media type" : "Bad request");
 

@@ -76,6 +76,124 @@ function IWReload() {
   window.location.replace(IWSessionURL);
 }
 
+// ---- Focus kept across replies and pages ----
+// A reply that rebuilds a control's markup, or a submit that brings a new
+// page, would leave the keyboard user on the page body. The element that had
+// the focus is noted by its id, else by what tells it from its neighbours
+// inside the nearest element with an id (tag, name, value of a box, text,
+// position), and is looked up again afterwards.
+function IWFocusText(e) {
+  var t = e.getAttribute('aria-label') || e.getAttribute('title') || e.getAttribute('alt') || e.textContent || '';
+  return String(t).replace(/\s+/g, ' ').trim().substring(0, 80);
+}
+function IWBoxValue(e) { return e.type === 'radio' || e.type === 'checkbox' ? String(e.value) : ''; }
+function IWFocusLost() {
+  var a = document.activeElement;
+  return !a || a === document.body || a === document.documentElement;
+}
+function IWFocusKey(e) {
+  if (!e || !e.tagName || e === document.body || e === document.documentElement) return null;
+  var key = { id: e.id || '', tag: e.tagName, name: e.getAttribute('name') || '', value: IWBoxValue(e),
+              text: IWFocusText(e), anc: '', idx: -1 };
+  if (key.id) return key;
+  var anc = e.parentNode;
+  while (anc && anc.nodeType === 1 && !anc.id) anc = anc.parentNode;
+  if (anc && anc.nodeType === 1) key.anc = anc.id;
+  var root = key.anc ? anc : document.body;
+  key.idx = Array.prototype.indexOf.call(root.getElementsByTagName(key.tag), e);
+  return key;
+}
+function IWFindFocusKey(key) {
+  if (!key) return null;
+  if (key.id) return document.getElementById(key.id);
+  var root = key.anc ? document.getElementById(key.anc) : document.body;
+  if (!root) return null;
+  var list = root.getElementsByTagName(key.tag), best = null, bestDistance = Infinity;
+  for (var i = 0; i < list.length; i++) {
+    var c = list[i];
+    if ((c.getAttribute('name') || '') !== key.name || IWBoxValue(c) !== key.value || IWFocusText(c) !== key.text)
+      continue;
+    var d = Math.abs(i - key.idx);
+    if (d < bestDistance) { best = c; bestDistance = d; }
+  }
+  return best || list[key.idx] || null;
+}
+// Focuses what the key names when it is still there, shown and usable.
+function IWFocusByKey(key) {
+  var e = IWFindFocusKey(key);
+  if (!e || e.disabled || !e.focus || !e.getClientRects().length) return false;
+  if (e.closest && e.closest('[inert]')) return false;
+  e.focus();
+  return document.activeElement === e;
+}
+var IWFocusStoreKey = 'IWFocus';
+// Noted when a submit is made: a control's own click handling may move the
+// focus (to a grid's anchor, say) while the reply is awaited.
+var IWSubmitFocusKey = null;
+function IWStoreFocus() {
+  try {
+    var key = IWSubmitFocusKey || (IWFocusLost() ? null : IWFocusKey(document.activeElement));
+    if (key) window.sessionStorage.setItem(IWFocusStoreKey, JSON.stringify({ url: IWSessionURL, key: key }));
+  } catch (e) { /* no storage: the focus starts at the top */ }
+}
+// After the page's own start-up: a page that set the focus itself keeps it.
+function IWRestoreStoredFocus() {
+  var stored = null;
+  try {
+    stored = JSON.parse(window.sessionStorage.getItem(IWFocusStoreKey) || 'null');
+    window.sessionStorage.removeItem(IWFocusStoreKey);
+  } catch (e) { return; }
+  if (stored && stored.url === IWSessionURL && IWFocusLost()) IWFocusByKey(stored.key);
+}
+
+// ---- Modal boxes ----
+// While a modal box is open, the rest of the page is inert (no clicks, no
+// focus, hidden from assistive technology) and Tab cycles inside the box.
+// Closing gives the focus back to where it was when the box opened, or,
+// when nothing had it, to the opener given.
+var IWModals = [];
+var IWTabbable = 'a[href],area[href],button,input,select,textarea,iframe,[tabindex],[contenteditable="true"]';
+function IWTabStops(box) {
+  return Array.prototype.filter.call(box.querySelectorAll(IWTabbable), function (e) {
+    return e.tabIndex >= 0 && !e.disabled && e.type !== 'hidden' && e.getClientRects().length > 0 &&
+      getComputedStyle(e).visibility !== 'hidden';
+  });
+}
+function IWModalOpen(box, opener) {
+  if (!box) return;
+  for (var i = 0; i < IWModals.length; i++) if (IWModals[i].box === box) return;
+  if (!IWFocusLost() && !box.contains(document.activeElement)) opener = document.activeElement;
+  else if (opener && (!opener.matches || !opener.matches(IWTabbable) || box.contains(opener))) opener = null;
+  var m = { box: box, inerted: [], opener: IWFocusKey(opener) };
+  for (var n = box; n.parentNode && n !== document.body; n = n.parentNode)
+    for (var s = n.parentNode.firstElementChild; s; s = s.nextElementSibling)
+      if (s !== n && !s.hasAttribute('inert') && s.tagName !== 'SCRIPT') {
+        s.setAttribute('inert', '');
+        m.inerted.push(s);
+      }
+  IWModals.push(m);
+}
+function IWModalClose(box) {
+  for (var i = IWModals.length - 1; i >= 0; i--) {
+    var m = IWModals[i];
+    if (m.box !== box) continue;
+    IWModals.splice(i, 1);
+    for (var k = 0; k < m.inerted.length; k++) m.inerted[k].removeAttribute('inert');
+    if (m.opener && (IWFocusLost() || box.contains(document.activeElement))) IWFocusByKey(m.opener);
+    return;
+  }
+}
+function IWModalTab(e) {
+  if (!IWModals.length || e.key !== 'Tab') return;
+  var box = IWModals[IWModals.length - 1].box, stops = IWTabStops(box);
+  var at = stops.indexOf(document.activeElement);
+  e.preventDefault();
+  if (!stops.length) return;
+  var next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0) : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
+  stops[next].focus();
+}
+if (typeof document !== 'undefined' && document.addEventListener) document.addEventListener('keydown', IWModalTab, true);
+
 // Client object of a control: the element with the control's HTML name.
 function IWCLObject(name) { this.name = name; this.id = name; }
 IWCLObject.prototype.element = function () { return document.getElementById(this.name); };
@@ -104,6 +222,10 @@ IWCLObject.prototype.setHint = function (v) { var e = this.element(); if (e) e.t
 function IWInitPage(sessionURL, names) {
   IWSessionURL = sessionURL;
   for (var i = 0; i < names.length; i++) window[names[i] + 'IWCL'] = new IWCLObject(names[i]);
+  var form = getSubmitForm();
+  if (form && window.fetch) form.submit = IWSubmitInPlace;
+  // After every load handler, the page's start-up code included.
+  window.addEventListener('load', function () { window.setTimeout(IWRestoreStoredFocus, 0); });
 }
 
 function IWOnLoad(fn) {
@@ -133,6 +255,7 @@ function IWGlobalEval(code) {
 function SubmitClick(name, param, validate) {
   if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
   var form = getSubmitForm();
+  IWSubmitFocusKey = IWFocusLost() ? null : IWFocusKey(document.activeElement);
   FindElem('IW_Action').value = name;
   FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
   // A file input's file goes only in a multipart body.
@@ -140,6 +263,67 @@ function SubmitClick(name, param, validate) {
   IWRunPressQueue();
   form.submit();
   return false;
+}
+
+// A full submit that keeps the page's history entry: every page of a
+// session has the same address, so an entry per submit would only make Back
+// show the current page again, and one Back now leaves the application. The
+// server names where to go next in X-IW-Location (the session's page, or an
+// address the page sends the browser to); a file comes as the reply itself
+// and the page stays. A submit into another frame goes as the browser's own.
+function IWSubmitInPlace() {
+  var form = this;
+  if (form.target && form.target !== '_self') return HTMLFormElement.prototype.submit.call(form);
+  var data = new FormData(form);
+  fetch(form.action, {
+    method: 'POST',
+    body: form.enctype === 'multipart/form-data' ? data : new URLSearchParams(data),
+    headers: { 'X-IW-Submit': 'in-place' },
+    redirect: 'manual',
+    credentials: 'same-origin',
+    referrerPolicy: 'no-referrer'
+  }).then(function (r) {
+    var to = r.type === 'opaqueredirect' ? IWSessionURL : r.headers.get('X-IW-Location');
+    if (to !== null) return IWLeaveTo(to);
+    var disposition = r.headers.get('Content-Disposition');
+    if (disposition) return r.blob().then(function (b) { IWSaveFile(b, disposition); });
+    // An error or expired-session page: shown as the browser would have.
+    return r.text().then(function (html) {
+      IWLeaving = true;
+      document.open();
+      document.write(html);
+      document.close();
+    });
+  }).catch(function (err) {
+    if (typeof ReleaseLock === 'function') ReleaseLock();
+    IWShowError('The server could not be reached (' + String(err && err.message || err) + ').');
+  });
+}
+
+function IWLeaveTo(url) {
+  IWLeaving = true;
+  IWAjaxQueue.length = 0;
+  if (url !== IWSessionURL) { window.location.assign(url); return; }
+  IWStoreFocus();
+  window.location.replace(url);
+}
+
+// The file name of a Content-Disposition value: filename* (UTF-8) first.
+function IWDispositionName(value) {
+  var m = /filename\*\s*=\s*UTF-8''([^;]+)/i.exec(value);
+  if (m) { try { return decodeURIComponent(m[1]); } catch (e) { /* the plain name below */ } }
+  m = /filename\s*=\s*"([^"]*)"/i.exec(value) || /filename\s*=\s*([^;]+)/i.exec(value);
+  return m ? m[1].trim() : 'download';
+}
+
+function IWSaveFile(blob, disposition) {
+  var a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = IWDispositionName(disposition);
+  a.style.display = 'none';
+  document.body.appendChild(a);
+  a.click();
+  window.setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 60000);
 }
 
 function SubmitClickConfirm(name, param, validate, message) {
@@ -262,6 +446,7 @@ function IWApplyReply(text) {
   }
   var error = IWChildText(root, 'error');
   if (error !== null) { IWShowError(error); return; }
+  var focusKey = IWFocusLost() ? null : IWFocusKey(document.activeElement);
   for (var n = root.firstChild; n; n = n.nextSibling) {
     if (n.nodeType === 1 && n.nodeName === 'update') {
       for (var c = n.firstChild; c; c = c.nextSibling)
@@ -270,6 +455,8 @@ function IWApplyReply(text) {
   }
   IWGlobalEval(IWChildText(root, 'execute'));
   IWGlobalEval(IWChildText(root, 'updateinit'));
+  // Markup the reply rebuilt took the focus with it: back to its successor.
+  if (focusKey && IWFocusLost()) IWFocusByKey(focusKey);
   // Posted values the server refused; the rest of the request went on.
   var message = IWChildText(root, 'message');
   if (message !== null) IWShowError(message);

@@ -709,6 +709,15 @@ function CToggle(obj, r, c, iwclname) {
   else if (obj.oncheckclick) GASubmit(obj, 'CheckClick' + r + ':' + c);
 }
 
+// The node toggles tell assistive technology whether their rows are open.
+function GANodeMarks(obj) {
+  for (var j = 0; j <= obj.rowsonpage; j++) {
+    var noc = GElem(obj.fids + 'NOC' + j);
+    if (noc && noc.parentNode && noc.parentNode.hasAttribute('aria-expanded'))
+      noc.parentNode.setAttribute('aria-expanded', String(!GAHidden(noc)));
+  }
+}
+
 function Toggle(obj, r) {
   if (obj.clientnodeclick) obj.clientnodeclick(obj, r);
   var det = GElem(obj.fids + 'DET' + r);
@@ -733,6 +742,7 @@ function Toggle(obj, r) {
   GAShow(GElem(obj.fids + 'NOE' + r), !show);
   GASetItem(obj, 3, obj.detailstate.join(''));
   GAAlignHeads(obj);
+  GANodeMarks(obj);
   if (show && (obj.onnodeopen || server)) GASubmit(obj, 'NodeOpen' + r);
   else if (!show && (obj.onnodeclose || server)) GASubmit(obj, 'NodeClose' + r);
 }
@@ -756,6 +766,7 @@ function ToggleAll(obj) {
   GAShow(noc, noeHidden ? false : true);
   GASetItem(obj, 3, obj.detailstate.join(''));
   GAAlignHeads(obj);
+  GANodeMarks(obj);
 }
 
 function LnkClick(obj, c, r, iwclname) {
@@ -1208,16 +1219,39 @@ function PrevEditH(obj, c, r) {
 
 // ---- Popups and column sizing -------------------------------------------------------
 
+// The "..." button that opened the text pop-up: Escape closes it and gives
+// the focus back there; focus that leaves the button closes it too.
+var GAExpOpener = null;
+
 function ExpClose() {
   if (objMyEl && objMyEl.style) objMyEl.style.visibility = 'hidden';
   objMyEl = '';
   document.removeEventListener('mouseup', ExpClose);
+  document.removeEventListener('keydown', GAExpKey, true);
+  if (GAExpOpener) GAExpOpener.removeEventListener('blur', ExpClose);
+  GAExpOpener = null;
+}
+
+function GAExpKey(e) {
+  if (e.key !== 'Escape' && e.key !== 'Esc') return;
+  var back = GAExpOpener;
+  e.preventDefault();
+  ExpClose();
+  if (back && back.focus) back.focus();
 }
 
 function ExpClick(obj, el) {
   if (!el) return;
+  // A second press of the same button shuts it (Enter, Space or a click).
+  if (objMyEl === el) { ExpClose(); return; }
+  ExpClose();
   el.style.visibility = 'visible';
   objMyEl = el;
+  var a = document.activeElement;
+  GAExpOpener = a && a.tagName === 'INPUT' && a.parentNode && a.parentNode.parentNode &&
+    a.parentNode.parentNode.contains(el) ? a : null;
+  if (GAExpOpener) GAExpOpener.addEventListener('blur', ExpClose);
+  document.addEventListener('keydown', GAExpKey, true);
   window.setTimeout(function () { document.addEventListener('mouseup', ExpClose); }, 0);
 }
 

@@ -166,12 +166,14 @@ function sidenavbar_tabstart(obj, panelNo, isAP, panelBGI, panelS, panelBC, pane
     'px;width:100%;text-align:' + obj.CaptionAlign + ';margin-top:2px;line-height:' + (obj.ButtonHeight - 6) + 'px;' +
     (active ? 'color:' + obj.ActiveFontColor + ';' : '') + '">' + tabName + '</div></td>' +
     '<td id="' + n + '_ceb' + pos + '" style="width:20px;">' +
-    sidenavbar_img(ceb, 'ondragstart="return false;" onmousedown="event.stopPropagation();"') + '</td></tr></table>';
+    sidenavbar_img(ceb, 'alt="' + (open ? 'Collapse' : 'Expand') +
+      '" ondragstart="return false;" onmousedown="event.stopPropagation();"') + '</td></tr></table>';
   var table = button.firstChild;
   table.onmouseover = function () { sidenavbar_Hovering(obj, table, true, frame.index, n + '_hoverspan' + frame.pos0); };
   table.onmouseout = function () { sidenavbar_Hovering(obj, table, false, frame.index, n + '_hoverspan' + frame.pos0); };
   table.onmousedown = function (e) { sidenavbar_MovePanel(obj, div, e || window.event); };
   qvoKeyed(button, 'button');
+  button.setAttribute('aria-expanded', String(!!open));
   list.appendChild(button);
   div.appendChild(list);
 
@@ -353,7 +355,12 @@ function sidenavbar_activateFrame(obj, frame, isinit) {
   var full = frame.height || sidenavbar_naturalHeight(obj, frame);
   var step = Math.max(1, full / 10);
   var ceb = sidenavbar_el(obj, '_ceb' + frame.pos0);
-  var setCeb = function (src) { if (ceb) ceb.innerHTML = sidenavbar_img(src, 'ondragstart="return false;"'); };
+  var setCeb = function (src) {
+    var opening = src === obj.ButtonExpandedImage;
+    if (ceb) ceb.innerHTML = sidenavbar_img(src, 'alt="' + (opening ? 'Collapse' : 'Expand') + '" ondragstart="return false;"');
+    var button = ceb && ceb.closest ? ceb.closest('[role=button]') : null;
+    if (button) button.setAttribute('aria-expanded', String(opening));
+  };
   cont.style.overflow = 'hidden';
   sidenavbar_anim = frame;
   if (cont.style.display !== 'none') {

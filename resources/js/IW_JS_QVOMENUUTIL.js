@@ -83,8 +83,9 @@ function QVOMenuEngine(o) {
   var kind = P || 'm';
   // An enabled item row (or submenu label) is focusable; the keys below
   // move between them.
-  var itemKeys = function (tier) {
-    return ' tabindex="0" role="menuitem" data-qvoitem="' + (parseInt(tier, 10) || 0) + '"';
+  var itemKeys = function (tier, checkable, checked) {
+    return ' tabindex="0" role="' + (checkable ? 'menuitemcheckbox" aria-checked="' + !!checked : 'menuitem') +
+      '" data-qvoitem="' + (parseInt(tier, 10) || 0) + '"';
   };
   var byId = function (id) { return document.getElementById(id); };
   var menuOf = function (id) { return String(id).split('_')[0]; };
@@ -230,9 +231,11 @@ function QVOMenuEngine(o) {
       cellBorder(checked ? S.hoverColor : color) + '">' + content + '</td>';
   };
   var checkMark = function (imgCheck) {
-    if (imgCheck === '%isunicode%') return '<span style="font-family:Arial;font-size:9pt;font-weight:bold">v</span>';
+    // The row's aria-checked tells the state; the mark is only drawn.
+    if (imgCheck === '%isunicode%')
+      return '<span aria-hidden="true" style="font-family:Arial;font-size:9pt;font-weight:bold">v</span>';
     if (imgCheck) return picture(imgCheck);
-    return '<span style="font-family:Webdings">a</span>';
+    return '<span aria-hidden="true" style="font-family:Webdings">a</span>';
   };
   var itemTable = function (ID, itemSpacing, useImage) {
     return '<div id="' + ID + 'div"><table cellpadding="' + spacing(itemSpacing) + '" cellspacing="0" border="0" ' +
@@ -248,7 +251,8 @@ function QVOMenuEngine(o) {
     var height = (parseInt(itemHeight, 10) || 0) - (S.useBorderWidth ? 2 : 0);
     var handlers = on ? ' onmouseover="' + P + 'menuItemHighlight(this,' + (parseInt(tier, 10) || 0) + ');" ' +
       'onmouseout="' + P + 'menuItemNormal(this,event);"' +
-      (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') + itemKeys(tier) : '';
+      (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') +
+      itemKeys(tier, chk, chk) : '';
     var icon = chk ? checkMark(imgCheck) : imgSource ? picture(imgSource, ID + 'img') : '&nbsp;';
     write('<tr><td id="' + ID + '" style="padding:0;height:' + height + 'px;cursor:' + (on ? 'pointer' : 'default') +
       ';' + opacityStyle(opacity) + '"' + handlers + '>' + itemTable(ID, itemSpacing, useImage) +
@@ -589,7 +593,9 @@ function QVOMenuEngine(o) {
   var opener = function () {
     if (!S.open.length) return null;
     var id = S.open[0].id;
-    return byId('lb' + id) || byId('button' + menuOf(id));
+    // A popup's own bar label is no stop: its button is the opener.
+    var button = P ? byId('button' + menuOf(id)) : null;
+    return button || byId('lb' + id) || byId('button' + menuOf(id));
   };
   var closeAll = function (refocus) {
     var back = opener();
@@ -599,6 +605,31 @@ function QVOMenuEngine(o) {
     if (refocus && back && back.focus) back.focus();
   };
   E.focusFirst = focusFirst;
+  var openRoot = function (root) {
+    var ID = root.id.substring(2);
+    // As the pointer's arrival: the bar's settings, and the menu where
+    // it opens on hover.
+    root.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+    if (!isOpen(ID)) E.showMenu(root.getAttribute('data-qvoopen'), null, root.getAttribute('data-qvoalign'), ID, 0);
+    focusFirst(ID);
+  };
+  // Left and Right go along the main menu's bar, from a root or from an
+  // open menu's item; an open menu moves along with them.
+  var stepRoot = function (from, step) {
+    var bar = menuOf(from.id.substring(2));
+    var roots = Array.prototype.filter.call(document.querySelectorAll('[data-qvoopen],[data-qvokey]'), function (x) {
+      return /root$/.test(x.className) && x.id.substring(0, 2) === 'lb' && menuOf(x.id.substring(2)) === bar;
+    });
+    var at = roots.indexOf(from);
+    if (at < 0 || roots.length < 2) return false;
+    var next = roots[(at + step + roots.length) % roots.length], wasOpen = S.open.length > 0;
+    closeAll(false);
+    next.focus();
+    if (wasOpen && next.hasAttribute('data-qvoopen')) openRoot(next);
+    return true;
+  };
+  var isRight = function (key) { return key === 'ArrowRight' || key === 'Right'; };
+  var isLeft = function (key) { return key === 'ArrowLeft' || key === 'Left'; };
 
   document.addEventListener('keydown', function (e) {
     var t = e.target, key = e.key;
@@ -608,19 +639,24 @@ function QVOMenuEngine(o) {
       return;
     }
     var root = ownOpener(t);
+    if (root && !P && (isLeft(key) || isRight(key)) && /root$/.test(root.className)) {
+      if (stepRoot(root, isRight(key) ? 1 : -1)) e.preventDefault();
+      return;
+    }
     if (root && root.hasAttribute('data-qvoopen') &&
         (key === 'Enter' || key === ' ' || key === 'Spacebar' || key === 'ArrowDown' || key === 'Down')) {
       e.preventDefault();
-      var ID = root.id.substring(2);
-      // As the pointer's arrival: the bar's settings, and the menu where
-      // it opens on hover.
-      root.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
-      if (!isOpen(ID)) E.showMenu(root.getAttribute('data-qvoopen'), null, root.getAttribute('data-qvoalign'), ID, 0);
-      focusFirst(ID);
+      openRoot(root);
       return;
     }
     var menu = ownMenu(t);
     if (!menu || !t.hasAttribute('data-qvoitem')) return;
+    var barRoot = !P && S.open.length ? opener() : null;
+    if (barRoot && barRoot.id.substring(0, 2) === 'lb' && barRoot.id.substring(2) === S.open[0].id &&
+        ((isLeft(key) && !byId(menu.id + 'l')) || (isRight(key) && !t.getAttribute('data-qvosub')))) {
+      if (stepRoot(barRoot, isRight(key) ? 1 : -1)) e.preventDefault();
+      return;
+    }
     var items = itemsOf(menu), at = items.indexOf(t);
     var sub = t.getAttribute('data-qvosub');
     if (key === 'ArrowDown' || key === 'Down' || key === 'ArrowUp' || key === 'Up') {
@@ -644,8 +680,11 @@ function QVOMenuEngine(o) {
       if (e.repeat) return;
       // The text cell holds a client event's click; a click there reaches
       // the row's own.
-      var text = byId(t.id + 't');
+      var text = byId(t.id + 't'), back = opener();
       (text || t).click();
+      // The item ran and the menus closed: back to where they were opened.
+      var now = document.activeElement;
+      if (back && back.focus && !S.open.length && (!now || now === document.body || ownMenu(now))) back.focus();
     }
   });
 

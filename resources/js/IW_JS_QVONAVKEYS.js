@@ -100,3 +100,75 @@ function qvoKeyed(el, role) {
   if (role) el.setAttribute('role', role);
   return el;
 }
+
+// Keys of a tree: the node names are its stops. Up and Down move between the
+// nodes in view, Right opens a closed folder (or goes to its first child),
+// Left closes an open one (or goes to its parent); Enter and Space click the
+// name as the mouse does. The plug-in's open and close boxes stay for the
+// pointer, out of the Tab order and unnamed for assistive technology.
+function qvoTreeKeys(tree) {
+  if (!tree) return;
+  var areas = tree.querySelectorAll('div.hitarea');
+  for (var i = 0; i < areas.length; i++) {
+    areas[i].removeAttribute('tabindex');
+    areas[i].removeAttribute('data-qvokey');
+    areas[i].setAttribute('aria-hidden', 'true');
+  }
+  tree.setAttribute('role', 'tree');
+  var folders = tree.querySelectorAll('li');
+  for (var k = 0; k < folders.length; k++) {
+    var name = qvoTreeName(folders[k]);
+    if (name && folders[k].querySelector(':scope > ul'))
+      name.setAttribute('aria-expanded', String(!/(^|\s)expandable(\s|$)/.test(folders[k].className)));
+  }
+  if (window.qvoTreeKeysReady) return;
+  window.qvoTreeKeysReady = true;
+  document.addEventListener('keydown', qvoTreeKey);
+  // The plug-in opens and closes on a click; the state follows.
+  document.addEventListener('click', function (e) {
+    var t = e.target, li = t && t.closest ? t.closest('li') : null;
+    if (!li || !li.closest('[role=tree]')) return;
+    window.setTimeout(function () {
+      var name = qvoTreeName(li);
+      if (name && name.hasAttribute('aria-expanded'))
+        name.setAttribute('aria-expanded', String(!/(^|\s)expandable(\s|$)/.test(li.className)));
+    }, 0);
+  }, true);
+}
+
+// The focusable name of a node's list item: its span, or its link.
+function qvoTreeName(li) {
+  for (var c = li.firstElementChild; c; c = c.nextElementSibling) {
+    if (c.tagName === 'SPAN' && c.hasAttribute('tabindex')) return c;
+    if (c.tagName === 'A' && c.hasAttribute('href')) return c;
+  }
+  return null;
+}
+
+function qvoTreeKey(e) {
+  var t = e.target, tree = t && t.closest ? t.closest('[role=tree]') : null;
+  if (!tree) return;
+  var li = t.closest('li');
+  if (!li || qvoTreeName(li) !== t) return;
+  var names = Array.prototype.filter.call(tree.querySelectorAll('li'), function (x) {
+    return x.getClientRects().length > 0;
+  }).map(qvoTreeName).filter(function (x) { return x; });
+  var at = names.indexOf(t), key = e.key;
+  var area = li.querySelector(':scope > div.hitarea');
+  var open = !!li.querySelector(':scope > ul') && !/(^|\s)expandable(\s|$)/.test(li.className);
+  var go = null;
+  if (key === 'ArrowDown' || key === 'Down') go = names[at + 1];
+  else if (key === 'ArrowUp' || key === 'Up') go = names[at - 1];
+  else if (key === 'Home') go = names[0];
+  else if (key === 'End') go = names[names.length - 1];
+  else if (key === 'ArrowRight' || key === 'Right') {
+    if (area && !open) { area.click(); e.preventDefault(); return; }
+    if (open) go = names[at + 1];
+  } else if (key === 'ArrowLeft' || key === 'Left') {
+    if (area && open) { area.click(); e.preventDefault(); return; }
+    var up = li.parentNode && li.parentNode.closest ? li.parentNode.closest('li') : null;
+    if (up && tree.contains(up)) go = qvoTreeName(up);
+  } else return;
+  e.preventDefault();
+  if (go) go.focus();
+}

@@ -52,11 +52,11 @@ browserTest('server bounds in the browser', async (t, browser) => {
     await page.reload();
     assert.equal(await page.evaluate(() => window.VALUE1Submits), 1);
     await submitValue(page, 'twice');
-    // A browser may fold the 303 to the same address into one history entry,
-    // so Back may have nowhere to go.
+    // Submits add no history entries: Back leaves the page, or has nowhere
+    // to go.
     await goneBack(page);
     // Whatever the browser shows for Back, the server saw no third submit.
-    await page.reload();
+    await page.goto(start);
     assert.equal(await page.evaluate(() => window.VALUE1Submits), 2);
     assert.equal(await page.evaluate(() => window.VALUE1Value), 'twice');
     assert.deepEqual(page.qorErrors, []);

@@ -333,7 +333,9 @@ export async function goneBack(page) {
   // a reload issued before it would race it. Browsers that fold a 303 to
   // the same address keep one entry, and Back then goes nowhere.
   if (await page.evaluate(() => history.length > 1)) {
-    await submitted(page, () => page.evaluate(() => history.back()));
+    // Out of the evaluation: a Back that leaves the document at once would
+    // take the evaluation's context with it.
+    await submitted(page, () => page.evaluate(() => { setTimeout(() => history.back(), 0); }));
   } else {
     await page.evaluate(() => history.back());
   }
@@ -372,7 +374,11 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   // old document stays. Such a press is made once more; one that sent its
   // request is never repeated.
   let sent = false;
-  const onRequest = (r) => { if (r.isNavigationRequest()) sent = true; };
+  // A page's submit goes out as the page script's POST, then the page's
+  // own load.
+  const onRequest = (r) => {
+    if (r.isNavigationRequest() || (r.method() === 'POST' && !/\/callback\b/.test(r.url()))) sent = true;
+  };
   page.on('request', onRequest);
   try {
     const result = await action();
