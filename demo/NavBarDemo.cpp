@@ -30,7 +30,8 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
     c.Image->SetFilename("sample.png");
     c.User = form.CreateComponent<TIWEdit>("IWEdit1");
     c.User->SetBounds(620, 600, 120, 22);
-    c.User->SetText("Username");
+    // A hint, not text: what is typed is the whole user name.
+    c.User->ExtraTagParams().push_back("placeholder=Username");
     c.Password = form.CreateComponent<TIWEdit>("IWEdit2");
     c.Password->SetBounds(620, 630, 120, 22);
     c.Password->SetText("Password");
@@ -38,6 +39,11 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
     c.Login = form.CreateComponent<TIWButton>("IWButton3");
     c.Login->SetBounds(620, 660, 75, 22);
     c.Login->SetCaption("Login");
+    // Enter in either box logs in, as the button does.
+    for (TIWEdit* box : {c.User, c.Password})
+        box->ScriptEvents().HookEvent("onKeyDown",
+                                      "if (event.key === 'Enter') { event.preventDefault(); document.getElementById('" +
+                                          c.Login->HTMLName() + "').click(); return false; }");
 
     c.List = form.CreateComponent<TIWListbox>("IWListbox1");
     c.List->SetBounds(520, 175, 300, 200);

@@ -223,9 +223,10 @@ function QVOMenuEngine(o) {
              sub: !!label };
   };
 
-  var iconCell = function (ID, menu, show, color, colorTo, checked, content) {
+  var iconCell = function (ID, menu, show, color, colorTo, checked, content, extra) {
     if (!qvoTruthy(show)) return '';
-    return '<td id="' + ID + 'i"' + (checked ? ' class="' + menu + 'checked"' : '') + ' data-color="' + color +
+    return '<td id="' + ID + 'i"' + (checked ? ' class="' + menu + 'checked"' : '') + (extra || '') +
+      ' data-color="' + color +
       '" data-colorto="' + (colorTo || '') + '" style="width:20px;min-width:20px;text-align:center;' +
       (checked ? '' : 'background-color:' + color + ';' + gradient(color, colorTo, true)) +
       cellBorder(checked ? S.hoverColor : color) + '">' + content + '</td>';
@@ -254,12 +255,16 @@ function QVOMenuEngine(o) {
       (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') +
       itemKeys(tier, chk, chk) : '';
     var icon = chk ? checkMark(imgCheck) : imgSource ? picture(imgSource, ID + 'img') : '&nbsp;';
+    // A client item's script sits on its text cell; the picture and right
+    // cells belong to the same item, so a click there runs it too.
+    var fwd = ce && on ? ' onclick="document.getElementById(\'' + ID + 't\').click();"' : '';
     write('<tr><td id="' + ID + '" style="padding:0;height:' + height + 'px;cursor:' + (on ? 'pointer' : 'default') +
       ';' + opacityStyle(opacity) + '"' + handlers + '>' + itemTable(ID, itemSpacing, useImage) +
-      iconCell(ID, menu, showIcon, iconColor, iconColorTo, chk, icon) +
+      iconCell(ID, menu, showIcon, iconColor, iconColorTo, chk, icon, fwd) +
       '<td id="' + ID + 't" class="' + menu + (on ? 'textItem' : 'disabled') + '" nowrap style="' + cellBorder(bg) +
       '"' + (ce && on ? ' onclick="' + ID + '(this);"' : '') + '>&nbsp;' + label + '</td>' +
-      '<td id="' + ID + 'o" style="width:20px;min-width:20px;' + cellBorder(bg) + '">&nbsp;</td></tr></table></div></td></tr>');
+      '<td id="' + ID + 'o"' + fwd + ' style="width:20px;min-width:20px;' + cellBorder(bg) +
+      '">&nbsp;</td></tr></table></div></td></tr>');
   };
 
   E.subMenuLabel = function (label, menuNumber, menuItemNumber, tier, myAlign, ID, imgSource, showIcon, iconColor,
@@ -500,6 +505,7 @@ function QVOMenuEngine(o) {
     div.style.top = Math.round(top) + 'px';
     return true;
   };
+
 
   E.showMenu = function (menuNumber, eventObj, align, ID, icount) {
     var label = byId('lb' + ID);
