@@ -31,7 +31,7 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
     c.User = form.CreateComponent<TIWEdit>("IWEdit1");
     c.User->SetBounds(620, 600, 120, 22);
     // A hint, not text: what is typed is the whole user name.
-    c.User->ExtraTagParams().push_back("placeholder=Username");
+    c.User->ExtraTagParams().emplace_back("placeholder=Username");
     c.Password = form.CreateComponent<TIWEdit>("IWEdit2");
     c.Password->SetBounds(620, 630, 120, 22);
     c.Password->SetText("Password");
