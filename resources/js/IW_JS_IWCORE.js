@@ -118,12 +118,13 @@ function IWFindFocusKey(key) {
   }
   return best || list[key.idx] || null;
 }
-// Focuses what the key names when it is still there, shown and usable.
-function IWFocusByKey(key) {
+// Focuses what the key names when it is still there, shown and usable;
+// keepScroll leaves the page where it is instead of bringing e into view.
+function IWFocusByKey(key, keepScroll) {
   var e = IWFindFocusKey(key);
   if (!e || e.disabled || !e.focus || !e.getClientRects().length) return false;
   if (e.closest && e.closest('[inert]')) return false;
-  e.focus();
+  if (keepScroll) e.focus({ preventScroll: true }); else e.focus();
   return document.activeElement === e;
 }
 var IWFocusStoreKey = 'IWFocus';
@@ -143,7 +144,9 @@ function IWRestoreStoredFocus() {
     stored = JSON.parse(window.sessionStorage.getItem(IWFocusStoreKey) || 'null');
     window.sessionStorage.removeItem(IWFocusStoreKey);
   } catch (e) { return; }
-  if (stored && stored.url === IWSessionURL && IWFocusLost()) IWFocusByKey(stored.key);
+  // A new page opens at its top, as it always has: a menu item used far
+  // down must not scroll the page it brings.
+  if (stored && stored.url === IWSessionURL && IWFocusLost()) IWFocusByKey(stored.key, true);
 }
 
 // ---- Modal boxes ----
