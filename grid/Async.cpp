@@ -18,6 +18,7 @@
 #include "grid/StateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWAppForm.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 
@@ -42,12 +43,21 @@ struct FlagScope {
     ~FlagScope() { flag = false; }
 };
 
+// The page a grid stands on. A full submit's reply scripts run on the page
+// shown next; those naming the grid's objects must not run on another page.
+const TIWAppForm* GridPageOf(const TIWComponent& grid) {
+    for (const TIWComponent* c = &grid; c; c = c->Owner())
+        if (const auto* page = dynamic_cast<const TIWAppForm*>(c)) return page;
+    return nullptr;
+}
+
 // One script of the reply: head, then text as the inside of a string
 // literal, then tail, written straight into the reply.
-void SendAsyncWithText(std::initializer_list<std::string_view> head, std::string_view text, std::string_view tail) {
+void SendAsyncWithText(const TIWComponent& grid, std::initializer_list<std::string_view> head, std::string_view text,
+                       std::string_view tail) {
     TIWApplication* app = WebApplication();
     if (!app) return;
-    app->CallBackResponse().AddJavaScriptWith([&](std::string& out) {
+    app->CallBackResponse().AddPageScriptWith(GridPageOf(grid), [&](std::string& out) {
         for (const std::string_view part : head) out += part;
         AppendJSString(out, text);
         out += tail;
@@ -62,7 +72,7 @@ void TQorCustomWebGrid::SendAsync(std::string_view Call) {
     TIWApplication* app = WebApplication();
     if (!app) return;
     // Taken as it stands, even where it looks like a CDATA section.
-    app->CallBackResponse().AddJavaScriptWith([&](std::string& out) { out += Call; });
+    app->CallBackResponse().AddPageScriptWith(GridPageOf(*this), [&](std::string& out) { out += Call; });
 }
 
 void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html) {
@@ -76,7 +86,7 @@ void TQorCustomWebGrid::AppendAsyncCell(int Col, int Row, std::string_view Html)
 
 void TQorCustomWebGrid::FlushAsyncSetCell() {
     if (FAsyncSetCell.empty()) return;
-    SendAsyncWithText({"GASetCell(", HTMLName(), "Obj, \""}, FAsyncSetCell, "\");");
+    SendAsyncWithText(*this, {"GASetCell(", HTMLName(), "Obj, \""}, FAsyncSetCell, "\");");
     FAsyncSetCell.clear();
 }
 
@@ -617,7 +627,7 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
 
     FAsyncSetCtrl = RenderController(false, true);
     if (!FAsyncSetCtrl.empty()) {
-        SendAsyncWithText({"GASetCtrl(", obj, ", \""}, FAsyncSetCtrl, "\");");
+        SendAsyncWithText(*this, {"GASetCtrl(", obj, ", \""}, FAsyncSetCtrl, "\");");
         FAsyncSetCtrl.clear();
     }
     bool indicators = false;
@@ -626,7 +636,8 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
         if (FColumns->Items(c)->ColumnType() == ctRowIndicator) indicators = true;
         title.clear();
         GetColumnTitle(c, title);
-        SendAsyncWithText({"tel = document.getElementById(\"", FIDS, "T", Str(c), "\");if (tel) tel.innerHTML = \""},
+        SendAsyncWithText(*this,
+                          {"tel = document.getElementById(\"", FIDS, "T", Str(c), "\");if (tel) tel.innerHTML = \""},
                           title, "\";");
     }
     if (indicators) AppendIndicatorCells(FPageOffset, false);

@@ -23,6 +23,7 @@
 #include "grid/StateCodec.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -284,7 +285,10 @@ void TQorCustomWebGrid::ReportRefusals() {
         if (!lines.empty()) lines += '\n';
         lines += r.Part + ": " + r.Reason;
     }
-    if (!lines.empty()) SendAsync("IWShowError(\"" + JSString(lines) + "\");");
+    // Shown on whatever page comes next: the user leaving the page still
+    // learns what was not taken.
+    if (TIWApplication* app = WebApplication(); app && !lines.empty())
+        app->CallBackResponse().AddJavaScriptToExecute("IWShowError(\"" + JSString(lines) + "\");");
 }
 
 void TQorCustomWebGrid::EndRefusals() {

@@ -15,11 +15,13 @@ void TIWCallBackResponse::AddJavaScriptToExecute(std::string_view script) {
         script.substr(script.size() - close.size()) == close)
         script = script.substr(open.size(), script.size() - open.size() - close.size());
     text_ += script;
-    EndScript();
+    EndScript(nullptr);
 }
 
-void TIWCallBackResponse::EndScript() {
-    if (text_.size() != (ends_.empty() ? 0 : ends_.back())) ends_.push_back(text_.size());
+void TIWCallBackResponse::EndScript(const TIWAppForm* page) {
+    if (text_.size() == (ends_.empty() ? 0 : ends_.back())) return;
+    ends_.push_back(text_.size());
+    pages_.push_back(page);
 }
 
 std::string_view TIWCallBackResponse::Script(std::size_t i) const {
@@ -36,6 +38,7 @@ std::vector<std::string> TIWCallBackResponse::Scripts() const {
 
 void TIWCallBackResponse::Clear() {
     ends_.clear();
+    pages_.clear();
     if (text_.capacity() > kKeptBufferBytes)
         std::string().swap(text_);
     else

@@ -6,6 +6,8 @@
 
 namespace qor {
 
+class TIWAppForm;
+
 // The script part of the current asynchronous reply. Controls reach it
 // through the current session (WebApplication()->CallBackResponse()).
 // The scripts lie end to end in one buffer: a grid's reply is many calls,
@@ -21,19 +23,30 @@ public:
     template <class Write>
     void AddJavaScriptWith(Write&& write) {
         write(text_);
-        EndScript();
+        EndScript(nullptr);
+    }
+    // As AddJavaScriptWith, for a script that names what only page has (a
+    // control's objects): a full submit that leads to another page does not
+    // carry it there.
+    template <class Write>
+    void AddPageScriptWith(const TIWAppForm* page, Write&& write) {
+        write(text_);
+        EndScript(page);
     }
 
     std::size_t ScriptCount() const { return ends_.size(); }
     std::string_view Script(std::size_t i) const;
+    // The page the script belongs to; null when any page may run it.
+    const TIWAppForm* ScriptPage(std::size_t i) const { return pages_[i]; }
     std::vector<std::string> Scripts() const;
     void Clear();
 
 private:
-    void EndScript();
+    void EndScript(const TIWAppForm* page);
 
     std::string text_;
     std::vector<std::size_t> ends_;
+    std::vector<const TIWAppForm*> pages_;
 };
 
 }  // namespace qor

@@ -200,10 +200,14 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
             // The file is the answer.
         } else if (submit) {
             // The page comes with the GET this redirect leads to; scripts the
-            // submit's events queued run there.
+            // submit's events queued run there, but for those naming what
+            // only a page left behind has.
             const TIWCallBackResponse& scripts = app.CallBackResponse();
-            for (std::size_t i = 0; i < scripts.ScriptCount(); ++i)
+            for (std::size_t i = 0; i < scripts.ScriptCount(); ++i) {
+                const TIWAppForm* page = scripts.ScriptPage(i);
+                if (page && page != app.ActiveForm()) continue;
                 app.PendingPageNotes().scripts.emplace_back(scripts.Script(i));
+            }
             return WritePageRedirect(reply, app.SessionURL());
         } else {
             // A released page is freed now; the page shown is the active one.

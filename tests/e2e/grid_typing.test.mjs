@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
 import {
-  cellText, listItems, press, scratchDemoFolder, sessionOpener, until,
+  cellText, ITEMS, listItems, MENU, openPage, press, scratchDemoFolder, sessionOpener, until,
 } from './lib/gridpages.mjs';
 
 // Markup that would run if it were ever written into the page as markup.
@@ -19,6 +19,8 @@ const MARKUP = '<img src=x onerror="window.qorRan=1"><b>bold</b>';
 // For the demo tables' short text columns (20 and 30 characters), which
 // refuse longer text.
 const SHORT_MARKUP = '<img src=x><b>b</b>';
+// The left menu's "Demo Edits", a page without grids.
+const EDITS_ITEM = 4;
 
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 const valueOf = (page, id) => page.evaluate((i) => document.getElementById(i)?.value ?? null, id);
@@ -219,6 +221,26 @@ browserTest('typing into grid editors', async (t, browser) => {
     // The arrows stepped the value; they did not move to another row.
     assert.equal(await cellText(page, 1, 7), '');
     assert.deepEqual(page.dialogs, []);
+  });
+
+  await t.test('Grid Direct Edit: leaving the page with an editor open, or after Escape on a combo cell, brings no script errors', async () => {
+    const page = await session('GridDirectEdit');
+    const leave = async (item) => {
+      await submitted(page, () => page.click(`#${MENU}it${item}`));
+      // Scripts the left page's grid queued would fail as the page starts.
+      await pause(200);
+      assert.deepEqual(page.qorErrors, []);
+    };
+    await page.click('#G0c2r1');
+    assert.equal(await focused(page), 'LG0C1');
+    await page.keyboard.type('left open');
+    // To another grid's page, then to one without grids.
+    await leave(ITEMS.DBGrid);
+    await openPage(page, 'GridDirectEdit');
+    await page.click('#G0c4r1');
+    assert.equal(await focused(page), 'LG0C3');
+    await page.keyboard.press('Escape');
+    await leave(EDITS_ITEM);
   });
 
   await t.test('GridsInGrid: the dynamic quantities take keys; typed markup stays text and is refused as a quantity', async () => {

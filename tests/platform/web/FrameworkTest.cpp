@@ -507,6 +507,56 @@ TEST(Framework, PageSwitchFreesTheOldPageAfterTheRequest) {
     EXPECT_THAT(async.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
 }
 
+// Queues a script tied to its page and one any page may run; "go" then
+// shows another page.
+class TPageScripts : public TIWControl {
+public:
+    void Submit(const std::string& param) override {
+        TIWApplication* app = WebApplication();
+        TIWAppForm* own = app->ActiveForm();
+        app->CallBackResponse().AddPageScriptWith(own, [](std::string& out) { out += "ownPageOnly();"; });
+        app->CallBackResponse().AddJavaScriptToExecute("anyPage();");
+        if (param != "go") return;
+        app->CreateForm<TSecondPage>()->Show();
+        own->Release();
+    }
+};
+
+class TPageScriptsPage : public TIWAppForm {
+public:
+    TPageScriptsPage() { CreateComponent<TPageScripts>("PS"); }
+};
+
+TEST(Framework, ScriptsTiedToAPageLeftBehindDoNotRunOnTheNextPage) {
+    const struct {
+        const char* param;
+        bool tiedRuns;
+    } cases[] = {{"stay", true}, {"go", false}};
+    for (const auto& c : cases) {
+        TestApp app;
+        app.CreateForm<TPageScriptsPage>();
+        app.RenderPage();
+        const std::string html = app.Submit("PS", c.param);
+        EXPECT_EQ(html.find("ownPageOnly();") != std::string::npos, c.tiedRuns) << c.param;
+        EXPECT_THAT(html, ::testing::HasSubstr("anyPage();")) << c.param;
+    }
+    // An empty script adds nothing; each script keeps its own page.
+    TestApp async;
+    async.CreateForm<TPageScriptsPage>();
+    async.RenderPage();
+    async.InSession([&] {
+        TIWCallBackResponse& r = async.Session().CallBackResponse();
+        r.Clear();
+        r.AddPageScriptWith(async.Session().ActiveForm(), [](std::string& out) { out += "tied();"; });
+        r.AddPageScriptWith(nullptr, [](std::string&) {});
+        r.AddJavaScriptToExecute("free();");
+        ASSERT_EQ(r.ScriptCount(), 2u);
+        EXPECT_EQ(r.ScriptPage(0), async.Session().ActiveForm());
+        EXPECT_EQ(r.ScriptPage(1), nullptr);
+        EXPECT_EQ(r.Script(1), "free();");
+    });
+}
+
 // A control whose callback writes into itself: run after its page was freed
 // it would write into freed memory.
 class TVictim : public TIWControl {
