@@ -56,6 +56,30 @@ TformAsyncNav::TformAsyncNav() {
     IWLabel7->Font().SetSize(14);
     IWLabel7->Font().SetBold(true);
 
+    // The navigator, made before the grid: the page's markup and so its Tab
+    // order follow the making, and the toolbar stands above the grid.
+    QorDBAsyncNavigator1 = CreateComponent<TQorDBAsyncNavigator>("QorDBAsyncNavigator1");
+    TQorDBAsyncNavigator& N = *QorDBAsyncNavigator1;
+    // Wide enough for all twelve buttons in button mode.
+    N.SetBounds(264, 140, 680, 50);
+    N.SetOrientation(orHorizontal);
+    N.SetImageWidth(kDefaultImageSide);
+    N.SetImageHeight(kDefaultImageSide);
+    N.Confirmations().SetText(nbDelete, kConfirmDelete);
+    N.Confirmations().SetText(nbPost, kConfirmPost);
+    N.Confirmations().SetText(nbCancel, kConfirmCancel);
+    for (const char* image : {"search", "help"}) {
+        TIWNavCustomButton& b = N.CustomButtons().Add();
+        b.Image().SetURL(std::string("/files/") + image + ".png");
+        b.ImageDisabled().SetURL(std::string("/files/") + image + "d.png");
+    }
+    N.SetDataSource(&DataSource1);
+    N.OnAsyncInsert = [this](TIWControl& s, TStringList& p) { QorDBAsyncNavigator1AsyncInsert(s, p); };
+    N.OnAsyncCustomButtonClick = [this](TIWControl& s, TStringList& p, int i) {
+        QorDBAsyncNavigator1AsyncCustomButtonClick(s, p, i);
+    };
+    N.OnCustomButtonClick = [this](TIWControl& s, int i) { QorDBAsyncNavigator1CustomButtonClick(s, i); };
+
     QorDBAdvWebGrid1 = CreateComponent<TQorDBAdvWebGrid>("QorDBAdvWebGrid1");
     TQorDBAdvWebGrid& G = *QorDBAdvWebGrid1;
     G.SetBounds(264, 200, 480, 290);
@@ -134,29 +158,6 @@ TformAsyncNav::TformAsyncNav() {
     NameByLabel(*QorDBAdvEdit2, *IWLabel2);
     NameByLabel(*QorDBAdvSpinEdit1, *IWLabel11);
     NameByLabel(*QorDBDatePicker1, *IWLabel14);
-
-    // The navigator and the settings that change its look.
-    QorDBAsyncNavigator1 = CreateComponent<TQorDBAsyncNavigator>("QorDBAsyncNavigator1");
-    TQorDBAsyncNavigator& N = *QorDBAsyncNavigator1;
-    // Wide enough for all twelve buttons in button mode.
-    N.SetBounds(264, 140, 680, 50);
-    N.SetOrientation(orHorizontal);
-    N.SetImageWidth(kDefaultImageSide);
-    N.SetImageHeight(kDefaultImageSide);
-    N.Confirmations().SetText(nbDelete, kConfirmDelete);
-    N.Confirmations().SetText(nbPost, kConfirmPost);
-    N.Confirmations().SetText(nbCancel, kConfirmCancel);
-    for (const char* image : {"search", "help"}) {
-        TIWNavCustomButton& b = N.CustomButtons().Add();
-        b.Image().SetURL(std::string("/files/") + image + ".png");
-        b.ImageDisabled().SetURL(std::string("/files/") + image + "d.png");
-    }
-    N.SetDataSource(&DataSource1);
-    N.OnAsyncInsert = [this](TIWControl& s, TStringList& p) { QorDBAsyncNavigator1AsyncInsert(s, p); };
-    N.OnAsyncCustomButtonClick = [this](TIWControl& s, TStringList& p, int i) {
-        QorDBAsyncNavigator1AsyncCustomButtonClick(s, p, i);
-    };
-    N.OnCustomButtonClick = [this](TIWControl& s, int i) { QorDBAsyncNavigator1CustomButtonClick(s, i); };
 
     IWLabel3 = AddLabel(*this, "IWLabel3", "Configuration", 560, 510, true);
     IWLabel8 = AddLabel(*this, "IWLabel8", "Images:", 560, 540);

@@ -250,6 +250,18 @@ browserTest('reading order and states of the navigation controls', async (t, bro
     assert.deepEqual(topics, { expanded: 'true', alt: 'Collapse' });
   });
 
+  await t.test('the asynchronous navigator\'s toolbar above the grid comes before the grid', async () => {
+    await openPage(page, server.base, 'AsyncNav');
+    const stops = [await firstStopAfterMenu(page)];
+    while (stops.length < 12 && stops.at(-1).startsWith('QORDBASYNCNAVIGATOR1')) {
+      await page.keyboard.press('Tab');
+      stops.push(await focused(page));
+    }
+    assert.equal(stops[0], 'QORDBASYNCNAVIGATOR1Next', stops.join());
+    // After the toolbar's buttons, the grid.
+    assert.equal(await page.evaluate(() => !!document.activeElement.closest('#QORDBADVWEBGRID1')), true, stops.join());
+  });
+
   await t.test('the menu bar goes along with Left and Right; "Test" tells it is checked', async () => {
     await openPage(page, server.base, 'Menus');
     await page.focus('#lbQORMAINMENU1_1');

@@ -52,10 +52,12 @@ const PAGES = [
     stops: ['IWRADIOBUTTON1_CHECK', 'IWBUTTON2', 'QORSMOOTHGAUGE1_IMG', 'IWCOMBOBOX1', 'QORSMOOTHTIMELINE1_IMG'] },
   // The grid's cells are the grid family's, but for a row's stop, which
   // moves to the row as a click on it does; the navigator's enabled picture
-  // buttons are stops, the disabled ones not.
+  // buttons are stops, the disabled ones not. The navigator's toolbar above
+  // the grid comes before it, then the grid's pager links and rows.
   { name: 'AsyncNav', item: 24, others: '#QORDBADVWEBGRID1 *',
-    stops: ['Next', 'Last', ...[...Array(10).keys()].map((r) => `G0c1r${r + 1}`), ...['Next', 'Last', 'Edit', 'Insert', 'Delete', 'Refresh', 'Custom0', 'Custom1']
-      .map((b) => `QORDBASYNCNAVIGATOR1${b}`), 'CBIMAGES', 'CBDISPLAY', 'CBBUTTONTYPE', 'CBHINTS', 'CBORIENTATION'] },
+    stops: [...['Next', 'Last', 'Edit', 'Insert', 'Delete', 'Refresh', 'Custom0', 'Custom1']
+      .map((b) => `QORDBASYNCNAVIGATOR1${b}`), 'Next', 'Last', ...[...Array(10).keys()].map((r) => `G0c1r${r + 1}`),
+    'CBIMAGES', 'CBDISPLAY', 'CBBUTTONTYPE', 'CBHINTS', 'CBORIENTATION'] },
 ];
 
 // The focused element as a walk stop, with its box on the page (an image
