@@ -506,6 +506,22 @@ function QVOMenuEngine(o) {
     return true;
   };
 
+  // A menu that would pass the window's right or bottom edge moves back
+  // inside it: to the other side of what opened it when it fits there
+  // (flipAt, the window x its right edge then meets), else along the edge;
+  // never past the left or top edge.
+  var keepInside = function (ID, flipAt) {
+    var div = byId(ID), root = document.documentElement;
+    if (!div) return;
+    var r = div.getBoundingClientRect(), dx = 0, dy = 0;
+    if (r.right > root.clientWidth)
+      dx = typeof flipAt === 'number' && flipAt >= r.width ? flipAt - r.width - r.left
+        : Math.max(root.clientWidth - r.right, -r.left);
+    if (r.bottom > root.clientHeight) dy = Math.max(root.clientHeight - r.bottom, -r.top);
+    if (dx) div.style.left = Math.round(parseFloat(div.style.left) + dx) + 'px';
+    if (dy) div.style.top = Math.round(parseFloat(div.style.top) + dy) + 'px';
+  };
+
 
   E.showMenu = function (menuNumber, eventObj, align, ID, icount) {
     var label = byId('lb' + ID);
@@ -518,6 +534,7 @@ function QVOMenuEngine(o) {
     if (!lbl || !place(ID, getElementLeft(lbl, S.frameworkMode, ID),
                        1 + getElementTop(lbl, S.frameworkMode, ID) + getElementHeight(lbl) + 2 * S.rootBorderWidth))
       return;
+    keepInside(ID);
     openMenu(ID, parseInt(menuNumber, 10));
   };
 
@@ -554,6 +571,8 @@ function QVOMenuEngine(o) {
     if (!arrow || !place(ID, getElementLeft(arrow, S.frameworkMode, ID) + 2 * S.itemSpacing + 22,
                          getElementTop(arrow, S.frameworkMode, ID)))
       return;
+    var parent = arrow.closest('.myMenu');
+    keepInside(ID, parent ? parent.getBoundingClientRect().left : undefined);
     openMenu(ID, parseInt(menuNumber, 10));
   };
 
@@ -566,6 +585,7 @@ function QVOMenuEngine(o) {
     if (!anchor || !place(ID, getElementLeft(anchor, true, ID) + getElementWidth(anchor),
                           1 + getElementTop(anchor, true, ID)))
       return;
+    keepInside(ID, anchor.getBoundingClientRect().left);
     openMenu(ID, parseInt(menuNumber, 10));
     // Opened from the keyboard: at its first item.
     if (eventObj && eventObj.type === 'click' && eventObj.detail === 0) focusFirst(ID);

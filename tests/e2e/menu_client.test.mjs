@@ -103,6 +103,8 @@ browserTest('menu client script', async (t, browser) => {
   });
 
   await t.test('the popup menu opens beside its button, its submenu beside its row', async () => {
+    // A window with room for both on the right.
+    await page.setViewport({ width: 1280, height: 500 });
     await page.click('#buttonPOP');
     await waitVisible(page, 'POP_1');
     const button = await page.$eval('#buttonPOP', (b) => b.getBoundingClientRect().toJSON());
@@ -120,6 +122,45 @@ browserTest('menu client script', async (t, browser) => {
     await page.click('#POP_1_2t');
     await clicked(page, 'popup Plain');
     assert.equal(await marked(page), true);
+  });
+
+  await t.test('in a narrow or low window the popup and its submenu open where they fit', async () => {
+    const boxOf = (id) => page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
+    const inWindow = (r) => page.evaluate((b) => {
+      const root = document.documentElement;
+      return b.left >= 0 && b.top >= 0 && b.right <= root.clientWidth && b.bottom <= root.clientHeight;
+    }, r);
+    const open = async () => {
+      await page.mouse.click(5, 5);
+      await waitVisible(page, 'POP_1', false);
+      await page.click('#buttonPOP');
+      await waitVisible(page, 'POP_1');
+      return { button: await boxOf('buttonPOP'), menu: await boxOf('POP_1') };
+    };
+    // 800 px: the menu fits on the right; its submenu would not, and opens
+    // on the left of the menu.
+    await page.setViewport({ width: 800, height: 500 });
+    let { button, menu } = await open();
+    assert.ok(Math.abs(menu.left - button.right) <= 2, JSON.stringify([button, menu]));
+    await page.hover('#POP_1_1l');
+    await waitVisible(page, 'POP_1_1');
+    const sub = await boxOf('POP_1_1');
+    assert.ok(sub.right <= menu.left + 4 && sub.right >= menu.left - 4, JSON.stringify([menu, sub]));
+    assert.ok(await inWindow(sub), JSON.stringify(sub));
+    await page.click('#POP_1_1_1t');
+    await clicked(page, 'popup Deep');
+    // 560 px: the menu opens on the left of its button.
+    await page.setViewport({ width: 560, height: 500 });
+    ({ button, menu } = await open());
+    assert.ok(Math.abs(menu.right - button.left) <= 2, JSON.stringify([button, menu]));
+    assert.ok(await inWindow(menu), JSON.stringify(menu));
+    // 230 px high: the menu moves up until its last item shows, and works.
+    await page.setViewport({ width: 1280, height: 230 });
+    ({ button, menu } = await open());
+    assert.ok(menu.top < button.top && await inWindow(menu), JSON.stringify([button, menu]));
+    await page.click('#POP_1_2t');
+    await clicked(page, 'popup Plain');
+    await page.setViewport({ width: 800, height: 500 });
   });
 
   await t.test('no console errors', () => {

@@ -3,8 +3,9 @@
 // level beside its row, and closes them again; a colour item submits and
 // colours the static menu's headers; the AutoCheck item keeps its check
 // mark across submits; the disabled item neither lights up nor clicks; the
-// popup button opens its menu beside itself (also on hover) and its items
-// run their scripts; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
+// popup button opens its menu beside itself (also on hover), on its left
+// where the window has no room on its right, and its items run their
+// scripts from any of their cells; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
@@ -189,6 +190,20 @@ browserTest('menus page', async (t, browser) => {
     assert.equal(await marked(page), true, 'a client item posts nothing');
   });
 
+  await t.test('a click on an item\'s picture or right cell runs its script as one on its caption', async () => {
+    for (const cell of ['i', 'o']) {
+      page.dialogs.length = 0;
+      await page.click(`#button${POPUP}`);
+      await waitVisible(page, `${POPUP}_1`);
+      await page.click(`#${POPUP}_1_3${cell}`);
+      await waitFor(() => page.dialogs.length > 0);
+      await pause(200);
+      assert.equal(page.dialogs.length, 1, cell);
+      assert.equal(await visible(page, `${POPUP}_1`), false, cell);
+    }
+    assert.equal(await marked(page), true, 'a client item posts nothing');
+  });
+
   await t.test('one kind of menu is open at a time', async () => {
     await page.click(`#button${POPUP}`);
     await waitVisible(page, `${POPUP}_1`);
@@ -220,6 +235,23 @@ browserTest('menus page', async (t, browser) => {
     await waitVisible(page, `${MAIN}_1`, false);
     assert.equal(await visible(page, `${MAIN}_1_3`), false);
     await leaveMenus(page);
+  });
+
+  await t.test('in an 800 px window the popup opens on the left of its button, whole', async () => {
+    await page.setViewport({ width: 800, height: 600 });
+    page.dialogs.length = 0;
+    await page.click(`#button${POPUP}`);
+    await waitVisible(page, `${POPUP}_1`);
+    const button = await box(page, `button${POPUP}`);
+    const menu = await box(page, `${POPUP}_1`);
+    const width = await page.evaluate(() => document.documentElement.clientWidth);
+    assert.ok(Math.abs(menu.right - button.left) <= 2 && menu.left >= 0 && menu.right <= width,
+              JSON.stringify([button, menu, width]));
+    await page.click(`#${POPUP}_1_5t`);
+    await waitFor(() => page.dialogs.length > 0);
+    assert.equal(page.dialogs.length, 1);
+    assert.equal(await visible(page, `${POPUP}_1`), false);
+    await page.setViewport({ width: 1000, height: 700 });
   });
 
   await t.test('a product item alerts; a company item sends the browser away', async () => {
