@@ -453,7 +453,11 @@ void TQorMenuControl::AppendSubMenuScript(std::string& out, int menuNumber, cons
                    icons + "','" + iconColor + "','" + std::to_string(itemHeight_) + "','" + opacity + "','" +
                    hasBackground + "','" + spacing + "','" + std::string(Bool(event != nullptr)) + "','" +
                    std::string(Bool(child.Enabled())) + "','" + std::string(Bool(child.Checked())) + "','" +
-                   iconColorTo + "', '" + render_.checkMark + "');";
+                   iconColorTo + "', '" + render_.checkMark + "'";
+            // An item that a click checks says so while unchecked too, for
+            // assistive technology; the popup applies no AutoCheck.
+            if (!popup_ && child.AutoCheck()) out += ",'True'";
+            out += ");";
         }
         out += kEol;
     }

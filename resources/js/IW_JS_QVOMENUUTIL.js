@@ -101,7 +101,9 @@ function QVOMenuEngine(o) {
       ');' : '';
   };
   var picture = function (url, id) {
-    return '<img' + (id ? ' id="' + id + '"' : '') + ' src="' + qvoAttr(url) + '" border="0" align="absmiddle">';
+    // Pictures beside a caption, or a check mark whose state the row tells:
+    // nothing to announce.
+    return '<img' + (id ? ' id="' + id + '"' : '') + ' src="' + qvoAttr(url) + '" alt="" border="0" align="absmiddle">';
   };
   // Tier of an open menu: the tier array, else its depth in its id.
   var tierOf = function (m) {
@@ -246,14 +248,14 @@ function QVOMenuEngine(o) {
   var itemBackground = function (useImage) { return qvoTruthy(useImage) ? 'transparent' : S.itemColor; };
 
   E.menuItem = function (label, menuItemNumber, tier, ID, imgSource, showIcon, iconColor, itemHeight, opacity,
-                         useImage, itemSpacing, clientScript, enabled, checked, iconColorTo, imgCheck) {
+                         useImage, itemSpacing, clientScript, enabled, checked, iconColorTo, imgCheck, checkable) {
     var menu = menuOf(ID), on = qvoTruthy(enabled), ce = qvoTruthy(clientScript), chk = qvoTruthy(checked);
     var bg = itemBackground(useImage);
     var height = (parseInt(itemHeight, 10) || 0) - (S.useBorderWidth ? 2 : 0);
     var handlers = on ? ' onmouseover="' + P + 'menuItemHighlight(this,' + (parseInt(tier, 10) || 0) + ');" ' +
       'onmouseout="' + P + 'menuItemNormal(this,event);"' +
       (ce ? '' : ' onclick="return ' + menu + 'SubmitValue(\'' + ID + '\');"') +
-      itemKeys(tier, chk, chk) : '';
+      itemKeys(tier, chk || qvoTruthy(checkable), chk) : '';
     var icon = chk ? checkMark(imgCheck) : imgSource ? picture(imgSource, ID + 'img') : '&nbsp;';
     // A client item's script sits on its text cell; the picture and right
     // cells belong to the same item, so a click there runs it too.

@@ -279,7 +279,7 @@ browserTest('reading order and states of the navigation controls', async (t, bro
     assert.equal(await focused(page), 'QORMAINMENU1_1_1');
     await page.keyboard.press('Escape');
     const test = () => page.$eval('#QORMAINMENU1_1_3_1', (e) => [e.getAttribute('role'), e.getAttribute('aria-checked')]);
-    assert.deepEqual(await test(), ['menuitem', null]);
+    assert.deepEqual(await test(), ['menuitemcheckbox', 'false']);
     await page.focus('#lbQORMAINMENU1_1');
     await page.keyboard.press('Enter');
     await page.focus('#QORMAINMENU1_1_3l');

@@ -2,7 +2,7 @@
 // menu bar shows its items and icons; hovering opens submenus, a second
 // level beside its row, and closes them again; a colour item submits and
 // colours the static menu's headers; the AutoCheck item keeps its check
-// mark across submits; the disabled item neither lights up nor clicks; the
+// mark across submits and tells its state to assistive technology; the disabled item neither lights up nor clicks; the
 // popup button opens its menu beside itself (also on hover), on its left
 // where the window has no room on its right, and its items run their
 // scripts from any of their cells; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
@@ -166,6 +166,42 @@ browserTest('menus page', async (t, browser) => {
     await page.hover(`#${MAIN}_1_3_1t`);
     await submitted(page, () => page.click(`#${MAIN}_1_3_1t`));
     assert.equal(await checkCell(), '');
+    await leaveMenus(page);
+  });
+
+  await t.test('the AutoCheck item is a checkbox item to assistive technology, its mark no letter', async () => {
+    const ID = `${MAIN}_1_3_1`;
+    // The row's role and state, and the text a reader takes from it (what
+    // aria-hidden leaves, and pictures' alt).
+    const read = () => page.evaluate((id) => {
+      const row = document.getElementById(id);
+      const walk = (n) => {
+        if (n.nodeType === Node.TEXT_NODE) return n.textContent;
+        if (n.nodeType !== Node.ELEMENT_NODE || n.getAttribute('aria-hidden') === 'true') return '';
+        if (n.tagName === 'IMG') return n.getAttribute('alt') ?? n.getAttribute('src');
+        return [...n.childNodes].map(walk).join('');
+      };
+      return { role: row.getAttribute('role'), checked: row.getAttribute('aria-checked'),
+               name: walk(row).replace(/\s+/g, ' ').trim(), mark: row.querySelector('[id$="i"]').textContent.trim() };
+    }, ID);
+    const openSaveAs = async () => {
+      await openRoot(page, 1);
+      await page.hover(`#${MAIN}_1_3l`);
+      await waitVisible(page, `${MAIN}_1_3`);
+    };
+    await openSaveAs();
+    assert.deepEqual(await read(), { role: 'menuitemcheckbox', checked: 'false', name: 'Test', mark: '' });
+    // Other items are plain menu items.
+    assert.equal(await page.$eval(`#${MAIN}_1_3_2`, (e) => e.getAttribute('role')), 'menuitem');
+    // From the keyboard: Enter on the focused item checks it.
+    await page.focus(`#${ID}`);
+    await submitted(page, () => page.keyboard.press('Enter'));
+    await openSaveAs();
+    assert.deepEqual(await read(), { role: 'menuitemcheckbox', checked: 'true', name: 'Test', mark: 'v' });
+    await page.hover(`#${ID}t`);
+    await submitted(page, () => page.click(`#${ID}t`));
+    await openSaveAs();
+    assert.equal((await read()).checked, 'false');
     await leaveMenus(page);
   });
 
