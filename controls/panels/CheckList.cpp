@@ -167,12 +167,14 @@ std::string TQorCheckListBase::CheckAllScript(bool withAsync) const {
 
 std::string TQorCheckListBase::CheckAllHTML(bool withTabIndex) const {
     if (!FCheckAllBox || FItems->Count() == 0) return {};
-    std::string s = "<div><input type=\"checkbox\" id=\"$NboxCA\" value=\"checkall\"";
+    // The caption is the box's label: a click on it ticks the box.
+    std::string s = "<div><label><input type=\"checkbox\" id=\"$NboxCA\" value=\"checkall\"";
     if (withTabIndex) s += " tabindex=\"0\"";
     s += " title=\"" + ItemAttr(CheckAllHint()) + "\"";
     if (!BoxesEnabled()) s += " disabled";
     if (AllChecked()) s += " checked ";
-    s += " onClick=\"$NCheckAll();\"><span id=\"$Nlabeltext\">" + ItemText(CheckAllLabel()) + "</span><br></div>\n";
+    s += " onClick=\"$NCheckAll();\"><span id=\"$Nlabeltext\">" + ItemText(CheckAllLabel()) +
+         "</span></label><br></div>\n";
     return s;
 }
 
@@ -239,10 +241,10 @@ std::string TQorCheckList::ItemsHTML(bool) const {
     for (int i = 0; i < FItems->Count(); ++i) {
         const std::string& t = (*FItems)[i];
         const std::string id = std::to_string(i);
-        s += "<input type=\"checkbox\" id=\"$Nbox" + id + "\" value=\"" + ItemAttr(t) + "\"";
+        s += "<label><input type=\"checkbox\" id=\"$Nbox" + id + "\" value=\"" + ItemAttr(t) + "\"";
         if (Selected(i)) s += " CHECKED";
         if (!BoxesEnabled()) s += " disabled";
-        s += " onMouseDown=\"$Nresetdoc();\" onClick=\"$NUpdateList(true,this);\"> " + ItemText(t) + "<br>";
+        s += " onMouseDown=\"$Nresetdoc();\" onClick=\"$NUpdateList(true,this);\"> " + ItemText(t) + "</label><br>";
     }
     return s;
 }
@@ -374,13 +376,13 @@ std::string TQorCheckListBox::ItemsHTML(bool async) const {
     const std::string count = std::to_string(FItems->Count());
     for (int i = 0; i < FItems->Count(); ++i) {
         const std::string& t = (*FItems)[i];
-        s += "<input type=\"checkbox\"";
+        s += "<label><input type=\"checkbox\"";
         if (!async) s += " tabindex=\"" + std::to_string(FTabOrder) + "\"";
         if (!BoxesEnabled()) s += " disabled";
         s += " id=\"$Nbox" + std::to_string(i) + "\" value=\"" + ItemAttr(t) + "\"";
         if (Selected(i)) s += " CHECKED";
         s += " onClick=\"$NUpdateList(true,this" + (async ? "," + count : std::string()) + ");\"> " + ItemText(t) +
-             "<br>\n";
+             "</label><br>\n";
     }
     return s;
 }

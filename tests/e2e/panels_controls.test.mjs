@@ -3,7 +3,8 @@
 // a dialog without click events that hides itself and is placed by
 // coordinates; a radio group of pictures in columns; a radio group whose
 // custom-value field comes back to the server as typed; a list link that
-// moves items with their values, its move-all emptying the source.
+// moves items with their values, its move-all emptying the source; check
+// lists whose captions tick their boxes, each click reported once.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
@@ -125,6 +126,58 @@ browserTest('panels controls', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.getElementById('VALUEGROUP_CHK_2').checked), true);
     assert.equal(await page.$('#VALUEGROUP b'), null);
     assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('a click on a check list item\'s caption ticks its box, reported once', async () => {
+    // Clicks the middle of the caption's text, not its box.
+    const caption = async (boxId) => {
+      const at = await page.evaluate((id) => {
+        const label = document.getElementById(id).closest('label');
+        const node = [...label.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE || n.tagName === 'SPAN')
+          .find((n) => n.textContent.trim() !== '');
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        const r = range.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      }, boxId);
+      await page.mouse.click(at.x, at.y);
+    };
+    const checked = (ids) => page.evaluate((l) => l.map((i) => document.getElementById(i).checked), ids);
+    const reported = (want) => page.waitForFunction((w) => document.getElementById('CHECKRESULT').textContent === w,
+      { timeout: 5000 }, want).then(() => text(page, '#CHECKRESULT'));
+    const boxes = ['CHECKSbox0', 'CHECKSbox1', 'CHECKSbox2'];
+
+    await caption('CHECKSbox1');
+    assert.equal(await reported('Checks 1 on #1'), 'Checks 1 on #1');
+    assert.deepEqual(await checked(boxes), [false, true, false]);
+    assert.equal(await value(page, '#CHECKSED'), '1,');
+    await caption('CHECKSbox1');
+    await reported('Checks 1 off #2');
+    // The box itself, and Space on it, as before.
+    await page.click('#CHECKSbox2');
+    await reported('Checks 2 on #3');
+    await page.keyboard.press(' ');
+    await reported('Checks 2 off #4');
+    // The check-all caption checks every box.
+    await caption('CHECKSboxCA');
+    await reported('Checks -1 on #5');
+    assert.deepEqual(await checked(boxes), [true, true, true]);
+    // The drop-down's panel: a caption ticks its box and the panel stays.
+    await page.click('#DROPCHECKSbtn');
+    await page.waitForFunction(() => document.getElementById('DROPCHECKSchecklist').style.visibility === 'visible');
+    await caption('DROPCHECKSbox1');
+    await reported('DropChecks 1 on #6');
+    assert.equal(await value(page, '#DROPCHECKSED'), 'South');
+    assert.equal(await page.$eval('#DROPCHECKSchecklist', (d) => d.style.visibility), 'visible');
+    await pause(300);
+    assert.equal(await text(page, '#CHECKRESULT'), 'DropChecks 1 on #6', 'one callback per click');
+    // The states reach the server with the next submit.
+    await page.keyboard.press('Escape');
+    await submitted(page, () => page.click('#OPENSUBMIT'));
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await checked(boxes), [true, true, true]);
+    assert.deepEqual(await checked(['DROPCHECKSbox0', 'DROPCHECKSbox1']), [false, true]);
     assert.deepEqual(page.qorErrors, []);
   });
 

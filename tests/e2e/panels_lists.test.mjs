@@ -208,6 +208,41 @@ browserTest('check lists page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
+  await t.test('a click on an item\'s caption ticks its box', async () => {
+    // The caption's text, right of its box.
+    const caption = async (id) => {
+      const at = await page.evaluate((i) => {
+        const box = document.getElementById(i);
+        box.scrollIntoView({ block: 'center' });
+        const range = document.createRange();
+        range.selectNodeContents(box.nextSibling);
+        const r = range.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      }, id);
+      await page.mouse.click(at.x, at.y);
+    };
+    await caption(`${B}box2`);
+    assert.deepEqual(await checked(B, 5), [true, true, false, true, true]);
+    await caption(`${B}box0`);
+    await press(page, 'IWBUTTON1');
+    assert.deepEqual(await options(page, 'IWLISTBOX1'), ['Item 2', 'Item 4', 'Item 5']);
+    await page.click(`#${C}btn`);
+    await page.waitForFunction((n) =>
+      document.getElementById(n + 'checklist').style.visibility === 'visible', {}, C);
+    // Item 9 is below the panel's fold.
+    await caption(`${C}box8`);
+    assert.equal((await checked(C, 15))[8], false);
+    assert.equal((await page.$eval(`#${C}ED`, (e) => e.value)).includes('Item 9'), false);
+    await caption(`${C}box8`);
+    assert.equal((await checked(C, 15))[8], true);
+    await page.keyboard.press('Escape');
+    // Every box checked again, as the next step expects.
+    await caption(`${B}box0`);
+    await caption(`${B}box2`);
+    await press(page, 'IWBUTTON1');
+    assert.deepEqual(await checked(B, 5), [true, true, true, true, true]);
+  });
+
   await t.test('forged indexes give the error alert and the session goes on', async () => {
     const before = page.dialogs.length;
     await page.evaluate((n) => { FindElem(n).value = '0,99,'; }, B);

@@ -2,10 +2,12 @@
 // A page of the panels controls for the browser tests: a dialog that
 // reports its clicks by full submit (and stays open while asked to), a
 // dialog without click events at fixed coordinates, a radio group in
-// picture mode and one with a custom-value field, and a list link between
-// two lists whose items have values.
+// picture mode and one with a custom-value field, a list link between
+// two lists whose items have values, and two check lists that report each
+// click by callback.
 #include <string>
 
+#include "controls/panels/CheckList.h"
 #include "controls/panels/ListLinks.h"
 #include "controls/panels/MessageDialog.h"
 #include "controls/panels/RadioGroup.h"
@@ -141,6 +143,27 @@ public:
         ValLink->SetMoveLR(ValMove);
         ValLink->SetMoveAllLR(ValMoveAll);
 
+        // Each callback names the box and its state, and counts.
+        const auto report = [this](TIWControl& sender, TStringList&, int index, bool check) {
+            ++CheckCalls;
+            CheckResult->SetCaption(sender.Name() + " " + std::to_string(index) + (check ? " on" : " off") + " #" +
+                                    std::to_string(CheckCalls));
+        };
+        Checks = CreateComponent<TQorCheckListBox>("Checks");
+        Checks->SetBounds(20, 500, 200, 110);
+        Checks->SetItems(TStringList{"Alpha", "Beta", "Gamma"});
+        Checks->SetCheckAllBox(true);
+        Checks->SetCheckAllHelp(htLabel);
+        Checks->SetCheckAllText("Check All");
+        Checks->OnAsyncCheckClick = report;
+        DropChecks = CreateComponent<TQorCheckList>("DropChecks");
+        DropChecks->SetBounds(320, 500, 200, 24);
+        DropChecks->SetItems(TStringList{"North", "South"});
+        DropChecks->OnAsyncCheckClick = report;
+        CheckResult = CreateComponent<TIWLabel>("CheckResult");
+        CheckResult->SetBounds(20, 650, 600, 21);
+        CheckResult->SetCaption("none");
+
         SubmitDlg->Loaded();
         ValLink->Loaded();
     }
@@ -158,7 +181,11 @@ public:
     TIWListbox *ValL, *ValR;
     TIWButton *ValMove, *ValMoveAll, *ValShow;
     TIWLabel* ValResult;
+    TQorCheckListBox* Checks;
+    TQorCheckList* DropChecks;
+    TIWLabel* CheckResult;
     int Clicks = 0;
+    int CheckCalls = 0;
 };
 
 }  // namespace qor::test
