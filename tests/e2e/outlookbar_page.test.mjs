@@ -2,7 +2,8 @@
 // item pictures are served from the session cache and the browser decodes
 // each at the image list's size; panel buttons switch panels in the page;
 // an item click reports its panel and item; the items of "Panel 2"
-// recolour the bar and the pictures' background.
+// recolour the bar and the pictures' background; the bar keeps its scrolled
+// place across an item's submit.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, text } from './lib/harness.mjs';
@@ -77,4 +78,29 @@ browserTest('outlook bar page', async (t, browser) => {
   await submitted(page, () => page.click(`#${BAR}_cont2 td[onclick*="itemclick_${BAR}_2_2"]`));
   assert.match(await background(page), /rgb\(0, 255, 0\)/);
   for (const p of await pictures(page)) assert.deepEqual([p.w, p.h], [24, 24], p.src);
+
+  // Scrolled down three items, item 5 is clicked: it is reported, and the
+  // new page shows the bar as it was, item 5 in view.
+  await openPanel(page, 0);
+  const still = () => page.waitForFunction((b) => window[`${b}_scrollTimer`] === null, {}, BAR);
+  for (let i = 0; i < 3; i++) {
+    await page.click(`#${BAR}_ScrollDown`);
+    await still();
+  }
+  const scrolled = await page.evaluate((b) => window[`${b}_scrollTop`], BAR);
+  assert.ok(scrolled < 0, String(scrolled));
+  const item5 = `#${BAR}_cont0 td[onclick*="itemclick_${BAR}_0_4"]`;
+  const inView = () => page.evaluate((b, sel) => {
+    const cell = document.querySelector(sel).getBoundingClientRect();
+    const box = document.getElementById(`${b}_cont0`).getBoundingClientRect();
+    return cell.top >= box.top && cell.bottom <= box.bottom;
+  }, BAR, item5);
+  assert.equal(await inView(), true);
+  await submitted(page, () => page.click(item5));
+  assert.equal(await text(page, '#IWLABEL4'), '0');
+  assert.equal(await text(page, '#IWLABEL5'), '4');
+  assert.equal(await shownPanel(page), 0);
+  assert.equal(await page.evaluate((b) => window[`${b}_scrollTop`], BAR), scrolled);
+  assert.equal(await inView(), true);
+  assert.deepEqual(page.qorErrors, []);
 });

@@ -3,7 +3,9 @@
 // are listed; a link item opens its site in a new window and is listed too; a panel header closes and opens its panel and reports its
 // index; a panel dragged to the top keeps its place over a submit with the
 // login box following it; a closed tree node stays closed; a login lists
-// the user and a mask only; "Add Panel" adds one panel.
+// the user and a mask only, and typed as a person types (the user box
+// holds a hint, not text; Enter in the password box logs in); "Add Panel"
+// adds one panel.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer, text } from './lib/harness.mjs';
@@ -121,4 +123,20 @@ browserTest('side navigation bar page', async (t, browser) => {
   assert.equal(await page.evaluate(() => document.querySelector('img[src="/files/contacts24b.gif"]').naturalWidth), 24);
   await clickItem(page, 3, 4);
   assert.equal((await listItems(page, 'IWLISTBOX1')).at(-1), 'Clicked Item 4: Print List');
+
+  // As a person logs in on a fresh visit: the user box is empty with a
+  // hint, what is typed is the whole name, Enter in the password box logs in.
+  const fresh = await openSession(browser, server.base);
+  await fresh.setViewport({ width: 1100, height: 900 });
+  await submitted(fresh, () => fresh.click(`#${MENU}it17`));
+  for (const c of ['IWEDIT1', 'IWEDIT2']) await waitPlaced(fresh, c, `${BAR}_cont2`);
+  assert.deepEqual(await fresh.$eval('#IWEDIT1', (e) => [e.value, e.placeholder]), ['', 'Username']);
+  await fresh.click('#IWEDIT1');
+  await fresh.keyboard.type("Zoë O'Neil");
+  await fresh.click('#IWEDIT2');
+  await fresh.keyboard.type('pw<1>');
+  await submitted(fresh, () => fresh.keyboard.press('Enter'));
+  assert.equal((await listItems(fresh, 'IWLISTBOX1')).at(-1), "Login : Zoë O'Neil : ********");
+  assert.deepEqual(fresh.dialogs, []);
+  assert.deepEqual(fresh.qorErrors, []);
 });
