@@ -36,6 +36,8 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
     c.Password->SetBounds(620, 630, 120, 22);
     c.Password->SetText("Password");
     c.Password->SetPasswordPrompt(true);
+    // A password box never shows its text: the hint names the box.
+    c.Password->ExtraTagParams().emplace_back("placeholder=Password");
     c.Login = form.CreateComponent<TIWButton>("IWButton3");
     c.Login->SetBounds(620, 660, 75, 22);
     c.Login->SetCaption("Login");

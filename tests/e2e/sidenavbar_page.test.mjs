@@ -131,6 +131,7 @@ browserTest('side navigation bar page', async (t, browser) => {
   await submitted(fresh, () => fresh.click(`#${MENU}it17`));
   for (const c of ['IWEDIT1', 'IWEDIT2']) await waitPlaced(fresh, c, `${BAR}_cont2`);
   assert.deepEqual(await fresh.$eval('#IWEDIT1', (e) => [e.value, e.placeholder]), ['', 'Username']);
+  assert.deepEqual(await fresh.$eval('#IWEDIT2', (e) => [e.value, e.placeholder]), ['', 'Password']);
   await fresh.click('#IWEDIT1');
   await fresh.keyboard.type("Zoë O'Neil");
   await fresh.click('#IWEDIT2');
