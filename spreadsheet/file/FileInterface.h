@@ -23,6 +23,21 @@ namespace qor {
 
 class TExcelFile;
 
+// A picture's stored anchor as the interface gives it back: its cells count
+// from 1, which a 16-bit field cannot hold for the last row or column.
+struct TPictureAnchor {
+    std::uint16_t Flag = 0;
+    std::int32_t Col1 = 0;
+    std::int32_t Dx1 = 0;
+    std::int32_t Row1 = 0;
+    std::int32_t Dy1 = 0;
+    std::int32_t Col2 = 0;
+    std::int32_t Dx2 = 0;
+    std::int32_t Row2 = 0;
+    std::int32_t Dy2 = 0;
+    bool operator==(const TPictureAnchor&) const = default;
+};
+
 // (Sender, FileFormat, in-out Filename) and (Sender, FileFormat, in-out
 // OutStream).
 using TOnGetFileNameEvent = std::function<void(TExcelFile& Sender, std::int32_t FileFormat, std::string& Filename)>;
@@ -180,7 +195,7 @@ public:
                                          TBrvAnchorType Anchor) = 0;
     // Copies the picture into Pic when given; the anchor's cells count from 1.
     virtual void GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
-                            TClientAnchor& Anchor) = 0;
+                            TPictureAnchor& Anchor) = 0;
     virtual void DeleteImage(std::int32_t Index) = 0;
     virtual void ClearImage(std::int32_t Index) = 0;
     virtual void AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,

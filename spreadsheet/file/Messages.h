@@ -23,6 +23,8 @@ struct TXlsCellRange;
 // Container and records
 inline constexpr char ErrFileInvalid[] = "The file \"%s\" is invalid";
 inline constexpr char ErrExcelInvalid[] = "Error reading Excel records. File invalid";
+// A message raised while a named file's records were read, with the file.
+inline constexpr char ErrInFile[] = "%s (file \"%s\")";
 inline constexpr char ErrInvalidOleStreamOperation[] = "Invalid OLE Stream operation on stream: \"%s\"";
 inline constexpr char ErrEofReached[] = "End of stream reached with %d bytes left to read";
 inline constexpr char ErrCantReadProperties[] = "Brivant can't read the properties of this file.";

@@ -326,6 +326,12 @@ void TXLSFile::LoadNamed(TOle2Stream& Source, const std::string& FileName, bool 
         if (Template) throw;
         if (FileName.empty()) throw EExcelException(ErrExcelInvalid);
         RaiseExcel(ErrFileInvalid, FileName);
+    } catch (Exception& e) {
+        // A damaged record names the file as a damaged container does.
+        const std::string quoted = "\"" + FileName + "\"";
+        if (!FileName.empty() && e.Message().find(quoted) == std::string::npos)
+            e.SetMessage(FormatMessage(ErrInFile, e.Message(), FileName));
+        throw;
     }
     ole.PrepareForWrite(other, u"Workbook", {});
     ole.Close();
@@ -505,11 +511,14 @@ void TXLSFile::ClearSheet() {
 }
 
 void TXLSFile::DeleteSheet(std::int32_t aSheetCount) {
-    if (aSheetCount >= SheetCount()) throw EExcelException(ErrNoVisibleSheets);
     CheckSheetNo(FActiveSheet);
     // Only the sheets from the active one on can go: a larger count is
-    // refused whole, not cut short.
-    CheckArg(aSheetCount, "aSheetCount", 0, std::min(SheetCount() - 1, SheetCount() - FActiveSheet + 1));
+    // refused whole, not cut short, as a bad argument; a count that would
+    // leave no sheet is refused for that.
+    const std::int32_t left = SheetCount() - FActiveSheet + 1;
+    if (aSheetCount < 0 || aSheetCount > left)
+        RaiseExcel(ErrIndexOutBounds, aSheetCount, "aSheetCount", 0, std::min(SheetCount() - 1, left));
+    if (aSheetCount >= SheetCount()) throw EExcelException(ErrNoVisibleSheets);
     Book().DeleteSheets(FActiveSheet - 1, aSheetCount);
     if (FActiveSheet > SheetCount()) FActiveSheet = SheetCount();
     // The deleted sheet may have been the selected one.
@@ -965,15 +974,18 @@ std::int32_t TXLSFile::CellMergedListCount() {
 }
 
 // A break after a row or column: the break list's line is the next row or
-// column counted from 0, the same number.
+// column counted from 0, the same number. The last row and column have no
+// next one to break before.
 void TXLSFile::InsertHPageBreak(std::int32_t Row) {
     if (TWorkSheet* s = SheetAtRow(Row)) {
+        if (Row > MaxRecordRow) RaiseExcel(ErrInvalidRow, Row);
         s->InsertHPageBreak(Row);
         FIsFileModified = true;
     }
 }
 void TXLSFile::InsertVPageBreak(std::int32_t Col) {
     if (TWorkSheet* s = SheetAtCol(Col)) {
+        if (Col > MaxRecordColumn) RaiseExcel(ErrInvalidCol, Col);
         s->InsertVPageBreak(Col);
         FIsFileModified = true;
     }
@@ -1129,19 +1141,16 @@ void TXLSFile::AssignPictureProperties(std::int32_t Row, std::int32_t aPos, cons
 }
 
 void TXLSFile::GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
-                          TClientAnchor& Anchor) {
-    Anchor = TClientAnchor();
+                          TPictureAnchor& Anchor) {
+    Anchor = TPictureAnchor();
     PicType = xli_Unknown;
     TWorkSheet* s = Sheet();
     const std::int32_t i = s ? PictureIndex(*s, Row, aPos) : -1;
     if (i < 0) return;
     const std::vector<std::uint8_t> bytes = s->Drawing().GetDrawing(i, PicType);
     if (Pic && !bytes.empty()) Pic->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    Anchor = s->Drawing().GetAnchor(i);
-    ++Anchor.Col1;
-    ++Anchor.Row1;
-    ++Anchor.Col2;
-    ++Anchor.Row2;
+    const TClientAnchor a = s->Drawing().GetAnchor(i);
+    Anchor = {a.Flag, a.Col1 + 1, a.Dx1, a.Row1 + 1, a.Dy1, a.Col2 + 1, a.Dx2, a.Row2 + 1, a.Dy2};
 }
 
 void TXLSFile::DeleteImage(std::int32_t Index) {

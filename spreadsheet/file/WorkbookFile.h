@@ -196,7 +196,7 @@ public:
     void AssignPictureProperties(std::int32_t Row, std::int32_t aPos, const TImageProperties& Props,
                                  TBrvAnchorType Anchor) override;
     void GetPicture(std::int32_t Row, std::int32_t aPos, TStream* Pic, TXlsImgTypes& PicType,
-                    TClientAnchor& Anchor) override;
+                    TPictureAnchor& Anchor) override;
     void DeleteImage(std::int32_t Index) override;
     void ClearImage(std::int32_t Index) override;
     void AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType, const TImageProperties& Properties,

@@ -165,16 +165,23 @@ void ArrangeArea(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_
         if (w.RowCount < 0) {
             DeleteLinesInArea(data, t, r1, r2, w.RowPos, w.RowCount, MaxRow, false);
         } else if (w.RowCount > 0) {
-            if (GetWord(data, r1) >= w.RowPos) IncRowRef(data, t, r1, w.RowPos, w.RowCount);
+            // An end pushed past the last row stays on it, as an end already
+            // there does: what the area held moved with it, as an insert that
+            // would push cells off the sheet is refused. An area pushed off
+            // whole becomes #REF!.
+            bool onSheet = true;
+            if (GetWord(data, r1) >= w.RowPos) onSheet = IncRowRef(data, t, r1, w.RowPos, w.RowCount);
             const std::int32_t last = GetWord(data, r2);
-            if (last >= w.RowPos && last != MaxRow) IncRowRef(data, t, r2, w.RowPos, w.RowCount);
+            if (onSheet && last >= w.RowPos)
+                SetWord(data, r2, static_cast<std::uint16_t>(std::min(last + w.RowCount, MaxRow)));
         }
         if (w.ColCount < 0) {
             DeleteLinesInArea(data, t, c1, c2, w.ColPos, w.ColCount, MaxCol, true);
         } else if (w.ColCount > 0) {
-            if (data[c1] >= w.ColPos) IncColRef(data, t, c1, w.ColPos, w.ColCount);
+            bool onSheet = true;
+            if (data[c1] >= w.ColPos) onSheet = IncColRef(data, t, c1, w.ColPos, w.ColCount);
             const std::int32_t last = data[c2];
-            if (last >= w.ColPos && last != MaxCol) IncColRef(data, t, c2, w.ColPos, w.ColCount);
+            if (onSheet && last >= w.ColPos) data[c2] = static_cast<std::uint8_t>(std::min(last + w.ColCount, MaxCol));
         }
     }
     // A whole-column area (rows 0 to the last) or whole-row area keeps its

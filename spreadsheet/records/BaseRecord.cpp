@@ -334,11 +334,25 @@ TRecordData ReadData(TXlsStream& DataStream, std::uint16_t size) {
 
 void ReadContinueChain(TXlsStream& DataStream, TBaseRecord& Record, TRecordHeader& RecordHeader) {
     TBaseRecord* current = &Record;
+    // Empty records at the end of a chain hold nothing any reader can take,
+    // so they are not kept; between records that hold data they stay, as a
+    // string read across them depends on where each record starts.
+    std::size_t emptyRun = 0;
     while (RecordHeader.Id == xlr_CONTINUE) {
-        auto link = std::make_unique<TContinueRecord>(ReadData(DataStream, RecordHeader.Size));
-        TContinueRecord* raw = link.get();
-        current->AddContinue(std::move(link));
-        current = raw;
+        if (RecordHeader.Size == 0) {
+            ++emptyRun;
+        } else {
+            for (; emptyRun > 0; --emptyRun) {
+                auto empty = std::make_unique<TContinueRecord>(TRecordData());
+                TContinueRecord* raw = empty.get();
+                current->AddContinue(std::move(empty));
+                current = raw;
+            }
+            auto link = std::make_unique<TContinueRecord>(ReadData(DataStream, RecordHeader.Size));
+            TContinueRecord* raw = link.get();
+            current->AddContinue(std::move(link));
+            current = raw;
+        }
         ReadRecordHeader(DataStream, RecordHeader);
     }
 }
@@ -349,10 +363,15 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
     if (!record) record = CreateRecordOfId(RecordHeader.Id, ReadData(DataStream, RecordHeader.Size));
     ReadRecordHeader(DataStream, RecordHeader);
 
+    if (RecordHeader.Id == xlr_CONTINUE) {
+        ReadContinueChain(DataStream, *record, RecordHeader);
+        if (record->Id() != xlr_FORMULA) return record;
+        // A formula always fits in its record: CONTINUE records behind it
+        // belong to nothing, and other readers refuse a file that has them.
+        record->ReleaseContinue();
+    }
+
     switch (RecordHeader.Id) {
-        case xlr_CONTINUE:
-            ReadContinueChain(DataStream, *record, RecordHeader);
-            break;
         case xlr_TABLE:
         case xlr_ARRAY:
         case xlr_HLINKTOOLTIP: {

@@ -340,7 +340,8 @@ void ReadRecordStr(const TBaseRecord*& aRecord, std::size_t& aPos, std::string& 
 
 // Reads the record whose header is in RecordHeader (already consumed), makes
 // the object of its class and leaves the next header in RecordHeader (a
-// synthetic EOF header when fewer than 4 bytes remain).
+// synthetic EOF header when fewer than 4 bytes remain). CONTINUE records
+// behind a FORMULA record are dropped.
 std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& RecordHeader);
 // LoadRecord's way for the plain cell records (LABELSST, RK, NUMBER, BLANK,
 // BOOLERR) at their usual size: the record with its data read, or nullptr
@@ -348,7 +349,8 @@ std::unique_ptr<TBaseRecord> LoadRecord(TXlsStream& DataStream, TRecordHeader& R
 std::unique_ptr<TBaseRecord> LoadPlainCell(TXlsStream& DataStream, const TRecordHeader& RecordHeader);
 // Reads the next header, or the synthetic EOF header at the end.
 void ReadRecordHeader(TXlsStream& DataStream, TRecordHeader& RecordHeader);
-// Hangs every following CONTINUE record on Record.
+// Hangs every following CONTINUE record on Record, but for empty ones that
+// end the chain.
 void ReadContinueChain(TXlsStream& DataStream, TBaseRecord& Record, TRecordHeader& RecordHeader);
 
 // Makes the record object for an id without reading anything (the factory's

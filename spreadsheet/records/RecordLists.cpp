@@ -415,12 +415,7 @@ void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
                                        std::int32_t aCount, const TSheetInfo& SheetInfo) {
     if (FirstRow < 0 || LastRow < FirstRow || DestRow < 0 || aCount <= 0) throw EExcelException(ErrBadCopyRows);
     const std::int32_t n = LastRow - FirstRow + 1;
-    for (std::size_t i = static_cast<std::size_t>(DestRow); i < Count(); ++i)
-        if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
-            r->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
-
-    // Copies of the source rows where they still are, then one move of the
-    // rows after the destination.
+    // Copies of the source rows first, where they still are.
     std::vector<std::unique_ptr<TBaseRecord>> made;
     made.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(aCount));
     for (std::int32_t k = 0; k < aCount; ++k) {
@@ -435,6 +430,17 @@ void TRowRecordList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
             made.push_back(std::move(copy));
         }
     }
+    // A row's own height and format pushed past the last row go, as a
+    // column's width pushed past the last column does (cells there keep the
+    // insert from happening at all); then one move of the rows after the
+    // destination.
+    const std::int64_t kept = std::max<std::int64_t>(
+        DestRow, static_cast<std::int64_t>(MaxRecordRow) + 1 - static_cast<std::int64_t>(n) * aCount);
+    if (static_cast<std::uint64_t>(kept) < Count())
+        DeleteRange(static_cast<std::size_t>(kept), Count() - static_cast<std::size_t>(kept));
+    for (std::size_t i = static_cast<std::size_t>(DestRow); i < Count(); ++i)
+        if (TBaseRowColRecord* r = TBaseRowColRecordList::operator[](i))
+            r->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
     if (Count() < static_cast<std::size_t>(DestRow)) {
         Reserve(static_cast<std::size_t>(DestRow) + made.size());
         while (Count() < static_cast<std::size_t>(DestRow)) TBaseRecordList::Add(nullptr);

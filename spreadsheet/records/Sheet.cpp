@@ -426,8 +426,10 @@ std::int32_t TWorkSheet::LastUsedLine(bool UseCols) const {
     if (UseCols)
         return std::max(
             {last, FCells->CellList().LastUsedCol(), FNotes.LastUsedCol(), FHLinks.LastCol(), LastBreak(FVPageBreaks)});
-    return std::max({last, FCells->CellList().LastUsedRow(), FCells->RowList().LastRow(), FNotes.LastUsedRow(),
-                     FHLinks.LastRow(), LastBreak(FHPageBreaks)});
+    // A row's height, like a column's width, is no content: it goes when an
+    // insert pushes it off the sheet.
+    return std::max(
+        {last, FCells->CellList().LastUsedRow(), FNotes.LastUsedRow(), FHLinks.LastRow(), LastBreak(FHPageBreaks)});
 }
 
 void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,

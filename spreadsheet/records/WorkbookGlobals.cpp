@@ -99,7 +99,9 @@ void TBoundSheetList::Rename(std::int32_t SheetIndex, std::u16string_view NewNam
     CheckIndex(SheetIndex);
     TBoundSheetRecord* r = (*this)[static_cast<std::size_t>(SheetIndex)];
     const std::u16string valid = TSheetNameList::MakeValidSheetName(NewName);
-    if (valid.empty()) RaiseExcel(ErrInvalidSheetName, NewName);
+    // Readers of the format refuse a sheet name that starts or ends with an
+    // apostrophe: formulas quote sheet names with it.
+    if (valid.empty() || valid.front() == u'\'' || valid.back() == u'\'') RaiseExcel(ErrInvalidSheetName, NewName);
     FSheetNames.Rename(r->SheetName(), valid);
     const std::int64_t before = r->TotalSize();
     r->SetSheetName(valid);

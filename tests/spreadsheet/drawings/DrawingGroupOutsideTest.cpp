@@ -407,7 +407,7 @@ TEST_F(EscherOutside, FileInterfaceWritesPicturesAndCommentsThatLoadBack) {
     struct Expected {
         const Bytes* data;
         TXlsImgTypes type;
-        TClientAnchor anchor;
+        TPictureAnchor anchor;
         std::u16string name;
     };
     const Expected expected[] = {{&jpeg, xli_Jpeg, {0, 2, 0, 2, 0, 4, 0, 6, 0}, u"gradient.jpg"},
@@ -415,7 +415,7 @@ TEST_F(EscherOutside, FileInterfaceWritesPicturesAndCommentsThatLoadBack) {
     for (std::int32_t i = 0; i < 2; ++i) {
         TMemoryStream out;
         TXlsImgTypes t = xli_Unknown;
-        TClientAnchor a;
+        TPictureAnchor a;
         back.GetPicture(0, i, &out, t, a);
         EXPECT_EQ(Bytes(out.Bytes().begin(), out.Bytes().end()), *expected[i].data) << i;
         EXPECT_EQ(t, expected[i].type) << i;
@@ -530,7 +530,7 @@ TEST_F(EscherOutside, WorkbookWrittenByLibreOfficeKeepsItsPictureAndCommentThrou
     TXLSFile back;
     back.OpenFile(xls.string());
     TXlsImgTypes t = xli_Unknown;
-    TClientAnchor a;
+    TPictureAnchor a;
     TMemoryStream out;
     back.GetPicture(3, 0, &out, t, a);
     EXPECT_EQ(Bytes(out.Bytes().begin(), out.Bytes().end()), SamplePng());

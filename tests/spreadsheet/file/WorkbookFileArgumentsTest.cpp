@@ -289,7 +289,7 @@ std::vector<TCase> OtherCases() {
         {"GetPicture(2)",
          [](TXLSFile& f) {
              TXlsImgTypes t;
-             TClientAnchor a;
+             TPictureAnchor a;
              f.GetPicture(0, 2, nullptr, t, a);
          },
          Index(2, "aPos", 0, 0)},

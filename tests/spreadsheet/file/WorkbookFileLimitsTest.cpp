@@ -1,7 +1,9 @@
 // Structural edits at and past the sheet's limits: each edit is either
 // applied in full or refused with the engine's error, the workbook then
 // saving byte for byte as before. What sits at the edge is, in turn, a
-// value, a row height, a note, a link, merged cells and a page break.
+// value, a row height, a column width, a note, a link, merged cells and a
+// page break; a row's height and a column's width are formatting, which an
+// insert pushes off the sheet.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,6 +44,7 @@ struct TKind {
     const char* Name;
     std::function<void(TXLSFile&, std::int32_t, std::int32_t, bool)> Put;
     std::function<bool(TXLSFile&, std::int32_t, std::int32_t, bool)> IsAt;
+    bool Formatting = false;  // pushed off the sheet rather than refusing the edit
 };
 
 std::vector<TKind> Kinds() {
@@ -49,7 +52,9 @@ std::vector<TKind> Kinds() {
         {"value", [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellValue(r, c, Variant(4.5)); },
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellValue(r, c).IsNumeric(); }},
         {"row height", [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { f.SetRowHeight(r, 700); },
-         [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { return f.GetRowHeight(r) == 700; }},
+         [](TXLSFile& f, std::int32_t r, std::int32_t, bool) { return f.GetRowHeight(r) == 700; }, true},
+        {"column width", [](TXLSFile& f, std::int32_t, std::int32_t c, bool) { f.SetColumnWidth(c, 5000); },
+         [](TXLSFile& f, std::int32_t, std::int32_t c, bool) { return f.GetColumnWidth(c) == 5000; }, true},
         {"note",
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { f.SetCellComment(r, c, u"edge", TopLeftBox()); },
          [](TXLSFile& f, std::int32_t r, std::int32_t c, bool) { return f.GetCellComment(r, c) == u"edge"; }},
@@ -105,8 +110,10 @@ std::string Refusal(bool cols, std::int32_t from, std::int32_t to) {
 // times, with the content at line `at`: applied when it still fits.
 void InsertBeforeContent(bool cols, std::int32_t at, std::int32_t count) {
     for (const TKind& k : Kinds()) {
-        // A row's height stays with its row when columns move.
+        // A row's height stays with its row when columns move, a column's
+        // width with its column when rows move.
         if (cols && std::string(k.Name) == "row height") continue;
+        if (!cols && std::string(k.Name) == "column width") continue;
         const std::int32_t r = cols ? 5 : at, c = cols ? at : 5;
         SCOPED_TRACE(std::string(k.Name) + (cols ? " at column " : " at row ") + std::to_string(at) + ", " +
                      std::to_string(count) + " inserted");
@@ -122,6 +129,16 @@ void InsertBeforeContent(bool cols, std::int32_t at, std::int32_t count) {
             TXLSFile back;
             back.LoadFromBytes(f.SaveToBytes());
             EXPECT_TRUE(k.IsAt(back, cols ? r : r + count, cols ? c + count : c, cols));
+            EXPECT_EQ(back.GetCellValue(cols ? 1 : 1 + count, cols ? 1 + count : 1).AsString(), "source");
+        } else if (k.Formatting) {
+            if (cols)
+                f.InsertAndCopyCols(1, 1, 2, count, false);
+            else
+                f.InsertAndCopyRows(1, 1, 2, count, false);
+            TXLSFile back;
+            back.LoadFromBytes(f.SaveToBytes());
+            EXPECT_FALSE(k.IsAt(back, r, c, cols));
+            EXPECT_FALSE(k.IsAt(back, cols ? r : limit, cols ? limit : c, cols));
             EXPECT_EQ(back.GetCellValue(cols ? 1 : 1 + count, cols ? 1 + count : 1).AsString(), "source");
         } else {
             try {

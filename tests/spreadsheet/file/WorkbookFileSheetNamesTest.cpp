@@ -119,8 +119,11 @@ TEST(XLSFileSheetNames, DeleteSheetCountsPastTheSheetsLeftAreRefusedWhole) {
     const TCountCase cases[] = {
         {4, 2, "The index \"2\" of the property \"aSheetCount\" is not in the range 0-1", 4, 4},
         {3, 3, "The index \"3\" of the property \"aSheetCount\" is not in the range 0-2", 4, 3},
-        {2, 4, "There are not visible sheets on the file", 4, 2},
-        {1, 10, "There are not visible sheets on the file", 4, 1},
+        {2, 4, "The index \"4\" of the property \"aSheetCount\" is not in the range 0-3", 4, 2},
+        {1, 10, "The index \"10\" of the property \"aSheetCount\" is not in the range 0-3", 4, 1},
+        {1, 5, "The index \"5\" of the property \"aSheetCount\" is not in the range 0-3", 4, 1},
+        // Every sheet, which would leave none.
+        {1, 4, "There are not visible sheets on the file", 4, 1},
         {2, 3, nullptr, 1, 1},
         {4, 1, nullptr, 3, 3},
         {1, 3, nullptr, 1, 1},

@@ -219,8 +219,10 @@ TEST(XLSFile, SheetsInsertDeleteAndRename) {
     f.DeleteSheet(1);
     EXPECT_EQ(f.SheetCount(), 2);
     EXPECT_EQ(f.ActiveSheet(), 2);
-    EXPECT_EQ(MessageOf([&] { f.DeleteSheet(2); }), "There are not visible sheets on the file");
+    EXPECT_EQ(MessageOf([&] { f.DeleteSheet(2); }),
+              "The index \"2\" of the property \"aSheetCount\" is not in the range 0-1");
     f.SelectSheet(1);
+    EXPECT_EQ(MessageOf([&] { f.DeleteSheet(2); }), "There are not visible sheets on the file");
     f.SetCellValue(1, 1, Variant(std::string("copied")));
     f.SetActiveSheetName(u"Data/2024:*");
     EXPECT_EQ(f.ActiveSheetName(), u"Data_2024._");

@@ -55,6 +55,9 @@ TEST(TokenArrayTest, InsertingAndDeletingRowsAndColumns) {
         {"area to the last row keeps it", "25 06 00 FF FF 00 C0 00 C0", 5, 2, 0, 0, "25 08 00 FF FF 00 C0 00 C0"},
         {"absolute refs move too", "44 05 00 00 00", 5, 2, 0, 0, "44 07 00 00 00"},
         {"pushed off the sheet", "24 FF FF 00 C0", 5, 2, 0, 0, "2A FF FF 00 C0"},
+        {"area end pushed past the last row stays on it", "25 06 00 FE FF 00 C0 00 C0", 5, 2, 0, 0,
+         "25 08 00 FF FF 00 C0 00 C0"},
+        {"area pushed off whole", "25 FE FF FF FF 00 C0 00 C0", 5, 2, 0, 0, "2B FE FF FF FF 00 C0 00 C0"},
         // Rows 4-5 deleted.
         {"ref in deleted rows", "24 04 00 00 C0", 4, -2, 0, 0, "2A 04 00 00 C0"},
         {"value-class ref in deleted rows", "44 05 00 00 C0", 4, -2, 0, 0, "4A 05 00 00 C0"},
@@ -75,6 +78,9 @@ TEST(TokenArrayTest, InsertingAndDeletingRowsAndColumns) {
         {"column inserted before", "24 00 00 02 C0", 0, 0, 1, 3, "24 00 00 05 C0"},
         {"area columns grow", "25 00 00 00 00 00 C0 04 C0", 0, 0, 1, 3, "25 00 00 00 00 00 C0 07 C0"},
         {"column off the sheet", "24 00 00 FE C0", 0, 0, 1, 3, "2A 00 00 FE C0"},
+        {"area end pushed past the last column stays on it", "25 00 00 00 00 02 C0 FE C0", 0, 0, 1, 3,
+         "25 00 00 00 00 05 C0 FF C0"},
+        {"area pushed off the columns whole", "25 00 00 00 00 FD C0 FE C0", 0, 0, 1, 3, "2B 00 00 00 00 FD C0 FE C0"},
         // Other tokens are stepped over unchanged.
         {"operators, strings, numbers, functions",
          "1E 05 00 17 02 00 61 62 1F 00 00 00 00 00 00 F0 3F 03 41 13 00 22 01 04 00 1C 07 1D 01 19 40 00 02 "

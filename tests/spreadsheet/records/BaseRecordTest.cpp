@@ -33,7 +33,7 @@ TEST(XlsRecordLoader, ContinueChainsRoundTripByteForByte) {
     // An unknown record with three CONTINUE records, an unknown id kept as it
     // is, and an SST with one CONTINUE, in that order.
     const Bytes stream =
-        Cat({Rec(0x00C1, Filled(8224, 1)), Rec(0x003C, Filled(100, 2)), Rec(0x003C, Filled(1, 3)), Rec(0x003C, {}),
+        Cat({Rec(0x00C1, Filled(8224, 1)), Rec(0x003C, Filled(100, 2)), Rec(0x003C, {}), Rec(0x003C, Filled(1, 3)),
              Rec(0x00C2, {1, 2, 3}), Rec(0x00FC, Cat({Le32(1), Le32(1), Le16(3), {0}, {'a'}})),
              Rec(0x003C, {0, 'b', 'c'}), kEOF});
     auto records = LoadAll(stream);
@@ -48,6 +48,49 @@ TEST(XlsRecordLoader, ContinueChainsRoundTripByteForByte) {
     EXPECT_EQ(records[1]->Id(), 0x00C2);
     EXPECT_EQ(ClassOf(records[2]), typeid(TSSTRecord));
     EXPECT_EQ(SaveAll(records), stream);
+}
+
+// Empty CONTINUE records at the end of a chain hold nothing and are not
+// kept; CONTINUE records behind a formula, which always fits in its record,
+// are dropped, and what follows them is the formula's as usual.
+TEST(XlsRecordLoader, EmptyChainEndsAndRecordsBehindAFormulaAreDropped) {
+    const Bytes empty = Rec(0x003C, {});
+    const Bytes formula = Rec(0x0006, Bytes(22, 0));
+    const Bytes str = Rec(0x0207, Cat({Le16(1), {0, 'x'}}));
+    const Bytes array = Rec(0x0221, Bytes(14, 0));
+    Bytes manyEmpty = Rec(0x00C1, {1, 2});
+    for (int i = 0; i < 60000; ++i) manyEmpty.insert(manyEmpty.end(), empty.begin(), empty.end());
+    struct Case {
+        const char* name;
+        Bytes stream;
+        Bytes same;  // the stream that loads and saves the same
+    } cases[] = {
+        {"empty records ending a chain", Cat({Rec(0x00C1, {1, 2}), empty, empty, Rec(0x00C2, {3}), kEOF}),
+         Cat({Rec(0x00C1, {1, 2}), Rec(0x00C2, {3}), kEOF})},
+        {"empty records between data stay", Cat({Rec(0x00C1, {1}), empty, empty, Rec(0x003C, {5}), empty, kEOF}),
+         Cat({Rec(0x00C1, {1}), empty, empty, Rec(0x003C, {5}), kEOF})},
+        {"60,000 empty records", Cat({manyEmpty, kEOF}), Cat({Rec(0x00C1, {1, 2}), kEOF})},
+        {"CONTINUE behind a formula, then its STRING", Cat({formula, Rec(0x003C, {1, 2, 3}), empty, str, kEOF}),
+         Cat({formula, str, kEOF})},
+        {"CONTINUE behind a formula, then its ARRAY", Cat({formula, Rec(0x003C, {1, 2, 3}), array, kEOF}),
+         Cat({formula, array, kEOF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto records = LoadAll(c.stream);
+        const auto expected = LoadAll(c.same);
+        ASSERT_EQ(records.size(), expected.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i]->Id(), expected[i]->Id()) << i;
+            EXPECT_EQ(records[i]->TotalSize(), expected[i]->TotalSize()) << i;
+        }
+        EXPECT_EQ(SaveAll(records), SaveAll(expected));
+    }
+    // The chain left behind the formula is none, and the ARRAY is its own.
+    const auto loaded = LoadAll(cases[4].stream);
+    EXPECT_EQ(loaded[0]->Continue(), nullptr);
+    ASSERT_NE(dynamic_cast<const TFormulaRecord*>(loaded[0].get()), nullptr);
+    EXPECT_NE(static_cast<const TFormulaRecord&>(*loaded[0]).ArrayRecord(), nullptr);
 }
 
 TEST(XlsRecordLoader, StreamEndingInsideAHeaderEndsAsIfEOFWasRead) {

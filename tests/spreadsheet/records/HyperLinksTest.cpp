@@ -90,7 +90,7 @@ TEST(HyperLink, CopyKeepsTheContinueChainsOfLinkAndTip) {
     const Bytes link = Rec(xlr_HLINK, made->DataBytes());
     const Bytes tip = Rec(xlr_HLINKTOOLTIP, made->Hint()->DataBytes());
     // A link followed by CONTINUE records, and a link whose tip has one.
-    const std::vector<Bytes> cases = {Cat({link, Rec(xlr_CONTINUE, {})}),
+    const std::vector<Bytes> cases = {Cat({link, Rec(xlr_CONTINUE, {}), Rec(xlr_CONTINUE, {9})}),
                                       Cat({link, Rec(xlr_CONTINUE, {1, 2, 3}), Rec(xlr_CONTINUE, {4})}),
                                       Cat({link, tip, Rec(xlr_CONTINUE, {4, 5})})};
     for (const Bytes& stored : cases) {
