@@ -522,8 +522,6 @@ bool TryStorageToDateTime(std::string_view text, TDateTime& value) {
     return true;
 }
 
-thread_local int TDataTeardown::depth_ = 0;
-
 // ---------------------------------------------------------------------------
 // TField
 

@@ -152,7 +152,7 @@ public:
     static bool Active() noexcept { return depth_ > 0; }
 
 private:
-    static thread_local int depth_;
+    static inline thread_local int depth_ = 0;
 };
 
 class TField {
