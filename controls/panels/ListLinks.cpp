@@ -1,6 +1,8 @@
 #include "controls/panels/ListLinks.h"
 
-#include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
 
 #include "controls/panels/Common.h"
 #include "platform/rtl/Classes.h"
@@ -9,6 +11,33 @@
 #include "platform/web/IWPageContext.h"
 
 namespace qor {
+namespace {
+
+// An item as its list shows it: the text and the value.
+using TShownItem = std::pair<std::string, std::string>;
+
+// Text as a browser gives an option's text back: malformed UTF-8 as U+FFFD,
+// control characters dropped, each run of blanks, tabs and line ends one
+// blank, none at either end.
+std::string BrowserText(std::string_view s) {
+    const std::string valid = ValidUTF8(s);
+    std::string out;
+    bool blank = false;
+    for (const char c : valid) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            blank = !out.empty();
+            continue;
+        }
+        if (u < 0x20) continue;
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TQorLinkBase
@@ -35,10 +64,11 @@ std::string TQorLinkBase::SelectId(const TIWCustomListCombo& list) {
 
 void TQorLinkBase::BadState() { throw EIWInvalidValue("The posted list state is not valid."); }
 
-std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool withValues) {
+std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool withValues, bool lastMayBeEmpty) {
     std::vector<std::string> items;
+    if (part.empty()) return items;
     std::string decoded, value;
-    while (!part.empty()) {
+    for (;;) {
         if (static_cast<int>(items.size()) >= kMaxPostedItems) BadState();
         const std::size_t bar = part.find('|');
         std::string_view item = part.substr(0, bar);
@@ -49,9 +79,11 @@ std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool wi
             item = item.substr(0, eq);
         }
         if (!DecodePanelValue(item, decoded)) BadState();
-        items.push_back(withValues ? ValidUTF8(decoded) + "=" + ValidUTF8(value) : ValidUTF8(decoded));
+        items.push_back(withValues ? TIWCustomListCombo::ValueItem(ValidUTF8(decoded), ValidUTF8(value))
+                                   : ValidUTF8(decoded));
         if (bar == std::string_view::npos) break;
         part.remove_prefix(bar + 1);
+        if (part.empty() && !lastMayBeEmpty) break;
     }
     return items;
 }
@@ -82,12 +114,21 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
         "function $NdataOf(o) {\n"
         "  return o.getAttribute(\"data-value\");\n"
         "}\n"
+        // The text as the list holds it: an option's text property gives
+        // it with its blanks collapsed and trimmed.
+        "function $NtextOf(o) {\n"
+        "  return o.textContent;\n"
+        "}\n"
+        // A copy of option o at the end of lb, its own value kept.
+        "function $NaddCopy(lb, o) {\n"
+        "  $NaddOption(lb, $NtextOf(o), o.value, $NdataOf(o));\n"
+        "}\n"
         "function $NisItem(o) {\n"
         "  return o.value != \"-1\";\n"
         "}\n"
         "function $NhasText(lb, text) {\n"
         "  for (var i = 0; i < lb.options.length; i++)\n"
-        "    if ($NisItem(lb.options[i]) && lb.options[i].text == text) return true;\n"
+        "    if ($NisItem(lb.options[i]) && $NtextOf(lb.options[i]) == text) return true;\n"
         "  return false;\n"
         "}\n"
         // A list with values posts text "=" value; "=" in the text is encoded.
@@ -97,9 +138,9 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
         "    var o = lb.options[i];\n"
         "    if (!$NisItem(o)) continue;\n"
         "    o.value = String(k++);\n"
-        "    if (!withValues) { s.push(QorPanelEnc(o.text)); continue; }\n"
-        "    var v = $NdataOf(o);\n"
-        "    s.push(QorPanelEnc(o.text).replace(/=/g, \"%3D\") + \"=\" + QorPanelEnc(v === null ? o.text : v));\n"
+        "    if (!withValues) { s.push(QorPanelEnc($NtextOf(o))); continue; }\n"
+        "    var v = $NdataOf(o), t = $NtextOf(o);\n"
+        "    s.push(QorPanelEnc(t).replace(/=/g, \"%3D\") + \"=\" + QorPanelEnc(v === null ? t : v));\n"
         "  }\n"
         "  if (window.IWStdListSync && lb.id.length > 7 && lb.id.substr(lb.id.length - 7) == \"_SELECT\")\n"
         "    IWStdListSync(lb.id.substr(0, lb.id.length - 7));\n"
@@ -110,7 +151,7 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
              "  var a = [];\n"
              "  for (var i = 0; i < what.options.length; i++)\n"
              "    if ($NisItem(what.options[i]))\n"
-             "      a.push([what.options[i].text, what.options[i].value, $NdataOf(what.options[i])]);\n"
+             "      a.push([$NtextOf(what.options[i]), what.options[i].value, $NdataOf(what.options[i])]);\n"
              // Texts in the order a reader expects: "2" before "10".
              "  var cmp = typeof Intl != \"undefined\" && Intl.Collator ? new Intl.Collator(undefined, { numeric: true "
              "}).compare\n"
@@ -180,12 +221,12 @@ std::string TQorListLink::Script() const {
              "  var i, dup = false, rec = [];\n"
              "  for (i = 0; i < lb1.options.length; i++) {\n"
              "    var o = lb1.options[i];\n"
-             "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { dup = true; break; }\n"
+             "    if (o.selected && $NisItem(o) && $NhasText(lb2, $NtextOf(o))) { dup = true; break; }\n"
              "  }\n"
              "  if (!dup) {\n"
              "    for (i = 0; i < lb1.options.length; i++) {\n"
              "      var o = lb1.options[i];\n"
-             "      if (o.selected && $NisItem(o)) { $NaddOption(lb2, o.text, o.value, $NdataOf(o)); rec.push(i); }\n"
+             "      if (o.selected && $NisItem(o)) { $NaddCopy(lb2, o); rec.push(i); }\n"
              "    }\n"
              "    for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
              "  }\n"
@@ -200,7 +241,7 @@ std::string TQorListLink::Script() const {
              "  for (i = 0; i < lb1.options.length; i++) {\n"
              "    var o = lb1.options[i];\n"
              "    if (!o.selected || !$NisItem(o)) continue;\n"
-             "    if (!$NhasText(lb2, o.text)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
+             "    if (!$NhasText(lb2, $NtextOf(o))) $NaddCopy(lb2, o);\n"
              "    rec.push(i);\n"
              "  }\n"
              "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
@@ -212,12 +253,15 @@ std::string TQorListLink::Script() const {
          "  var i;\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
-         "    if (o.selected && $NisItem(o) && $NhasText(lb2, o.text)) { lb1.selectedIndex = -1; lb2.selectedIndex = "
-         "-1; return; }\n"
+         "    if (o.selected && $NisItem(o) && $NhasText(lb2, $NtextOf(o))) {\n"
+         "      lb1.selectedIndex = -1;\n"
+         "      lb2.selectedIndex = -1;\n"
+         "      return;\n"
+         "    }\n"
          "  }\n"
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
-         "    if (o.selected && $NisItem(o)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
+         "    if (o.selected && $NisItem(o)) $NaddCopy(lb2, o);\n"
          "  }\n"
          "  lb1.selectedIndex = -1;\n"
          "  lb2.selectedIndex = -1;\n"
@@ -229,7 +273,7 @@ std::string TQorListLink::Script() const {
          "  for (i = 0; i < lb1.options.length; i++) {\n"
          "    var o = lb1.options[i];\n"
          "    if (!$NisItem(o)) continue;\n"
-         "    if (!$NhasText(lb2, o.text)) $NaddOption(lb2, o.text, o.value, $NdataOf(o));\n"
+         "    if (!$NhasText(lb2, $NtextOf(o))) $NaddCopy(lb2, o);\n"
          "    rec.push(i);\n"
          "  }\n"
          "  for (i = rec.length - 1; i >= 0; i--) $NdeleteOption(lb1, rec[i]);\n"
@@ -452,9 +496,9 @@ std::string TQorListOrganizer::Script() const {
            "}\n"
            // Texts and own values change places; values stay the positions.
            "function $NSwap(lb, a, b) {\n"
-           "  var t = lb.options[a].text, d = $NdataOf(lb.options[a]), e = $NdataOf(lb.options[b]);\n"
-           "  lb.options[a].text = lb.options[b].text;\n"
-           "  lb.options[b].text = t;\n"
+           "  var t = $NtextOf(lb.options[a]), d = $NdataOf(lb.options[a]), e = $NdataOf(lb.options[b]);\n"
+           "  lb.options[a].textContent = $NtextOf(lb.options[b]);\n"
+           "  lb.options[b].textContent = t;\n"
            "  if (e !== null) lb.options[a].setAttribute(\"data-value\", e);\n"
            "  if (d !== null) lb.options[b].setAttribute(\"data-value\", d);\n"
            "  lb.options[a].selected = false;\n"
@@ -481,14 +525,41 @@ std::string TQorListOrganizer::Script() const {
 
 void TQorListOrganizer::SetValue(const std::string& AValue) {
     if (AValue.empty() || !FList) return;
-    std::vector<std::string> items = ParseItems(AValue, FList->ItemsHaveValues());
-    // The organizer only reorders: the posted items are the list's own.
-    std::vector<std::string> posted = items;
-    std::vector<std::string> own;
-    for (const std::string& s : FList->Items()) own.push_back(s);
-    std::sort(posted.begin(), posted.end());
-    std::sort(own.begin(), own.end());
-    if (posted != own) BadState();
+    const bool withValues = FList->ItemsHaveValues();
+    // One item per "|": an empty text last in the list is an item too.
+    const std::vector<std::string> posted = ParseItems(AValue, withValues, true);
+    const std::vector<std::string>& own = FList->Items().Items();
+    if (posted.size() != own.size()) BadState();
+    // The organizer only reorders: each posted item is one of the list's
+    // own, known by the text and value it shows, and the list keeps its own
+    // items (the browser's blanks need not be theirs). Exact matches first,
+    // so that items told apart only by their blanks keep their places.
+    const auto shown = [withValues](const std::string& item) {
+        return withValues ? TIWCustomListCombo::SplitValueItem(item) : TShownItem{item, {}};
+    };
+    std::vector<std::size_t> from(posted.size(), own.size());
+    std::vector<bool> taken(own.size(), false);
+    const auto match = [&](const auto& key) {
+        std::map<TShownItem, std::deque<std::size_t>> free;
+        for (std::size_t j = 0; j < own.size(); ++j)
+            if (!taken[j]) free[key(shown(own[j]))].push_back(j);
+        for (std::size_t i = 0; i < posted.size(); ++i) {
+            if (from[i] < own.size()) continue;
+            const auto it = free.find(key(shown(posted[i])));
+            if (it == free.end() || it->second.empty()) continue;
+            from[i] = it->second.front();
+            taken[from[i]] = true;
+            it->second.pop_front();
+        }
+    };
+    match([](const TShownItem& item) { return item; });
+    match([](const TShownItem& item) { return TShownItem{BrowserText(item.first), BrowserText(item.second)}; });
+    std::vector<std::string> items;
+    items.reserve(own.size());
+    for (const std::size_t j : from) {
+        if (j >= own.size()) BadState();
+        items.push_back(own[j]);
+    }
     AssignItems(*FList, items);
 }
 

@@ -45,9 +45,11 @@ protected:
     // The id of the SELECT element of a list or combo box.
     static std::string SelectId(const TIWCustomListCombo& list);
     // One posted list: items separated by "|", each decoded (with values:
-    // text "=" value, each encoded apart); raises the link's error for
-    // malformed text or too many items.
-    static std::vector<std::string> ParseItems(std::string_view part, bool withValues);
+    // text "=" value, each encoded apart, stored as the list's item of that
+    // text and value); raises the link's error for malformed text or too
+    // many items. A "|" at the end starts an empty last item only when
+    // lastMayBeEmpty; an empty part is no items either way.
+    static std::vector<std::string> ParseItems(std::string_view part, bool withValues, bool lastMayBeEmpty = false);
     // Replaces the items and selects the first.
     static void AssignItems(TIWCustomListCombo& list, const std::vector<std::string>& items);
     [[noreturn]] static void BadState();
@@ -149,7 +151,9 @@ public:
     void SetList(TIWListbox* v) { FList = v; }
 
     void MakeScript() override;
-    // The items in their new order; only a reordering is accepted.
+    // The items in their new order, known by their texts and values as the
+    // browser gives them back; only a reordering is accepted, and the list
+    // keeps its own items.
     void SetValue(const std::string& AValue) override;
 
 protected:

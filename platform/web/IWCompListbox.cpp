@@ -19,6 +19,11 @@ constexpr std::string_view kListSyncScript =
     "  if (h) h.value = v.join(',');\r"
     "}\r";
 
+// A text of a list with values that must be quoted to come back whole.
+bool ItemTextNeedsQuotes(std::string_view text) {
+    return text.find('=') != std::string_view::npos || (!text.empty() && text.front() == '"');
+}
+
 std::string InvalidIndexMessage(std::string_view value) {
     std::string v(value.substr(0, 32));
     return "\"" + v + "\" is not a valid item index.";
@@ -57,16 +62,58 @@ void TIWCustomListCombo::SetItemsHaveValues(bool v) {
     Invalidate();
 }
 
+std::string TIWCustomListCombo::ValueItem(std::string_view text, std::string_view value) {
+    std::string item;
+    if (ItemTextNeedsQuotes(text)) {
+        item += '"';
+        for (char c : text) {
+            if (c == '"') item += '"';
+            item += c;
+        }
+        item += '"';
+    } else {
+        item += text;
+    }
+    item += '=';
+    item += value;
+    return item;
+}
+
+std::pair<std::string, std::string> TIWCustomListCombo::SplitValueItem(std::string_view item) {
+    if (!item.empty() && item.front() == '"') {
+        // Only the form ValueItem writes is read as quoted; any other item
+        // (a plain text that merely starts with a quote) reads as before.
+        std::string text;
+        for (std::size_t i = 1; i < item.size(); ++i) {
+            if (item[i] != '"') {
+                text += item[i];
+                continue;
+            }
+            if (i + 1 < item.size() && item[i + 1] == '"') {
+                text += '"';
+                ++i;
+                continue;
+            }
+            const bool ends = i + 1 == item.size() || item[i + 1] == '=';
+            if (ends && ItemTextNeedsQuotes(text))
+                return {std::move(text), i + 1 < item.size() ? std::string(item.substr(i + 2)) : std::string()};
+            break;
+        }
+    }
+    const std::size_t eq = item.find('=');
+    if (eq == std::string_view::npos) return {std::string(item), std::string()};
+    return {std::string(item.substr(0, eq)), std::string(item.substr(eq + 1))};
+}
+
 std::string TIWCustomListCombo::ItemText(int index) const {
     const std::string& s = items_[index];
     if (!itemsHaveValues_) return s;
-    return s.substr(0, s.find('='));
+    return SplitValueItem(s).first;
 }
 
 std::string TIWCustomListCombo::ItemValue(int index) const {
-    const std::string& s = items_[index];
-    const std::size_t eq = s.find('=');
-    return !itemsHaveValues_ || eq == std::string::npos ? std::string() : s.substr(eq + 1);
+    if (!itemsHaveValues_) return {};
+    return SplitValueItem(items_[index]).second;
 }
 
 void TIWCustomListCombo::SetBGColor(TColor v) {

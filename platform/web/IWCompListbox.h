@@ -4,8 +4,12 @@
 // name; a multi-selection list keeps the chosen indexes, comma-separated,
 // in a hidden input of that name. With ItemsHaveValues each item is
 // text "=" value: the option shows the text and keeps the value in its
-// data-value attribute, for page scripts that carry items elsewhere.
+// data-value attribute, for page scripts that carry items elsewhere. A
+// text holding "=" (or starting with a double quote) is stored in double
+// quotes, a quote inside doubled: "x=y"=7 is the text x=y with the value 7.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -25,10 +29,14 @@ public:
     bool ItemsHaveValues() const { return itemsHaveValues_; }
     void SetItemsHaveValues(bool v);
     // The text an item shows: with ItemsHaveValues the part before the first
-    // "=" (the whole item without one).
+    // "=" (the whole item without one), or the quoted text.
     std::string ItemText(int index) const;
-    // With ItemsHaveValues the part after the first "="; empty otherwise.
+    // With ItemsHaveValues the part after the text's "="; empty otherwise.
     std::string ItemValue(int index) const;
+    // The item of a list with values that holds `text` and `value`.
+    static std::string ValueItem(std::string_view text, std::string_view value);
+    // The text and the value of an item of a list with values.
+    static std::pair<std::string, std::string> SplitValueItem(std::string_view item);
     // -1 for none. Values outside the items count as none.
     int ItemIndex() const;
     void SetItemIndex(int v);

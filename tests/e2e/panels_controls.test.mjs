@@ -3,8 +3,10 @@
 // a dialog without click events that hides itself and is placed by
 // coordinates; a radio group of pictures in columns; a radio group whose
 // custom-value field comes back to the server as typed; a list link that
-// moves items with their values, its move-all emptying the source; check
-// lists whose captions tick their boxes, each click reported once.
+// moves items with their values, its move-all emptying the source; list
+// organizers whose every order reaches the server, whatever blanks, twins or
+// empty texts their items hold; check lists whose captions tick their
+// boxes, each click reported once.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
@@ -202,6 +204,49 @@ browserTest('panels controls', async (t, browser) => {
     assert.equal(await text(p, '#VALRESULT'), '[][Plum=L4;Fig=F9;Pear=P2;Apple=A1;]');
     assert.deepEqual(await items('VALR'), ['Plum=L4', 'Fig=F9', 'Pear=P2', 'Apple=A1']);
     assert.deepEqual(p.dialogs, []);
+    assert.deepEqual(p.qorErrors, []);
+  });
+
+  await t.test('the organizers take every order their buttons make, blanks, twins and empty texts too', async () => {
+    const p = await browser.newPage();
+    await p.setViewport({ width: 1000, height: 800 });
+    await p.goto(server.base + '/');
+    await p.waitForFunction(() => document.readyState === 'complete');
+    // The items as the server holds them; each list's texts as the page
+    // holds them, exactly.
+    const held = {
+      ORGVLIST: ['two  blanks=1', 'NoValue', '  lead=2', 'trail  =3', 'Dup=4', 'Dup=4', '=5', '\u00dcml\u00e4ut  \u20ac=6',
+        '"x=y"=7'],
+      ORGPLIST: ['a  b', ' lead', 'trail ', 'dup', 'dup', '', '\u00e9  \u00fc'],
+    };
+    const texts = (id) => p.evaluate((i) => [...document.getElementById(i).options].map((o) => o.textContent), id);
+    // Each step selects the item at an index and presses up (-1) or down (1).
+    const organize = async (id, steps) => {
+      const lines = [...held[id]];
+      for (const [at, by] of steps) {
+        await p.select(`#${id}`, String(at));
+        await p.click(`#${id}${by < 0 ? 'UP' : 'DOWN'}`);
+        [lines[at], lines[at + by]] = [lines[at + by], lines[at]];
+      }
+      return lines;
+    };
+    // What the server holds after the submit, both lists.
+    const shown = () => p.$eval('#ORGRESULT', (e) => e.textContent);
+    const both = (v, l) => `[${v.map((x) => x + ';').join('')}][${l.map((x) => x + ';').join('')}]`;
+    const values = await organize('ORGVLIST', [[1, -1], [2, 1], [3, 1], [8, -1], [6, 1], [7, 1], [0, 1]]);
+    const plain = await organize('ORGPLIST', [[0, 1], [5, 1], [2, -1], [3, 1]]);
+    assert.deepEqual(await texts('ORGPLIST'), plain);
+    assert.equal(plain.at(-1), '', 'the empty text ends the list');
+    await submitted(p, () => p.click('#ORGSHOW'));
+    assert.deepEqual(p.dialogs, []);
+    assert.equal(await shown(), both(values, plain));
+    // The new page shows them in that order, and a second round goes too.
+    assert.deepEqual(await texts('ORGPLIST'), plain);
+    held.ORGVLIST = values;
+    const values2 = await organize('ORGVLIST', [[8, -1], [0, 1]]);
+    await submitted(p, () => p.click('#ORGSHOW'));
+    assert.deepEqual(p.dialogs, []);
+    assert.equal(await shown(), both(values2, plain));
     assert.deepEqual(p.qorErrors, []);
   });
 });

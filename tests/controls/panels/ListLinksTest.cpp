@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/panels/Common.h"
 #include "controls/panels/ListLinks.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompEdit.h"
 #include "testenv/OutsideChecks.h"
@@ -137,6 +139,8 @@ constexpr const char* kSelectStandIns = R"(
 function Option(t, v) {
   this.text = t; this.value = v; this.selected = false; this.attrs = {};
 }
+Object.defineProperty(Option.prototype, 'textContent', {
+  get: function () { return this.text; }, set: function (v) { this.text = v; } });
 Option.prototype.getAttribute = function (n) { return n in this.attrs ? this.attrs[n] : null; };
 Option.prototype.setAttribute = function (n, v) { this.attrs[n] = String(v); };
 // texts: "text" or ["text", "data-value"]; a "*" in front selects.
@@ -232,6 +236,20 @@ public:
     TIWButton* Move;
 };
 
+// What the values form's link posts once the browser has moved the selected
+// ("*") options of `left` (stand-ins as a node array) to its right list,
+// which holds Fig with the value 3.
+std::string PostedAfterMove(const std::string& page, const std::string& left) {
+    std::string posted =
+        RunNode(std::string(kSelectStandIns) + LinkScripts(page, "VLINK") + "els.VL = new Sel('VL', " + left +
+                ");\n"
+                "els.VR = new Sel('VR', [['Fig', '3']]);\n"
+                "VLINKMoveLR('move');\n"
+                "console.log(hidden.value);\n");
+    if (!posted.empty() && posted.back() == '\n') posted.pop_back();
+    return posted;
+}
+
 TEST(ListLinks, ListsWithValuesPostTextEqualsValueAndKeepTheirValues) {
     test::TestApp app;
     auto* f = app.CreateForm<TValuesForm>();
@@ -240,25 +258,148 @@ TEST(ListLinks, ListsWithValuesPostTextEqualsValueAndKeepTheirValues) {
     EXPECT_THAT(page, ::testing::HasSubstr("<option value=\"0\" data-value=\"1\">Apple</option>"));
 
     // In the browser: Apple moves right; the posted value keeps its value.
-    const std::string run = std::string(kSelectStandIns) + LinkScripts(page, "VLINK") +
-                            "els.VL = new Sel('VL', [['*Apple', '1'], ['Pear', '2']]);\n"
-                            "els.VR = new Sel('VR', [['Fig', '3']]);\n"
-                            "VLINKMoveLR('move');\n"
-                            "console.log(hidden.value);\n";
-    const std::string posted = RunNode(run);
-    ASSERT_EQ(posted, "Pear=2^Fig=3|Apple=1\n");
-    f->Link->SetValue(posted.substr(0, posted.size() - 1));
+    const std::string posted = PostedAfterMove(page, "[['*Apple', '1'], ['Pear', '2']]");
+    ASSERT_EQ(posted, "Pear=2^Fig=3|Apple=1");
+    f->Link->SetValue(posted);
     EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"Pear=2"}));
     EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"Fig=3", "Apple=1"}));
 
-    // Text and value are encoded apart: "=" in a text does not divide it.
+    // Text and value are encoded apart: "=" in a text does not divide it,
+    // and the list keeps both whole.
     f->Link->SetValue("a%3Db=x%7Cy^=");
-    EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"a=b=x|y"}));
+    ASSERT_EQ(f->L->Items().Count(), 1);
+    EXPECT_EQ(f->L->ItemText(0), "a=b");
+    EXPECT_EQ(f->L->ItemValue(0), "x|y");
     EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"="}));
     // An item without its value is refused, and nothing changes.
     for (const char* s : {"Pear^Fig=3", "Pear=2^Fig", "Pear=%zz^"}) {
         EXPECT_THROW(f->Link->SetValue(s), EConvertError) << s;
-        EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"a=b=x|y"})) << s;
+        EXPECT_EQ(f->L->ItemText(0), "a=b") << s;
+    }
+}
+
+// The text "x=y" with the value 7, from the page to the browser and back.
+TEST(ListLinks, ATextHoldingEqualsComesBackWholeWithItsValue) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TValuesForm>();
+    f->Link->SetValue("x%3Dy=7|Pear=2^Fig=3");
+    ASSERT_EQ(f->L->Items().Count(), 2);
+    EXPECT_EQ(f->L->ItemText(0), "x=y");
+    EXPECT_EQ(f->L->ItemValue(0), "7");
+    const std::string page = app.RenderPage();
+    EXPECT_THAT(page, ::testing::HasSubstr("data-value=\"7\" selected>x=y</option>"));
+    // The browser moves it right; the server reads it back as it was.
+    const std::string posted = PostedAfterMove(page, "[['*x=y', '7'], ['Pear', '2']]");
+    ASSERT_EQ(posted, "Pear=2^Fig=3|x%3Dy=7");
+    f->Link->SetValue(posted);
+    ASSERT_EQ(f->R->Items().Count(), 2);
+    EXPECT_EQ(f->R->ItemText(1), "x=y");
+    EXPECT_EQ(f->R->ItemValue(1), "7");
+}
+
+// An organizer over a list with values and one over a plain list, with
+// items whose texts the browser gives back otherwise than they are held.
+class TOrganizerForm : public TIWAppForm {
+public:
+    static inline const std::vector<std::string> kValueItems = {"two  blanks=1",
+                                                                "NoValue",
+                                                                "  lead=2",
+                                                                "trail  =3",
+                                                                "Dup=4",
+                                                                "Dup=4",
+                                                                "=5",
+                                                                "\xC3\x9Cml\xC3\xA4ut  \xE2\x82\xAC=6",
+                                                                TIWCustomListCombo::ValueItem("x=y", "7")};
+    static inline const std::vector<std::string> kPlainItems = {
+        "a  b", " lead", "trail ", "dup", "dup", "", "\xC3\xA9  \xC3\xBC", "x=y"};
+    TOrganizerForm() {
+        SetBounds(0, 0, 600, 400);
+        VOrg = CreateComponent<TQorListOrganizer>("VOrg");
+        POrg = CreateComponent<TQorListOrganizer>("POrg");
+        V = CreateComponent<TIWListbox>("V");
+        V->SetItemsHaveValues(true);
+        V->SetItems(TStringList{});
+        for (const std::string& s : kValueItems) V->Items().Add(s);
+        P = CreateComponent<TIWListbox>("P");
+        for (const std::string& s : kPlainItems) P->Items().Add(s);
+        VOrg->SetList(V);
+        POrg->SetList(P);
+    }
+    TQorListOrganizer *VOrg, *POrg;
+    TIWListbox *V, *P;
+};
+
+// What a browser posts for a list's items in a given order: each option's
+// text as the page script reads it (with `collapse`, as the option's text
+// property gives it: blanks collapsed and trimmed), "=" and its value for
+// a list with values.
+std::string Posted(const TIWListbox& list, const std::vector<int>& order, bool collapse) {
+    std::string out;
+    for (const int i : order) {
+        std::string text = list.ItemText(i);
+        if (collapse) {
+            std::string c;
+            for (const char ch : text)
+                if (ch != ' ' || (!c.empty() && c.back() != ' ')) c += ch;
+            if (!c.empty() && c.back() == ' ') c.pop_back();
+            text = c;
+        }
+        if (!out.empty() || i != order.front()) out += '|';
+        out += list.ItemsHaveValues() ? StringReplace(EncodePanelValue(text), "=", "%3D", rfReplaceAll) + "=" +
+                                            EncodePanelValue(list.ItemValue(i))
+                                      : EncodePanelValue(text);
+    }
+    return out;
+}
+
+TEST(ListLinks, TheOrganizerTakesEveryOrderItsButtonsMake) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TOrganizerForm>();
+    const auto orderOf = [](const std::vector<std::string>& own, const std::vector<int>& order) {
+        std::vector<std::string> out;
+        for (const int i : order) out.push_back(own[static_cast<std::size_t>(i)]);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> values, plain;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"last up to the top", {8, 0, 1, 2, 3, 4, 5, 6, 7}, {7, 0, 1, 2, 3, 4, 5, 6}},
+             {"reversed", {8, 7, 6, 5, 4, 3, 2, 1, 0}, {7, 6, 5, 4, 3, 2, 1, 0}},
+             // The empty text last: the post ends in "|".
+             {"empty text last", {0, 1, 2, 3, 4, 5, 7, 8, 6}, {0, 1, 2, 3, 4, 6, 7, 5}},
+         }) {
+        for (const bool collapse : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (collapse ? ", blanks collapsed" : ""));
+            f->V->SetItems(TStringList{});
+            for (const std::string& s : TOrganizerForm::kValueItems) f->V->Items().Add(s);
+            f->P->SetItems(TStringList{});
+            for (const std::string& s : TOrganizerForm::kPlainItems) f->P->Items().Add(s);
+            const std::string v = Posted(*f->V, c.values, collapse), p = Posted(*f->P, c.plain, collapse);
+            EXPECT_NO_THROW(f->VOrg->SetValue(v)) << v;
+            EXPECT_NO_THROW(f->POrg->SetValue(p)) << p;
+            // The lists keep their own items, in the new order.
+            EXPECT_EQ(Items(*f->V), orderOf(TOrganizerForm::kValueItems, c.values)) << v;
+            EXPECT_EQ(Items(*f->P), orderOf(TOrganizerForm::kPlainItems, c.plain)) << p;
+        }
+    }
+    // The browser's list of an item without "=": "text=" with an empty value.
+    f->V->SetItems(TStringList{"NoValue", "Fig=3"});
+    f->VOrg->SetValue("Fig=3|NoValue=");
+    EXPECT_EQ(Items(*f->V), (std::vector<std::string>{"Fig=3", "NoValue"}));
+
+    // A list that adds, drops or changes an item is refused, and the list
+    // stays as it was.
+    f->P->SetItems(TStringList{"a", "b", "b"});
+    for (const char* s : {"a|b", "a|b|b|c", "a|a|b", "b|b|c", "a|b|b|"}) {
+        EXPECT_THROW(f->POrg->SetValue(s), EConvertError) << s;
+        EXPECT_EQ(Items(*f->P), (std::vector<std::string>{"a", "b", "b"})) << s;
+    }
+    f->V->SetItems(TStringList{"a=1", "b=2"});
+    for (const char* s : {"b=1|a=2", "b=2|a=1|c=3", "b=2", "b=2|a"}) {
+        EXPECT_THROW(f->VOrg->SetValue(s), EConvertError) << s;
+        EXPECT_EQ(Items(*f->V), (std::vector<std::string>{"a=1", "b=2"})) << s;
     }
 }
 

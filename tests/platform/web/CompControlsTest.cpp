@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "CompTestUtil.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"
@@ -168,6 +172,43 @@ TEST(StdListbox, MultiSelectionKeepsTheSetInItsHiddenInput) {
     EXPECT_EQ(list.SelectedIndexes(), std::vector<int>{2});
 }
 
+TEST(StdListbox, ItemsWithValuesHoldAnyTextAndValue) {
+    // Stored as ValueItem writes it, text and value come back whole.
+    const struct {
+        const char* text;
+        const char* value;
+        const char* item;
+    } cases[] = {
+        {"Apple", "1", "Apple=1"},
+        {"x=y", "7", "\"x=y\"=7"},
+        {"a=b", "c=d", "\"a=b\"=c=d"},
+        {"\"q\"", "", "\"\"\"q\"\"\"="},
+        {"say \"=\"", "\"", "\"say \"\"=\"\"\"=\""},
+        {"", "5", "=5"},
+        {"  two  blanks ", "", "  two  blanks ="},
+    };
+    TIWListbox list;
+    list.SetName("List1");
+    list.SetItemsHaveValues(true);
+    for (const auto& c : cases) {
+        const std::string item = TIWCustomListCombo::ValueItem(c.text, c.value);
+        EXPECT_EQ(item, c.item);
+        list.SetItems(TStringList{item});
+        EXPECT_EQ(list.ItemText(0), c.text) << item;
+        EXPECT_EQ(list.ItemValue(0), c.value) << item;
+    }
+    // Items that page code writes read as they always did: the text ends at
+    // the first "=", and a quote is only a quote.
+    list.SetItems(TStringList{"x=y=7", "\"Hello\"=1", "\"open=2", "NoValue"});
+    const std::vector<std::pair<std::string, std::string>> read = {
+        {"x", "y=7"}, {"\"Hello\"", "1"}, {"\"open", "2"}, {"NoValue", ""}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.ItemText(i), read[i].first) << i;
+        EXPECT_EQ(list.ItemValue(i), read[i].second) << i;
+    }
+    list.SetItems(TStringList{TIWCustomListCombo::ValueItem("x=y", "7")});
+    EXPECT_THAT(Render(list), ::testing::HasSubstr("<option value=\"0\" data-value=\"7\">x=y</option>"));
+}
 TEST(StdRadioGroup, ColumnsLayOutItemsDownThenAcross) {
     TIWRadioGroup group;
     group.SetName("Group1");

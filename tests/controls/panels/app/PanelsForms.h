@@ -3,8 +3,10 @@
 // reports its clicks by full submit (and stays open while asked to), a
 // dialog without click events at fixed coordinates, a radio group in
 // picture mode and one with a custom-value field, a list link between
-// two lists whose items have values, and two check lists that report each
-// click by callback.
+// two lists whose items have values, two list organizers whose items the
+// browser shows otherwise than they are held, and two check lists that
+// report each click by callback.
+#include <initializer_list>
 #include <string>
 
 #include "controls/panels/CheckList.h"
@@ -31,10 +33,22 @@ inline std::string RadioPicture(bool checked, bool disabled) {
     return svg + "%3C/svg%3E";
 }
 
+// The items of each list as the server holds them: in brackets, each
+// followed by ";".
+inline std::string ListedItems(std::initializer_list<const TIWListbox*> lists) {
+    std::string shown;
+    for (const TIWListbox* l : lists) {
+        shown += "[";
+        for (const std::string& item : l->Items()) shown += item + ";";
+        shown += "]";
+    }
+    return shown;
+}
+
 class TPanelsForm : public TIWAppForm {
 public:
     TPanelsForm() {
-        SetBounds(0, 0, 900, 700);
+        SetBounds(0, 0, 900, 720);
         SetTitle("Panels");
 
         SubmitDlg = CreateComponent<TQorAdvMessageDialog>("SubmitDlg");
@@ -126,15 +140,7 @@ public:
         ValShow = CreateComponent<TIWButton>("ValShow");
         ValShow->SetBounds(20, 420, 140, 25);
         ValShow->SetCaption("Show lists");
-        ValShow->OnClick = [this](TIWControl&) {
-            std::string shown;
-            for (const TIWListbox* l : {ValL, ValR}) {
-                shown += "[";
-                for (const std::string& item : l->Items()) shown += item + ";";
-                shown += "]";
-            }
-            ValResult->SetCaption(shown);
-        };
+        ValShow->OnClick = [this](TIWControl&) { ValResult->SetCaption(ListedItems({ValL, ValR})); };
         ValResult = CreateComponent<TIWLabel>("ValResult");
         ValResult->SetBounds(20, 455, 600, 21);
         ValResult->SetCaption("none");
@@ -142,6 +148,40 @@ public:
         ValLink->SetRList(ValR);
         ValLink->SetMoveLR(ValMove);
         ValLink->SetMoveAllLR(ValMoveAll);
+
+        // Organizers of a list with values and of a plain list: doubled,
+        // leading and trailing blanks, items without "=", twins, empty
+        // texts, a text holding "=".
+        OrgV = CreateComponent<TQorListOrganizer>("OrgV");
+        OrgP = CreateComponent<TQorListOrganizer>("OrgP");
+        const auto organized = [this](TQorListOrganizer* org, const char* name, int left) {
+            TIWListbox* list = CreateComponent<TIWListbox>(name);
+            list->SetBounds(left, 290, 150, 120);
+            const auto button = [&](const char* suffix, int top, const char* caption) {
+                TIWButton* b = CreateComponent<TIWButton>(name + std::string(suffix));
+                b->SetBounds(left + 155, top, 30, 25);
+                b->SetCaption(caption);
+                return b;
+            };
+            org->SetList(list);
+            org->SetMoveUp(button("Up", 290, "/\\"));
+            org->SetMoveDown(button("Down", 320, "\\/"));
+            return list;
+        };
+        OrgVList = organized(OrgV, "OrgVList", 400);
+        OrgVList->SetItemsHaveValues(true);
+        OrgVList->SetItems(TStringList{"two  blanks=1", "NoValue", "  lead=2", "trail  =3", "Dup=4", "Dup=4", "=5",
+                                       "\xC3\x9Cml\xC3\xA4ut  \xE2\x82\xAC=6",
+                                       TIWCustomListCombo::ValueItem("x=y", "7")});
+        OrgPList = organized(OrgP, "OrgPList", 600);
+        OrgPList->SetItems(TStringList{"a  b", " lead", "trail ", "dup", "dup", "", "\xC3\xA9  \xC3\xBC"});
+        OrgShow = CreateComponent<TIWButton>("OrgShow");
+        OrgShow->SetBounds(400, 420, 140, 25);
+        OrgShow->SetCaption("Show order");
+        OrgShow->OnClick = [this](TIWControl&) { OrgResult->SetCaption(ListedItems({OrgVList, OrgPList})); };
+        OrgResult = CreateComponent<TIWLabel>("OrgResult");
+        OrgResult->SetBounds(20, 690, 860, 21);
+        OrgResult->SetCaption("none");
 
         // Each callback names the box and its state, and counts.
         const auto report = [this](TIWControl& sender, TStringList&, int index, bool check) {
@@ -166,6 +206,8 @@ public:
 
         SubmitDlg->Loaded();
         ValLink->Loaded();
+        OrgV->Loaded();
+        OrgP->Loaded();
     }
 
     TQorAdvMessageDialog* SubmitDlg;
@@ -181,6 +223,10 @@ public:
     TIWListbox *ValL, *ValR;
     TIWButton *ValMove, *ValMoveAll, *ValShow;
     TIWLabel* ValResult;
+    TQorListOrganizer *OrgV, *OrgP;
+    TIWListbox *OrgVList, *OrgPList;
+    TIWButton* OrgShow;
+    TIWLabel* OrgResult;
     TQorCheckListBox* Checks;
     TQorCheckList* DropChecks;
     TIWLabel* CheckResult;
