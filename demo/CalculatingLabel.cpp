@@ -26,8 +26,12 @@ TformCalculatingLabel::TformCalculatingLabel() {
     IWLabel5->Font().SetBold(true);
     IWLabel14 = label("IWLabel14", "Immediate label updates if one of the above controls changes", 264, 350, 450);
 
-    QorAdvEdit1 = CreateComponent<TIWEdit>("QorAdvEdit1");
+    // Typed keys other than digits never reach the amount.
+    QorAdvEdit1 = CreateComponent<TQorAdvEdit>("QorAdvEdit1");
     QorAdvEdit1->SetBounds(350, 160, 121, 21);
+    QorAdvEdit1->SetEditType(etNumeric);
+    QorAdvEdit1->SetSigned(false);
+    QorAdvEdit1->SetDecimalPoint(',');
     QorAdvEdit1->SetText("100");
 
     IWListbox1 = CreateComponent<TIWListbox>("IWListbox1");

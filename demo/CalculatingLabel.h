@@ -2,9 +2,9 @@
 // The "CalculatingLabel" page: a label shows amount * type / 100 * period
 // over an edit, a list box and a combo box, recomputed in the browser as
 // soon as one of them changes.
+#include "controls/input/SmallControls.h"
 #include "controls/panels/CalculatingLabel.h"
 #include "demo/DemoPage.h"
-#include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"
 
@@ -22,7 +22,7 @@ public:
     TIWLabel* IWLabel3;
     TIWLabel* IWLabel4;
     TIWLabel* IWLabel5;
-    TIWEdit* QorAdvEdit1;
+    TQorAdvEdit* QorAdvEdit1;
     TIWListbox* IWListbox1;
     TIWComboBox* IWComboBox1;
     TQorCalculatingLabel* QorCalculatingLabel1;

@@ -2,7 +2,7 @@
 // the demonstration in every browser: help links open their styled tip and
 // close it on Escape or when the link loses the focus; the calculating label
 // shows its first result and recomputes in the browser when an input
-// changes, taking typed text as a number or nothing; the scroll panel moves
+// changes, its amount taking typed digits only; the scroll panel moves
 // with its buttons, the ticker rotates, and the smart panel opens and
 // closes and keeps that over a submit; both continuous-scroll lists append
 // their next items by callback in order, the order list gains an order of
@@ -148,24 +148,28 @@ browserTest('help tip and calculating label pages', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.activeElement.name), 'QORADVEDIT1');
     await page.keyboard.press('Backspace');
     await shows('10');
-    await page.keyboard.type('x');
-    await shows('Not a number');
-    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), 'true');
+    // The amount takes digits only: typed letters, signs and points never
+    // reach it.
+    await page.keyboard.type('5x-.,');
+    await shows('100.5');
+    assert.equal(await page.$eval(amount, (e) => e.value), '1005');
+    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), null);
     await page.keyboard.press('Backspace');
     await page.keyboard.type('0');
     await shows('100');
-    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), null);
     await choose(page, 'select[name="IWLISTBOX1"]', '10');
     await shows('200');
     await choose(page, 'select[name="IWCOMBOBOX1"]', '5');
     await shows('500');
+    // Text put there otherwise (pasted) counts "," as the decimal point.
     await fill(page, 'input[name="QORADVEDIT1"]', '1,5');
     await page.click('body');
     await shows('0.75');
-    // Typed text is a number or said not to be one: never run as script.
+    // Other text is said not to be a number: never run as script.
     await fill(page, 'input[name="QORADVEDIT1"]', 'alert(1)');
     await page.click('body');
     await shows('Not a number');
+    assert.equal(await page.$eval(amount, (e) => e.getAttribute('aria-invalid')), 'true');
     await fill(page, 'input[name="QORADVEDIT1"]', '');
     await page.click('body');
     await shows('0');
