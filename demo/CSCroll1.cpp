@@ -1,6 +1,5 @@
 #include "demo/CSCroll1.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "demo/ServerController.h"
@@ -16,6 +15,7 @@ const char* const kCustomers[] = {"Anna", "Bruno", "Chloe", "Daniel", "Elena", "
 const char* const kProducts[] = {"Apples",       "Oranges",  "Pineapples", "Bananas",
                                  "Strawberries", "Coconuts", "Peaches",    "Raspberries"};
 constexpr int kMaxAmount = 52;
+constexpr int kMaxOrders = 1000;
 constexpr int kTimerIntervalMs = 5000;
 
 }  // namespace
@@ -90,14 +90,10 @@ TformScroll1::TformScroll1() {
 
 void TformScroll1::IWAppFormCreate(TIWAppForm&) {
     QorContinuousScroll1->SetItemDelta(1);
-    QorContinuousScroll1->SetMaxItemCount(kOrdersOnFile);
+    QorContinuousScroll1->SetMaxItemCount(kMaxOrders);
     QorContinuousScroll1->SetInitialItemCount(30);
     QorContinuousScroll1->SetScrollElement(seControl);
     NewOrder = false;
-    FInitialItems = QorContinuousScroll1->InitialItemCount();
-    FNewest = kOrdersOnFile;
-    FOldest = kOrdersOnFile - FInitialItems + 1;
-    FOrderNumbers.clear();
 }
 
 void TformScroll1::IWTimer1AsyncTimer(TIWControl&, TStringList&) {
@@ -107,39 +103,10 @@ void TformScroll1::IWTimer1AsyncTimer(TIWControl&, TStringList&) {
     NewOrder = false;
 }
 
-int TformScroll1::OrderNumber(int ItemIndex) {
-    if (ItemIndex < 0 || ItemIndex >= kOrdersOnFile) return 0;
-    const auto at = static_cast<std::size_t>(ItemIndex);
-    if (at >= FOrderNumbers.size()) FOrderNumbers.resize(at + 1, 0);
-    int& number = FOrderNumbers[at];
-    if (number == 0) {
-        if (ItemIndex < FInitialItems)
-            number = kOrdersOnFile - ItemIndex;
-        else if (NewOrder)
-            number = ++FNewest;
-        else
-            number = --FOldest;
-    }
-    return number;
-}
-
-TDateTime TformScroll1::OrderDate(int Number) const {
-    // The orders on file share the days from the first one to today in
-    // their order; each takes a random day of its share, so an older order
-    // is never of a later day than a newer one.
-    const TDateTime first = StrToDate("01/01/2012"), today = Date();
-    if (Number > kOrdersOnFile) return today;
-    const auto day = [&](int k) {
-        const double days = std::trunc(today) - std::trunc(first);
-        return first + std::floor(days * std::clamp(k, 0, kOrdersOnFile) / kOrdersOnFile);
-    };
-    return RandomDate(day(Number), day(Number - 1));
-}
-
 void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, const std::string& FieldName,
                                                     std::string& Value) {
     if (FieldName == "OrderID") {
-        Value = std::to_string(OrderNumber(ItemIndex));
+        Value = std::to_string(ItemIndex + 1);
     } else if (FieldName == "Customer") {
         Value = HTMLText(SessionPick(kCustomers));
     } else if (FieldName == "Product") {
@@ -147,7 +114,8 @@ void TformScroll1::QorContinuousScroll1NeedItemData(TIWControl&, int ItemIndex, 
     } else if (FieldName == "Amount") {
         Value = std::to_string(SessionRandomInt(1, kMaxAmount));
     } else if (FieldName == "OrderDate") {
-        Value = HTMLText(DateToStr(NewOrder ? Date() : OrderDate(OrderNumber(ItemIndex))));
+        Value = HTMLText(DateToStr(NewOrder ? Date() : RandomDate(Date(), StrToDate("01/01/2012"))));
+        NewOrder = false;
     }
 }
 

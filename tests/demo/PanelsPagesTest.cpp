@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -69,24 +70,23 @@ TEST(ScrollPages, ItemsCarryTheirData) {
         EXPECT_TRUE(std::regex_search(item, found, order)) << item;
         return found.size() > 1 ? found[1].str() : std::string();
     };
-    // The list shows the newest orders first: the first items count down
-    // from the newest on file, and an item appended below takes the number
-    // under the oldest shown, whenever it is asked for again.
-    EXPECT_EQ(number(0), "1000");
-    EXPECT_EQ(number(29), "971");
-    EXPECT_EQ(number(41), "970");
-    EXPECT_EQ(number(41), "970");
-    // Each order on file is of a random day from 1 January 2012 to today, an
-    // older order never of a later day than a newer one.
-    TDateTime newer = app.InSession([] { return Date(); });
+    // The first 30 orders number 1 to 30, each of a random day from
+    // 1 January 2012 to today; an item appended below takes the next number.
+    const TDateTime first = EncodeDate(2012, 1, 1), now = app.InSession([] { return Date(); });
+    TDateTime earliest = now;
     for (int i = 0; i < 30; ++i) {
         const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(i); });
         ASSERT_TRUE(std::regex_search(item, m, order)) << item;
+        EXPECT_EQ(m[1], std::to_string(i + 1));
         const TDateTime d = app.InSession([&] { return StrToDate(m[5].str()); });
-        EXPECT_LE(d, newer) << item;
-        EXPECT_GE(d, EncodeDate(2012, 1, 1)) << item;
-        newer = d;
+        EXPECT_GE(d, first) << item;
+        EXPECT_LE(d, now) << item;
+        earliest = std::min(earliest, d);
     }
+    // Over the whole span: thirty days of the last year alone would happen
+    // once in far more than a lifetime of runs.
+    EXPECT_LT(earliest, now - 365);
+    EXPECT_EQ(number(41), "42");
     const std::string item = app.InSession([&] { return s1->QorContinuousScroll1->FillItemTemplate(41); });
     ASSERT_TRUE(std::regex_search(item, m, order)) << item;
     EXPECT_GE(std::stoi(m[4]), 1);
@@ -97,10 +97,9 @@ TEST(ScrollPages, ItemsCarryTheirData) {
     const std::string reply = test::ExecuteTextOf(app.CallBack("IWTIMER1.DoOnAsyncTimer"));
     EXPECT_EQ(s1->QorContinuousScroll1->InitialItemCount(), 31);
     EXPECT_THAT(reply, ::testing::HasSubstr("afterbegin")) << reply;
-    // It takes the number above the newest.
-    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csA\\\">1001\\u003C/div>")) << reply;
+    EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csA\\\">31\\u003C/div>")) << reply;
     EXPECT_THAT(reply, ::testing::HasSubstr("id=\\\"csE\\\">" + today + "\\u003C/div>")) << reply;
-    EXPECT_EQ(number(42), "969");
+    EXPECT_EQ(number(31), "32");
 
     auto* s2 = app.CreateForm<TformScroll2>();
     app.InSession([&] { s2->IWAppFormCreate(*s2); });

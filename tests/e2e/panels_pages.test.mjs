@@ -285,14 +285,14 @@ browserTest('continuous-scroll pages', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
 
-  await t.test('order list: numbers run down without holes; scrolling adds older below, the timer newer on top', async () => {
+  await t.test('order list: orders 1 to 30 of days since 2012; scrolling appends the next ones below, the timer orders of today on top', async () => {
     const page = await openPage(browser, server.base, 'Scroll1');
-    const rows = () => page.evaluate(() => [...document.getElementById('QORCONTINUOUSSCROLL1list').children]
-      .map((d) => [...d.querySelectorAll('.cs')].map((c) => c.textContent)));
+    const box = '#QORCONTINUOUSSCROLL1list';
+    const rows = () => page.evaluate((s) => [...document.querySelector(s).children]
+      .map((d) => [...d.querySelectorAll('.cs')].map((c) => c.textContent)), box);
     let list = await rows();
     assert.equal(list.length, 30);
-    // The newest orders first.
-    assert.deepEqual(list.map((r) => Number(r[0])), Array.from({ length: 30 }, (_, i) => 1000 - i));
+    assert.deepEqual(list.map((r) => Number(r[0])), Array.from({ length: 30 }, (_, i) => i + 1));
     const now = parseDate(today());
     for (const r of list) {
       const d = parseDate(r[4]);
@@ -300,43 +300,42 @@ browserTest('continuous-scroll pages', async (t, browser) => {
       assert.ok(Number(r[3]) >= 1 && Number(r[3]) <= 52);
     }
 
-    // The wheel over its own box, to the end, loads the next older order
-    // (one per load); twice.
-    const box = '#QORCONTINUOUSSCROLL1list';
+    // The wheel over its own box, to the end, loads the next order below
+    // order 30 (one per load); twice.
     const scroller = await page.$eval(box, (l) => {
       const r = l.parentNode.getBoundingClientRect();
       return [r.left + 50, r.top + 50];
     });
+    // How many orders stand below order 30.
+    const belowThirty = (s) => {
+      const n = [...document.querySelector(s).children].map((d) => d.querySelector('.cs').textContent);
+      return n.length - 1 - n.indexOf('30');
+    };
     await page.mouse.move(scroller[0], scroller[1]);
     for (let i = 0; i < 2; i++) {
-      const before = (await rows()).filter((r) => Number(r[0]) <= 1000).length;
+      const before = await page.evaluate(belowThirty, box);
       await page.mouse.wheel({ deltaY: 20000 });
-      await page.waitForFunction((s, n) => [...document.querySelector(s).children]
-        .filter((d) => Number(d.querySelector('.cs').textContent) <= 1000).length > n, { timeout: 10000 }, box, before);
+      await page.waitForFunction(`(${belowThirty})(${JSON.stringify(box)}) > ${before}`, { timeout: 10000 });
       await settled(page);
     }
 
-    // Within two ticks the timer puts two orders of today at the top.
-    await page.waitForFunction((s) => Number(document.querySelector(s).children[1].querySelector('.cs').textContent) > 1000,
+    // Within two ticks the timer puts two orders of today above order 1.
+    await page.waitForFunction((s) => document.querySelector(s).children[2].querySelector('.cs').textContent === '1',
       { timeout: 20000 }, box);
     await settled(page);
     list = await rows();
     const numbers = list.map((r) => Number(r[0]));
-    // One order throughout, newer above, without holes.
-    assert.deepEqual(numbers, Array.from({ length: numbers.length }, (_, i) => numbers[0] - i));
-    assert.ok(numbers[0] >= 1002 && numbers.at(-1) <= 969, numbers.join(','));
     assert.equal(list[0][4], today());
     assert.equal(list[1][4], today());
-    // An older order is never of a later day.
-    const days = list.map((r) => parseDate(r[4]).getTime());
-    assert.deepEqual(days, [...days].sort((a, b) => b - a));
+    assert.ok(numbers[0] > numbers[1] && numbers[1] > 30, numbers.join(','));
+    // Every order once, each number of the list's items from 1 up.
+    assert.deepEqual([...numbers].sort((a, b) => a - b), Array.from({ length: numbers.length }, (_, i) => i + 1));
 
     // A reload shows the same numbers in the same order (and any order the
     // timer or the restored scroll position added meanwhile beside them).
     await page.reload();
     await page.waitForSelector(box);
-    assert.deepEqual((await rows()).map((r) => Number(r[0])).filter((n) => n <= numbers[0] && n >= numbers.at(-1)),
-      numbers);
+    assert.deepEqual((await rows()).map((r) => Number(r[0])).filter((n) => numbers.includes(n)), numbers);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });
