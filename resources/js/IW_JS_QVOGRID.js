@@ -950,16 +950,15 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   c = obj.editcol;
   r = obj.editrow;
   var value = GAEditorValue(ctrl);
-  // An editor left as it opened changes nothing: the cell keeps its value
-  // (clicking or tabbing through stores nothing).
+  // An editor left as it opened stores nothing: the cell keeps its value
+  // (clicking or tabbing through stores nothing). The page's edit-done
+  // check and callback hear of it all the same.
   var unchanged = value === obj.origedit;
-  if (!unchanged) {
-    GAEditDone(obj, ctrl, c, r, value);
-    if (!obj.seledit) return;
-    if (obj.onasynceditdone)
-      GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
-    GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
-  }
+  GAEditDone(obj, ctrl, c, r, value);
+  if (!obj.seledit) return;
+  if (obj.onasynceditdone)
+    GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
+  if (!unchanged) GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
   var cell = GElem(obj.seledit);
   obj.seledit = '';
   if (cell) {
