@@ -1529,9 +1529,12 @@ function GAWholeInRange(text) {
 // Why the cell of column c cannot take text; '' when it can. The rules of
 // the server's check of posted values (IWWebGridValueCheck).
 function GACheckValue(obj, c, text) {
-  var kind = obj.colcheck ? obj.colcheck[c] : '';
+  var kind = obj.colcheck ? String(obj.colcheck[c] || '') : '';
   text = String(text);
   if (!kind || text === '') return '';
+  // A number kind may end in the most decimals it takes ("num2").
+  var places = -1, named = /^([a-z]+)([0-9]+)$/.exec(kind);
+  if (named) { kind = named[1]; places = parseInt(named[2], 10); }
   var quoted = "'" + (text.length > 40 ? text.substring(0, 40) + '...' : text) + "'";
   if (kind === 'int' || kind === 'uint') {
     if ((kind === 'int' ? /^-?[0-9]+$/ : /^[0-9]+$/).test(text) && GAWholeInRange(text)) return '';
@@ -1539,9 +1542,11 @@ function GACheckValue(obj, c, text) {
   }
   if (kind === 'num' || kind === 'unum') {
     var dp = String.fromCharCode(obj.decimalpoint || 46).replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    var re = new RegExp('^' + (kind === 'num' ? '-?' : '') + '[0-9]+(' + dp + '[0-9]*)?$');
-    if (re.test(text)) return '';
-    return quoted + ' is not a valid ' + (kind === 'num' ? 'number' : 'unsigned number');
+    var re = new RegExp('^' + (kind === 'num' ? '-?' : '') + '[0-9]+(' + dp + '([0-9]*))?$');
+    var m = re.exec(text);
+    if (!m) return quoted + ' is not a valid ' + (kind === 'num' ? 'number' : 'unsigned number');
+    if (places >= 0 && m[2] && m[2].length > places) return quoted + ' has more than ' + places + ' decimals';
+    return '';
   }
   if (kind === 'date') {
     var parts = text.split(obj.datesep || '/');
