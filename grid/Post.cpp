@@ -133,21 +133,30 @@ TCellValueRules TQorCustomWebGrid::CellValueRules(int ACol, int APageRow) {
             case deFloatSigned:
                 rules.Kind = TCellValueKind::Number;
                 break;
-            case deText:
+            case deText: {
                 // A text editor whose footer sums, averages or bounds the
-                // column holds numbers all the same: text would be counted
-                // as its leading digits.
-                switch (FColumns->Items(ACol)->FooterType()) {
+                // column holds numbers all the same (text would be counted
+                // as its leading digits), with no more decimals than the
+                // footer shows: its total is never one the cells do not
+                // add up to.
+                const TQorWebGridColumn& col = *FColumns->Items(ACol);
+                switch (col.FooterType()) {
                     case ftDynSum:
                     case ftDynAvg:
                     case ftDynMin:
                     case ftDynMax:
-                        rules.Kind = TCellValueKind::Number;
+                        if (col.DynPrecision() > 0) {
+                            rules.Kind = TCellValueKind::Number;
+                            rules.Decimals = col.DynPrecision();
+                        } else {
+                            rules.Kind = TCellValueKind::Integer;
+                        }
                         break;
                     default:
                         break;
                 }
                 break;
+            }
         }
         return rules;
     }

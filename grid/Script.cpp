@@ -237,7 +237,7 @@ void TQorCustomWebGrid::WriteClientArrays(TGridScriptWriter& w, int RowsOnPage) 
     for (int c = 0; c < n; ++c)
         w.Element("combopromptsave", c, FColumns->Items(c)->ComboEditorPromptSave() ? "-1" : "0");
     for (int c = 0; c < n; ++c) {
-        w.ElementText("colcheck", c, cellvalue::ClientName(CellValueRules(c, 0).Kind));
+        w.ElementText("colcheck", c, cellvalue::ClientName(CellValueRules(c, 0)));
         w.ElementText("coltitle", c, ColumnName(c));
     }
     // Modes.

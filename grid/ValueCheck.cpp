@@ -100,6 +100,10 @@ std::string Refusal(std::string_view text, const TCellValueRules& rules) {
             double v = 0;
             if (!TryNumber(text, isSigned, rules.DecimalPoint, v))
                 return Quoted(text) + " is not a valid " + (isSigned ? "number" : "unsigned number");
+            const size_t point = text.find(rules.DecimalPoint);
+            if (rules.Decimals >= 0 && point != std::string_view::npos &&
+                text.size() - point - 1 > static_cast<size_t>(rules.Decimals))
+                return Quoted(text) + " has more than " + std::to_string(rules.Decimals) + " decimals";
             return {};
         }
         case TCellValueKind::Date: {
@@ -121,16 +125,19 @@ std::string Refusal(std::string_view text, const TCellValueRules& rules) {
     return {};
 }
 
-const char* ClientName(TCellValueKind kind) {
-    switch (kind) {
+std::string ClientName(const TCellValueRules& rules) {
+    const auto number = [&rules](const char* name) {
+        return rules.Decimals >= 0 ? name + std::to_string(rules.Decimals) : std::string(name);
+    };
+    switch (rules.Kind) {
         case TCellValueKind::Integer:
             return "int";
         case TCellValueKind::UnsignedInteger:
             return "uint";
         case TCellValueKind::Number:
-            return "num";
+            return number("num");
         case TCellValueKind::UnsignedNumber:
-            return "unum";
+            return number("unum");
         case TCellValueKind::Date:
             return "date";
         default:

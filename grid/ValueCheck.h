@@ -30,6 +30,8 @@ struct TCellValueRules {
     // Bounds of an integer (a spin editor's), both included, when set.
     bool Bounded = false;
     int64_t Min = 0, Max = 0;
+    // The most digits a number takes after its decimal point; -1: any.
+    int Decimals = -1;
 };
 
 namespace cellvalue {
@@ -47,9 +49,9 @@ bool TryDate(std::string_view text, bool monthFirst, char separator, int& year, 
 // clears the cell).
 std::string Refusal(std::string_view text, const TCellValueRules& rules);
 
-// The name of a kind in the client script's column array ("int", "date"...;
-// "" for text).
-const char* ClientName(TCellValueKind kind);
+// The rules as the client script's column array names them: the kind
+// ("int", "date"...; "" for text), a number's decimals after it ("num2").
+std::string ClientName(const TCellValueRules& rules);
 
 }  // namespace cellvalue
 

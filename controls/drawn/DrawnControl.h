@@ -21,6 +21,20 @@ namespace qor {
 // "gif".
 std::string_view ImageTypePrefix(TImageType type);
 
+// Gives a flag a value for the length of a scope, then puts back the one it
+// had.
+class TFlagScope {
+public:
+    TFlagScope(bool& flag, bool value) : FFlag(flag), FOld(std::exchange(flag, value)) {}
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
 class TQorSmoothControl : public TIWControl {
 public:
     static constexpr std::uint32_t kVersionNr = 0x01010000;

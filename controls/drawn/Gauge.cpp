@@ -135,11 +135,7 @@ void TQorSmoothGauge::GaugeChanged() {
 void TQorSmoothGauge::SetValue(const std::string& AValue) {
     const double before = FAppearance->Value();
     {
-        struct TRelease {
-            bool& flag;
-            ~TRelease() { flag = false; }
-        } release{FHoldChanges};
-        FHoldChanges = true;
+        const TFlagScope hold(FHoldChanges, true);
         ApplyPosted(AValue);
     }
     if (FAppearance->Value() != before) ControlChanged();

@@ -72,25 +72,33 @@ void TQorSmoothTimeLineAppearance::SetHorizontalMargin(int value) {
 
 TQorSmoothTimeLine::TQorSmoothTimeLine() : FTimeLine(std::make_unique<TIWAdvSmoothTimeLine>()) {
     TIWAdvSmoothTimeLine& t = *FTimeLine;
-    t.OnChange = [this](TPersistent&) { TimeLineChanged(); };
+    t.OnChange = [this](TPersistent&) {
+        if (!FHoldChanges) TimeLineChanged();
+    };
     t.SetTabStop(false);
     t.OnIndicatorClick = [this](TPersistent& Sender, TIWAdvSmoothTimeLineBarIndicator& indicator) {
         FItemClicked = true;
         FTimeLineClickIndicator = indicator.Index();
         FTimeLineClicked = false;
-        if (OnIndicatorClick) OnIndicatorClick(Sender, indicator);
+        if (!OnIndicatorClick) return;
+        const TFlagScope counted(FHoldChanges, false);
+        OnIndicatorClick(Sender, indicator);
     };
     t.OnSectionClick = [this](TPersistent& Sender, TIWAdvSmoothTimeLineBarSection& section) {
         FItemClicked = true;
         FTimeLineClickSection = section.Index();
         FTimeLineClicked = false;
-        if (OnSectionClick) OnSectionClick(Sender, section);
+        if (!OnSectionClick) return;
+        const TFlagScope counted(FHoldChanges, false);
+        OnSectionClick(Sender, section);
     };
     t.OnTimeLineClick = [this](TPersistent& Sender, TDateTime Position) {
         if (FItemClicked) return;
         FTimeLineClicked = true;
         FTimeLineClickPosition = Position;
-        if (OnClick) OnClick(Sender, Position);
+        if (!OnClick) return;
+        const TFlagScope counted(FHoldChanges, false);
+        OnClick(Sender, Position);
     };
     FAppearance = std::make_unique<TQorSmoothTimeLineAppearance>(this, FTimeLine.get());
     TakeDrawingSize(t.Width(), t.Height());
@@ -165,7 +173,14 @@ void TQorSmoothTimeLine::SetValue(const std::string& AValue) {
     const int x = std::clamp(ClickCoordinate(AValue.substr(xStart, sep - xStart)), 0, std::max(0, Width() - 1));
     const int y = std::clamp(ClickCoordinate(AValue.substr(sep + 1)), 0, std::max(0, Height() - 1));
     FItemClicked = false;
-    FTimeLine->DoMouseClick(TIWAdvSmoothTimeLine::mbLeft, false, x, y);
+    {
+        // A posted click drags nothing, and the picture is drawn from the
+        // Appearance: what the drawing object reports while it takes the
+        // click is no change of the picture. What the page's handlers
+        // change is.
+        const TFlagScope hold(FHoldChanges, true);
+        FTimeLine->DoMouseClick(TIWAdvSmoothTimeLine::mbLeft, false, x, y);
+    }
     TQorSmoothControl::SetValue(AValue);
 }
 
@@ -180,15 +195,6 @@ std::string TQorSmoothTimeLine::MouseScript() const {
     line("var r = FindElem('" + n + "_IMG').getBoundingClientRect();");
     line("var x = Math.round(e.clientX - r.left);");
     line("var y = Math.round(e.clientY - r.top);");
-    // A click on the section the last click chose changes nothing: it is
-    // not sent.
-    line("var s = " + n + "Sections, hit = '';");
-    line(
-        "for (var i = 0; i < s.length; i++) if (x >= s[i][0] && x <= s[i][0] + s[i][2] && y >= s[i][1] && y <= s[i][1] "
-        "+ "
-        "s[i][3]) { hit = i + ':' + s[i].join(','); break; }");
-    line("if (hit && hit === " + n + "Chosen) return false;");
-    line(n + "Chosen = hit;");
     line(" FindElem('" + n + "_INPUT').value = \"\"+act+\"@\"+x+\";\"+y");
     if (SubmitMode()) {
         line("return SubmitClick('" + n + "', 0, 'false');\r");
@@ -203,7 +209,6 @@ std::string TQorSmoothTimeLine::MouseScript() const {
     // the bar's ends; Up and Down to the previous or next indicator or
     // section; Enter or Space clicks where it stands.
     line(KeyScript());
-    line("var " + n + "Chosen = '';");
     line("var " + n + "KeyX = -1;");
     line("function " + n + "KeyMark(show)");
     line("{");
@@ -269,19 +274,10 @@ std::string TQorSmoothTimeLine::KeyScript() const {
     std::sort(points.begin(), points.end());
     std::string items;
     for (const long x : points) items += (items.empty() ? "" : ",") + std::to_string(x);
-    // Each section's rectangle (x, y, width, height), in section order.
-    std::string sections;
-    for (int i = 0; i < t.TimeLineSections().Count(); ++i) {
-        const TGPRectF r = t.TimeLineSections().Items(i).SectionRect();
-        sections += std::string(i ? "," : "") + "[" + std::to_string(std::lround(r.X)) + "," +
-                    std::to_string(std::lround(r.Y)) + "," + std::to_string(std::lround(r.Width)) + "," +
-                    std::to_string(std::lround(r.Height)) + "]";
-    }
     return "var " + n + "Bar = [" + std::to_string(std::lround(bar.X)) + "," +
            std::to_string(std::lround(bar.X + bar.Width)) + "," + std::to_string(std::lround(bar.Y)) + "," +
            std::to_string(std::lround(bar.Height)) + "," + std::to_string(mid) + "];\r" + "var " + n +
-           "Day = " + std::to_string(day) + ";\r" + "var " + n + "Items = [" + items + "];\r" + "var " + n +
-           "Sections = [" + sections + "];\r";
+           "Day = " + std::to_string(day) + ";\r" + "var " + n + "Items = [" + items + "];\r";
 }
 
 std::string TQorSmoothTimeLine::AsyncScript() const {

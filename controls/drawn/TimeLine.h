@@ -115,6 +115,8 @@ protected:
 private:
     bool SubmitMode() const { return OnClick || OnIndicatorClick || OnSectionClick; }
 
+    // Set while the drawing object takes a posted click.
+    bool FHoldChanges = false;
     bool FItemClicked = false;
     bool FTimeLineClicked = false;
     TDateTime FTimeLineClickPosition = 0;

@@ -547,8 +547,8 @@ std::unique_ptr<TIWXMLTag> TQorPartsEdit::RenderAsync(TIWBaseHTMLComponentContex
 TQorAdvTimeEdit::TQorAdvTimeEdit() = default;
 
 const TQorPartsEdit::TPartRule& TQorAdvTimeEdit::Rule(int Index) const {
-    // An hour past 23 starts the day again at 00.
-    static constexpr TPartRule kRules[] = {{0, 23, "00", false, 0, 2, 18, true},
+    // A part past its end shows 01, the hour as the minutes and seconds.
+    static constexpr TPartRule kRules[] = {{0, 23, "01", false, 0, 2, 18, true},
                                            {0, 59, "01", false, 0, 2, 18, true},
                                            {0, 59, "01", false, 0, 2, 18, true}};
     return kRules[Index];

@@ -950,16 +950,15 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   c = obj.editcol;
   r = obj.editrow;
   var value = GAEditorValue(ctrl);
-  // An editor left as it opened changes nothing: the cell keeps its value
-  // (clicking or tabbing through stores nothing).
+  // An editor left as it opened stores nothing: the cell keeps its value
+  // (clicking or tabbing through stores nothing). The page's edit-done
+  // check and callback hear of it all the same.
   var unchanged = value === obj.origedit;
-  if (!unchanged) {
-    GAEditDone(obj, ctrl, c, r, value);
-    if (!obj.seledit) return;
-    if (obj.onasynceditdone)
-      GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
-    GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
-  }
+  GAEditDone(obj, ctrl, c, r, value);
+  if (!obj.seledit) return;
+  if (obj.onasynceditdone)
+    GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
+  if (!unchanged) GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
   var cell = GElem(obj.seledit);
   obj.seledit = '';
   if (cell) {
@@ -1530,9 +1529,12 @@ function GAWholeInRange(text) {
 // Why the cell of column c cannot take text; '' when it can. The rules of
 // the server's check of posted values (IWWebGridValueCheck).
 function GACheckValue(obj, c, text) {
-  var kind = obj.colcheck ? obj.colcheck[c] : '';
+  var kind = obj.colcheck ? String(obj.colcheck[c] || '') : '';
   text = String(text);
   if (!kind || text === '') return '';
+  // A number kind may end in the most decimals it takes ("num2").
+  var places = -1, named = /^([a-z]+)([0-9]+)$/.exec(kind);
+  if (named) { kind = named[1]; places = parseInt(named[2], 10); }
   var quoted = "'" + (text.length > 40 ? text.substring(0, 40) + '...' : text) + "'";
   if (kind === 'int' || kind === 'uint') {
     if ((kind === 'int' ? /^-?[0-9]+$/ : /^[0-9]+$/).test(text) && GAWholeInRange(text)) return '';
@@ -1540,9 +1542,11 @@ function GACheckValue(obj, c, text) {
   }
   if (kind === 'num' || kind === 'unum') {
     var dp = String.fromCharCode(obj.decimalpoint || 46).replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    var re = new RegExp('^' + (kind === 'num' ? '-?' : '') + '[0-9]+(' + dp + '[0-9]*)?$');
-    if (re.test(text)) return '';
-    return quoted + ' is not a valid ' + (kind === 'num' ? 'number' : 'unsigned number');
+    var re = new RegExp('^' + (kind === 'num' ? '-?' : '') + '[0-9]+(' + dp + '([0-9]*))?$');
+    var m = re.exec(text);
+    if (!m) return quoted + ' is not a valid ' + (kind === 'num' ? 'number' : 'unsigned number');
+    if (places >= 0 && m[2] && m[2].length > places) return quoted + ' has more than ' + places + ' decimals';
+    return '';
   }
   if (kind === 'date') {
     var parts = text.split(obj.datesep || '/');

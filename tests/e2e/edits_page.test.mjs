@@ -208,10 +208,13 @@ browserTest('edits page', async (t, browser) => {
     await page.focus(`#${TIME}ED`);
     await tap(page, `${TIME}dnbtnNS`);
     assert.equal(await value(page, `#${TIME}ED`), '02');
-    // An hour past 23 starts the day again.
+    // An hour past 23 shows 01, as minutes past 59 do.
     await fill(page, `#${TIME}ED`, '24');
     await page.keyboard.press('Tab');
-    assert.equal(await value(page, `#${TIME}ED`), '00');
+    assert.equal(await value(page, `#${TIME}ED`), '01');
+    await fill(page, `#${TIME}EDMIN`, '60');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${TIME}EDMIN`), '01');
     await fill(page, `#${TIME}ED`, '9');
     await page.keyboard.press('Tab');
     assert.equal(await value(page, `#${TIME}ED`), '09');

@@ -19,6 +19,7 @@ ${[0, 1, 2, 3].map((r) => `<tr id="G1row${r + 1}">${[0, 1].map((c) =>
   `<div id="G1D${r}C${c}">${c === 0 ? (r < 3 ? r + 1 : '') : 'x' + r}</div>` +
   `<div id="HEG1R${r}C${c}" style="display:none"><input id="G1AER${r}C${c}"></div></td>`).join('')}</tr>`).join('\n')}
 </tbody></table>
+<div id="HEG1C0" style="display:none"></div>
 <input id="num"><input id="hex">
 </form>
 <script>
@@ -174,6 +175,46 @@ browserTest('grid client script', async (t, browser) => {
     await page.evaluate(() => GAClearEntries(GRIDObj, 'D2C1^v2|D9C9^gone'));
     assert.equal(await page.evaluate(() => FindElem('GRID').value), '1110|R0|0^0|x|||D0C1^a%7Cb%2Cc');
   });
+
+  await t.test('a direct editor left as it opened runs the edit-done check and callback and stores nothing',
+    async () => {
+      await calls();
+      const seen = await page.evaluate(() => {
+        const kinds = [['text', '<input id="LG1C0">'], ['check', '<input type="checkbox" id="LG1C0">'],
+          ['list', '<select id="LG1C0"><option>1</option><option>two</option></select>'],
+          ['memo', '<textarea id="LG1C0"></textarea>'], ['typed', '<input id="LG1C0">']];
+        const done = [];
+        GRIDObj.clienteditdone = (obj, ctrl, c, r) => done.push(`${c},${r}=${GAEditorValue(ctrl)}`);
+        GRIDObj.onasynceditdone = true;
+        const before = FindElem('GRID').value, cell = document.getElementById('G1D1C0'), shown = cell.innerHTML;
+        cell.textContent = 'two';
+        const out = [];
+        for (const [kind, html] of kinds) {
+          document.getElementById('HEG1C0').innerHTML = html;
+          editclick(GRIDObj, 0, 1, -1, 'GRIDIWCL');
+          const ctl = document.getElementById('LG1C0');
+          if (kind === 'typed') ctl.value = 'x|y';
+          UpdDirEdit(GRIDObj, ctl, 0, 1, 'GRIDIWCL');
+          out.push([kind, done.join(' '), cell.textContent,
+            FindElem('GRID').value.substring(before.length)]);
+          done.length = 0;
+        }
+        FindElem('GRID').value = before;
+        cell.innerHTML = shown;
+        GRIDObj.onasynceditdone = false;
+        delete GRIDObj.clienteditdone;
+        return out;
+      });
+      assert.deepEqual(seen, [
+        ['text', '0,1=two', 'two', ''], ['check', '0,1=false', 'two', ''], ['list', '0,1=two', 'two', ''],
+        ['memo', '0,1=two', 'two', ''], ['typed', '0,1=x|y', 'x|y', '|E1C0^x%7Cy'],
+      ]);
+      const sent = (await calls()).map(([kind, ev, name, state]) => [kind, ev, name, state.split('|').slice(-3).join('|')]);
+      assert.deepEqual(sent, [
+        ...['two', 'false', 'two', 'two'].map((v) => ['ajax', 'onEditDone', 'GRID.DoAsyncEditDone', `cellval${v}|cellr1|cellc0`]),
+        ['ajax', 'onEditDone', 'GRID.DoAsyncEditDone', 'cellvalx%7Cy|cellr1|cellc0'],
+      ]);
+    });
 
   await t.test('colours of bands', async () => {
     const colours = await page.evaluate(() => {

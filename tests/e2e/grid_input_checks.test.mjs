@@ -299,22 +299,25 @@ browserTest('grid input checks', async (t, browser) => {
     assert.deepEqual(page.dialogs, []);
   });
 
-  await t.test('GridsInGrid: a detail quantity of 3x is marked on leaving, not counted, and refused by name at Post', async () => {
+  await t.test('GridsInGrid: detail quantities of 3x and with decimals are marked on leaving, not counted, and refused by name at Post', async () => {
     const page = await session('GridsInGrid');
-    await typeKeys(page, 'G1D0C3', '3x');
-    await page.keyboard.press('Tab');
-    await typeKeys(page, 'G1D1C3', '2');
-    await page.keyboard.press('Tab');
-    assert.equal(await marked(page, 'G1D0C3'), "Quantity, row 1: '3x' is not a valid number");
-    assert.equal(await marked(page, 'G1D1C3'), null);
+    // The footer shows whole totals: the quantities are whole numbers.
+    for (const [row, typed] of [[0, '3x'], [1, '2'], [2, '1.5'], [3, '0.25']]) {
+      await typeKeys(page, `G1D${row}C3`, typed);
+      await page.keyboard.press('Tab');
+    }
+    assert.deepEqual(await Promise.all([0, 1, 2, 3].map((r) => marked(page, `G1D${r}C3`))), [
+      "Quantity, row 1: '3x' is not a valid integer value", null,
+      "Quantity, row 3: '1.5' is not a valid integer value", "Quantity, row 4: '0.25' is not a valid integer value",
+    ]);
     assert.equal(await page.evaluate(() => document.getElementById('G1F3').innerText.trim()), '2');
     await press(page, 'Post');
     await dialogsShown(page, 1);
-    assert.deepEqual(page.dialogs, ["Quantity, row 1: '3x' is not a valid number"]);
-    assert.equal(await valueOf(page, '#G1D0C3'), '');
-    assert.equal(await valueOf(page, '#G1D1C3'), '2');
+    assert.deepEqual(page.dialogs, ["Quantity, row 1: '3x' is not a valid integer value\n" +
+      "Quantity, row 3: '1.5' is not a valid integer value\nQuantity, row 4: '0.25' is not a valid integer value"]);
+    assert.deepEqual(await Promise.all([0, 1, 2, 3].map((r) => valueOf(page, `#G1D${r}C3`))), ['', '2', '', '']);
     await press(page, 'Detail 1');
-    assert.deepEqual((await listItems(page, 'IWLISTBOX1')).slice(0, 2), ['Audi:', 'BMW:2']);
+    assert.deepEqual((await listItems(page, 'IWLISTBOX1')).slice(0, 4), ['Audi:', 'BMW:2', 'Ford:', 'Mercedes:']);
     assert.equal(page.dialogs.length, 1);
   });
 

@@ -6,8 +6,8 @@
 // click on that indicator reports it. Every callback reply is well-formed
 // XML. "Apply Style 2" paints the label's text with the other texture
 // (Pillow reads both pictures). A key that cannot move the gauge past its
-// end and a second click on the chosen section send nothing and draw
-// nothing. A screenshot of the page is kept under
+// end sends nothing and draws nothing; a click on the time line is always
+// sent, and one that changes nothing draws no new picture. A screenshot of the page is kept under
 // build/e2e-screenshots/smooth/ for a person to look at.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -78,6 +78,14 @@ async function savePicture(page, id, file) {
   fs.writeFileSync(file, Buffer.from(bytes));
 }
 
+// Runs the action and waits until its callback's reply has been applied.
+async function answered(page, action) {
+  const reply = page.waitForResponse((r) => r.url().includes('/callback'), { timeout: 30000 });
+  await action();
+  await reply;
+  await settled(page);
+}
+
 async function statusAfter(page, action, pattern) {
   await action();
   await page.waitForFunction((p) => new RegExp(p).test(document.querySelector('#IWLABEL3').textContent),
@@ -95,9 +103,10 @@ browserTest('smooth controls page', async (t, browser) => {
   page.on('response', (r) => {
     if (r.url().includes('/callback')) replies.push(r.text().catch(() => ''));
   });
-  let callbacks = 0;
+  let callbacks = 0, downloads = 0;
   page.on('request', (r) => {
     if (r.url().includes('/callback')) callbacks++;
+    if (r.url().includes('/cache/')) downloads++;
   });
   // The drawing libraries are opened by the first drawing, not at start:
   // the main page needs none of them.
@@ -184,22 +193,27 @@ browserTest('smooth controls page', async (t, browser) => {
     await redrawn(page, LABEL, label);
   });
 
-  await t.test('a second click on the chosen section sends nothing and draws nothing', async () => {
-    const pictures = async () => Promise.all([TIMELINE, LABEL].map((id) => src(page, id)));
-    const before = await pictures(), sent = callbacks;
-    await clickAt(page, TIMELINE, xOf(2009, 8, 10), BAR_MIDDLE_Y);
-    await pause(500);
-    assert.equal(callbacks, sent);
-    assert.deepEqual(await pictures(), before);
-    assert.equal(await text(page, STATUS), 'Section clicked: Holiday');
-    // Enter on it from the keyboard is the same click.
-    await page.focus('#' + TIMELINE);
-    // From the bar's start, the first item is the section's middle.
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
-    await pause(300);
-    assert.equal(callbacks, sent);
-  });
+  await t.test('a second click on the chosen section is sent and draws nothing; one on its edge is a bar click',
+    async () => {
+      const pictures = async () => Promise.all([TIMELINE, LABEL].map((id) => src(page, id)));
+      const before = await pictures(), sent = callbacks, fetched = downloads;
+      await answered(page, () => clickAt(page, TIMELINE, xOf(2009, 8, 10), BAR_MIDDLE_Y));
+      assert.equal(callbacks, sent + 1);
+      assert.equal(await text(page, STATUS), 'Section clicked: Holiday');
+      // Enter on it from the keyboard is the same click.
+      await page.focus('#' + TIMELINE);
+      // From the bar's start, the first item is the section's middle.
+      await page.keyboard.press('ArrowDown');
+      await answered(page, () => page.keyboard.press('Enter'));
+      assert.equal(callbacks, sent + 2);
+      assert.deepEqual(await pictures(), before);
+      assert.equal(downloads, fetched);
+      // 2 px inside the section's start: its size handle, a click on the bar.
+      const said = await statusAfter(page, () => clickAt(page, TIMELINE, xOf(2009, 7, 1) + 2, BAR_MIDDLE_Y),
+        /^Indicator Inserted at /);
+      assert.equal(said, 'Indicator Inserted at 01/07/2009');
+      await redrawn(page, TIMELINE, before[0]);
+    });
 
   await t.test('a click on empty bar space inserts an indicator, a click on it reports it', async () => {
     const x = xOf(2009, 5, 25);
@@ -211,6 +225,12 @@ browserTest('smooth controls page', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.getElementById('QORSMOOTHTIMELINE1_INPUT').value), '');
     const again = await statusAfter(page, () => clickAt(page, TIMELINE, x, BAR_MIDDLE_Y), /^Indicator clicked/);
     assert.equal(again, `Indicator clicked: ${date}`);
+    // Once more: reported again, with no picture to fetch.
+    const shown = await src(page, TIMELINE), fetched = downloads;
+    await answered(page, () => clickAt(page, TIMELINE, x, BAR_MIDDLE_Y));
+    assert.equal(await text(page, STATUS), `Indicator clicked: ${date}`);
+    assert.equal(await src(page, TIMELINE), shown);
+    assert.equal(downloads, fetched);
     // The birthday indicator the page starts with.
     const birthday = await statusAfter(page, () => clickAt(page, TIMELINE, xOf(2009, 12, 10), BAR_MIDDLE_Y),
       /^Indicator clicked: Birthday/);

@@ -12,11 +12,12 @@
 namespace qor {
 namespace {
 
-TCellValueRules Rules(TCellValueKind kind, char decimalPoint = '.', bool monthFirst = false) {
+TCellValueRules Rules(TCellValueKind kind, char decimalPoint = '.', bool monthFirst = false, int decimals = -1) {
     TCellValueRules r;
     r.Kind = kind;
     r.DecimalPoint = decimalPoint;
     r.MonthFirst = monthFirst;
+    r.Decimals = decimals;
     return r;
 }
 
@@ -82,6 +83,11 @@ TEST(CellValueCheck, TheGridsDecimalPointDateOrderAndSpinBoundsApply) {
     EXPECT_EQ(cellvalue::Refusal("-5", spin), "");
     EXPECT_EQ(cellvalue::Refusal("101", spin), "'101' is not between -5 and 100");
     EXPECT_EQ(cellvalue::Refusal("-6", spin), "'-6' is not between -5 and 100");
+    // A number that takes 2 decimals at most.
+    for (const char* taken : {"12", "1,5", "-0,25", "3,"})
+        EXPECT_EQ(cellvalue::Refusal(taken, Rules(TCellValueKind::Number, ',', false, 2)), "") << taken;
+    EXPECT_EQ(cellvalue::Refusal("0,125", Rules(TCellValueKind::Number, ',', false, 2)),
+              "'0,125' has more than 2 decimals");
     // A long pasted text is quoted in part.
     const std::string pasted(200, 'z');
     EXPECT_EQ(cellvalue::Refusal(pasted, Rules(TCellValueKind::Integer)),
@@ -96,6 +102,7 @@ TEST(CellValueCheck, TheClientScriptGivesTheServersVerdict) {
     struct Case {
         K kind;
         const char* text;
+        int decimals = -1;
     } cases[] = {
         {K::Integer, "-12"},
         {K::Integer, "99x1"},
@@ -112,6 +119,10 @@ TEST(CellValueCheck, TheClientScriptGivesTheServersVerdict) {
         {K::Number, "3."},
         {K::Number, "99999999999999999999"},
         {K::UnsignedNumber, "-1"},
+        {K::Number, "-0.25", 2},
+        {K::Number, "0.125", 2},
+        {K::UnsignedNumber, "1.5", 0},
+        {K::UnsignedNumber, "7.", 0},
         {K::Date, "31/02/2004"},
         {K::Date, "29/2/2020"},
     };
@@ -119,9 +130,10 @@ TEST(CellValueCheck, TheClientScriptGivesTheServersVerdict) {
                          LoadResourceText("IW_JS_QVOGRID") + "\nvar out = [];\n";
     std::string expected;
     for (const Case& c : cases) {
-        script += "out.push(GACheckValue({ colcheck: ['" + std::string(cellvalue::ClientName(c.kind)) +
+        const TCellValueRules rules = Rules(c.kind, '.', false, c.decimals);
+        script += "out.push(GACheckValue({ colcheck: ['" + cellvalue::ClientName(rules) +
                   "'], decimalpoint: 46, datesep: '/' }, 0, '" + c.text + "'));\n";
-        expected += cellvalue::Refusal(c.text, Rules(c.kind)) + "\n";
+        expected += cellvalue::Refusal(c.text, rules) + "\n";
     }
     script += "process.stdout.write(out.join('\\n') + '\\n');\n";
     EXPECT_EQ(test::RunNode(script), expected);

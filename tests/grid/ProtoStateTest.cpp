@@ -380,28 +380,35 @@ TEST(ProtoState, ValuesTheirCellsCannotTakeAreRefusedByNameAndTheRestIsTaken) {
 }
 
 // A text dynamic editor whose footer sums, averages or bounds its column
-// holds numbers: '3x' would be counted as 3 and kept as typed.
-TEST(ProtoState, ADynamicTextEditorWhoseFooterCountsTheColumnTakesNumbers) {
+// holds numbers ('3x' would be counted as 3 and kept as typed) with no more
+// decimals than the footer shows (2, 1.5 and 0.25 would total "4").
+TEST(ProtoState, ADynamicTextEditorWhoseFooterCountsTheColumnTakesNumbersItShows) {
     struct Case {
         TQorFooterType footer;
+        int precision;
         const char* value;
         const char* refusal;  // "" when taken
     } cases[] = {
-        {ftDynSum, "3x", "C1, row 2: '3x' is not a valid number"},
-        {ftDynAvg, "3x", "C1, row 2: '3x' is not a valid number"},
-        {ftDynMin, "1e5", "C1, row 2: '1e5' is not a valid number"},
-        {ftDynMax, "x", "C1, row 2: 'x' is not a valid number"},
-        {ftDynSum, "-2.5", ""},
-        {ftDynSum, "", ""},
+        {ftDynSum, 0, "3x", "C1, row 2: '3x' is not a valid integer value"},
+        {ftDynAvg, 0, "3x", "C1, row 2: '3x' is not a valid integer value"},
+        {ftDynMin, 0, "1e5", "C1, row 2: '1e5' is not a valid integer value"},
+        {ftDynMax, 0, "x", "C1, row 2: 'x' is not a valid integer value"},
+        {ftDynSum, 0, "1.5", "C1, row 2: '1.5' is not a valid integer value"},
+        {ftDynSum, 0, "-2", ""},
+        {ftDynSum, 0, "", ""},
+        {ftDynSum, 2, "-2.25", ""},
+        {ftDynSum, 2, "0.125", "C1, row 2: '0.125' has more than 2 decimals"},
+        {ftDynSum, 2, "3x", "C1, row 2: '3x' is not a valid number"},
         // A footer that only shows text, or a page sum of the cells, leaves
         // the editor to take text.
-        {ftText, "3x", ""},
-        {ftPageSum, "3x", ""},
+        {ftText, 0, "3x", ""},
+        {ftPageSum, 0, "3x", ""},
     };
     for (const Case& c : cases) {
         StateGrid g(2, 10, 5);
         g.Columns()[1].SetColumnType(ctDynEdit);
         g.Columns()[1].SetFooterType(c.footer);
+        g.Columns()[1].SetDynPrecision(c.precision);
         g.SetDynEditText(1, 1, "4");
         g.SetValue(Positional("", "R0", "0^0", "x", {"", ""}) + "|D1C1^" + c.value);
         EXPECT_EQ(g.Refusals(), c.refusal) << c.footer << " " << c.value;

@@ -128,35 +128,80 @@ TEST_F(TimeLineControl, CallbacksReportWhatWasClickedOnce) {
     EXPECT_TRUE(form->Events.empty());
 }
 
-// In the browser, a click on the section that the last click chose is not
-// sent: it would change nothing. Clicks elsewhere, and on the section
-// again after one, are.
-TEST_F(TimeLineControl, ASecondClickOnTheChosenSectionIsNotSent) {
+// The browser sends every click, on the section the last click chose too:
+// 129 lies on Holiday's start handle, which the server takes as a click on
+// the bar.
+TEST_F(TimeLineControl, TheBrowserSendsEveryClick) {
     app.RenderPage();
     const std::string script = form->Line->MouseScript();
     const std::size_t body = script.find("function");
     const std::string fn = script.substr(body, script.find("</script>") - body);
-    struct Step {
-        int x;
-        bool sent;
-    };
-    // 177: inside Holiday; 150: Holiday too; 327: the indicator; 77: the bar.
-    const Step steps[] = {{177, true}, {177, false}, {150, false}, {77, true},
-                          {177, true}, {327, true},  {327, true},  {177, true}};
     std::string run =
-        "var sent = 0; var input = {value: ''};\n"
+        "var sent = []; var input = {value: ''};\n"
         "function FindElem(id) { return id == 'LINE_INPUT' ? input : "
         "{getBoundingClientRect() { return {left: 0, top: 0}; }}; }\n"
-        "function processAjaxEvent() { ++sent; }\nvar LINEIWCL;\n" +
-        fn + "\nvar out = [];\n";
-    std::string expected;
-    for (const Step& st : steps) {
-        run +=
-            "sent = 0; LINEDoMouseEvent({clientX: " + std::to_string(st.x) + ", clientY: 17}, 'u'); out.push(sent);\n";
-        expected += std::string(expected.empty() ? "" : " ") + (st.sent ? "1" : "0");
+        "function processAjaxEvent() { sent.push(input.value); }\nvar LINEIWCL;\n" +
+        fn + "\n";
+    for (const int x : {177, 177, 150, 129, 327, 327})
+        run += "LINEDoMouseEvent({clientX: " + std::to_string(x) + ", clientY: 17}, 'u');\n";
+    run += "console.log(sent.join(' '), '/', input.value);";
+    EXPECT_EQ(test::RunNode(run), "u@177;17 u@177;17 u@150;17 u@129;17 u@327;17 u@327;17 / \n");
+}
+
+// A click that changes nothing the picture shows is reported and draws
+// nothing: the reply leaves the picture alone. A click whose handler
+// changes the Appearance draws it anew.
+TEST_F(TimeLineControl, AClickThatChangesNothingDrawsNoNewPicture) {
+    app.RenderPage();
+    const int drawn = form->Line->DrawCount();
+    struct Case {
+        std::string posted;
+        std::string event;
+    };
+    const std::vector<Case> cases{
+        {"u@177;17", "section Holiday"}, {"u@177;17", "section Holiday"}, {"u@327;17", "indicator note"},
+        {"u@327;17", "indicator note"},  {"u@150;17", "section Holiday"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        form->Events.clear();
+        const std::string xml = Click(c.posted);
+        EXPECT_EQ(form->Events, std::vector<std::string>{c.event});
+        EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("<control id=\"LINE\""))) << xml;
+        EXPECT_EQ(ImageSrcIn(ExecuteTextOf(xml)), "");
+        EXPECT_EQ(form->Line->DrawCount(), drawn);
     }
-    run += "console.log(out.join(' '));";
-    EXPECT_EQ(test::RunNode(run), expected + "\n");
+    // 2 px inside Holiday's start edge: its size handle, a click on the bar
+    // (day 102), whose handler inserts an indicator.
+    form->Events.clear();
+    const std::string xml = Click("u@129;17");
+    EXPECT_EQ(form->Events, std::vector<std::string>{"click 102"});
+    EXPECT_NE(ImageSrcIn(ExecuteTextOf(xml)), "") << xml;
+    EXPECT_EQ(form->Line->DrawCount(), drawn + 1);
+}
+
+// Submitting, the page's handlers run inside the click: what they change is
+// drawn, a click that changes nothing shows the same file again.
+TEST_F(TimeLineControl, SubmittedClicksDrawOnlyWhatTheHandlersChange) {
+    form->Line->OnSectionClick = [this](TPersistent&, TIWAdvSmoothTimeLineBarSection&) {
+        form->Line->Appearance().TimeLineSections().Items(0).SetCaption("Away");
+    };
+    form->Line->OnIndicatorClick = [](TPersistent&, TIWAdvSmoothTimeLineBarIndicator&) {};
+    std::smatch m;
+    const std::regex src("src=\"([^\"]+)\"[^>]*name=\"LINE\"", std::regex::icase);
+    const auto shown = [&](const std::string& posted) {
+        const std::string page = app.Submit("LINE", "", {{"LINE", posted}});
+        return std::regex_search(page, m, src) ? m[1].str() : std::string("none");
+    };
+    const std::string first = shown("");
+    const int drawn = form->Line->DrawCount();
+    EXPECT_EQ(shown("u@327;17"), first);
+    EXPECT_EQ(form->Line->DrawCount(), drawn);
+    const std::string away = shown("u@177;17");
+    EXPECT_NE(away, first);
+    EXPECT_EQ(form->Line->Appearance().TimeLineSections().Items(0).Caption(), "Away");
+    EXPECT_EQ(form->Line->DrawCount(), drawn + 1);
+    EXPECT_EQ(shown("u@327;17"), away);
 }
 
 TEST_F(TimeLineControl, AnInsertedIndicatorComesBackInANewPicture) {

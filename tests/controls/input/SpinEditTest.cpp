@@ -269,9 +269,10 @@ TEST(TimeEdit, RendersPartsAndTheScriptStepsThemWithoutWrapping) {
                             "s.focus(); TIME1ClickProc('TIME1', 2); seen.push(s.value);"
                             "h.value = '24'; TIME1UpdateVal(h); seen.push(h.value);"
                             "m.value = '75'; TIME1UpdateVal(m); seen.push(m.value);"
+                            "s.value = '60'; TIME1UpdateVal(s); seen.push(s.value);"
                             "h.value = '7'; TIME1UpdateVal(h); seen.push(h.value, hidden.value);"
                             "console.log(seen.join(' '));";
-    EXPECT_EQ(test::RunNode(run), "23 59 00 00 01 07 07,01,00\n");
+    EXPECT_EQ(test::RunNode(run), "23 59 00 01 01 01 07 07,01,01\n");
 }
 
 TEST(DateEdit, PartsPostsAndDate) {
