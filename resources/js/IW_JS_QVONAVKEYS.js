@@ -101,6 +101,19 @@ function qvoKeyed(el, role) {
   return el;
 }
 
+// A bar's tree-node mark (a picture or a "+" or "-" that opens and closes
+// the node): named after its item for assistive technology, "Expand Topics"
+// or "Collapse Topics", with its state. The caption is given once, when the
+// mark is made.
+function qvoExpander(el, open, caption) {
+  if (!el) return el;
+  if (caption !== undefined) el.setAttribute('data-qvocaption', caption);
+  var name = el.getAttribute('data-qvocaption');
+  el.setAttribute('aria-label', (open ? 'Collapse' : 'Expand') + (name ? ' ' + name : ''));
+  el.setAttribute('aria-expanded', String(!!open));
+  return el;
+}
+
 // Keys of a tree: the node names are its stops. Up and Down move between the
 // nodes in view, Right opens a closed folder (or goes to its first child),
 // Left closes an open one (or goes to its parent); Enter and Space click the

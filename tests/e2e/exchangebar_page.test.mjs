@@ -1,15 +1,16 @@
 // The exchange bar page in both browsers: it opens from the left menu, Tab
-// reaching the bar before the event list; the panel buttons switch the shown
-// panel, whose hosted controls come and go with it; dragging the splitter
-// changes how many buttons the list shows and the icon strip takes the
-// others, and the count survives a submit; item clicks are listed; a link
-// item opens its site in a new window and is listed too; a login lists the
-// user and a mask only; "Add Panel" adds one panel.
+// reaching the bar before the event list; its node marks are buttons named
+// after their items and states; the panel buttons switch the shown panel,
+// whose hosted controls come and go with it; dragging the splitter changes
+// how many buttons the list shows and the icon strip takes the others, and
+// the count survives a submit; item clicks are listed; a link item opens its
+// site in a new window and is listed too; a login lists the user and a mask
+// only; "Add Panel" adds one panel.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer } from './lib/harness.mjs';
 import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
-import { newWindowOf } from './lib/navkeys.mjs';
+import { marksNamed, newWindowOf, nodeMarks } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const BAR = 'QOREXCHANGEBAR1';
@@ -60,6 +61,20 @@ browserTest('exchange bar page', async (t, browser) => {
   assert.deepEqual([...new Set(stops)], ['bar', 'IWLISTBOX1'], JSON.stringify(stops));
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'IWBUTTON1');
+
+  // The node marks are buttons named after their items and states; Enter
+  // closes one and its name follows.
+  const marks = await nodeMarks(page, 'exchangebarNode_');
+  assert.deepEqual(marks.map((m) => m.name), ['Collapse Documents', 'Collapse Reports', 'Collapse Links']);
+  assert.ok(marksNamed(marks), JSON.stringify(marks));
+  await page.focus('#exchangebarNode_0');
+  await page.keyboard.press('Enter');
+  assert.equal(await shown(page, 'exchangebarRow0_1'), false);
+  assert.deepEqual((await nodeMarks(page, 'exchangebarNode_')).map((m) => [m.name, m.expanded]),
+    [['Expand Documents', 'false'], ['Collapse Links', 'true']]);
+  await page.keyboard.press('Enter');
+  assert.equal(await shown(page, 'exchangebarRow0_1'), true);
+  assert.ok(marksNamed(await nodeMarks(page, 'exchangebarNode_')));
 
   // Buttons switch panels; hosted controls come and go.
   await activate(page, 1);
