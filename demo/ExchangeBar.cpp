@@ -21,10 +21,12 @@ TformExchangeBar::TformExchangeBar() {
     FrameTopFrame1 = frames.Top;
     FrameLeftFrame1 = frames.Left;
 
+    // The bar first, as on the side bar page: its items on the left are
+    // reached before the event list and the button beside them.
+    QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
     const TNavBarPageControls c = CreateNavBarPageControls(*this, "QVO ExchangeBar", "Events from the exchange bar :");
     UseNavBarPageControls(*this, c);
 
-    QorExchangeBar1 = CreateComponent<TQorExchangeBar>("QorExchangeBar1");
     TQorExchangeBar& B = *QorExchangeBar1;
     B.SetBounds(264, 150, 220, 440);
     B.Item().ExpandedImage.SetFileName("/files/node_expanded.gif");

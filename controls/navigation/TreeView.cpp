@@ -164,10 +164,13 @@ std::string TQorAdvTreeView::TreeMarkup() const {
         if (!node.IsExpanded()) h += " class=\"closed\"";
         h += " onClick=\"" + name + "toggleNode(event, " + n + ")\">";
         const bool link = !node.URL().empty();
+        // The tree is one Tab stop, the selected node's name at first; the
+        // keys move it between the nodes.
+        const std::string stop = &node == selectedNode_ ? " tabindex=\"0\"" : " tabindex=\"-1\"";
         if (link) {
             h += "<a href=\"";
             AppendHTMLAttr(h, node.URL());
-            h += "\">";
+            h += "\"" + stop + ">";
         }
         h += "<span id=\"" + name + n + "\"";
         if (&node == selectedNode_) h += " style=\"" + selStyle + "\"";
@@ -179,18 +182,19 @@ std::string TQorAdvTreeView::TreeMarkup() const {
         const std::string key = PictureClass(node.ImageURL());
         if (!key.empty()) h += " class=\"" + key + "\"";
         h += " onClick=\"" + name + "toggleNode(event, " + n + ")\"";
-        // Reached with Tab; a linked node's link takes the focus instead.
-        if (!link) h += " tabindex=\"0\" role=\"treeitem\" data-qvokey=\"1\"";
+        // A linked node's link takes the focus instead.
+        if (!link) h += stop + " role=\"treeitem\" data-qvofocus=\"1\"";
         h += " onMouseOver=\"this.style.color='" + hot + "';\"";
         h += " onMouseOut=\"" + name + "hoveredNode(this," + n + ");\">";
         if (node.NodeType() == ntCheckbox) {
-            h += "<input type=\"checkbox\" id=\"" + name + n + "cb\"";
+            // Space on the node ticks its box: no stop of its own.
+            h += "<input type=\"checkbox\" tabindex=\"-1\" id=\"" + name + n + "cb\"";
             if (node.Checked()) h += " checked";
             h += " onclick=\"" + name + "toggleCheckBox(event," + n + ", this)\">";
         } else if (node.NodeType() == ntRadioButton) {
             std::string group = name + "radiogroup";
             for (const TAdvTreeNode* p = node.Parent(); p; p = p->Parent()) group += std::to_string(p->Index());
-            h += "<input type=\"radio\" id=\"" + name + "radio" + n + "\" name=\"" + group + "\"";
+            h += "<input type=\"radio\" tabindex=\"-1\" id=\"" + name + "radio" + n + "\" name=\"" + group + "\"";
             if (node.Checked()) h += " checked";
             h += " onclick=\"" + name + "toggleRadio(event, this," + n + ")\">";
         }

@@ -222,7 +222,8 @@ function exchangebar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, ite
     exchangebar_ItemMC(obj, a, item, panelItem);
     return qvoBarItemClick(itemLink, itemTarget, itemFunction);
   };
-  var node = qvoKeyed(td.querySelector('#exchangebarNode_' + item), 'button');
+  var node = qvoExpander(qvoKeyed(td.querySelector('#exchangebarNode_' + item), 'button'), nodeState === 'false',
+    a.textContent.trim());
   if (node) node.onclick = function () { exchangebar_NodeClick(obj, node, panel, parseInt(panelTotal, 10), item, level); };
   frame.body.appendChild(tr);
 }
@@ -334,6 +335,7 @@ function exchangebar_NodeClick(obj, image, panel, itemCount, item, level) {
   var setImage = function (el, open) {
     if (el.tagName === 'IMG') el.src = open ? obj.ItemExpandedImage : obj.ItemCollapsedImage;
     else el.textContent = open ? '-' : '+';
+    qvoExpander(el, open);
   };
   var j;
   if (closed) {

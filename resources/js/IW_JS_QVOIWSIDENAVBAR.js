@@ -278,7 +278,7 @@ function sidenavbar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, item
   };
   var node = td.querySelector('#sidenavbarNode_' + item);
   if (node) {
-    qvoKeyed(node, 'button');
+    qvoExpander(qvoKeyed(node, 'button'), nodeState === 'false', a.textContent.trim());
     node.onclick = function () {
       sidenavbar_NodeClick(obj, node, panel, parseInt(panelTotal, 10), item, level, parseInt(panelHeight, 10) || 0);
     };
@@ -507,6 +507,7 @@ function sidenavbar_NodeClick(obj, image, panel, itemCount, item, level, panelHe
   var setImage = function (el, open) {
     if (el.tagName === 'IMG') el.src = open ? obj.ItemExpandedImage : obj.ItemCollapsedImage;
     else el.textContent = open ? '-' : '+';
+    qvoExpander(el, open);
   };
   var j;
   if (closed) {

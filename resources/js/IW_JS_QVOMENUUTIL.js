@@ -508,21 +508,42 @@ function QVOMenuEngine(o) {
     return true;
   };
 
+  // How far a menu whose box is r moves up to end inside the window: as far
+  // as needed, never past the window's top. A menu of a bar (the bar's
+  // element given) never moves onto the bar, so that its roots stay in
+  // sight and no item comes under the pointer: one below the bar stops at
+  // it, and a drop-down with no room below opens above the bar when it fits
+  // there; one above the bar ends at its top.
+  var rise = function (r, bar, dropDown) {
+    var h = document.documentElement.clientHeight;
+    var up = r.bottom > h ? Math.max(h - r.bottom, -r.top) : 0;
+    var b = bar ? bar.getBoundingClientRect() : null;
+    if (!b || r.left >= b.right || r.right <= b.left) return up;
+    if (r.top > (b.top + b.bottom) / 2) {
+      if (dropDown && r.bottom > h && r.height <= b.top) return b.top - r.height - r.top;
+      return Math.max(up, Math.min(0, b.bottom - r.top));
+    }
+    return Math.min(up, Math.max(b.top - r.bottom, -r.top));
+  };
+
   // A menu that would pass the window's right or bottom edge moves back
   // inside it: to the other side of what opened it when it fits there
   // (flipAt, the window x its right edge then meets), else along the edge;
-  // never past the left or top edge.
-  var keepInside = function (ID, flipAt) {
+  // never past the left or top edge, nor onto the bar it hangs from (bar).
+  var keepInside = function (ID, flipAt, bar, dropDown) {
     var div = byId(ID), root = document.documentElement;
     if (!div) return;
-    var r = div.getBoundingClientRect(), dx = 0, dy = 0;
+    var r = div.getBoundingClientRect(), dx = 0;
     if (r.right > root.clientWidth)
       dx = typeof flipAt === 'number' && flipAt >= r.width ? flipAt - r.width - r.left
         : Math.max(root.clientWidth - r.right, -r.left);
-    if (r.bottom > root.clientHeight) dy = Math.max(root.clientHeight - r.bottom, -r.top);
+    var dy = rise({ left: r.left + dx, right: r.right + dx, top: r.top, bottom: r.bottom, height: r.height }, bar,
+                  dropDown);
     if (dx) div.style.left = Math.round(parseFloat(div.style.left) + dx) + 'px';
     if (dy) div.style.top = Math.round(parseFloat(div.style.top) + dy) + 'px';
   };
+  // The main menu's bar: its control's box.
+  var barOf = function (ID) { return P ? null : byId(menuOf(ID)); };
 
 
   E.showMenu = function (menuNumber, eventObj, align, ID, icount) {
@@ -536,7 +557,7 @@ function QVOMenuEngine(o) {
     if (!lbl || !place(ID, getElementLeft(lbl, S.frameworkMode, ID),
                        1 + getElementTop(lbl, S.frameworkMode, ID) + getElementHeight(lbl) + 2 * S.rootBorderWidth))
       return;
-    keepInside(ID);
+    keepInside(ID, undefined, barOf(ID), true);
     openMenu(ID, parseInt(menuNumber, 10));
   };
 
@@ -574,7 +595,7 @@ function QVOMenuEngine(o) {
                          getElementTop(arrow, S.frameworkMode, ID)))
       return;
     var parent = arrow.closest('.myMenu');
-    keepInside(ID, parent ? parent.getBoundingClientRect().left : undefined);
+    keepInside(ID, parent ? parent.getBoundingClientRect().left : undefined, barOf(ID));
     openMenu(ID, parseInt(menuNumber, 10));
   };
 

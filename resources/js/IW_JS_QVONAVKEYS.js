@@ -101,11 +101,29 @@ function qvoKeyed(el, role) {
   return el;
 }
 
-// Keys of a tree: the node names are its stops. Up and Down move between the
-// nodes in view, Right opens a closed folder (or goes to its first child),
-// Left closes an open one (or goes to its parent); Enter and Space click the
-// name as the mouse does. The plug-in's open and close boxes stay for the
-// pointer, out of the Tab order and unnamed for assistive technology.
+// A bar's tree-node mark (a picture or a "+" or "-" that opens and closes
+// the node): named after its item for assistive technology, "Expand Topics"
+// or "Collapse Topics", with its state. The caption is given once, when the
+// mark is made.
+function qvoExpander(el, open, caption) {
+  if (!el) return el;
+  if (caption !== undefined) el.setAttribute('data-qvocaption', caption);
+  var name = el.getAttribute('data-qvocaption');
+  el.setAttribute('aria-label', (open ? 'Collapse' : 'Expand') + (name ? ' ' + name : ''));
+  el.setAttribute('aria-expanded', String(!!open));
+  return el;
+}
+
+// Keys of a tree. The tree is one Tab stop: the current node's name holds
+// tabindex 0 and the others -1 (the server marks the selected node; a node
+// focused by keys or pointer becomes the current one, and stays so across
+// callbacks that rebuild the tree). Up and Down move between the nodes in
+// view, Home and End to the first and last, Right opens a closed folder (or
+// goes to its first child), Left closes an open one (or goes to its parent);
+// Enter clicks the name as the mouse does; Space ticks a node's check box or
+// radio button, else clicks the name. The plug-in's open and close boxes
+// stay for the pointer, out of the Tab order and unnamed for assistive
+// technology.
 function qvoTreeKeys(tree) {
   if (!tree) return;
   var areas = tree.querySelectorAll('div.hitarea');
@@ -121,19 +139,35 @@ function qvoTreeKeys(tree) {
     if (name && folders[k].querySelector(':scope > ul'))
       name.setAttribute('aria-expanded', String(!/(^|\s)expandable(\s|$)/.test(folders[k].className)));
   }
+  // Rebuilt by a callback: the node that was current is again, unless the
+  // focus is in the tree already.
+  var now = document.activeElement;
+  var kept = now && tree.contains(now) ? now
+    : document.getElementById((tree.parentNode && tree.parentNode.getAttribute('data-qvocurrent')) || '');
+  var li = kept && tree.contains(kept) ? kept.closest('li') : null;
+  qvoTreeRove(tree, li ? qvoTreeName(li) : null);
   if (window.qvoTreeKeysReady) return;
   window.qvoTreeKeysReady = true;
   document.addEventListener('keydown', qvoTreeKey);
-  // The plug-in opens and closes on a click; the state follows.
+  // The plug-in opens and closes on a click; the state follows, and a
+  // current node hidden in a closed folder hands its stop to the folder.
   document.addEventListener('click', function (e) {
     var t = e.target, li = t && t.closest ? t.closest('li') : null;
-    if (!li || !li.closest('[role=tree]')) return;
+    var tree = li ? li.closest('[role=tree]') : null;
+    if (!tree) return;
     window.setTimeout(function () {
       var name = qvoTreeName(li);
       if (name && name.hasAttribute('aria-expanded'))
         name.setAttribute('aria-expanded', String(!/(^|\s)expandable(\s|$)/.test(li.className)));
+      if (tree.isConnected) qvoTreeRove(tree, null);
     }, 0);
   }, true);
+  document.addEventListener('focusin', function (e) {
+    var t = e.target, tree = t && t.closest ? t.closest('[role=tree]') : null;
+    var li = tree ? t.closest('li') : null;
+    var name = li ? qvoTreeName(li) : null;
+    if (name) qvoTreeRove(tree, name);
+  });
 }
 
 // The focusable name of a node's list item: its span, or its link.
@@ -143,6 +177,27 @@ function qvoTreeName(li) {
     if (c.tagName === 'A' && c.hasAttribute('href')) return c;
   }
   return null;
+}
+
+// Makes want (else the name that holds the stop now) the tree's one Tab
+// stop; one hidden in a closed folder hands it to its nearest shown folder,
+// and a tree without one gives it to its first node.
+function qvoTreeRove(tree, want) {
+  var names = Array.prototype.map.call(tree.querySelectorAll('li'), qvoTreeName).filter(function (x) { return x; });
+  var shown = function (x) { return x.getClientRects().length > 0; };
+  var stop = want;
+  for (var i = 0; !stop && i < names.length; i++) if (names[i].getAttribute('tabindex') === '0') stop = names[i];
+  if (shown(tree)) {
+    while (stop && !shown(stop)) {
+      var up = stop.closest('li').parentNode.closest('li');
+      stop = up && tree.contains(up) ? qvoTreeName(up) : null;
+    }
+  }
+  stop = stop || names[0];
+  for (var k = 0; k < names.length; k++) names[k].setAttribute('tabindex', names[k] === stop ? '0' : '-1');
+  // A linked node's name holds the span with the node's id.
+  var id = stop ? stop.id || (stop.querySelector('span[id]') || {}).id : '';
+  if (tree.parentNode && id) tree.parentNode.setAttribute('data-qvocurrent', id);
 }
 
 function qvoTreeKey(e) {
@@ -168,6 +223,13 @@ function qvoTreeKey(e) {
     if (area && open) { area.click(); e.preventDefault(); return; }
     var up = li.parentNode && li.parentNode.closest ? li.parentNode.closest('li') : null;
     if (up && tree.contains(up)) go = qvoTreeName(up);
+  } else if (key === ' ' || key === 'Spacebar' || (key === 'Enter' && t.tagName !== 'A')) {
+    // A link follows Enter by itself.
+    e.preventDefault();
+    if (e.repeat) return;
+    var box = key === 'Enter' ? null : t.querySelector('input[type=checkbox],input[type=radio]');
+    (box || t).click();
+    return;
   } else return;
   e.preventDefault();
   if (go) go.focus();

@@ -1,15 +1,16 @@
-// The exchange bar page in both browsers: it opens from the left menu; the
-// panel buttons switch the shown panel, whose hosted controls come and go
-// with it; dragging the splitter changes how many buttons the list shows
-// and the icon strip takes the others, and the count survives a submit;
-// item clicks are listed; a link item opens its site in a new window and
-// is listed too; a login lists the user and a mask only; "Add
-// Panel" adds one panel.
+// The exchange bar page in both browsers: it opens from the left menu, Tab
+// reaching the bar before the event list; its node marks are buttons named
+// after their items and states; the panel buttons switch the shown panel,
+// whose hosted controls come and go with it; dragging the splitter changes
+// how many buttons the list shows and the icon strip takes the others, and
+// the count survives a submit; item clicks are listed; a link item opens its
+// site in a new window and is listed too; a login lists the user and a mask
+// only; "Add Panel" adds one panel.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer } from './lib/harness.mjs';
 import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
-import { newWindowOf } from './lib/navkeys.mjs';
+import { marksNamed, newWindowOf, nodeMarks } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const BAR = 'QOREXCHANGEBAR1';
@@ -45,6 +46,35 @@ browserTest('exchange bar page', async (t, browser) => {
   assert.equal(await shown(page, `${BAR}_cont0`), true);
   assert.equal(await shown(page, 'IWEDIT1'), false);
   assert.equal(await value(page, `${BAR}SI`), '2');
+
+  // After the left menu Tab goes through the bar on the left first, then
+  // to the event list and the button beside it.
+  await page.focus(`#${MENU}it39`);
+  const stops = [];
+  for (let i = 0; i < 30 && stops.at(-1) !== 'IWLISTBOX1'; i++) {
+    await page.keyboard.press('Tab');
+    stops.push(await page.evaluate((b) => {
+      const e = document.activeElement;
+      return e.closest(`#${b}`) ? 'bar' : e.id;
+    }, BAR));
+  }
+  assert.deepEqual([...new Set(stops)], ['bar', 'IWLISTBOX1'], JSON.stringify(stops));
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'IWBUTTON1');
+
+  // The node marks are buttons named after their items and states; Enter
+  // closes one and its name follows.
+  const marks = await nodeMarks(page, 'exchangebarNode_');
+  assert.deepEqual(marks.map((m) => m.name), ['Collapse Documents', 'Collapse Reports', 'Collapse Links']);
+  assert.ok(marksNamed(marks), JSON.stringify(marks));
+  await page.focus('#exchangebarNode_0');
+  await page.keyboard.press('Enter');
+  assert.equal(await shown(page, 'exchangebarRow0_1'), false);
+  assert.deepEqual((await nodeMarks(page, 'exchangebarNode_')).map((m) => [m.name, m.expanded]),
+    [['Expand Documents', 'false'], ['Collapse Links', 'true']]);
+  await page.keyboard.press('Enter');
+  assert.equal(await shown(page, 'exchangebarRow0_1'), true);
+  assert.ok(marksNamed(await nodeMarks(page, 'exchangebarNode_')));
 
   // Buttons switch panels; hosted controls come and go.
   await activate(page, 1);

@@ -5,7 +5,8 @@
 // mark across submits and tells its state to assistive technology; the disabled item neither lights up nor clicks; the
 // popup button opens its menu beside itself (also on hover), on its left
 // where the window has no room on its right, and its items run their
-// scripts from any of their cells; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
+// scripts from any of their cells; in a low window a drop-down of the bar
+// opens above the bar or hangs below it, never over it; Escape and a press elsewhere close the menus; forged posts change nothing and the session goes on.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted, text } from './lib/harness.mjs';
@@ -287,6 +288,41 @@ browserTest('menus page', async (t, browser) => {
     await waitFor(() => page.dialogs.length > 0);
     assert.equal(page.dialogs.length, 1);
     assert.equal(await visible(page, `${POPUP}_1`), false);
+    await page.setViewport({ width: 1000, height: 700 });
+  });
+
+  await t.test('in a 230 px high window a drop-down opens above its bar, or hangs below it, never over it', async () => {
+    await page.setViewport({ width: 1000, height: 230 });
+    const bar = () => box(page, MAIN);
+    const clear = (menu, b) => menu.bottom <= b.top + 1 || menu.top >= b.bottom - 1;
+    // By the pointer: no room below, room above. The pointer stays on the
+    // root, not on an item.
+    await openRoot(page, 1);
+    let b = await bar();
+    const file = await box(page, `${MAIN}_1`);
+    assert.ok(file.bottom <= b.top + 1 && file.top >= 0, JSON.stringify([b, file]));
+    const root = await box(page, `lbl${MAIN}_1`);
+    assert.equal(await page.evaluate((x, y) => document.elementFromPoint(x, y).closest('td').id,
+      (root.left + root.right) / 2, (root.top + root.bottom) / 2), `lb${MAIN}_1`);
+    await page.hover(`#${MAIN}_1_3l`);
+    await waitVisible(page, `${MAIN}_1_3`);
+    const saveAs = await box(page, `${MAIN}_1_3`);
+    assert.ok(clear(saveAs, b) && saveAs.top >= 0, JSON.stringify([b, saveAs]));
+    await leave(page, 950, 200);
+    // By the keys, with the bar near the window's top: no room above
+    // either, so the drop-down hangs below the bar and the page scrolls to
+    // the rest.
+    await page.evaluate((m) => window.scrollBy(0, document.getElementById(m).getBoundingClientRect().top - 30), MAIN);
+    b = await bar();
+    await page.focus(`#lb${MAIN}_2`);
+    await page.keyboard.press('Enter');
+    await waitVisible(page, `${MAIN}_2`);
+    const edit = await box(page, `${MAIN}_2`);
+    assert.ok(edit.top >= b.bottom - 1 && edit.top <= b.bottom + 8, JSON.stringify([b, edit]));
+    assert.equal(await page.evaluate(() => document.activeElement.id), `${MAIN}_2_1`);
+    await page.keyboard.press('Escape');
+    await waitVisible(page, `${MAIN}_2`, false);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.setViewport({ width: 1000, height: 700 });
   });
 

@@ -1,7 +1,7 @@
 // The main page and the navigation pages used without a mouse, in both
 // browsers: Tab reaches every item of the left menu first, then each
-// page's menu bar, menus, bars, tree and tool buttons, each with a focus
-// mark; Enter opens pages, opens the menu bar's drop-downs and picks their
+// page's menu bar, menus, bars, tree (one stop; the arrow keys go between
+// its nodes) and tool buttons, each with a focus mark; Enter opens pages, opens the menu bar's drop-downs and picks their
 // items; Escape closes a drop-down; Space presses a tool button without
 // scrolling the page; one click on the outlook bar's arrow moves one item;
 // the hovered item caption stays readable on the lime bar. Each page's walk
@@ -221,12 +221,14 @@ browserTest('navigation by keyboard', async (t, browser) => {
   await t.test('the tree page: nodes and their open boxes by keys', async () => {
     await fresh(22);
     const walk = await walkPage(page);
-    const texts = walk.map((f) => f.text);
-    for (const want of ['Folder 1', 'Folder 2', 'Options', 'QVO Software']) {
-      assert.ok(texts.some((x) => x.startsWith(want)), `${want} in ${JSON.stringify(texts)}`);
-    }
+    // The tree is one stop, its selected node; the arrow keys reach the
+    // others.
+    assert.deepEqual(walk.filter((f) => f.id.startsWith('QORADVTREEVIEW1')).map((f) => f.text), ['Browsers']);
+    assert.ok(!walk.some((f) => f.text === 'QVO Software'), JSON.stringify(walk));
     await fresh(22);
-    await tabTo(page, 'QORADVTREEVIEW11');
+    await tabTo(page, 'QORADVTREEVIEW112');
+    await page.keyboard.press('Home');
+    assert.equal((await focused(page)).id, 'QORADVTREEVIEW11');
     await shot(browser, page, 'treeview');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => [...document.querySelectorAll('#IWLISTBOX1 option')].length > 0,

@@ -3,7 +3,7 @@
 // each at the image list's size; panel buttons switch panels in the page;
 // an item click reports its panel and item; the items of "Panel 2"
 // recolour the bar and the pictures' background; the bar keeps its scrolled
-// place across an item's submit.
+// place across an item's submit, and the focus stays on the item clicked.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, text } from './lib/harness.mjs';
@@ -102,5 +102,11 @@ browserTest('outlook bar page', async (t, browser) => {
   assert.equal(await shownPanel(page), 0);
   assert.equal(await page.evaluate((b) => window[`${b}_scrollTop`], BAR), scrolled);
   assert.equal(await inView(), true);
+  // The focus is back on the item clicked, not on the arrow pressed before
+  // it, as after Enter on the item; Tab goes on to the next item.
+  const focusedText = () => page.evaluate(() => document.activeElement.textContent.trim());
+  assert.equal(await focusedText(), 'Item 4');
+  await page.keyboard.press('Tab');
+  assert.equal(await focusedText(), 'item 5');
   assert.deepEqual(page.qorErrors, []);
 });

@@ -2,7 +2,8 @@
 // menu; the hosted image and login box sit inside their panels; item clicks
 // are listed; a link item opens its site in a new window and is listed too; a panel header closes and opens its panel and reports its
 // index; a panel dragged to the top keeps its place over a submit with the
-// login box following it; a closed tree node stays closed; a login lists
+// login box following it; the tree-node marks are buttons named after their
+// items and states; a closed tree node stays closed; a login lists
 // the user and a mask only, and typed as a person types (the user box
 // holds a hint, not text; Enter in the password box logs in); "Add Panel"
 // adds one panel.
@@ -10,7 +11,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer, text } from './lib/harness.mjs';
 import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
-import { newWindowOf } from './lib/navkeys.mjs';
+import { marksNamed, newWindowOf, nodeMarks } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const BAR = 'QORSIDENAVBAR1';
@@ -93,12 +94,20 @@ browserTest('side navigation bar page', async (t, browser) => {
   assert.equal(await text(page, '#IWLABEL1'), '1');
 
   // Closing the "Documents" node hides its rows; the state survives too.
+  // The node marks are buttons named after their items and states.
+  const marks = await nodeMarks(page, 'sidenavbarNode_');
+  assert.deepEqual(marks.map((m) => m.name), ['Collapse Documents', 'Collapse Reports', 'Collapse Links']);
+  assert.ok(marksNamed(marks), JSON.stringify(marks));
   await page.click('#sidenavbarNode_0');
   assert.equal(await shown(page, 'sidenavbarRow0_1'), false);
+  assert.deepEqual((await nodeMarks(page, 'sidenavbarNode_')).map((m) => [m.name, m.expanded]),
+    [['Expand Documents', 'false'], ['Collapse Links', 'true']]);
   await clickItem(page, 0, 5);
   assert.deepEqual(await order(page), ['2', '0', '1']);
   assert.equal(await shown(page, 'sidenavbarRow0_1'), false);
   assert.equal(await shown(page, 'sidenavbarRow0_2'), false);
+  assert.ok(marksNamed(await nodeMarks(page, 'sidenavbarNode_')));
+  assert.equal(await page.$eval('#sidenavbarNode_0', (m) => m.getAttribute('aria-label')), 'Expand Documents');
   // Written again, the members area's frame is the first one.
   for (const c of ['IWEDIT1', 'IWEDIT2', 'IWBUTTON3']) await waitPlaced(page, c, `${BAR}_cont0`);
 

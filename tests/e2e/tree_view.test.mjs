@@ -1,5 +1,6 @@
 // The tree page in both browsers: it opens from the left menu with its
-// nodes, "Browsers" expanded and "Folder 1" collapsed; the plug-in's hit
+// nodes, "Browsers" expanded and "Folder 1" collapsed; the tree is one Tab
+// stop that the arrow keys move, Space ticks a node's box; the plug-in's hit
 // areas collapse and expand nodes; a node click is posted and logged in the
 // list box; check boxes and radio buttons post their state with the next
 // request; Add, Rename and Delete change the tree in place by callback, and
@@ -86,6 +87,47 @@ browserTest('tree view page', async (t, browser) => {
     for (const f of ['treeview-default.gif', 'treeview-default-line.gif', 'folder.gif', 'chrome.png'])
       assert.equal(pictures[f], 200, `${f}: ${JSON.stringify(pictures)}`);
     assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('the tree is one Tab stop the arrow keys move; Space ticks a box; a callback keeps the stop', async () => {
+    // The Tab stops in the tree: the names holding tabindex 0, and any
+    // box or link left in the Tab order.
+    const stops = () => page.evaluate((tree) => [...document.querySelectorAll(`#${tree}tv *`)]
+      .filter((e) => e.tabIndex >= 0).map((e) => e.textContent.trim() || e.tagName), TREE);
+    const at = () => page.evaluate(() => document.activeElement.textContent.trim() || document.activeElement.id);
+    const checked = (label) => page.$eval(`#${label} input`, (i) => i.checked);
+    // One Tab leaves the tree for the list beside it; Shift+Tab comes back
+    // to the tree's stop.
+    const outAndBack = async () => {
+      await page.keyboard.press('Tab');
+      assert.equal(await at(), 'IWLISTBOX1');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      return at();
+    };
+    assert.deepEqual(await stops(), ['Browsers']);
+    await page.focus(`#${LEFT}it39`);
+    await page.keyboard.press('Tab');
+    assert.equal(await at(), 'Browsers');
+    assert.equal(await outAndBack(), 'Browsers');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await at(), 'Chrome');
+    assert.deepEqual(await stops(), ['Chrome']);
+    const chrome = await spanId(page, 'Chrome');
+    await page.keyboard.press(' ');
+    assert.equal(await checked(chrome), false);
+    await page.keyboard.press(' ');
+    assert.equal(await checked(chrome), true);
+    assert.deepEqual(await logLines(page), [], 'a box ticks without a click of its node');
+    // Left and back in: the current node keeps the stop.
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await outAndBack(), 'FireFox');
+    // Enter reports the node; the tree the reply rebuilt keeps it current.
+    await page.keyboard.press('Enter');
+    await logged(page, 'FireFox (Unchecked)');
+    assert.deepEqual(await stops(), ['FireFox']);
+    assert.equal(await at(), 'FireFox');
   });
 
   await t.test('hit areas expand and collapse, and a click is logged', async () => {

@@ -59,3 +59,16 @@ export async function tabTo(page, want, { byText = false, limit = 150 } = {}) {
   }
   throw new Error(`Tab never reached ${want}`);
 }
+
+// The shown tree-node marks of a navigation bar (ids starting with prefix)
+// as assistive technology reads them from their attributes: role, name and
+// state, with the caption of the item each stands beside.
+export const nodeMarks = (page, prefix) => page.$$eval(`[id^="${prefix}"]`, (marks) =>
+  marks.filter((m) => m.getClientRects().length > 0).map((m) => ({
+    id: m.id, role: m.getAttribute('role'), name: m.getAttribute('aria-label'),
+    expanded: m.getAttribute('aria-expanded'), item: m.closest('tr').querySelector('a').textContent.trim(),
+  })));
+
+// Whether every mark is a button named after its item and its state.
+export const marksNamed = (marks) => marks.every((m) => m.role === 'button' &&
+  m.name === `${m.expanded === 'true' ? 'Collapse' : 'Expand'} ${m.item}` && /^(true|false)$/.test(m.expanded));
