@@ -247,7 +247,8 @@ void TformAsyncNav::QorDBAsyncNavigator1AsyncInsert(TIWControl&, TStringList&) {
     try {
         ds.Post();
     } catch (const EDatabaseError&) {
-        // The error reply redraws nothing: the page must stay as it shows.
+        // Nothing of the insert stays: the error's reply shows the record
+        // the page showed.
         ds.Cancel();
         throw;
     }

@@ -189,12 +189,11 @@ void TQorCCExpEdit::Submit(const std::string& AValue) {
 
 std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    // The list holds the years from the one the control was created in; a
-    // year outside it shows as the first, and the hidden field carries what
-    // the lists show, so that a post stores what the user saw.
+    // The list holds the eleven years from the one the control was created
+    // in, and a year outside them as an entry of its own: the lists show,
+    // and an untouched control posts, the date it holds.
     const int first = FFirstYear, last = FFirstYear + kYearCount - 1;
-    const int shownYear = FYear >= first && FYear <= last ? FYear : first;
-    const std::string shown = std::to_string(FMonth) + "/" + std::to_string(shownYear);
+    const std::string shown = GetMonthYear();
     AContext.AddToInitProc("FindElem('" + N + "').value=\"" + shown + "\";\r\n");
     int y = 0, m = 0, d = 0;
     DecodeDate(Now(), y, m, d);
@@ -224,11 +223,13 @@ std::unique_ptr<TIWHTMLTag> TQorCCExpEdit::RenderHTML(TIWBaseHTMLComponentContex
         }
         return o;
     };
+    std::string years = options(first, last, FYear);
+    if (FYear < first) years.insert(0, options(FYear, FYear, FYear));
+    if (FYear > last) years += options(FYear, FYear, FYear);
     s += "<table border=0 cellspacing=\"0\" cellpadding=\"0\"><tr><td align=center><select id=\"" + N + "MONTH\"" +
          tab + " style=\"" + HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" +
          options(1, kMonthsInYear, FMonth) + "</select></td><td><select id=\"" + N + "YEAR\"" + tab + " style=\"" +
-         HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + options(first, last, shownYear) +
-         "</select></td></tr></table>";
+         HTMLAttr(FontStyle(AContext)) + "\" onchange=\"" + call + "\">" + years + "</select></td></tr></table>";
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* hidden = div->Contents().AddTag("INPUT");
     hidden->AddStringParam("TYPE", "hidden");

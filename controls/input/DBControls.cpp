@@ -20,9 +20,11 @@ bool GetDataField(const TDataSource* DataSource, const std::string& DataField, T
     return true;
 }
 
+bool TQorDBBinding::TakesPosted(bool Editable) const { return Editable && (!FAutoEditable || InEditMode(DataSet())); }
+
 void TQorDBBinding::StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const {
     TField* f = nullptr;
-    if (!Editable || !Field(f) || (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    if (!TakesPosted(Editable) || !Field(f) || (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
     DataSource()->Edit();
     f->SetAsString(Text);
 }
@@ -71,7 +73,7 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
     // (or a stale text); nothing of it goes into the record.
-    if (!Enabled() || !Editable()) return;
+    if (!Enabled() || !FBinding.TakesPosted(Editable())) return;
     TField* f = nullptr;
     if (!FBinding.Field(f)) return;
     TDataSource& source = *DataSource();

@@ -44,10 +44,16 @@ public:
     TQorQVODataLink& DataLink() const { return *FDataLink; }
     TDataSet* DataSet() const { return DataSource() ? DataSource()->DataSet() : nullptr; }
     bool Field(TField*& F) const { return GetDataField(DataSource(), FDataField, F); }
-    // Writes a posted text into the field when the field shows another one
-    // (its display text, or its edit text): the data source is asked to edit
-    // first. Nothing while the control was not editable: its text is then
-    // stale or forged.
+    // Whether what the control posts may go into the field: it was shown
+    // editable and, when editing follows the data set, that edit still runs.
+    // Otherwise the text is stale or forged: an edit that ended since
+    // (posted, cancelled, or ended by an update another session's change
+    // refused, the record taking the stored values) takes nothing typed
+    // into it afterwards, before the control shows the record again.
+    bool TakesPosted(bool Editable) const;
+    // Writes a posted text into the field when it may (TakesPosted) and the
+    // field shows another one (its display text, or its edit text): the data
+    // source is asked to edit first.
     void StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const;
 
 private:

@@ -275,6 +275,30 @@ void AnswerInPlace(TIWReply& reply) {
     reply.body.clear();
 }
 
+// The reply to a callback that failed before its reply was begun (in its
+// handler): what the request changed until then is drawn all the same, the
+// error as its message; so an update refused over another session's change,
+// which ends the edit and takes the stored values in, shows them in every
+// control bound to the record. A failure while the reply was written, or on
+// a page the session no longer shows, gets the bare error: drawing again
+// could repeat what failed.
+void WriteFailedCallbackReply(TIWApplication& app, const TIWServerControllerBase& controller, const TIWRequest& request,
+                              bool replyBegun, const std::string& message, TIWReply& reply) {
+    if (TIWAppForm* const form = replyBegun || FromStalePage(app, request) ? nullptr : app.ActiveForm()) {
+        const std::optional<std::string> again = Guarded([&] {
+            reply.status = 200;
+            reply.headers.clear();
+            reply.body.clear();
+            WriteCallbackReply(app, *form, reply, message);
+            CheckReplySize(controller, reply);
+        });
+        if (!again) return;
+        LogServerError(app.IP(), app.SessionURL() + request.subPath, *again);
+        std::string().swap(reply.body);
+    }
+    WriteCallbackError(reply, message);
+}
+
 }  // namespace
 
 void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controller, const TIWRequest& request,
@@ -315,6 +339,8 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
             &detail);
         if (!failed) break;
         std::string message = std::move(*failed);
+        // Only writing the reply puts anything into its body.
+        const bool replyBegun = !reply.body.empty();
         LogServerError(app.IP(), app.SessionURL() + request.subPath,
                        detail.empty() ? message : message + " (" + detail + ")");
         app.ClearPendingSendFile();
@@ -335,7 +361,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
             break;
         }
         if (isCallback) {
-            WriteCallbackError(reply, message);
+            WriteFailedCallbackReply(app, controller, request, replyBegun, message, reply);
             break;
         }
         if (attempt == 1) {

@@ -1,11 +1,14 @@
 // The asynchronous navigator page over a fresh cars database: it opens from
 // the menu with the drawn pictures and the first car, Insert stores a row
 // at once (read back with the sqlite3 shell), and past the table's cap the
-// insert is refused with the error alert and leaves the page browsing.
+// insert is refused with the error alert and leaves the page browsing; a
+// post over another session's change saves nothing and its reply shows the
+// stored record in every bound control.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "demo/AsyncNav.h"
 #include "demo/DBDemo.h"
@@ -15,6 +18,7 @@
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/demo/DemoTestUtil.h"
+#include "tests/platform/web/CompTestUtil.h"
 
 namespace qor {
 namespace {
@@ -100,6 +104,64 @@ TEST_F(AsyncNavPage, APostTheDatabaseRefusesShowsTheErrorAndKeepsTheRecordInEdit
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT1", "Fixed"}});
     EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
     EXPECT_EQ(test::Sqlite3(CarsFile(), first), "Fixed");
+}
+
+// Another session saved the record while this one edited it: the post saves
+// nothing, the edit ends, and the same reply shows the stored record in every
+// control bound to it. What the page typed before that reply writes nothing
+// afterwards; typed again over what it shows, it is saved.
+TEST_F(AsyncNavPage, APostOverAnotherSessionsChangeShowsTheStoredRecordInEveryBoundControl) {
+    const std::string first = " FROM CARS ORDER BY ID LIMIT 1";
+    const auto stored = [&](const std::string& what) { return test::Sqlite3(CarsFile(), "SELECT " + what + first); };
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
+    ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
+    test::RunCommand("sqlite3 -batch '" + CarsFile() +
+                     "' \"UPDATE CARS SET Type = 'Vento A' WHERE ID = (SELECT MIN(ID) FROM CARS)\"");
+    const std::string before = stored("Brand, Type, KW, MyDate");
+    const std::vector<TIWField> typed = {
+        {"QORDBADVEDIT2", "Vento B"}, {"QORDBADVSPINEDIT1", "77"}, {"QORDBDATEPICKER1", "1/1/2001"}};
+    const auto with = [&](const char* action) {
+        std::vector<TIWField> fields{{"QORDBASYNCNAVIGATOR1", action}};
+        fields.insert(fields.end(), typed.begin(), typed.end());
+        return fields;
+    };
+    const std::string reply = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", with("Post"));
+    EXPECT_EQ(test::TestApp::AlertOf(reply),
+              "The record was changed by someone else since it was shown: Type is now Vento A. Nothing was saved; "
+              "the record shows its current values.");
+    EXPECT_EQ(stored("Brand, Type, KW, MyDate"), before);
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    const std::string kw = stored("KW");
+    const std::string day = stored(
+        "CAST(strftime('%d', MyDate) AS INTEGER) || '/' || CAST(strftime('%m', MyDate) AS INTEGER) || '/' || "
+        "strftime('%Y', MyDate)");
+    struct Shown {
+        const char* control;
+        std::string text;  // what the reply carries for it
+    };
+    const Shown shown[] = {
+        {"Type edit", "<value><![CDATA[Vento A]]></value>"},
+        {"Type edit, not editable", "document.getElementById(\"QORDBADVEDIT2\").disabled = true;"},
+        {"spin edit's posted field", "document.getElementById(\"QORDBADVSPINEDIT1_INPUT\").value = \"" + kw + "\";"},
+        {"date picker's posted field", "FindElem(\"QORDBDATEPICKER1\").value = \"" + day + "\";"},
+        {"grid's Type and KW cells", "~2|0|Vento A~3|0|" + kw + "~"},
+        {"navigator's Post", "\"Post\", \"disabled \""},
+        {"navigator's Edit", "\"Edit\", \"\""},
+    };
+    for (const Shown& c : shown) EXPECT_THAT(reply, ::testing::HasSubstr(c.text)) << c.control;
+    EXPECT_EQ(test::ChildCData(test::ControlOf(reply, "QORDBADVEDIT2"), "value"), "Vento A");
+    EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>");
+
+    // A request raised before that reply came still carries what was typed.
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", with("Next"));
+    EXPECT_EQ(stored("Brand, Type, KW, MyDate"), before);
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncFirst", {{"QORDBASYNCNAVIGATOR1", "First"}});
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost",
+                 {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT2", "Vento B"}});
+    EXPECT_EQ(stored("Type"), "Vento B");
 }
 
 TEST_F(AsyncNavPage, AnImpossibleDateIsRefusedUnderTheFieldsLabel) {

@@ -12,7 +12,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
+import { BINARY_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
+import { cellText } from './lib/gridpages.mjs';
 
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
 const NAV = 'QORDBASYNCNAVIGATOR1';
@@ -281,5 +282,79 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     await move(page, 'Next', rows()[1][1]);
     assert.deepEqual((await parsedReplies(page)).filter((r) => r !== 'response'), []);
     assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('a post over another session\'s change saves nothing and shows the stored record; a stale post changes nothing', async () => {
+    const open = async () => {
+      const p = await browser.newPage({ onDialog: (d) => d.accept() });
+      await p.goto(server.base + '/');
+      await submitted(p, () => p.click(`#${MENU}it24`));
+      return p;
+    };
+    const editing = (p) => p.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {},
+      TYPE);
+    const [a, b] = [await open(), await open()];
+    const first = rows()[0];
+    await b.bringToFront();
+    await click(b, 'Edit');
+    await editing(b);
+    await a.bringToFront();
+    await click(a, 'Edit');
+    await editing(a);
+    await fill(a, TYPE, 'Vento A');
+    await click(a, 'Post');
+    await a.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id).hasAttribute('onclick'), {},
+      NAV + 'Edit');
+    assert.equal(rows()[0][2], 'Vento A');
+    // b typed over what it was shown: Type, KW and the date.
+    await fill(b, TYPE, 'Vento B');
+    await fill(b, KW, '77');
+    await b.click(DATE);
+    await b.keyboard.down('Control');
+    await b.keyboard.press('a');
+    await b.keyboard.up('Control');
+    await b.keyboard.type('01/01/2001');
+    await b.keyboard.press('Tab');
+    await click(b, 'Post');
+    await dialogsShown(b, 2);
+    assert.deepEqual(b.dialogs, ['Are you sure you want to update this record?',
+      'The record was changed by someone else since it was shown: Type is now Vento A. ' +
+      'Nothing was saved; the record shows its current values.']);
+    assert.deepEqual(rows()[0], [first[0], first[1], 'Vento A', first[3], first[4]]);
+    // The same reply ended b's edit and shows the stored record everywhere.
+    await settled(b);
+    assert.equal(await value(b, TYPE), 'Vento A');
+    assert.equal(await b.evaluate((s) => document.querySelector(s).disabled, TYPE), true);
+    assert.equal(await value(b, KW), first[3]);
+    assert.equal(await value(b, KW_HIDDEN), first[3]);
+    assert.ok(sameDay(await value(b, DATE), first[4]), await value(b, DATE));
+    assert.equal(await cellText(b, 0, 2), 'Vento A');
+    assert.equal((await button(b, 'Post')).clickable, false);
+    assert.equal((await button(b, 'Edit')).clickable, true);
+    // A request that still carries b's old values (one raised before the
+    // reply came) writes none of them.
+    await b.evaluate(async (n, type, kw) => {
+      const data = new URLSearchParams(new FormData(getSubmitForm()));
+      data.set(document.querySelector(type).name, 'Vento B');
+      data.set(document.querySelector(kw).name, '77');
+      await fetch(IWSessionURL + 'callback?callback=' + n + '.DoOnAsyncNext', { method: 'POST', body: data.toString(),
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+    }, NAV, TYPE, KW_HIDDEN);
+    assert.deepEqual(rows()[0], [first[0], first[1], 'Vento A', first[3], first[4]]);
+    // Typed again over what b now sees, it is saved.
+    await submitted(b, () => b.reload());
+    await move(b, 'First', first[1]);
+    await click(b, 'Edit');
+    await editing(b);
+    assert.equal(await value(b, TYPE), 'Vento A');
+    await fill(b, TYPE, 'Vento B');
+    await click(b, 'Post');
+    await b.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id).hasAttribute('onclick'), {},
+      NAV + 'Edit');
+    assert.deepEqual(rows()[0], [first[0], first[1], 'Vento B', first[3], first[4]]);
+    assert.deepEqual(a.dialogs, ['Are you sure you want to update this record?']);
+    assert.deepEqual([...a.qorErrors, ...b.qorErrors], []);
+    await a.close();
+    await b.close();
   });
 });

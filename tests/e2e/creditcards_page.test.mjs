@@ -1,9 +1,10 @@
 // The Credit cards page of the demonstration in every browser: the card
 // number is checked by type and check digit when the field is left (one
-// warning per value), the expiry's year list starts at this year and only a
-// past month of it warns, once per change, a full submit keeps the expiry
-// the server took, and a refused number never keeps the user on the
-// page.
+// warning per value), the expiry's year list holds this year and the ten
+// after it, and the page's February 2003 as an entry of its own, which
+// submits of the page keep while the lists are not touched; only a past
+// month warns, once per change, a full submit keeps the expiry the server
+// took, and a refused number never keeps the user on the page.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
@@ -71,29 +72,36 @@ browserTest('credit cards page', async (t, browser) => {
     page.dialogs.length = 0;
   });
 
-  await t.test('the year list starts at this year: only a past month of it alerts, once per change', async () => {
+  await t.test('the stored February 2003 is shown and kept by submits; only a past month alerts, once per change', async () => {
     const now = new Date();
     const year = now.getFullYear(), month = now.getMonth() + 1;
     const hidden = () => page.evaluate((n) => FindElem(n).value, EXP);
+    // The page sets February 2003, before the list's years: the lists show
+    // it, and submits of the page that leave them alone keep it.
+    await submitted(page, () => page.evaluate((n) => SubmitClick(n, '', false), NUM));
     assert.deepEqual(await page.$$eval(`#${EXP}YEAR option`, (o) => o.map((e) => e.value)),
-      Array.from({ length: 11 }, (_, i) => String(year + i)));
-    // The page's February 2003 shows as February of the list's first year,
-    // and the hidden field holds what the lists show.
+      ['2003', ...Array.from({ length: 11 }, (_, i) => String(year + i))]);
     assert.equal(await value(page, `#${EXP}MONTH`), '2');
-    assert.equal(await value(page, `#${EXP}YEAR`), String(year));
-    assert.equal(await hidden(), `2/${year}`);
-    // Down the year list and back, by the keys: the later years never
-    // alert; back in this year, February alerts once, when it is past.
+    assert.equal(await value(page, `#${EXP}YEAR`), '2003');
+    assert.equal(await hidden(), '2/2003');
+    assert.deepEqual(page.dialogs, []);
+    // Down the year list and back, by the keys: this year's February warns
+    // once it is past, the later years never; back in this year, it warns
+    // once more.
     await page.focus(`#${EXP}YEAR`);
+    await page.keyboard.press('ArrowDown');
+    const past = month > 2 ? ['Expiry date should be a date in the future.'] : [];
+    await until(() => page.dialogs.length === past.length);
+    assert.equal(await hidden(), `2/${year}`);
+    page.dialogs.length = 0;
     for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
     await pause(300);
     assert.deepEqual(page.dialogs, []);
     assert.equal(await hidden(), `2/${year + 3}`);
     for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowUp');
-    const expected = month > 2 ? ['Expiry date should be a date in the future.'] : [];
-    await until(() => page.dialogs.length === expected.length);
+    await until(() => page.dialogs.length === past.length);
     await pause(300);
-    assert.deepEqual(page.dialogs, expected);
+    assert.deepEqual(page.dialogs, past);
     assert.equal(await hidden(), `2/${year}`);
     page.dialogs.length = 0;
     // One step of the month list: one alert at most.

@@ -322,9 +322,9 @@ TEST(AsyncReply, CellActionsNameRowsConsistently) {
     Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr-1|cellc0"));
     s.app.Submit("GRID1", "CheckClick-1:0", {{"GRID1", kState}});
     EXPECT_EQ(log, (std::vector<std::string>{"async 13,0", "submit 13,0", "async -1,0", "submit -1,0"}));
-    // A row the page does not hold.
+    // A row the page does not hold: the handler fails, and its reply says so.
     const std::string forged = Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr5|cellc0"));
-    EXPECT_THAT(forged, ::testing::HasSubstr("ERROR \"Row index out of bounds (5)\"")) << forged;
+    EXPECT_THAT(forged, ::testing::HasSubstr("MESSAGE \"Row index out of bounds (5)\"")) << forged;
     EXPECT_EQ(log.size(), 4u);
 }
 

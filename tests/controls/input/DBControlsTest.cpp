@@ -131,6 +131,38 @@ TEST_F(DBControls, PostedValuesGoIntoTheRecordWhileEditing) {
     EXPECT_EQ(Row(1001), "Changed|123|");
 }
 
+// An edit that ended behind the controls (here an update another session's
+// change refused, the record taking the stored values) takes nothing they
+// still post, though no reply has drawn them since: what they post was
+// typed into that edit.
+TEST_F(DBControls, AnEditEndedSinceTheControlsWereDrawnTakesNothingTheyPost) {
+    struct Case {
+        const char* control;
+        TIWField posted;
+    };
+    const Case cases[] = {
+        {"edit", {"BRAND", "Typed"}},
+        {"spin edit", {"KW", "7"}},
+        {"date picker", {"DAY", "1/1/2001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        GoTo(1001);
+        app.InSession([&] { query.Edit(); });
+        app.RenderPage();
+        ASSERT_TRUE(form->Brand->Editable());
+        test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET KW = KW + 1 WHERE ID = 1001\"");
+        const std::string stored = Row(1001);
+        app.InSession([&] {
+            query.FieldByName("KW").SetAsInteger(1);
+            EXPECT_THROW(query.Post(), EUpdateConflict);
+        });
+        app.Submit("", "", {c.posted});
+        EXPECT_EQ(query.State(), dsBrowse);
+        EXPECT_EQ(Row(1001), stored);
+    }
+}
+
 TEST_F(DBControls, UnchangedValuesLeaveTheRecordInBrowseState) {
     form->SetAutoEditable(false);
     GoTo(1001);

@@ -171,15 +171,31 @@ TEST(CreditCard, ExpiryListsPostsAndMonthCheck) {
     std::string html = app.RenderPage();
     EXPECT_THAT(html, ::testing::HasSubstr("<option selected value=12>12</option>"));
     // The year list holds the eleven years from the one the control was
-    // created in; a year outside it shows as the first, and the hidden
-    // field posts what the lists show.
-    const std::string list = html.substr(html.find("id=\"EXPIRY1YEAR\""));
-    EXPECT_THAT(list, ::testing::HasSubstr("<option selected value=" + std::to_string(y) + ">"));
-    EXPECT_THAT(list, ::testing::HasSubstr("<option value=" + std::to_string(y + 10) + ">"));
-    EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("value=" + std::to_string(y + 11) + ">")));
-    EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("value=2015>")));
-    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('EXPIRY1').value=\"12/" + std::to_string(y) + "\";"));
-    EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "EXPIRY1_INPUT"), "value"), "12/" + std::to_string(y));
+    // created in, and a year outside them as an entry of its own, before
+    // or after them, selected: the lists show, and the hidden field posts,
+    // the date the control holds.
+    const auto yearsOf = [](const std::string& page) {
+        const std::string list = page.substr(page.find("id=\"EXPIRY1YEAR\""));
+        std::string years;
+        for (std::size_t at = list.find("<option"); at < list.find("</select>"); at = list.find("<option", at + 1)) {
+            const std::size_t value = list.find("value=", at) + 6;
+            if (!years.empty()) years += ' ';
+            if (list.compare(at, 16, "<option selected") == 0) years += '*';
+            years += list.substr(value, list.find('>', value) - value);
+        }
+        return years;
+    };
+    std::string inList;
+    for (int year = y; year <= y + 10; ++year) inList += " " + std::to_string(year);
+    EXPECT_EQ(yearsOf(html), "*2015" + inList);
+    EXPECT_THAT(html, ::testing::HasSubstr("FindElem('EXPIRY1').value=\"12/2015\";"));
+    EXPECT_EQ(test::AttrOf(test::StartTagWithId(html, "EXPIRY1_INPUT"), "value"), "12/2015");
+    // Taken as it came, an untouched control keeps its date.
+    app.Submit("", "", {{"EXPIRY1", "12/2015"}});
+    EXPECT_EQ(e.GetMonthYear(), "12/2015");
+    const std::string later = app.Submit("", "", {{"EXPIRY1", "1/" + std::to_string(y + 20)}});
+    EXPECT_EQ(yearsOf(later), inList.substr(1) + " *" + std::to_string(y + 20));
+    EXPECT_EQ(test::AttrOf(test::StartTagWithId(later, "EXPIRY1_INPUT"), "value"), "1/" + std::to_string(y + 20));
     for (const int year : {y, y + 4, y + 10}) {
         app.Submit("", "", {{"EXPIRY1", "3/" + std::to_string(year)}});
         const std::string shown = app.RenderPage();

@@ -9,6 +9,8 @@ functions replaced by recorders. Output, one line per call in order:
   CELL <col> <row> <json text>      one entry of a GASetCell list, decoded
   CALL <name> <json arguments>      any other GA* call
   ERROR <json message>              the reply's <error> element
+  MESSAGE <json message>            the reply's <message> element (a failed
+                                    handler's error beside what it drew)
 Exit status 1 with a message when a check fails.
 """
 import json
@@ -33,6 +35,9 @@ if root.tag != "response":
 error = root.find("error")
 if error is not None:
     print("ERROR " + json.dumps(error.text or ""))
+message = root.find("message")
+if message is not None:
+    print("MESSAGE " + json.dumps(message.text or ""))
 script = ""
 for part in ("execute", "updateinit"):
     el = root.find(part)

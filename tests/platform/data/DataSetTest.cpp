@@ -24,6 +24,13 @@ protected:
         q.SQL().SetText(sql);
         q.Open();
     }
+    // Species 2002 stored as 180 cm of "Fish", then read by `mine` through
+    // `source`: the biolife records whose species number is `where`.
+    void OpenFish(TADOQuery& mine, TDataSource& source, const std::string& where) {
+        conn.Execute("UPDATE biolife SET \"Length (cm)\" = 180, Common_Name = 'Fish' WHERE \"Species No\" = 2002");
+        source.SetDataSet(&mine);
+        OpenQuery(mine, "select * from biolife where \"Species No\" " + where, conn);
+    }
     TADOConnection conn;
     TADOQuery query;
     void SetUp() override {
@@ -532,11 +539,9 @@ TEST_F(DataSetTest, AnUpdateNeverOverwritesAChangeSavedSinceItWasRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        conn.Execute("UPDATE biolife SET \"Length (cm)\" = 180, Common_Name = 'Fish' WHERE \"Species No\" = 2002");
         TADOQuery mine;
         TDataSource source;
-        source.SetDataSet(&mine);
-        OpenQuery(mine, "select * from biolife where \"Species No\" = 2002", conn);
+        OpenFish(mine, source, "= 2002");
         ASSERT_EQ(mine.FieldByName("Length (cm)").AsString(), "180");
         if (!c.edit) mine.Edit();
         TADOConnection otherConn;
@@ -559,6 +564,62 @@ TEST_F(DataSetTest, AnUpdateNeverOverwritesAChangeSavedSinceItWasRead) {
         EXPECT_EQ(mine.State(), dsBrowse);
         EXPECT_EQ(Sqlite3(DemosFile(), stored + "2002"), c.storedAfter);
         EXPECT_EQ(mine.FieldByName("Length (cm)").AsString(), c.shownLength);
+    }
+}
+
+// However the refused update was asked for (a post, a move that posts), the
+// edit ends on the record it was in, which takes the stored values; every
+// link hears the edit end and the record change (its control is drawn
+// again), and nothing typed before the refusal is written afterwards.
+TEST_F(DataSetTest, ARefusedUpdateEndsTheEditWithTheStoredValuesAndKeepsNothingTyped) {
+    const std::string stored =
+        "select printf('%g|%s', \\\"Length (cm)\\\", Common_Name) from biolife where \\\"Species No\\\" = 2002";
+    struct Case {
+        const char* name;
+        void (*post)(TDataSet&);
+    };
+    const Case cases[] = {
+        {"Post", [](TDataSet& ds) { ds.Post(); }},
+        {"a move", [](TDataSet& ds) { ds.Next(); }},
+        {"CheckBrowseMode", [](TDataSet& ds) { ds.CheckBrowseMode(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TADOQuery mine;
+        TDataSource source;
+        CountingLink link;
+        link.SetDataSource(&source);
+        OpenFish(mine, source, ">= 2002 order by \"Species No\"");
+        mine.Edit();
+        mine.FieldByName("Length (cm)").SetAsString("190");
+        mine.FieldByName("Common_Name").SetAsString("Typed");
+        TADOConnection otherConn;
+        Connect(otherConn);
+        otherConn.Execute("UPDATE biolife SET \"Length (cm)\" = 182 WHERE \"Species No\" = 2002");
+        link.editingChanged = link.dataSetChanged = 0;
+        EXPECT_THROW(c.post(mine), EUpdateConflict);
+        EXPECT_EQ(mine.State(), dsBrowse);
+        EXPECT_EQ(mine.RecNo(), 1);
+        EXPECT_FALSE(mine.Modified());
+        EXPECT_EQ(mine.FieldByName("Length (cm)").AsString(), "182");
+        EXPECT_EQ(mine.FieldByName("Common_Name").AsString(), "Fish");
+        EXPECT_FALSE(link.Editing());
+        EXPECT_EQ(link.editingChanged, 1);
+        EXPECT_EQ(link.dataSetChanged, 1);
+        // Nothing of the refused edit is left to post: not as it was, nor
+        // through a new edit, nor through a control writing over the record
+        // as shown now.
+        EXPECT_THROW(mine.Post(), EDatabaseError);
+        mine.Edit();
+        mine.Post();
+        source.Edit();
+        mine.CheckBrowseMode();
+        EXPECT_EQ(Sqlite3(DemosFile(), stored), "182|Fish");
+        // Typed again over what is shown now, it is saved.
+        source.Edit();
+        mine.FieldByName("Length (cm)").SetAsString("190");
+        mine.Post();
+        EXPECT_EQ(Sqlite3(DemosFile(), stored), "190|Fish");
     }
 }
 

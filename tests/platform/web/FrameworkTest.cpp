@@ -442,6 +442,81 @@ TEST(Framework, HandlerExceptionsBecomeAlertsAndTheSessionGoesOn) {
     EXPECT_EQ(form->Value1->asyncCalls, 1);
 }
 
+// A callback that changes a control and then fails, or whose drawing fails.
+class TChangeThenFail : public TIWControl {
+public:
+    test::TValueControl* target = nullptr;
+    bool switchPage = false, failHandler = true, failDrawing = false;
+    int drawings = 0;
+    std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
+        ctx.WebApplication()->RegisterCallBack(HTMLName() + ".Go", [this](TStringList&) {
+            target->value = "changed";
+            target->Invalidate();
+            Invalidate();
+            WebApplication()->CallBackResponse().AddJavaScriptToExecute("window.noted = 1;");
+            if (switchPage) WebApplication()->CreateForm<TSecondPage>()->Show();
+            if (failHandler) throw EInvalidOperation("Boom after a change");
+        });
+        return TIWHTMLTag::CreateTag("DIV");
+    }
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext&) override {
+        ++drawings;
+        if (failDrawing) throw EInvalidOperation("Boom in drawing");
+        return nullptr;
+    }
+};
+
+class TChangeThenFailPage : public TIWAppForm {
+public:
+    test::TValueControl* Value;
+    TChangeThenFail* Go;
+    TChangeThenFailPage() {
+        Value = CreateComponent<test::TValueControl>("VALUE");
+        Value->value = "shown";
+        Go = CreateComponent<TChangeThenFail>("GO");
+        Go->target = Value;
+    }
+};
+
+// A callback whose handler fails still draws what it changed (the error
+// comes as its message); one whose reply fails to draw, or whose handler
+// showed another page first, gets the bare error, drawn once.
+TEST(Framework, AFailedCallbackDrawsWhatItsHandlerChangedBeforeTheFailure) {
+    struct Case {
+        const char* name;
+        bool switchPage, failHandler, failDrawing;
+        const char* alert;
+        bool drawn;  // the reply carries the changed control and the handler's script
+        int drawings;
+    };
+    const Case cases[] = {
+        {"handler fails", false, true, false, "Boom after a change", true, 1},
+        {"drawing fails", false, false, true, "Boom in drawing", false, 1},
+        {"handler shows another page, then fails", true, true, false, "Boom after a change", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        auto* form = app.CreateForm<TChangeThenFailPage>();
+        form->Go->switchPage = c.switchPage;
+        form->Go->failHandler = c.failHandler;
+        form->Go->failDrawing = c.failDrawing;
+        app.RenderPage();
+        const std::string xml =
+            app.CallBack("GO.Go", {{std::string(kPageIDField), std::to_string(form->PageID())}, {"VALUE", "typed"}});
+        EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+        EXPECT_EQ(TestApp::AlertOf(xml), c.alert);
+        EXPECT_EQ(form->Go->drawings, c.drawings);
+        if (c.drawn) {
+            EXPECT_EQ(test::ChildCData(test::ControlOf(xml, "VALUE"), "value"), "changed") << xml;
+            EXPECT_THAT(xml, ::testing::HasSubstr("window.noted = 1;"));
+            EXPECT_THAT(xml, ::testing::HasSubstr("<message>"));
+        } else {
+            EXPECT_THAT(xml, ::testing::HasSubstr("<update></update><execute></execute><error>"));
+        }
+    }
+}
+
 // A warning raised by the blur of a press on another control waits for
 // the press's click: an alert opened mid-press swallows the click, and the
 // menu item or button the user pressed does nothing. A click that submits

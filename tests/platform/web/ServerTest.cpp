@@ -146,7 +146,8 @@ TEST_F(Server, SubmitAndCallbackRoundTripOverHTTP) {
     auto ignored = Post(s + "callback?callback=VALUE1.DoAsyncMissing", Form({{"VALUE1", "zzz"}}));
     EXPECT_THAT(ignored->body, ::testing::HasSubstr("<update></update>"));
     auto boom = Post(s + "callback?callback=BOOM.DoAsyncBoom", "");
-    EXPECT_THAT(boom->body, ::testing::HasSubstr("<error><![CDATA[Boom in callback]]></error>"));
+    // A failed handler's reply still draws what it changed; the error is its message.
+    EXPECT_THAT(boom->body, ::testing::HasSubstr("<message><![CDATA[Boom in callback]]></message>"));
     // The session goes on, and the ignored callback changed nothing.
     auto again = c.Get(s);
     EXPECT_EQ(again->status, 200);
