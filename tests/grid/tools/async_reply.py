@@ -9,6 +9,7 @@ functions replaced by recorders. Output, one line per call in order:
   CELL <col> <row> <json text>      one entry of a GASetCell list, decoded
   CALL <name> <json arguments>      any other GA* call
   ERROR <json message>              the reply's <error> element
+  MESSAGE <json message>            its <message> element (refused values)
 Exit status 1 with a message when a check fails.
 """
 import json
@@ -33,6 +34,9 @@ if root.tag != "response":
 error = root.find("error")
 if error is not None:
     print("ERROR " + json.dumps(error.text or ""))
+message = root.find("message")
+if message is not None:
+    print("MESSAGE " + json.dumps(message.text or ""))
 script = ""
 for part in ("execute", "updateinit"):
     el = root.find(part)
@@ -60,7 +64,7 @@ const record = (name) => (...args) => out.push('CALL ' + name + ' ' +
   JSON.stringify(args.map((a) => (a !== null && typeof a === 'object') ? '[object]' : a)));
 for (const name of ['GASetRows', 'GASetRowOffset', 'GASetCellState', 'GASetCtrl', 'GARowChange',
                     'GASetEditRow', 'GAEdit', 'GAPost', 'GACancel', 'GAPostValidate', 'GAValidate',
-                    'GAClearEntries'])
+                    'GAClearEntries', 'GAKeepCell'])
   globalThis[name] = record(name);
 globalThis.GASetCell = (obj, values) => {
   for (const e of String(values).split('~')) {
