@@ -292,7 +292,8 @@ void TQorCustomWebGrid::ShowKeptValue(int ACol, int AAbsRow) {
     AppendAsyncCell(ACol, r, text);
     FlushAsyncSetCell();
     const bool editedRow = GetGridState() != gsBrowse && r == GetActiveRowInPage();
-    SendAsync("GAKeepCell(" + HTMLName() + "Obj, " + Str(ACol) + ", " + Str(r) + (editedRow ? ", true);" : ", false);"));
+    SendAsync("GAKeepCell(" + HTMLName() + "Obj, " + Str(ACol) + ", " + Str(r) +
+              (editedRow ? ", true);" : ", false);"));
 }
 
 void TQorCustomWebGrid::ReportRefusals() {

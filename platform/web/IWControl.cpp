@@ -287,7 +287,6 @@ void TIWControl::RefusePart(std::string part, std::string message) {
     refusedParts_.emplace_back(std::move(part), std::move(message));
 }
 
-
 std::string TIWControl::AsyncCall(std::string_view event, std::string_view handler) const {
     std::string s = "processAjaxEvent('";
     AppendJSString(s, event);

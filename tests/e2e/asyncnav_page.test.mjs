@@ -186,13 +186,13 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
     page.dialogs.length = 0;
     // Another change beside the date, typed as a user types.
-    await page.click(TYPE, { clickCount: 3 });
-    await page.keyboard.type('Refused beside');
-    await page.click(DATE);
-    await page.keyboard.down('Control');
-    await page.keyboard.press('a');
-    await page.keyboard.up('Control');
-    await page.keyboard.type('31/02/2019');
+    for (const [field, typed] of [[TYPE, 'Refused beside'], [DATE, '31/02/2019']]) {
+      await page.click(field);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.type(typed);
+    }
     await page.keyboard.press('Tab');
     await click(page, 'Post');
     await settled(page);

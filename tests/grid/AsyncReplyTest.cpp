@@ -176,13 +176,11 @@ TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
         const std::string state = std::string("00000|R0|0^0|x|") + (c.editing ? "typed||12a" : "||") + c.entries;
         const std::string action = c.action;
         const std::vector<TIWField> fields = {{"GRID1", state}};
-        const std::string reply = c.callback
-                                      ? app.CallBack(action, fields)
-                                      : app.Submit(action.substr(0, action.find(' ')),
-                                                   action.find(' ') == std::string::npos
-                                                       ? ""
-                                                       : action.substr(action.find(' ') + 1),
-                                                   fields);
+        const std::string reply =
+            c.callback
+                ? app.CallBack(action, fields)
+                : app.Submit(action.substr(0, action.find(' ')),
+                             action.find(' ') == std::string::npos ? "" : action.substr(action.find(' ') + 1), fields);
         EXPECT_EQ(test::TestApp::AlertOf(reply), c.callback ? std::string(c.message) : JSString(c.message));
         // No event ran; the other values were taken, the refused one kept.
         EXPECT_EQ(page->clicks, 0);

@@ -112,6 +112,16 @@ protected:
         query.Open();
     }
     std::string Record() { return test::Sqlite3(CarsFile(), "SELECT Type, KW, MyDate FROM CARS WHERE ID = 1"); }
+    // The page shown with the first car in edit.
+    TRefusingForm* OpenInEdit(test::TestApp& app) {
+        app.InSession([&] {
+            query.First();
+            query.Edit();
+        });
+        auto* form = app.CreateForm<TRefusingForm>(&source);
+        app.RenderPage();
+        return form;
+    }
 
     TADOConnection connection;
     TADOQuery query;
@@ -150,12 +160,7 @@ TEST_F(RefusedInput, EachControlKeepsItsValueAndNoEventOfTheRequestRuns) {
         for (const bool callback : {false, true}) {
             SCOPED_TRACE(std::string(c.field) + (callback ? " by callback" : " by submit"));
             test::TestApp app;
-            app.InSession([&] {
-                query.First();
-                query.Edit();
-            });
-            auto* form = app.CreateForm<TRefusingForm>(&source);
-            app.RenderPage();
+            auto* form = OpenInEdit(app);
             const std::string before = c.value(*form);
             // The record's other field and a plain edit take what was typed.
             const std::vector<TIWField> fields = {{"DBTYPE", "Typed type"}, {c.field, c.posted}, {"OTHER", "typed"}};
@@ -209,12 +214,7 @@ TEST_F(RefusedInput, EachControlKeepsItsValueAndNoEventOfTheRequestRuns) {
 // refused again.
 TEST_F(RefusedInput, ADataAwareEditsRefusalDoesNotKeepTheRecordFromItsNextPost) {
     test::TestApp app;
-    app.InSession([&] {
-        query.First();
-        query.Edit();
-    });
-    auto* form = app.CreateForm<TRefusingForm>(&source);
-    app.RenderPage();
+    auto* form = OpenInEdit(app);
     EXPECT_EQ(test::TestApp::AlertOf(app.Submit("GO", "", {{"DBEDIT", "20x3"}, {"DBTYPE", "Other"}})),
               "KW: \\'20x3\\' is not a valid integer value");
     EXPECT_EQ(form->DBEdit->Text(), "74");
