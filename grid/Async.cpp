@@ -248,6 +248,7 @@ void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
     if (const std::string why = CellValueRefusal(FCellCol, FCellRow, FCellValue); !why.empty()) {
         RefuseCell(FCellCol, row, why);
         ReportRefusals();
+        ShowKeptValue(FCellCol, row);
         return;
     }
     std::string value = FCellValue;
@@ -354,7 +355,9 @@ void TQorCustomWebGrid::DoAsyncGotoPage(TStringList& EventParams) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         FEditRow = -1;
     }
-    // The gotop marker has set the page (range-checked) just before.
+    // The gotop marker posted the page (range-checked).
+    if (FPostedPage >= 0) SetPage(FPostedPage);
+    FPostedPage = -1;
     const int page = Page();
     SetRowOffset(ClampToInt(std::min<int64_t>(int64_t{std::max(page, 0)} * FRowCount, kGridMaxRowOffset)));
     if (OnAsyncGotoPage) OnAsyncGotoPage(*this, EventParams, page + 1);
@@ -650,6 +653,8 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
 // ---- The asynchronous render ---------------------------------------------------------
 
 std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    for (const auto& [col, row] : FKeptCells) ShowKeptValue(col, row);
+    FKeptCells.clear();
     dState = GetGridState();
     SaveRenderPosition();
     FlushAsyncSetCell();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/Common.h"
@@ -774,10 +775,14 @@ protected:
     std::string AsyncPostVerdict(bool& Allow, bool& EditMode);
 
     // Refused typed values of the current request, as (cell, why): each
-    // cell once. The page is told of those not yet reported by
-    // ReportRefusals; the cells keep their values.
+    // cell once. SetValue hands those of the posted state to the framework
+    // (RefusePart), which ends the request; ReportRefusals tells the page of
+    // those an event met. The cells keep their values.
     void RefuseCell(int ACol, int AAbsRow, const std::string& Reason);
     void ReportRefusals();
+    // Puts the kept value of a refused cell of the page back into its cell
+    // and editor in the browser (a script of the callback's reply).
+    void ShowKeptValue(int ACol, int AAbsRow);
     // Forgets the refusals of the request that is over.
     void EndRefusals();
     struct TCellRefusal {
@@ -787,6 +792,12 @@ protected:
     };
     std::vector<TCellRefusal> FRefusals;
     bool FRowRefused = false;
+    // The page the posted state asks for (-1 for none); the paging callback
+    // moves there.
+    int FPostedPage = -1;
+    // Refused cells of the posted state, as (column, absolute row), whose
+    // kept values the next asynchronous render puts back.
+    std::vector<std::pair<int, int>> FKeptCells;
 
     // Steps of SetValue: the markers (gives the page to go to, or -1), the
     // check of every edit entry, the positional fields, the entries.

@@ -284,9 +284,30 @@ std::string TQorCustomWebGrid::Refusals() const {
     return lines;
 }
 
+void TQorCustomWebGrid::ShowKeptValue(int ACol, int AAbsRow) {
+    const int64_t pageRow = int64_t{AAbsRow} - FRowOffset;
+    if (pageRow < 0 || pageRow >= DataRowsOnPage()) return;
+    const int r = static_cast<int>(pageRow);
+    if (IsDynColumnType(FColumns->Items(ACol)->ColumnType())) {
+        // The dynamic editor is the cell.
+        AppendAsyncCell(ACol, r, GetDynEditText(ACol, AAbsRow));
+        FlushAsyncSetCell();
+        return;
+    }
+    // A data-bound grid reads the record under its cursor: the row in edit.
+    if (IsDataBound() && r != GetActiveRowInPage()) return;
+    std::string text;
+    GetCellData(ACol, r, text);
+    AppendAsyncCell(ACol, r, text);
+    FlushAsyncSetCell();
+    const bool editedRow = GetGridState() != gsBrowse && r == GetActiveRowInPage();
+    SendAsync("GAKeepCell(" + HTMLName() + "Obj, " + Str(ACol) + ", " + Str(r) +
+              (editedRow ? ", true);" : ", false);"));
+}
+
 void TQorCustomWebGrid::ReportRefusals() {
-    // One message naming each refused cell as the page shows it; the
-    // request goes on, the cells keep their values.
+    // One message naming each refused cell as the page shows it; the cells
+    // keep their values.
     std::string lines;
     for (TCellRefusal& r : FRefusals) {
         if (r.Reported) continue;
@@ -302,6 +323,7 @@ void TQorCustomWebGrid::ReportRefusals() {
 
 void TQorCustomWebGrid::EndRefusals() {
     FRefusals.clear();
+    FKeptCells.clear();
     FRowRefused = false;
 }
 
@@ -326,19 +348,24 @@ void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     EndRefusals();
     const gridstate::TPostedState posted(AValue, FColumns->Count());
     // 1. Markers; every edit entry is checked before anything is applied.
-    const int gotoPage = ApplyStateMarkers(posted);
+    // A page jump is the paging callback's to make, once every posted value
+    // of the page being left is applied with the offset it was rendered with.
+    FPostedPage = ApplyStateMarkers(posted);
     std::vector<TEditEntry> entries = CheckEditEntries(posted);
     // 2.-3. Positional fields.
     TypedScope typed(FStoringTyped);
     ApplyPositionalFields(posted);
     // 4. Edit entries.
     ApplyEditEntries(posted, entries);
-    // A value a cell cannot take keeps the cell as it was; the page says
-    // which, and the request goes on (a post of its row is withheld).
-    ReportRefusals();
-    // A page jump moves only after the posted state of the page being left
-    // has been applied with the offset that page was rendered with.
-    if (gotoPage >= 0) SetPage(gotoPage);
+    // A value a cell cannot take keeps the cell as it was and ends the
+    // request before any event; a callback's reply shows the kept values
+    // again (a full render shows them anyway).
+    for (TCellRefusal& r : FRefusals) {
+        if (r.Reported) continue;
+        r.Reported = true;
+        RefusePart(r.Part, r.Reason);
+        FKeptCells.emplace_back(r.Col, r.Row);
+    }
 }
 
 int TQorCustomWebGrid::ApplyStateMarkers(const gridstate::TPostedState& State) {
@@ -434,7 +461,10 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     FScrollLeft = head.ScrollLeft;
     if (head.Details != "x") setFlags(FDetailStates, head.Details);
     for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
-    if (!FDirectPost && GetGridState() != gsBrowse) StorePostedRow(FPostData.Items(), false);
+    if (GetGridState() == gsBrowse) return;
+    // The row in edit takes its values now, or (posting only on a post)
+    // when one of them is refused: the others are then kept as typed.
+    if (!FDirectPost || !PostedRowRefusal().empty()) StorePostedRow(FPostData.Items(), false);
 }
 
 void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {

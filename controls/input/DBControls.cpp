@@ -24,9 +24,21 @@ bool TQorDBBinding::TakesPosted(bool Editable) const { return Editable && (!FAut
 
 void TQorDBBinding::StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const {
     TField* f = nullptr;
-    if (!TakesPosted(Editable) || !Field(f) || (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    if (!TakesPosted(Editable) || !Field(f)) return;
+    // A record holding a field that refused what was typed takes the text
+    // the page shows again: a refusal leaves the control showing the field's
+    // value, and storing it lifts the field's mark, so that the next post
+    // saves what the page shows.
+    const bool refused = InEditMode(DataSet()) && DataSet()->HasRefusedFields();
+    if (!refused && (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
     DataSource()->Edit();
     f->SetAsString(Text);
+}
+
+std::string TQorDBBinding::NameOf(bool Labelled, std::string Named) const {
+    if (Labelled || FDataField.empty() || !DataSourceActive(DataSource())) return Named;
+    const TField* f = DataSet()->FindField(FDataField);
+    return f && !f->DisplayLabel().empty() ? f->DisplayLabel() : Named;
 }
 
 namespace {

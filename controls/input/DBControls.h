@@ -55,6 +55,10 @@ public:
     // field shows another one (its display text, or its edit text): the data
     // source is asked to edit first.
     void StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const;
+    // How messages name the control: Named when the page labelled it
+    // (Labelled), else the bound field's display label as the data set
+    // gives it ("Species No"), else Named.
+    std::string NameOf(bool Labelled, std::string Named) const;
 
 private:
     std::unique_ptr<TQorQVODataLink> FDataLink;
@@ -82,6 +86,9 @@ public:
 
     // The field's value read at the last render (0 before any).
     TDateTime FieldDateTime() const { return FDateTime; }
+    std::string DisplayName() const override {
+        return FBinding.NameOf(!FieldLabel().empty(), TQorDatePicker::DisplayName());
+    }
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
@@ -106,6 +113,9 @@ public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
+    std::string DisplayName() const override {
+        return FBinding.NameOf(!FieldLabel().empty() || !FriendlyName().empty(), TQorAdvEdit::DisplayName());
+    }
 
     // Unlike the plain advanced edit, Return keeps the framework's submit.
     bool KeepsReturnSubmit() const override { return true; }

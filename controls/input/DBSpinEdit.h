@@ -22,6 +22,9 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     void SetValue(const std::string& AValue) override;
     using TQorAdvSpinEdit::SetValue;
+    std::string DisplayName() const override {
+        return FBinding.NameOf(!FieldLabel().empty() || !FriendlyName().empty(), TQorAdvSpinEdit::DisplayName());
+    }
 
 private:
     void SetEditableState();

@@ -148,11 +148,6 @@ const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const
     return page && page != activeForm_ ? nullptr : &it->second.handler;
 }
 
-TIWControl* TIWApplication::CallBackOwner(std::string_view name) const {
-    if (!FindCallBack(name)) return nullptr;
-    return dynamic_cast<TIWControl*>(callbacks_.find(name)->second.owner);
-}
-
 const std::string& TIWApplication::UserCacheDir() {
     if (!cacheDirMade_) {
         std::error_code ec;

@@ -19,7 +19,6 @@ namespace qor {
 
 class TIWAppForm;
 class TIWComponent;
-class TIWControl;
 class TStringList;
 
 // A callback handler: receives a copy of the request's name=value list.
@@ -87,8 +86,6 @@ public:
     bool HasCallBack(std::string_view name) const;
     const TIWCallbackProc* FindCallBack(std::string_view name) const;
     void ClearCallBacks();
-    // The control that registered the callback (nullptr when none did).
-    TIWControl* CallBackOwner(std::string_view name) const;
 
     // The script part of the asynchronous reply being built.
     TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }

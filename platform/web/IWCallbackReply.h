@@ -12,7 +12,7 @@ struct TIWReply;
 // (and a reload when the handler showed another page), "<updateinit>" the
 // init code the new markup needs, and "<message>", when message is not
 // empty, a text the page shows once the rest is applied (the posted values
-// it refused). Always well-formed, whatever a control wrote.
+// it refused, when no handler ran). Always well-formed, whatever a control wrote.
 void WriteCallbackReply(TIWApplication& app, const TIWAppForm& form, TIWReply& reply, std::string_view message = {});
 
 // The reply to a callback the last render did not offer: nothing to do.

@@ -287,9 +287,6 @@ void TIWControl::RefusePart(std::string part, std::string message) {
     refusedParts_.emplace_back(std::move(part), std::move(message));
 }
 
-bool TIWControl::SubmitAfterRefusal(const std::string&) const { return false; }
-bool TIWControl::CallBackAfterRefusal(std::string_view) const { return false; }
-
 std::string TIWControl::AsyncCall(std::string_view event, std::string_view handler) const {
     std::string s = "processAjaxEvent('";
     AppendJSString(s, event);

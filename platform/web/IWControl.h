@@ -251,9 +251,10 @@ public:
     // The "control" element of an asynchronous reply; nullptr sends none.
     virtual std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext);
     // The posted text of the field named HTMLName. To refuse it, raise
-    // before changing anything: the control keeps its previous value, the
-    // page shows the message under DisplayName(), and the request goes on
-    // without this control's own submit or callback (see ActsAfterRefusal).
+    // before changing anything: the control keeps (and shows again) its
+    // previous value, and the page shows the message under DisplayName().
+    // The request's other fields are still applied, then it ends: no submit,
+    // callback handler or other event of it runs.
     virtual void SetValue(const std::string& AValue);
     // A full submit aimed at this control, with its own parameter.
     virtual void Submit(const std::string& AValue);
@@ -271,22 +272,14 @@ public:
     // For SetValue: refuses one part of the posted value while the rest is
     // taken (a grid refuses one cell and keeps the others). `part` names the
     // part as the user sees it ("Price, row 3"); empty names the control
-    // (DisplayName). The control keeps that part's previous value; the
-    // request treats the control as refused, as if SetValue had raised.
+    // (DisplayName). The control keeps that part's previous value and shows
+    // it again; the request ends as if SetValue had raised.
     void RefusePart(std::string part, std::string message);
     // The parts refused since the framework last took them, as (part,
     // message); the framework takes them after every SetValue.
     const std::vector<std::pair<std::string, std::string>>& RefusedParts() const { return refusedParts_; }
     std::vector<std::pair<std::string, std::string>> TakeRefusedParts() { return std::move(refusedParts_); }
 
-    // Whether an action aimed at this control still runs in a request that
-    // refused its posted value (or a part of it): a full submit with its
-    // parameter, or a callback by its handler name (the part after
-    // HTMLName + "."). By default neither does; a control whose actions do
-    // not all depend on the refused value (a grid's paging, say) lets those
-    // go on.
-    virtual bool SubmitAfterRefusal(const std::string& AValue) const;
-    virtual bool CallBackAfterRefusal(std::string_view handler) const;
     // Design-view painting on Canvas(); only a form designer (here the
     // design-view tool) calls it, never a served request. The default paints
     // a frame with the control's name.

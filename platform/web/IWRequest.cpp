@@ -79,10 +79,6 @@ std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>&
     return refusals;
 }
 
-bool Refused(const std::vector<TRefusal>& refusals, const TIWControl& c) {
-    return std::any_of(refusals.begin(), refusals.end(), [&](const TRefusal& r) { return r.control == &c; });
-}
-
 // One line per refusal: the field as the page names it, then why.
 std::string RefusalMessage(const std::vector<TRefusal>& refusals) {
     std::string text;
@@ -129,14 +125,18 @@ void FullSubmit(TIWApplication& app, const TIWRequest& request) {
     }
     TIWAppForm& form = ActiveFormOf(app);
     const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
-    // The note goes first: an event that fails still leaves it shown.
-    if (!refusals.empty()) app.PendingPageNotes().alert = RefusalMessage(refusals);
+    if (!refusals.empty()) {
+        // Every value was offered; one refused ends the request before any
+        // event runs. The page shown next has each refused control showing
+        // the value it kept.
+        app.PendingPageNotes().alert = RefusalMessage(refusals);
+        return;
+    }
     const std::string_view action = FieldValue(request.fields, "IW_Action");
     if (action.empty()) return;
     for (TIWControl* c : form.AllControls()) {
         if (c->HTMLName() != action) continue;
-        const std::string param(FieldValue(request.fields, "IW_ActionParam"));
-        if (!Refused(refusals, *c) || c->SubmitAfterRefusal(param)) c->Submit(param);
+        c->Submit(std::string(FieldValue(request.fields, "IW_ActionParam")));
         break;
     }
 }
@@ -150,20 +150,19 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     if (!registered) return WriteEmptyCallbackReply(reply);
     // The handler may register callbacks again; keep our own copy.
     const TIWCallbackProc handler = *registered;
-    TIWControl* const owner = app.CallBackOwner(name);
     TIWAppForm& form = ActiveFormOf(app);
     const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
-    if (owner && Refused(refusals, *owner) &&
-        !owner->CallBackAfterRefusal(name.substr(std::min(name.size(), owner->HTMLName().size() + 1))))
-        // The control's own event is withheld: the page keeps what it shows.
-        return WriteCallbackError(reply, RefusalMessage(refusals));
-    // The reply puts back the values the refused controls kept.
-    for (const TRefusal& r : refusals) r.control->Invalidate();
+    if (!refusals.empty()) {
+        // As a full submit: no handler runs. The reply puts back the values
+        // the refused controls kept, so that the next action goes through.
+        for (const TRefusal& r : refusals) r.control->Invalidate();
+        return WriteCallbackReply(app, form, reply, RefusalMessage(refusals));
+    }
     TStringList params;
     for (const auto& f : request.query) params.Add(f.first + "=" + f.second);
     for (const auto& f : request.fields) params.Add(f.first + "=" + f.second);
     handler(params);
-    WriteCallbackReply(app, form, reply, RefusalMessage(refusals));
+    WriteCallbackReply(app, form, reply);
 }
 
 void CacheFile(TIWApplication& app, std::string_view name, TIWReply& reply) {

@@ -460,7 +460,8 @@ function IWApplyReply(text) {
   IWGlobalEval(IWChildText(root, 'updateinit'));
   // Markup the reply rebuilt took the focus with it: back to its successor.
   if (focusKey && IWFocusLost()) IWFocusByKey(focusKey);
-  // Posted values the server refused; the rest of the request went on.
+  // Posted values the server refused: the request ended before its events,
+  // and the refused controls show again the values they kept.
   var message = IWChildText(root, 'message');
   if (message !== null) IWShowError(message);
 }

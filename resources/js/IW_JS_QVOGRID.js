@@ -1180,6 +1180,17 @@ function WGKeyUp(ctrl) {
   return true;
 }
 
+// The server refused what the cell's editor held and kept the cell's value:
+// the editor, and the posted value of the row in edit (editedRow), show that
+// value again.
+function GAKeepCell(obj, c, r, editedRow) {
+  var text = GAText(GElem('CV' + obj.fids + 'R' + r + 'C' + c));
+  var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
+  if (ed && obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
+  else if (ed && obj.coledit[c] !== 'Popup') GAFieldIn(ed).value = text;
+  if (editedRow) GASetValueField(obj, c, text);
+}
+
 function GAEditorOf(obj, c, r) {
   return GElem(obj.fids + 'AER' + r + 'C' + c) || GElem(obj.fids + 'D' + r + 'C' + c);
 }

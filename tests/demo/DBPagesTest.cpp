@@ -282,7 +282,7 @@ TEST_F(DBPagesTest, DynamicGridSeparatorsChangeForItsSessionOnly) {
     EXPECT_EQ(&CurrentFormatSettings(), &DefaultFormatSettings());
 }
 
-TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsItsValueAndTheRequestGoesOn) {
+TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsItsValueAndTheButtonDoesNotRun) {
     std::string page;
     auto* f = Open<TformDynGrid>(30, &page);
     ASSERT_NE(f, nullptr);
@@ -295,11 +295,11 @@ TEST_F(DBPagesTest, DynamicGridARefusedQuantityKeepsItsValueAndTheRequestGoesOn)
         return app.Submit("IWBUTTON1", "", {{"QORDBADVWEBGRID1", test::TestApp::JoinGridState(state)}});
     };
     // Quantities of rows 2 and 5 in one request, the second no number: it
-    // keeps its value, the message names the cell as the page shows it, and
-    // the button's event still runs with the other.
+    // keeps its value, the message names the cell as the page shows it, the
+    // other is taken, and the button's event does not run.
     page = post({"D1C3^5", "D4C3^-5.5abc"});
     EXPECT_EQ(test::TestApp::AlertOf(page), "Quantity, row 5: \\'-5.5abc\\' is not a valid unsigned integer value");
-    EXPECT_EQ(Items(*f->IWListbox1), (std::vector<std::string>{"Article 2 : 5"}));
+    EXPECT_TRUE(Items(*f->IWListbox1).empty());
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 1); }), "5");
     EXPECT_EQ(app.InSession([&] { return g.GetDynEditText(3, 4); }), "0");
     // Nothing of it is sent again: the page shows the kept value, the state
@@ -568,11 +568,12 @@ TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField
     auto state = [&](const std::string& length, const std::string& species) {
         return "000000000000000|R0|0^0|x||||" + length + "|Name|" + species + "|||";
     };
-    // The refused field keeps the whole record from being written, the
-    // length typed beside it too; it stays in edit for the user to mend.
+    // The refused field ends the request: the Post does not run, so the
+    // length typed beside it is not written either; the record stays in
+    // edit with that length for the user to mend the number.
     std::string page = app.Submit(kNavigator, "Post", {{kGrid, state("12", "99x1")}});
     EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: \\'99x1\\' is not a valid integer value");
-    EXPECT_THAT(page, ::testing::HasSubstr("The record is not saved until Species No holds a value it accepts."));
+    app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsString(), "12"); });
     EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 99"), "0");
     EXPECT_EQ(Db(length), before);
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);

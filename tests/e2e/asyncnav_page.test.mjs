@@ -5,7 +5,8 @@
 // Cancel keeps the row; the buttons' enabled states follow the data set;
 // the option combos change the navigator; the custom buttons report their
 // indexes; a forged Delete for a hidden button changes nothing; an
-// impossible date is refused under the field's label. Every
+// impossible date is refused under the field's label and nothing of its
+// Post is written, the next Post saving what the page shows. Every
 // callback reply goes through the browser's XML parser.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -177,28 +178,45 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     assert.equal(await value(page, KW), before[1][3]);
   });
 
-  await t.test('an impossible date is refused under the label "Date" and the stored date stays', async () => {
+  await t.test('an impossible date is refused under the label "Date": nothing is posted, the date shows the stored one, the next Post goes through', async () => {
     const before = rows();
+    const brand = await value(page, BRAND), type = await value(page, TYPE);
+    const row = before.find((r) => r[1] === brand && r[2] === type);
+    assert.ok(row, `${brand} ${type}`);
     await click(page, 'Edit');
     await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
     page.dialogs.length = 0;
-    await page.click(DATE);
-    await page.keyboard.down('Control');
-    await page.keyboard.press('a');
-    await page.keyboard.up('Control');
-    await page.keyboard.type('31/02/2019');
+    // Another change beside the date, typed as a user types.
+    for (const [field, typed] of [[TYPE, 'Refused beside'], [DATE, '31/02/2019']]) {
+      await page.click(field);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.type(typed);
+    }
     await page.keyboard.press('Tab');
     await click(page, 'Post');
     await settled(page);
     for (let i = 0; i < 100 && !page.dialogs.some((d) => d.includes('valid date')); i++) await pause(50);
-    assert.ok(page.dialogs.includes("Date: '31/02/2019' is not a valid date"), page.dialogs.join(' / '));
-    assert.ok(!page.dialogs.join('\n').includes('QORDBDATEPICKER1'), page.dialogs.join(' / '));
-    assert.deepEqual(rows().map((r) => r[4]), before.map((r) => r[4]));
-    if ((await button(page, 'Cancel')).clickable) {
-      await click(page, 'Cancel');
-      await settled(page);
-    }
+    assert.deepEqual(page.dialogs.filter((d) => !d.startsWith('Are you sure')),
+      ["Date: '31/02/2019' is not a valid date"]);
+    // Nothing was posted: not the date, not the other change.
     assert.deepEqual(rows(), before);
+    // The picker shows its last accepted date; the record is still in edit
+    // with the other change.
+    assert.ok(sameDay(await value(page, DATE), row[4]), `${await value(page, DATE)} / ${row[4]}`);
+    assert.equal(await value(page, TYPE), 'Refused beside');
+    assert.equal((await button(page, 'Post')).clickable, true);
+    // The next Post saves what the page shows.
+    const shown = [await value(page, BRAND), await value(page, TYPE), await value(page, KW), await value(page, DATE)];
+    await click(page, 'Post');
+    await page.waitForFunction((id) => !IWCallbackPending() && document.getElementById(id).hasAttribute('onclick'),
+      {}, NAV + 'Edit');
+    const saved = rows().find((r) => r[0] === row[0]);
+    assert.deepEqual(saved.slice(1, 4), shown.slice(0, 3));
+    assert.ok(sameDay(shown[3], saved[4]));
+    assert.deepEqual(page.dialogs.filter((d) => !d.startsWith('Are you sure')),
+      ["Date: '31/02/2019' is not a valid date"]);
   });
 
   await t.test('Insert adds a row to CARS', async () => {

@@ -157,15 +157,20 @@ browserTest('calendars page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
-  await t.test('a typed date that does not exist gives the error and keeps the date; the click goes on', async () => {
-    await fill(page, `#${PICKER}calvalue`, '31/2/2009');
+  await t.test('a typed date that does not exist gives the error and keeps the date; the click does not run, the next does', async () => {
+    const label = await text(page, '#IWLABEL8');
+    assert.notEqual(label, '23/01/2007');
+    await fill(page, `#${PICKER}calvalue`, '31/02/2008');
     await page.keyboard.press('Tab');
     await submitted(page, () => clickDay(page, 'QORCALENDAR1', 23));
-    assert.deepEqual(await dialogsShown(page, 1), ["Datepicker: '31/2/2009' is not a valid date"]);
+    assert.deepEqual(await dialogsShown(page, 1), ["Datepicker: '31/02/2008' is not a valid date"]);
     // The server's date: the last one submitted.
     assert.equal(await value(page, `#${PICKER}calvalue`), '5/4/2008');
-    // The calendar's click ran all the same.
+    // The calendar's click did not run; clicked again, it does.
+    assert.equal(await text(page, '#IWLABEL8'), label);
+    await submitted(page, () => clickDay(page, 'QORCALENDAR1', 23));
     assert.equal(await text(page, '#IWLABEL8'), '23/01/2007');
+    assert.equal(page.dialogs.length, 1);
     page.dialogs.length = 0;
   });
 

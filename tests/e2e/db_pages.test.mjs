@@ -233,23 +233,59 @@ browserTest('database pages', async (t, browser) => {
     await fill(page, '#G0D0C5', '99x1');
     await fill(page, '#QORDBADVEDIT2', 'Novus maculatus');
     await nav(page, 'Post');
-    assert.equal(page.dialogs[0], 'Are you sure you want to update this record?');
     // Why, and that nothing was written.
-    assert.deepEqual(page.dialogs.slice(1).sort(), [
-      "Species No, row 1: '99x1' is not a valid integer value",
-      'The record is not saved until Species No holds a value it accepts.',
-    ]);
+    assert.deepEqual(page.dialogs, ['Are you sure you want to update this record?',
+      "Species No, row 1: '99x1' is not a valid integer value"]);
     assert.equal(count(), before);
-    // Still in insert, with what was typed, for the user to mend.
+    // Still in insert, with what was typed but the refused number, for the
+    // user to mend.
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
     assert.equal(num(await value(page, '#G0D0C3')), '77');
     assert.equal(await value(page, '#G0D0C4'), 'Spotted newcomer');
+    assert.equal(await value(page, '#G0D0C5'), '');
     assert.equal(await value(page, '#QORDBADVEDIT2'), 'Novus maculatus');
     await fill(page, '#G0D0C5', '9901');
     await nav(page, 'Post');
     assert.equal(count(), String(Number(before) + 1));
     assert.equal(sqlite(db, 'select [Length (cm)], Common_Name, [Species Name] from biolife where [Species No] = 9901'),
       '77.0|Spotted newcomer|Novus maculatus');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+  });
+
+  await t.test('DB Grid: a Species No refused in the box above the grid stops the Post; the next Post saves what the page shows', async () => {
+    const page = await session('DBGrid');
+    await nav(page, 'Next');
+    await nav(page, 'Next');
+    const no = await value(page, '#QORDBADVEDIT1');
+    const rowid = sqlite(db, `select rowid from biolife where [Species No] = ${no}`);
+    const stored = () => sqlite(db, `select [Species No], Common_Name from biolife where rowid = ${rowid}`);
+    const before = stored();
+    assert.notEqual(before.split('|')[1], 'Rainbow Trout X');
+    const type = async (selector, typed) => {
+      await page.click(selector);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.type(typed);
+    };
+    await nav(page, 'Edit');
+    await type('#G0D2C4', 'Rainbow Trout X');
+    await type('#QORDBADVEDIT1', '20x3');
+    await page.keyboard.press('Tab');
+    await nav(page, 'Post');
+    // Named by its label, and nothing of the record written.
+    assert.deepEqual(page.dialogs, ['Are you sure you want to update this record?',
+      "Species No: '20x3' is not a valid integer value"]);
+    assert.equal(stored(), before);
+    // The box shows the stored number again, the grid's editor what was
+    // typed there; the record is still in edit.
+    assert.equal(await value(page, '#QORDBADVEDIT1'), no);
+    assert.equal(await value(page, '#G0D2C4'), 'Rainbow Trout X');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_Post.gif');
+    const shown = `${await value(page, '#QORDBADVEDIT1')}|${await value(page, '#G0D2C4')}`;
+    await nav(page, 'Post');
+    assert.equal(stored(), shown);
+    assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
   });
 

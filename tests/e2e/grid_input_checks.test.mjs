@@ -182,7 +182,7 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(page.dialogs.length, dialogs, page.dialogs.join(' / '));
   });
 
-  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is marked, refused by name and kept as it was; the other is taken', async () => {
+  await t.test('Dynamic Grid: a pasted quantity that is no unsigned number is marked, refused by name and kept as it was; the other is taken, the button waits', async () => {
     const page = await session('DynGrid');
     await fill(page, '#G0D1C3', '-5.5abc');
     await fill(page, '#G0D4C3', '7');
@@ -191,8 +191,8 @@ browserTest('grid input checks', async (t, browser) => {
     await press(page, 'View orders');
     await dialogsShown(page, 1);
     assert.deepEqual(page.dialogs, ["Quantity, row 2: '-5.5abc' is not a valid unsigned integer value"]);
-    // The button's event ran with the quantity that was taken.
-    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['Article 5 : 7']);
+    // The button's event did not run; the other quantity was taken.
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), []);
     // The refused one shows its kept value, also after a reload, and
     // nothing is said again.
     for (const reload of [false, true]) {
@@ -240,7 +240,7 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(page.dialogs.length, 2);
   });
 
-  await t.test('Grid Direct Edit: an impossible date is marked at once by name, and a menu click still opens the chosen page', async () => {
+  await t.test('Grid Direct Edit: an impossible date is marked at once by name; a menu click is refused with it, the next one opens the chosen page', async () => {
     const page = await session('GridDirectEdit');
     await page.click('#G0c5r1');
     assert.equal(await focusedId(page), 'LG0C4');
@@ -249,11 +249,18 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(await marked(page, 'G0D0C4'), "Datepicker, row 1: '31/02/2004' is not a valid date");
     assert.equal(await focusedId(page), 'LG0C5');
     assert.deepEqual(page.dialogs, []);
-    // The next page opens; the refused date is named on it, once.
+    // The page stays, naming the refused date once; the cell shows its
+    // kept date.
     await openPage(page, 'Grid');
-    assert.notEqual(await page.$('input[value="Set cells"]'), null);
     await dialogsShown(page, 1);
     assert.deepEqual(page.dialogs, ["Datepicker, row 1: '31/02/2004' is not a valid date"]);
+    assert.equal(await page.$('input[value="Set cells"]'), null);
+    assert.equal(await marked(page, 'G0D0C4'), null);
+    assert.equal(await page.evaluate(() => [...document.querySelectorAll('#QORADVWEBGRID1 input')]
+      .some((i) => i.value === '31/02/2004')), false);
+    // Nothing traps: the next click opens the page.
+    await openPage(page, 'Grid');
+    assert.notEqual(await page.$('input[value="Set cells"]'), null);
     await press(page, 'Set cells');
     assert.equal(page.dialogs.length, 1);
   });
@@ -299,7 +306,7 @@ browserTest('grid input checks', async (t, browser) => {
     assert.deepEqual(page.dialogs, []);
   });
 
-  await t.test('GridsInGrid: detail quantities of 3x and with decimals are marked on leaving, not counted, and refused by name at Post', async () => {
+  await t.test('GridsInGrid: detail quantities of 3x and with decimals are marked on leaving, not counted, and refused by name; the button does not run', async () => {
     const page = await session('GridsInGrid');
     // The footer shows whole totals: the quantities are whole numbers.
     for (const [row, typed] of [[0, '3x'], [1, '2'], [2, '1.5'], [3, '0.25']]) {
@@ -311,10 +318,13 @@ browserTest('grid input checks', async (t, browser) => {
       "Quantity, row 3: '1.5' is not a valid integer value", "Quantity, row 4: '0.25' is not a valid integer value",
     ]);
     assert.equal(await page.evaluate(() => document.getElementById('G1F3').innerText.trim()), '2');
-    await press(page, 'Post');
+    await press(page, 'Detail 1');
     await dialogsShown(page, 1);
     assert.deepEqual(page.dialogs, ["Quantity, row 1: '3x' is not a valid integer value\n" +
       "Quantity, row 3: '1.5' is not a valid integer value\nQuantity, row 4: '0.25' is not a valid integer value"]);
+    // The button's handler did not list the quantities; the refused ones
+    // show their kept value, the other what was typed.
+    assert.deepEqual(await listItems(page, 'IWLISTBOX1'), []);
     assert.deepEqual(await Promise.all([0, 1, 2, 3].map((r) => valueOf(page, `#G1D${r}C3`))), ['', '2', '', '']);
     await press(page, 'Detail 1');
     assert.deepEqual((await listItems(page, 'IWLISTBOX1')).slice(0, 4), ['Audi:', 'BMW:2', 'Ford:', 'Mercedes:']);

@@ -164,8 +164,11 @@ TEST(AsyncApi, EditStartAndDone) {
         g.DoAsyncEditDone(p);
     });
     EXPECT_TRUE(log.empty()) << Joined(log);
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 3u) << Joined(calls);
     EXPECT_EQ(calls[0], "IWShowError(\"Qty, row 12: \\'7x\\' is not a valid integer value\");");
+    // The cell and its editor show the value the cell kept.
+    EXPECT_EQ(calls[1].rfind("GASetCell(GRID1Obj, \"0|1|", 0), 0u) << calls[1];
+    EXPECT_EQ(calls[2], "GAKeepCell(GRID1Obj, 0, 1, false);");
 }
 
 TEST(AsyncApi, PagingWhileEditingCancelsFirst) {

@@ -13,6 +13,8 @@
 #include "RenderTestUtil.h"
 #include "grid/StringGrid.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
+#include "platform/web/IWEscape.h"
 #include "testenv/TestApp.h"
 
 namespace qor {
@@ -113,6 +115,103 @@ TEST(AsyncReply, NextPageAnswersTheNewPage) {
     EXPECT_THAT(last, ::testing::HasSubstr("CELL 0 4 \"r29c0\"")) << last;
 }
 
+// The grid's page with quantities (column 1, whole numbers from 0) and a
+// row editor of numbers (column 2), and a button beside the grid.
+class TRefusingGridPage : public TGridPage {
+public:
+    TIWButton* Go;
+    int clicks = 0;
+    TRefusingGridPage() {
+        Grid1->Columns()[0].SetEditor(edEdit);
+        Grid1->Columns()[1].SetColumnType(ctDynEdit);
+        Grid1->Columns()[1].SetDynEditor(deUnsigned);
+        Grid1->Columns()[2].SetEditor(edEditNumeric);
+        for (int r = 0; r < 30; ++r) Grid1->SetDynEditText(1, r, "4");
+        Go = CreateComponent<TIWButton>("Go");
+        Go->OnClick = [this](TIWControl&) { ++clicks; };
+        Go->OnAsyncClick = [this](TIWControl&, TStringList&) { ++clicks; };
+    }
+};
+
+// A cell the grid refuses ends the request as any refused value does: no
+// other control's event, no page move, no post of the row, by callback or
+// full submit. One message names the cell as the page shows it; the other
+// typed values are taken; the refused cell keeps its value, and a reply
+// puts that back into the cell and its editor.
+TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
+    struct Case {
+        const char* title;
+        bool editing;  // the row of page row 0 in edit
+        const char* entries;
+        const char* action;  // control and param, or control.handler
+        bool callback;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a quantity, another control's submit", false, "|D1C1^3x|D2C1^7", "GO", false,
+         "Col 1, row 2: '3x' is not a valid unsigned integer value"},
+        {"a quantity, another control's callback", false, "|D1C1^3x|D2C1^7", "GO.DoOnAsyncClick", true,
+         "Col 1, row 2: '3x' is not a valid unsigned integer value"},
+        {"a quantity, the grid's paging", false, "|D1C1^3x|D2C1^7", "GRID1 Next", false,
+         "Col 1, row 2: '3x' is not a valid unsigned integer value"},
+        {"a quantity, the grid's paging callback", false, "|D1C1^3x|D2C1^7|gotop2", "GRID1.DoAsyncGotoPage", true,
+         "Col 1, row 2: '3x' is not a valid unsigned integer value"},
+        {"the row editor, its post", true, "|D2C1^7", "GRID1 PostRow0", false,
+         "Col 2, row 1: '12a' is not a valid integer value"},
+        {"the row editor, another control's callback", true, "|D2C1^7", "GO.DoOnAsyncClick", true,
+         "Col 2, row 1: '12a' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        if (c.editing) {
+            app.InSession([&] {
+                g.SetActiveRow(0);
+                g.Edit();
+            });
+        }
+        app.RenderPage();
+        const std::string state = std::string("00000|R0|0^0|x|") + (c.editing ? "typed||12a" : "||") + c.entries;
+        const std::string action = c.action;
+        const std::vector<TIWField> fields = {{"GRID1", state}};
+        const std::string reply =
+            c.callback
+                ? app.CallBack(action, fields)
+                : app.Submit(action.substr(0, action.find(' ')),
+                             action.find(' ') == std::string::npos ? "" : action.substr(action.find(' ') + 1), fields);
+        EXPECT_EQ(test::TestApp::AlertOf(reply), c.callback ? std::string(c.message) : JSString(c.message));
+        // No event ran; the other values were taken, the refused one kept.
+        EXPECT_EQ(page->clicks, 0);
+        EXPECT_EQ(g.RowOffset(), 0);
+        EXPECT_EQ(g.GetDynEditText(1, 1), "4");
+        EXPECT_EQ(g.GetDynEditText(1, 2), "7");
+        if (c.editing) {
+            EXPECT_EQ(g.State(), gsEdit);
+            EXPECT_EQ(g.Cells(0, 0), "typed");
+            EXPECT_EQ(g.Cells(2, 0), "r0c2");
+        }
+        if (c.callback) {
+            const std::string calls = Calls(reply);
+            EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("ERROR"))) << calls;
+            EXPECT_THAT(calls, ::testing::HasSubstr("MESSAGE")) << calls;
+            if (c.editing) {
+                EXPECT_THAT(calls, ::testing::HasSubstr("CELL 2 0 \"r0c2\"")) << calls;
+                EXPECT_THAT(calls, ::testing::HasSubstr("CALL GAKeepCell [\"[object]\",2,0,true]")) << calls;
+            } else {
+                EXPECT_THAT(calls, ::testing::HasSubstr("CELL 1 1 \"4\"")) << calls;
+                EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("GAKeepCell"))) << calls;
+            }
+        }
+        // The next request carries what the page shows and goes through.
+        const std::string fine = std::string("00000|R0|0^0|x|") + (c.editing ? "typed||12" : "||");
+        const std::string next = app.CallBack("GO.DoOnAsyncClick", {{"GRID1", fine}});
+        EXPECT_EQ(test::TestApp::AlertOf(next), "");
+        EXPECT_EQ(page->clicks, 1);
+    }
+}
+
 TEST(AsyncReply, RefusedAndUnregisteredCallbacks) {
     Session s;
     // Not offered by the render (no AsyncEdit): ignored.
@@ -120,11 +219,12 @@ TEST(AsyncReply, RefusedAndUnregisteredCallbacks) {
     EXPECT_THAT(ignored, ::testing::HasSubstr("<update></update><execute></execute></response>")) << ignored;
     EXPECT_EQ(s.page->Grid1->RowOffset(), 0);
 
-    // Forged markers: the error alert, nothing applied, the session goes on.
+    // Forged markers: refused with the message, nothing applied, no page
+    // move, the session goes on.
     for (const std::string forged : {"|gotop2147483647", "|gotop-1", "|gotopX", "|gotop6"}) {
         const std::string reply = s.CallBack("DoAsyncGotoPage", kState + forged);
         const std::string calls = Calls(reply);
-        EXPECT_THAT(calls, ::testing::HasSubstr("ERROR \"GRID1: ")) << forged << "\n" << calls;
+        EXPECT_THAT(calls, ::testing::HasSubstr("MESSAGE \"GRID1: ")) << forged << "\n" << calls;
         EXPECT_EQ(s.page->Grid1->RowOffset(), 0) << forged;
     }
     // Rows per page set to 0 by a forged submit, then the last page: one
@@ -221,7 +321,7 @@ TEST(AsyncReply, HeaderClickSortsAndBothCallbacksFire) {
     EXPECT_THAT(second, ::testing::HasSubstr("CELL 1 0 \"r9c1\"")) << second;
     // A forged column: refused, nothing sorted again.
     const std::string forged = Calls(s.CallBack("DoAsyncColumnHeaderClick", kState + "|chclick3"));
-    EXPECT_THAT(forged, ::testing::HasSubstr("ERROR \"GRID1: Column index out of bounds (3)\"")) << forged;
+    EXPECT_THAT(forged, ::testing::HasSubstr("MESSAGE \"GRID1: Column index out of bounds (3)\"")) << forged;
     EXPECT_EQ(log.size(), 2u);
 }
 

@@ -170,7 +170,11 @@ TEST(ProtoState, Markers) {
     EXPECT_EQ(g.Search(), "Needle|%");
     g.SetValue(head + "|chclick2");
     EXPECT_EQ(g.SortSettings().Column(), 2);
+    // The page jump is the paging callback's: the marker alone moves nothing.
     g.SetValue(head + "|gotop2");
+    EXPECT_EQ(g.RowOffset(), 0);
+    TStringList params;
+    g.DoAsyncGotoPage(params);
     EXPECT_EQ(g.RowOffset(), 20);
     EXPECT_EQ(g.Page(), 2);
     g.SetValue(head + "|editrow3");
@@ -370,11 +374,17 @@ TEST(ProtoState, ValuesTheirCellsCannotTakeAreRefusedByNameAndTheRestIsTaken) {
     g.SetValue(head + "|E1C0^2/29/2020");
     EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
 
-    // A posted row: the refused cell keeps its value, the row stays in edit.
+    // A posted row in edit is checked as it is posted, not at its post: the
+    // refused cell keeps its value and is handed to the framework, which
+    // ends the request; a post of the row stays in edit.
     g.SetActiveRow(1);
     g.BeginEditRow();
+    g.TakeRefusedParts();
     g.SetValue(Positional("", "R0", "0^0", "x", {"31/02/2020", "", "", ""}));
-    EXPECT_EQ(MessageOf([&] { g.Post(); }), "C0, row 2: '31/02/2020' is not a valid date");
+    EXPECT_EQ(g.Refusals(), "C0, row 2: '31/02/2020' is not a valid date");
+    ASSERT_EQ(g.RefusedParts().size(), 1u);
+    EXPECT_EQ(g.RefusedParts()[0].first, "C0, row 2");
+    g.Post();
     EXPECT_EQ(g.Cells(0, 1), "2/29/2020");
     EXPECT_EQ(g.State(), gsEdit);
 }
@@ -424,6 +434,8 @@ TEST(ProtoState, APageJumpAppliesTheLeftPagesStateBeforeMoving) {
     g.Columns()[1].SetColumnType(ctDynEdit);
     g.SetPage(1);
     g.SetValue(Positional("1000000001", "R0", "0^0", "0100000000", {"", ""}) + "|D3C1^7|gotop2");
+    TStringList params;
+    g.DoAsyncGotoPage(params);
     EXPECT_EQ(g.RowOffset(), 20);
     EXPECT_TRUE(g.GetRowSelect(10));
     EXPECT_TRUE(g.GetRowSelect(19));

@@ -9,8 +9,9 @@ functions replaced by recorders. Output, one line per call in order:
   CELL <col> <row> <json text>      one entry of a GASetCell list, decoded
   CALL <name> <json arguments>      any other GA* call
   ERROR <json message>              the reply's <error> element
-  MESSAGE <json message>            the reply's <message> element (a failed
-                                    handler's error beside what it drew)
+  MESSAGE <json message>            its <message> element (refused values,
+                                    or a failed handler's error beside
+                                    what it drew)
 Exit status 1 with a message when a check fails.
 """
 import json
@@ -65,7 +66,7 @@ const record = (name) => (...args) => out.push('CALL ' + name + ' ' +
   JSON.stringify(args.map((a) => (a !== null && typeof a === 'object') ? '[object]' : a)));
 for (const name of ['GASetRows', 'GASetRowOffset', 'GASetCellState', 'GASetCtrl', 'GARowChange',
                     'GASetEditRow', 'GAEdit', 'GAPost', 'GACancel', 'GAPostValidate', 'GAValidate',
-                    'GAClearEntries'])
+                    'GAClearEntries', 'GAKeepCell'])
   globalThis[name] = record(name);
 globalThis.GASetCell = (obj, values) => {
   for (const e of String(values).split('~')) {

@@ -72,7 +72,7 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
                 ::testing::Not(::testing::HasSubstr("<script>")));
 
     // A forged index: the group keeps its item and the reply says why; the
-    // echo still runs, and so does the next callback.
+    // echo does not run, the next callback's does.
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick",
                    Body({{"IWRADIOGROUP1", "-1"}, {"IWEDIT1", "forged"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
@@ -80,12 +80,12 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     EXPECT_THAT(reply->body,
                 ::testing::HasSubstr("<message><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></message>"))
         << reply->body;
-    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #3: forged")) << reply->body;
+    EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("echo #3"))) << reply->body;
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("<message>")));
-    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #4: fine")) << reply->body;
+    EXPECT_THAT(reply->body, ::testing::HasSubstr("echo #3: fine")) << reply->body;
 
     // The page's picture is served to its session from the cache.
     page = c.Get(session);

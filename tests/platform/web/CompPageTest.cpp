@@ -115,8 +115,8 @@ TEST(StdControlsPage, TypedMarkupIsEchoedLiterallyWithoutGrowth) {
 }
 
 // Values no browser can post for these controls: refused with a message
-// naming the control, nothing of them stored; the other controls' events
-// run, and the session goes on.
+// naming the control, nothing of them stored, no event of the request run;
+// the session goes on.
 TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
     struct Case {
         const char* field;
@@ -157,7 +157,7 @@ TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
         const std::string xml = app.CallBack("IWBUTTONECHO.DoOnAsyncClick", fields);
         const std::string alert = TestApp::AlertOf(xml);
         EXPECT_THAT(alert, ::testing::HasSubstr(c.field)) << xml;
-        EXPECT_EQ(form->Calls("echo"), 1);
+        EXPECT_EQ(form->Calls("echo"), 0);
         EXPECT_EQ(form->IWListbox2->ItemIndex(), 0);
         EXPECT_EQ(form->IWListbox1->SelectedIndexes(), std::vector<int>{});
         EXPECT_EQ(form->IWComboBox1->ItemIndex(), 1);
@@ -166,14 +166,14 @@ TEST(StdControlsPage, ForgedValuesAreRejectedAndTheSessionContinues) {
         // And the session goes on.
         const std::string ok = app.CallBack("IWBUTTONECHO.DoOnAsyncClick", UnchangedFields(app.RenderPage()));
         EXPECT_EQ(TestApp::AlertOf(ok), "");
-        EXPECT_EQ(form->Calls("echo"), 2);
-        // The same request as a full submit (on a page the echo has not
-        // grown) shows the message on the page and submits all the same.
+        EXPECT_EQ(form->Calls("echo"), 1);
+        // The same request as a full submit shows the message on the page
+        // and submits nothing.
         TestApp full;
         auto* other = full.CreateForm<TStdForm>();
         const std::string page = full.Submit("IWBUTTONSUBMIT", "", fields);
         EXPECT_THAT(TestApp::AlertOf(page), ::testing::HasSubstr(c.field));
-        EXPECT_EQ(other->Calls("submit"), 1);
+        EXPECT_EQ(other->Calls("submit"), 0);
         EXPECT_EQ(other->IWListbox2->ItemIndex(), 0);
         EXPECT_EQ(other->IWListbox1->SelectedIndexes(), std::vector<int>{});
         EXPECT_EQ(other->IWComboBox1->ItemIndex(), 1);

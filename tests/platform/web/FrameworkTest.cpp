@@ -150,25 +150,23 @@ TEST(Framework, PostedFieldsReachTheirControlsFewOrMany) {
     }
 }
 
-// A refused value keeps the control's previous value and names the field
-// as the page labels it; the rest of the request goes on: other fields,
-// other controls' events, a page switch. Only the refused control's own
-// submit or callback is withheld.
-TEST(Framework, ARefusedValueWithholdsOnlyItsOwnControlsEvent) {
+// Refused values keep their controls' previous values and are named in one
+// message as the page labels them; every other field is still applied, but
+// the request ends there: no submit, no callback handler, no page switch,
+// whoever's they are.
+TEST(Framework, ARefusedValueEndsTheRequestBeforeAnyEvent) {
     struct Case {
         const char* title;
         bool callback;
         const char* target;  // action or callback
-        int cSubmits, cAsync, aSubmits, aAsync;
-        bool switched;
     };
     const Case cases[] = {
-        {"another control's submit", false, "C", 1, 0, 0, 0, false},
-        {"the refused control's submit", false, "A", 0, 0, 0, 0, false},
-        {"a page switch", false, "SW", 0, 0, 0, 0, true},
-        {"another control's callback", true, "C.DoAsyncChange", 0, 1, 0, 0, false},
-        {"the refused control's callback", true, "A.DoAsyncChange", 0, 0, 0, 0, false},
-        {"a page switch by callback", true, "SW.Go", 0, 0, 0, 0, true},
+        {"another control's submit", false, "C"},
+        {"the refused control's submit", false, "A"},
+        {"a page switch", false, "SW"},
+        {"another control's callback", true, "C.DoAsyncChange"},
+        {"the refused control's callback", true, "A.DoAsyncChange"},
+        {"a page switch by callback", true, "SW.Go"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.title);
@@ -183,46 +181,44 @@ TEST(Framework, ARefusedValueWithholdsOnlyItsOwnControlsEvent) {
         EXPECT_EQ(alert, k.callback ? "First name: Value rejected\nCard number: Value rejected"
                                     : "First name: Value rejected\\nCard number: Value rejected")
             << reply;
-        if (k.switched) {
-            // The switch freed the page: only the next page can be looked at.
-            if (k.callback) {
-                EXPECT_THAT(reply, ::testing::HasSubstr("IWReload();"));
-            }
-            EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
-            continue;
-        }
+        // Nothing ran: the page is still shown and no control saw an event.
+        EXPECT_EQ(app.Session().ActiveForm(), form);
+        EXPECT_THAT(app.RenderPage(), ::testing::Not(::testing::HasSubstr("<title>Second</title>")));
         EXPECT_EQ(form->A->value, "old A");
         EXPECT_EQ(form->B->value, "old B");
-        EXPECT_EQ(form->C->value, k.cAsync ? "typed!" : "typed");
-        EXPECT_EQ(form->C->submits, k.cSubmits);
-        EXPECT_EQ(form->C->asyncCalls, k.cAsync);
-        EXPECT_EQ(form->A->submits, k.aSubmits);
-        EXPECT_EQ(form->A->asyncCalls, k.aAsync);
+        EXPECT_EQ(form->C->value, "typed");
+        for (const test::TValueControl* c : {form->A, form->B, form->C}) {
+            EXPECT_EQ(c->submits, 0);
+            EXPECT_EQ(c->asyncCalls, 0);
+        }
         if (k.callback) {
+            // The reply puts back what the refused controls kept, then
+            // shows the message; it is no failure.
             EXPECT_TRUE(test::ParsesAsXML(reply)) << reply;
-            if (k.cAsync) {
-                // The reply puts back what the refused controls kept and
-                // shows the message once the rest is applied.
-                EXPECT_THAT(test::ControlOf(reply, "A"), ::testing::HasSubstr("<value><![CDATA[old A]]></value>"));
-                EXPECT_THAT(reply, ::testing::HasSubstr("<message>"));
-            } else {
-                // The refused control's own callback: an error, no update.
-                EXPECT_THAT(reply, ::testing::HasSubstr("<update></update><execute></execute><error>"));
-            }
+            EXPECT_THAT(test::ControlOf(reply, "A"), ::testing::HasSubstr("<value><![CDATA[old A]]></value>"));
+            EXPECT_THAT(test::ControlOf(reply, "B"), ::testing::HasSubstr("<value><![CDATA[old B]]></value>"));
+            EXPECT_THAT(reply, ::testing::HasSubstr("<message>"));
+            EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<error>")));
         } else {
             EXPECT_THAT(reply, ::testing::HasSubstr("<SPAN id=\"A_TEXT\">old A</SPAN>"));
         }
-        // The next request starts afresh: nothing withheld, no message.
-        const std::string next = app.Submit("A", "again", {{"A", "new A"}});
+        // The next request, with what the page shows, goes through.
+        const std::string next = k.callback ? app.CallBack(k.target, {{"A", "old A"}, {"B", "old B"}})
+                                            : app.Submit(k.target, "again", {{"A", "old A"}, {"B", "old B"}});
         EXPECT_EQ(TestApp::AlertOf(next), "");
-        EXPECT_EQ(form->A->submits, 1);
-        EXPECT_EQ(form->A->value, "new A");
+        if (std::string(k.target).rfind("SW", 0) == 0) {
+            EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr("<title>Second</title>"));
+            continue;
+        }
+        const test::TValueControl* aimed = k.target[0] == 'A' ? form->A : form->C;
+        EXPECT_EQ(k.callback ? aimed->asyncCalls : aimed->submits, 1);
     }
 }
 
-// A control that takes its value in parts (as a grid takes cells): a part
-// it refuses is named by the control, the other parts are taken, and the
-// control says which of its own actions still run.
+// A control that takes its value in parts (as a grid takes cells): each part
+// it refuses is named as the control names it, the other parts are taken,
+// and no action runs, not even those of the control that would not depend
+// on the refused part.
 class TPartsControl : public TIWControl {
 public:
     std::vector<std::string> parts{"1", "2", "3"};
@@ -231,8 +227,6 @@ public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& ctx) override {
         ctx.WebApplication()->RegisterCallBack(
             "P.Page", [this](TStringList&) { ++asyncCalls; }, this);
-        ctx.WebApplication()->RegisterCallBack(
-            "P.Post", [this](TStringList&) { ++asyncCalls; }, this);
         return TIWHTMLTag::CreateTag("DIV");
     }
     void SetValue(const std::string& v) override {
@@ -244,8 +238,6 @@ public:
         }
     }
     void Submit(const std::string& p) override { submitted.push_back(p); }
-    bool SubmitAfterRefusal(const std::string& p) const override { return p == "NextPage"; }
-    bool CallBackAfterRefusal(std::string_view handler) const override { return handler == "Page"; }
 };
 
 class TPartsPage : public TIWAppForm {
@@ -254,25 +246,25 @@ public:
     TPartsPage() { P = CreateComponent<TPartsControl>("P"); }
 };
 
-TEST(Framework, APartRefusedIsNamedByItsControlWhichChoosesWhatStillRuns) {
+TEST(Framework, APartRefusedIsNamedByItsControlAndEndsTheRequest) {
     TestApp app;
     auto* form = app.CreateForm<TPartsPage>();
     app.RenderPage();
     std::string page = app.Submit("P", "PostRow", {{"P", "7x9"}});
     EXPECT_EQ(TestApp::AlertOf(page), "Quantity, row 2: Not a number.");
     EXPECT_EQ(form->P->parts, (std::vector<std::string>{"7", "2", "9"}));
-    EXPECT_TRUE(form->P->submitted.empty());
     page = app.Submit("P", "NextPage", {{"P", "xx5"}});
     EXPECT_EQ(TestApp::AlertOf(page), "Quantity, row 1: Not a number.\\nQuantity, row 2: Not a number.");
-    EXPECT_EQ(form->P->submitted, std::vector<std::string>{"NextPage"});
-    app.CallBack("P.Post", {{"P", "x"}});
+    EXPECT_EQ(form->P->parts, (std::vector<std::string>{"7", "2", "5"}));
+    EXPECT_TRUE(form->P->submitted.empty());
+    EXPECT_EQ(TestApp::AlertOf(app.CallBack("P.Page", {{"P", "x"}})), "Quantity, row 1: Not a number.");
     EXPECT_EQ(form->P->asyncCalls, 0);
-    app.CallBack("P.Page", {{"P", "x"}});
-    EXPECT_EQ(form->P->asyncCalls, 1);
     // Refused parts are taken once: a later clean request refuses nothing.
     EXPECT_EQ(TestApp::AlertOf(app.Submit("P", "PostRow", {{"P", "123"}})), "");
-    EXPECT_EQ(form->P->submitted.back(), "PostRow");
+    EXPECT_EQ(form->P->submitted, std::vector<std::string>{"PostRow"});
     EXPECT_TRUE(form->P->RefusedParts().empty());
+    app.CallBack("P.Page", {{"P", "123"}});
+    EXPECT_EQ(form->P->asyncCalls, 1);
 }
 
 // A page names a control by its label, else by what it knows of itself.
