@@ -24,9 +24,18 @@ namespace {
 // as many slots as that one has (exactly: every slot is memory first
 // touched, and a sheet has rows by the ten thousand).
 constexpr std::size_t NewRowCapacity = 8;
+// The token of a cell that points at the array formula (or shared formula)
+// of another cell.
+constexpr std::uint8_t ptgExpOfCell = 0x01;
 
 std::unique_ptr<TCellRecord> CopyCell(const TCellRecord& r) {
     return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.CopyTo().release()));
+}
+
+// An array formula's range as a message names it (H2:I6).
+std::u16string ArrayRangeText(const TArrayRecord& a) {
+    return ColumnIndexToLetters(a.FirstCol() + 1) + Utf8ToUtf16(std::to_string(a.FirstRow() + 1)) + u":" +
+           ColumnIndexToLetters(a.LastCol() + 1) + Utf8ToUtf16(std::to_string(a.LastRow() + 1));
 }
 
 }  // namespace
@@ -222,6 +231,7 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     // count.
     const std::string* text = v.StringPtr();
     if (text && text->size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(*text).size());
+    CheckNotInArray(Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -300,6 +310,7 @@ void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_vie
     CheckRowCol(Row, Col);
     CheckXF(XF, true);
     CheckTextLength(Text.size());
+    CheckNotInArray(Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
     const TCellRecord* old = Cell(Row, Col);
@@ -332,6 +343,7 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
         CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
+    CheckNotInArray(Row, Col);
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.
@@ -483,10 +495,25 @@ void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool Use
         const std::int32_t lo = UseCols ? a->FirstCol() : a->FirstRow();
         const std::int32_t hi = UseCols ? a->LastCol() : a->LastRow();
         if (hi < First || lo > Last || (lo >= First && hi <= Last)) return;
-        RaiseExcel(ErrPartOfArray,
-                   ColumnIndexToLetters(a->FirstCol() + 1) + Utf8ToUtf16(std::to_string(a->FirstRow() + 1)) + u":" +
-                       ColumnIndexToLetters(a->LastCol() + 1) + Utf8ToUtf16(std::to_string(a->LastRow() + 1)));
+        RaiseExcel(ErrPartOfArray, ArrayRangeText(*a));
     });
+}
+
+void TCellList::CheckNotInArray(std::int32_t Row, std::int32_t Col) const {
+    const auto* f = dynamic_cast<const TFormulaRecord*>(Cell(Row, Col));
+    if (!f) return;
+    const TArrayRecord* a = f->ArrayRecord();
+    // The other cells of an array point at its top-left cell, whose record
+    // holds it.
+    if (!a && f->TokenSize() >= 5 && f->Data()[FormulaTokensPos] == ptgExpOfCell) {
+        const auto* top = dynamic_cast<const TFormulaRecord*>(
+            Cell(GetWord(f->Data(), FormulaTokensPos + 1), GetWord(f->Data(), FormulaTokensPos + 3)));
+        a = top ? top->ArrayRecord() : nullptr;
+    }
+    if (!a || !a->HasRange()) return;
+    const bool inside = Row >= a->FirstRow() && Row <= a->LastRow() && Col >= a->FirstCol() && Col <= a->LastCol();
+    const bool oneCell = a->FirstRow() == a->LastRow() && a->FirstCol() == a->LastCol();
+    if (inside && !oneCell) RaiseExcel(ErrCellOfArray, ArrayRangeText(*a));
 }
 
 void TCellList::TrimEmptyRows() {

@@ -1,7 +1,7 @@
 // Array formulas, data validations and conditional formats through row and
 // column edits: the records written after each edit (ARRAY, DVAL/DV,
-// CONDFMT/CF) compared with what the edit must give, and every edited file
-// opened by xlrd.
+// CONDFMT/CF) compared with what the edit must give, cell writes into an
+// array refused, and every edited file opened by xlrd.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "spreadsheet/storage/CompoundDocument.h"
 #include "tests/spreadsheet/formulas/FormulaTestContext.h"
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Raised.h"
 
 namespace qor {
 namespace {
@@ -28,6 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 using TRec = std::pair<std::uint16_t, Bytes>;
 using test::Hex;
 using test::HexBytes;
+using test::MessageOf;
 
 constexpr std::uint16_t IdFormula = 0x0006, IdArray = 0x0221, IdEof = 0x000A, IdMerged = 0x00E5;
 constexpr std::uint16_t IdCondFmt = 0x01B0, IdCF = 0x01B1, IdDVal = 0x01B2, IdDV = 0x01BE, IdHLink = 0x01B8;
@@ -298,6 +300,75 @@ TEST(XlsMoves, EditsThroughPartOfAnArrayAreRefusedAndChangeNothing) {
         }
         EXPECT_EQ(f.SaveToBytes(), before);
     }
+}
+
+// A value, a formula or nothing written into the top-left cell of the array
+// H2:I6 or into one inside it is refused and changes nothing: the other
+// cells would point at a formula that is gone, or the array would keep a
+// hole. A format is no write.
+TEST(XlsMoves, WritesIntoPartOfAnArrayAreRefusedAndChangeNothing) {
+    const Bytes sample = Sample();
+    TXLSFile base;
+    base.LoadFromBytes(sample);
+    const Bytes before = base.SaveToBytes();
+    struct TWrite {
+        const char* Name;
+        std::function<void(TXLSFile&, std::int32_t, std::int32_t)> Call;
+    };
+    const TWrite writes[] = {
+        {"a number", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellValue(r, c, Variant(7.0)); }},
+        {"nothing", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellValue(r, c, Variant()); }},
+        {"a value with a format",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c) {
+             f.SetCellValueX(r, c, TXlsCellValue{Variant(std::string("x")), 15, false});
+         }},
+        {"a formula", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellFormula(r, c, u"=1+1"); }},
+        {"an empty formula", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellFormula(r, c, u""); }},
+        {"typed text", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellString(r, c, u"12,5", u"", u""); }},
+    };
+    for (const auto& [row, col] : {std::pair{2, 8}, std::pair{4, 9}, std::pair{6, 8}}) {
+        for (const TWrite& w : writes) {
+            SCOPED_TRACE(std::string(w.Name) + " at " + std::to_string(row) + "," + std::to_string(col));
+            TXLSFile f;
+            f.LoadFromBytes(sample);
+            EXPECT_EQ(MessageOf([&] { w.Call(f, row, col); }), "Can't change part of the array formula in H2:I6");
+            EXPECT_EQ(f.SaveToBytes(), before);
+        }
+    }
+    EXPECT_EQ(base.GetCellFormula(4, 9), u"{=B2:C6*2}");
+    base.SetCellFormat(4, 9, 15);
+    EXPECT_EQ(base.GetCellFormula(4, 9), u"{=B2:C6*2}");
+    EXPECT_EQ(Pointers(base.SaveToBytes()).size(), 10u);
+}
+
+// An array of one cell (B2, {=5}) is its cell's: a value replaces it.
+TEST(XlsMoves, AnArrayOfOneCellIsReplacedByAValue) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellFormula(2, 2, u"=1");
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> out;
+    for (auto [id, data] : Records(plain)) {
+        if (id == IdFormula) {
+            data.resize(22);
+            SetWord(data.data(), 20, 5);
+            data = Cat(data, HexBytes("01 01 00 01 00"));
+            out.emplace_back(id, data);
+            out.emplace_back(IdArray, HexBytes("01 00 01 00 01 01 00 00 00 00 00 00 03 00 1E 05 00"));
+            continue;
+        }
+        out.emplace_back(id, data);
+    }
+    TXLSFile g;
+    g.LoadFromBytes(WithRecords(plain, out));
+    EXPECT_EQ(g.GetCellFormula(2, 2), u"{=5}");
+    g.SetCellValue(2, 2, Variant(9.0));
+    const Bytes saved = g.SaveToBytes();
+    EXPECT_TRUE(Arrays(saved).empty());
+    TXLSFile h;
+    h.LoadFromBytes(saved);
+    EXPECT_EQ(h.GetCellValue(2, 2), Variant(9.0));
+    OpensInXlrd({saved}, "xls_moves_one_cell_array");
 }
 
 TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
