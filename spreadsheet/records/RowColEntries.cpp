@@ -488,6 +488,21 @@ void TCellList::CheckInsertSheet(const TSheetInfo& SheetInfo) const {
     });
 }
 
+void TCellList::CheckCellPositions(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo) const {
+    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
+    const auto gone = [](std::int32_t line, std::int32_t pos, std::int32_t count) {
+        return count < 0 && line >= pos && line < pos - count;
+    };
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        if (gone(static_cast<std::int32_t>(r), InsRowPos, InsRowCount)) continue;
+        const TCellRecordList& row = *FRows[r];
+        for (std::size_t i = 0; i < row.Count(); ++i)
+            if (!gone(row[i]->Column(), InsColPos, InsColCount))
+                row[i]->CheckArrangePosition(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    }
+}
+
 void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const {
     ForEachFormula(FRows, [&](std::int32_t, const TFormulaRecord& f) {
         const TArrayRecord* a = f.ArrayRecord();
@@ -693,6 +708,23 @@ void TCells::RecalcColBounds() {
             rr.SetMaxCol(0);
         }
     }
+}
+
+void TCells::CheckArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                           std::int32_t InsColCount, const TSheetInfo& SheetInfo) const {
+    if (InsRowCount != 0) {
+        // The ROW records behind the edited rows move; those an insert
+        // pushes off the sheet go instead.
+        const std::int64_t from = InsRowCount < 0 ? static_cast<std::int64_t>(InsRowPos) - InsRowCount : InsRowPos;
+        const std::int64_t to = InsRowCount > 0
+                                    ? std::min<std::int64_t>(FRowList->Count(), MaxRecordRow + 1 - InsRowCount)
+                                    : static_cast<std::int64_t>(FRowList->Count());
+        for (std::int64_t r = from; r < to; ++r)
+            if (FRowList->HasRow(static_cast<std::int32_t>(r)))
+                FRowList->Row(static_cast<std::int32_t>(r))
+                    .CheckArrangePosition(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    }
+    FCellList->CheckCellPositions(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
 }
 
 void TCells::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
