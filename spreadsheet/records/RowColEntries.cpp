@@ -406,18 +406,6 @@ void TCellList::RenumberNames(const TNameRenumbering& Names) {
             if (auto* f = dynamic_cast<TFormulaRecord*>((*row)[i])) f->RenumberNames(Names);
 }
 
-void TCellList::CopyResultsFrom(const TCellList& Source) {
-    for (std::size_t r = 0; r < FRows.size() && r < Source.FRows.size(); ++r) {
-        const TCellRecordList& from = *Source.FRows[r];
-        TCellRecordList& to = *FRows[r];
-        for (std::size_t i = 0; i < to.Count() && i < from.Count(); ++i) {
-            auto* f = dynamic_cast<TFormulaRecord*>(to[i]);
-            const auto* g = dynamic_cast<const TFormulaRecord*>(from[i]);
-            if (f && g) f->CopyResultFrom(*g);
-        }
-    }
-}
-
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                          std::int32_t InsColCount, const TSheetInfo& SheetInfo) {
     for (auto& row : FRows) row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
@@ -662,9 +650,6 @@ void TCells::Clear() {
 void TCells::CopyFrom(const TCells& aList) {
     FRowList->CopyFrom(aList.FRowList.get());
     FCellList->CopyFrom(*aList.FCellList);
-    // Only whole sheets are copied so: their formulas compute what the
-    // source's did.
-    FCellList->CopyResultsFrom(*aList.FCellList);
 }
 
 void TCells::AddMultipleCells(TMultipleValueRecord& aRecord) {

@@ -80,8 +80,6 @@ public:
     void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
     void RenumberNames(const TNameRenumbering& Names);
-    // Cached results of the formulas of Source, a list of the same cells.
-    void CopyResultsFrom(const TCellList& Source);
 
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);

@@ -1,7 +1,8 @@
-// Array formulas, data validations and conditional formats through row and
-// column edits: the records written after each edit (ARRAY, DVAL/DV,
-// CONDFMT/CF) compared with what the edit must give, cell writes into an
-// array refused, and every edited file opened by xlrd.
+// Array formulas, data validations, conditional formats and the cached
+// results of formulas through row and column edits: the records written
+// after each edit (ARRAY, DVAL/DV, CONDFMT/CF) compared with what the edit
+// must give, cell writes into an array refused, and every edited file opened
+// by xlrd (which reads the copied results).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "tests/spreadsheet/formulas/FormulaTestContext.h"
 #include "tests/testenv/Command.h"
 #include "tests/testenv/Raised.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -369,6 +371,80 @@ TEST(XlsMoves, AnArrayOfOneCellIsReplacedByAValue) {
     h.LoadFromBytes(saved);
     EXPECT_EQ(h.GetCellValue(2, 2), Variant(9.0));
     OpensInXlrd({saved}, "xls_moves_one_cell_array");
+}
+
+// Row 2 holds formulas whose cached results are of every kind: numbers, a
+// text (in the STRING record behind its formula), a truth value and an
+// error (#DIV/0!). Rows and columns copied with them show the same results,
+// to the engine and to xlrd, until a reader computes them again.
+TEST(XlsMoves, CopiedFormulasCarryTheirResults) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(5.22));
+    f.SetCellFormulaX(2, 1, u"=A1*2", Variant(10.44));
+    f.SetCellFormulaX(2, 2, u"=A$1*0.4", Variant(2.088));
+    f.SetCellFormulaX(2, 3, u"=\"petit \"&\"\u6771\u4EAC\"", Variant(std::string("petit \u6771\u4EAC")));
+    f.SetCellFormulaX(2, 4, u"=A1>1", Variant(true));
+    f.SetCellFormula(2, 5, u"=A1/0");
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> out = Records(plain);
+    for (auto& [id, data] : out)
+        if (id == IdFormula && GetWord(data.data(), 2) == 4) {
+            const Bytes divZero = HexBytes("02 00 07 00 00 00 FF FF");
+            std::copy(divZero.begin(), divZero.end(), data.begin() + 6);
+        }
+    const Bytes sample = WithRecords(plain, out);
+
+    struct Case {
+        TEdit Edit;
+        std::vector<std::pair<std::int32_t, std::int32_t>> Copies;  // row and first column of each copy
+    };
+    const Case cases[] = {
+        {{"the row copied below twice", [](TXLSFile& g) { g.InsertAndCopyRows(2, 2, 4, 2, false); }},
+         {{2, 1}, {4, 1}, {5, 1}}},
+        {{"the row copied above itself", [](TXLSFile& g) { g.InsertAndCopyRows(2, 2, 1, 1, false); }},
+         {{3, 1}, {1, 1}}},
+        {{"only the formulas copied", [](TXLSFile& g) { g.InsertAndCopyRows(1, 2, 8, 1, true); }}, {{2, 1}, {9, 1}}},
+        {{"the columns copied to the right", [](TXLSFile& g) { g.InsertAndCopyCols(1, 5, 7, 1, false); }},
+         {{2, 1}, {2, 7}}},
+    };
+    std::vector<Bytes> files;
+    std::string want, scripts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile g;
+        g.LoadFromBytes(sample);
+        c.Edit.Call(g);
+        const auto [row, col] = c.Copies[0];
+        EXPECT_EQ(g.GetCellValue(row, col), Variant(10.44));
+        EXPECT_EQ(g.GetCellValue(row, col + 2), Variant(std::string("petit \u6771\u4EAC")));
+        for (const auto& [r, k] : c.Copies)
+            for (std::int32_t i = 0; i < 5; ++i) {
+                EXPECT_EQ(g.GetCellValue(r, k + i), g.GetCellValue(row, col + i)) << r << "," << k + i;
+                EXPECT_TRUE(g.GetCellValueX(r, k + i).IsFormula) << r << "," << k + i;
+            }
+        files.push_back(g.SaveToBytes());
+        // What xlrd reads in each copy: the source's results.
+        for (const auto& [r, k] : c.Copies) {
+            want += "number 10.44|number 2.088|text petit \u6771\u4EAC|bool 1|error 7\n";
+            scripts +=
+                " " + std::to_string(files.size() - 1) + ":" + std::to_string(r - 1) + ":" + std::to_string(k - 1);
+        }
+    }
+    const test::ScratchFolder dir("qor-moves-results");
+    std::string paths;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        paths += (i ? "," : "") +
+                 dir.Write("copy" + std::to_string(i) + ".xls", std::string(files[i].begin(), files[i].end()));
+    const std::string got = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nsys.stdout.reconfigure(encoding='utf-8')\n"
+        "paths = sys.argv[1].split(',')\n"
+        "kinds = {xlrd.XL_CELL_NUMBER: 'number', xlrd.XL_CELL_TEXT: 'text', xlrd.XL_CELL_BOOLEAN: 'bool',"
+        " xlrd.XL_CELL_ERROR: 'error'}\nfor a in sys.argv[2:]:\n"
+        " f, r, c = map(int, a.split(':'))\n s = xlrd.open_workbook(paths[f]).sheet_by_index(0)\n"
+        " print('|'.join('%s %s' % (kinds.get(x.ctype, x.ctype), x.value) for x in s.row(r)[c:c + 5]))\" " +
+        paths + scripts);
+    EXPECT_EQ(got, want);
 }
 
 TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
