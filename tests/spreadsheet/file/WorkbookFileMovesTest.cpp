@@ -2,7 +2,7 @@
 // results of formulas through row and column edits: the records written
 // after each edit (ARRAY, DVAL/DV, CONDFMT/CF) compared with what the edit
 // must give, cell writes into an array refused, and every edited file opened
-// by xlrd (which reads the copied results).
+// by xlrd (which reads the copied results) or LibreOffice (the validations).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,12 +80,12 @@ const char* const ArrayTokens = "65 01 00 05 00 01 C0 02 C0 1E 02 00 05";
 // A data validation (whole numbers from 0 to $D$1) on B2:B200 and a
 // conditional format on A2:A50 with the rules =$B2>5 and =B$1>0 (relative
 // tokens, each with one absolute part).
-Bytes DvRecord() {
+Bytes DvRecord(const char* ranges = "01 00 01 00 C7 00 01 00 01 00") {
     Bytes d = HexBytes("01 01 00 00");                                // whole number, between
     for (int i = 0; i < 4; ++i) d = Cat(d, HexBytes("01 00 00 00"));  // the four texts, each a NUL
     d = Cat(d, HexBytes("03 00 00 00 1E 00 00"));
     d = Cat(d, HexBytes("05 00 00 00 44 00 00 03 00"));
-    return Cat(d, HexBytes("01 00 01 00 C7 00 01 00 01 00"));
+    return Cat(d, HexBytes(ranges));
 }
 Bytes CondFmtRecord() { return HexBytes("02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00"); }
 Bytes CfRecord(const char* tokens) {
@@ -196,6 +196,37 @@ struct TEdit {
     const char* Name;
     std::function<void(TXLSFile&)> Call;
 };
+
+// The file with records put before the end of its first sheet.
+Bytes WithSheetRecords(const Bytes& plain, const std::vector<TRec>& added) {
+    std::vector<TRec> out;
+    int eofs = 0;
+    for (auto& r : Records(plain)) {
+        if (r.first == IdEof && ++eofs == 2) out.insert(out.end(), added.begin(), added.end());
+        out.push_back(std::move(r));
+    }
+    return WithRecords(plain, out);
+}
+
+// Each file converted by LibreOffice (to the newer format, whose sheet
+// states its validations as text): the ranges of every validation, one
+// line per file.
+std::string ValidationRangesByLibreOffice(const std::vector<Bytes>& files) {
+    const test::ScratchFolder dir("qor-moves-lo");
+    std::string args, names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "edit" + std::to_string(i);
+        args += " " + dir.Write(name + ".xls", std::string(files[i].begin(), files[i].end()));
+        names += " " + dir.File(name + ".xlsx");
+    }
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + dir.File("profile") +
+                        " --headless --convert-to xlsx --outdir " + dir.Path() + args);
+    return test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, re, zipfile\nfor p in sys.argv[1:]:\n"
+        " x = zipfile.ZipFile(p).read('xl/worksheets/sheet1.xml').decode()\n"
+        " print('|'.join(re.findall(r'<dataValidation [^>]*sqref=.([^\\x22]*)', x)))\"" +
+        names);
+}
 
 // A blank row or column is inserted by copying one far from the data.
 void InsertRows(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyRows(900, 900, at, n, false); }
@@ -505,6 +536,57 @@ TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
         files.push_back(saved);
     }
     OpensInXlrd(files, "xls_moves_validations");
+}
+
+// Rows or columns copied from inside a validation's ranges are validated
+// as their sources are: the rule's ranges take the copies in, and
+// LibreOffice reads those ranges from the saved files.
+TEST(XlsMoves, ValidationsGoWithCopiedRowsAndColumns) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 4, Variant(10.0));
+    for (std::int32_t r = 1; r <= 12; ++r) f.SetCellValue(r, 1, Variant(r * 1.0));
+    // Whole numbers from 0 to $D$1 on B2:B3.
+    const Bytes sample =
+        WithSheetRecords(f.SaveToBytes(), {{IdDVal, HexBytes("00 00 00 00 00 00 00 00 00 00 FF FF FF FF 01 00 00 00")},
+                                           {IdDV, DvRecord("01 00 01 00 02 00 01 00 01 00")}});
+    const std::string head =
+        "01 01 00 00 01 00 00 00 01 00 00 00 01 00 00 00 01 00 00 00 03 00 00 00 1E 00 00 05 00 00 00 ";
+    struct Case {
+        TEdit Edit;
+        std::string Dv;      // the DV record's data
+        std::string Ranges;  // as LibreOffice reads them
+    };
+    const Case cases[] = {
+        {{"its rows copied below", [](TXLSFile& g) { g.InsertAndCopyRows(2, 3, 10, 1, false); }},
+         head + "44 00 00 03 00 02 00 01 00 02 00 01 00 01 00 09 00 0A 00 01 00 01 00",
+         "B2:B3 B10:B11"},
+        {{"its last row copied right behind it twice", [](TXLSFile& g) { g.InsertAndCopyRows(3, 3, 4, 2, false); }},
+         head + "44 00 00 03 00 01 00 01 00 04 00 01 00 01 00",
+         "B2:B5"},
+        // The copies go in above row 1 and push the sources (and $D$1) down.
+        {{"its rows copied above", [](TXLSFile& g) { g.InsertAndCopyRows(2, 3, 1, 1, false); }},
+         head + "44 02 00 03 00 02 00 03 00 04 00 01 00 01 00 00 00 01 00 01 00 01 00",
+         "B1:B2 B4:B5"},
+        {{"its column copied to the right", [](TXLSFile& g) { g.InsertAndCopyCols(2, 2, 4, 1, false); }},
+         head + "44 00 00 04 00 02 00 01 00 02 00 01 00 01 00 01 00 02 00 03 00 03 00",
+         "B2:B3 D2:D3"},
+        {{"rows outside it copied", [](TXLSFile& g) { g.InsertAndCopyRows(8, 9, 5, 1, false); }},
+         head + "44 00 00 03 00 01 00 01 00 02 00 01 00 01 00",
+         "B2:B3"},
+    };
+    std::vector<Bytes> files;
+    std::string ranges;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile g;
+        g.LoadFromBytes(sample);
+        c.Edit.Call(g);
+        files.push_back(g.SaveToBytes());
+        EXPECT_EQ(RecordsOf(files.back(), IdDV), std::vector<std::string>{c.Dv});
+        ranges += c.Ranges + "\n";
+    }
+    EXPECT_EQ(ValidationRangesByLibreOffice(files), ranges);
 }
 
 TEST(XlsMoves, ConditionalFormatFormulasMoveTheAbsolutePartsOfMixedReferences) {
