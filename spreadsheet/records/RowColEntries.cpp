@@ -231,10 +231,10 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     // count.
     const std::string* text = v.StringPtr();
     if (text && text->size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(*text).size());
-    CheckNotInArray(Row, Col);
+    const TCellRecord* old = Cell(Row, Col);
+    CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
-    const TCellRecord* old = Cell(Row, Col);
     const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
     const auto r = static_cast<std::uint16_t>(Row);
     const auto c = static_cast<std::uint16_t>(Col);
@@ -310,10 +310,10 @@ void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_vie
     CheckRowCol(Row, Col);
     CheckXF(XF, true);
     CheckTextLength(Text.size());
-    CheckNotInArray(Row, Col);
+    const TCellRecord* old = Cell(Row, Col);
+    CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
-    const TCellRecord* old = Cell(Row, Col);
     const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
     ReplaceCell(Row, Col, TextCell(static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col), xf, d, Text));
 }
@@ -343,7 +343,7 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
         CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
-    CheckNotInArray(Row, Col);
+    CheckNotInArray(Cell(Row, Col), Row, Col);
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.
@@ -502,8 +502,8 @@ void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool Use
     });
 }
 
-void TCellList::CheckNotInArray(std::int32_t Row, std::int32_t Col) const {
-    const auto* f = dynamic_cast<const TFormulaRecord*>(Cell(Row, Col));
+void TCellList::CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const {
+    const auto* f = Old && Old->Id() == xlr_FORMULA ? dynamic_cast<const TFormulaRecord*>(Old) : nullptr;
     if (!f) return;
     const TArrayRecord* a = f->ArrayRecord();
     // The other cells of an array point at its top-left cell, whose record

@@ -107,10 +107,11 @@ public:
     // Raises when the rows First to Last (columns with UseCols) hold part of
     // an array formula but not all of it: an edit there would split it.
     void CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const;
-    // Raises when the cell is part of an array formula over several cells:
-    // a new value there would leave the others pointing at nothing, or the
-    // array with a hole. An array of one cell is its cell's to replace.
-    void CheckNotInArray(std::int32_t Row, std::int32_t Col) const;
+    // Raises when the cell Old at (Row, Col) is part of an array formula
+    // over several cells: a new value there would leave the others pointing
+    // at nothing, or the array with a hole. An array of one cell is its
+    // cell's to replace.
+    void CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const;
     // The last row and column holding a cell, or -1.
     std::int32_t LastUsedRow() const;
     std::int32_t LastUsedCol() const;
