@@ -54,6 +54,7 @@ inline constexpr char ErrCellsLeaveSheetCols[] =
     "Cells would leave the sheet: column %d would move to column %d, past the last column (%d)";
 inline constexpr char ErrTooManyPageBreaks[] = "Too many manual Page breaks for this sheet";
 inline constexpr char ErrPartOfArray[] = "Can't insert, delete or copy part of the array formula in %s";
+inline constexpr char ErrCellOfArray[] = "Can't change part of the array formula in %s";
 inline constexpr char ErrShrFmlaNotFound[] = "Can't find Shared Formula";
 inline constexpr char ErrInvalidCondFmt[] = "Invalid conditional format record";
 

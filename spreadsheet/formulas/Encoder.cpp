@@ -23,6 +23,8 @@ constexpr std::uint8_t ptgRef = 0x24;
 constexpr std::uint8_t ptgArea = 0x25;
 constexpr std::uint8_t ptgRef3d = 0x3A;
 constexpr std::uint8_t ptgArea3d = 0x3B;
+constexpr std::uint8_t ptgRefErr = 0x2A;
+constexpr std::uint8_t ptgRefErr3d = 0x3C;
 constexpr std::uint8_t ptgIsect = 0x0F;
 constexpr std::uint8_t ptgUnion = 0x10;
 constexpr std::uint8_t ptgRange = 0x11;
@@ -359,12 +361,16 @@ void TParseString::Union() {
 }
 
 // Blanks between a reference and something that starts one: not an
-// operator, a separator or the end.
+// operator, a separator or the end. A reference that is gone reads "#REF!".
 bool TParseString::AtIntersection() const {
     char16_t c;
     if (!PeekChar(c) || c != u' ') return false;
     if (LastRefOp < 0 || TokenClass(FParsedData[static_cast<std::size_t>(LastRefOp)]) != fmRef) return false;
-    if (!PeekNonBlank(c)) return false;
+    std::size_t next = static_cast<std::size_t>(ParsePos - 1);
+    while (next < Fw.size() && Fw[next] == u' ') ++next;
+    if (next == Fw.size()) return false;
+    c = Fw[next];
+    if (c == u'#') return UpperCaseWide(Fw.substr(next, 5)) == FormulaErrorText(fmErrRefCode);
     return IsIdentStart(c) || IsDigit(c) || c == u'$' || c == u'\'' || c == u'(';
 }
 
@@ -506,9 +512,20 @@ bool TParseString::GetRef() {
 }
 
 bool TParseString::GetAreaEnd(TCellPart& first, const std::u16string* sheet) {
+    TCellPart second;
+    if (!ReadAreaEnd(first, second)) return false;
+    std::int32_t ixti = -1;
+    if (sheet != nullptr)
+        ixti = GetExternSheet(*sheet);
+    else if (Force3d)
+        ixti = GetExternSheet(Default3DExternSheet);
+    AddArea(ixti, first, second);
+    return true;
+}
+
+bool TParseString::ReadAreaEnd(TCellPart& first, TCellPart& second) {
     const std::int32_t colon = ParsePos;
     NextChar();
-    TCellPart second;
     ReadCellRef(second);
     TCellPart a = first;
     // Whole rows and whole columns keep their extent when the formula is
@@ -530,7 +547,7 @@ bool TParseString::GetAreaEnd(TCellPart& first, const std::u16string* sheet) {
         ParsePos = colon;
         return false;
     }
-    AddArea(sheet, a, second);
+    first = a;
     return true;
 }
 
@@ -571,12 +588,7 @@ void TParseString::AddRef3d(std::int32_t ixti, const TCellPart& p) {
                static_cast<std::uint8_t>(col >> 8)});
 }
 
-void TParseString::AddArea(const std::u16string* sheet, const TCellPart& a, const TCellPart& b) {
-    std::int32_t ixti = -1;
-    if (sheet != nullptr)
-        ixti = GetExternSheet(*sheet);
-    else if (Force3d)
-        ixti = GetExternSheet(Default3DExternSheet);
+void TParseString::AddArea(std::int32_t ixti, const TCellPart& a, const TCellPart& b) {
     const std::uint16_t r1 = static_cast<std::uint16_t>(a.Row - 1), r2 = static_cast<std::uint16_t>(b.Row - 1);
     const std::uint16_t c1 = ColumnField(a.Col, a.ColAbs, a.RowAbs, Force3d);
     const std::uint16_t c2 = ColumnField(b.Col, b.ColAbs, b.RowAbs, Force3d);
@@ -630,13 +642,16 @@ void TParseString::GetSheetName(const std::u16string& sheetText, std::int32_t af
     std::int32_t sheet = -1, nameId = -1;
     if (!FCellList->FindSheet(sheetText, sheet)) RaiseExcel(ErrInvalidSheet, sheetText);
     if (!FCellList->FindName(text, sheet, nameId)) RaiseExcel(ErrUnexpectedId, UpperAscii(text), Shown());
-    const std::int32_t ixti = FCellList->AddExternSheet(sheet, sheet);
-    AddParsed({ptgNameX, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8),
-               static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
+    AddNameX(FCellList->AddExternSheet(sheet, sheet), nameId);
 }
 
 void TParseString::AddName(std::int32_t nameId) {
     AddParsed({ptgName, static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
+}
+
+void TParseString::AddNameX(std::int32_t ixti, std::int32_t nameId) {
+    AddParsed({ptgNameX, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8),
+               static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
 }
 
 void TParseString::GetQuotedSheet() {
@@ -739,12 +754,63 @@ void TParseString::GetError() {
         text = UpperCaseWide(text);
         for (std::uint8_t code : ErrorCodes) {
             if (text == FormulaErrorText(code)) {
-                AddParsed({ptgErr, code});
+                if (code != fmErrRefCode)
+                    AddParsed({ptgErr, code});
+                else if (!GetRefOfDeletedSheet())
+                    AddRefError();
                 return;
             }
         }
         if (static_cast<std::int32_t>(text.size()) > MaxErrorLen) RaiseExcel(ErrUnexpectedId, text, Shown());
     }
+}
+
+// A bare "#REF!" is what the decoder writes for a reference that is gone
+// (to deleted cells, a deleted name): it goes back as such a reference, which
+// other readers compute as the error and which an intersection or a range
+// takes as an operand, where the error literal is no reference.
+void TParseString::AddRefError() {
+    if (Force3d) {
+        const std::int32_t ixti = GetExternSheet(Default3DExternSheet);
+        AddParsed({ptgRefErr3d, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8), 0, 0, 0, 0});
+        return;
+    }
+    AddParsed({ptgRefErr, 0, 0, 0, 0});
+}
+
+// "#REF!" right before a cell, an area or a name is the prefix the decoder
+// writes for a sheet that was deleted: it reads back as a reference through
+// the external-sheet entry of no sheet, as the file had it.
+bool TParseString::GetRefOfDeletedSheet() {
+    char16_t c;
+    if (FCellList == nullptr || !PeekChar(c) || !(c == u'$' || IsDigit(c) || IsIdentStart(c))) return false;
+    const std::int32_t start = ParsePos;
+    TCellPart part;
+    ReadCellRef(part);
+    if (!(PeekChar(c) && IsNameChar(c))) {
+        const auto deleted = [this] { return FCellList->AddExternSheet(ExternSheetDeleted, ExternSheetDeleted); };
+        TCellPart second;
+        if (PeekChar(c) && c == u':' && ReadAreaEnd(part, second)) {
+            AddArea(deleted(), part, second);
+            return true;
+        }
+        if (part.HasLetters && part.HasDigits && ValidCell(part.Row, part.Col)) {
+            AddRef3d(deleted(), part);
+            return true;
+        }
+    }
+    ParsePos = start;
+    if (!PeekChar(c) || !IsIdentStart(c)) return false;
+    // A name holds no ":"; what follows is the range operator.
+    std::u16string text = ReadIdentifierText();
+    if (const std::size_t colon = text.find(u':'); colon != std::u16string::npos) {
+        ParsePos = start + static_cast<std::int32_t>(colon);
+        text.resize(colon);
+    }
+    std::int32_t nameId = -1;
+    if (!FCellList->FindName(text, -1, nameId)) RaiseExcel(ErrUnexpectedId, UpperAscii(text), Shown());
+    AddNameX(FCellList->AddExternSheet(ExternSheetDeleted, ExternSheetDeleted), nameId);
+    return true;
 }
 
 std::u16string TParseString::ReadIdentifierText() {
@@ -842,8 +908,7 @@ void TParseString::GetFunction(const std::u16string& name, const std::u16string&
         if (FCellList != nullptr && FCellList->FindName(text, FFormulaSheet, nameId)) {
             AddName(nameId);
         } else if (FCellList != nullptr && FCellList->FindAddInFunction(text, ixti, nameId)) {
-            AddParsed({ptgNameX, static_cast<std::uint8_t>(ixti), static_cast<std::uint8_t>(ixti >> 8),
-                       static_cast<std::uint8_t>(nameId + 1), static_cast<std::uint8_t>((nameId + 1) >> 8), 0, 0});
+            AddNameX(ixti, nameId);
         } else {
             RaiseExcel(ErrFunctionNotFound, name, Shown());
         }

@@ -95,15 +95,22 @@ private:
     void ReadCellRef(TCellPart& part);
     bool GetRef();
     bool GetAreaEnd(TCellPart& first, const std::u16string* sheet);
+    // The end of an area behind the colon at the cursor, the whole-row and
+    // whole-column forms filled in; false, the cursor back on the colon, for
+    // no area.
+    bool ReadAreaEnd(TCellPart& first, TCellPart& second);
     void GetSheetRef(const std::u16string& sheetText);
     void GetQuotedSheet();
     std::int32_t GetExternSheet(const std::u16string& text);
     void AddRef(const TCellPart& p);
     void AddRef3d(std::int32_t ixti, const TCellPart& p);
-    void AddArea(const std::u16string* sheet, const TCellPart& a, const TCellPart& b);
+    // ixti -1: an area of the formula's own sheet.
+    void AddArea(std::int32_t ixti, const TCellPart& a, const TCellPart& b);
     void GetNumber();
     void GetString();
     void GetError();
+    bool GetRefOfDeletedSheet();
+    void AddRefError();
     void GetIdentifier();
     void GetFunction(const std::u16string& name, const std::u16string& text);
     // The arguments up to the closing parenthesis; fn gives their classes
@@ -111,6 +118,7 @@ private:
     std::int32_t GetArguments(const TCellFunctionData* fn);
     void GetSheetName(const std::u16string& sheetText, std::int32_t afterBang);
     void AddName(std::int32_t nameId);
+    void AddNameX(std::int32_t ixti, std::int32_t nameId);
     std::u16string ReadIdentifierText();
     const std::u16string& Shown();
 

@@ -295,18 +295,6 @@ void TFormulaRecord::RenumberNames(const TNameRenumbering& Names) {
     }
 }
 
-void TFormulaRecord::CopyResultFrom(const TFormulaRecord& Source) {
-    std::memcpy(Data() + FormulaResultPos, Source.Data() + FormulaResultPos, 8);
-    FFormulaValue = Source.FFormulaValue;
-}
-
-void TFormulaRecord::ClearResult() {
-    static constexpr std::uint8_t errorZero[8] = {0x02, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    std::memcpy(Data() + FormulaResultPos, errorZero, 8);
-    SetCardinal(Data(), FormulaChainPos, 0);
-    FFormulaValue = TFormulaValue::Empty();
-}
-
 void TFormulaRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                               std::int32_t aColCount, const TSheetInfo& SheetInfo) {
     TCellRecord::ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
@@ -463,8 +451,10 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo() const {
     auto* f = static_cast<TFormulaRecord*>(copy.get());
     if (FTableRecord) f->FTableRecord.reset(static_cast<TTableRecord*>(FTableRecord->CopyTo().release()));
     if (FArrayRecord) f->FArrayRecord.reset(static_cast<TArrayRecord*>(FArrayRecord->CopyTo().release()));
-    // A copied formula carries no cached result.
-    f->ClearResult();
+    // The copy shows what its source showed (the text of a text result
+    // comes from the STRING record, not from the record's bytes) until a
+    // reader computes it again: it is marked to be calculated when opened.
+    f->FFormulaValue = FFormulaValue;
     return copy;
 }
 

@@ -164,8 +164,6 @@ public:
     // Takes the tokens of a shared formula (the SHRFMLA data) and makes them
     // absolute for this cell.
     void MixShared(const std::uint8_t* PData, std::size_t aDataSize);
-    // The cached result becomes the error 0 and the chain field is cleared.
-    void ClearResult();
 
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
@@ -182,9 +180,6 @@ public:
     // Name tokens of the formula and of its array formula follow names that
     // left the list.
     void RenumberNames(const TNameRenumbering& Names);
-    // The cached result of Source (a copied sheet computes what its source
-    // computed).
-    void CopyResultFrom(const TFormulaRecord& Source);
 
     void SaveToStream(TXlsStream& Workbook) const override;
     std::int64_t TotalSize() const override;

@@ -189,16 +189,22 @@ void TBaseRowColRecord::CheckRowCol() const {
 
 void TBaseRowColRecord::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                  std::int32_t aColCount, const TSheetInfo& SheetInfo) {
+    // Both moves are checked before anything changes, so a failure leaves
+    // the record as it was.
+    CheckArrangePosition(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
+    if (Row() >= aRowPos) SetRow(static_cast<std::uint16_t>(Row() + aRowCount));
+    if (Column() >= aColPos) SetColumn(static_cast<std::uint16_t>(Column() + aColCount));
+}
+
+void TBaseRowColRecord::CheckArrangePosition(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                             std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
     CheckRowCol();
     if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
-    // Check both moves before changing anything, so a failure leaves the
-    // record as it was.
     const std::int64_t newRow = Row() >= aRowPos ? static_cast<std::int64_t>(Row()) + aRowCount : Row();
     const std::int64_t newCol = Column() >= aColPos ? static_cast<std::int64_t>(Column()) + aColCount : Column();
     if (newRow < 0 || newRow > MaxRecordRow) RaiseExcel(ErrTooManyEntries, newRow, MaxRecordRow);
     if (newCol < 0 || newCol > MaxRecordColumn) RaiseExcel(ErrTooManyEntries, newCol, MaxRecordColumn);
-    SetRow(static_cast<std::uint16_t>(newRow));
-    SetColumn(static_cast<std::uint16_t>(newCol));
 }
 
 void TBaseRowColRecord::ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset) {

@@ -283,6 +283,11 @@ public:
     // SheetInfo.InsSheet; the record moves only when it lives on that sheet.
     virtual void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                           std::int32_t aColCount, const TSheetInfo& SheetInfo);
+    // Raises what that move of the record's own row and column would raise
+    // (a row or column past the sheet's last, as a damaged file may hold),
+    // changing nothing.
+    void CheckArrangePosition(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                              std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     // The record is a copy moved by the offsets (16-bit, unchecked).
     virtual void ArrangeCopyRowsAndCols(std::int32_t RowOffset, std::int32_t ColOffset);
     // Size for saving; NeedsRecalc matters only to formulas.

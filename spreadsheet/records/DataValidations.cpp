@@ -181,6 +181,15 @@ void TDataValidations::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32
     }
 }
 
+void TDataValidations::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
+                                               std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
+    TRangeEntry::InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aCount, SheetInfo, UseCols);
+    for (auto& r : FRules) {
+        std::int32_t first = 0, last = 0;  // the bounds a conditional format keeps; a rule has none
+        r->Ranges().CopyRowsInclusive(FirstRow, LastRow, DestRow, aCount, first, last, UseCols);
+    }
+}
+
 void TDataValidations::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo,
                                         bool UseCols) {
     // Ranges wholly inside the deleted lines go; a rule left without ranges

@@ -66,6 +66,11 @@ public:
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange) const override { return Size(&CellRange); }
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                   std::int32_t aColCount, const TSheetInfo& SheetInfo) override;
+    // Rows or columns copied from inside a rule's ranges are validated as
+    // their sources are: the ranges take the copies in, as a conditional
+    // format's do.
+    void InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
+                                 const TSheetInfo& SheetInfo, bool UseCols) override;
     void DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) override;
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;

@@ -24,9 +24,18 @@ namespace {
 // as many slots as that one has (exactly: every slot is memory first
 // touched, and a sheet has rows by the ten thousand).
 constexpr std::size_t NewRowCapacity = 8;
+// The token of a cell that points at the array formula (or shared formula)
+// of another cell.
+constexpr std::uint8_t ptgExpOfCell = 0x01;
 
 std::unique_ptr<TCellRecord> CopyCell(const TCellRecord& r) {
     return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(r.CopyTo().release()));
+}
+
+// An array formula's range as a message names it (H2:I6).
+std::u16string ArrayRangeText(const TArrayRecord& a) {
+    return ColumnIndexToLetters(a.FirstCol() + 1) + Utf8ToUtf16(std::to_string(a.FirstRow() + 1)) + u":" +
+           ColumnIndexToLetters(a.LastCol() + 1) + Utf8ToUtf16(std::to_string(a.LastRow() + 1));
 }
 
 }  // namespace
@@ -222,9 +231,10 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     // count.
     const std::string* text = v.StringPtr();
     if (text && text->size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(*text).size());
+    const TCellRecord* old = Cell(Row, Col);
+    CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
-    const TCellRecord* old = Cell(Row, Col);
     const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
     const auto r = static_cast<std::uint16_t>(Row);
     const auto c = static_cast<std::uint16_t>(Col);
@@ -300,9 +310,10 @@ void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_vie
     CheckRowCol(Row, Col);
     CheckXF(XF, true);
     CheckTextLength(Text.size());
+    const TCellRecord* old = Cell(Row, Col);
+    CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
     const std::uint16_t d = DefaultFormat(Row, Col);
-    const TCellRecord* old = Cell(Row, Col);
     const std::uint16_t xf = XF >= 0 ? static_cast<std::uint16_t>(XF) : old ? old->XF() : d;
     ReplaceCell(Row, Col, TextCell(static_cast<std::uint16_t>(Row), static_cast<std::uint16_t>(Col), xf, d, Text));
 }
@@ -332,6 +343,7 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
         CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
+    CheckNotInArray(Cell(Row, Col), Row, Col);
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {
         // Parsed before anything changes, so a bad formula leaves the sheet.
@@ -392,18 +404,6 @@ void TCellList::RenumberNames(const TNameRenumbering& Names) {
     for (auto& row : FRows)
         for (std::size_t i = 0; i < row->Count(); ++i)
             if (auto* f = dynamic_cast<TFormulaRecord*>((*row)[i])) f->RenumberNames(Names);
-}
-
-void TCellList::CopyResultsFrom(const TCellList& Source) {
-    for (std::size_t r = 0; r < FRows.size() && r < Source.FRows.size(); ++r) {
-        const TCellRecordList& from = *Source.FRows[r];
-        TCellRecordList& to = *FRows[r];
-        for (std::size_t i = 0; i < to.Count() && i < from.Count(); ++i) {
-            auto* f = dynamic_cast<TFormulaRecord*>(to[i]);
-            const auto* g = dynamic_cast<const TFormulaRecord*>(from[i]);
-            if (f && g) f->CopyResultFrom(*g);
-        }
-    }
 }
 
 void TCellList::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
@@ -476,6 +476,21 @@ void TCellList::CheckInsertSheet(const TSheetInfo& SheetInfo) const {
     });
 }
 
+void TCellList::CheckCellPositions(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo) const {
+    if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet) return;
+    const auto gone = [](std::int32_t line, std::int32_t pos, std::int32_t count) {
+        return count < 0 && line >= pos && line < pos - count;
+    };
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        if (gone(static_cast<std::int32_t>(r), InsRowPos, InsRowCount)) continue;
+        const TCellRecordList& row = *FRows[r];
+        for (std::size_t i = 0; i < row.Count(); ++i)
+            if (!gone(row[i]->Column(), InsColPos, InsColCount))
+                row[i]->CheckArrangePosition(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    }
+}
+
 void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const {
     ForEachFormula(FRows, [&](std::int32_t, const TFormulaRecord& f) {
         const TArrayRecord* a = f.ArrayRecord();
@@ -483,10 +498,25 @@ void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool Use
         const std::int32_t lo = UseCols ? a->FirstCol() : a->FirstRow();
         const std::int32_t hi = UseCols ? a->LastCol() : a->LastRow();
         if (hi < First || lo > Last || (lo >= First && hi <= Last)) return;
-        RaiseExcel(ErrPartOfArray,
-                   ColumnIndexToLetters(a->FirstCol() + 1) + Utf8ToUtf16(std::to_string(a->FirstRow() + 1)) + u":" +
-                       ColumnIndexToLetters(a->LastCol() + 1) + Utf8ToUtf16(std::to_string(a->LastRow() + 1)));
+        RaiseExcel(ErrPartOfArray, ArrayRangeText(*a));
     });
+}
+
+void TCellList::CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const {
+    const auto* f = Old && Old->Id() == xlr_FORMULA ? dynamic_cast<const TFormulaRecord*>(Old) : nullptr;
+    if (!f) return;
+    const TArrayRecord* a = f->ArrayRecord();
+    // The other cells of an array point at its top-left cell, whose record
+    // holds it.
+    if (!a && f->TokenSize() >= 5 && f->Data()[FormulaTokensPos] == ptgExpOfCell) {
+        const auto* top = dynamic_cast<const TFormulaRecord*>(
+            Cell(GetWord(f->Data(), FormulaTokensPos + 1), GetWord(f->Data(), FormulaTokensPos + 3)));
+        a = top ? top->ArrayRecord() : nullptr;
+    }
+    if (!a || !a->HasRange()) return;
+    const bool inside = Row >= a->FirstRow() && Row <= a->LastRow() && Col >= a->FirstCol() && Col <= a->LastCol();
+    const bool oneCell = a->FirstRow() == a->LastRow() && a->FirstCol() == a->LastCol();
+    if (inside && !oneCell) RaiseExcel(ErrCellOfArray, ArrayRangeText(*a));
 }
 
 void TCellList::TrimEmptyRows() {
@@ -620,9 +650,6 @@ void TCells::Clear() {
 void TCells::CopyFrom(const TCells& aList) {
     FRowList->CopyFrom(aList.FRowList.get());
     FCellList->CopyFrom(*aList.FCellList);
-    // Only whole sheets are copied so: their formulas compute what the
-    // source's did.
-    FCellList->CopyResultsFrom(*aList.FCellList);
 }
 
 void TCells::AddMultipleCells(TMultipleValueRecord& aRecord) {
@@ -666,6 +693,23 @@ void TCells::RecalcColBounds() {
             rr.SetMaxCol(0);
         }
     }
+}
+
+void TCells::CheckArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                           std::int32_t InsColCount, const TSheetInfo& SheetInfo) const {
+    if (InsRowCount != 0) {
+        // The ROW records behind the edited rows move; those an insert
+        // pushes off the sheet go instead.
+        const std::int64_t from = InsRowCount < 0 ? static_cast<std::int64_t>(InsRowPos) - InsRowCount : InsRowPos;
+        const std::int64_t to = InsRowCount > 0
+                                    ? std::min<std::int64_t>(FRowList->Count(), MaxRecordRow + 1 - InsRowCount)
+                                    : static_cast<std::int64_t>(FRowList->Count());
+        for (std::int64_t r = from; r < to; ++r)
+            if (FRowList->HasRow(static_cast<std::int32_t>(r)))
+                FRowList->Row(static_cast<std::int32_t>(r))
+                    .CheckArrangePosition(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+    }
+    FCellList->CheckCellPositions(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
 }
 
 void TCells::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,

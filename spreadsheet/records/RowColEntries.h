@@ -80,8 +80,6 @@ public:
     void FixFormulas(const std::vector<std::unique_ptr<TShrFmlaRecord>>& ShrFmlas);
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo);
     void RenumberNames(const TNameRenumbering& Names);
-    // Cached results of the formulas of Source, a list of the same cells.
-    void CopyResultsFrom(const TCellList& Source);
 
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
@@ -101,9 +99,19 @@ public:
     void CheckInsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, std::int32_t DestCol, std::int32_t aCount,
                                 const TSheetInfo& SheetInfo) const;
     void CheckInsertSheet(const TSheetInfo& SheetInfo) const;
+    // Raises what moving the cells' own rows and columns in such an edit
+    // would raise, changing nothing; the cells of deleted rows or columns go
+    // unmoved.
+    void CheckCellPositions(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                            std::int32_t InsColCount, const TSheetInfo& SheetInfo) const;
     // Raises when the rows First to Last (columns with UseCols) hold part of
     // an array formula but not all of it: an edit there would split it.
     void CheckArraysWhole(std::int32_t First, std::int32_t Last, bool UseCols) const;
+    // Raises when the cell Old at (Row, Col) is part of an array formula
+    // over several cells: a new value there would leave the others pointing
+    // at nothing, or the array with a hole. An array of one cell is its
+    // cell's to replace.
+    void CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const;
     // The last row and column holding a cell, or -1.
     std::int32_t LastUsedRow() const;
     std::int32_t LastUsedCol() const;
@@ -182,6 +190,12 @@ public:
     void DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetInfo& SheetInfo);
     void ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
                                   std::int32_t InsColCount, const TSheetInfo& SheetInfo);
+    // Raises what the records' own rows and columns would raise when rows or
+    // columns of this sheet are inserted (count > 0) or deleted (count < 0):
+    // the ROW records that move and every cell that stays. A damaged record
+    // (a column past the last) refuses the edit before anything has moved.
+    void CheckArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRowCount, std::int32_t InsColPos,
+                                       std::int32_t InsColCount, const TSheetInfo& SheetInfo) const;
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo) { FCellList->ArrangeInsertSheet(SheetInfo); }
     void RenumberNames(const TNameRenumbering& Names) { FCellList->RenumberNames(Names); }
 

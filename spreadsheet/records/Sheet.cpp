@@ -469,8 +469,11 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                 FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
     const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
     if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
-    // The formulas, in the order the insert moves them.
+    // The records' own places, then the formulas, in the order the insert
+    // moves them.
     const auto n = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+    if (rows > 0) FCells->CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
+    if (cols > 0) FCells->CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
     if (rows > 0) {
         FCells->CellList().CheckInsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo);
         FRanges.CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
@@ -492,12 +495,14 @@ void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCoun
     FNotes.CheckDelete(aRow, aRowCount, aCol, aColCount);
     // Formulas of the deleted cells go unmoved; the charts are all tried.
     if (aRowCount > 0) {
+        FCells->CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
         FCells->CellList().CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo, true);
         FRanges.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
         FValidations.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
         FDrawing.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
     }
     if (aColCount > 0) {
+        FCells->CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
         FCells->CellList().CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo, true);
         FRanges.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
         FValidations.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);

@@ -31,7 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 using TRec = std::pair<std::uint16_t, Bytes>;
 using test::MessageOf;
 
-constexpr std::uint16_t IdFormula = 0x0006, IdRk = 0x027E, IdContinue = 0x003C, IdString = 0x0207;
+constexpr std::uint16_t IdFormula = 0x0006, IdRk = 0x027E, IdContinue = 0x003C, IdString = 0x0207, IdRow = 0x0208,
+                        IdNumber = 0x0203;
 
 // The records of a file's workbook stream.
 std::vector<TRec> StreamRecords(const Bytes& file) {
@@ -99,6 +100,65 @@ for r in range(s.nrows):
         if v != "":
             print(r, c, v)
 )PY";
+
+// A damaged sheet opens, reads and saves: the ROW record of row 3 names its
+// first cell 0xFF00, or a cell of row 3 lies past the last column. An edit
+// that would move the damaged record is refused before anything moved: the
+// workbook saves as it did without the edit, and opens again. Edits the
+// damage does not meet go through.
+TEST(XlsEdges, EditsThatADamagedRecordRefusesChangeNothing) {
+    TXLSFile f;
+    f.NewFile(1);
+    for (std::int32_t r = 1; r <= 5; ++r)
+        for (std::int32_t c = 1; c <= 3; ++c) f.SetCellValue(r, c, Variant(r * 10.0 + c));
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> rows = StreamRecords(plain);
+    for (auto& [id, data] : rows)
+        if (id == IdRow && GetWord(data.data(), 0) == 2) SetWord(data.data(), 2, 0xFF00);
+    Bytes number(14, 0);
+    SetWord(number.data(), 0, 2);
+    SetWord(number.data(), 2, 0x100);
+    SetWord(number.data(), 4, 15);
+    const struct {
+        const char* Name;
+        Bytes File;
+    } damaged[] = {{"a ROW record's first column", WithStream(plain, rows)},
+                   {"a cell's column", WithRecordsBehind(plain, IdRow, {{IdNumber, number}})}};
+    const std::string rowField = "Too many entries for this kind of record (65280 out of a maximum of 255)";
+    const std::string cellField = "Too many entries for this kind of record (256 out of a maximum of 255)";
+    const struct {
+        const char* Name;
+        std::function<void(TXLSFile&)> Call;
+        std::string RowDamage, CellDamage;  // the messages; empty: done
+    } edits[] = {
+        {"rows 2-3 copied above row 1", [](TXLSFile& g) { g.InsertAndCopyRows(2, 3, 1, 1, false); }, rowField,
+         cellField},
+        {"row 1 deleted", [](TXLSFile& g) { g.DeleteRows(1, 1); }, rowField, cellField},
+        {"row 4 copied below it", [](TXLSFile& g) { g.InsertAndCopyRows(4, 4, 5, 1, false); }, "", cellField},
+        {"column A copied before B", [](TXLSFile& g) { g.InsertAndCopyCols(1, 1, 2, 1, false); }, "",
+         "Cells would leave the sheet: column 257 would move to column 258, past the last column (256)"},
+        {"column A deleted", [](TXLSFile& g) { g.DeleteCols(1, 1); }, "", ""},
+    };
+    for (const auto& d : damaged) {
+        TXLSFile base;
+        base.LoadFromBytes(d.File);
+        EXPECT_EQ(base.GetCellValue(3, 2), Variant(32.0));
+        const Bytes unedited = base.SaveToBytes();
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(d.Name) + ", " + e.Name);
+            const std::string& want = &d == &damaged[0] ? e.RowDamage : e.CellDamage;
+            TXLSFile g;
+            g.LoadFromBytes(d.File);
+            EXPECT_EQ(MessageOf([&] { e.Call(g); }), want);
+            const Bytes saved = g.SaveToBytes();
+            if (!want.empty()) {
+                EXPECT_EQ(saved, unedited);
+            }
+            TXLSFile again;
+            EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
+        }
+    }
+}
 
 // A FORMULA record followed by CONTINUE records (here before the STRING of
 // its text result) is opened; the records, which belong to nothing, are not

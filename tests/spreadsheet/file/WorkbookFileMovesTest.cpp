@@ -1,7 +1,8 @@
-// Array formulas, data validations and conditional formats through row and
-// column edits: the records written after each edit (ARRAY, DVAL/DV,
-// CONDFMT/CF) compared with what the edit must give, and every edited file
-// opened by xlrd.
+// Array formulas, data validations, conditional formats and the cached
+// results of formulas through row and column edits: the records written
+// after each edit (ARRAY, DVAL/DV, CONDFMT/CF) compared with what the edit
+// must give, cell writes into an array refused, and every edited file opened
+// by xlrd (which reads the copied results) or LibreOffice (the validations).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "spreadsheet/storage/CompoundDocument.h"
 #include "tests/spreadsheet/formulas/FormulaTestContext.h"
 #include "tests/testenv/Command.h"
+#include "tests/testenv/Raised.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -28,6 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 using TRec = std::pair<std::uint16_t, Bytes>;
 using test::Hex;
 using test::HexBytes;
+using test::MessageOf;
 
 constexpr std::uint16_t IdFormula = 0x0006, IdArray = 0x0221, IdEof = 0x000A, IdMerged = 0x00E5;
 constexpr std::uint16_t IdCondFmt = 0x01B0, IdCF = 0x01B1, IdDVal = 0x01B2, IdDV = 0x01BE, IdHLink = 0x01B8;
@@ -76,12 +80,12 @@ const char* const ArrayTokens = "65 01 00 05 00 01 C0 02 C0 1E 02 00 05";
 // A data validation (whole numbers from 0 to $D$1) on B2:B200 and a
 // conditional format on A2:A50 with the rules =$B2>5 and =B$1>0 (relative
 // tokens, each with one absolute part).
-Bytes DvRecord() {
+Bytes DvRecord(const char* ranges = "01 00 01 00 C7 00 01 00 01 00") {
     Bytes d = HexBytes("01 01 00 00");                                // whole number, between
     for (int i = 0; i < 4; ++i) d = Cat(d, HexBytes("01 00 00 00"));  // the four texts, each a NUL
     d = Cat(d, HexBytes("03 00 00 00 1E 00 00"));
     d = Cat(d, HexBytes("05 00 00 00 44 00 00 03 00"));
-    return Cat(d, HexBytes("01 00 01 00 C7 00 01 00 01 00"));
+    return Cat(d, HexBytes(ranges));
 }
 Bytes CondFmtRecord() { return HexBytes("02 00 01 00 01 00 31 00 00 00 00 00 01 00 01 00 31 00 00 00 00 00"); }
 Bytes CfRecord(const char* tokens) {
@@ -193,6 +197,37 @@ struct TEdit {
     std::function<void(TXLSFile&)> Call;
 };
 
+// The file with records put before the end of its first sheet.
+Bytes WithSheetRecords(const Bytes& plain, const std::vector<TRec>& added) {
+    std::vector<TRec> out;
+    int eofs = 0;
+    for (auto& r : Records(plain)) {
+        if (r.first == IdEof && ++eofs == 2) out.insert(out.end(), added.begin(), added.end());
+        out.push_back(std::move(r));
+    }
+    return WithRecords(plain, out);
+}
+
+// Each file converted by LibreOffice (to the newer format, whose sheet
+// states its validations as text): the ranges of every validation, one
+// line per file.
+std::string ValidationRangesByLibreOffice(const std::vector<Bytes>& files) {
+    const test::ScratchFolder dir("qor-moves-lo");
+    std::string args, names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "edit" + std::to_string(i);
+        args += " " + dir.Write(name + ".xls", std::string(files[i].begin(), files[i].end()));
+        names += " " + dir.File(name + ".xlsx");
+    }
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + dir.File("profile") +
+                        " --headless --convert-to xlsx --outdir " + dir.Path() + args);
+    return test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, re, zipfile\nfor p in sys.argv[1:]:\n"
+        " x = zipfile.ZipFile(p).read('xl/worksheets/sheet1.xml').decode()\n"
+        " print('|'.join(re.findall(r'<dataValidation [^>]*sqref=.([^\\x22]*)', x)))\"" +
+        names);
+}
+
 // A blank row or column is inserted by copying one far from the data.
 void InsertRows(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyRows(900, 900, at, n, false); }
 void InsertCols(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyCols(200, 200, at, n, false); }
@@ -300,6 +335,149 @@ TEST(XlsMoves, EditsThroughPartOfAnArrayAreRefusedAndChangeNothing) {
     }
 }
 
+// A value, a formula or nothing written into the top-left cell of the array
+// H2:I6 or into one inside it is refused and changes nothing: the other
+// cells would point at a formula that is gone, or the array would keep a
+// hole. A format is no write.
+TEST(XlsMoves, WritesIntoPartOfAnArrayAreRefusedAndChangeNothing) {
+    const Bytes sample = Sample();
+    TXLSFile base;
+    base.LoadFromBytes(sample);
+    const Bytes before = base.SaveToBytes();
+    struct TWrite {
+        const char* Name;
+        std::function<void(TXLSFile&, std::int32_t, std::int32_t)> Call;
+    };
+    const TWrite writes[] = {
+        {"a number", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellValue(r, c, Variant(7.0)); }},
+        {"nothing", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellValue(r, c, Variant()); }},
+        {"a value with a format",
+         [](TXLSFile& f, std::int32_t r, std::int32_t c) {
+             f.SetCellValueX(r, c, TXlsCellValue{Variant(std::string("x")), 15, false});
+         }},
+        {"a formula", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellFormula(r, c, u"=1+1"); }},
+        {"an empty formula", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellFormula(r, c, u""); }},
+        {"typed text", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellString(r, c, u"12,5", u"", u""); }},
+    };
+    for (const auto& [row, col] : {std::pair{2, 8}, std::pair{4, 9}, std::pair{6, 8}}) {
+        for (const TWrite& w : writes) {
+            SCOPED_TRACE(std::string(w.Name) + " at " + std::to_string(row) + "," + std::to_string(col));
+            TXLSFile f;
+            f.LoadFromBytes(sample);
+            EXPECT_EQ(MessageOf([&] { w.Call(f, row, col); }), "Can't change part of the array formula in H2:I6");
+            EXPECT_EQ(f.SaveToBytes(), before);
+        }
+    }
+    EXPECT_EQ(base.GetCellFormula(4, 9), u"{=B2:C6*2}");
+    base.SetCellFormat(4, 9, 15);
+    EXPECT_EQ(base.GetCellFormula(4, 9), u"{=B2:C6*2}");
+    EXPECT_EQ(Pointers(base.SaveToBytes()).size(), 10u);
+}
+
+// An array of one cell (B2, {=5}) is its cell's: a value replaces it.
+TEST(XlsMoves, AnArrayOfOneCellIsReplacedByAValue) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellFormula(2, 2, u"=1");
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> out;
+    for (auto [id, data] : Records(plain)) {
+        if (id == IdFormula) {
+            data.resize(22);
+            SetWord(data.data(), 20, 5);
+            data = Cat(data, HexBytes("01 01 00 01 00"));
+            out.emplace_back(id, data);
+            out.emplace_back(IdArray, HexBytes("01 00 01 00 01 01 00 00 00 00 00 00 03 00 1E 05 00"));
+            continue;
+        }
+        out.emplace_back(id, data);
+    }
+    TXLSFile g;
+    g.LoadFromBytes(WithRecords(plain, out));
+    EXPECT_EQ(g.GetCellFormula(2, 2), u"{=5}");
+    g.SetCellValue(2, 2, Variant(9.0));
+    const Bytes saved = g.SaveToBytes();
+    EXPECT_TRUE(Arrays(saved).empty());
+    TXLSFile h;
+    h.LoadFromBytes(saved);
+    EXPECT_EQ(h.GetCellValue(2, 2), Variant(9.0));
+    OpensInXlrd({saved}, "xls_moves_one_cell_array");
+}
+
+// Row 2 holds formulas whose cached results are of every kind: numbers, a
+// text (in the STRING record behind its formula), a truth value and an
+// error (#DIV/0!). Rows and columns copied with them show the same results,
+// to the engine and to xlrd, until a reader computes them again.
+TEST(XlsMoves, CopiedFormulasCarryTheirResults) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(5.22));
+    f.SetCellFormulaX(2, 1, u"=A1*2", Variant(10.44));
+    f.SetCellFormulaX(2, 2, u"=A$1*0.4", Variant(2.088));
+    f.SetCellFormulaX(2, 3, u"=\"petit \"&\"\u6771\u4EAC\"", Variant(std::string("petit \u6771\u4EAC")));
+    f.SetCellFormulaX(2, 4, u"=A1>1", Variant(true));
+    f.SetCellFormula(2, 5, u"=A1/0");
+    const Bytes plain = f.SaveToBytes();
+    std::vector<TRec> out = Records(plain);
+    for (auto& [id, data] : out)
+        if (id == IdFormula && GetWord(data.data(), 2) == 4) {
+            const Bytes divZero = HexBytes("02 00 07 00 00 00 FF FF");
+            std::copy(divZero.begin(), divZero.end(), data.begin() + 6);
+        }
+    const Bytes sample = WithRecords(plain, out);
+
+    struct Case {
+        TEdit Edit;
+        std::vector<std::pair<std::int32_t, std::int32_t>> Copies;  // row and first column of each copy
+    };
+    const Case cases[] = {
+        {{"the row copied below twice", [](TXLSFile& g) { g.InsertAndCopyRows(2, 2, 4, 2, false); }},
+         {{2, 1}, {4, 1}, {5, 1}}},
+        {{"the row copied above itself", [](TXLSFile& g) { g.InsertAndCopyRows(2, 2, 1, 1, false); }},
+         {{3, 1}, {1, 1}}},
+        {{"only the formulas copied", [](TXLSFile& g) { g.InsertAndCopyRows(1, 2, 8, 1, true); }}, {{2, 1}, {9, 1}}},
+        {{"the columns copied to the right", [](TXLSFile& g) { g.InsertAndCopyCols(1, 5, 7, 1, false); }},
+         {{2, 1}, {2, 7}}},
+    };
+    std::vector<Bytes> files;
+    std::string want, scripts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile g;
+        g.LoadFromBytes(sample);
+        c.Edit.Call(g);
+        const auto [row, col] = c.Copies[0];
+        EXPECT_EQ(g.GetCellValue(row, col), Variant(10.44));
+        EXPECT_EQ(g.GetCellValue(row, col + 2), Variant(std::string("petit \u6771\u4EAC")));
+        for (const auto& [r, k] : c.Copies)
+            for (std::int32_t i = 0; i < 5; ++i) {
+                EXPECT_EQ(g.GetCellValue(r, k + i), g.GetCellValue(row, col + i)) << r << "," << k + i;
+                EXPECT_TRUE(g.GetCellValueX(r, k + i).IsFormula) << r << "," << k + i;
+            }
+        files.push_back(g.SaveToBytes());
+        // What xlrd reads in each copy: the source's results.
+        for (const auto& [r, k] : c.Copies) {
+            want += "number 10.44|number 2.088|text petit \u6771\u4EAC|bool 1|error 7\n";
+            scripts +=
+                " " + std::to_string(files.size() - 1) + ":" + std::to_string(r - 1) + ":" + std::to_string(k - 1);
+        }
+    }
+    const test::ScratchFolder dir("qor-moves-results");
+    std::string paths;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        paths += (i ? "," : "") +
+                 dir.Write("copy" + std::to_string(i) + ".xls", std::string(files[i].begin(), files[i].end()));
+    const std::string got = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nsys.stdout.reconfigure(encoding='utf-8')\n"
+        "paths = sys.argv[1].split(',')\n"
+        "kinds = {xlrd.XL_CELL_NUMBER: 'number', xlrd.XL_CELL_TEXT: 'text', xlrd.XL_CELL_BOOLEAN: 'bool',"
+        " xlrd.XL_CELL_ERROR: 'error'}\nfor a in sys.argv[2:]:\n"
+        " f, r, c = map(int, a.split(':'))\n s = xlrd.open_workbook(paths[f]).sheet_by_index(0)\n"
+        " print('|'.join('%s %s' % (kinds.get(x.ctype, x.ctype), x.value) for x in s.row(r)[c:c + 5]))\" " +
+        paths + scripts);
+    EXPECT_EQ(got, want);
+}
+
 TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
     const Bytes sample = Sample();
     const std::string head =
@@ -358,6 +536,57 @@ TEST(XlsMoves, ValidationsMoveShrinkAndGoWithTheirCells) {
         files.push_back(saved);
     }
     OpensInXlrd(files, "xls_moves_validations");
+}
+
+// Rows or columns copied from inside a validation's ranges are validated
+// as their sources are: the rule's ranges take the copies in, and
+// LibreOffice reads those ranges from the saved files.
+TEST(XlsMoves, ValidationsGoWithCopiedRowsAndColumns) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 4, Variant(10.0));
+    for (std::int32_t r = 1; r <= 12; ++r) f.SetCellValue(r, 1, Variant(r * 1.0));
+    // Whole numbers from 0 to $D$1 on B2:B3.
+    const Bytes sample =
+        WithSheetRecords(f.SaveToBytes(), {{IdDVal, HexBytes("00 00 00 00 00 00 00 00 00 00 FF FF FF FF 01 00 00 00")},
+                                           {IdDV, DvRecord("01 00 01 00 02 00 01 00 01 00")}});
+    const std::string head =
+        "01 01 00 00 01 00 00 00 01 00 00 00 01 00 00 00 01 00 00 00 03 00 00 00 1E 00 00 05 00 00 00 ";
+    struct Case {
+        TEdit Edit;
+        std::string Dv;      // the DV record's data
+        std::string Ranges;  // as LibreOffice reads them
+    };
+    const Case cases[] = {
+        {{"its rows copied below", [](TXLSFile& g) { g.InsertAndCopyRows(2, 3, 10, 1, false); }},
+         head + "44 00 00 03 00 02 00 01 00 02 00 01 00 01 00 09 00 0A 00 01 00 01 00",
+         "B2:B3 B10:B11"},
+        {{"its last row copied right behind it twice", [](TXLSFile& g) { g.InsertAndCopyRows(3, 3, 4, 2, false); }},
+         head + "44 00 00 03 00 01 00 01 00 04 00 01 00 01 00",
+         "B2:B5"},
+        // The copies go in above row 1 and push the sources (and $D$1) down.
+        {{"its rows copied above", [](TXLSFile& g) { g.InsertAndCopyRows(2, 3, 1, 1, false); }},
+         head + "44 02 00 03 00 02 00 03 00 04 00 01 00 01 00 00 00 01 00 01 00 01 00",
+         "B1:B2 B4:B5"},
+        {{"its column copied to the right", [](TXLSFile& g) { g.InsertAndCopyCols(2, 2, 4, 1, false); }},
+         head + "44 00 00 04 00 02 00 01 00 02 00 01 00 01 00 01 00 02 00 03 00 03 00",
+         "B2:B3 D2:D3"},
+        {{"rows outside it copied", [](TXLSFile& g) { g.InsertAndCopyRows(8, 9, 5, 1, false); }},
+         head + "44 00 00 03 00 01 00 01 00 02 00 01 00 01 00",
+         "B2:B3"},
+    };
+    std::vector<Bytes> files;
+    std::string ranges;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit.Name);
+        TXLSFile g;
+        g.LoadFromBytes(sample);
+        c.Edit.Call(g);
+        files.push_back(g.SaveToBytes());
+        EXPECT_EQ(RecordsOf(files.back(), IdDV), std::vector<std::string>{c.Dv});
+        ranges += c.Ranges + "\n";
+    }
+    EXPECT_EQ(ValidationRangesByLibreOffice(files), ranges);
 }
 
 TEST(XlsMoves, ConditionalFormatFormulasMoveTheAbsolutePartsOfMixedReferences) {

@@ -268,9 +268,8 @@ TEST_F(XlsOutside, WorkbookFromXlwtLoadsChangesAndSaves) {
     ASSERT_GE(before.size(), 8u);
     std::vector<std::string> want = Modified(before, "99.0");
     want[0] = "[Data] merged=[(7, 8, 0, 2)]";
-    // The copied row's formula has no result of its own yet; the others
-    // keep what xlwt stored.
-    want[3] = want[3].substr(0, want[3].rfind('|')) + "|#err";
+    // The copied row's formula shows what its source stored, as every
+    // formula keeps what xlwt stored.
     EXPECT_EQ(after, want);
     EXPECT_EQ(after.back(), before.back());  // the other sheet and its widths
 

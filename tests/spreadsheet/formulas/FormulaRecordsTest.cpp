@@ -156,7 +156,8 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
     auto boolean = TFormulaRecord::CreateFromData(xlr_FORMULA, 25, 0, 0, 15, TFormulaValue::OfBoolean(true), false);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(boolean->Data() + 6, boolean->Data() + 14)), "01 00 01 00 00 00 FF FF");
 
-    // A copy has no cached result and writes no STRING record; its TABLE
+    // A copy keeps the cached result, its text included, and writes the
+    // same records (the STRING record of the text among them); its TABLE
     // record is its own.
     TFormulaRecord f(xlr_FORMULA, FormulaData(0, 0, HexBytes("00 00 00 00 00 00 FF FF"), HexBytes("1E 01 00")));
     f.SetFormulaValue(TFormulaValue::OfText(u"abc"));
@@ -165,13 +166,12 @@ TEST(FormulaRecordTest, NewCellsAndCopies) {
     std::unique_ptr<TBaseRecord> copy = f.CopyTo();
     auto* fc = dynamic_cast<TFormulaRecord*>(copy.get());
     ASSERT_NE(fc, nullptr);
-    EXPECT_TRUE(fc->FormulaValue().IsEmpty());
-    EXPECT_EQ(Hex(std::vector<std::uint8_t>(fc->Data() + 6, fc->Data() + 20)),
-              "02 00 00 00 00 00 FF FF 02 00 00 00 00 00");
+    EXPECT_EQ(fc->FormulaValue().Text, u"abc");
     ASSERT_NE(fc->TableRecord(), nullptr);
     EXPECT_NE(fc->TableRecord(), f.TableRecord());
+    EXPECT_EQ(Saved(*fc), Saved(f));
     EXPECT_EQ(static_cast<std::int64_t>(Saved(*fc).size()), fc->TotalSize());
-    EXPECT_EQ(fc->TotalSize(), 4 + 25 + 4 + 16);
+    EXPECT_EQ(fc->TotalSize(), 4 + 25 + 4 + 16 + 4 + 6);
 
     // A save that asks for recalculation keeps the cached result: the
     // formula is marked to be calculated when the file is opened.

@@ -3,8 +3,9 @@
 // the text comes back the same, and the tokens mean the same as the file's
 // (the same tokens once the optional ones are set aside: operand classes,
 // the if/skip/choose/volatile attributes, memory tokens, the one-argument
-// SUM attribute). LibreOffice computes the same values from the engine's
-// tokens as from its own.
+// SUM attribute, which of the tokens of a reference that is gone stands
+// for a bare "#REF!"). LibreOffice computes the same values from the
+// engine's tokens as from its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,9 @@ std::string NormalToken(const std::uint8_t* d, std::int32_t p, std::int32_t len,
         }
         return {};  // if, skip, choose, volatile: evaluation hints
     }
+    // A reference that is gone and the error literal read alike ("#REF!").
+    if (base == 0x2A || base == 0x2B || base == 0x3C || base == 0x3D || (id == 0x1C && d[p + 1] == 0x17))
+        return "#REF!";
     switch (base) {
         case 0x26:
         case 0x27:
@@ -328,6 +332,100 @@ TEST_F(FormulaRoundTrip, EveryFormulaOfTheEnginesOwnWorkbook) {
     g.SetActiveSheet(1);
     EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(10, 1)), "='it''s'!B1*2");
     EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(5, 1)), "=F2*TaxRate");
+}
+
+// What the decoder writes for references that are gone, read back: a cell,
+// an area or a workbook name of a deleted sheet ("#REF!" where the sheet's
+// name stood), a name that left with its sheet, cells of deleted rows (a
+// bare "#REF!", in an intersection too). Set again from that text they come
+// back as the same tokens, and typed into a workbook that never had the
+// sheet they are taken too; LibreOffice reads them as the errors they are.
+TEST_F(FormulaRoundTrip, ReferencesThatAreGone) {
+    TXLSFile f;
+    f.NewFile(3);
+    f.SelectSheet(2);
+    f.SetActiveSheetName(u"Gone");
+    f.SelectSheet(3);
+    f.SetActiveSheetName(u"Kept");
+    f.SetCellValue(2, 2, Variant(5.0));
+    f.SelectSheet(1);
+    f.SetCellValue(2, 2, Variant(3.0));
+    f.AddRange(TXlsNamedRange{u"Glob", u"=Kept!$B$2", 0, 0});
+    f.AddRange(TXlsNamedRange{u"Local", u"=Gone!$A$1", 0, 2});
+    const std::pair<const char16_t*, const char*> formulas[] = {
+        {u"=Gone!B2+1", "=#REF!B2+1"},
+        {u"=SUM(Gone!B2:C3)", "=SUM(#REF!B2:C3)"},
+        {u"=Gone!$B$2*Gone!B$3", "=#REF!$B$2*#REF!B$3"},
+        {u"=SUM(Gone!$A$1:$A$65536)", "=SUM(#REF!$A$1:$A$65536)"},
+        {u"=Gone!Glob+1", "=#REF!Glob+1"},
+        {u"=SUM(Kept!B2)+IF(ISERROR(Gone!B2),1,0)", "=SUM('Kept'!B2)+IF(ISERROR(#REF!B2),1,0)"},
+        {u"=B2+Gone!B2", "=B2+#REF!B2"},
+        {u"=IF(Gone!A1>1,Gone!A1:B2,0)", "=IF(#REF!A1>1,#REF!A1:B2,0)"},
+        {u"=SUM(Gone!B2:C3 Gone!C2:C5)", "=SUM(#REF!B2:C3 #REF!C2:C5)"},
+        {u"=Gone!Local*2", "=#REF!*2"},
+        {u"=A30+1", "=#REF!+1"},
+        {u"=SUM(A30:C32 B31:B40)", "=SUM(#REF! B30:B37)"},
+        {u"=SUM(B31:B40 A30:C32)", "=SUM(B30:B37 #REF!)"},
+    };
+    std::int32_t row = 1;
+    for (const auto& [text, gone] : formulas) f.SetCellFormula(row++, 3, text);
+    f.DeleteRows(30, 3);
+    f.SelectSheet(2);
+    f.DeleteSheet(1);
+    f.SelectSheet(1);
+    row = 1;
+    for (const auto& [text, gone] : formulas) EXPECT_EQ(Utf16ToUtf8(f.GetCellFormula(row++, 3)), gone);
+    const TRoundTrips r = RoundTripAll(f);
+    EXPECT_EQ(r.Formulas, static_cast<int>(std::size(formulas)));
+    EXPECT_TRUE(r.Failures.empty()) << Joined(r.Failures);
+
+    // Set again through the file interface, a column to the right, and
+    // typed into a workbook that never had the sheet.
+    f.SetActiveSheet(1);
+    TXLSFile fresh;
+    fresh.NewFile(2);
+    fresh.SelectSheet(2);
+    fresh.SetActiveSheetName(u"Kept");
+    fresh.SetCellValue(2, 2, Variant(5.0));
+    fresh.SelectSheet(1);
+    fresh.SetCellValue(2, 2, Variant(3.0));
+    fresh.AddRange(TXlsNamedRange{u"Glob", u"=Kept!$B$2", 0, 0});
+    row = 1;
+    for (const auto& [text, gone] : formulas) {
+        f.SetCellFormula(row, 4, f.GetCellFormula(row, 3));
+        EXPECT_EQ(Utf16ToUtf8(f.GetCellFormula(row, 4)), gone);
+        fresh.SetCellFormula(row, 3, Utf8ToUtf16(gone));
+        EXPECT_EQ(Utf16ToUtf8(fresh.GetCellFormula(row, 3)), gone);
+        ++row;
+    }
+    // A name the workbook does not have is refused as any unknown name is.
+    EXPECT_THROW(fresh.SetCellFormula(row, 3, u"=#REF!Nowhere"), EExcelException);
+
+    const fs::path ours = Dir / "gone.xls", typed = Dir / "typed.xls";
+    f.Save(false, ours.string(), {}, {}, nullptr);
+    fresh.Save(false, typed.string(), {}, {}, nullptr);
+    TXLSFile g;
+    g.OpenFile(ours.string());
+    EXPECT_TRUE(RoundTripAll(g).Failures.empty());
+    g.SetActiveSheet(1);
+    EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(1, 4)), "=#REF!B2+1");
+    // LibreOffice computes the error from the tokens the edits left and from
+    // those read back from the text, but for the name, which it looks up
+    // whatever sheet stands before it, and for an area that is gone in an
+    // intersection: the edit leaves an area's error token, which it takes as
+    // empty, and the text gives a cell's, which it takes as the error.
+    const fs::path csv = Dir / "csv";
+    Office("--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + csv.string() + " " + ours.string() +
+           " " + typed.string());
+    const std::string error = "\"#REF!\"";
+    std::string want, wantTyped;
+    for (std::size_t i = 0; i < std::size(formulas); ++i) {
+        const std::string v = i == 4 || i == 5 ? "6" : error, front = i == 1 ? ",3," : ",,";
+        want += front + (i >= 11 ? "0" : v) + "," + v + "\n";
+        wantTyped += front + v + "\n";
+    }
+    EXPECT_EQ(Read(csv / "gone.csv"), want);
+    EXPECT_EQ(Read(csv / "typed.csv"), wantTyped);
 }
 
 }  // namespace
