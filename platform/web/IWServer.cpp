@@ -153,37 +153,44 @@ THttpAnswer BusyPage() {
 }
 
 // Whether a POST comes from one of our own pages: its Origin names this
-// server (the configured name when one is set, else the request's Host),
-// or, without one, Sec-Fetch-Site does not say another site. Our pages
-// forbid referrers, so a browser's form post from them says "Origin: null",
-// like one from an opaque page: that is taken only when Sec-Fetch-Site says
-// the same origin, or says nothing (browsers send it only to secure
-// origins, so a plain-HTTP page of ours posts without it). Requests with
-// neither header (scripts, old browsers) are taken.
+// server, scheme, host and port (the configured name when one is set, else
+// plain HTTP at the request's Host), or, without one, Sec-Fetch-Site does
+// not say another site. Our pages forbid referrers, so a browser's form post
+// from them says "Origin: null", like one from an opaque page: that is taken
+// only when Sec-Fetch-Site says the same origin, or says nothing (browsers
+// send it only to secure origins, so a plain-HTTP page of ours posts without
+// it). Requests with neither header (scripts, old browsers) are taken.
 bool SameSite(const THttpRequest& req, const std::string& serverName) {
     const std::string origin = LowerCase(req.Header("Origin"));
     const std::string fetchSite = LowerCase(req.Header("Sec-Fetch-Site"));
     if (origin.empty()) return fetchSite != "cross-site";
     if (origin == "null") return fetchSite.empty() || fetchSite == "same-origin";
-    std::string_view authority = origin;
-    std::string_view defaultPort;
-    if (authority.rfind("http://", 0) == 0) {
-        authority.remove_prefix(7);
-        defaultPort = ":80";
-    } else if (authority.rfind("https://", 0) == 0) {
-        authority.remove_prefix(8);
-        defaultPort = ":443";
-    } else {
-        return false;
-    }
-    const auto withoutDefault = [&](std::string_view a) {
-        if (a.size() > defaultPort.size() && a.substr(a.size() - defaultPort.size()) == defaultPort)
-            a.remove_suffix(defaultPort.size());
-        return a;
+    // "scheme://host[:port]", the scheme's own port written or not.
+    const auto normalized = [](std::string_view url) -> std::string {
+        std::string_view defaultPort;
+        std::string text;
+        if (url.rfind("http://", 0) == 0) {
+            defaultPort = ":80";
+            text = "http://";
+        } else if (url.rfind("https://", 0) == 0) {
+            defaultPort = ":443";
+            text = "https://";
+        } else {
+            return {};
+        }
+        std::string_view authority = url.substr(text.size());
+        if (authority.empty() || authority.find('/') != std::string_view::npos) return {};
+        if (authority.size() > defaultPort.size() &&
+            authority.substr(authority.size() - defaultPort.size()) == defaultPort)
+            authority.remove_suffix(defaultPort.size());
+        return text.append(authority);
     };
-    const std::string host = LowerCase(serverName.empty() ? req.Header("Host") : std::string_view(serverName));
-    return !host.empty() && authority.find('/') == std::string_view::npos &&
-           withoutDefault(authority) == withoutDefault(host);
+    // The server itself speaks plain HTTP; a configured name may say how
+    // browsers reach it in front of a proxy ("https://app.example").
+    std::string own = LowerCase(serverName.empty() ? req.Header("Host") : std::string_view(serverName));
+    if (own.find("://") == std::string::npos) own.insert(0, "http://");
+    const std::string ours = normalized(own);
+    return !ours.empty() && normalized(origin) == ours;
 }
 
 // Removes the cache folders of earlier runs whose owner is gone: ours by

@@ -47,8 +47,9 @@ public:
     int SessionTimeout() const { return sessionTimeout_; }
     void SetSessionTimeout(int minutes) { sessionTimeout_ = minutes; }
     // The name (host, and port unless the scheme's default) under which
-    // browsers reach the server: a POST's Origin must name it. Empty: the
-    // request's own Host is taken.
+    // browsers reach the server, with "https://" before it when they reach
+    // it so (through a proxy): a POST's Origin must name it, scheme, host and
+    // port. Empty: plain HTTP at the request's own Host.
     const std::string& ServerName() const { return serverName_; }
     void SetServerName(std::string v) { serverName_ = std::move(v); }
     // A session answers only the client address that started it.

@@ -171,6 +171,13 @@ protected:
         EXPECT_EQ(c.Get(url)->status, 200);
         return url;
     }
+    // Whether the session still lives: a path it does not have shows
+    // nothing of its page, and an ended session's says so.
+    static bool Alive(test::HttpClient& c, const std::string& session) {
+        auto r = c.Get(session + "nothing");
+        return r && r->body.find("This session has expired") == std::string::npos;
+    }
+    static constexpr const char* kForm = "application/x-www-form-urlencoded";
     static std::string Form(const std::vector<TIWField>& fields) {
         std::string s;
         for (const auto& [k, v] : fields) s += (s.empty() ? "" : "&") + URLEncode(k) + "=" + URLEncode(v);
@@ -899,6 +906,10 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-site"}}, form, 403},
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "none"}}, form, 403},
         {{{"Origin", "ftp://127.0.0.1"}}, form, 403},
+        // The server speaks plain HTTP: the same host and port by another
+        // scheme is another site.
+        {{{"Origin", "https://127.0.0.1:" + std::to_string(port_)}}, form, 403},
+        {{{"Origin", "https://127.0.0.1:" + std::to_string(port_)}, {"Sec-Fetch-Site", "same-origin"}}, form, 403},
         {{{"Sec-Fetch-Site", "cross-site"}}, form, 403},
         {{{"Origin", own}}, "text/plain", 415},
         {{}, "application/json", 415},
@@ -914,21 +925,52 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
     }
 
     // With its name configured, the server takes the Origin that names it,
-    // and no longer one that merely matches the request's Host.
-    server_->Stop();
-    controller_.SetServerName("App.Example:8080");
-    Start();
-    auto d = Client();
-    const std::string t = Session(d);
-    const std::pair<std::string, int> named[] = {{"http://app.example:8080", 200},
-                                                 {"https://app.example:8080", 200},
-                                                 {"http://127.0.0.1:" + std::to_string(port_), 403},
-                                                 {"http://app.example", 403}};
-    for (const auto& [origin, status] : named) {
-        auto r = d.Post(t + "callback?callback=VALUE1.DoAsyncChange", "VALUE1=x", form, {{"Origin", origin}});
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, status) << origin;
+    // scheme included, and no longer one that merely matches the request's
+    // Host; a name with "https://" is reached through a proxy that speaks it.
+    const std::pair<const char*, std::vector<std::pair<std::string, int>>> names[] = {
+        {"App.Example:8080",
+         {{"http://app.example:8080", 200},
+          {"https://app.example:8080", 403},
+          {"http://127.0.0.1:" + std::to_string(port_), 403},
+          {"http://app.example", 403}}},
+        {"HTTPS://app.example",
+         {{"https://app.example", 200},
+          {"https://app.example:443", 200},
+          {"http://app.example", 403},
+          {"http://app.example:443", 403}}},
+    };
+    for (const auto& [name, origins] : names) {
+        server_->Stop();
+        controller_.SetServerName(name);
+        Start();
+        auto d = Client();
+        const std::string t = Session(d);
+        for (const auto& [origin, status] : origins) {
+            auto r = d.Post(t + "callback?callback=VALUE1.DoAsyncChange", "VALUE1=x", form, {{"Origin", origin}});
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, status) << name << " " << origin;
+        }
     }
+}
+
+// The request body README gives, 4 MiB and 64 KiB (a file of the file
+// picker's 4 MiB with the form around it), is taken to the byte; one more
+// is refused.
+TEST_F(ServerLimits, ARequestBodyIsTakenUpToTheFigureReadmeGives) {
+    constexpr std::size_t kReadmeFigure = (4u << 20) + (64u << 10);
+    Start();
+    auto c = Client();
+    const std::string s = Session(c);
+    const std::string field = "PAD=";
+    auto taken = c.Post(s, field + std::string(kReadmeFigure - field.size(), 'x'), kForm);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 303);
+    auto d = Client();
+    auto refused = d.Post(s, field + std::string(kReadmeFigure - field.size() + 1, 'x'), kForm);
+    // Refused before the body is read: the client may see its connection
+    // closed while it still sends.
+    EXPECT_TRUE(!refused || refused->status == 413) << refused->status;
+    EXPECT_EQ(c.Get(s)->status, 200);
 }
 
 TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
