@@ -67,9 +67,9 @@ public:
     // the /64 of an IPv6 one.
     int MaxSessionsPerNetwork() const { return maxSessionsPerNetwork_; }
     void SetMaxSessionsPerNetwork(int v) { maxSessionsPerNetwork_ = v; }
-    // Sessions in total. With the table full, a newcomer takes the place of
-    // the oldest session that has shown only its first page, else of the
-    // one used least recently; with none free to end, it is refused.
+    // Sessions in total. With the table full, a newcomer takes a place of
+    // the network holding the most sessions (see kFirstPageGrace): a flood
+    // gives its places back first; with none free to end, it is refused.
     int MaxSessions() const { return maxSessions_; }
     void SetMaxSessions(int v) { maxSessions_ = v; }
     // Requests of one client address served at once (pages, submits,
