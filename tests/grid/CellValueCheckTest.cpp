@@ -82,6 +82,14 @@ TEST(CellValueCheck, TheGridsDecimalPointDateOrderAndSpinBoundsApply) {
     EXPECT_EQ(cellvalue::Refusal("-5", spin), "");
     EXPECT_EQ(cellvalue::Refusal("101", spin), "'101' is not between -5 and 100");
     EXPECT_EQ(cellvalue::Refusal("-6", spin), "'-6' is not between -5 and 100");
+    // An empty text clears a cell, but for one that requires a value.
+    EXPECT_EQ(cellvalue::Refusal("", spin), "");
+    for (const TCellValueKind kind : {TCellValueKind::Integer, TCellValueKind::Text}) {
+        TCellValueRules key = Rules(kind);
+        key.Required = true;
+        EXPECT_EQ(cellvalue::Refusal("", key), "a value is required");
+        EXPECT_EQ(cellvalue::Refusal("7", key), "");
+    }
     // A long pasted text is quoted in part.
     const std::string pasted(200, 'z');
     EXPECT_EQ(cellvalue::Refusal(pasted, Rules(TCellValueKind::Integer)),
