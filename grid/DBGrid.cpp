@@ -680,6 +680,9 @@ TCellValueRules TQorCustomDBAdvWebGrid::CellValueRules(int ACol, int APageRow) {
     const TField* f = col.DataField().empty() ? nullptr : DataSet()->FindField(col.DataField());
     if (f && f->FieldKind() == fkLookup) f = DataSet()->FindField(f->KeyFields());
     if (!f || col.Editor() == edCheckbox) return rules;
+    // A stored record keeps its key: cleared, the database would refuse the
+    // record in its own words, or lose it.
+    rules.Required = f->PrimaryKey() && DataSet()->State() == dsEdit;
     // The field decides what a number or a date must be; a spin editor
     // keeps its bounds.
     if (IsIntegerField(*f)) {

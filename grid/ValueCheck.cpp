@@ -79,7 +79,7 @@ bool TryDate(std::string_view text, bool monthFirst, char separator, int& year, 
 }
 
 std::string Refusal(std::string_view text, const TCellValueRules& rules) {
-    if (text.empty()) return {};
+    if (text.empty()) return rules.Required ? "a value is required" : "";
     switch (rules.Kind) {
         case TCellValueKind::Text:
             return {};

@@ -32,6 +32,8 @@ struct TCellValueRules {
     int64_t Min = 0, Max = 0;
     // The most digits a number takes after its decimal point; -1: any.
     int Decimals = -1;
+    // The cell cannot be cleared (a key of a stored record).
+    bool Required = false;
 };
 
 namespace cellvalue {
@@ -45,8 +47,8 @@ bool TryNumber(std::string_view text, bool isSigned, char decimalPoint, double& 
 bool TryDate(std::string_view text, bool monthFirst, char separator, int& year, int& month, int& day);
 
 // Why the text cannot be a value of the rules' kind ("'99x1' is not a valid
-// integer value"); empty when it can. An empty text is always taken (it
-// clears the cell).
+// integer value"); empty when it can. An empty text clears the cell: taken
+// unless the rules require a value.
 std::string Refusal(std::string_view text, const TCellValueRules& rules);
 
 // The rules as the client script's column array names them: the kind

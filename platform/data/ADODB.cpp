@@ -460,6 +460,7 @@ void TCustomADODataSet::InternalOpen(std::vector<TFieldDef>& defs, std::vector<T
                 SQLITE_OK) {
                 o.PrimaryKey = pk != 0;
                 o.AutoIncrement = autoinc != 0;
+                d.PrimaryKey = o.PrimaryKey;
             }
             if (o.AutoIncrement && (d.DataType == ftInteger || d.DataType == ftLargeint)) d.DataType = ftAutoInc;
             d.ReadOnly = d.DataType == ftAutoInc;

@@ -738,6 +738,7 @@ void TDataSet::BindFields() {
             if (f->kind_ != fkData) continue;
             f->column_ = ColumnIndex(f->fieldName_);
             if (f->column_ < 0) throw EDatabaseError(name_ + ": Field '" + f->fieldName_ + "' not found");
+            f->primaryKey_ = defs_[static_cast<std::size_t>(f->column_)].PrimaryKey;
         }
         return;
     }
@@ -752,6 +753,7 @@ void TDataSet::BindFields() {
         f->column_ = static_cast<int>(i);
         f->required_ = defs_[i].Required;
         f->readOnly_ = defs_[i].ReadOnly;
+        f->primaryKey_ = defs_[i].PrimaryKey;
         fields_.push_back(std::move(f));
     }
     // Lookup fields follow the data fields.

@@ -179,6 +179,9 @@ public:
     void SetReadOnly(bool v) { readOnly_ = v; }
     bool Required() const { return required_; }
     void SetRequired(bool v) { required_ = v; }
+    // Part of its table's primary key.
+    bool PrimaryKey() const { return primaryKey_; }
+    void SetPrimaryKey(bool v) { primaryKey_ = v; }
     bool Visible() const { return visible_; }
     void SetVisible(bool v) { visible_ = v; }
 
@@ -253,7 +256,7 @@ private:
     int index_ = -1;
     int column_ = -1;  // slot in the record, -1 for lookup fields
     TFieldKind kind_ = fkData;
-    bool readOnly_ = false, required_ = false, visible_ = true;
+    bool readOnly_ = false, required_ = false, visible_ = true, primaryKey_ = false;
     TDataSet* lookupDataSet_ = nullptr;
     std::string lookupKeyFields_, lookupResultField_, keyFields_;
 };
@@ -265,6 +268,7 @@ struct TFieldDef {
     int Size = 0;
     bool Required = false;
     bool ReadOnly = false;
+    bool PrimaryKey = false;
 };
 
 class TDataSet {

@@ -393,7 +393,8 @@ void GiveReplyBuffer(std::string b) {
 }
 
 // Bytes the socket holds that the client has not acknowledged (0 when the
-// system does not say): what a window's writes less these the client took.
+// system does not say): their fall over a reply's window, with the bytes
+// written in it, is what the client took.
 std::size_t UnsentBytes(tcp::socket& socket) {
     int n = 0;
     if (ioctl(socket.native_handle(), SIOCOUTQ, &n) != 0 || n < 0) return 0;
@@ -504,12 +505,16 @@ private:
     }
 
     // At the end of a reply's window: whether the client took the minimum
-    // in it (bytes that left the socket's queue); when it did, the next
-    // window begins.
+    // in it (bytes that left the socket's queue: those handed to it in the
+    // window and those it held at the start, less those it holds now); when
+    // it did, the next window begins. A window may pass without a write
+    // completing (the system wakes a writer only once a good part of the
+    // queue has gone), so what the queue lost counts as much as what was
+    // written.
     bool ReplyWindowKept(Clock::time_point now) {
+        const std::uint64_t had = windowBytes_ + windowUnsent_;
         const std::size_t unsent = UnsentBytes(stream_.socket());
-        const std::uint64_t queued = unsent > windowUnsent_ ? unsent - windowUnsent_ : 0;
-        const std::uint64_t taken = windowBytes_ > queued ? windowBytes_ - queued : 0;
+        const std::uint64_t taken = had > unsent ? had - unsent : 0;
         const auto window = Limits().replyWindow;
         const auto wanted = static_cast<std::uint64_t>(static_cast<double>(Limits().minReplyBytesPerSecond) *
                                                        std::chrono::duration<double>(window).count());
@@ -684,6 +689,15 @@ private:
     template <class Body>
     void Send(std::shared_ptr<http::response<Body>> res, std::uint64_t bytes, unsigned status,
               std::size_t inMemory = 0);
+    // Writes what the socket takes now, without waiting; answers the bytes
+    // written. A full socket is no error: the reply is then not done.
+    template <class Body>
+    std::size_t WriteWhatFits(http::serializer<false, Body>& sr, beast::error_code& ec) {
+        std::size_t written = 0;
+        while (!ec && !sr.is_done()) written += http::write_some(stream_.socket(), sr, ec);
+        if (ec == net::error::would_block || ec == net::error::try_again) ec = {};
+        return written;
+    }
     // Writes what the client did not take at once; the deadline closes the
     // connection when a window passes with less than the minimum rate taken.
     template <class Body>
@@ -1014,12 +1028,8 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // does not block), they need no further turn through the scheduler.
     auto sr = std::make_shared<http::serializer<false, Body>>(*res);
     beast::error_code ec;
-    while (!sr->is_done()) {
-        http::write_some(stream_.socket(), *sr, ec);
-        if (ec) break;
-    }
-    if (sr->is_done()) return Done(status, bytes, {});
-    if (ec != net::error::would_block && ec != net::error::try_again) return Done(status, bytes, ec);
+    WriteWhatFits(*sr, ec);
+    if (ec || sr->is_done()) return Done(status, bytes, ec);
     // The rest waits for the client, in memory only within the caps: what
     // does not fit them is dropped.
     if (inMemory > 0) {
@@ -1037,17 +1047,19 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
 template <class Body>
 void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                            std::uint64_t bytes, unsigned status) {
-    auto& serializer = *sr;
-    http::async_write_some(stream_, serializer,
-                           [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes, status](
-                               beast::error_code ec, std::size_t n) mutable {
-                               self->windowBytes_ += n;
-                               if (ec || sr->is_done()) {
-                                   self->ReleaseHeld();
-                                   return self->Done(status, bytes, ec);
-                               }
-                               self->SendRest(std::move(res), std::move(sr), bytes, status);
-                           });
+    // Written here, on the connection's strand, once the socket takes more:
+    // the window counts each byte as the socket takes it, never later than
+    // the deadline that judges the window.
+    stream_.socket().async_wait(tcp::socket::wait_write,
+                                [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes,
+                                 status](beast::error_code ec) mutable {
+                                    if (!ec) self->windowBytes_ += self->WriteWhatFits(*sr, ec);
+                                    if (ec || sr->is_done()) {
+                                        self->ReleaseHeld();
+                                        return self->Done(status, bytes, ec);
+                                    }
+                                    self->SendRest(std::move(res), std::move(sr), bytes, status);
+                                });
 }
 
 void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code ec) {

@@ -24,8 +24,10 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,8 +35,10 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWAppForm.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
+#include "platform/web/IWControl.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWFileReply.h"
 #include "platform/web/IWHttpServer.h"
@@ -153,37 +157,44 @@ THttpAnswer BusyPage() {
 }
 
 // Whether a POST comes from one of our own pages: its Origin names this
-// server (the configured name when one is set, else the request's Host),
-// or, without one, Sec-Fetch-Site does not say another site. Our pages
-// forbid referrers, so a browser's form post from them says "Origin: null",
-// like one from an opaque page: that is taken only when Sec-Fetch-Site says
-// the same origin, or says nothing (browsers send it only to secure
-// origins, so a plain-HTTP page of ours posts without it). Requests with
-// neither header (scripts, old browsers) are taken.
+// server, scheme, host and port (the configured name when one is set, else
+// plain HTTP at the request's Host), or, without one, Sec-Fetch-Site does
+// not say another site. Our pages forbid referrers, so a browser's form post
+// from them says "Origin: null", like one from an opaque page: that is taken
+// only when Sec-Fetch-Site says the same origin, or says nothing (browsers
+// send it only to secure origins, so a plain-HTTP page of ours posts without
+// it). Requests with neither header (scripts, old browsers) are taken.
 bool SameSite(const THttpRequest& req, const std::string& serverName) {
     const std::string origin = LowerCase(req.Header("Origin"));
     const std::string fetchSite = LowerCase(req.Header("Sec-Fetch-Site"));
     if (origin.empty()) return fetchSite != "cross-site";
     if (origin == "null") return fetchSite.empty() || fetchSite == "same-origin";
-    std::string_view authority = origin;
-    std::string_view defaultPort;
-    if (authority.rfind("http://", 0) == 0) {
-        authority.remove_prefix(7);
-        defaultPort = ":80";
-    } else if (authority.rfind("https://", 0) == 0) {
-        authority.remove_prefix(8);
-        defaultPort = ":443";
-    } else {
-        return false;
-    }
-    const auto withoutDefault = [&](std::string_view a) {
-        if (a.size() > defaultPort.size() && a.substr(a.size() - defaultPort.size()) == defaultPort)
-            a.remove_suffix(defaultPort.size());
-        return a;
+    // "scheme://host[:port]", the scheme's own port written or not.
+    const auto normalized = [](std::string_view url) -> std::string {
+        std::string_view defaultPort;
+        std::string text;
+        if (url.rfind("http://", 0) == 0) {
+            defaultPort = ":80";
+            text = "http://";
+        } else if (url.rfind("https://", 0) == 0) {
+            defaultPort = ":443";
+            text = "https://";
+        } else {
+            return {};
+        }
+        std::string_view authority = url.substr(text.size());
+        if (authority.empty() || authority.find('/') != std::string_view::npos) return {};
+        if (authority.size() > defaultPort.size() &&
+            authority.substr(authority.size() - defaultPort.size()) == defaultPort)
+            authority.remove_suffix(defaultPort.size());
+        return text.append(authority);
     };
-    const std::string host = LowerCase(serverName.empty() ? req.Header("Host") : std::string_view(serverName));
-    return !host.empty() && authority.find('/') == std::string_view::npos &&
-           withoutDefault(authority) == withoutDefault(host);
+    // The server itself speaks plain HTTP; a configured name may say how
+    // browsers reach it in front of a proxy ("https://app.example").
+    std::string own = LowerCase(serverName.empty() ? req.Header("Host") : std::string_view(serverName));
+    if (own.find("://") == std::string::npos) own.insert(0, "http://");
+    const std::string ours = normalized(own);
+    return !ours.empty() && normalized(origin) == ours;
 }
 
 // Removes the cache folders of earlier runs whose owner is gone: ours by
@@ -238,6 +249,21 @@ unsigned ParseRequest(const THttpRequest& http, std::string_view query, TIWReque
     // may post without asking (text/plain) is not.
     if (type.rfind("application/x-www-form-urlencoded", 0) != 0) return 415;
     return ParseURLEncoded(http.body, out.fields, kMaxRequestFields) ? 0 : 400;
+}
+
+// Whether a request for the session's page draws a page or runs an action:
+// a GET draws it, a POST brings the first page or names a control of the
+// page shown as its action (one that names none draws and runs nothing: it
+// only redirects).
+bool DrawsOrActs(const TIWApplication& app, const TIWRequest& request) {
+    if (request.method != "POST" || app.Forms().empty()) return true;
+    const auto action = std::find_if(request.fields.begin(), request.fields.end(),
+                                     [](const TIWField& f) { return f.first == "IW_Action"; });
+    const TIWAppForm* form = app.ActiveForm();
+    if (action == request.fields.end() || action->second.empty() || !form) return false;
+    const std::vector<TIWControl*> controls = form->AllControls();
+    return std::any_of(controls.begin(), controls.end(),
+                       [&](const TIWControl* c) { return c->HTMLName() == action->second; });
 }
 
 }  // namespace
@@ -306,25 +332,44 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
     return true;
 }
 
+struct TNetworkSessions;
+
 // A session and what the server keeps beside it. Its requests run one at a
 // time on its strand of the worker pool; other sessions run in parallel.
 struct TSessionSlot {
-    TSessionSlot(std::shared_ptr<TIWApplication> a, const net::io_context::executor_type& workers)
-        : app(std::move(a)), strand(net::make_strand(workers)) {}
+    TSessionSlot(std::shared_ptr<TIWApplication> a, const net::io_context::executor_type& workers,
+                 std::chrono::steady_clock::time_point began)
+        : app(std::move(a)), strand(net::make_strand(workers)), created(began) {}
     std::shared_ptr<TIWApplication> app;
     net::strand<net::io_context::executor_type> strand;
-    // Pages and callbacks of its own page served (not 404s, not cache
-    // files, not callbacks its page never offered); a session at 1 or less
-    // has shown only its first page.
+    // When it began (the server's clock).
+    const std::chrono::steady_clock::time_point created;
+    // Requests of its own page that drew a page or ran an action (its first
+    // page, pages, submits naming a control, callbacks its page offered; not
+    // 404s, cache files, nor a post that names no action); a session at 1 or
+    // less has shown only its first page.
     std::atomic<unsigned> served{0};
-    // When its own page was last served (the server's clock).
-    std::atomic<std::chrono::steady_clock::rep> lastUse{0};
+    // Under the server's useMutex: when its own page was last served (the
+    // server's clock), and its place among its network's sessions (no
+    // network once it has left the table).
+    std::chrono::steady_clock::time_point lastUse;
+    TNetworkSessions* network = nullptr;
+    std::list<TSessionSlot*>::iterator place;
+    bool inUse = false;
     // One request of the session at a time holds or waits for a place of
     // its address; the others wait here, so that one busy session cannot
     // take every place of an address that other users share.
     std::mutex turnMutex;
     bool inTurn = false;
     std::deque<std::function<void()>> turns;
+};
+
+// The sessions of one network (/24, /64), each list least recently used
+// first: those that have shown only their first page, and those in use.
+struct TNetworkSessions {
+    std::string name;
+    std::list<TSessionSlot*> fresh, used;
+    std::size_t Count() const { return fresh.size() + used.size(); }
 };
 
 struct TIWServer::Impl {
@@ -345,10 +390,13 @@ struct TIWServer::Impl {
     mutable std::shared_mutex sessionsMutex;
     std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
     std::unordered_map<std::string, int> sessionsPerAddress;
-    std::unordered_map<std::string, int> sessionsPerNetwork;
-    // Sessions in the order they began, while they may have shown only their
-    // first page: the first to go when the table is full.
-    std::deque<std::weak_ptr<TSessionSlot>> young;
+    // The sessions of each network, and the networks by how many they hold:
+    // with the table full, the network holding the most gives a place back.
+    // Taken after sessionsMutex when both are; a request that uses its
+    // session takes it alone.
+    std::mutex useMutex;
+    std::unordered_map<std::string, TNetworkSessions> networks;
+    std::map<std::size_t, std::set<TNetworkSessions*>> networksBySize;
     std::string filesDir;
     std::string cacheRoot;
     int cacheLock = -1;
@@ -388,13 +436,24 @@ struct TIWServer::Impl {
     // Passes the session's turn to its next request.
     void TurnDone(TSessionSlot& slot);
 
-    // Under sessionsMutex: takes the oldest session that has shown only its
-    // first page out of the table (nullptr when there is none).
-    std::shared_ptr<TSessionSlot> EvictYoungLocked();
-    // Under sessionsMutex: takes the session used least recently out of the
-    // table (nullptr when it is busy with a request).
-    std::shared_ptr<TSessionSlot> EvictLeastRecentLocked();
-    void Touch(TSessionSlot& slot) { slot.lastUse = clock().time_since_epoch().count(); }
+    // Under sessionsMutex: the sessions a network holds; a new session
+    // joins its network's, one leaving the table leaves them.
+    std::size_t NetworkCountLocked(const std::string& network);
+    void JoinLocked(TSessionSlot& slot, const std::string& network);
+    void LeaveLocked(TSessionSlot& slot);
+    // Under useMutex: files the network under its new count.
+    void Resized(TNetworkSessions& network, std::size_t before);
+    // Under sessionsMutex: takes a place back for a newcomer. From the
+    // network holding the most sessions: one that has shown only its first
+    // page past kFirstPageGrace, else the one in use that was used least
+    // recently, else its oldest young one; never one busy with a request
+    // (then the next network). nullptr when every session is busy.
+    std::shared_ptr<TSessionSlot> EvictLocked();
+    // The session EvictLocked takes next, but for those found busy.
+    TSessionSlot* EvictionCandidateLocked(const std::vector<const TSessionSlot*>& busy);
+    // The session drew a page or ran an action: it is the most recently
+    // used of its network's.
+    void Touch(TSessionSlot& slot);
     // Ends sessions taken out of the table: their pages are freed under the
     // request boundary.
     void End(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
@@ -552,11 +611,12 @@ void TIWServer::Stop() {
     std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
-        for (auto& [id, slot] : s.sessions) doomed.push_back(std::move(slot));
+        for (auto& [id, slot] : s.sessions) {
+            s.LeaveLocked(*slot);
+            doomed.push_back(std::move(slot));
+        }
         s.sessions.clear();
         s.sessionsPerAddress.clear();
-        s.sessionsPerNetwork.clear();
-        s.young.clear();
     }
     s.End(doomed);
     s.http.reset();
@@ -574,9 +634,54 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EraseLocked(
     sessions.erase(it);
     const auto n = sessionsPerAddress.find(slot->app->IP());
     if (n != sessionsPerAddress.end() && --n->second <= 0) sessionsPerAddress.erase(n);
-    const auto net = sessionsPerNetwork.find(SessionNetwork(slot->app->IP()));
-    if (net != sessionsPerNetwork.end() && --net->second <= 0) sessionsPerNetwork.erase(net);
+    LeaveLocked(*slot);
     return slot;
+}
+
+std::size_t TIWServer::Impl::NetworkCountLocked(const std::string& network) {
+    std::lock_guard lock(useMutex);
+    const auto it = networks.find(network);
+    return it == networks.end() ? 0 : it->second.Count();
+}
+
+void TIWServer::Impl::Resized(TNetworkSessions& network, std::size_t before) {
+    if (const auto tier = networksBySize.find(before); tier != networksBySize.end()) {
+        tier->second.erase(&network);
+        if (tier->second.empty()) networksBySize.erase(tier);
+    }
+    if (network.Count() > 0) networksBySize[network.Count()].insert(&network);
+}
+
+void TIWServer::Impl::JoinLocked(TSessionSlot& slot, const std::string& network) {
+    std::lock_guard lock(useMutex);
+    TNetworkSessions& n = networks[network];
+    n.name = network;
+    const std::size_t before = n.Count();
+    slot.lastUse = slot.created;
+    slot.network = &n;
+    slot.inUse = false;
+    slot.place = n.fresh.insert(n.fresh.end(), &slot);
+    Resized(n, before);
+}
+
+void TIWServer::Impl::LeaveLocked(TSessionSlot& slot) {
+    std::lock_guard lock(useMutex);
+    TNetworkSessions* n = slot.network;
+    if (!n) return;
+    (slot.inUse ? n->used : n->fresh).erase(slot.place);
+    slot.network = nullptr;
+    Resized(*n, n->Count() + 1);
+    if (n->Count() == 0) networks.erase(networks.find(n->name));
+}
+
+void TIWServer::Impl::Touch(TSessionSlot& slot) {
+    std::lock_guard lock(useMutex);
+    slot.lastUse = clock();
+    if (!slot.network) return;
+    std::list<TSessionSlot*>& from = slot.inUse ? slot.network->used : slot.network->fresh;
+    slot.inUse = slot.served.load() > 1;
+    std::list<TSessionSlot*>& to = slot.inUse ? slot.network->used : slot.network->fresh;
+    to.splice(to.end(), from, slot.place);
 }
 
 void TIWServer::CheckSessionTimeouts() {
@@ -618,34 +723,57 @@ void TIWServer::Impl::End(std::vector<std::shared_ptr<TSessionSlot>>& doomed) {
     sessionsEnded = true;
 }
 
-std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictYoungLocked() {
-    while (!young.empty()) {
-        std::shared_ptr<TSessionSlot> slot = young.front().lock();
-        young.pop_front();
-        if (!slot || slot->served.load() > 1) continue;
-        const auto it = sessions.find(slot->app->AppID());
-        if (it == sessions.end() || it->second != slot) continue;
-        // One busy with a request is showing more than its first page.
-        std::unique_lock sessionLock(slot->app->Lock(), std::try_to_lock);
-        if (!sessionLock.owns_lock()) continue;
-        slot->app->Terminate();
-        sessionLock.unlock();
-        return EraseLocked(it);
+TSessionSlot* TIWServer::Impl::EvictionCandidateLocked(const std::vector<const TSessionSlot*>& busy) {
+    const auto now = clock();
+    std::lock_guard lock(useMutex);
+    const auto firstFree = [&](const std::list<TSessionSlot*>& list) -> TSessionSlot* {
+        for (TSessionSlot* slot : list)
+            if (std::find(busy.begin(), busy.end(), slot) == busy.end()) return slot;
+        return nullptr;
+    };
+    // Networks of the largest count first; between networks of one count,
+    // the kind of session to take first, then the one unused longest.
+    for (auto tier = networksBySize.rbegin(); tier != networksBySize.rend(); ++tier) {
+        TSessionSlot* best = nullptr;
+        std::pair<int, std::chrono::steady_clock::time_point> bestRank;
+        for (TNetworkSessions* n : tier->second) {
+            TSessionSlot* young = firstFree(n->fresh);
+            TSessionSlot* candidate = young;
+            std::pair<int, std::chrono::steady_clock::time_point> rank{0, young ? young->lastUse : now};
+            if (!young || now - young->created < kFirstPageGrace) {
+                if (TSessionSlot* used = firstFree(n->used)) {
+                    candidate = used;
+                    rank = {1, used->lastUse};
+                } else if (young) {
+                    rank = {2, young->created};
+                }
+            }
+            if (candidate && (!best || rank < bestRank)) {
+                best = candidate;
+                bestRank = rank;
+            }
+        }
+        if (best) return best;
     }
     return nullptr;
 }
 
-std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLeastRecentLocked() {
-    auto oldest = sessions.end();
-    for (auto it = sessions.begin(); it != sessions.end(); ++it)
-        if (oldest == sessions.end() || it->second->lastUse.load() < oldest->second->lastUse.load()) oldest = it;
-    if (oldest == sessions.end()) return nullptr;
-    TIWApplication& app = *oldest->second->app;
-    std::unique_lock sessionLock(app.Lock(), std::try_to_lock);
-    if (!sessionLock.owns_lock()) return nullptr;
-    app.Terminate();
-    sessionLock.unlock();
-    return EraseLocked(oldest);
+std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLocked() {
+    std::vector<const TSessionSlot*> busy;
+    while (TSessionSlot* slot = EvictionCandidateLocked(busy)) {
+        // One busy with a request is in use right now: the next one goes.
+        std::unique_lock sessionLock(slot->app->Lock(), std::try_to_lock);
+        if (!sessionLock.owns_lock()) {
+            busy.push_back(slot);
+            continue;
+        }
+        slot->app->Terminate();
+        sessionLock.unlock();
+        const auto it = sessions.find(slot->app->AppID());
+        if (it != sessions.end()) return EraseLocked(it);
+        busy.push_back(slot);
+    }
+    return nullptr;
 }
 
 void TIWServer::Impl::TakeTurn(std::shared_ptr<TSessionSlot> slot, std::function<void()> work) {
@@ -821,35 +949,25 @@ void TIWServer::Impl::NewSession(const THttpRequest& req, THttpExchange& exchang
     std::string id = NewSessionId();
     auto app = std::make_shared<TIWApplication>(id, req.remoteAddress, BrowserFromUserAgent(req.Header("User-Agent")),
                                                 (fs::path(cacheRoot) / id).string(), "/" + id + "/");
-    app->SetLastAccess(clock());
-    auto slot = std::make_shared<TSessionSlot>(std::move(app), http->Workers());
-    Touch(*slot);
+    const auto now = clock();
+    app->SetLastAccess(now);
+    auto slot = std::make_shared<TSessionSlot>(std::move(app), http->Workers(), now);
     const std::string network = SessionNetwork(req.remoteAddress);
     std::vector<std::shared_ptr<TSessionSlot>> evicted;
     {
         std::unique_lock lock(sessionsMutex);
-        const auto atCap = [](const std::unordered_map<std::string, int>& counts, const std::string& key, int cap) {
-            const auto it = counts.find(key);
-            return it != counts.end() && it->second >= cap;
-        };
-        if (atCap(sessionsPerAddress, req.remoteAddress, controller.MaxSessionsPerAddress()) ||
-            atCap(sessionsPerNetwork, network, controller.MaxSessionsPerNetwork()))
+        const auto perAddress = sessionsPerAddress.find(req.remoteAddress);
+        const std::size_t inNetwork = NetworkCountLocked(network);
+        if ((perAddress != sessionsPerAddress.end() && perAddress->second >= controller.MaxSessionsPerAddress()) ||
+            (inNetwork > 0 && static_cast<int>(inNetwork) >= controller.MaxSessionsPerNetwork()))
             return exchange.Answer(BusyPage());
         if (sessions.size() >= static_cast<std::size_t>(std::max(1, controller.MaxSessions()))) {
-            std::shared_ptr<TSessionSlot> old = EvictYoungLocked();
-            if (!old) old = EvictLeastRecentLocked();
+            std::shared_ptr<TSessionSlot> old = EvictLocked();
             if (!old) return exchange.Answer(BusyPage());
             evicted.push_back(std::move(old));
         }
         ++sessionsPerAddress[req.remoteAddress];
-        ++sessionsPerNetwork[network];
-        young.push_back(slot);
-        // Sessions gone or past their first page leave the list now and then.
-        if (young.size() > 2 * sessions.size() + 1024)
-            std::erase_if(young, [](const std::weak_ptr<TSessionSlot>& w) {
-                const auto s = w.lock();
-                return !s || s->served.load() > 1;
-            });
+        JoinLocked(*slot, network);
         sessions.emplace(id, std::move(slot));
     }
     End(evicted);
@@ -1004,9 +1122,9 @@ THttpAnswer TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchang
             std::unique_lock lock(app.Lock());
             if (app.Terminated()) return ExpiredPage();
             app.SetLastAccess(clock());
-            // Only what the session's own page asks for shows that it is in
-            // use: its page, a submit, a callback its page offered.
-            bool ownPage = sub.empty();
+            // Only what draws the session's own page or runs one of its
+            // actions shows that it is in use.
+            bool ownPage = sub.empty() && DrawsOrActs(app, request);
             if (sub == "callback") {
                 const auto named = [](const std::vector<TIWField>& fields) -> std::string_view {
                     for (const auto& [name, value] : fields)

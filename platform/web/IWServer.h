@@ -62,6 +62,12 @@ private:
 // A session that has served no more than its first page ends after this
 // idle time, so that visitors who never come back hold little.
 inline constexpr std::chrono::minutes kFirstPageTimeout{2};
+// With the session table full, a newcomer takes a place of the network
+// (SessionNetwork) holding the most sessions, so that a flood pays first:
+// its oldest session that has shown only its first page once that is this
+// old, else its session in use that was used least recently, else its
+// oldest first-page session.
+inline constexpr std::chrono::seconds kFirstPageGrace{30};
 // What a 503 reply asks the client to wait, in seconds.
 inline constexpr int kRetryAfterSeconds = 120;
 

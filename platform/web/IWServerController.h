@@ -47,8 +47,9 @@ public:
     int SessionTimeout() const { return sessionTimeout_; }
     void SetSessionTimeout(int minutes) { sessionTimeout_ = minutes; }
     // The name (host, and port unless the scheme's default) under which
-    // browsers reach the server: a POST's Origin must name it. Empty: the
-    // request's own Host is taken.
+    // browsers reach the server, with "https://" before it when they reach
+    // it so (through a proxy): a POST's Origin must name it, scheme, host and
+    // port. Empty: plain HTTP at the request's own Host.
     const std::string& ServerName() const { return serverName_; }
     void SetServerName(std::string v) { serverName_ = std::move(v); }
     // A session answers only the client address that started it.
@@ -66,9 +67,9 @@ public:
     // the /64 of an IPv6 one.
     int MaxSessionsPerNetwork() const { return maxSessionsPerNetwork_; }
     void SetMaxSessionsPerNetwork(int v) { maxSessionsPerNetwork_ = v; }
-    // Sessions in total. With the table full, a newcomer takes the place of
-    // the oldest session that has shown only its first page, else of the
-    // one used least recently; with none free to end, it is refused.
+    // Sessions in total. With the table full, a newcomer takes a place of
+    // the network holding the most sessions (see kFirstPageGrace): a flood
+    // gives its places back first; with none free to end, it is refused.
     int MaxSessions() const { return maxSessions_; }
     void SetMaxSessions(int v) { maxSessions_ = v; }
     // Requests of one client address served at once (pages, submits,

@@ -588,6 +588,45 @@ TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField
     EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 424242"), "0");
 }
 
+TEST_F(DBPagesTest, DBGridRefusesAPostThatWouldClearTheKeyOfTheRecordNamingIt) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kGrid = "QORDBADVWEBGRID1";
+    const std::string no = f->QorDBAdvEdit1->Text();
+    const std::string record = "select [Length (cm)], Common_Name from biolife where [Species No] = " + no;
+    const std::string before = Db(record);
+    // A forged grid state that is empty clears every cell of the row in
+    // edit, Species No too: the navigator's Post and the grid's own row post
+    // are refused naming it, as a value it cannot take is, and nothing is
+    // written.
+    struct Case {
+        const char *control, *begin, *post;
+        bool navigator;
+    };
+    const Case cases[] = {{kNavigator, "Edit", "Post", true}, {kGrid, "EditRow0G1", "PostRow0", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.post);
+        app.Submit(k.control, k.begin);
+        ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
+        const std::string page = app.Submit(k.control, k.post, {{kGrid, ""}});
+        EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: a value is required");
+        if (k.navigator) {
+            EXPECT_THAT(page,
+                        ::testing::HasSubstr("The record is not saved until Species No holds a value it accepts."));
+        }
+        EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("datatype mismatch")));
+        EXPECT_EQ(Db(record), before);
+        EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
+        app.Submit(kNavigator, "Cancel");
+    }
+    // A new record may leave it empty: the database gives it the next one.
+    app.Submit(kNavigator, "Insert");
+    app.Submit(kNavigator, "Post",
+               {{kGrid, "000000000000000|R0|0^0|x||||5|Keyless||||"}, {"QORDBADVEDIT2", "Sine numero"}});
+    EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(Db("select count(*) from biolife where [Species Name] = 'Sine numero'"), "1");
+}
+
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {
     struct Case {
         const char* html;

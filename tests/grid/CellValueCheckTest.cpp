@@ -88,6 +88,14 @@ TEST(CellValueCheck, TheGridsDecimalPointDateOrderAndSpinBoundsApply) {
         EXPECT_EQ(cellvalue::Refusal(taken, Rules(TCellValueKind::Number, ',', false, 2)), "") << taken;
     EXPECT_EQ(cellvalue::Refusal("0,125", Rules(TCellValueKind::Number, ',', false, 2)),
               "'0,125' has more than 2 decimals");
+    // An empty text clears a cell, but for one that requires a value.
+    EXPECT_EQ(cellvalue::Refusal("", spin), "");
+    for (const TCellValueKind kind : {TCellValueKind::Integer, TCellValueKind::Text}) {
+        TCellValueRules key = Rules(kind);
+        key.Required = true;
+        EXPECT_EQ(cellvalue::Refusal("", key), "a value is required");
+        EXPECT_EQ(cellvalue::Refusal("7", key), "");
+    }
     // A long pasted text is quoted in part.
     const std::string pasted(200, 'z');
     EXPECT_EQ(cellvalue::Refusal(pasted, Rules(TCellValueKind::Integer)),

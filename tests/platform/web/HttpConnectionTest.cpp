@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,12 +30,13 @@ namespace {
 using std::chrono::milliseconds;
 
 // A client connection from a given loopback source address, with an
-// optional small receive buffer (set before connecting).
+// optional small receive buffer and maximum segment (set before connecting).
 class TPeer {
 public:
-    TPeer(const std::string& source, int port, int receiveBuffer = 0) {
+    TPeer(const std::string& source, int port, int receiveBuffer = 0, int maxSegment = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (maxSegment > 0) setsockopt(fd_, IPPROTO_TCP, TCP_MAXSEG, &maxSegment, sizeof maxSegment);
         sockaddr_in src{};
         src.sin_family = AF_INET;
         inet_pton(AF_INET, source.c_str(), &src.sin_addr);
@@ -123,6 +127,16 @@ std::string BodyOf(std::size_t n) {
     return b;
 }
 
+// A server's handler that answers every request with `body`, which outlives
+// the server.
+THttpServer::Handler Answering(const std::string& body) {
+    return [&body](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        a.body = body;
+        x->Answer(std::move(a));
+    };
+}
+
 // A reply is judged by what its client took in each window: a reader well
 // above the minimum rate gets a reply that takes it many windows, one that
 // stops reading loses the connection within a window or two, with a line
@@ -137,11 +151,7 @@ TEST(HttpReplyRate, ASlowButSteadyReaderGetsItAllAStalledOneIsClosed) {
     // Five times the send buffer asked for (twice what the system makes of it
     // and more): at 50 KB/s, over three windows.
     const std::string reply = BodyOf(5 * (32u << 10));
-    THttpServer server(limits, [&reply](const std::shared_ptr<THttpExchange>& x) {
-        THttpAnswer a;
-        a.body = reply;
-        x->Answer(std::move(a));
-    });
+    THttpServer server(limits, Answering(reply));
     TLimitLines log;
     server.SetLimitLog(log.Sink());
     const int port = server.Start("127.0.0.1", 0);
@@ -171,6 +181,97 @@ TEST(HttpReplyRate, ASlowButSteadyReaderGetsItAllAStalledOneIsClosed) {
     const auto lines = log.With("reply rate");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], ::testing::HasSubstr("127.0.30.2 closed: reply rate"));
+    server.Stop();
+}
+
+// A reader taking a reply at a steady rate, as a browser at the end of an
+// Ethernet link: segments of 1,400 bytes, a receive buffer of 64 KiB.
+// Once `closed` says the server let the connection go, it takes what is
+// left at once. Answers the body's bytes that came and whether all did; it
+// gives up after a minute.
+struct TPacedReply {
+    std::size_t body = 0;
+    bool whole = false;
+};
+TPacedReply ReadPaced(const std::string& source, int port, std::size_t bytesPerSecond,
+                      const std::function<bool()>& closed) {
+    using Clock = std::chrono::steady_clock;
+    TPacedReply out;
+    TPeer peer(source, port, 64 << 10, 1400);
+    if (!peer.Send("GET /reply HTTP/1.1\r\nHost: x\r\n\r\n")) return out;
+    const auto start = Clock::now();
+    std::string head;
+    std::size_t expected = 0, got = 0;
+    while (Clock::now() - start < std::chrono::minutes(1)) {
+        std::size_t want = 64 << 10;
+        if (!closed()) {
+            const auto due = static_cast<std::size_t>(std::chrono::duration<double>(Clock::now() - start).count() *
+                                                      static_cast<double>(bytesPerSecond));
+            if (got >= due) {
+                std::this_thread::sleep_for(milliseconds(20));
+                continue;
+            }
+            want = std::min(want, due - got);
+        }
+        const std::string part = peer.Read(want);
+        if (part.empty()) break;
+        got += part.size();
+        if (expected > 0) {
+            out.body += part.size();
+        } else {
+            head += part;
+            const std::size_t end = head.find("\r\n\r\n"), length = head.find("Content-Length: ");
+            if (end == std::string::npos || length == std::string::npos) continue;
+            expected = std::strtoull(head.c_str() + length + 16, nullptr, 10);
+            out.body = head.size() - end - 4;
+        }
+        if (expected > 0 && out.body >= expected) {
+            out.whole = true;
+            break;
+        }
+    }
+    return out;
+}
+
+// Two dozen readers taking a long reply at a steady 48 KB/s, ten times the
+// minimum, keep their connections to the end, though a window may pass
+// without the socket taking a byte more from the server (the system wakes a
+// writer only once a third of the queue has gone): what left the queue
+// counts. A reader at 2 KB/s is still closed. For a short test the window
+// is 4 s instead of 10 s and the send buffer fixed at what a long reply
+// grows it to, so that the queue drains for longer than a window; the count
+// is the same.
+TEST(HttpReplyRate, SteadyReadersAtEthernetSegmentsTakeAllASlowOneIsClosed) {
+    constexpr std::size_t kReplyBytes = 1'200'000;
+    constexpr std::size_t kSteadyRate = 48'000, kSlowRate = 2'000;
+    constexpr int kReaders = 24;
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(4000);
+    limits.sendBufferBytes = 384 << 10;
+    const std::string reply = BodyOf(kReplyBytes);
+    THttpServer server(limits, Answering(reply));
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const auto cut = [&log](const std::string& address) {
+        return !log.With(" " + address + " closed: reply rate").empty();
+    };
+    const int port = server.Start("127.0.0.1", 0);
+    std::vector<std::future<TPacedReply>> steady;
+    for (int i = 1; i <= kReaders; ++i)
+        steady.push_back(std::async(std::launch::async, [port, i] {
+            return ReadPaced("127.0.31." + std::to_string(i), port, kSteadyRate, [] { return false; });
+        }));
+    const std::string slowAddress = "127.0.31.100";
+    auto slow = std::async(std::launch::async,
+                           [&] { return ReadPaced(slowAddress, port, kSlowRate, [&] { return cut(slowAddress); }); });
+    for (int i = 1; i <= kReaders; ++i) {
+        const TPacedReply r = steady[static_cast<std::size_t>(i - 1)].get();
+        EXPECT_TRUE(r.whole) << i << ": " << r.body << " bytes came";
+        EXPECT_FALSE(cut("127.0.31." + std::to_string(i))) << i;
+    }
+    const TPacedReply s = slow.get();
+    EXPECT_TRUE(cut(slowAddress));
+    EXPECT_LT(s.body, kReplyBytes);
     server.Stop();
 }
 

@@ -171,6 +171,13 @@ protected:
         EXPECT_EQ(c.Get(url)->status, 200);
         return url;
     }
+    // Whether the session still lives: a path it does not have shows
+    // nothing of its page, and an ended session's says so.
+    static bool Alive(test::HttpClient& c, const std::string& session) {
+        auto r = c.Get(session + "nothing");
+        return r && r->body.find("This session has expired") == std::string::npos;
+    }
+    static constexpr const char* kForm = "application/x-www-form-urlencoded";
     static std::string Form(const std::vector<TIWField>& fields) {
         std::string s;
         for (const auto& [k, v] : fields) s += (s.empty() ? "" : "&") + URLEncode(k) + "=" + URLEncode(v);
@@ -564,73 +571,134 @@ TEST_F(ServerLimits, APageWhoseTeardownFailsIsFreedAndTheServerGoesOn) {
     EXPECT_EQ(destroyed, 4);
 }
 
-TEST_F(ServerLimits, AFullSessionTableGivesTheOldestFirstPageSessionsPlaceToNewcomers) {
-    controller_.SetMaxSessions(3);
+TEST_F(ServerLimits, AFullSessionTableTakesThePlaceFromTheNetworkHoldingTheMost) {
+    controller_.SetMaxSessions(6);
     Start();
-    auto a = Client("127.0.10.1"), b = Client("127.0.10.2"), c = Client("127.0.10.3");
-    const std::string used = Session(a), oldest = Session(b), younger = Session(c);
-    ASSERT_EQ(a.Post(used + "callback?callback=VALUE1.DoAsyncChange", "", "application/x-www-form-urlencoded")->status,
-              200);
-    // The oldest session that showed only its first page makes room.
-    auto d = Client("127.0.10.4");
-    const std::string newcomer = Session(d);
-    EXPECT_EQ(server_->SessionCount(), 3u);
-    EXPECT_EQ(b.Get(oldest)->status, 404);
-    EXPECT_EQ(a.Get(used)->status, 200);
-    EXPECT_EQ(c.Get(younger)->status, 200);
-    // With every session in use, a newcomer takes the place of the one used
-    // least recently.
+    // Two networks of one session each, the one in use unused longest of
+    // all; one network of four, one in use and three that showed their
+    // first page.
+    auto b = Client("127.0.11.1"), c = Client("127.0.12.1"), a = Client("127.0.10.1");
+    const std::string bUsed = Session(b), cFirst = Session(c);
+    ASSERT_EQ(b.Post(bUsed + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
     clock_.Advance(std::chrono::seconds(1));
-    ASSERT_EQ(c.Get(younger)->status, 200);
-    ASSERT_EQ(d.Get(newcomer)->status, 200);
-    auto e = Client("127.0.10.5");
-    auto taken = e.Get("/");
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->status, 302);
-    EXPECT_EQ(server_->SessionCount(), 3u);
-    EXPECT_EQ(a.Get(used)->status, 404);
-    EXPECT_EQ(c.Get(younger)->status, 200);
+    const std::string aUsed = Session(a);
+    ASSERT_EQ(a.Post(aUsed + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
+    const std::string aFirst[] = {Session(a), Session(a), Session(a)};
+    // The network holding the most gives the place. Within their grace its
+    // first-page sessions stay, and the one in use goes.
+    auto d = Client("127.0.13.1");
+    const std::string d1 = Session(d);
+    EXPECT_EQ(server_->SessionCount(), 6u);
+    EXPECT_FALSE(Alive(a, aUsed));
+    // Past it, its oldest first-page session goes first.
+    clock_.Advance(kFirstPageGrace);
+    const std::string d2 = Session(d);
+    EXPECT_EQ(server_->SessionCount(), 6u);
+    EXPECT_FALSE(Alive(a, aFirst[0]));
+    for (const std::string& kept : {aFirst[1], aFirst[2]}) EXPECT_TRUE(Alive(a, kept));
+    EXPECT_TRUE(Alive(b, bUsed));
+    EXPECT_TRUE(Alive(c, cFirst));
+    for (const std::string& kept : {d1, d2}) EXPECT_TRUE(Alive(d, kept));
 }
 
-TEST_F(ServerLimits, SessionsPaddedWithNotFoundsMakeRoomThenTheLeastRecentlyUsedOne) {
-    controller_.SetMaxSessions(3);
+TEST_F(ServerLimits, OnlyADrawnPageOrAnActionRunCountsAsUse) {
+    controller_.SetMaxSessions(4);
     Start();
     auto a = Client("127.0.14.1");
-    // The oldest session is in use: its page called back.
-    const std::string used = Session(a);
-    ASSERT_EQ(a.Post(used + "callback?callback=VALUE1.DoAsyncChange", "", "application/x-www-form-urlencoded")->status,
-              200);
-    // Unknown sub-paths and callbacks the page never offered show nothing of
-    // the session's own page: such sessions still count as first-page ones.
+    // In use: a submit that names a control of its page (its redirect not
+    // followed), and a page drawn again.
+    const std::string submitted = Session(a), reloaded = Session(a);
+    ASSERT_EQ(a.Post(submitted, Form({{"IW_Action", "CLICK1"}, {"IW_ActionParam", ""}}), kForm)->status, 303);
+    ASSERT_EQ(a.Get(reloaded)->status, 200);
+    // Unknown sub-paths, callbacks the page never offered, posts naming no
+    // action or one the page does not have draw nothing of the session's
+    // page: such sessions still count as first-page ones.
     std::vector<std::string> padded;
     for (int i = 0; i < 2; ++i) {
-        clock_.Advance(std::chrono::seconds(1));
         padded.push_back(Session(a));
         for (const char* sub : {"x", "y/z", "x"}) ASSERT_EQ(a.Get(padded.back() + sub)->status, 404) << sub;
-        ASSERT_EQ(
-            a.Post(padded.back() + "callback?callback=NOPE.DoNothing", "", "application/x-www-form-urlencoded")->status,
-            200);
+        ASSERT_EQ(a.Post(padded.back() + "callback?callback=NOPE.DoNothing", "", kForm)->status, 200);
+        for (const std::string& body : {std::string(), Form({{"IW_Action", "NOPE"}}), Form({{"VALUE1", "x"}})})
+            ASSERT_EQ(a.Post(padded.back(), body, kForm)->status, 303) << body;
     }
-    auto b = Client("127.0.14.2");
-    const std::string newcomer = Session(b);
-    EXPECT_EQ(server_->SessionCount(), 3u);
-    EXPECT_EQ(a.Get(padded[0])->status, 404);
-    EXPECT_EQ(a.Get(used)->status, 200);
+    // Past their grace they make room, oldest first, before those in use.
+    clock_.Advance(kFirstPageGrace);
+    auto b = Client("127.0.16.1");
+    for (const std::string& gone : padded) {
+        Session(b);
+        EXPECT_FALSE(Alive(a, gone));
+    }
+    EXPECT_TRUE(Alive(a, submitted));
+    EXPECT_TRUE(Alive(a, reloaded));
+    EXPECT_EQ(server_->SessionCount(), 4u);
+}
 
-    // With every session past its first page, the one used least recently
-    // makes room.
-    const std::pair<test::HttpClient*, std::string> uses[] = {{&a, padded[1]}, {&b, newcomer}, {&a, used}};
-    for (const auto& [client, session] : uses) {
+// 20 networks fill the session table with sessions that each made two
+// empty posts to their page (nothing drawn, nothing run), as 20,000
+// sessions of 20 /24 networks fill the real one: a user who clicked before
+// the flood keeps its session, and newcomers of another network, a second
+// apart, each click three seconds after their first page and are served.
+// The table holds 20 × 50 here, each network 50, with the same rules
+// (QOR_FLOOD_SESSIONS_PER_NETWORK=1000 runs it at full size).
+TEST_F(ServerLimits, ASessionFloodMakesRoomForNewcomersAndLeavesUsersTheirSessions) {
+    constexpr int kNetworks = 20, kNewcomers = 10, kPerAddress = 50;
+    const char* perNetworkSetting = std::getenv("QOR_FLOOD_SESSIONS_PER_NETWORK");
+    const int perNetwork = perNetworkSetting ? std::max(1, std::atoi(perNetworkSetting)) : 50;
+    controller_.SetMaxSessions(kNetworks * perNetwork);
+    controller_.SetMaxSessionsPerNetwork(perNetwork);
+    controller_.SetMaxSessionsPerAddress(kPerAddress);
+    Start();
+    auto user = Client("127.0.200.1");
+    const std::string mine = Session(user);
+    ASSERT_EQ(user.Post(mine + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
+
+    std::vector<std::future<int>> flood;
+    for (int n = 0; n < kNetworks; ++n)
+        flood.push_back(std::async(std::launch::async, [this, n, perNetwork] {
+            std::vector<test::HttpClient> addresses;
+            int made = 0;
+            for (int i = 0; i < perNetwork; ++i) {
+                if (i % kPerAddress == 0)
+                    addresses.push_back(
+                        Client("127.1." + std::to_string(n + 1) + "." + std::to_string(i / kPerAddress + 1)));
+                test::HttpClient& c = addresses.back();
+                auto r = c.Get("/");
+                if (!r || r->status != 302) continue;
+                const std::string s = r->get_header_value("Location");
+                auto first = c.Post(s, "", kForm), second = c.Post(s, "", kForm);
+                made += first && first->status == 303 && second && second->status == 303;
+            }
+            return made;
+        }));
+    int made = 0;
+    for (auto& f : flood) made += f.get();
+    EXPECT_GE(made, kNetworks * perNetwork - kNetworks);
+    ASSERT_EQ(server_->SessionCount(), static_cast<std::size_t>(kNetworks * perNetwork));
+
+    std::vector<test::HttpClient> newcomers;
+    std::vector<std::string> sessions;
+    for (int second = 1; second <= kNewcomers + 3; ++second) {
         clock_.Advance(std::chrono::seconds(1));
-        ASSERT_EQ(client->Get(session)->status, 200) << session;
+        if (second <= kNewcomers) {
+            newcomers.push_back(Client("127.0.201." + std::to_string(second)));
+            sessions.push_back(Session(newcomers.back()));
+        }
+        if (second > 3) {
+            const auto k = static_cast<std::size_t>(second - 4);
+            auto click = newcomers[k].Post(sessions[k] + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
+            ASSERT_TRUE(click) << k;
+            EXPECT_EQ(click->status, 200) << k;
+            EXPECT_THAT(click->body, ::testing::HasSubstr("VALUE1_TEXT")) << k;
+        }
     }
-    auto c = Client("127.0.14.3");
-    const std::string last = Session(c);
-    EXPECT_EQ(server_->SessionCount(), 3u);
-    EXPECT_EQ(a.Get(padded[1])->status, 404);
-    EXPECT_EQ(b.Get(newcomer)->status, 200);
-    EXPECT_EQ(a.Get(used)->status, 200);
-    EXPECT_EQ(c.Get(last)->status, 200);
+    // The user has idled 30 s since its click.
+    clock_.Advance(std::chrono::seconds(30 - kNewcomers - 3));
+    server_->CheckSessionTimeouts();
+    auto click = user.Post(mine + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->status, 200);
+    EXPECT_THAT(click->body, ::testing::HasSubstr("VALUE1_TEXT"));
+    EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(kNetworks * perNetwork));
 }
 
 TEST_F(ServerLimits, SessionsAreCappedPerNetworkAsWellAsPerAddress) {
@@ -899,6 +967,10 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "same-site"}}, form, 403},
         {{{"Origin", "null"}, {"Sec-Fetch-Site", "none"}}, form, 403},
         {{{"Origin", "ftp://127.0.0.1"}}, form, 403},
+        // The server speaks plain HTTP: the same host and port by another
+        // scheme is another site.
+        {{{"Origin", "https://127.0.0.1:" + std::to_string(port_)}}, form, 403},
+        {{{"Origin", "https://127.0.0.1:" + std::to_string(port_)}, {"Sec-Fetch-Site", "same-origin"}}, form, 403},
         {{{"Sec-Fetch-Site", "cross-site"}}, form, 403},
         {{{"Origin", own}}, "text/plain", 415},
         {{}, "application/json", 415},
@@ -914,21 +986,52 @@ TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
     }
 
     // With its name configured, the server takes the Origin that names it,
-    // and no longer one that merely matches the request's Host.
-    server_->Stop();
-    controller_.SetServerName("App.Example:8080");
-    Start();
-    auto d = Client();
-    const std::string t = Session(d);
-    const std::pair<std::string, int> named[] = {{"http://app.example:8080", 200},
-                                                 {"https://app.example:8080", 200},
-                                                 {"http://127.0.0.1:" + std::to_string(port_), 403},
-                                                 {"http://app.example", 403}};
-    for (const auto& [origin, status] : named) {
-        auto r = d.Post(t + "callback?callback=VALUE1.DoAsyncChange", "VALUE1=x", form, {{"Origin", origin}});
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, status) << origin;
+    // scheme included, and no longer one that merely matches the request's
+    // Host; a name with "https://" is reached through a proxy that speaks it.
+    const std::pair<const char*, std::vector<std::pair<std::string, int>>> names[] = {
+        {"App.Example:8080",
+         {{"http://app.example:8080", 200},
+          {"https://app.example:8080", 403},
+          {"http://127.0.0.1:" + std::to_string(port_), 403},
+          {"http://app.example", 403}}},
+        {"HTTPS://app.example",
+         {{"https://app.example", 200},
+          {"https://app.example:443", 200},
+          {"http://app.example", 403},
+          {"http://app.example:443", 403}}},
+    };
+    for (const auto& [name, origins] : names) {
+        server_->Stop();
+        controller_.SetServerName(name);
+        Start();
+        auto d = Client();
+        const std::string t = Session(d);
+        for (const auto& [origin, status] : origins) {
+            auto r = d.Post(t + "callback?callback=VALUE1.DoAsyncChange", "VALUE1=x", form, {{"Origin", origin}});
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, status) << name << " " << origin;
+        }
     }
+}
+
+// The request body README gives, 4 MiB and 64 KiB (a file of the file
+// picker's 4 MiB with the form around it), is taken to the byte; one more
+// is refused.
+TEST_F(ServerLimits, ARequestBodyIsTakenUpToTheFigureReadmeGives) {
+    constexpr std::size_t kReadmeFigure = (4u << 20) + (64u << 10);
+    Start();
+    auto c = Client();
+    const std::string s = Session(c);
+    const std::string field = "PAD=";
+    auto taken = c.Post(s, field + std::string(kReadmeFigure - field.size(), 'x'), kForm);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 303);
+    auto d = Client();
+    auto refused = d.Post(s, field + std::string(kReadmeFigure - field.size() + 1, 'x'), kForm);
+    // Refused before the body is read: the client may see its connection
+    // closed while it still sends.
+    EXPECT_TRUE(!refused || refused->status == 413) << refused->status;
+    EXPECT_EQ(c.Get(s)->status, 200);
 }
 
 TEST_F(ServerLimits, CacheFoldersThatAnEarlierRunLeftAreRemovedOnlyTheirs) {
