@@ -149,6 +149,23 @@ function IWRestoreStoredFocus() {
   if (stored && stored.url === IWSessionURL && IWFocusLost()) IWFocusByKey(stored.key, true);
 }
 
+// ---- Links that only run script ----
+// A link to "#", or to a fragment that names nothing on the page, is a
+// control's button: followed, each click would add a history entry (Back
+// would walk through them before leaving) and scroll the page to its top.
+function IWScriptLink(a) {
+  var href = a.getAttribute('href');
+  if (href === null || href.charAt(0) !== '#') return false;
+  var name = href.substring(1);
+  return !name || (!document.getElementById(name) && !document.getElementsByName(name).length);
+}
+// After the link's own handlers, which may have cancelled it already.
+function IWLinkGuard(e) {
+  var a = e.target && e.target.closest ? e.target.closest('a[href],area[href]') : null;
+  if (a && IWScriptLink(a)) e.preventDefault();
+}
+if (typeof document !== 'undefined' && document.addEventListener) document.addEventListener('click', IWLinkGuard);
+
 // ---- Modal boxes ----
 // While a modal box is open, the rest of the page is inert (no clicks, no
 // focus, hidden from assistive technology) and Tab cycles inside the box.

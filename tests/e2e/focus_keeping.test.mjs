@@ -2,14 +2,16 @@
 // full submit the new page has the focus on the control that was used, after
 // a callback the focus stays where it was, a closed pop-up gives it back to
 // its opener, an open message dialog keeps Tab inside and the page behind it
-// out of reach, and submits add no history entries, so one Back leaves.
+// out of reach, and neither submits nor script links add history entries, so
+// one Back leaves.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
-const ITEMS = { Menus: 10, CheckLists: 16, SideNavBar: 17, TreeView: 22, MessageDialog: 23, AsyncNav: 24, DBGrid: 28 };
+const ITEMS = { Menus: 10, CheckLists: 16, SideNavBar: 17, TreeView: 22, MessageDialog: 23, AsyncNav: 24, DBGrid: 28,
+  GridSort: 35 };
 const DIALOG = 'QORADVMESSAGEDIALOG1';
 
 const focused = (page) => page.evaluate(() => {
@@ -203,6 +205,16 @@ browserTest('Back after pages of the session', async (t, browser) => {
       assert.equal(page.url(), app);
       assert.equal(await page.evaluate(() => history.length), entries, name);
     }
+    // Links that only run script: three sort headers, a page of the grid.
+    const follow = async (selector, nth) => {
+      await submitted(page, async () => (await page.$$(selector))[nth].click());
+      assert.equal(await page.evaluate(() => history.length), entries, `${selector} ${nth}`);
+    };
+    await openPage(page, server.base, 'GridSort');
+    for (const nth of [0, 1, 1]) await follow('a[onclick^="GAColClick"]', nth);
+    await openPage(page, server.base, 'DBGrid');
+    await follow('a[onclick^="GASGoto"]', 0);
+    await openPage(page, server.base, 'AsyncNav');
     await page.focus('#QORDBASYNCNAVIGATOR1Next');
     await page.evaluate(() => history.back());
     await page.waitForFunction((u) => location.href === u, { polling: 100 }, outside);
