@@ -314,7 +314,9 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
         s += "document.getElementById(\"" + N + "div1\").scrollTop = " + Str(FScrollPos) +
              ";\rdocument.getElementById(\"" + N + "div1\").scrollLeft = " + Str(FScrollLeft) + ";\r";
     s += "DoScrollIntoView(" + N + "Obj);\r}\r";
-    s += "function " + P + "FocusInit(ctrl) {\r}\r";
+    // The row's first editor: where the focus goes when the control that put
+    // the row in edit (its Edit button, a navigator's) can no longer take it.
+    s += "function " + P + "FocusInit(ctrl) {\rIWFocusHint(ctrl);\r}\r";
 
     auto footerTotals = [&](const std::string& top, const std::string& dpArg) {
         std::string t;

@@ -81,31 +81,76 @@ function IWReload() {
 // page, would leave the keyboard user on the page body. The element that had
 // the focus is noted by its id, else by what tells it from its neighbours
 // inside the nearest element with an id (tag, name, value of a box, text,
-// position), and is looked up again afterwards.
+// position), and is looked up again afterwards. When it is gone or can no
+// longer take the focus (a button the page disabled, a row's Edit that gave
+// way to its editors, a cell rebuilt as an editor), the focus goes to the
+// nearest control that can: one inside its place, else the editor a control
+// opened (IWFocusHint), else the next stop after its place, else the one
+// before.
 function IWFocusText(e) {
   var t = e.getAttribute('aria-label') || e.getAttribute('title') || e.getAttribute('alt') || e.textContent || '';
   return String(t).replace(/\s+/g, ' ').trim().substring(0, 80);
 }
 function IWBoxValue(e) { return e.type === 'radio' || e.type === 'checkbox' ? String(e.value) : ''; }
+// An id that names e alone (some controls repeat one id in their cells).
+function IWOwnId(e) { return e.id && document.getElementById(e.id) === e ? e.id : ''; }
+// Shown: an image map's area is shown with its image.
+function IWShown(e) {
+  if (e.tagName === 'AREA') {
+    var map = e.closest('map');
+    var name = map ? map.getAttribute('name') : '';
+    var img = name ? document.querySelector('img[usemap="#' + name.replace(/["\\]/g, '\\$&') + '"]') : null;
+    return !!img && IWShown(img);
+  }
+  return e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+}
+// Still on the page, enabled, shown and outside any inert part.
+function IWUsable(e) {
+  if (!e || !e.isConnected || e.disabled === true || (e.matches && e.matches(':disabled'))) return false;
+  if (e.closest && e.closest('[inert]')) return false;
+  return IWShown(e);
+}
+var IWTabbable = 'a[href],area[href],button,input,select,textarea,iframe,[tabindex],[contenteditable="true"]';
+function IWIsStop(e) { return e.tabIndex >= 0 && e.type !== 'hidden' && IWUsable(e); }
+function IWTabStops(box) { return Array.prototype.filter.call(box.querySelectorAll(IWTabbable), IWIsStop); }
+function IWStopIn(box) {
+  var list = box.querySelectorAll(IWTabbable);
+  for (var i = 0; i < list.length; i++) if (IWIsStop(list[i])) return list[i];
+  return null;
+}
+// The first tab stop after e (outside it), or the last one before it.
+function IWStopBeside(e, forward) {
+  var list = document.querySelectorAll(IWTabbable);
+  for (var k = 0; k < list.length; k++) {
+    var c = list[forward ? k : list.length - 1 - k];
+    var at = e.compareDocumentPosition(c);
+    var beside = forward ? (at & Node.DOCUMENT_POSITION_FOLLOWING) && !e.contains(c) : at & Node.DOCUMENT_POSITION_PRECEDING;
+    if (beside && IWIsStop(c)) return c;
+  }
+  return null;
+}
+// Lost: on the page body, or on an element the page has since disabled,
+// hidden or taken away (the browser moves the focus off it later, if at all).
 function IWFocusLost() {
   var a = document.activeElement;
-  return !a || a === document.body || a === document.documentElement;
+  return !a || a === document.body || a === document.documentElement || !IWUsable(a);
 }
 function IWFocusKey(e) {
   if (!e || !e.tagName || e === document.body || e === document.documentElement) return null;
-  var key = { id: e.id || '', tag: e.tagName, name: e.getAttribute('name') || '', value: IWBoxValue(e),
+  var key = { id: IWOwnId(e), tag: e.tagName, name: e.getAttribute('name') || '', value: IWBoxValue(e),
               text: IWFocusText(e), anc: '', idx: -1 };
-  if (key.id) return key;
   var anc = e.parentNode;
-  while (anc && anc.nodeType === 1 && !anc.id) anc = anc.parentNode;
+  while (anc && anc.nodeType === 1 && !IWOwnId(anc)) anc = anc.parentNode;
   if (anc && anc.nodeType === 1) key.anc = anc.id;
   var root = key.anc ? anc : document.body;
   key.idx = Array.prototype.indexOf.call(root.getElementsByTagName(key.tag), e);
   return key;
 }
+// The element the key names; of several alike, one that can take the focus.
 function IWFindFocusKey(key) {
   if (!key) return null;
-  if (key.id) return document.getElementById(key.id);
+  var byId = key.id ? document.getElementById(key.id) : null;
+  if (byId) return byId;
   var root = key.anc ? document.getElementById(key.anc) : document.body;
   if (!root) return null;
   var list = root.getElementsByTagName(key.tag), best = null, bestDistance = Infinity;
@@ -113,61 +158,135 @@ function IWFindFocusKey(key) {
     var c = list[i];
     if ((c.getAttribute('name') || '') !== key.name || IWBoxValue(c) !== key.value || IWFocusText(c) !== key.text)
       continue;
-    var d = Math.abs(i - key.idx);
+    var d = Math.abs(i - key.idx) + (IWUsable(c) ? 0 : list.length);
     if (d < bestDistance) { best = c; bestDistance = d; }
   }
-  return best || list[key.idx] || null;
+  return best || (key.id ? null : list[key.idx]) || null;
 }
-// Focuses what the key names when it is still there, shown and usable;
-// keepScroll leaves the page where it is instead of bringing e into view.
-function IWFocusByKey(key, keepScroll) {
-  var e = IWFindFocusKey(key);
-  if (!e || e.disabled || !e.focus || !e.getClientRects().length) return false;
-  if (e.closest && e.closest('[inert]')) return false;
+// The element that last had the focus, and its key taken then: when the
+// page takes it away, its key still names its place.
+var IWLastFocus = null;
+var IWLastFocusKey = null;
+function IWNoteFocus(e) {
+  IWLastFocus = e.target;
+  IWLastFocusKey = IWFocusKey(e.target);
+}
+// Where the keyboard user is: the focused element, or the one the page took
+// the focus from. Focus that a click moved to the page body is left there.
+function IWCurrentFocusKey() {
+  var a = document.activeElement;
+  if (a && a !== document.body && a !== document.documentElement) return IWFocusKey(a);
+  if (!IWLastFocus || IWUsable(IWLastFocus)) return null;
+  return IWLastFocus.isConnected ? IWFocusKey(IWLastFocus) : IWLastFocusKey;
+}
+// A control that opened an editor for the user (a grid row put in edit) names
+// its first field here, for a control used that gave way to it.
+var IWFocusHintId = null;
+function IWFocusHint(id) { IWFocusHintId = id; }
+function IWHintStop() {
+  var e = IWFocusHintId ? document.getElementById(IWFocusHintId) : null;
+  return !e ? null : IWIsStop(e) ? e : IWStopIn(e);
+}
+function IWFocusOn(e, keepScroll) {
   if (keepScroll) e.focus({ preventScroll: true }); else e.focus();
   return document.activeElement === e;
 }
+// Focuses what the key names, or (unless exact) its nearest successor;
+// keepScroll leaves the page where it is instead of bringing the element
+// into view.
+function IWFocusByKey(key, keepScroll, exact) {
+  if (!key) return false;
+  var e = IWFindFocusKey(key);
+  if (e && IWUsable(e) && IWFocusOn(e, keepScroll)) return true;
+  if (exact) return false;
+  var next = (e && IWStopIn(e)) || IWHintStop();
+  var place = e || (key.anc ? document.getElementById(key.anc) : null);
+  if (!next && place) next = (e ? null : IWStopIn(place)) || IWStopBeside(place, true) || IWStopBeside(place, false);
+  return !!next && IWFocusOn(next, keepScroll);
+}
+// After a key or a click whose handling hid, disabled or rebuilt the focused
+// control on the page itself, the focus moves on as after a reply.
+function IWKeepFocus() {
+  if (IWLeaving || !IWLastFocus || IWUsable(IWLastFocus) || !IWFocusLost()) return;
+  IWFocusByKey(IWCurrentFocusKey());
+}
+function IWAfterAction() { window.setTimeout(IWKeepFocus, 0); }
 var IWFocusStoreKey = 'IWFocus';
+function IWPageId() { var f = FindElem('IW_PageID'); return f ? f.value : ''; }
 // Noted when a submit is made: a control's own click handling may move the
 // focus (to a grid's anchor, say) while the reply is awaited.
 var IWSubmitFocusKey = null;
 function IWStoreFocus() {
   try {
-    var key = IWSubmitFocusKey || (IWFocusLost() ? null : IWFocusKey(document.activeElement));
-    if (key) window.sessionStorage.setItem(IWFocusStoreKey, JSON.stringify({ url: IWSessionURL, key: key }));
+    var key = IWSubmitFocusKey || IWCurrentFocusKey();
+    if (key) {
+      var note = { url: IWSessionURL, page: IWPageId(), key: key };
+      window.sessionStorage.setItem(IWFocusStoreKey, JSON.stringify(note));
+    }
+  } catch (e) { /* no storage: the focus starts at the top */ }
+}
+// The control used on the page before, taken when the page starts: a dialog
+// the page opens at once gives the focus back to it.
+var IWStoredFocusKey = null;
+var IWStoredFocusSamePage = false;
+function IWTakeStoredFocus() {
+  try {
+    var stored = JSON.parse(window.sessionStorage.getItem(IWFocusStoreKey) || 'null');
+    window.sessionStorage.removeItem(IWFocusStoreKey);
+    if (!stored || stored.url !== IWSessionURL) return;
+    IWStoredFocusKey = stored.key;
+    IWStoredFocusSamePage = stored.page === IWPageId();
   } catch (e) { /* no storage: the focus starts at the top */ }
 }
 // After the page's own start-up: a page that set the focus itself keeps it.
+// A new page opens at its top, as it always has: a menu item used far down
+// must not scroll the page it brings; and the control used, when another
+// page has none like it, has no successor there.
 function IWRestoreStoredFocus() {
-  var stored = null;
-  try {
-    stored = JSON.parse(window.sessionStorage.getItem(IWFocusStoreKey) || 'null');
-    window.sessionStorage.removeItem(IWFocusStoreKey);
-  } catch (e) { return; }
-  // A new page opens at its top, as it always has: a menu item used far
-  // down must not scroll the page it brings.
-  if (stored && stored.url === IWSessionURL && IWFocusLost()) IWFocusByKey(stored.key, true);
+  var key = IWStoredFocusKey;
+  IWStoredFocusKey = null;
+  if (key && IWFocusLost()) IWFocusByKey(key, true, !IWStoredFocusSamePage);
+}
+
+// ---- Links that only run script ----
+// A link to "#", or to a fragment that names nothing on the page, is a
+// control's button: followed, each click would add a history entry (Back
+// would walk through them before leaving) and scroll the page to its top.
+function IWScriptLink(a) {
+  var href = a.getAttribute('href');
+  if (href === null || href.charAt(0) !== '#') return false;
+  var name = href.substring(1);
+  return !name || (!document.getElementById(name) && !document.getElementsByName(name).length);
+}
+// After the link's own handlers, which may have cancelled it already.
+function IWLinkGuard(e) {
+  var a = e.target && e.target.closest ? e.target.closest('a[href],area[href]') : null;
+  if (a && IWScriptLink(a)) e.preventDefault();
+}
+
+if (typeof document !== 'undefined' && document.addEventListener) {
+  document.addEventListener('focusin', IWNoteFocus, true);
+  document.addEventListener('keydown', IWAfterAction, true);
+  document.addEventListener('click', IWAfterAction, true);
+  document.addEventListener('click', IWLinkGuard);
 }
 
 // ---- Modal boxes ----
 // While a modal box is open, the rest of the page is inert (no clicks, no
 // focus, hidden from assistive technology) and Tab cycles inside the box.
 // Closing gives the focus back to where it was when the box opened, or,
-// when nothing had it, to the opener given.
+// when nothing had it, to the control used on the page before (a box the
+// page opens as it starts), else to the opener given.
 var IWModals = [];
-var IWTabbable = 'a[href],area[href],button,input,select,textarea,iframe,[tabindex],[contenteditable="true"]';
-function IWTabStops(box) {
-  return Array.prototype.filter.call(box.querySelectorAll(IWTabbable), function (e) {
-    return e.tabIndex >= 0 && !e.disabled && e.type !== 'hidden' && e.getClientRects().length > 0 &&
-      getComputedStyle(e).visibility !== 'hidden';
-  });
-}
 function IWModalOpen(box, opener) {
   if (!box) return;
   for (var i = 0; i < IWModals.length; i++) if (IWModals[i].box === box) return;
-  if (!IWFocusLost() && !box.contains(document.activeElement)) opener = document.activeElement;
-  else if (opener && (!opener.matches || !opener.matches(IWTabbable) || box.contains(opener))) opener = null;
-  var m = { box: box, inerted: [], opener: IWFocusKey(opener) };
+  var key = null;
+  if (!IWFocusLost() && !box.contains(document.activeElement)) key = IWFocusKey(document.activeElement);
+  // A box the page opens as it starts: the control used on the page before.
+  else if (IWStoredFocusKey && IWStoredFocusSamePage) key = IWStoredFocusKey;
+  else if (opener && opener.matches && opener.matches(IWTabbable) && !box.contains(opener)) key = IWFocusKey(opener);
+  var m = { box: box, inerted: [], opener: key };
   for (var n = box; n.parentNode && n !== document.body; n = n.parentNode)
     for (var s = n.parentNode.firstElementChild; s; s = s.nextElementSibling)
       if (s !== n && !s.hasAttribute('inert') && s.tagName !== 'SCRIPT') {
@@ -224,6 +343,7 @@ IWCLObject.prototype.setHint = function (v) { var e = this.element(); if (e) e.t
 
 function IWInitPage(sessionURL, names) {
   IWSessionURL = sessionURL;
+  IWTakeStoredFocus();
   for (var i = 0; i < names.length; i++) window[names[i] + 'IWCL'] = new IWCLObject(names[i]);
   var form = getSubmitForm();
   if (form && window.fetch) form.submit = IWSubmitInPlace;
@@ -258,7 +378,7 @@ function IWGlobalEval(code) {
 function SubmitClick(name, param, validate) {
   if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
   var form = getSubmitForm();
-  IWSubmitFocusKey = IWFocusLost() ? null : IWFocusKey(document.activeElement);
+  IWSubmitFocusKey = IWCurrentFocusKey();
   FindElem('IW_Action').value = name;
   FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
   // A file input's file goes only in a multipart body.
@@ -449,7 +569,9 @@ function IWApplyReply(text) {
   }
   var error = IWChildText(root, 'error');
   if (error !== null) { IWShowError(error); return; }
-  var focusKey = IWFocusLost() ? null : IWFocusKey(document.activeElement);
+  var focusKey = IWCurrentFocusKey();
+  // Only an editor this reply opens is a place for the focus to go on to.
+  IWFocusHintId = null;
   for (var n = root.firstChild; n; n = n.nextSibling) {
     if (n.nodeType === 1 && n.nodeName === 'update') {
       for (var c = n.firstChild; c; c = c.nextSibling)

@@ -1,15 +1,19 @@
 // A keyboard user keeps their place on the demonstration pages: after a
 // full submit the new page has the focus on the control that was used, after
-// a callback the focus stays where it was, a closed pop-up gives it back to
-// its opener, an open message dialog keeps Tab inside and the page behind it
-// out of reach, and submits add no history entries, so one Back leaves.
+// a callback the focus stays where it was (or, when that control is gone or
+// disabled, goes to the nearest one), a closed pop-up gives it back to its
+// opener, an open message dialog keeps Tab inside and the page behind it out
+// of reach, and neither submits nor script links add history entries, so one
+// Back leaves.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
-const ITEMS = { Menus: 10, CheckLists: 16, SideNavBar: 17, TreeView: 22, MessageDialog: 23, AsyncNav: 24, DBGrid: 28 };
+const ITEMS = { Calendars: 2, Images: 6, Menus: 10, CheckLists: 16, SideNavBar: 17, TreeView: 22, MessageDialog: 23,
+  AsyncNav: 24, DBGrid: 28, Gridevents: 29, MasterDetail: 34, GridSort: 35, GridAsync: 38 };
 const DIALOG = 'QORADVMESSAGEDIALOG1';
 
 const focused = (page) => page.evaluate(() => {
@@ -159,7 +163,9 @@ browserTest('modal message dialog', async (t, browser) => {
     await pause(300);
     assert.equal(await open(), true);
     assert.equal(await page.evaluate((m) => document.getElementById(m).closest('[inert]') !== null, `${MENU}it1`), true);
-    await page.screenshot({ path: path.join(BINARY_DIR, 'e2e-screenshots', `dialog-open-${browser.name}.png`) });
+    // Under the file's own folder, which a run without a failure has not made yet.
+    fs.mkdirSync(browser.screenshotDir, { recursive: true });
+    await page.screenshot({ path: path.join(browser.screenshotDir, `dialog-open-${browser.name}.png`) });
   });
 
   await t.test('Escape closes it, gives the page back and the focus to the button that opened it', async () => {
@@ -186,6 +192,112 @@ browserTest('modal message dialog', async (t, browser) => {
   });
 });
 
+// When the control used is gone or can no longer take the focus after what
+// it did, the focus goes to the nearest one that can. A step focuses `at`
+// (when given), presses its keys (Enter by default), waits for what they
+// raise (a full submit, a callback, or nothing), then finds the focus on
+// `focus`, one Tab on `tab` (Shift+Tab on `back`), and comes back.
+const day = (n) => `#QORCALENDAR1mycal [data-qvoday="${n}"]`;
+const SUCCESSORS = [
+  { page: 'DBGrid', what: 'the navigator\'s Edit gives way to the row\'s first editor, Post and Cancel to Refresh',
+    steps: [
+      { at: '#IWDBNAVIGATOR1_Edit', by: 'submit', focus: '#G0D0C3', tab: '#G0D0C4' },
+      { at: '#IWDBNAVIGATOR1_Post', by: 'submit', focus: '#IWDBNAVIGATOR1_Refresh', tab: 'a[onclick^="GASGoto"]' },
+      { at: '#IWDBNAVIGATOR1_Edit', by: 'submit', focus: '#G0D0C3' },
+      { at: '#IWDBNAVIGATOR1_Cancel', by: 'submit', focus: '#IWDBNAVIGATOR1_Refresh' }] },
+  { page: 'AsyncNav', what: 'the asynchronous navigator\'s Post and Cancel give way to Refresh',
+    steps: [
+      { at: '#QORDBASYNCNAVIGATOR1Edit', by: 'callback', focus: '#QORDBASYNCNAVIGATOR1Post' },
+      { at: '#QORDBASYNCNAVIGATOR1Post', by: 'callback', focus: '#QORDBASYNCNAVIGATOR1Refresh',
+        tab: '#QORDBASYNCNAVIGATOR1Custom0' },
+      { at: '#QORDBASYNCNAVIGATOR1Edit', by: 'callback', focus: '#QORDBASYNCNAVIGATOR1Post' },
+      { at: '#QORDBASYNCNAVIGATOR1Cancel', by: 'callback', focus: '#QORDBASYNCNAVIGATOR1Refresh' }] },
+  { page: 'Gridevents', what: 'a row\'s Edit gives way to its first editor, its Post to its Edit',
+    steps: [
+      // Tab goes on through the row's editors as it is typed in; an empty
+      // one is refused on leaving.
+      { at: '#G0DBE0', by: 'submit', focus: '#G0D0C3' },
+      { type: ['Ada', 'Lovelace', 'Engines'], at: '#G0DBP0', by: 'submit', focus: '#G0DBE0', tab: '#G0D0C6' }] },
+  { page: 'MasterDetail', what: 'the detail grid\'s row Edit and Post',
+    steps: [
+      { at: '#G1DBE0', by: 'submit', focus: '#G1D0C1', tab: '#G1D0C2' },
+      { at: '#G1DBP0', by: 'submit', focus: '#G1DBE0', tab: '#G1DBE1' }] },
+  { page: 'GridAsync', what: 'the asynchronous grid\'s row Edit and Post',
+    steps: [
+      { at: '#G0DBE0', by: 'callback', focus: '#G0AER0C2' },
+      { at: '#G0DBP0', by: 'callback', focus: '#G0DBE0', tab: '#G0DBE1' }] },
+  { page: 'GridSort', what: 'a row\'s cell, rebuilt as its editors, gives the focus to the one inside it',
+    steps: [{ at: '#G0c2r2', by: 'submit', focus: '#G0D1C1', tab: '#G0D1C2' }] },
+  { page: 'Calendars', what: 'the day picked with the keyboard keeps the focus, and the next one is picked too',
+    steps: async (page) => {
+      const d = Number(await page.$eval(`#QORCALENDAR1mycal [tabindex="0"][data-qvoday]`, (e) => e.dataset.qvoday));
+      const [key, step] = d > 20 ? ['ArrowLeft', -1] : ['ArrowRight', 1];
+      return [1, 2].map((n) => ({ at: n === 1 ? day(d) : null, keys: [key, 'Enter'], by: 'submit',
+        focus: `${day(d + n * step)}[tabindex="0"]`, tab: '#QORCALENDAR2mycal [data-qvocalnav="py"]' }));
+    } },
+  { page: 'Images', what: 'a hot spot of the map keeps the focus',
+    steps: [{ at: 'area[name="Oregon"]', by: 'submit', focus: 'area[name="Oregon"]', tab: 'area[name="NY"]' }] },
+  { page: 'MessageDialog', what: 'a dialog the page opens gives the focus back to the button that opened it',
+    steps: [
+      { at: '#IWBUTTON2', by: 'submit', focus: '#QORADVMESSAGEDIALOG2b0' },
+      { keys: ['Escape'], by: 'none', focus: '#IWBUTTON2', tab: '#IWBUTTON3' },
+      { at: '#IWBUTTON5', by: 'submit', focus: '#QORADVMESSAGEDIALOG2b0' },
+      { by: 'none', focus: '#IWBUTTON5', back: '#IWBUTTON4' }] },
+  // Nothing follows the button: the list before it.
+  { page: 'SideNavBar', what: 'a button the page disables gives the focus to its neighbour',
+    steps: [{ at: '#IWBUTTON1', by: 'submit', focus: '#IWLISTBOX1', back: '#IWBUTTON3' }] },
+];
+
+// Waits a while for the focus to be on what selector names, then compares.
+async function focusMatches(page, selector) {
+  const on = () => page.evaluate((s) => document.activeElement.matches(s), selector);
+  await page.waitForFunction((s) => document.activeElement.matches(s), { timeout: 5000 }, selector).catch(() => {});
+  assert.ok(await on(), `focus on ${await focused(page)}, not ${selector}`);
+}
+
+async function tabAndBack(page, forward, selector) {
+  const press = async (shift) => {
+    if (shift) await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    if (shift) await page.keyboard.up('Shift');
+  };
+  const from = await page.evaluateHandle(() => document.activeElement);
+  await press(!forward);
+  await focusMatches(page, selector);
+  await press(forward);
+  assert.equal(await from.evaluate((e) => document.activeElement === e), true);
+}
+
+browserTest('focus goes on when the control used is gone or disabled', async (t, browser) => {
+  const server = await startServer(DEMO);
+  t.after(() => server.stop());
+  const page = await browser.newPage({ onDialog: (d) => d.accept() });
+  await page.setViewport({ width: 1280, height: 800 });
+  for (const c of SUCCESSORS) {
+    await t.test(`${c.page}: ${c.what}`, async () => {
+      await openPage(page, server.base, c.page);
+      const steps = typeof c.steps === 'function' ? await c.steps(page) : c.steps;
+      for (const step of steps) {
+        for (const [i, text] of (step.type ?? []).entries()) {
+          if (i) await page.keyboard.press('Tab');
+          await page.keyboard.type(text);
+        }
+        if (step.at) await page.focus(step.at);
+        const keys = step.keys ?? ['Enter'];
+        const last = keys.at(-1);
+        for (const key of keys.slice(0, -1)) await page.keyboard.press(key);
+        if (step.by === 'submit') await submitted(page, () => page.keyboard.press(last));
+        else if (step.by === 'callback') await pressCalling(page, last);
+        else await page.keyboard.press(last);
+        await focusMatches(page, step.focus);
+        if (step.tab) await tabAndBack(page, true, step.tab);
+        if (step.back) await tabAndBack(page, false, step.back);
+      }
+      assert.deepEqual(page.qorErrors, []);
+    });
+  }
+});
+
 browserTest('Back after pages of the session', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
@@ -203,6 +315,16 @@ browserTest('Back after pages of the session', async (t, browser) => {
       assert.equal(page.url(), app);
       assert.equal(await page.evaluate(() => history.length), entries, name);
     }
+    // Links that only run script: three sort headers, a page of the grid.
+    const follow = async (selector, nth) => {
+      await submitted(page, async () => (await page.$$(selector))[nth].click());
+      assert.equal(await page.evaluate(() => history.length), entries, `${selector} ${nth}`);
+    };
+    await openPage(page, server.base, 'GridSort');
+    for (const nth of [0, 1, 1]) await follow('a[onclick^="GAColClick"]', nth);
+    await openPage(page, server.base, 'DBGrid');
+    await follow('a[onclick^="GASGoto"]', 0);
+    await openPage(page, server.base, 'AsyncNav');
     await page.focus('#QORDBASYNCNAVIGATOR1Next');
     await page.evaluate(() => history.back());
     await page.waitForFunction((u) => location.href === u, { polling: 100 }, outside);

@@ -180,10 +180,20 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.screenshot({ path: screenshotPath(browser, 'Grid-focused') });
     await submitted(page, () => page.keyboard.press('Enter'));
     assert.equal(await posting(), 'inline-block');
-    await page.mouse.click(1050, 40);
-    await tabTo(page, 'G0DBP0');
+    // The Edit button gave way to the row's editors: the first has the focus;
+    // leaving it empty is refused once, with the reason. Back to the post
+    // button.
+    const inEditor = () => page.waitForFunction(() => document.activeElement.matches('#G0row1 input[type=text]'));
+    await inEditor();
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await dialogsShown(page, 1), ['no empty value allowed']);
+    await inEditor();
+    for (let i = 0; i < 5 && (await focused(page))?.name !== 'G0DBP0'; i++) await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal((await focused(page))?.name, 'G0DBP0');
     await page.keyboard.press('Enter');
-    assert.deepEqual(await dialogsShown(page, 1), ['First name, row 6: no empty value allowed']);
+    assert.deepEqual(await dialogsShown(page, 2), ['no empty value allowed', 'First name, row 6: no empty value allowed']);
     await tabTo(page, 'G0DBC0');
     await submitted(page, () => page.keyboard.press(' '));
     assert.equal(await posting(), 'none');

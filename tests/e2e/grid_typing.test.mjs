@@ -287,9 +287,10 @@ browserTest('typing into grid editors', async (t, browser) => {
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Post'));
     assert.equal(await cellText(page, 0, 3), '121');
     await showsLiterally(page, 'G0D0C4', SHORT_MARKUP);
-    // Enter in an editor posts the record.
+    // Edit gives the focus to the row's first editor, its text chosen, so
+    // typing replaces it; Enter in an editor posts the record.
     await submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit'));
-    await page.click('#G0D0C3');
+    await page.waitForFunction(() => document.activeElement.id === 'G0D0C3');
     await page.keyboard.type('42');
     await submitted(page, () => page.keyboard.press('Enter'));
     assert.equal(await page.$('input#G0D0C3'), null);

@@ -58,7 +58,7 @@ TEST(GridScript, ClientObjectFields) {
           "function GRID1sbwidth(){ \r",
           "function G7PartialDynInit() {",
           "function G7ScrollInit() {DoScrollIntoView(GRID1Obj);\r}\r",
-          "function G7FocusInit(ctrl) {\r}\r",
+          "function G7FocusInit(ctrl) {\rIWFocusHint(ctrl);\r}\r",
           "function G7DynaEditPartialUpdate(ctrl,c,r,sel) {\r",
           "\rfunction G7PostValidate(sel) {\rsubmval = FindElem('GRID1').value;\r",
           "return SubmitClick('GRID1','PostRow'+sel);\r}\r"})
