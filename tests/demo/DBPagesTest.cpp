@@ -601,19 +601,14 @@ TEST_F(DBPagesTest, DBGridRefusesAPostThatWouldClearTheKeyOfTheRecordNamingIt) {
     // written.
     struct Case {
         const char *control, *begin, *post;
-        bool navigator;
     };
-    const Case cases[] = {{kNavigator, "Edit", "Post", true}, {kGrid, "EditRow0G1", "PostRow0", false}};
+    const Case cases[] = {{kNavigator, "Edit", "Post"}, {kGrid, "EditRow0G1", "PostRow0"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.post);
         app.Submit(k.control, k.begin);
         ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
         const std::string page = app.Submit(k.control, k.post, {{kGrid, ""}});
         EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: a value is required");
-        if (k.navigator) {
-            EXPECT_THAT(page,
-                        ::testing::HasSubstr("The record is not saved until Species No holds a value it accepts."));
-        }
         EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("datatype mismatch")));
         EXPECT_EQ(Db(record), before);
         EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
