@@ -4,7 +4,7 @@
 // after it, and the page's February 2003 as an entry of its own, which
 // submits of the page keep while the lists are not touched; only a past
 // month warns, once per change, a full submit keeps the expiry the server
-// took, and a refused number never keeps the user on the page.
+// took, and a refused number stops one click of the menu, never more.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, choose, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
@@ -127,8 +127,9 @@ browserTest('credit cards page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
-  await t.test('an invalid number does not keep the left menu from leaving the page', async () => {
+  await t.test('an invalid number stops one menu click with its message; the next click leaves the page', async () => {
     page.dialogs.length = 0;
+    const kept = await value(page, `#${NUM}`);
     await fill(page, `#${NUM}`, '4111111111111112');
     // A person's press lasts a moment. The field's warning waits for its
     // release: one shown while the button is down swallows the click.
@@ -138,10 +139,15 @@ browserTest('credit cards page', async (t, browser) => {
     await pause(300);
     assert.deepEqual(page.dialogs, []);
     await submitted(page, () => page.mouse.up());
-    await page.waitForSelector('#QORADVSPINEDIT1ED', { visible: true });
-    // The message names the refused field as the page did.
+    // The refusal ends the request before the menu's event: the message
+    // names the field as the page does, and the field shows what it kept.
     await until(() => page.dialogs.includes(`Credit card number: ${ERROR}`));
     assert.ok(page.dialogs.length <= 2, page.dialogs.join(' / '));
+    assert.equal(await value(page, `#${NUM}`), kept);
+    assert.equal(await page.$('#QORADVSPINEDIT1ED'), null);
+    // Nothing traps: the next click goes.
+    await submitted(page, () => page.click(`#${MENU}it4`));
+    await page.waitForSelector('#QORADVSPINEDIT1ED', { visible: true });
     assert.deepEqual(page.qorErrors, []);
   });
 });

@@ -100,12 +100,13 @@ browserTest('date controls call back', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.getElementById('SELDAY').options.length), 29);
   });
 
-  await t.test("a forged value comes back as the error; the other control's callback goes on", async () => {
+  await t.test("a forged value comes back as the error before the other control's callback; the next one goes", async () => {
+    const before = await status(page);
     await page.evaluate(() => { FindElem('CAL').value = '0/1/2008'; });
     await choose(page, '#SELMONTH', '3');
     await settled(page);
     assert.deepEqual(await dialogsShown(page, 1), ["CAL: '0/1/2008' is not a valid date"]);
-    assert.equal(await status(page), 'selector 29/03/2008');
+    assert.equal(await status(page), before);
     await page.evaluate(() => { FindElem('CAL').value = '1/2/2009'; });
     await choose(page, '#SELMONTH', '4');
     await settled(page);

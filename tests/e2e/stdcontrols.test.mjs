@@ -142,7 +142,7 @@ browserTest('standard controls', async (t, browser) => {
     await page.close();
   });
 
-  await t.test('forged values are refused with a message; the other events and the session go on', async () => {
+  await t.test('forged values are refused with a message before any event; the session goes on', async () => {
     const page = await openSession(browser, server.base);
     // A list option whose value no server-rendered page offers.
     await page.evaluate(() => { document.querySelector('#IWCOMBOBOX1 option').value = '1000000000000'; });
@@ -164,12 +164,12 @@ browserTest('standard controls', async (t, browser) => {
     assert.match(replies[0], /IWLISTBOX2: "-1" is not a valid item index\./);
     assert.match(replies[1], /IWIMAGE1: "ten,five" is not a valid click position\./);
     // The session goes on: the page, shown again without the forged option,
-    // works. The combo box's own event was withheld; the echo beside the
-    // forged values ran.
+    // works. A refusal ends its request before any event: neither the combo
+    // box's nor the echo beside the forged values ran.
     await page.reload();
-    assert.match(await status(page), /^echo #2: /);
+    assert.equal(await status(page), '');
     await page.click('#IWBUTTONECHO');
-    await page.waitForFunction(() => /^echo #3: hello$/.test(document.getElementById('IWLABELSTATUS').textContent));
+    await page.waitForFunction(() => /^echo #1: hello$/.test(document.getElementById('IWLABELSTATUS').textContent));
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });
