@@ -359,7 +359,8 @@ TEST(XlsMoves, WritesIntoPartOfAnArrayAreRefusedAndChangeNothing) {
         {"an empty formula", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellFormula(r, c, u""); }},
         {"typed text", [](TXLSFile& f, std::int32_t r, std::int32_t c) { f.SetCellString(r, c, u"12,5", u"", u""); }},
     };
-    for (const auto& [row, col] : {std::pair{2, 8}, std::pair{4, 9}, std::pair{6, 8}}) {
+    for (const auto& at : {std::pair{2, 8}, std::pair{4, 9}, std::pair{6, 8}}) {
+        const int row = at.first, col = at.second;
         for (const TWrite& w : writes) {
             SCOPED_TRACE(std::string(w.Name) + " at " + std::to_string(row) + "," + std::to_string(col));
             TXLSFile f;
