@@ -58,11 +58,7 @@ protected:
         test::RunCommand("sqlite3 -batch '" + CarsFile() +
                          "' \"INSERT INTO CARS (ID, Brand, Type, KW, MyDate) VALUES "
                          "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')\"");
-        Connect(connection, "cars.mdb");
-        query.SetConnection(&connection);
-        query.SQL().SetText("select * from CARS order by ID");
-        source.SetDataSet(&query);
-        query.Open();
+        OpenCars(connection, query, source);
         form = app.CreateForm<TDBForm>(&source);
     }
     std::string Row(int id) {

@@ -105,11 +105,7 @@ class RefusedInput : public test::DemoDataTest {
 protected:
     void SetUp() override {
         DemoDataTest::SetUp();
-        Connect(connection, "cars.mdb");
-        query.SetConnection(&connection);
-        query.SQL().SetText("select * from CARS order by ID");
-        source.SetDataSet(&query);
-        query.Open();
+        OpenCars(connection, query, source);
     }
     std::string Record() { return test::Sqlite3(CarsFile(), "SELECT Type, KW, MyDate FROM CARS WHERE ID = 1"); }
     // The page shown with the first car in edit.

@@ -31,11 +31,7 @@ class DBAsyncNavigator : public test::DemoDataTest {
 protected:
     void SetUp() override {
         DemoDataTest::SetUp();
-        Connect(connection, "cars.mdb");
-        query.SetConnection(&connection);
-        query.SQL().SetText("select * from CARS order by ID");
-        source.SetDataSet(&query);
-        query.Open();
+        OpenCars(connection, query, source);
         form = app.CreateForm<TNavForm>(&source);
     }
     std::string Count() { return test::Sqlite3(CarsFile(), "SELECT COUNT(*) FROM CARS"); }

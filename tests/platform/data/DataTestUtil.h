@@ -39,6 +39,14 @@ protected:
         c.SetConnectionString(ConnectionFor(jetName));
         c.SetLoginPrompt(false);
     }
+    // The cars table in ID order, open through `s`, as the car pages show it.
+    void OpenCars(TADOConnection& c, TADOQuery& q, TDataSource& s) {
+        Connect(c, "cars.mdb");
+        q.SetConnection(&c);
+        q.SQL().SetText("select * from CARS order by ID");
+        s.SetDataSet(&q);
+        q.Open();
+    }
     ScratchFolder dir;
 };
 
