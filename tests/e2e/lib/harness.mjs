@@ -88,6 +88,7 @@ export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
   .split(',').map((b) => b.trim()).filter((b) => ALL_BROWSERS.includes(b));
 
 const STEP_TIMEOUT_MS = 30000;
+const POLL_MS = 20;
 const SCREENSHOT_TIMEOUT_MS = 10000;
 // A step that hangs fails by itself, named, before the whole file times out.
 const STEP_LIMIT_MS = 300000;
@@ -181,6 +182,12 @@ function openBrowser(name, screenshotDir) {
       // for a person. Firefox focuses the front window only.
       if (name === 'chromium') await page.emulateFocusedPage(true);
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      // A condition is checked every few milliseconds unless the step asks
+      // otherwise: checking at each animation frame (the driver's default)
+      // keeps the browser drawing frames for as long as a step waits.
+      const waitForFunction = page.waitForFunction.bind(page);
+      page.waitForFunction = (fn, options = {}, ...args) =>
+        waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
       page.qorErrors = [];
       page.dialogs = [];
       page.downloads = downloads;
@@ -274,7 +281,15 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export async function dialogsShown(page, n) {
-  for (const end = Date.now() + 10000; page.dialogs.length < n && Date.now() < end;) await pause(25);
+  const end = Date.now() + 10000;
+  while (page.dialogs.length < n && Date.now() < end) {
+    // The page's own listener, added first, has counted the dialog by then.
+    await new Promise((resolve) => {
+      const done = () => { clearTimeout(timer); page.off('dialog', done); resolve(); };
+      const timer = setTimeout(done, end - Date.now());
+      page.on('dialog', done);
+    });
+  }
   return page.dialogs;
 }
 
@@ -369,7 +384,7 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   const mark = `${Date.now()}-${Math.random()}`;
   await page.evaluate((m) => { window.qorDocumentMark = m; }, mark);
   let loaded = false;
-  page.once('load', () => { loaded = true; });
+  const loadSeen = new Promise((resolve) => page.once('load', () => { loaded = true; resolve(); }));
   // A loaded browser now and then drops a click: nothing is sent and the
   // old document stays. Such a press is made once more; one that sent its
   // request is never repeated.
@@ -385,7 +400,7 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
     const started = Date.now();
     let retried = !retryLostClick;
     const deadline = started + STEP_TIMEOUT_MS;
-    await waitNewDocument(page, mark, () => loaded, deadline, async (state) => {
+    await waitNewDocument(page, mark, loadSeen, () => loaded, deadline, async (state) => {
       if (retried || sent || state !== 'old' || Date.now() - started < LOST_CLICK_MS) return;
       retried = true;
       console.warn(`submitted: the click sent nothing in ${LOST_CLICK_MS} ms (${page.url()}); clicking again`);
@@ -400,14 +415,17 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   }
 }
 
-async function waitNewDocument(page, mark, isLoaded, deadline, onWait) {
+// How often the document is looked at while the load event is awaited.
+const DOCUMENT_LOOK_MS = 200;
+
+async function waitNewDocument(page, mark, loadSeen, isLoaded, deadline, onWait) {
   let seenLoaded = 0;
   let state = 'old';
   while (!isLoaded()) {
     if (Date.now() > deadline) {
       throw new Error(`timed out waiting for the next page to load (${state} document at ${page.url()})`);
     }
-    await pause(50);
+    await Promise.race([loadSeen, pause(DOCUMENT_LOOK_MS)]);
     if (isLoaded()) break;
     const asked = page.evaluate((m) => {
       if (window.qorDocumentMark === m) return 'old';
