@@ -163,11 +163,19 @@ function openBrowser(name, screenshotDir) {
   const open = new Set();
   let context = null;
   let scratch = null;
+  let opening = 0;
   return {
     name,
     screenshotDir,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss() } = {}) {
+      // A window of its own: a background tab would be hidden, its timers
+      // slowed. Firefox draws a whole browser window around a new one (more
+      // than a processor-second): a scenario's first page there is a tab in
+      // the window the browser opened with, in front while it is the only
+      // one, as no other scenario of that browser runs meanwhile.
+      const type = name === 'firefox' && open.size === 0 && !opening ? 'tab' : 'window';
+      opening++;
       const browser = await driverFor(name);
       scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
       const downloads = path.join(scratch, 'downloads');
@@ -175,9 +183,7 @@ function openBrowser(name, screenshotDir) {
         fs.mkdirSync(downloads, { recursive: true });
         return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
       })();
-      // A window of its own: a background tab would be hidden, its timers
-      // slowed.
-      const page = await (await context).newPage({ type: 'window' });
+      const page = await (await context).newPage({ type });
       // Chromium: every page keeps its focus, as each window of its own would
       // for a person. Firefox focuses the front window only.
       if (name === 'chromium') await page.emulateFocusedPage(true);
@@ -198,6 +204,7 @@ function openBrowser(name, screenshotDir) {
         Promise.resolve(onDialog(d)).catch(() => {});
       });
       open.add(page);
+      opening--;
       page.once('close', () => open.delete(page));
       return page;
     },
