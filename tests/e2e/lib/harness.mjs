@@ -17,7 +17,9 @@
 //       t.diagnostic(s)   a note in the test output.
 //       browser.name      'chromium' or 'firefox'.
 //       browser.newPage({ onDialog }?)
-//                         a fresh page in a window of its own, with:
+//                         a fresh page in front, in a window of its own
+//                         (Firefox: the scenario's only page is a tab of
+//                         the browser's first window), with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
