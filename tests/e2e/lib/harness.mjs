@@ -17,7 +17,9 @@
 //       t.diagnostic(s)   a note in the test output.
 //       browser.name      'chromium' or 'firefox'.
 //       browser.newPage({ onDialog }?)
-//                         a fresh page in a window of its own, with:
+//                         a fresh page in front, in a window of its own
+//                         (Firefox: the scenario's only page is a tab of
+//                         the browser's first window), with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
@@ -88,6 +90,7 @@ export const BROWSERS = (process.env.QOR_BROWSERS ?? ALL_BROWSERS.join(','))
   .split(',').map((b) => b.trim()).filter((b) => ALL_BROWSERS.includes(b));
 
 const STEP_TIMEOUT_MS = 30000;
+const POLL_MS = 20;
 const SCREENSHOT_TIMEOUT_MS = 10000;
 // A step that hangs fails by itself, named, before the whole file times out.
 const STEP_LIMIT_MS = 300000;
@@ -162,11 +165,19 @@ function openBrowser(name, screenshotDir) {
   const open = new Set();
   let context = null;
   let scratch = null;
+  let opening = 0;
   return {
     name,
     screenshotDir,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss() } = {}) {
+      // A window of its own: a background tab would be hidden, its timers
+      // slowed. Firefox draws a whole browser window around a new one (more
+      // than a processor-second): a scenario's first page there is a tab in
+      // the window the browser opened with, in front while it is the only
+      // one, as no other scenario of that browser runs meanwhile.
+      const type = name === 'firefox' && open.size === 0 && !opening ? 'tab' : 'window';
+      opening++;
       const browser = await driverFor(name);
       scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
       const downloads = path.join(scratch, 'downloads');
@@ -174,13 +185,17 @@ function openBrowser(name, screenshotDir) {
         fs.mkdirSync(downloads, { recursive: true });
         return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
       })();
-      // A window of its own: a background tab would be hidden, its timers
-      // slowed.
-      const page = await (await context).newPage({ type: 'window' });
+      const page = await (await context).newPage({ type });
       // Chromium: every page keeps its focus, as each window of its own would
       // for a person. Firefox focuses the front window only.
       if (name === 'chromium') await page.emulateFocusedPage(true);
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      // A condition is checked every few milliseconds unless the step asks
+      // otherwise: checking at each animation frame (the driver's default)
+      // keeps the browser drawing frames for as long as a step waits.
+      const waitForFunction = page.waitForFunction.bind(page);
+      page.waitForFunction = (fn, options = {}, ...args) =>
+        waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
       page.qorErrors = [];
       page.dialogs = [];
       page.downloads = downloads;
@@ -191,6 +206,7 @@ function openBrowser(name, screenshotDir) {
         Promise.resolve(onDialog(d)).catch(() => {});
       });
       open.add(page);
+      opening--;
       page.once('close', () => open.delete(page));
       return page;
     },
@@ -274,7 +290,15 @@ export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export async function dialogsShown(page, n) {
-  for (const end = Date.now() + 10000; page.dialogs.length < n && Date.now() < end;) await pause(25);
+  const end = Date.now() + 10000;
+  while (page.dialogs.length < n && Date.now() < end) {
+    // The page's own listener, added first, has counted the dialog by then.
+    await new Promise((resolve) => {
+      const done = () => { clearTimeout(timer); page.off('dialog', done); resolve(); };
+      const timer = setTimeout(done, end - Date.now());
+      page.on('dialog', done);
+    });
+  }
   return page.dialogs;
 }
 
@@ -369,7 +393,7 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   const mark = `${Date.now()}-${Math.random()}`;
   await page.evaluate((m) => { window.qorDocumentMark = m; }, mark);
   let loaded = false;
-  page.once('load', () => { loaded = true; });
+  const loadSeen = new Promise((resolve) => page.once('load', () => { loaded = true; resolve(); }));
   // A loaded browser now and then drops a click: nothing is sent and the
   // old document stays. Such a press is made once more; one that sent its
   // request is never repeated.
@@ -385,7 +409,7 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
     const started = Date.now();
     let retried = !retryLostClick;
     const deadline = started + STEP_TIMEOUT_MS;
-    await waitNewDocument(page, mark, () => loaded, deadline, async (state) => {
+    await waitNewDocument(page, mark, loadSeen, () => loaded, deadline, async (state) => {
       if (retried || sent || state !== 'old' || Date.now() - started < LOST_CLICK_MS) return;
       retried = true;
       console.warn(`submitted: the click sent nothing in ${LOST_CLICK_MS} ms (${page.url()}); clicking again`);
@@ -400,14 +424,17 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   }
 }
 
-async function waitNewDocument(page, mark, isLoaded, deadline, onWait) {
+// How often the document is looked at while the load event is awaited.
+const DOCUMENT_LOOK_MS = 200;
+
+async function waitNewDocument(page, mark, loadSeen, isLoaded, deadline, onWait) {
   let seenLoaded = 0;
   let state = 'old';
   while (!isLoaded()) {
     if (Date.now() > deadline) {
       throw new Error(`timed out waiting for the next page to load (${state} document at ${page.url()})`);
     }
-    await pause(50);
+    await Promise.race([loadSeen, pause(DOCUMENT_LOOK_MS)]);
     if (isLoaded()) break;
     const asked = page.evaluate((m) => {
       if (window.qorDocumentMark === m) return 'old';
