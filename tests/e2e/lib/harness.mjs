@@ -23,7 +23,9 @@
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
-//                           page.downloads  the folder where downloads land.
+//                           page.downloads  the folder where downloads land;
+//                           page.setViewport(..) returns once the page
+//                                           has its new size.
 //                         The scenario's pages share one browser context
 //                         (cookies, cache, downloads folder): sessions live
 //                         in the address, and a context costs a browser a
@@ -196,6 +198,14 @@ function openBrowser(name, screenshotDir) {
       const waitForFunction = page.waitForFunction.bind(page);
       page.waitForFunction = (fn, options = {}, ...args) =>
         waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
+      // The driver answers before the page has taken its new size, so a
+      // step right after it could still lay out for the old window.
+      const setViewport = page.setViewport.bind(page);
+      page.setViewport = async (viewport) => {
+        await setViewport(viewport);
+        await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h,
+                                   {}, viewport.width, viewport.height);
+      };
       page.qorErrors = [];
       page.dialogs = [];
       page.downloads = downloads;
