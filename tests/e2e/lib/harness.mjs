@@ -125,7 +125,10 @@ function screenshotDirFor(stem) {
 const NO_PROXY_PORT = 9;
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--disable-quic', `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`];
+  '--disable-sync', '--disable-quic', `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`,
+  // Each window would otherwise load the address bar's pop-up pages in
+  // renderers of their own, which cost more processor time than the page.
+  '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup'];
 // A reload of a page that a post brought sends the post again, as Chromium
 // does under its driver, with no question asked.
 const FIREFOX_PREFS = {
