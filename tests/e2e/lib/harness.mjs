@@ -141,8 +141,8 @@ const FIREFOX_PREFS = {
 };
 
 // One driver per browser for the whole process (one test file, or a group
-// of them), started when first needed: a launch costs Firefox about eight
-// processor-seconds and Chromium about three.
+// of them), started when first needed: a launch costs Firefox about five
+// processor-seconds and Chromium about two.
 const drivers = new Map();
 function driverFor(name) {
   if (!drivers.has(name)) {
