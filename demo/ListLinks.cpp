@@ -85,6 +85,11 @@ TformListLinks::TformListLinks() {
     IWLabel4 = label("IWLabel4", 264, 400, "TQorComboListLink", true);
     IWLabel6 = label("IWLabel6", 440, 460, "ListBox");
 
+    // A refused list state names the lists by their labels.
+    NameByLabel(*IWListbox1, *IWLabel1);
+    NameByLabel(*IWListbox2, *IWLabel2);
+    NameByLabel(*IWComboBox1, *IWLabel5);
+    NameByLabel(*IWListbox7, *IWLabel6);
     QorListLink1->SetLList(IWListbox1);
     QorListLink1->SetRList(IWListbox2);
     QorListLink1->SetSort(true);

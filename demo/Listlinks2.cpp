@@ -60,6 +60,9 @@ TformListLinks2::TformListLinks2() {
     IWButton3 = button("IWButton3", 570, 660, 210, "Get updated server values");
     IWLabel5 = label("IWLabel5", 264, 150, "Select an item and use up & down buttons to change the item order.");
 
+    // A refused list state names the list by its label.
+    NameByLabel(*IWListbox10, *IWLabel7);
+    NameByLabel(*IWListbox1, *IWLabel4);
     QorEditListLink2->SetLEdit(IWEdit2);
     QorEditListLink2->SetRList(IWListbox1);
     QorEditListLink2->SetMoveEditList(IWButton1);

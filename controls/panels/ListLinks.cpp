@@ -1,5 +1,6 @@
 #include "controls/panels/ListLinks.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <utility>
@@ -164,12 +165,53 @@ std::string TQorLinkBase::OptionHelpers(bool sort) {
     return s;
 }
 
+std::string TQorLinkBase::SyncScript() const {
+    std::string ids = "[";
+    for (const TIWCustomListCombo* l : Lists()) {
+        if (ids.size() > 1) ids += ", ";
+        ids += JSQuoted(SelectId(*l));
+    }
+    ids += "]";
+    return "function $NLists() {\n"
+           "  return " +
+           ids +
+           ";\n"
+           "}\n"
+           // After an action the other links on these lists write their
+           // states again: a state written before is stale now.
+           "function $NBuildLists() {\n"
+           "  $NWriteState();\n"
+           "  if (typeof QorListChanged == \"function\") QorListChanged($NLists(), \"$N\");\n"
+           "}\n";
+}
+
 std::unique_ptr<TIWHTMLTag> TQorLinkBase::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     if (const std::string script = Script(); !script.empty()) {
         AddPanelEncodeScript(AContext);
-        AContext.AddToJavaScriptOnce(InstanceScript(script, n));
-        if (const std::string init = InitScript(); !init.empty()) AContext.AddToInitProc(InstanceScript(init, n));
+        // The links of a page by the lists they write; a link that holds a
+        // state writes it again when another changes one of its lists.
+        AContext.AddToJavaScriptOnce(
+            "var QorListWatchers = {};\n"
+            "function QorListWatch(ids, name, write) {\n"
+            "  for (var i = 0; i < ids.length; i++)\n"
+            "    (QorListWatchers[ids[i]] = QorListWatchers[ids[i]] || []).push({ name: name, write: write });\n"
+            "}\n"
+            "function QorListChanged(ids, name) {\n"
+            "  var done = {};\n"
+            "  done[name] = true;\n"
+            "  for (var i = 0; i < ids.length; i++) {\n"
+            "    var w = QorListWatchers[ids[i]] || [];\n"
+            "    for (var j = 0; j < w.length; j++) {\n"
+            "      if (done[w[j].name]) continue;\n"
+            "      done[w[j].name] = true;\n"
+            "      var f = FindElem(w[j].name);\n"
+            "      if (f && f.value != \"\") w[j].write();\n"
+            "    }\n"
+            "  }\n"
+            "}\n");
+        AContext.AddToJavaScriptOnce(InstanceScript(script + SyncScript(), n));
+        AContext.AddToInitProc(InstanceScript("QorListWatch($NLists(), \"$N\", $NWriteState);\n" + InitScript(), n));
     }
     auto div = TIWHTMLTag::CreateTag("DIV");
     TIWHTMLTag* input = div->Contents().AddTag("INPUT");
@@ -177,6 +219,56 @@ std::unique_ptr<TIWHTMLTag> TQorLinkBase::RenderHTML(TIWBaseHTMLComponentContext
     input->AddStringParam("name", n);
     input->AddStringParam("id", n + "_INPUT");
     return div;
+}
+
+std::unique_ptr<TIWXMLTag> TQorLinkBase::RenderAsync(TIWBaseHTMLComponentContext&) {
+    auto tag = TIWXMLTag::CreateTag("control");
+    tag->AddStringParam("id", HTMLName());
+    tag->AddStringParam("type", TypeName());
+    tag->Contents().AddTag("value")->Contents().AddText(CData(""));
+    return tag;
+}
+
+void TQorLinkBase::SetValue(const std::string& AValue) {
+    try {
+        ApplyState(AValue);
+    } catch (const EIWInvalidValue&) {
+        // Every link on these lists posts a state the browser built on
+        // items the server does not hold: all of them are drawn again.
+        const std::vector<TIWCustomListCombo*> mine = Lists();
+        const auto shares = [&mine](const TQorLinkBase& link) {
+            for (TIWCustomListCombo* l : link.Lists())
+                if (std::find(mine.begin(), mine.end(), l) != mine.end()) return true;
+            return false;
+        };
+        const TIWControl* root = this;
+        while (root->Parent()) root = root->Parent();
+        std::vector<const TIWControl*> todo{root};
+        while (!todo.empty()) {
+            const TIWControl* c = todo.back();
+            todo.pop_back();
+            for (TIWControl* child : c->Controls()) {
+                todo.push_back(child);
+                auto* link = dynamic_cast<TQorLinkBase*>(child);
+                if (!link || (link != this && !shares(*link))) continue;
+                link->Invalidate();
+                for (TIWCustomListCombo* l : link->Lists()) l->Invalidate();
+            }
+        }
+        Invalidate();
+        for (TIWCustomListCombo* l : mine) l->Invalidate();
+        throw;
+    }
+}
+
+std::string TQorLinkBase::DisplayName() const {
+    if (!FieldLabel().empty()) return FieldLabel();
+    std::string names;
+    for (const TIWCustomListCombo* l : Lists()) {
+        if (!names.empty()) names += " and ";
+        names += l->DisplayName();
+    }
+    return names.empty() ? TIWControl::DisplayName() : names;
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +298,7 @@ std::string TQorListLink::Script() const {
     const std::string valuesL = left->ItemsHaveValues() ? "true" : "false";
     const std::string valuesR = FRList->ItemsHaveValues() ? "true" : "false";
     std::string s = OptionHelpers(FSort);
-    s += "function $NBuildLists() {\n"
+    s += "function $NWriteState() {\n"
          "  var lbF = document.getElementById(" +
          l + "), lbT = document.getElementById(" + r +
          ");\n"
@@ -319,7 +411,14 @@ std::string TQorListLink::Script() const {
     return s;
 }
 
-void TQorListLink::SetValue(const std::string& AValue) {
+std::vector<TIWCustomListCombo*> TQorListLink::Lists() const {
+    std::vector<TIWCustomListCombo*> lists;
+    if (TIWCustomListCombo* left = Left()) lists.push_back(left);
+    if (FRList) lists.push_back(FRList);
+    return lists;
+}
+
+void TQorListLink::ApplyState(const std::string& AValue) {
     TIWCustomListCombo* left = Left();
     if (AValue.empty() || !left || !FRList) return;
     const std::size_t caret = AValue.find('^');
@@ -371,7 +470,7 @@ std::string TQorEditListLink::Script() const {
          "function $NremoveBlanksAfter(s) {\n"
          "  return s.replace(/ +$/, \"\");\n"
          "}\n"
-         "function $NBuildLists() {\n"
+         "function $NWriteState() {\n"
          "  var lbT = document.getElementById(" +
          r +
          ");\n"
@@ -451,14 +550,20 @@ std::string TQorEditListLink::InitScript() const {
            "})();\n";
 }
 
-void TQorEditListLink::SetValue(const std::string& AValue) {
+std::vector<TIWCustomListCombo*> TQorEditListLink::Lists() const {
+    if (!FRList) return {};
+    return {FRList};
+}
+
+void TQorEditListLink::ApplyState(const std::string& AValue) {
     if (AValue.empty()) return;
     const std::string_view v = AValue;
     const std::size_t hash = v.find('#');
     if (v[0] != 'L' || hash == std::string_view::npos) BadState();
     std::int64_t count = 0;
     if (!ParsePostedInt(v.substr(1, hash - 1), 0, kMaxPostedItems, count)) BadState();
-    const std::vector<std::string> items = ParseItems(v.substr(hash + 1), FRList && FRList->ItemsHaveValues());
+    const std::vector<std::string> items =
+        ParseItems(v.substr(hash + 1), FRList && FRList->ItemsHaveValues(), /*lastMayBeEmpty=*/true);
     // An empty rest is one empty item when the count says so.
     if (count == 1 && items.empty()) {
         if (FRList && FLEdit) AssignItems(*FRList, {std::string()});
@@ -486,7 +591,7 @@ std::string TQorListOrganizer::Script() const {
     if (!FList) return {};
     const std::string id = JSQuoted(SelectId(*FList));
     return OptionHelpers(false) +
-           "function $NBuildList() {\n"
+           "function $NWriteState() {\n"
            "  var lbF = document.getElementById(" +
            id +
            ");\n"
@@ -511,7 +616,7 @@ std::string TQorListOrganizer::Script() const {
            ");\n"
            "  if (!lb || lb.selectedIndex <= 0) return;\n"
            "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex - 1);\n"
-           "  $NBuildList();\n"
+           "  $NBuildLists();\n"
            "}\n"
            "function $NMoveDown() {\n"
            "  var lb = document.getElementById(" +
@@ -519,11 +624,16 @@ std::string TQorListOrganizer::Script() const {
            ");\n"
            "  if (!lb || lb.selectedIndex < 0 || lb.selectedIndex >= lb.options.length - 1) return;\n"
            "  $NSwap(lb, lb.selectedIndex, lb.selectedIndex + 1);\n"
-           "  $NBuildList();\n"
+           "  $NBuildLists();\n"
            "}\n";
 }
 
-void TQorListOrganizer::SetValue(const std::string& AValue) {
+std::vector<TIWCustomListCombo*> TQorListOrganizer::Lists() const {
+    if (!FList) return {};
+    return {FList};
+}
+
+void TQorListOrganizer::ApplyState(const std::string& AValue) {
     if (AValue.empty() || !FList) return;
     const bool withValues = FList->ItemsHaveValues();
     // One item per "|": an empty text last in the list is an item too.
@@ -560,7 +670,10 @@ void TQorListOrganizer::SetValue(const std::string& AValue) {
         if (j >= own.size()) BadState();
         items.push_back(own[j]);
     }
+    // The list's own posted selection, applied before, is in the new order.
+    const int selected = FList->ItemIndex();
     AssignItems(*FList, items);
+    if (selected >= 0 && selected < static_cast<int>(items.size())) FList->SetItemIndex(selected);
 }
 
 }  // namespace qor

@@ -32,13 +32,33 @@ public:
     virtual void MakeScript() = 0;
 
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
+    // Empties the hidden input: drawn again after a refusal, together with
+    // the lists, the browser posts no state the server does not hold.
+    std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
+    // The posted state, read by ApplyState. A refused state changes no list;
+    // the lists and every link of the page on them are drawn again with the
+    // server's items and empty states, so that the next action goes through.
+    void SetValue(const std::string& AValue) final;
+    // FieldLabel, else the names of the lists ("Names and Chosen").
+    std::string DisplayName() const override;
+    // The lists the link changes; unset references are left out.
+    virtual std::vector<TIWCustomListCombo*> Lists() const = 0;
 
 protected:
+    virtual void ApplyState(const std::string& AValue) = 0;
+    // The class name in capitals: the type of the reply's element.
+    virtual std::string_view TypeName() const = 0;
     // The page script of the link; empty when a reference it needs is unset.
+    // It defines $NWriteState, which writes the link's state into its hidden
+    // input, and its actions end with $NBuildLists.
     virtual std::string Script() const = 0;
     // Statements run once the page has loaded; "$N" is the link's name.
     virtual std::string InitScript() const { return {}; }
     virtual std::string_view HiddenType() const { return "hidden"; }
+    // $NLists (the ids of the lists' SELECTs) and $NBuildLists, which runs
+    // the link's $NWriteState and has the page's other links on the same
+    // lists write theirs again.
+    std::string SyncScript() const;
 
     // Replaces the button's click script with `script`.
     static void WireButton(TIWButton* button, const std::string& script);
@@ -80,13 +100,15 @@ public:
     void SetSort(bool v) { FSort = v; }
 
     void MakeScript() override;
-    // Left items "|"-joined, "^", right items; each item percent-encoded,
-    // text "=" value for a list with values.
-    void SetValue(const std::string& AValue) override;
+    std::vector<TIWCustomListCombo*> Lists() const override;
 
 protected:
+    // Left items "|"-joined, "^", right items; each item percent-encoded,
+    // text "=" value for a list with values.
+    void ApplyState(const std::string& AValue) override;
     std::string Script() const override;
     std::string_view HiddenType() const override { return "HIDDEN"; }
+    std::string_view TypeName() const override { return "TQORLISTLINK"; }
     TIWCustomListCombo* Left() const;
     // Combos move only when no selected text already stands in the target.
     virtual bool ComboRules() const { return false; }
@@ -107,6 +129,7 @@ public:
 
 protected:
     std::string_view HiddenType() const override { return "hidden"; }
+    std::string_view TypeName() const override { return "TQORCOMBOLISTLINK"; }
     bool ComboRules() const override { return true; }
 };
 
@@ -125,10 +148,13 @@ public:
     void SetSort(bool v) { FSort = v; }
 
     void MakeScript() override;
-    // "L" + item count + "#" + the items; the count must match.
-    void SetValue(const std::string& AValue) override;
+    std::vector<TIWCustomListCombo*> Lists() const override;
 
 protected:
+    // "L" + item count + "#" + the items; the count must match, so a "|" at
+    // the end is an empty last item.
+    void ApplyState(const std::string& AValue) override;
+    std::string_view TypeName() const override { return "TQOREDITLISTLINK"; }
     std::string Script() const override;
     // Enter in the edit adds its text, as the add button does.
     std::string InitScript() const override;
@@ -151,12 +177,16 @@ public:
     void SetList(TIWListbox* v) { FList = v; }
 
     void MakeScript() override;
-    // The items in their new order, known by their texts and values as the
-    // browser gives them back; only a reordering is accepted, and the list
-    // keeps its own items.
-    void SetValue(const std::string& AValue) override;
+    std::vector<TIWCustomListCombo*> Lists() const override;
+    // The list as the request's other links leave it is the one reordered.
+    bool TakesValueLast() const override { return true; }
 
 protected:
+    // The items in their new order, known by their texts and values as the
+    // browser gives them back; only a reordering is accepted, and the list
+    // keeps its own items and selection.
+    void ApplyState(const std::string& AValue) override;
+    std::string_view TypeName() const override { return "TQORLISTORGANIZER"; }
     std::string Script() const override;
 
 private:

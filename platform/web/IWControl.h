@@ -256,6 +256,9 @@ public:
     // The request's other fields are still applied, then it ends: no submit,
     // callback handler or other event of it runs.
     virtual void SetValue(const std::string& AValue);
+    // Whether SetValue waits until the request's other fields are applied:
+    // a control whose posted value is checked against what they set.
+    virtual bool TakesValueLast() const { return false; }
     // A full submit aimed at this control, with its own parameter.
     virtual void Submit(const std::string& AValue);
 

@@ -63,10 +63,7 @@ std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>&
         return it == byName.end() || it->first != name ? nullptr : it->second;
     };
     std::vector<TRefusal> refusals;
-    for (const auto& [name, value] : fields) {
-        TIWControl* const found = find(name);
-        if (!found) continue;
-        TIWControl& c = *found;
+    const auto apply = [&](TIWControl& c, const std::string& value) {
         c.TakeRefusedParts();
         try {
             c.SetValue(value);
@@ -75,7 +72,17 @@ std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>&
         }
         for (auto& [part, message] : c.TakeRefusedParts())
             refusals.push_back({&c, part.empty() ? c.DisplayName() : std::move(part), std::move(message)});
+    };
+    std::vector<std::pair<TIWControl*, const std::string*>> last;
+    for (const auto& [name, value] : fields) {
+        TIWControl* const found = find(name);
+        if (!found) continue;
+        if (found->TakesValueLast())
+            last.emplace_back(found, &value);
+        else
+            apply(*found, value);
     }
+    for (const auto& [c, value] : last) apply(*c, *value);
     return refusals;
 }
 

@@ -6,11 +6,13 @@
 // moves items with their values, its move-all emptying the source; list
 // organizers whose every order reaches the server, whatever blanks, twins or
 // empty texts their items hold; check lists whose captions tick their
-// boxes, each click reported once.
+// boxes, each click reported once; one list that a list link, an edit link
+// and an organizer change together, a refused state of each link put back
+// so that the next callback or submit goes through.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  BINARY_DIR, attribute, browserTest, pause, startServer, submitted, text, value,
+  BINARY_DIR, attribute, browserTest, dialogsShown, fill, pause, startServer, submitted, text, value,
 } from './lib/harness.mjs';
 
 const APP = path.join(BINARY_DIR, 'controls', 'panels', 'qor_panels_testapp');
@@ -247,6 +249,98 @@ browserTest('panels controls', async (t, browser) => {
     await submitted(p, () => p.click('#ORGSHOW'));
     assert.deepEqual(p.dialogs, []);
     assert.equal(await shown(), both(values2, plain));
+    assert.deepEqual(p.qorErrors, []);
+  });
+
+  await t.test('one list, three links: a blank item, an organizer after a link, a refused state', async () => {
+    const p = await browser.newPage();
+    await p.setViewport({ width: 1000, height: 950 });
+    await p.goto(server.base + '/');
+    await p.waitForFunction(() => document.readyState === 'complete');
+    const texts = (id) => p.evaluate((i) => [...document.getElementById(i).options].map((o) => o.text), id);
+    const pick = (id, wanted) => p.evaluate((i, w) => {
+      const list = document.getElementById(i);
+      list.selectedIndex = [...list.options].findIndex((o) => o.text === w);
+    }, id, wanted);
+    // The server's lists, shown by a callback or a full submit; each event
+    // counts, so a reply that changes nothing else still shows.
+    let events = 0;
+    const ask = async (how) => {
+      if (how === 'submit') {
+        await submitted(p, () => p.click('#PICKSHOW'));
+      } else {
+        await p.click('#PICKASYNC');
+        await p.waitForFunction((n) => document.getElementById('PICKRESULT').textContent.endsWith(' #' + n),
+          { timeout: 5000 }, events + 1);
+      }
+      events += 1;
+      const shown = await text(p, '#PICKRESULT');
+      assert.match(shown, new RegExp(` #${events}$`));
+      // The two lists of this group, the last two.
+      return shown.replace(/ #\d+$/, '').match(/\[[^\]]*\]/g).slice(-2).join('');
+    };
+    const VAL = '[Apple=A1;Pear=P2;Fig=F3;][Plum=L4;Fig=F9;]';
+
+    // A text of blanks is an empty last item: the edit link does not sort.
+    await fill(p, '#PICKTEXT', '   ');
+    await p.click('#PICKADD');
+    assert.deepEqual(await texts('PICKLIST'), ['1', '2', '3', '']);
+    assert.equal(await ask('callback'), '[A;B;][1;2;3;;]');
+    // B moved in, then up: the organizer's field comes first in the page.
+    await pick('PICKFROM', 'B');
+    await p.click('#PICKMOVE');
+    await pick('PICKLIST', 'B');
+    await p.click('#PICKUP');
+    assert.deepEqual(await texts('PICKLIST'), ['1', '2', '3', 'B', '']);
+    assert.equal(await ask('callback'), '[A;][1;2;3;B;;]');
+    await pick('PICKLIST', 'B');
+    await p.click('#PICKUP');
+    await fill(p, '#PICKTEXT', 'x');
+    await p.click('#PICKADD');
+    await pick('PICKLIST', 'x');
+    await p.click('#PICKUP');
+    assert.deepEqual(await texts('PICKLIST'), ['1', '2', 'B', '3', 'x', '']);
+    assert.equal(await ask('submit'), '[A;][1;2;B;3;x;;]');
+    assert.deepEqual(p.dialogs, []);
+
+    // Each link's refused state, by callback and by full submit: the
+    // link's lists (an option dropped here) and the states of every link on
+    // them come back as the server holds them, and the next action goes
+    // through.
+    const held = '[A;][1;2;B;3;x;;]';
+    const cases = [
+      { link: 'VALLINK', forged: 'A|%ZZ^1', list: 'VALR', named: 'Fruit and Basket' },
+      { link: 'ORGV', forged: 'x=1|y=2', list: 'ORGVLIST', named: 'Valued order' },
+      { link: 'ORGP', forged: 'x', list: 'ORGPLIST', named: 'Plain order' },
+      { link: 'PICKLINK', forged: '%ZZ^', list: 'PICKLIST', named: 'Offered and Picked' },
+      { link: 'PICKEDLINK', forged: 'L9#a', list: 'PICKLIST', named: 'Picked' },
+      { link: 'PICKORG', forged: 'x|y', list: 'PICKLIST', named: 'Picked' },
+    ];
+    const PICKS = ['PICKORG', 'PICKLINK', 'PICKEDLINK'];
+    for (const how of ['callback', 'submit']) {
+      for (const c of cases) {
+        const what = `${c.link} by ${how}`;
+        const items = await texts(c.list);
+        await p.evaluate((i) => {
+          const l = document.getElementById(i);
+          l.options[l.options.length - 1] = null;
+        }, c.list);
+        await p.evaluate((n, v) => { FindElem(n).value = v; }, c.link, c.forged);
+        const before = p.dialogs.length;
+        if (how === 'submit') await submitted(p, () => p.click('#PICKSHOW'));
+        else await p.click('#PICKASYNC');
+        const dialogs = await dialogsShown(p, before + 1);
+        assert.equal(dialogs.length, before + 1, what);
+        assert.equal(dialogs.at(-1), `${c.named}: The posted list state is not valid.`, what);
+        assert.deepEqual(await texts(c.list), items, what);
+        const states = await p.evaluate((names) => names.map((n) => FindElem(n).value), [c.link, ...PICKS]);
+        assert.equal(states[0], '', what);
+        if (c.link.startsWith('PICK')) assert.deepEqual(states, ['', '', '', ''], what);
+        assert.equal(await ask(how), held, what);
+        assert.equal(p.dialogs.length, before + 1, what);
+      }
+    }
+    assert.ok((await text(p, '#PICKRESULT')).startsWith(VAL), 'the other lists as they were');
     assert.deepEqual(p.qorErrors, []);
   });
 });

@@ -3,8 +3,9 @@
 // and the server's lists come back equal, in order; check lists start with
 // the page's checks and report exactly the checked items; the selectors open
 // their grids, a pick reaches the label, a floating drop-down keeps its
-// place over a submit; forged list states give the error alert and the
-// session goes on. No page logs a console error.
+// place over a submit; forged list states give the error alert naming the
+// lists, the page shows the lists as the server holds them and the next
+// submit goes through. No page logs a console error.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, pause, startServer } from './lib/harness.mjs';
@@ -101,6 +102,33 @@ browserTest('list links page', async (t, browser) => {
     assert.equal(page.dialogs.length, before + 2);
     assert.deepEqual(await options(page, 'IWLISTBOX3'), ['<b>x</b>', 'a|b']);
   });
+
+  await t.test('a refused state names its lists, shows them as held, and the next submit goes through', async () => {
+    const cases = [
+      { link: 'QORLISTLINK1', forged: 'A|%ZZ^1', named: 'ListBox 1 and ListBox 2', from: L, to: R, move: 'IWBUTTON3',
+        button: 'IWBUTTON9', shows: ['IWLISTBOX3', 'IWLISTBOX4'] },
+      { link: 'QORCOMBOLISTLINK1', forged: '%ZZ^', named: 'ComboBox and ListBox', from: 'IWCOMBOBOX1',
+        to: 'IWLISTBOX7_SELECT', move: 'IWBUTTON13', button: 'IWBUTTON19', shows: ['IWCOMBOBOX2', 'IWLISTBOX9'] },
+    ];
+    for (const c of cases) {
+      const held = [await options(page, c.from), await options(page, c.to)];
+      // The browser moves an item, then posts a forged state.
+      await select(page, c.from, held[0][0]);
+      await clickButton(page, c.move);
+      assert.notDeepEqual(await options(page, c.from), held[0], c.link);
+      await page.evaluate((n, v) => { FindElem(n).value = v; }, c.link, c.forged);
+      const before = page.dialogs.length;
+      await press(page, c.button);
+      assert.equal(page.dialogs.length, before + 1, c.link);
+      assert.equal(page.dialogs.at(-1), `${c.named}: The posted list state is not valid.`);
+      assert.deepEqual([await options(page, c.from), await options(page, c.to)], held, c.link);
+      assert.equal(await page.evaluate((n) => FindElem(n).value, c.link), '', c.link);
+      await press(page, c.button);
+      assert.equal(page.dialogs.length, before + 1, c.link);
+      assert.deepEqual([await options(page, c.shows[0]), await options(page, c.shows[1])], held, c.link);
+    }
+    assert.deepEqual(page.qorErrors, []);
+  });
 });
 
 browserTest('list links page 2', async (t, browser) => {
@@ -158,6 +186,33 @@ browserTest('list links page 2', async (t, browser) => {
     await press(page, 'IWBUTTON3');
     // The eleven items the previous step left.
     assert.equal((await options(page, 'IWLISTBOX2')).length, 11);
+  });
+
+  await t.test('blanks add an empty item; a refused state names its list, the next submit goes', async () => {
+    await fill(page, '#IWEDIT2', '   ');
+    await clickButton(page, 'IWBUTTON1');
+    const list = await options(page, 'IWLISTBOX1');
+    assert.deepEqual(list.filter((x) => x === ''), ['']);
+    assert.equal(list.length, 12);
+    await press(page, 'IWBUTTON3');
+    assert.deepEqual(await options(page, 'IWLISTBOX2'), list);
+    const cases = [
+      { link: 'QOREDITLISTLINK2', forged: 'L9#a', list: 'IWLISTBOX1', button: 'IWBUTTON3', shows: 'IWLISTBOX2' },
+      { link: 'QORLISTORGANIZER1', forged: 'x|y', list: 'IWLISTBOX10', button: 'IWBUTTON27', shows: 'IWLISTBOX11' },
+    ];
+    for (const c of cases) {
+      const held = await options(page, c.list);
+      await page.evaluate((n, v) => { FindElem(n).value = v; }, c.link, c.forged);
+      const before = page.dialogs.length;
+      await press(page, c.button);
+      assert.equal(page.dialogs.length, before + 1, c.link);
+      assert.equal(page.dialogs.at(-1), 'ListBox: The posted list state is not valid.');
+      assert.equal(await page.evaluate((n) => FindElem(n).value, c.link), '', c.link);
+      await press(page, c.button);
+      assert.equal(page.dialogs.length, before + 1, c.link);
+      assert.deepEqual(await options(page, c.shows), held, c.link);
+    }
+    assert.deepEqual(page.qorErrors, []);
   });
 });
 

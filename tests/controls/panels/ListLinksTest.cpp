@@ -39,6 +39,9 @@ public:
         E = CreateComponent<TIWEdit>("E");
         Up = CreateComponent<TIWButton>("Up");
         Move = CreateComponent<TIWButton>("Move");
+        Go = CreateComponent<TIWButton>("Go");
+        Go->OnClick = [this](TIWControl&) { ++Clicks; };
+        Go->OnAsyncClick = [this](TIWControl&, TStringList&) { ++Clicks; };
         Link->SetLList(L);
         Link->SetRList(R);
         Link->SetMoveLR(Move);
@@ -56,7 +59,8 @@ public:
     TQorListOrganizer* Org;
     TIWListbox *L, *R;
     TIWEdit* E;
-    TIWButton *Up, *Move;
+    TIWButton *Up, *Move, *Go;
+    int Clicks = 0;
 };
 
 std::vector<std::string> Items(const TIWListbox& l) { return l.Items().Items(); }
@@ -113,6 +117,109 @@ TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
     EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
     app.Submit("", "", {{"LINK", "B^A"}});
     EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"B"}));
+}
+
+// An edit link without sorting adds a text of blanks as an empty last item;
+// the count tells it from a "|" too many.
+TEST(ListLinks, TheEditLinkTakesAnEmptyLastItem) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TLinkForm>();
+    const struct {
+        const char* posted;
+        std::vector<std::string> items;  // empty with refused
+        bool refused;
+    } cases[] = {
+        {"L4#1|2|3|", {"1", "2", "3", ""}, false}, {"L2#|", {"", ""}, false}, {"L3#a||", {"a", "", ""}, false},
+        {"L3#|a|", {"", "a", ""}, false},          {"L3#1|2|3|", {}, true},   {"L1#|", {}, true},
+    };
+    for (const auto& c : cases) {
+        f->R->SetItems(TStringList{"1", "2", "3"});
+        if (c.refused) {
+            EXPECT_THROW(f->Edit->SetValue(c.posted), EConvertError) << c.posted;
+            EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3"})) << c.posted;
+        } else {
+            EXPECT_NO_THROW(f->Edit->SetValue(c.posted)) << c.posted;
+            EXPECT_EQ(Items(*f->R), c.items) << c.posted;
+        }
+    }
+    // Through a request, the button's event runs.
+    f->R->SetItems(TStringList{"1", "2", "3"});
+    app.RenderPage();
+    const std::string reply = app.CallBack("GO.DoOnAsyncClick", {{"EDLINK", "L4#1|2|3|"}});
+    EXPECT_EQ(test::TestApp::AlertOf(reply), "");
+    EXPECT_EQ(f->Clicks, 1);
+    EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3", ""}));
+}
+
+// An organizer is checked against its list as the request's links leave it,
+// whichever field the browser posts first.
+TEST(ListLinks, TheOrganizerFollowsTheLinksOfItsRequest) {
+    struct Case {
+        const char* what;
+        std::vector<TIWField> fields;
+        std::vector<std::string> right;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"moved in, then up", {{"ORG", "1|2|B|3"}, {"LINK", "A^1|2|3|B"}}, {"1", "2", "B", "3"}},
+             {"moved in, then up; link first", {{"LINK", "A^1|2|3|B"}, {"ORG", "1|2|B|3"}}, {"1", "2", "B", "3"}},
+             {"added, then to the top", {{"ORG", "x|1|2|3"}, {"EDLINK", "L4#1|2|3|x"}}, {"x", "1", "2", "3"}},
+             {"blank added, then up", {{"ORG", "1|2||3"}, {"EDLINK", "L4#1|2|3|"}}, {"1", "2", "", "3"}},
+             {"organizer alone", {{"ORG", "3|1|2"}}, {"3", "1", "2"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        for (const bool callback : {false, true}) {
+            test::TestApp app;
+            auto* f = app.CreateForm<TLinkForm>();
+            app.RenderPage();
+            const std::string reply =
+                callback ? app.CallBack("GO.DoOnAsyncClick", c.fields) : app.Submit("GO", "", c.fields);
+            EXPECT_EQ(test::TestApp::AlertOf(reply), "") << callback;
+            EXPECT_EQ(Items(*f->R), c.right) << callback;
+            EXPECT_EQ(f->Clicks, 1) << callback;
+        }
+    }
+}
+
+// A refused state: no event, no list changes, and the reply draws the lists
+// and empties the states of every link on them, so that the next action
+// goes through. The refusal names the lists by their labels.
+TEST(ListLinks, ARefusedStateIsDrawnBackAndTheNextActionGoesThrough) {
+    struct Case {
+        const char* what;
+        TIWField refused;
+        const char* named;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"list link", {"LINK", "A|%ZZ^1"}, "Names and Chosen: The posted list state is not valid."},
+             {"edit link", {"EDLINK", "L5#a|b"}, "Chosen: The posted list state is not valid."},
+             {"organizer", {"ORG", "x|y|z"}, "Chosen: The posted list state is not valid."},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::TestApp app;
+        auto* f = app.CreateForm<TLinkForm>();
+        f->L->SetFieldLabel("Names");
+        f->R->SetFieldLabel("Chosen");
+        app.RenderPage();
+        const std::string reply = app.CallBack("GO.DoOnAsyncClick", {c.refused});
+        EXPECT_EQ(test::TestApp::AlertOf(reply), c.named);
+        EXPECT_EQ(f->Clicks, 0);
+        EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3"}));
+        // Every link on the list empties its state; the list shows its items.
+        for (const std::string link :
+             {"EDLINK\" type=\"TQOREDITLISTLINK", "ORG\" type=\"TQORLISTORGANIZER", "LINK\" type=\"TQORLISTLINK"})
+            EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"" + link + "\"><value><![CDATA[]]></value>"))
+                << link;
+        EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"R\""));
+        EXPECT_THAT(reply, ::testing::HasSubstr(">3</option>"));
+        // The browser posts what the reply left: the next action goes through.
+        app.CallBack("GO.DoOnAsyncClick", {{c.refused.first, ""}});
+        EXPECT_EQ(f->Clicks, 1);
+        const std::string page = app.Submit("GO", "", {{"LINK", "B^1|2|3|A"}});
+        EXPECT_EQ(test::TestApp::AlertOf(page), "");
+        EXPECT_EQ(f->Clicks, 2);
+        EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3", "A"}));
+    }
 }
 
 TEST(ListLinks, ButtonsAreWiredOnceAndScriptsParse) {

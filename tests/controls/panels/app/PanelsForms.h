@@ -4,8 +4,9 @@
 // dialog without click events at fixed coordinates, a radio group in
 // picture mode and one with a custom-value field, a list link between
 // two lists whose items have values, two list organizers whose items the
-// browser shows otherwise than they are held, and two check lists that
-// report each click by callback.
+// browser shows otherwise than they are held, two check lists that
+// report each click by callback, and one list that a list link, an edit
+// link and an organizer (first in the page) all change.
 #include <initializer_list>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
 #include "platform/web/IWCompCheckbox.h"
+#include "platform/web/IWCompEdit.h"
 #include "platform/web/IWCompLabel.h"
 #include "platform/web/IWCompListbox.h"
 
@@ -48,7 +50,7 @@ inline std::string ListedItems(std::initializer_list<const TIWListbox*> lists) {
 class TPanelsForm : public TIWAppForm {
 public:
     TPanelsForm() {
-        SetBounds(0, 0, 900, 720);
+        SetBounds(0, 0, 900, 900);
         SetTitle("Panels");
 
         SubmitDlg = CreateComponent<TQorAdvMessageDialog>("SubmitDlg");
@@ -144,6 +146,8 @@ public:
         ValResult = CreateComponent<TIWLabel>("ValResult");
         ValResult->SetBounds(20, 455, 600, 21);
         ValResult->SetCaption("none");
+        ValL->SetFieldLabel("Fruit");
+        ValR->SetFieldLabel("Basket");
         ValLink->SetLList(ValL);
         ValLink->SetRList(ValR);
         ValLink->SetMoveLR(ValMove);
@@ -170,10 +174,12 @@ public:
         };
         OrgVList = organized(OrgV, "OrgVList", 400);
         OrgVList->SetItemsHaveValues(true);
+        OrgVList->SetFieldLabel("Valued order");
         OrgVList->SetItems(TStringList{"two  blanks=1", "NoValue", "  lead=2", "trail  =3", "Dup=4", "Dup=4", "=5",
                                        "\xC3\x9Cml\xC3\xA4ut  \xE2\x82\xAC=6",
                                        TIWCustomListCombo::ValueItem("x=y", "7")});
         OrgPList = organized(OrgP, "OrgPList", 600);
+        OrgPList->SetFieldLabel("Plain order");
         OrgPList->SetItems(TStringList{"a  b", " lead", "trail ", "dup", "dup", "", "\xC3\xA9  \xC3\xBC"});
         OrgShow = CreateComponent<TIWButton>("OrgShow");
         OrgShow->SetBounds(400, 420, 140, 25);
@@ -204,7 +210,61 @@ public:
         CheckResult->SetBounds(20, 650, 600, 21);
         CheckResult->SetCaption("none");
 
+        // One list, three links: the organizer's field comes first in the
+        // page, the links' after it; the edit link does not sort.
+        PickOrg = CreateComponent<TQorListOrganizer>("PickOrg");
+        PickOrg->SetBounds(860, 730, 20, 20);
+        PickLink = CreateComponent<TQorListLink>("PickLink");
+        PickLink->SetBounds(860, 760, 20, 20);
+        PickEdLink = CreateComponent<TQorEditListLink>("PickEdLink");
+        PickEdLink->SetBounds(860, 790, 20, 20);
+        const auto pickButton = [this](const char* name, int left, int top, const char* caption) {
+            TIWButton* b = CreateComponent<TIWButton>(name);
+            b->SetBounds(left, top, 50, 25);
+            b->SetCaption(caption);
+            return b;
+        };
+        PickFrom = CreateComponent<TIWListbox>("PickFrom");
+        PickFrom->SetBounds(20, 730, 100, 100);
+        PickFrom->SetItems(TStringList{"A", "B"});
+        PickFrom->SetFieldLabel("Offered");
+        PickMove = pickButton("PickMove", 130, 730, ">");
+        PickList = CreateComponent<TIWListbox>("PickList");
+        PickList->SetBounds(190, 730, 100, 100);
+        PickList->SetItems(TStringList{"1", "2", "3"});
+        PickList->SetFieldLabel("Picked");
+        PickUp = pickButton("PickUp", 300, 730, "/\\");
+        PickDown = pickButton("PickDown", 300, 760, "\\/");
+        PickText = CreateComponent<TIWEdit>("PickText");
+        PickText->SetBounds(370, 730, 120, 21);
+        PickAdd = pickButton("PickAdd", 500, 730, "Add");
+        PickShow = pickButton("PickShow", 370, 770, "Show");
+        PickAsync = pickButton("PickAsync", 430, 770, "Ask");
+        PickResult = CreateComponent<TIWLabel>("PickResult");
+        PickResult->SetBounds(20, 840, 860, 21);
+        PickResult->SetCaption("none");
+        // Every list of the page, as the server holds them, and a count of
+        // the events.
+        const auto showAll = [this]() {
+            PickResult->SetCaption(ListedItems({ValL, ValR, OrgVList, OrgPList, PickFrom, PickList}) + " #" +
+                                   std::to_string(++PickCalls));
+        };
+        PickShow->OnClick = [showAll](TIWControl&) { showAll(); };
+        PickAsync->OnAsyncClick = [showAll](TIWControl&, TStringList&) { showAll(); };
+        PickLink->SetLList(PickFrom);
+        PickLink->SetRList(PickList);
+        PickLink->SetMoveLR(PickMove);
+        PickEdLink->SetLEdit(PickText);
+        PickEdLink->SetRList(PickList);
+        PickEdLink->SetMoveEditList(PickAdd);
+        PickOrg->SetList(PickList);
+        PickOrg->SetMoveUp(PickUp);
+        PickOrg->SetMoveDown(PickDown);
+
         SubmitDlg->Loaded();
+        PickOrg->Loaded();
+        PickLink->Loaded();
+        PickEdLink->Loaded();
         ValLink->Loaded();
         OrgV->Loaded();
         OrgP->Loaded();
@@ -227,11 +287,19 @@ public:
     TIWListbox *OrgVList, *OrgPList;
     TIWButton* OrgShow;
     TIWLabel* OrgResult;
+    TQorListOrganizer* PickOrg;
+    TQorListLink* PickLink;
+    TQorEditListLink* PickEdLink;
+    TIWListbox *PickFrom, *PickList;
+    TIWButton *PickMove, *PickUp, *PickDown, *PickAdd, *PickShow, *PickAsync;
+    TIWEdit* PickText;
+    TIWLabel* PickResult;
     TQorCheckListBox* Checks;
     TQorCheckList* DropChecks;
     TIWLabel* CheckResult;
     int Clicks = 0;
     int CheckCalls = 0;
+    int PickCalls = 0;
 };
 
 }  // namespace qor::test
