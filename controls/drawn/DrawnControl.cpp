@@ -219,12 +219,17 @@ std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentCo
         tag->AddStringParam("id", HTMLName());
         tag->AddStringParam("type", AsyncTypeName());
         RenderAsyncCommonProperties(AContext, *tag, acpAll);
-        const std::string url = ImageURL(SaveImageToCache());
+        const std::string shown = FImageFile;
+        const std::string path = SaveImageToCache();
+        // The file the page shows is the picture it shows: pointing the
+        // image at it again would have some browsers fetch it anew.
+        std::string script;
+        if (path != shown)
+            script = "document.getElementById(\"" + JSString(ImageElementId()) + "\").src = \"" +
+                     JSString(ImageURL(path)) + "\"\r";
+        script += AsyncScript();
         TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
-        if (app)
-            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
-                                                           JSString(ImageElementId()) + "\").src = \"" + JSString(url) +
-                                                           "\"\r" + AsyncScript() + "]]>");
+        if (app && !script.empty()) app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + script + "]]>");
         return tag;
     } catch (const Exception&) {
         // The old image stays in the page; the rest of the reply goes on.

@@ -368,16 +368,21 @@ TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(DecodeWithPixbuf(r.body, "gauge.png").Width, 180);
 
-    // A refresh of an unchanged control points at the same file.
+    // A refresh of an unchanged control leaves its image as it is (a browser
+    // may fetch a source set again) and still empties the posted click.
     form->Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double) { form->Gauge->Invalidate(); };
-    const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
-    EXPECT_THAT(execute, ::testing::HasSubstr(redrawn.substr(redrawn.rfind('/')))) << execute;
+    const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
+    const std::string execute = ExecuteTextOf(xml);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"GAUGE\"")) << xml;
+    EXPECT_THAT(execute, ::testing::Not(::testing::HasSubstr(".src = "))) << execute;
+    EXPECT_THAT(execute, ::testing::HasSubstr("FindElem(\"GAUGE_INPUT\").value = \"\";")) << execute;
+    EXPECT_EQ(SrcOf(app.RenderPage(), "GAUGE"), redrawn);
 }
 
 // A change that draws the very picture the page shows (a style or a
 // setting given again, a value set and put back) is drawn, but the file
-// stays: the refresh points the image at the file it shows, so the browser
-// fetches nothing and the cache holds no new file.
+// stays: the refresh leaves the image alone, so the browser fetches
+// nothing, and the cache holds no new file.
 TEST_F(DrawnControls, AChangeThatDrawsTheShownPictureAgainKeepsItsFile) {
     auto* line = form->CreateComponent<TQorSmoothTimeLine>("Line");
     line->SetTop(500);
@@ -389,29 +394,28 @@ TEST_F(DrawnControls, AChangeThatDrawsTheShownPictureAgainKeepsItsFile) {
         const char* what;
         TQorSmoothControl* control;
         const char* name;
-        const char* element;
         std::function<void()> change;
     };
     const std::vector<Case> cases = {
-        {"label caption given again", form->Label, "LABEL", "LABEL",
+        {"label caption given again", form->Label, "LABEL",
          [&] { form->Label->Appearance().SetCaption(form->Label->Appearance().Caption()); }},
-        {"label text set and put back", form->Label, "LABEL", "LABEL",
+        {"label text set and put back", form->Label, "LABEL",
          [&] {
              form->Label->Appearance().Caption().SetText("Other");
              form->Label->Appearance().Caption().SetText("Smooth");
          }},
-        {"LED value set and put back", form->Led, "LED", "LED",
+        {"LED value set and put back", form->Led, "LED",
          [&] {
              form->Led->Appearance().Caption().SetValue(7);
              form->Led->Appearance().Caption().SetValue(12.5);
          }},
-        {"gauge needle colour set and put back", form->Gauge, "GAUGE", "GAUGE_IMG",
+        {"gauge needle colour set and put back", form->Gauge, "GAUGE",
          [&] {
              const TColor color = form->Gauge->Appearance().Needle().Color();
              form->Gauge->Appearance().Needle().SetColor(clRed);
              form->Gauge->Appearance().Needle().SetColor(color);
          }},
-        {"time line style again", line, "LINE", "LINE_IMG", [&] { line->SetComponentStyle(tsWindows7); }},
+        {"time line style again", line, "LINE", [&] { line->SetComponentStyle(tsWindows7); }},
     };
     const auto cacheFiles = [&] {
         return std::distance(std::filesystem::directory_iterator(app.Session().UserCacheDir()),
@@ -427,8 +431,7 @@ TEST_F(DrawnControls, AChangeThatDrawsTheShownPictureAgainKeepsItsFile) {
         const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
         EXPECT_THAT(xml, ::testing::HasSubstr(std::string("<control id=\"") + c.name + "\"")) << xml;
         EXPECT_EQ(c.control->DrawCount(), draws + 1);
-        EXPECT_THAT(ExecuteTextOf(xml), ::testing::HasSubstr(std::string("document.getElementById(\"") + c.element +
-                                                             "\").src = \"" + shown + "\""));
+        EXPECT_THAT(ExecuteTextOf(xml), ::testing::Not(::testing::HasSubstr(".src = ")));
         EXPECT_EQ(cacheFiles(), files);
         EXPECT_EQ(Fetch(shown).status, 200);
         EXPECT_EQ(SrcOf(app.RenderPage(), c.name), shown);
