@@ -1,7 +1,9 @@
 #include "controls/drawn/DrawnControl.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 
 #include "controls/drawn/Drawing.h"
 #include "platform/rtl/Exception.h"
@@ -12,6 +14,27 @@
 #include "platform/web/IWServerController.h"
 
 namespace qor {
+
+namespace {
+
+// Two files of the same bytes; a file that cannot be read is like no other.
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto sizeA = std::filesystem::file_size(a, ec1), sizeB = std::filesystem::file_size(b, ec2);
+    if (ec1 || ec2 || sizeA != sizeB) return false;
+    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+    if (!inA || !inB) return false;
+    std::array<char, 16384> bufA{}, bufB{};
+    while (inA && inB) {
+        inA.read(bufA.data(), bufA.size());
+        inB.read(bufB.data(), bufB.size());
+        const std::streamsize n = inA.gcount();
+        if (n != inB.gcount() || !std::equal(bufA.begin(), bufA.begin() + n, bufB.begin())) return false;
+    }
+    return inA.eof() && inB.eof();
+}
+
+}  // namespace
 
 std::string_view ImageTypePrefix(TImageType type) {
     switch (type) {
@@ -124,6 +147,13 @@ std::string TQorSmoothControl::SaveImageToCache() {
         ++FDrawCount;
         guard.done = true;
     }
+    // A change that leaves the picture as it was (a setting given its own
+    // value again) keeps the file the page shows, so nothing new is sent.
+    if (drawn && !FImageFile.empty() && SameFileBytes(path, FImageFile)) {
+        RemoveImageFile(path);
+        FImageKey = std::move(key);
+        return FImageFile;
+    }
     // One file per control: the one the page showed until now is replaced.
     if (!FImageFile.empty() && FImageFile != path) RemoveImageFile(FImageFile);
     FImageFile = path;
@@ -189,12 +219,17 @@ std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentCo
         tag->AddStringParam("id", HTMLName());
         tag->AddStringParam("type", AsyncTypeName());
         RenderAsyncCommonProperties(AContext, *tag, acpAll);
-        const std::string url = ImageURL(SaveImageToCache());
+        const std::string shown = FImageFile;
+        const std::string path = SaveImageToCache();
+        // The file the page shows is the picture it shows: pointing the
+        // image at it again would have some browsers fetch it anew.
+        std::string script;
+        if (path != shown)
+            script = "document.getElementById(\"" + JSString(ImageElementId()) + "\").src = \"" +
+                     JSString(ImageURL(path)) + "\"\r";
+        script += AsyncScript();
         TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
-        if (app)
-            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
-                                                           JSString(ImageElementId()) + "\").src = \"" + JSString(url) +
-                                                           "\"\r" + AsyncScript() + "]]>");
+        if (app && !script.empty()) app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + script + "]]>");
         return tag;
     } catch (const Exception&) {
         // The old image stays in the page; the rest of the reply goes on.

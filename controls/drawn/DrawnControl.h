@@ -4,7 +4,8 @@
 // draw into a new image file of the session's cache (the file of the
 // previous picture goes) whenever what it draws has changed, show that file
 // in an IMG and point the IMG at the next file on an asynchronous refresh.
-// A render with nothing changed shows the file of the last picture again.
+// A render with nothing changed, or whose picture came out byte for byte as
+// the last one, shows the file of the last picture again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,7 +61,8 @@ public:
     // control as it stands. A new file is drawn and written only when the
     // picture's key (PictureKey) differs from the last one's or that file
     // is gone (the cache purges old files); the file of the previous picture
-    // is then removed.
+    // is then removed, unless the new one holds the same bytes: then the
+    // new one goes and the page's file stays, so nothing new is sent.
     std::string SaveImageToCache();
     // What the picture depends on: the count of changes, the size, the
     // image type and quality, and the session's format settings (dates and

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/web/IWImageList.h"
+#include "platform/web/Menus.h"
+
 namespace qor {
 
 namespace {
@@ -216,6 +219,22 @@ void TIWAdvSmoothTimeLine::SetReadOnly(bool value) {
     Changed();
 }
 
+void TIWAdvSmoothTimeLine::SetImageList(TImageList* value) {
+    FImageList = value;
+    CalculateAnnotations();
+    Changed();
+}
+
+void TIWAdvSmoothTimeLine::Notification(const TIWComponent* AComponent) {
+    if (FDestroying || !AComponent) return;
+    auto forget = [AComponent](TIWAdvSmoothTimeLineBarIndicator& ind) {
+        if (ind.PopupMenu() && ind.PopupMenu() == AComponent) ind.SetPopupMenu(nullptr);
+    };
+    for (int i = 0; i < FIndicators->Count(); ++i) forget(FIndicators->Items(i));
+    forget(*FDefaultIndicator);
+    if (FImageList && FImageList == AComponent) SetImageList(nullptr);
+}
+
 void TIWAdvSmoothTimeLine::SetTimeLineRange(TDateTime ARangeFrom, TDateTime ARangeTo) {
     SetTimeLineRange(ARangeFrom, ARangeTo, ARangeFrom, ARangeTo);
 }
@@ -422,6 +441,10 @@ TGPRectF TIWAdvSmoothTimeLine::AnnotationBox(const TIWAdvSmoothTimeLineBarIndica
         h = box.Height + 5;
         w = box.Width + 10;
     }
+    if (AnnotationImage(ind) >= 0) {
+        h = std::max(h, float(FImageList->Height() + 5));
+        w += float(FImageList->Width()) + (ind.Annotation().empty() ? 10 : 5);
+    }
     const TGPRectF ir = ind.GetIndicatorRect();
     const TGPRectF bar = GetBarRect();
     TGPRectF r{0, 0, w, h};
@@ -429,6 +452,11 @@ TGPRectF TIWAdvSmoothTimeLine::AnnotationBox(const TIWAdvSmoothTimeLineBarIndica
     r.Y = top ? ir.Y - kAnnotationStep - h
               : ir.Y + ir.Height + kAnnotationStep + float((FTotalIndent + 1) * FRangeAppearance->IndentSpacing());
     return r;
+}
+
+int TIWAdvSmoothTimeLine::AnnotationImage(const TIWAdvSmoothTimeLineBarIndicator& ind) const {
+    const int index = ind.AnnotationImageIndex();
+    return FImageList && index >= 0 && index < FImageList->Count() ? index : -1;
 }
 
 void TIWAdvSmoothTimeLine::CalculateAnnotations() {

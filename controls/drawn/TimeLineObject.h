@@ -23,6 +23,9 @@ namespace qor {
 
 class TIWAdvSmoothTimeLine;
 class TIWAdvSmoothTimeLineBarSection;
+class TIWComponent;
+class TImageList;
+class TPopupMenu;
 class TIWAdvSmoothTimeLineBarIndicator;
 
 enum TIWAdvSmoothTimeLineDivisionType : std::uint8_t {
@@ -316,7 +319,17 @@ public:
     QOR_TL_PROPERTY(TColor, AnnotationLineColor, FAnnotationLineColor)
     QOR_TL_PROPERTY(std::uint8_t, AnnotationLineOpacity, FAnnotationLineOpacity)
     QOR_TL_PROPERTY(TIWAdvSmoothTimeLineBarAnnotationPosition, AnnotationPosition, FAnnotationPosition)
+    // An entry of the owner's ImageList shown in the annotation box; -1 for
+    // none.
     QOR_TL_PROPERTY(int, AnnotationImageIndex, FAnnotationImageIndex)
+    // Popped up by a right click on the indicator; not owned, not copied by
+    // Assign.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* value) {
+        if (value == FPopupMenu) return;
+        FPopupMenu = value;
+        Changed();
+    }
     QOR_TL_PROPERTY(bool, AnnotationRounded, FAnnotationRounded)
     QOR_TL_PROPERTY(int, Tag, FTag)
     TAdvGDIPPicture& Picture() const { return *FPicture; }
@@ -354,6 +367,7 @@ private:
     std::uint8_t FAnnotationLineOpacity = 255;
     TIWAdvSmoothTimeLineBarAnnotationPosition FAnnotationPosition = apOnTop;
     int FAnnotationImageIndex = -1;
+    TPopupMenu* FPopupMenu = nullptr;
     bool FAnnotationRounded = false;
     int FTag = 0;
     bool FReady = false;
@@ -515,6 +529,12 @@ public:
     void SetHorizontalMargin(int value);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
+    // The pictures of the annotation boxes; not owned, not copied by Assign.
+    TImageList* ImageList() const { return FImageList; }
+    void SetImageList(TImageList* value);
+    // A component going away: the image list and the indicators' menus
+    // that are that component are forgotten.
+    void Notification(const TIWComponent* AComponent);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool value) { FTabStop = value; }
     std::string Version() const { return VersionText(kVersionNr); }
@@ -592,6 +612,9 @@ public:
     bool Animating() const { return FAnimateRangeFrom || FAnimateRangeTo; }
     // Milliseconds of a steady clock; tests give their own.
     std::function<std::int64_t()> TickCount;
+    // Turns a point of the time line into one of the screen, for a holder
+    // that shows it on one; unset, the two are the same.
+    std::function<void(int& X, int& Y)> ClientToScreen;
 
     // What is being dragged: the indicator (-1 none) with the pointer's x,
     // the section (-1 none) with its edges' x.
@@ -632,6 +655,10 @@ private:
     void TextRows(double areaWidth);
     TGPRectF AnnotationBox(const TIWAdvSmoothTimeLineBarIndicator& ind, bool top, class TGPGraphics& g,
                            const TGPFont* font) const;
+    // The entry of the image list an annotation shows, -1 for none.
+    int AnnotationImage(const TIWAdvSmoothTimeLineBarIndicator& ind) const;
+    // Entry index of the image list with its top left corner at (x, y).
+    void DrawListImage(TGPGraphics& g, int index, float x, float y) const;
     void DrawTicks(TGPGraphics& g, const TTimeLineGeometry& geo);
     void DrawValues(TGPGraphics& g);
     void DrawSections(TGPGraphics& g);
@@ -663,6 +690,7 @@ private:
     int FVerticalMargin = 10, FHorizontalMargin = 25;
     bool FReadOnly = false;
     bool FTabStop = true;
+    TImageList* FImageList = nullptr;
 
     std::vector<TTimeLineValue> FTimeLineValues;
     int FTotalIndent = 0;

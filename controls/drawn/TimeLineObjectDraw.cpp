@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/drawn/TimeLineObject.h"
+#include "platform/web/IWImageList.h"
 
 namespace qor {
 
@@ -259,10 +260,20 @@ void TIWAdvSmoothTimeLine::DrawAnnotations(TGPGraphics& g) {
                 g.DrawRectangle(&pen, box);
             }
         }
-        // No image list is served: an annotation shows its text only.
+        // The picture stands on the side away from the indicator's line,
+        // the text beside it.
+        const bool rightOfIndicator = box.X >= ind.GetIndicatorRect().X;
+        float t = 0;
+        if (const int image = AnnotationImage(ind); image >= 0) {
+            const float iw = float(FImageList->Width()), ih = float(FImageList->Height());
+            DrawListImage(g, image, rightOfIndicator ? box.X + 5 : box.X + box.Width - 5 - iw,
+                          std::nearbyint(box.Y + (box.Height - ih) / 2));
+            t = iw + 5;
+        }
         TGPStringFormat format;
         format.SetLineAlignment(StringAlignmentCenter);
-        g.DrawString(ind.Annotation(), -1, font.get(), TGPRectF{box.X + 5, box.Y, box.Width, box.Height}, &format,
+        g.DrawString(ind.Annotation(), -1, font.get(),
+                     TGPRectF{rightOfIndicator ? box.X + 5 + t : box.X + 5, box.Y, box.Width, box.Height}, &format,
                      &textBrush);
         if (boxed) {
             const TGPRectF half{box.X, box.Y, box.Width, box.Height / 2};
@@ -277,6 +288,18 @@ void TIWAdvSmoothTimeLine::DrawAnnotations(TGPGraphics& g) {
             }
         }
     });
+}
+
+void TIWAdvSmoothTimeLine::DrawListImage(TGPGraphics& g, int index, float x, float y) const {
+    const TRasterImage entry = FImageList->GetBitmap(index);
+    if (entry.Empty()) return;
+    TGPBitmap bitmap(entry.Width, entry.Height, PixelFormat32bppARGB);
+    for (int py = 0; py < entry.Height; ++py)
+        for (int px = 0; px < entry.Width; ++px) {
+            const std::uint8_t* p = entry.Pixel(px, py);
+            bitmap.SetPixel(px, py, ARGB(p[3]) << 24 | ARGB(p[0]) << 16 | ARGB(p[1]) << 8 | ARGB(p[2]));
+        }
+    g.DrawImage(&bitmap, x, y);
 }
 
 void TIWAdvSmoothTimeLine::DrawIndicators(TGPGraphics& g) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "controls/drawn/TimeLineObject.h"
+#include "platform/web/Menus.h"
 
 namespace qor {
 
@@ -365,9 +366,18 @@ void TIWAdvSmoothTimeLine::MouseUp(TMouseButton, bool Ctrl, int X, int) {
             CalculateAnnotations();
             if (OnIndicatorPositionChanged) OnIndicatorPositionChanged(*this, ind, ind.Position());
         } else if (!FMouseMovedOnIndicator && validIndicator) {
-            // A right button would pop up the indicator's menu; there is none.
-            if (!FMbRight && !FMouseMovedOnTimeLine && OnIndicatorClick)
-                OnIndicatorClick(*this, FIndicators->Items(FSelectedIndicator));
+            TIWAdvSmoothTimeLineBarIndicator& ind = FIndicators->Items(FSelectedIndicator);
+            if (FMbRight) {
+                // The menu stands at the top centre of the indicator's shape.
+                if (TPopupMenu* menu = ind.PopupMenu()) {
+                    const TGPRectF r = ind.GetIndicatorRect();
+                    int px = int(std::nearbyint(r.X + r.Width / 2)), py = int(std::nearbyint(r.Y));
+                    if (ClientToScreen) ClientToScreen(px, py);
+                    menu->Popup(px, py);
+                }
+            } else if (!FMouseMovedOnTimeLine && OnIndicatorClick) {
+                OnIndicatorClick(*this, ind);
+            }
         }
     } else if (FMouseDownOnStartSection && validSection) {
         TIWAdvSmoothTimeLineBarSection& s = FSections->Items(FSelectedSection);

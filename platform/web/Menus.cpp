@@ -47,6 +47,12 @@ void TMenuItem::Click() {
 
 TMenu::TMenu() { items_.menu_ = this; }
 
+void TPopupMenu::Popup(int X, int Y) {
+    popupX_ = X;
+    popupY_ = Y;
+    if (OnPopup) OnPopup(*this);
+}
+
 void TMenu::Notification(const TIWComponent* component) {
     if (component && component == images_) images_ = nullptr;
 }

@@ -117,6 +117,19 @@ private:
 // The menu bar of a form.
 class TMainMenu : public TMenu {};
 // A menu shown on demand.
-class TPopupMenu : public TMenu {};
+class TPopupMenu : public TMenu {
+public:
+    // Asks for the menu at a point of the screen: the point is kept and
+    // OnPopup fires. The server draws nothing; a holder that shows the
+    // menu on a screen answers the event.
+    void Popup(int X, int Y);
+    // The point of the last Popup.
+    int PopupX() const { return popupX_; }
+    int PopupY() const { return popupY_; }
+    std::function<void(TPopupMenu& Sender)> OnPopup;
+
+private:
+    int popupX_ = 0, popupY_ = 0;
+};
 
 }  // namespace qor

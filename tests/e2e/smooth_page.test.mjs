@@ -5,7 +5,8 @@
 // click on empty bar space inserts an indicator and reports its date, and a
 // click on that indicator reports it. Every callback reply is well-formed
 // XML. "Apply Style 2" paints the label's text with the other texture
-// (Pillow reads both pictures). A key that cannot move the gauge past its
+// (Pillow reads both pictures); the chosen style pressed again is sent but
+// fetches no new picture. A key that cannot move the gauge past its
 // end sends nothing and draws nothing; a click on the time line is always
 // sent, and one that changes nothing draws no new picture. A screenshot of the page is kept under
 // build/e2e-screenshots/smooth/ for a person to look at.
@@ -292,6 +293,14 @@ browserTest('smooth controls page', async (t, browser) => {
     await page.click('#IWRADIOBUTTON1');
     await redrawn(page, LABEL, second);
     await settled(page);
+    // The chosen style pressed again is sent, and draws the picture shown:
+    // the label keeps its file and nothing is fetched.
+    const shown = await src(page, LABEL), sent = callbacks, fetched = downloads;
+    await answered(page, () => page.click('#IWRADIOBUTTON1'));
+    assert.equal(callbacks, sent + 1);
+    await loaded(page, LABEL);
+    assert.equal(await src(page, LABEL), shown);
+    assert.equal(downloads, fetched);
   });
 
   await t.test('no console errors; every callback reply is well-formed XML', async () => {

@@ -13,6 +13,7 @@
 #include "controls/drawn/Gauge.h"
 #include "controls/drawn/Label.h"
 #include "controls/drawn/LedLabel.h"
+#include "controls/drawn/TimeLine.h"
 #include "platform/rtl/Exception.h"
 #include "platform/web/IWAppForm.h"
 #include "testenv/OutsideChecks.h"
@@ -321,22 +322,27 @@ TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {
     EXPECT_EQ(form->Gauge->DrawCount(), gaugeDraws);
     EXPECT_EQ(form->Label->DrawCount(), labelDraws);
 
+    // Every change is drawn; one that leaves the bytes of the picture as
+    // they were (the PNG encoder reads no quality, a scale of whole numbers
+    // shows no decimal separator, both font names fall back to one face)
+    // keeps the file the page shows.
     struct Change {
         const char* what;
         TQorSmoothControl* control;
         const char* name;
         std::function<void()> change;
+        bool samePicture = false;
     };
     const std::vector<Change> changes = {
         {"value", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().SetValue(40); }},
         {"part of the Appearance", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Needle().SetColor(clRed); }},
         {"value font", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().ValueFont().SetSize(12); }},
-        {"dial font", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Font().SetName("Arial"); }},
+        {"dial font", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Font().SetName("Arial"); }, true},
         {"section", form->Gauge, "GAUGE", [&] { form->Gauge->Appearance().Sections().Add().SetColor(clBlue); }},
         {"size", form->Gauge, "GAUGE", [&] { form->Gauge->SetWidth(180); }},
-        {"image quality", form->Gauge, "GAUGE", [&] { form->Gauge->SetImageQuality(50); }},
+        {"image quality", form->Gauge, "GAUGE", [&] { form->Gauge->SetImageQuality(50); }, true},
         {"session's decimal separator", form->Gauge, "GAUGE",
-         [&] { app.Session().FormatSettings().DecimalSeparator = ','; }},
+         [&] { app.Session().FormatSettings().DecimalSeparator = ','; }, true},
         {"caption font", form->Label, "LABEL", [&] { form->Label->Appearance().Caption().Font().SetSize(24); }},
         {"fill", form->Label, "LABEL", [&] { form->Label->Appearance().Fill().SetColor(clYellow); }},
         {"LED value", form->Led, "LED", [&] { form->Led->Appearance().Caption().SetValue(7); }},
@@ -347,9 +353,9 @@ TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {
         const int draws = c.control->DrawCount();
         c.change();
         const std::string after = SrcOf(app.RenderPage(), c.name);
-        EXPECT_NE(after, before);
         EXPECT_EQ(c.control->DrawCount(), draws + 1);
-        EXPECT_FALSE(std::filesystem::exists(FileOf(before)));
+        EXPECT_EQ(after == before, c.samePicture);
+        EXPECT_EQ(std::filesystem::exists(FileOf(before)), c.samePicture);
         EXPECT_EQ(Fetch(after).status, 200);
     }
 
@@ -362,10 +368,74 @@ TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(DecodeWithPixbuf(r.body, "gauge.png").Width, 180);
 
-    // A refresh of an unchanged control points at the same file.
+    // A refresh of an unchanged control leaves its image as it is (a browser
+    // may fetch a source set again) and still empties the posted click.
     form->Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double) { form->Gauge->Invalidate(); };
-    const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
-    EXPECT_THAT(execute, ::testing::HasSubstr(redrawn.substr(redrawn.rfind('/')))) << execute;
+    const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
+    const std::string execute = ExecuteTextOf(xml);
+    EXPECT_THAT(xml, ::testing::HasSubstr("<control id=\"GAUGE\"")) << xml;
+    EXPECT_THAT(execute, ::testing::Not(::testing::HasSubstr(".src = "))) << execute;
+    EXPECT_THAT(execute, ::testing::HasSubstr("FindElem(\"GAUGE_INPUT\").value = \"\";")) << execute;
+    EXPECT_EQ(SrcOf(app.RenderPage(), "GAUGE"), redrawn);
+}
+
+// A change that draws the very picture the page shows (a style or a
+// setting given again, a value set and put back) is drawn, but the file
+// stays: the refresh leaves the image alone, so the browser fetches
+// nothing, and the cache holds no new file.
+TEST_F(DrawnControls, AChangeThatDrawsTheShownPictureAgainKeepsItsFile) {
+    auto* line = form->CreateComponent<TQorSmoothTimeLine>("Line");
+    line->SetTop(500);
+    line->Appearance().Range().SetMaximumRange(10);
+    line->Appearance().Range().SetRangeTo(10);
+    line->Appearance().TimeLineIndicators().Add().SetAnnotation("note");
+    line->SetComponentStyle(tsWindows7);
+    struct Case {
+        const char* what;
+        TQorSmoothControl* control;
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"label caption given again", form->Label, "LABEL",
+         [&] { form->Label->Appearance().SetCaption(form->Label->Appearance().Caption()); }},
+        {"label text set and put back", form->Label, "LABEL",
+         [&] {
+             form->Label->Appearance().Caption().SetText("Other");
+             form->Label->Appearance().Caption().SetText("Smooth");
+         }},
+        {"LED value set and put back", form->Led, "LED",
+         [&] {
+             form->Led->Appearance().Caption().SetValue(7);
+             form->Led->Appearance().Caption().SetValue(12.5);
+         }},
+        {"gauge needle colour set and put back", form->Gauge, "GAUGE",
+         [&] {
+             const TColor color = form->Gauge->Appearance().Needle().Color();
+             form->Gauge->Appearance().Needle().SetColor(clRed);
+             form->Gauge->Appearance().Needle().SetColor(color);
+         }},
+        {"time line style again", line, "LINE", [&] { line->SetComponentStyle(tsWindows7); }},
+    };
+    const auto cacheFiles = [&] {
+        return std::distance(std::filesystem::directory_iterator(app.Session().UserCacheDir()),
+                             std::filesystem::directory_iterator());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = SrcOf(app.RenderPage(), c.name);
+        ASSERT_FALSE(shown.empty());
+        const int draws = c.control->DrawCount();
+        const auto files = cacheFiles();
+        form->Gauge->OnAsyncValueChanged = [&](TQorSmoothGauge&, double) { c.change(); };
+        const std::string xml = app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}});
+        EXPECT_THAT(xml, ::testing::HasSubstr(std::string("<control id=\"") + c.name + "\"")) << xml;
+        EXPECT_EQ(c.control->DrawCount(), draws + 1);
+        EXPECT_THAT(ExecuteTextOf(xml), ::testing::Not(::testing::HasSubstr(".src = ")));
+        EXPECT_EQ(cacheFiles(), files);
+        EXPECT_EQ(Fetch(shown).status, 200);
+        EXPECT_EQ(SrcOf(app.RenderPage(), c.name), shown);
+    }
 }
 
 TEST_F(DrawnControls, VersionsAndStyleOfTheWebGauge) {

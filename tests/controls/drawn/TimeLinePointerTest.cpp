@@ -1,7 +1,8 @@
 // The time line under a pointer: dragging indicators, section edges and
 // sections (with their changing and changed events in order), dragging and
 // flicking the range, the wheel, the timer's ticks, hints and the section
-// hint window, and the size handles' fade.
+// hint window, the size handles' fade, and an indicator's menu on a right
+// click.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "controls/drawn/TimeLineObject.h"
+#include "platform/web/Menus.h"
 #include "tests/platform/graphics/TestImages.h"
 
 namespace qor {
@@ -342,6 +344,101 @@ TEST_F(TimeLinePointer, SizeHandlesFadeInOverASectionAndOutWhenThePointerLeavesI
     s.SetFixedSize(true);
     t.MouseMove(false, XOf(150), kBarY);
     EXPECT_FALSE(s.SizeHandleAnimation());
+}
+
+// A right click on an indicator asks its menu for the screen point of the
+// top centre of its shape, once, and reports no click; a left click is a
+// click, menu or not.
+TEST_F(TimeLinePointer, ARightClickOnAnIndicatorAsksItsMenuAtItsTopCentre) {
+    TIWAdvSmoothTimeLineBarIndicator& ind = t.TimeLineIndicators().Add();
+    ind.SetPosition(300);
+    ind.SetAnnotation("note");
+    TIWAdvSmoothTimeLineBarIndicator& plain = t.TimeLineIndicators().Add();
+    plain.SetPosition(100);
+    TPopupMenu menu;
+    std::vector<std::string> asked;
+    menu.OnPopup = [&](TPopupMenu& m) {
+        asked.push_back(std::to_string(m.PopupX()) + "," + std::to_string(m.PopupY()));
+    };
+    ind.SetPopupMenu(&menu);
+    // The holder's screen: the time line stands at (100, 200).
+    t.ClientToScreen = [](int& X, int& Y) {
+        X += 100;
+        Y += 200;
+    };
+    const TGPRectF r = ind.GetIndicatorRect();
+    const std::string top =
+        std::to_string(std::lround(r.X + r.Width / 2) + 100) + "," + std::to_string(std::lround(r.Y) + 200);
+    const TGPRectF box = t.AnnotationListTop().at(0).FRectangle;
+    struct Case {
+        const char* what;
+        TL::TMouseButton button;
+        int x, y;
+        bool readOnly;
+        std::vector<std::string> events, menus;
+    };
+    const std::vector<Case> cases = {
+        {"left on the indicator", TL::mbLeft, XOf(300), kBarY, false, {"click 0"}, {}},
+        {"right on the indicator", TL::mbRight, XOf(300), kBarY, false, {}, {top}},
+        {"right on its annotation",
+         TL::mbRight,
+         int(box.X + box.Width / 2),
+         int(box.Y + box.Height / 2),
+         false,
+         {},
+         {top}},
+        {"right on one without a menu", TL::mbRight, XOf(100), kBarY, false, {}, {}},
+        {"left on one without a menu", TL::mbLeft, XOf(100), kBarY, false, {"click 1"}, {}},
+        {"right on the bar", TL::mbRight, XOf(200), kBarY, false, {}, {}},
+        {"right while read-only", TL::mbRight, XOf(300), kBarY, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        asked.clear();
+        t.SetReadOnly(c.readOnly);
+        t.DoMouseClick(c.button, false, c.x, c.y);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(asked, c.menus);
+    }
+    t.SetReadOnly(false);
+    // The right button drags nothing: moved before its release, it still
+    // asks the menu, at the indicator's place.
+    asked.clear();
+    t.MouseDown(TL::mbRight, false, XOf(300), kBarY);
+    t.MouseMove(false, XOf(320), kBarY);
+    t.MouseUp(TL::mbRight, false, XOf(320), kBarY);
+    EXPECT_EQ(asked, std::vector<std::string>{top});
+    EXPECT_EQ(ind.Position(), 300);
+}
+
+// A menu or an image list going away is forgotten wherever the time line
+// refers to it; copies of indicators take no menu.
+TEST_F(TimeLinePointer, ARemovedMenuIsForgottenAndCopiesTakeNone) {
+    TPopupMenu menu, other;
+    TIWAdvSmoothTimeLineBarIndicator& a = t.TimeLineIndicators().Add();
+    TIWAdvSmoothTimeLineBarIndicator& b = t.TimeLineIndicators().Add();
+    TIWAdvSmoothTimeLineBarIndicator& c = t.TimeLineIndicators().Add();
+    a.SetPopupMenu(&menu);
+    b.SetPopupMenu(&other);
+    c.SetPopupMenu(&menu);
+    t.DefaultIndicator().SetPopupMenu(&menu);
+    TIWAdvSmoothTimeLineBarIndicator copy(nullptr);
+    copy.Assign(a);
+    EXPECT_EQ(copy.PopupMenu(), nullptr);
+    EXPECT_EQ(t.TimeLineIndicators().Add().PopupMenu(), nullptr);
+    t.Notification(&menu);
+    EXPECT_EQ(a.PopupMenu(), nullptr);
+    EXPECT_EQ(b.PopupMenu(), &other);
+    EXPECT_EQ(c.PopupMenu(), nullptr);
+    EXPECT_EQ(t.DefaultIndicator().PopupMenu(), nullptr);
+    // Without its menu a right click asks nothing and reports nothing.
+    int asked = 0;
+    menu.OnPopup = [&](TPopupMenu&) { ++asked; };
+    a.SetPosition(300);
+    t.DoMouseClick(TL::mbRight, false, XOf(300), kBarY);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The time line drawing object: its range rules and mapping, division values
-// and text rows, the annotation layout, what a click reports, and what its
-// picture shows (decoded by gdk-pixbuf) in every colour style.
+// and text rows, the annotation layout with and without pictures of an image
+// list, what a click reports, and what its picture shows (decoded by
+// gdk-pixbuf) in every colour style.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "controls/drawn/TimeLineObject.h"
 #include "platform/rtl/Exception.h"
+#include "platform/web/IWImageList.h"
 #include "tests/platform/graphics/TestImages.h"
 
 namespace qor {
@@ -227,6 +229,115 @@ TEST(TimeLineAnnotations, BoxesSitBesideTheirIndicatorAndMoveUpWhenTheyMeet) {
     EXPECT_EQ(t.AnnotationListTop().size(), 3u);
 }
 
+// An image list entry: its left half one colour, its right half another,
+// both opaque.
+TRasterImage TwoColourEntry(int width, int height, TColor left, TColor right) {
+    TRasterImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const TColor c = ColorToRGB(x < width / 2 ? left : right);
+            std::uint8_t* p = image.Pixel(x, y);
+            p[0] = std::uint8_t(c & 0xFF);
+            p[1] = std::uint8_t((c >> 8) & 0xFF);
+            p[2] = std::uint8_t((c >> 16) & 0xFF);
+            p[3] = 255;
+        }
+    return image;
+}
+
+// The box of an indicator's annotation; none when it is not listed.
+const TIWAdvSmoothTimeLineAnnotationItem* ItemOf(const TIWAdvSmoothTimeLine& t,
+                                                 const TIWAdvSmoothTimeLineBarIndicator& ind) {
+    for (const auto* list : {&t.AnnotationListTop(), &t.AnnotationListBottom()})
+        for (const TIWAdvSmoothTimeLineAnnotationItem& a : *list)
+            if (a.FIndicator == &ind) return &a;
+    return nullptr;
+}
+
+TEST(TimeLineAnnotations, AnImageWidensTheBoxAndAnnotatesAnIndicatorWithoutText) {
+    TIWAdvSmoothTimeLine t;
+    t.SetHeight(200);
+    t.SetVerticalMargin(120);
+    SetRange(t.Range(), 0, 100);
+    TImageList images(20, 40);
+    images.Add(TwoColourEntry(20, 40, clLime, clRed));
+    struct Case {
+        const char* what;
+        TDateTime at;
+        const char* text;
+        int image;
+        bool listed;
+        // Size beyond the text's box (text + 10, + 5) with the list set.
+        float extraWidth, height;
+    };
+    // The text's own height plus 5 stays below the image's height plus 5.
+    constexpr float kImageH = 45;
+    const std::vector<Case> cases = {
+        {"text only", 5, "note", -1, true, 0, 0},
+        {"image only", 25, "", 0, true, 20 + 10, kImageH},
+        {"text and image", 45, "note", 0, true, 20 + 5, kImageH},
+        {"an entry past the list", 65, "note", 1, true, 0, 0},
+        {"text and image, left of the indicator", 85, "note", 0, true, 20 + 5, kImageH},
+        {"neither text nor image", 95, "", -1, false, 0, 0},
+    };
+    std::vector<TIWAdvSmoothTimeLineBarIndicator*> inds;
+    for (const Case& c : cases) {
+        TIWAdvSmoothTimeLineBarIndicator& ind = t.TimeLineIndicators().Add();
+        ind.SetPosition(c.at);
+        ind.SetAnnotation(c.text);
+        ind.SetAnnotationImageIndex(c.image);
+        inds.push_back(&ind);
+    }
+    const TGPRectF textOnly = ItemOf(t, *inds[0])->FRectangle;
+    ASSERT_GT(textOnly.Width, 10);
+    ASSERT_LT(textOnly.Height, kImageH);
+    int changes = 0;
+    t.OnChange = [&](TPersistent&) { ++changes; };
+
+    // Without a list an indicator with an image index is listed all the
+    // same, with an empty box; with one, the boxes grow by the picture.
+    for (TImageList* list : {static_cast<TImageList*>(nullptr), &images}) {
+        t.SetImageList(list);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.what) + (list ? " with the list" : " without a list"));
+            const TIWAdvSmoothTimeLineAnnotationItem* item = ItemOf(t, *inds[i]);
+            ASSERT_EQ(item != nullptr, c.listed);
+            if (!item) continue;
+            const TGPRectF& box = item->FRectangle;
+            const bool text = *c.text != 0;
+            const float w = (text ? textOnly.Width : 0) + (list ? c.extraWidth : 0);
+            const float h = list && c.height > 0 ? c.height : text ? textOnly.Height : 0;
+            EXPECT_NEAR(box.Width, w, 0.01);
+            EXPECT_NEAR(box.Height, h, 0.01);
+            // The box keeps its side of the indicator, 5 pixels off its centre.
+            const TGPRectF r = inds[i]->GetIndicatorRect();
+            const float centre = r.X + r.Width / 2;
+            if (c.at < 50)
+                EXPECT_NEAR(box.X, centre + 5, 0.01);
+            else
+                EXPECT_NEAR(box.X + box.Width, centre - 5, 0.01);
+        }
+    }
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(t.ImageList(), &images);
+
+    // The list going away is forgotten, and the boxes shrink back.
+    TImageList other;
+    t.Notification(&other);
+    EXPECT_EQ(t.ImageList(), &images);
+    t.Notification(&images);
+    EXPECT_EQ(t.ImageList(), nullptr);
+    EXPECT_EQ(changes, 3);
+    EXPECT_NEAR(ItemOf(t, *inds[2])->FRectangle.Width, textOnly.Width, 0.01);
+    EXPECT_EQ(ItemOf(t, *inds[1])->FRectangle.Width, 0);
+    // Copying a time line copies no image list.
+    t.SetImageList(&images);
+    TIWAdvSmoothTimeLine copy;
+    copy.Assign(t);
+    EXPECT_EQ(copy.ImageList(), nullptr);
+}
+
 // What one click reported.
 struct TReport {
     std::vector<std::string> Events;
@@ -374,6 +485,77 @@ TEST(TimeLinePicture, DatesBecomePositionsOfSectionsIndicatorsAndTicks) {
         ExpectNear(At(p, pr.x, pr.y), pr.want, 8, pr.what);
     // Division ticks at both ends and in the middle, under the bar.
     for (const int tx : {27, 249, 472}) EXPECT_LT(At(p, tx, 28).R, 100) << tx;
+}
+
+// The picture of an annotation stands in its box on the side away from the
+// indicator, vertically centred, with the text beside it: each window of
+// the drawn time line holds the entry's pixels.
+TEST(TimeLinePicture, AnnotationImagesStandInTheirBoxesAwayFromTheIndicator) {
+    TIWAdvSmoothTimeLine t;
+    t.SetHeight(120);
+    t.SetVerticalMargin(70);
+    Solid(t.Fill(), clWhite);
+    Solid(t.TimeLineBar().Fill(), clBlue);
+    SetRange(t.Range(), 0, 445);  // one day per pixel from x = 27
+    constexpr int kSide = 12;
+    TImageList images(kSide, kSide);
+    images.Add(TwoColourEntry(kSide, kSide, clLime, clRed));
+    t.SetImageList(&images);
+    struct Case {
+        const char* what;
+        TDateTime at;
+        const char* text;
+        bool imageOnLeft;  // of its box
+    };
+    const std::vector<Case> cases = {
+        {"image only, right of its indicator", 60, "", true},
+        {"text and image, right of its indicator", 160, "text", true},
+        {"text and image, left of its indicator", 360, "text", false},
+    };
+    std::vector<TIWAdvSmoothTimeLineBarIndicator*> inds;
+    for (const Case& c : cases) {
+        TIWAdvSmoothTimeLineBarIndicator& ind = t.TimeLineIndicators().Add();
+        ind.SetPosition(c.at);
+        ind.SetAnnotation(c.text);
+        ind.SetAnnotationImageIndex(0);
+        // No fill and no gloss over the picture.
+        ind.SetAnnotationColor(clNone);
+        inds.push_back(&ind);
+    }
+    const TPixbuf p = Picture(t);
+    ASSERT_EQ(p.Width, 500);
+    const TRgb lime{0, 255, 0}, red{255, 0, 0};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const TGPRectF box = ItemOf(t, *inds[i])->FRectangle;
+        const int x = int(c.imageOnLeft ? box.X + 5 : box.X + box.Width - 5 - kSide);
+        const int y = int(std::nearbyint(box.Y + (box.Height - kSide) / 2));
+        ASSERT_EQ(float(x), c.imageOnLeft ? box.X + 5 : box.X + box.Width - 5 - kSide);
+        int wrong = 0;
+        for (int dy = 0; dy < kSide; ++dy)
+            for (int dx = 0; dx < kSide; ++dx) {
+                const TRgb want = dx < kSide / 2 ? lime : red, got = At(p, x + dx, y + dy);
+                if (std::abs(got.R - want.R) > 8 || std::abs(got.G - want.G) > 8 || std::abs(got.B - want.B) > 8)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        // Outside the window the page shows again.
+        ExpectNear(At(p, x - 1, y + kSide / 2), {255, 255, 255}, 8, "left of the image");
+        ExpectNear(At(p, x + kSide, y + kSide / 2), {255, 255, 255}, 8, "right of the image");
+        // The text's ink lies beside the picture, within the box.
+        if (*c.text) {
+            const int from = c.imageOnLeft ? x + kSide : int(box.X);
+            const int to = c.imageOnLeft ? int(box.X + box.Width) : x;
+            int ink = 0;
+            for (int yy = int(box.Y); yy < int(box.Y + box.Height); ++yy)
+                for (int xx = from; xx < to; ++xx) {
+                    const TRgb q = At(p, xx, yy);
+                    if (q.R + q.G + q.B < 600) ++ink;
+                }
+            EXPECT_GT(ink, 10);
+        }
+    }
 }
 
 TEST(TimeLinePicture, EveryColourStyleColoursBackgroundBarAndSections) {
