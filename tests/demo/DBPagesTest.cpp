@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -713,6 +714,51 @@ TEST_F(DBPagesTest, DBGridAPostOfARecordDeletedMeanwhileLeavesEditOnTheNearestRe
     EXPECT_EQ(test::TestApp::AlertOf(page), "");
     EXPECT_EQ(Db("select count(*) from biolife"), count);
     EXPECT_EQ(Db("select count(*) from biolife where [Species Name] = 'Typed name'"), "0");
+}
+
+// Every page whose navigator posts a record: another session deleted it
+// while it was edited here, so the post writes nothing, says so and ends
+// the edit on the nearest record that remains.
+TEST_F(DBPagesTest, EveryDataPageLeavesEditWhenItsRecordWasDeletedMeanwhile) {
+    struct Case {
+        const char* page;
+        std::function<TDataSet*()> open;  // the page's data set the navigator edits
+        const char* navigator;
+        const char *table, *key, *field;
+    };
+    const Case cases[] = {
+        {"DB Grid", [&] { return &Open<TformDBGrid>(28)->ADOQuery1; }, kNavigator, "biolife", "Species No",
+         "Common_Name"},
+        {"Grid Row Selection", [&] { return &Open<TformGridRowSelection>(32)->ADOQuery1; }, kNavigator, "employee",
+         "EmpNo", "FirstName"},
+        {"Master Detail, master", [&] { return &Open<TformMasterDetail>(34)->ADOQuery1; }, kNavigator, "customer",
+         "CustNo", "City"},
+        {"Master Detail, detail", [&] { return &Open<TformMasterDetail>(34)->ADOQuery2; }, "IWDBNAVIGATOR2", "orders",
+         "OrderNo", "PO"},
+        {"MD Grid", [&] { return &Open<TformMDGrid>(36)->ADOTable1; }, kNavigator, "customer", "CustNo", "City"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        TDataSet* ds = c.open();
+        ASSERT_NE(ds, nullptr);
+        app.Submit(c.navigator, "Next");
+        const std::string key = app.InSession([&] { return ds->FieldByName(c.key).AsString(); });
+        const int records = ds->RecordCount();
+        app.Submit(c.navigator, "Edit");
+        ASSERT_EQ(ds->State(), dsEdit);
+        app.InSession([&] { ds->FieldByName(c.field).SetAsString("Typed"); });
+        test::RunCommand("sqlite3 -batch '" + DemosFile() + "' \"delete from " + c.table + " where [" + c.key +
+                         "] = " + key + "\"");
+        const std::string page = app.Submit(c.navigator, "Post");
+        EXPECT_EQ(test::TestApp::AlertOf(page),
+                  "Cannot save the record: the record was deleted by someone else since it was shown.");
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), records - 1);
+        app.InSession([&] { EXPECT_NE(ds->FieldByName(c.key).AsString(), key); });
+        EXPECT_EQ(Db(std::string("select count(*) from ") + c.table + " where " + c.field + " = 'Typed'"), "0");
+        // The page offers no Post now; one sent anyway does nothing.
+        EXPECT_EQ(test::TestApp::AlertOf(app.Submit(c.navigator, "Post")), "");
+    }
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {
