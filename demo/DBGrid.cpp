@@ -70,7 +70,9 @@ TformDBGrid::TformDBGrid() {
     c = cols.AddDefault();
     c->SetTitle("Length (cm)");
     c->SetDataField("Length (cm)");
-    c->SetEditor(edEditNumeric);
+    // The field holds decimals: an editor of digits only would drop the
+    // point of "12.5" and store 125.
+    c->SetEditor(edEditFloat);
     c->SetFooterType(ftPageSum);
     c = cols.AddDefault();
     c->SetTitle("Common_Name");

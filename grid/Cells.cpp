@@ -256,7 +256,11 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // 28. Detail cell.
     if (!col.DetailTemplate().empty() || col.DetailSpan() != 0) RenderDetailCell(st, cell);
     // 29. State.
-    if (activeRow) gridstate::AppendValue(st.State, CellStateValue(cell));
+    if (activeRow) {
+        const std::string value = CellStateValue(cell);
+        StateValueDrawn(cell.c, value);
+        gridstate::AppendValue(st.State, value);
+    }
     // 30. Editors.
     if (cell.R == 1 && FMouseSelect == msEdit) st.HiddenEditors += RenderHiddenEditor(st, cell);
     if (cell.EditMode || FAsyncEdit) RenderInCellEditor(st, cell, Row);

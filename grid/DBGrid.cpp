@@ -107,7 +107,9 @@ void TQorQVOGridDataLink::DataSetScrolled(int) {
 void TQorQVOGridDataLink::DataSetChanged() { RecordChanged(nullptr); }
 
 void TQorQVOGridDataLink::EditingChanged() {
-    if (FIWControl) FIWControl->FollowInsert();
+    if (!FIWControl) return;
+    FIWControl->ForgetDrawnRow();
+    FIWControl->FollowInsert();
 }
 
 void TQorQVOGridDataLink::RecordChanged(TField*) {
@@ -417,6 +419,37 @@ void TQorCustomDBAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValu
         if (const TField* key = DataSet()->FindField(f->KeyFields())) AResult = key->AsString();
 }
 
+void TQorCustomDBAdvWebGrid::StateValueDrawn(int ACol, const std::string& AValue) {
+    if (!IsDataSetActive() || ACol < 0) return;
+    const TDataSet& ds = *DataSet();
+    // Only a row drawn with the record in edit or insert holds editors.
+    if (ds.State() != dsEdit && ds.State() != dsInsert) return;
+    TDrawnRow& d = FDrawnRow;
+    if (d.State != ds.State() || d.Index != ds.CursorIndex() || d.Mark != ds.GetBookmark()) {
+        d = {};
+        d.State = ds.State();
+        d.Index = ds.CursorIndex();
+        d.Mark = ds.GetBookmark();
+    }
+    const auto c = static_cast<std::size_t>(ACol);
+    if (d.Values.size() <= c) {
+        d.Values.resize(c + 1);
+        d.Known.resize(c + 1, false);
+    }
+    d.Values[c] = AValue;
+    d.Known[c] = true;
+}
+
+bool TQorCustomDBAdvWebGrid::PostedAsDrawn(int ACol, const std::string& AValue) const {
+    const TDataSet& ds = *DataSet();
+    const TDrawnRow& d = FDrawnRow;
+    const auto c = static_cast<std::size_t>(ACol);
+    // A record holding a field that refused a value takes what the page
+    // shows again, which lifts the mark (as the data-aware edits do).
+    if (ds.HasRefusedFields() || c >= d.Values.size() || !d.Known[c]) return false;
+    return d.State == ds.State() && d.Index == ds.CursorIndex() && d.Mark == ds.GetBookmark() && d.Values[c] == AValue;
+}
+
 const TField* TQorCustomDBAdvWebGrid::LookupComboField(int ACol) {
     if (ACol < 0 || ACol >= FColumns->Count() || !IsDataSetActive()) return nullptr;
     const TQorDBWebGridColumn& col = *Columns().Items(ACol);
@@ -716,6 +749,10 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     TField* f = &ds.FieldByName(col.DataField());
     std::string value = AValue;
     if (OnSetCellData) OnSetCellData(*this, ARow, ACol, value);
+    // What the browser posts back unchanged changes nothing: the value the
+    // user changed, here or in another control of the field, is the one
+    // saved. Code and files store what they give.
+    if (FStoringTyped && !AForce && value == AValue && PostedAsDrawn(ACol, AValue)) return;
     if (f->FieldKind() == fkLookup) f = &ds.FieldByName(f->KeyFields());
     if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftFmtMemo) return;
     if (col.Editor() == edCheckbox)

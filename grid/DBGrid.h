@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/Grid.h"
 #include "platform/data/DB.h"
@@ -138,6 +139,10 @@ public:
     void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) override;
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;
     void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
+    void StateValueDrawn(int ACol, const std::string& AValue) override;
+    // The record in edit or insert no longer holds what its row was drawn
+    // with once its edit ends.
+    void ForgetDrawnRow() { FDrawnRow = {}; }
     void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
     int ComboOptionCount(int ACol) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
@@ -177,6 +182,21 @@ private:
     void ForEachLookupOption(const TField& Field,
                              const std::function<void(const std::string&, const std::string&)>& Option);
 
+    // Whether a typed value is the one the row in edit was drawn with for
+    // that column: unchanged by the user, it leaves the field to any other
+    // editor of it (a data-aware edit above the grid).
+    bool PostedAsDrawn(int ACol, const std::string& AValue) const;
+
+    // The values the row of the current record gave the hidden state when
+    // last drawn, and which record in which state that was.
+    struct TDrawnRow {
+        TDataSetState State = dsInactive;
+        int Index = -1;
+        TBookmark Mark;
+        std::vector<std::string> Values;
+        std::vector<bool> Known;
+    };
+    TDrawnRow FDrawnRow;
     TQorQVOGridDataLink FDataLink{this};
     TDataLink FDetailLink;
     TBookmark FBookMark, FDetailBookMark;

@@ -407,6 +407,9 @@ public:
     virtual void GetCellDetail(int ACol, int ARow, std::string& AValue);
     virtual TQorCustomWebGrid* GetDetailGrid(int ARow);
     virtual void GetCellEditValue(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    // The value a cell of the active row gave the hidden state as the page
+    // was drawn: what the browser posts back for it while unchanged.
+    virtual void StateValueDrawn(int /*ACol*/, const std::string& /*AValue*/) {}
     virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
     // The number of options GetComboOptions lists for the column.
     virtual int ComboOptionCount(int ACol);

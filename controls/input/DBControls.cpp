@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -22,15 +23,28 @@ bool GetDataField(const TDataSource* DataSource, const std::string& DataField, T
 
 bool TQorDBBinding::TakesPosted(bool Editable) const { return Editable && (!FAutoEditable || InEditMode(DataSet())); }
 
-void TQorDBBinding::StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const {
-    TField* f = nullptr;
-    if (!TakesPosted(Editable) || !Field(f)) return;
+bool TQorDBBinding::StoresUnchanged() const {
     // A record holding a field that refused what was typed takes the text
     // the page shows again: a refusal leaves the control showing the field's
     // value, and storing it lifts the field's mark, so that the next post
     // saves what the page shows.
-    const bool refused = InEditMode(DataSet()) && DataSet()->HasRefusedFields();
+    return InEditMode(DataSet()) && DataSet()->HasRefusedFields();
+}
+
+void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std::string& Text,
+                              bool ByDisplayText) const {
+    TField* f = nullptr;
+    if (!TakesPosted(Editable) || !Field(f)) return;
+    const bool refused = StoresUnchanged();
+    // Unchanged by the user: what another editor of the field took stands.
+    if (!refused && Text == Drawn) return;
     if (!refused && (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    // A stored record keeps its key: emptied, the storage would give the
+    // record another one or refuse it in its own words.
+    if (f->PrimaryKey() && DataSet()->State() == dsEdit && Trim(Text).empty()) {
+        DataSet()->RefuseField(*f);
+        throw EConvertError("a value is required");
+    }
     DataSource()->Edit();
     f->SetAsString(Text);
 }
@@ -82,6 +96,7 @@ std::unique_ptr<TIWXMLTag> TQorDBDatePicker::RenderAsync(TIWBaseHTMLComponentCon
 }
 
 void TQorDBDatePicker::SetValue(const std::string& AValue) {
+    const TDateTime drawn = Date();
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
     // (or a stale text); nothing of it goes into the record.
@@ -91,6 +106,9 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     TDataSource& source = *DataSource();
     if (!source.AutoEdit() && !InEditMode(source.DataSet())) return;
     const TDateTime picked = Date();
+    // The day it was drawn with, unchanged by the user, leaves the field to
+    // any other editor of it (a null shown as today writes no date either).
+    if (WholeDays(picked) == WholeDays(drawn) && !FBinding.StoresUnchanged()) return;
     if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
     source.Edit();
     if (picked == 0)
@@ -129,7 +147,7 @@ void TQorDBAdvEdit::SetValue(const std::string& AValue) {
     std::string previous = Text();
     TQorAdvEdit::SetValue(AValue);
     try {
-        FBinding.StoreText(Editable(), Text(), true);
+        FBinding.StoreText(Editable(), previous, Text(), true);
     } catch (const Exception&) {
         // A value the field refuses leaves the edit as it was.
         SetText(std::move(previous));

@@ -51,10 +51,16 @@ public:
     // refused, the record taking the stored values) takes nothing typed
     // into it afterwards, before the control shows the record again.
     bool TakesPosted(bool Editable) const;
-    // Writes a posted text into the field when it may (TakesPosted) and the
-    // field shows another one (its display text, or its edit text): the data
-    // source is asked to edit first.
-    void StoreText(bool Editable, const std::string& Text, bool ByDisplayText) const;
+    // Writes a posted text into the field when it may (TakesPosted), the
+    // user changed it (it is not the text the control was drawn with:
+    // another control of the same field may have taken what was typed
+    // there) and the field shows another one (its display text, or its edit
+    // text): the data source is asked to edit first. An emptied key of a
+    // stored record is refused ("a value is required"), the field marked.
+    void StoreText(bool Editable, const std::string& Drawn, const std::string& Text, bool ByDisplayText) const;
+    // Whether a value the control was drawn with, posted back, is to be
+    // stored again: only to lift the mark of a field that refused a value.
+    bool StoresUnchanged() const;
     // How messages name the control: Named when the page labelled it
     // (Labelled), else the bound field's display label as the data set
     // gives it ("Species No"), else Named.
@@ -93,7 +99,8 @@ public:
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext& AContext) override;
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     // Writes the posted date into the field when the picker is enabled and
-    // editable and the date differs by day from the field's.
+    // editable and the date differs by day from the one it was drawn with
+    // and from the field's.
     void SetValue(const std::string& AValue) override;
 
 private:
@@ -103,8 +110,9 @@ private:
 };
 
 // An advanced edit bound to any field: the display text while browsing, the
-// edit text while editing. Posted text that differs from the field's
-// display text goes into the field, while the edit is editable.
+// edit text while editing. Posted text that differs from the text it was
+// drawn with and from the field's display text goes into the field, while
+// the edit is editable.
 class TQorDBAdvEdit : public TQorAdvEdit {
 public:
     TQorDBAdvEdit();

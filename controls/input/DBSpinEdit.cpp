@@ -63,7 +63,7 @@ void TQorDBAdvSpinEdit::SetValue(const std::string& AValue) {
     std::string previous = Text();
     TQorAdvSpinEdit::SetValue(AValue);
     try {
-        FBinding.StoreText(Editable(), Text(), false);
+        FBinding.StoreText(Editable(), previous, Text(), false);
     } catch (const Exception&) {
         // A value the field refuses leaves the edit as it was.
         SetText(std::move(previous));

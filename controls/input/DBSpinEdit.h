@@ -10,7 +10,8 @@ namespace qor {
 
 // Shows the field of the current record, is editable only while the data
 // set is edited (with AutoEditable), and writes posted text that differs
-// from the field's text back into the field.
+// from the text it was drawn with and from the field's text back into the
+// field.
 class TQorDBAdvSpinEdit : public TQorAdvSpinEdit {
 public:
     TQorDBAdvSpinEdit();

@@ -750,7 +750,7 @@ void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table,
     for (std::size_t k = 0; k < keys.size(); ++k)
         BindCell(now.Get(), static_cast<int>(k + 1), original.Values[keys[k]]);
     if (!now.Step(kPostError))
-        throw EDatabaseError(kPostError + std::string("the record was deleted by someone else since it was shown."));
+        throw EUpdateConflict(kPostError + std::string("the record was deleted by someone else since it was shown."));
     std::string changed;
     for (std::size_t k = 0; k < cols.size(); ++k) {
         const TCellValue current = ColumnCell(now.Get(), static_cast<int>(k));

@@ -1042,10 +1042,19 @@ void TDataSet::BeginEdit(bool reread) {
     DataEvent(deRecordChange);
 }
 
-void TDataSet::Refetch() {
+bool TDataSet::Refetch() {
     // A record the storage no longer holds stays as read: its post says so.
     TDataRecord current = rows_[cur_];
-    if (InternalRefetch(current)) rows_[cur_].Values = std::move(current.Values);
+    if (!InternalRefetch(current)) return false;
+    rows_[cur_].Values = std::move(current.Values);
+    return true;
+}
+
+void TDataSet::DropCurrent() {
+    rows_.erase(rows_.begin() + cur_);
+    if (cur_ >= static_cast<int>(rows_.size())) cur_ = static_cast<int>(rows_.size()) - 1;
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
 }
 
 void TDataSet::RefuseField(const TField& field) {
@@ -1104,8 +1113,10 @@ void TDataSet::Post() {
             try {
                 InternalPost(&rows_[cur_], rec);
             } catch (const EUpdateConflict&) {
-                // Nothing was written: the record shows what is stored now.
-                Refetch();
+                // Nothing was written: the record shows what is stored now,
+                // or, gone from the storage, leaves the cursor for the
+                // nearest record that remains.
+                if (!Refetch()) DropCurrent();
                 Cancel();
                 throw;
             }
@@ -1154,10 +1165,7 @@ void TDataSet::Delete() {
     CheckCanModify();
     Cancel();
     InternalDelete(rows_[cur_]);
-    rows_.erase(rows_.begin() + cur_);
-    if (cur_ >= static_cast<int>(rows_.size())) cur_ = static_cast<int>(rows_.size()) - 1;
-    bof_ = cur_ <= 0;
-    eof_ = rows_.empty();
+    DropCurrent();
     DataEvent(deDataSetChange);
     if (AfterDelete) AfterDelete(*this);
 }

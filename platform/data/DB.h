@@ -351,7 +351,9 @@ public:
     // leaves the record in edit or insert state with its values; an update
     // that meets a change saved by someone else since the record was read
     // (EUpdateConflict) ends the edit instead, the record showing what is
-    // stored now. A record holding a refused field is not written.
+    // stored now; one that finds the record deleted since (EUpdateConflict
+    // too) ends the edit and drops the record, the cursor on the nearest
+    // one that remains. A record holding a refused field is not written.
     void Post();
     void Cancel();
     void Delete();
@@ -421,8 +423,12 @@ private:
     // was shown (a control writing what the user typed over it).
     void BeginEdit(bool reread);
     void BeginInsert(std::size_t position);
-    // The record in the cursor takes the stored values.
-    void Refetch();
+    // The record in the cursor takes the stored values; false, the record
+    // left as read, when the storage no longer holds it.
+    bool Refetch();
+    // Forgets the record in the cursor (the storage is not asked); the
+    // cursor stays at its place, on the last record past the end.
+    void DropCurrent();
     bool MatchRecord(const TDataRecord& rec, const std::vector<TField*>& keys, const Variant& value,
                      bool caseInsensitive) const;
     std::vector<TField*> KeyList(std::string_view keyFields) const;

@@ -164,6 +164,35 @@ TEST_F(AsyncNavPage, APostOverAnotherSessionsChangeShowsTheStoredRecordInEveryBo
     EXPECT_EQ(stored("Type"), "Vento B");
 }
 
+// Another session deleted the record while this one edited it: the post
+// saves nothing, the edit ends, and the same reply shows the nearest record
+// that remains in every bound control; what the page still posts from the
+// edit writes nothing.
+TEST_F(AsyncNavPage, APostOfARecordAnotherSessionDeletedShowsTheNearestRecord) {
+    const auto cars = [&] { return test::Sqlite3(CarsFile(), "SELECT ID, Type FROM CARS ORDER BY ID LIMIT 2"); };
+    const std::string firstTwo = cars();
+    const std::string firstId = firstTwo.substr(0, firstTwo.find('|'));
+    const std::string nextType = firstTwo.substr(firstTwo.rfind('|') + 1);
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
+    ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
+    test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"DELETE FROM CARS WHERE ID = " + firstId + "\"");
+    const std::string count = test::Sqlite3(CarsFile(), "SELECT count(*) FROM CARS");
+    const std::vector<TIWField> typed = {
+        {"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT2", "Typed type"}, {"QORDBADVSPINEDIT1", "77"}};
+    const std::string reply = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", typed);
+    EXPECT_EQ(test::TestApp::AlertOf(reply),
+              "Cannot save the record: the record was deleted by someone else since it was shown.");
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(test::ChildCData(test::ControlOf(reply, "QORDBADVEDIT2"), "value"), nextType);
+    EXPECT_THAT(reply, ::testing::HasSubstr("\"Post\", \"disabled \""));
+    EXPECT_THAT(reply, ::testing::HasSubstr("\"Edit\", \"\""));
+    EXPECT_NE(test::ExecuteTextOf(reply), "<invalid>");
+    // Sent again before that reply came: nothing to post, nothing written.
+    EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", typed)), "");
+    EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT count(*) FROM CARS"), count);
+    EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT count(*) FROM CARS WHERE Type = 'Typed type'"), "0");
+}
+
 TEST_F(AsyncNavPage, AnImpossibleDateIsRefusedUnderTheFieldsLabel) {
     const std::string date = "SELECT MyDate FROM CARS ORDER BY ID LIMIT 1";
     const std::string stored = test::Sqlite3(CarsFile(), date);

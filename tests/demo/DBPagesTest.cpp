@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -620,6 +621,144 @@ TEST_F(DBPagesTest, DBGridRefusesAPostThatWouldClearTheKeyOfTheRecordNamingIt) {
                {{kGrid, "000000000000000|R0|0^0|x||||5|Keyless||||"}, {"QORDBADVEDIT2", "Sine numero"}});
     EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
     EXPECT_EQ(Db("select count(*) from biolife where [Species Name] = 'Sine numero'"), "1");
+}
+
+// The box above the grid and the grid's own editor both edit Species No:
+// what each posts back as it was drawn changes nothing, so the value the
+// user changed, in either, is the one saved, whichever is applied last; an
+// emptied key in the box is refused by name as in the grid; with nothing
+// changed nothing is written.
+TEST_F(DBPagesTest, DBGridTwoEditorsOfOneFieldSaveTheValueTheUserChanged) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kGrid = "QORDBADVWEBGRID1";
+    constexpr const char* kBox = "QORDBADVEDIT1";
+    // Fields of the grid's state: a head of four, then one per column
+    // (3 Length (cm), 4 Common_Name, 5 Species No).
+    constexpr std::size_t kName = 4 + 4, kSpecies = 4 + 5;
+    struct Case {
+        const char* name;
+        const char* box;       // nullptr: posted as drawn
+        const char* gridName;  // nullptr: as drawn
+        const char* gridSpecies;
+        bool boxFirst;  // the box's field is applied before the grid's
+        const char* alert;
+        const char* saved;  // Species No|Common_Name afterwards; "" = as before
+    };
+    const Case cases[] = {
+        {"box only, then the grid's unchanged editor", "2999", nullptr, nullptr, true, "", "2999|"},
+        {"box only, after the grid's unchanged editor", "2998", nullptr, nullptr, false, "", "2998|"},
+        {"grid only, then the unchanged box", nullptr, "Grid name", "2997", false, "", "2997|Grid name"},
+        {"grid only, before the unchanged box", nullptr, nullptr, "2996", true, "", "2996|"},
+        {"box's key and grid's name", "2995", "Both saved", nullptr, true, "", "2995|Both saved"},
+        {"nothing changed", nullptr, nullptr, nullptr, true, "", ""},
+        {"the box's key emptied", "", "Not saved", nullptr, true, "Species No: a value is required", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The key is the table's row id: a record is found again by the key
+        // it should hold.
+        const auto record = [&](const std::string& key) {
+            return Db("select [Species No], Common_Name from biolife where [Species No] = " + key);
+        };
+        const std::string key = f->QorDBAdvEdit1->Text();
+        const std::string before = record(key);
+        const std::string count = Db("select count(*) from biolife");
+        const std::string page = app.Submit(kNavigator, "Edit");
+        ASSERT_EQ(f->ADOQuery1.State(), dsEdit);
+        std::vector<std::string> state = test::TestApp::GridStateOf(page, kGrid);
+        ASSERT_GT(state.size(), kSpecies);
+        ASSERT_EQ(state[kSpecies], f->QorDBAdvEdit1->Text());
+        if (c.gridName) state[kName] = c.gridName;
+        if (c.gridSpecies) state[kSpecies] = c.gridSpecies;
+        const TIWField box{kBox, c.box ? c.box : f->QorDBAdvEdit1->Text()};
+        const TIWField grid{kGrid, test::TestApp::JoinGridState(state)};
+        const std::string reply = app.Submit(
+            kNavigator, "Post", c.boxFirst ? std::vector<TIWField>{box, grid} : std::vector<TIWField>{grid, box});
+        EXPECT_EQ(test::TestApp::AlertOf(reply), c.alert);
+        const std::string name = before.substr(before.find('|') + 1);
+        std::string expected = *c.saved ? c.saved : before;
+        if (expected.back() == '|') expected += name;
+        EXPECT_EQ(record(expected.substr(0, expected.find('|'))), expected);
+        EXPECT_EQ(Db("select count(*) from biolife"), count);
+        if (*c.alert) {
+            // Refused: still in edit, the box showing the stored key again.
+            EXPECT_EQ(f->ADOQuery1.State(), dsEdit);
+            EXPECT_EQ(f->QorDBAdvEdit1->Text(), before.substr(0, before.find('|')));
+            app.Submit(kNavigator, "Cancel");
+        }
+        EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    }
+}
+
+// A record another session deleted while this one edited it: the post says
+// so, writes nothing and leaves edit, the page showing the nearest record
+// that remains; a second post has nothing to send.
+TEST_F(DBPagesTest, DBGridAPostOfARecordDeletedMeanwhileLeavesEditOnTheNearestRecord) {
+    auto* f = Open<TformDBGrid>(28);
+    ASSERT_NE(f, nullptr);
+    app.Submit(kNavigator, "Next");
+    const std::vector<std::string> around = Lines(Db("select [Species No] from biolife order by rowid limit 3"));
+    ASSERT_EQ(f->QorDBAdvEdit1->Text(), around[1]);
+    app.Submit(kNavigator, "Edit");
+    test::RunCommand("sqlite3 -batch '" + DemosFile() + "' \"delete from biolife where [Species No] = " + around[1] +
+                     "\"");
+    const std::string count = Db("select count(*) from biolife");
+    std::string page = app.Submit(kNavigator, "Post", {{"QORDBADVEDIT2", "Typed name"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page),
+              "Cannot save the record: the record was deleted by someone else since it was shown.");
+    EXPECT_EQ(f->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(f->QorDBAdvEdit1->Text(), around[2]);
+    EXPECT_FALSE(f->QorDBAdvEdit2->Editable());
+    page = app.Submit(kNavigator, "Post", {{"QORDBADVEDIT2", "Typed name"}});
+    EXPECT_EQ(test::TestApp::AlertOf(page), "");
+    EXPECT_EQ(Db("select count(*) from biolife"), count);
+    EXPECT_EQ(Db("select count(*) from biolife where [Species Name] = 'Typed name'"), "0");
+}
+
+// Every page whose navigator posts a record: another session deleted it
+// while it was edited here, so the post writes nothing, says so and ends
+// the edit on the nearest record that remains.
+TEST_F(DBPagesTest, EveryDataPageLeavesEditWhenItsRecordWasDeletedMeanwhile) {
+    struct Case {
+        const char* page;
+        std::function<TDataSet*()> open;  // the page's data set the navigator edits
+        const char* navigator;
+        const char *table, *key, *field;
+    };
+    const Case cases[] = {
+        {"DB Grid", [&] { return &Open<TformDBGrid>(28)->ADOQuery1; }, kNavigator, "biolife", "Species No",
+         "Common_Name"},
+        {"Grid Row Selection", [&] { return &Open<TformGridRowSelection>(32)->ADOQuery1; }, kNavigator, "employee",
+         "EmpNo", "FirstName"},
+        {"Master Detail, master", [&] { return &Open<TformMasterDetail>(34)->ADOQuery1; }, kNavigator, "customer",
+         "CustNo", "City"},
+        {"Master Detail, detail", [&] { return &Open<TformMasterDetail>(34)->ADOQuery2; }, "IWDBNAVIGATOR2", "orders",
+         "OrderNo", "PO"},
+        {"MD Grid", [&] { return &Open<TformMDGrid>(36)->ADOTable1; }, kNavigator, "customer", "CustNo", "City"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        TDataSet* ds = c.open();
+        ASSERT_NE(ds, nullptr);
+        app.Submit(c.navigator, "Next");
+        const std::string key = app.InSession([&] { return ds->FieldByName(c.key).AsString(); });
+        const int records = ds->RecordCount();
+        app.Submit(c.navigator, "Edit");
+        ASSERT_EQ(ds->State(), dsEdit);
+        app.InSession([&] { ds->FieldByName(c.field).SetAsString("Typed"); });
+        test::RunCommand("sqlite3 -batch '" + DemosFile() + "' \"delete from " + c.table + " where [" + c.key +
+                         "] = " + key + "\"");
+        const std::string page = app.Submit(c.navigator, "Post");
+        EXPECT_EQ(test::TestApp::AlertOf(page),
+                  "Cannot save the record: the record was deleted by someone else since it was shown.");
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), records - 1);
+        app.InSession([&] { EXPECT_NE(ds->FieldByName(c.key).AsString(), key); });
+        EXPECT_EQ(Db(std::string("select count(*) from ") + c.table + " where " + c.field + " = 'Typed'"), "0");
+        // The page offers no Post now; one sent anyway does nothing.
+        EXPECT_EQ(test::TestApp::AlertOf(app.Submit(c.navigator, "Post")), "");
+    }
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {

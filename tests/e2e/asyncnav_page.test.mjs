@@ -6,7 +6,9 @@
 // the option combos change the navigator; the custom buttons report their
 // indexes; a forged Delete for a hidden button changes nothing; an
 // impossible date is refused under the field's label and nothing of its
-// Post is written, the next Post saving what the page shows. Every
+// Post is written, the next Post saving what the page shows; a post over
+// another session's change or deletion ends the edit and shows what is
+// stored. Every
 // callback reply goes through the browser's XML parser.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -371,6 +373,34 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       NAV + 'Edit');
     assert.deepEqual(rows()[0], [first[0], first[1], 'Vento B', first[3], first[4]]);
     assert.deepEqual(a.dialogs, ['Are you sure you want to update this record?']);
+
+    // b edits and types while a deletes the record: b's post writes
+    // nothing, b leaves edit, and its page shows the nearest record left.
+    const total = count();
+    const second = rows()[1];
+    await click(b, 'Edit');
+    await editing(b);
+    await fill(b, TYPE, 'Vento C');
+    await a.bringToFront();
+    await click(a, 'Delete');
+    await a.waitForFunction((s, brand) => !IWCallbackPending() && document.querySelector(s).value === brand, {},
+      BRAND, second[1]);
+    assert.equal(count(), total - 1);
+    await b.bringToFront();
+    await click(b, 'Post');
+    await dialogsShown(b, 5);
+    assert.equal(b.dialogs[4],
+      'Cannot save the record: the record was deleted by someone else since it was shown.');
+    await settled(b);
+    assert.equal(await value(b, BRAND), second[1]);
+    assert.equal(await value(b, TYPE), second[2]);
+    assert.equal(await b.evaluate((s) => document.querySelector(s).disabled, TYPE), true);
+    assert.equal(await cellText(b, 0, 1), second[1]);
+    assert.equal((await button(b, 'Post')).clickable, false);
+    assert.equal((await button(b, 'Edit')).clickable, true);
+    assert.equal(count(), total - 1);
+    assert.equal(sqlite(db, "SELECT COUNT(*) FROM CARS WHERE Type = 'Vento C'"), '0');
+    assert.deepEqual(rows()[0], second);
     assert.deepEqual([...a.qorErrors, ...b.qorErrors], []);
     await a.close();
     await b.close();

@@ -2,8 +2,11 @@
 // demonstration databases (the program runs from a scratch copy of its
 // folder and builds them on start): each opens from the menu and pages,
 // the fish page shows what the sqlite3 shell lists with the pictures, a
-// posted length reaches the file, a refused one alerts and changes nothing,
-// two sessions post different rows at once, the master-detail page gives
+// posted length reaches the file (a decimal typed key by key too), a
+// refused one alerts and changes nothing, the box above the grid and the
+// grid's cell both edit Species No and the one the user changed is saved,
+// two sessions post different rows at once, a post of a record another
+// session deleted leaves edit on the nearest record, the master-detail page gives
 // the same orders by the navigator and by the grid's row move, and the
 // selected rows are listed; no console errors anywhere.
 import assert from 'node:assert/strict';
@@ -168,6 +171,24 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(length(), '77.5');
     assert.equal(await cellText(page, 'G0D0C3'), '77.5');
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+
+    // Typed key by key, a decimal is stored as typed: the editor takes one
+    // point, and nothing it does not take appears in it.
+    for (const [keys, shown, stored] of [['12.5', '12.5', '12.5'], ['0.001', '0.001', '0.001'], ['7,5', '75', '75.0'],
+      ['1.2.3', '1.23', '1.23']]) {
+      await nav(page, 'Edit');
+      await page.click('#G0D0C3', { clickCount: 3 });
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type(keys);
+      assert.equal(await value(page, '#G0D0C3'), shown, keys);
+      await nav(page, 'Post');
+      assert.equal(length(), stored, keys);
+      assert.equal(num(await cellText(page, 'G0D0C3')), num(stored), keys);
+    }
+    assert.equal(page.dialogs.length, 7, page.dialogs.join(' / '));
   });
 
   await t.test('DB Grid: the data-aware edits show the record; one typed in is posted to the file', async () => {
@@ -287,6 +308,47 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(stored(), shown);
     assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+
+    // Two editors of Species No, the box and the grid's cell: the value the
+    // user changed is saved, in either; what neither changed is not written.
+    const name = shown.split('|')[1];
+    // Species No is the table's row id: a record is found by its key.
+    const byKey = (key) => sqlite(db, `select [Species No], Common_Name from biolife where [Species No] = ${key}`);
+    await nav(page, 'Edit');
+    await type('#G0D2C4', 'Rainbow Trout Y');
+    await type('#QORDBADVEDIT1', '2999');
+    await page.keyboard.press('Tab');
+    await nav(page, 'Post');
+    assert.equal(byKey(2999), '2999|Rainbow Trout Y', 'box and grid');
+    await nav(page, 'Edit');
+    await type('#G0D2C5', '2998');
+    await nav(page, 'Post');
+    assert.equal(byKey(2998), '2998|Rainbow Trout Y', 'grid only');
+    await nav(page, 'Edit');
+    await type('#QORDBADVEDIT1', '2997');
+    await page.keyboard.press('Tab');
+    await nav(page, 'Post');
+    assert.equal(byKey(2997), '2997|Rainbow Trout Y', 'box only');
+    assert.equal(await value(page, '#QORDBADVEDIT1'), '2997');
+    assert.equal(await cellText(page, 'G0D2C5'), '2997');
+    // An emptied key in the box is refused by name, as in the grid.
+    await nav(page, 'Edit');
+    await type('#QORDBADVEDIT1', '');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Tab');
+    await nav(page, 'Post');
+    assert.equal(page.dialogs.at(-1), 'Species No: a value is required');
+    assert.equal(byKey(2997), '2997|Rainbow Trout Y');
+    assert.equal(await value(page, '#QORDBADVEDIT1'), '2997');
+    await nav(page, 'Cancel');
+    // Nothing changed: another session's change since stays.
+    await nav(page, 'Edit');
+    execFileSync('sqlite3', [db, `update biolife set Common_Name = '${name}' where [Species No] = 2997`]);
+    await nav(page, 'Post');
+    assert.equal(byKey(2997), `2997|${name}`, 'unchanged');
+    assert.equal(sqlite(db, 'select count(*) from biolife where [Species No] in (2998, 2999)'), '0');
+    assert.equal(page.dialogs.length, 10, page.dialogs.join(' / '));
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
   });
 
   await t.test('DB Grid: a length another session saved since it was shown is kept; the second is told and shown it; other fields merge', async () => {
@@ -325,6 +387,28 @@ browserTest('database pages', async (t, browser) => {
     await nav(a, 'Edit');
     assert.equal(await value(a, '#G0D0C4'), 'Merged name');
     await nav(a, 'Cancel');
+
+    // b edits and types while a deletes the record: b's post writes
+    // nothing, and b leaves edit on the nearest record that remains.
+    const next = lines(sqlite(db, 'select [Species No] from biolife order by rowid limit 2'))[1];
+    const count = () => sqlite(db, 'select count(*) from biolife');
+    const total = Number(count());
+    await nav(b, 'Edit');
+    await fill(b, '#G0D0C4', 'Typed over the deleted');
+    await nav(a, 'Delete');
+    assert.equal(Number(count()), total - 1);
+    await nav(b, 'Post');
+    assert.deepEqual(b.dialogs.slice(3), ['Are you sure you want to update this record?',
+      'Cannot save the record: the record was deleted by someone else since it was shown.']);
+    assert.equal(await value(b, '#QORDBADVEDIT1'), next);
+    assert.equal(await attribute(b, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+    assert.notEqual(await b.evaluate(() => document.getElementById('G0D0C4').tagName), 'TEXTAREA');
+    assert.equal(await cellText(b, 'G0D0C4'), sqlite(db, `select Common_Name from biolife where [Species No] = ${next}`));
+    assert.equal(Number(count()), total - 1);
+    assert.equal(sqlite(db, "select count(*) from biolife where Common_Name = 'Typed over the deleted'"), '0');
+    await b.reload();
+    await b.waitForFunction(() => document.readyState === 'complete');
+    assert.equal(b.dialogs.length, 5, b.dialogs.join(' / '));
   });
 
   await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {

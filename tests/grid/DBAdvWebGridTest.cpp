@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "RenderTestUtil.h"
 #include "grid/DBGrid.h"
@@ -535,6 +538,100 @@ TEST_F(DBGridTest, PostedTextsConvertByTheFieldsTypeAndTheGridsDecimalPoint) {
     // Outside edit state nothing is written.
     g.SetCellData(0, 0, "77", false);
     EXPECT_EQ(f->query.State(), dsBrowse);
+}
+
+// Every editor of the row in edit posts back the value it was drawn with
+// while the user leaves it alone: that value changes nothing, so what
+// another editor of the field (here page code) stored meanwhile stands; a
+// value the user changed is stored over it.
+TEST_F(DBGridTest, AValuePostedBackAsDrawnChangesNothingWhateverTheEditor) {
+    const std::string db = dir.File("demos.db");
+    // A record whose payment and carrier are neither value used below.
+    const std::string no =
+        Sqlite3(db, "select OrderNo from orders where PaymentMethod = 'Credit' and ShipVIA = 'Freight' limit 1");
+    ASSERT_FALSE(no.empty());
+    auto* f = Form("select * from orders where OrderNo = " + no);
+    TQorDBAdvWebGrid& g = *f->grid;
+    const auto column = [&](const char* field, TQorColumnEditor editor) {
+        auto* c = g.Columns().Add();
+        c->SetDataField(field);
+        c->SetEditor(editor);
+        return c;
+    };
+    column("ShipToContact", edEdit);
+    column("ItemsTotal", edEditFloat);
+    column("EmpNo", edSpinEdit);
+    column("SaleDate", edDatePicker);
+    auto* combo = column("PaymentMethod", edCombo);
+    for (const char* item : {"Credit", "Check", "Cash", "Invoice"}) combo->ComboItems().Add(item);
+    auto* check = column("ShipVIA", edCheckbox);
+    check->SetCheckTrue("Courier");
+    check->SetCheckFalse("Post");
+    column("ShipToAddr1", edMemo);
+    const std::string fields = "ShipToContact, ItemsTotal, EmpNo, SaleDate, PaymentMethod, ShipVIA, ShipToAddr1";
+    // The record as stored, to go back to before each case.
+    const std::string quoted =
+        Sqlite3(db,
+                "select 'ShipToContact = ' || quote(ShipToContact) || ', ItemsTotal = ' || quote(ItemsTotal) || "
+                "', EmpNo = ' || quote(EmpNo) || ', SaleDate = ' || quote(SaleDate) || ', PaymentMethod = ' || "
+                "quote(PaymentMethod) || ', ShipVIA = ' || quote(ShipVIA) || ', ShipToAddr1 = ' || "
+                "quote(ShipToAddr1) from orders where OrderNo = " +
+                    no);
+    const std::string restore = "update orders set " + quoted + " where OrderNo = " + no;
+    struct Case {
+        const char* editor;
+        std::function<void(TField&)> other;  // what the other editor stores
+        std::string typed;                   // what the user types in the grid
+        const char* afterOther;              // the stored text either way
+        const char* afterTyped;
+    };
+    const std::string typedDay = app.InSession([&] { return g.DateToCellText(EncodeDate(2025, 6, 2)); });
+    const Case cases[] = {
+        {"edit", [](TField& t) { t.SetAsString("Other contact"); }, "Typed contact", "Other contact", "Typed contact"},
+        {"float", [](TField& t) { t.SetAsFloat(123.25); }, "99.5", "123.25", "99.5"},
+        {"spin", [](TField& t) { t.SetAsInteger(20); }, "21", "20", "21"},
+        {"date picker", [](TField& t) { t.SetAsDateTime(EncodeDate(2025, 6, 1)); }, typedDay, "2025-06-01 00:00:00",
+         "2025-06-02 00:00:00"},
+        {"combo", [](TField& t) { t.SetAsString("Cash"); }, "Invoice", "Cash", "Invoice"},
+        {"check box", [](TField& t) { t.SetAsString("Courier"); }, "false", "Courier", "Post"},
+        {"memo", [](TField& t) { t.SetAsString("Other street"); }, "Typed street", "Other street", "Typed street"},
+    };
+    constexpr std::size_t kHead = 4;
+    const auto split = [](const std::string& line) {
+        std::vector<std::string> out(1);
+        for (const char ch : line) {
+            if (ch == '|')
+                out.emplace_back();
+            else
+                out.back() += ch;
+        }
+        return out;
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(cases[c].editor) + (typed ? ", typed" : ", unchanged"));
+            RunCommand("sqlite3 -batch '" + db + "' \"" + restore + "\"");
+            const std::string before = Sqlite3(db, "select " + fields + " from orders where OrderNo = " + no);
+            app.InSession([&] {
+                f->query.Refresh();
+                f->query.Edit();
+            });
+            std::vector<std::string> state = TestApp::GridStateOf(app.RenderPage(), "QORDBADVWEBGRID1");
+            ASSERT_EQ(state.size(), kHead + std::size(cases));
+            app.InSession([&] { cases[c].other(f->query.FieldByName(g.Columns()[static_cast<int>(c)].DataField())); });
+            if (typed) state[kHead + c] = cases[c].typed;
+            EXPECT_EQ(TestApp::AlertOf(app.Submit("", "", {{"QORDBADVWEBGRID1", TestApp::JoinGridState(state)}})), "");
+            app.InSession([&] { f->query.Post(); });
+            // The column's field as the editors left it; every other one as
+            // it was, none of them written.
+            const std::vector<std::string> after =
+                split(Sqlite3(db, "select " + fields + " from orders where OrderNo = " + no));
+            std::vector<std::string> expected = split(before);
+            ASSERT_EQ(after.size(), std::size(cases));
+            expected[c] = typed ? cases[c].afterTyped : cases[c].afterOther;
+            EXPECT_EQ(after, expected);
+        }
+    }
 }
 
 TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {

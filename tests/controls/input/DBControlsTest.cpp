@@ -179,6 +179,108 @@ TEST_F(DBControls, UnchangedValuesLeaveTheRecordInBrowseState) {
     EXPECT_EQ(query.FieldByName("KW").AsInteger(), 9);
 }
 
+// Two editors of one field (here page code stands for the other one): a
+// control posting back the value it was drawn with changes nothing, so the
+// value the user changed is the one saved; a value the user changed goes
+// in, whatever the field holds meanwhile.
+TEST_F(DBControls, AValuePostedAsItWasDrawnLeavesTheFieldToTheOtherEditor) {
+    struct Case {
+        const char* control;
+        const char* field;
+        const char* other;         // what the other editor stored, as text
+        TIWField unchanged;        // the control posting what it was drawn with
+        TIWField changed;          // and posting a value the user typed
+        const char* afterOther;    // the row when the other editor's value stands
+        const char* afterChanged;  // the row when the control's value is saved
+    };
+    const Case cases[] = {
+        {"edit",
+         "Brand",
+         "Other brand",
+         {"BRAND", "Timed"},
+         {"BRAND", "Typed"},
+         "Other brand|50|2012-03-05 14:30:00",
+         "Typed|50|2012-03-05 14:30:00"},
+        {"spin edit",
+         "KW",
+         "60",
+         {"KW", "50"},
+         {"KW", "70"},
+         "Timed|60|2012-03-05 14:30:00",
+         "Timed|70|2012-03-05 14:30:00"},
+        {"date picker",
+         "MyDate",
+         "",
+         {"DAY", "5/3/2012"},
+         {"DAY", "7/3/2012"},
+         "Timed|50|2012-03-06 14:30:00",
+         "Timed|50|2012-03-07 14:30:00"},
+    };
+    for (const Case& c : cases) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(c.control) + (changed ? ", changed" : ", unchanged"));
+            test::RunCommand("sqlite3 -batch '" + CarsFile() +
+                             "' \"UPDATE CARS SET Brand = 'Timed', KW = 50, MyDate = '2012-03-05 14:30:00' "
+                             "WHERE ID = 1001\"");
+            app.InSession([&] {
+                query.Refresh();
+                ASSERT_TRUE(query.Locate("ID", Variant(1001)));
+                query.Edit();
+            });
+            app.RenderPage();
+            // Applied after the other editor took its value.
+            app.InSession([&] {
+                TField& f = query.FieldByName(c.field);
+                if (f.DataType() == ftDateTime)
+                    f.SetAsDateTime(EncodeDateTime(2012, 3, 6, 14, 30, 0, 0));
+                else
+                    f.SetAsString(c.other);
+            });
+            app.Submit("", "", {changed ? c.changed : c.unchanged});
+            app.InSession([&] { query.Post(); });
+            EXPECT_EQ(Row(1001), changed ? c.afterChanged : c.afterOther);
+        }
+    }
+}
+
+// A stored record keeps its key: emptied in a data-aware edit it is refused
+// by the field's name, nothing is written, and the edit shows the key again;
+// a new record may leave its key for the storage to give.
+TEST_F(DBControls, AnEmptiedKeyOfAStoredRecordIsRefusedByName) {
+    auto* key = form->CreateComponent<TQorDBAdvEdit>("Key");
+    key->SetDataField("ID");
+    key->SetDataSource(&source);
+    struct Case {
+        const char* posted;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"", "ID: a value is required"},
+        {"  ", "ID: a value is required"},
+        {"10x", "ID: \\'10x\\' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.posted + "'");
+        GoTo(1001);
+        app.InSession([&] { query.Edit(); });
+        app.RenderPage();
+        const std::string before = Row(1001);
+        EXPECT_EQ(test::TestApp::AlertOf(app.Submit("", "", {{"KEY", c.posted}, {"BRAND", "Typed"}})), c.alert);
+        EXPECT_EQ(key->Text(), "1001");
+        // The record is not written until the key holds a value again.
+        app.InSession([&] { EXPECT_THROW(query.Post(), EDatabaseError); });
+        EXPECT_EQ(Row(1001), before);
+        app.InSession([&] { query.Cancel(); });
+    }
+    // A new record: an empty key is what it was drawn with, and the storage
+    // gives one.
+    app.InSession([&] { query.Append(); });
+    app.RenderPage();
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit("", "", {{"KEY", ""}, {"BRAND", "Keyless"}})), "");
+    app.InSession([&] { query.Post(); });
+    EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT count(*) FROM CARS WHERE Brand = 'Keyless' AND ID > 0"), "1");
+}
+
 TEST_F(DBControls, RepliesFollowTheRecordAndReadNullsAsEmpty) {
     app.RenderPage();
     const std::string nulls = PingAt(1000);

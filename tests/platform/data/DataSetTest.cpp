@@ -494,16 +494,67 @@ TEST_F(DataSetTest, EqualBlobsAreHeldOnceAndAnEditStaysWithItsSession) {
     EXPECT_EQ(query.FieldByName("Graphic").BlobBytes(), before);
 }
 
-TEST_F(DataSetTest, AnEditOfARecordChangedByAnotherSessionIsRefused) {
-    OpenQuery(query, "select * from customer", conn);
-    TADOConnection other;
-    Connect(other);
-    other.Execute("DELETE FROM customer WHERE CustNo = ?", {Variant(query.FieldByName("CustNo").AsFloat())});
-    query.Edit();
-    query.FieldByName("City").SetAsString("Gone");
-    EXPECT_THROW(query.Post(), EDatabaseError);
-    EXPECT_EQ(query.State(), dsEdit);
-    query.Cancel();
+// A record another session deleted while this one edited it: the post
+// writes nothing, says so, and ends the edit; the record leaves the data
+// set and the cursor stands on the nearest one that remains, so that the
+// page shows what is stored and a second post has nothing to send.
+TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord) {
+    struct Case {
+        const char* name;
+        const char* where;       // the records read, by Species No
+        int recNo;               // the one edited (and deleted by the other)
+        bool byMove;             // posted by a move rather than Post
+        const char* shownAfter;  // Species No under the cursor afterwards; "" when none is left
+    };
+    const Case cases[] = {
+        {"first of three", "in (2001, 2002, 2003)", 1, false, "2002"},
+        {"middle of three", "in (2004, 2005, 2006)", 2, false, "2006"},
+        {"last of three", "in (2007, 2008, 2009)", 3, false, "2008"},
+        {"the only one", "= 2010", 1, false, ""},
+        {"posted by a move", "in (2011, 2012, 2013)", 1, true, "2012"},
+    };
+    const std::string count = "select count(*) from biolife";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TADOConnection myConn;
+        Connect(myConn);
+        TADOQuery mine;
+        TDataSource source;
+        source.SetDataSet(&mine);
+        CountingLink link;
+        link.SetDataSource(&source);
+        OpenQuery(mine,
+                  std::string("select * from biolife where \"Species No\" ") + c.where + " order by \"Species No\"",
+                  myConn);
+        const int records = mine.RecordCount();
+        mine.SetRecNo(c.recNo);
+        const std::string no = mine.FieldByName("Species No").AsString();
+        mine.Edit();
+        mine.FieldByName("Common_Name").SetAsString("Typed");
+        conn.Execute("DELETE FROM biolife WHERE \"Species No\" = " + no);
+        const std::string before = Sqlite3(DemosFile(), count);
+        link.editingChanged = link.dataSetChanged = 0;
+        try {
+            if (c.byMove)
+                mine.Next();
+            else
+                mine.Post();
+            ADD_FAILURE() << "no conflict";
+        } catch (const EUpdateConflict& e) {
+            EXPECT_EQ(e.Message(),
+                      "Cannot save the record: the record was deleted by someone else since it was shown.");
+        }
+        EXPECT_EQ(mine.State(), dsBrowse);
+        EXPECT_FALSE(mine.Modified());
+        EXPECT_EQ(mine.RecordCount(), records - 1);
+        EXPECT_EQ(mine.IsEmpty() ? std::string() : mine.FieldByName("Species No").AsString(), c.shownAfter);
+        EXPECT_EQ(link.editingChanged, 1);
+        EXPECT_GE(link.dataSetChanged, 1);
+        // Nothing is left to post, and nothing was written.
+        EXPECT_THROW(mine.Post(), EDatabaseError);
+        EXPECT_EQ(Sqlite3(DemosFile(), count), before);
+        EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where Common_Name = 'Typed'"), "0");
+    }
 }
 
 // Two sessions on one record: an update whose changed columns no longer
