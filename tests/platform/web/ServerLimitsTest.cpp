@@ -571,6 +571,35 @@ TEST_F(ServerLimits, APageWhoseTeardownFailsIsFreedAndTheServerGoesOn) {
     EXPECT_EQ(destroyed, 4);
 }
 
+// A stop with many sessions ends each of them (its pages' teardown runs),
+// moves the cache folder away at once and has it removed after.
+TEST_F(ServerLimits, AStopWithManySessionsEndsEachAndTheCacheFolderGoes) {
+    TIWAppForm::SetAsMainForm<test::TFailingTeardownForm>();
+    auto& destroyed = test::TFailingTeardownForm::Destroyed();
+    destroyed = 0;
+    const fs::path tmp = OwnTempDir();
+    Start();
+    constexpr int kSessions = 300, kPerAddress = 50;
+    for (int i = 0; i < kSessions; i += kPerAddress) {
+        auto c = Client("127.0.42." + std::to_string(i / kPerAddress + 1));
+        for (int k = 0; k < kPerAddress; ++k) Session(c);
+    }
+    ASSERT_EQ(server_->SessionCount(), static_cast<std::size_t>(kSessions));
+    const auto folders = [&tmp] {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename().string().rfind("qor-cache-", 0) == 0) r.push_back(e.path());
+        return r;
+    };
+    ASSERT_EQ(folders().size(), 1u);
+    const fs::path root = folders()[0];
+    std::ofstream(root / "_server" / "picture.png") << "picture";
+    server_->Stop();
+    EXPECT_EQ(destroyed, kSessions);
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(Eventually([&] { return folders().empty(); }));
+}
+
 TEST_F(ServerLimits, AFullSessionTableTakesThePlaceFromTheNetworkHoldingTheMost) {
     controller_.SetMaxSessions(6);
     Start();
