@@ -779,7 +779,7 @@ void TIWServer::Impl::LeaveLocked(TSessionSlot& slot) {
     slot.network = nullptr;
     if (const auto c = capCounts.find(slot.capNetwork); c != capCounts.end() && --c->second == 0) capCounts.erase(c);
     if (--n->count == 0)
-        networks.erase(n->name);
+        networks.erase(networks.find(n->name));
     else
         File(*n);
 }

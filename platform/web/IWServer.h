@@ -68,7 +68,7 @@ inline constexpr std::chrono::minutes kFirstPageTimeout{2};
 // action run more than kRecentUse ago), and only when none is left of those
 // used recently. Within either, the network (EvictionNetwork) holding the
 // most sessions pays first: its idle first pages, then its sessions used
-// least lately, then its youngest first pages.
+// least lately, then its first pages still within their grace, oldest first.
 inline constexpr std::chrono::seconds kFirstPageGrace{30};
 inline constexpr std::chrono::seconds kRecentUse{60};
 // What a 503 reply asks the client to wait, in seconds.
