@@ -59,6 +59,10 @@ constexpr auto kPoolDelay = std::chrono::seconds(1);
 constexpr auto kCalmTime = std::chrono::seconds(2);
 // A spare thread looks whether it is still wanted at least this often.
 constexpr auto kSpareCheck = std::chrono::milliseconds(200);
+// A reply whose client takes nothing for this many windows running is
+// closed: one window may pass without a byte while a slow reader's receive
+// window waits to open by a step.
+constexpr int kIdleReplyWindows = 2;
 // Every thread that serves requests, so that profiles and tools find them.
 constexpr const char* kThreadName = "qor-http";
 
@@ -146,6 +150,43 @@ bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& sta
     start = a;
     length = (last.empty() ? size - 1 : std::min(b, size - 1)) - a + 1;
     return true;
+}
+
+// Whether a request's framing can be read: a Transfer-Encoding ends with
+// "chunked", applied once, and comes without Content-Length; an HTTP/1.1
+// request names one Host, an older one at most one. 0 when it can, else the
+// status to answer before the connection closes: 501 for a coding the
+// server does not undo under "chunked", else 400.
+unsigned FramingFault(const http::request_header<>& h) {
+    std::size_t hosts = 0, chunked = 0, codings = 0;
+    bool transfer = false, length = false;
+    std::string_view last;
+    for (const auto& f : h) {
+        if (f.name() == http::field::host) {
+            ++hosts;
+        } else if (f.name() == http::field::content_length) {
+            length = true;
+        } else if (f.name() == http::field::transfer_encoding) {
+            transfer = true;
+            std::string_view list = f.value();
+            while (!list.empty()) {
+                const std::size_t comma = list.find(',');
+                std::string_view coding = list.substr(0, comma);
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+                while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+                while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+                if (coding.empty()) continue;
+                last = coding;
+                ++codings;
+                chunked += EqualNoCase(coding, "chunked");
+            }
+        }
+    }
+    if (hosts > 1 || (h.version() >= 11 && hosts == 0)) return 400;
+    if (!transfer) return 0;
+    if (length || h.version() < 11 || chunked != 1 || !EqualNoCase(last, "chunked")) return 400;
+    // "gzip, chunked": a coding under the chunks that is not undone here.
+    return codings > 1 ? 501 : 0;
 }
 
 std::string AddressText(const tcp::endpoint& ep) {
@@ -504,28 +545,34 @@ private:
         Close();
     }
 
-    // At the end of a reply's window: whether the client took the minimum
-    // in it (bytes that left the socket's queue: those handed to it in the
-    // window and those it held at the start, less those it holds now); when
-    // it did, the next window begins. A window may pass without a write
-    // completing (the system wakes a writer only once a good part of the
-    // queue has gone), so what the queue lost counts as much as what was
-    // written.
+    // At the end of a reply's window: whether the client took, since the
+    // reply began, the minimum on average (bytes that left the socket's
+    // queue: those handed to it and those it held at the start, less those
+    // it holds now), and a byte in this window or the one before; when it
+    // did, the next window begins. A receiver that reads slowly opens its
+    // window in steps of half its buffer, which a window may not hold: the
+    // average spans them. A window may also pass without a write completing
+    // (the system wakes a writer only once a good part of the queue has
+    // gone), so what the queue lost counts as much as what was written.
     bool ReplyWindowKept(Clock::time_point now) {
-        const std::uint64_t had = windowBytes_ + windowUnsent_;
+        const std::uint64_t had = replyWritten_ + replyUnsent_;
         const std::size_t unsent = UnsentBytes(stream_.socket());
         const std::uint64_t taken = had > unsent ? had - unsent : 0;
-        const auto window = Limits().replyWindow;
         const auto wanted = static_cast<std::uint64_t>(static_cast<double>(Limits().minReplyBytesPerSecond) *
-                                                       std::chrono::duration<double>(window).count());
-        if (taken < wanted) return false;
-        StartReplyWindow(now);
+                                                       std::chrono::duration<double>(now - replyStart_).count());
+        idleWindows_ = taken > windowTaken_ ? 0 : idleWindows_ + 1;
+        if (idleWindows_ >= kIdleReplyWindows || taken < wanted) return false;
+        windowTaken_ = taken;
+        SetDeadline(now + Limits().replyWindow);
         return true;
     }
 
-    void StartReplyWindow(Clock::time_point now) {
-        windowBytes_ = 0;
-        windowUnsent_ = UnsentBytes(stream_.socket());
+    void StartReply(Clock::time_point now) {
+        replyStart_ = now;
+        replyWritten_ = 0;
+        windowTaken_ = 0;
+        idleWindows_ = 0;
+        replyUnsent_ = UnsentBytes(stream_.socket());
         SetDeadline(now + Limits().replyWindow);
     }
 
@@ -598,6 +645,11 @@ private:
             return Close();
         if (ec) return Fail(400, "Bad request");
         const auto& h = parser_->get();
+        if (const unsigned status = FramingFault(h)) {
+            // Where its body ends is not known: the connection reads no
+            // further request.
+            return Fail(status, status == 501 ? "Transfer coding not supported" : "Bad request");
+        }
         if (const auto length = parser_->content_length(); length && *length > Limits().bodyLimit)
             return Fail(413, "Request too large");
         // The body's memory is taken from the server's budget as it is
@@ -724,11 +776,15 @@ private:
     TBodyHold bodyHold_;
     std::shared_ptr<http::response<http::string_body>> stringReply_;
     bool admitted_ = false;
-    // Reply bytes this connection holds for its client; bytes written in the
-    // current window, and the socket's unsent bytes when it began.
+    // Reply bytes this connection holds for its client; since the reply
+    // began waiting for its client: when, the bytes written, the socket's
+    // unsent bytes then, and the bytes taken by the start of this window.
     std::size_t held_ = 0;
-    std::uint64_t windowBytes_ = 0;
-    std::size_t windowUnsent_ = 0;
+    Clock::time_point replyStart_;
+    std::uint64_t replyWritten_ = 0;
+    std::size_t replyUnsent_ = 0;
+    std::uint64_t windowTaken_ = 0;
+    int idleWindows_ = 0;
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
     Clock::time_point deadline_ = Clock::time_point::max();
@@ -1016,9 +1072,10 @@ void TConnection::Write(THttpAnswer a) {
     res->body() = std::move(a.body);
     res->prepare_payload();
     stringReply_ = res;
-    const std::uint64_t bytes = res->body().size();
-    const std::size_t inMemory = res->body().capacity();
-    Send(std::move(res), bytes, a.status, inMemory);
+    // Held replies count their bytes: a pooled buffer's spare room is no
+    // client's doing.
+    const std::size_t bytes = res->body().size();
+    Send(std::move(res), bytes, a.status, bytes);
 }
 
 template <class Body>
@@ -1040,7 +1097,7 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
         held_ = inMemory;
     }
     phase_ = TConnectionPhase::Sending;
-    StartReplyWindow(Clock::now());
+    StartReply(Clock::now());
     SendRest(std::move(res), std::move(sr), bytes, status);
 }
 
@@ -1053,7 +1110,7 @@ void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::share
     stream_.socket().async_wait(tcp::socket::wait_write,
                                 [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes,
                                  status](beast::error_code ec) mutable {
-                                    if (!ec) self->windowBytes_ += self->WriteWhatFits(*sr, ec);
+                                    if (!ec) self->replyWritten_ += self->WriteWhatFits(*sr, ec);
                                     if (ec || sr->is_done()) {
                                         self->ReleaseHeld();
                                         return self->Done(status, bytes, ec);

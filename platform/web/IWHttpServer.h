@@ -36,16 +36,19 @@ struct THttpLimits {
     // A body must arrive at minBodyBytesPerSecond after this grace time.
     std::chrono::milliseconds bodyGrace{10000};
     std::size_t minBodyBytesPerSecond = 4096;
-    // A reply must be taken at minReplyBytesPerSecond over every window of
-    // this length (bytes that left the socket, not bytes handed to it), or
-    // its connection closes and its buffers go.
+    // A reply is judged at the end of each window of this length: its
+    // client must have taken a byte in it or the window before, and since
+    // the reply began at least minReplyBytesPerSecond on average (bytes that left the
+    // socket, not bytes handed to it), or its connection closes and its
+    // buffers go. The average spans the steps in which a slowly reading
+    // receiver opens its window, which one window may not hold.
     std::chrono::milliseconds replyWindow{10000};
     std::size_t minReplyBytesPerSecond = 4096;
     // The socket's send buffer; 0 leaves the system's, which grows with the
     // connection.
     int sendBufferBytes = 0;
     // Bytes of replies held in memory for clients that have not taken them
-    // yet, per client address and in total; a reply past either is dropped
+    // yet (their content's bytes), per client address and in total; a reply past either is dropped
     // (its connection closes), never queued.
     std::size_t maxHeldReplyBytesPerAddress = 32u << 20;
     std::size_t maxHeldReplyBytes = 256u << 20;

@@ -5,10 +5,12 @@
 #include <jemalloc/jemalloc.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -218,6 +220,37 @@ void RemoveLeftCacheFolders(const fs::path& tempDir) {
     }
 }
 
+// A stop with more sessions than this moves the cache folder aside and has
+// it removed in the background.
+constexpr std::size_t kStopSessionsInline = 200;
+
+// Moves a cache folder to a new name of ours beside it (one that a later
+// run removes once no run holds its lock); answers the new path, or "" when
+// it could not.
+std::string MoveAside(const std::string& folder) {
+    std::string tmpl = (fs::path(folder).parent_path() / (std::string(kCacheFolderPrefix) + "XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) return {};
+    // Over the empty folder just made.
+    if (std::rename(folder.c_str(), tmpl.c_str()) != 0) {
+        rmdir(tmpl.c_str());
+        return {};
+    }
+    return tmpl;
+}
+
+// Removes a folder in a process that outlives this one; false when none
+// could start.
+bool RemoveInBackground(const std::string& folder) {
+    // The shell leaves at once; its "rm" goes on alone.
+    const char* argv[] = {"sh", "-c", "rm -rf -- \"$1\" </dev/null >/dev/null 2>&1 &", "sh", folder.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 THttpAnswer FromReply(TIWReply& reply) {
     THttpAnswer a;
     a.status = static_cast<unsigned>(reply.status);
@@ -297,7 +330,12 @@ std::string LogPath(std::string_view path) {
     return r;
 }
 
-std::string SessionNetwork(std::string_view address) {
+namespace {
+
+// "a.b.c.0/24" for IPv4 (an IPv4-mapped IPv6 address too), the IPv6
+// address cut to its first `v6Bits` bits and "/bits"; any other text stands
+// for itself.
+std::string NetworkOf(std::string_view address, int v6Bits) {
     std::string text(address);
     unsigned char bytes[16];
     char out[INET6_ADDRSTRLEN];
@@ -308,10 +346,15 @@ std::string SessionNetwork(std::string_view address) {
     if (inet_pton(AF_INET6, text.c_str(), bytes) != 1) return text;
     static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (std::equal(std::begin(kMapped), std::end(kMapped), bytes)) return v4(bytes + 12);
-    std::fill(bytes + 8, bytes + 16, 0);
+    std::fill(bytes + v6Bits / 8, bytes + 16, 0);
     if (!inet_ntop(AF_INET6, bytes, out, sizeof out)) return text;
-    return std::string(out) + "/64";
+    return std::string(out) + "/" + std::to_string(v6Bits);
 }
+
+}  // namespace
+
+std::string SessionNetwork(std::string_view address) { return NetworkOf(address, 64); }
+std::string EvictionNetwork(std::string_view address) { return NetworkOf(address, 48); }
 
 bool IsSessionId(std::string_view s) {
     if (s.size() != kSessionIdBytes * 2) return false;
@@ -333,6 +376,25 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
 }
 
 struct TNetworkSessions;
+struct TSessionSlot;
+
+// Where a session stands when a full table takes a place back, within its
+// tier (used recently or not) and its network: the lowest kind goes first
+// (a first page past its grace, then a session in use, then a first page
+// within its grace), then the earliest.
+struct TEvictionRank {
+    enum Kind { kIdleFirstPage, kInUse, kYoungFirstPage };
+    int kind = kYoungFirstPage;
+    // Its last use, or for a first page when it began.
+    std::chrono::steady_clock::time_point at;
+    std::uint64_t serial = 0;
+    TSessionSlot* slot = nullptr;
+    bool operator<(const TEvictionRank& o) const {
+        if (kind != o.kind) return kind < o.kind;
+        if (at != o.at) return at < o.at;
+        return serial < o.serial;
+    }
+};
 
 // A session and what the server keeps beside it. Its requests run one at a
 // time on its strand of the worker pool; other sessions run in parallel.
@@ -349,13 +411,15 @@ struct TSessionSlot {
     // 404s, cache files, nor a post that names no action); a session at 1 or
     // less has shown only its first page.
     std::atomic<unsigned> served{0};
-    // Under the server's useMutex: when its own page was last served (the
-    // server's clock), and its place among its network's sessions (no
-    // network once it has left the table).
-    std::chrono::steady_clock::time_point lastUse;
+    // Under the server's useMutex: its network (none once it has left the
+    // table), the network its cap counts, whether it was used recently, its
+    // rank, and while recent its place in the list of those that stop being
+    // recent next.
     TNetworkSessions* network = nullptr;
-    std::list<TSessionSlot*>::iterator place;
-    bool inUse = false;
+    std::string capNetwork;
+    bool recent = true;
+    TEvictionRank rank;
+    std::list<TSessionSlot*>::iterator expiry;
     // One request of the session at a time holds or waits for a place of
     // its address; the others wait here, so that one busy session cannot
     // take every place of an address that other users share.
@@ -364,12 +428,23 @@ struct TSessionSlot {
     std::deque<std::function<void()>> turns;
 };
 
-// The sessions of one network (/24, /64), each list least recently used
-// first: those that have shown only their first page, and those in use.
+// The sessions of one network (EvictionNetwork), by rank in each tier:
+// [0] not used recently, [1] used recently.
 struct TNetworkSessions {
     std::string name;
-    std::list<TSessionSlot*> fresh, used;
-    std::size_t Count() const { return fresh.size() + used.size(); }
+    std::size_t count = 0;
+    std::set<TEvictionRank> tiers[2];
+};
+
+// A network in a tier's order: the one holding the most first, then by the
+// rank of its first session in that tier.
+struct TNetworkKey {
+    std::size_t count = 0;
+    TEvictionRank first;
+    bool operator<(const TNetworkKey& o) const {
+        if (count != o.count) return count > o.count;
+        return first < o.first;
+    }
 };
 
 struct TIWServer::Impl {
@@ -390,13 +465,19 @@ struct TIWServer::Impl {
     mutable std::shared_mutex sessionsMutex;
     std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
     std::unordered_map<std::string, int> sessionsPerAddress;
-    // The sessions of each network, and the networks by how many they hold:
-    // with the table full, the network holding the most gives a place back.
-    // Taken after sessionsMutex when both are; a request that uses its
-    // session takes it alone.
+    // What a full table takes a place back from (see TEvictionRank): each
+    // network's sessions by rank, the networks of each tier in order, the
+    // sessions the per-network cap counts, and the recent sessions in the
+    // order they stop being recent (first pages and those in use apart:
+    // each list keeps one span). Every change and every choice is a few
+    // steps of an ordered set, never a scan. Taken after sessionsMutex when
+    // both are; a request that uses its session takes it alone.
     std::mutex useMutex;
     std::unordered_map<std::string, TNetworkSessions> networks;
-    std::map<std::size_t, std::set<TNetworkSessions*>> networksBySize;
+    std::set<TNetworkKey> networksByTier[2];
+    std::unordered_map<std::string, std::size_t> capCounts;
+    std::list<TSessionSlot*> youngExpiry, usedExpiry;
+    std::uint64_t serials = 0;
     std::string filesDir;
     std::string cacheRoot;
     int cacheLock = -1;
@@ -436,27 +517,31 @@ struct TIWServer::Impl {
     // Passes the session's turn to its next request.
     void TurnDone(TSessionSlot& slot);
 
-    // Under sessionsMutex: the sessions a network holds; a new session
-    // joins its network's, one leaving the table leaves them.
+    // Under sessionsMutex: the sessions a network holds (the cap's count);
+    // a new session joins its network's, one leaving the table leaves them.
     std::size_t NetworkCountLocked(const std::string& network);
-    void JoinLocked(TSessionSlot& slot, const std::string& network);
+    void JoinLocked(TSessionSlot& slot, const std::string& address);
     void LeaveLocked(TSessionSlot& slot);
-    // Under useMutex: files the network under its new count.
-    void Resized(TNetworkSessions& network, std::size_t before);
-    // Under sessionsMutex: takes a place back for a newcomer. From the
-    // network holding the most sessions: one that has shown only its first
-    // page past kFirstPageGrace, else the one in use that was used least
-    // recently, else its oldest young one; never one busy with a request
-    // (then the next network). nullptr when every session is busy.
+    // Under useMutex: takes the network out of its tiers' order before a
+    // change, and files it again after.
+    void Unfile(TNetworkSessions& network);
+    void File(TNetworkSessions& network);
+    // Under useMutex: gives the session a new tier and rank.
+    void Restand(TSessionSlot& slot, bool recent, int kind, std::chrono::steady_clock::time_point at);
+    // Under useMutex: sessions no longer used recently change tier.
+    void Age(std::chrono::steady_clock::time_point now);
+    // Under sessionsMutex: takes a place back for a newcomer (see
+    // kFirstPageGrace), never from a session busy with a request. nullptr
+    // when every session is busy.
     std::shared_ptr<TSessionSlot> EvictLocked();
-    // The session EvictLocked takes next, but for those found busy.
-    TSessionSlot* EvictionCandidateLocked(const std::vector<const TSessionSlot*>& busy);
     // The session drew a page or ran an action: it is the most recently
     // used of its network's.
     void Touch(TSessionSlot& slot);
     // Ends sessions taken out of the table: their pages are freed under the
     // request boundary.
     void End(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
+    // The same for many at once (the server stopping), on several threads.
+    void EndInParallel(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
 
     void Handle(const std::shared_ptr<THttpExchange>& exchange);
     void NewSession(const THttpRequest& req, THttpExchange& exchange);
@@ -611,17 +696,30 @@ void TIWServer::Stop() {
     std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
+        std::lock_guard useLock(s.useMutex);
+        doomed.reserve(s.sessions.size());
         for (auto& [id, slot] : s.sessions) {
-            s.LeaveLocked(*slot);
+            slot->network = nullptr;
             doomed.push_back(std::move(slot));
         }
         s.sessions.clear();
         s.sessionsPerAddress.clear();
+        s.networks.clear();
+        for (auto& tier : s.networksByTier) tier.clear();
+        s.capCounts.clear();
+        s.youngExpiry.clear();
+        s.usedExpiry.clear();
     }
-    s.End(doomed);
-    s.http.reset();
+    // Removing a session's files costs the disk a few milliseconds (more
+    // where every freed block is discarded at once): with many sessions the
+    // cache folder is first moved aside, so that each session's end finds
+    // its files gone, and a process of its own removes it after this one.
     std::error_code ec;
-    fs::remove_all(s.cacheRoot, ec);
+    std::string aside;
+    if (doomed.size() > kStopSessionsInline) aside = MoveAside(s.cacheRoot);
+    s.EndInParallel(doomed);
+    s.http.reset();
+    if (aside.empty() || !RemoveInBackground(aside)) fs::remove_all(aside.empty() ? s.cacheRoot : aside, ec);
     if (s.cacheLock >= 0) close(s.cacheLock);
     s.cacheLock = -1;
     if (GServerController() == &s.controller) SetGServerController(nullptr);
@@ -640,48 +738,85 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EraseLocked(
 
 std::size_t TIWServer::Impl::NetworkCountLocked(const std::string& network) {
     std::lock_guard lock(useMutex);
-    const auto it = networks.find(network);
-    return it == networks.end() ? 0 : it->second.Count();
+    const auto it = capCounts.find(network);
+    return it == capCounts.end() ? 0 : it->second;
 }
 
-void TIWServer::Impl::Resized(TNetworkSessions& network, std::size_t before) {
-    if (const auto tier = networksBySize.find(before); tier != networksBySize.end()) {
-        tier->second.erase(&network);
-        if (tier->second.empty()) networksBySize.erase(tier);
-    }
-    if (network.Count() > 0) networksBySize[network.Count()].insert(&network);
+void TIWServer::Impl::Unfile(TNetworkSessions& network) {
+    for (int t = 0; t < 2; ++t)
+        if (!network.tiers[t].empty()) networksByTier[t].erase({network.count, *network.tiers[t].begin()});
 }
 
-void TIWServer::Impl::JoinLocked(TSessionSlot& slot, const std::string& network) {
+void TIWServer::Impl::File(TNetworkSessions& network) {
+    for (int t = 0; t < 2; ++t)
+        if (!network.tiers[t].empty()) networksByTier[t].insert({network.count, *network.tiers[t].begin()});
+}
+
+void TIWServer::Impl::JoinLocked(TSessionSlot& slot, const std::string& address) {
     std::lock_guard lock(useMutex);
-    TNetworkSessions& n = networks[network];
-    n.name = network;
-    const std::size_t before = n.Count();
-    slot.lastUse = slot.created;
+    const std::string group = EvictionNetwork(address);
+    TNetworkSessions& n = networks[group];
+    n.name = group;
+    Unfile(n);
+    ++n.count;
     slot.network = &n;
-    slot.inUse = false;
-    slot.place = n.fresh.insert(n.fresh.end(), &slot);
-    Resized(n, before);
+    slot.capNetwork = SessionNetwork(address);
+    ++capCounts[slot.capNetwork];
+    slot.recent = true;
+    slot.rank = {TEvictionRank::kYoungFirstPage, slot.created, ++serials, &slot};
+    n.tiers[1].insert(slot.rank);
+    slot.expiry = youngExpiry.insert(youngExpiry.end(), &slot);
+    File(n);
 }
 
 void TIWServer::Impl::LeaveLocked(TSessionSlot& slot) {
     std::lock_guard lock(useMutex);
     TNetworkSessions* n = slot.network;
     if (!n) return;
-    (slot.inUse ? n->used : n->fresh).erase(slot.place);
+    Unfile(*n);
+    n->tiers[slot.recent ? 1 : 0].erase(slot.rank);
+    if (slot.recent) (slot.rank.kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry).erase(slot.expiry);
     slot.network = nullptr;
-    Resized(*n, n->Count() + 1);
-    if (n->Count() == 0) networks.erase(networks.find(n->name));
+    if (const auto c = capCounts.find(slot.capNetwork); c != capCounts.end() && --c->second == 0) capCounts.erase(c);
+    if (--n->count == 0)
+        networks.erase(networks.find(n->name));
+    else
+        File(*n);
+}
+
+void TIWServer::Impl::Restand(TSessionSlot& slot, bool recent, int kind, std::chrono::steady_clock::time_point at) {
+    TNetworkSessions& n = *slot.network;
+    Unfile(n);
+    n.tiers[slot.recent ? 1 : 0].erase(slot.rank);
+    if (slot.recent) (slot.rank.kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry).erase(slot.expiry);
+    slot.recent = recent;
+    slot.rank.kind = kind;
+    slot.rank.at = at;
+    n.tiers[recent ? 1 : 0].insert(slot.rank);
+    if (recent) {
+        std::list<TSessionSlot*>& list = kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry;
+        slot.expiry = list.insert(list.end(), &slot);
+    }
+    File(n);
+}
+
+void TIWServer::Impl::Age(std::chrono::steady_clock::time_point now) {
+    while (!youngExpiry.empty() && now - youngExpiry.front()->rank.at >= kFirstPageGrace) {
+        TSessionSlot& slot = *youngExpiry.front();
+        Restand(slot, false, TEvictionRank::kIdleFirstPage, slot.rank.at);
+    }
+    while (!usedExpiry.empty() && now - usedExpiry.front()->rank.at >= kRecentUse) {
+        TSessionSlot& slot = *usedExpiry.front();
+        Restand(slot, false, TEvictionRank::kInUse, slot.rank.at);
+    }
 }
 
 void TIWServer::Impl::Touch(TSessionSlot& slot) {
     std::lock_guard lock(useMutex);
-    slot.lastUse = clock();
-    if (!slot.network) return;
-    std::list<TSessionSlot*>& from = slot.inUse ? slot.network->used : slot.network->fresh;
-    slot.inUse = slot.served.load() > 1;
-    std::list<TSessionSlot*>& to = slot.inUse ? slot.network->used : slot.network->fresh;
-    to.splice(to.end(), from, slot.place);
+    // A first page keeps its rank from when it began: only a second use
+    // makes a session one in use.
+    if (!slot.network || slot.served.load() <= 1) return;
+    Restand(slot, true, TEvictionRank::kInUse, clock());
 }
 
 void TIWServer::CheckSessionTimeouts() {
@@ -723,57 +858,52 @@ void TIWServer::Impl::End(std::vector<std::shared_ptr<TSessionSlot>>& doomed) {
     sessionsEnded = true;
 }
 
-TSessionSlot* TIWServer::Impl::EvictionCandidateLocked(const std::vector<const TSessionSlot*>& busy) {
-    const auto now = clock();
-    std::lock_guard lock(useMutex);
-    const auto firstFree = [&](const std::list<TSessionSlot*>& list) -> TSessionSlot* {
-        for (TSessionSlot* slot : list)
-            if (std::find(busy.begin(), busy.end(), slot) == busy.end()) return slot;
-        return nullptr;
-    };
-    // Networks of the largest count first; between networks of one count,
-    // the kind of session to take first, then the one unused longest.
-    for (auto tier = networksBySize.rbegin(); tier != networksBySize.rend(); ++tier) {
-        TSessionSlot* best = nullptr;
-        std::pair<int, std::chrono::steady_clock::time_point> bestRank;
-        for (TNetworkSessions* n : tier->second) {
-            TSessionSlot* young = firstFree(n->fresh);
-            TSessionSlot* candidate = young;
-            std::pair<int, std::chrono::steady_clock::time_point> rank{0, young ? young->lastUse : now};
-            if (!young || now - young->created < kFirstPageGrace) {
-                if (TSessionSlot* used = firstFree(n->used)) {
-                    candidate = used;
-                    rank = {1, used->lastUse};
-                } else if (young) {
-                    rank = {2, young->created};
-                }
-            }
-            if (candidate && (!best || rank < bestRank)) {
-                best = candidate;
-                bestRank = rank;
-            }
+void TIWServer::Impl::EndInParallel(std::vector<std::shared_ptr<TSessionSlot>>& doomed) {
+    constexpr std::size_t kPerThread = 64;
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), doomed.size() / kPerThread);
+    if (threads <= 1) return End(doomed);
+    // Sessions are independent: their pages are freed each under its own
+    // lock, as their requests run.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < doomed.size();) {
+            std::shared_ptr<TSessionSlot> slot = std::move(doomed[i]);
+            std::lock_guard lock(slot->app->Lock());
+            slot->app->Terminate();
+            EndSession(*slot->app);
         }
-        if (best) return best;
-    }
-    return nullptr;
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    doomed.clear();
+    sessionsEnded = true;
 }
 
 std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLocked() {
-    std::vector<const TSessionSlot*> busy;
-    while (TSessionSlot* slot = EvictionCandidateLocked(busy)) {
-        // One busy with a request is in use right now: the next one goes.
-        std::unique_lock sessionLock(slot->app->Lock(), std::try_to_lock);
-        if (!sessionLock.owns_lock()) {
-            busy.push_back(slot);
-            continue;
-        }
-        slot->app->Terminate();
-        sessionLock.unlock();
-        const auto it = sessions.find(slot->app->AppID());
-        if (it != sessions.end()) return EraseLocked(it);
-        busy.push_back(slot);
+    TSessionSlot* victim = nullptr;
+    {
+        std::lock_guard lock(useMutex);
+        Age(clock());
+        // The first free session in order; one busy with a request (its lock
+        // held) is in use right now and passed over.
+        for (int t = 0; t < 2 && !victim; ++t)
+            for (const TNetworkKey& key : networksByTier[t]) {
+                for (const TEvictionRank& r : key.first.slot->network->tiers[t])
+                    if (r.slot->app->Lock().try_lock()) {
+                        victim = r.slot;
+                        break;
+                    }
+                if (victim) break;
+            }
     }
-    return nullptr;
+    if (!victim) return nullptr;
+    victim->app->Terminate();
+    victim->app->Lock().unlock();
+    const auto it = sessions.find(victim->app->AppID());
+    return it == sessions.end() ? nullptr : EraseLocked(it);
 }
 
 void TIWServer::Impl::TakeTurn(std::shared_ptr<TSessionSlot> slot, std::function<void()> work) {
@@ -967,7 +1097,7 @@ void TIWServer::Impl::NewSession(const THttpRequest& req, THttpExchange& exchang
             evicted.push_back(std::move(old));
         }
         ++sessionsPerAddress[req.remoteAddress];
-        JoinLocked(*slot, network);
+        JoinLocked(*slot, req.remoteAddress);
         sessions.emplace(id, std::move(slot));
     }
     End(evicted);

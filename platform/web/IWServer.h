@@ -62,12 +62,15 @@ private:
 // A session that has served no more than its first page ends after this
 // idle time, so that visitors who never come back hold little.
 inline constexpr std::chrono::minutes kFirstPageTimeout{2};
-// With the session table full, a newcomer takes a place of the network
-// (SessionNetwork) holding the most sessions, so that a flood pays first:
-// its oldest session that has shown only its first page once that is this
-// old, else its session in use that was used least recently, else its
-// oldest first-page session.
+// With the session table full, a newcomer takes the place of a session
+// used least lately: first of those not used recently (a first page shown
+// more than kFirstPageGrace ago and nothing since, or a page drawn or an
+// action run more than kRecentUse ago), and only when none is left of those
+// used recently. Within either, the network (EvictionNetwork) holding the
+// most sessions pays first: its idle first pages, then its sessions used
+// least lately, then its first pages still within their grace, oldest first.
 inline constexpr std::chrono::seconds kFirstPageGrace{30};
+inline constexpr std::chrono::seconds kRecentUse{60};
 // What a 503 reply asks the client to wait, in seconds.
 inline constexpr int kRetryAfterSeconds = 120;
 
@@ -85,6 +88,10 @@ std::string LogPath(std::string_view path);
 // "a.b.c.0/24" for IPv4 (an IPv4-mapped IPv6 address too), the first four
 // groups and "::/64" for IPv6; any other text stands for itself.
 std::string SessionNetwork(std::string_view address);
+// The network a full table counts when it takes a place back: the /24 of
+// an IPv4 address, the /48 of an IPv6 one, so that one host routing a /48
+// (65,536 /64s, 256 /56s) counts as one network.
+std::string EvictionNetwork(std::string_view address);
 
 // A session id as it appears in URLs: 32 lower-case hex digits.
 bool IsSessionId(std::string_view s);

@@ -67,9 +67,10 @@ public:
     // the /64 of an IPv6 one.
     int MaxSessionsPerNetwork() const { return maxSessionsPerNetwork_; }
     void SetMaxSessionsPerNetwork(int v) { maxSessionsPerNetwork_ = v; }
-    // Sessions in total. With the table full, a newcomer takes a place of
-    // the network holding the most sessions (see kFirstPageGrace): a flood
-    // gives its places back first; with none free to end, it is refused.
+    // Sessions in total. With the table full, a newcomer takes the place of
+    // a session not used recently, of the network holding the most (see
+    // kFirstPageGrace): a flood gives its places back first; with none free
+    // to end, it is refused.
     int MaxSessions() const { return maxSessions_; }
     void SetMaxSessions(int v) { maxSessions_ = v; }
     // Requests of one client address served at once (pages, submits,
@@ -84,8 +85,9 @@ public:
     // A page (or callback reply) larger than this is answered with an error.
     std::size_t MaxPageBytes() const { return maxPageBytes_; }
     void SetMaxPageBytes(std::size_t v) { maxPageBytes_ = v; }
-    // A reply must be taken at MinReplyBytesPerSecond over every window of
-    // this length, or its connection closes.
+    // At the end of every window of this length a reply must have been
+    // taken at MinReplyBytesPerSecond on average since it began, and a byte
+    // of it within the last two windows, or its connection closes.
     std::chrono::milliseconds ReplyWindow() const { return replyWindow_; }
     void SetReplyWindow(std::chrono::milliseconds v) { replyWindow_ = v; }
     std::size_t MinReplyBytesPerSecond() const { return minReplyBytesPerSecond_; }

@@ -194,10 +194,10 @@ struct TPacedReply {
     bool whole = false;
 };
 TPacedReply ReadPaced(const std::string& source, int port, std::size_t bytesPerSecond,
-                      const std::function<bool()>& closed) {
+                      const std::function<bool()>& closed, int receiveBuffer = 64 << 10) {
     using Clock = std::chrono::steady_clock;
     TPacedReply out;
-    TPeer peer(source, port, 64 << 10, 1400);
+    TPeer peer(source, port, receiveBuffer, 1400);
     if (!peer.Send("GET /reply HTTP/1.1\r\nHost: x\r\n\r\n")) return out;
     const auto start = Clock::now();
     std::string head;
@@ -272,6 +272,90 @@ TEST(HttpReplyRate, SteadyReadersAtEthernetSegmentsTakeAllASlowOneIsClosed) {
     const TPacedReply s = slow.get();
     EXPECT_TRUE(cut(slowAddress));
     EXPECT_LT(s.body, kReplyBytes);
+    server.Stop();
+}
+
+// Readers just above the minimum rate, whose receive window opens in steps
+// of half their buffer (a step may take longer than a window at 5 KB/s),
+// take a reply that lasts the real 10 s window twice and more: judged by
+// what they took since the reply began, they keep their connections. A
+// reader at 2 KB/s is closed within about 20 s. Each reader takes what is
+// left at once when the server has written its last byte (or closed), so
+// that only the part judged takes time; all run at once.
+TEST(HttpReplyRate, ReadersJustAboveTheMinimumTakeAllASlowOneIsClosed) {
+    constexpr std::size_t kReplyBytes = 240'000;
+    THttpLimits limits;
+    // Fixed, so that what waits in the server does not depend on how the
+    // system grows a send buffer.
+    limits.sendBufferBytes = 32 << 10;
+    const std::string reply = BodyOf(kReplyBytes);
+    THttpServer server(limits, Answering(reply));
+    TLimitLines log, done;
+    server.SetLimitLog(log.Sink());
+    server.SetLog(done.Sink(), [](std::string_view p) { return std::string(p); });
+    const auto cut = [&log](const std::string& address) {
+        return !log.With(" " + address + " closed: reply rate").empty();
+    };
+    const auto finished = [&](const std::string& address) {
+        return cut(address) || !done.With(" " + address + " GET /reply").empty();
+    };
+    const int port = server.Start("127.0.0.1", 0);
+    struct Case {
+        const char* source;
+        std::size_t rate;
+        int receiveBuffer;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"127.0.36.1", 5000, 0, true},        {"127.0.36.2", 6000, 0, true},
+        {"127.0.36.3", 5000, 16 << 10, true}, {"127.0.36.4", 6000, 16 << 10, true},
+        {"127.0.36.5", 4500, 16 << 10, true}, {"127.0.36.6", 2000, 0, false},
+    };
+    std::vector<std::future<TPacedReply>> readers;
+    for (const Case& k : cases)
+        readers.push_back(std::async(std::launch::async, [&, k] {
+            return ReadPaced(
+                k.source, port, k.rate, [&] { return finished(k.source); }, k.receiveBuffer);
+        }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const TPacedReply r = readers[i].get();
+        SCOPED_TRACE(std::string(k.source) + " at " + std::to_string(k.rate) + " B/s");
+        EXPECT_EQ(r.whole, k.whole) << r.body << " bytes came";
+        EXPECT_EQ(cut(k.source), !k.whole);
+    }
+    server.Stop();
+}
+
+// A reply waiting for its client counts its bytes against the caps, not
+// the room its buffer happens to have: replies that together stay under an
+// address's cap are all held, though their buffers together pass it.
+TEST(HttpReplyRate, HeldRepliesCountTheirBytesNotTheirBuffers) {
+    THttpLimits limits;
+    limits.sendBufferBytes = 16 << 10;
+    limits.maxHeldReplyBytesPerAddress = 2u << 20;
+    limits.ioThreads = 2;
+    const std::string body = BodyOf(300'000) + "<end>";
+    THttpServer server(limits, [&body](const std::shared_ptr<THttpExchange>& x) {
+        THttpAnswer a;
+        a.body.reserve(1u << 20);
+        a.body = body;
+        x->Answer(std::move(a));
+    });
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    constexpr int kReaders = 4;
+    std::vector<std::unique_ptr<TPeer>> peers;
+    for (int i = 0; i < kReaders; ++i) {
+        peers.push_back(std::make_unique<TPeer>("127.0.37.1", port, 4096));
+        ASSERT_TRUE(peers.back()->Send("GET /r HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() >= kReaders * (body.size() / 2); }))
+        << server.HeldReplyBytes();
+    EXPECT_LE(server.HeldReplyBytes(), kReaders * body.size());
+    for (auto& p : peers) EXPECT_NE(p->ReadUntil("<end>").find(body), std::string::npos);
+    EXPECT_TRUE(log.With("held reply bytes").empty());
     server.Stop();
 }
 
@@ -473,6 +557,90 @@ TEST(HttpBodyBudget, BodiesPastTheBudgetAreRefusedPolitelyUntilMemoryIsBack) {
     TPeer again("127.0.34.1", port);
     ASSERT_TRUE(again.Send(head("/echo", kBody) + body));
     EXPECT_THAT(again.ReadUntil("size 600000"), ::testing::HasSubstr("200 OK"));
+    server.Stop();
+}
+
+// A request whose body's end is in doubt (a Transfer-Encoding that does not
+// end with "chunked", one beside Content-Length) or that names no Host or
+// two is answered 400 and its connection closed: what follows it, which may
+// be a request hidden in its body, is never served. Well-framed requests on
+// one connection are all served.
+TEST(HttpFraming, ARequestWhoseFramingIsInDoubtGets400AndNothingAfterIt) {
+    THttpLimits limits;
+    limits.ioThreads = 2;
+    std::mutex mutex;
+    std::vector<std::string> served;
+    THttpServer server(limits, [&](const std::shared_ptr<THttpExchange>& x) {
+        {
+            std::lock_guard lock(mutex);
+            served.push_back(x->Request().target);
+        }
+        AnswerBodySize(x);
+    });
+    const int port = server.Start("127.0.0.1", 0);
+    const std::string hidden = "GET /hidden HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string length = "Content-Length: " + std::to_string(hidden.size()) + "\r\n";
+    const std::string after = "GET /after HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"gzip", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n" + hidden, "400"},
+        {"xchunked", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n" + hidden, "400"},
+        {"identity", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n" + hidden, "400"},
+        {"chunked, then gzip",
+         "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n" + hidden,
+         "400"},
+        {"chunked twice", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", "400"},
+        {"gzip and a length", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n" + length + "\r\n" + hidden,
+         "400"},
+        {"a length and chunked",
+         "POST /f HTTP/1.1\r\nHost: x\r\n" + length + "Transfer-Encoding: chunked\r\n\r\n" + hidden, "400"},
+        {"chunked and a length",
+         "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n" + length + "\r\n0\r\n\r\n" + hidden, "400"},
+        {"chunked in HTTP/1.0", "POST /f HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden, "400"},
+        {"no Host", "GET /f HTTP/1.1\r\n\r\n", "400"},
+        {"two Hosts", "GET /f HTTP/1.1\r\nHost: x\r\nHost: evil.example\r\n\r\n", "400"},
+        // A coding under the chunks that the server does not undo.
+        {"gzip under chunked", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+         "501"},
+        // Well framed: served, and so is the request after it.
+        {"chunked", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "200"},
+        {"chunked, in capitals and spaced",
+         "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: Chunked \r\n\r\n3\r\nabc\r\n0\r\n\r\n", "200"},
+        {"HTTP/1.0 without Host", "POST /f HTTP/1.0\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\nabc", "200"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        {
+            std::lock_guard lock(mutex);
+            served.clear();
+        }
+        TPeer peer("127.0.38.1", port);
+        ASSERT_TRUE(peer.Send(k.request + after));
+        const bool good = std::string_view(k.status) == "200";
+        std::string got;
+        if (good) {
+            // Both replies.
+            for (std::string part; got.find("size ", got.find("size ") + 1) == std::string::npos; got += part)
+                if ((part = peer.Read(4096)).empty()) break;
+        } else {
+            got = peer.ReadAll();
+        }
+        EXPECT_EQ(got.rfind(std::string("HTTP/1.1 ") + k.status, 0), 0u) << got;
+        std::lock_guard lock(mutex);
+        if (good) {
+            EXPECT_THAT(served, ::testing::ElementsAre("/f", "/after"));
+            EXPECT_THAT(got, ::testing::HasSubstr("size 3")) << got;
+        } else {
+            // One reply, and the connection closed after it.
+            EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << got;
+            EXPECT_THAT(got, ::testing::HasSubstr("Connection: close"));
+            EXPECT_THAT(served, ::testing::IsEmpty());
+        }
+    }
     server.Stop();
 }
 

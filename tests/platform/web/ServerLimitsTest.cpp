@@ -571,6 +571,35 @@ TEST_F(ServerLimits, APageWhoseTeardownFailsIsFreedAndTheServerGoesOn) {
     EXPECT_EQ(destroyed, 4);
 }
 
+// A stop with many sessions ends each of them (its pages' teardown runs),
+// moves the cache folder away at once and has it removed after.
+TEST_F(ServerLimits, AStopWithManySessionsEndsEachAndTheCacheFolderGoes) {
+    TIWAppForm::SetAsMainForm<test::TFailingTeardownForm>();
+    auto& destroyed = test::TFailingTeardownForm::Destroyed();
+    destroyed = 0;
+    const fs::path tmp = OwnTempDir();
+    Start();
+    constexpr int kSessions = 300, kPerAddress = 50;
+    for (int i = 0; i < kSessions; i += kPerAddress) {
+        auto c = Client("127.0.42." + std::to_string(i / kPerAddress + 1));
+        for (int k = 0; k < kPerAddress; ++k) Session(c);
+    }
+    ASSERT_EQ(server_->SessionCount(), static_cast<std::size_t>(kSessions));
+    const auto folders = [&tmp] {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename().string().rfind("qor-cache-", 0) == 0) r.push_back(e.path());
+        return r;
+    };
+    ASSERT_EQ(folders().size(), 1u);
+    const fs::path root = folders()[0];
+    std::ofstream(root / "_server" / "picture.png") << "picture";
+    server_->Stop();
+    EXPECT_EQ(destroyed, kSessions);
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(Eventually([&] { return folders().empty(); }));
+}
+
 TEST_F(ServerLimits, AFullSessionTableTakesThePlaceFromTheNetworkHoldingTheMost) {
     controller_.SetMaxSessions(6);
     Start();
@@ -701,6 +730,102 @@ TEST_F(ServerLimits, ASessionFloodMakesRoomForNewcomersAndLeavesUsersTheirSessio
     EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(kNetworks * perNetwork));
 }
 
+// A flood spread over as many networks as the table holds sessions, one
+// session each, every one drawn twice (so in use) and drawn again a step
+// later, arriving over two minutes and more (10% past the table, then on
+// while newcomers come): an office of five behind one /24, clicking every
+// 5 s since before the flood, keeps every session, though its network holds
+// the most; so do newcomers of one /24 arriving 2 s apart, at their first
+// and their second click. Sessions not used for a minute pay first. The
+// table holds 1,000 here (QOR_SPREAD_NETWORKS=20000 runs it at full size).
+TEST_F(ServerLimits, AFloodSpreadOverManyNetworksLeavesAnOfficeAndNewcomersTheirSessions) {
+    const char* setting = std::getenv("QOR_SPREAD_NETWORKS");
+    const int networks = setting ? std::max(40, std::atoi(setting)) : 1000;
+    constexpr int kOffice = 5, kNewcomers = 10, kThreads = 8;
+    controller_.SetMaxSessions(networks);
+    Start();
+    const auto click = [this](test::HttpClient& c, const std::string& session) {
+        auto r = c.Post(session + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
+        return r && r->status == 200 && r->body.find("VALUE1_TEXT") != std::string::npos;
+    };
+    std::vector<test::HttpClient> office;
+    std::vector<std::string> desks;
+    for (int i = 1; i <= kOffice; ++i) {
+        office.push_back(Client("127.0.210." + std::to_string(i)));
+        desks.push_back(Session(office.back()));
+        ASSERT_TRUE(click(office.back(), desks.back())) << i;
+    }
+    int officeLost = 0;
+    const auto officeClicks = [&] {
+        for (int i = 0; i < kOffice; ++i) officeLost += !click(office[i], desks[i]);
+    };
+    // Flood sessions from 127.64.0.1 on, one /24 each; a step draws its new
+    // sessions twice and the previous step's once more.
+    std::vector<std::string> flood;
+    int nextFlood = 0, refreshed = 0, floodFailed = 0;
+    const auto floodStep = [&](int count) {
+        const int first = nextFlood;
+        nextFlood += count;
+        flood.resize(static_cast<std::size_t>(nextFlood));
+        const int refreshFrom = refreshed;
+        refreshed = first;
+        std::vector<std::future<int>> parts;
+        for (int t = 0; t < kThreads; ++t)
+            parts.push_back(std::async(std::launch::async, [&, t] {
+                int failed = 0;
+                for (int i = refreshFrom + t; i < first; i += kThreads) {
+                    if (flood[i].empty()) continue;
+                    auto c = Client("127." + std::to_string(64 + i / 256) + "." + std::to_string(i % 256) + ".1");
+                    c.Get(flood[i]);
+                }
+                for (int i = first + t; i < first + count; i += kThreads) {
+                    auto c = Client("127." + std::to_string(64 + i / 256) + "." + std::to_string(i % 256) + ".1");
+                    auto r = c.Get("/");
+                    if (!r || r->status != 302) {
+                        ++failed;
+                        continue;
+                    }
+                    flood[i] = r->get_header_value("Location");
+                    auto one = c.Get(flood[i]), two = c.Get(flood[i]);
+                    failed += !(one && one->status == 200 && two && two->status == 200);
+                }
+                return failed;
+            }));
+        for (auto& f : parts) floodFailed += f.get();
+    };
+    constexpr int kSteps = 22;
+    for (int step = 0; step < kSteps; ++step) {
+        clock_.Advance(std::chrono::seconds(5));
+        floodStep(networks / 20);
+        officeClicks();
+    }
+    EXPECT_EQ(floodFailed, 0);
+    EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(networks));
+    // Newcomers of one /24, 2 s apart, each clicking 4 s and 8 s after its
+    // first page, while the flood goes on and the office clicks.
+    std::vector<test::HttpClient> newcomers;
+    std::vector<std::string> sessions;
+    int newcomerLost = 0;
+    for (int tick = 1; tick <= kNewcomers + 4; ++tick) {
+        clock_.Advance(std::chrono::seconds(2));
+        floodStep(networks / 40);
+        if (tick <= kNewcomers) {
+            newcomers.push_back(Client("127.0.211." + std::to_string(tick)));
+            sessions.push_back(Session(newcomers.back()));
+        }
+        for (const int after : {2, 4}) {
+            const int k = tick - after - 1;
+            if (k >= 0 && k < kNewcomers) newcomerLost += !click(newcomers[k], sessions[k]);
+        }
+        if (tick % 5 == 0) officeClicks();
+    }
+    officeClicks();
+    EXPECT_EQ(floodFailed, 0);
+    EXPECT_EQ(officeLost, 0);
+    EXPECT_EQ(newcomerLost, 0);
+    EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(networks));
+}
+
 TEST_F(ServerLimits, SessionsAreCappedPerNetworkAsWellAsPerAddress) {
     const std::pair<const char*, const char*> networks[] = {
         {"127.0.15.1", "127.0.15.0/24"},
@@ -711,6 +836,19 @@ TEST_F(ServerLimits, SessionsAreCappedPerNetworkAsWellAsPerAddress) {
         {"not an address", "not an address"},
     };
     for (const auto& [address, network] : networks) EXPECT_EQ(SessionNetwork(address), network) << address;
+    // A full table counts IPv6 by /48: every /64 and /56 of one host's
+    // routed /48 is one network.
+    const std::pair<const char*, const char*> groups[] = {
+        {"127.0.15.1", "127.0.15.0/24"},
+        {"::ffff:10.1.2.3", "10.1.2.0/24"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1::/48"},
+        {"2001:db8:1:ff00::1", "2001:db8:1::/48"},
+        {"2001:db8:1:ffff:ffff:ffff:ffff:ffff", "2001:db8:1::/48"},
+        {"2001:db8:2::1", "2001:db8:2::/48"},
+        {"::1", "::/48"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, group] : groups) EXPECT_EQ(EvictionNetwork(address), group) << address;
 
     controller_.SetMaxSessionsPerAddress(2);
     controller_.SetMaxSessionsPerNetwork(3);
