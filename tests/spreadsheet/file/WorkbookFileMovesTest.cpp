@@ -748,10 +748,11 @@ TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
 
 // The damaged corpus: one workbook with a cell of every kind the edits
 // move (cells, the array, a merged range, a link, a validation, a
-// conditional format, a note, page breaks and a reference to another
-// sheet), and copies of it each with one field of one record damaged.
+// conditional format, a note, page breaks, a column width and a reference
+// to another sheet), as the engine and as LibreOffice write it, and copies
+// of each with one field of one record damaged.
 constexpr std::uint16_t IdNote = 0x001C, IdRow = 0x0208, IdSupBook = 0x01AE, IdExternSheet = 0x0017;
-constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD;
+constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD, IdColInfo = 0x007D, IdVBreaks = 0x001A;
 
 Bytes CorpusBase() {
     TXLSFile f;
@@ -759,10 +760,24 @@ Bytes CorpusBase() {
     f.SetCellComment(12, 2, u"note", TImageProperties());
     f.InsertHPageBreak(10);
     f.InsertVPageBreak(4);
+    f.SetColumnWidth(5, 3000);
     f.InsertAndCopySheets(-1, 2, 1);
     f.SelectSheet(1);
     f.SetCellFormula(12, 1, u"=Sheet2!A1+1");
     return f.SaveToBytes();
+}
+
+// The file as LibreOffice saves it again.
+Bytes SavedByLibreOffice(const Bytes& file, const fs::path& dir) {
+    fs::create_directories(dir / "lo");
+    const fs::path in = dir / "base.xls";
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + (dir / "profile").string() +
+                        " --headless --convert-to 'xls:MS Excel 97' --outdir " + (dir / "lo").string() + " " +
+                        in.string());
+    std::ifstream saved(dir / "lo" / "base.xls", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
 }
 
 struct TDamage {
@@ -770,6 +785,7 @@ struct TDamage {
     std::vector<std::uint16_t> Ids;  // the first record of any of these
     int Offset;                      // into its data; negative: from the end
     std::uint16_t Value;
+    bool Opens;  // whether the engine opens the engine's file so damaged
 };
 
 // The base with the field of the first matching record set; empty when the
@@ -779,6 +795,7 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
     for (auto& [id, data] : recs)
         if (std::find(d.Ids.begin(), d.Ids.end(), id) != d.Ids.end()) {
             const std::size_t at = d.Offset >= 0 ? static_cast<std::size_t>(d.Offset) : data.size() + d.Offset;
+            if (at + 2 > data.size()) return {};
             SetWord(data.data(), at, d.Value);
             return WithRecords(base, recs);
         }
@@ -789,24 +806,28 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
 // save byte-identical to the save before it, or done with a save that the
 // engine opens again, and xlrd too wherever it opens the damaged file.
 TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
-    const Bytes base = CorpusBase();
+    const fs::path dir = test::RunFolder() / "xls_moves_damaged";
+    fs::create_directories(dir);
     const TDamage damages[] = {
-        {"NOTE column", {IdNote}, 2, 0xFFFF},
-        {"NOTE row", {IdNote}, 0, 0xFFFF},
-        {"HLINK first column", {IdHLink}, 4, 0x0123},
-        {"HLINK last row above its first", {IdHLink}, 2, 0},
-        {"MERGEDCELLS last column", {IdMerged}, 8, 0x0400},
-        {"MERGEDCELLS first row", {IdMerged}, 2, 0xFFFF},
-        {"CONDFMT range last column", {IdCondFmt}, 20, 0x0400},
-        {"CONDFMT range first row", {IdCondFmt}, 14, 0xFFF0},
-        {"DV range last column", {IdDV}, -2, 0x0400},
-        {"DV range last row", {IdDV}, -6, 0xFFFF},
-        {"SUPBOOK sheet count", {IdSupBook}, 0, 0xFFFF},
-        {"EXTERNSHEET count", {IdExternSheet}, 0, 0x0040},
-        {"EXTERNSHEET first sheet", {IdExternSheet}, 4, 0x00FF},
-        {"ROW first column", {IdRow}, 2, 0x0150},
-        {"ROW last column", {IdRow}, 4, 0x0150},
-        {"cell column", {IdNumber, IdRk, IdMulRk}, 2, 0x0150},
+        {"NOTE column", {IdNote}, 2, 0xFFFF, true},
+        {"NOTE row", {IdNote}, 0, 0xFFFF, true},
+        {"HLINK first column", {IdHLink}, 4, 0x0123, true},
+        {"HLINK last row above its first", {IdHLink}, 2, 0, true},
+        {"MERGEDCELLS last column", {IdMerged}, 8, 0x0400, true},
+        {"MERGEDCELLS first row", {IdMerged}, 2, 0xFFFF, true},
+        {"CONDFMT range last column", {IdCondFmt}, 20, 0x0400, true},
+        {"CONDFMT range first row", {IdCondFmt}, 14, 0xFFF0, true},
+        {"DV range last column", {IdDV}, -2, 0x0400, true},
+        {"DV range last row", {IdDV}, -6, 0xFFFF, true},
+        {"SUPBOOK sheet count", {IdSupBook}, 0, 0xFFFF, true},
+        {"EXTERNSHEET count", {IdExternSheet}, 0, 0x0040, false},
+        {"EXTERNSHEET first sheet", {IdExternSheet}, 4, 0x00FF, true},
+        {"ROW first column", {IdRow}, 2, 0x0150, true},
+        {"ROW last column", {IdRow}, 4, 0x0150, true},
+        {"cell column", {IdNumber, IdRk, IdMulRk}, 2, 0x0150, true},
+        {"COLINFO first column", {IdColInfo}, 0, 0x0300, false},
+        {"COLINFO last column", {IdColInfo}, 2, 0x0300, false},
+        {"VERTICALPAGEBREAKS column", {IdVBreaks}, 2, 0x0300, true},
     };
     const TEdit edits[] = {
         {"DeleteCols(2,1)", [](TXLSFile& f) { f.DeleteCols(2, 1); }},
@@ -829,40 +850,47 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
          [](TXLSFile& f) { f.PasteFromTextClipboardFormat(6, 6, u"a\tb\tc\r\nd\te\tf"); }},
         {"MergeCells(40,1,41,2)", [](TXLSFile& f) { f.MergeCells(40, 1, 41, 2); }},
     };
+    const Bytes engine = CorpusBase();
+    const Bytes libreOffice = SavedByLibreOffice(engine, dir);
+    ASSERT_FALSE(libreOffice.empty());
     std::vector<Bytes> sources, done;
     std::vector<std::size_t> sourceOf;
-    int refused = 0;
-    for (const TDamage& d : damages) {
-        SCOPED_TRACE(d.Name);
-        const Bytes file = Damaged(base, d);
-        ASSERT_FALSE(file.empty());
-        TXLSFile opened;
-        // A file the engine does not open takes no edits.
-        if (!MessageOf([&] { opened.LoadFromBytes(file); }).empty()) continue;
-        const Bytes before = opened.SaveToBytes();
-        sources.push_back(file);
-        for (const TEdit& e : edits) {
-            SCOPED_TRACE(e.Name);
-            TXLSFile f;
-            f.LoadFromBytes(file);
-            if (!MessageOf([&] { e.Call(f); }).empty()) {
-                ++refused;
-                EXPECT_EQ(f.SaveToBytes(), before);
-                continue;
+    int refused = 0, damagedByLibreOffice = 0;
+    for (const bool byEngine : {true, false}) {
+        for (const TDamage& d : damages) {
+            SCOPED_TRACE(std::string(d.Name) + (byEngine ? " (engine)" : " (LibreOffice)"));
+            const Bytes file = Damaged(byEngine ? engine : libreOffice, d);
+            ASSERT_TRUE(!byEngine || !file.empty());
+            if (file.empty()) continue;
+            TXLSFile opened;
+            const bool opens = MessageOf([&] { opened.LoadFromBytes(file); }).empty();
+            EXPECT_TRUE(!byEngine || opens == d.Opens);
+            // A file the engine does not open takes no edits.
+            if (!opens) continue;
+            damagedByLibreOffice += byEngine ? 0 : 1;
+            const Bytes before = opened.SaveToBytes();
+            sources.push_back(file);
+            for (const TEdit& e : edits) {
+                SCOPED_TRACE(e.Name);
+                TXLSFile f;
+                f.LoadFromBytes(file);
+                if (!MessageOf([&] { e.Call(f); }).empty()) {
+                    ++refused;
+                    EXPECT_EQ(f.SaveToBytes(), before);
+                    continue;
+                }
+                const Bytes saved = f.SaveToBytes();
+                TXLSFile again;
+                EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
+                done.push_back(saved);
+                sourceOf.push_back(sources.size() - 1);
             }
-            const Bytes saved = f.SaveToBytes();
-            TXLSFile again;
-            EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
-            done.push_back(saved);
-            sourceOf.push_back(sources.size() - 1);
         }
     }
-    EXPECT_GE(sources.size(), std::size(damages) - 2);
+    EXPECT_GE(damagedByLibreOffice, 10);
     EXPECT_GT(refused, 0);
     // xlrd on every damaged file and every edited one: an edited file opens
     // wherever its damaged source opens.
-    const fs::path dir = test::RunFolder() / "xls_moves_damaged";
-    fs::create_directories(dir);
     std::string args;
     const auto write = [&](const std::string& name, const Bytes& b) {
         std::ofstream(dir / name, std::ios::binary)
