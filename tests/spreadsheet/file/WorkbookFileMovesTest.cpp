@@ -1,8 +1,11 @@
 // Array formulas, data validations, conditional formats and the cached
 // results of formulas through row and column edits: the records written
 // after each edit (ARRAY, DVAL/DV, CONDFMT/CF) compared with what the edit
-// must give, cell writes into an array refused, and every edited file opened
-// by xlrd (which reads the copied results) or LibreOffice (the validations).
+// must give, cell writes and pastes into an array refused, and every edited
+// file opened by xlrd (which reads the copied results) or LibreOffice (the
+// validations). Edits of damaged workbooks (the engine's and LibreOffice's,
+// one field of one record damaged in each) are refused with the workbook as
+// it was, or give files that open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -748,11 +751,12 @@ TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
 
 // The damaged corpus: one workbook with a cell of every kind the edits
 // move (cells, the array, a merged range, a link, a validation, a
-// conditional format, a note, page breaks, a column width and a reference
-// to another sheet), as the engine and as LibreOffice write it, and copies
-// of each with one field of one record damaged.
+// conditional format, a note and its box, page breaks, a column width and a
+// reference to another sheet), as the engine and as LibreOffice write it,
+// and copies of each with one field of one record damaged.
 constexpr std::uint16_t IdNote = 0x001C, IdRow = 0x0208, IdSupBook = 0x01AE, IdExternSheet = 0x0017;
 constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD, IdColInfo = 0x007D, IdVBreaks = 0x001A;
+constexpr std::uint16_t IdObj = 0x005D, IdMsoDrawing = 0x00EC, IdTxo = 0x01B6;
 
 Bytes CorpusBase() {
     TXLSFile f;
@@ -828,6 +832,11 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"COLINFO first column", {IdColInfo}, 0, 0x0300, false},
         {"COLINFO last column", {IdColInfo}, 2, 0x0300, false},
         {"VERTICALPAGEBREAKS column", {IdVBreaks}, 2, 0x0300, true},
+        {"OBJ kind of the note's box", {IdObj}, 4, 0x0077, true},
+        {"OBJ id of the note's box", {IdObj}, 6, 0x7777, true},
+        {"MSODRAWING first length", {IdMsoDrawing}, 4, 0x7777, false},
+        {"MSODRAWING anchor", {IdMsoDrawing}, -20, 0x7777, true},
+        {"TXO text length", {IdTxo}, 10, 0x7777, false},
     };
     const TEdit edits[] = {
         {"DeleteCols(2,1)", [](TXLSFile& f) { f.DeleteCols(2, 1); }},
