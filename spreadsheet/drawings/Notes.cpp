@@ -329,6 +329,16 @@ void TNoteList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t
     }
 }
 
+void TNoteList::CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                          std::int32_t LastCol) const {
+    for (std::int32_t r = std::max(FirstRow, 0); r <= LastRow && static_cast<std::size_t>(r) < FRows.size(); ++r)
+        for (std::size_t i = 0; i < FRows[static_cast<std::size_t>(r)]->Count(); ++i) {
+            const TNoteRecord* n = (*FRows[static_cast<std::size_t>(r)])[i];
+            if (n->Column() < FirstCol || n->Column() > LastCol) continue;
+            if (const TEscherClientDataRecord* dwg = n->Dwg(); dwg && dwg->ClientData()) dwg->ClientData()->CheckCopy();
+        }
+}
+
 void TNoteList::TrimEmptyRows() {
     while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
 }

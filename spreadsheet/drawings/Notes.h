@@ -127,6 +127,9 @@ public:
     // notes of deleted rows or columns go unmoved.
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    // Raises what copying the notes inside a block of cells (their boxes
+    // with them) would raise, changing nothing.
+    void CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
 
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;

@@ -469,6 +469,15 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                 FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
     const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
     if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+    // An embedded object in the copied lines refuses the copy.
+    if (rows > 0) {
+        FNotes.CheckCopy(FirstRow, LastRow, 0, MaxRecordColumn);
+        FDrawing.CheckObjectsToCopy(FirstRow, LastRow, 0, MaxRecordColumn + 1);
+    }
+    if (cols > 0) {
+        FNotes.CheckCopy(0, MaxRecordRow, FirstCol, LastCol);
+        FDrawing.CheckObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol);
+    }
     // The records' own places, then the formulas, in the order the insert
     // moves them.
     const auto n = [](std::int64_t v) { return static_cast<std::int32_t>(v); };

@@ -792,9 +792,10 @@ struct TDamage {
     bool Opens;  // whether the engine opens the engine's file so damaged
 };
 
-// The base with the field of the first matching record set; empty when the
-// base has no such record.
+// The base with the field of the first matching record set (the base itself
+// for no record kind); empty when the base has no such record.
 Bytes Damaged(const Bytes& base, const TDamage& d) {
+    if (d.Ids.empty()) return base;
     std::vector<TRec> recs = Records(base);
     for (auto& [id, data] : recs)
         if (std::find(d.Ids.begin(), d.Ids.end(), id) != d.Ids.end()) {
@@ -813,6 +814,7 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
     const fs::path dir = test::RunFolder() / "xls_moves_damaged";
     fs::create_directories(dir);
     const TDamage damages[] = {
+        {"nothing", {}, 0, 0, true},
         {"NOTE column", {IdNote}, 2, 0xFFFF, true},
         {"NOTE row", {IdNote}, 0, 0xFFFF, true},
         {"HLINK first column", {IdHLink}, 4, 0x0123, true},
@@ -834,6 +836,7 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"VERTICALPAGEBREAKS column", {IdVBreaks}, 2, 0x0300, true},
         {"OBJ kind of the note's box", {IdObj}, 4, 0x0077, true},
         {"OBJ id of the note's box", {IdObj}, 6, 0x7777, true},
+        {"OBJ note part made a picture formula", {IdObj}, 22, 0x0009, true},
         {"MSODRAWING first length", {IdMsoDrawing}, 4, 0x7777, false},
         {"MSODRAWING anchor", {IdMsoDrawing}, -20, 0x7777, true},
         {"TXO text length", {IdTxo}, 10, 0x7777, false},
@@ -891,12 +894,17 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
                 const Bytes saved = f.SaveToBytes();
                 TXLSFile again;
                 EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
+                // The only drawn objects are the notes' boxes: one per note,
+                // unless the box itself is damaged.
+                if (std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
+                    EXPECT_EQ(RecordsOf(saved, IdObj).size(), RecordsOf(saved, IdNote).size());
+                }
                 done.push_back(saved);
                 sourceOf.push_back(sources.size() - 1);
             }
         }
     }
-    EXPECT_GE(damagedByLibreOffice, 10);
+    EXPECT_GE(damagedByLibreOffice, 11);
     EXPECT_GT(refused, 0);
     // xlrd on every damaged file and every edited one: an edited file opens
     // wherever its damaged source opens.
