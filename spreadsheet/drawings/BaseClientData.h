@@ -40,6 +40,10 @@ public:
     virtual void CheckArrangeInsertRowsAndCols(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                                const TSheetInfo&) const {}
     virtual void CheckCopySheet(const TSheetInfo&) const {}
+    // Raises when the object cannot be copied at all, changing nothing.
+    virtual void CheckCopy() const {}
+    // A note's comment box: the note moves, copies and deletes it.
+    virtual bool IsNoteBox() const { return false; }
     // Name tokens of an embedded chart's series links follow names that
     // left the list.
     virtual void RenumberNames(const TNameRenumbering&) {}

@@ -102,8 +102,12 @@ void TMsObj::Clear() {
     RemainingData.reset();
 }
 
-std::unique_ptr<TBaseClientData> TMsObj::CopyTo() const {
+void TMsObj::CheckCopy() const {
     if (FHasPictFmla) throw EExcelException(ErrCantCopyOleObjects);
+}
+
+std::unique_ptr<TBaseClientData> TMsObj::CopyTo() const {
+    CheckCopy();
     auto o = std::make_unique<TMsObj>();
     if (FObjRecord) o->FObjRecord.reset(static_cast<TObjRecord*>(FObjRecord->CopyTo().release()));
     if (FChart) o->FChart = FChart->CopyTo();
@@ -185,6 +189,7 @@ void TMsObj::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aR
 }
 
 void TMsObj::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    CheckCopy();
     if (!FChart) return;
     const TChartAIRecordCache& ai = FChart->Records().AICache();
     for (std::size_t i = 0; i < ai.Count(); ++i) ai[i]->CheckCopySheet(SheetInfo);

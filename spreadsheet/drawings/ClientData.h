@@ -84,6 +84,11 @@ public:
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const override;
     void CheckCopySheet(const TSheetInfo& SheetInfo) const override;
+    // "Can't copy OLE objects embedded on a sheet" for an embedded object.
+    void CheckCopy() const override;
+    bool IsNoteBox() const override {
+        return FObjRecord && FObjRecord->CmoId() == 0x15 && FObjRecord->ObjId() == ObjTypeNote;
+    }
     TBaseRecord* ObjRecord() const override { return FObjRecord.get(); }
 
     TMsObjChart* Chart() const { return FChart.get(); }

@@ -443,7 +443,8 @@ std::vector<TEscherRecord*> TDrawing::Roots(F&& Allowed) const {
     std::unordered_set<const TEscherRecord*> seen;
     for (std::size_t i = 0; i < FRecordCache.Anchor->Count(); ++i) {
         TEscherClientAnchorRecord* a = (*FRecordCache.Anchor)[i];
-        if (!Allowed(*a)) continue;
+        // A note's box goes with its note.
+        if (!Allowed(*a) || a->IsNoteBox()) continue;
         if (TEscherRecord* root = a->FindRoot(); root && seen.insert(root).second) roots.push_back(root);
     }
     return roots;
@@ -478,7 +479,25 @@ std::int64_t CountObjects(const TEscherRecord* r) {
     return n;
 }
 
+void CheckCopyObjects(const TEscherRecord* r) {
+    if (const auto* cd = dynamic_cast<const TEscherClientDataRecord*>(r)) {
+        if (cd->ClientData()) cd->ClientData()->CheckCopy();
+        return;
+    }
+    if (const auto* c = dynamic_cast<const TEscherContainerRecord*>(r))
+        for (std::size_t i = 0; i < c->ContainedRecords().Count(); ++i) CheckCopyObjects(c->ContainedRecords()[i]);
+}
+
 }  // namespace
+
+void TDrawing::CheckObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                                  std::int32_t LastCol) const {
+    if (!FDgContainer) return;
+    const std::vector<TEscherRecord*> roots =
+        Roots([&](const TEscherClientAnchorRecord& a) { return a.AllowCopy(FirstRow, LastRow, FirstCol, LastCol); });
+    if (!roots.empty() && !FRecordCache.Patriarch) throw EExcelException(ErrLoadingEscher);
+    for (const TEscherRecord* root : roots) CheckCopyObjects(root);
+}
 
 std::int64_t TDrawing::ObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
                                      std::int32_t LastCol) const {

@@ -157,6 +157,10 @@ public:
     // inside the rows and columns makes.
     std::int64_t ObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
                                std::int32_t LastCol) const;
+    // Raises what copying those shapes would raise (an embedded OLE object
+    // is never copied), before anything changes.
+    void CheckObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                            std::int32_t LastCol) const;
     // Frees the top-level shapes given in one pass.
     void RemoveRoots(const std::vector<TEscherRecord*>& Roots);
     void SaveObjectCoords(const TDrawingSheet* Sheet);

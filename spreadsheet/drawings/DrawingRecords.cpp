@@ -52,8 +52,11 @@ void TEscherDwgCache::Reset(bool MakeLists) {
 void TEscherAnchorCache::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                                   std::int32_t aColCount, const TDrawingSheet* DestSheet,
                                                   const TSheetInfo& SheetInfo) {
+    // A note's box that moves with the cells has been moved by its note; one
+    // placed absolutely is put back where it was.
     for (TEscherClientAnchorRecord* r : FList)
-        r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, DestSheet, false, SheetInfo);
+        if ((r->GetAnchor().Flag & 3) == 3 || !r->IsNoteBox())
+            r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, DestSheet, false, SheetInfo);
 }
 
 void TEscherShapeCache::Sort() {
@@ -1234,6 +1237,11 @@ bool TEscherClientAnchorRecord::AllowCopy(std::int32_t FirstRow, std::int32_t La
     const int flag = a.Flag & 3;
     return (flag == 0 || flag == 2) && a.Row1 >= FirstRow && a.Row2 <= LastRow && a.Col1 >= FirstCol &&
            a.Col2 <= LastCol;
+}
+
+bool TEscherClientAnchorRecord::IsNoteBox() const {
+    const auto* cd = FParent ? FParent->FindRec<TEscherClientDataRecord>() : nullptr;
+    return cd && cd->ClientData() && cd->ClientData()->IsNoteBox();
 }
 
 bool TEscherClientAnchorRecord::AllowDelete(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,

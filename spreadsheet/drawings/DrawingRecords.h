@@ -773,6 +773,9 @@ public:
     std::int32_t Col() const { return GetAnchor().Col1; }
     bool AllowCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
     bool AllowDelete(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
+    // The anchor of a note's comment box, which its note moves, copies and
+    // deletes: the drawing's own row and column edits leave it alone.
+    bool IsNoteBox() const;
     void SaveObjectCoords(const TDrawingSheet* Sheet);
     void RestoreObjectCoords(const TDrawingSheet* Sheet);
     void ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,

@@ -314,6 +314,31 @@ void TNoteList::CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int3
     }
 }
 
+void TNoteList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                              std::int32_t aColCount, const TSheetInfo& SheetInfo) const {
+    const auto goes = [](std::int64_t v, std::int32_t pos, std::int32_t count) {
+        return count < 0 && v >= pos && v < static_cast<std::int64_t>(pos) - count;
+    };
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        if (goes(static_cast<std::int64_t>(r), aRowPos, aRowCount)) continue;
+        for (std::size_t i = 0; i < FRows[r]->Count(); ++i) {
+            const TNoteRecord* n = (*FRows[r])[i];
+            if (!goes(n->Column(), aColPos, aColCount))
+                n->CheckArrangePosition(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+        }
+    }
+}
+
+void TNoteList::CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
+                          std::int32_t LastCol) const {
+    for (std::int32_t r = std::max(FirstRow, 0); r <= LastRow && static_cast<std::size_t>(r) < FRows.size(); ++r)
+        for (std::size_t i = 0; i < FRows[static_cast<std::size_t>(r)]->Count(); ++i) {
+            const TNoteRecord* n = (*FRows[static_cast<std::size_t>(r)])[i];
+            if (n->Column() < FirstCol || n->Column() > LastCol) continue;
+            if (const TEscherClientDataRecord* dwg = n->Dwg(); dwg && dwg->ClientData()) dwg->ClientData()->CheckCopy();
+        }
+}
+
 void TNoteList::TrimEmptyRows() {
     while (!FRows.empty() && FRows.back()->Count() == 0) FRows.pop_back();
 }

@@ -121,6 +121,15 @@ public:
     // Raises what deleting the rows or columns would raise, before anything
     // changes.
     void CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol, std::int32_t aColCount) const;
+    // Raises what moving the notes' own cells by the insert (count > 0) or
+    // delete (count < 0) would raise, changing nothing: a damaged NOTE (a
+    // column past the last) refuses the edit before anything moves. The
+    // notes of deleted rows or columns go unmoved.
+    void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                       std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
+    // Raises what copying the notes inside a block of cells (their boxes
+    // with them) would raise, changing nothing.
+    void CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
 
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;

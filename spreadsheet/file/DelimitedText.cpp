@@ -14,9 +14,17 @@ constexpr int CharQuote = '"';
 
 class TDelimReader {
 public:
+    // Checking: every field is only checked against the cell it would go to.
     TDelimReader(TStreamReader& r, TExcelFile& wb, char16_t delim, std::int32_t firstRow, std::int32_t firstCol,
-                 const std::vector<TColumnImportKind>& kinds)
-        : R(r), Wb(wb), Delim(delim), FirstCol(firstCol), Row(firstRow), Col(firstCol), Kinds(kinds) {}
+                 const std::vector<TColumnImportKind>& kinds, bool checking)
+        : R(r),
+          Wb(wb),
+          Delim(delim),
+          FirstCol(firstCol),
+          Row(firstRow),
+          Col(firstCol),
+          Kinds(kinds),
+          Checking(checking) {}
 
     void ReadDelimitedText() {
         Cur = R.Read();
@@ -66,6 +74,10 @@ private:
     void Store() {
         const std::size_t k = static_cast<std::size_t>(Col - FirstCol);
         const TColumnImportKind kind = k < Kinds.size() ? Kinds[k] : TColumnImportKind::ciGeneral;
+        if (Checking) {
+            if (kind != TColumnImportKind::ciSkip) Wb.CheckCellWrite(Row, Col, Field.size());
+            return;
+        }
         switch (kind) {
             case TColumnImportKind::ciGeneral:
                 Wb.SetCellString(Row, Col, Field, u"", u"");
@@ -85,6 +97,7 @@ private:
     std::int32_t Row;
     std::int32_t Col;
     const std::vector<TColumnImportKind>& Kinds;
+    bool Checking;
     int Cur = -1;
     std::u16string Field;
 };
@@ -99,8 +112,15 @@ void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, st
 void LoadFromTextDelim(TStream& Stream, TExcelFile& Workbook, char16_t Delim, std::int32_t FirstRow,
                        std::int32_t FirstCol, const std::vector<TColumnImportKind>& ColumnFormats, TEncoding Encoding,
                        bool DetectBOM) {
-    TStreamReader reader(Stream, Encoding, DetectBOM, TStreamReader::kDefaultBufferSize);
-    TDelimReader(reader, Workbook, Delim, FirstRow, FirstCol, ColumnFormats).ReadDelimitedText();
+    // Read twice: every cell is checked before the first is written, so a
+    // refused import (a field over part of an array formula, a row past the
+    // sheet) leaves the sheet as it was.
+    const std::int64_t start = Stream.Position();
+    for (const bool checking : {true, false}) {
+        Stream.SetPosition(start);
+        TStreamReader reader(Stream, Encoding, DetectBOM, TStreamReader::kDefaultBufferSize);
+        TDelimReader(reader, Workbook, Delim, FirstRow, FirstCol, ColumnFormats, checking).ReadDelimitedText();
+    }
 }
 
 }  // namespace qor

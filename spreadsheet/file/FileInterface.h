@@ -2,6 +2,7 @@
 // The abstract spreadsheet-file interface the grid's export and import and
 // the delimited-text import are written against, and the component base
 // that hands out such file objects. Sheets, rows and columns count from 1.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,15 @@ public:
                                std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
     virtual void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
                                std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
+    // Raises what writing a value (a text of TextLength units, where it is
+    // one) into the cell would raise, changing nothing. A block write (a
+    // paste, an import) asks this of every cell before it writes the first,
+    // so that a refused block leaves the workbook as it was.
+    virtual void CheckCellWrite(std::int32_t aRow, std::int32_t aCol, std::size_t TextLength) {
+        (void)aRow;
+        (void)aCol;
+        (void)TextLength;
+    }
     virtual std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) = 0;
     virtual void SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) = 0;
     virtual std::int32_t MaxRow() = 0;

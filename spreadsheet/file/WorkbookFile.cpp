@@ -684,6 +684,14 @@ void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16strin
     StoreTyped(aRow, aCol, Text, &Fm, DateFormat, TimeFormat);
 }
 
+void TXLSFile::CheckCellWrite(std::int32_t aRow, std::int32_t aCol, std::size_t TextLength) {
+    TWorkSheet* s = SheetAt(aRow, aCol);
+    if (!s) return;
+    if (TextLength > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
+    const TCellList& cells = s->Cells().CellList();
+    cells.CheckNotInArray(cells.Cell(aRow - 1, aCol - 1), aRow - 1, aCol - 1);
+}
+
 std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {
     TWorkSheet* s = SheetAt(aRow, aCol);
     if (!s) return -1;
@@ -924,9 +932,11 @@ void TXLSFile::MakePageBreaks(std::u16string_view Mark) {
         try {
             const Variant v = GetCellValue(r, 1);
             if (v.IsString() && v.AsString() == mark) {
+                // The break first: a sheet full of breaks refuses it with
+                // the mark still in place.
+                InsertHPageBreak(r);
                 TXlsCellValue empty;
                 SetCellValueX(r, 1, empty);
-                InsertHPageBreak(r);
             }
         } catch (const Exception&) {
             // As above: the other rows still get their breaks.

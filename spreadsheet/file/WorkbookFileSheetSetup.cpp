@@ -569,22 +569,31 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
     // are walked.
     const std::int64_t lastRow = std::min<std::int64_t>(dim.LastRow, MaxRecordRow + 1);
     const std::int32_t lastCol = std::min<std::int32_t>(dim.LastCol, MaxRecordColumn + 1);
-    for (std::int64_t r = dim.FirstRow; r < lastRow; ++r) {
-        if (!from->Cells().CellList().RowCells(static_cast<std::int32_t>(r))) continue;
-        for (std::int32_t c = dim.FirstCol; c < lastCol; ++c) {
-            const std::int64_t destRow = r + rowOffset;
-            const std::int32_t destCol = c + colOffset;
-            if (destRow < 0 || destRow > MaxRecordRow || destCol < 0 || destCol > MaxRecordColumn) continue;
-            if (!from->Cells().CellList().Cell(static_cast<std::int32_t>(r), c)) continue;
-            TXlsCellValue v;
-            TRTFRunList runs;
-            source.GetCellValueX2(static_cast<std::int32_t>(r) + 1, c + 1, v, runs);
-            if (v.XF >= 0) v.XF = AddFormat(source.GetFormatList(v.XF));
-            for (TRTFRun& run : runs)
-                run.FontIndex = static_cast<std::uint16_t>(AddFont(source.GetFontList(run.FontIndex)));
-            AssignCellValueX2(static_cast<std::int32_t>(destRow) + 1, destCol + 1, v, runs);
+    // Each pasted cell: its 1-based place in the source and on this sheet.
+    const auto eachCell = [&](const auto& f) {
+        for (std::int64_t r = dim.FirstRow; r < lastRow; ++r) {
+            if (!from->Cells().CellList().RowCells(static_cast<std::int32_t>(r))) continue;
+            for (std::int32_t c = dim.FirstCol; c < lastCol; ++c) {
+                const std::int64_t destRow = r + rowOffset;
+                const std::int32_t destCol = c + colOffset;
+                if (destRow < 0 || destRow > MaxRecordRow || destCol < 0 || destCol > MaxRecordColumn) continue;
+                if (!from->Cells().CellList().Cell(static_cast<std::int32_t>(r), c)) continue;
+                f(static_cast<std::int32_t>(r) + 1, c + 1, static_cast<std::int32_t>(destRow) + 1, destCol + 1);
+            }
         }
-    }
+    };
+    // Every cell is checked before the first is written (or a format or a
+    // font added): a paste over part of an array formula is refused whole.
+    eachCell([&](std::int32_t, std::int32_t, std::int32_t row, std::int32_t col) { CheckCellWrite(row, col, 0); });
+    eachCell([&](std::int32_t fromRow, std::int32_t fromCol, std::int32_t row, std::int32_t col) {
+        TXlsCellValue v;
+        TRTFRunList runs;
+        source.GetCellValueX2(fromRow, fromCol, v, runs);
+        if (v.XF >= 0) v.XF = AddFormat(source.GetFormatList(v.XF));
+        for (TRTFRun& run : runs)
+            run.FontIndex = static_cast<std::uint16_t>(AddFont(source.GetFontList(run.FontIndex)));
+        AssignCellValueX2(row, col, v, runs);
+    });
     FIsFileModified = true;
 }
 

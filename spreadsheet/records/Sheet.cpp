@@ -469,6 +469,15 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
                                 FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
     const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
     if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+    // An embedded object in the copied lines refuses the copy.
+    if (rows > 0) {
+        FNotes.CheckCopy(FirstRow, LastRow, 0, MaxRecordColumn);
+        FDrawing.CheckObjectsToCopy(FirstRow, LastRow, 0, MaxRecordColumn + 1);
+    }
+    if (cols > 0) {
+        FNotes.CheckCopy(0, MaxRecordRow, FirstCol, LastCol);
+        FDrawing.CheckObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol);
+    }
     // The records' own places, then the formulas, in the order the insert
     // moves them.
     const auto n = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
@@ -485,6 +494,40 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
         FValidations.CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
     }
     if (rows > 0 || cols > 0) FDrawing.CheckArrangeInsertRowsAndCols(DestRow, n(rows), DestCol, n(cols), SheetInfo);
+    if (rows > 0) FNotes.CheckArrangeInsertRowsAndCols(DestRow, n(rows), 0, 0, SheetInfo);
+    if (cols > 0) FNotes.CheckArrangeInsertRowsAndCols(0, 0, DestCol, n(cols), SheetInfo);
+    TryListsOnCopies([&](TRangeList& ranges, TRangeList& validations, THLinkList& links, THPageBreakList& hBreaks,
+                         TVPageBreakList& vBreaks) {
+        if (aRowCount > 0) {
+            ranges.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
+            validations.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
+            hBreaks.InsertLines(DestRow, n(rows));
+            links.InsertAndCopyRange(TXlsCellRange{0, FirstRow, MaxRecordColumn, LastRow}, DestRow, 0, aRowCount, 0,
+                                     SheetInfo);
+        }
+        if (aColCount > 0) {
+            ranges.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
+            validations.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
+            vBreaks.InsertLines(DestCol, n(cols));
+            links.InsertAndCopyRange(TXlsCellRange{FirstCol, 0, LastCol, MaxRecordRow}, 0, DestCol, 0, aColCount,
+                                     SheetInfo);
+        }
+    });
+}
+
+// Rectangles, validations, links and page breaks are few beside the cells:
+// an edit is tried on copies of their lists, so that whatever a damaged
+// record of theirs would raise is raised before anything has moved.
+void TWorkSheet::TryListsOnCopies(
+    const std::function<void(TRangeList&, TRangeList&, THLinkList&, THPageBreakList&, TVPageBreakList&)>& Edit) const {
+    TRangeList ranges, validations;
+    ranges.CopyFrom(FRanges);
+    validations.CopyFrom(FValidations);
+    THLinkList links;
+    links.CopyFrom(FHLinks);
+    THPageBreakList hBreaks = FHPageBreaks;
+    TVPageBreakList vBreaks = FVPageBreaks;
+    Edit(ranges, validations, links, hBreaks, vBreaks);
 }
 
 void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCount, std::int32_t aCol,
@@ -508,6 +551,23 @@ void TWorkSheet::CheckDeleteRowsAndCols(std::int32_t aRow, std::int32_t aRowCoun
         FValidations.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
         FDrawing.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
     }
+    if (aRowCount > 0) FNotes.CheckArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+    if (aColCount > 0) FNotes.CheckArrangeInsertRowsAndCols(0, 0, aCol, -aColCount, SheetInfo);
+    TryListsOnCopies([&](TRangeList& ranges, TRangeList& validations, THLinkList& links, THPageBreakList& hBreaks,
+                         TVPageBreakList& vBreaks) {
+        if (aRowCount > 0) {
+            ranges.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
+            validations.DeleteRowsOrCols(aRow, aRowCount, SheetInfo, false);
+            hBreaks.DeleteLines(aRow, aRowCount);
+            links.DeleteRange(TXlsCellRange{0, aRow, MaxRecordColumn, aRow + aRowCount - 1}, 1, 0, SheetInfo);
+        }
+        if (aColCount > 0) {
+            ranges.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
+            validations.DeleteRowsOrCols(aCol, aColCount, SheetInfo, true);
+            vBreaks.DeleteLines(aCol, aColCount);
+            links.DeleteRange(TXlsCellRange{aCol, 0, aCol + aColCount - 1, MaxRecordRow}, 0, 1, SheetInfo);
+        }
+    });
 }
 
 void TWorkSheet::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,

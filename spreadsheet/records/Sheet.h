@@ -6,6 +6,7 @@
 // in their places. Charts and other sheet kinds are kept as opaque record
 // lists.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +361,10 @@ private:
     // The last row (column) that a cell, row record, note, link, merged cell
     // or page break uses, or -1.
     std::int32_t LastUsedLine(bool UseCols) const;
+    // Runs Edit on copies of the rectangle, validation, link and page-break
+    // lists: what it raises, the edit of the real lists would raise.
+    void TryListsOnCopies(const std::function<void(TRangeList&, TRangeList&, THLinkList&, THPageBreakList&,
+                                                   TVPageBreakList&)>& Edit) const;
     // Adds the PANE record (after WINDOW2 and its zoom) or removes it.
     void SetPaneRecord(bool On);
     void EnsureGuts();

@@ -153,18 +153,19 @@ void TWorkbook::InsertSheets(std::int32_t CopyFrom, std::int32_t InsertBefore, s
     const std::uint16_t flags = CopyFrom >= 0 ? FGlobals->SheetOptionFlags(CopyFrom) : 0;
     // Copies are made before the list changes, from the source as it is.
     const TSheet* source = CopyFrom >= 0 ? FSheets[static_cast<std::size_t>(CopyFrom)] : nullptr;
+    // What the references, names and the copied formulas would refuse is
+    // asked before anything changes: making a copy already changes the
+    // workbook (its drawing takes an id cluster of the drawing group).
+    FGlobals->CheckInsertSheets(InsertBefore, SheetCount);
+    if (source) {
+        source->CheckCopySheet(FGlobals->MakeSheetInfo(InsertBefore, CopyFrom));
+        FGlobals->CheckCopyNames(CopyFrom);
+    }
     std::vector<std::unique_ptr<TSheet>> made;
     for (std::int32_t k = 0; k < SheetCount; ++k) {
         std::unique_ptr<TSheet> s = source ? TSheet::CopyTo(source) : TWorkSheet::CreateFromData(FGlobals.get());
         s->SetSelected(false);
         made.push_back(std::move(s));
-    }
-    // What the references, names and the copied formulas would refuse is
-    // asked before anything changes.
-    FGlobals->CheckInsertSheets(InsertBefore, SheetCount);
-    if (source) {
-        source->CheckCopySheet(FGlobals->MakeSheetInfo(InsertBefore, CopyFrom));
-        FGlobals->CheckCopyNames(CopyFrom);
     }
     FGlobals->InsertSheets(CopyFrom, InsertBefore, flags, u"Sheet", SheetCount);
     const std::int32_t formulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;

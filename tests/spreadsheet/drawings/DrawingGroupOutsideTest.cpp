@@ -19,6 +19,7 @@
 #include "spreadsheet/drawings/Notes.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/storage/CompoundDocument.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/drawings/DrawingTestUtil.h"
 #include "tests/testenv/Command.h"
 
@@ -158,8 +159,7 @@ Bytes InsertDrawing(const Bytes& xls, const Bytes& group, const Bytes& sheet) {
 class EscherOutside : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir =
-            fs::path(QOR_BINARY_DIR) / "xls5_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Dir = test::RunFolder() / "xls5_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }

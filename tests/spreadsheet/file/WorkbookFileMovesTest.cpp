@@ -1,20 +1,26 @@
 // Array formulas, data validations, conditional formats and the cached
 // results of formulas through row and column edits: the records written
 // after each edit (ARRAY, DVAL/DV, CONDFMT/CF) compared with what the edit
-// must give, cell writes into an array refused, and every edited file opened
-// by xlrd (which reads the copied results) or LibreOffice (the validations).
+// must give, cell writes and pastes into an array refused, and every edited
+// file opened by xlrd (which reads the copied results) or LibreOffice (the
+// validations). Edits of damaged workbooks (the engine's and LibreOffice's,
+// one field of one record damaged in each) are refused with the workbook as
+// it was, or give files that open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "spreadsheet/file/DelimitedText.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/records/RecordBytes.h"
 #include "spreadsheet/storage/CompoundDocument.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/formulas/FormulaTestContext.h"
 #include "tests/testenv/Command.h"
 #include "tests/testenv/Raised.h"
@@ -173,7 +179,7 @@ std::vector<std::string> RecordsOf(const Bytes& file, std::uint16_t id) {
 }
 
 void OpensInXlrd(const std::vector<Bytes>& files, const std::string& dirName) {
-    const fs::path dir = fs::path(QOR_BINARY_DIR) / dirName;
+    const fs::path dir = test::RunFolder() / dirName;
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string args;
@@ -667,6 +673,263 @@ TEST(XlsMoves, ValidationFormulasFollowTheNamesThatLeaveWithASheet) {
     EXPECT_EQ(RecordsOf(saved, IdDV),
               (std::vector<std::string>{Hex(HexBytes((rule + "05 00 00 00 23 01 00 00 00" + ranges).c_str()))}));
     OpensInXlrd({saved}, "xls_moves_dv_names");
+}
+
+// A paste or an import that would write into part of the array H2:I6 (or
+// past the sheet) is refused whole: no cell before the refused one is
+// written and no format is added, so the save after it is the save before
+// it, byte for byte. One beside the array pastes.
+TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
+    const Bytes sample = Sample();
+    TXLSFile base;
+    base.LoadFromBytes(sample);
+    const Bytes before = base.SaveToBytes();
+    // The copied workbook: a date (which brings its format), a number and a
+    // text from its A1, over two rows.
+    TXLSFile copied;
+    copied.NewFile(1);
+    copied.SetCellString(1, 1, u"2021-03-04", u"yyyy-mm-dd", u"");
+    copied.SetCellValue(1, 2, Variant(2.0));
+    copied.SetCellValue(2, 3, Variant(std::string("c")));
+    const Bytes clip = copied.SaveToBytes();
+    const auto text = [](std::int32_t row, std::int32_t col, std::u16string t) {
+        return [=](TXLSFile& f) { f.PasteFromTextClipboardFormat(row, col, t); };
+    };
+    const auto workbook = [&](std::int32_t row, std::int32_t col) {
+        return [=, &clip](TXLSFile& f) {
+            TMemoryStream m;
+            m.WriteBuffer(clip.data(), static_cast<std::int64_t>(clip.size()));
+            m.SetPosition(0);
+            f.PasteFromXlsClipboardFormat(row, col, m);
+        };
+    };
+    const auto import = [](std::int32_t row, std::int32_t col, char16_t delim, std::string t,
+                           std::vector<TColumnImportKind> kinds) {
+        return [=](TXLSFile& f) {
+            TMemoryStream m;
+            m.WriteBuffer(t.data(), static_cast<std::int64_t>(t.size()));
+            m.SetPosition(0);
+            LoadFromTextDelim(m, f, delim, row, col, kinds);
+        };
+    };
+    const std::string inArray = "Can't change part of the array formula in H2:I6";
+    const struct {
+        const char* Name;
+        std::function<void(TXLSFile&)> Call;
+        std::string Message;
+    } pastes[] = {
+        {"text along row 2 from G2", text(2, 7, u"1\t2\t3"), inArray},
+        {"text down column H from H1", text(1, 8, u"9\r\n8"), inArray},
+        {"two rows of text from F6", text(6, 6, u"a\tb\tc\r\nd\te\tf"), inArray},
+        {"a date, then a quoted empty field into H3", text(3, 7, u"2021-03-04\t\"\""), inArray},
+        {"text from the last row down", text(65536, 1, u"x\r\ny"), "Invalid Row (65537)"},
+        {"a workbook from G3", workbook(3, 7), inArray},
+        {"a workbook from I6", workbook(6, 9), inArray},
+        {"comma-separated text from G5", import(5, 7, u',', "1,2\n3,4", {}), inArray},
+        {"text fields from J6 down-left", import(6, 9, u';', "x;y", {TColumnImportKind::ciText}), inArray},
+    };
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.Name);
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        EXPECT_EQ(MessageOf([&] { p.Call(f); }), p.Message);
+        EXPECT_EQ(f.SaveToBytes(), before);
+    }
+    // A column skipped over the array writes nothing there.
+    TXLSFile f;
+    f.LoadFromBytes(sample);
+    import(2, 7, u',', "1,3", {TColumnImportKind::ciGeneral, TColumnImportKind::ciSkip})(f);
+    text(2, 10, u"4\t5")(f);
+    workbook(8, 8)(f);
+    EXPECT_EQ(f.GetCellValue(2, 7), Variant(1.0));
+    EXPECT_EQ(f.GetCellFormula(2, 8), u"{=B2:C6*2}");
+    EXPECT_EQ(f.GetCellValue(2, 11), Variant(5.0));
+    EXPECT_EQ(f.GetCellValue(8, 9), Variant(2.0));
+    EXPECT_EQ(f.GetCellValue(9, 10), Variant(std::string("c")));
+    OpensInXlrd({f.SaveToBytes()}, "xls_moves_pastes");
+}
+
+// The damaged corpus: one workbook with a cell of every kind the edits
+// move (cells, the array, a merged range, a link, a validation, a
+// conditional format, a note and its box, page breaks, a column width and a
+// reference to another sheet), as the engine and as LibreOffice write it,
+// and copies of each with one field of one record damaged.
+constexpr std::uint16_t IdNote = 0x001C, IdRow = 0x0208, IdSupBook = 0x01AE, IdExternSheet = 0x0017;
+constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD, IdColInfo = 0x007D, IdVBreaks = 0x001A;
+constexpr std::uint16_t IdObj = 0x005D, IdMsoDrawing = 0x00EC, IdTxo = 0x01B6;
+
+Bytes CorpusBase() {
+    TXLSFile f;
+    f.LoadFromBytes(Sample());
+    f.SetCellComment(12, 2, u"note", TImageProperties());
+    f.InsertHPageBreak(10);
+    f.InsertVPageBreak(4);
+    f.SetColumnWidth(5, 3000);
+    f.InsertAndCopySheets(-1, 2, 1);
+    f.SelectSheet(1);
+    f.SetCellFormula(12, 1, u"=Sheet2!A1+1");
+    return f.SaveToBytes();
+}
+
+// The file as LibreOffice saves it again.
+Bytes SavedByLibreOffice(const Bytes& file, const fs::path& dir) {
+    fs::create_directories(dir / "lo");
+    const fs::path in = dir / "base.xls";
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + (dir / "profile").string() +
+                        " --headless --convert-to 'xls:MS Excel 97' --outdir " + (dir / "lo").string() + " " +
+                        in.string());
+    std::ifstream saved(dir / "lo" / "base.xls", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
+}
+
+struct TDamage {
+    const char* Name;
+    std::vector<std::uint16_t> Ids;  // the first record of any of these
+    int Offset;                      // into its data; negative: from the end
+    std::uint16_t Value;
+    bool Opens;  // whether the engine opens the engine's file so damaged
+};
+
+// The base with the field of the first matching record set (the base itself
+// for no record kind); empty when the base has no such record.
+Bytes Damaged(const Bytes& base, const TDamage& d) {
+    if (d.Ids.empty()) return base;
+    std::vector<TRec> recs = Records(base);
+    for (auto& [id, data] : recs)
+        if (std::find(d.Ids.begin(), d.Ids.end(), id) != d.Ids.end()) {
+            const std::size_t at = d.Offset >= 0 ? static_cast<std::size_t>(d.Offset) : data.size() + d.Offset;
+            if (at + 2 > data.size()) return {};
+            SetWord(data.data(), at, d.Value);
+            return WithRecords(base, recs);
+        }
+    return {};
+}
+
+// Every edit of a fixed list on every damaged workbook: refused with the
+// save byte-identical to the save before it, or done with a save that the
+// engine opens again, and xlrd too wherever it opens the damaged file.
+TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
+    const fs::path dir = test::RunFolder() / "xls_moves_damaged";
+    fs::create_directories(dir);
+    const TDamage damages[] = {
+        {"nothing", {}, 0, 0, true},
+        {"NOTE column", {IdNote}, 2, 0xFFFF, true},
+        {"NOTE row", {IdNote}, 0, 0xFFFF, true},
+        {"HLINK first column", {IdHLink}, 4, 0x0123, true},
+        {"HLINK last row above its first", {IdHLink}, 2, 0, true},
+        {"MERGEDCELLS last column", {IdMerged}, 8, 0x0400, true},
+        {"MERGEDCELLS first row", {IdMerged}, 2, 0xFFFF, true},
+        {"CONDFMT range last column", {IdCondFmt}, 20, 0x0400, true},
+        {"CONDFMT range first row", {IdCondFmt}, 14, 0xFFF0, true},
+        {"DV range last column", {IdDV}, -2, 0x0400, true},
+        {"DV range last row", {IdDV}, -6, 0xFFFF, true},
+        {"SUPBOOK sheet count", {IdSupBook}, 0, 0xFFFF, true},
+        {"EXTERNSHEET count", {IdExternSheet}, 0, 0x0040, false},
+        {"EXTERNSHEET first sheet", {IdExternSheet}, 4, 0x00FF, true},
+        {"ROW first column", {IdRow}, 2, 0x0150, true},
+        {"ROW last column", {IdRow}, 4, 0x0150, true},
+        {"cell column", {IdNumber, IdRk, IdMulRk}, 2, 0x0150, true},
+        {"COLINFO first column", {IdColInfo}, 0, 0x0300, false},
+        {"COLINFO last column", {IdColInfo}, 2, 0x0300, false},
+        {"VERTICALPAGEBREAKS column", {IdVBreaks}, 2, 0x0300, true},
+        {"OBJ kind of the note's box", {IdObj}, 4, 0x0077, true},
+        {"OBJ id of the note's box", {IdObj}, 6, 0x7777, true},
+        {"OBJ note part made a picture formula", {IdObj}, 22, 0x0009, true},
+        {"MSODRAWING first length", {IdMsoDrawing}, 4, 0x7777, false},
+        {"MSODRAWING anchor", {IdMsoDrawing}, -20, 0x7777, true},
+        {"TXO text length", {IdTxo}, 10, 0x7777, false},
+    };
+    const TEdit edits[] = {
+        {"DeleteCols(2,1)", [](TXLSFile& f) { f.DeleteCols(2, 1); }},
+        {"DeleteRows(8,1)", [](TXLSFile& f) { f.DeleteRows(8, 1); }},
+        {"DeleteRows(1,1)", [](TXLSFile& f) { f.DeleteRows(1, 1); }},
+        {"InsertAndCopyRows(20,30,7,1)", [](TXLSFile& f) { f.InsertAndCopyRows(20, 30, 7, 1, false); }},
+        {"InsertAndCopyRows(900,900,1,3)", [](TXLSFile& f) { InsertRows(f, 1, 3); }},
+        {"InsertAndCopyCols(1,3,12,2)", [](TXLSFile& f) { f.InsertAndCopyCols(1, 3, 12, 2, false); }},
+        {"InsertAndCopyCols(200,200,1,1)", [](TXLSFile& f) { InsertCols(f, 1, 1); }},
+        {"InsertAndCopySheets(1,3,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 3, 1); }},
+        {"DeleteSheet(1) of Sheet2",
+         [](TXLSFile& f) {
+             f.SetActiveSheet(2);
+             f.DeleteSheet(1);
+         }},
+        {"DeleteSheet(1) of Sheet1", [](TXLSFile& f) { f.DeleteSheet(1); }},
+        {"PasteFromTextClipboardFormat(8,2)",
+         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(8, 2, u"1\t2\r\n3\t4"); }},
+        {"PasteFromTextClipboardFormat(6,6)",
+         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(6, 6, u"a\tb\tc\r\nd\te\tf"); }},
+        {"MergeCells(40,1,41,2)", [](TXLSFile& f) { f.MergeCells(40, 1, 41, 2); }},
+    };
+    const Bytes engine = CorpusBase();
+    const Bytes libreOffice = SavedByLibreOffice(engine, dir);
+    ASSERT_FALSE(libreOffice.empty());
+    std::vector<Bytes> sources, done;
+    std::vector<std::size_t> sourceOf;
+    int refused = 0, damagedByLibreOffice = 0;
+    for (const bool byEngine : {true, false}) {
+        for (const TDamage& d : damages) {
+            SCOPED_TRACE(std::string(d.Name) + (byEngine ? " (engine)" : " (LibreOffice)"));
+            const Bytes file = Damaged(byEngine ? engine : libreOffice, d);
+            ASSERT_TRUE(!byEngine || !file.empty());
+            if (file.empty()) continue;
+            TXLSFile opened;
+            const bool opens = MessageOf([&] { opened.LoadFromBytes(file); }).empty();
+            EXPECT_TRUE(!byEngine || opens == d.Opens);
+            // A file the engine does not open takes no edits.
+            if (!opens) continue;
+            damagedByLibreOffice += byEngine ? 0 : 1;
+            const Bytes before = opened.SaveToBytes();
+            sources.push_back(file);
+            for (const TEdit& e : edits) {
+                SCOPED_TRACE(e.Name);
+                TXLSFile f;
+                f.LoadFromBytes(file);
+                if (!MessageOf([&] { e.Call(f); }).empty()) {
+                    ++refused;
+                    EXPECT_EQ(f.SaveToBytes(), before);
+                    continue;
+                }
+                const Bytes saved = f.SaveToBytes();
+                TXLSFile again;
+                EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
+                // The only drawn objects are the notes' boxes: one per note,
+                // unless the box itself is damaged.
+                if (std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
+                    EXPECT_EQ(RecordsOf(saved, IdObj).size(), RecordsOf(saved, IdNote).size());
+                }
+                done.push_back(saved);
+                sourceOf.push_back(sources.size() - 1);
+            }
+        }
+    }
+    EXPECT_GE(damagedByLibreOffice, 11);
+    EXPECT_GT(refused, 0);
+    // xlrd on every damaged file and every edited one: an edited file opens
+    // wherever its damaged source opens.
+    std::string args;
+    const auto write = [&](const std::string& name, const Bytes& b) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        args += " " + (dir / name).string();
+    };
+    for (std::size_t i = 0; i < sources.size(); ++i) write("source" + std::to_string(i) + ".xls", sources[i]);
+    for (std::size_t i = 0; i < done.size(); ++i) write("edit" + std::to_string(i) + ".xls", done[i]);
+    const std::string out = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nfor p in sys.argv[1:]:\n try:\n  b = xlrd.open_workbook(p)\n"
+        "  print('ok', b.sheet_by_index(0).nrows)\n except Exception as e:\n  print('fail', type(e).__name__)\"" +
+        args);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(out.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), sources.size() + done.size()) << out;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        const std::string& edited = lines[sources.size() + i];
+        const bool sourceOpens = lines[sourceOf[i]].starts_with("ok");
+        EXPECT_TRUE(!sourceOpens || edited.starts_with("ok")) << "edit " << i << ": " << edited;
+    }
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace file_moves

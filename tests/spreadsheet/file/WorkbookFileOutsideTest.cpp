@@ -19,6 +19,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/file/NumberFormat.h"
 #include "spreadsheet/file/WorkbookFile.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/testenv/Command.h"
 
 namespace qor {
@@ -40,8 +41,7 @@ std::string ReadText(const fs::path& p) {
 class XlsOutside : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir =
-            fs::path(QOR_BINARY_DIR) / "xls4_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Dir = test::RunFolder() / "xls4_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }

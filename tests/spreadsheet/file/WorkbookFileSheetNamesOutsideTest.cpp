@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "spreadsheet/file/WorkbookFile.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/testenv/Command.h"
 
 namespace qor {
@@ -186,8 +187,7 @@ for path in sys.argv[1:]:
 class XlsNamesOutside : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::path(QOR_BINARY_DIR) / "xls_names_outside" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Dir = test::RunFolder() / "xls_names_outside" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }

@@ -15,6 +15,7 @@
 #include "spreadsheet/file/Messages.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/records/SharedStrings.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
 #include "tests/testenv/Raised.h"
 #include "tests/testenv/Scratch.h"
@@ -259,7 +260,7 @@ TEST(XLSFile, SizesHiddenAndMarkedRows) {
 
 TEST(XLSFile, SavingToFilesAndStreams) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(QOR_BINARY_DIR) / "xls4_save";
+    const fs::path dir = test::RunFolder() / "xls4_save";
     fs::remove_all(dir);
     fs::create_directories(dir);
     TXLSFile f;

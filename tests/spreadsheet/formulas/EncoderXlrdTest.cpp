@@ -12,6 +12,7 @@
 
 #include "spreadsheet/file/Messages.h"
 #include "spreadsheet/formulas/Encoder.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/formulas/FormulaTestContext.h"
 
 namespace qor {
@@ -38,9 +39,8 @@ for line in open(sys.argv[1]):
 )PY";
 
 std::vector<std::string> Decompile(const std::vector<std::string>& hexLines) {
-    const std::string dir = ::testing::TempDir();
-    const std::string script = dir + "qor_xlrd_decompile.py";
-    const std::string input = dir + "qor_xlrd_tokens.txt";
+    const std::string script = (test::RunFolder() / "xlrd_decompile.py").string();
+    const std::string input = (test::RunFolder() / "xlrd_tokens.txt").string();
     std::ofstream(script) << DecompileScript;
     {
         std::ofstream in(input);

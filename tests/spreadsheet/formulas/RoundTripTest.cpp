@@ -20,6 +20,7 @@
 #include "spreadsheet/formulas/FormulaRecords.h"
 #include "spreadsheet/formulas/TokenArray.h"
 #include "spreadsheet/storage/Workbook.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/testenv/Command.h"
 
 namespace qor {
@@ -209,8 +210,7 @@ std::string Joined(const std::vector<std::string>& v) {
 class FormulaRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::path(QOR_BINARY_DIR) / "formula_roundtrip" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Dir = test::RunFolder() / "formula_roundtrip" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }

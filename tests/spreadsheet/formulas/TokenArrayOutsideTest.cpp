@@ -20,6 +20,7 @@
 #include "spreadsheet/formulas/FormulaRecords.h"
 #include "spreadsheet/formulas/TokenArray.h"
 #include "spreadsheet/storage/Workbook.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/testenv/Command.h"
 
 namespace qor {
@@ -158,7 +159,7 @@ std::string At(const std::vector<std::vector<std::string>>& t, std::int32_t row,
 }
 
 TEST(TokenArrayOutside, MemoryTokensOfEveryKindAndClassGoThroughEveryEdit) {
-    const fs::path dir = fs::path(QOR_BINARY_DIR) / "token_array_outside";
+    const fs::path dir = test::RunFolder() / "token_array_outside";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::vector<std::uint8_t> sample = Sample();
@@ -220,7 +221,7 @@ TEST(TokenArrayOutside, MemoryTokensOfEveryKindAndClassGoThroughEveryEdit) {
 // column insert, and LibreOffice computes from the engine's file what it
 // computed from its own.
 TEST(TokenArrayOutside, ALibreOfficeWorkbookWithMemoryTokensTakesRowAndColumnInserts) {
-    const fs::path dir = fs::path(QOR_BINARY_DIR) / "token_array_outside_lo";
+    const fs::path dir = test::RunFolder() / "token_array_outside_lo";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const char* formulas[] = {"of:=([.A1:.B2] ! [.B1:.C1])+1",

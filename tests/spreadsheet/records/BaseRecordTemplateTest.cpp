@@ -15,6 +15,7 @@
 #include "spreadsheet/records/OtherRecords.h"
 #include "spreadsheet/records/SharedStrings.h"
 #include "spreadsheet/storage/CompoundDocument.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
 #include "tests/testenv/Command.h"
 
@@ -132,10 +133,10 @@ TEST(XlsRecordsOnTheTemplate, LoadSaveAndOpenElsewhere) {
         EXPECT_EQ(writer.Position(), static_cast<std::int64_t>(written.size()));
         writer.Close();
     }
-    const std::string file = std::string(QOR_BINARY_DIR) + "/xls2_template_resaved.xls";
+    const std::string file = test::RunFolder().string() + "/xls2_template_resaved.xls";
     WriteFile(file, out.Bytes());
 
-    const std::string script = std::string(QOR_BINARY_DIR) + "/xls2_template_check.py";
+    const std::string script = test::RunFolder().string() + "/xls2_template_check.py";
     std::ofstream(script) << R"PY(
 import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -152,9 +153,9 @@ print("sheet", sh.name, sh.nrows)
     EXPECT_EQ(RunCommand("/usr/bin/python3 " + script + " " + file + formatIds + " 2>&1"), ours + "sheet Sheet1 0\n");
 
     // LibreOffice opens it too (an empty sheet converts to an empty text).
-    const std::string outDir = std::string(QOR_BINARY_DIR) + "/xls2_template_csv";
+    const std::string outDir = test::RunFolder().string() + "/xls2_template_csv";
     std::remove((outDir + "/xls2_template_resaved.csv").c_str());
-    RunCommand("cd " + std::string(QOR_BINARY_DIR) + " && HOME=" + outDir + " timeout 120 " + Soffice() +
+    RunCommand("cd " + test::RunFolder().string() + " && HOME=" + outDir + " timeout 120 " + Soffice() +
                " -env:UserInstallation=file://" + outDir + "/profile --headless --convert-to csv --outdir " + outDir +
                " " + file + " 2>&1");
     std::ifstream csv(outDir + "/xls2_template_resaved.csv");

@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/records/RecordPool.h"
+#include "tests/spreadsheet/RunFolder.h"
 
 namespace qor {
 namespace {
@@ -240,7 +241,7 @@ TEST(RecordPool, AllocatorBacksAGrowingVector) {
 // freed and the file read back.
 TEST(RecordPool, SheetCellsSurviveGrowthOverwriteAndARoundTrip) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(QOR_BINARY_DIR) / "xls_record_pool";
+    const fs::path dir = test::RunFolder() / "xls_record_pool";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (dir / "cells.xls").string();

@@ -13,6 +13,7 @@
 #include "spreadsheet/records/OtherRecords.h"
 #include "spreadsheet/records/RecordString.h"
 #include "spreadsheet/records/SharedStrings.h"
+#include "tests/spreadsheet/RunFolder.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
 #include "tests/testenv/Command.h"
 
@@ -20,7 +21,7 @@ namespace qor::testxls {
 namespace {
 
 std::string RunPython(const std::string& script, const std::string& file) {
-    const std::string scriptPath = std::string(QOR_BINARY_DIR) + "/xls2_xlrd_check.py";
+    const std::string scriptPath = test::RunFolder().string() + "/xls2_xlrd_check.py";
     std::ofstream(scriptPath) << script;
     const std::string cmd = "/usr/bin/python3 " + scriptPath + " " + file + " 2>&1";
     return test::RunCommand(cmd);
@@ -185,7 +186,7 @@ TEST(XlsRecordsXlrd, IndependentReaderSeesOurRecords) {
         for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(Hex(actual[i]), Hex(expected[i])) << "record " << i;
     }
 
-    const std::string file = std::string(QOR_BINARY_DIR) + "/xls2_records.xls";
+    const std::string file = test::RunFolder().string() + "/xls2_records.xls";
     {
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(s.Bytes().data()), static_cast<std::streamsize>(s.Bytes().size()));
