@@ -290,6 +290,7 @@ void TQorCustomWebGrid::BeginEditRow() {
 }
 
 void TQorCustomWebGrid::CancelEditRow() {
+    DropTypedRow();
     if (OnCancel) OnCancel(*this);
 }
 
@@ -301,6 +302,9 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
         ~Restore() { flag = old; }
     } restore{FStoringTyped, FStoringTyped};
     FStoringTyped = true;
+    // Until the row is stored, the reply shows it as typed: a post the
+    // page's own check refuses (or raises in) leaves the row in edit.
+    KeepTypedRow(FPostData.Items(), nullptr);
     bool allow = true;
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);
     // The list may be changed by a handler; store a snapshot.
@@ -318,6 +322,7 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
         if (!lines.empty()) throw EConvertError(lines);
         return false;
     }
+    if (allow) DropTypedRow();
     if (OnPost) OnPost(*this);
     return allow;
 }

@@ -1185,7 +1185,9 @@ function WGKeyUp(ctrl) {
 // value again.
 function GAKeepCell(obj, c, r, editedRow) {
   var text = GAText(GElem('CV' + obj.fids + 'R' + r + 'C' + c));
-  var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
+  // The edited row of a grid drawn by full submits has its editors under
+  // the cell's own id.
+  var ed = GElem(obj.fids + 'AER' + r + 'C' + c) || (editedRow ? GElem(obj.fids + 'D' + r + 'C' + c) : null);
   if (ed && obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
   else if (ed && obj.coledit[c] !== 'Popup') GAFieldIn(ed).value = text;
   if (editedRow) GASetValueField(obj, c, text);
