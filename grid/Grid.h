@@ -516,6 +516,12 @@ public:
     // Raises for a value past the length bound: no typing, a forged post,
     // which refuses the whole posted state.
     void CheckPostedLength(const std::string& Value) const;
+    // For a post check (OnPostValidate): refuses the posted value of column
+    // ACol of the edited row. The post stores nothing and raises one message
+    // naming each such cell ("Last name, row 1: " + Reason); the row stays in
+    // edit, the refused cells showing their stored values, the others as
+    // typed.
+    void RefusePostedValue(int ACol, const std::string& Reason);
     // Whether this request refused a typed value of the edited row: a post
     // of that row is withheld.
     bool RowRefused() const { return FRowRefused; }

@@ -108,6 +108,17 @@ function GASendAsync(obj, iwclname, eventName, handler, markers) {
   }
 }
 
+// Sent once the callbacks before it are answered, with the fields the page
+// shows then: a value the first reply refused and put back is not sent (and
+// refused) a second time.
+function GASendAsyncAfterReplies(obj, iwclname, eventName, handler, markers) {
+  if (typeof IWCallbackPending === 'function' && IWCallbackPending()) {
+    setTimeout(function () { GASendAsyncAfterReplies(obj, iwclname, eventName, handler, markers); }, 10);
+    return;
+  }
+  GASendAsync(obj, iwclname, eventName, handler, markers);
+}
+
 function GAText(el) {
   if (!el) return '';
   var t = el.textContent;
@@ -578,7 +589,7 @@ function GAColClick(obj, c, iwclname, ajax) {
   }
   for (var k = 0; k < obj.ccount; k++) GAShow(GElem(obj.id + 'SIND' + k), k === c);
   GASendAsync(obj, iwclname, 'onColumnHeaderClick', 'DoAsyncColumnHeaderClick', [['chclick', c]]);
-  GASendAsync(obj, iwclname, 'onSortClick', 'DoAsyncSortClick', [['chclick', c]]);
+  GASendAsyncAfterReplies(obj, iwclname, 'onSortClick', 'DoAsyncSortClick', [['chclick', c]]);
   return false;
 }
 

@@ -222,13 +222,13 @@ TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
 }
 
 // A row post refused (a value its cell cannot take, or the page's own check
-// refusing or raising) stores none of the row's values, by full submit or
+// refusing, naming a cell or raising) stores none of the row's values, by full submit or
 // callback: while the row stays in edit, the page (drawn next or reloaded)
 // shows the typed values in the editors and the hidden state, the refused
 // cell its stored value, and keeps the stored values where Cancel reads
 // them; Cancel brings back the stored row, and a reload then shows it.
 TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
-    enum class Check { None, Refuses, Raises };
+    enum class Check { None, Refuses, Raises, NamesTheCell };
     struct Case {
         const char* title;
         const char* typed;  // columns 0 and 2 as posted
@@ -241,6 +241,7 @@ TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
         {"a value the cell cannot take, another control's callback", "typed||12a", Check::None, true, "r0c2"},
         {"the page's check raises", "typed||12", Check::Raises, false, "12"},
         {"the page's check refuses", "typed||12", Check::Refuses, false, "12"},
+        {"the page's check refuses the cell it names", "typed||12", Check::NamesTheCell, false, "r0c2"},
     };
     const auto editorShows = [](const std::string& page, int c, const std::string& value) {
         return std::regex_search(page, std::regex("VALUE=\"" + value + "\"[^>]*id=\"G0D0C" + std::to_string(c) + "\""));
@@ -251,9 +252,10 @@ TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
         auto* page = app.CreateForm<TRefusingGridPage>();
         TQorAdvWebGrid& g = *page->Grid1;
         if (c.check != Check::None)
-            g.OnPostValidate = [&c](TQorCustomWebGrid&, TStringList&, bool& Allow) {
+            g.OnPostValidate = [&c](TQorCustomWebGrid& G, TStringList&, bool& Allow) {
                 Allow = false;
                 if (c.check == Check::Raises) throw Exception("Col 0, row 1: not taken");
+                if (c.check == Check::NamesTheCell) G.RefusePostedValue(2, "not taken");
             };
         app.InSession([&] {
             g.SetActiveRow(0);
@@ -265,6 +267,9 @@ TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
             c.callback ? app.CallBack("GO.DoOnAsyncClick", fields) : app.Submit("GRID1", "PostRow0", fields);
         // A check that refuses without raising says nothing of its own.
         EXPECT_EQ(test::TestApp::AlertOf(reply).empty(), c.check == Check::Refuses);
+        if (c.check == Check::NamesTheCell) {
+            EXPECT_EQ(test::TestApp::AlertOf(reply), "Col 2, row 1: not taken");
+        }
         EXPECT_EQ(g.State(), gsEdit);
         EXPECT_EQ(g.Cells(0, 0), "r0c0");
         EXPECT_EQ(g.Cells(2, 0), "r0c2");
