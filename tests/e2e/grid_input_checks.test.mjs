@@ -454,6 +454,27 @@ browserTest('grid input checks', async (t, browser) => {
         cancel: (page) => submitted(page, () => page.click('#G0DBC0')),
       },
       {
+        name: 'Grid', stored: [0, 5], typed: ['G0D0C5', 'Rossi ✓'],
+        prepare: (page) => press(page, 'Set cells'),
+        edit: (page) => press(page, 'Edit'),
+        bad: async (page) => page.evaluate(() => {
+          document.getElementById('G0D0C4').value = '';
+          GASetValueField(QORADVWEBGRID1Obj, 4, '');
+        }),
+        editor: () => 'G0D0C4', kept: [0, 4],
+        post: (page) => press(page, 'Post'),
+        message: 'First name, row 1: no empty value allowed',
+        cancel: (page) => press(page, 'Cancel'),
+      },
+      {
+        name: 'GridRowSelection', stored: [0, 2], typed: ['G0D0C2', 'Zoë'],
+        edit: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit')),
+        editor: () => 'G0D0C4', bad: '31/02/1990', kept: [0, 4],
+        post: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Post')),
+        message: "HireDate, row 1: '31/02/1990' is not a valid date and time", confirms: 1,
+        cancel: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Cancel')),
+      },
+      {
         name: 'GridSort', stored: [1, 2], typed: ['G0D1C2', 'Kombi 9'],
         edit: (page) => submitted(page, () => page.click('#G0c3r2')),
         editor: (page) => dateEditor(page, 'G0c5r2'), bad: '31/02/2020', kept: [1, 4],
