@@ -1200,7 +1200,11 @@ function GAKeepCell(obj, c, r, editedRow) {
   // the cell's own id.
   var ed = GElem(obj.fids + 'AER' + r + 'C' + c) || (editedRow ? GElem(obj.fids + 'D' + r + 'C' + c) : null);
   if (ed && obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
-  else if (ed && obj.coledit[c] !== 'Popup') GAFieldIn(ed).value = text;
+  else if (ed && obj.coledit[c] !== 'Popup') {
+    // The stored value is no longer the refused one its mark names.
+    GAFieldIn(ed).value = text;
+    GAMark(obj, GAFieldIn(ed), '', '');
+  }
   if (editedRow) GASetValueField(obj, c, text);
 }
 

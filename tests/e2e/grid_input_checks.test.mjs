@@ -545,7 +545,12 @@ browserTest('grid input checks', async (t, browser) => {
         if (reloaded) await reload(page);
         const what = `${row.name}${reloaded ? ', reloaded' : ''}`;
         assert.equal(await valueOf(page, `#${typedId}`), typed, what);
-        if (row.editor) assert.equal(num(await valueOf(page, `#${await row.editor(page)}`)), num(kept), what);
+        if (row.editor) {
+          const id = await row.editor(page);
+          assert.equal(num(await valueOf(page, `#${id}`)), num(kept), what);
+          // Showing its stored value, the editor is no longer marked.
+          assert.equal(await marked(page, id), null, what);
+        }
       }
       if (row.again) {
         await refuse();
