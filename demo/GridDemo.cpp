@@ -34,8 +34,9 @@ void RefuseEmptyValue(TQorCustomWebGrid& Grid, int Column) {
     Grid.OnPostValidate = [Column](TQorCustomWebGrid& G, TStringList& PostData, bool& Allow) {
         if (Column < PostData.Count() && PostData[Column].empty()) {
             Allow = false;
-            // Named like every other refusal of a cell: column and row.
-            throw Exception(G.CellName(Column, G.RowOffset() + G.GetActiveRowInPage()) + ": no empty value allowed");
+            // Named like every other refusal of a cell, by column and row;
+            // the cell shows its stored value again.
+            G.RefusePostedValue(Column, "no empty value allowed");
         }
     };
 }

@@ -707,6 +707,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     RestoreRenderPosition();
     if (dState == gsEdit) BeginEditRow();
     EndRefusals();
+    DropTypedRowIfLeft();
     auto tag = TIWXMLTag::CreateTag("control");
     tag->AddStringParam("id", HTMLName());
     tag->AddStringParam("type", "TQORCUSTOMWEBGRID");

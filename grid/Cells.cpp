@@ -134,6 +134,10 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
         GetCellData(c, r, cell.Text);
         FAutoHTMLAdapt = adapt;
     }
+    if (cell.EditMode) {
+        std::string typed;
+        if (TypedCellText(c, cell.A, typed)) cell.EditText = std::move(typed);
+    }
     // 4. Active row.
     if (activeRow) {
         if (FActiveRowColor != clNone) cell.CellColor = FActiveRowColor;
@@ -434,13 +438,14 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
 
 std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
-    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (cell.Text.empty() || cell.Text == "&nbsp;"))
+    const std::string& text = cell.EditText ? *cell.EditText : cell.Text;
+    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (text.empty() || text == "&nbsp;"))
         return col.ComboItems()[0];
-    if (cell.CellEditor == edNone || cell.Text == "&nbsp;") return {};
+    if (cell.CellEditor == edNone || text == "&nbsp;") return {};
     // The value as the editor shows it, which is what the client writes
     // back into the state when the user edits.
     std::string value;
-    GetCellEditValue(cell.c, cell.Text, value);
+    GetCellEditValue(cell.c, text, value);
     return PlainText(value);
 }
 

@@ -64,7 +64,8 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
     const std::string sc = Str(cell.c), sr = Str(cell.r);
     const std::string pos = sc + "," + sr;
-    const std::string text = cell.Text == "&nbsp;" ? std::string() : cell.Text;
+    const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
+    const std::string text = shown == "&nbsp;" ? std::string() : shown;
     const std::string id = " id=\"L" + P + "C" + sc + "\"";
     const std::string align = AlignmentStyle(cell.CellAlign);
     const std::string colors = "border-color:" + ColorToHTML(cell.CellColor == clNone ? FColor : cell.CellColor) +
@@ -205,7 +206,8 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
     if (FAsyncEdit && (OnAsyncEditDone || OnAsyncValidate) && ed != edNone && ed != edCheckbox)
         RegisterGridCallBack(st.Context, "DoAsyncEditDone");
 
-    const std::string text = cell.Text == "&nbsp;" ? std::string() : cell.Text;
+    const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
+    const std::string text = shown == "&nbsp;" ? std::string() : shown;
     // Written straight into the row: every cell of an asynchronously edited
     // grid has one.
     std::string& out = Out;
@@ -382,7 +384,8 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
     const std::string align = AlignmentStyle(cell.CellAlign);
 
     if (t == ctDynEdit || t == ctDynMemo || t == ctDynCombo) {
-        const std::string text = cell.Text == "&nbsp;" ? std::string() : cell.Text;
+        const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
+        const std::string text = shown == "&nbsp;" ? std::string() : shown;
         if (!text.empty() && GetDynEditText(cell.c, cell.A) == col.DefaultDynEdit())
             SetDynEditText(cell.c, cell.A, text);
     }

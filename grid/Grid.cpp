@@ -290,6 +290,7 @@ void TQorCustomWebGrid::BeginEditRow() {
 }
 
 void TQorCustomWebGrid::CancelEditRow() {
+    DropTypedRow();
     if (OnCancel) OnCancel(*this);
 }
 
@@ -301,12 +302,34 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
         ~Restore() { flag = old; }
     } restore{FStoringTyped, FStoringTyped};
     FStoringTyped = true;
+    // Until the row is stored, the reply shows it as typed: a post the
+    // page's own check refuses (or raises in) leaves the row in edit.
+    const std::vector<std::string> posted = FPostData.Items();
+    KeepTypedRow(posted, nullptr);
     bool allow = true;
+    const size_t noted = FRefusals.size();
     if (OnPostValidate) OnPostValidate(*this, FPostData, allow);
+    const bool checkRefused = FRefusals.size() > noted;
+    if (checkRefused) {
+        // The page's check named the cells it refuses: those show their
+        // stored values, the others as typed.
+        const int row = GetActiveRowInPage();
+        const int absRow = ClampToInt(int64_t{row} + FRowOffset);
+        std::vector<TPostedVerdict> verdict(posted.size(), TPostedVerdict::Keep);
+        for (size_t i = 0; i < verdict.size() && i < static_cast<size_t>(FColumns->Count()); ++i)
+            if (RowEditable(static_cast<int>(i), row)) verdict[i] = TPostedVerdict::Store;
+        for (size_t k = noted; k < FRefusals.size(); ++k)
+            if (FRefusals[k].Row == absRow && FRefusals[k].Col >= 0 &&
+                static_cast<size_t>(FRefusals[k].Col) < verdict.size())
+                verdict[static_cast<size_t>(FRefusals[k].Col)] = TPostedVerdict::Refuse;
+        KeepTypedRow(posted, &verdict);
+        FRowRefused = true;
+        allow = false;
+    }
     // The list may be changed by a handler; store a snapshot.
-    if (allow && StorePostedRow(FPostData.Items(), AForce)) {
-        // A refused value leaves the row in edit with the others taken. The
-        // caller learns why unless the page was told already (the values
+    if (checkRefused || (allow && StorePostedRow(FPostData.Items(), AForce))) {
+        // A refused value leaves the row in edit as typed, nothing stored.
+        // The caller learns why unless the page was told already (the values
         // came with this request's posted state).
         std::string lines;
         for (TCellRefusal& r : FRefusals) {
@@ -318,8 +341,14 @@ bool TQorCustomWebGrid::PostEditRow(bool AForce) {
         if (!lines.empty()) throw EConvertError(lines);
         return false;
     }
+    if (allow) DropTypedRow();
     if (OnPost) OnPost(*this);
     return allow;
+}
+
+void TQorCustomWebGrid::RefusePostedValue(int ACol, const std::string& Reason) {
+    if (ACol < 0 || ACol >= FColumns->Count()) return;
+    RefuseCell(ACol, ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset), Reason);
 }
 
 void TQorCustomWebGrid::OpenNode(int ARow) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -518,6 +519,12 @@ public:
     // Raises for a value past the length bound: no typing, a forged post,
     // which refuses the whole posted state.
     void CheckPostedLength(const std::string& Value) const;
+    // For a post check (OnPostValidate): refuses the posted value of column
+    // ACol of the edited row. The post stores nothing and raises one message
+    // naming each such cell ("Last name, row 1: " + Reason); the row stays in
+    // edit, the refused cells showing their stored values, the others as
+    // typed.
+    void RefusePostedValue(int ACol, const std::string& Reason);
     // Whether this request refused a typed value of the edited row: a post
     // of that row is withheld.
     bool RowRefused() const { return FRowRefused; }
@@ -763,15 +770,30 @@ protected:
     int FMaxPostedValue = kDefaultMaxPostedValue;
 
     // Stores the posted values of the edited row (one per column) through
-    // SetCellData. A value the cell cannot take is not stored (the cell
-    // keeps its value) and is noted as refused, while the others are
-    // stored; answers whether any was refused. Columns the user cannot edit
-    // keep their cells; a value past the length bound raises before anything
-    // is stored.
+    // SetCellData. A value the cell cannot take refuses the row: it is noted,
+    // nothing is stored, and the row's values are kept as typed for the
+    // reply (KeepTypedRow); answers whether any was refused. Columns the user
+    // cannot edit keep their cells; a value past the length bound raises
+    // before anything is stored.
     bool StorePostedRow(const std::vector<std::string>& Values, bool AForce);
     // The verdict on each column's posted value; the refused ones are noted.
     enum class TPostedVerdict : char { Keep, Store, Refuse };
     std::vector<TPostedVerdict> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
+    // The values of a refused row post, never stored: while the row stays
+    // in edit, its editors (and the state) show them and every later post of
+    // the row refreshes them, while the cells keep what was stored, so that
+    // Cancel finds the stored row. A column without a value (a refused one,
+    // one the user cannot edit) shows its cell. Verdict may be null: every
+    // column the user can edit. Posting the row, Cancel and leaving the row
+    // (another row, paging, browsing) drop them.
+    void KeepTypedRow(const std::vector<std::string>& Values, const std::vector<TPostedVerdict>* Verdict);
+    void DropTypedRow();
+    // Drops them once the grid browses or edits another row.
+    void DropTypedRowIfLeft();
+    // The typed text of the cell, as markup, while the row is kept.
+    bool TypedCellText(int ACol, int AAbsRow, std::string& AText) const;
+    int FTypedRow = -1;  // absolute; -1 none
+    std::vector<std::optional<std::string>> FTypedValues;
     // The message refusing the posted row (one line per cell), empty when
     // every value is fine; notes nothing.
     std::string PostedRowRefusal();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,17 +236,59 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
 
 bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
     const std::vector<TPostedVerdict> verdict = CheckPostedRow(Values, AForce);
-    bool refused = false;
-    for (size_t i = 0; i < verdict.size(); ++i) {
-        if (verdict[i] == TPostedVerdict::Store)
-            SetCellData(static_cast<int>(i), 0, Values[i], AForce);
-        else if (verdict[i] == TPostedVerdict::Refuse) {
-            refused = true;
-            EditedCellRefused(static_cast<int>(i));
-        }
+    if (std::find(verdict.begin(), verdict.end(), TPostedVerdict::Refuse) != verdict.end()) {
+        // A refused row changes no cell: what was typed stays in the
+        // editors only, and Cancel finds the row as it was stored.
+        for (size_t i = 0; i < verdict.size(); ++i)
+            if (verdict[i] == TPostedVerdict::Refuse) EditedCellRefused(static_cast<int>(i));
+        KeepTypedRow(Values, &verdict);
+        FRowRefused = true;
+        return true;
     }
-    if (refused) FRowRefused = true;
-    return refused;
+    for (size_t i = 0; i < verdict.size(); ++i)
+        if (verdict[i] == TPostedVerdict::Store) SetCellData(static_cast<int>(i), 0, Values[i], AForce);
+    return false;
+}
+
+void TQorCustomWebGrid::KeepTypedRow(const std::vector<std::string>& Values,
+                                     const std::vector<TPostedVerdict>* Verdict) {
+    if (GetGridState() == gsBrowse || Values.empty()) return;
+    const int row = GetActiveRowInPage();
+    FTypedRow = ClampToInt(int64_t{row} + FRowOffset);
+    const int n = std::min(static_cast<int>(Values.size()), FColumns->Count());
+    FTypedValues.assign(static_cast<size_t>(std::max(n, 0)), std::nullopt);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const bool typed =
+            Verdict ? k < Verdict->size() && (*Verdict)[k] == TPostedVerdict::Store : RowEditable(i, row);
+        if (typed) FTypedValues[k] = Values[k];
+    }
+}
+
+void TQorCustomWebGrid::DropTypedRow() {
+    FTypedRow = -1;
+    FTypedValues.clear();
+}
+
+void TQorCustomWebGrid::DropTypedRowIfLeft() {
+    if (FTypedRow < 0) return;
+    if (GetGridState() == gsBrowse || ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset) != FTypedRow)
+        DropTypedRow();
+}
+
+bool TQorCustomWebGrid::TypedCellText(int ACol, int AAbsRow, std::string& AText) const {
+    if (FTypedRow < 0 || AAbsRow != FTypedRow || ACol < 0 || static_cast<size_t>(ACol) >= FTypedValues.size())
+        return false;
+    const std::optional<std::string>& typed = FTypedValues[static_cast<size_t>(ACol)];
+    if (!typed) return false;
+    const TQorWebGridColumn& column = *FColumns->Items(ACol);
+    std::string value = *typed;
+    // A check box shows the column's own texts, as it would store them.
+    if (column.Editor() == edCheckbox)
+        value = value == "true" || value == "True" || value == column.CheckTrue() ? column.CheckTrue()
+                                                                                  : column.CheckFalse();
+    AText = TypedTextToHTML(value);
+    return true;
 }
 
 std::string TQorCustomWebGrid::PostedRowRefusal() {
@@ -346,6 +389,7 @@ TQorCustomWebGrid::TEditEntry TQorCustomWebGrid::ParseEditEntry(std::string_view
 
 void TQorCustomWebGrid::SetValue(const std::string& AValue) {
     EndRefusals();
+    DropTypedRowIfLeft();
     const gridstate::TPostedState posted(AValue, FColumns->Count());
     // 1. Markers; every edit entry is checked before anything is applied.
     // A page jump is the paging callback's to make, once every posted value
@@ -462,9 +506,18 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     if (head.Details != "x") setFlags(FDetailStates, head.Details);
     for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
     if (GetGridState() == gsBrowse) return;
-    // The row in edit takes its values now, or (posting only on a post)
-    // when one of them is refused: the others are then kept as typed.
-    if (!FDirectPost || !PostedRowRefusal().empty()) StorePostedRow(FPostData.Items(), false);
+    // The row in edit takes its values now (posting only on a post), unless
+    // one of them is refused: then none is stored, all are kept as typed.
+    const bool kept = FTypedRow >= 0;
+    if (!FDirectPost || !PostedRowRefusal().empty()) {
+        if (StorePostedRow(FPostData.Items(), false)) return;
+        if (!FDirectPost) {
+            DropTypedRow();
+            return;
+        }
+    }
+    // Values of a refused post still in the editors: what the user sees now.
+    if (kept) KeepTypedRow(FPostData.Items(), nullptr);
 }
 
 void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {

@@ -321,6 +321,7 @@ std::string TQorCustomWebGrid::RenderGridTable(bool Flag, TIWBaseHTMLComponentCo
     st.FooterSeen.assign(n, 0);
     // 4. Gate and paging.
     if (!BeginRender()) return {};
+    DropTypedRowIfLeft();
     PreparePageRows(st);
 
     std::string out;

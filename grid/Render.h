@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ struct TGridCell {
     int c = 0, k = 1, r = 0, R = 1;
     int A = 0;
     std::string Text;
+    // What the row editor shows when it differs from Text: the values of a
+    // refused row post, never stored.
+    std::optional<std::string> EditText;
     TColor CellColor = clNone;
     TAlignment CellAlign = taLeftJustify;
     TQorColumnType CellType = ctNormal;

@@ -281,6 +281,7 @@ void TQorCustomAdvWebGrid::Edit() {
 }
 
 void TQorCustomAdvWebGrid::Cancel() {
+    DropTypedRow();
     if (FGridState == gsBrowse) return;
     FGridState = gsBrowse;
     const int row = AbsoluteActiveRow();

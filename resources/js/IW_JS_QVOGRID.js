@@ -108,6 +108,17 @@ function GASendAsync(obj, iwclname, eventName, handler, markers) {
   }
 }
 
+// Sent once the callbacks before it are answered, with the fields the page
+// shows then: a value the first reply refused and put back is not sent (and
+// refused) a second time.
+function GASendAsyncAfterReplies(obj, iwclname, eventName, handler, markers) {
+  if (typeof IWCallbackPending === 'function' && IWCallbackPending()) {
+    setTimeout(function () { GASendAsyncAfterReplies(obj, iwclname, eventName, handler, markers); }, 10);
+    return;
+  }
+  GASendAsync(obj, iwclname, eventName, handler, markers);
+}
+
 function GAText(el) {
   if (!el) return '';
   var t = el.textContent;
@@ -578,7 +589,7 @@ function GAColClick(obj, c, iwclname, ajax) {
   }
   for (var k = 0; k < obj.ccount; k++) GAShow(GElem(obj.id + 'SIND' + k), k === c);
   GASendAsync(obj, iwclname, 'onColumnHeaderClick', 'DoAsyncColumnHeaderClick', [['chclick', c]]);
-  GASendAsync(obj, iwclname, 'onSortClick', 'DoAsyncSortClick', [['chclick', c]]);
+  GASendAsyncAfterReplies(obj, iwclname, 'onSortClick', 'DoAsyncSortClick', [['chclick', c]]);
   return false;
 }
 
@@ -1185,9 +1196,15 @@ function WGKeyUp(ctrl) {
 // value again.
 function GAKeepCell(obj, c, r, editedRow) {
   var text = GAText(GElem('CV' + obj.fids + 'R' + r + 'C' + c));
-  var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
+  // The edited row of a grid drawn by full submits has its editors under
+  // the cell's own id.
+  var ed = GElem(obj.fids + 'AER' + r + 'C' + c) || (editedRow ? GElem(obj.fids + 'D' + r + 'C' + c) : null);
   if (ed && obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
-  else if (ed && obj.coledit[c] !== 'Popup') GAFieldIn(ed).value = text;
+  else if (ed && obj.coledit[c] !== 'Popup') {
+    // The stored value is no longer the refused one its mark names.
+    GAFieldIn(ed).value = text;
+    GAMark(obj, GAFieldIn(ed), '', '');
+  }
   if (editedRow) GASetValueField(obj, c, text);
 }
 

@@ -534,7 +534,8 @@ TEST_F(DBPagesTest, MDGridARowPostedWithTextInItsNumbersIsRefusedByNameAndChange
     ASSERT_EQ(f->ADOTable2.State(), dsEdit);
     // The row editors post x into the key, the customer and the total, and
     // a new PO: the three are refused by name, the row is not posted, the
-    // table is unchanged, and the record stays in edit with the PO typed.
+    // table and the record are unchanged, and the record stays in edit, its
+    // editor showing the PO typed.
     const std::string page =
         app.Submit(kDetail, "PostRow0", {{kDetail, "0000000000|R0|0^0|x||x|x|x|PO-NEW|Check"}, {kMaster, master}});
     EXPECT_EQ(test::TestApp::AlertOf(page),
@@ -542,10 +543,14 @@ TEST_F(DBPagesTest, MDGridARowPostedWithTextInItsNumbersIsRefusedByNameAndChange
               "number\\nItemsTotal, row 1: \\'x\\' is not a valid number");
     EXPECT_EQ(Db(first), before);
     EXPECT_EQ(f->ADOTable2.State(), dsEdit);
+    const std::string po = before.substr(before.rfind('|') + 1);
     app.InSession([&] {
         EXPECT_EQ(f->ADOTable2.FieldByName("OrderNo").AsString(), no);
-        EXPECT_EQ(f->ADOTable2.FieldByName("PO").AsString(), "PO-NEW");
+        EXPECT_EQ(f->ADOTable2.FieldByName("PO").AsString(), po);
     });
+    const std::vector<std::string> shown = test::TestApp::GridStateOf(page, kDetail);
+    ASSERT_GE(shown.size(), 9u);
+    EXPECT_EQ(shown[8], "PO-NEW");
     // Mended, it is posted.
     app.Submit(kDetail, "PostRow0",
                {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + no + "|12,5|PO-NEW|Check"}, {kMaster, master}});
@@ -570,11 +575,16 @@ TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField
         return "000000000000000|R0|0^0|x||||" + length + "|Name|" + species + "|||";
     };
     // The refused field ends the request: the Post does not run, so the
-    // length typed beside it is not written either; the record stays in
-    // edit with that length for the user to mend the number.
+    // length typed beside it is not written either, nor put into the
+    // record; the record stays in edit, its editor showing that length for
+    // the user to mend the number.
+    const std::string stored = app.InSession([&] { return f->ADOQuery1.FieldByName("Length (cm)").AsString(); });
     std::string page = app.Submit(kNavigator, "Post", {{kGrid, state("12", "99x1")}});
     EXPECT_EQ(test::TestApp::AlertOf(page), "Species No, row 1: \\'99x1\\' is not a valid integer value");
-    app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsString(), "12"); });
+    app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("Length (cm)").AsString(), stored); });
+    const std::vector<std::string> shown = test::TestApp::GridStateOf(page, kGrid);
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(shown[7], "12");
     EXPECT_EQ(Db("select count(*) from biolife where [Species No] = 99"), "0");
     EXPECT_EQ(Db(length), before);
     EXPECT_EQ(f->ADOQuery1.State(), dsEdit);

@@ -101,6 +101,7 @@ TEST(GridSortPage, ARefusedDateKeepsItsValueAndTheRestOfTheRowsTyping) {
     // Values of the edited row start at field 4: 1 car, 2 type, 3 Pk, 4 date.
     ASSERT_GE(state.size(), 10u);
     ASSERT_EQ(state[4 + 4], "15/3/2001");
+    const std::string car = g.Cells(2, 1), pk = g.Cells(3, 1);
     state[4 + 2] = "Kombi 5";
     state[4 + 3] = "131";
     state[4 + 4] = "31/02/2020";
@@ -108,10 +109,11 @@ TEST(GridSortPage, ARefusedDateKeepsItsValueAndTheRestOfTheRowsTyping) {
     // (The alert is a script string: its quotes come escaped.) It names the
     // cell by its column's title and row.
     EXPECT_EQ(test::TestApp::AlertOf(page), "Date, row 2: \\'31/02/2020\\' is not a valid date");
-    // What was accepted is stored; the refused date keeps its value, and the
-    // row stays in edit, also when the page is drawn again.
-    EXPECT_EQ(g.Cells(2, 1), "Kombi 5");
-    EXPECT_EQ(g.Cells(3, 1), "131");
+    // Nothing of the row is stored; it stays in edit showing what was typed
+    // beside the refused date, which keeps its value, also when the page is
+    // drawn again.
+    EXPECT_EQ(g.Cells(2, 1), car);
+    EXPECT_EQ(g.Cells(3, 1), pk);
     EXPECT_EQ(g.Cells(4, 1), "15/3/2001");
     EXPECT_EQ(g.State(), gsEdit);
     for (const std::string& shown : {page, app.RenderPage()}) {

@@ -413,6 +413,160 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(sqlite(db, `select count(*) from orders where OrderNo in (${first}, ${second})`), '2');
   });
 
+  await t.test('every grid page with a row editor: a refused row stores nothing and stays in edit as typed, also on reload; Cancel or leaving it shows the stored row, also on reload', async () => {
+    const settled = (page) => page.waitForFunction(() => !IWCallbackPending());
+    const reload = async (page) => {
+      await page.reload();
+      await page.waitForFunction(() => document.readyState === 'complete');
+    };
+    const rows = [
+      {
+        name: 'GridAsync', stored: [0, 5], typed: ['G0AER0C5', 'Changed Name'], kept: [0, 6],
+        prepare: async (page) => {
+          await page.click('input[value="Presets"]');
+          await page.waitForFunction(() => document.getElementById('G0D0C5')?.innerText.trim() === 'Oliver');
+        },
+        edit: async (page) => {
+          await page.click('#G0DBE0');
+          await page.waitForFunction(() => document.getElementById('G0AER0C5')?.offsetParent != null);
+        },
+        editor: (page) => dateEditor(page, 'G0AER0C6'),
+        bad: '31/02/2019',
+        post: async (page) => { await page.click('#G0DBP0'); await settled(page); },
+        message: "Date, row 1: '31/02/2019' is not a valid date",
+        // A header click sends two callbacks; the value is refused once.
+        again: async (page) => { await page.click('#G0T2'); await settled(page); },
+        cancel: async (page) => { await page.click('#G0DBC0'); await settled(page); },
+      },
+      {
+        name: 'Gridevents', stored: [0, 3], typed: ['G0D0C3', 'Zoë 😀'],
+        prepare: (page) => press(page, 'Set cells'),
+        edit: (page) => submitted(page, () => page.click('#G0DBE0')),
+        // Past the page's own check in the browser: the server's check
+        // refuses the cell, which shows its stored name again.
+        bad: async (page) => page.evaluate(() => {
+          document.getElementById('G0D0C4').value = '';
+          GASetValueField(QORADVWEBGRID1Obj, 4, '');
+        }),
+        editor: () => 'G0D0C4', kept: [0, 4],
+        post: (page) => submitted(page, () => page.click('#G0DBP0')),
+        message: 'Last name, row 1: no empty value allowed',
+        cancel: (page) => submitted(page, () => page.click('#G0DBC0')),
+      },
+      {
+        name: 'Grid', stored: [0, 5], typed: ['G0D0C5', 'Rossi ✓'],
+        prepare: (page) => press(page, 'Set cells'),
+        edit: (page) => press(page, 'Edit'),
+        bad: async (page) => page.evaluate(() => {
+          document.getElementById('G0D0C4').value = '';
+          GASetValueField(QORADVWEBGRID1Obj, 4, '');
+        }),
+        editor: () => 'G0D0C4', kept: [0, 4],
+        post: (page) => press(page, 'Post'),
+        message: 'First name, row 1: no empty value allowed',
+        cancel: (page) => press(page, 'Cancel'),
+      },
+      {
+        name: 'GridRowSelection', stored: [0, 2], typed: ['G0D0C2', 'Zoë'],
+        edit: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit')),
+        editor: () => 'G0D0C4', bad: '31/02/1990', kept: [0, 4],
+        post: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Post')),
+        message: "HireDate, row 1: '31/02/1990' is not a valid date and time", confirms: 1,
+        cancel: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Cancel')),
+      },
+      {
+        name: 'GridSort', stored: [1, 2], typed: ['G0D1C2', 'Kombi 9'],
+        edit: (page) => submitted(page, () => page.click('#G0c3r2')),
+        editor: (page) => dateEditor(page, 'G0c5r2'), bad: '31/02/2020', kept: [1, 4],
+        post: (page) => press(page, 'Edit'),
+        message: "Date, row 2: '31/02/2020' is not a valid date",
+        // No Cancel: a page switch leaves the row.
+        cancel: (page) => openPage(page, 'GridSort'),
+      },
+      {
+        name: 'DBGrid', stored: [0, 3], typed: ['G0D0C3', '88'],
+        edit: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Edit')),
+        editor: () => 'G0D0C5', bad: '99x1', kept: [0, 5],
+        post: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Post')),
+        message: "Species No, row 1: '99x1' is not a valid integer value", confirms: 1,
+        cancel: (page) => submitted(page, () => page.click('#IWDBNAVIGATOR1_Cancel')),
+      },
+      {
+        name: 'MDGrid', stored: [0, 4, 'G1'], typed: ['G1D0C4', 'PO-NEW'],
+        prepare: (page) => submitted(page, () => page.click('#G0NOE1')),
+        edit: (page) => submitted(page, () => page.click('#G1DBE0')),
+        editor: () => 'G1D0C2', bad: 'x', kept: [0, 2, 'G1'],
+        post: (page) => submitted(page, () => page.click('#G1DBP0')),
+        message: "OrderNo, row 1: 'x' is not a valid number",
+        cancel: (page) => submitted(page, () => page.click('#G1DBC0')),
+      },
+      {
+        // The master's row move is a callback: refused, it moves nothing,
+        // and its reply gives the refused editor its stored value back.
+        name: 'MasterDetail', stored: [0, 4, 'G1'], typed: ['G1D0C4', 'PO-NEW'],
+        edit: (page) => submitted(page, () => page.click('#G1DBE0')),
+        editor: () => 'G1D0C3', bad: 'x1', kept: [0, 3, 'G1'],
+        post: async (page) => { await page.click('#G0D2C1'); await settled(page); },
+        message: "EmpNo, row 1: 'x1' is not a valid integer value",
+        cancel: (page) => submitted(page, () => page.click('#G1DBC0')),
+      },
+    ];
+    const num = (v) => (v === null || v === '' || Number.isNaN(Number(v)) ? v : String(Number(v)));
+    for (const row of rows) {
+      const page = await session(row.name);
+      if (row.prepare) await row.prepare(page);
+      const [sr, sc, fids = 'G0'] = row.stored;
+      const stored = await cellText(page, sr, sc, fids);
+      const kept = row.kept ? await cellText(page, ...row.kept) : null;
+      const orders = row.name === 'MasterDetail' ? await cellText(page, 1, 2, 'G1') : null;
+      await row.edit(page);
+      const [typedId, typed] = row.typed;
+      await fill(page, `#${typedId}`, typed);
+      const refuse = async () => {
+        if (typeof row.bad === 'function') return row.bad(page);
+        // Clicks into the editor (selecting its text) and types over it.
+        await typeKeys(page, await row.editor(page), row.bad);
+        await page.keyboard.press('Tab');
+      };
+      await refuse();
+      const before = page.dialogs.length;
+      await row.post(page);
+      await dialogsShown(page, before + 1 + (row.confirms ?? 0));
+      await pause(100);
+      // Said once, by name (after the navigator's question); a row move
+      // refused moves nothing.
+      const said = () => page.dialogs.slice(before).filter((d) => !d.startsWith('Are you sure'));
+      assert.deepEqual(said(), [row.message], row.name);
+      if (orders !== null) assert.equal(await cellText(page, 1, 2, 'G1'), orders, 'no row move');
+      // In edit as typed, the refused editor with its stored value; a page
+      // drawn by full submits shows the same when reloaded.
+      const views = row.name === 'GridAsync' || row.name === 'MasterDetail' ? [false] : [false, true];
+      for (const reloaded of views) {
+        if (reloaded) await reload(page);
+        const what = `${row.name}${reloaded ? ', reloaded' : ''}`;
+        assert.equal(await valueOf(page, `#${typedId}`), typed, what);
+        if (row.editor) {
+          const id = await row.editor(page);
+          assert.equal(num(await valueOf(page, `#${id}`)), num(kept), what);
+          // Showing its stored value, the editor is no longer marked.
+          assert.equal(await marked(page, id), null, what);
+        }
+      }
+      if (row.again) {
+        await refuse();
+        await row.again(page);
+        await pause(100);
+        assert.deepEqual(said(), [row.message, row.message], row.name);
+        assert.equal(await valueOf(page, `#${await row.editor(page)}`), kept);
+      }
+      // Cancel (or leaving the row): the stored row, also when reloaded.
+      await row.cancel(page).catch((e) => { throw new Error(`${row.name}: ${e.message}`); });
+      assert.equal(await cellText(page, sr, sc, fids), stored, `${row.name}: after Cancel`);
+      await reload(page);
+      assert.equal(await cellText(page, sr, sc, fids), stored, `${row.name}: reloaded after Cancel`);
+    }
+  });
+
   await t.test('forged edit entries, oversized values and floods of entries change nothing', async () => {
     // Grid Sort browses: none of its cells takes a direct edit.
     const sort = await session('GridSort');

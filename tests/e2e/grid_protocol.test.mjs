@@ -206,6 +206,27 @@ browserTest('grid protocol', async (t, browser) => {
     assert.equal(await text(page, 'G4D1C0'), 'x|y </b>"');
     await submitted(page, () => page.click('#SUBMITBUTTON'));
     assert.equal(await text(page, 'G4D1C0'), 'x|y </b>"');
+    // A value the server refuses beside a good one: the row stores neither
+    // and stays in edit as typed; Cancel shows the stored row, also after a
+    // reload.
+    const stored = await text(page, 'G4D3C0');
+    await page.click('#G4DBE3');
+    await page.waitForFunction(() => document.getElementById('G4AER3C0')?.offsetParent != null);
+    await idle(page);
+    await fill(page, '#G4AER3C0', 'changed');
+    await page.$eval('#G4AER3C0', (e) => e.blur());
+    await fill(page, '#G4AER3C1', 'abc');
+    await page.$eval('#G4AER3C1', (e) => e.blur());
+    await page.click('#G4DBP3');
+    await until(() => page.seen.some((d) => d.includes("'abc' is not a valid integer value")), page.seen);
+    await idle(page);
+    assert.equal(await value(page, '#G4AER3C0'), 'changed');
+    await page.click('#G4DBC3');
+    await idle(page);
+    assert.equal(await text(page, 'G4D3C0'), stored);
+    await page.reload();
+    await page.waitForFunction(() => document.readyState === 'complete' && typeof PAGERObj === 'object');
+    assert.equal(await text(page, 'G4D3C0'), stored);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,10 @@ public:
 // A cell the grid refuses ends the request as any refused value does: no
 // other control's event, no page move, no post of the row, by callback or
 // full submit. One message names the cell as the page shows it; the other
-// typed values are taken; the refused cell keeps its value, and a reply
-// puts that back into the cell and its editor.
+// dynamic values are taken; a refused row editor stores none of its row's
+// values: the cells keep theirs, the page drawn next shows the typed ones in
+// the editors (the refused one its kept value), and a callback's reply puts
+// the kept value back into the refused cell and its editor.
 TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
     struct Case {
         const char* title;
@@ -189,8 +192,14 @@ TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
         EXPECT_EQ(g.GetDynEditText(1, 2), "7");
         if (c.editing) {
             EXPECT_EQ(g.State(), gsEdit);
-            EXPECT_EQ(g.Cells(0, 0), "typed");
+            EXPECT_EQ(g.Cells(0, 0), "r0c0");
             EXPECT_EQ(g.Cells(2, 0), "r0c2");
+            if (!c.callback) {
+                // The stored value where Cancel reads it, the typed one in the editor.
+                EXPECT_THAT(reply, ::testing::HasSubstr("id=\"CVG0R0C0\">r0c0</DIV>"));
+                EXPECT_THAT(reply, ::testing::ContainsRegex("VALUE=\"typed\"[^>]*id=\"G0D0C0\""));
+                EXPECT_THAT(reply, ::testing::ContainsRegex("VALUE=\"r0c2\"[^>]*id=\"G0D0C2\""));
+            }
         }
         if (c.callback) {
             const std::string calls = Calls(reply);
@@ -209,6 +218,82 @@ TEST(AsyncReply, ARefusedCellEndsTheRequestAndShowsItsKeptValue) {
         const std::string next = app.CallBack("GO.DoOnAsyncClick", {{"GRID1", fine}});
         EXPECT_EQ(test::TestApp::AlertOf(next), "");
         EXPECT_EQ(page->clicks, 1);
+    }
+}
+
+// A row post refused (a value its cell cannot take, or the page's own check
+// refusing, naming a cell or raising) stores none of the row's values, by full submit or
+// callback: while the row stays in edit, the page (drawn next or reloaded)
+// shows the typed values in the editors and the hidden state, the refused
+// cell its stored value, and keeps the stored values where Cancel reads
+// them; Cancel brings back the stored row, and a reload then shows it.
+TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
+    enum class Check { None, Refuses, Raises, NamesTheCell };
+    struct Case {
+        const char* title;
+        const char* typed;  // columns 0 and 2 as posted
+        Check check;
+        bool callback;
+        const char* shownC2;  // what the editor of column 2 shows next
+    };
+    const Case cases[] = {
+        {"a value the cell cannot take, its post", "typed||12a", Check::None, false, "r0c2"},
+        {"a value the cell cannot take, another control's callback", "typed||12a", Check::None, true, "r0c2"},
+        {"the page's check raises", "typed||12", Check::Raises, false, "12"},
+        {"the page's check refuses", "typed||12", Check::Refuses, false, "12"},
+        {"the page's check refuses the cell it names", "typed||12", Check::NamesTheCell, false, "r0c2"},
+    };
+    const auto editorShows = [](const std::string& page, int c, const std::string& value) {
+        return std::regex_search(page, std::regex("VALUE=\"" + value + "\"[^>]*id=\"G0D0C" + std::to_string(c) + "\""));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        if (c.check != Check::None)
+            g.OnPostValidate = [&c](TQorCustomWebGrid& G, TStringList&, bool& Allow) {
+                Allow = false;
+                if (c.check == Check::Raises) throw Exception("Col 0, row 1: not taken");
+                if (c.check == Check::NamesTheCell) G.RefusePostedValue(2, "not taken");
+            };
+        app.InSession([&] {
+            g.SetActiveRow(0);
+            g.Edit();
+        });
+        app.RenderPage();
+        const std::vector<TIWField> fields = {{"GRID1", std::string("00000|R0|0^0|x|") + c.typed}};
+        const std::string reply =
+            c.callback ? app.CallBack("GO.DoOnAsyncClick", fields) : app.Submit("GRID1", "PostRow0", fields);
+        // A check that refuses without raising says nothing of its own.
+        EXPECT_EQ(test::TestApp::AlertOf(reply).empty(), c.check == Check::Refuses);
+        if (c.check == Check::NamesTheCell) {
+            EXPECT_EQ(test::TestApp::AlertOf(reply), "Col 2, row 1: not taken");
+        }
+        EXPECT_EQ(g.State(), gsEdit);
+        EXPECT_EQ(g.Cells(0, 0), "r0c0");
+        EXPECT_EQ(g.Cells(2, 0), "r0c2");
+        std::vector<std::string> shown;
+        if (!c.callback) shown.push_back(reply);
+        shown.push_back(app.RenderPage());
+        for (const std::string& html : shown) {
+            EXPECT_TRUE(editorShows(html, 0, "typed"));
+            EXPECT_TRUE(editorShows(html, 2, c.shownC2));
+            EXPECT_THAT(html, ::testing::HasSubstr("id=\"CVG0R0C0\">r0c0</DIV>"));
+            const std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
+            ASSERT_GE(state.size(), 7u);
+            EXPECT_EQ(state[4], "typed");
+            EXPECT_EQ(state[6], c.shownC2);
+        }
+        // Cancel (the number mended): the stored row, browsing, also after a
+        // reload.
+        app.Submit("GRID1", "CancelRow", {{"GRID1", "00000|R0|0^0|x|typed||12"}});
+        EXPECT_EQ(g.State(), gsBrowse);
+        EXPECT_EQ(g.Cells(0, 0), "r0c0");
+        EXPECT_EQ(g.Cells(2, 0), "r0c2");
+        const std::string reload = app.RenderPage();
+        EXPECT_THAT(reload, ::testing::Not(::testing::HasSubstr("typed")));
+        EXPECT_EQ(page->clicks, 0);
     }
 }
 
