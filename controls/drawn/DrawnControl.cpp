@@ -141,6 +141,7 @@ std::string TQorSmoothControl::ImageURL(const std::string& path) {
 std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, bool withId) const {
     auto img = TIWHTMLTag::CreateTag("IMG");
     img->AddStringParam("SRC", url);
+    img->AddStringParam("ALT", ImageText());
     img->AddStringParam("NAME", HTMLName());
     if (withId) img->AddStringParam("ID", HTMLName() + "_IMG");
     img->AddIntegerParam("WIDTH", Width());
@@ -191,10 +192,15 @@ std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentCo
         RenderAsyncCommonProperties(AContext, *tag, acpAll);
         const std::string url = ImageURL(SaveImageToCache());
         TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
-        if (app)
-            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[document.getElementById(\"" +
-                                                           JSString(ImageElementId()) + "\").src = \"" + JSString(url) +
-                                                           "\"\r" + AsyncScript() + "]]>");
+        if (app) {
+            const std::string image = "document.getElementById(\"" + JSString(ImageElementId()) + "\")";
+            // A caption's "]]>" would end the CDATA section: its ">" is written as an escape.
+            std::string alt = JSString(ImageText());
+            for (std::size_t at = alt.find("]]>"); at != std::string::npos; at = alt.find("]]>", at))
+                alt.replace(at + 2, 1, "\\x3E");
+            app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + image + ".src = \"" + JSString(url) + "\"\r" +
+                                                           image + ".alt = \"" + alt + "\"\r" + AsyncScript() + "]]>");
+        }
         return tag;
     } catch (const Exception&) {
         // The old image stays in the page; the rest of the reply goes on.
