@@ -79,7 +79,7 @@ TformImages::TformImages() {
     QorAdvImageButton1 = CreateComponent<TQorAdvImageButton>("QorAdvImageButton1");
     QorAdvImageButton1->SetBounds(690, 200, 120, 36);
     // Named as its labels name it, for assistive technology.
-    QorAdvImageButton1->SetHint("Three state image button");
+    QorAdvImageButton1->SetAltText("Three state image button");
     LoadPicture("IMAGESBTN", [this](const TIPicture& p) { QorAdvImageButton1->SetPicture(p); });
     LoadPicture("IMAGESBTNHOT", [this](const TIPicture& p) { QorAdvImageButton1->SetHotPicture(p); });
     LoadPicture("IMAGESBTNDOWN", [this](const TIPicture& p) { QorAdvImageButton1->SetDownPicture(p); });

@@ -76,8 +76,8 @@ std::string TQorAdvImageButton::BuildImageButtonTag(const std::string& Normal, c
                                                     const std::string& Down, const std::string& Disabled) const {
     const bool enabled = Enabled();
     std::string s = "<IMG id=\"" + HTMLAttr(HTMLName() + "_IMG") + "\" SRC=\"" + HTMLAttr(enabled ? Normal : Disabled) +
-                    "\" alt=\"" + HTMLAttr(Hint()) + "\" style=\"border:" + (FUseBorder ? "1px solid black" : "0") +
-                    "\" ";
+                    "\" alt=\"" + HTMLAttr(FAltText.empty() ? Hint() : FAltText) +
+                    "\" style=\"border:" + (FUseBorder ? "1px solid black" : "0") + "\" ";
     if (FUseSize) s += "width=\"" + std::to_string(Width()) + "\" height=\"" + std::to_string(Height()) + "\" ";
     if (enabled) {
         auto swap = [](const std::string& url) { return HTMLAttr("this.src='" + JSString(url) + "';"); };
