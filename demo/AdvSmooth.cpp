@@ -105,6 +105,7 @@ TformAdvSmooth::TformAdvSmooth() {
 
     QorSmoothGauge1 = CreateComponent<TQorSmoothGauge>("QorSmoothGauge1");
     QorSmoothGauge1->SetBounds(264, 260, 200, 200);
+    QorSmoothGauge1->SetHint("Gauge value");
     TQorSmoothGaugeAppearance& ga = QorSmoothGauge1->Appearance();
     ga.Digit().SetColor(Html(0x002D96));
     ga.Digit().SetBackGroundColor(Html(0xE3EFFF));

@@ -20,6 +20,8 @@ TformHtmlEdit::TformHtmlEdit() {
 
     QorHTMLEdit1 = CreateComponent<TQorHTMLEdit>("QorHTMLEdit1");
     QorHTMLEdit1->SetBounds(264, 145, 600, 369);
+    // The editing frame's name, after the page's title.
+    QorHTMLEdit1->SetHint("QVO HTML editor");
     QorHTMLEdit1->SetBackgroundColor(clInfoBk);
     QorHTMLEdit1->SetContentEditable(true);
     QorHTMLEdit1->Font().SetFontName("Arial");

@@ -64,6 +64,7 @@ TformImages::TformImages() {
 
     QorFadeImage1 = CreateComponent<TQorFadeImage>("QorFadeImage1");
     QorFadeImage1->SetBounds(264, 175, 200, 130);
+    QorFadeImage1->SetAltText("Fading picture");
     QorFadeImage1->SetFadeType(fade::ftFadeInOut);
     QorFadeImage1->SetOpacity(40);
     QorFadeImage1->SetSpeed(40);
@@ -71,17 +72,21 @@ TformImages::TformImages() {
 
     QorAdvImage1 = CreateComponent<TQorAdvImage>("QorAdvImage1");
     QorAdvImage1->SetBounds(500, 175, 150, 100);
+    QorAdvImage1->SetAltText("Hovering picture");
     LoadPicture("IMAGESHOVER", [this](const TIPicture& p) { QorAdvImage1->SetPicture(p); });
     LoadPicture("IMAGESHOVERHOT", [this](const TIPicture& p) { QorAdvImage1->SetHotPicture(p); });
 
     QorAdvImageButton1 = CreateComponent<TQorAdvImageButton>("QorAdvImageButton1");
     QorAdvImageButton1->SetBounds(690, 200, 120, 36);
+    // Named as its labels name it, for assistive technology.
+    QorAdvImageButton1->SetAltText("Three state image button");
     LoadPicture("IMAGESBTN", [this](const TIPicture& p) { QorAdvImageButton1->SetPicture(p); });
     LoadPicture("IMAGESBTNHOT", [this](const TIPicture& p) { QorAdvImageButton1->SetHotPicture(p); });
     LoadPicture("IMAGESBTNDOWN", [this](const TIPicture& p) { QorAdvImageButton1->SetDownPicture(p); });
 
     QorHotSpotImage1 = CreateComponent<TQorHotSpotImage>("QorHotSpotImage1");
     QorHotSpotImage1->SetBounds(264, 365, imagesmap::kMapWidth, imagesmap::kMapHeight);
+    QorHotSpotImage1->SetAltText("Client side image map");
     LoadPicture("IMAGESMAP", [this](const TIPicture& p) { QorHotSpotImage1->SetPicture(p); });
     // Hovered states light up, pressed ones darken.
     TIPicture hover, click;

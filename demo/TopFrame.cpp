@@ -30,6 +30,7 @@ TFrameTopFrame::TFrameTopFrame() {
     IWImage1 = CreateComponent<TIWImage>("IWImage1");
     IWImage1->SetParent(IWRegion1);
     IWImage1->SetBounds(16, 10, 380, 85);
+    IWImage1->SetAltText("QVO Web Components");
     // The picture travels with the program, like a form's stored picture;
     // every session's page shares it.
     IWImage1->SetStaticPicture(ResourceBytes(kBannerResource));

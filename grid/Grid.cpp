@@ -877,7 +877,8 @@ std::string TQorCustomWebGrid::RenderImageCheckToggle(int Row, int Col, const st
     const std::string checked = GetCheckImage(true);
     const std::string row = std::to_string(Row);
     std::string out = "<span onclick=\"" + Func + "(" + HTMLName() + "Obj," + row + "," + std::to_string(Col) + "," +
-                      IWCLName() + ")\" style=\"cursor:pointer;\" " + gridrender::kKeyed + ">";
+                      IWCLName() + ")\" style=\"cursor:pointer;\" " + gridrender::kKeyed + " aria-label=\"Select row " +
+                      std::to_string(Row + 1) + "\">";
     out += "<div id=\"" + FIDS + "CKT" + row + "\" style=\"display:" + (ShowUnchecked ? "" : "none") + "\">" +
            unchecked + "</div>";
     out += "<div id=\"" + FIDS + "CKF" + row + "\" style=\"display:" + (ShowUnchecked ? "none" : "") + "\">" + checked +

@@ -471,10 +471,11 @@ std::string TQorCustomWebGrid::RenderEditAnchor(bool Positioned) {
             break;
         }
     if (Positioned)
-        return "<a href=\"#\" id=\"" + FIDS + "hl\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) +
-               ",0,-1," + C +
+        return "<a href=\"#\" id=\"" + FIDS + "hl\" aria-label=\"Edit the grid\" onfocus=\"return editclick(" + N +
+               "Obj," + Str(firstEditor) + ",0,-1," + C +
                ")\" autocomplete=\"off\" tabindex=\"0\" style=\"position:absolute;width:0;height:0;\"></a>";
-    return "<a href=\"#\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) + ",0,-1," + C +
+    return "<a href=\"#\" aria-label=\"Edit the grid\" onfocus=\"return editclick(" + N + "Obj," + Str(firstEditor) +
+           ",0,-1," + C +
            ")\" autocomplete=\"off\" tabindex=\"0\" style=\"width:0;height:0;\"></a><INPUT type=\"INPUT\" "
            "autocomplete=\"off\" style=\"width:15;height:15;position:absolute;border:0px;z-index:-1;\" id=\"" +
            N + "hi\" onkeydown=\"return tablekey(" + N + "Obj,event," + C + ");\">";

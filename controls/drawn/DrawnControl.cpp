@@ -171,6 +171,7 @@ std::string TQorSmoothControl::ImageURL(const std::string& path) {
 std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, bool withId) const {
     auto img = TIWHTMLTag::CreateTag("IMG");
     img->AddStringParam("SRC", url);
+    img->AddStringParam("ALT", ImageText());
     img->AddStringParam("NAME", HTMLName());
     if (withId) img->AddStringParam("ID", HTMLName() + "_IMG");
     img->AddIntegerParam("WIDTH", Width());
@@ -221,15 +222,18 @@ std::unique_ptr<TIWXMLTag> TQorSmoothControl::RenderAsync(TIWBaseHTMLComponentCo
         RenderAsyncCommonProperties(AContext, *tag, acpAll);
         const std::string shown = FImageFile;
         const std::string path = SaveImageToCache();
+        const std::string image = "document.getElementById(\"" + JSString(ImageElementId()) + "\")";
         // The file the page shows is the picture it shows: pointing the
         // image at it again would have some browsers fetch it anew.
         std::string script;
-        if (path != shown)
-            script = "document.getElementById(\"" + JSString(ImageElementId()) + "\").src = \"" +
-                     JSString(ImageURL(path)) + "\"\r";
-        script += AsyncScript();
+        if (path != shown) script = image + ".src = \"" + JSString(ImageURL(path)) + "\"\r";
+        // A caption's "]]>" would end the CDATA section: its ">" is written as an escape.
+        std::string alt = JSString(ImageText());
+        for (std::size_t at = alt.find("]]>"); at != std::string::npos; at = alt.find("]]>", at))
+            alt.replace(at + 2, 1, "\\x3E");
+        script += image + ".alt = \"" + alt + "\"\r" + AsyncScript();
         TIWApplication* app = AContext.WebApplication() ? AContext.WebApplication() : WebApplication();
-        if (app && !script.empty()) app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + script + "]]>");
+        if (app) app->CallBackResponse().AddJavaScriptToExecute("<![CDATA[" + script + "]]>");
         return tag;
     } catch (const Exception&) {
         // The old image stays in the page; the rest of the reply goes on.

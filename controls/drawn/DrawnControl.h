@@ -98,6 +98,9 @@ protected:
     virtual std::string ImageElementId() const { return HTMLName(); }
     // Script the asynchronous refresh runs after reloading the image.
     virtual std::string AsyncScript() const { return {}; }
+    // What the picture shows, in words, for assistive technology (its alt
+    // text): the hint; a label says its caption.
+    virtual std::string ImageText() const { return Hint(); }
     // One IMG of the current image, with SRC, NAME, (ID,) WIDTH, HEIGHT.
     std::unique_ptr<TIWHTMLTag> ImageTag(const std::string& url, bool withId) const;
     // A picture that takes clicks: a DIV of the mouse script, the IMG (ID

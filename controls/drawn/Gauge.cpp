@@ -237,6 +237,7 @@ std::unique_ptr<TIWHTMLTag> TQorSmoothGauge::RenderHTML(TIWBaseHTMLComponentCont
     const TQorSmoothGaugeAppearance& a = *FAppearance;
     return ClickableImage(url, MouseScript(), n + "DoMouseUp(event)", "return " + n + "DoKey(event)",
                           {{"role", "slider"},
+                           {"aria-label", Hint().empty() ? std::string("Gauge") : Hint()},
                            {"aria-valuemin", IntToStr(a.MinimumValue())},
                            {"aria-valuemax", IntToStr(a.MaximumValue())},
                            {"aria-valuenow", ValueText()}});

@@ -10,6 +10,8 @@
 #include "controls/drawn/DrawnControl.h"
 #include "controls/drawn/LabelObjectBase.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace qor {
 
@@ -58,6 +60,19 @@ public:
     }
     std::unique_ptr<TIWHTMLTag> RenderHTML(TIWBaseHTMLComponentContext&) override {
         return ImageTag(ImageURL(SaveImageToCache()), false);
+    }
+    // The caption as drawn: a label's text, an LED label's number or time.
+    std::string ImageText() const override {
+        if (!Hint().empty()) return Hint();
+        const auto& c = FAppearance->Caption();
+        if constexpr (requires { c.Text(); }) {
+            return c.Text();
+        } else {
+            if (c.ValueType() == vtNormal) return FormatFloat(c.Format(), c.Value());
+            std::string text;
+            DateTimeToString(text, c.TimeFormat(), c.TimeValue());
+            return text;
+        }
     }
 
 protected:

@@ -276,9 +276,11 @@ std::string TQorCustomHTMLEdit::EditorMarkup() const {
     for (int i = 0; i < FLines.Count(); ++i) text += (i ? " " : "") + FLines[i];
     s += "<textarea style=\"display:none;\" id=\"" + N + "editorTextArea\">\n" + HTMLText(text) + "</textarea>" + CR;
     // Scripts inside the edited HTML never run: the frame is sandboxed.
-    s += "<iframe onBlur=\"" + N + "OnBlurEditorDiv();\" " + "sandbox=\"allow-same-origin\" " +
-         "style=\"border:1px solid black;padding:0;\" " + "class=\"" + N + "editorText\" id=\"" + N + "editorDiv\">" +
-         "</iframe>" + CR;
+    // Named for assistive technology by the page (the control's hint).
+    const std::string frameName = Hint().empty() ? std::string("HTML editor") : Hint();
+    s += "<iframe onBlur=\"" + N + "OnBlurEditorDiv();\" " + "sandbox=\"allow-same-origin\" " + "title=\"" +
+         HTMLAttr(frameName) + "\" " + "style=\"border:1px solid black;padding:0;\" " + "class=\"" + N +
+         "editorText\" id=\"" + N + "editorDiv\">" + "</iframe>" + CR;
     s += "</td>" + CR + "</tr>" + CR + "</tbody>" + CR + "</table>" + CR + "</body>" + CR + "</span>" + CR + "</body>" +
          CR;
     return s;

@@ -76,6 +76,7 @@ std::string TQorAdvImageButton::BuildImageButtonTag(const std::string& Normal, c
                                                     const std::string& Down, const std::string& Disabled) const {
     const bool enabled = Enabled();
     std::string s = "<IMG id=\"" + HTMLAttr(HTMLName() + "_IMG") + "\" SRC=\"" + HTMLAttr(enabled ? Normal : Disabled) +
+                    "\" alt=\"" + HTMLAttr(FAltText.empty() ? Hint() : FAltText) +
                     "\" style=\"border:" + (FUseBorder ? "1px solid black" : "0") + "\" ";
     if (FUseSize) s += "width=\"" + std::to_string(Width()) + "\" height=\"" + std::to_string(Height()) + "\" ";
     if (enabled) {

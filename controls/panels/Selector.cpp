@@ -384,42 +384,21 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
                       "color { height: " + std::to_string(d.GlyphHeight) +
                       "px; width: " + std::to_string(d.GlyphWidth) +
                       "px; position:relative;top:1px;left:1px; overflow: hidden; }\r</style>\r";
-    const std::vector<std::string> args = {Q(QVOBrowserName(browser)),
-                                           Q(grad(FBackColor, FBackColorTo, FBackDir)),
-                                           Q(grad(FHotColor, FHotColorTo, FHotDir)),
-                                           Q(grad(FDownColor, FDownColorTo, FDownDir)),
-                                           Bool(async),
-                                           Q(FText),
-                                           Q(picture),
-                                           Q(fs),
-                                           Q(ColorToHTML(FBackColor)),
-                                           Q(ColorToHTML(FBackColorTo)),
-                                           Q(dirDigit(FBackDir)),
-                                           Q(ColorToHTML(FHotColor)),
-                                           Q(ColorToHTML(FHotColorTo)),
-                                           Q(dirDigit(FHotDir)),
-                                           Q(ColorToHTML(FHotBorderColor)),
-                                           Q(ColorToHTML(FDownColor)),
-                                           Q(ColorToHTML(FDownColorTo)),
-                                           Q(dirDigit(FDownDir)),
-                                           Q(ColorToHTML(FDownBorderColor)),
-                                           Q(kAlign[FAlignment]),
-                                           Q(std::to_string(Width())),
-                                           Q(std::to_string(Height())),
-                                           Q(clickTarget),
-                                           Q(n),
-                                           Q(std::to_string(FBorderWidth)),
-                                           Q("solid"),
-                                           Q(ColorToHTML(FBorderColor)),
-                                           Q(kImagePos[FImagePosition]),
-                                           Q(kVAlign[FVerticalAlignment]),
-                                           Q(n),
-                                           Q(n),
-                                           Bool(FShowDropDownButton),
-                                           Bool(d.AllowDrag),
-                                           Q(StringReplace(Hint(), "\"", "&quot;", rfReplaceAll)),
-                                           Q(colorBox),
-                                           Q(DropDownButtonContent())};
+    const std::vector<std::string> args = {
+        Q(QVOBrowserName(browser)), Q(grad(FBackColor, FBackColorTo, FBackDir)),
+        Q(grad(FHotColor, FHotColorTo, FHotDir)), Q(grad(FDownColor, FDownColorTo, FDownDir)), Bool(async), Q(FText),
+        Q(picture), Q(fs), Q(ColorToHTML(FBackColor)), Q(ColorToHTML(FBackColorTo)), Q(dirDigit(FBackDir)),
+        Q(ColorToHTML(FHotColor)), Q(ColorToHTML(FHotColorTo)), Q(dirDigit(FHotDir)), Q(ColorToHTML(FHotBorderColor)),
+        Q(ColorToHTML(FDownColor)), Q(ColorToHTML(FDownColorTo)), Q(dirDigit(FDownDir)),
+        Q(ColorToHTML(FDownBorderColor)), Q(kAlign[FAlignment]), Q(std::to_string(Width())),
+        Q(std::to_string(Height())), Q(clickTarget), Q(n), Q(std::to_string(FBorderWidth)), Q("solid"),
+        Q(ColorToHTML(FBorderColor)), Q(kImagePos[FImagePosition]), Q(kVAlign[FVerticalAlignment]), Q(n), Q(n),
+        Bool(FShowDropDownButton), Bool(d.AllowDrag), Q(StringReplace(Hint(), "\"", "&quot;", rfReplaceAll)),
+        Q(colorBox), Q(DropDownButtonContent()),
+        // No text: the hint or the drop-down's caption names the button.
+        Q(!FText.empty()    ? std::string()
+          : !Hint().empty() ? Hint()
+                            : d.CaptionText)};
     out += "<script>\rvar asGenerator = " + Q(kGenerator) + ";\rvar asHeight = " + Q(std::to_string(Height())) +
            ";\rasi_Create(";
     for (std::size_t i = 0; i < args.size(); ++i) out += (i ? "," : "") + args[i];

@@ -1335,8 +1335,11 @@ int RunStandalone(int argc, char** argv, const std::function<void()>& whileServi
     // The address is printed as soon as the first thread serves; the other
     // threads are made while the first client connects.
     const auto listening = [&](int bound) {
-        std::printf("%s serving http://%s:%d/\n", controller->AppName().c_str(),
-                    host == "0.0.0.0" ? "localhost" : host.c_str(), bound);
+        // An IPv6 address is bracketed in a URL, or its colons read as the port's.
+        const std::string shown = host == "0.0.0.0"                     ? std::string("localhost")
+                                  : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                        : host;
+        std::printf("%s serving http://%s:%d/\n", controller->AppName().c_str(), shown.c_str(), bound);
         std::fflush(stdout);
         if (whileServing) whileServing();
     };

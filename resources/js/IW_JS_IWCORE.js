@@ -216,6 +216,11 @@ function IWPageId() { var f = FindElem('IW_PageID'); return f ? f.value : ''; }
 // Noted when a submit is made: a control's own click handling may move the
 // focus (to a grid's anchor, say) while the reply is awaited.
 var IWSubmitFocusKey = null;
+// A control whose own part took the focus for a moment (a menu's item,
+// hidden again as the menu closes) names where the focus belongs after the
+// submit that part makes: the bar item the menu was opened from.
+var IWFocusReturn = null;
+function IWFocusReturnTo(e) { IWFocusReturn = e || null; }
 function IWStoreFocus() {
   try {
     var key = IWSubmitFocusKey || IWCurrentFocusKey();
@@ -278,11 +283,22 @@ if (typeof document !== 'undefined' && document.addEventListener) {
 // when nothing had it, to the control used on the page before (a box the
 // page opens as it starts), else to the opener given.
 var IWModals = [];
+function IWIsField(e) {
+  return !!e && !!e.matches && e.matches('textarea,select,input:not([type=button]):not([type=submit]):not([type=reset])' +
+    ':not([type=image]):not([type=hidden]):not([type=checkbox]):not([type=radio])');
+}
 function IWModalOpen(box, opener) {
   if (!box) return;
   for (var i = 0; i < IWModals.length; i++) if (IWModals[i].box === box) return;
   var key = null;
-  if (!IWFocusLost() && !box.contains(document.activeElement)) key = IWFocusKey(document.activeElement);
+  // A box about a field's value (raised by the field's own event, or put
+  // at the field) gives the focus back to the field, not to the control
+  // the focus had moved on to as the field was left.
+  var field = [IWReplySource, opener].filter(function (e) {
+    return IWIsField(e) && IWUsable(e) && !box.contains(e);
+  })[0];
+  if (field) key = IWFocusKey(field);
+  else if (!IWFocusLost() && !box.contains(document.activeElement)) key = IWFocusKey(document.activeElement);
   // A box the page opens as it starts: the control used on the page before.
   else if (IWStoredFocusKey && IWStoredFocusSamePage) key = IWStoredFocusKey;
   else if (opener && opener.matches && opener.matches(IWTabbable) && !box.contains(opener)) key = IWFocusKey(opener);
@@ -378,7 +394,7 @@ function IWGlobalEval(code) {
 function SubmitClick(name, param, validate) {
   if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
   var form = getSubmitForm();
-  IWSubmitFocusKey = IWCurrentFocusKey();
+  IWSubmitFocusKey = IWFocusReturn && IWFocusReturn.isConnected ? IWFocusKey(IWFocusReturn) : IWCurrentFocusKey();
   FindElem('IW_Action').value = name;
   FindElem('IW_ActionParam').value = (param === undefined || param === null) ? '' : String(param);
   // A file input's file goes only in a multipart body.
@@ -474,6 +490,8 @@ function ImageSetEvent(element, name, validate, message) {
 
 // Raises an asynchronous callback. The form's fields are taken now; the
 // requests go out one at a time, in the order they were raised.
+// The control whose event the reply being applied answers.
+var IWReplySource = null;
 function processAjaxEvent(eventName, clientObject, callbackName, doValidation, param, lock) {
   var form = getSubmitForm();
   var data = new URLSearchParams(new FormData(form));
@@ -482,7 +500,8 @@ function processAjaxEvent(eventName, clientObject, callbackName, doValidation, p
   window.ChangedControls = '';
   IWAjaxQueue.push({
     url: IWSessionURL + 'callback?callback=' + encodeURIComponent(callbackName),
-    body: data.toString()
+    body: data.toString(),
+    source: clientObject && clientObject.element ? clientObject.element() : null
   });
   IWAjaxNext();
   return false;
@@ -507,7 +526,12 @@ function IWAjaxNext() {
     if (!r.ok) throw new Error('The server answered ' + r.status + '.');
     return r.text();
   }).then(function (text) {
-    IWApplyReply(text);
+    IWReplySource = item.source && item.source.isConnected ? item.source : null;
+    try {
+      IWApplyReply(text);
+    } finally {
+      IWReplySource = null;
+    }
   }).catch(function (err) {
     if (err) IWShowError(String(err.message || err));
   }).then(done);

@@ -33,7 +33,7 @@ function asi_call(fn, args) {
 
 function asi_Create(browser, bg, hotbg, downbg, doasync, text, image, fs, background, backgroundto, backgd, hot, hotto,
   hotgd, hotborder, down, downto, downgd, downborder, align, width, height, clk, ce, bw, bs, bc, ip, val, id, uid,
-  sddb, adrag, hint, icolor, dropdown) {
+  sddb, adrag, hint, icolor, dropdown, label) {
   var bgs;
   if (backgroundto !== '') {
     if (browser === 'brIE') bgs = 'FILTER:' + bg;
@@ -78,8 +78,10 @@ function asi_Create(browser, bg, hotbg, downbg, doasync, text, image, fs, backgr
 
   // Both parts are buttons to the keyboard: Tab reaches them, Enter and
   // Space press them, the down arrow opens the drop-down.
+  // A button that shows a picture alone is named by its page (label).
   var keys = function (part) {
     return ' tabindex="0" role="button" aria-haspopup="true" aria-expanded="false" class="qorPanelKey"' +
+      (part !== 'ddb' && label ? ' aria-label=' + asi_q(label) : '') +
       ' onkeydown=' + asi_q("asi_key(event,'" + id + "','" + uid + "'," + adrag + ",'" + part + "','" + ce + "')");
   };
   var s = '<table border="0" cellspacing="0" cellpadding="0" style=' + asi_q(fs) + ' title=' + asi_q(hint) + '><tr>';

@@ -730,7 +730,14 @@ function QVOMenuEngine(o) {
       // The text cell holds a client event's click; a click there reaches
       // the row's own.
       var text = byId(t.id + 't'), back = opener();
-      (text || t).click();
+      var returnTo = typeof IWFocusReturnTo === 'function' ? IWFocusReturnTo : function () {};
+      // A submit the item makes brings the page back with the focus there.
+      returnTo(back);
+      try {
+        (text || t).click();
+      } finally {
+        returnTo(null);
+      }
       // The item ran and the menus closed: back to where they were opened.
       var now = document.activeElement;
       if (back && back.focus && !S.open.length && (!now || now === document.body || ownMenu(now))) back.focus();

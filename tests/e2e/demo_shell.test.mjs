@@ -4,6 +4,8 @@
 // forged indexes.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { BINARY_DIR, browserTest, dialogsShown, pause, startServer, submitted, text } from './lib/harness.mjs';
@@ -56,11 +58,26 @@ const clickAndWait = (page, i) => submitted(page, () => page.click(cell(i)));
 browserTest('demonstration program', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
-  await t.test('prints the URL it serves', async () => {
-    // The line may come just after the port opens.
-    const url = new RegExp(`http://[^ ]+:${server.port}/`);
-    for (let i = 0; i < 100 && !url.test(server.output()); i++) await pause(50);
-    assert.match(server.output(), url);
+  await t.test('prints the URL it serves, an IPv6 address in brackets, and serves there alone', async () => {
+    // Started by the harness: a port of its own on the loopback address.
+    assert.match(server.output(), new RegExp(`serving http://127\\.0\\.0\\.1:${server.port}/`));
+    assert.equal(server.base, `http://127.0.0.1:${server.port}`);
+    assert.ok(server.port > 0);
+    const refused = (host, port) => new Promise((resolve) => {
+      const s = net.connect(port, host);
+      s.once('connect', () => { s.destroy(); resolve(false); });
+      s.once('error', () => resolve(true));
+    });
+    // Another address of this machine reaches nothing.
+    const outside = Object.values(os.networkInterfaces()).flat().find((a) => !a.internal && a.family === 'IPv4');
+    if (outside) assert.equal(await refused(outside.address, server.port), true, outside.address);
+    const v6 = await startServer(DEMO, ['--host', '::1']);
+    t.after(() => v6.stop());
+    assert.match(v6.output(), new RegExp(`serving http://\\[::1\\]:${v6.port}/\n`));
+    assert.equal(v6.base, `http://[::1]:${v6.port}`);
+    assert.equal((await get(v6.base + '/files/iw.css')).status, 200);
+    assert.equal(await refused('127.0.0.1', v6.port), true);
+    await v6.stop();
   });
 
   await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', async () => {

@@ -241,6 +241,6 @@ browserTest('framework page script', async (t, browser) => {
   });
   // SIGTERM stops the server cleanly.
   assert.equal(await server.stop(), 0);
-  assert.match(server.output(), /serving http:\/\/localhost:\d+\//);
+  assert.match(server.output(), new RegExp(`serving http://127\\.0\\.0\\.1:${server.port}/`));
   assert.match(server.output(), /stopped/);
 });

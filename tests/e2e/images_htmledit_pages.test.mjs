@@ -130,6 +130,61 @@ browserTest('images page', async (t, browser) => {
     await page.close();
   });
 
+  await t.test('pictures, frames and picture-only buttons are named from their pages', async () => {
+    // The name assistive technology gives an element, as far as these
+    // controls use the naming rules: aria-label, a link's picture's alt
+    // text, alt, title.
+    const nameOf = (page, selector) => page.$eval(selector, (e) => {
+      const img = e.tagName === 'A' ? e.querySelector('img') : null;
+      return (e.getAttribute('aria-label') || (img && img.getAttribute('alt')) || e.getAttribute('alt') ||
+        e.getAttribute('title') || '').trim();
+    });
+    // Every picture, frame, slider and button of the page with no name.
+    // (A picture inside a named button or link is part of it.)
+    const unnamed = (page) => page.$$eval('img, iframe, [role=slider], [role=button], a[href]', (list) => {
+      const named = (e) => {
+        const img = e.tagName === 'A' ? e.querySelector('img') : null;
+        const text = e.tagName === 'IMG' || e.tagName === 'IFRAME' ? '' : e.textContent.trim();
+        return !!(e.getAttribute('aria-label') || e.getAttribute('alt') || e.getAttribute('title') || text ||
+          (img && img.getAttribute('alt')));
+      };
+      return list.filter((e) => (e.getClientRects().length > 0 || e.tagName === 'A') && !e.closest('[aria-hidden=true]'))
+        .filter((e) => {
+          const owner = e.parentElement && e.parentElement.closest('[role=button], a[href], button');
+          return !named(e) && !(owner && named(owner));
+        }).map((e) => e.id || e.getAttribute('name') || e.outerHTML.slice(0, 80));
+    });
+    const pages = [
+      [6, [['a[name="QORADVIMAGEBUTTON1"]', 'Three state image button'], ['#QORFADEIMAGE1_IMG', 'Fading picture'],
+           ['#QORADVIMAGE1_IMG', 'Hovering picture']]],
+      [1, [[`#${ED}editorDiv`, 'QVO HTML editor']]],
+      [19, [['#QORADVSELECTOR3cell', 'Text Alignment'], ['#QORADVSELECTOR4cell', 'Font color'],
+            ['#QORADVSELECTOR5cell', 'Background color']]],
+      [21, [['#QORSMOOTHGAUGE1_IMG', 'Gauge value']]],
+      // The grid's row-selection boxes and its way into editing.
+      [31, [['span[onclick^="CToggle(QORADVWEBGRID1Obj,0,"]', 'Select row 1'],
+            ['span[onclick^="CToggle(QORADVWEBGRID1Obj,4,"]', 'Select row 5']]],
+      [37, [['#G0hl', 'Edit the grid']]],
+    ];
+    const page = await openSession(browser, server.base);
+    await page.setViewport({ width: 1100, height: 950 });
+    for (const [item, named] of pages) {
+      await submitted(page, () => page.click(`#${MENU}it${item}`));
+      for (const [selector, name] of named) assert.equal(await nameOf(page, selector), name, selector);
+      assert.deepEqual(await unnamed(page), [], `page of item ${item}`);
+      // Where the browser gives its accessibility tree, it agrees.
+      const tree = await page.accessibility.snapshot({ interestingOnly: true }).catch(() => null);
+      if (tree) {
+        const names = [];
+        const walk = (n) => { names.push(n.name); (n.children || []).forEach(walk); };
+        walk(tree);
+        for (const [, name] of named) assert.ok(names.includes(name), name);
+      }
+    }
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
   await t.test('hover picture, fading picture and the image button', async () => {
     const page = await openImages(browser, server.base);
     const plain = await src(page, 'QORADVIMAGE1_IMG');

@@ -346,6 +346,29 @@ browserTest('message dialog page', async (t, browser) => {
     const box = await rect(page, `${D1}Dialog`);
     assert.ok(Math.abs(box.left - edit.right) <= 1 && Math.abs(box.top - edit.top) <= 1,
       `${JSON.stringify(box)} beside ${JSON.stringify(edit)}`);
+    // Tab had moved on to the next control; the box gives the focus back
+    // to the field it reports on, however it is closed.
+    const closings = [
+      ['Escape', () => page.keyboard.press('Escape')],
+      ['the close mark', () => page.click(`#${D1}Close`)],
+      ['Enter on OK', async () => { await page.focus(`#${D1}b0`); await page.keyboard.press('Enter'); }],
+    ];
+    for (const [how, close] of closings) {
+      if (how !== 'Escape') {
+        await fill(page, '#IWEDIT3', how === 'Enter on OK' ? '12' : '123');
+        await page.keyboard.press('Tab');
+        await settled(page);
+        await waitOpen(page);
+      }
+      await close();
+      await waitShut(page);
+      await settled(page);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'IWEDIT3', how);
+    }
+    await fill(page, '#IWEDIT3', '1234');
+    await page.keyboard.press('Tab');
+    await settled(page);
+    await waitOpen(page);
     await clickDialogButton(page, `#${D1}b0`);
     // Show Dialog is centred again.
     await showDialog(page);
@@ -379,6 +402,9 @@ browserTest('message dialog page', async (t, browser) => {
       document.getElementById(d + 'Dialog').contains(document.getElementById('IWREGION1')), D1), false);
     // Its OK is no answer of the demonstrated dialog.
     assert.equal(await clickDialogButton(page, `#${D1}b0`), before);
+    // The focus is back in the field, which is put right before it is left.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'IWEDIT3');
+    await fill(page, '#IWEDIT3', '123456');
 
     await showDialog(page);
     await pause(300);

@@ -123,6 +123,43 @@ browserTest('navigation by keyboard', async (t, browser) => {
       .backgroundColor), 'rgb(0, 255, 0)');
   });
 
+  await t.test('an item picked by keys gives the focus back to the bar item or button its menu opened from', async () => {
+    await fresh(10);
+    await page.mouse.move(1050, 850);
+    // Opener, keys to the item after Enter opened the menu, the item's
+    // caption, whether it submits, the first item Enter opens again.
+    // In reading order: Tab only goes forward (past the page's end it
+    // would leave the page for the browser's own controls).
+    const cases = [
+      ['lbQORMAINMENU1_1', [], 'Open', true, 'QORMAINMENU1_1_1'],
+      ['lbQORMAINMENU1_1', ['ArrowDown', 'ArrowDown', 'ArrowRight'], 'Test', true, 'QORMAINMENU1_1_1'],
+      ['lbQORMAINMENU1_2', [], 'Cut', true, 'QORMAINMENU1_2_1'],
+      ['lbQORMAINMENU1_4', ['ArrowDown'], 'Green', true, 'QORMAINMENU1_4_1'],
+      ['buttonQORPOPUPMENUBUTTON1', ['ArrowDown'], 'It is based on C++20', false, 'QORPOPUPMENUBUTTON1_1_1'],
+    ];
+    for (const [opener, keys, caption, submits, first] of cases) {
+      await tabTo(page, opener);
+      await page.keyboard.press('Enter');
+      // (Firefox clicks a button on Enter a moment later.)
+      await page.waitForFunction((id) => document.activeElement.id !== id, { timeout: 5000 }, opener)
+        .catch(async () => { throw new Error(`${caption}: ${JSON.stringify(await focused(page))}`); });
+      for (const k of keys) await page.keyboard.press(k);
+      assert.equal((await focused(page)).text, caption);
+      if (submits) await submitted(page, () => page.keyboard.press('Enter'));
+      else await page.keyboard.press('Enter');
+      await page.waitForFunction((id) => document.activeElement && document.activeElement.id === id, {}, opener)
+        .catch(() => {});
+      assert.equal((await focused(page)).id, opener, caption);
+      // The next Enter opens that menu again, in this page.
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((id) => document.activeElement.id === id, {}, first).catch(() => {});
+      assert.equal((await focused(page)).id, first, caption);
+      await page.keyboard.press('Escape');
+      assert.equal((await focused(page)).id, opener, caption);
+    }
+    assert.deepEqual(page.dialogs, ['The framework and its controls are written in C++20.']);
+  });
+
   await t.test('the outlook bar page: buttons and items by keys; the arrow moves one item', async () => {
     await fresh(11);
     const walk = await walkPage(page);

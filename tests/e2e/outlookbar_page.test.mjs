@@ -3,7 +3,8 @@
 // each at the image list's size; panel buttons switch panels in the page;
 // an item click reports its panel and item; the items of "Panel 2"
 // recolour the bar and the pictures' background; the bar keeps its scrolled
-// place across an item's submit, and the focus stays on the item clicked.
+// place across an item's submit, and the focus stays on the item clicked;
+// a later visit by the left menu opens the bar at its top.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, text } from './lib/harness.mjs';
@@ -108,5 +109,21 @@ browserTest('outlook bar page', async (t, browser) => {
   assert.equal(await focusedText(), 'Item 4');
   await page.keyboard.press('Tab');
   assert.equal(await focusedText(), 'item 5');
+
+  // The place is kept for the page that the item's submit brings, and only
+  // for it: the bar scrolled and left by the left menu (to another page, or
+  // to this one again) opens at its top when the menu brings it back.
+  for (const away of [2, 11]) {
+    await openPanel(page, 0).catch(() => {});
+    for (let i = 0; i < 2; i++) {
+      await page.click(`#${BAR}_ScrollDown`);
+      await still();
+    }
+    assert.ok(await page.evaluate((b) => window[`${b}_scrollTop`], BAR) < 0);
+    await submitted(page, () => page.click(`#${MENU}it${away}`));
+    if (away !== 11) await submitted(page, () => page.click(`#${MENU}it11`));
+    assert.equal(await shownPanel(page), 0, `by item ${away}`);
+    assert.equal(await page.evaluate((b) => window[`${b}_scrollTop`], BAR), 0, `by item ${away}`);
+  }
   assert.deepEqual(page.qorErrors, []);
 });

@@ -128,7 +128,7 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         grid.SetCheckFalsePicture(pic);
         const std::string toggle = grid.RenderImageCheckToggle(3, 1, "CToggle", true);
         EXPECT_EQ(toggle.find("<span onclick=\"CToggle(GObj,3,1,GIWCL)\" style=\"cursor:pointer;\" tabindex=\"0\" "
-                              "role=\"button\" data-gridkey>"),
+                              "role=\"button\" data-gridkey aria-label=\"Select row 4\">"),
                   0u);
         const size_t ckt = toggle.find("<div id=\"G0CKT3\" style=\"display:\">");
         const size_t ckf = toggle.find("<div id=\"G0CKF3\" style=\"display:none\">");

@@ -329,7 +329,9 @@ TEST(GridTable, InternetExplorerBranchesOnlyForThatFamily) {
                 "solid ;\r}\r") != std::string::npos,
             ie);
         EXPECT_EQ(
-            html.find("<a href=\"#\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") != std::string::npos,
+            html.find(
+                "<a href=\"#\" aria-label=\"Edit the grid\" onfocus=\"return editclick(GRID1Obj,1,0,-1,GRID1IWCL)\"") !=
+                std::string::npos,
             ie);
         // Every browser gets the keyboard's way into the directly edited grid.
         EXPECT_NE(html.find("id=\"G0hl\""), std::string::npos);

@@ -308,6 +308,46 @@ TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
     EXPECT_FALSE(std::filesystem::exists(FileOf(tif)));
 }
 
+// Each picture has a name for assistive technology: the hint, else what a
+// label shows (its caption, an LED label's number); the gauge, a slider,
+// its hint or "Gauge". A refresh renames the picture with its picture.
+TEST_F(DrawnControls, PicturesAreNamedByTheirHintOrWhatTheyShow) {
+    const auto attrOf = [](const std::string& page, const std::string& name, const std::string& attr) {
+        std::smatch tag, value;
+        if (!std::regex_search(page, tag, std::regex("<IMG[^>]*name=\"" + name + "\"[^>]*>", std::regex::icase)))
+            return std::string("<no picture>");
+        const std::string text = tag.str();
+        return std::regex_search(text, value, std::regex(" " + attr + "=\"([^\"]*)\"", std::regex::icase))
+                   ? value[1].str()
+                   : std::string("<none>");
+    };
+    struct Case {
+        std::string what, name, attr, expected;
+        std::function<void()> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"label caption", "LABEL", "alt", "Smooth", [] {}},
+        {"LED number as drawn", "LED", "alt", "012.50", [] {}},
+        {"gauge", "GAUGE", "aria-label", "Gauge", [] {}},
+        {"label hint", "LABEL", "alt", "Greeting", [&] { form->Label->SetHint("Greeting"); }},
+        {"LED hint", "LED", "alt", "Speed", [&] { form->Led->SetHint("Speed"); }},
+        {"gauge hint", "GAUGE", "aria-label", "Pressure &amp; flow", [&] { form->Gauge->SetHint("Pressure & flow"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        EXPECT_EQ(attrOf(app.RenderPage(), c.name, c.attr), c.expected);
+    }
+    // A caption changed in an event: the refresh names the new picture; a
+    // "]]>" in the caption keeps the reply well-formed.
+    form->Label->SetHint("");
+    form->Gauge->OnAsyncValueChanged = [this](TQorSmoothGauge&, double) {
+        form->Label->Appearance().Caption().SetText("A ]]> B");
+    };
+    const std::string execute = ExecuteTextOf(app.CallBack("GAUGE.DoAsyncValueChanged", {{"GAUGE", ""}}));
+    EXPECT_THAT(execute, ::testing::HasSubstr("document.getElementById(\"LABEL\").alt = \"A ]]\\x3E B\"")) << execute;
+}
+
 // A render redraws a control only when what it draws has changed; otherwise
 // the page shows the file of the last picture again, as long as it exists.
 TEST_F(DrawnControls, RendersWithNothingChangedReuseTheLastPicture) {

@@ -72,10 +72,13 @@
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
 //   waitForSelector, reload, screenshot.
 //
-//   startServer(exe, args?)  runs a program that serves HTTP on --port and
-//                         waits until it listens; { base, port, child,
-//                         output(), stop() }. SOURCE_DIR and BINARY_DIR are
-//                         the checkout and the build folder.
+//   startServer(exe, args?)  runs a program that serves HTTP on a port it
+//                         picks itself on 127.0.0.1 (--port 0 --host
+//                         127.0.0.1, before args) and waits until it
+//                         listens at the address its start line prints;
+//                         { base, port, child, output(), stop() }.
+//                         SOURCE_DIR and BINARY_DIR are the checkout and
+//                         the build folder.
 import puppeteer from 'puppeteer-core';
 import { after, test } from 'node:test';
 import { spawn } from 'node:child_process';
@@ -501,46 +504,53 @@ export function freePort() {
 }
 
 // Whether something accepts connections on the port.
-function listening(port) {
+function listening(port, host = '127.0.0.1') {
   return new Promise((resolve) => {
-    const socket = net.connect(port, '127.0.0.1');
+    const socket = net.connect(port, host);
     socket.once('connect', () => { socket.destroy(); resolve(true); });
     socket.once('error', () => resolve(false));
   });
 }
 
-// Starts an executable that serves HTTP on --port and waits until it takes
-// connections. (An HTTP probe would leave a kept-alive connection that the
-// server may close just as a test's first request reuses it.)
+// Starts an executable that serves HTTP and waits until it takes
+// connections. It binds a port of its own choosing (--port 0) on the
+// loopback address only and prints it: a port found free beforehand could
+// be taken by another process before the program binds it. Later arguments
+// (a --host of the caller's, say) win over these. (An HTTP probe would
+// leave a kept-alive connection that the server may close just as a test's
+// first request reuses it.)
 export async function startServer(exe, extraArgs = []) {
-  // The free port may be taken by another test's server before ours binds
-  // it: then try another.
-  for (let attempt = 1; ; attempt++) {
-    try {
-      return await startServerOn(await freePort(), exe, extraArgs);
-    } catch (e) {
-      if (attempt >= 5 || !/already in use/i.test(e.message)) throw e;
-    }
-  }
-}
-
-async function startServerOn(port, exe, extraArgs) {
-  const child = spawn(exe, ['--port', String(port), ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(exe, ['--port', '0', '--host', '127.0.0.1', ...extraArgs],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (d) => { output += d; });
   child.stderr.on('data', (d) => { output += d; });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 200; i++) {
-    if (child.exitCode !== null) throw new Error(`server exited: ${output}`);
-    if (await listening(port)) {
-      return { base, port, child, output: () => output,
-               stop: () => new Promise((r) => {
-                 if (child.exitCode !== null) { r(child.exitCode); return; }
-                 child.once('exit', r); child.kill('SIGTERM');
-               }) };
+  let failed = null;
+  child.once('error', (e) => { failed = e; });
+  const stop = () => new Promise((r) => {
+    if (child.exitCode !== null || child.signalCode !== null) { r(child.exitCode); return; }
+    child.once('exit', r); child.kill('SIGTERM');
+  });
+  for (let i = 0; i < 400; i++) {
+    const served = servedAt(output);
+    if (served && await listening(served.port, served.host)) {
+      const base = `http://${served.host.includes(':') ? `[${served.host}]` : served.host}:${served.port}`;
+      return { base, port: served.port, child, output: () => output, stop };
     }
-    await pause(50);
+    if (failed) throw new Error(`server did not start: ${failed.message}`);
+    if (child.exitCode !== null) throw new Error(`server exited: ${output}`);
+    await pause(25);
   }
   child.kill('SIGKILL');
   throw new Error(`server did not start: ${output}`);
+}
+
+// The address and port of the start line "... serving http://HOST:PORT/";
+// a program that serves every address names it "localhost", reached here
+// at 127.0.0.1.
+function servedAt(output) {
+  const m = /serving http:\/\/(\[[^\]\s]+\]|[^\s/:]+):(\d+)\//.exec(output);
+  if (!m) return null;
+  const host = m[1].replace(/^\[|\]$/g, '');
+  return { host: host === 'localhost' ? '127.0.0.1' : host, port: Number(m[2]) };
 }
