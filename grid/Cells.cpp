@@ -262,7 +262,10 @@ void TQorCustomWebGrid::RenderCell(TGridRenderState& st, int c, int r, std::stri
     // 29. State.
     if (activeRow) {
         const std::string value = CellStateValue(cell);
-        StateValueDrawn(cell.c, value);
+        // A value kept as typed after a refusal is the user's, not the
+        // record's: posted back, it must still be stored.
+        std::string typed;
+        if (!TypedCellText(cell.c, cell.A, typed)) StateValueDrawn(cell.c, value);
         gridstate::AppendValue(st.State, value);
     }
     // 30. Editors.
