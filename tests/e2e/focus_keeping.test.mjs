@@ -175,7 +175,7 @@ browserTest('modal message dialog', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0);
   });
 
-  await t.test('OK on the validation message gives the focus back to where Tab had taken it', async () => {
+  await t.test('OK on the validation message gives the focus back to the field it reports', async () => {
     await page.focus('#IWEDIT3');
     await page.$eval('#IWEDIT3', (e) => e.select());
     await page.keyboard.type('ab');
@@ -186,7 +186,7 @@ browserTest('modal message dialog', async (t, browser) => {
     await page.keyboard.press('Enter');
     await page.waitForFunction((d) => document.getElementById(d).style.display === 'none', {}, DIALOG);
     await settled(page);
-    assert.equal(await focused(page), 'IWBUTTON2');
+    assert.equal(await focused(page), 'IWEDIT3');
     assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.qorErrors, []);
   });
