@@ -744,7 +744,7 @@ TEST_F(ServerLimits, AFloodSpreadOverManyNetworksLeavesAnOfficeAndNewcomersTheir
     constexpr int kOffice = 5, kNewcomers = 10, kThreads = 8;
     controller_.SetMaxSessions(networks);
     Start();
-    const auto click = [this](test::HttpClient& c, const std::string& session) {
+    const auto click = [&](test::HttpClient& c, const std::string& session) {
         auto r = c.Post(session + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
         return r && r->status == 200 && r->body.find("VALUE1_TEXT") != std::string::npos;
     };
