@@ -567,13 +567,15 @@ private:
         return true;
     }
 
-    void StartReply(Clock::time_point now) {
-        replyStart_ = now;
-        replyWritten_ = 0;
+    // From before the reply's first write: bytes of that write the client
+    // took while it ran are the client's too.
+    void StartReply(Clock::time_point began, std::size_t unsentBefore, std::size_t firstWritten) {
+        replyStart_ = began;
+        replyWritten_ = firstWritten;
         windowTaken_ = 0;
         idleWindows_ = 0;
-        replyUnsent_ = UnsentBytes(stream_.socket());
-        SetDeadline(now + Limits().replyWindow);
+        replyUnsent_ = unsentBefore;
+        SetDeadline(began + Limits().replyWindow);
     }
 
     // The header time-out, shorter while the table is nearly full.
@@ -1085,7 +1087,10 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // does not block), they need no further turn through the scheduler.
     auto sr = std::make_shared<http::serializer<false, Body>>(*res);
     beast::error_code ec;
-    WriteWhatFits(*sr, ec);
+    const auto began = Clock::now();
+    // A connection's first reply follows nothing still queued.
+    const std::size_t unsentBefore = served_ > 1 ? UnsentBytes(stream_.socket()) : 0;
+    const std::size_t firstWritten = WriteWhatFits(*sr, ec);
     if (ec || sr->is_done()) return Done(status, bytes, ec);
     // The rest waits for the client, in memory only within the caps: what
     // does not fit them is dropped.
@@ -1097,7 +1102,7 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
         held_ = inMemory;
     }
     phase_ = TConnectionPhase::Sending;
-    StartReply(Clock::now());
+    StartReply(began, unsentBefore, firstWritten);
     SendRest(std::move(res), std::move(sr), bytes, status);
 }
 

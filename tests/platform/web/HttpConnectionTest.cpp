@@ -279,7 +279,8 @@ TEST(HttpReplyRate, SteadyReadersAtEthernetSegmentsTakeAllASlowOneIsClosed) {
 // of half their buffer (a step may take longer than a window at 5 KB/s),
 // take a reply that lasts the real 10 s window twice and more: judged by
 // what they took since the reply began, they keep their connections. A
-// reader at 2 KB/s is closed within about 20 s. Each reader takes what is
+// reader at 2 KB/s is closed within about 20 s (its buffer small, so that
+// the whole reply cannot wait in buffers before then). Each reader takes what is
 // left at once when the server has written its last byte (or closed), so
 // that only the part judged takes time; all run at once.
 TEST(HttpReplyRate, ReadersJustAboveTheMinimumTakeAllASlowOneIsClosed) {
@@ -309,7 +310,7 @@ TEST(HttpReplyRate, ReadersJustAboveTheMinimumTakeAllASlowOneIsClosed) {
     const Case cases[] = {
         {"127.0.36.1", 5000, 0, true},        {"127.0.36.2", 6000, 0, true},
         {"127.0.36.3", 5000, 16 << 10, true}, {"127.0.36.4", 6000, 16 << 10, true},
-        {"127.0.36.5", 4500, 16 << 10, true}, {"127.0.36.6", 2000, 0, false},
+        {"127.0.36.5", 4500, 16 << 10, true}, {"127.0.36.6", 2000, 16 << 10, false},
     };
     std::vector<std::future<TPacedReply>> readers;
     for (const Case& k : cases)
