@@ -60,8 +60,9 @@ constexpr auto kCalmTime = std::chrono::seconds(2);
 // A spare thread looks whether it is still wanted at least this often.
 constexpr auto kSpareCheck = std::chrono::milliseconds(200);
 // A reply whose client takes nothing for this many windows running is
-// closed: one window may pass without a byte while a slow reader's receive
-// window waits to open by a step.
+// closed, unless its last step was bigger than the minimum rate reads in
+// that time: one window may pass without a byte while a slow reader's
+// receive window waits to open by a step.
 constexpr int kIdleReplyWindows = 2;
 // Every thread that serves requests, so that profiles and tools find them.
 constexpr const char* kThreadName = "qor-http";
@@ -548,20 +549,30 @@ private:
     // At the end of a reply's window: whether the client took, since the
     // reply began, the minimum on average (bytes that left the socket's
     // queue: those handed to it and those it held at the start, less those
-    // it holds now), and a byte in this window or the one before; when it
-    // did, the next window begins. A receiver that reads slowly opens its
-    // window in steps of half its buffer, which a window may not hold: the
-    // average spans them. A window may also pass without a write completing
-    // (the system wakes a writer only once a good part of the queue has
-    // gone), so what the queue lost counts as much as what was written.
+    // it holds now), and a byte within two windows, or within the time the
+    // minimum rate takes to read the last step it took; when it did, the
+    // next window begins. A receiver that reads slowly opens its window in
+    // steps of half its buffer, which a window may not hold (and a buffer
+    // the system grew may take a few): the average spans them, and a reader
+    // at the minimum rate or above has read a step before that time is up,
+    // while one that stopped goes then. A window may also pass without a
+    // write completing (the system wakes a writer only once a good part of
+    // the queue has gone), so what the queue lost counts as much as what was
+    // written.
     bool ReplyWindowKept(Clock::time_point now) {
         const std::uint64_t had = replyWritten_ + replyUnsent_;
         const std::size_t unsent = UnsentBytes(stream_.socket());
         const std::uint64_t taken = had > unsent ? had - unsent : 0;
         const auto wanted = static_cast<std::uint64_t>(static_cast<double>(Limits().minReplyBytesPerSecond) *
                                                        std::chrono::duration<double>(now - replyStart_).count());
-        idleWindows_ = taken > windowTaken_ ? 0 : idleWindows_ + 1;
-        if (idleWindows_ >= kIdleReplyWindows || taken < wanted) return false;
+        if (taken > windowTaken_) {
+            lastStep_ = taken - windowTaken_;
+            lastProgress_ = now;
+        }
+        const auto stepTime = std::chrono::duration<double>(static_cast<double>(lastStep_) /
+                                                            static_cast<double>(Limits().minReplyBytesPerSecond));
+        const auto idle = now - lastProgress_;
+        if ((idle >= kIdleReplyWindows * Limits().replyWindow && idle >= stepTime) || taken < wanted) return false;
         windowTaken_ = taken;
         SetDeadline(now + Limits().replyWindow);
         return true;
@@ -573,7 +584,8 @@ private:
         replyStart_ = began;
         replyWritten_ = firstWritten;
         windowTaken_ = 0;
-        idleWindows_ = 0;
+        lastStep_ = 0;
+        lastProgress_ = began;
         replyUnsent_ = unsentBefore;
         SetDeadline(began + Limits().replyWindow);
     }
@@ -785,8 +797,8 @@ private:
     Clock::time_point replyStart_;
     std::uint64_t replyWritten_ = 0;
     std::size_t replyUnsent_ = 0;
-    std::uint64_t windowTaken_ = 0;
-    int idleWindows_ = 0;
+    std::uint64_t windowTaken_ = 0, lastStep_ = 0;
+    Clock::time_point lastProgress_;
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
     Clock::time_point deadline_ = Clock::time_point::max();
