@@ -24,6 +24,16 @@ namespace qor {
 
 class TExcelFile;
 
+// A cell a block write writes, with the length of its text where it is one.
+struct TBlockCell {
+    std::int32_t Row = 0;
+    std::int32_t Col = 0;
+    std::size_t TextLength = 0;
+};
+// Calls its argument for every cell of a block, in order: a block of
+// thousands of cells is walked where it lies, not copied.
+using TBlockCells = std::function<void(const std::function<void(const TBlockCell&)>&)>;
+
 // A picture's stored anchor as the interface gives it back: its cells count
 // from 1, which a 16-bit field cannot hold for the last row or column.
 struct TPictureAnchor {
@@ -93,15 +103,13 @@ public:
                                std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
     virtual void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
                                std::u16string_view DateFormat, std::u16string_view TimeFormat) = 0;
-    // Raises what writing a value (a text of TextLength units, where it is
-    // one) into the cell would raise, changing nothing. A block write (a
-    // paste, an import) asks this of every cell before it writes the first,
-    // so that a refused block leaves the workbook as it was.
-    virtual void CheckCellWrite(std::int32_t aRow, std::int32_t aCol, std::size_t TextLength) {
-        (void)aRow;
-        (void)aCol;
-        (void)TextLength;
-    }
+    // A block write (a paste, an import) gives here every cell it will write
+    // before it writes the first. Raises what writing them in turn would
+    // raise, changing nothing, so that a refused block leaves the workbook
+    // as it was: a block that writes into an array formula over several
+    // cells but not into all of them is refused. An array the block covers
+    // whole is then taken off, and the block writes its cells as any others.
+    virtual void BeginBlockWrite(const TBlockCells& Cells) { (void)Cells; }
     virtual std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) = 0;
     virtual void SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) = 0;
     virtual std::int32_t MaxRow() = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -684,12 +685,24 @@ void TXLSFile::SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16strin
     StoreTyped(aRow, aCol, Text, &Fm, DateFormat, TimeFormat);
 }
 
-void TXLSFile::CheckCellWrite(std::int32_t aRow, std::int32_t aCol, std::size_t TextLength) {
-    TWorkSheet* s = SheetAt(aRow, aCol);
+void TXLSFile::BeginBlockWrite(const TBlockCells& Cells) {
+    TWorkSheet* s = Sheet();
     if (!s) return;
-    if (TextLength > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
-    const TCellList& cells = s->Cells().CellList();
-    cells.CheckNotInArray(cells.Cell(aRow - 1, aCol - 1), aRow - 1, aCol - 1);
+    TCellList& cells = s->Cells().CellList();
+    // How many cells of each array over several cells the block writes.
+    std::vector<const TArrayRecord*> arrays;
+    std::unordered_map<const TArrayRecord*, std::size_t> written;
+    Cells([&](const TBlockCell& c) {
+        SheetAt(c.Row, c.Col);
+        if (c.TextLength > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
+        const TArrayRecord* a = cells.ArrayOver(cells.Cell(c.Row - 1, c.Col - 1), c.Row - 1, c.Col - 1);
+        if (a && written[a]++ == 0) arrays.push_back(a);
+    });
+    for (const TArrayRecord* a : arrays) cells.CheckArrayWritten(*a, written[a]);
+    for (const TArrayRecord* a : arrays) {
+        cells.DropArray(*a);
+        FIsFileModified = true;
+    }
 }
 
 std::int32_t TXLSFile::GetCellFormat(std::int32_t aRow, std::int32_t aCol) {

@@ -104,10 +104,11 @@ public:
                        std::u16string_view TimeFormat) override;
     void SetCellString(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat& Fm,
                        std::u16string_view DateFormat, std::u16string_view TimeFormat) override;
-    // The row and column on the sheet, no multi-cell array formula there,
-    // and a text short enough for a cell (a longer field is refused even
-    // where it would read as a number).
-    void CheckCellWrite(std::int32_t aRow, std::int32_t aCol, std::size_t TextLength) override;
+    // Every cell on the sheet with a text short enough for a cell (a longer
+    // field is refused even where it would read as a number), and every
+    // array formula over several cells written whole or not at all; those
+    // written whole leave blanks in their formats for the block to fill.
+    void BeginBlockWrite(const TBlockCells& Cells) override;
     std::int32_t GetCellFormat(std::int32_t aRow, std::int32_t aCol) override;
     void SetCellFormat(std::int32_t aRow, std::int32_t aCol, std::int32_t Value) override;
     std::int32_t MaxRow() override;

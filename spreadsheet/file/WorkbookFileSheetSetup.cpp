@@ -584,7 +584,9 @@ void TXLSFile::PasteFromXlsClipboardFormat(std::int32_t Row, std::int32_t Col, T
     };
     // Every cell is checked before the first is written (or a format or a
     // font added): a paste over part of an array formula is refused whole.
-    eachCell([&](std::int32_t, std::int32_t, std::int32_t row, std::int32_t col) { CheckCellWrite(row, col, 0); });
+    BeginBlockWrite([&](const std::function<void(const TBlockCell&)>& cell) {
+        eachCell([&](std::int32_t, std::int32_t, std::int32_t row, std::int32_t col) { cell({row, col, 0}); });
+    });
     eachCell([&](std::int32_t fromRow, std::int32_t fromCol, std::int32_t row, std::int32_t col) {
         TXlsCellValue v;
         TRTFRunList runs;

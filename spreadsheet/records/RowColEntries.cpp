@@ -105,10 +105,15 @@ void TCellList::CheckTextLength(std::size_t Length) {
 }
 
 std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
-    if (FRowRecordList->HasRow(Row) && FRowRecordList->Row(Row).IsFormatted()) return FRowRecordList->Row(Row).XF();
+    std::uint16_t xf = StandardXF;
     std::size_t index = 0;
-    if (FColInfoList && FColInfoList->Find(Col, index)) return (*FColInfoList)[index].XF;
-    return StandardXF;
+    if (FRowRecordList->HasRow(Row) && FRowRecordList->Row(Row).IsFormatted())
+        xf = FRowRecordList->Row(Row).XF();
+    else if (FColInfoList && FColInfoList->Find(Col, index))
+        xf = (*FColInfoList)[index].XF;
+    // A row or column format past the format list (a damaged file) would
+    // give every new cell there a format no reader has.
+    return FGlobals && xf >= FGlobals->XF().Count() ? StandardXF : xf;
 }
 
 void TCellList::GetValueX2(std::int32_t Row, std::int32_t Col, TRTFRunList& RTFRuns, TXlsCellValue& V) const {
@@ -503,8 +508,12 @@ void TCellList::CheckArraysWhole(std::int32_t First, std::int32_t Last, bool Use
 }
 
 void TCellList::CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const {
+    if (const TArrayRecord* a = ArrayOver(Old, Row, Col)) RaiseExcel(ErrCellOfArray, ArrayRangeText(*a));
+}
+
+const TArrayRecord* TCellList::ArrayOver(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const {
     const auto* f = Old && Old->Id() == xlr_FORMULA ? dynamic_cast<const TFormulaRecord*>(Old) : nullptr;
-    if (!f) return;
+    if (!f) return nullptr;
     const TArrayRecord* a = f->ArrayRecord();
     // The other cells of an array point at its top-left cell, whose record
     // holds it.
@@ -513,10 +522,28 @@ void TCellList::CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::i
             Cell(GetWord(f->Data(), FormulaTokensPos + 1), GetWord(f->Data(), FormulaTokensPos + 3)));
         a = top ? top->ArrayRecord() : nullptr;
     }
-    if (!a || !a->HasRange()) return;
+    if (!a || !a->HasRange()) return nullptr;
     const bool inside = Row >= a->FirstRow() && Row <= a->LastRow() && Col >= a->FirstCol() && Col <= a->LastCol();
     const bool oneCell = a->FirstRow() == a->LastRow() && a->FirstCol() == a->LastCol();
-    if (inside && !oneCell) RaiseExcel(ErrCellOfArray, ArrayRangeText(*a));
+    return inside && !oneCell ? a : nullptr;
+}
+
+void TCellList::CheckArrayWritten(const TArrayRecord& Array, std::size_t Written) const {
+    const auto area = static_cast<std::size_t>(Array.LastRow() - Array.FirstRow() + 1) *
+                      static_cast<std::size_t>(Array.LastCol() - Array.FirstCol() + 1);
+    if (Written < area) RaiseExcel(ErrCellOfArray, ArrayRangeText(Array));
+}
+
+void TCellList::DropArray(const TArrayRecord& Array) {
+    // The cells are found first: the top-left one holds the array.
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+    for (std::int32_t r = Array.FirstRow(); r <= Array.LastRow(); ++r)
+        for (std::int32_t c = Array.FirstCol(); c <= Array.LastCol(); ++c)
+            if (ArrayOver(Cell(r, c), r, c) == &Array) cells.emplace_back(r, c);
+    for (const auto& [r, c] : cells)
+        ReplaceCell(r, c,
+                    TBlankRecord::CreateFromData(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c),
+                                                 Cell(r, c)->XF()));
 }
 
 void TCellList::TrimEmptyRows() {
@@ -660,8 +687,9 @@ void TCells::AddMultipleCells(TMultipleValueRecord& aRecord) {
     }
 }
 
+// Every row with cells gets a ROW record, whatever the lengths of the lists:
+// a file may leave the ROW records out, or give one a row it has no cells in.
 void TCells::FixRows() {
-    if (FCellList->Count() <= FRowList->Count()) return;
     for (std::size_t r = 0; r < FCellList->Count(); ++r) {
         TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(r));
         const bool last = r + 1 == FCellList->Count();
@@ -741,15 +769,19 @@ void TCells::ArrangeInsertRowsAndCols(std::int32_t InsRowPos, std::int32_t InsRo
 }
 
 TXlsCellRange TCells::UsedRange() const {
-    TXlsCellRange r{0, static_cast<std::int32_t>(FRowList->Count()), 0,
-                    static_cast<std::int32_t>(FRowList->Count()) - 1};
-    for (std::size_t i = 0; i < FRowList->Count(); ++i)
-        if (FRowList->HasRow(static_cast<std::int32_t>(i))) {
+    // Rows with a ROW record or with cells: cells above (or below) every ROW
+    // record are saved too.
+    const std::size_t rows = std::max(FRowList->Count(), FCellList->Count());
+    TXlsCellRange r{0, static_cast<std::int32_t>(rows), 0, static_cast<std::int32_t>(rows) - 1};
+    for (std::size_t i = 0; i < rows; ++i) {
+        const TCellRecordList* cells = FCellList->RowCells(static_cast<std::int32_t>(i));
+        if (FRowList->HasRow(static_cast<std::int32_t>(i)) || (cells && cells->Count() > 0)) {
             r.Top = static_cast<std::int32_t>(i);
             break;
         }
+    }
     std::int32_t maxCol = 0;
-    for (std::size_t i = 0; i < FRowList->Count(); ++i) {
+    for (std::size_t i = 0; i < rows; ++i) {
         if (FRowList->HasRow(static_cast<std::int32_t>(i)))
             maxCol = std::max<std::int32_t>(maxCol, FRowList->Row(static_cast<std::int32_t>(i)).MaxCol());
         // A loaded row whose stored bounds are short still keeps its cells.

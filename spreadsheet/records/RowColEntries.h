@@ -21,6 +21,7 @@ class TWorkbookGlobals;
 class TColInfoList;
 class TShrFmlaRecord;
 class TMultipleValueRecord;
+class TArrayRecord;
 
 inline constexpr std::uint16_t xlr_DIMENSIONS = 0x0200;
 // Rows are written in blocks of this many.
@@ -112,6 +113,15 @@ public:
     // at nothing, or the array with a hole. An array of one cell is its
     // cell's to replace.
     void CheckNotInArray(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const;
+    // The array formula over several cells that the cell Old at (Row, Col)
+    // is part of, or none.
+    const TArrayRecord* ArrayOver(const TCellRecord* Old, std::int32_t Row, std::int32_t Col) const;
+    // Raises when Written cells of a block are fewer than the array's: the
+    // block would write into part of it.
+    void CheckArrayWritten(const TArrayRecord& Array, std::size_t Written) const;
+    // Leaves a blank in its format in every cell of the array: a block write
+    // that covers it whole then writes its cells as any others.
+    void DropArray(const TArrayRecord& Array);
     // The last row and column holding a cell, or -1.
     std::int32_t LastUsedRow() const;
     std::int32_t LastUsedCol() const;
@@ -120,7 +130,7 @@ public:
     std::int64_t TotalRangeSize(const TXlsCellRange& CellRange, bool NeedsRecalc) const;
 
     // The default format of a cell position: a formatted row's XF, else the
-    // column's, else 15.
+    // column's, else 15; 15 too for an XF past the format list.
     std::uint16_t DefaultFormat(std::int32_t Row, std::int32_t Col) const;
 
 protected:
@@ -180,6 +190,8 @@ public:
         FCellList->AddRecord(std::move(aRecord), aRow);
     }
     void AddMultipleCells(TMultipleValueRecord& aRecord);
+    // After loading: a standard ROW record for every row with cells that has
+    // none, and for the last row of the cell list.
     void FixRows();
 
     void InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
@@ -199,8 +211,8 @@ public:
     void ArrangeInsertSheet(const TSheetInfo& SheetInfo) { FCellList->ArrangeInsertSheet(SheetInfo); }
     void RenumberNames(const TNameRenumbering& Names) { FCellList->RenumberNames(Names); }
 
-    // The used area: rows from the first ROW record to the last, columns
-    // from 0 to the largest MaxCol - 1.
+    // The used area: rows from the first with a ROW record or cells to the
+    // last, columns from 0 to the largest MaxCol - 1.
     TXlsCellRange UsedRange() const;
     void SaveToStream(TXlsStream& DataStream) const { SaveRangeToStream(DataStream, UsedRange()); }
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;

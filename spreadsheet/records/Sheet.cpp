@@ -134,7 +134,13 @@ TWorkSheet::TWorkSheet(TWorkbookGlobals* aWorkbookGlobals)
       FDrawing(aWorkbookGlobals ? &aWorkbookGlobals->DrawingGroup() : nullptr),
       FCells(std::make_unique<TCells>(aWorkbookGlobals, &FColumns)) {}
 
-TWorkSheet::~TWorkSheet() = default;
+// The drawing goes first and whole, as its own destructor frees it (no
+// record's cache upkeep): the notes freed after it find no box to take out
+// of it one at a time.
+TWorkSheet::~TWorkSheet() {
+    FDrawing.RecordCache().Destroying = true;
+    FDrawing.Clear();
+}
 
 std::unique_ptr<TWorkSheet> TWorkSheet::CreateFromData(TWorkbookGlobals* aWorkbookGlobals) {
     auto sheet = std::make_unique<TWorkSheet>(aWorkbookGlobals);

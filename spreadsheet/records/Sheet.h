@@ -374,8 +374,8 @@ private:
 
     TBaseRecordList FMiscRecords1;
     TBaseRecordList FMiscRecords2;
-    // Notes are declared after the drawing: they are freed first, taking
-    // their comment boxes out of it.
+    // An edit that frees notes takes their comment boxes out of the drawing;
+    // a closing sheet frees the drawing first, whole.
     TDrawing FDrawing;
     THPageBreakList FHPageBreaks;
     TVPageBreakList FVPageBreaks;

@@ -379,8 +379,14 @@ bool TWorkbookGlobals::CopiesWithSheet(const TNameRecord& Name, std::int32_t Cop
 void TWorkbookGlobals::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t SheetCount) const {
     if (SheetCount < 0 && FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
     FReferences->CheckInsertSheets(BeforeSheet, SheetCount);
-    if (SheetCount > 0)
-        for (std::size_t i = 0; i < FNames->Count(); ++i) (*FNames)[i]->CheckInsertSheets(BeforeSheet, SheetCount);
+    // The names of deleted sheets leave with them; every other name's own
+    // sheet index moves, a damaged one past what a name can hold refusing.
+    for (std::size_t i = 0; i < FNames->Count(); ++i) {
+        const TNameRecord* n = (*FNames)[i];
+        const bool leaves =
+            SheetCount < 0 && n->RangeSheet() >= BeforeSheet && n->RangeSheet() < BeforeSheet - SheetCount;
+        if (!leaves) n->CheckInsertSheets(BeforeSheet, SheetCount);
+    }
 }
 
 void TWorkbookGlobals::CheckCopyNames(std::int32_t CopyFrom) const {

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -720,6 +723,8 @@ TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
     } pastes[] = {
         {"text along row 2 from G2", text(2, 7, u"1\t2\t3"), inArray},
         {"text down column H from H1", text(1, 8, u"9\r\n8"), inArray},
+        {"text over the array but its last row", text(2, 8, u"1\t2\r\n3\t4\r\n5\t6\r\n7\t8"), inArray},
+        {"text over the array with an empty field", text(2, 8, u"1\t2\r\n3\t4\r\n5\r\n7\t8\r\n9\t0"), inArray},
         {"two rows of text from F6", text(6, 6, u"a\tb\tc\r\nd\te\tf"), inArray},
         {"a date, then a quoted empty field into H3", text(3, 7, u"2021-03-04\t\"\""), inArray},
         {"text from the last row down", text(65536, 1, u"x\r\ny"), "Invalid Row (65537)"},
@@ -727,6 +732,9 @@ TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
         {"a workbook from I6", workbook(6, 9), inArray},
         {"comma-separated text from G5", import(5, 7, u',', "1,2\n3,4", {}), inArray},
         {"text fields from J6 down-left", import(6, 9, u';', "x;y", {TColumnImportKind::ciText}), inArray},
+        {"the array's second column skipped",
+         import(2, 8, u',', "1,2\n3,4\n5,6\n7,8\n9,0", {TColumnImportKind::ciGeneral, TColumnImportKind::ciSkip}),
+         inArray},
     };
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.Name);
@@ -749,12 +757,96 @@ TEST(XlsMoves, PastesOverPartOfAnArrayAreRefusedWhole) {
     OpensInXlrd({f.SaveToBytes()}, "xls_moves_pastes");
 }
 
+// A paste or an import that writes every cell of the array H2:I6, alone or
+// with cells around it, replaces the array with its values: the engine and
+// xlrd read them, and no cell of the saved file points at an array.
+TEST(XlsMoves, PastesOverAWholeArrayReplaceIt) {
+    const Bytes sample = Sample();
+    const auto value = [](std::int32_t r, std::int32_t c) { return r * 100 + c; };
+    enum class TWay { Text, Workbook, Import };
+    const struct {
+        const char* Name;
+        TWay Way;
+        std::int32_t Row1, Col1, Row2, Col2;
+    } blocks[] = {
+        {"text over the array", TWay::Text, 2, 8, 6, 9},
+        {"text over the array and around it", TWay::Text, 1, 7, 7, 10},
+        {"a workbook over the array", TWay::Workbook, 2, 8, 6, 9},
+        {"a workbook over the array and around it", TWay::Workbook, 1, 8, 8, 9},
+        {"an import over the array", TWay::Import, 2, 8, 6, 9},
+        {"an import over the array and around it", TWay::Import, 2, 6, 6, 12},
+    };
+    const test::ScratchFolder dir("qor-moves-whole-arrays");
+    std::string args, want;
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.Name);
+        std::string text;
+        for (std::int32_t r = b.Row1; r <= b.Row2; ++r) {
+            for (std::int32_t c = b.Col1; c <= b.Col2; ++c)
+                text += (c > b.Col1 ? (b.Way == TWay::Import ? "," : "\t") : "") + std::to_string(value(r, c));
+            text += "\r\n";
+        }
+        TXLSFile f;
+        f.LoadFromBytes(sample);
+        TMemoryStream m;
+        if (b.Way == TWay::Workbook) {
+            TXLSFile copied;
+            copied.NewFile(1);
+            for (std::int32_t r = b.Row1; r <= b.Row2; ++r)
+                for (std::int32_t c = b.Col1; c <= b.Col2; ++c)
+                    copied.SetCellValue(r - b.Row1 + 1, c - b.Col1 + 1, Variant(value(r, c) * 1.0));
+            const Bytes clip = copied.SaveToBytes();
+            m.WriteBuffer(clip.data(), static_cast<std::int64_t>(clip.size()));
+        } else {
+            m.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        }
+        m.SetPosition(0);
+        const std::string message = MessageOf([&] {
+            if (b.Way == TWay::Text)
+                f.PasteFromTextClipboardFormat(b.Row1, b.Col1, std::u16string(text.begin(), text.end()));
+            else if (b.Way == TWay::Workbook)
+                f.PasteFromXlsClipboardFormat(b.Row1, b.Col1, m);
+            else
+                LoadFromTextDelim(m, f, u',', b.Row1, b.Col1, {});
+        });
+        ASSERT_EQ(message, "");
+        for (std::int32_t r = b.Row1; r <= b.Row2; ++r)
+            for (std::int32_t c = b.Col1; c <= b.Col2; ++c) {
+                EXPECT_EQ(f.GetCellValue(r, c), Variant(value(r, c) * 1.0)) << r << "," << c;
+                EXPECT_EQ(f.GetCellFormula(r, c), u"") << r << "," << c;
+            }
+        EXPECT_EQ(f.GetCellValue(2, 3), Variant(23.0));
+        const Bytes saved = f.SaveToBytes();
+        EXPECT_TRUE(Arrays(saved).empty());
+        EXPECT_TRUE(Pointers(saved).empty());
+        TXLSFile again;
+        again.LoadFromBytes(saved);
+        EXPECT_EQ(again.GetCellValue(6, 9), Variant(609.0));
+        args += " " + dir.Write(std::to_string(args.size()) + ".xls", std::string(saved.begin(), saved.end())) + ":" +
+                std::to_string(b.Row1) + ":" + std::to_string(b.Col1) + ":" + std::to_string(b.Row2) + ":" +
+                std::to_string(b.Col2);
+        for (std::int32_t r = b.Row1; r <= b.Row2; ++r)
+            for (std::int32_t c = b.Col1; c <= b.Col2; ++c) want += std::to_string(value(r, c)) + " ";
+        want += "\n";
+    }
+    // Each block as xlrd reads it: numbers, row by row.
+    const std::string got = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nfor a in sys.argv[1:]:\n"
+        " p, r1, c1, r2, c2 = a.rsplit(':', 4)\n s = xlrd.open_workbook(p).sheet_by_index(0)\n"
+        " print(''.join('%d ' % s.cell(r, c).value for r in range(int(r1) - 1, int(r2))"
+        " for c in range(int(c1) - 1, int(c2)) if s.cell(r, c).ctype == xlrd.XL_CELL_NUMBER))\"" +
+        args);
+    EXPECT_EQ(got, want);
+}
+
 // The damaged corpus: one workbook with a cell of every kind the edits
 // move (cells, the array, a merged range, a link, a validation, a
-// conditional format, a note and its box, page breaks, a column width and a
-// reference to another sheet), as the engine and as LibreOffice write it,
-// and copies of each with one field of one record damaged.
+// conditional format, a note and its box, page breaks, a column width, a
+// reference to another sheet and a name), as the engine and as LibreOffice
+// write it, and copies of each with one field of one record damaged (or
+// records left out).
 constexpr std::uint16_t IdNote = 0x001C, IdRow = 0x0208, IdSupBook = 0x01AE, IdExternSheet = 0x0017;
+constexpr std::uint16_t IdName = 0x0018;
 constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD, IdColInfo = 0x007D, IdVBreaks = 0x001A;
 constexpr std::uint16_t IdObj = 0x005D, IdMsoDrawing = 0x00EC, IdTxo = 0x01B6;
 
@@ -768,6 +860,7 @@ Bytes CorpusBase() {
     f.InsertAndCopySheets(-1, 2, 1);
     f.SelectSheet(1);
     f.SetCellFormula(12, 1, u"=Sheet2!A1+1");
+    f.AddRange(TXlsNamedRange{u"Prices", u"=Sheet1!$B$2:$C$6", 0, 0});
     return f.SaveToBytes();
 }
 
@@ -789,27 +882,105 @@ struct TDamage {
     std::vector<std::uint16_t> Ids;  // the first record of any of these
     int Offset;                      // into its data; negative: from the end
     std::uint16_t Value;
-    bool Opens;  // whether the engine opens the engine's file so damaged
+    bool Opens;       // whether the engine opens the engine's file so damaged
+    int Nth = 0;      // the matching record damaged, from 0
+    int Removed = 0;  // instead: so many matching records left out from it on
 };
 
-// The base with the field of the first matching record set (the base itself
-// for no record kind); empty when the base has no such record.
+// The base with the field of the Nth matching record set, or the records
+// left out (the base itself for no record kind); empty when the base has no
+// such record.
 Bytes Damaged(const Bytes& base, const TDamage& d) {
     if (d.Ids.empty()) return base;
     std::vector<TRec> recs = Records(base);
-    for (auto& [id, data] : recs)
-        if (std::find(d.Ids.begin(), d.Ids.end(), id) != d.Ids.end()) {
+    int seen = 0, removed = 0;
+    for (auto it = recs.begin(); it != recs.end();) {
+        auto& [id, data] = *it;
+        if (std::find(d.Ids.begin(), d.Ids.end(), id) == d.Ids.end() || seen++ < d.Nth) {
+            ++it;
+        } else if (d.Removed > 0) {
+            it = removed++ < d.Removed ? recs.erase(it) : std::next(it);
+        } else {
             const std::size_t at = d.Offset >= 0 ? static_cast<std::size_t>(d.Offset) : data.size() + d.Offset;
             if (at + 2 > data.size()) return {};
             SetWord(data.data(), at, d.Value);
             return WithRecords(base, recs);
         }
-    return {};
+    }
+    return removed > 0 ? WithRecords(base, recs) : Bytes{};
 }
 
-// Every edit of a fixed list on every damaged workbook: refused with the
-// save byte-identical to the save before it, or done with a save that the
-// engine opens again, and xlrd too wherever it opens the damaged file.
+// A cell's place: sheet, row and column, from 1.
+using TPlace = std::array<std::int32_t, 3>;
+using TCellTexts = std::map<TPlace, std::string>;
+// The corpus's cells lie well inside this box.
+constexpr std::int32_t CorpusRows = 200, CorpusCols = 64;
+
+// The cells of every sheet as the engine reads them: kind and value.
+TCellTexts CellsOf(TXLSFile& f) {
+    TCellTexts cells;
+    for (std::int32_t s = 1; s <= f.SheetCount(); ++s) {
+        f.SetActiveSheet(s);
+        for (std::int32_t r = 1; r <= CorpusRows; ++r)
+            for (std::int32_t c = 1; c <= CorpusCols; ++c)
+                if (const Variant v = f.GetCellValue(r, c); !v.IsEmptyOrNull())
+                    cells[{s, r, c}] = std::to_string(static_cast<int>(v.VarType())) + ":" + v.AsString();
+    }
+    return cells;
+}
+
+// An edit of the corpus and where it puts each cell of the input; false
+// for a cell it writes over or removes.
+struct TCorpusEdit {
+    const char* Name;
+    std::function<void(TXLSFile&)> Call;
+    std::function<bool(TPlace&)> Moves;
+};
+
+// Rows (or columns) of the first sheet from At on move by Delta; a negative
+// Delta removes the -Delta lines from At.
+std::function<bool(TPlace&)> LinesMove(bool Cols, std::int32_t At, std::int32_t Delta) {
+    return [=](TPlace& p) {
+        std::int32_t& v = Cols ? p[2] : p[1];
+        if (p[0] != 1 || v < At) return true;
+        if (Delta < 0 && v < At - Delta) return false;
+        v += Delta;
+        return true;
+    };
+}
+std::function<bool(TPlace&)> BlockWritten(std::int32_t Row1, std::int32_t Col1, std::int32_t Row2, std::int32_t Col2) {
+    return [=](TPlace& p) { return p[0] != 1 || p[1] < Row1 || p[1] > Row2 || p[2] < Col1 || p[2] > Col2; };
+}
+std::function<bool(TPlace&)> SheetGone(std::int32_t Sheet) {
+    return [=](TPlace& p) {
+        if (p[0] == Sheet) return false;
+        if (p[0] > Sheet) --p[0];
+        return true;
+    };
+}
+
+// The cells of the input that the edit leaves alone and that are not where
+// the output has them (at most a few, for the message).
+std::string LostCells(const TCellTexts& in, const TCellTexts& out, const std::function<bool(TPlace&)>& moves) {
+    std::string lost;
+    int n = 0;
+    for (const auto& [at, text] : in) {
+        TPlace p = at;
+        if (!moves(p) || p[1] > CorpusRows || p[2] > CorpusCols) continue;
+        const auto found = out.find(p);
+        const std::string now = found == out.end() ? "nothing" : found->second;
+        if (now != text && n++ < 4)
+            lost += " " + std::to_string(at[0]) + "!R" + std::to_string(at[1]) + "C" + std::to_string(at[2]) + " " +
+                    text + " -> " + now + ";";
+    }
+    return lost;
+}
+
+// Every edit of a fixed list (and a plain save) on every damaged workbook:
+// refused with the save byte-identical to the save before it and a later
+// save working, or done with a save that the engine opens again, and xlrd
+// too wherever it opens the damaged file, every cell the edit leaves alone
+// read back by both where the input had it.
 TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
     const fs::path dir = test::RunFolder() / "xls_moves_damaged";
     fs::create_directories(dir);
@@ -840,33 +1011,58 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"MSODRAWING first length", {IdMsoDrawing}, 4, 0x7777, false},
         {"MSODRAWING anchor", {IdMsoDrawing}, -20, 0x7777, true},
         {"TXO text length", {IdTxo}, 10, 0x7777, false},
+        // Some writers leave ROW records out; a ROW record's row number may
+        // name a row without cells.
+        {"ROW records of the first two rows left out", {IdRow}, 0, 0, true, 0, 2},
+        {"every ROW record left out", {IdRow}, 0, 0, true, 0, 1000},
+        {"ROW row number", {IdRow}, 0, 0xFFFF, true},
+        {"second ROW row number", {IdRow}, 0, 0xFFFF, true, 1},
+        {"NAME sheet index", {IdName}, 8, 0xFFFF, true},
+        {"COLINFO format", {IdColInfo}, 6, 0xFFFF, true},
     };
-    const TEdit edits[] = {
-        {"DeleteCols(2,1)", [](TXLSFile& f) { f.DeleteCols(2, 1); }},
-        {"DeleteRows(8,1)", [](TXLSFile& f) { f.DeleteRows(8, 1); }},
-        {"DeleteRows(1,1)", [](TXLSFile& f) { f.DeleteRows(1, 1); }},
-        {"InsertAndCopyRows(20,30,7,1)", [](TXLSFile& f) { f.InsertAndCopyRows(20, 30, 7, 1, false); }},
-        {"InsertAndCopyRows(900,900,1,3)", [](TXLSFile& f) { InsertRows(f, 1, 3); }},
-        {"InsertAndCopyCols(1,3,12,2)", [](TXLSFile& f) { f.InsertAndCopyCols(1, 3, 12, 2, false); }},
-        {"InsertAndCopyCols(200,200,1,1)", [](TXLSFile& f) { InsertCols(f, 1, 1); }},
-        {"InsertAndCopySheets(1,3,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 3, 1); }},
+    const auto same = [](TPlace&) { return true; };
+    const TCorpusEdit edits[] = {
+        {"a plain save", [](TXLSFile&) {}, same},
+        {"DeleteCols(2,1)", [](TXLSFile& f) { f.DeleteCols(2, 1); }, LinesMove(true, 2, -1)},
+        {"DeleteRows(8,1)", [](TXLSFile& f) { f.DeleteRows(8, 1); }, LinesMove(false, 8, -1)},
+        {"DeleteRows(1,1)", [](TXLSFile& f) { f.DeleteRows(1, 1); }, LinesMove(false, 1, -1)},
+        {"InsertAndCopyRows(20,30,7,1)", [](TXLSFile& f) { f.InsertAndCopyRows(20, 30, 7, 1, false); },
+         LinesMove(false, 7, 11)},
+        {"InsertAndCopyRows(900,900,1,3)", [](TXLSFile& f) { InsertRows(f, 1, 3); }, LinesMove(false, 1, 3)},
+        {"InsertAndCopyCols(1,3,12,2)", [](TXLSFile& f) { f.InsertAndCopyCols(1, 3, 12, 2, false); },
+         LinesMove(true, 12, 6)},
+        {"InsertAndCopyCols(200,200,1,1)", [](TXLSFile& f) { InsertCols(f, 1, 1); }, LinesMove(true, 1, 1)},
+        {"InsertAndCopySheets(1,3,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 3, 1); }, same},
         {"DeleteSheet(1) of Sheet2",
          [](TXLSFile& f) {
              f.SetActiveSheet(2);
              f.DeleteSheet(1);
-         }},
-        {"DeleteSheet(1) of Sheet1", [](TXLSFile& f) { f.DeleteSheet(1); }},
+         },
+         SheetGone(2)},
+        {"DeleteSheet(1) of Sheet1", [](TXLSFile& f) { f.DeleteSheet(1); }, SheetGone(1)},
         {"PasteFromTextClipboardFormat(8,2)",
-         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(8, 2, u"1\t2\r\n3\t4"); }},
+         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(8, 2, u"1\t2\r\n3\t4"); }, BlockWritten(8, 2, 9, 3)},
         {"PasteFromTextClipboardFormat(6,6)",
-         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(6, 6, u"a\tb\tc\r\nd\te\tf"); }},
-        {"MergeCells(40,1,41,2)", [](TXLSFile& f) { f.MergeCells(40, 1, 41, 2); }},
+         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(6, 6, u"a\tb\tc\r\nd\te\tf"); }, BlockWritten(6, 6, 7, 8)},
+        {"MergeCells(40,1,41,2)", [](TXLSFile& f) { f.MergeCells(40, 1, 41, 2); }, BlockWritten(40, 1, 41, 2)},
+        // New cells in the column with a width (and format) of its own.
+        {"PasteFromTextClipboardFormat(14,4)",
+         [](TXLSFile& f) { f.PasteFromTextClipboardFormat(14, 4, u"x\t5\r\n6\t7"); }, BlockWritten(14, 4, 15, 5)},
+        {"LoadFromTextDelim(16,5)",
+         [](TXLSFile& f) {
+             const std::string t = "1,y\n3,4";
+             TMemoryStream m;
+             m.WriteBuffer(t.data(), static_cast<std::int64_t>(t.size()));
+             m.SetPosition(0);
+             LoadFromTextDelim(m, f, u',', 16, 5, {});
+         },
+         BlockWritten(16, 5, 17, 6)},
     };
     const Bytes engine = CorpusBase();
     const Bytes libreOffice = SavedByLibreOffice(engine, dir);
     ASSERT_FALSE(libreOffice.empty());
     std::vector<Bytes> sources, done;
-    std::vector<std::size_t> sourceOf;
+    std::vector<std::size_t> sourceOf, editOf;
     int refused = 0, damagedByLibreOffice = 0;
     for (const bool byEngine : {true, false}) {
         for (const TDamage& d : damages) {
@@ -881,19 +1077,26 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
             if (!opens) continue;
             damagedByLibreOffice += byEngine ? 0 : 1;
             const Bytes before = opened.SaveToBytes();
+            const TCellTexts input = CellsOf(opened);
             sources.push_back(file);
-            for (const TEdit& e : edits) {
+            for (std::size_t k = 0; k < std::size(edits); ++k) {
+                const TCorpusEdit& e = edits[k];
                 SCOPED_TRACE(e.Name);
                 TXLSFile f;
                 f.LoadFromBytes(file);
                 if (!MessageOf([&] { e.Call(f); }).empty()) {
                     ++refused;
                     EXPECT_EQ(f.SaveToBytes(), before);
+                    // The workbook still takes edits and saves them.
+                    f.SetCellValue(60, 1, Variant(1.0));
+                    TXLSFile later;
+                    EXPECT_EQ(MessageOf([&] { later.LoadFromBytes(f.SaveToBytes()); }), "");
                     continue;
                 }
                 const Bytes saved = f.SaveToBytes();
                 TXLSFile again;
                 EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
+                EXPECT_EQ(LostCells(input, CellsOf(again), e.Moves), "");
                 // The only drawn objects are the notes' boxes: one per note,
                 // unless the box itself is damaged.
                 if (std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
@@ -901,13 +1104,15 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
                 }
                 done.push_back(saved);
                 sourceOf.push_back(sources.size() - 1);
+                editOf.push_back(k);
             }
         }
     }
     EXPECT_GE(damagedByLibreOffice, 11);
     EXPECT_GT(refused, 0);
     // xlrd on every damaged file and every edited one: an edited file opens
-    // wherever its damaged source opens.
+    // wherever its damaged source opens, with the cells the edit leaves alone
+    // where the source has them.
     std::string args;
     const auto write = [&](const std::string& name, const Bytes& b) {
         std::ofstream(dir / name, std::ios::binary)
@@ -916,18 +1121,52 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
     };
     for (std::size_t i = 0; i < sources.size(); ++i) write("source" + std::to_string(i) + ".xls", sources[i]);
     for (std::size_t i = 0; i < done.size(); ++i) write("edit" + std::to_string(i) + ".xls", done[i]);
-    const std::string out = test::RunWithErrors(
-        "/usr/bin/python3 -c \"import sys, xlrd\nfor p in sys.argv[1:]:\n try:\n  b = xlrd.open_workbook(p)\n"
-        "  print('ok', b.sheet_by_index(0).nrows)\n except Exception as e:\n  print('fail', type(e).__name__)\"" +
-        args);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
-        lines.push_back(out.substr(at, nl - at));
-    ASSERT_EQ(lines.size(), sources.size() + done.size()) << out;
+    // Each file: "ok" and a line per cell (sheet, row, column, kind:value),
+    // or "fail" and the error.
+    std::ofstream(dir / "cells.py")
+        << "import sys, xlrd\n"
+           "for p in sys.argv[1:]:\n"
+           "    try:\n"
+           "        b = xlrd.open_workbook(p)\n"
+           "        lines = ['ok']\n"
+           "        for s in range(b.nsheets):\n"
+           "            sh = b.sheet_by_index(s)\n"
+           "            for r in range(min(sh.nrows, "
+        << CorpusRows
+        << ")):\n"
+           "                for c in range(min(sh.ncols, "
+        << CorpusCols
+        << ")):\n"
+           "                    x = sh.cell(r, c)\n"
+           "                    if x.ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):\n"
+           "                        lines.append('%d %d %d %d:%r' % (s + 1, r + 1, c + 1, x.ctype, x.value))\n"
+           "        print('\\n'.join(lines))\n"
+           "    except Exception as e:\n"
+           "        print('fail', type(e).__name__)\n";
+    const std::string out = test::RunWithErrors("/usr/bin/python3 " + (dir / "cells.py").string() + args);
+    std::vector<std::string> opens;
+    std::vector<TCellTexts> cells;
+    for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string line = out.substr(at, nl - at);
+        if (line == "ok" || line.starts_with("fail")) {
+            opens.push_back(line);
+            cells.emplace_back();
+            continue;
+        }
+        ASSERT_FALSE(cells.empty()) << out;
+        TPlace p{};
+        std::istringstream fields(line);
+        std::string value;
+        ASSERT_TRUE(std::getline(fields >> p[0] >> p[1] >> p[2] >> std::ws, value)) << line;
+        cells.back()[p] = value;
+    }
+    ASSERT_EQ(opens.size(), sources.size() + done.size()) << out;
     for (std::size_t i = 0; i < done.size(); ++i) {
-        const std::string& edited = lines[sources.size() + i];
-        const bool sourceOpens = lines[sourceOf[i]].starts_with("ok");
-        EXPECT_TRUE(!sourceOpens || edited.starts_with("ok")) << "edit " << i << ": " << edited;
+        SCOPED_TRACE("edit " + std::to_string(i) + ": " + edits[editOf[i]].Name);
+        const std::string& edited = opens[sources.size() + i];
+        if (opens[sourceOf[i]] != "ok") continue;
+        EXPECT_EQ(edited, "ok");
+        EXPECT_EQ(LostCells(cells[sourceOf[i]], cells[sources.size() + i], edits[editOf[i]].Moves), "");
     }
     if (!HasFailure()) fs::remove_all(dir);
 }

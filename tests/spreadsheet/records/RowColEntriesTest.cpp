@@ -120,11 +120,20 @@ TEST_F(CellStorage, DatesIn1904Workbooks) {
 TEST_F(CellStorage, DefaultFormatFromRowThenColumn) {
     Sheet().SetColFormat(2, 20);
     EXPECT_EQ(Cells().DefaultFormat(0, 2), 20);
-    Sheet().SetRowFormat(3, 21);
-    EXPECT_EQ(Cells().DefaultFormat(3, 2), 21);
+    Sheet().SetRowFormat(3, 19);
+    EXPECT_EQ(Cells().DefaultFormat(3, 2), 19);
     EXPECT_EQ(Cells().DefaultFormat(0, 0), StandardXF);
     Set(5, 2, Variant(1.0));
     EXPECT_EQ(Cells().GetValueX2(5, 2).XF, 20);
+    // A format past the list (a damaged file's) is no format for new cells.
+    Sheet().SetColFormat(4, F.FormatListCount());
+    Sheet().SetRowFormat(7, 0xFFFF);
+    EXPECT_EQ(Cells().DefaultFormat(0, 4), StandardXF);
+    EXPECT_EQ(Cells().DefaultFormat(7, 0), StandardXF);
+    Set(6, 4, Variant(1.0));
+    Set(7, 2, Variant(2.0));
+    EXPECT_EQ(Cells().GetValueX2(6, 4).XF, StandardXF);
+    EXPECT_EQ(Cells().GetValueX2(7, 2).XF, StandardXF);
 }
 
 TEST_F(CellStorage, TrailingRowsAreTrimmed) {
