@@ -1,11 +1,12 @@
 // What a new session costs the server when the session table is full, by
 // how many networks hold the table: 20 (a flood of a few networks) or 20,000
 // (one session each, the flood spread as wide as the table). Each newcomer
-// takes the place of a session in use that was not used for minutes. The
-// time reported is the server's processor time per new session (its first
-// page drawn, a place taken back, the session it replaces ended), measured
-// as the process's time less the client thread's; the spread table should
-// cost within 1.5 times the narrow one.
+// takes the place of a session in use (drawn again some seconds after its
+// first page) that was not used for minutes. The time reported is the
+// server's processor time per new session (its first page drawn, a place
+// taken back, the session it replaces ended), measured as the process's
+// time less the client thread's; the spread table should cost within 1.5
+// times the narrow one.
 //
 //   bench_session_eviction
 //
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServer.h"
@@ -45,17 +48,14 @@ double CpuSeconds(int who) {
     return Seconds(u.ru_utime) + Seconds(u.ru_stime);
 }
 
-// A new session from `c`, its first page drawn and, with `use`, drawn again
-// (so in use); false when refused.
-bool NewSession(HttpClient& c, bool use) {
+// A new session from `c` with its first page drawn: its URL, "" when
+// refused.
+std::string NewSession(HttpClient& c) {
     auto r = c.Get("/");
-    if (!r || r->status != 302) return false;
+    if (!r || r->status != 302) return {};
     const std::string url = r->get_header_value("Location");
     auto page = c.Get(url);
-    if (!page || page->status != 200) return false;
-    if (!use) return true;
-    page = c.Get(url);
-    return page && page->status == 200;
+    return page && page->status == 200 ? url : std::string();
 }
 
 void BM_NewSessionInAFullTable(benchmark::State& state) {
@@ -71,14 +71,31 @@ void BM_NewSessionInAFullTable(benchmark::State& state) {
     // Network n is 127.10.n.0/24 (n past 255 in the next second octet);
     // its addresses hold kPerAddress sessions each.
     int failed = 0;
+    std::vector<std::pair<std::string, std::string>> sessions;
     for (int n = 0; n < networks; ++n)
         for (int i = 0; i < perNetwork; i += kPerAddress) {
             const std::string address = "127." + std::to_string(10 + n / 256) + "." + std::to_string(n % 256) + "." +
                                         std::to_string(i / kPerAddress + 1);
             HttpClient c("127.0.0.1", port);
             c.SetSourceAddress(address);
-            for (int k = i; k < std::min(perNetwork, i + kPerAddress); ++k) failed += !NewSession(c, true);
+            for (int k = i; k < std::min(perNetwork, i + kPerAddress); ++k) {
+                std::string url = NewSession(c);
+                failed += url.empty();
+                sessions.emplace_back(address, std::move(url));
+            }
         }
+    // Each drawn again a few seconds later: in use.
+    now += qor::kEarnedUse;
+    std::unique_ptr<HttpClient> c;
+    std::string from;
+    for (const auto& [address, url] : sessions) {
+        if (!c || address != from) {
+            c = std::make_unique<HttpClient>("127.0.0.1", port);
+            c->SetSourceAddress(from = address);
+        }
+        auto page = c->Get(url);
+        failed += !page || page->status != 200;
+    }
     if (server.SessionCount() != static_cast<std::size_t>(kTable) || failed > 0) {
         state.SkipWithError("the table did not fill");
         return;
@@ -91,7 +108,7 @@ void BM_NewSessionInAFullTable(benchmark::State& state) {
         c.SetSourceAddress("127.200." + std::to_string(newcomer / 250) + "." + std::to_string(newcomer % 250 + 1));
         ++newcomer;
         const double process = CpuSeconds(RUSAGE_SELF), client = CpuSeconds(RUSAGE_THREAD);
-        const bool made = NewSession(c, false);
+        const bool made = !NewSession(c).empty();
         const double server_ = (CpuSeconds(RUSAGE_SELF) - process) - (CpuSeconds(RUSAGE_THREAD) - client);
         if (!made) {
             state.SkipWithError("a newcomer was refused");

@@ -64,6 +64,14 @@ constexpr auto kSpareCheck = std::chrono::milliseconds(200);
 // that time: one window may pass without a byte while a slow reader's
 // receive window waits to open by a step.
 constexpr int kIdleReplyWindows = 2;
+// However big its last step, a reply whose client takes nothing for this
+// many windows is closed: a step the system grew to megabytes would
+// otherwise buy minutes.
+constexpr int kMaxStallWindows = 3;
+// Empty lines before a request line that are passed over (a client may end
+// a body with one more CRLF than its length); past them the request is
+// refused.
+constexpr int kIgnoredEmptyLines = 4;
 // Every thread that serves requests, so that profiles and tools find them.
 constexpr const char* kThreadName = "qor-http";
 
@@ -153,18 +161,83 @@ bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& sta
     return true;
 }
 
+bool Unreserved(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The sub-delimiters a URI's host may hold, but the comma: in a Host field
+// it would make a list.
+constexpr std::string_view kHostDelimiters = "!$&'()*+;=";
+
+// Whether `text` is a host with an optional port, as a URI writes them: a
+// name or address of unreserved characters, escapes and sub-delimiters, or
+// an IP literal in brackets; never a user part ("u@host") and never a list
+// ("a.example, b.example", which names two hosts).
+bool ValidHost(std::string_view text) {
+    std::string_view port;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        for (const char c : text.substr(1, close - 1))
+            if (!Unreserved(c) && c != ':' && kHostDelimiters.find(c) == std::string_view::npos) return false;
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return false;
+        port = rest.empty() ? rest : rest.substr(1);
+    } else {
+        const std::size_t colon = text.find(':');
+        const std::string_view name = text.substr(0, colon);
+        port = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            if (c == '%') {
+                if (i + 2 >= name.size() || !HexDigit(name[i + 1]) || !HexDigit(name[i + 2])) return false;
+                i += 2;
+            } else if (!Unreserved(c) && kHostDelimiters.find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An absolute-form target ("http://host:port/path?query"): its authority,
+// and its path with its query as the server reads a target ("/" when it
+// names none).
+struct TAbsoluteTarget {
+    std::string_view authority;
+    std::string path;
+};
+std::optional<TAbsoluteTarget> AbsoluteTarget(std::string_view target) {
+    if (target.empty() || target.front() == '/') return std::nullopt;
+    const std::size_t scheme = target.find("://");
+    if (scheme == std::string_view::npos ||
+        (!EqualNoCase(target.substr(0, scheme), "http") && !EqualNoCase(target.substr(0, scheme), "https")))
+        return std::nullopt;
+    const std::string_view rest = target.substr(scheme + 3);
+    const std::size_t end = rest.find_first_of("/?");
+    TAbsoluteTarget t{rest.substr(0, end), end == std::string_view::npos ? "/" : std::string(rest.substr(end))};
+    if (t.path.front() == '?') t.path.insert(0, 1, '/');
+    return t;
+}
+
 // Whether a request's framing can be read: a Transfer-Encoding ends with
 // "chunked", applied once, and comes without Content-Length; an HTTP/1.1
-// request names one Host, an older one at most one. 0 when it can, else the
+// request names one Host, an older one at most one, and the host it names
+// (and an absolute-form target's) is a valid one. 0 when it can, else the
 // status to answer before the connection closes: 501 for a coding the
 // server does not undo under "chunked", else 400.
 unsigned FramingFault(const http::request_header<>& h) {
     std::size_t hosts = 0, chunked = 0, codings = 0;
     bool transfer = false, length = false;
     std::string_view last;
+    if (const auto t = AbsoluteTarget(h.target()); t && (t->authority.empty() || !ValidHost(t->authority))) return 400;
     for (const auto& f : h) {
         if (f.name() == http::field::host) {
             ++hosts;
+            if (!ValidHost(f.value())) return 400;
         } else if (f.name() == http::field::content_length) {
             length = true;
         } else if (f.name() == http::field::transfer_encoding) {
@@ -550,12 +623,12 @@ private:
     // reply began, the minimum on average (bytes that left the socket's
     // queue: those handed to it and those it held at the start, less those
     // it holds now), and a byte within two windows, or within the time the
-    // minimum rate takes to read the last step it took; when it did, the
-    // next window begins. A receiver that reads slowly opens its window in
-    // steps of half its buffer, which a window may not hold (and a buffer
-    // the system grew may take a few): the average spans them, and a reader
-    // at the minimum rate or above has read a step before that time is up,
-    // while one that stopped goes then. A window may also pass without a
+    // minimum rate takes to read the last step it took (kMaxStallWindows at
+    // most); when it did, the next window begins. A receiver that reads
+    // slowly opens its window in steps of half its buffer, which a window
+    // may not hold (and a buffer the system grew may take a few): the
+    // average spans them, and a reader at the minimum rate or above has read
+    // a step before that time is up, while one that stopped goes then. A window may also pass without a
     // write completing (the system wakes a writer only once a good part of
     // the queue has gone), so what the queue lost counts as much as what was
     // written.
@@ -569,8 +642,10 @@ private:
             lastStep_ = taken - windowTaken_;
             lastProgress_ = now;
         }
-        const auto stepTime = std::chrono::duration<double>(static_cast<double>(lastStep_) /
-                                                            static_cast<double>(Limits().minReplyBytesPerSecond));
+        const auto stepTime = std::min<std::chrono::duration<double>>(
+            std::chrono::duration<double>(static_cast<double>(lastStep_) /
+                                          static_cast<double>(Limits().minReplyBytesPerSecond)),
+            kMaxStallWindows * Limits().replyWindow);
         const auto idle = now - lastProgress_;
         if ((idle >= kIdleReplyWindows * Limits().replyWindow && idle >= stepTime) || taken < wanted) return false;
         windowTaken_ = taken;
@@ -625,6 +700,22 @@ private:
     void ReadHeader() {
         started_ = Clock::now();
         phase_ = TConnectionPhase::Header;
+        emptyLines_ = 0;
+        ParseHeader();
+    }
+
+    void ParseHeader() {
+        if (!PassEmptyLines()) {
+            // Only empty lines so far: the request line is still to come,
+            // within the header's time.
+            SetDeadline(started_ + HeaderTimeout());
+            return stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
+                                           [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                               if (ec) return self->Close();
+                                               self->buffer_.commit(n);
+                                               self->ParseHeader();
+                                           });
+        }
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
@@ -636,6 +727,26 @@ private:
         SetDeadline(started_ + HeaderTimeout());
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    // Drops the empty lines (CRLF, or a bare LF) that come before a request
+    // line, a few at most; false while the buffer holds nothing else yet.
+    bool PassEmptyLines() {
+        while (emptyLines_ < kIgnoredEmptyLines && buffer_.size() > 0) {
+            const auto* p = static_cast<const char*>(buffer_.data().data());
+            std::size_t n = 0;
+            if (p[0] == '\n')
+                n = 1;
+            else if (p[0] == '\r' && buffer_.size() == 1)
+                return false;
+            else if (p[0] == '\r' && p[1] == '\n')
+                n = 2;
+            else
+                return true;
+            buffer_.consume(n);
+            ++emptyLines_;
+        }
+        return buffer_.size() > 0 || emptyLines_ >= kIgnoredEmptyLines;
     }
 
     // Feeds the parser what the buffer holds, header and body.
@@ -691,6 +802,13 @@ private:
 
     void ReadBody() {
         if (parser_->is_done()) return Dispatch();
+        // A chunked body's framing (a chunk's size line with its extensions,
+        // the trailer fields) waits in the read buffer until its line or
+        // section ends: it may hold no more than a header.
+        if (parser_->chunked()) {
+            if (buffer_.size() >= Limits().headerLimit) return FramingTooLong();
+            buffer_.max_size(Limits().headerLimit);
+        }
         // The body keeps a minimum average rate after a grace time.
         const auto allowed =
             Limits().bodyGrace +
@@ -701,6 +819,7 @@ private:
                                   self->received_ += n;
                                   self->bodyReceived.store(self->received_, std::memory_order_relaxed);
                                   if (ec == http::error::body_limit) return self->Fail(413, "Request too large");
+                                  if (ec == http::error::buffer_overflow) return self->FramingTooLong();
                                   if (!ec && !self->HoldBody()) return self->RefuseBody();
                                   if (ec == beast::error::timeout || ec == net::error::eof ||
                                       ec == http::error::end_of_stream || ec == net::error::operation_aborted ||
@@ -713,10 +832,22 @@ private:
 
     void Dispatch();
 
+    // The body, and for a chunked one the read buffer that holds its framing
+    // (the most that may take, see ReadBody).
     bool HoldBody() {
         const std::size_t bytes =
-            std::max<std::size_t>(parser_->content_length().value_or(0), parser_->get().body().capacity());
+            std::max<std::size_t>(parser_->content_length().value_or(0), parser_->get().body().capacity()) +
+            (parser_->chunked() ? std::max(buffer_.capacity(), Limits().headerLimit) : 0);
         return bytes == 0 || bodyHold_.GrowTo(server_, address_, bytes);
+    }
+
+    // A chunked body's framing past its bound: a trailer section (the last
+    // chunk's line has ended) is a header too large, a size line bad.
+    void FramingTooLong() {
+        std::string_view rest(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
+        if (rest.find("\r\n") != std::string_view::npos) return Fail(431, "Request header too large");
+        Fail(400, "Bad request");
     }
 
     void RefuseBody() {
@@ -779,10 +910,13 @@ private:
     beast::tcp_stream stream_;
     std::string address_;
     beast::flat_buffer buffer_;
+    // What the buffer may hold when nothing bounds it (see ReadBody).
+    const std::size_t bufferMax_ = buffer_.max_size();
     std::optional<http::request_parser<http::string_body>> parser_;
     Clock::time_point started_, bodyStart_;
     std::size_t received_ = 0;
     std::size_t served_ = 0;
+    int emptyLines_ = 0;
     bool keepAlive_ = true;
     std::string method_, path_, range_;
     TConnectionPhase phase_ = TConnectionPhase::Header;
@@ -966,6 +1100,7 @@ void TConnection::Dispatch() {
     ++served_;
     http::request<http::string_body> msg = parser_->release();
     parser_.reset();
+    buffer_.max_size(bufferMax_);
     // The last request a connection may send is told so in its reply.
     keepAlive_ = msg.keep_alive() && served_ < Limits().maxRequestsPerConnection;
     THttpRequest r;
@@ -975,6 +1110,17 @@ void TConnection::Dispatch() {
     r.remoteAddress = address_;
     r.headers.reserve(16);
     for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    // An absolute-form target is read as its path, and its host stands for
+    // the Host field.
+    if (auto t = AbsoluteTarget(msg.target())) {
+        r.target = std::move(t->path);
+        const auto host = std::find_if(r.headers.begin(), r.headers.end(),
+                                       [](const auto& f) { return EqualNoCase(f.first, "Host"); });
+        if (host == r.headers.end())
+            r.headers.emplace_back("Host", t->authority);
+        else
+            host->second = t->authority;
+    }
     method_ = r.method;
     path_ = r.target.substr(0, r.target.find('?'));
     range_ = std::string(msg[http::field::range]);
@@ -1100,10 +1246,18 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     auto sr = std::make_shared<http::serializer<false, Body>>(*res);
     beast::error_code ec;
     const auto began = Clock::now();
-    // A connection's first reply follows nothing still queued.
-    const std::size_t unsentBefore = served_ > 1 ? UnsentBytes(stream_.socket()) : 0;
     const std::size_t firstWritten = WriteWhatFits(*sr, ec);
     if (ec || sr->is_done()) return Done(status, bytes, ec);
+    // The socket is asked only for a reply whose rate is to be judged. What
+    // it held before the first write is what it holds now less that write
+    // (a connection's first reply follows nothing still queued): exact when
+    // the client had taken its earlier replies, as one that waits for them
+    // has, and short of the truth by what it took during the write at most.
+    std::size_t unsentBefore = 0;
+    if (served_ > 1) {
+        const std::size_t unsentNow = UnsentBytes(stream_.socket());
+        unsentBefore = unsentNow > firstWritten ? unsentNow - firstWritten : 0;
+    }
     // The rest waits for the client, in memory only within the caps: what
     // does not fit them is dropped.
     if (inMemory > 0) {

@@ -37,11 +37,13 @@ struct THttpLimits {
     std::chrono::milliseconds bodyGrace{10000};
     std::size_t minBodyBytesPerSecond = 4096;
     // A reply is judged at the end of each window of this length: its
-    // client must have taken a byte in it or the window before, and since
-    // the reply began at least minReplyBytesPerSecond on average (bytes that left the
-    // socket, not bytes handed to it), or its connection closes and its
-    // buffers go. The average spans the steps in which a slowly reading
-    // receiver opens its window, which one window may not hold.
+    // client must have taken a byte in it or the window before (or within
+    // the time minReplyBytesPerSecond takes to read its last step, three
+    // windows at most), and since the reply began at least
+    // minReplyBytesPerSecond on average (bytes that left the socket, not
+    // bytes handed to it), or its connection closes and its buffers go. The
+    // average spans the steps in which a slowly reading receiver opens its
+    // window, which one window may not hold.
     std::chrono::milliseconds replyWindow{10000};
     std::size_t minReplyBytesPerSecond = 4096;
     // The socket's send buffer; 0 leaves the system's, which grows with the
@@ -56,6 +58,8 @@ struct THttpLimits {
     // request past either is refused with 503 and its connection closes.
     std::size_t maxBodyBytesPerAddress = 32u << 20;
     std::size_t maxBodyBytes = 256u << 20;
+    // A request's header; a chunked body's size line with its extensions,
+    // and its trailer, are bound by it too.
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 4u << 20;
     // Requests one connection may send.

@@ -26,7 +26,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <list>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -378,48 +378,50 @@ bool ParseSessionPath(std::string_view rawPath, TIWSessionPath& out) {
 struct TNetworkSessions;
 struct TSessionSlot;
 
-// Where a session stands when a full table takes a place back, within its
-// tier (used recently or not) and its network: the lowest kind goes first
-// (a first page past its grace, then a session in use, then a first page
-// within its grace), then the earliest.
-struct TEvictionRank {
-    enum Kind { kIdleFirstPage, kInUse, kYoungFirstPage };
-    int kind = kYoungFirstPage;
-    // Its last use, or for a first page when it began.
-    std::chrono::steady_clock::time_point at;
+using TimePoint = std::chrono::steady_clock::time_point;
+using Ticks = TimePoint::rep;
+constexpr Ticks kNoUse = std::numeric_limits<Ticks>::min();
+
+// The two orders of the eviction index: sessions that have not earned
+// their place by when they began, earned ones by their last use.
+enum TEvictionOrder { kFirstPages, kEarned, kOrders };
+
+// A session's place in an order. An earned session's time is its last use
+// when it was filed: the use recorded since may be later, and it is filed
+// again when the order reaches it.
+struct TEvictionKey {
+    Ticks at = 0;
     std::uint64_t serial = 0;
     TSessionSlot* slot = nullptr;
-    bool operator<(const TEvictionRank& o) const {
-        if (kind != o.kind) return kind < o.kind;
-        if (at != o.at) return at < o.at;
-        return serial < o.serial;
-    }
+    bool operator<(const TEvictionKey& o) const { return at != o.at ? at < o.at : serial < o.serial; }
 };
+using TEvictionSet = std::set<TEvictionKey>;
 
 // A session and what the server keeps beside it. Its requests run one at a
 // time on its strand of the worker pool; other sessions run in parallel.
 struct TSessionSlot {
-    TSessionSlot(std::shared_ptr<TIWApplication> a, const net::io_context::executor_type& workers,
-                 std::chrono::steady_clock::time_point began)
+    TSessionSlot(std::shared_ptr<TIWApplication> a, const net::io_context::executor_type& workers, TimePoint began)
         : app(std::move(a)), strand(net::make_strand(workers)), created(began) {}
     std::shared_ptr<TIWApplication> app;
     net::strand<net::io_context::executor_type> strand;
     // When it began (the server's clock).
-    const std::chrono::steady_clock::time_point created;
+    const TimePoint created;
     // Requests of its own page that drew a page or ran an action (its first
     // page, pages, submits naming a control, callbacks its page offered; not
     // 404s, cache files, nor a post that names no action); a session at 1 or
     // less has shown only its first page.
     std::atomic<unsigned> served{0};
-    // Under the server's useMutex: its network (none once it has left the
-    // table), the network its cap counts, whether it was used recently, its
-    // rank, and while recent its place in the list of those that stop being
-    // recent next.
+    // Its uses as its requests record them (under the session's lock, with
+    // no lock of the server): the first, the last, and whether one came
+    // kEarnedUse or more after the first.
+    std::atomic<Ticks> firstUse{kNoUse}, lastUse{kNoUse};
+    std::atomic<bool> earned{false};
+    // Under the server's sessionsMutex: its network (none once it has left
+    // the table), the network its cap counts, and where it is filed.
     TNetworkSessions* network = nullptr;
     std::string capNetwork;
-    bool recent = true;
-    TEvictionRank rank;
-    std::list<TSessionSlot*>::iterator expiry;
+    TEvictionOrder filedIn = kFirstPages;
+    TEvictionKey key;
     // One request of the session at a time holds or waits for a place of
     // its address; the others wait here, so that one busy session cannot
     // take every place of an address that other users share.
@@ -428,22 +430,18 @@ struct TSessionSlot {
     std::deque<std::function<void()>> turns;
 };
 
-// The sessions of one network (EvictionNetwork), by rank in each tier:
-// [0] not used recently, [1] used recently.
+// The sessions of one network (EvictionNetwork) in each order.
 struct TNetworkSessions {
     std::string name;
     std::size_t count = 0;
-    std::set<TEvictionRank> tiers[2];
+    TEvictionSet orders[kOrders];
 };
 
-// A network in a tier's order: the one holding the most first, then by the
-// rank of its first session in that tier.
-struct TNetworkKey {
-    std::size_t count = 0;
-    TEvictionRank first;
-    bool operator<(const TNetworkKey& o) const {
-        if (count != o.count) return count > o.count;
-        return first < o.first;
+// Networks holding more than kMinFairShare, the one holding the most first.
+struct TBigNetworkLess {
+    bool operator()(const std::pair<std::size_t, TNetworkSessions*>& a,
+                    const std::pair<std::size_t, TNetworkSessions*>& b) const {
+        return a.first != b.first ? a.first > b.first : std::less<>()(a.second, b.second);
     }
 };
 
@@ -465,19 +463,19 @@ struct TIWServer::Impl {
     mutable std::shared_mutex sessionsMutex;
     std::unordered_map<std::string, std::shared_ptr<TSessionSlot>> sessions;
     std::unordered_map<std::string, int> sessionsPerAddress;
-    // What a full table takes a place back from (see TEvictionRank): each
-    // network's sessions by rank, the networks of each tier in order, the
-    // sessions the per-network cap counts, and the recent sessions in the
-    // order they stop being recent (first pages and those in use apart:
-    // each list keeps one span). Every change and every choice is a few
-    // steps of an ordered set, never a scan. Taken after sessionsMutex when
-    // both are; a request that uses its session takes it alone.
-    std::mutex useMutex;
+    // What a full table takes a place back from (see kFirstPageGrace):
+    // every session in each order and each network's, the networks holding
+    // more than kMinFairShare, and the sessions the per-network cap counts.
+    // Every change and every choice is a few steps of an ordered set, never
+    // a scan; all under sessionsMutex. A request records its use in its
+    // session alone: the orders catch up when a place is needed.
     std::unordered_map<std::string, TNetworkSessions> networks;
-    std::set<TNetworkKey> networksByTier[2];
+    TEvictionSet orders[kOrders];
+    std::set<std::pair<std::size_t, TNetworkSessions*>, TBigNetworkLess> bigNetworks;
     std::unordered_map<std::string, std::size_t> capCounts;
-    std::list<TSessionSlot*> youngExpiry, usedExpiry;
     std::uint64_t serials = 0;
+    // Off only in a benchmark that measures what recording uses costs.
+    const bool recordUses = std::getenv("QOR_BENCH_NO_USE_RECORD") == nullptr;
     std::string filesDir;
     std::string cacheRoot;
     int cacheLock = -1;
@@ -522,21 +520,19 @@ struct TIWServer::Impl {
     std::size_t NetworkCountLocked(const std::string& network);
     void JoinLocked(TSessionSlot& slot, const std::string& address);
     void LeaveLocked(TSessionSlot& slot);
-    // Under useMutex: takes the network out of its tiers' order before a
-    // change, and files it again after.
-    void Unfile(TNetworkSessions& network);
-    void File(TNetworkSessions& network);
-    // Under useMutex: gives the session a new tier and rank.
-    void Restand(TSessionSlot& slot, bool recent, int kind, std::chrono::steady_clock::time_point at);
-    // Under useMutex: sessions no longer used recently change tier.
-    void Age(std::chrono::steady_clock::time_point now);
+    // Under sessionsMutex: files the session where its recorded uses put
+    // it; false when it is there already.
+    bool Refile(TSessionSlot& slot);
+    // Under sessionsMutex: the first session of `order` filed at or before
+    // `bound` that is not busy with a request, with its lock taken; the
+    // sessions it passes are filed again as they stand. nullptr when none.
+    TSessionSlot* FirstFree(TEvictionSet& order, Ticks bound);
     // Under sessionsMutex: takes a place back for a newcomer (see
     // kFirstPageGrace), never from a session busy with a request. nullptr
     // when every session is busy.
     std::shared_ptr<TSessionSlot> EvictLocked();
-    // The session drew a page or ran an action: it is the most recently
-    // used of its network's.
-    void Touch(TSessionSlot& slot);
+    // The session drew a page or ran an action at `now` (under its lock).
+    static void RecordUse(TSessionSlot& slot, TimePoint now);
     // Ends sessions taken out of the table: their pages are freed under the
     // request boundary.
     void End(std::vector<std::shared_ptr<TSessionSlot>>& doomed);
@@ -696,7 +692,6 @@ void TIWServer::Stop() {
     std::vector<std::shared_ptr<TSessionSlot>> doomed;
     {
         std::unique_lock lock(s.sessionsMutex);
-        std::lock_guard useLock(s.useMutex);
         doomed.reserve(s.sessions.size());
         for (auto& [id, slot] : s.sessions) {
             slot->network = nullptr;
@@ -705,10 +700,9 @@ void TIWServer::Stop() {
         s.sessions.clear();
         s.sessionsPerAddress.clear();
         s.networks.clear();
-        for (auto& tier : s.networksByTier) tier.clear();
+        for (TEvictionSet& order : s.orders) order.clear();
+        s.bigNetworks.clear();
         s.capCounts.clear();
-        s.youngExpiry.clear();
-        s.usedExpiry.clear();
     }
     // Removing a session's files costs the disk a few milliseconds (more
     // where every freed block is discarded at once): with many sessions the
@@ -737,86 +731,78 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EraseLocked(
 }
 
 std::size_t TIWServer::Impl::NetworkCountLocked(const std::string& network) {
-    std::lock_guard lock(useMutex);
     const auto it = capCounts.find(network);
     return it == capCounts.end() ? 0 : it->second;
 }
 
-void TIWServer::Impl::Unfile(TNetworkSessions& network) {
-    for (int t = 0; t < 2; ++t)
-        if (!network.tiers[t].empty()) networksByTier[t].erase({network.count, *network.tiers[t].begin()});
-}
-
-void TIWServer::Impl::File(TNetworkSessions& network) {
-    for (int t = 0; t < 2; ++t)
-        if (!network.tiers[t].empty()) networksByTier[t].insert({network.count, *network.tiers[t].begin()});
-}
-
 void TIWServer::Impl::JoinLocked(TSessionSlot& slot, const std::string& address) {
-    std::lock_guard lock(useMutex);
     const std::string group = EvictionNetwork(address);
     TNetworkSessions& n = networks[group];
     n.name = group;
-    Unfile(n);
-    ++n.count;
+    if (n.count > kMinFairShare) bigNetworks.erase({n.count, &n});
+    if (++n.count > kMinFairShare) bigNetworks.insert({n.count, &n});
     slot.network = &n;
     slot.capNetwork = SessionNetwork(address);
     ++capCounts[slot.capNetwork];
-    slot.recent = true;
-    slot.rank = {TEvictionRank::kYoungFirstPage, slot.created, ++serials, &slot};
-    n.tiers[1].insert(slot.rank);
-    slot.expiry = youngExpiry.insert(youngExpiry.end(), &slot);
-    File(n);
+    slot.filedIn = kFirstPages;
+    slot.key = {slot.created.time_since_epoch().count(), ++serials, &slot};
+    orders[kFirstPages].insert(slot.key);
+    n.orders[kFirstPages].insert(slot.key);
 }
 
 void TIWServer::Impl::LeaveLocked(TSessionSlot& slot) {
-    std::lock_guard lock(useMutex);
     TNetworkSessions* n = slot.network;
     if (!n) return;
-    Unfile(*n);
-    n->tiers[slot.recent ? 1 : 0].erase(slot.rank);
-    if (slot.recent) (slot.rank.kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry).erase(slot.expiry);
+    orders[slot.filedIn].erase(slot.key);
+    n->orders[slot.filedIn].erase(slot.key);
     slot.network = nullptr;
     if (const auto c = capCounts.find(slot.capNetwork); c != capCounts.end() && --c->second == 0) capCounts.erase(c);
-    if (--n->count == 0)
-        networks.erase(networks.find(n->name));
-    else
-        File(*n);
+    if (n->count > kMinFairShare) bigNetworks.erase({n->count, n});
+    if (--n->count > kMinFairShare) bigNetworks.insert({n->count, n});
+    if (n->count == 0) networks.erase(networks.find(n->name));
 }
 
-void TIWServer::Impl::Restand(TSessionSlot& slot, bool recent, int kind, std::chrono::steady_clock::time_point at) {
+void TIWServer::Impl::RecordUse(TSessionSlot& slot, TimePoint now) {
+    // Only this session's requests write these, one at a time.
+    const Ticks at = now.time_since_epoch().count();
+    const Ticks first = slot.firstUse.load(std::memory_order_relaxed);
+    if (first == kNoUse)
+        slot.firstUse.store(at, std::memory_order_relaxed);
+    else if (!slot.earned.load(std::memory_order_relaxed) && now - TimePoint(TimePoint::duration(first)) >= kEarnedUse)
+        slot.earned.store(true, std::memory_order_relaxed);
+    slot.lastUse.store(at, std::memory_order_relaxed);
+}
+
+bool TIWServer::Impl::Refile(TSessionSlot& slot) {
+    const bool earned = slot.earned.load(std::memory_order_relaxed);
+    const Ticks lastUse = slot.lastUse.load(std::memory_order_relaxed);
+    const TEvictionOrder order = earned ? kEarned : kFirstPages;
+    if (order == slot.filedIn && (!earned || slot.key.at == lastUse)) return false;
     TNetworkSessions& n = *slot.network;
-    Unfile(n);
-    n.tiers[slot.recent ? 1 : 0].erase(slot.rank);
-    if (slot.recent) (slot.rank.kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry).erase(slot.expiry);
-    slot.recent = recent;
-    slot.rank.kind = kind;
-    slot.rank.at = at;
-    n.tiers[recent ? 1 : 0].insert(slot.rank);
-    if (recent) {
-        std::list<TSessionSlot*>& list = kind == TEvictionRank::kInUse ? usedExpiry : youngExpiry;
-        slot.expiry = list.insert(list.end(), &slot);
-    }
-    File(n);
+    orders[slot.filedIn].erase(slot.key);
+    n.orders[slot.filedIn].erase(slot.key);
+    slot.filedIn = order;
+    if (earned) slot.key.at = lastUse;
+    orders[order].insert(slot.key);
+    n.orders[order].insert(slot.key);
+    return true;
 }
 
-void TIWServer::Impl::Age(std::chrono::steady_clock::time_point now) {
-    while (!youngExpiry.empty() && now - youngExpiry.front()->rank.at >= kFirstPageGrace) {
-        TSessionSlot& slot = *youngExpiry.front();
-        Restand(slot, false, TEvictionRank::kIdleFirstPage, slot.rank.at);
+TSessionSlot* TIWServer::Impl::FirstFree(TEvictionSet& order, Ticks bound) {
+    for (auto it = order.begin(); it != order.end() && it->at <= bound;) {
+        TSessionSlot& slot = *it->slot;
+        const TEvictionKey was = *it;
+        // Filed again, it moved later or to the other order: go on from
+        // where it stood.
+        if (Refile(slot)) {
+            it = order.lower_bound(was);
+            continue;
+        }
+        // One busy with a request is in use right now: passed over.
+        if (slot.app->Lock().try_lock()) return &slot;
+        ++it;
     }
-    while (!usedExpiry.empty() && now - usedExpiry.front()->rank.at >= kRecentUse) {
-        TSessionSlot& slot = *usedExpiry.front();
-        Restand(slot, false, TEvictionRank::kInUse, slot.rank.at);
-    }
-}
-
-void TIWServer::Impl::Touch(TSessionSlot& slot) {
-    std::lock_guard lock(useMutex);
-    // A first page keeps its rank from when it began: only a second use
-    // makes a session one in use.
-    if (!slot.network || slot.served.load() <= 1) return;
-    Restand(slot, true, TEvictionRank::kInUse, clock());
+    return nullptr;
 }
 
 void TIWServer::CheckSessionTimeouts() {
@@ -883,21 +869,27 @@ void TIWServer::Impl::EndInParallel(std::vector<std::shared_ptr<TSessionSlot>>& 
 }
 
 std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLocked() {
+    const Ticks now = clock().time_since_epoch().count();
+    const auto ticks = [](std::chrono::seconds d) {
+        return std::chrono::duration_cast<TimePoint::duration>(d).count();
+    };
+    // Idle first pages, long idle earned sessions, young first pages, the
+    // other earned sessions.
+    const std::pair<TEvictionOrder, Ticks> steps[] = {{kFirstPages, now - ticks(kFirstPageGrace)},
+                                                      {kEarned, now - ticks(kLongIdle)},
+                                                      {kFirstPages, std::numeric_limits<Ticks>::max()},
+                                                      {kEarned, std::numeric_limits<Ticks>::max()}};
+    const std::size_t share =
+        std::max<std::size_t>(kMinFairShare, static_cast<std::size_t>(std::max(1, controller.MaxSessions())) /
+                                                 std::max<std::size_t>(1, networks.size()));
     TSessionSlot* victim = nullptr;
-    {
-        std::lock_guard lock(useMutex);
-        Age(clock());
-        // The first free session in order; one busy with a request (its lock
-        // held) is in use right now and passed over.
-        for (int t = 0; t < 2 && !victim; ++t)
-            for (const TNetworkKey& key : networksByTier[t]) {
-                for (const TEvictionRank& r : key.first.slot->network->tiers[t])
-                    if (r.slot->app->Lock().try_lock()) {
-                        victim = r.slot;
-                        break;
-                    }
-                if (victim) break;
-            }
+    for (const auto& [order, bound] : steps) {
+        for (const auto& [count, network] : bigNetworks) {
+            if (count <= share) break;
+            if ((victim = FirstFree(network->orders[order], bound))) break;
+        }
+        if (!victim) victim = FirstFree(orders[order], bound);
+        if (victim) break;
     }
     if (!victim) return nullptr;
     victim->app->Terminate();
@@ -1266,11 +1258,12 @@ THttpAnswer TIWServer::Impl::Serve(const std::shared_ptr<THttpExchange>& exchang
                 ownPage = app.HasCallBack(name);
             }
             ServeSessionRequest(app, controller, request, reply);
+            const TimePoint done = clock();
             if (ownPage && reply.status < 400) {
                 ++slot->served;
-                Touch(*slot);
+                if (recordUses) RecordUse(*slot, done);
             }
-            app.SetLastAccess(clock());
+            app.SetLastAccess(done);
             ended = app.Terminated();
             if (ended) EndSession(app);
         }

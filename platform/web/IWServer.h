@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,15 +63,20 @@ private:
 // A session that has served no more than its first page ends after this
 // idle time, so that visitors who never come back hold little.
 inline constexpr std::chrono::minutes kFirstPageTimeout{2};
-// With the session table full, a newcomer takes the place of a session
-// used least lately: first of those not used recently (a first page shown
-// more than kFirstPageGrace ago and nothing since, or a page drawn or an
-// action run more than kRecentUse ago), and only when none is left of those
-// used recently. Within either, the network (EvictionNetwork) holding the
-// most sessions pays first: its idle first pages, then its sessions used
-// least lately, then its first pages still within their grace, oldest first.
-inline constexpr std::chrono::seconds kFirstPageGrace{30};
-inline constexpr std::chrono::seconds kRecentUse{60};
+// With the session table full, a newcomer takes the place of another
+// session. A session earns its place by use at distinct moments: a page
+// drawn, a submit or a callback at least kEarnedUse after its first page.
+// The order: sessions that have not earned theirs and began more than
+// kFirstPageGrace ago, oldest first; then earned sessions idle for
+// kLongIdle or more, least recently used first; then the younger first
+// pages, oldest first; then the other earned sessions, least recently used
+// first. Within each, a network (EvictionNetwork) holding more than its
+// fair share (the table shared out among the networks in it, never below
+// kMinFairShare) pays first, the one holding the most first.
+inline constexpr std::chrono::seconds kEarnedUse{2};
+inline constexpr std::chrono::seconds kFirstPageGrace{10};
+inline constexpr std::chrono::seconds kLongIdle{30};
+inline constexpr std::size_t kMinFairShare = 32;
 // What a 503 reply asks the client to wait, in seconds.
 inline constexpr int kRetryAfterSeconds = 120;
 

@@ -68,9 +68,9 @@ public:
     int MaxSessionsPerNetwork() const { return maxSessionsPerNetwork_; }
     void SetMaxSessionsPerNetwork(int v) { maxSessionsPerNetwork_ = v; }
     // Sessions in total. With the table full, a newcomer takes the place of
-    // a session not used recently, of the network holding the most (see
-    // kFirstPageGrace): a flood gives its places back first; with none free
-    // to end, it is refused.
+    // a first page shown some seconds ago and not used since, before a
+    // session in use (see kFirstPageGrace); with none free to end, it is
+    // refused.
     int MaxSessions() const { return maxSessions_; }
     void SetMaxSessions(int v) { maxSessions_ = v; }
     // Requests of one client address served at once (pages, submits,

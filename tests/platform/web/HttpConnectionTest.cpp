@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -181,6 +182,32 @@ TEST(HttpReplyRate, ASlowButSteadyReaderGetsItAllAStalledOneIsClosed) {
     const auto lines = log.With("reply rate");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], ::testing::HasSubstr("127.0.30.2 closed: reply rate"));
+    server.Stop();
+}
+
+// A client whose receive buffer took a big step of the reply at once and
+// then nothing is held a few windows, not for the time the minimum rate
+// takes to read that step (here over a minute: tens of kilobytes at 1 KB/s).
+TEST(HttpReplyRate, AStallAfterABigStepIsClosedWithinAFewWindows) {
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(1000);
+    limits.minReplyBytesPerSecond = 1024;
+    limits.sendBufferBytes = 32 << 10;
+    limits.ioThreads = 2;
+    const std::string reply = BodyOf(4u << 20);
+    THttpServer server(limits, Answering(reply));
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    TPeer stalled("127.0.30.3", port);
+    ASSERT_TRUE(stalled.Send("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() > 0; }));
+    int step = 0;
+    ASSERT_TRUE(SoonTrue([&] { return ioctl(stalled.Fd(), FIONREAD, &step) == 0 && step >= (32 << 10); })) << step;
+    std::this_thread::sleep_for(6 * limits.replyWindow);
+    EXPECT_EQ(server.HeldReplyBytes(), 0u);
+    EXPECT_THAT(log.With("reply rate"), ::testing::ElementsAre(::testing::HasSubstr("127.0.30.3 closed: reply rate")));
+    EXPECT_LT(stalled.ReadAll().size(), reply.size());
     server.Stop();
 }
 
@@ -604,6 +631,14 @@ TEST(HttpFraming, ARequestWhoseFramingIsInDoubtGets400AndNothingAfterIt) {
         {"chunked in HTTP/1.0", "POST /f HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden, "400"},
         {"no Host", "GET /f HTTP/1.1\r\n\r\n", "400"},
         {"two Hosts", "GET /f HTTP/1.1\r\nHost: x\r\nHost: evil.example\r\n\r\n", "400"},
+        {"a list of Hosts", "GET /f HTTP/1.1\r\nHost: a.example, b.example\r\n\r\n", "400"},
+        {"a Host with a user", "GET /f HTTP/1.1\r\nHost: u@127.0.0.1\r\n\r\n", "400"},
+        {"a Host with a path", "GET /f HTTP/1.1\r\nHost: x/y\r\n\r\n", "400"},
+        {"a Host with a bad port", "GET /f HTTP/1.1\r\nHost: x:8o\r\n\r\n", "400"},
+        {"an absolute target with a user", "GET http://u@x/f HTTP/1.1\r\nHost: x\r\n\r\n", "400"},
+        {"an absolute target without a host", "GET http:///f HTTP/1.1\r\nHost: x\r\n\r\n", "400"},
+        // A few empty lines before a request are passed over, not many.
+        {"many empty lines first", "\r\n\r\n\r\n\r\n\r\nGET /f HTTP/1.1\r\nHost: x\r\n\r\n", "400"},
         // A coding under the chunks that the server does not undo.
         {"gzip under chunked", "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
          "501"},
@@ -641,6 +676,117 @@ TEST(HttpFraming, ARequestWhoseFramingIsInDoubtGets400AndNothingAfterIt) {
             EXPECT_THAT(got, ::testing::HasSubstr("Connection: close"));
             EXPECT_THAT(served, ::testing::IsEmpty());
         }
+    }
+    server.Stop();
+}
+
+// Reads two replies of AnswerBodySize.
+std::string ReadTwoReplies(TPeer& peer) {
+    std::string got;
+    for (std::string part; got.find("size ", got.find("size ") + 1) == std::string::npos; got += part)
+        if ((part = peer.Read(4096)).empty()) break;
+    return got;
+}
+
+// Before a request line a client may send an empty line or a few (one CRLF
+// more after a body), and a target may come in absolute form, as to a
+// proxy: both are served, the absolute one as its path, the host it names
+// standing for the Host field.
+TEST(HttpFraming, EmptyLinesBeforeARequestAndAnAbsoluteTargetAreServed) {
+    THttpLimits limits;
+    limits.ioThreads = 2;
+    std::mutex mutex;
+    std::vector<std::string> served;
+    THttpServer server(limits, [&](const std::shared_ptr<THttpExchange>& x) {
+        {
+            std::lock_guard lock(mutex);
+            served.push_back(x->Request().target + " at " + std::string(x->Request().Header("Host")));
+        }
+        AnswerBodySize(x);
+    });
+    const int port = server.Start("127.0.0.1", 0);
+    // After a body, with one CRLF too many.
+    const std::string after = "\r\nGET /after HTTP/1.1\r\nHost: y\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"an empty line first", "\r\nGET /f HTTP/1.1\r\nHost: x\r\n\r\n", "/f at x"},
+        {"four, one a bare LF", "\r\n\n\r\n\r\nPOST /f HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "/f at x"},
+        {"an absolute target", "GET http://h.example:8080/files/banner.png HTTP/1.1\r\nHost: h.example:8080\r\n\r\n",
+         "/files/banner.png at h.example:8080"},
+        {"its host in place of Host", "GET HTTP://other.example/f?q=1 HTTP/1.1\r\nHost: x\r\n\r\n",
+         "/f?q=1 at other.example"},
+        {"no path", "GET https://x:443?q HTTP/1.1\r\nHost: x\r\n\r\n", "/?q at x:443"},
+        {"HTTP/1.0 without Host", "GET http://x/f HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "/f at x"},
+        {"an IPv6 Host", "GET /f HTTP/1.1\r\nHost: [::1]:8080\r\n\r\n", "/f at [::1]:8080"},
+        {"an escaped Host", "GET /f HTTP/1.1\r\nHost: caf%C3%A9.example\r\n\r\n", "/f at caf%C3%A9.example"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        {
+            std::lock_guard lock(mutex);
+            served.clear();
+        }
+        TPeer peer("127.0.38.2", port);
+        // The empty lines may come apart from what follows them.
+        const std::size_t lines = k.request.find_first_not_of("\r\n");
+        ASSERT_TRUE(peer.Send(k.request.substr(0, lines)));
+        std::this_thread::sleep_for(milliseconds(lines > 0 ? 50 : 0));
+        ASSERT_TRUE(peer.Send(k.request.substr(lines) + after));
+        const std::string got = ReadTwoReplies(peer);
+        EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+        std::lock_guard lock(mutex);
+        EXPECT_THAT(served, ::testing::ElementsAre(k.seen, "/after at y"));
+    }
+    server.Stop();
+}
+
+// A chunked body's framing is read a line at a time: a chunk's size line,
+// its extensions, a trailer field or a trailer of many fields that never
+// ends is refused once it passes what a header may hold (431 for the
+// trailer, 400 for a size line) and its connection closed, long before the
+// client has sent all it would; meanwhile the request counts the most its
+// framing may hold in its address's budget, and gives it back.
+TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
+    THttpLimits limits;
+    limits.ioThreads = 2;
+    THttpServer server(limits, AnswerBodySize);
+    const int port = server.Start("127.0.0.1", 0);
+    const std::string head = "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // What a client sends at most: far more than any bound of the server's.
+    constexpr std::size_t kSent = 64u << 20;
+    struct Case {
+        const char* what;
+        std::string start, repeated;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a size line", "", "f", "400"},
+        {"a size line after a chunk", "3\r\nabc\r\n", "0", "400"},
+        {"an extension", "3;name=", "v", "400"},
+        {"a last chunk's extension", "3\r\nabc\r\n0;name=\"", "v", "400"},
+        {"a trailer field", "0\r\nX-Trailer: ", "v", "431"},
+        {"many trailer fields", "3\r\nabc\r\n0\r\n", "X-Trailer: v\r\n", "431"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TPeer peer("127.0.38.3", port);
+        ASSERT_TRUE(peer.Send(head + k.start));
+        // The request holds what its framing may take until it goes.
+        EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() >= limits.headerLimit; })) << server.BodyBytes();
+        std::string piece;
+        while (piece.size() < 65536) piece += k.repeated;
+        std::size_t sent = 0;
+        for (pollfd p{peer.Fd(), POLLIN, 0}; sent < kSent && poll(&p, 1, 0) == 0; sent += piece.size())
+            if (!peer.Send(piece)) break;
+        const std::string got = peer.ReadAll();
+        EXPECT_EQ(got.rfind(std::string("HTTP/1.1 ") + k.status, 0), 0u) << got.substr(0, 200);
+        EXPECT_THAT(got, ::testing::HasSubstr("Connection: close"));
+        EXPECT_LT(sent, kSent);
+        EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
     }
     server.Stop();
 }

@@ -600,34 +600,81 @@ TEST_F(ServerLimits, AStopWithManySessionsEndsEachAndTheCacheFolderGoes) {
     EXPECT_TRUE(Eventually([&] { return folders().empty(); }));
 }
 
-TEST_F(ServerLimits, AFullSessionTableTakesThePlaceFromTheNetworkHoldingTheMost) {
-    controller_.SetMaxSessions(6);
+TEST_F(ServerLimits, AFullSessionTableTakesFirstPagesOldestFirstBeforeSessionsThatEarnedTheirPlace) {
+    controller_.SetMaxSessions(7);
     Start();
-    // Two networks of one session each, the one in use unused longest of
-    // all; one network of four, one in use and three that showed their
-    // first page.
-    auto b = Client("127.0.11.1"), c = Client("127.0.12.1"), a = Client("127.0.10.1");
-    const std::string bUsed = Session(b), cFirst = Session(c);
-    ASSERT_EQ(b.Post(bUsed + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
-    clock_.Advance(std::chrono::seconds(1));
-    const std::string aUsed = Session(a);
-    ASSERT_EQ(a.Post(aUsed + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
-    const std::string aFirst[] = {Session(a), Session(a), Session(a)};
-    // The network holding the most gives the place. Within their grace its
-    // first-page sessions stay, and the one in use goes.
+    const auto click = [](test::HttpClient& c, const std::string& session) {
+        auto r = c.Post(session + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
+        return r && r->status == 200;
+    };
+    // At 0 s: two first pages, one drawn twice in the same second, and
+    // three sessions that earn their place by a click 2 s later.
+    auto a = Client("127.0.10.1");
+    const std::string first1 = Session(a), first2 = Session(a), twice = Session(a);
+    ASSERT_EQ(a.Get(twice)->status, 200);
+    const std::string idle = Session(a), used1 = Session(a), used2 = Session(a);
+    clock_.Advance(kEarnedUse);
+    for (const std::string* s : {&idle, &used1, &used2}) ASSERT_TRUE(click(a, *s));
+    // At 28 s a first page comes and two of them click again.
+    clock_.Advance(std::chrono::seconds(26));
+    const std::string young = Session(a);
+    ASSERT_TRUE(click(a, used1));
+    ASSERT_TRUE(click(a, used2));
+    // At 33 s newcomers take the first pages past their grace, oldest
+    // first, then the session idle 31 s, then the first page of 5 s.
+    clock_.Advance(std::chrono::seconds(5));
     auto d = Client("127.0.13.1");
-    const std::string d1 = Session(d);
-    EXPECT_EQ(server_->SessionCount(), 6u);
-    EXPECT_FALSE(Alive(a, aUsed));
-    // Past it, its oldest first-page session goes first.
+    std::vector<std::string> newcomers;
+    for (const std::string* gone : {&first1, &first2, &twice, &idle, &young}) {
+        newcomers.push_back(Session(d));
+        EXPECT_FALSE(Alive(a, *gone));
+    }
+    // Then the newcomers' first pages, oldest first: sessions used within
+    // the last seconds stay.
+    Session(d);
+    EXPECT_FALSE(Alive(d, newcomers[0]));
+    for (const std::string& kept : {used1, used2}) EXPECT_TRUE(Alive(a, kept));
+    for (std::size_t i = 1; i < newcomers.size(); ++i) EXPECT_TRUE(Alive(d, newcomers[i])) << i;
+    EXPECT_EQ(server_->SessionCount(), 7u);
+}
+
+TEST_F(ServerLimits, ANetworkPaysFirstOnlyForSessionsBeyondItsFairShare) {
+    constexpr int kBig = static_cast<int>(kMinFairShare) + 4, kOffice = 5, kOthers = 3;
+    controller_.SetMaxSessions(1 + kBig + kOffice + kOthers);
+    Start();
+    // The oldest first page, then a network of kBig first pages, first pages
+    // of another network, and an office of five that clicks.
+    auto lone = Client("127.0.18.1");
+    const std::string oldest = Session(lone);
+    clock_.Advance(std::chrono::seconds(1));
+    auto big = Client("127.0.17.1"), others = Client("127.0.20.1");
+    std::vector<std::string> bigSessions;
+    for (int i = 0; i < kBig; ++i) bigSessions.push_back(Session(big));
+    for (int i = 0; i < kOthers; ++i) Session(others);
+    std::vector<test::HttpClient> office;
+    std::vector<std::string> desks;
+    for (int i = 1; i <= kOffice; ++i) {
+        office.push_back(Client("127.0.19." + std::to_string(i)));
+        desks.push_back(Session(office.back()));
+    }
+    clock_.Advance(kEarnedUse);
+    for (int i = 0; i < kOffice; ++i)
+        ASSERT_EQ(office[i].Post(desks[i] + "callback?callback=VALUE1.DoAsyncChange", "", kForm)->status, 200);
+    // Past the grace every first page is idle: the big network pays for
+    // its sessions beyond the share, its oldest first, before the oldest
+    // first page of all.
     clock_.Advance(kFirstPageGrace);
-    const std::string d2 = Session(d);
-    EXPECT_EQ(server_->SessionCount(), 6u);
-    EXPECT_FALSE(Alive(a, aFirst[0]));
-    for (const std::string& kept : {aFirst[1], aFirst[2]}) EXPECT_TRUE(Alive(a, kept));
-    EXPECT_TRUE(Alive(b, bUsed));
-    EXPECT_TRUE(Alive(c, cFirst));
-    for (const std::string& kept : {d1, d2}) EXPECT_TRUE(Alive(d, kept));
+    auto newcomer = Client("127.0.21.1");
+    for (int i = 0; i < kBig - static_cast<int>(kMinFairShare); ++i) {
+        Session(newcomer);
+        EXPECT_FALSE(Alive(big, bigSessions[i])) << i;
+        EXPECT_TRUE(Alive(lone, oldest)) << i;
+    }
+    // Within its share, it stands as any other.
+    Session(newcomer);
+    EXPECT_FALSE(Alive(lone, oldest));
+    EXPECT_TRUE(Alive(big, bigSessions[kBig - static_cast<int>(kMinFairShare)]));
+    for (int i = 0; i < kOffice; ++i) EXPECT_TRUE(Alive(office[i], desks[i])) << i;
 }
 
 TEST_F(ServerLimits, OnlyADrawnPageOrAnActionRunCountsAsUse) {
@@ -637,6 +684,8 @@ TEST_F(ServerLimits, OnlyADrawnPageOrAnActionRunCountsAsUse) {
     // In use: a submit that names a control of its page (its redirect not
     // followed), and a page drawn again.
     const std::string submitted = Session(a), reloaded = Session(a);
+    // A use earns the place only some seconds after the first page.
+    clock_.Advance(kEarnedUse);
     ASSERT_EQ(a.Post(submitted, Form({{"IW_Action", "CLICK1"}, {"IW_ActionParam", ""}}), kForm)->status, 303);
     ASSERT_EQ(a.Get(reloaded)->status, 200);
     // Unknown sub-paths, callbacks the page never offered, posts naming no
@@ -645,6 +694,7 @@ TEST_F(ServerLimits, OnlyADrawnPageOrAnActionRunCountsAsUse) {
     std::vector<std::string> padded;
     for (int i = 0; i < 2; ++i) {
         padded.push_back(Session(a));
+        clock_.Advance(kEarnedUse);
         for (const char* sub : {"x", "y/z", "x"}) ASSERT_EQ(a.Get(padded.back() + sub)->status, 404) << sub;
         ASSERT_EQ(a.Post(padded.back() + "callback?callback=NOPE.DoNothing", "", kForm)->status, 200);
         for (const std::string& body : {std::string(), Form({{"IW_Action", "NOPE"}}), Form({{"VALUE1", "x"}})})
@@ -824,6 +874,217 @@ TEST_F(ServerLimits, AFloodSpreadOverManyNetworksLeavesAnOfficeAndNewcomersTheir
     EXPECT_EQ(officeLost, 0);
     EXPECT_EQ(newcomerLost, 0);
     EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(networks));
+}
+
+// The users a flood of cheap sessions must leave their sessions: an office
+// of five in one /24 clicking every 5 s, lone users clicking every 5, 10,
+// 20 and 45 s, each from 3 s after its first page, and newcomers of one
+// /24, 2 s apart, clicking 3 s and 8 s after theirs. The test moves the
+// clock a second at a time and calls Second after each step of its flood.
+class TActiveUsers {
+public:
+    using MakeClient = std::function<test::HttpClient(const std::string&)>;
+    using MakeSession = std::function<std::string(test::HttpClient&)>;
+    static constexpr int kOffice = 5, kNewcomers = 10, kFirstClick = 3, kSecondClick = 8;
+    static constexpr int kLoneEvery[] = {5, 10, 20, 45};
+
+    TActiveUsers(MakeClient client, MakeSession session) : client_(std::move(client)), session_(std::move(session)) {}
+    // Every user's first page, at second 0.
+    void Arrive() {
+        for (int i = 1; i <= kOffice; ++i) Add("127.0.220." + std::to_string(i), 5);
+        for (std::size_t i = 0; i < std::size(kLoneEvery); ++i)
+            Add("127.0.221." + std::to_string(i + 1), kLoneEvery[i]);
+    }
+    void NewcomersFrom(int second) { newcomersFrom_ = second; }
+    // The clicks and arrivals due at this second.
+    void Second(int t) {
+        for (TUser& u : users_)
+            if (u.every > 0 && !u.lost && t >= u.since + kFirstClick && (t - u.since - kFirstClick) % u.every == 0)
+                Click(u);
+        if (newcomersFrom_ < 0) return;
+        const int k = t - newcomersFrom_;
+        if (k >= 0 && k % 2 == 0 && k / 2 < kNewcomers) {
+            Add("127.0.222." + std::to_string(k / 2 + 1), 0);
+            users_.back().since = t;
+        }
+        for (TUser& u : users_)
+            if (u.every == 0 && !u.lost && (t == u.since + kFirstClick || t == u.since + kSecondClick)) Click(u);
+    }
+    // Sessions lost by the office, by lone users clicking every `every`
+    // seconds, and by newcomers.
+    int OfficeLost() const { return Lost(5, kOffice); }
+    int LoneLost(int every) const {
+        int n = 0;
+        for (std::size_t i = kOffice; i < kOffice + std::size(kLoneEvery); ++i)
+            n += users_[i].every == every && users_[i].lost;
+        return n;
+    }
+    int NewcomersLost() const { return Lost(0, users_.size()); }
+    int Newcomers() const { return static_cast<int>(users_.size() - kOffice - std::size(kLoneEvery)); }
+
+private:
+    struct TUser {
+        test::HttpClient client;
+        std::string session;
+        int every = 0, since = 0;
+        bool lost = false;
+    };
+    void Add(const std::string& address, int every) {
+        test::HttpClient c = client_(address);
+        std::string s = session_(c);
+        users_.push_back({std::move(c), std::move(s), every, 0, false});
+    }
+    static void Click(TUser& u) {
+        auto r = u.client.Post(u.session + "callback?callback=VALUE1.DoAsyncChange", "",
+                               "application/x-www-form-urlencoded");
+        u.lost = !(r && r->status == 200 && r->body.find("VALUE1_TEXT") != std::string::npos);
+    }
+    int Lost(int every, std::size_t upTo) const {
+        int n = 0;
+        for (std::size_t i = 0; i < upTo; ++i) n += users_[i].every == every && users_[i].lost;
+        return n;
+    }
+    MakeClient client_;
+    MakeSession session_;
+    std::vector<TUser> users_;
+    int newcomersFrom_ = -1;
+};
+
+// The floods below fill a table of 1,000 sessions (QOR_FLOOD_NETWORKS=20000
+// runs them at full size) from one-session /24 networks, as fast as the
+// clients go; the clock moves only between their steps.
+class ServerFloods : public ServerLimits {
+protected:
+    void SetUp() override {
+        ServerLimits::SetUp();
+        const char* setting = std::getenv("QOR_FLOOD_NETWORKS");
+        networks_ = setting ? std::max(100, std::atoi(setting)) : 1000;
+        controller_.SetMaxSessions(networks_);
+        Start();
+        users_ = std::make_unique<TActiveUsers>([this](const std::string& a) { return Client(a); },
+                                                [this](test::HttpClient& c) { return Session(c); });
+        users_->Arrive();
+    }
+    // One /24 per session, from 127.<block>.0.1 on.
+    static std::string FloodAddress(int block, int i) {
+        return "127." + std::to_string(block + i / 256) + "." + std::to_string(i % 256) + ".1";
+    }
+    // Runs `each` for 0..count-1 on up to 8 threads; answers how many
+    // failed.
+    static int Parallel(int count, const std::function<bool(int)>& each) {
+        const int threads = std::min(8, count);
+        std::vector<std::future<int>> parts;
+        for (int t = 0; t < threads; ++t)
+            parts.push_back(std::async(std::launch::async, [&, t] {
+                int failed = 0;
+                for (int i = t; i < count; i += threads) failed += !each(i);
+                return failed;
+            }));
+        int failed = 0;
+        for (auto& f : parts) failed += f.get();
+        return failed;
+    }
+    // Flood session `i`: its first page drawn twice in the same second.
+    bool FloodSession(int i) {
+        auto c = Client(FloodAddress(64, i));
+        auto r = c.Get("/");
+        if (!r || r->status != 302) return false;
+        flood_[static_cast<std::size_t>(i)] = r->get_header_value("Location");
+        auto one = c.Get(flood_[static_cast<std::size_t>(i)]), two = c.Get(flood_[static_cast<std::size_t>(i)]);
+        return one && one->status == 200 && two && two->status == 200;
+    }
+    // The whole table filled within kFillSeconds from second 3 on (once
+    // the users clicked first).
+    static constexpr int kFillFrom = 3, kFillSeconds = 5;
+    void FillStep(int t) {
+        if (t < kFillFrom || t >= kFillFrom + kFillSeconds) return;
+        flood_.resize(static_cast<std::size_t>(networks_));
+        const int per = networks_ / kFillSeconds, from = (t - kFillFrom) * per;
+        floodFailed_ += Parallel(per, [&](int i) { return FloodSession(from + i); });
+    }
+    void ExpectUsersKept(bool newcomers) {
+        EXPECT_EQ(users_->OfficeLost(), 0);
+        for (const int every : {5, 10, 20}) EXPECT_EQ(users_->LoneLost(every), 0) << every;
+        if (newcomers) {
+            EXPECT_EQ(users_->Newcomers(), TActiveUsers::kNewcomers);
+            EXPECT_EQ(users_->NewcomersLost(), 0);
+        }
+        EXPECT_EQ(server_->SessionCount(), static_cast<std::size_t>(networks_));
+    }
+    int networks_ = 0, floodFailed_ = 0;
+    std::vector<std::string> flood_;
+    std::unique_ptr<TActiveUsers> users_;
+};
+
+// The table filled within 5 s by one-session networks, each page drawn
+// twice in the same second: the flood pays for the newcomers.
+TEST_F(ServerFloods, AFillWithinSecondsLeavesActiveUsersAndNewcomersTheirSessions) {
+    users_->NewcomersFrom(kFillFrom + kFillSeconds + 2);
+    for (int t = 1; t <= 50; ++t) {
+        clock_.Advance(std::chrono::seconds(1));
+        users_->Second(t);
+        FillStep(t);
+    }
+    EXPECT_EQ(floodFailed_, 0);
+    ExpectUsersKept(true);
+    EXPECT_EQ(users_->LoneLost(45), 0);
+}
+
+// The same fill, each page drawn again every 55 s from then on (so in use,
+// its last use anywhere within the last 55 s), while 5 newcomers a second
+// come and show their first page: those past their grace make room, and
+// sessions idle 30 s and more before first pages within it.
+TEST_F(ServerFloods, ARefreshedFillWithAChurnOfNewcomersLeavesActiveUsersTheirSessions) {
+    constexpr int kRefreshEvery = 55, kChurnPerSecond = 5, kChurnFrom = 10, kSeconds = 100;
+    users_->NewcomersFrom(70);
+    int churned = 0, churnFailed = 0;
+    for (int t = 1; t <= kSeconds; ++t) {
+        clock_.Advance(std::chrono::seconds(1));
+        users_->Second(t);
+        FillStep(t);
+        std::vector<std::size_t> refresh;
+        if (t >= kFillFrom + kFillSeconds)
+            for (auto i = static_cast<std::size_t>((t - kFillFrom - kFillSeconds) % kRefreshEvery); i < flood_.size();
+                 i += kRefreshEvery)
+                if (!flood_[i].empty()) refresh.push_back(i);
+        const int churn = t >= kChurnFrom ? kChurnPerSecond : 0;
+        churnFailed += Parallel(static_cast<int>(refresh.size()) + churn, [&](int k) {
+            if (k < static_cast<int>(refresh.size())) {
+                auto c = Client(FloodAddress(64, static_cast<int>(refresh[k])));
+                c.Get(flood_[refresh[k]]);
+                return true;
+            }
+            auto c = Client(FloodAddress(160, churned + k - static_cast<int>(refresh.size())));
+            return !Session(c).empty();
+        });
+        churned += churn;
+    }
+    EXPECT_EQ(floodFailed_, 0);
+    EXPECT_EQ(churnFailed, 0);
+    ExpectUsersKept(true);
+    EXPECT_EQ(users_->LoneLost(45), 0);
+}
+
+// Bare first pages (a GET of "/" each, its redirect not followed) from many
+// /24s at full speed, the table's worth every 3 s: the oldest of them make
+// room. (A newcomer's first page may go before its first click.)
+TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesActiveUsersTheirSessions) {
+    constexpr int kChurnFrom = 4, kSeconds = 24, kTurnover = 3;
+    int churned = 0, churnFailed = 0;
+    for (int t = 1; t <= kSeconds; ++t) {
+        clock_.Advance(std::chrono::seconds(1));
+        users_->Second(t);
+        if (t < kChurnFrom) continue;
+        const int count = networks_ / kTurnover;
+        churnFailed += Parallel(count, [&](int i) {
+            auto c = Client(FloodAddress(160, (churned + i) % networks_));
+            auto r = c.Get("/");
+            return r && r->status == 302;
+        });
+        churned += count;
+    }
+    EXPECT_EQ(churnFailed, 0);
+    ExpectUsersKept(false);
 }
 
 TEST_F(ServerLimits, SessionsAreCappedPerNetworkAsWellAsPerAddress) {
