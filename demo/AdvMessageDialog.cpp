@@ -437,7 +437,12 @@ void TformAdvMessageDialog::ApplyChosenPosition() {
 }
 
 void TformAdvMessageDialog::IWEdit3AsyncExit(TIWControl&, TStringList&) {
-    if (Utf8Length(IWEdit3->Text()) >= kMinValidatedLength) return;
+    if (Utf8Length(IWEdit3->Text()) >= kMinValidatedLength) {
+        FWarnedText.reset();
+        return;
+    }
+    if (FWarnedText == IWEdit3->Text()) return;
+    FWarnedText = IWEdit3->Text();
     TQorAdvMessageDialog& d = *QorAdvMessageDialog1;
     d.SetNotes("Please enter at least 5 characters.");
     // A message alone: none of the options set up for the demonstrated dialog.

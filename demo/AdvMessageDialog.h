@@ -4,6 +4,7 @@
 // which dialog button was clicked; an edit opens the dialog while it holds
 // fewer than five characters; four buttons show a second dialog in other
 // colours.
+#include <optional>
 #include <string>
 
 #include "controls/input/Calendar.h"
@@ -89,6 +90,9 @@ private:
     // The first dialog shows the validation message, not the configured one:
     // its button click is no return value of the configured dialog.
     bool FValidationShown = false;
+    // The short text the validation message was last shown for: leaving the
+    // edit again with it goes on, so the keyboard is not held in the edit.
+    std::optional<std::string> FWarnedText;
 };
 
 void AdvMessageDialogInitialization();

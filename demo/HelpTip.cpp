@@ -55,6 +55,7 @@ TformHelpTip::TformHelpTip() {
     IWImage1 = CreateComponent<TIWImageFile>("IWImage1");
     IWImage1->SetBounds(264, 370, 80, 24);
     IWImage1->SetFilename("sample.png");
+    IWImage1->SetAltText("Sample picture");
 
     QorHelpTip2 = CreateComponent<TQorHelpTip>("QorHelpTip2");
     QorHelpTip2->SetBounds(360, 372, 200, 25);

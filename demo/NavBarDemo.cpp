@@ -28,6 +28,7 @@ TNavBarPageControls CreateNavBarPageControls(TIWAppForm& form, const char* title
     c.Image = form.CreateComponent<TIWImageFile>("IWImage1");
     c.Image->SetBounds(520, 600, 80, 24);
     c.Image->SetFilename("sample.png");
+    c.Image->SetAltText("Sample picture");
     c.User = form.CreateComponent<TIWEdit>("IWEdit1");
     c.User->SetBounds(620, 600, 120, 22);
     // A hint, not text: what is typed is the whole user name.

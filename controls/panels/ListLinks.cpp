@@ -65,7 +65,7 @@ std::string TQorLinkBase::SelectId(const TIWCustomListCombo& list) {
 
 void TQorLinkBase::BadState() { throw EIWInvalidValue("The posted list state is not valid."); }
 
-std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool withValues, bool lastMayBeEmpty) {
+std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool withValues) {
     std::vector<std::string> items;
     if (part.empty()) return items;
     std::string decoded, value;
@@ -84,7 +84,6 @@ std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool wi
                                    : ValidUTF8(decoded));
         if (bar == std::string_view::npos) break;
         part.remove_prefix(bar + 1);
-        if (part.empty() && !lastMayBeEmpty) break;
     }
     return items;
 }
@@ -232,6 +231,9 @@ std::unique_ptr<TIWXMLTag> TQorLinkBase::RenderAsync(TIWBaseHTMLComponentContext
 void TQorLinkBase::SetValue(const std::string& AValue) {
     try {
         ApplyState(AValue);
+        // The reply draws the lists as the server holds them, page code's
+        // changes included; a state kept in the browser would be stale then.
+        if (!AValue.empty()) Invalidate();
     } catch (const EIWInvalidValue&) {
         // Every link on these lists posts a state the browser built on
         // items the server does not hold: all of them are drawn again.
@@ -562,8 +564,7 @@ void TQorEditListLink::ApplyState(const std::string& AValue) {
     if (v[0] != 'L' || hash == std::string_view::npos) BadState();
     std::int64_t count = 0;
     if (!ParsePostedInt(v.substr(1, hash - 1), 0, kMaxPostedItems, count)) BadState();
-    const std::vector<std::string> items =
-        ParseItems(v.substr(hash + 1), FRList && FRList->ItemsHaveValues(), /*lastMayBeEmpty=*/true);
+    const std::vector<std::string> items = ParseItems(v.substr(hash + 1), FRList && FRList->ItemsHaveValues());
     // An empty rest is one empty item when the count says so.
     if (count == 1 && items.empty()) {
         if (FRList && FLEdit) AssignItems(*FRList, {std::string()});
@@ -636,8 +637,7 @@ std::vector<TIWCustomListCombo*> TQorListOrganizer::Lists() const {
 void TQorListOrganizer::ApplyState(const std::string& AValue) {
     if (AValue.empty() || !FList) return;
     const bool withValues = FList->ItemsHaveValues();
-    // One item per "|": an empty text last in the list is an item too.
-    const std::vector<std::string> posted = ParseItems(AValue, withValues, true);
+    const std::vector<std::string> posted = ParseItems(AValue, withValues);
     const std::vector<std::string>& own = FList->Items().Items();
     if (posted.size() != own.size()) BadState();
     // The organizer only reorders: each posted item is one of the list's

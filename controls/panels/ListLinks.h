@@ -67,9 +67,9 @@ protected:
     // One posted list: items separated by "|", each decoded (with values:
     // text "=" value, each encoded apart, stored as the list's item of that
     // text and value); raises the link's error for malformed text or too
-    // many items. A "|" at the end starts an empty last item only when
-    // lastMayBeEmpty; an empty part is no items either way.
-    static std::vector<std::string> ParseItems(std::string_view part, bool withValues, bool lastMayBeEmpty = false);
+    // many items. A "|" at the end starts an empty last item; an empty part
+    // is no items.
+    static std::vector<std::string> ParseItems(std::string_view part, bool withValues);
     // Replaces the items and selects the first.
     static void AssignItems(TIWCustomListCombo& list, const std::vector<std::string>& items);
     [[noreturn]] static void BadState();

@@ -133,23 +133,39 @@ function $NIsParent(el) {
     if (el.id && (el.id == "$N" || el.id == $NContentRegionID)) return false;
   return true;
 }
+// An element out of the tab order counts the open dialogs that took it
+// out and keeps its own setting until the last gives it back; one inside
+// the dialog opened last has its own setting while that dialog is open.
+function QorDialogTabOut(el, counted) {
+  var radio = el.tagName == "INPUT" && el.type == "radio";
+  if (counted) {
+    if (!el.qorTabOut) el.qorTabHome = radio ? el.disabled : el.getAttribute("tabindex");
+    el.qorTabOut = (el.qorTabOut || 0) + 1;
+  }
+  if (radio) el.disabled = true; else el.setAttribute("tabindex", "-1");
+}
+function QorDialogTabHome(el) {
+  var h = el.qorTabHome;
+  if (el.tagName == "INPUT" && el.type == "radio") el.disabled = h;
+  else if (h === null || h === undefined) el.removeAttribute("tabindex");
+  else el.setAttribute("tabindex", h);
+}
 function $NDisableTab() {
   var groups = ["INPUT", "DIV", "A", "TEXTAREA", "SELECT", "SPAN"], all = [];
   for (var g = 0; g < groups.length; g++) {
     var list = document.getElementsByTagName(groups[g]);
     for (var i = 0; i < list.length; i++) all.push(list[i]);
   }
-  $NInputControls = new Array(all.length);
-  $NInputControlIDs = new Array(all.length);
+  $NInputControls = [];
+  $NInputControlIDs = [];
   for (var k = 0; k < all.length; k++) {
-    var el = all[k], outside = $NIsParent(el);
-    $NInputControlIDs[k] = el;
-    if (el.tagName == "INPUT" && el.type == "radio") {
-      $NInputControls[k] = el.disabled;
-      if (outside) el.disabled = true;
-    } else {
-      $NInputControls[k] = el.getAttribute("tabindex");
-      if (outside) el.setAttribute("tabindex", "-1");
+    var el = all[k];
+    if ($NIsParent(el)) {
+      QorDialogTabOut(el, true);
+      $NInputControlIDs.push(el);
+    } else if (el.qorTabOut) {
+      QorDialogTabHome(el);
+      $NInputControls.push(el);
     }
   }
 }
@@ -175,6 +191,9 @@ function $NShow() {
   setTimeout($NRePosition, 0);
   if (!$NIsVisible) {
     $NIsVisible = true;
+    // A mark of an earlier closing would shut it on the server.
+    var h = FindElem("$N");
+    if (h) h.value = "";
     $NDisableTab();
     // The page behind stays out of reach until the dialog closes; then the
     // focus goes back where it was, else to the control the dialog is at.
@@ -185,13 +204,15 @@ function $NShow() {
 function $NHide() {
   if ($NInputControlIDs) {
     for (var k = 0; k < $NInputControlIDs.length; k++) {
-      var el = $NInputControlIDs[k], saved = $NInputControls[k];
-      if (!el) continue;
-      if (el.tagName == "INPUT" && el.type == "radio") el.disabled = saved;
-      else if (saved === null) el.removeAttribute("tabindex");
-      else el.setAttribute("tabindex", saved);
+      var el = $NInputControlIDs[k];
+      if (el.qorTabOut > 1) el.qorTabOut--;
+      else { el.qorTabOut = 0; QorDialogTabHome(el); }
     }
   }
+  // Another dialog still open keeps this one's controls out of the tab order.
+  if ($NInputControls)
+    for (var k = 0; k < $NInputControls.length; k++)
+      if ($NInputControls[k].qorTabOut) QorDialogTabOut($NInputControls[k], false);
   $NInputControls = null;
   $NInputControlIDs = null;
   $NIsVisible = false;

@@ -279,10 +279,12 @@ if (typeof document !== 'undefined' && document.addEventListener) {
 // ---- Modal boxes ----
 // While a modal box is open, the rest of the page is inert (no clicks, no
 // focus, hidden from assistive technology) and Tab cycles inside the box.
-// Closing gives the focus back to where it was when the box opened, or,
-// when nothing had it, to the control used on the page before (a box the
-// page opens as it starts), else to the opener given.
-var IWModals = [];
+// Boxes stack: the one opened last is live, the others wait behind it and
+// are live again when it closes. Closing gives the focus back to where it
+// was when the box opened, or, when nothing had it, to the control used on
+// the page before (a box the page opens as it starts), else to the opener
+// given.
+var IWModals = [], IWModalInerted = [];
 function IWIsField(e) {
   return !!e && !!e.matches && e.matches('textarea,select,input:not([type=button]):not([type=submit]):not([type=reset])' +
     ':not([type=image]):not([type=hidden]):not([type=checkbox]):not([type=radio])');
@@ -302,21 +304,27 @@ function IWModalOpen(box, opener) {
   // A box the page opens as it starts: the control used on the page before.
   else if (IWStoredFocusKey && IWStoredFocusSamePage) key = IWStoredFocusKey;
   else if (opener && opener.matches && opener.matches(IWTabbable) && !box.contains(opener)) key = IWFocusKey(opener);
-  var m = { box: box, inerted: [], opener: key };
-  for (var n = box; n.parentNode && n !== document.body; n = n.parentNode)
+  IWModals.push({ box: box, opener: key });
+  IWModalInertAround();
+}
+// Everything but the last box open (and what the page made inert itself) is inert.
+function IWModalInertAround() {
+  for (var k = 0; k < IWModalInerted.length; k++) IWModalInerted[k].removeAttribute('inert');
+  IWModalInerted = [];
+  if (!IWModals.length) return;
+  for (var n = IWModals[IWModals.length - 1].box; n.parentNode && n !== document.body; n = n.parentNode)
     for (var s = n.parentNode.firstElementChild; s; s = s.nextElementSibling)
       if (s !== n && !s.hasAttribute('inert') && s.tagName !== 'SCRIPT') {
         s.setAttribute('inert', '');
-        m.inerted.push(s);
+        IWModalInerted.push(s);
       }
-  IWModals.push(m);
 }
 function IWModalClose(box) {
   for (var i = IWModals.length - 1; i >= 0; i--) {
     var m = IWModals[i];
     if (m.box !== box) continue;
     IWModals.splice(i, 1);
-    for (var k = 0; k < m.inerted.length; k++) m.inerted[k].removeAttribute('inert');
+    IWModalInertAround();
     if (m.opener && (IWFocusLost() || box.contains(document.activeElement))) IWFocusByKey(m.opener);
     return;
   }

@@ -477,6 +477,79 @@ browserTest('message dialog page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
+  await t.test('keyboard: the 5-character field asks once for a value, then Tab and Shift+Tab go on', async () => {
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    const ask = async (typed) => {
+      await fill(page, '#IWEDIT3', typed);
+      await page.keyboard.press('Tab');
+      await settled(page);
+      await waitOpen(page);
+      await page.keyboard.press('Escape');
+      await waitShut(page);
+      assert.equal(await focused(), 'IWEDIT3', typed);
+    };
+    await ask('123');
+    for (const back of [false, true]) {
+      await page.focus('#IWEDIT3');
+      if (back) await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      if (back) await page.keyboard.up('Shift');
+      await pause(50);
+      await settled(page);
+      await pause(300);
+      assert.equal(await isOpen(page, D1), false, back ? 'Shift+Tab' : 'Tab');
+      assert.notEqual(await focused(), 'IWEDIT3', back ? 'Shift+Tab' : 'Tab');
+    }
+    // Another short value asks again.
+    await ask('12');
+    await fill(page, '#IWEDIT3', '12345');
+    await page.keyboard.press('Tab');
+    await settled(page);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
+  await t.test('the field\'s message and a colour example opened together stack, also after a reload', async () => {
+    const inert = (d) => page.evaluate((n) => !!document.getElementById(n + 'Dialog').closest('[inert]'), d);
+    for (const [typed, button, reload] of [['1234', 'IWBUTTON2', false], ['12', 'IWBUTTON5', true]]) {
+      const what = `${button}${reload ? ', reloaded' : ''}`;
+      // Out of the field straight onto a colour example: the exit's
+      // callback opens the field's message, and the click, on its way
+      // before that reply came, submits; the new page shows both.
+      await fill(page, '#IWEDIT3', typed);
+      await page.keyboard.press('Tab');
+      await settled(page);
+      await waitOpen(page, D1);
+      await page.submit(() => page.evaluate((b) => document.getElementById(b).click(), button));
+      if (reload) {
+        await page.collect();
+        await page.reload();
+        await page.waitForFunction(() => document.readyState === 'complete');
+        await hookReplies(page);
+      }
+      await waitOpen(page, D1);
+      await waitOpen(page, D2);
+      // The later one is live; the earlier waits behind it.
+      assert.deepEqual([await inert(D1), await inert(D2)], [true, false], what);
+      assert.equal(await page.evaluate(() => document.activeElement.id), `${D2}b0`, what);
+      await page.click(`#${D2}b3`);
+      await waitShut(page, D2);
+      assert.equal(await inert(D1), false, what);
+      assert.equal(await page.evaluate(() => document.activeElement.id), `${D1}b0`, what);
+      await clickDialogButton(page, `#${D1}b0`);
+      assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0, what);
+      assert.equal(await attribute(page, '#IWEDIT3', 'tabindex'), null, what);
+      // The page is in use again.
+      await showDialog(page);
+      await page.keyboard.press('Escape');
+      await waitShut(page);
+    }
+    await fill(page, '#IWEDIT3', '12345');
+    await page.keyboard.press('Tab');
+    await settled(page);
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+  });
+
   await t.test('forged posts are refused and the page goes on', async () => {
     const forged = await page.evaluate(async (d) => {
       const post = async (callback, field, state) => {

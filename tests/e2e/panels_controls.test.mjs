@@ -286,7 +286,12 @@ browserTest('panels controls', async (t, browser) => {
     await p.click('#PICKADD');
     assert.deepEqual(await texts('PICKLIST'), ['1', '2', '3', '']);
     assert.equal(await ask('callback'), '[A;B;][1;2;3;;]');
-    // B moved in, then up: the organizer's field comes first in the page.
+    // The reply drew the list as the server holds it; no link keeps a state.
+    const PICKS = ['PICKORG', 'PICKLINK', 'PICKEDLINK'];
+    const states = () => p.evaluate((names) => names.map((n) => FindElem(n).value), PICKS);
+    assert.deepEqual(await states(), ['', '', '']);
+    // B moved in, then up: the organizer's field comes first in the page;
+    // the two-list link's state ends in the empty item, which it keeps.
     await pick('PICKFROM', 'B');
     await p.click('#PICKMOVE');
     await pick('PICKLIST', 'B');
@@ -316,7 +321,6 @@ browserTest('panels controls', async (t, browser) => {
       { link: 'PICKEDLINK', forged: 'L9#a', list: 'PICKLIST', named: 'Picked' },
       { link: 'PICKORG', forged: 'x|y', list: 'PICKLIST', named: 'Picked' },
     ];
-    const PICKS = ['PICKORG', 'PICKLINK', 'PICKEDLINK'];
     for (const how of ['callback', 'submit']) {
       for (const c of cases) {
         const what = `${c.link} by ${how}`;
@@ -341,6 +345,32 @@ browserTest('panels controls', async (t, browser) => {
       }
     }
     assert.ok((await text(p, '#PICKRESULT')).startsWith(VAL), 'the other lists as they were');
+
+    // Page code adds an item in a callback while the links hold states: the
+    // reply draws the list with it and empties their states, so neither the
+    // next request nor an organizer step loses it.
+    const said = p.dialogs.length;
+    await pick('PICKFROM', 'A');
+    await p.click('#PICKMOVE');
+    await pick('PICKLIST', 'x');
+    await p.click('#PICKUP');
+    assert.deepEqual((await states()).map((v) => v !== ''), [true, true, false]);
+    const grown = (n) => p.waitForFunction((k) =>
+      [...document.getElementById('PICKLIST').options].filter((o) => o.text === 'S').length === k, { timeout: 5000 }, n);
+    await p.click('#PICKGROW');
+    await grown(1);
+    assert.deepEqual(await texts('PICKLIST'), ['1', '2', 'B', 'x', '3', '', 'A', 'S']);
+    assert.deepEqual(await states(), ['', '', '']);
+    assert.equal(await ask('callback'), '[][1;2;B;x;3;;A;S;]');
+    await pick('PICKLIST', 'S');
+    await p.click('#PICKUP');
+    assert.equal(await ask('callback'), '[][1;2;B;x;3;;S;A;]');
+    await p.click('#PICKGROW');
+    await grown(2);
+    await pick('PICKLIST', '1');
+    await p.click('#PICKDOWN');
+    assert.equal(await ask('submit'), '[][2;1;B;x;3;;S;A;S;]');
+    assert.equal(p.dialogs.length, said);
     assert.deepEqual(p.qorErrors, []);
   });
 });

@@ -76,7 +76,9 @@ TEST(ListLinks, PostedListsAreDecodedAndReplaceTheItems) {
         {"A|B", {"A", "B"}, {"1", "2", "3"}},        // no "^": ignored
         {"^", {}, {}},                               // both emptied
         {"B|A|1^2|3", {"B", "A", "1"}, {"2", "3"}},  // moved
-        {"a%7Cb|%25|<b>x</b>^|", {"a|b", "%", "<b>x</b>"}, {""}},
+        // A trailing empty item stays, in either list.
+        {"A||^1|2|", {"A", "", ""}, {"1", "2", ""}},
+        {"a%7Cb|%25|<b>x</b>^|", {"a|b", "%", "<b>x</b>"}, {"", ""}},
     };
     for (const auto& c : cases) {
         f->Link->SetValue(c.posted);
@@ -164,6 +166,7 @@ TEST(ListLinks, TheOrganizerFollowsTheLinksOfItsRequest) {
              {"moved in, then up; link first", {{"LINK", "A^1|2|3|B"}, {"ORG", "1|2|B|3"}}, {"1", "2", "B", "3"}},
              {"added, then to the top", {{"ORG", "x|1|2|3"}, {"EDLINK", "L4#1|2|3|x"}}, {"x", "1", "2", "3"}},
              {"blank added, then up", {{"ORG", "1|2||3"}, {"EDLINK", "L4#1|2|3|"}}, {"1", "2", "", "3"}},
+             {"blank kept by the list link", {{"ORG", "1|2|3||B"}, {"LINK", "A^1|2|3|B|"}}, {"1", "2", "3", "", "B"}},
              {"organizer alone", {{"ORG", "3|1|2"}}, {"3", "1", "2"}},
          }) {
         SCOPED_TRACE(c.what);
@@ -178,6 +181,24 @@ TEST(ListLinks, TheOrganizerFollowsTheLinksOfItsRequest) {
             EXPECT_EQ(f->Clicks, 1) << callback;
         }
     }
+}
+
+// Page code that changes a linked list in a callback: the reply draws the
+// list as it is now and empties the states the links posted, so that none
+// posts the list as it was before.
+TEST(ListLinks, ACallbackDrawsTheListsItsLinksPosted) {
+    test::TestApp app;
+    auto* f = app.CreateForm<TLinkForm>();
+    f->Go->OnAsyncClick = [f](TIWControl&, TStringList&) { f->R->SetItems(TStringList{"1", "2", "3", "4"}); };
+    app.RenderPage();
+    const std::string reply = app.CallBack("GO.DoOnAsyncClick", {{"LINK", "A|B^3|2|1"}, {"ORG", "3|2|1"}});
+    EXPECT_EQ(test::TestApp::AlertOf(reply), "");
+    EXPECT_EQ(Items(*f->R), (std::vector<std::string>{"1", "2", "3", "4"}));
+    for (const char* link : {"LINK", "ORG"})
+        EXPECT_THAT(reply, ::testing::HasSubstr(std::string("<control id=\"") + link + "\" type=\"")) << link;
+    // A link that posted nothing holds nothing to empty.
+    EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("<control id=\"EDLINK\"")));
+    EXPECT_THAT(reply, ::testing::HasSubstr(">4</option>"));
 }
 
 // A refused state: no event, no list changes, and the reply draws the lists

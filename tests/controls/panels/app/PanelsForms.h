@@ -6,7 +6,8 @@
 // two lists whose items have values, two list organizers whose items the
 // browser shows otherwise than they are held, two check lists that
 // report each click by callback, and one list that a list link, an edit
-// link and an organizer (first in the page) all change.
+// link and an organizer (first in the page) all change, and that page
+// code grows in a callback.
 #include <initializer_list>
 #include <string>
 
@@ -240,6 +241,7 @@ public:
         PickAdd = pickButton("PickAdd", 500, 730, "Add");
         PickShow = pickButton("PickShow", 370, 770, "Show");
         PickAsync = pickButton("PickAsync", 430, 770, "Ask");
+        PickGrow = pickButton("PickGrow", 490, 770, "Grow");
         PickResult = CreateComponent<TIWLabel>("PickResult");
         PickResult->SetBounds(20, 840, 860, 21);
         PickResult->SetCaption("none");
@@ -251,6 +253,13 @@ public:
         };
         PickShow->OnClick = [showAll](TIWControl&) { showAll(); };
         PickAsync->OnAsyncClick = [showAll](TIWControl&, TStringList&) { showAll(); };
+        // Page code that adds an item to the linked list in a callback.
+        PickGrow->OnAsyncClick = [this](TIWControl&, TStringList&) {
+            TStringList items;
+            items.Assign(PickList->Items());
+            items.Add("S");
+            PickList->SetItems(items);
+        };
         PickLink->SetLList(PickFrom);
         PickLink->SetRList(PickList);
         PickLink->SetMoveLR(PickMove);
@@ -291,7 +300,7 @@ public:
     TQorListLink* PickLink;
     TQorEditListLink* PickEdLink;
     TIWListbox *PickFrom, *PickList;
-    TIWButton *PickMove, *PickUp, *PickDown, *PickAdd, *PickShow, *PickAsync;
+    TIWButton *PickMove, *PickUp, *PickDown, *PickAdd, *PickShow, *PickAsync, *PickGrow;
     TIWEdit* PickText;
     TIWLabel* PickResult;
     TQorCheckListBox* Checks;
