@@ -187,6 +187,9 @@ protected:
     // A whole-data-set change (post, cancel, refresh) reaches the control as
     // a record change.
     void DataSetScrolled(int Distance) override { DataLinkScrolled(Distance); }
+    // Opened or closed (a reopen by a callback too): the control shows the
+    // record the data set holds now.
+    void ActiveChanged() override { DataLinkRecordChanged(nullptr); }
     void RecordChanged(TField* Field) override { DataLinkRecordChanged(Field); }
 
 private:

@@ -418,6 +418,9 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
         }
         FEditRow = FEditRowIndicator;
     } else {
+        // Refused by the page's check, the row stays in edit as typed, also
+        // when the page is drawn again.
+        if (editMode) KeepTypedRow(FPostData.Items(), nullptr);
         FPostData.Clear();
         if (!alertMessage.empty())
             SendAsync("GAPostValidate(" + HTMLName() + "Obj, \"" + JSString(alertMessage) + "\");");
@@ -460,6 +463,7 @@ bool TQorCustomWebGrid::AsyncDoPost() {
         FAsyncDoPostInvalid = false;
         return true;
     }
+    if (editMode) KeepTypedRow(FPostData.Items(), nullptr);
     FAsyncDoPostInvalid = true;
     FAsyncInvalidPostMessage = alertMessage;
     FAsyncInvalidPostEditMode = editMode;
@@ -653,12 +657,16 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
 // ---- The asynchronous render ---------------------------------------------------------
 
 std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    const std::string obj = HTMLName() + "Obj";
+    if (FEndedEditRow >= 0) {
+        SendAsync("GAEndEdit(" + obj + ", " + Str(FEndedEditRow) + ");");
+        FEndedEditRow = -1;
+    }
     for (const auto& [col, row] : FKeptCells) ShowKeptValue(col, row);
     FKeptCells.clear();
     dState = GetGridState();
     SaveRenderPosition();
     FlushAsyncSetCell();
-    const std::string obj = HTMLName() + "Obj";
     if (FAsyncDoPostInvalid) {
         FAsyncDoPostInvalid = false;
         if (!FAsyncInvalidPostMessage.empty()) {

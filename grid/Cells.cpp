@@ -449,7 +449,9 @@ std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     // back into the state when the user edits.
     std::string value;
     GetCellEditValue(cell.c, text, value);
-    return PlainText(value);
+    // A break in the markup is a line break of the text, as a memo editor
+    // posts it.
+    return PlainText(StringReplace(value, "<br>", "\n", rfReplaceAll | rfIgnoreCase));
 }
 
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWServerController.h"
 
@@ -60,6 +61,13 @@ std::string FieldHTML(std::string_view text) {
     return out;
 }
 
+// The round of typing the values being stored belong to: the session's
+// request (none outside one).
+std::uint64_t TypingRound() {
+    const TIWApplication* app = WebApplication();
+    return app ? app->RequestNumber() : 0;
+}
+
 // Bytes scanned for a picture inside an OLE object header.
 constexpr std::size_t kOleScanBytes = 512;
 
@@ -77,13 +85,72 @@ std::string_view PictureBytes(std::string_view bytes) {
     return {};
 }
 
+// Line breaks as a browser's editor gives them back: a text area writes
+// each as LF; a one-line input cannot hold them at all.
+std::string EditorLineBreaks(std::string_view text, bool singleLine) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (!singleLine) out += '\n';
+    }
+    return out;
+}
+
+// Whether a posted value is the drawn one as its editor could show it: a
+// stored CR LF or a break a one-line editor dropped is no change.
+bool SameAsEditorShows(const std::string& drawn, const std::string& posted, bool singleLine) {
+    if (drawn == posted) return true;
+    if (drawn.find_first_of("\r\n") == std::string::npos) return false;
+    return EditorLineBreaks(drawn, singleLine) == EditorLineBreaks(posted, false);
+}
+
 std::string WriteCacheFile(std::string_view extension, std::string_view bytes) {
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
     // A page rendered again shows the same pictures from the same files.
-    const std::string path = controller->CacheFileWithContent("dbg." + std::string(extension), bytes);
-    return std::filesystem::path(path).filename().string();
+    return controller->CacheFileWithContent("dbg." + std::string(extension), bytes);
 }
+
+// The cache file (its path) showing a graphic field's bytes, and the
+// picture's size; empty when the bytes hold no picture a browser can show.
+std::string PictureFile(std::string_view bytes, int& AWidth, int& AHeight) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    auto decodeSized = [&](std::string_view data) {
+        TDecodedImage img = DecodeImage(data);
+        AWidth = img.Image.Width;
+        AHeight = img.Image.Height;
+        return img;
+    };
+    if (b0 == 0x15 && b1 == 0x1C) {
+        // A picture inside an OLE object header.
+        const std::string_view inner = PictureBytes(bytes);
+        if (inner.empty()) return {};
+        if (inner[0] == 'G') return WriteCacheFile("gif", inner);
+        if (decodeSized(inner).Image.Empty()) return {};
+        return WriteCacheFile(inner[0] == 'B' ? "bmp" : "jpg", inner);
+    }
+    if (b0 == 'G' && b1 == 'I') return WriteCacheFile("gif", bytes);
+    if (b0 == 0xFF && b1 == 0xD8) {
+        if (decodeSized(bytes).Image.Empty()) return {};
+        return WriteCacheFile("jpg", bytes);
+    }
+    // Any other picture the decoders know is stored as a bitmap.
+    TDecodedImage img = decodeSized(bytes);
+    if (img.Image.Empty()) return {};
+    return WriteCacheFile("bmp", EncodeBmp(img.Image));
+}
+
+// Pictures kept made per grid, and their bytes in all: a page of rows, a
+// few times over; a field larger than the byte limit is made again each
+// time rather than kept.
+constexpr std::size_t kPictureFilesKept = 64;
+constexpr std::size_t kPictureBytesKept = 8 << 20;
 
 }  // namespace
 
@@ -235,32 +302,27 @@ std::string TQorCustomDBAdvWebGrid::ExpandTemplate(int ACol, int ARow, TDataSet*
 std::string TQorCustomDBAdvWebGrid::BlobToImageFile(const TField& AField, int& AWidth, int& AHeight) {
     AWidth = AHeight = 0;
     if (AField.DataType() != ftGraphic) return {};
-    const std::string bytes = AField.BlobBytes();
+    std::string bytes = AField.BlobBytes();
     if (bytes.size() <= 2) return {};
-    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-    auto decodeSized = [&](std::string_view data) {
-        TDecodedImage img = DecodeImage(data);
-        AWidth = img.Image.Width;
-        AHeight = img.Image.Height;
-        return img;
-    };
-    if (b0 == 0x15 && b1 == 0x1C) {
-        // A picture inside an OLE object header.
-        const std::string_view inner = PictureBytes(bytes);
-        if (inner.empty()) return {};
-        if (inner[0] == 'G') return WriteCacheFile("gif", inner);
-        if (decodeSized(inner).Image.Empty()) return {};
-        return WriteCacheFile(inner[0] == 'B' ? "bmp" : "jpg", inner);
+    for (const TPictureFile& kept : FPictureFiles) {
+        // A file the session's cache no longer holds is made again.
+        if (kept.Bytes != bytes || !std::filesystem::exists(kept.Path)) continue;
+        AWidth = kept.Width;
+        AHeight = kept.Height;
+        return std::filesystem::path(kept.Path).filename().string();
     }
-    if (b0 == 'G' && b1 == 'I') return WriteCacheFile("gif", bytes);
-    if (b0 == 0xFF && b1 == 0xD8) {
-        if (decodeSized(bytes).Image.Empty()) return {};
-        return WriteCacheFile("jpg", bytes);
+    const std::string path = PictureFile(bytes, AWidth, AHeight);
+    if (path.empty()) return {};
+    if (bytes.size() <= kPictureBytesKept) {
+        while (!FPictureFiles.empty() &&
+               (FPictureFiles.size() >= kPictureFilesKept || FPictureBytes + bytes.size() > kPictureBytesKept)) {
+            FPictureBytes -= FPictureFiles.front().Bytes.size();
+            FPictureFiles.pop_front();
+        }
+        FPictureBytes += bytes.size();
+        FPictureFiles.push_back({std::move(bytes), path, AWidth, AHeight});
     }
-    // Any other picture the decoders know is stored as a bitmap.
-    TDecodedImage img = decodeSized(bytes);
-    if (img.Image.Empty()) return {};
-    return WriteCacheFile("bmp", EncodeBmp(img.Image));
+    return std::filesystem::path(path).filename().string();
 }
 
 std::string TQorCustomDBAdvWebGrid::PopupImageTag(int ACol, const std::string& AFile, int AWidth, int AHeight) {
@@ -415,8 +477,15 @@ void TQorCustomDBAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValu
     if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
     const TField* f = DataSet()->FindField(Columns().Items(ACol)->DataField());
     if (f && f->FieldKind() == fkLookup && f->LookupDataSet() && !f->LookupKeyFields().empty() &&
-        !f->KeyFields().empty() && !f->LookupResultField().empty())
+        !f->KeyFields().empty() && !f->LookupResultField().empty()) {
         if (const TField* key = DataSet()->FindField(f->KeyFields())) AResult = key->AsString();
+        return;
+    }
+    if (!f || f->DataType() == ftGraphic) return;
+    // A cell that shows the field as it stands gives its text itself, line
+    // breaks as stored: posted back unchanged, it is known as unchanged.
+    const std::string stored = f->IsBlob() ? f->AsString() : f->DisplayText();
+    if (FieldHTML(stored) == AValue) AResult = HTMLText(stored);
 }
 
 void TQorCustomDBAdvWebGrid::StateValueDrawn(int ACol, const std::string& AValue) {
@@ -441,13 +510,19 @@ void TQorCustomDBAdvWebGrid::StateValueDrawn(int ACol, const std::string& AValue
 }
 
 bool TQorCustomDBAdvWebGrid::PostedAsDrawn(int ACol, const std::string& AValue) const {
+    // A record holding a field that refused a value takes what the page
+    // shows again, which lifts the mark (as the data-aware edits do).
+    return !DataSet()->HasRefusedFields() && DrawnAs(ACol, AValue);
+}
+
+bool TQorCustomDBAdvWebGrid::DrawnAs(int ACol, const std::string& AValue) const {
     const TDataSet& ds = *DataSet();
     const TDrawnRow& d = FDrawnRow;
     const auto c = static_cast<std::size_t>(ACol);
-    // A record holding a field that refused a value takes what the page
-    // shows again, which lifts the mark (as the data-aware edits do).
-    if (ds.HasRefusedFields() || c >= d.Values.size() || !d.Known[c]) return false;
-    return d.State == ds.State() && d.Index == ds.CursorIndex() && d.Mark == ds.GetBookmark() && d.Values[c] == AValue;
+    if (c >= d.Values.size() || !d.Known[c]) return false;
+    if (d.State != ds.State() || d.Index != ds.CursorIndex() || d.Mark != ds.GetBookmark()) return false;
+    const TQorColumnEditor ed = FColumns->Items(ACol)->Editor();
+    return SameAsEditorShows(d.Values[c], AValue, ed != edMemo && ed != edPopupEdit);
 }
 
 const TField* TQorCustomDBAdvWebGrid::LookupComboField(int ACol) {
@@ -662,11 +737,40 @@ void TQorCustomDBAdvWebGrid::BeginEditRow() {
     if (!IsDataSetActive()) return;
     DataSet()->Edit();
     FDetailRow = GetRecordIndex();
+    HoldEdit();
 }
 
 void TQorCustomDBAdvWebGrid::CancelEditRow() {
     TQorCustomWebGrid::CancelEditRow();
+    FEditOwner = {};
     if (IsDataSetActive()) DataSet()->Cancel();
+}
+
+void TQorCustomDBAdvWebGrid::HoldEdit() {
+    if (!IsDataSetActive()) return;
+    const TDataSet& ds = *DataSet();
+    if (ds.State() != dsEdit && ds.State() != dsInsert) return;
+    FEditOwner.Held = true;
+    FEditOwner.Insert = ds.State() == dsInsert;
+    FEditOwner.Mark = ds.GetBookmark();
+    FEditOwner.PageRow = GetActiveRowInPage();
+}
+
+bool TQorCustomDBAdvWebGrid::EditLeftUnder() const {
+    if (!FEditOwner.Held) return false;
+    if (!IsDataSetActive()) return true;
+    const TDataSet& ds = *DataSet();
+    if (FEditOwner.Insert) return ds.State() != dsInsert;
+    // Still in edit, or browsing after a post of it, on that very record: a
+    // reopen or re-query reads every record anew, as another one.
+    return ds.State() == dsInsert || !ds.BookmarkValid(FEditOwner.Mark) ||
+           ds.CompareBookmarks(ds.GetBookmark(), FEditOwner.Mark) != 0;
+}
+
+void TQorCustomDBAdvWebGrid::EndEditLeftUnder() {
+    const int row = FEditOwner.PageRow;
+    FEditOwner = {};
+    EditEndedUnder(row);
 }
 
 void TQorCustomDBAdvWebGrid::FollowInsert() {
@@ -686,9 +790,19 @@ void TQorCustomDBAdvWebGrid::FollowInsert() {
 void TQorCustomDBAdvWebGrid::InsertRow() {
     // Already inserting: keep that record and what was typed into it.
     if (IsDataSetActive() && DataSet()->State() != dsInsert) DataSet()->Insert();
+    HoldEdit();
 }
 
 bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
+    // The record the edit began on is gone from under it: nothing is
+    // written, least of all into the record now current.
+    if (EditLeftUnder()) {
+        EndEditLeftUnder();
+        return false;
+    }
+    // Neither the grid nor the data set has an edit: a post from a page
+    // whose edit has ended since has no record to go into.
+    if (!FEditOwner.Held && GetGridState() == gsBrowse) return false;
     if (IsDataSetActive() && DataSet()->State() != dsEdit) DataSet()->Edit();
     const bool ok = TQorCustomWebGrid::PostEditRow(AForce);
     if (!IsDataSetActive()) return ok;
@@ -702,6 +816,7 @@ bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
         // A refused post (constraint, type, lock) raises to the page's error
         // alert and leaves the record in edit with its values.
         DataSet()->Post();
+        FEditOwner = {};
     }
     return ok;
 }
@@ -729,6 +844,29 @@ TCellValueRules TQorCustomDBAdvWebGrid::CellValueRules(int ACol, int APageRow) {
     return rules;
 }
 
+TField* TQorCustomDBAdvWebGrid::StoredField(int ACol) {
+    if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return nullptr;
+    const std::string& name = Columns().Items(ACol)->DataField();
+    TField* f = name.empty() ? nullptr : DataSet()->FindField(name);
+    if (f && f->FieldKind() == fkLookup) f = DataSet()->FindField(f->KeyFields());
+    return f;
+}
+
+std::string TQorCustomDBAdvWebGrid::CellValueRefusal(int ACol, int APageRow, const std::string& Value) {
+    std::string why = TQorCustomWebGrid::CellValueRefusal(ACol, APageRow, Value);
+    if (!why.empty() || !FStoringTyped || Columns().Items(ACol)->Editor() == edNone) return why;
+    TField* f = StoredField(ACol);
+    if (!f || DrawnAs(ACol, Value)) return why;
+    // Another control of the field (an edit above the grid) brought another
+    // new value in this request: neither is taken.
+    const std::uint64_t round = TypingRound();
+    if (std::optional<std::string> other = DataSet()->TypedElsewhere(*f, this, Value, round)) {
+        DataSet()->UndoTyped(*f, round);
+        why = TypedTwiceRefusal(Value, *other);
+    }
+    return why;
+}
+
 void TQorCustomDBAdvWebGrid::EditedCellRefused(int ACol) {
     // Another control's post (a navigator's) must not write the record
     // without what the user typed here.
@@ -744,6 +882,8 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     if (!IsDataSetActive() || ACol < 0 || ACol >= FColumns->Count()) return;
     TDataSet& ds = *DataSet();
     if (ds.State() != dsEdit && ds.State() != dsInsert) return;
+    // Typed for a record the data set has since left: it goes nowhere.
+    if (FStoringTyped && EditLeftUnder()) return;
     const TQorDBWebGridColumn& col = *Columns().Items(ACol);
     if (col.DataField().empty() || col.Editor() == edNone) return;
     TField* f = &ds.FieldByName(col.DataField());
@@ -755,6 +895,7 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     if (FStoringTyped && !AForce && value == AValue && PostedAsDrawn(ACol, AValue)) return;
     if (f->FieldKind() == fkLookup) f = &ds.FieldByName(f->KeyFields());
     if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftFmtMemo) return;
+    if (FStoringTyped && !AForce && !DrawnAs(ACol, AValue)) ds.NoteTyped(*f, this, TypingRound());
     if (col.Editor() == edCheckbox)
         value = value == col.CheckTrue() || value == "true" || value == "True" ? col.CheckTrue() : col.CheckFalse();
     if (IsIntegerField(*f) || IsFloatField(*f)) {
@@ -817,10 +958,16 @@ void TQorCustomDBAdvWebGrid::OpenNode(int ARow) {
 
 std::unique_ptr<TIWHTMLTag> TQorCustomDBAdvWebGrid::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     FDataLink.SetRecordChanged(false);
+    // The page drawn anew holds only the edit the data set has now (the row
+    // loop takes it again).
+    if (GetGridState() == gsBrowse) FEditOwner = {};
     return TQorCustomWebGrid::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorCustomDBAdvWebGrid::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    // An edit whose record the data set left under it ends in the browser
+    // too, before the cells show what the data set holds now.
+    if (EditLeftUnder()) EndEditLeftUnder();
     if (FDataLink.IsRecordChanged()) {
         FDataLink.SetRecordChanged(false);
         AsyncUpdateAllCells();

@@ -5,6 +5,7 @@
 // edit or insert, so drawing never posts or ends it), and editing goes
 // through the data set's own edit, insert, post and cancel.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,7 @@ public:
     // The editor's rules, with the field's type deciding numbers and dates.
     TCellValueRules CellValueRules(int ACol, int APageRow) override;
     void EditedCellRefused(int ACol) override;
+    std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value) override;
     std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
     void GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) override;
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;
@@ -186,6 +188,12 @@ private:
     // that column: unchanged by the user, it leaves the field to any other
     // editor of it (a data-aware edit above the grid).
     bool PostedAsDrawn(int ACol, const std::string& AValue) const;
+    // Whether the value is the one the row in edit was drawn with for that
+    // column: not typed by the user.
+    bool DrawnAs(int ACol, const std::string& AValue) const;
+    // The field a column stores into (a lookup column's key field), or
+    // nullptr.
+    TField* StoredField(int ACol);
 
     // The values the row of the current record gave the hidden state when
     // last drawn, and which record in which state that was.
@@ -197,6 +205,28 @@ private:
         std::vector<bool> Known;
     };
     TDrawnRow FDrawnRow;
+    // Picture files made from graphic fields' bytes, the latest last: a grid
+    // drawn again with the same bytes decodes and encodes nothing.
+    struct TPictureFile {
+        std::string Bytes, Path;
+        int Width = 0, Height = 0;
+    };
+    std::deque<TPictureFile> FPictureFiles;
+    std::size_t FPictureBytes = 0;
+    // The record the browser's edit of the grid belongs to, from when the
+    // grid starts or draws it: what is typed there goes into that record or
+    // nowhere. A close, reopen, re-query or move of the data set under the
+    // edit (by a callback, page code or another control) ends it.
+    struct TEditOwner {
+        bool Held = false;
+        bool Insert = false;
+        TBookmark Mark;
+        int PageRow = 0;
+    };
+    TEditOwner FEditOwner;
+    void HoldEdit();
+    bool EditLeftUnder() const;
+    void EndEditLeftUnder();
     TQorQVOGridDataLink FDataLink{this};
     TDataLink FDetailLink;
     TBookmark FBookMark, FDetailBookMark;

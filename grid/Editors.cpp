@@ -40,10 +40,12 @@ std::string EscValue(std::string_view text) {
 }
 
 // Text inside a TEXTAREA: entities are still read there, so only the tag
-// opener is escaped, which keeps the text from closing the element.
+// opener is escaped, which keeps the text from closing the element. The
+// parser drops a first line break, so one the text starts with is doubled.
 std::string AreaText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);
+    if (!text.empty() && (text[0] == '\r' || text[0] == '\n')) out += '\n';
     for (char ch : text) {
         if (ch == '<')
             out += "&lt;";
@@ -51,6 +53,12 @@ std::string AreaText(std::string_view text) {
             out += ch;
     }
     return out;
+}
+
+// A text area's lines: the breaks of the cell's markup, written in either
+// case (a data-bound cell writes "<BR>"), as line breaks.
+std::string AreaLines(const std::string& text) {
+    return StringReplace(text, "<br>", "\r", rfReplaceAll | rfIgnoreCase);
 }
 
 }  // namespace
@@ -145,7 +153,7 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
         case edMemo:
             editor = "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeydown=\"" + KD +
                      "\" onkeypress=\"" + KP + "\" onkeyup=\"" + KU + "\" onblur=\"UpdDirEdit(" + N + "Obj,this," +
-                     pos + "," + C + ")\"" + id + ">" + AreaText(text) + "</TEXTAREA>";
+                     pos + "," + C + ")\"" + id + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
             break;
         case edDatePicker:
             editor = "<DIV>" +
@@ -208,6 +216,8 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
 
     const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
     const std::string text = shown == "&nbsp;" ? std::string() : shown;
+    // A one-line editor cannot hold a line break: the text shows without.
+    const std::string line = StringReplace(text, "<br>", "", rfReplaceAll | rfIgnoreCase);
     // Written straight into the row: every cell of an asynchronously edited
     // grid has one.
     std::string& out = Out;
@@ -288,27 +298,27 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
         case edNone:
             break;
         case edEdit:
-            input("text", EscValue(text), "0", "",
+            input("text", EscValue(line), "0", "",
                   " onfocus=\"" + N + "Obj.focusel=this;StartEdit(" + N + "Obj,this," + pos + "," + C + ")\"", true,
                   " ");
             break;
         case edEditNumeric:
-            input("text", MarkupAttr(text), "1", "return WGKeyUp(this);", focus, true, "");
+            input("text", MarkupAttr(line), "1", "return WGKeyUp(this);", focus, true, "");
             break;
         case edEditFloat:
-            input("text", MarkupAttr(text), "2", "return WGKeyUp(this);", focus, true, "");
+            input("text", MarkupAttr(line), "2", "return WGKeyUp(this);", focus, true, "");
             break;
         case edEditLower:
-            input("text", EscValue(text), "5", "", focus, true, "");
+            input("text", EscValue(line), "5", "", focus, true, "");
             break;
         case edEditUpper:
-            input("text", EscValue(text), "3", "", focus, true, "");
+            input("text", EscValue(line), "3", "", focus, true, "");
             break;
         case edEditHex:
-            input("text", MarkupAttr(text), "6", "", focus, true, "");
+            input("text", MarkupAttr(line), "6", "", focus, true, "");
             break;
         case edPassword:
-            input("password", EscValue(text), "0", "", focus, false, "");
+            input("password", EscValue(line), "0", "", focus, false, "");
             break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
@@ -325,7 +335,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
         case edMemo:
             out += "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeypress=\"" + KP +
                    "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos +
-                   "," + C + ")\"" + id + ">" + AreaText(BRToCR(UnescapeNewlines(text))) + "</TEXTAREA>";
+                   "," + C + ")\"" + id + ">" + AreaText(AreaLines(UnescapeNewlines(text))) + "</TEXTAREA>";
             break;
         case edDatePicker:
             append({"<DIV ", id, ">"});

@@ -250,6 +250,11 @@ void TQorCustomWebGrid::DeleteRows(int RowIndex, int RowCount) {
     }
     const int n = static_cast<int>(std::min<int64_t>(RowCount, std::max(0, FDetailStates.Count() - RowIndex)));
     for (int k = 0; k < n; ++k) FDetailStates.Delete(RowIndex);
+    // Values kept as typed go with their row, and with it.
+    if (FTypedRow >= end)
+        FTypedRow = ClampToInt(FTypedRow - int64_t{RowCount});
+    else if (FTypedRow >= first)
+        DropTypedRow();
 }
 
 void TQorCustomWebGrid::InsertRows(int RowIndex, int RowCount) {
@@ -262,6 +267,7 @@ void TQorCustomWebGrid::InsertRows(int RowIndex, int RowCount) {
     }
     if (RowIndex < FDetailStates.Count())
         for (int k = 0; k < RowCount; ++k) FDetailStates.Insert(RowIndex, 0);
+    if (FTypedRow >= RowIndex) FTypedRow = ClampToInt(int64_t{FTypedRow} + RowCount);
 }
 
 void TQorCustomWebGrid::GetURLText(int ACol, int ARow, const std::string& AText, std::string& AResult) {

@@ -510,7 +510,7 @@ public:
     virtual void EditedCellRefused(int /*ACol*/) {}
     // Why a typed value cannot go into the cell ("'x' is not a valid
     // number"); empty when it can. Every posting path asks this.
-    std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value);
+    virtual std::string CellValueRefusal(int ACol, int APageRow, const std::string& Value);
     // The cell as the page shows it to the user: its column's title (as
     // plain text; "Column 2" when it has none) and its row counted from 1
     // ("Price, row 3"); AAbsRow is absolute.
@@ -790,6 +790,12 @@ protected:
     void DropTypedRow();
     // Drops them once the grid browses or edits another row.
     void DropTypedRowIfLeft();
+    // The row in edit went from under the grid (removed, or its record left
+    // by a close, reopen or move of the data set): its edit is over and
+    // posts nothing. A callback's reply takes that page row's editors down,
+    // as a page move does; a full render draws the row as it is.
+    void EditEndedUnder(int APageRow);
+    int FEndedEditRow = -1;  // page row; -1 none
     // The typed text of the cell, as markup, while the row is kept.
     bool TypedCellText(int ACol, int AAbsRow, std::string& AText) const;
     int FTypedRow = -1;  // absolute; -1 none

@@ -270,6 +270,13 @@ void TQorCustomWebGrid::DropTypedRow() {
     FTypedValues.clear();
 }
 
+void TQorCustomWebGrid::EditEndedUnder(int APageRow) {
+    DropTypedRow();
+    FEndedEditRow = std::max(APageRow, 0);
+    FEditRow = -1;
+    Invalidate();
+}
+
 void TQorCustomWebGrid::DropTypedRowIfLeft() {
     if (FTypedRow < 0) return;
     if (GetGridState() == gsBrowse || ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset) != FTypedRow)

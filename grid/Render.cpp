@@ -186,8 +186,10 @@ void TQorCustomWebGrid::RegisterGridCallBack(TIWBaseHTMLComponentContext& AConte
 // ---- The page render ------------------------------------------------------------------
 
 std::unique_ptr<TIWHTMLTag> TQorCustomWebGrid::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
-    // A page drawn ends the request that refused values, if any.
+    // A page drawn ends the request that refused values, if any, and shows
+    // a row whose edit ended under the grid as it is.
     EndRefusals();
+    FEndedEditRow = -1;
     if (OnRenderStart) OnRenderStart(*this);
     if (FAsyncPaging)
         for (const char* h :

@@ -147,6 +147,8 @@ bool TQorCustomAdvWebGrid::CellTyped(int ACol, int ARow) const {
 
 void TQorCustomAdvWebGrid::SetTotalRows(int Value) {
     if (Value < 0 || Value > kMaxTotalRows) RaiseListIndexError(Value);
+    if (FTypedRow >= Value) DropTypedRow();
+    if (FGridState != gsBrowse && AbsoluteActiveRow() >= Value) EndEditOfRemovedRow();
     FTotalRows = Value;
     if (FRowCount <= 0 || Value <= 0) {
         SetPage(0);
@@ -179,6 +181,8 @@ void TQorCustomAdvWebGrid::InsertRows(int RowIndex, int RowCount) {
     if (RowIndex < 0 || RowIndex > static_cast<int>(FCellList.size())) RaiseListIndexError(RowIndex);
     if (RowCount <= 0) return;
     if (int64_t{FTotalRows} + RowCount > kMaxTotalRows) RaiseListIndexError(int64_t{FTotalRows} + RowCount);
+    // The row in edit keeps its edit wherever the rows put it.
+    const int editRow = FGridState != gsBrowse ? AbsoluteActiveRow() : -1;
     TQorCustomWebGrid::InsertRows(RowIndex, RowCount);
     FCellList.insert(FCellList.begin() + RowIndex, static_cast<size_t>(RowCount), std::vector<std::string>());
     if (static_cast<size_t>(RowIndex) < FTyped.size())
@@ -187,10 +191,18 @@ void TQorCustomAdvWebGrid::InsertRows(int RowIndex, int RowCount) {
         for (int k = 0; k < RowCount; ++k) FSelectList.Insert(RowIndex, 0);
     FTotalRows += RowCount;
     SetTotalRows(FTotalRows);
+    if (editRow >= RowIndex) SetActiveRow(editRow + RowCount);
     Invalidate();
 }
 
 void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
+    // The row in edit, removed, ends its edit; one below the removed rows
+    // keeps it as it moves up.
+    int editRow = FGridState != gsBrowse ? AbsoluteActiveRow() : -1;
+    if (editRow >= 0 && RowIndex >= 0 && RowCount > 0 && editRow >= RowIndex && editRow - RowIndex < RowCount) {
+        EndEditOfRemovedRow();
+        editRow = -1;
+    }
     TQorCustomWebGrid::DeleteRows(RowIndex, RowCount);
     int removed = 0;
     if (RowIndex >= 0) {
@@ -201,9 +213,17 @@ void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
             ++removed;
         }
     }
+    if (editRow > RowIndex && removed > 0) SetActiveRow(editRow - removed);
     SetTotalRows(FTotalRows - removed);
     if (Page() > 0 && int64_t{Page()} * FRowCount >= FTotalRows) SetPage(Page() - 1);
     Invalidate();
+}
+
+void TQorCustomAdvWebGrid::EndEditOfRemovedRow() {
+    // Nothing to put back: the row is gone with what was typed into it.
+    FGridState = gsBrowse;
+    FEditList.clear();
+    EditEndedUnder(FActiveRow);
 }
 
 void TQorCustomAdvWebGrid::DeleteSelectedRows() {
@@ -302,6 +322,9 @@ void TQorCustomAdvWebGrid::CancelEditRow() {
 }
 
 bool TQorCustomAdvWebGrid::PostEditRow(bool AForce) {
+    // No row in edit, nothing to post: a state from before the edit ended
+    // holds values of no row.
+    if (FGridState == gsBrowse) return false;
     // A refused row stays in edit with what it held.
     const bool accepted = TQorCustomWebGrid::PostEditRow(AForce);
     if (accepted) FGridState = gsBrowse;
@@ -372,8 +395,14 @@ std::unique_ptr<TIPicture> TQorCustomAdvWebGrid::GetCellPicture(int ACol, int AR
     return picture;
 }
 
-void TQorCustomAdvWebGrid::GetCellEditValue(int /*ACol*/, const std::string& AValue, std::string& AResult) {
+void TQorCustomAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) {
     AResult = AValue;
+    // A cell shown as its stored text gives that text, line breaks as they
+    // are, so posted back unchanged it stores the same bytes.
+    const int row = AbsoluteActiveRow();
+    if (!FAutoHTMLAdapt || row < 0 || row >= FTotalRows || CellTyped(ACol, row)) return;
+    const std::string& stored = Cells(ACol, row);
+    if (HTMLAdapt(stored) == AValue) AResult = HTMLText(stored);
 }
 
 void TQorCustomAdvWebGrid::GetColumnTitle(int ACol, std::string& AResult) {

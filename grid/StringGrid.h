@@ -159,6 +159,8 @@ protected:
     // not typed; it moves with the rows and columns of FCellList.
     std::vector<std::vector<char>> FTyped;
     void MarkTyped(int ACol, int ARow, bool Typed);
+    // Ends the edit of the active row as page code removes it.
+    void EndEditOfRemovedRow();
     int FTotalRows = 0;
     int FActiveRow = 0;
     TQorGridState FGridState = gsBrowse;

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/web/IWApplication.h"
 
 namespace qor {
 
@@ -21,7 +22,26 @@ bool GetDataField(const TDataSource* DataSource, const std::string& DataField, T
     return true;
 }
 
-bool TQorDBBinding::TakesPosted(bool Editable) const { return Editable && (!FAutoEditable || InEditMode(DataSet())); }
+bool TQorDBBinding::TakesPosted(bool Editable) const {
+    return Editable && (!FAutoEditable || InEditMode(DataSet())) && OnDrawnRecord();
+}
+
+void TQorDBBinding::NoteDrawn() {
+    const TDataSet* ds = DataSet();
+    FDrawn = ds && ds->Active();
+    FDrawnInsert = FDrawn && ds->State() == dsInsert;
+    FDrawnMark = FDrawn ? ds->GetBookmark() : TBookmark();
+}
+
+bool TQorDBBinding::OnDrawnRecord() const {
+    const TDataSet* ds = DataSet();
+    if (!FDrawn || !ds || !ds->Active()) return !FDrawn;
+    if (FDrawnInsert || ds->State() == dsInsert) return FDrawnInsert && ds->State() == dsInsert;
+    const TBookmark now = ds->GetBookmark();
+    if (now.empty() || FDrawnMark.empty()) return now.empty() && FDrawnMark.empty();
+    // A reopen or Refresh reads every record anew, as another one.
+    return ds->BookmarkValid(FDrawnMark) && ds->CompareBookmarks(now, FDrawnMark) == 0;
+}
 
 bool TQorDBBinding::StoresUnchanged() const {
     // A record holding a field that refused what was typed takes the text
@@ -45,7 +65,17 @@ void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std
         DataSet()->RefuseField(*f);
         throw EConvertError("a value is required");
     }
+    // Another control of the field (a grid's cell) brought another new
+    // value in this request: neither is taken. What the page showed, stored
+    // again to lift a refusal, was not typed.
+    const TIWApplication* app = WebApplication();
+    const std::uint64_t round = Text != Drawn && app ? app->RequestNumber() : 0;
+    if (std::optional<std::string> other = DataSet()->TypedElsewhere(*f, this, Text, round)) {
+        DataSet()->UndoTyped(*f, round);
+        throw EConvertError(TypedTwiceRefusal(Text, *other));
+    }
     DataSource()->Edit();
+    DataSet()->NoteTyped(*f, this, round);
     f->SetAsString(Text);
 }
 
@@ -68,6 +98,7 @@ TQorDBDatePicker::TQorDBDatePicker() : FBinding(std::make_unique<TQorQVODatePick
 
 void TQorDBDatePicker::ReadField() {
     FDateTime = 0;
+    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         if (f->IsNull()) {
@@ -122,6 +153,7 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
 TQorDBAdvEdit::TQorDBAdvEdit() : FBinding(std::make_unique<TQorQVODataLink>(this)) {}
 
 bool TQorDBAdvEdit::ReadField() {
+    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (!FBinding.Field(f)) return false;
     const bool editing = InEditMode(FBinding.DataSet());

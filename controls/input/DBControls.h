@@ -51,6 +51,10 @@ public:
     // refused, the record taking the stored values) takes nothing typed
     // into it afterwards, before the control shows the record again.
     bool TakesPosted(bool Editable) const;
+    // Notes the record the control shows as it is drawn: what is typed into
+    // it belongs to that record, and goes into no other (the data set
+    // closed, reopened or moved since takes none of it).
+    void NoteDrawn();
     // Writes a posted text into the field when it may (TakesPosted), the
     // user changed it (it is not the text the control was drawn with:
     // another control of the same field may have taken what was typed
@@ -67,9 +71,13 @@ public:
     std::string NameOf(bool Labelled, std::string Named) const;
 
 private:
+    bool OnDrawnRecord() const;
     std::unique_ptr<TQorQVODataLink> FDataLink;
     std::string FDataField;
     bool FAutoEditable = true;
+    // The record last drawn (none before the first draw).
+    bool FDrawn = false, FDrawnInsert = false;
+    TBookmark FDrawnMark;
 };
 
 // The binding's properties, as a data-aware control publishes them.

@@ -17,6 +17,7 @@ void TQorDBAdvSpinEdit::SetEditableState() {
 }
 
 std::unique_ptr<TIWHTMLTag> TQorDBAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
+    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         SetText(f->AsString());
@@ -29,6 +30,7 @@ std::unique_ptr<TIWHTMLTag> TQorDBAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCo
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
+    FBinding.NoteDrawn();
     TField* f = nullptr;
     const bool bound = FBinding.Field(f);
     if (bound) {

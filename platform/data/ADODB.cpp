@@ -738,6 +738,34 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
     InternalRefetch(edited);
 }
 
+std::string TCustomADODataSet::ChangedKeyText(sqlite3* db, const std::string& table,
+                                              const std::vector<std::size_t>& keys, const TDataRecord& original) const {
+    // The one record that still holds everything else as it was read is
+    // this record under a key someone else gave it.
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < origins_.size(); ++i)
+        if (origins_[i].Table == table && std::find(keys.begin(), keys.end(), i) == keys.end()) others.push_back(i);
+    if (others.empty()) return {};
+    std::string names, where;
+    for (std::size_t k = 0; k < keys.size(); ++k) names += (k ? ", " : "") + QuoteIdentifier(origins_[keys[k]].Column);
+    for (std::size_t k = 0; k < others.size(); ++k)
+        where += (k ? " AND " : "") + QuoteIdentifier(origins_[others[k]].Column) + " IS ?";
+    Statement find(db, "SELECT " + names + " FROM " + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 2",
+                   kPostError);
+    for (std::size_t k = 0; k < others.size(); ++k)
+        BindCell(find.Get(), static_cast<int>(k + 1), original.Values[others[k]]);
+    if (!find.Step(kPostError)) return {};
+    std::string text;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const TCellValue current = ColumnCell(find.Get(), static_cast<int>(k));
+        const TField* field = FindField(FieldDefs()[keys[k]].Name);
+        text += (k ? ", " : "") + (field ? field->DisplayLabel() : FieldDefs()[keys[k]].Name) +
+                (current.index() == 0 ? " is now empty" : " is now " + ValueText(CellView(current)));
+    }
+    // Two such records: which one it became cannot be told.
+    return find.Step(kPostError) ? std::string() : text;
+}
+
 void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table, const std::vector<std::size_t>& cols,
                                           const TDataRecord& original) const {
     const std::vector<std::size_t> keys = KeyColumns(db, table);
@@ -749,8 +777,13 @@ void TCustomADODataSet::RaiseUpdateMissed(sqlite3* db, const std::string& table,
                   kPostError);
     for (std::size_t k = 0; k < keys.size(); ++k)
         BindCell(now.Get(), static_cast<int>(k + 1), original.Values[keys[k]]);
-    if (!now.Step(kPostError))
-        throw EUpdateConflict(kPostError + std::string("the record was deleted by someone else since it was shown."));
+    if (!now.Step(kPostError)) {
+        const std::string key = ChangedKeyText(db, table, keys, original);
+        throw EUpdateConflict(
+            kPostError + (key.empty() ? std::string("the record was deleted by someone else since "
+                                                    "it was shown.")
+                                      : "the record was changed by someone else since it was shown: " + key + "."));
+    }
     std::string changed;
     for (std::size_t k = 0; k < cols.size(); ++k) {
         const TCellValue current = ColumnCell(now.Get(), static_cast<int>(k));

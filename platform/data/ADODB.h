@@ -159,6 +159,10 @@ private:
     // names the field as the page shows it, the database's words go to the
     // error's detail.
     [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited) const;
+    // The key another session gave the record read as `original` ("Name is
+    // now 3"), or empty when it cannot be told from a deletion.
+    std::string ChangedKeyText(sqlite3* db, const std::string& table, const std::vector<std::size_t>& keys,
+                               const TDataRecord& original) const;
     // Raises why an update of the table's changed columns found no record:
     // deleted, or changed by someone else (naming the fields and what they
     // hold now).

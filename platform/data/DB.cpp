@@ -721,6 +721,7 @@ void TDataSet::DoClose() {
     editBuf_ = {};
     modified_ = false;
     refused_.clear();
+    typed_.clear();
     InternalClose();
     rows_.clear();
     defs_.clear();
@@ -959,6 +960,19 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
     return IndexOfId(id, static_cast<std::int64_t>(hint)) >= 0;
 }
 
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+    if (a.size() != 16 || b.size() != 16) return static_cast<int>(a.size() > b.size()) - (a.size() < b.size());
+    std::uint64_t idA = 0, idB = 0, hintA = 0, hintB = 0;
+    std::memcpy(&idA, a.data(), 8);
+    std::memcpy(&idB, b.data(), 8);
+    if (idA == idB) return 0;
+    std::memcpy(&hintA, a.data() + 8, 8);
+    std::memcpy(&hintB, b.data() + 8, 8);
+    const int at = IndexOfId(idA, static_cast<std::int64_t>(hintA));
+    const int bt = IndexOfId(idB, static_cast<std::int64_t>(hintB));
+    return at < bt ? -1 : 1;
+}
+
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
     if (bookmark.size() != 16) throw EDatabaseError("Record not found");
@@ -1038,6 +1052,7 @@ void TDataSet::BeginEdit(bool reread) {
     editBuf_ = rows_[cur_];
     modified_ = false;
     refused_.clear();
+    typed_.clear();
     SetState(dsEdit);
     DataEvent(deRecordChange);
 }
@@ -1062,12 +1077,53 @@ void TDataSet::RefuseField(const TField& field) {
     if (std::find(refused_.begin(), refused_.end(), &field) == refused_.end()) refused_.push_back(&field);
 }
 
+std::string TypedTwiceRefusal(std::string_view typed, std::string_view other) {
+    return std::string(typed) + " and " + std::string(other) + " were typed for it in two places; nothing was saved";
+}
+
+void TDataSet::NoteTyped(const TField& field, const void* by, std::uint64_t round) {
+    if (round == 0 || field.dataSet_ != this || field.column_ < 0 || (state_ != dsEdit && state_ != dsInsert)) return;
+    std::erase_if(typed_, [&](const TTypedNote& n) { return n.round != round; });
+    TCellValue before = CellValue(editBuf_.Values[field.column_]);
+    for (const TTypedNote& n : typed_)
+        if (n.field == &field) before = n.before;
+    typed_.push_back({&field, by, round, std::move(before)});
+}
+
+std::optional<std::string> TDataSet::TypedElsewhere(const TField& field, const void* by, std::string_view value,
+                                                    std::uint64_t round) const {
+    if (round == 0 || field.column_ < 0 || (state_ != dsEdit && state_ != dsInsert)) return std::nullopt;
+    const bool other = std::any_of(typed_.begin(), typed_.end(), [&](const TTypedNote& n) {
+        return n.field == &field && n.round == round && n.by != by;
+    });
+    if (!other) return std::nullopt;
+    TCellValue wanted;
+    try {
+        wanted = FromText(field.dataType_, value);
+    } catch (const EConvertError&) {
+        // Text the field cannot take is refused for what it is.
+        return std::nullopt;
+    }
+    if (SameCell(editBuf_.Values[field.column_], CellView(wanted))) return std::nullopt;
+    return field.AsString();
+}
+
+void TDataSet::UndoTyped(TField& field, std::uint64_t round) {
+    const auto first = std::find_if(typed_.begin(), typed_.end(),
+                                    [&](const TTypedNote& n) { return n.field == &field && n.round == round; });
+    if (first == typed_.end()) return;
+    const TCellValue before = first->before;
+    std::erase_if(typed_, [&](const TTypedNote& n) { return n.field == &field; });
+    field.Store(before);
+}
+
 void TDataSet::BeginInsert(std::size_t position) {
     editBuf_.Values = TRecordValues(defs_.size());
     editBuf_.Id = 0;
     insertPos_ = position;
     modified_ = false;
     refused_.clear();
+    typed_.clear();
     SetState(dsInsert);
     if (OnNewRecord) OnNewRecord(*this);
     DataEvent(deDataSetChange);
@@ -1137,6 +1193,7 @@ void TDataSet::Cancel() {
     editBuf_ = {};
     modified_ = false;
     refused_.clear();
+    typed_.clear();
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
     if (AfterCancel) AfterCancel(*this);
@@ -1148,6 +1205,7 @@ void TDataSet::DropRecords() {
     editBuf_ = {};
     modified_ = false;
     refused_.clear();
+    typed_.clear();
     rows_.clear();
     cur_ = -1;
     bof_ = eof_ = true;

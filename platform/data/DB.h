@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -271,6 +272,10 @@ struct TFieldDef {
     bool PrimaryKey = false;
 };
 
+// Why a typed value is refused when another control of its field brought
+// a different one in the same request.
+std::string TypedTwiceRefusal(std::string_view typed, std::string_view other);
+
 class TDataSet {
 public:
     using TDataSetNotifyEvent = std::function<void(TDataSet& DataSet)>;
@@ -334,6 +339,9 @@ public:
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);
     bool BookmarkValid(const TBookmark& bookmark) const;
+    // 0 when both name the same record of this open (a record read again by
+    // a reopen or Refresh is another one), else their order by position.
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
     void FreeBookmark(TBookmark& bookmark) const { bookmark.clear(); }
     // Moves to the first record whose fields (names joined by ';') equal the
     // value; answers whether one was found.
@@ -369,6 +377,18 @@ public:
     // value or the edit ends.
     void RefuseField(const TField& field);
     bool HasRefusedFields() const { return !refused_.empty(); }
+    // What the user typed, a round (one request) at a time: a control about
+    // to store a typed value for a field of the record in edit or insert
+    // notes it (`by` names the control; round 0 notes nothing). Two
+    // controls of one field bringing two different values in a round leave
+    // it unknown which was meant. TypedElsewhere gives what another control
+    // typed for the field in the round when `value` would store something
+    // else; UndoTyped puts back what the field held before the round's
+    // first typed value.
+    void NoteTyped(const TField& field, const void* by, std::uint64_t round);
+    std::optional<std::string> TypedElsewhere(const TField& field, const void* by, std::string_view value,
+                                              std::uint64_t round) const;
+    void UndoTyped(TField& field, std::uint64_t round);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     virtual bool CanModify() const { return !readOnly_; }
@@ -447,6 +467,13 @@ private:
     std::size_t insertPos_ = 0;
     bool modified_ = false;
     std::vector<const TField*> refused_;
+    struct TTypedNote {
+        const TField* field;
+        const void* by;
+        std::uint64_t round;
+        TCellValue before;
+    };
+    std::vector<TTypedNote> typed_;
     bool readOnly_ = false;
     int disableCount_ = 0;
     bool eventWhileDisabled_ = false;

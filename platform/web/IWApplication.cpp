@@ -148,6 +148,11 @@ const TIWCallbackProc* TIWApplication::FindCallBack(std::string_view name) const
     return page && page != activeForm_ ? nullptr : &it->second.handler;
 }
 
+const TIWComponent* TIWApplication::CallBackOwner(std::string_view name) const {
+    if (!FindCallBack(name)) return nullptr;
+    return callbacks_.find(name)->second.owner;
+}
+
 const std::string& TIWApplication::UserCacheDir() {
     if (!cacheDirMade_) {
         std::error_code ec;
@@ -245,6 +250,21 @@ void TIWApplication::SendFile(const std::string& path, bool attachment, std::str
     f->contentType = std::move(contentType);
     f->fileName = fileName.empty() ? std::filesystem::path(path).filename().string() : std::move(fileName);
     sendFile_ = std::move(f);
+}
+
+bool TIWApplication::PageStateLeft(const PageState& state) const {
+    // Of the actions after it was drawn, only another instance's count.
+    const std::uint64_t byOthers = state.instance == lastActor_ ? otherActed_ : lastActed_;
+    return byOthers > state.seen;
+}
+
+void TIWApplication::NotePageAction(std::uint64_t instance) {
+    ++actions_;
+    if (instance != lastActor_) {
+        otherActed_ = lastActed_;
+        lastActor_ = instance;
+    }
+    lastActed_ = actions_;
 }
 
 void TIWApplication::GoToURL(std::string url) {

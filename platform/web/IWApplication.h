@@ -85,6 +85,8 @@ public:
     void RegisterCallBack(std::string_view name, TIWCallbackProc handler, TIWComponent* owner = nullptr);
     bool HasCallBack(std::string_view name) const;
     const TIWCallbackProc* FindCallBack(std::string_view name) const;
+    // The component that registered a callback FindCallBack finds, if any.
+    const TIWComponent* CallBackOwner(std::string_view name) const;
     void ClearCallBacks();
 
     // The script part of the asynchronous reply being built.
@@ -148,6 +150,23 @@ public:
     const std::string& PendingURL() const { return goToURL_; }
     void ClearPendingURL() { goToURL_.clear(); }
 
+    // Page states. Every page drawn is a new instance, which posts back the
+    // instance number and how many actions the session had taken when it was
+    // drawn. An instance is out of date once another instance acted after
+    // it was drawn (another tab moved the session on); its own actions,
+    // however many are queued, never make it so.
+    struct PageState {
+        std::uint64_t instance = 0, seen = 0;
+    };
+    PageState NewPageState() { return {++lastInstance_, actions_}; }
+    bool PageStateLeft(const PageState& state) const;
+    // Counts an action of that instance on the session.
+    void NotePageAction(std::uint64_t instance);
+    // The session's requests, counted from 1 as each begins: the values one
+    // request posts are one round of typing (see TDataSet::NoteTyped).
+    std::uint64_t RequestNumber() const { return requests_; }
+    void CountRequest() { ++requests_; }
+
     // Ends the session after the current request.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
@@ -205,6 +224,10 @@ private:
     const std::vector<TIWUploadedFile>* uploads_ = nullptr;
     std::vector<std::string> uploadsTaken_;
     std::string goToURL_;
+    // The last instance drawn; the actions taken; the last one, by which
+    // instance; and the last one by any other instance.
+    std::uint64_t lastInstance_ = 0, actions_ = 0, lastActed_ = 0, lastActor_ = 0, otherActed_ = 0;
+    std::uint64_t requests_ = 0;
     bool terminated_ = false;
     std::mutex mutex_;
     std::chrono::steady_clock::time_point lastAccess_;

@@ -222,6 +222,13 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     // A restored form must not bring back another page's id.
     out += "\" autocomplete=\"off\" value=\"";
     out += std::to_string(form.PageID());
+    out += "\">\n<input type=\"hidden\" name=\"";
+    out += kPageStateField;
+    out += "\" id=\"";
+    out += kPageStateField;
+    const TIWApplication::PageState state = app.NewPageState();
+    out += "\" autocomplete=\"off\" value=\"";
+    out += std::to_string(state.instance) + "." + std::to_string(state.seen);
     out +=
         "\">\n"
         "<div id=\"IW_PAGE\" style=\"position:relative;width:";

@@ -22,6 +22,10 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
 // shows (another tab moved on): nothing of it is applied and the current
 // page is shown.
 inline constexpr std::string_view kPageIDField = "IW_PageID";
+// The page state it was drawn in, "instance.actions" (see
+// TIWApplication::PageState): a page the same page id shows in another tab
+// that has acted since is out of date too.
+inline constexpr std::string_view kPageStateField = "IW_PageState";
 inline constexpr std::string_view kStalePageMessage =
     "This page was out of date, so your last action was not carried out. The current page is shown now.";
 

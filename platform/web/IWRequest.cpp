@@ -1,6 +1,8 @@
 #include "platform/web/IWRequest.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "platform/rtl/Classes.h"
@@ -10,6 +12,7 @@
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
 #include "platform/web/IWCallbackReply.h"
+#include "platform/web/IWCompTimer.h"
 #include "platform/web/IWFileReply.h"
 #include "platform/web/IWPageWriter.h"
 #include "platform/web/IWServer.h"
@@ -98,15 +101,61 @@ std::string RefusalMessage(const std::vector<TRefusal>& refusals) {
     return text;
 }
 
-// Whether the request comes from a page the session no longer shows. Every
-// rendered page posts its page id; a request without one (a script's, a
+// The page state a request was made in, when it posts one that reads.
+std::optional<TIWApplication::PageState> PostedPageState(const TIWRequest& request) {
+    const std::string_view text = FieldValue(request.fields, kPageStateField);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    TIWApplication::PageState state;
+    const auto read = [](std::string_view part, std::uint64_t& v) {
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+        return ec == std::errc() && end == part.data() + part.size() && !part.empty();
+    };
+    if (!read(text.substr(0, dot), state.instance) || !read(text.substr(dot + 1), state.seen)) return std::nullopt;
+    return state;
+}
+
+enum class Staleness { Current, OtherPage, LeftState };
+
+// Whether the request comes from a page the session no longer shows, or
+// from a state of it that another tab has moved on from. Every rendered
+// page posts its page id and state; a request without them (a script's, a
 // test's) is taken as meant for the page shown.
-bool FromStalePage(const TIWApplication& app, const TIWRequest& request) {
+Staleness PageStaleness(const TIWApplication& app, const TIWRequest& request) {
     const TIWAppForm* form = app.ActiveForm();
-    if (!form) return false;
+    if (!form) return Staleness::Current;
     for (const auto& [name, value] : request.fields)
-        if (name == kPageIDField) return value != std::to_string(form->PageID());
+        if (name == kPageIDField && value != std::to_string(form->PageID())) return Staleness::OtherPage;
+    const std::optional<TIWApplication::PageState> state = PostedPageState(request);
+    return state && app.PageStateLeft(*state) ? Staleness::LeftState : Staleness::Current;
+}
+
+bool FromStalePage(const TIWApplication& app, const TIWRequest& request) {
+    return PageStaleness(app, request) != Staleness::Current;
+}
+
+// A timer's tick is nobody's action: it leaves no other tab behind, and a
+// tick from a state another tab has left is dropped without a word. Else
+// two tabs of one timed page would refuse each other at every tick.
+bool IsTimerTick(const TIWApplication& app, const TIWRequest& request, bool callback) {
+    if (callback) {
+        std::string_view name = FieldValue(request.query, "callback");
+        if (name.empty()) name = FieldValue(request.fields, "callback");
+        return dynamic_cast<const TIWTimer*>(app.CallBackOwner(name)) != nullptr;
+    }
+    const TIWAppForm* form = app.ActiveForm();
+    const std::string_view action = FieldValue(request.fields, "IW_Action");
+    if (!form || action.empty()) return false;
+    for (const TIWControl* c : form->AllControls())
+        if (c->HTMLName() == action) return dynamic_cast<const TIWTimer*>(c) != nullptr;
     return false;
+}
+
+// A request that is not out of date acts on the session: the other tabs'
+// states are left behind.
+void NoteAction(TIWApplication& app, const TIWRequest& request) {
+    if (const std::optional<TIWApplication::PageState> state = PostedPageState(request))
+        app.NotePageAction(state->instance);
 }
 
 TIWAppForm& ActiveFormOf(TIWApplication& app) {
@@ -125,11 +174,13 @@ void StartSession(TIWApplication& app, TIWServerControllerBase& controller) {
 }
 
 void FullSubmit(TIWApplication& app, const TIWRequest& request) {
-    if (FromStalePage(app, request)) {
+    const bool tick = IsTimerTick(app, request, false);
+    if (const Staleness stale = PageStaleness(app, request); stale != Staleness::Current) {
         // Nothing of it applies; the page shown next is the current one.
-        app.PendingPageNotes().alert = kStalePageMessage;
+        if (!tick || stale == Staleness::OtherPage) app.PendingPageNotes().alert = kStalePageMessage;
         return;
     }
+    if (!tick) NoteAction(app, request);
     TIWAppForm& form = ActiveFormOf(app);
     const std::vector<TRefusal> refusals = ApplyValues(form, request.fields);
     if (!refusals.empty()) {
@@ -149,12 +200,16 @@ void FullSubmit(TIWApplication& app, const TIWRequest& request) {
 }
 
 void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
-    if (FromStalePage(app, request)) return WriteStalePageCallbackReply(reply);
+    const bool tick = IsTimerTick(app, request, true);
+    if (const Staleness stale = PageStaleness(app, request); stale != Staleness::Current)
+        return tick && stale == Staleness::LeftState ? WriteEmptyCallbackReply(reply)
+                                                     : WriteStalePageCallbackReply(reply);
     std::string_view name = FieldValue(request.query, "callback");
     if (name.empty()) name = FieldValue(request.fields, "callback");
     const TIWCallbackProc* registered = app.FindCallBack(name);
     // Not offered by the last render: ignored.
     if (!registered) return WriteEmptyCallbackReply(reply);
+    if (!tick) NoteAction(app, request);
     // The handler may register callbacks again; keep our own copy.
     const TIWCallbackProc handler = *registered;
     TIWAppForm& form = ActiveFormOf(app);
@@ -319,6 +374,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     }
     TIWSessionScope scope(&app);
     ScopedFormatSettings settings(app.FormatSettings());
+    app.CountRequest();
     app.CallBackResponse().Clear();
     app.ClearPendingSendFile();
     app.SetUploadedFiles(&request.files);

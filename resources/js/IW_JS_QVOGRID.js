@@ -550,6 +550,26 @@ function GACancel(obj, r) {
   GASetDB(obj, r);
 }
 
+// The server ended the row's edit (its record or row went from under it):
+// as GACancel, and the editors of a page drawn in edit give way to the
+// cells' texts, as the page drawn anew would show them.
+function GAEndEdit(obj, r) {
+  GACancel(obj, r);
+  obj.editrow = -1;
+  obj.dstate = undefined;
+  for (var c = 0; c < obj.ccount; c++) {
+    var d = GElem(obj.fids + 'D' + r + 'C' + c);
+    var cv = GElem('CV' + obj.fids + 'R' + r + 'C' + c);
+    if (!d || !cv || GElem('HE' + obj.fids + 'R' + r + 'C' + c)) continue;
+    var shown = document.createElement('DIV');
+    shown.style.width = '100%';
+    shown.id = d.id;
+    shown.innerHTML = cv.innerHTML;
+    d.parentNode.replaceChild(shown, d);
+    cv.parentNode.removeChild(cv);
+  }
+}
+
 function GASetDB(obj, r) {
   for (var j = 0; j < obj.rcount; j++) GAShow(GElem(obj.fids + 'DBE' + j), true);
   GAShow(GElem(obj.fids + 'DBP' + r), false);

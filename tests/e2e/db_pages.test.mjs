@@ -7,7 +7,8 @@
 // grid's cell both edit Species No and the one the user changed is saved,
 // two sessions post different rows at once, a post of a record another
 // session deleted leaves edit on the nearest record, the master-detail page gives
-// the same orders by the navigator and by the grid's row move, and the
+// the same orders by the navigator and by the grid's row move and ends an
+// order's edit when the master moves by callback, writing no order, and the
 // selected rows are listed; no console errors anywhere.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -411,6 +412,116 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(b.dialogs.length, 5, b.dialogs.join(' / '));
   });
 
+  await t.test('DB Grid: a memo\'s line breaks show as breaks, post back as stored, and an edit stores no markup', async () => {
+    const page = await session('DBGrid');
+    await nav(page, 'Next');
+    const no = await value(page, '#QORDBADVEDIT1');
+    const hex = () => sqlite(db, `select hex(Common_Name) || '|' || [Length (cm)] from biolife where [Species No] = ${no}`);
+    const hexOf = (text) => Buffer.from(text).toString('hex').toUpperCase();
+    const memo = '#G0D1C4';
+    const touch = (typed) => page.evaluate((s, v) => {
+      const e = document.querySelector(s);
+      e.focus();
+      e.setSelectionRange(e.value.length, e.value.length);
+      if (v) document.execCommand('insertText', false, v);
+      e.blur();
+    }, memo, typed);
+    // A break stored as CR LF or as LF: the editor shows it as a break; a
+    // post that changes another field, the memo visited but not changed,
+    // leaves its bytes as they are.
+    for (const [stored, length] of [['One\r\ntwo', '31.0'], ['One\ntwo', '32.0']]) {
+      execFileSync('sqlite3', [db, `update biolife set Common_Name = '${stored.replace('\r', "' || char(13) || '")
+        .replace('\n', "' || char(10) || '")}' where [Species No] = ${no}`]);
+      await nav(page, 'Edit');
+      assert.equal(await page.evaluate((s) => document.querySelector(s).tagName, memo), 'TEXTAREA');
+      assert.equal(await value(page, memo), 'One\ntwo', JSON.stringify(stored));
+      await touch('');
+      await fill(page, '#G0D1C3', length);
+      await nav(page, 'Post');
+      assert.equal(hex(), `${hexOf(stored)}|${length}`, JSON.stringify(stored));
+      assert.equal(await cellText(page, 'G0D1C4'), 'One\ntwo');
+    }
+    // Typed on, the memo stores the text with its break and no markup.
+    await nav(page, 'Edit');
+    await touch(' x');
+    await nav(page, 'Post');
+    assert.equal(hex(), `${hexOf('One\ntwo x')}|32.0`);
+    await nav(page, 'Edit');
+    assert.equal(await value(page, memo), 'One\ntwo x');
+    await nav(page, 'Cancel');
+    assert.equal(page.dialogs.length, 4, page.dialogs.join(' / '));
+  });
+
+  await t.test('DB Grid: the box and the grid\'s cell with two different new Species No: one message, nothing written', async () => {
+    const page = await session('DBGrid');
+    for (let i = 0; i < 3; i++) await nav(page, 'Next');
+    const no = await value(page, '#QORDBADVEDIT1');
+    const rowid = sqlite(db, `select rowid from biolife where [Species No] = ${no}`);
+    const stored = () => sqlite(db, `select [Species No], [Length (cm)] from biolife where rowid = ${rowid}`);
+    const before = stored();
+    await nav(page, 'Edit');
+    await fill(page, '#G0D3C3', '44');
+    await fill(page, '#QORDBADVEDIT1', '2996');
+    await fill(page, '#G0D3C5', '2995');
+    await page.keyboard.press('Tab');
+    await nav(page, 'Post');
+    assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
+    assert.match(page.dialogs[1],
+      /^Species No(, row 4)?: (2995 and 2996|2996 and 2995) were typed for it in two places; nothing was saved$/);
+    assert.equal(stored(), before);
+    assert.equal(sqlite(db, 'select count(*) from biolife where [Species No] in (2995, 2996)'), '0');
+    // Both show the number as stored; the user's next Post goes through.
+    assert.equal(await value(page, '#QORDBADVEDIT1'), no);
+    assert.equal(await value(page, '#G0D3C5'), no);
+    await nav(page, 'Post');
+    assert.equal(sqlite(db, `select [Species No] from biolife where rowid = ${rowid}`), no);
+    assert.equal(page.dialogs.length, 3, page.dialogs.join(' / '));
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+  });
+
+  await t.test('DB Grid: one session in two tabs; a post from the tab the other moved on from is out of date', async () => {
+    const STALE = 'This page was out of date, so your last action was not carried out. The current page is shown now.';
+    const one = await session('DBGrid');
+    const no = await value(one, '#QORDBADVEDIT1');
+    const length = () => sqlite(db, `select [Length (cm)] from biolife where [Species No] = ${no}`);
+    const before = length();
+    await nav(one, 'Edit');
+    // Quick actions of the tab itself never make it out of date.
+    await fill(one, '#G0D0C3', '66');
+    const two = await browser.newPage({ onDialog: (d) => d.accept() });
+    await two.goto(one.url());
+    await two.waitForFunction(() => document.readyState === 'complete');
+    await nav(two, 'Next');
+    assert.notEqual(await value(two, '#QORDBADVEDIT1'), no);
+    await one.bringToFront();
+    await nav(one, 'Post');
+    assert.deepEqual(one.dialogs, ['Are you sure you want to update this record?', STALE]);
+    assert.equal(length(), before);
+    assert.equal(sqlite(db, 'select count(*) from biolife where [Length (cm)] = 66'), '0');
+    // The current page is shown; its own actions go on.
+    assert.equal(await value(one, '#QORDBADVEDIT1'), await value(two, '#QORDBADVEDIT1'));
+    await nav(one, 'Prior');
+    assert.equal(await value(one, '#QORDBADVEDIT1'), no);
+    assert.equal(one.dialogs.length, 2, one.dialogs.join(' / '));
+    assert.deepEqual(two.dialogs, []);
+    assert.deepEqual(two.qorErrors, []);
+    await two.close();
+  });
+
+  await t.test('DB Grid: a post of a record whose key another session changed says it was changed', async () => {
+    const page = await session('DBGrid');
+    for (let i = 0; i < 4; i++) await nav(page, 'Next');
+    const no = await value(page, '#QORDBADVEDIT1');
+    await nav(page, 'Edit');
+    await fill(page, '#G0D4C3', '12');
+    execFileSync('sqlite3', [db, `update biolife set [Species No] = 2994 where [Species No] = ${no}`]);
+    await nav(page, 'Post');
+    assert.deepEqual(page.dialogs, ['Are you sure you want to update this record?',
+      'Cannot save the record: the record was changed by someone else since it was shown: Species No is now 2994.']);
+    assert.notEqual(sqlite(db, 'select [Length (cm)] from biolife where [Species No] = 2994'), '12.0');
+    assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+  });
+
   await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {
     const page = await session('DynGrid');
     const first = lines(sqlite(db, 'select Description from parts order by rowid'));
@@ -475,6 +586,43 @@ browserTest('database pages', async (t, browser) => {
     await clickText(byMove, '#QORDBADVWEBGRID1 a', 'Next');
     const eleventh = customers[10].split('|')[1];
     await byMove.waitForFunction((c) => document.getElementById('G0D0C0')?.innerText.trim() === c, {}, eleventh);
+  });
+
+  await t.test('Master Detail: an order in edit ends as the master moves by callback; no order is written', async () => {
+    const orders = () => sqlite(db, 'select * from orders order by rowid');
+    const customers = lines(sqlite(db, 'select CustNo, Company from customer order by rowid'));
+    const firstOrderOf = (i) => num(sqlite(db,
+      `select OrderNo from orders where CustNo = ${customers[i].split('|')[0]} order by rowid limit 1`));
+    const shownEditors = (page) => page.evaluate(() => [...document.querySelectorAll('#QORDBADVWEBGRID2 input')]
+      .filter((e) => e.type !== 'hidden' && e.offsetParent).map((e) => e.id));
+    const moves = [
+      ['a row click', (page) => page.click('#G0D3C1'), 3],
+      ['the Next page link', (page) => clickText(page, '#QORDBADVWEBGRID1 a', 'Next'), 10],
+    ];
+    for (const [how, move, customer] of moves) {
+      const page = await session('MasterDetail');
+      assert.equal(await cellText(page, 'G1D0C2'), firstOrderOf(0), how);
+      await submitted(page, () => page.click('#G1DBE0'));
+      assert.deepEqual(await shownEditors(page), ['G1D0C1', 'G1D0C2', 'G1D0C3', 'G1D0C4'], how);
+      const before = orders();
+      await fill(page, '#G1D0C2', '5999');
+      await fill(page, '#G1D0C4', 'PO-TYPED');
+      await move(page);
+      await page.waitForFunction((o) => document.getElementById('G1D0C2')?.innerText.trim() === o, {},
+        firstOrderOf(customer));
+      await page.waitForFunction(() => !IWCallbackPending());
+      // The edit ended with the move: no editor, no post button, Edit offered.
+      assert.deepEqual(await shownEditors(page), [], how);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('G1DBP0')).display), 'none', how);
+      assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('G1DBE0')).display), 'none',
+        how);
+      // A post of what the page still holds (what the hidden post button
+      // sends) writes into no order.
+      await submitted(page, () => page.evaluate(() => G1PostValidate(0)));
+      assert.equal(orders(), before, how);
+      assert.deepEqual(await shownEditors(page), [], how);
+      assert.deepEqual(page.dialogs, [], how);
+    }
   });
 
   await t.test('MD Grid: pages by its buttons and opens a customer\'s orders in the grid', async () => {

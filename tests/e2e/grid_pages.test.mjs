@@ -106,6 +106,25 @@ browserTest('grid pages', async (t, browser) => {
     assert.equal(page.dialogs[1], 'Active row should be in range -1..14');
   });
 
+  await t.test('Grid: "Del row" of the row in edit ends its edit; "Post" then says nothing of a row never edited', async () => {
+    const page = await session('Grid');
+    await press(page, 'Set cells');
+    await press(page, 'Set row');  // row 16 of 30, first of page 4
+    await press(page, 'Edit');
+    await fill(page, '#G0D0C4', 'Typed');
+    // The rows after it go first; the edit stays on its row meanwhile.
+    for (let i = 0; i < 14; i++) await press(page, 'Del row');
+    assert.ok('G0D0C4' in await editorValues(page));
+    await press(page, 'Del row');  // row 16 itself
+    assert.deepEqual(await editorValues(page), {});
+    assert.notEqual(await page.evaluate(() => QORADVWEBGRID1Obj.dstate), 'gsEdit');
+    await press(page, 'Post');
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(await editorValues(page), {});
+    await press(page, 'Add row');
+    assert.equal(await page.evaluate(() => document.getElementById('QORADVWEBGRID1').innerText.includes('Typed')), false);
+  });
+
   await t.test('Grid: "Del row" on an empty grid does nothing', async () => {
     const page = await session('Grid');
     for (let i = 0; i < 31; i++) await press(page, 'Del row');
@@ -275,6 +294,12 @@ browserTest('grid pages', async (t, browser) => {
     await until(page, () => true);
     assert.deepEqual(await dialogsShown(page, 1), ['The selected item is invalid, please select another item.']);
     assert.deepEqual(await buttons(), [false, true, true]);
+    // Reloaded, the row is still in edit as typed.
+    await page.reload();
+    await until(page, () => document.getElementById('G0AER1C2')?.offsetParent);
+    assert.equal(await page.$eval('#G0AER1C2', (e) => e.value), 'Invalid');
+    assert.deepEqual(await buttons(), [false, true, true]);
+    await page.evaluate(() => { window.stillHere = true; });
     // The empty country clears capital and company.
     await choose(page, '#G0AER1C2', '');
     await page.click('#IWBUTTONPOST');

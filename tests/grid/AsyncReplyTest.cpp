@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -294,6 +295,88 @@ TEST(AsyncReply, ARefusedRowPostStoresNothingAndCancelBringsBackTheStoredRow) {
         const std::string reload = app.RenderPage();
         EXPECT_THAT(reload, ::testing::Not(::testing::HasSubstr("typed")));
         EXPECT_EQ(page->clicks, 0);
+    }
+}
+
+// The row in edit, and values kept as typed after a refused post, belong to
+// their row: page code removing it ends its edit (the callback's reply takes
+// its editors down), a row added at its index shows and posts none of them,
+// and a row removed above it takes them along.
+TEST(AsyncReply, TheEditAndItsKeptValuesGoWithTheirRow) {
+    struct Case {
+        const char* title;
+        int editRow;
+        bool callback;
+        std::function<void(TQorAdvWebGrid&)> pageCode;
+        int editAfter;  // the row in edit afterwards; -1 none
+    };
+    const auto removeAndAdd = [](TQorAdvWebGrid& g) {
+        g.DeleteRows(1, 1);
+        g.InsertRows(1, 1);
+    };
+    const Case cases[] = {
+        {"removed, a row added at its index, by submit", 1, false, removeAndAdd, -1},
+        {"removed, a row added at its index, by callback", 1, true, removeAndAdd, -1},
+        {"rows dropped from the end down to it, one added again", 3, false,
+         [](TQorAdvWebGrid& g) {
+             g.SetTotalRows(3);
+             g.SetTotalRows(4);
+         },
+         -1},
+        {"a row above it removed", 2, false, [](TQorAdvWebGrid& g) { g.DeleteRows(0, 1); }, 1},
+    };
+    const auto editorShows = [](const std::string& page, int r, const std::string& value) {
+        return std::regex_search(page, std::regex("VALUE=\"" + value + "\"[^>]*id=\"G0D" + std::to_string(r) + "C0\""));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        bool refuse = true;
+        g.OnPostValidate = [&refuse](TQorCustomWebGrid& G, TStringList&, bool& Allow) {
+            if (!refuse) return;
+            Allow = false;
+            G.RefusePostedValue(2, "not taken");
+        };
+        page->Go->OnClick = [&](TIWControl&) { c.pageCode(g); };
+        page->Go->OnAsyncClick = [&](TIWControl&, TStringList&) { c.pageCode(g); };
+        app.InSession([&] {
+            g.SetActiveRow(c.editRow);
+            g.Edit();
+        });
+        app.RenderPage();
+        const std::string post = "PostRow" + std::to_string(c.editRow);
+        app.Submit("GRID1", post, {{"GRID1", "00000|R0|0^0|x|typed||12"}});
+        ASSERT_EQ(test::TestApp::AlertOf(app.LastReply().body),
+                  "Col 2, row " + std::to_string(c.editRow + 1) + ": not taken");
+        ASSERT_EQ(g.State(), gsEdit);
+        refuse = false;
+        // What the editors hold now: the kept value, and a number mended.
+        const std::vector<TIWField> shown = {{"GRID1", "00000|R0|0^0|x|typed||13"}};
+        const std::string reply = c.callback ? app.CallBack("GO.DoOnAsyncClick", shown) : app.Submit("GO", "", shown);
+        if (c.callback) {
+            EXPECT_THAT(reply, ::testing::HasSubstr("GAEndEdit(GRID1Obj, " + std::to_string(c.editRow) + ")")) << reply;
+        }
+        const std::string drawn = app.RenderPage();
+        if (c.editAfter < 0) {
+            EXPECT_EQ(g.State(), gsBrowse);
+            EXPECT_THAT(drawn, ::testing::Not(::testing::HasSubstr("typed")));
+            // The page's Post afterwards: no row in edit, no word, nothing stored.
+            app.Submit("GRID1", post, shown);
+            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+            EXPECT_EQ(g.State(), gsBrowse);
+            EXPECT_EQ(g.Cells(0, c.editRow), "");
+        } else {
+            EXPECT_EQ(g.State(), gsEdit);
+            EXPECT_EQ(g.ActiveRow(), c.editAfter);
+            EXPECT_TRUE(editorShows(drawn, c.editAfter, "typed"));
+            app.Submit("GRID1", "PostRow" + std::to_string(c.editAfter), {{"GRID1", "00000|R0|0^0|x|typed||12"}});
+            EXPECT_EQ(g.State(), gsBrowse);
+            EXPECT_EQ(g.Cells(0, c.editAfter), "typed");
+            EXPECT_EQ(g.Cells(2, c.editAfter), "12");
+            EXPECT_EQ(g.Cells(0, c.editAfter - 1), "r1c0");
+        }
     }
 }
 

@@ -674,5 +674,71 @@ TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
     f->query.Cancel();
 }
 
+TEST_F(DBGridTest, AnEditEndsWhenItsDataSetReopensOrMovesUnderIt) {
+    const std::string db = dir.File("demos.db");
+    const auto orders = [&] { return Sqlite3(db, "select cast(OrderNo as integer), PO from orders order by rowid"); };
+    struct Case {
+        const char* name;
+        std::function<void(TADOQuery&)> under;  // what page code does in a callback
+        bool savedIntoItsRecord;                // a move posts the edit where it began
+    };
+    const Case cases[] = {
+        {"re-queried",
+         [](TADOQuery& q) {
+             q.Close();
+             q.SQL().SetText("select OrderNo, PO from orders order by OrderNo desc");
+             q.Open();
+         },
+         false},
+        {"closed and opened on the same records",
+         [](TADOQuery& q) {
+             q.Close();
+             q.Open();
+         },
+         false},
+        {"moved", [](TADOQuery& q) { q.Next(); }, true},
+    };
+    const auto stateOf = [](const std::string& html) { return TestApp::GridStateOf(html, "QORDBADVWEBGRID1"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* f = Form("select OrderNo, PO from orders order by OrderNo");
+        TQorDBAdvWebGrid& g = *f->grid;
+        for (const char* field : {"OrderNo", "PO"}) {
+            auto* col = g.Columns().Add();
+            col->SetDataField(field);
+            col->SetEditor(edEdit);
+        }
+        g.SetMouseSelect(msSingleCell);
+        g.OnAsyncCellClick = [&](TQorCustomWebGrid&, TStringList&, int, int) { c.under(f->query); };
+        const std::string first = std::to_string(f->query.FieldByName("OrderNo").AsInteger());
+        const std::string before = orders();
+        const std::string page = app.RenderPage();
+        std::vector<std::string> state = stateOf(app.Submit(
+            "QORDBADVWEBGRID1", "EditRow0G0", {{"QORDBADVWEBGRID1", TestApp::JoinGridState(stateOf(page))}}));
+        ASSERT_EQ(f->query.State(), dsEdit);
+        ASSERT_EQ(state.size(), 6U);
+        state[5] = "Typed PO";
+        const std::string typed = TestApp::JoinGridState(state);
+
+        // The reply takes the editors of row 0 down; the data set browses.
+        const std::string reply =
+            app.CallBack("QORDBADVWEBGRID1.DoAsyncCellClick", {{"QORDBADVWEBGRID1", typed + "|cellr1|cellc1"}});
+        EXPECT_THAT(reply, ::testing::HasSubstr("GAEndEdit(QORDBADVWEBGRID1Obj, 0);")) << reply;
+        EXPECT_EQ(f->query.State(), dsBrowse);
+
+        // A post of that state (a page that missed the reply) writes into no
+        // record and starts no edit.
+        app.Submit("QORDBADVWEBGRID1", "PostRow0", {{"QORDBADVWEBGRID1", typed}});
+        EXPECT_EQ(f->query.State(), dsBrowse);
+        std::string expected = before;
+        if (c.savedIntoItsRecord) {
+            const std::size_t at = expected.find(first + "|");
+            ASSERT_NE(at, std::string::npos);
+            expected.replace(at, expected.find('\n', at) - at, first + "|Typed PO");
+        }
+        EXPECT_EQ(orders(), expected);
+    }
+}
+
 }  // namespace
 }  // namespace qor::test

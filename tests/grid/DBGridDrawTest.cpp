@@ -5,9 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "RenderTestUtil.h"
 #include "grid/DBGrid.h"
 #include "platform/data/DataTestUtil.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 
@@ -149,6 +154,68 @@ TEST_F(DBGridDrawTest, ARefusedPostKeepsTheTypedValueThroughEveryRedraw) {
     EXPECT_EQ(
         Sqlite3(dir.File("demos.db"), "select \\\"Length (cm)\\\" from biolife order by \\\"Species No\\\" limit 1"),
         "12.0");
+}
+
+// A graphic field's picture goes to a cache file that shows it; drawn again
+// with the same bytes it is the same file, one that is gone is made again,
+// and other bytes never get the file of the bytes before.
+TEST_F(DBGridDrawTest, APictureFileShowsItsBytesAndFollowsThem) {
+    TDataSet& q = f->query;
+    const auto pixelsOf = [](const std::string& bytes) { return DecodeImage(bytes).Image.Pixels; };
+    const auto fileBytes = [&](const std::string& name) {
+        std::ifstream in(app.InSession([&] { return app.Session().UserCacheDir(); }) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Made {
+        std::string file, blob;
+        int width = 0, height = 0;
+    };
+    const auto make = [&] {
+        return app.InSession([&] {
+            Made m;
+            const TField& graphic = q.FieldByName("Graphic");
+            m.blob = graphic.BlobBytes();
+            m.file = f->grid->BlobToImageFile(graphic, m.width, m.height);
+            return m;
+        });
+    };
+    const Made first = make();
+    ASSERT_FALSE(first.file.empty());
+    const std::vector<std::uint8_t> shown = pixelsOf(fileBytes(first.file));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown, pixelsOf(first.blob));
+    const TDecodedImage decoded = DecodeImage(fileBytes(first.file));
+    EXPECT_EQ(first.width, decoded.Image.Width);
+    EXPECT_EQ(first.height, decoded.Image.Height);
+
+    const Made again = make();
+    EXPECT_EQ(again.file, first.file);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.height, first.height);
+    std::filesystem::remove(app.InSession([&] { return app.Session().UserCacheDir(); }) + "/" + first.file);
+    const Made remade = make();
+    EXPECT_EQ(pixelsOf(fileBytes(remade.file)), shown);
+
+    // The first record takes the second one's picture.
+    const Made second = app.InSession([&] {
+        q.Next();
+        return make();
+    });
+    ASSERT_NE(second.blob, first.blob);
+    const std::string no = app.InSession([&] {
+        q.Prior();
+        return q.FieldByName("Species No").AsString();
+    });
+    f->conn.Execute(
+        "update biolife set Graphic = (select Graphic from biolife order by \"Species No\" limit 1 "
+        "offset 1) where \"Species No\" = " +
+        no);
+    app.InSession([&] { q.Refresh(); });
+    const Made changed = make();
+    EXPECT_EQ(changed.blob, second.blob);
+    EXPECT_NE(changed.file, first.file);
+    EXPECT_EQ(pixelsOf(fileBytes(changed.file)), pixelsOf(second.blob));
+    EXPECT_EQ(changed.width, second.width);
 }
 
 }  // namespace

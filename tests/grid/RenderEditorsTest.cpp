@@ -63,6 +63,12 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         {edCheckbox, "True", "TYPE=\"checkbox\" CHECKED id="},
         {edCheckbox, "no", "TYPE=\"checkbox\"  id="},
         {edMemo, "one\\ntwo<br>three", ">one\rtwo\rthree</TEXTAREA>"},
+        // A break the markup writes in capitals is a line break too; a text
+        // that starts with one keeps it past the parser; a one-line editor
+        // shows the text without it.
+        {edMemo, "one<BR>two", ">one\rtwo</TEXTAREA>"},
+        {edMemo, "<BR>two", ">\n\rtwo</TEXTAREA>"},
+        {edEdit, "one<BR>two", "VALUE=\"onetwo\""},
         {edCombo, "B",
          "<SELECT style=\"font-size:10pt;;width:100%\" onblur=\"WGUpdEdit(GRID1Obj,this,0,0,GRID1IWCL)\""},
         {edPopupEdit, "l1\rl2", ">l1<br>l2</DIV>"},

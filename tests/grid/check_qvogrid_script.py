@@ -14,7 +14,7 @@ with open(path, encoding="utf-8") as f:
     text = f.read()
 defined = set(re.findall(r"^function (\w+)\(", text, re.M))
 needed = """GASetCell GASetRows GASetRowOffset GASetCellState GASetCtrl GARowChange GASetEditRow GAEdit GAPost
-GACancel GASetDB GAPostValidate GAValidate GAClearEntries GAColClick GASGoto SelectPage RowCountChange FilterChange find
+GACancel GAEndEdit GASetDB GAPostValidate GAValidate GAClearEntries GAColClick GASGoto SelectPage RowCountChange FilterChange find
 RowMove cellclick cellrowclick editclick RowClick RowCheck CheckAll CToggle Toggle LnkClick BtnClick ImgClick
 UpdCombo StartEdit WGUpdEdit UpdDirEdit AsyncUpdate RadioClick SyncScroll DynaEdit UpdCheck DynaCheck
 SetEditValue cellhilight cellunselect RowAllClick GARowClick RowHover clientclick gridkeydown DoScrollIntoView

@@ -159,6 +159,40 @@ TEST_F(DBControls, AnEditEndedSinceTheControlsWereDrawnTakesNothingTheyPost) {
     }
 }
 
+TEST_F(DBControls, TextTypedOverOneRecordGoesIntoNoOther) {
+    // Editable while browsing too: a posted text would put whatever record
+    // is current into edit.
+    form->SetAutoEditable(false);
+    const auto table = [&] { return test::Sqlite3(CarsFile(), "SELECT * FROM CARS ORDER BY ID"); };
+    struct Case {
+        const char* under;  // what moved the data set since the controls were drawn
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"moved", [&] { ASSERT_TRUE(query.Locate("ID", Variant(1000))); }},
+        {"reopened",
+         [&] {
+             query.Close();
+             query.Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.under);
+        GoTo(1001);
+        app.RenderPage();
+        const std::string before = table();
+        app.InSession([&] { c.move(); });
+        app.Submit("", "", {{"BRAND", "Typed"}, {"KW", "7"}, {"DAY", "1/1/2001"}});
+        EXPECT_EQ(query.State(), dsBrowse);
+        EXPECT_EQ(table(), before);
+        // Drawn again with the record now current, they take what is typed.
+        app.RenderPage();
+        app.Submit("", "", {{"BRAND", "Typed"}});
+        EXPECT_EQ(query.State(), dsEdit);
+        app.InSession([&] { query.Cancel(); });
+    }
+}
+
 TEST_F(DBControls, UnchangedValuesLeaveTheRecordInBrowseState) {
     form->SetAutoEditable(false);
     GoTo(1001);

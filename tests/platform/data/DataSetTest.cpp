@@ -505,6 +505,7 @@ TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord
         int recNo;               // the one edited (and deleted by the other)
         bool byMove;             // posted by a move rather than Post
         const char* shownAfter;  // Species No under the cursor afterwards; "" when none is left
+        int newKey = 0;          // the key the other session gave it instead of deleting it
     };
     const Case cases[] = {
         {"first of three", "in (2001, 2002, 2003)", 1, false, "2002"},
@@ -512,6 +513,8 @@ TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord
         {"last of three", "in (2007, 2008, 2009)", 3, false, "2008"},
         {"the only one", "= 2010", 1, false, ""},
         {"posted by a move", "in (2011, 2012, 2013)", 1, true, "2012"},
+        // Under another key it is the same record, changed, not deleted.
+        {"key changed by the other", "in (2014, 2015, 2016)", 2, false, "2016", 2999},
     };
     const std::string count = "select count(*) from biolife";
     for (const Case& c : cases) {
@@ -531,7 +534,11 @@ TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord
         const std::string no = mine.FieldByName("Species No").AsString();
         mine.Edit();
         mine.FieldByName("Common_Name").SetAsString("Typed");
-        conn.Execute("DELETE FROM biolife WHERE \"Species No\" = " + no);
+        if (c.newKey != 0)
+            conn.Execute("UPDATE biolife SET \"Species No\" = " + std::to_string(c.newKey) +
+                         " WHERE \"Species No\" = " + no);
+        else
+            conn.Execute("DELETE FROM biolife WHERE \"Species No\" = " + no);
         const std::string before = Sqlite3(DemosFile(), count);
         link.editingChanged = link.dataSetChanged = 0;
         try {
@@ -541,8 +548,11 @@ TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord
                 mine.Post();
             ADD_FAILURE() << "no conflict";
         } catch (const EUpdateConflict& e) {
-            EXPECT_EQ(e.Message(),
-                      "Cannot save the record: the record was deleted by someone else since it was shown.");
+            EXPECT_EQ(e.Message(), c.newKey != 0 ? "Cannot save the record: the record was changed by someone else "
+                                                   "since it was shown: Species No is now " +
+                                                       std::to_string(c.newKey) + "."
+                                                 : std::string("Cannot save the record: the record was deleted by "
+                                                               "someone else since it was shown."));
         }
         EXPECT_EQ(mine.State(), dsBrowse);
         EXPECT_FALSE(mine.Modified());
@@ -728,6 +738,42 @@ TEST_F(DataSetTest, ARecordHoldingARefusedFieldIsNotWritten) {
     query.Cancel();
     query.Edit();
     EXPECT_FALSE(query.HasRefusedFields());
+    query.Cancel();
+}
+
+// Two controls of one field in one round (request): the second value is
+// known to differ from what the first stored, as the field would hold it;
+// the same control, the same value or another round is no conflict; undone,
+// the field holds what it held before the round's first typed value.
+TEST_F(DataSetTest, TwoValuesTypedForOneFieldInOneRoundAreToldApart) {
+    OpenQuery(query, "select * from biolife order by \"Species No\"", conn);
+    TField& no = query.FieldByName("Species No");
+    const std::string stored = no.AsString();
+    const int box = 0, cell = 0;
+    query.Edit();
+    query.NoteTyped(no, &box, 7);
+    no.SetAsString("2999");
+    struct Case {
+        const void* by;
+        const char* value;
+        std::uint64_t round;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {&cell, "2998", 7, true},  {&cell, "2999", 7, false}, {&box, "2998", 7, false},
+        {&cell, "2998", 8, false}, {&cell, "29x8", 7, false}, {&cell, "2998", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " round " + std::to_string(c.round));
+        const std::optional<std::string> other = query.TypedElsewhere(no, c.by, c.value, c.round);
+        EXPECT_EQ(other.has_value(), c.conflict);
+        EXPECT_EQ(other.value_or("2999"), "2999");
+    }
+    query.NoteTyped(no, &cell, 7);
+    no.SetAsString("2998");
+    query.UndoTyped(no, 7);
+    EXPECT_EQ(no.AsString(), stored);
+    EXPECT_FALSE(query.TypedElsewhere(no, &box, "2997", 7));
     query.Cancel();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/web/IWCallBack.h"
 #include "platform/web/IWCallbackReply.h"
 #include "platform/web/IWCompButton.h"
+#include "platform/web/IWCompTimer.h"
 #include "platform/web/IWPageContext.h"
 #include "platform/web/IWPageWriter.h"
 #include "testenv/OutsideChecks.h"
@@ -277,9 +278,10 @@ TEST(Framework, ControlsSayHowTheUserKnowsThem) {
     EXPECT_EQ(form->C->DisplayName(), "Notes");
 }
 
-// The page id the page posts back, as rendered.
-std::string PageIDOf(const std::string& html) {
-    const std::string mark = "name=\"" + std::string(kPageIDField) + "\"";
+// A hidden field's value the page posts back (its page id by default), as
+// rendered.
+std::string PageIDOf(const std::string& html, std::string_view field = kPageIDField) {
+    const std::string mark = "name=\"" + std::string(field) + "\"";
     const std::size_t at = html.find(mark);
     if (at == std::string::npos) return {};
     const std::size_t v = html.find("value=\"", at) + 7;
@@ -329,6 +331,98 @@ TEST(Framework, AStalePagesActionChangesNothingAndSaysSo) {
     app.Submit("C", "go", {{"C", "now"}, {std::string(kPageIDField), PageIDOf(current)}});
     EXPECT_EQ(next->C->value, "now");
     EXPECT_EQ(next->C->submits, 1);
+}
+
+// Two tabs on one page: the state a tab was drawn in is out of date once
+// the other tab acted, however the same page id still matches; a tab's own
+// actions, quick and many (each snapshot made before the first reply
+// came), never make its state out of date.
+TEST(Framework, AStateAnotherTabMovedOnFromIsOutOfDate) {
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    const std::string id = PageIDOf(app.RenderPage());
+    const auto fields = [&](const std::string& html, const char* value) {
+        return std::vector<TIWField>{{"C", value},
+                                     {std::string(kPageIDField), id},
+                                     {std::string(kPageStateField), PageIDOf(html, kPageStateField)}};
+    };
+    const std::string first = app.RenderPage(), second = app.RenderPage();
+    ASSERT_NE(PageIDOf(first, kPageStateField), PageIDOf(second, kPageStateField));
+    for (const char* v : {"1", "2", "3"}) {
+        EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(second, v))), "") << v;
+        EXPECT_EQ(form->C->value, v);
+    }
+    EXPECT_EQ(form->C->submits, 3);
+
+    // The first tab was drawn before the second acted.
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(first, "stale"))), JSString(kStalePageMessage));
+    const std::string xml = app.CallBack("C.DoAsyncChange", fields(first, "stale"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("alert(\"" + JSString(kStalePageMessage) + "\");\nIWReload();"));
+    EXPECT_EQ(form->C->value, "3");
+    EXPECT_EQ(form->C->submits, 3);
+    EXPECT_EQ(form->C->asyncCalls, 0);
+
+    // Drawn again, the first tab acts, callbacks and a submit in a row; now
+    // the second is out of date, and a state that does not read is none.
+    const std::string again = app.RenderPage();
+    app.CallBack("C.DoAsyncChange", fields(again, "4"));
+    app.CallBack("C.DoAsyncChange", fields(again, "5"));
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(again, "6"))), "");
+    EXPECT_EQ(form->C->value, "6");
+    EXPECT_EQ(form->C->asyncCalls, 2);
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(second, "stale"))), JSString(kStalePageMessage));
+    for (const char* state : {"", "x.1", "1.", "-1.0", "1.2.3"})
+        EXPECT_EQ(
+            TestApp::AlertOf(app.Submit(
+                "C", "go", {{"C", state}, {std::string(kPageIDField), id}, {std::string(kPageStateField), state}})),
+            "")
+            << state;
+}
+
+// Two tabs of one page with a timer: the ticks are nobody's action, so
+// neither tab's ticks put the other out of date; a tick from a state a
+// user's action left is dropped without a word (no alert, nothing applied),
+// while that tab's user still gets the out-of-date message.
+TEST(Framework, TimerTicksOfTwoTabsNeverPutEachOtherOutOfDate) {
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    int asyncTicks = 0, submitTicks = 0;
+    app.InSession([&] {
+        auto* async = form->CreateComponent<TIWTimer>("T1");
+        async->SetInterval(1000);
+        async->OnAsyncTimer = [&](TIWControl&, TStringList&) { ++asyncTicks; };
+        auto* submit = form->CreateComponent<TIWTimer>("T2");
+        submit->SetInterval(1000);
+        submit->OnTimer = [&](TIWControl&) { ++submitTicks; };
+        return 0;
+    });
+    const std::string id = PageIDOf(app.RenderPage());
+    const auto fields = [&](const std::string& html, const char* value) {
+        return std::vector<TIWField>{{"C", value},
+                                     {std::string(kPageIDField), id},
+                                     {std::string(kPageStateField), PageIDOf(html, kPageStateField)}};
+    };
+    const std::string tab1 = app.RenderPage(), tab2 = app.RenderPage();
+    for (int round = 0; round < 3; ++round)
+        for (const std::string* tab : {&tab1, &tab2}) {
+            const std::string xml = app.CallBack("T1.DoOnAsyncTimer", fields(*tab, "ticked"));
+            EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("alert(")));
+            EXPECT_EQ(TestApp::AlertOf(app.Submit("T2", "", fields(*tab, "ticked"))), "");
+        }
+    EXPECT_EQ(asyncTicks, 6);
+    EXPECT_EQ(submitTicks, 6);
+    // The first tab's user acts; the second tab's ticks are dropped quietly,
+    // its user's action is refused with the message, and nothing of either
+    // is applied.
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(tab1, "typed"))), "");
+    const std::string xml = app.CallBack("T1.DoOnAsyncTimer", fields(tab2, "stale"));
+    EXPECT_TRUE(test::ParsesAsXML(xml)) << xml;
+    EXPECT_THAT(xml, ::testing::Not(::testing::HasSubstr("alert(")));
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("T2", "", fields(tab2, "stale"))), "");
+    EXPECT_EQ(asyncTicks, 6);
+    EXPECT_EQ(submitTicks, 6);
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(tab2, "stale"))), JSString(kStalePageMessage));
+    EXPECT_EQ(form->C->value, "typed");
 }
 
 TEST(Framework, CallbackRunsHandlerAndRepliesWithUpdateAndExecute) {
