@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "spreadsheet/drawings/ClientData.h"
+#include "spreadsheet/drawings/PictureStore.h"
 #include "spreadsheet/file/Messages.h"
 
 namespace qor {
@@ -329,18 +330,28 @@ void TDrawing::CreateBasicDrawing() {
     FDgContainer = std::move(tree);
 }
 
+void TDrawing::CheckAddShapes(std::int64_t Count) const {
+    if (Count <= 0) return;
+    if (!FDrawingGroup) throw EExcelException(ErrDrawingGroupNil);
+    const bool drawn = FDgContainer && FRecordCache.HasLists();
+    // Shape ids come from the sheet's drawing record, and shapes hang in the
+    // patriarch: a drawing of a file without them takes none.
+    if (drawn && (!FRecordCache.Patriarch || !FRecordCache.Dg)) throw EExcelException(ErrLoadingEscher);
+    const std::int64_t ids = (drawn ? FRecordCache.MaxObjId : 0) + Count;
+    if (ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+}
+
 template <class F>
 TEscherSpContainerRecord* TDrawing::AddShape(F&& Fill) {
-    if (!FDrawingGroup) throw EExcelException(ErrDrawingGroupNil);
+    CheckAddShapes(1);
     FDrawingGroup->EnsureDwgGroup();
     if (!FDgContainer || !FRecordCache.HasLists()) CreateBasicDrawing();
     TEscherSpgrContainerRecord* patriarch = FRecordCache.Patriarch;
-    // Shape ids come from the sheet's drawing record.
     if (!patriarch || !FRecordCache.Dg) throw EExcelException(ErrLoadingEscher);
     TEscherDwgGroupCache* g = FDrawingGroup->GetRecordCache();
     auto sp = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader{ContainerPre, EscherSpContainer, 0}, g,
                                                          &FRecordCache, patriarch);
-    Fill(*sp, g);  // a failure frees sp, and with it what was built
+    Fill(*sp, g);
     TEscherSpContainerRecord* raw = sp.get();
     patriarch->AddChild(std::move(sp));
     return raw;
@@ -349,13 +360,13 @@ TEscherSpContainerRecord* TDrawing::AddShape(F&& Fill) {
 void TDrawing::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType, const TDrawingSheet* Sheet,
                         TBrvAnchorType AnchorType, const TImageProperties& Properties) {
     const bool empty = Data.empty();
-    const std::vector<std::uint8_t> bytes = empty ? EmptyBitmap() : Data;
-    const TXlsImgTypes type = empty ? xli_Bmp : DataType;
+    // The picture is made ready before the drawing changes.
+    const TPictureBlip blip = MakePictureBlip(empty ? EmptyBitmap() : Data, empty ? xli_Bmp : DataType);
     const std::uint16_t flag = AnchorType == at_MoveAndResize ? 0 : AnchorType == at_MoveAndDontResize ? 2 : 3;
     AddShape([&](TEscherSpContainerRecord& sp, TEscherDwgGroupCache* g) {
         const std::uint32_t id = FRecordCache.Dg->IncMaxShapeId();
         sp.AddChild(TEscherSPRecord::CreateFromData(PrePictureFrame, &sp, g, &FRecordCache, ShapeFlagsAnchorType, id));
-        sp.AddChild(TEscherOPTRecord::CreateFromDataImg(bytes, &sp, g, &FRecordCache, Properties.FileName, type));
+        sp.AddChild(TEscherOPTRecord::CreateFromDataImg(blip, &sp, g, &FRecordCache, Properties.FileName));
         sp.AddChild(
             TEscherClientAnchorRecord::CreateFromData(AnchorOf(flag, Properties), Sheet, &sp, g, &FRecordCache));
         auto cd = TEscherClientDataRecord::CreateFromData(g, &sp, &FRecordCache);
@@ -365,6 +376,7 @@ void TDrawing::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
 }
 
 void TDrawing::AddAutoFilter(std::int32_t Row, std::int32_t Col1, const TDrawingSheet* Sheet, std::int32_t Col2) {
+    CheckAddShapes(static_cast<std::int64_t>(Col2) - Col1 + 1);
     for (std::int32_t c = Col1; c <= Col2; ++c) AddAutoFilter(Row, c, Sheet);
 }
 
@@ -430,6 +442,15 @@ void TDrawing::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowC
 
 void TDrawing::RenumberNames(const TNameRenumbering& Names) {
     if (FRecordCache.Obj) FRecordCache.Obj->RenumberNames(Names);
+}
+
+void TDrawing::CheckCopySheet(const TSheetInfo& SheetInfo) const {
+    if (FRecordCache.Obj) FRecordCache.Obj->CheckCopySheet(SheetInfo);
+    if (!FDgContainer) return;
+    // The copy takes a drawing id of the group and new shape ids from its
+    // drawing record: a file without either copies no drawing.
+    const TEscherDwgGroupCache* g = FDrawingGroup ? FDrawingGroup->GetRecordCache() : nullptr;
+    if (!g || !g->Dgg || (FRecordCache.HasLists() && !FRecordCache.Dg)) throw EExcelException(ErrLoadingEscher);
 }
 
 void TDrawing::ArrangeCopySheet(const TSheetInfo& SheetInfo) {

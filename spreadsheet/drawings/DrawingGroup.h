@@ -139,9 +139,7 @@ public:
         if (FRecordCache.Obj)
             FRecordCache.Obj->CheckArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
     }
-    void CheckCopySheet(const TSheetInfo& SheetInfo) const {
-        if (FRecordCache.Obj) FRecordCache.Obj->CheckCopySheet(SheetInfo);
-    }
+    void CheckCopySheet(const TSheetInfo& SheetInfo) const;
     void InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t RowCount, std::int32_t FirstCol, std::int32_t LastCol,
                                   std::int32_t DestCol, std::int32_t ColCount, const TDrawingSheet* DestSheet,
@@ -161,6 +159,10 @@ public:
     // is never copied), before anything changes.
     void CheckObjectsToCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol,
                             std::int32_t LastCol) const;
+    // Raises what adding or copying Count shapes would raise (no shape id or
+    // object id left, a drawing without a patriarch or a drawing record),
+    // before anything changes.
+    void CheckAddShapes(std::int64_t Count) const;
     // Frees the top-level shapes given in one pass.
     void RemoveRoots(const std::vector<TEscherRecord*>& Roots);
     void SaveObjectCoords(const TDrawingSheet* Sheet);
@@ -169,8 +171,8 @@ public:
 private:
     TEscherOPTRecord* Picture(std::int32_t Index) const;
     void CreateBasicDrawing();
-    // Appends a shape container built by Fill under the patriarch; a failure
-    // frees what was built.
+    // Appends a shape container built by Fill under the patriarch, after
+    // CheckAddShapes: Fill itself must not fail.
     template <class F>
     TEscherSpContainerRecord* AddShape(F&& Fill);
     void RemoveRoot(TEscherRecord* aRecord);

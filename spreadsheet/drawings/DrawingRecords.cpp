@@ -1033,9 +1033,11 @@ std::vector<std::uint8_t> PropTable(std::initializer_list<TProp> props) {
 
 }  // namespace
 
-std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(
-    const std::vector<std::uint8_t>& Pic, TEscherContainerRecord* aParent, TEscherDwgGroupCache* aDwgGroupCache,
-    TEscherDwgCache* aDwgCache, const std::u16string& PicName, TXlsImgTypes PicType) {
+std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(const TPictureBlip& Pic,
+                                                                      TEscherContainerRecord* aParent,
+                                                                      TEscherDwgGroupCache* aDwgGroupCache,
+                                                                      TEscherDwgCache* aDwgCache,
+                                                                      const std::u16string& PicName) {
     const std::uint32_t nameBytes = static_cast<std::uint32_t>(2 * PicName.size() + 2);
     std::vector<std::uint8_t> d =
         PropTable({{0x4104, 0}, {0xC105, nameBytes}, {0x01BF, 0x00010000}, {0x03BF, 0x00080000}});
@@ -1044,7 +1046,7 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(
     for (std::size_t c = 0; c < PicName.size(); ++c)
         SetWord(d.data(), at + 2 * c, static_cast<std::uint16_t>(PicName[c]));
     auto r = Build(0x43, std::move(d), aParent, aDwgGroupCache, aDwgCache);
-    const std::int32_t pos = r->AddBlip(Pic, PicType);
+    const std::int32_t pos = r->AddBlip(Pic);
     SetCardinal(r->Data.data(), 2, static_cast<std::uint32_t>(pos + 1));
     r->AfterCreate();
     return r;
@@ -1087,10 +1089,10 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::GroupCreateFromData(TEscherC
     return r;
 }
 
-std::int32_t TEscherOPTRecord::AddBlip(const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType) {
+std::int32_t TEscherOPTRecord::AddBlip(const TPictureBlip& Pic) {
     if (!DwgGroupCache || !DwgGroupCache->BStore) throw EExcelException(ErrBStoreNil);
     TEscherBStoreRecord* store = DwgGroupCache->BStore;
-    std::unique_ptr<TEscherBSERecord> bse = GraphicToBSE(Pic, PicType, DwgGroupCache, DwgCache);
+    std::unique_ptr<TEscherBSERecord> bse = BlipToBSE(Pic, DwgGroupCache, DwgCache);
     std::size_t index = 0;
     if (!store->ContainedRecords().Find(*bse, index)) store->ContainedRecords().Insert(index, std::move(bse));
     static_cast<TEscherBSERecord*>(store->ContainedRecords()[index])->AddRef();

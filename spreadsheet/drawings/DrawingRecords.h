@@ -181,6 +181,7 @@ class TEscherSpContainerRecord;
 class TEscherSolverContainerRecord;
 class TEscherBStoreRecord;
 class TEscherBSERecord;
+struct TPictureBlip;
 class TEscherDggRecord;
 class TEscherDgRecord;
 class TEscherSPRecord;
@@ -702,11 +703,10 @@ public:
     ~TEscherOPTRecord() override;
     QOR_ESCHER_RECORD_CLASS(TEscherOPTRecord)
 
-    static std::unique_ptr<TEscherOPTRecord> CreateFromDataImg(const std::vector<std::uint8_t>& Pic,
-                                                               TEscherContainerRecord* aParent,
+    static std::unique_ptr<TEscherOPTRecord> CreateFromDataImg(const TPictureBlip& Pic, TEscherContainerRecord* aParent,
                                                                TEscherDwgGroupCache* aDwgGroupCache,
                                                                TEscherDwgCache* aDwgCache,
-                                                               const std::u16string& PicName, TXlsImgTypes PicType);
+                                                               const std::u16string& PicName);
     static std::unique_ptr<TEscherOPTRecord> CreateFromDataNote(TEscherContainerRecord* aParent,
                                                                 TEscherDwgGroupCache* aDwgGroupCache,
                                                                 TEscherDwgCache* aDwgCache);
@@ -722,7 +722,7 @@ public:
     void SaveToStream(TXlsStream& DataStream, TBreakList& Breaks) const override;
 
     // The 0-based store position of the picture entry used (added or found).
-    std::int32_t AddBlip(const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType);
+    std::int32_t AddBlip(const TPictureBlip& Pic);
     void ReplaceImg(const std::vector<std::uint8_t>& Pic, TXlsImgTypes PicType);
     void ChangeRef(TEscherBSERecord* aBSE);
     void GetImageFromStream(TStream& DataStream, TXlsImgTypes& DataType) const;

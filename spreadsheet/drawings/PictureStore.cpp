@@ -86,8 +86,7 @@ std::vector<std::uint8_t> DeflateMetafile(const std::vector<std::uint8_t>& Data,
     return out;
 }
 
-std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
-                                               TEscherDwgGroupCache* DwgGroupCache, TEscherDwgCache* DwgCache) {
+TPictureBlip MakePictureBlip(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType) {
     const TBlipKind kind = KindOf(DataType);
     const TMd5Digest digest = Md5Of(Data.data(), Data.size());
 
@@ -129,12 +128,26 @@ std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& 
     SetWord(bh, 2, kind.BlipId);
     SetCardinal(bh, 4, static_cast<std::uint32_t>(blip.size()));
 
-    const TEscherRecordHeader header{static_cast<std::uint16_t>(kind.WinType * 16 + 2), EscherBSE,
-                                     static_cast<std::int32_t>(blip.size() + 44)};
+    TPictureBlip p;
+    p.Header = {static_cast<std::uint16_t>(kind.WinType * 16 + 2), EscherBSE,
+                static_cast<std::int32_t>(blip.size() + 44)};
+    p.EntryHeader.assign(bse, bse + BSEHeaderSize);
+    p.EntryHeader.insert(p.EntryHeader.end(), bh, bh + sizeof bh);
+    p.Blip = std::move(blip);
+    return p;
+}
+
+std::unique_ptr<TEscherBSERecord> BlipToBSE(const TPictureBlip& Blip, TEscherDwgGroupCache* DwgGroupCache,
+                                            TEscherDwgCache* DwgCache) {
     TEscherContainerRecord* store = DwgGroupCache ? DwgGroupCache->BStore : nullptr;
-    auto r = std::make_unique<TEscherBSERecord>(header, DwgGroupCache, DwgCache, store);
-    r->CopyFromData(bse, bh, blip);
+    auto r = std::make_unique<TEscherBSERecord>(Blip.Header, DwgGroupCache, DwgCache, store);
+    r->CopyFromData(Blip.EntryHeader.data(), Blip.EntryHeader.data() + BSEHeaderSize, Blip.Blip);
     return r;
+}
+
+std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
+                                               TEscherDwgGroupCache* DwgGroupCache, TEscherDwgCache* DwgCache) {
+    return BlipToBSE(MakePictureBlip(Data, DataType), DwgGroupCache, DwgCache);
 }
 
 namespace {

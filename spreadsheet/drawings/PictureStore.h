@@ -15,8 +15,18 @@ namespace qor {
 inline constexpr std::size_t BSEHeaderSize = 36;
 inline constexpr std::size_t MetafileHeaderSize = 34;
 
+// What a picture-store entry of a picture holds: made first, as all that
+// can refuse a picture is refused here, before the drawing changes.
+struct TPictureBlip {
+    TEscherRecordHeader Header;
+    std::vector<std::uint8_t> EntryHeader;  // the entry's header and the blip's
+    std::vector<std::uint8_t> Blip;
+};
+TPictureBlip MakePictureBlip(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType);
 // A new, loaded entry whose parent is the workbook's picture store (not yet
 // in its list).
+std::unique_ptr<TEscherBSERecord> BlipToBSE(const TPictureBlip& Blip, TEscherDwgGroupCache* DwgGroupCache,
+                                            TEscherDwgCache* DwgCache);
 std::unique_ptr<TEscherBSERecord> GraphicToBSE(const std::vector<std::uint8_t>& Data, TXlsImgTypes DataType,
                                                TEscherDwgGroupCache* DwgGroupCache, TEscherDwgCache* DwgCache);
 

@@ -85,6 +85,7 @@ inline constexpr char ErrFormulaTooLong[] = "Formula too long: \"%s\"";
 inline constexpr char ErrBadToken[] = "Error reading formula, Token Id: 0x%2x is not supported";
 inline constexpr char ErrBadFormula[] = "Formula at Row %d, column %d is not supported. Token Id: 0x%2x";
 inline constexpr char ErrBadName[] = "Error in Worksheet name: \"%s\". Token Id: 0x%2x";
+inline constexpr char ErrBadNameSheet[] = "The defined name \"%s\" names sheet %d, which the file does not have";
 inline constexpr char ErrBadCondFmt[] = "Bad Conditional format. Token Id: 0x%2x";
 inline constexpr char ErrBadValidation[] = "Bad data validation. Token Id: 0x%2x";
 inline constexpr char ErrBadChartFormula[] = "Error in Chart formula. Token Id: 0x%2x";

@@ -1201,7 +1201,6 @@ void TXLSFile::AddImage(const std::vector<std::uint8_t>& Data, TXlsImgTypes Data
     CheckPlace(Properties);
     CheckArg(static_cast<std::int32_t>(DataType), "DataType", xli_Emf, xli_Bmp);
     CheckArg(static_cast<std::int32_t>(Anchor), "Anchor", at_MoveAndResize, at_DontMoveAndDontResize);
-    Book().Globals().DrawingGroup().EnsureDwgGroup();
     s->AddImage(Data, DataType, ZeroBased(Properties), Anchor);
     FIsFileModified = true;
 }
@@ -1276,7 +1275,6 @@ void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16
         p.Col1 = std::min(Col, MaxRecordColumn);
         p.Col2 = std::min(Col + 2, MaxRecordColumn);
     }
-    Book().Globals().DrawingGroup().EnsureDwgGroup();
     s->AddNewComment(Row - 1, Col - 1, Value, p);
     FIsFileModified = true;
 }

@@ -603,8 +603,11 @@ void TNameRecord::ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t Shee
 
 void TNameRecord::CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const {
     if (RangeSheet() < 0 || RangeSheet() < FirstSheet) return;
-    const std::int64_t v = static_cast<std::int64_t>(GetWord(Data(), 8)) + SheetCount;
-    if (v < 0 || v > MaxNameSheet) RaiseExcel(ErrTooManyEntries, v, MaxNameSheet);
+    const std::int32_t sheet = GetWord(Data(), 8);
+    const std::int64_t v = static_cast<std::int64_t>(sheet) + SheetCount;
+    // A workbook holds fewer sheets than a name can point to: only a damaged
+    // index ends up past the limit.
+    if (v < 0 || v > MaxNameSheet) RaiseExcel(ErrBadNameSheet, Name(), sheet);
 }
 
 TNameRecord* TNameRecord::ArrangeCopySheet(const TSheetInfo& SheetInfo) {

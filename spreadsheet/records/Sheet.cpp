@@ -473,8 +473,7 @@ void TWorkSheet::CheckInsertRowsAndCols(std::int32_t FirstRow, std::int32_t Last
     if (cols > 0)
         objects += aColCount * (FNotes.NotesIn(0, MaxRecordRow, FirstCol, LastCol) +
                                 FDrawing.ObjectsToCopy(0, MaxRecordRow + 1, FirstCol, LastCol));
-    const std::int64_t ids = FDrawing.RecordCache().MaxObjId + objects;
-    if (objects > 0 && ids > MaxObjId) RaiseExcel(ErrTooManyEntries, ids, MaxObjId);
+    FDrawing.CheckAddShapes(objects);
     // An embedded object in the copied lines refuses the copy.
     if (rows > 0) {
         FNotes.CheckCopy(FirstRow, LastRow, 0, MaxRecordColumn);

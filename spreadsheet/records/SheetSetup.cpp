@@ -288,6 +288,8 @@ void TWorkSheet::SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::i
     }
     if (Row < 0 || Row > MaxRecordRow) RaiseExcel(ErrInvalidRow, Row);
     if (Col1 < 0 || Col2 > MaxRecordColumn) RaiseExcel(ErrInvalidCol, Col1 < 0 ? Col1 : Col2);
+    // The buttons' drawing is asked before the filter's records change.
+    FDrawing.CheckAddShapes(static_cast<std::int64_t>(Col2) - Col1 + 1);
     // A new filter starts without criteria: those of an earlier filter
     // would apply to whatever columns now hold their positions.
     for (std::size_t i = FMiscRecords1.Count(); i-- > 0;) {
@@ -301,7 +303,6 @@ void TWorkSheet::SetAutoFilter(std::int32_t SheetIndex, std::int32_t Row, std::i
     }
     FAutoFilterInfo->SetDropDownCount(static_cast<std::uint16_t>(Col2 - Col1 + 1));
     const TDrawingSheetOf<TWorkSheet> geometry(this);
-    if (FWorkbookGlobals) FWorkbookGlobals->DrawingGroup().EnsureDwgGroup();
     FDrawing.RemoveAutoFilter();
     FDrawing.AddAutoFilter(Row, Col1, &geometry, Col2);
     if (!FWorkbookGlobals) return;

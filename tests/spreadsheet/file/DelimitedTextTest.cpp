@@ -104,5 +104,74 @@ TEST_F(TextDelim, Decoding) {
     EXPECT_EQ(Cell(1, 2), "α");
 }
 
+// Every 16-bit unit of the decoded text comes back into its cell as it
+// was, from 8-bit and 16-bit sources alike: characters of one to three
+// UTF-8 bytes, a pair of surrogates, a lone surrogate, quoted fields with
+// doubled quotes around them, a delimiter outside ASCII. A field's length
+// is counted in 16-bit units: 32767 two-byte characters fill a cell, one
+// more refuses the import before any cell is written.
+TEST_F(TextDelim, UnitsComeBackWhateverTheSourceEncoding) {
+    const std::u16string fields[] = {u"plain",
+                                     u"caf\u00E9",
+                                     u"\u20AC x",
+                                     u"\U0001F600!",
+                                     u"\"q\u00E9\"",
+                                     u"a\xD800"
+                                     u"b"};
+    const auto utf16 = [](const std::u16string& t, bool be) {
+        std::string b = be ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t c : t) {
+            const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            b += be ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return b;
+    };
+    for (const char16_t delim : {u',', u'\u00A7'}) {
+        std::u16string line;
+        for (const std::u16string& f : fields) {
+            if (!line.empty()) line += delim;
+            // Quotes inside a field are doubled in a quoted field.
+            std::u16string quoted = u"\"";
+            for (const char16_t c : f) quoted += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            line += f.find(u'"') != std::u16string::npos ? quoted + u"\"" : f;
+        }
+        line += u"\r\nlast\n";
+        struct {
+            const char* Name;
+            std::string Bytes;
+            TEncoding Encoding;
+        } const sources[] = {
+            {"UTF-8", Utf16ToUtf8(line), TEncoding::UTF8},
+            {"UTF-16LE", utf16(line, false), TEncoding::ASCII},
+            {"UTF-16BE", utf16(line, true), TEncoding::ASCII},
+        };
+        for (const auto& src : sources) {
+            SCOPED_TRACE(std::string(src.Name) + (delim == u',' ? " ," : " \u00A7"));
+            Import(src.Bytes, delim, {TColumnImportKind::ciGeneral, TColumnImportKind::ciText}, src.Encoding, true);
+            // Cells read back as UTF-8 (a lone surrogate as the replacement
+            // character, which UTF-8 sources hold in its place).
+            for (std::size_t k = 0; k < std::size(fields); ++k)
+                EXPECT_EQ(Cell(1, static_cast<int>(k) + 1), Utf16ToUtf8(fields[k])) << k;
+            EXPECT_EQ(Cell(2, 1), "last");
+        }
+    }
+    // ANSI: bytes past ASCII are two or three bytes once decoded.
+    Import("\xE9t\xE9,\x80\n", u',', {}, TEncoding::ANSI);
+    EXPECT_EQ(Cell(1, 1), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(Cell(1, 2), "\xE2\x82\xAC");
+
+    std::string full;
+    for (int i = 0; i < 32767; ++i) full += "\xC3\xA9";
+    Import("x,y\n" + full + "\n", u',', {}, TEncoding::UTF8);
+    EXPECT_EQ(Utf8ToUtf16(Cell(2, 1)).size(), 32767u);
+    F.NewFile(1);
+    TMemoryStream s;
+    const std::string over = "x,y\n" + full + "\xC3\xA9\n";
+    s.WriteBuffer(over.data(), static_cast<std::int64_t>(over.size()));
+    s.SetPosition(0);
+    EXPECT_THROW(LoadFromTextDelim(s, F, u',', 1, 1, {}, TEncoding::UTF8, false), EExcelException);
+    EXPECT_EQ(Cell(1, 1), "<empty>");
+}
+
 }  // namespace
 }  // namespace qor

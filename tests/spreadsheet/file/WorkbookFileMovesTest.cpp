@@ -841,19 +841,38 @@ TEST(XlsMoves, PastesOverAWholeArrayReplaceIt) {
 
 // The damaged corpus: one workbook with a cell of every kind the edits
 // move (cells, the array, a merged range, a link, a validation, a
-// conditional format, a note and its box, page breaks, a column width, a
-// reference to another sheet and a name), as the engine and as LibreOffice
-// write it, and copies of each with one field of one record damaged (or
-// records left out).
+// conditional format, a note and its box, a picture, page breaks, a column
+// width, a reference to another sheet and a name), as the engine and as
+// LibreOffice write it, and copies of each with one field of one record
+// damaged (or records left out).
 constexpr std::uint16_t IdNote = 0x001C, IdRow = 0x0208, IdSupBook = 0x01AE, IdExternSheet = 0x0017;
 constexpr std::uint16_t IdName = 0x0018;
 constexpr std::uint16_t IdNumber = 0x0203, IdRk = 0x027E, IdMulRk = 0x00BD, IdColInfo = 0x007D, IdVBreaks = 0x001A;
 constexpr std::uint16_t IdObj = 0x005D, IdMsoDrawing = 0x00EC, IdTxo = 0x01B6;
 
+// A 2 x 2 picture.
+Bytes CorpusPng() {
+    return HexBytes(
+        "89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 02 00 00 00 02 08 02 00 00 00 FD D4 9A 73 00 00 "
+        "00 11 49 44 41 54 78 DA 63 F8 CF 00 04 50 E2 FF FF FF 00 23 EC 05 FB A8 45 81 78 00 00 00 00 49 45 4E 44 "
+        "AE 42 60 82");
+}
+
+// A place of two rows and columns from (Row, Col), counted from 1.
+TImageProperties CorpusPlace(std::int32_t Row, std::int32_t Col) {
+    TImageProperties p;
+    p.Row1 = Row;
+    p.Col1 = Col;
+    p.Row2 = Row + 2;
+    p.Col2 = Col + 2;
+    return p;
+}
+
 Bytes CorpusBase() {
     TXLSFile f;
     f.LoadFromBytes(Sample());
     f.SetCellComment(12, 2, u"note", TImageProperties());
+    f.AddImage(CorpusPng(), xli_Png, CorpusPlace(50, 8), at_MoveAndResize);
     f.InsertHPageBreak(10);
     f.InsertVPageBreak(4);
     f.SetColumnWidth(5, 3000);
@@ -885,13 +904,84 @@ struct TDamage {
     bool Opens;       // whether the engine opens the engine's file so damaged
     int Nth = 0;      // the matching record damaged, from 0
     int Removed = 0;  // instead: so many matching records left out from it on
+    int Fill = -1;    // instead: every byte of its data set to this
+    // A drawing record inside the records of Ids (their data read as one
+    // run): its Nth record of this kind; Offset counts from its header.
+    std::uint16_t Drawing = 0;
+    bool Present = true;  // whether the engine's file has such a record
 };
 
-// The base with the field of the Nth matching record set, or the records
-// left out (the base itself for no record kind); empty when the base has no
-// such record.
+// The damages of one drawing record kind: an atom's data filled with 0xFF,
+// a container's length (and that of an empty atom) set past its data.
+TDamage DrawingDamage(const char* Name, std::uint16_t Kind, std::uint16_t In, bool Container, bool Opens, int Nth = 0) {
+    TDamage d{Name, {In}, Container ? 4 : 8, 0xFFFF, Opens, Nth};
+    d.Drawing = Kind;
+    if (!Container) d.Fill = 0xFF;
+    return d;
+}
+TDamage AbsentDrawingKind(const char* Name, std::uint16_t Kind, std::uint16_t In) {
+    TDamage d = DrawingDamage(Name, Kind, In, false, false);
+    d.Present = false;
+    return d;
+}
+
+// The drawing records inside the data of the records of Ids, each as its
+// kind, where its header starts in that run, its length and whether it is a
+// container; Where maps a place of the run back to its record and byte.
+struct TDrawingRun {
+    std::vector<std::pair<std::size_t, std::size_t>> Where;
+    struct TItem {
+        std::uint16_t Kind;
+        std::size_t At;
+        std::uint32_t Length;
+        bool Container;
+    };
+    std::vector<TItem> Items;
+};
+
+TDrawingRun DrawingRun(const std::vector<TRec>& recs, const std::vector<std::uint16_t>& Ids) {
+    TDrawingRun run;
+    Bytes s;
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        if (std::find(Ids.begin(), Ids.end(), recs[i].first) != Ids.end())
+            for (std::size_t k = 0; k < recs[i].second.size(); ++k) {
+                run.Where.emplace_back(i, k);
+                s.push_back(recs[i].second[k]);
+            }
+    // A container's records follow its header; an atom's data follows its.
+    for (std::size_t p = 0; p + 8 <= s.size();) {
+        const bool container = (GetWord(s.data(), p) & 0x000F) == 0x000F;
+        const std::uint32_t length = GetCardinal(s.data(), p + 4);
+        run.Items.push_back({GetWord(s.data(), p + 2), p, length, container});
+        p += container ? 8 : 8 + std::size_t{length};
+    }
+    return run;
+}
+
+// The base with the field of the Nth matching record set, or its data
+// filled, or the records left out (the base itself for no record kind);
+// empty when the base has no such record.
 Bytes Damaged(const Bytes& base, const TDamage& d) {
     if (d.Ids.empty()) return base;
+    if (d.Drawing != 0) {
+        std::vector<TRec> recs = Records(base);
+        const TDrawingRun run = DrawingRun(recs, d.Ids);
+        int seen = 0;
+        for (const TDrawingRun::TItem& item : run.Items) {
+            if (item.Kind != d.Drawing || seen++ < d.Nth) continue;
+            const auto put = [&](std::size_t at, std::uint8_t b) {
+                if (at < run.Where.size()) recs[run.Where[at].first].second[run.Where[at].second] = b;
+            };
+            if (d.Fill >= 0) {
+                for (std::size_t k = 0; k < item.Length; ++k) put(item.At + 8 + k, static_cast<std::uint8_t>(d.Fill));
+            } else {
+                put(item.At + static_cast<std::size_t>(d.Offset), static_cast<std::uint8_t>(d.Value));
+                put(item.At + static_cast<std::size_t>(d.Offset) + 1, static_cast<std::uint8_t>(d.Value >> 8));
+            }
+            return WithRecords(base, recs);
+        }
+        return {};
+    }
     std::vector<TRec> recs = Records(base);
     int seen = 0, removed = 0;
     for (auto it = recs.begin(); it != recs.end();) {
@@ -900,6 +990,9 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
             ++it;
         } else if (d.Removed > 0) {
             it = removed++ < d.Removed ? recs.erase(it) : std::next(it);
+        } else if (d.Fill >= 0) {
+            std::fill(data.begin(), data.end(), static_cast<std::uint8_t>(d.Fill));
+            return WithRecords(base, recs);
         } else {
             const std::size_t at = d.Offset >= 0 ? static_cast<std::size_t>(d.Offset) : data.size() + d.Offset;
             if (at + 2 > data.size()) return {};
@@ -908,6 +1001,13 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
         }
     }
     return removed > 0 ? WithRecords(base, recs) : Bytes{};
+}
+
+// The OBJ records of comments.
+std::size_t NoteObjects(const Bytes& file) {
+    std::size_t n = 0;
+    for (const auto& [id, d] : Records(file)) n += id == IdObj && d.size() >= 6 && GetWord(d.data(), 4) == 0x19;
+    return n;
 }
 
 // A cell's place: sheet, row and column, from 1.
@@ -1019,7 +1119,67 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"second ROW row number", {IdRow}, 0, 0xFFFF, true, 1},
         {"NAME sheet index", {IdName}, 8, 0xFFFF, true},
         {"COLINFO format", {IdColInfo}, 6, 0xFFFF, true},
+        // Every record that carries drawings, and every kind of drawing
+        // record inside them, damaged whole. An object id of 0xFFFF leaves
+        // none for a new or copied object.
+        {"OBJ of the note's box all 0xFF", {xlr_OBJ}, 0, 0, true, 0, 0, 0xFF},
+        {"OBJ of the picture all 0xFF", {xlr_OBJ}, 0, 0, true, 1, 0, 0xFF},
+        {"TXO all 0xFF", {xlr_TXO}, 0, 0, false, 0, 0, 0xFF},
+        {"NOTE all 0xFF", {xlr_NOTE}, 0, 0, true, 0, 0, 0xFF},
+        {"MSODRAWINGGROUP all 0xFF", {xlr_MSODRAWINGGROUP}, 0, 0, false, 0, 0, 0xFF},
+        {"MSODRAWING all 0xFF", {xlr_MSODRAWING}, 0, 0, false, 0, 0, 0xFF},
+        {"IMDATA all 0xFF", {xlr_IMDATA}, 0, 0, false, 0, 0, 0xFF, 0, false},
+        DrawingDamage("group container", EscherDggContainer, xlr_MSODRAWINGGROUP, true, false),
+        DrawingDamage("group record", EscherDgg, xlr_MSODRAWINGGROUP, false, true),
+        DrawingDamage("picture store", EscherBStoreContainer, xlr_MSODRAWINGGROUP, true, false),
+        DrawingDamage("picture store entry", EscherBSE, xlr_MSODRAWINGGROUP, false, true),
+        DrawingDamage("group properties", EscherOPT, xlr_MSODRAWINGGROUP, false, true),
+        DrawingDamage("split-menu colours", EscherSplitMenuColors, xlr_MSODRAWINGGROUP, false, true),
+        DrawingDamage("drawing container", EscherDgContainer, xlr_MSODRAWING, true, false),
+        DrawingDamage("drawing record", EscherDg, xlr_MSODRAWING, false, true),
+        DrawingDamage("patriarch", EscherSpgrContainer, xlr_MSODRAWING, true, false),
+        DrawingDamage("note's shape container", EscherSpContainer, xlr_MSODRAWING, true, false, 1),
+        DrawingDamage("group coordinates", EscherSpgr, xlr_MSODRAWING, false, true),
+        DrawingDamage("patriarch's shape record", EscherSp, xlr_MSODRAWING, false, true),
+        DrawingDamage("note's shape record", EscherSp, xlr_MSODRAWING, false, true, 1),
+        DrawingDamage("note's shape properties", EscherOPT, xlr_MSODRAWING, false, false),
+        DrawingDamage("picture's properties", EscherOPT, xlr_MSODRAWING, false, false, 1),
+        DrawingDamage("note's anchor", EscherClientAnchor, xlr_MSODRAWING, false, true),
+        DrawingDamage("note's client data", EscherClientData, xlr_MSODRAWING, true, false),
+        DrawingDamage("note's text box", EscherClientTextBox, xlr_MSODRAWING, true, false),
+        // Rules between shapes: neither writer makes them.
+        AbsentDrawingKind("rule container", EscherSolverContainer, xlr_MSODRAWING),
+        AbsentDrawingKind("connector rule", EscherConnectorRule, xlr_MSODRAWING),
+        AbsentDrawingKind("align rule", EscherAlignRule, xlr_MSODRAWING),
+        AbsentDrawingKind("arc rule", EscherArcRule, xlr_MSODRAWING),
+        AbsentDrawingKind("callout rule", EscherCalloutRule, xlr_MSODRAWING),
     };
+    // Every drawing record kind the code knows has its damage above, and
+    // no other kind is found in either writer's file.
+    const std::uint16_t drawingKinds[] = {EscherDggContainer,
+                                          EscherBStoreContainer,
+                                          EscherDgContainer,
+                                          EscherSpgrContainer,
+                                          EscherSpContainer,
+                                          EscherSolverContainer,
+                                          EscherDgg,
+                                          EscherBSE,
+                                          EscherDg,
+                                          EscherSpgr,
+                                          EscherSp,
+                                          EscherOPT,
+                                          EscherClientTextBox,
+                                          EscherClientAnchor,
+                                          EscherClientData,
+                                          EscherConnectorRule,
+                                          EscherAlignRule,
+                                          EscherArcRule,
+                                          EscherCalloutRule,
+                                          EscherSplitMenuColors};
+    for (const std::uint16_t kind : drawingKinds)
+        EXPECT_TRUE(std::any_of(std::begin(damages), std::end(damages), [&](const TDamage& d) {
+            return d.Drawing == kind;
+        })) << Hex(Bytes{static_cast<std::uint8_t>(kind >> 8), static_cast<std::uint8_t>(kind)});
     const auto same = [](TPlace&) { return true; };
     const TCorpusEdit edits[] = {
         {"a plain save", [](TXLSFile&) {}, same},
@@ -1048,6 +1208,16 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         // New cells in the column with a width (and format) of its own.
         {"PasteFromTextClipboardFormat(14,4)",
          [](TXLSFile& f) { f.PasteFromTextClipboardFormat(14, 4, u"x\t5\r\n6\t7"); }, BlockWritten(14, 4, 15, 5)},
+        // Edits that add shapes: a note, copies of a note, a picture,
+        // filter buttons.
+        {"SetCellComment(30,3)", [](TXLSFile& f) { f.SetCellComment(30, 3, u"added", TImageProperties()); }, same},
+        {"InsertAndCopyRows(12,12,14,2)", [](TXLSFile& f) { f.InsertAndCopyRows(12, 12, 14, 2, false); },
+         LinesMove(false, 14, 2)},
+        {"InsertAndCopyCols(2,2,9,1)", [](TXLSFile& f) { f.InsertAndCopyCols(2, 2, 9, 1, false); },
+         LinesMove(true, 9, 1)},
+        {"AddImage(70,2)", [](TXLSFile& f) { f.AddImage(CorpusPng(), xli_Png, CorpusPlace(70, 2), at_MoveAndResize); },
+         same},
+        {"SetAutoFilter(1,1,3)", [](TXLSFile& f) { f.SetAutoFilter(1, 1, 3); }, same},
         {"LoadFromTextDelim(16,5)",
          [](TXLSFile& f) {
              const std::string t = "1,y\n3,4";
@@ -1061,6 +1231,12 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
     const Bytes engine = CorpusBase();
     const Bytes libreOffice = SavedByLibreOffice(engine, dir);
     ASSERT_FALSE(libreOffice.empty());
+    for (const Bytes* file : {&engine, &libreOffice})
+        for (const std::uint16_t in : {xlr_MSODRAWINGGROUP, xlr_MSODRAWING})
+            for (const TDrawingRun::TItem& item : DrawingRun(Records(*file), {in}).Items)
+                EXPECT_NE(std::find(std::begin(drawingKinds), std::end(drawingKinds), item.Kind),
+                          std::end(drawingKinds))
+                    << item.Kind << (file == &engine ? " (engine)" : " (LibreOffice)");
     std::vector<Bytes> sources, done;
     std::vector<std::size_t> sourceOf, editOf;
     int refused = 0, damagedByLibreOffice = 0;
@@ -1068,7 +1244,7 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         for (const TDamage& d : damages) {
             SCOPED_TRACE(std::string(d.Name) + (byEngine ? " (engine)" : " (LibreOffice)"));
             const Bytes file = Damaged(byEngine ? engine : libreOffice, d);
-            ASSERT_TRUE(!byEngine || !file.empty());
+            ASSERT_TRUE(!byEngine || file.empty() != d.Present);
             if (file.empty()) continue;
             TXLSFile opened;
             const bool opens = MessageOf([&] { opened.LoadFromBytes(file); }).empty();
@@ -1097,10 +1273,10 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
                 TXLSFile again;
                 EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
                 EXPECT_EQ(LostCells(input, CellsOf(again), e.Moves), "");
-                // The only drawn objects are the notes' boxes: one per note,
-                // unless the box itself is damaged.
-                if (std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
-                    EXPECT_EQ(RecordsOf(saved, IdObj).size(), RecordsOf(saved, IdNote).size());
+                // One comment object per note, unless a drawing record is
+                // damaged.
+                if (d.Drawing == 0 && std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
+                    EXPECT_EQ(NoteObjects(saved), RecordsOf(saved, IdNote).size());
                 }
                 done.push_back(saved);
                 sourceOf.push_back(sources.size() - 1);
@@ -1169,6 +1345,32 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         EXPECT_EQ(LostCells(cells[sourceOf[i]], cells[sources.size() + i], edits[editOf[i]].Moves), "");
     }
     if (!HasFailure()) fs::remove_all(dir);
+}
+
+// A defined name whose sheet index names a sheet the file does not have
+// (0xFFFF) cannot follow a sheet delete or copy: each is refused naming the
+// name and its index, the workbook as it was.
+TEST(XlsMoves, ASheetEditADamagedNameCannotFollowNamesIt) {
+    const Bytes file = Damaged(CorpusBase(), {"NAME sheet index", {IdName}, 8, 0xFFFF, true});
+    ASSERT_FALSE(file.empty());
+    const std::string message = "The defined name \"Prices\" names sheet 65535, which the file does not have";
+    const std::pair<const char*, std::function<void(TXLSFile&)>> edits[] = {
+        {"DeleteSheet(1)", [](TXLSFile& f) { f.DeleteSheet(1); }},
+        {"DeleteSheet(1) of Sheet2",
+         [](TXLSFile& f) {
+             f.SetActiveSheet(2);
+             f.DeleteSheet(1);
+         }},
+        {"InsertAndCopySheets(1,1,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 1, 1); }},
+    };
+    for (const auto& [name, call] : edits) {
+        SCOPED_TRACE(name);
+        TXLSFile f;
+        f.LoadFromBytes(file);
+        const Bytes before = f.SaveToBytes();
+        EXPECT_EQ(MessageOf([&] { call(f); }), message);
+        EXPECT_TRUE(f.SaveToBytes() == before);
+    }
 }
 
 }  // namespace file_moves
