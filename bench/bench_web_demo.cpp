@@ -6,7 +6,7 @@
 // like with like; each server's processor time per request comes from its
 // own process.
 //
-//   bench_web_demo [startup|throughput|mix|memory|all]... [--rounds N] [--seconds S] [--demo PATH]...
+//   bench_web_demo [startup|throughput|mix|memory|dbgrid|all]... [--rounds N] [--seconds S] [--demo PATH]...
 //
 // - startup: program start to the first served page (the demonstration: a
 //   new session's redirect and its main page), median of the rounds.
@@ -21,6 +21,14 @@
 // - memory: the server's resident memory per session over 1,000 sessions
 //   after the main page, after the Grid page and after the DB Grid page
 //   (targets 40, 100 and 150 KiB).
+// - dbgrid: the server's resident memory per session on the DB Grid page,
+//   opened, then paged through every record by the pager's Next, with the
+//   demonstration's data and again with its fish table holding 500 bitmaps
+//   of 200 KB, each its own (a copy of the program and its databases in a
+//   temporary folder, the table filled by Python's sqlite3), freed memory
+//   given back to the system at once (MALLOC_CONF). Targets: at
+//   most 100 KiB after opening with the demonstration's data; paging adds at
+//   most 10 KiB to what the opened page holds.
 //
 // --demo names a demonstration server (default: the one of this build);
 // given twice or more, every one runs in each round (before and after a
@@ -705,6 +713,160 @@ void Memory(const Options& o) {
         }
 }
 
+// The DB Grid page's rows per page, and the rows and picture size of the
+// big table.
+constexpr int kDBGridRowsPerPage = 15;
+constexpr int kBigPictures = 500;
+constexpr int kBigPictureBytes = 200000;
+
+// Fills the fish table of the database at `path` with kBigPictures rows,
+// each with a bitmap of about kBigPictureBytes bytes of its own; answers
+// the rows of the table (0 on failure). With `fill` false only counts them.
+int FishRows(const std::string& path, bool fill) {
+    const std::string script = R"py(
+import sqlite3, struct, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=rw", uri=True)
+if sys.argv[2] == "1":
+    w = 260; h = kBigPictureBytes // (w * 3)
+    def bitmap(n):
+        row = bytes(((x * 7 + n * 13) % 256) for x in range(w * 3))
+        data = row * h
+        head = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        return head + info + data
+    rows = db.execute("SELECT \"Species No\" FROM biolife").fetchall()
+    for i, (no,) in enumerate(rows):
+        db.execute("UPDATE biolife SET Graphic = ? WHERE \"Species No\" = ?", (bitmap(i), no))
+    for i in range(len(rows), kBigPictures):
+        db.execute("INSERT INTO biolife (\"Species No\", Category, Common_Name, \"Species Name\", Graphic) "
+                   "VALUES (?, 'Copy', ?, ?, ?)", (900000 + i, "Fish %d" % i, "Piscis %d" % i, bitmap(i)))
+    db.commit()
+print(db.execute("SELECT count(*) FROM biolife").fetchone()[0])
+)py";
+    std::string text = script;
+    for (const auto& [name, value] : {std::pair<std::string, int>{"kBigPictureBytes", kBigPictureBytes},
+                                      std::pair<std::string, int>{"kBigPictures", kBigPictures}})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), std::to_string(value));
+    char tmpl[] = "/tmp/qor-bench-fish-XXXXXX.py";
+    const int fd = mkstemps(tmpl, 3);
+    if (fd < 0) return 0;
+    close(fd);
+    const std::string file = tmpl;
+    std::ofstream(file) << text;
+    const std::string command = "/usr/bin/python3 '" + file + "' '" + path + "' " + (fill ? "1" : "0");
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return 0;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    pclose(p);
+    std::filesystem::remove(file);
+    return read ? std::atoi(line) : 0;
+}
+
+void DBGridMemory(const Options& o) {
+    // Freed memory goes back at once, so that what the resident size shows
+    // is what the sessions hold, not the pictures' passing buffers.
+    const char* saved = std::getenv("MALLOC_CONF");
+    const std::string savedConf = saved ? saved : "";
+    setenv("MALLOC_CONF", "narenas:1,lg_tcache_nslots_mul:-2,dirty_decay_ms:0,muzzy_decay_ms:0", 1);
+    for (const bool big : {false, true})
+        for (std::size_t a = 0; a < o.demos.size(); ++a) {
+            // The big table: the program and its databases copied to a
+            // folder of their own (the program finds its databases beside
+            // it), the copy's fish table filled.
+            std::string exe = o.demos[a];
+            std::filesystem::path folder;
+            if (big) {
+                char tmpl[] = "/tmp/qor-bench-dbgrid-XXXXXX";
+                if (!mkdtemp(tmpl)) return;
+                folder = tmpl;
+                const std::filesystem::path from = std::filesystem::canonical(exe).parent_path();
+                for (const char* name : {"demos.db", "cars.db", "cars.csv"})
+                    std::filesystem::copy_file(from / name, folder / name);
+                std::filesystem::copy_file(std::filesystem::canonical(exe), folder / "qordemo");
+                std::filesystem::create_directory_symlink(from / "Files", folder / "Files");
+                exe = (folder / "qordemo").string();
+            }
+            const std::string database =
+                (big ? folder : std::filesystem::canonical(o.demos[a]).parent_path()).string() + "/demos.db";
+            // Each session's cache keeps the pictures' files on disk: fewer
+            // sessions with the big table.
+            const int count = big ? 40 : 200;
+            {
+                // The program builds its databases on its first start: the
+                // copy of the big table comes after the one with the
+                // demonstration's data.
+                const int filled = big ? FishRows(database, true) : 0;
+                const auto server = StartDemo(exe);
+                const int rows = big ? filled : FishRows(database, false);
+                const int pages = (rows + kDBGridRowsPerPage - 1) / kDBGridRowsPerPage;
+                if (pages == 0) {
+                    std::fprintf(stderr, "%s: no fish table\n", database.c_str());
+                    return;
+                }
+                // The first session pays for what every session shares, and
+                // the pages' first draw of each picture.
+                {
+                    HttpClient c("127.0.0.1", server->Port());
+                    c.SetSourceAddress(Address(25, 999));
+                    const std::string s = NewSession(c);
+                    OpenDemoPage(c, s, kDBGridItem);
+                    for (int p = 1; p < pages; ++p)
+                        if (c.Post(s, "IW_Action=QorDBAdvWebGrid1&IW_ActionParam=Next", kForm)) c.Get(s);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::vector<std::string> sessions(static_cast<std::size_t>(count));
+                std::atomic<int> failed{0};
+                auto inParallel = [&](auto&& work) {
+                    std::vector<std::thread> threads;
+                    for (int t = 0; t < 8; ++t)
+                        threads.emplace_back([&, t] {
+                            for (int i = t; i < count; i += 8) {
+                                HttpClient c("127.0.0.1", server->Port());
+                                c.SetSourceAddress(Address(25, i / kMemorySessionsPerAddress));
+                                if (!work(c, sessions[static_cast<std::size_t>(i)])) ++failed;
+                            }
+                        });
+                    for (auto& t : threads) t.join();
+                };
+                const long base = server->RssKiB();
+                inParallel([](HttpClient& c, std::string& s) { return !(s = NewSession(c)).empty(); });
+                const long afterMain = server->RssKiB();
+                inParallel([](HttpClient& c, std::string& s) { return OpenDemoPage(c, s, kDBGridItem); });
+                const long opened = server->RssKiB();
+                inParallel([&](HttpClient& c, std::string& s) {
+                    for (int p = 1; p < pages; ++p) {
+                        auto r = c.Post(s, "IW_Action=QorDBAdvWebGrid1&IW_ActionParam=Next", kForm);
+                        if (!r || r->status != 303) return false;
+                        auto page = c.Get(s);
+                        if (!page || page->status != 200) return false;
+                    }
+                    return true;
+                });
+                const long paged = server->RssKiB();
+                const double n = count;
+                std::printf(
+                    "DB Grid memory per session, %s, %s (%d rows, %d pages): %.1f KiB after the main page, %.1f KiB "
+                    "opened (target <= 100 with the demonstration's data), %.1f KiB paged to the end (%+.1f KiB; "
+                    "target <= +10); %d sessions%s\n",
+                    ArmName(o, a).c_str(), big ? "500 pictures of 200 KB" : "the demonstration's data", rows, pages,
+                    static_cast<double>(afterMain - base) / n, static_cast<double>(opened - base) / n,
+                    static_cast<double>(paged - base) / n, static_cast<double>(paged - opened) / n, count,
+                    failed ? ", some requests failed" : "");
+                std::fflush(stdout);
+            }
+            if (big) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            }
+        }
+    if (saved)
+        setenv("MALLOC_CONF", savedConf.c_str(), 1);
+    else
+        unsetenv("MALLOC_CONF");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -717,12 +879,12 @@ int main(int argc, char** argv) {
             o.seconds = std::max(0.1, std::atof(argv[++i]));
         else if (a == "--demo" && i + 1 < argc)
             o.demos.emplace_back(argv[++i]);
-        else if (a == "startup" || a == "throughput" || a == "mix" || a == "memory" || a == "all")
+        else if (a == "startup" || a == "throughput" || a == "mix" || a == "memory" || a == "dbgrid" || a == "all")
             o.parts.insert(a);
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [startup|throughput|mix|memory|all]... [--rounds N] [--seconds S] [--demo PATH]...\n",
+                "usage: %s [startup|throughput|mix|memory|dbgrid|all]... [--rounds N] [--seconds S] [--demo PATH]...\n",
                 argv[0]);
             return 2;
         }
@@ -739,5 +901,6 @@ int main(int argc, char** argv) {
     if (all || o.parts.count("throughput")) Throughput(o);
     if (all || o.parts.count("mix")) Mix(o);
     if (all || o.parts.count("memory")) Memory(o);
+    if (all || o.parts.count("dbgrid")) DBGridMemory(o);
     return 0;
 }

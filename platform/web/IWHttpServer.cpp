@@ -1,8 +1,6 @@
 #include "platform/web/IWHttpServer.h"
 
-#include <linux/sockios.h>
 #include <pthread.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -30,6 +28,8 @@
 #include <unordered_map>
 
 #include "platform/rtl/Exception.h"
+#include "platform/web/IWHttpFraming.h"
+#include "platform/web/IWHttpPacing.h"
 
 namespace qor {
 namespace {
@@ -59,32 +59,12 @@ constexpr auto kPoolDelay = std::chrono::seconds(1);
 constexpr auto kCalmTime = std::chrono::seconds(2);
 // A spare thread looks whether it is still wanted at least this often.
 constexpr auto kSpareCheck = std::chrono::milliseconds(200);
-// A reply whose client takes nothing for this many windows running is
-// closed, unless its last step was bigger than the minimum rate reads in
-// that time: one window may pass without a byte while a slow reader's
-// receive window waits to open by a step.
-constexpr int kIdleReplyWindows = 2;
-// However big its last step, a reply whose client takes nothing for this
-// many windows is closed: a step the system grew to megabytes would
-// otherwise buy minutes.
-constexpr int kMaxStallWindows = 3;
 // Empty lines before a request line that are passed over (a client may end
 // a body with one more CRLF than its length); past them the request is
 // refused.
 constexpr int kIgnoredEmptyLines = 4;
 // Every thread that serves requests, so that profiles and tools find them.
 constexpr const char* kThreadName = "qor-http";
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The part of a file that a reply sends: the whole file, or one range.
 class TRangeFile {
@@ -126,7 +106,7 @@ bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& sta
                  bool& satisfiable) {
     satisfiable = true;
     constexpr std::string_view kPrefix = "bytes=";
-    if (header.size() <= kPrefix.size() || !EqualNoCase(header.substr(0, kPrefix.size()), kPrefix)) return false;
+    if (header.size() <= kPrefix.size() || !HttpEqualNoCase(header.substr(0, kPrefix.size()), kPrefix)) return false;
     std::string_view spec = header.substr(kPrefix.size());
     while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
     while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
@@ -161,108 +141,6 @@ bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& sta
     return true;
 }
 
-bool Unreserved(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The sub-delimiters a URI's host may hold, but the comma: in a Host field
-// it would make a list.
-constexpr std::string_view kHostDelimiters = "!$&'()*+;=";
-
-// Whether `text` is a host with an optional port, as a URI writes them: a
-// name or address of unreserved characters, escapes and sub-delimiters, or
-// an IP literal in brackets; never a user part ("u@host") and never a list
-// ("a.example, b.example", which names two hosts).
-bool ValidHost(std::string_view text) {
-    std::string_view port;
-    if (!text.empty() && text.front() == '[') {
-        const std::size_t close = text.find(']');
-        if (close == std::string_view::npos || close == 1) return false;
-        for (const char c : text.substr(1, close - 1))
-            if (!Unreserved(c) && c != ':' && kHostDelimiters.find(c) == std::string_view::npos) return false;
-        const std::string_view rest = text.substr(close + 1);
-        if (!rest.empty() && rest.front() != ':') return false;
-        port = rest.empty() ? rest : rest.substr(1);
-    } else {
-        const std::size_t colon = text.find(':');
-        const std::string_view name = text.substr(0, colon);
-        port = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            const char c = name[i];
-            if (c == '%') {
-                if (i + 2 >= name.size() || !HexDigit(name[i + 1]) || !HexDigit(name[i + 2])) return false;
-                i += 2;
-            } else if (!Unreserved(c) && kHostDelimiters.find(c) == std::string_view::npos) {
-                return false;
-            }
-        }
-    }
-    return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// An absolute-form target ("http://host:port/path?query"): its authority,
-// and its path with its query as the server reads a target ("/" when it
-// names none).
-struct TAbsoluteTarget {
-    std::string_view authority;
-    std::string path;
-};
-std::optional<TAbsoluteTarget> AbsoluteTarget(std::string_view target) {
-    if (target.empty() || target.front() == '/') return std::nullopt;
-    const std::size_t scheme = target.find("://");
-    if (scheme == std::string_view::npos ||
-        (!EqualNoCase(target.substr(0, scheme), "http") && !EqualNoCase(target.substr(0, scheme), "https")))
-        return std::nullopt;
-    const std::string_view rest = target.substr(scheme + 3);
-    const std::size_t end = rest.find_first_of("/?");
-    TAbsoluteTarget t{rest.substr(0, end), end == std::string_view::npos ? "/" : std::string(rest.substr(end))};
-    if (t.path.front() == '?') t.path.insert(0, 1, '/');
-    return t;
-}
-
-// Whether a request's framing can be read: a Transfer-Encoding ends with
-// "chunked", applied once, and comes without Content-Length; an HTTP/1.1
-// request names one Host, an older one at most one, and the host it names
-// (and an absolute-form target's) is a valid one. 0 when it can, else the
-// status to answer before the connection closes: 501 for a coding the
-// server does not undo under "chunked", else 400.
-unsigned FramingFault(const http::request_header<>& h) {
-    std::size_t hosts = 0, chunked = 0, codings = 0;
-    bool transfer = false, length = false;
-    std::string_view last;
-    if (const auto t = AbsoluteTarget(h.target()); t && (t->authority.empty() || !ValidHost(t->authority))) return 400;
-    for (const auto& f : h) {
-        if (f.name() == http::field::host) {
-            ++hosts;
-            if (!ValidHost(f.value())) return 400;
-        } else if (f.name() == http::field::content_length) {
-            length = true;
-        } else if (f.name() == http::field::transfer_encoding) {
-            transfer = true;
-            std::string_view list = f.value();
-            while (!list.empty()) {
-                const std::size_t comma = list.find(',');
-                std::string_view coding = list.substr(0, comma);
-                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-                while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
-                while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
-                if (coding.empty()) continue;
-                last = coding;
-                ++codings;
-                chunked += EqualNoCase(coding, "chunked");
-            }
-        }
-    }
-    if (hosts > 1 || (h.version() >= 11 && hosts == 0)) return 400;
-    if (!transfer) return 0;
-    if (length || h.version() < 11 || chunked != 1 || !EqualNoCase(last, "chunked")) return 400;
-    // "gzip, chunked": a coding under the chunks that is not undone here.
-    return codings > 1 ? 501 : 0;
-}
-
 std::string AddressText(const tcp::endpoint& ep) {
     net::ip::address a = ep.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
@@ -273,7 +151,7 @@ std::string AddressText(const tcp::endpoint& ep) {
 
 std::string_view THttpRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (EqualNoCase(k, name)) return v;
+        if (HttpEqualNoCase(k, name)) return v;
     return {};
 }
 
@@ -507,15 +385,6 @@ void GiveReplyBuffer(std::string b) {
     pool.push_back(std::move(b));
 }
 
-// Bytes the socket holds that the client has not acknowledged (0 when the
-// system does not say): their fall over a reply's window, with the bytes
-// written in it, is what the client took.
-std::size_t UnsentBytes(tcp::socket& socket) {
-    int n = 0;
-    if (ioctl(socket.native_handle(), SIOCOUTQ, &n) != 0 || n < 0) return 0;
-    return static_cast<std::size_t>(n);
-}
-
 }  // namespace
 
 class TConnection : public std::enable_shared_from_this<TConnection> {
@@ -619,50 +488,17 @@ private:
         Close();
     }
 
-    // At the end of a reply's window: whether the client took, since the
-    // reply began, the minimum on average (bytes that left the socket's
-    // queue: those handed to it and those it held at the start, less those
-    // it holds now), and a byte within two windows, or within the time the
-    // minimum rate takes to read the last step it took (kMaxStallWindows at
-    // most); when it did, the next window begins. A receiver that reads
-    // slowly opens its window in steps of half its buffer, which a window
-    // may not hold (and a buffer the system grew may take a few): the
-    // average spans them, and a reader at the minimum rate or above has read
-    // a step before that time is up, while one that stopped goes then. A window may also pass without a
-    // write completing (the system wakes a writer only once a good part of
-    // the queue has gone), so what the queue lost counts as much as what was
-    // written.
+    // At the end of a reply's window: the next begins when its client kept
+    // the pace.
     bool ReplyWindowKept(Clock::time_point now) {
-        const std::uint64_t had = replyWritten_ + replyUnsent_;
-        const std::size_t unsent = UnsentBytes(stream_.socket());
-        const std::uint64_t taken = had > unsent ? had - unsent : 0;
-        const auto wanted = static_cast<std::uint64_t>(static_cast<double>(Limits().minReplyBytesPerSecond) *
-                                                       std::chrono::duration<double>(now - replyStart_).count());
-        if (taken > windowTaken_) {
-            lastStep_ = taken - windowTaken_;
-            lastProgress_ = now;
-        }
-        const auto stepTime = std::min<std::chrono::duration<double>>(
-            std::chrono::duration<double>(static_cast<double>(lastStep_) /
-                                          static_cast<double>(Limits().minReplyBytesPerSecond)),
-            kMaxStallWindows * Limits().replyWindow);
-        const auto idle = now - lastProgress_;
-        if ((idle >= kIdleReplyWindows * Limits().replyWindow && idle >= stepTime) || taken < wanted) return false;
-        windowTaken_ = taken;
-        SetDeadline(now + Limits().replyWindow);
+        if (!pace_.WindowKept(now, SocketUnsentBytes(stream_.socket().native_handle()))) return false;
+        SetDeadline(now + pace_.Window());
         return true;
     }
 
-    // From before the reply's first write: bytes of that write the client
-    // took while it ran are the client's too.
     void StartReply(Clock::time_point began, std::size_t unsentBefore, std::size_t firstWritten) {
-        replyStart_ = began;
-        replyWritten_ = firstWritten;
-        windowTaken_ = 0;
-        lastStep_ = 0;
-        lastProgress_ = began;
-        replyUnsent_ = unsentBefore;
-        SetDeadline(began + Limits().replyWindow);
+        pace_.Start(began, unsentBefore, firstWritten);
+        SetDeadline(began + pace_.Window());
     }
 
     // The header time-out, shorter while the table is nearly full.
@@ -719,6 +555,7 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Limits().headerLimit));
         parser_->body_limit(Limits().bodyLimit);
+        chunkFraming_.Reset(Limits().headerLimit, Limits().chunkFramingPerByte);
         // A request that arrived whole is parsed here and goes on in this
         // call, without another turn through the scheduler.
         beast::error_code ec;
@@ -752,8 +589,15 @@ private:
     // Feeds the parser what the buffer holds, header and body.
     void ParseBuffered(beast::error_code& ec) {
         while (buffer_.size() > 0 && !parser_->is_done()) {
+            const bool inBody = parser_->is_header_done();
             const std::size_t n = parser_->put(buffer_.data(), ec);
             buffer_.consume(n);
+            // The parser takes one part at a time: the header, a chunk's
+            // line, its data.
+            if (inBody && !ec && !TookBody(n)) {
+                ec = http::error::body_limit;
+                return;
+            }
             if (ec == http::error::need_more) {
                 ec = {};
                 return;
@@ -764,13 +608,13 @@ private:
 
     void OnHeader(beast::error_code ec) {
         if (ec == http::error::header_limit) return Fail(431, "Request header too large");
-        if (ec == http::error::body_limit) return Fail(413, "Request too large");
+        if (ec == http::error::body_limit) return TooLarge();
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted || ec == net::error::connection_reset)
             return Close();
         if (ec) return Fail(400, "Bad request");
         const auto& h = parser_->get();
-        if (const unsigned status = FramingFault(h)) {
+        if (const unsigned status = HttpFramingFault(h)) {
             // Where its body ends is not known: the connection reads no
             // further request.
             return Fail(status, status == 501 ? "Transfer coding not supported" : "Bad request");
@@ -788,7 +632,7 @@ private:
             bodyReceived.store(0, std::memory_order_relaxed);
             bodySince.store(bodyStart_.time_since_epoch().count(), std::memory_order_relaxed);
         }
-        if (!parser_->is_done() && EqualNoCase(h[http::field::expect], "100-continue")) {
+        if (!parser_->is_done() && HttpEqualNoCase(h[http::field::expect], "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             SetDeadline(Clock::now() + HeaderTimeout());
             return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
@@ -818,7 +662,8 @@ private:
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                   self->received_ += n;
                                   self->bodyReceived.store(self->received_, std::memory_order_relaxed);
-                                  if (ec == http::error::body_limit) return self->Fail(413, "Request too large");
+                                  if (ec == http::error::body_limit || (!ec && !self->TookBody(n)))
+                                      return self->TooLarge();
                                   if (ec == http::error::buffer_overflow) return self->FramingTooLong();
                                   if (!ec && !self->HoldBody()) return self->RefuseBody();
                                   if (ec == beast::error::timeout || ec == net::error::eof ||
@@ -848,6 +693,17 @@ private:
         if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
         if (rest.find("\r\n") != std::string_view::npos) return Fail(431, "Request header too large");
         Fail(400, "Bad request");
+    }
+
+    // Counts `n` bytes of the body the parser took; false once a chunked
+    // body's framing passed its bound.
+    bool TookBody(std::size_t n) { return !parser_->chunked() || chunkFraming_.Took(n, parser_->get().body().size()); }
+
+    // Past the body limit, or a chunked body whose framing outgrew its
+    // payload.
+    void TooLarge() {
+        if (chunkFraming_.Past()) server_->LogLimit(address_, "closed", "chunk framing");
+        Fail(413, "Request too large");
     }
 
     void RefuseBody() {
@@ -912,6 +768,7 @@ private:
     beast::flat_buffer buffer_;
     // What the buffer may hold when nothing bounds it (see ReadBody).
     const std::size_t bufferMax_ = buffer_.max_size();
+    THttpChunkFraming chunkFraming_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Clock::time_point started_, bodyStart_;
     std::size_t received_ = 0;
@@ -924,15 +781,10 @@ private:
     TBodyHold bodyHold_;
     std::shared_ptr<http::response<http::string_body>> stringReply_;
     bool admitted_ = false;
-    // Reply bytes this connection holds for its client; since the reply
-    // began waiting for its client: when, the bytes written, the socket's
-    // unsent bytes then, and the bytes taken by the start of this window.
+    // Reply bytes this connection holds for its client, and the pace it
+    // keeps taking them.
     std::size_t held_ = 0;
-    Clock::time_point replyStart_;
-    std::uint64_t replyWritten_ = 0;
-    std::size_t replyUnsent_ = 0;
-    std::uint64_t windowTaken_ = 0, lastStep_ = 0;
-    Clock::time_point lastProgress_;
+    THttpReplyPace pace_{Limits().replyWindow, Limits().minReplyBytesPerSecond};
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
     Clock::time_point deadline_ = Clock::time_point::max();
@@ -1112,10 +964,10 @@ void TConnection::Dispatch() {
     for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     // An absolute-form target is read as its path, and its host stands for
     // the Host field.
-    if (auto t = AbsoluteTarget(msg.target())) {
+    if (auto t = HttpAbsoluteTarget(msg.target())) {
         r.target = std::move(t->path);
         const auto host = std::find_if(r.headers.begin(), r.headers.end(),
-                                       [](const auto& f) { return EqualNoCase(f.first, "Host"); });
+                                       [](const auto& f) { return HttpEqualNoCase(f.first, "Host"); });
         if (host == r.headers.end())
             r.headers.emplace_back("Host", t->authority);
         else
@@ -1151,7 +1003,7 @@ void PrepareReply(http::response<Body>& res, const THttpAnswer& a, bool keepAliv
     res.set("Content-Security-Policy", "frame-ancestors 'self'");
     res.set("X-Content-Type-Options", "nosniff");
     for (const auto& [k, v] : a.headers) {
-        if (EqualNoCase(k, "Set-Cookie"))
+        if (HttpEqualNoCase(k, "Set-Cookie"))
             res.insert(k, v);
         else
             res.set(k, v);
@@ -1255,7 +1107,7 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // has, and short of the truth by what it took during the write at most.
     std::size_t unsentBefore = 0;
     if (served_ > 1) {
-        const std::size_t unsentNow = UnsentBytes(stream_.socket());
+        const std::size_t unsentNow = SocketUnsentBytes(stream_.socket().native_handle());
         unsentBefore = unsentNow > firstWritten ? unsentNow - firstWritten : 0;
     }
     // The rest waits for the client, in memory only within the caps: what
@@ -1281,7 +1133,7 @@ void TConnection::SendRest(std::shared_ptr<http::response<Body>> res, std::share
     stream_.socket().async_wait(tcp::socket::wait_write,
                                 [self = shared_from_this(), res = std::move(res), sr = std::move(sr), bytes,
                                  status](beast::error_code ec) mutable {
-                                    if (!ec) self->replyWritten_ += self->WriteWhatFits(*sr, ec);
+                                    if (!ec) self->pace_.Wrote(self->WriteWhatFits(*sr, ec));
                                     if (ec || sr->is_done()) {
                                         self->ReleaseHeld();
                                         return self->Done(status, bytes, ec);

@@ -62,6 +62,11 @@ struct THttpLimits {
     // and its trailer, are bound by it too.
     std::size_t headerLimit = 16 * 1024;
     std::size_t bodyLimit = 4u << 20;
+    // A chunked body's framing (what its parser takes beside the payload:
+    // size lines with their extensions, line ends, the trailer) may take
+    // headerLimit bytes and this many per byte of its payload; past that
+    // the request gets 413 and its connection closes.
+    std::size_t chunkFramingPerByte = 8;
     // Requests one connection may send.
     std::size_t maxRequestsPerConnection = 100000;
     // 0: one per core.

@@ -382,13 +382,14 @@ using TimePoint = std::chrono::steady_clock::time_point;
 using Ticks = TimePoint::rep;
 constexpr Ticks kNoUse = std::numeric_limits<Ticks>::min();
 
-// The two orders of the eviction index: sessions that have not earned
-// their place by when they began, earned ones by their last use.
-enum TEvictionOrder { kFirstPages, kEarned, kOrders };
+// The orders of the eviction index: sessions that never drew a page (a
+// bare "/" whose redirect was not followed) by when they began, the others
+// that have not earned their place and earned ones by their last use.
+enum TEvictionOrder { kBare, kFirstPages, kEarned, kOrders };
 
-// A session's place in an order. An earned session's time is its last use
-// when it was filed: the use recorded since may be later, and it is filed
-// again when the order reaches it.
+// A session's place in an order. Its time is its last use when it was
+// filed: the use recorded since may be later, and it is filed again when
+// the order reaches it.
 struct TEvictionKey {
     Ticks at = 0;
     std::uint64_t serial = 0;
@@ -420,7 +421,7 @@ struct TSessionSlot {
     // the table), the network its cap counts, and where it is filed.
     TNetworkSessions* network = nullptr;
     std::string capNetwork;
-    TEvictionOrder filedIn = kFirstPages;
+    TEvictionOrder filedIn = kBare;
     TEvictionKey key;
     // One request of the session at a time holds or waits for a place of
     // its address; the others wait here, so that one busy session cannot
@@ -525,8 +526,9 @@ struct TIWServer::Impl {
     bool Refile(TSessionSlot& slot);
     // Under sessionsMutex: the first session of `order` filed at or before
     // `bound` that is not busy with a request, with its lock taken; the
-    // sessions it passes are filed again as they stand. nullptr when none.
-    TSessionSlot* FirstFree(TEvictionSet& order, Ticks bound);
+    // sessions it passes are filed again as they stand, and one filed into
+    // `alsoMovedTo` so is taken too. nullptr when none.
+    TSessionSlot* FirstFree(TEvictionSet& order, Ticks bound, TEvictionOrder alsoMovedTo = kOrders);
     // Under sessionsMutex: takes a place back for a newcomer (see
     // kFirstPageGrace), never from a session busy with a request. nullptr
     // when every session is busy.
@@ -744,10 +746,10 @@ void TIWServer::Impl::JoinLocked(TSessionSlot& slot, const std::string& address)
     slot.network = &n;
     slot.capNetwork = SessionNetwork(address);
     ++capCounts[slot.capNetwork];
-    slot.filedIn = kFirstPages;
+    slot.filedIn = kBare;
     slot.key = {slot.created.time_since_epoch().count(), ++serials, &slot};
-    orders[kFirstPages].insert(slot.key);
-    n.orders[kFirstPages].insert(slot.key);
+    orders[kBare].insert(slot.key);
+    n.orders[kBare].insert(slot.key);
 }
 
 void TIWServer::Impl::LeaveLocked(TSessionSlot& slot) {
@@ -776,31 +778,44 @@ void TIWServer::Impl::RecordUse(TSessionSlot& slot, TimePoint now) {
 bool TIWServer::Impl::Refile(TSessionSlot& slot) {
     const bool earned = slot.earned.load(std::memory_order_relaxed);
     const Ticks lastUse = slot.lastUse.load(std::memory_order_relaxed);
-    const TEvictionOrder order = earned ? kEarned : kFirstPages;
-    if (order == slot.filedIn && (!earned || slot.key.at == lastUse)) return false;
+    const bool drew = slot.served.load(std::memory_order_relaxed) > 0;
+    const TEvictionOrder order = earned ? kEarned : drew ? kFirstPages : kBare;
+    const Ticks at = lastUse != kNoUse ? lastUse : slot.created.time_since_epoch().count();
+    if (order == slot.filedIn && slot.key.at == at) return false;
     TNetworkSessions& n = *slot.network;
     orders[slot.filedIn].erase(slot.key);
     n.orders[slot.filedIn].erase(slot.key);
     slot.filedIn = order;
-    if (earned) slot.key.at = lastUse;
+    slot.key.at = at;
     orders[order].insert(slot.key);
     n.orders[order].insert(slot.key);
     return true;
 }
 
-TSessionSlot* TIWServer::Impl::FirstFree(TEvictionSet& order, Ticks bound) {
+TSessionSlot* TIWServer::Impl::FirstFree(TEvictionSet& order, Ticks bound, TEvictionOrder alsoMovedTo) {
     for (auto it = order.begin(); it != order.end() && it->at <= bound;) {
         TSessionSlot& slot = *it->slot;
         const TEvictionKey was = *it;
-        // Filed again, it moved later or to the other order: go on from
-        // where it stood.
-        if (Refile(slot)) {
+        // Filed again, it moved later or to another order: go on from where
+        // it stood, unless it moved to the order also taken here.
+        const bool moved = Refile(slot);
+        if (moved && slot.filedIn != alsoMovedTo) {
             it = order.lower_bound(was);
             continue;
         }
-        // One busy with a request is in use right now: passed over.
-        if (slot.app->Lock().try_lock()) return &slot;
-        ++it;
+        // One busy with a request is in use right now: passed over. A
+        // request may have recorded a use between the look above and the
+        // lock: with the lock held none can, and what it recorded counts.
+        if (slot.app->Lock().try_lock()) {
+            if (!Refile(slot)) return &slot;
+            slot.app->Lock().unlock();
+            it = order.lower_bound(was);
+            continue;
+        }
+        if (moved)
+            it = order.lower_bound(was);
+        else
+            ++it;
     }
     return nullptr;
 }
@@ -873,22 +888,33 @@ std::shared_ptr<TSessionSlot> TIWServer::Impl::EvictLocked() {
     const auto ticks = [](std::chrono::seconds d) {
         return std::chrono::duration_cast<TimePoint::duration>(d).count();
     };
-    // Idle first pages, long idle earned sessions, young first pages, the
-    // other earned sessions.
-    const std::pair<TEvictionOrder, Ticks> steps[] = {{kFirstPages, now - ticks(kFirstPageGrace)},
-                                                      {kEarned, now - ticks(kLongIdle)},
-                                                      {kFirstPages, std::numeric_limits<Ticks>::max()},
-                                                      {kEarned, std::numeric_limits<Ticks>::max()}};
+    // Sessions that never drew a page, idle first pages, long idle earned
+    // sessions, young first pages, redirects just sent (their page may be
+    // on its way; those whose page came since, found filed there still,
+    // are young first pages too), the other earned sessions.
+    constexpr Ticks kAny = std::numeric_limits<Ticks>::max();
+    struct TStep {
+        TEvictionOrder order;
+        Ticks bound;
+        TEvictionOrder alsoMovedTo = kOrders;
+    };
+    const TStep steps[] = {{kBare, now - ticks(kBareGrace)},  {kFirstPages, now - ticks(kFirstPageGrace)},
+                           {kEarned, now - ticks(kLongIdle)}, {kFirstPages, kAny},
+                           {kBare, kAny, kFirstPages},        {kEarned, kAny}};
+    // An office behind one address may hold as many as the address cap
+    // lets it before it counts as big.
+    const std::size_t floor =
+        std::max<std::size_t>(kMinFairShare, static_cast<std::size_t>(std::max(0, controller.MaxSessionsPerAddress())));
     const std::size_t share =
-        std::max<std::size_t>(kMinFairShare, static_cast<std::size_t>(std::max(1, controller.MaxSessions())) /
-                                                 std::max<std::size_t>(1, networks.size()));
+        std::max<std::size_t>(floor, static_cast<std::size_t>(std::max(1, controller.MaxSessions())) /
+                                         std::max<std::size_t>(1, networks.size()));
     TSessionSlot* victim = nullptr;
-    for (const auto& [order, bound] : steps) {
+    for (const TStep& step : steps) {
         for (const auto& [count, network] : bigNetworks) {
             if (count <= share) break;
-            if ((victim = FirstFree(network->orders[order], bound))) break;
+            if ((victim = FirstFree(network->orders[step.order], step.bound, step.alsoMovedTo))) break;
         }
-        if (!victim) victim = FirstFree(orders[order], bound);
+        if (!victim) victim = FirstFree(orders[step.order], step.bound, step.alsoMovedTo);
         if (victim) break;
     }
     if (!victim) return nullptr;

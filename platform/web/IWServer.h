@@ -66,14 +66,18 @@ inline constexpr std::chrono::minutes kFirstPageTimeout{2};
 // With the session table full, a newcomer takes the place of another
 // session. A session earns its place by use at distinct moments: a page
 // drawn, a submit or a callback at least kEarnedUse after its first page.
-// The order: sessions that have not earned theirs and began more than
-// kFirstPageGrace ago, oldest first; then earned sessions idle for
-// kLongIdle or more, least recently used first; then the younger first
-// pages, oldest first; then the other earned sessions, least recently used
-// first. Within each, a network (EvictionNetwork) holding more than its
-// fair share (the table shared out among the networks in it, never below
-// kMinFairShare) pays first, the one holding the most first.
+// The order: sessions that never drew a page (their first redirect not
+// followed) and began more than kBareGrace ago; then sessions that have not
+// earned theirs, used last more than kFirstPageGrace ago; then earned
+// sessions idle for kLongIdle or more; then the other sessions that have
+// not earned theirs; then the younger ones that drew no page; then the
+// other earned sessions; each least recently used first. Within
+// each, a network (EvictionNetwork) holding more than its fair share (the
+// table shared out among the networks in it, never below kMinFairShare nor
+// the sessions one address may hold) pays first, the one holding the most
+// first.
 inline constexpr std::chrono::seconds kEarnedUse{2};
+inline constexpr std::chrono::seconds kBareGrace{1};
 inline constexpr std::chrono::seconds kFirstPageGrace{10};
 inline constexpr std::chrono::seconds kLongIdle{30};
 inline constexpr std::size_t kMinFairShare = 32;

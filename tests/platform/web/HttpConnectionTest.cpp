@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <future>
@@ -749,11 +750,17 @@ TEST(HttpFraming, EmptyLinesBeforeARequestAndAnAbsoluteTargetAreServed) {
 // ends is refused once it passes what a header may hold (431 for the
 // trailer, 400 for a size line) and its connection closed, long before the
 // client has sent all it would; meanwhile the request counts the most its
-// framing may hold in its address's budget, and gives it back.
+// framing may hold in its address's budget, and gives it back. Lines that
+// each end, one-byte chunks with extensions or leading zeros of nearly a
+// header's size, are bound by their sum against the payload (413), while a body in one-byte
+// chunks without extensions is served. The bytes each client sent before
+// its reply came are in the test's report.
 TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
     THttpLimits limits;
     limits.ioThreads = 2;
     THttpServer server(limits, AnswerBodySize);
+    TLimitLines lines;
+    server.SetLimitLog(lines.Sink());
     const int port = server.Start("127.0.0.1", 0);
     const std::string head = "POST /f HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     // What a client sends at most: far more than any bound of the server's.
@@ -762,7 +769,9 @@ TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
         const char* what;
         std::string start, repeated;
         const char* status;
+        std::size_t framingLines = 0;
     };
+    const std::string bigExtension = "1;x=" + std::string(limits.headerLimit - 400, 'v') + "\r\nz\r\n";
     const Case cases[] = {
         {"a size line", "", "f", "400"},
         {"a size line after a chunk", "3\r\nabc\r\n", "0", "400"},
@@ -770,9 +779,12 @@ TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
         {"a last chunk's extension", "3\r\nabc\r\n0;name=\"", "v", "400"},
         {"a trailer field", "0\r\nX-Trailer: ", "v", "431"},
         {"many trailer fields", "3\r\nabc\r\n0\r\n", "X-Trailer: v\r\n", "431"},
+        {"one-byte chunks with big extensions", "", bigExtension, "413", 1},
+        {"one-byte chunks with long sizes", "", std::string(limits.headerLimit - 400, '0') + "1\r\nz\r\n", "413", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        const std::size_t framingLinesBefore = lines.With("chunk framing").size();
         TPeer peer("127.0.38.3", port);
         ASSERT_TRUE(peer.Send(head + k.start));
         // The request holds what its framing may take until it goes.
@@ -786,8 +798,18 @@ TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
         EXPECT_EQ(got.rfind(std::string("HTTP/1.1 ") + k.status, 0), 0u) << got.substr(0, 200);
         EXPECT_THAT(got, ::testing::HasSubstr("Connection: close"));
         EXPECT_LT(sent, kSent);
+        ::testing::Test::RecordProperty(k.what, std::to_string(sent) + " bytes sent before the reply");
+        std::printf("%s: %zu bytes sent before the reply\n", k.what, sent);
+        EXPECT_TRUE(
+            SoonTrue([&] { return lines.With("chunk framing").size() == framingLinesBefore + k.framingLines; }));
         EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
     }
+    // Five bytes of framing per byte of payload: within the bound.
+    TPeer peer("127.0.38.3", port);
+    std::string request = head;
+    for (int i = 0; i < 65536; ++i) request += "1\r\nz\r\n";
+    ASSERT_TRUE(peer.Send(request + "0\r\n\r\n"));
+    EXPECT_THAT(peer.ReadUntil("size 65536"), ::testing::HasSubstr("HTTP/1.1 200"));
     server.Stop();
 }
 

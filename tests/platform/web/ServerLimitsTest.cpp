@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -639,17 +640,20 @@ TEST_F(ServerLimits, AFullSessionTableTakesFirstPagesOldestFirstBeforeSessionsTh
 }
 
 TEST_F(ServerLimits, ANetworkPaysFirstOnlyForSessionsBeyondItsFairShare) {
-    constexpr int kBig = static_cast<int>(kMinFairShare) + 4, kOffice = 5, kOthers = 3;
+    // The share never falls below what one address may hold.
+    const int share = std::max(static_cast<int>(kMinFairShare), controller_.MaxSessionsPerAddress());
+    const int kBig = share + 4, kOffice = 5, kOthers = 3;
     controller_.SetMaxSessions(1 + kBig + kOffice + kOthers);
     Start();
-    // The oldest first page, then a network of kBig first pages, first pages
-    // of another network, and an office of five that clicks.
+    // The oldest first page, then a network of kBig first pages (two
+    // addresses), first pages of another network, and an office of five
+    // that clicks.
     auto lone = Client("127.0.18.1");
     const std::string oldest = Session(lone);
     clock_.Advance(std::chrono::seconds(1));
-    auto big = Client("127.0.17.1"), others = Client("127.0.20.1");
+    auto big = Client("127.0.17.1"), big2 = Client("127.0.17.2"), others = Client("127.0.20.1");
     std::vector<std::string> bigSessions;
-    for (int i = 0; i < kBig; ++i) bigSessions.push_back(Session(big));
+    for (int i = 0; i < kBig; ++i) bigSessions.push_back(Session(i % 2 ? big2 : big));
     for (int i = 0; i < kOthers; ++i) Session(others);
     std::vector<test::HttpClient> office;
     std::vector<std::string> desks;
@@ -665,15 +669,15 @@ TEST_F(ServerLimits, ANetworkPaysFirstOnlyForSessionsBeyondItsFairShare) {
     // first page of all.
     clock_.Advance(kFirstPageGrace);
     auto newcomer = Client("127.0.21.1");
-    for (int i = 0; i < kBig - static_cast<int>(kMinFairShare); ++i) {
+    for (int i = 0; i < kBig - share; ++i) {
         Session(newcomer);
-        EXPECT_FALSE(Alive(big, bigSessions[i])) << i;
+        EXPECT_FALSE(Alive(i % 2 ? big2 : big, bigSessions[i])) << i;
         EXPECT_TRUE(Alive(lone, oldest)) << i;
     }
     // Within its share, it stands as any other.
     Session(newcomer);
     EXPECT_FALSE(Alive(lone, oldest));
-    EXPECT_TRUE(Alive(big, bigSessions[kBig - static_cast<int>(kMinFairShare)]));
+    EXPECT_TRUE(Alive((kBig - share) % 2 ? big2 : big, bigSessions[kBig - share]));
     for (int i = 0; i < kOffice; ++i) EXPECT_TRUE(Alive(office[i], desks[i])) << i;
 }
 
@@ -717,12 +721,13 @@ TEST_F(ServerLimits, OnlyADrawnPageOrAnActionRunCountsAsUse) {
 // sessions of 20 /24 networks fill the real one: a user who clicked before
 // the flood keeps its session, and newcomers of another network, a second
 // apart, each click three seconds after their first page and are served.
-// The table holds 20 × 50 here, each network 50, with the same rules
+// The table holds 20 × 55 here, each network 55 (past the share that one
+// address's cap makes the least), with the same rules
 // (QOR_FLOOD_SESSIONS_PER_NETWORK=1000 runs it at full size).
 TEST_F(ServerLimits, ASessionFloodMakesRoomForNewcomersAndLeavesUsersTheirSessions) {
     constexpr int kNetworks = 20, kNewcomers = 10, kPerAddress = 50;
     const char* perNetworkSetting = std::getenv("QOR_FLOOD_SESSIONS_PER_NETWORK");
-    const int perNetwork = perNetworkSetting ? std::max(1, std::atoi(perNetworkSetting)) : 50;
+    const int perNetwork = perNetworkSetting ? std::max(1, std::atoi(perNetworkSetting)) : 55;
     controller_.SetMaxSessions(kNetworks * perNetwork);
     controller_.SetMaxSessionsPerNetwork(perNetwork);
     controller_.SetMaxSessionsPerAddress(kPerAddress);
@@ -879,14 +884,17 @@ TEST_F(ServerLimits, AFloodSpreadOverManyNetworksLeavesAnOfficeAndNewcomersTheir
 // The users a flood of cheap sessions must leave their sessions: an office
 // of five in one /24 clicking every 5 s, lone users clicking every 5, 10,
 // 20 and 45 s, each from 3 s after its first page, and newcomers of one
-// /24, 2 s apart, clicking 3 s and 8 s after theirs. The test moves the
-// clock a second at a time and calls Second after each step of its flood.
+// /24, 2 s apart, clicking 3 s and 8 s after theirs; and, when asked, quick
+// users, who click 1 s after their first page (too soon to earn their
+// place by it), then every 15 s or 45 s. The test moves the clock a second
+// at a time and calls Second after each step of its flood.
 class TActiveUsers {
 public:
     using MakeClient = std::function<test::HttpClient(const std::string&)>;
     using MakeSession = std::function<std::string(test::HttpClient&)>;
     static constexpr int kOffice = 5, kNewcomers = 10, kFirstClick = 3, kSecondClick = 8;
     static constexpr int kLoneEvery[] = {5, 10, 20, 45};
+    static constexpr int kQuick = 6, kQuickClick = 1;
 
     TActiveUsers(MakeClient client, MakeSession session) : client_(std::move(client)), session_(std::move(session)) {}
     // Every user's first page, at second 0.
@@ -895,12 +903,19 @@ public:
         for (std::size_t i = 0; i < std::size(kLoneEvery); ++i)
             Add("127.0.221." + std::to_string(i + 1), kLoneEvery[i]);
     }
+    // Quick users' first pages, now (second `t`): kQuick clicking every
+    // 15 s, one every 45 s.
+    void ArriveQuick(int t) {
+        for (int i = 1; i <= kQuick + 1; ++i) {
+            Add("127.0.223." + std::to_string(i), i <= kQuick ? 15 : 45, kQuickClick);
+            users_.back().since = t;
+        }
+    }
     void NewcomersFrom(int second) { newcomersFrom_ = second; }
     // The clicks and arrivals due at this second.
     void Second(int t) {
         for (TUser& u : users_)
-            if (u.every > 0 && !u.lost && t >= u.since + kFirstClick && (t - u.since - kFirstClick) % u.every == 0)
-                Click(u);
+            if (u.every > 0 && !u.lost && t >= u.since + u.first && (t - u.since - u.first) % u.every == 0) Click(u);
         if (newcomersFrom_ < 0) return;
         const int k = t - newcomersFrom_;
         if (k >= 0 && k % 2 == 0 && k / 2 < kNewcomers) {
@@ -919,25 +934,40 @@ public:
             n += users_[i].every == every && users_[i].lost;
         return n;
     }
+    // Quick users lost, and those that clicked at all.
+    int QuickLost() const {
+        int n = 0;
+        for (const TUser& u : users_) n += u.first == kQuickClick && u.lost;
+        return n;
+    }
+    int QuickClicks() const {
+        int n = 0;
+        for (const TUser& u : users_) n += u.first == kQuickClick ? u.clicks : 0;
+        return n;
+    }
     int NewcomersLost() const { return Lost(0, users_.size()); }
-    int Newcomers() const { return static_cast<int>(users_.size() - kOffice - std::size(kLoneEvery)); }
+    int Newcomers() const {
+        return static_cast<int>(
+            std::count_if(users_.begin(), users_.end(), [](const TUser& u) { return u.every == 0; }));
+    }
 
 private:
     struct TUser {
         test::HttpClient client;
         std::string session;
-        int every = 0, since = 0;
+        int every = 0, since = 0, first = kFirstClick, clicks = 0;
         bool lost = false;
     };
-    void Add(const std::string& address, int every) {
+    void Add(const std::string& address, int every, int first = kFirstClick) {
         test::HttpClient c = client_(address);
         std::string s = session_(c);
-        users_.push_back({std::move(c), std::move(s), every, 0, false});
+        users_.push_back({std::move(c), std::move(s), every, 0, first, 0, false});
     }
     static void Click(TUser& u) {
         auto r = u.client.Post(u.session + "callback?callback=VALUE1.DoAsyncChange", "",
                                "application/x-www-form-urlencoded");
         u.lost = !(r && r->status == 200 && r->body.find("VALUE1_TEXT") != std::string::npos);
+        u.clicks += !u.lost;
     }
     int Lost(int every, std::size_t upTo) const {
         int n = 0;
@@ -1017,17 +1047,37 @@ protected:
 };
 
 // The table filled within 5 s by one-session networks, each page drawn
-// twice in the same second: the flood pays for the newcomers.
+// twice in the same second: the flood pays for the newcomers. An office of
+// 40 behind one address comes in meanwhile, 10 desks a second from the
+// fill's second second, each clicking 1 s after its first page (too soon to
+// earn its place) and every 5 s from then: within its fair share, it keeps
+// every desk while the flood's oldest pages make room.
 TEST_F(ServerFloods, AFillWithinSecondsLeavesActiveUsersAndNewcomersTheirSessions) {
+    constexpr int kDesks = 40, kDesksPerSecond = 10;
     users_->NewcomersFrom(kFillFrom + kFillSeconds + 2);
+    test::HttpClient office = Client("127.0.230.1");
+    std::vector<std::pair<std::string, int>> desks;
+    int officeLost = 0, officeClicks = 0;
     for (int t = 1; t <= 50; ++t) {
         clock_.Advance(std::chrono::seconds(1));
         users_->Second(t);
         FillStep(t);
+        for (const auto& [desk, since] : desks) {
+            if (t - since < 1 || (t - since - 1) % 5 != 0) continue;
+            auto r = office.Post(desk + "callback?callback=VALUE1.DoAsyncChange", "", kForm);
+            const bool ok = r && r->status == 200 && r->body.find("VALUE1_TEXT") != std::string::npos;
+            officeLost += !ok;
+            officeClicks += ok;
+        }
+        if (t > kFillFrom && static_cast<int>(desks.size()) < kDesks)
+            for (int i = 0; i < kDesksPerSecond; ++i) desks.emplace_back(Session(office), t);
     }
     EXPECT_EQ(floodFailed_, 0);
     ExpectUsersKept(true);
     EXPECT_EQ(users_->LoneLost(45), 0);
+    EXPECT_EQ(static_cast<int>(desks.size()), kDesks);
+    EXPECT_EQ(officeLost, 0);
+    EXPECT_GE(officeClicks, kDesks * 9);
 }
 
 // The same fill, each page drawn again every 55 s from then on (so in use,
@@ -1084,6 +1134,34 @@ TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesActiveUsersTheirSessions) {
         churned += count;
     }
     EXPECT_EQ(churnFailed, 0);
+    ExpectUsersKept(false);
+}
+
+// Quick users, who clicked once before they could earn their place, under
+// a churn of bare first pages from 1 s after that click to 32 s, the
+// table's worth every 15 s: the sessions that drew no page make room, and
+// every user keeps its session, the one clicking every 45 s too.
+TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesQuickUsersTheirSessions) {
+    constexpr int kChurnFrom = 2, kChurnTo = 32, kSeconds = 47, kTurnover = 15;
+    users_->ArriveQuick(0);
+    int churned = 0, churnFailed = 0;
+    for (int t = 1; t <= kSeconds; ++t) {
+        clock_.Advance(std::chrono::seconds(1));
+        users_->Second(t);
+        if (t < kChurnFrom || t > kChurnTo) continue;
+        const int count = networks_ / kTurnover;
+        churnFailed += Parallel(count, [&](int i) {
+            auto c = Client(FloodAddress(160, (churned + i) % networks_));
+            auto r = c.Get("/");
+            return r && r->status == 302;
+        });
+        churned += count;
+    }
+    EXPECT_EQ(churnFailed, 0);
+    // Every quick user clicked at 1, 16, 31 and 46 s, or 1 and 46 s.
+    EXPECT_EQ(users_->QuickLost(), 0);
+    EXPECT_EQ(users_->QuickClicks(), TActiveUsers::kQuick * 4 + 2);
+    EXPECT_EQ(users_->LoneLost(45), 0);
     ExpectUsersKept(false);
 }
 
