@@ -91,6 +91,13 @@ TformGridAsync::TformGridAsync() {
     G.OnAsyncPostValidate = [this](TQorCustomWebGrid& S, TStringList& D, bool& A, bool& E, std::string& M) {
         QorAdvWebGrid1AsyncPostValidate(S, D, A, E, M);
     };
+    // A page move ends the row's edit: the buttons offer Edit again.
+    auto browse = [this](TQorCustomWebGrid&, TStringList&) { SetBrowseMode(); };
+    G.OnAsyncNextPage = browse;
+    G.OnAsyncPrevPage = browse;
+    G.OnAsyncFirstPage = browse;
+    G.OnAsyncLastPage = browse;
+    G.OnAsyncGotoPage = [this](TQorCustomWebGrid&, TStringList&, int) { SetBrowseMode(); };
 
     IWText1 = CreateComponent<TIWText>("IWText1");
     IWText1->SetBounds(264, 140, 660, 50);
@@ -168,7 +175,10 @@ void TformGridAsync::IWButtonEditAsyncClick(TIWControl&, TStringList&) {
 }
 
 void TformGridAsync::IWButtonPostAsyncClick(TIWControl&, TStringList&) {
-    if (QorAdvWebGrid1->AsyncDoPost()) PostData();
+    if (QorAdvWebGrid1->AsyncDoPost())
+        PostData();
+    else if (QorAdvWebGrid1->State() == gsBrowse)
+        SetBrowseMode();  // no edit to post (the grid has said so)
 }
 
 void TformGridAsync::IWButtonCancelAsyncClick(TIWControl&, TStringList&) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/TextCodec.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWControl.h"
+#include "platform/web/IWEscape.h"
 #include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
 
@@ -223,6 +224,18 @@ void SplitToList(char Separator, std::string_view Text, TStringList* List) {
     for (std::size_t at; (at = Text.find(Separator)) != std::string_view::npos; Text.remove_prefix(at + 1))
         List->Add(std::string(Text.substr(0, at)));
     List->Add(std::string(Text));
+}
+
+void ReportUnsavedEdit(const std::string& Record) { ReportToUser(UnsavedEditMessage(Record)); }
+
+void ReportToUser(const std::string& Message) {
+    TIWApplication* app = WebApplication();
+    if (!app) return;
+    const std::string script = "alert(\"" + JSString(Message) + "\");";
+    TIWCallBackResponse& reply = app->CallBackResponse();
+    for (std::size_t i = 0; i < reply.ScriptCount(); ++i)
+        if (reply.Script(i) == script) return;
+    reply.AddJavaScriptToExecute(script);
 }
 
 void TQorQVODataLink::DataLinkScrolled(int) {

@@ -172,6 +172,13 @@ void SplitToList(char Separator, std::string_view Text, TStringList* List);
 // The data link of the data-aware edits: when the data set scrolls or the
 // current record changes, the control is invalidated so that the next
 // asynchronous reply renders it again.
+// Tells the user a message in the current reply (a callback's, or the page
+// a full submit leads to): one alert, however many controls report it.
+void ReportToUser(const std::string& Message);
+// Tells the user that the typed values of a record (TDataSet::RecordName)
+// were not saved.
+void ReportUnsavedEdit(const std::string& Record);
+
 class TQorQVODataLink : public TDataLink {
 public:
     explicit TQorQVODataLink(TIWControl* AControl) : FIWControl(AControl) {}
@@ -191,6 +198,7 @@ protected:
     // record the data set holds now.
     void ActiveChanged() override { DataLinkRecordChanged(nullptr); }
     void RecordChanged(TField* Field) override { DataLinkRecordChanged(Field); }
+    void EditDropped(const std::string& Record) override { ReportUnsavedEdit(Record); }
 
 private:
     TIWControl* const FIWControl;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -218,6 +219,7 @@ void TQorCustomWebGrid::DoAsyncFind(TStringList& EventParams) {
 
 void TQorCustomWebGrid::DoAsyncGotoRow(TStringList& EventParams) {
     CheckPageRow(FCellRow);
+    const TEndedByMove ended(*this);
     const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
     SaveRenderPosition();
     FPrevPageOffset = FPageOffset;
@@ -284,7 +286,23 @@ void TQorCustomWebGrid::DoAsyncSortClick(TStringList& EventParams) {
 
 // ---- Paging --------------------------------------------------------------------------
 
+// A page move ends the edit of a string-cell grid's row; what was typed into
+// it is not saved, and the reply says so.
+TQorCustomWebGrid::TEndedByMove::TEndedByMove(TQorCustomWebGrid& AGrid)
+    : Grid(AGrid), Row(AGrid.RowInEditBeforeMove()), Typed(AGrid.TypedRowInEdit() >= 0) {}
+
+TQorCustomWebGrid::TEndedByMove::~TEndedByMove() {
+    if (Row < 0 || std::uncaught_exceptions() > 0) return;
+    // Still in edit on its row (a move to the row it is on): nothing ended.
+    const bool editing = Grid.GetGridState() != gsBrowse;
+    if (editing && ClampToInt(int64_t{Grid.GetActiveRowInPage()} + Grid.FRowOffset) == Row) return;
+    Grid.EditEndedUnsaved(Row, Typed);
+    // An edit begun on another row is not one that ended.
+    if (editing) Grid.FUnsavedRow = -1;
+}
+
 void TQorCustomWebGrid::DoAsyncNextPage(TStringList& EventParams) {
+    const TEndedByMove ended(*this);
     if (FEditRow >= 0) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         // The edit ended with the page; a later page move must not cancel
@@ -305,6 +323,7 @@ void TQorCustomWebGrid::DoAsyncNextPage(TStringList& EventParams) {
 }
 
 void TQorCustomWebGrid::DoAsyncPrevPage(TStringList& EventParams) {
+    const TEndedByMove ended(*this);
     if (FEditRow >= 0) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         FEditRow = -1;
@@ -319,6 +338,7 @@ void TQorCustomWebGrid::DoAsyncPrevPage(TStringList& EventParams) {
 }
 
 void TQorCustomWebGrid::DoAsyncFirstPage(TStringList& EventParams) {
+    const TEndedByMove ended(*this);
     if (FEditRow >= 0) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         FEditRow = -1;
@@ -333,6 +353,7 @@ void TQorCustomWebGrid::DoAsyncFirstPage(TStringList& EventParams) {
 }
 
 void TQorCustomWebGrid::DoAsyncLastPage(TStringList& EventParams) {
+    const TEndedByMove ended(*this);
     if (FEditRow >= 0) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         FEditRow = -1;
@@ -351,6 +372,7 @@ void TQorCustomWebGrid::DoAsyncLastPage(TStringList& EventParams) {
 }
 
 void TQorCustomWebGrid::DoAsyncGotoPage(TStringList& EventParams) {
+    const TEndedByMove ended(*this);
     if (FEditRow >= 0) {
         SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRow) + ");");
         FEditRow = -1;
@@ -372,6 +394,7 @@ void TQorCustomWebGrid::DoAsyncGotoPage(TStringList& EventParams) {
 
 void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FlagScope editing(FAsyncEditing);
+    const TEndedByMove ended(*this);
     // The editrow marker has set FEditRow (absolute).
     CheckAbsoluteRow(FEditRow);
     FEditRowIndicator = FEditRow - FRowOffset;
@@ -412,6 +435,7 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
         PostEditRow(false);
+        ShowPostedRowAsStored(FEditRowIndicator);
         if (OnAsyncPost) {
             OnAsyncPost(*this, EventParams);
             FlushAsyncSetCell();
@@ -454,6 +478,12 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
 }
 
 bool TQorCustomWebGrid::AsyncDoPost() {
+    // The edit ended before (a page move): nothing to post, and the reply
+    // says so.
+    if (!IsDataBound() && GetGridState() == gsBrowse) {
+        PostAfterEditEnded();
+        return false;
+    }
     bool allow = true, editMode = false;
     const std::string alertMessage = AsyncPostVerdict(allow, editMode);
     if (allow) {
@@ -481,6 +511,14 @@ void TQorCustomWebGrid::AsyncSetCell(int Col, int Row, const std::string& Value)
     if (Col < 0 || Col >= FColumns->Count())
         throw Exception("Col index out of bounds \r" + Str(Col) + " is not in range 0.." + Str(FColumns->Count() - 1));
     CheckAbsoluteRow(Row);
+    // A row in edit stays in edit, on its row, with what the user typed:
+    // the value goes into the cell (and the browser's cell) beside it.
+    if (GetGridState() != gsBrowse && SetCellKeepingEdit(Col, Row, Value)) {
+        const int64_t shown = int64_t{Row} - FRowOffset;
+        if (shown >= 0 && shown < DataRowsOnPage()) AppendAsyncCell(Col, static_cast<int>(shown), Value);
+        Invalidate();
+        return;
+    }
     const int keptEditRow = FEditRow;
     const int keptActive = ClampToInt(int64_t{FRowOffset} + GetActiveRowInPage());
     TQorWebGridColumn& column = *FColumns->Items(Col);
@@ -511,6 +549,21 @@ void TQorCustomWebGrid::AsyncSetCell(int Col, int Row, const std::string& Value)
     FEditRow = keptEditRow;
     GotoRow(keptEditRow >= 0 ? keptEditRow : keptActive);
     Invalidate();
+}
+
+void TQorCustomWebGrid::ShowPostedRowAsStored(int APageRow) {
+    // The browser shows the posted values; a value left unchanged was not
+    // written and the cell holds what page code stored: the cells of the
+    // editors show the row as stored.
+    if (IsDataBound() || APageRow < 0 || APageRow >= DataRowsOnPage()) return;
+    for (int c = 0; c < FColumns->Count(); ++c) {
+        const TQorWebGridColumn& col = *FColumns->Items(c);
+        if (col.Editor() == edNone || IsDynColumnType(col.ColumnType())) continue;
+        std::string text;
+        GetCellData(c, APageRow, text);
+        AppendAsyncCell(c, APageRow, text);
+    }
+    FlushAsyncSetCell();
 }
 
 void TQorCustomWebGrid::AsyncRowSelect(int Row, bool Selected) {
@@ -698,6 +751,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
             PostEditRow(false);
         }
         SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(FEditRow) + ");");
+        ShowPostedRowAsStored(FEditRow);
         FAsyncDoPost = false;
     }
     if (FAsyncDoCancel) {

@@ -27,6 +27,9 @@ bool IsIntegerField(const TField& f) {
            f.DataType() == ftLargeint || f.DataType() == ftAutoInc;
 }
 
+// A post of a row whose edit ended before it (the page still showed it).
+constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
+
 // Past this a number has no whole 64-bit value.
 constexpr double kWholeLimit = 9.2e18;
 
@@ -110,16 +113,20 @@ bool SameAsEditorShows(const std::string& drawn, const std::string& posted, bool
     return EditorLineBreaks(drawn, singleLine) == EditorLineBreaks(posted, false);
 }
 
-std::string WriteCacheFile(std::string_view extension, std::string_view bytes) {
+// `digest`, when given, is the bytes' own (taken already).
+std::string WriteCacheFile(std::string_view extension, std::string_view bytes, const TSha256Digest* digest = nullptr) {
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
     // A page rendered again shows the same pictures from the same files.
-    return controller->CacheFileWithContent("dbg." + std::string(extension), bytes);
+    const std::string prefix = "dbg." + std::string(extension);
+    return digest ? controller->CacheFileWithContent(prefix, bytes, *digest)
+                  : controller->CacheFileWithContent(prefix, bytes);
 }
 
-// The cache file (its path) showing a graphic field's bytes, and the
-// picture's size; empty when the bytes hold no picture a browser can show.
-std::string PictureFile(std::string_view bytes, int& AWidth, int& AHeight) {
+// The cache file (its path) showing a graphic field's bytes (of that
+// digest), and the picture's size; empty when the bytes hold no picture a
+// browser can show.
+std::string PictureFile(std::string_view bytes, const TSha256Digest& digest, int& AWidth, int& AHeight) {
     const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
     auto decodeSized = [&](std::string_view data) {
         TDecodedImage img = DecodeImage(data);
@@ -135,10 +142,10 @@ std::string PictureFile(std::string_view bytes, int& AWidth, int& AHeight) {
         if (decodeSized(inner).Image.Empty()) return {};
         return WriteCacheFile(inner[0] == 'B' ? "bmp" : "jpg", inner);
     }
-    if (b0 == 'G' && b1 == 'I') return WriteCacheFile("gif", bytes);
+    if (b0 == 'G' && b1 == 'I') return WriteCacheFile("gif", bytes, &digest);
     if (b0 == 0xFF && b1 == 0xD8) {
         if (decodeSized(bytes).Image.Empty()) return {};
-        return WriteCacheFile("jpg", bytes);
+        return WriteCacheFile("jpg", bytes, &digest);
     }
     // Any other picture the decoders know is stored as a bitmap.
     TDecodedImage img = decodeSized(bytes);
@@ -146,11 +153,8 @@ std::string PictureFile(std::string_view bytes, int& AWidth, int& AHeight) {
     return WriteCacheFile("bmp", EncodeBmp(img.Image));
 }
 
-// Pictures kept made per grid, and their bytes in all: a page of rows, a
-// few times over; a field larger than the byte limit is made again each
-// time rather than kept.
+// Pictures kept made per grid: a page of rows, a few times over.
 constexpr std::size_t kPictureFilesKept = 64;
-constexpr std::size_t kPictureBytesKept = 8 << 20;
 
 }  // namespace
 
@@ -177,6 +181,10 @@ void TQorQVOGridDataLink::EditingChanged() {
     if (!FIWControl) return;
     FIWControl->ForgetDrawnRow();
     FIWControl->FollowInsert();
+}
+
+void TQorQVOGridDataLink::EditDropped(const std::string& Record) {
+    if (FIWControl) ReportUnsavedEdit(Record);
 }
 
 void TQorQVOGridDataLink::RecordChanged(TField*) {
@@ -302,27 +310,27 @@ std::string TQorCustomDBAdvWebGrid::ExpandTemplate(int ACol, int ARow, TDataSet*
 std::string TQorCustomDBAdvWebGrid::BlobToImageFile(const TField& AField, int& AWidth, int& AHeight) {
     AWidth = AHeight = 0;
     if (AField.DataType() != ftGraphic) return {};
-    std::string bytes = AField.BlobBytes();
+    const std::string bytes = AField.BlobBytes();
     if (bytes.size() <= 2) return {};
+    // Known by their digest: a session keeps a few bytes per picture,
+    // whatever its size.
+    const TSha256Digest digest = Sha256Digest(bytes);
+    TIWApplication* app = WebApplication();
     for (const TPictureFile& kept : FPictureFiles) {
         // A file the session's cache no longer holds is made again.
-        if (kept.Bytes != bytes || !std::filesystem::exists(kept.Path)) continue;
+        if (kept.Digest != digest || !app ||
+            !std::filesystem::exists(std::filesystem::path(app->UserCacheDir()) / kept.File))
+            continue;
         AWidth = kept.Width;
         AHeight = kept.Height;
-        return std::filesystem::path(kept.Path).filename().string();
+        return kept.File;
     }
-    const std::string path = PictureFile(bytes, AWidth, AHeight);
+    const std::string path = PictureFile(bytes, digest, AWidth, AHeight);
     if (path.empty()) return {};
-    if (bytes.size() <= kPictureBytesKept) {
-        while (!FPictureFiles.empty() &&
-               (FPictureFiles.size() >= kPictureFilesKept || FPictureBytes + bytes.size() > kPictureBytesKept)) {
-            FPictureBytes -= FPictureFiles.front().Bytes.size();
-            FPictureFiles.pop_front();
-        }
-        FPictureBytes += bytes.size();
-        FPictureFiles.push_back({std::move(bytes), path, AWidth, AHeight});
-    }
-    return std::filesystem::path(path).filename().string();
+    std::string file = std::filesystem::path(path).filename().string();
+    if (FPictureFiles.size() >= kPictureFilesKept) FPictureFiles.pop_front();
+    FPictureFiles.push_back({digest, file, AWidth, AHeight});
+    return file;
 }
 
 std::string TQorCustomDBAdvWebGrid::PopupImageTag(int ACol, const std::string& AFile, int AWidth, int AHeight) {
@@ -754,6 +762,7 @@ void TQorCustomDBAdvWebGrid::HoldEdit() {
     FEditOwner.Insert = ds.State() == dsInsert;
     FEditOwner.Mark = ds.GetBookmark();
     FEditOwner.PageRow = GetActiveRowInPage();
+    FEditOwner.Record = ds.RecordName();
 }
 
 bool TQorCustomDBAdvWebGrid::EditLeftUnder() const {
@@ -796,13 +805,18 @@ void TQorCustomDBAdvWebGrid::InsertRow() {
 bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
     // The record the edit began on is gone from under it: nothing is
     // written, least of all into the record now current.
+    // The user's post says so.
     if (EditLeftUnder()) {
+        if (FStoringTyped) ReportUnsavedEdit(FEditOwner.Record);
         EndEditLeftUnder();
         return false;
     }
     // Neither the grid nor the data set has an edit: a post from a page
     // whose edit has ended since has no record to go into.
-    if (!FEditOwner.Held && GetGridState() == gsBrowse) return false;
+    if (!FEditOwner.Held && GetGridState() == gsBrowse) {
+        if (FStoringTyped) ReportToUser(kPostAfterEditEnded);
+        return false;
+    }
     if (IsDataSetActive() && DataSet()->State() != dsEdit) DataSet()->Edit();
     const bool ok = TQorCustomWebGrid::PostEditRow(AForce);
     if (!IsDataSetActive()) return ok;
@@ -976,6 +990,10 @@ std::unique_ptr<TIWXMLTag> TQorCustomDBAdvWebGrid::RenderAsync(TIWBaseHTMLCompon
 }
 
 void TQorCustomDBAdvWebGrid::SetValue(const std::string& AValue) {
+    // A detail grid the page did not draw (under a closed node) posts an
+    // empty state: it holds no typed values, least of all empty ones for a
+    // record still in edit there.
+    if (AValue.empty() && FIsDetail) return;
     TQorCustomWebGrid::SetValue(AValue);
     if (IsDataSetActive()) FDetailState = DataSet()->State();
 }

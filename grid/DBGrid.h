@@ -13,6 +13,7 @@
 
 #include "grid/Grid.h"
 #include "platform/data/DB.h"
+#include "platform/web/IWServerController.h"
 
 namespace qor {
 
@@ -69,6 +70,7 @@ protected:
     void DataSetChanged() override;
     void RecordChanged(TField* Field) override;
     void EditingChanged() override;
+    void EditDropped(const std::string& Record) override;
 
 private:
     TQorCustomDBAdvWebGrid* FIWControl;
@@ -205,14 +207,15 @@ private:
         std::vector<bool> Known;
     };
     TDrawnRow FDrawnRow;
-    // Picture files made from graphic fields' bytes, the latest last: a grid
-    // drawn again with the same bytes decodes and encodes nothing.
+    // Picture files (in the session's cache folder) made from graphic
+    // fields' bytes, by the bytes' digest, the latest last: a grid drawn
+    // again with the same bytes decodes and encodes nothing.
     struct TPictureFile {
-        std::string Bytes, Path;
+        TSha256Digest Digest{};
+        std::string File;
         int Width = 0, Height = 0;
     };
     std::deque<TPictureFile> FPictureFiles;
-    std::size_t FPictureBytes = 0;
     // The record the browser's edit of the grid belongs to, from when the
     // grid starts or draws it: what is typed there goes into that record or
     // nowhere. A close, reopen, re-query or move of the data set under the
@@ -222,6 +225,7 @@ private:
         bool Insert = false;
         TBookmark Mark;
         int PageRow = 0;
+        std::string Record;  // as messages name it
     };
     TEditOwner FEditOwner;
     void HoldEdit();

@@ -216,8 +216,10 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
 
     const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
     const std::string text = shown == "&nbsp;" ? std::string() : shown;
-    // A one-line editor cannot hold a line break: the text shows without.
-    const std::string line = StringReplace(text, "<br>", "", rfReplaceAll | rfIgnoreCase);
+    // A one-line editor cannot hold a line break: the text shows without
+    // (never as the two characters \n, which would post back as such).
+    std::string line = StringReplace(text, "<br>", "", rfReplaceAll | rfIgnoreCase);
+    std::erase_if(line, [](char ch) { return ch == '\r' || ch == '\n'; });
     // Written straight into the row: every cell of an asynchronously edited
     // grid has one.
     std::string& out = Out;
@@ -335,7 +337,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
         case edMemo:
             out += "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeypress=\"" + KP +
                    "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos +
-                   "," + C + ")\"" + id + ">" + AreaText(AreaLines(UnescapeNewlines(text))) + "</TEXTAREA>";
+                   "," + C + ")\"" + id + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
             break;
         case edDatePicker:
             append({"<DIV ", id, ">"});

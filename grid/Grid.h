@@ -411,6 +411,12 @@ public:
     // The value a cell of the active row gave the hidden state as the page
     // was drawn: what the browser posts back for it while unchanged.
     virtual void StateValueDrawn(int /*ACol*/, const std::string& /*AValue*/) {}
+    // Whether a posted value of the row in edit is the one its editor was
+    // drawn with: not changed by the user.
+    virtual bool TypedUnchanged(int /*ACol*/, const std::string& /*AValue*/) { return false; }
+    // Page code writing a cell while a row is in edit: a grid that can store
+    // it without ending or taking over the edit does so and answers true.
+    virtual bool SetCellKeepingEdit(int /*ACol*/, int /*AAbsRow*/, const std::string& /*Value*/) { return false; }
     virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
     // The number of options GetComboOptions lists for the column.
     virtual int ComboOptionCount(int ACol);
@@ -796,6 +802,31 @@ protected:
     // as a page move does; a full render draws the row as it is.
     void EditEndedUnder(int APageRow);
     int FEndedEditRow = -1;  // page row; -1 none
+    // A page move or removal ends the row's edit: when the user had typed
+    // into it, one message says that row's values were not saved. A post
+    // arriving after that says so too.
+    void EditEndedUnsaved(int AAbsRow, bool Typed);
+    void PostAfterEditEnded();
+    static std::string UnsavedRowMessage(int AAbsRow);
+    void ShowGridMessage(const std::string& AText);
+    int FUnsavedRow = -1;  // absolute; the row whose edit ended unposted
+    // Notes the row in edit before a page move, says after it that the edit
+    // ended unsaved.
+    struct TEndedByMove {
+        explicit TEndedByMove(TQorCustomWebGrid& AGrid);
+        ~TEndedByMove();
+        TEndedByMove(const TEndedByMove&) = delete;
+        TEndedByMove& operator=(const TEndedByMove&) = delete;
+        TQorCustomWebGrid& Grid;
+        int Row;
+        bool Typed;
+    };
+    // After a row post in a callback: the cells of the editors as stored.
+    void ShowPostedRowAsStored(int APageRow);
+    // The absolute row in edit when the user changed values in it; else -1.
+    int TypedRowInEdit();
+    // The absolute row of a string-cell grid's edit; else -1.
+    int RowInEditBeforeMove();
     // The typed text of the cell, as markup, while the row is kept.
     bool TypedCellText(int ACol, int AAbsRow, std::string& AText) const;
     int FTypedRow = -1;  // absolute; -1 none

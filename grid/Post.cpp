@@ -270,6 +270,32 @@ void TQorCustomWebGrid::DropTypedRow() {
     FTypedValues.clear();
 }
 
+std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow) {
+    return "The typed values of row " + std::to_string(int64_t{AAbsRow} + 1) +
+           " were not saved: its edit ended before they were posted.";
+}
+
+void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
+    // Shown on whatever comes next, a callback's reply or a page.
+    if (TIWApplication* app = WebApplication())
+        app->CallBackResponse().AddJavaScriptToExecute("IWShowError(\"" + JSString(AText) + "\");");
+}
+
+void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
+    if (AAbsRow < 0) return;
+    FUnsavedRow = AAbsRow;
+    if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow));
+}
+
+void TQorCustomWebGrid::PostAfterEditEnded() {
+    // Once: a later post without an edit is no post of that row.
+    if (FUnsavedRow < 0) return;
+    const int row = FUnsavedRow;
+    FUnsavedRow = -1;
+    ShowGridMessage("Nothing was saved: the edit of row " + std::to_string(int64_t{row} + 1) +
+                    " ended before it was posted.");
+}
+
 void TQorCustomWebGrid::EditEndedUnder(int APageRow) {
     DropTypedRow();
     FEndedEditRow = std::max(APageRow, 0);
@@ -524,7 +550,23 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
         }
     }
     // Values of a refused post still in the editors: what the user sees now.
-    if (kept) KeepTypedRow(FPostData.Items(), nullptr);
+    if (kept) {
+        KeepTypedRow(FPostData.Items(), nullptr);
+        return;
+    }
+    // What the user changed stays in the editors until the row is posted or
+    // its edit ends, whatever the page draws or page code writes meanwhile.
+    const int row = GetActiveRowInPage();
+    const std::vector<std::string>& values = FPostData.Items();
+    std::vector<TPostedVerdict> verdict(values.size(), TPostedVerdict::Keep);
+    bool changed = false;
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(FColumns->Count()); ++i) {
+        const int c = static_cast<int>(i);
+        if (!RowEditable(c, row) || TypedUnchanged(c, values[i])) continue;
+        verdict[i] = TPostedVerdict::Store;
+        changed = true;
+    }
+    if (changed) KeepTypedRow(values, &verdict);
 }
 
 void TQorCustomWebGrid::ApplyEditEntries(const gridstate::TPostedState& State, std::vector<TEditEntry>& Entries) {
@@ -620,6 +662,7 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
         const int r = args.Int(0), c = args.Int(1);
         CheckPageRow(int64_t{r} - 1);
         CheckPostedColumn(int64_t{c} - 1);
+        const TEndedByMove ended(*this);
         GotoRow(ClampToInt(int64_t{r} + FRowOffset - 1));
         Edit();
         BeginEditRow();
@@ -631,9 +674,25 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
 }
 
 void TQorCustomWebGrid::SubmitPage(int64_t Offset, const TNotifyEvent& Event) {
+    const TEndedByMove ended(*this);
     SetRowOffset(ClampToInt(std::clamp<int64_t>(Offset, 0, kGridMaxRowOffset)));
     if (Event) Event(*this);
     GotoRow(FRowOffset);
+}
+
+int TQorCustomWebGrid::RowInEditBeforeMove() {
+    // Only the string-cell grid ends its edit by a page move; a data-bound
+    // grid's data set decides what a move does with its record.
+    if (IsDataBound() || GetGridState() == gsBrowse) return -1;
+    return ClampToInt(int64_t{GetActiveRowInPage()} + FRowOffset);
+}
+
+int TQorCustomWebGrid::TypedRowInEdit() {
+    const int row = RowInEditBeforeMove();
+    if (row < 0 || FTypedRow != row) return -1;
+    for (const std::optional<std::string>& v : FTypedValues)
+        if (v) return FTypedRow;
+    return -1;
 }
 
 void TQorCustomWebGrid::SubmitMove(const TGridCommandArgs& Args) {
@@ -641,6 +700,7 @@ void TQorCustomWebGrid::SubmitMove(const TGridCommandArgs& Args) {
     const int r = Args.Int(0), c = Args.Int(1);
     CheckPageRow(r);
     CheckPostedColumn(c);
+    const TEndedByMove ended(*this);
     const int64_t offset = FRowCount < 1 ? 0 : int64_t{FRowCount} * ((int64_t{r} + FRowOffset) / FRowCount);
     SetRowOffset(ClampToInt(std::clamp<int64_t>(offset, 0, kGridMaxRowOffset)));
     if (OnGotoRow) OnGotoRow(*this, r);
@@ -658,6 +718,7 @@ void TQorCustomWebGrid::SubmitEditRow(const TGridCommandArgs& Args) {
     if (g == std::string_view::npos) return;
     const int r = StrictInt(args.substr(0, g));
     CheckPageRow(r);
+    const TEndedByMove ended(*this);
     FEditID = std::string(args.substr(g + 1));
     FEditRow = ClampToInt(int64_t{r} + FRowOffset);
     GotoRow(FEditRow);

@@ -71,6 +71,36 @@ std::string Financial(std::string text) {
     return text;
 }
 
+// A text's line breaks as an editor gives them back: a text area writes
+// each (CR LF, CR, LF or a "<br>" of markup) as LF; a one-line input drops
+// them.
+std::string BreaksAsEditorPosts(std::string_view text, bool singleLine) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::size_t skip = 0;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            skip = 1;
+        else if (c == '<' && text.size() - i >= 4 && (text[i + 1] | 0x20) == 'b' && (text[i + 2] | 0x20) == 'r' &&
+                 text[i + 3] == '>')
+            skip = 3;
+        else if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        i += skip;
+        if (!singleLine) out += '\n';
+    }
+    return out;
+}
+
+// Whether a posted value is the stored text as its editor showed it.
+bool PostedAsStoredShows(const std::string& stored, const std::string& posted, bool singleLine) {
+    if (stored == posted) return true;
+    return BreaksAsEditorPosts(stored, singleLine) == BreaksAsEditorPosts(posted, false);
+}
+
 }  // namespace
 
 // ---- Columns ------------------------------------------------------------------------
@@ -147,8 +177,8 @@ bool TQorCustomAdvWebGrid::CellTyped(int ACol, int ARow) const {
 
 void TQorCustomAdvWebGrid::SetTotalRows(int Value) {
     if (Value < 0 || Value > kMaxTotalRows) RaiseListIndexError(Value);
-    if (FTypedRow >= Value) DropTypedRow();
     if (FGridState != gsBrowse && AbsoluteActiveRow() >= Value) EndEditOfRemovedRow();
+    if (FTypedRow >= Value) DropTypedRow();
     FTotalRows = Value;
     if (FRowCount <= 0 || Value <= 0) {
         SetPage(0);
@@ -168,6 +198,23 @@ int TQorCustomAdvWebGrid::ActiveRow() const { return AbsoluteActiveRow(); }
 void TQorCustomAdvWebGrid::SetActiveRow(int Value) {
     if (Value < -1 || Value >= FTotalRows)
         throw Exception("Active row should be in range -1.." + std::to_string(FTotalRows - 1));
+    // The row in edit is still there: its edit and what was typed into it
+    // stay on it, and the move waits for the edit to end.
+    if (FGridState != gsBrowse && Value != AbsoluteActiveRow()) {
+        FPendingActiveRow = Value;
+        return;
+    }
+    FPendingActiveRow = -2;
+    MoveActiveRow(Value);
+}
+
+void TQorCustomAdvWebGrid::MovePendingActiveRow() {
+    const int row = FPendingActiveRow;
+    FPendingActiveRow = -2;
+    if (row >= -1 && row < FTotalRows) MoveActiveRow(row);
+}
+
+void TQorCustomAdvWebGrid::MoveActiveRow(int Value) {
     if (FRowCount != 0) {
         FActiveRow = Value % FRowCount;
         FRowOffset = std::max(0, FRowCount * (Value / FRowCount));
@@ -191,7 +238,7 @@ void TQorCustomAdvWebGrid::InsertRows(int RowIndex, int RowCount) {
         for (int k = 0; k < RowCount; ++k) FSelectList.Insert(RowIndex, 0);
     FTotalRows += RowCount;
     SetTotalRows(FTotalRows);
-    if (editRow >= RowIndex) SetActiveRow(editRow + RowCount);
+    if (editRow >= RowIndex) MoveActiveRow(editRow + RowCount);
     Invalidate();
 }
 
@@ -213,7 +260,7 @@ void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
             ++removed;
         }
     }
-    if (editRow > RowIndex && removed > 0) SetActiveRow(editRow - removed);
+    if (editRow > RowIndex && removed > 0) MoveActiveRow(editRow - removed);
     SetTotalRows(FTotalRows - removed);
     if (Page() > 0 && int64_t{Page()} * FRowCount >= FTotalRows) SetPage(Page() - 1);
     Invalidate();
@@ -221,9 +268,14 @@ void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
 
 void TQorCustomAdvWebGrid::EndEditOfRemovedRow() {
     // Nothing to put back: the row is gone with what was typed into it.
+    const int row = AbsoluteActiveRow();
+    const bool typed = TypedRowInEdit() >= 0;
     FGridState = gsBrowse;
     FEditList.clear();
+    FDrawnRow = -1;
     EditEndedUnder(FActiveRow);
+    EditEndedUnsaved(row, typed);
+    MovePendingActiveRow();
 }
 
 void TQorCustomAdvWebGrid::DeleteSelectedRows() {
@@ -292,23 +344,74 @@ void TQorCustomAdvWebGrid::DeleteColumns(int ColIndex, int ColCount) {
 // ---- Editing ----------------------------------------------------------------------------------
 
 void TQorCustomAdvWebGrid::Edit() {
-    FGridState = gsEdit;
     const int row = AbsoluteActiveRow();
+    // The editors show the row's stored texts from now on (a render in
+    // edit calls this again for the same row: what it drew is noted there).
+    if (FGridState == gsBrowse || FDrawnRow != row) {
+        FDrawnRow = row;
+        FDrawn.assign(static_cast<size_t>(FColumns->Count()), std::nullopt);
+        for (int c = 0; c < FColumns->Count(); ++c) NoteDrawn(c, row);
+    }
+    FGridState = gsEdit;
+    FUnsavedRow = -1;
     if (row >= 0 && row < FTotalRows)
         FEditList = FCellList[static_cast<size_t>(row)];
     else
         FEditList.clear();
 }
 
+void TQorCustomAdvWebGrid::NoteDrawn(int ACol, int AAbsRow) {
+    if (ACol < 0 || static_cast<size_t>(ACol) >= FDrawn.size()) return;
+    if (AAbsRow < 0 || AAbsRow >= FTotalRows)
+        FDrawn[static_cast<size_t>(ACol)] = std::string();
+    else
+        FDrawn[static_cast<size_t>(ACol)] = Cells(ACol, AAbsRow);
+}
+
+void TQorCustomAdvWebGrid::StateValueDrawn(int ACol, const std::string& /*AValue*/) {
+    const int row = AbsoluteActiveRow();
+    if (FGridState == gsBrowse || row != FDrawnRow) return;
+    NoteDrawn(ACol, row);
+}
+
+bool TQorCustomAdvWebGrid::TypedUnchanged(int ACol, const std::string& AValue) {
+    if (FGridState == gsBrowse || FDrawnRow != AbsoluteActiveRow() || ACol < 0 ||
+        static_cast<size_t>(ACol) >= FDrawn.size())
+        return false;
+    const std::optional<std::string>& drawn = FDrawn[static_cast<size_t>(ACol)];
+    if (!drawn) return false;
+    const TQorWebGridColumn& column = *FColumns->Items(ACol);
+    const TQorColumnEditor ed = column.Editor();
+    if (ed == edCheckbox) {
+        const bool on = AValue == "true" || AValue == column.CheckTrue();
+        return (on ? column.CheckTrue() : column.CheckFalse()) == *drawn;
+    }
+    return PostedAsStoredShows(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
+}
+
+bool TQorCustomAdvWebGrid::SetCellKeepingEdit(int ACol, int AAbsRow, const std::string& Value) {
+    if (FGridState == gsBrowse) return false;
+    SetCells(ACol, AAbsRow, Value);
+    MarkTyped(ACol, AAbsRow, false);
+    // Cancel undoes the user's typing, not what page code wrote.
+    if (AAbsRow == AbsoluteActiveRow() && static_cast<size_t>(ACol) < FEditList.size())
+        FEditList[static_cast<size_t>(ACol)] = Value;
+    return true;
+}
+
 void TQorCustomAdvWebGrid::Cancel() {
     DropTypedRow();
     if (FGridState == gsBrowse) return;
     FGridState = gsBrowse;
+    FDrawnRow = -1;
     const int row = AbsoluteActiveRow();
     if (row >= 0 && row < FTotalRows) {
+        if (FEditList.size() < FCellList[static_cast<size_t>(row)].size())
+            FEditList.resize(FCellList[static_cast<size_t>(row)].size());
         FCellList[static_cast<size_t>(row)] = FEditList;
         Invalidate();
     }
+    MovePendingActiveRow();
 }
 
 void TQorCustomAdvWebGrid::BeginEditRow() {
@@ -324,10 +427,18 @@ void TQorCustomAdvWebGrid::CancelEditRow() {
 bool TQorCustomAdvWebGrid::PostEditRow(bool AForce) {
     // No row in edit, nothing to post: a state from before the edit ended
     // holds values of no row.
-    if (FGridState == gsBrowse) return false;
+    if (FGridState == gsBrowse) {
+        if (!AForce) PostAfterEditEnded();
+        return false;
+    }
     // A refused row stays in edit with what it held.
     const bool accepted = TQorCustomWebGrid::PostEditRow(AForce);
-    if (accepted) FGridState = gsBrowse;
+    if (accepted) {
+        FGridState = gsBrowse;
+        FDrawnRow = -1;
+        FUnsavedRow = -1;
+        MovePendingActiveRow();
+    }
     return accepted;
 }
 
@@ -343,6 +454,10 @@ void TQorCustomAdvWebGrid::SetCellData(int ACol, int /*ARow*/, const std::string
     if (column.Editor() == edCheckbox)
         value = (AValue == "true" || AValue == column.CheckTrue()) ? column.CheckTrue() : column.CheckFalse();
     if (column.Editor() != edNone || AForce) {
+        // A value the user left as the editor showed it is not written back:
+        // the cell keeps its bytes (line breaks a one-line editor cannot
+        // show) and what page code stored since.
+        if (!AForce && TypedUnchanged(ACol, AValue)) return;
         const int row = AbsoluteActiveRow();
         if (OnSetCellData) OnSetCellData(*this, row, ACol, value);
         SetCells(ACol, row, value);
@@ -445,11 +560,15 @@ bool TQorCustomAdvWebGrid::RowExists(int ARow) { return int64_t{ARow} + FRowOffs
 void TQorCustomAdvWebGrid::GotoRow(int ARow) {
     FActiveRow = FRowCount <= 0 ? ARow : ARow % FRowCount;
     FGridState = gsBrowse;
+    FDrawnRow = -1;
+    FPendingActiveRow = -2;
 }
 
 void TQorCustomAdvWebGrid::SetActiveRowInPage(int ARow) {
     FActiveRow = ARow;
     FGridState = gsBrowse;
+    FDrawnRow = -1;
+    FPendingActiveRow = -2;
 }
 
 void TQorCustomAdvWebGrid::RowCountChanged(int Value) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     // the list-index error and change nothing.
     void SetTotalRows(int Value);
     int ActiveRow() const;
+    // While a row is in edit the edit keeps its row: a move asked meanwhile
+    // is made once the row is posted or cancelled (ActiveRow still reads
+    // the row in edit until then).
     void SetActiveRow(int Value);
     TQorGridState State() { return GetGridState(); }
     bool AlwaysEdit() const { return FAlwaysEdit; }
@@ -127,6 +131,9 @@ public:
     void SetCellData(int ACol, int ARow, const std::string& AValue, bool AForce) override;
     std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
     void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
+    void StateValueDrawn(int ACol, const std::string& AValue) override;
+    bool TypedUnchanged(int ACol, const std::string& AValue) override;
+    bool SetCellKeepingEdit(int ACol, int AAbsRow, const std::string& Value) override;
     void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
     TQorGridState GetGridState() override { return FGridState; }
@@ -185,6 +192,19 @@ private:
     // and dynamic-edit texts into that order.
     void ApplyRowOrder(const std::vector<int>& Order);
     int AbsoluteActiveRow() const;
+    // Makes the row active, on its page.
+    void MoveActiveRow(int Value);
+    // After the edit ended by a post or cancel: the move page code asked
+    // for meanwhile.
+    void MovePendingActiveRow();
+    int FPendingActiveRow = -2;  // -2 none
+
+    // The stored texts the editors of the row in edit show (from when the
+    // edit began, or the render that last drew them): a posted value that is
+    // one of them as its editor shows it was not changed by the user.
+    std::vector<std::optional<std::string>> FDrawn;
+    int FDrawnRow = -1;  // absolute; -1 none
+    void NoteDrawn(int ACol, int AAbsRow);
 };
 
 class TQorAdvWebGrid : public TQorCustomAdvWebGrid {

@@ -8,6 +8,22 @@
 
 namespace qor {
 
+namespace {
+
+// Whether a posted text is the drawn one as a one-line box shows it: the
+// browser drops a stored text's line breaks from the box, and posting the
+// rest back is no change.
+bool SameAsOneLineShows(const std::string& drawn, const std::string& posted) {
+    if (drawn.find_first_of("\r\n") == std::string::npos) return false;
+    std::string line;
+    line.reserve(drawn.size());
+    for (const char c : drawn)
+        if (c != '\r' && c != '\n') line += c;
+    return line == posted;
+}
+
+}  // namespace
+
 bool InEditMode(const TDataSet* DataSet) {
     return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
 }
@@ -31,6 +47,13 @@ void TQorDBBinding::NoteDrawn() {
     FDrawn = ds && ds->Active();
     FDrawnInsert = FDrawn && ds->State() == dsInsert;
     FDrawnMark = FDrawn ? ds->GetBookmark() : TBookmark();
+    FDrawnEditing = FDrawn && InEditMode(ds);
+    FDrawnRecord = FDrawnEditing ? ds->RecordName() : std::string();
+}
+
+void TQorDBBinding::ReportTypedAfterEditEnded(bool Editable, bool Changed) const {
+    if (Changed && Editable && FAutoEditable && FDrawnEditing && !TakesPosted(Editable))
+        ReportUnsavedEdit(FDrawnRecord);
 }
 
 bool TQorDBBinding::OnDrawnRecord() const {
@@ -54,10 +77,14 @@ bool TQorDBBinding::StoresUnchanged() const {
 void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std::string& Text,
                               bool ByDisplayText) const {
     TField* f = nullptr;
-    if (!TakesPosted(Editable) || !Field(f)) return;
+    if (!TakesPosted(Editable)) {
+        ReportTypedAfterEditEnded(Editable, Text != Drawn && !SameAsOneLineShows(Drawn, Text));
+        return;
+    }
+    if (!Field(f)) return;
     const bool refused = StoresUnchanged();
     // Unchanged by the user: what another editor of the field took stands.
-    if (!refused && Text == Drawn) return;
+    if (!refused && (Text == Drawn || SameAsOneLineShows(Drawn, Text))) return;
     if (!refused && (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
     // A stored record keeps its key: emptied, the storage would give the
     // record another one or refuse it in its own words.
@@ -131,7 +158,11 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
     // (or a stale text); nothing of it goes into the record.
-    if (!Enabled() || !FBinding.TakesPosted(Editable())) return;
+    if (!Enabled()) return;
+    if (!FBinding.TakesPosted(Editable())) {
+        FBinding.ReportTypedAfterEditEnded(Editable(), WholeDays(Date()) != WholeDays(drawn));
+        return;
+    }
     TField* f = nullptr;
     if (!FBinding.Field(f)) return;
     TDataSource& source = *DataSource();

@@ -56,12 +56,18 @@ public:
     // closed, reopened or moved since takes none of it).
     void NoteDrawn();
     // Writes a posted text into the field when it may (TakesPosted), the
-    // user changed it (it is not the text the control was drawn with:
-    // another control of the same field may have taken what was typed
-    // there) and the field shows another one (its display text, or its edit
-    // text): the data source is asked to edit first. An emptied key of a
-    // stored record is refused ("a value is required"), the field marked.
+    // user changed it (it is not the text the control was drawn with, nor
+    // that text without the line breaks a one-line box cannot show: another
+    // control of the same field may have taken what was typed there) and
+    // the field shows another one (its display text, or its edit text): the
+    // data source is asked to edit first. An emptied key of a stored record
+    // is refused ("a value is required"), the field marked.
     void StoreText(bool Editable, const std::string& Drawn, const std::string& Text, bool ByDisplayText) const;
+    // Tells the user that what was typed into the control was not saved:
+    // it was drawn editable in an edit that has ended since (the record
+    // posted, cancelled, left, closed or read again under it). Changed
+    // tells whether the posted value is not the one it was drawn with.
+    void ReportTypedAfterEditEnded(bool Editable, bool Changed) const;
     // Whether a value the control was drawn with, posted back, is to be
     // stored again: only to lift the mark of a field that refused a value.
     bool StoresUnchanged() const;
@@ -76,8 +82,9 @@ private:
     std::string FDataField;
     bool FAutoEditable = true;
     // The record last drawn (none before the first draw).
-    bool FDrawn = false, FDrawnInsert = false;
+    bool FDrawn = false, FDrawnInsert = false, FDrawnEditing = false;
     TBookmark FDrawnMark;
+    std::string FDrawnRecord;  // as messages name it
 };
 
 // The binding's properties, as a data-aware control publishes them.

@@ -718,6 +718,7 @@ void TDataSet::DoOpen() {
 
 void TDataSet::DoClose() {
     if (BeforeClose) BeforeClose(*this);
+    NoteEditDropped();
     editBuf_ = {};
     modified_ = false;
     refused_.clear();
@@ -1081,6 +1082,12 @@ std::string TypedTwiceRefusal(std::string_view typed, std::string_view other) {
     return std::string(typed) + " and " + std::string(other) + " were typed for it in two places; nothing was saved";
 }
 
+std::string UnsavedEditMessage(std::string_view record) {
+    return "The typed values of " +
+           (record.empty() ? std::string("the new record") : "the record " + std::string(record)) +
+           " were not saved: its edit ended before they were posted.";
+}
+
 void TDataSet::NoteTyped(const TField& field, const void* by, std::uint64_t round) {
     if (round == 0 || field.dataSet_ != this || field.column_ < 0 || (state_ != dsEdit && state_ != dsInsert)) return;
     std::erase_if(typed_, [&](const TTypedNote& n) { return n.round != round; });
@@ -1202,6 +1209,7 @@ void TDataSet::Cancel() {
 void TDataSet::DropRecords() {
     if (!Active()) return;
     const bool editing = state_ == dsEdit || state_ == dsInsert;
+    NoteEditDropped();
     editBuf_ = {};
     modified_ = false;
     refused_.clear();
@@ -1218,6 +1226,8 @@ void TDataSet::DropRecords() {
 void TDataSet::Delete() {
     CheckActive();
     viewRow_ = -1;
+    // Typed values of the record going are not saved; the user is told.
+    NoteEditDropped();
     if (state_ == dsInsert) return Cancel();
     if (rows_.empty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
     CheckCanModify();
@@ -1234,15 +1244,68 @@ void TDataSet::Refresh() {
     std::vector<TDataRecord> rows;
     InternalOpen(defs, rows);
     if (defs.size() != defs_.size()) throw EDatabaseError("The columns changed; close and open the dataset again");
-    rows_ = std::move(rows);
-    for (TDataRecord& r : rows_) {
+    for (TDataRecord& r : rows) {
         r.Values.Resize(defs_.size());
         r.Id = nextId_++;
     }
-    cur_ = rows_.empty() ? -1 : std::min(std::max(cur_, 0), static_cast<int>(rows_.size()) - 1);
+    // The record the cursor was on, by its key; gone, the next one that is
+    // still there, else the last one before it; none of them, the same
+    // position.
+    int found = -1;
+    if (cur_ >= 0 && cur_ < static_cast<int>(rows_.size())) {
+        const auto at = [&](int old) {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (SameKey(rows_[static_cast<std::size_t>(old)], rows[i])) return static_cast<int>(i);
+            return -1;
+        };
+        for (int old = cur_; found < 0 && old < static_cast<int>(rows_.size()); ++old) found = at(old);
+        for (int old = cur_ - 1; found < 0 && old >= 0; --old) found = at(old);
+    }
+    rows_ = std::move(rows);
+    if (found < 0) found = std::max(cur_, 0);
+    cur_ = rows_.empty() ? -1 : std::min(found, static_cast<int>(rows_.size()) - 1);
     bof_ = cur_ <= 0;
     eof_ = rows_.empty();
     DataEvent(deDataSetChange);
+}
+
+bool TDataSet::SameKey(const TDataRecord& a, const TDataRecord& b) const {
+    const auto plain = [&](std::size_t c) {
+        const TFieldType t = defs_[c].DataType;
+        return !defs_[c].ReadOnly && t != ftBlob && t != ftGraphic && t != ftMemo && t != ftFmtMemo;
+    };
+    const bool keyed = std::any_of(defs_.begin(), defs_.end(), [](const TFieldDef& d) { return d.PrimaryKey; });
+    bool compared = false;
+    for (std::size_t c = 0; c < defs_.size() && c < a.Values.size() && c < b.Values.size(); ++c) {
+        if (keyed ? !defs_[c].PrimaryKey : !plain(c)) continue;
+        if (!SameCell(a.Values[c], b.Values[c])) return false;
+        compared = true;
+    }
+    return compared;
+}
+
+std::string TDataSet::RecordName() const {
+    if (state_ == dsInsert) return {};
+    if (state_ == dsInactive || cur_ < 0 || cur_ >= static_cast<int>(rows_.size())) return {};
+    // As stored: a key typed over in the edit is not the record's name yet.
+    const TDataRecord& rec = rows_[static_cast<std::size_t>(cur_)];
+    std::string name;
+    for (const auto& f : fields_) {
+        if (f->kind_ != fkData || !f->primaryKey_ || f->column_ < 0 ||
+            f->column_ >= static_cast<int>(rec.Values.size()))
+            continue;
+        if (!name.empty()) name += ", ";
+        name += f->DisplayLabel() + " " + CellString(f->dataType_, rec.Values[static_cast<std::size_t>(f->column_)]);
+    }
+    return name.empty() ? "number " + IntToStr(cur_ + 1) : name;
+}
+
+void TDataSet::NoteEditDropped() {
+    if ((state_ != dsEdit && state_ != dsInsert) || !modified_ || TDataTeardown::Active()) return;
+    const std::string name = RecordName();
+    // Heard even while controls are disabled: it is said once, now or never.
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->Notify(deEditDropped, reinterpret_cast<std::intptr_t>(&name));
 }
 
 // ---------------------------------------------------------------------------
@@ -1354,6 +1417,9 @@ void TDataLink::Event(TDataEvent event, std::intptr_t info) {
             break;
         case deUpdateRecord:
             UpdateData();
+            break;
+        case deEditDropped:
+            EditDropped(*reinterpret_cast<const std::string*>(info));  // NOLINT(performance-no-int-to-ptr)
             break;
         default:
             break;

@@ -56,7 +56,11 @@ enum TDataEvent {
     deLayoutChange,
     deUpdateState,
     deCheckBrowseMode,
-    deUpdateRecord
+    deUpdateRecord,
+    // An edit holding changed values ended without being written (the data
+    // set closed, dropped its records or deleted the record); info points
+    // at the record's name.
+    deEditDropped
 };
 
 // A position in a data set; empty when none.
@@ -275,6 +279,9 @@ struct TFieldDef {
 // Why a typed value is refused when another control of its field brought
 // a different one in the same request.
 std::string TypedTwiceRefusal(std::string_view typed, std::string_view other);
+// What the user is told when an edit holding typed values ended without
+// them being written; record as TDataSet::RecordName gives it.
+std::string UnsavedEditMessage(std::string_view record);
 
 class TDataSet {
 public:
@@ -365,8 +372,14 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    // Reads the records again; the cursor keeps its record number.
+    // Reads the records again; the cursor stays on its record, found by its
+    // key (every plain field of a table without one), else on the nearest
+    // one that remains: the next, or the last before it.
     void Refresh();
+    // The current record as messages name it: its key fields' labels and
+    // values ("OrderNo 5001"), else its record number ("number 3"); empty
+    // for a record being inserted.
+    std::string RecordName() const;
     // Ends an edit or insert: posts a modified record, cancels an unmodified
     // one (during teardown, cancels either).
     void CheckBrowseMode();
@@ -449,6 +462,11 @@ private:
     // Forgets the record in the cursor (the storage is not asked); the
     // cursor stays at its place, on the last record past the end.
     void DropCurrent();
+    // Tells the links that an edit with changed values is about to be
+    // dropped unwritten (nothing during teardown).
+    void NoteEditDropped();
+    // Whether two records hold the same key (every plain column without one).
+    bool SameKey(const TDataRecord& a, const TDataRecord& b) const;
     bool MatchRecord(const TDataRecord& rec, const std::vector<TField*>& keys, const Variant& value,
                      bool caseInsensitive) const;
     std::vector<TField*> KeyList(std::string_view keyFields) const;
@@ -553,6 +571,10 @@ protected:
     // A field of the current record changed (Field null: the whole record).
     virtual void RecordChanged(TField* Field) { (void)Field; }
     virtual void UpdateData() {}
+    // The data set ended an edit whose changed values were never written:
+    // it closed, forgot its records or deleted the record. Record names it
+    // (TDataSet::RecordName, as it was).
+    virtual void EditDropped(const std::string& Record) { (void)Record; }
 
 private:
     friend class TDataSource;

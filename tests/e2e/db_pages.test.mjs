@@ -8,8 +8,12 @@
 // two sessions post different rows at once, a post of a record another
 // session deleted leaves edit on the nearest record, the master-detail page gives
 // the same orders by the navigator and by the grid's row move and ends an
-// order's edit when the master moves by callback, writing no order, and the
-// selected rows are listed; no console errors anywhere.
+// order's edit when the master moves (by callback or by its navigator),
+// writing no order and saying so once, an order typed in the one-grid
+// master-detail page is kept as its node closes and saved as the master
+// moves, and the selected rows are listed; Refresh stays on its record, a
+// stored line break the box above the grid cannot show is not rewritten;
+// no console errors anywhere.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -450,6 +454,20 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(await value(page, memo), 'One\ntwo x');
     await nav(page, 'Cancel');
     assert.equal(page.dialogs.length, 4, page.dialogs.join(' / '));
+
+    // A name another user stored with CR LF shows in the one-line box above
+    // the grid without the break; untouched there while the length is
+    // posted, its bytes stay as stored.
+    const nameHex = () => sqlite(db, `select hex([Species Name]) || '|' || [Length (cm)] from biolife where [Species No] = ${no}`);
+    execFileSync('sqlite3', [db, `update biolife set [Species Name] = 'Gadus' || char(13, 10) || 'morhua' where [Species No] = ${no}`]);
+    await nav(page, 'Refresh');
+    assert.equal(await value(page, '#QORDBADVEDIT2'), 'Gadusmorhua');
+    await nav(page, 'Edit');
+    assert.equal(await value(page, '#QORDBADVEDIT2'), 'Gadusmorhua');
+    await fill(page, '#G0D1C3', '121');
+    await nav(page, 'Post');
+    assert.equal(nameHex(), `${hexOf('Gadus\r\nmorhua')}|121.0`);
+    assert.equal(page.dialogs.length, 5, page.dialogs.join(' / '));
   });
 
   await t.test('DB Grid: the box and the grid\'s cell with two different new Species No: one message, nothing written', async () => {
@@ -520,6 +538,20 @@ browserTest('database pages', async (t, browser) => {
       'Cannot save the record: the record was changed by someone else since it was shown: Species No is now 2994.']);
     assert.notEqual(sqlite(db, 'select [Length (cm)] from biolife where [Species No] = 2994'), '12.0');
     assert.equal(await attribute(page, '#IWDBNAVIGATOR1_Post', 'src'), '/gfx/DBNAV_PostDisabled.gif');
+
+    // Refresh stays on the record by its key when another user deletes one
+    // before it; when its own record goes, on the next one.
+    const shownNo = await value(page, '#QORDBADVEDIT1');
+    const [earlier, after] = lines(sqlite(db, `select [Species No] from biolife where rowid < (select rowid from biolife
+      where [Species No] = ${shownNo}) order by rowid limit 1`)).concat(lines(sqlite(db, `select [Species No] from
+      biolife where rowid > (select rowid from biolife where [Species No] = ${shownNo}) order by rowid limit 1`)));
+    execFileSync('sqlite3', [db, `delete from biolife where [Species No] = ${earlier}`]);
+    await nav(page, 'Refresh');
+    assert.equal(await value(page, '#QORDBADVEDIT1'), shownNo);
+    execFileSync('sqlite3', [db, `delete from biolife where [Species No] = ${shownNo}`]);
+    await nav(page, 'Refresh');
+    assert.equal(await value(page, '#QORDBADVEDIT1'), after);
+    assert.equal(page.dialogs.length, 2, page.dialogs.join(' / '));
   });
 
   await t.test('Dynamic Grid: pages, presets and lists the orders', async () => {
@@ -588,7 +620,7 @@ browserTest('database pages', async (t, browser) => {
     await byMove.waitForFunction((c) => document.getElementById('G0D0C0')?.innerText.trim() === c, {}, eleventh);
   });
 
-  await t.test('Master Detail: an order in edit ends as the master moves by callback; no order is written', async () => {
+  await t.test('Master Detail: an order in edit ends as the master moves; nothing is written and one message says so', async () => {
     const orders = () => sqlite(db, 'select * from orders order by rowid');
     const customers = lines(sqlite(db, 'select CustNo, Company from customer order by rowid'));
     const firstOrderOf = (i) => num(sqlite(db,
@@ -598,6 +630,7 @@ browserTest('database pages', async (t, browser) => {
     const moves = [
       ['a row click', (page) => page.click('#G0D3C1'), 3],
       ['the Next page link', (page) => clickText(page, '#QORDBADVWEBGRID1 a', 'Next'), 10],
+      ['the master navigator\'s Last', (page) => nav(page, 'Last'), customers.length - 1],
     ];
     for (const [how, move, customer] of moves) {
       const page = await session('MasterDetail');
@@ -616,12 +649,16 @@ browserTest('database pages', async (t, browser) => {
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('G1DBP0')).display), 'none', how);
       assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('G1DBE0')).display), 'none',
         how);
+      // One message names the order whose typed values were not saved.
+      const unsaved = `The typed values of the record OrderNo ${firstOrderOf(0)} were not saved: its edit ended before they were posted.`;
+      assert.deepEqual(page.dialogs, [unsaved], how);
+      assert.equal(orders(), before, how);
       // A post of what the page still holds (what the hidden post button
-      // sends) writes into no order.
+      // sends) writes into no order, and says so.
       await submitted(page, () => page.evaluate(() => G1PostValidate(0)));
       assert.equal(orders(), before, how);
       assert.deepEqual(await shownEditors(page), [], how);
-      assert.deepEqual(page.dialogs, [], how);
+      assert.deepEqual(page.dialogs, [unsaved, 'Nothing was saved: the row\'s edit had ended before the post.'], how);
     }
   });
 
@@ -631,6 +668,27 @@ browserTest('database pages', async (t, browser) => {
     assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(0, 10));
     await submitted(page, () => page.click('#QORDBADVWEBGRID1 input[value="2"]'));
     assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(10, 20));
+  });
+
+  await t.test('MD Grid: a PO typed into an order is kept when its customer\'s node closes, and saved as another opens', async () => {
+    const page = await session('MDGrid');
+    const orders = () => sqlite(db, 'select OrderNo, PO from orders order by rowid');
+    const before = orders();
+    await submitted(page, () => page.click('#G0NOE1'));
+    const order = await cellText(page, 'G1D0C2');
+    await submitted(page, () => page.click('#G1DBE0'));
+    assert.equal(num(await value(page, '#G1D0C2')), order);
+    await fill(page, '#G1D0C4', 'PO-KEPT');
+    // Closed, the node hides the order's editors; its edit stays, nothing
+    // is written or dropped.
+    await submitted(page, () => page.click('#G0NOC1'));
+    assert.equal(orders(), before);
+    // Another customer's node: the orders follow it, and the edit of the
+    // order left is saved, as a move of the master saves it.
+    await submitted(page, () => page.click('#G0NOE2'));
+    assert.equal(sqlite(db, `select PO from orders where OrderNo = ${order}`), 'PO-KEPT');
+    assert.equal(sqlite(db, "select count(*) from orders where PO = 'PO-KEPT'"), '1');
+    assert.deepEqual(page.dialogs, []);
   });
 
   await t.test('no console errors', () => {

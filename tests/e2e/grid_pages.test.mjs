@@ -106,9 +106,25 @@ browserTest('grid pages', async (t, browser) => {
     assert.equal(page.dialogs[1], 'Active row should be in range -1..14');
   });
 
-  await t.test('Grid: "Del row" of the row in edit ends its edit; "Post" then says nothing of a row never edited', async () => {
+  await t.test('Grid: "Set row" and "Set cells" keep an edit on its row; "Del row" of it ends it with one message', async () => {
     const page = await session('Grid');
     await press(page, 'Set cells');
+    // Page code moving the active row or writing cells meanwhile: the edit
+    // stays on row 2 with the typed text; the move follows the post.
+    await submitted(page, () => page.click('#G0DBE1'));
+    await fill(page, '#G0D1C4', 'TypedIn1');
+    await press(page, 'Set row');
+    assert.equal((await editorValues(page)).G0D1C4, 'TypedIn1');
+    assert.equal(await pageIndicator(page), '1 of 6');
+    await press(page, 'Set cells');
+    assert.equal((await editorValues(page)).G0D1C4, 'TypedIn1');
+    await press(page, 'Post');
+    assert.deepEqual(page.dialogs, []);
+    assert.equal(await pageIndicator(page), '4 of 6');
+    await submitted(page, () => page.click(`#${GRID} input[value="1"]`));
+    await page.reload();
+    assert.deepEqual([await cellText(page, 1, 4), await cellText(page, 1, 5)], ['TypedIn1', 'Castellani']);
+
     await press(page, 'Set row');  // row 16 of 30, first of page 4
     await press(page, 'Edit');
     await fill(page, '#G0D0C4', 'Typed');
@@ -118,8 +134,10 @@ browserTest('grid pages', async (t, browser) => {
     await press(page, 'Del row');  // row 16 itself
     assert.deepEqual(await editorValues(page), {});
     assert.notEqual(await page.evaluate(() => QORADVWEBGRID1Obj.dstate), 'gsEdit');
+    assert.deepEqual(page.dialogs,
+      ['The typed values of row 16 were not saved: its edit ended before they were posted.']);
     await press(page, 'Post');
-    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.dialogs.slice(1), ['Nothing was saved: the edit of row 16 ended before it was posted.']);
     assert.deepEqual(await editorValues(page), {});
     await press(page, 'Add row');
     assert.equal(await page.evaluate(() => document.getElementById('QORADVWEBGRID1').innerText.includes('Typed')), false);
@@ -188,7 +206,17 @@ browserTest('grid pages', async (t, browser) => {
     assert.equal(await page.evaluate(() => document.querySelector('#G0D3C4 input')?.type), 'text');
     assert.deepEqual(await markupFaults(page), []);
     await fill(page, '#G0D3C5', '12345');
+    // Hiding a column and a header click draw the row again, still in edit
+    // with the typed price (nothing sorts meanwhile).
+    await press(page, 'Hide/unhide column');
+    assert.equal((await editorValues(page)).G0D3C5, '12345');
+    await press(page, 'Hide/unhide column');
+    await submitted(page, () => page.click('#G0T1'));
+    assert.equal((await editorValues(page)).G0D3C5, '12345');
+    assert.equal((await editorValues(page)).G0D3C1, make3);
     await press(page, 'Edit');
+    assert.equal(await cellText(page, 3, 5), '12345');
+    await page.reload();
     assert.equal(await cellText(page, 3, 5), '12345');
     assert.equal(await attribute(page, '#IWBUTTON1', 'value'), 'Edit');
     await press(page, 'Edit');
@@ -327,6 +355,46 @@ browserTest('grid pages', async (t, browser) => {
     await page.click(`#${GRID} span[title="Prev"]`);
     await until(page, () => /1 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
     assert.deepEqual(await cells(1), ['', '', '', 'Lena']);
+
+    // "Presets" writing the row in edit leaves the edit and the typed values
+    // alone; the post stores them, and the reloaded page shows the row as
+    // stored.
+    await page.click('#IWBUTTONEDIT');
+    await until(page, () => document.getElementById('G0AER1C2')?.offsetParent &&
+      document.getElementById('IWBUTTONEDIT').disabled);
+    await choose(page, '#G0AER1C2', 'Netherlands');
+    await fill(page, '#G0AER1C5', 'Typed');
+    await page.keyboard.press('Tab');
+    await page.click('#IWBUTTONPRESETS');
+    await until(page, () => document.getElementById('G0D1C3').innerText.trim() === 'Berlin');
+    assert.equal(await page.$eval('#G0AER1C5', (e) => e.value), 'Typed');
+    await page.click('#IWBUTTONPOST');
+    await until(page, () => document.getElementById('G0D1C3').innerText.trim() === 'Amsterdam');
+    const stored = ['Netherlands', 'Amsterdam', 'Polder Airlines', 'Typed'];
+    assert.deepEqual(await cells(1), stored);
+    await page.reload();
+    await until(page, () => document.getElementById('G0D1C2'));
+    assert.deepEqual(await cells(1), stored);
+    assert.equal(await cellText(page, 1, 6), '19/11/2007');  // the preset date, untouched by the user
+    await page.evaluate(() => { window.stillHere = true; });
+
+    // A page move ends an edit: one message names the row, the buttons
+    // offer Edit again, and the row keeps what was stored.
+    await page.click('#IWBUTTONEDIT');
+    await until(page, () => document.getElementById('G0AER1C2')?.offsetParent &&
+      document.getElementById('IWBUTTONEDIT').disabled);
+    await fill(page, '#G0AER1C5', 'Gone');
+    await page.keyboard.press('Tab');
+    await page.click(`#${GRID} span[title="Next"]`);
+    await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
+    assert.deepEqual(await dialogsShown(page, 2),
+      ['The selected item is invalid, please select another item.',
+       'The typed values of row 2 were not saved: its edit ended before they were posted.']);
+    await until(page, () => !document.getElementById('IWBUTTONEDIT').disabled);
+    assert.deepEqual(await buttons(), [true, false, false]);
+    await page.click(`#${GRID} span[title="Prev"]`);
+    await until(page, () => /1 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
+    assert.deepEqual(await cells(1), stored);
 
     // Sorting by a header click, twice for both directions.
     const firstCountry = () => cellText(page, 0, 2);

@@ -358,13 +358,21 @@ TEST(AsyncReply, TheEditAndItsKeptValuesGoWithTheirRow) {
         if (c.callback) {
             EXPECT_THAT(reply, ::testing::HasSubstr("GAEndEdit(GRID1Obj, " + std::to_string(c.editRow) + ")")) << reply;
         }
+        const std::string row = "row " + std::to_string(c.editRow + 1);
+        if (c.editAfter < 0) {
+            // The reply names the row whose typed values went with it.
+            EXPECT_EQ(test::TestApp::AlertOf(reply),
+                      "The typed values of " + row + " were not saved: its edit ended before they were posted.");
+        }
         const std::string drawn = app.RenderPage();
         if (c.editAfter < 0) {
             EXPECT_EQ(g.State(), gsBrowse);
             EXPECT_THAT(drawn, ::testing::Not(::testing::HasSubstr("typed")));
-            // The page's Post afterwards: no row in edit, no word, nothing stored.
+            // The page's Post afterwards: no row in edit, nothing stored, and
+            // the reply says so.
             app.Submit("GRID1", post, shown);
-            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body),
+                      "Nothing was saved: the edit of " + row + " ended before it was posted.");
             EXPECT_EQ(g.State(), gsBrowse);
             EXPECT_EQ(g.Cells(0, c.editRow), "");
         } else {
@@ -594,6 +602,159 @@ TEST(AsyncReply, CellActionsNameRowsConsistently) {
     const std::string forged = Calls(s.CallBack("DoAsyncCheckClick", kState + "|cellr5|cellc0"));
     EXPECT_THAT(forged, ::testing::HasSubstr("MESSAGE \"Row index out of bounds (5)\"")) << forged;
     EXPECT_EQ(log.size(), 4u);
+}
+
+// A posted value the user left as its editor showed it is not written back,
+// whatever the editor could not show of it (line breaks in a one-line
+// editor) and whether the browser posts the state as drawn or the editor's
+// own value; a memo shows and stores backslashes as themselves.
+TEST(AsyncReply, AValueLeftAsShownKeepsItsBytes) {
+    struct Case {
+        const char* title;
+        TQorColumnEditor editor;
+        std::string stored;
+        const char* posted;  // nullptr: the state's value as drawn
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CR LF under a one-line editor, state as drawn", edEdit, "Gadus\r\nmorhua", nullptr, "Gadus\r\nmorhua"},
+        {"CR LF under a one-line editor, as the input shows it", edEdit, "Gadus\r\nmorhua", "Gadusmorhua",
+         "Gadus\r\nmorhua"},
+        {"CR LF under a memo, as the text area gives it", edMemo, "line1\r\nline2", "line1%0Aline2", "line1\r\nline2"},
+        {"backslashes in a memo, appended to", edMemo, "C:\\new\\notes", "C:\\new\\notes x", "C:\\new\\notes x"},
+        {"a literal \\n typed into a memo", edMemo, "", "line2 \\n", "line2 \\n"},
+        {"a value the user changed", edEdit, "Gadus\r\nmorhua", "Gadus morhua", "Gadus morhua"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        g.Columns()[0].SetEditor(c.editor);
+        g.Columns()[2].SetEditor(edEditNumeric);
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        const std::string html = app.RenderPage();
+        // The memo shows the stored text itself.
+        if (c.editor == edMemo && !c.stored.empty() && c.stored.find('\r') == std::string::npos) {
+            EXPECT_THAT(
+                html, ::testing::HasSubstr(">" + StringReplace(c.stored, "\r\n", "\r", rfReplaceAll) + "</TEXTAREA>"));
+        }
+        std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
+        ASSERT_GE(state.size(), 7u);
+        if (c.posted) state[4] = c.posted;
+        state[6] = "13";
+        app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.State(), gsBrowse);
+        EXPECT_EQ(g.Cells(0, 1), c.expected);
+        EXPECT_EQ(g.Cells(2, 1), "13");
+        EXPECT_EQ(g.Cells(1, 1), "r1c1");
+    }
+}
+
+// Page code acting while a row is in edit (writing cells, moving the active
+// row, a header click asking to sort) leaves the edit open on its row with
+// what the user typed in its editors; the post stores the typed values into
+// that row, keeps what page code wrote into the cells the user left alone,
+// and only then makes the move page code asked for.
+TEST(AsyncReply, PageCodeDuringAnEditKeepsItOnItsRow) {
+    struct Case {
+        const char* title;
+        bool callback;
+        std::function<void(TQorAdvWebGrid&)> pageCode;
+        int activeAfterPost;
+    };
+    const Case cases[] = {
+        {"cells written by callback", true,
+         [](TQorAdvWebGrid& g) {
+             g.AsyncSetCell(0, 1, "code0");
+             g.AsyncSetCell(1, 1, "code1");
+         },
+         1},
+        {"cells written by submit", false,
+         [](TQorAdvWebGrid& g) {
+             g.SetCells(0, 1, "code0");
+             g.SetCells(1, 1, "code1");
+         },
+         1},
+        {"the active row moved by code", false, [](TQorAdvWebGrid& g) { g.SetActiveRow(15); }, 15},
+        {"a header click", false, [](TQorAdvWebGrid& g) { g.ColumnHeaderClick(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        g.Columns()[1].SetColumnType(ctNormal);
+        g.Columns()[1].SetEditor(edEdit);
+        g.SortSettings().SetShow(true);
+        page->Go->OnClick = [&](TIWControl&) { c.pageCode(g); };
+        page->Go->OnAsyncClick = [&](TIWControl&, TStringList&) { c.pageCode(g); };
+        app.InSession([&] {
+            g.SetCells(2, 1, "12");
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_GE(state.size(), 7u);
+        state[4] = "typed";  // column 1 and 2 left as drawn
+        std::vector<TIWField> fields = {{"GRID1", test::TestApp::JoinGridState(state)}};
+        const std::string reply = c.callback ? app.CallBack("GO.DoOnAsyncClick", fields) : app.Submit("GO", "", fields);
+        EXPECT_EQ(test::TestApp::AlertOf(reply), "");
+        EXPECT_THAT(reply, ::testing::Not(::testing::HasSubstr("GAEndEdit")));
+        EXPECT_EQ(g.State(), gsEdit);
+        EXPECT_EQ(g.ActiveRow(), 1);
+        if (!c.callback) {
+            // The page drawn again: the typed value in its editor, the state
+            // as the browser then holds it.
+            EXPECT_TRUE(std::regex_search(reply, std::regex("VALUE=\"typed\"[^>]*id=\"G0D1C0\"")));
+            fields = {{"GRID1", test::TestApp::JoinGridState(test::TestApp::GridStateOf(reply, "GRID1"))}};
+        }
+        app.Submit("GRID1", "PostRow1", fields);
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.State(), gsBrowse);
+        EXPECT_EQ(g.Cells(0, 1), "typed");
+        EXPECT_EQ(g.Cells(1, 1), c.title == std::string("cells written by callback") ||
+                                         c.title == std::string("cells written by submit")
+                                     ? "code1"
+                                     : "r1c1");
+        EXPECT_EQ(g.Cells(0, 15), "r15c0");
+        EXPECT_EQ(g.ActiveRow(), c.activeAfterPost);
+    }
+}
+
+// A page move ends the edit: the reply names the row whose typed values
+// were not saved, and a post after it says that nothing was saved.
+TEST(AsyncReply, APageMoveEndsTheEditWithOneMessage) {
+    for (const bool callback : {true, false}) {
+        SCOPED_TRACE(callback ? "callback" : "submit");
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        app.InSession([&] {
+            g.SetCells(2, 2, "12");
+            g.SetActiveRow(2);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_GE(state.size(), 7u);
+        state[4] = "typed";
+        const std::vector<TIWField> fields = {{"GRID1", test::TestApp::JoinGridState(state)}};
+        const std::string reply =
+            callback ? app.CallBack("GRID1.DoAsyncNextPage", fields) : app.Submit("GRID1", "Next", fields);
+        EXPECT_EQ(test::TestApp::AlertOf(reply),
+                  "The typed values of row 3 were not saved: its edit ended before they were posted.");
+        EXPECT_EQ(g.State(), gsBrowse);
+        bool posted = true;
+        app.InSession([&] { posted = g.AsyncDoPost(); });
+        EXPECT_FALSE(posted);
+        EXPECT_EQ(g.Cells(0, 2), "r2c0");
+        EXPECT_EQ(g.Cells(0, 5), "r5c0");
+    }
 }
 
 }  // namespace

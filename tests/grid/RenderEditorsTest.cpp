@@ -51,8 +51,10 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         std::string expected;
     };
     const Case cases[] = {
+        // A one-line editor shows a text's lines joined, never as the two
+        // characters \n (posted back, they would be stored).
         {edEdit, "a \"b\"\r\nc",
-         "TYPE=\"text\" VALUE=\"a &#034;b&#034;\\nc\" style=\"border-style:solid;border-width:1px;"},
+         "TYPE=\"text\" VALUE=\"a &#034;b&#034;c\" style=\"border-style:solid;border-width:1px;"},
         {edEdit, "x",
          "onkeypress=\"return KeyPress(GRID1Obj,this,0,event,true,0,0,0,1)\" onkeydown=\"return "
          "KeyDown(GRID1Obj,this,0,0,event)\"  onkeyup=\"\" onfocus=\"GRID1Obj.focusel=this;StartEdit("
@@ -62,7 +64,9 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         {edCheckbox, "TRUE", "<INPUT onclick=\"UpdCheck(GRID1Obj,this,0,0)\" TYPE=\"checkbox\" CHECKED id=\"G0D0C0\">"},
         {edCheckbox, "True", "TYPE=\"checkbox\" CHECKED id="},
         {edCheckbox, "no", "TYPE=\"checkbox\"  id="},
-        {edMemo, "one\\ntwo<br>three", ">one\rtwo\rthree</TEXTAREA>"},
+        // A backslash is text: "\n" typed or stored stays two characters.
+        {edMemo, "one\\ntwo<br>three", ">one\\ntwo\rthree</TEXTAREA>"},
+        {edMemo, "C:\\new\\notes", ">C:\\new\\notes</TEXTAREA>"},
         // A break the markup writes in capitals is a line break too; a text
         // that starts with one keeps it past the parser; a one-line editor
         // shows the text without it.

@@ -51,6 +51,12 @@ public:
     std::function<void()> InCallback;
 };
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
 class DBControls : public test::DemoDataTest {
 protected:
     void SetUp() override {
@@ -130,7 +136,7 @@ TEST_F(DBControls, PostedValuesGoIntoTheRecordWhileEditing) {
 // An edit that ended behind the controls (here an update another session's
 // change refused, the record taking the stored values) takes nothing they
 // still post, though no reply has drawn them since: what they post was
-// typed into that edit.
+// typed into that edit, and the page says it was not saved.
 TEST_F(DBControls, AnEditEndedSinceTheControlsWereDrawnTakesNothingTheyPost) {
     struct Case {
         const char* control;
@@ -153,10 +159,19 @@ TEST_F(DBControls, AnEditEndedSinceTheControlsWereDrawnTakesNothingTheyPost) {
             query.FieldByName("KW").SetAsInteger(1);
             EXPECT_THROW(query.Post(), EUpdateConflict);
         });
-        app.Submit("", "", {c.posted});
+        const std::string page = app.Submit("", "", {c.posted});
         EXPECT_EQ(query.State(), dsBrowse);
         EXPECT_EQ(Row(1001), stored);
+        // The page says so, once.
+        const std::string told = UnsavedEditMessage("ID 1001");
+        EXPECT_EQ(CountOf(page, told), 1U) << page;
     }
+    // What the controls were drawn with, posted back, was not typed: no word.
+    app.InSession([&] { query.Edit(); });
+    app.RenderPage();
+    app.InSession([&] { query.Cancel(); });
+    const std::string page = app.Submit("", "", {{"BRAND", form->Brand->Text()}, {"KW", form->Kw->Text()}});
+    EXPECT_EQ(CountOf(page, "were not saved"), 0U);
 }
 
 TEST_F(DBControls, TextTypedOverOneRecordGoesIntoNoOther) {
@@ -274,6 +289,38 @@ TEST_F(DBControls, AValuePostedAsItWasDrawnLeavesTheFieldToTheOtherEditor) {
             app.InSession([&] { query.Post(); });
             EXPECT_EQ(Row(1001), changed ? c.afterChanged : c.afterOther);
         }
+    }
+}
+
+// A stored text with line breaks shows in the one-line box without them;
+// posted back so, untouched, while another field changes, its bytes stay as
+// stored. A typed change still goes in.
+TEST_F(DBControls, AStoredLineBreakTheBoxCannotShowIsNoChange) {
+    struct Case {
+        const char* sql;     // the stored text, as SQL
+        const char* posted;  // what the box posts
+        const char* hex;     // the text's bytes afterwards
+    };
+    const Case cases[] = {
+        {"'Gadus' || char(13, 10) || 'morhua'", "Gadusmorhua", "47616475730D0A6D6F72687561"},
+        {"'Gadus' || char(10) || 'morhua'", "Gadusmorhua", "47616475730A6D6F72687561"},
+        {"'Gadus' || char(13) || 'morhua'", "Gadusmorhua", "47616475730D6D6F72687561"},
+        {"'Gadus' || char(13, 10) || 'morhua'", "Gadus morhua", "4761647573206D6F72687561"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " / " + c.posted);
+        test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET Brand = " + c.sql +
+                         ", KW = 50 WHERE ID = 1001\"");
+        app.InSession([&] {
+            query.Refresh();
+            ASSERT_TRUE(query.Locate("ID", Variant(1001)));
+            query.Edit();
+        });
+        app.RenderPage();
+        app.Submit("", "", {{"BRAND", c.posted}, {"KW", "77"}});
+        app.InSession([&] { query.Post(); });
+        EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT hex(Brand) || '|' || KW FROM CARS WHERE ID = 1001"),
+                  std::string(c.hex) + "|77");
     }
 }
 

@@ -201,6 +201,38 @@ TEST(ListLinks, ACallbackDrawsTheListsItsLinksPosted) {
     EXPECT_THAT(reply, ::testing::HasSubstr(">4</option>"));
 }
 
+// A move the user makes while a callback is on its way is written into the
+// link's state after the callback took its copy of the fields. The reply
+// empties the state it took; it then draws every list of that link as the
+// server holds it, so that such a move is undone on screen, never shown but
+// left unposted.
+TEST(ListLinks, AReplyThatEmptiesALinksStateDrawsEachOfItsLists) {
+    struct Case {
+        const char* what;
+        TIWField posted;  // the lists as the server holds them
+        std::vector<const char*> lists;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"list link", {"LINK", "A|B^1|2|3"}, {"L", "R"}},
+             {"edit link", {"EDLINK", "L3#1|2|3"}, {"R"}},
+             {"organizer", {"ORG", "1|2|3"}, {"R"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::TestApp app;
+        auto* f = app.CreateForm<TLinkForm>();
+        app.RenderPage();
+        const std::string reply = app.CallBack("GO.DoOnAsyncClick", {c.posted});
+        EXPECT_EQ(test::TestApp::AlertOf(reply), "");
+        EXPECT_EQ(f->Clicks, 1);
+        EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"" + std::string(c.posted.first) + "\" type=\""));
+        for (const char* list : c.lists)
+            EXPECT_THAT(reply, ::testing::HasSubstr("<control id=\"" + std::string(list) + "\"")) << list;
+        // A callback that brought no state leaves the browser's alone.
+        const std::string next = app.CallBack("GO.DoOnAsyncClick", {{c.posted.first, ""}});
+        EXPECT_THAT(next, ::testing::Not(::testing::HasSubstr("<control id=\"" + std::string(c.posted.first) + "\"")));
+    }
+}
+
 // A refused state: no event, no list changes, and the reply draws the lists
 // and empties the states of every link on them, so that the next action
 // goes through. The refusal names the lists by their labels.

@@ -44,6 +44,7 @@ class CountingLink : public TDataLink {
 public:
     int scrolled = 0, scrolledBy = 0, recordChanged = 0, dataSetChanged = 0, activeChanged = 0, editingChanged = 0;
     TField* lastField = nullptr;
+    std::vector<std::string> dropped;
 
 protected:
     void ActiveChanged() override { ++activeChanged; }
@@ -57,6 +58,7 @@ protected:
         lastField = field;
     }
     void EditingChanged() override { ++editingChanged; }
+    void EditDropped(const std::string& record) override { dropped.push_back(record); }
 };
 
 // A record's values live in one block: every kind reads back as stored,
@@ -565,6 +567,89 @@ TEST_F(DataSetTest, AnEditOfARecordDeletedByAnotherSessionEndsOnTheNearestRecord
         EXPECT_EQ(Sqlite3(DemosFile(), count), before);
         EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where Common_Name = 'Typed'"), "0");
     }
+}
+
+// Refresh keeps the cursor on its record, found by its key, however the
+// records before it changed; when it is gone, on the next one that remains,
+// else the last before it.
+TEST_F(DataSetTest, RefreshKeepsTheRecordByItsKeyOrTheNearestThatRemains) {
+    struct Case {
+        const char* name;
+        int recNo;            // the record the cursor is on (of 2001..2006)
+        const char* change;   // what another session does meanwhile
+        const char* current;  // Species No under the cursor after Refresh
+    };
+    const Case cases[] = {
+        {"an earlier record deleted", 4, "DELETE FROM biolife WHERE \"Species No\" = 2001", "2004"},
+        {"two earlier records deleted", 5, "DELETE FROM biolife WHERE \"Species No\" in (2001, 2003)", "2005"},
+        {"a record inserted before it", 2, "UPDATE biolife SET \"Species No\" = 2000 WHERE \"Species No\" = 2006",
+         "2002"},
+        {"its own record deleted", 3, "DELETE FROM biolife WHERE \"Species No\" = 2003", "2004"},
+        {"it and the next deleted", 5, "DELETE FROM biolife WHERE \"Species No\" in (2005, 2006)", "2004"},
+        {"its key changed", 2, "UPDATE biolife SET \"Species No\" = 2999 WHERE \"Species No\" = 2002", "2003"},
+    };
+    conn.Execute("CREATE TABLE kept AS SELECT * FROM biolife WHERE \"Species No\" BETWEEN 2001 AND 2006");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The records 2001 to 2006 as the demonstration stores them.
+        conn.Execute("DELETE FROM biolife WHERE \"Species No\" BETWEEN 2000 AND 2006 OR \"Species No\" = 2999");
+        conn.Execute("INSERT INTO biolife SELECT * FROM kept");
+        TADOConnection myConn;
+        Connect(myConn);
+        TADOQuery mine;
+        OpenQuery(mine,
+                  "select * from biolife where \"Species No\" between 2000 and 2006 or \"Species No\" = 2999 "
+                  "order by \"Species No\"",
+                  myConn);
+        mine.SetRecNo(c.recNo);
+        conn.Execute(c.change);
+        mine.Refresh();
+        EXPECT_EQ(mine.FieldByName("Species No").AsString(), c.current);
+    }
+}
+
+// An edit holding changed values that its data set closes under it, drops
+// with its records or deletes is told to the links with the record's name
+// as stored; an unchanged edit and a cancel tell nothing.
+TEST_F(DataSetTest, AnEditDroppedUnwrittenIsToldToTheLinksByItsRecord) {
+    TDataSource source;
+    CountingLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&query);
+    OpenQuery(query, "select * from orders order by OrderNo", conn);
+    const std::string first = "OrderNo " + query.FieldByName("OrderNo").AsString();
+    query.Edit();
+    query.Close();
+    query.Open();
+    query.Edit();
+    query.Cancel();
+    EXPECT_THAT(link.dropped, ::testing::IsEmpty());
+    query.Edit();
+    // The typed key is not the record's name yet.
+    query.FieldByName("OrderNo").SetAsString("99999");
+    query.FieldByName("PO").SetAsString("Typed");
+    query.Close();
+    EXPECT_THAT(link.dropped, ::testing::ElementsAre(first));
+    EXPECT_EQ(UnsavedEditMessage(link.dropped[0]),
+              "The typed values of the record " + first + " were not saved: its edit ended before they were posted.");
+    EXPECT_EQ(UnsavedEditMessage(""),
+              "The typed values of the new record were not saved: its edit ended before they were posted.");
+    // Deleted with typed values: they go with it, and the links hear so.
+    query.Open();
+    const std::string deleted = "OrderNo " + query.FieldByName("OrderNo").AsString();
+    query.Edit();
+    query.FieldByName("PO").SetAsString("Typed");
+    query.Delete();
+    EXPECT_THAT(link.dropped, ::testing::ElementsAre(first, deleted));
+    link.dropped.clear();
+    // A table without a key names the record by its number.
+    OpenQuery(query, "select PO from orders order by OrderNo", conn);
+    query.MoveBy(2);
+    query.Edit();
+    query.FieldByName("PO").SetAsString("Typed");
+    query.Close();
+    EXPECT_THAT(link.dropped, ::testing::ElementsAre("number 3"));
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from orders where PO = 'Typed' or OrderNo = 99999"), "0");
 }
 
 // Two sessions on one record: an update whose changed columns no longer
