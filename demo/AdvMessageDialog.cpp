@@ -313,7 +313,7 @@ TformAdvMessageDialog::TformAdvMessageDialog() {
 
 void TformAdvMessageDialog::IWAppFormCreate(TIWAppForm&) {
     AlignDemoFrames({FrameTopFrame1, FrameLeftFrame1});
-    QorAdvMessageDialog1->SetCaption("<img src=\"/files/warning.gif\"> QVO Software");
+    QorAdvMessageDialog1->SetCaption("<img src=\"/files/warning.gif\" alt=\"\"> QVO Software");
     QorAdvMessageDialog1->SetVerificationText("Do not display this dialog again");
     QorAdvMessageDialog2->SetCaption("IWAdvMessageDialog");
     QorAdvMessageDialog2->SetNotes("<br>IWAdvMessageDialog Custom Colors Example<br><br>");

@@ -93,7 +93,7 @@ void TformScroll2::IWAppFormCreate(TIWAppForm&) {
     s.LoadItemsButton().BGHoverColor = RGB(0xB0, 0xC4, 0xDE);
     s.SetItemTemplate("<div class=\"csitem\"><div style=\"float:right\"><input type=\"checkbox\" onclick=\"" +
                       s.HTMLName() + "ControlEventHandler(event, 'Click', (#Index))\"></div>" +
-                      "<img style=\"float:left;\" src=\"(#Image)\">" +
+                      "<img style=\"float:left;\" src=\"(#Image)\" alt=\"\">" +
                       "<span style=\"font-weight:bold;\">(#Type):</span> (#Company) ((#Index)) " +
                       "<div class=\"date\">(#Date)</div>" + "<br><span class=\"msg\">(#Message)</span>" + "</div>" +
                       "<div style=\"clear:left\"></div>");

@@ -6,6 +6,7 @@
 #include "controls/input/SmallControls.h"
 #include "foundation/Common.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -391,7 +392,7 @@ void TQorFilePicker::SetValue(const std::string&) {
     app->NoteCacheFile(path);
     FStoredPath = path;
     FFileSize = file->data.size();
-    SetText(ValidUTF8(file->fileName));
+    SetText(ValidUtf8(file->fileName));
     // Removed once the event has run (whatever it raised), unless the page
     // keeps it.
     struct TDrop {

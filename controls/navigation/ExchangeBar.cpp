@@ -186,9 +186,10 @@ std::string TQorExchangeBar::StartScript(TIWBaseHTMLComponentContext& AContext) 
         const std::string u = P.Glyph().ImageRef(this, images_);
         std::string glyph, titled;
         if (!u.empty()) {
-            glyph = "<img border=\"0\" src=\"" + HTMLAttr(u) + "\" align=\"middle\">&nbsp;";
-            titled = "<img border=\"0\" title=\"" + HTMLAttr(P.Caption()) + "\" width=16 height=16 src=\"" +
-                     HTMLAttr(u) + "\" align=\"middle\">";
+            glyph = "<img border=\"0\" src=\"" + HTMLAttr(u) + "\" alt=\"\" align=\"middle\">&nbsp;";
+            // Shown without the caption: the picture is the panel's name.
+            titled = "<img border=\"0\" title=\"" + HTMLAttr(P.Caption()) + "\" alt=\"" + HTMLAttr(P.Caption()) +
+                     "\" width=16 height=16 src=\"" + HTMLAttr(u) + "\" align=\"middle\">";
         }
         s += "exchangebar_tabstart(" + obj + "," + Arg(glyph) + "," + Arg(titled) + "," +
              Arg(QuoteToEntity(P.Caption())) + "," + Arg("JSCRIPT:activepanel_" + n + "_" + p + "()") + ");\r";

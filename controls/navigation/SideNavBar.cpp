@@ -310,9 +310,10 @@ std::string TQorSideNavBar::StartScript(TIWBaseHTMLComponentContext& AContext) {
             glyph =
                 "<img ondragstart='sidenavbar_cancelEvent()' border='0' style='position:absolute;top:-8px;z-index:"
                 "25;left:2px;' src='" +
-                HTMLAttr(u) + "' valign='middle'>&nbsp;";
-            titled = "<img border='0' title='" + HTMLAttr(P.Caption()) + "' width=16 height=16 src='" + HTMLAttr(u) +
-                     "' valign='middle'>";
+                HTMLAttr(u) + "' alt='' valign='middle'>&nbsp;";
+            // Shown without the caption: the picture is the panel's name.
+            titled = "<img border='0' title='" + HTMLAttr(P.Caption()) + "' alt='" + HTMLAttr(P.Caption()) +
+                     "' width=16 height=16 src='" + HTMLAttr(u) + "' valign='middle'>";
         }
         s += "sidenavbar_tabstart(" + obj + "," + Arg(p) + "," + Arg(P.Index() == activePanel_ ? "true" : "false") +
              "," + Arg(PictureFileURL(P.BackgroundImage())) + "," + Arg(P.IsExpanded() ? "true" : "false") + "," +

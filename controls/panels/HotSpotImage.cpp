@@ -11,6 +11,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -398,7 +399,7 @@ void THotSpot::LoadFromStream(TStream& S) {
     SetShapeType(static_cast<TSpotShapeType>(kind));
     std::string name = ReadStreamText(S, kHotSpotNameBytes);
     name.resize(std::strlen(name.c_str()));
-    SetName(ValidUTF8(name));
+    SetName(ValidUtf8(name));
     if (kind == stPolygon) {
         if (remaining() < 4) fail();
         const std::int32_t count = ReadStreamInt(S);

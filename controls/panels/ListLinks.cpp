@@ -7,6 +7,7 @@
 
 #include "controls/panels/Common.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWCompBase.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWPageContext.h"
@@ -21,7 +22,7 @@ using TShownItem = std::pair<std::string, std::string>;
 // control characters dropped, each run of blanks, tabs and line ends one
 // blank, none at either end.
 std::string BrowserText(std::string_view s) {
-    const std::string valid = ValidUTF8(s);
+    const std::string valid = ValidUtf8(s);
     std::string out;
     bool blank = false;
     for (const char c : valid) {
@@ -80,8 +81,8 @@ std::vector<std::string> TQorLinkBase::ParseItems(std::string_view part, bool wi
             item = item.substr(0, eq);
         }
         if (!DecodePanelValue(item, decoded)) BadState();
-        items.push_back(withValues ? TIWCustomListCombo::ValueItem(ValidUTF8(decoded), ValidUTF8(value))
-                                   : ValidUTF8(decoded));
+        items.push_back(withValues ? TIWCustomListCombo::ValueItem(ValidUtf8(decoded), ValidUtf8(value))
+                                   : ValidUtf8(decoded));
         if (bar == std::string_view::npos) break;
         part.remove_prefix(bar + 1);
     }

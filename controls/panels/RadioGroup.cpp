@@ -134,7 +134,9 @@ std::string TQorAdvRadioGroup::ItemHTML(int Index) {
         if (enabled)
             keys += " tabindex=\"0\" class=\"" + std::string(kPanelKeyClass) + "\" onkeydown=\"" +
                     std::string(kPanelKeyTest) + n + "RadioClick(" + i + ")\"";
-        s = "<IMG SRC=\"" + HTMLAttr(url) + "\" NAME=\"" + n + "_CHK\" id=\"" + id + "\"" + click + keys + ">";
+        // Named by the caption beside it, which the picture does not repeat.
+        keys += " aria-labelledby=\"" + id + "_TXT\"";
+        s = "<IMG SRC=\"" + HTMLAttr(url) + "\" ALT=\"\" NAME=\"" + n + "_CHK\" id=\"" + id + "\"" + click + keys + ">";
     } else {
         s = "<INPUT TYPE=\"RADIO\"";
         if (checked) s += " CHECKED";
@@ -143,7 +145,7 @@ std::string TQorAdvRadioGroup::ItemHTML(int Index) {
         s += " onClick=\"" + n + "RadioClick(" + i + ",true);\">";
         if (enabled) click = " OnClick=\"" + n + "RadioClick(" + i + ",false);\"";
     }
-    s += "<SPAN" + click + ">" + ItemText(Index) + "</SPAN>";
+    s += "<SPAN" + (ImageMode() ? " id=\"" + id + "_TXT\"" : std::string()) + click + ">" + ItemText(Index) + "</SPAN>";
     return s;
 }
 

@@ -170,13 +170,14 @@ void TQorAdvSelector::SetShowDropDownButton(bool v) {
 }
 
 std::string TQorAdvSelector::DropDownButtonContent() {
-    if (!FDropDownImageURL.empty()) return "<img src='" + HTMLAttr(FDropDownImageURL) + "'>";
+    // The arrow is the button's look: the button tells what it does.
+    if (!FDropDownImageURL.empty()) return "<img src='" + HTMLAttr(FDropDownImageURL) + "' alt=''>";
     if (FDropDownImage->IsPictureEmpty()) return "<span style='font-size:7pt;'>&#9660;</span>";
     TIWServerControllerBase* controller = GServerController();
     if (!controller) throw EInvalidOperation("No server controller is running.");
     const std::string path = controller->NewCacheFile(FDropDownImage->IsGIF() ? "gif" : "jpg");
     FDropDownImage->SaveToFile(path);
-    return "<img src='" + HTMLAttr(GetCacheURL(this) + std::filesystem::path(path).filename().string()) + "'>";
+    return "<img src='" + HTMLAttr(GetCacheURL(this) + std::filesystem::path(path).filename().string()) + "' alt=''>";
 }
 
 std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& clickTarget, bool async) const {
@@ -244,7 +245,7 @@ std::string TQorAdvSelector::ItemHTML(int Index, bool ie, const std::string& cli
         if (item.ItemType() == itColor)
             s += "<div class=\"" + n + "color\" style=\"background:" + colorText + ";border:1px solid silver;\"></div>";
         else
-            s += "<img src=\"" + HTMLAttr(glyph) + "\" class=\"" + n + "color\">";
+            s += "<img src=\"" + HTMLAttr(glyph) + "\" alt=\"\" class=\"" + n + "color\">";
         s += "</td>";
         if (d.GlyphPosition == gpAboveText) s += "</tr><tr>";
     }
@@ -284,7 +285,7 @@ std::string TQorAdvSelector::DropDownHTML(TIWBaseHTMLComponentContext& AContext,
             grip += "\"></div>";
         } else {
             grip += "\"><img src=\"" + HTMLAttr(SlashesTurned(d.CaptionDragGripGlyph.FileName())) +
-                    "\" ondragstart=\"return ASI_cancelEvent();\"></div>";
+                    "\" alt=\"\" ondragstart=\"return ASI_cancelEvent();\"></div>";
         }
         const std::string drag = " onmousedown=\"ASIStartDrag(&quot;" + n + "&quot;,event);\"";
         const std::string fore = ColorToHTML(d.CaptionForeColor);
@@ -359,10 +360,12 @@ std::unique_ptr<TIWHTMLTag> TQorAdvSelector::RenderHTML(TIWBaseHTMLComponentCont
             colorBox = "<div class='" + n + "color' style='background:" + ColorToHTML(item.Color()) +
                        ";border:1px solid gray;'></div>";
         else if (FShowSelectedItem && item.ItemType() != itColor && !item.Glyph().FileName().empty())
-            picture = "<img src='" + HTMLAttr(SlashesTurned(item.Glyph().FileName())) + "' align='absmiddle'>";
+            // The picture stands for the selected item, often without its text.
+            picture = "<img src='" + HTMLAttr(SlashesTurned(item.Glyph().FileName())) + "' alt='" +
+                      HTMLAttr(item.Text()) + "' align='absmiddle'>";
     }
     if (picture.empty() && !FGlyph.FileName().empty())
-        picture = "<img src='" + HTMLAttr(SlashesTurned(FGlyph.FileName())) + "' align='absmiddle'>";
+        picture = "<img src='" + HTMLAttr(SlashesTurned(FGlyph.FileName())) + "' alt='' align='absmiddle'>";
 
     static constexpr const char* kAlign[] = {"center", "left", "right"};
     static constexpr const char* kVAlign[] = {"bottom", "middle", "top"};

@@ -1,8 +1,11 @@
-// The demonstration program: unit start-up, the demonstration databases
-// beside the program (built on first start), then the server with the
-// controller's settings until SIGINT or SIGTERM, then the finalizations.
+// The demonstration program: its command line (refused or answered before
+// anything is built), unit start-up, the demonstration databases beside the
+// program (built on first start, built again when broken), then the server
+// with the controller's settings until SIGINT or SIGTERM, then the
+// finalizations.
 #include <cstdio>
 #include <future>
+#include <string>
 
 #include "demo/DBDemo.h"
 #include "demo/GridDemo.h"
@@ -10,33 +13,50 @@
 #include "demo/Units.h"
 #include "platform/data/DemoDatabases.h"
 #include "platform/rtl/Exception.h"
+#include "platform/web/IWCommandLine.h"
 #include "platform/web/IWServer.h"
+#include "platform/web/IWServerController.h"
 
 int main(int argc, char** argv) {
+    qor::TStandaloneOptions options;
+    if (const std::string error = qor::ParseStandaloneOptions(argc, argv, options); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\nRun %s --help for the options.\n", argv[0], error.c_str(), argv[0]);
+        return 2;
+    }
     qor::InitializeDemoUnits();
-    // A first start builds the databases before the server listens. The
+    if (options.help) {
+        const int port = qor::TIWServerControllerBase::CreateServerController()->Port();
+        std::fputs(qor::StandaloneUsage(argv[0], port).c_str(), stdout);
+        qor::FinalizeDemoUnits();
+        return 0;
+    }
+    // A first start builds the databases before the server listens; a file
+    // without its tables is built again. The pages are never served without
+    // their tables: a database that cannot be built stops the start. The
     // banner every page shows is made as soon as the server serves, on this
     // thread, beside the first request: no thread of its own (on a virtual
     // machine a thread and the work beside it cost more than they save).
     // The databases' limits are set by the first database page, which
     // waits for them; the first page needs none.
-    const auto unavailable = [](const qor::Exception& e) {
-        // The server still runs; the database pages report the error when
-        // they open.
-        std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
-    };
-    bool built = true;
+    const std::string folder = qor::DemoAppPath();
     try {
-        qor::CreateDemoDatabases(qor::DemoAppPath());
+        qor::CreateDemoDatabases(folder);
     } catch (const qor::Exception& e) {
-        unavailable(e);
-        built = false;
+        std::fprintf(stderr,
+                     "The demonstration databases cannot be built: %s\n"
+                     "Stop every server using them, remove them with\n"
+                     "    rm -f %sdemos.db* %scars.db*\n"
+                     "and start again.\n",
+                     e.Message().c_str(), folder.c_str(), folder.c_str());
+        qor::FinalizeDemoUnits();
+        return 1;
     }
-    const auto limit = [built, unavailable] {
+    const auto limit = [folder] {
         try {
-            if (built) qor::LimitDemoDatabases(qor::DemoAppPath());
+            qor::LimitDemoDatabases(folder);
         } catch (const qor::Exception& e) {
-            unavailable(e);
+            // The database pages report the error when they open.
+            std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
         }
     };
     qor::SetDemoDatabasesReady(std::async(std::launch::deferred, limit).share());

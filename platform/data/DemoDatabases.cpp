@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <set>
 
 #include "platform/data/ADODB.h"
@@ -190,10 +194,69 @@ std::string DrawFishPicture(int speciesNo) {
     }
 }
 
+std::vector<std::string> ScriptTables(std::string_view script) {
+    std::vector<std::string> tables;
+    static const std::regex create(R"re(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?["`\[]?(\w+))re", std::regex::icase);
+    const std::string text(script);
+    for (std::sregex_iterator it(text.begin(), text.end(), create), end; it != end; ++it)
+        tables.push_back((*it)[1].str());
+    return tables;
+}
+
+bool DatabaseHoldsTables(const std::string& path, const std::vector<std::string>& tables) {
+    SqliteFile f;
+    if (sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
+    sqlite3_busy_timeout(f.db, kBusyTimeoutMs);
+    sqlite3_stmt* q = nullptr;
+    // Not a database at all fails here ("file is not a database").
+    if (sqlite3_prepare_v2(f.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
+                           &q, nullptr) != SQLITE_OK)
+        return false;
+    bool all = true;
+    for (const std::string& table : tables) {
+        sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        all = sqlite3_step(q) == SQLITE_ROW;
+        sqlite3_reset(q);
+        if (!all) break;
+    }
+    sqlite3_finalize(q);
+    return all;
+}
+
+namespace {
+
+void RemoveAbandonedBuilds(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // "<name>.tmp-<pid>-<random>", with SQLite's -journal, -wal, -shm.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        pid_t pid = 0;
+        const std::from_chars_result read =
+            std::from_chars(rest.data(), rest.data() + std::min(dash, rest.size()), pid);
+        if (read.ec != std::errc() || pid <= 0) continue;
+        // A start building beside this one keeps its file.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+}  // namespace
+
 bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptResource) {
     std::error_code ec;
-    if (fs::exists(path, ec)) return false;
+    RemoveAbandonedBuilds(path);
     const std::string script(ResourceBytes(scriptResource));
+    // A file there counts only with every table of its script: an empty
+    // file, another database or a copy cut short is built again.
+    const bool replacing = fs::exists(path, ec);
+    if (replacing && DatabaseHoldsTables(path, ScriptTables(script))) return false;
     const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}());
     try {
         {
@@ -228,7 +291,10 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
                 sqlite3_finalize(q);
             }
         }
-        // Only a complete file takes the name.
+        // Only a complete file takes the name; the log and index of the file
+        // it replaces must not be read as the new one's.
+        if (replacing)
+            for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
         fs::rename(temp, path, ec);
         if (ec)
             throw EDatabaseError("Cannot create the database \"" + fs::path(path).filename().string() +
@@ -237,6 +303,7 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
         fs::remove(temp, ec);
         fs::remove(temp + "-wal", ec);
         fs::remove(temp + "-shm", ec);
+        fs::remove(temp + "-journal", ec);
         throw;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -15,8 +16,11 @@ inline constexpr std::string_view kDemosScript = "DEMOSDB";
 inline constexpr std::string_view kCarsScript = "CARSDB";
 
 // Creates the SQLite file `path` from the script resource when no file is
-// there; a biolife table gets a drawn picture per species. The file appears
-// complete or not at all. Answers whether it was created; raises
+// there, or when the one there lacks a table of the script (an empty file,
+// another database, a copy cut short): that one is replaced. A biolife table
+// gets a drawn picture per species. The file appears complete or not at
+// all, and what builds of it that ended unfinished left beside it (their
+// process gone) is removed first. Answers whether it was created; raises
 // EDatabaseError when it cannot be.
 bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptResource);
 
@@ -25,6 +29,11 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
 // data is shared by every visitor.
 inline constexpr std::int64_t kMaxDemoRowGrowth = 1000;
 inline constexpr std::int64_t kMaxDemoMemoCharacters = 4000;
+
+// The tables a script creates, by name.
+std::vector<std::string> ScriptTables(std::string_view script);
+// Whether the SQLite file at `path` opens and holds every one of `tables`.
+bool DatabaseHoldsTables(const std::string& path, const std::vector<std::string>& tables);
 
 // Sets those limits on a database file (triggers; kept once set).
 void LimitDemoDatabase(const std::string& path);

@@ -7,6 +7,8 @@
 #endif
 #include <cstdint>
 
+#include "platform/rtl/TextCodec.h"
+
 namespace qor {
 namespace {
 
@@ -38,6 +40,15 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
         return 4;
     }
     return 0;
+}
+
+// Bytes that one U+FFFD stands for where Utf8SequenceLength found no
+// character: the maximal bad prefix, as every decoder of the system counts
+// it (or a whole U+FFFE or U+FFFF).
+std::size_t BadSequenceLength(std::string_view s, std::size_t i) {
+    std::size_t pos = i;
+    DecodeUtf8(s, pos);
+    return pos > i ? pos - i : 1;
 }
 
 // Replacements of the ASCII bytes (nullptr: the byte stands as it is;
@@ -144,7 +155,8 @@ void Escape(std::string& out, std::string_view s, const EscapeTable& table) {
         }
         out.append(s.data() + run, i - run);
         out += kReplacement;
-        run = ++i;
+        i += BadSequenceLength(s, i);
+        run = i;
     }
     out.append(s.data() + run, n - run);
 }
@@ -183,23 +195,6 @@ int HexValue(char c) {
 }  // namespace
 
 void AppendXMLSafe(std::string& out, std::string_view s) { Escape(out, s, kXMLSafe); }
-
-std::string ValidUTF8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const std::size_t n = Utf8SequenceLength(s, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(s, i, n);
-            i += n;
-        }
-    }
-    return out;
-}
 
 void RepairXML(std::string& s) {
     // Most replies need nothing: look before copying.
@@ -291,7 +286,7 @@ void AppendJSString(std::string& out, std::string_view s) {
         const std::size_t n = Utf8SequenceLength(s, i);
         if (n == 0) {
             out += kReplacement;
-            ++i;
+            i += BadSequenceLength(s, i);
             continue;
         }
         const std::string_view seq = s.substr(i, n);
@@ -365,7 +360,7 @@ bool URLDecode(std::string_view s, std::string& out, bool plusIsSpace) {
         }
     }
     // Keep C0 controls (a textarea may post CR LF); only repair the encoding.
-    out = ValidUTF8(raw);
+    out = ValidUtf8(raw);
     return true;
 }
 

@@ -10,7 +10,8 @@ namespace qor {
 // appends to the caller's buffer, so rendering never builds temporaries.
 // All of them drop bytes that XML 1.0 forbids (C0 controls other than tab,
 // CR and LF) and replace malformed UTF-8 with U+FFFD, so that any reply that
-// carries outside text stays well-formed.
+// carries outside text stays well-formed. One U+FFFD stands for each maximal
+// bad prefix, as ValidUtf8 (platform/rtl/TextCodec.h) and browsers count.
 
 // Text between tags: & < > escaped.
 void AppendHTMLText(std::string& out, std::string_view s);
@@ -39,8 +40,6 @@ void AppendXMLSafe(std::string& out, std::string_view s);
 // A whole XML document made well-formed in its characters: C0 controls but
 // tab, CR and LF, U+FFFE, U+FFFF and malformed UTF-8 become U+FFFD.
 void RepairXML(std::string& xml);
-// Malformed UTF-8 replaced with U+FFFD; everything else kept.
-std::string ValidUTF8(std::string_view s);
 
 // Strict percent-decoding: a '%' must be followed by two hex digits, else
 // false. With plusIsSpace, '+' decodes to a blank (form encoding). The

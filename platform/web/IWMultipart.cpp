@@ -1,5 +1,6 @@
 #include "platform/web/IWMultipart.h"
 
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -48,7 +49,7 @@ std::string DecodeName(std::string_view s) {
         }
         out += s[i];
     }
-    return ValidUTF8(out);
+    return ValidUtf8(out);
 }
 
 // The parameters of a Content-Disposition value "form-data; name=...;
@@ -154,7 +155,7 @@ bool ParseMultipartFormData(std::string_view body, std::string_view boundary, st
                 if (haveDisposition || !ParseDisposition(value, name, fileName, isFile)) return false;
                 haveDisposition = true;
             } else if (StartsNoCase(key, "content-type") && key.size() == 12) {
-                contentType = ValidUTF8(TrimBlanks(value));
+                contentType = ValidUtf8(TrimBlanks(value));
             }
         }
         if (!haveDisposition) return false;
@@ -171,7 +172,7 @@ bool ParseMultipartFormData(std::string_view body, std::string_view boundary, st
             fields.emplace_back(name, fileName);
             files.push_back({std::move(name), std::move(fileName), std::move(contentType), std::string(content)});
         } else {
-            fields.emplace_back(std::move(name), ValidUTF8(content));
+            fields.emplace_back(std::move(name), ValidUtf8(content));
         }
     }
 }

@@ -121,3 +121,38 @@ function QVOCalFocusDay(box) {
   var d = box ? box.querySelector('[data-qvoday][tabindex="0"]') : null;
   if (d) d.focus();
 }
+
+// A picker's drop-down floats over the page, fixed to the window below its
+// edit (above it when the window has no room below), so that a region or a
+// dialog that clips its content does not cut it off and a click on a day
+// reaches the day. It follows the edit while the page or a box scrolls.
+function QVOCalFloat(cal, anchor) {
+  if (cal.qvoPlace) {
+    window.removeEventListener('scroll', cal.qvoPlace, true);
+    window.removeEventListener('resize', cal.qvoPlace);
+  }
+  var place = function () {
+    if (cal.style.display == 'none' || !document.contains(cal) || !document.contains(anchor)) {
+      window.removeEventListener('scroll', place, true);
+      window.removeEventListener('resize', place);
+      if (cal.qvoPlace === place) cal.qvoPlace = null;
+      return;
+    }
+    cal.style.position = 'fixed';
+    cal.style.left = '0px';
+    cal.style.top = '0px';
+    // Where (0, 0) lands: a transformed box around the picker moves it.
+    var origin = cal.getBoundingClientRect();
+    var a = anchor.getBoundingClientRect();
+    var w = cal.offsetWidth, h = cal.offsetHeight;
+    var top = a.bottom;
+    if (top + h > window.innerHeight && a.top - h >= 0) top = a.top - h;
+    var left = Math.max(0, Math.min(a.left, window.innerWidth - w));
+    cal.style.left = (left - origin.left) + 'px';
+    cal.style.top = (top - origin.top) + 'px';
+  };
+  cal.qvoPlace = place;
+  window.addEventListener('scroll', place, true);
+  window.addEventListener('resize', place);
+  place();
+}

@@ -231,10 +231,15 @@ function asi_popup(iwclname, doasync, e, uid, clicktype, dragging, id, el, sc, t
     if (img) {
       if (it === 'Color' && cc) {
         img.innerHTML = '<div class="' + id + 'color" style="background:' + ic + ';border:1px solid gray;"></div>';
+      } else if ((it === 'Image' || it === 'Custom' || it === 'Font') && ci && (cg !== '' || it === 'Font')) {
+        // The picture stands for the chosen item: its text is the alternative.
+        var pic = document.createElement('img');
+        pic.src = cg;
+        pic.alt = txt || '';
+        pic.align = 'absmiddle';
+        img.replaceChildren(pic);
       } else if ((it === 'Image' || it === 'Custom') && ci) {
-        img.innerHTML = cg !== '' ? '<img src="' + cg.replace(/"/g, '&quot;') + '" align="absmiddle">' : '';
-      } else if (it === 'Font' && ci) {
-        img.innerHTML = '<img src="' + cg.replace(/"/g, '&quot;') + '" align="absmiddle">';
+        img.innerHTML = '';
       }
     }
     var tx = document.getElementById(id + 'text');

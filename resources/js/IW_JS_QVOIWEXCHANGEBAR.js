@@ -67,7 +67,7 @@ function exchangebar_start(obj) {
   var html = '<div id="' + n + '_Caption" style="height:' + obj.ButtonHeight + 'px"></div>' +
     '<div id="' + n + '_Panel" style="overflow:auto;height:' + exchangebar_areaHeight(obj, obj.VisiblePanels) + 'px"></div>' +
     (obj.SplitterHeight > 0 ? '<div id="' + n + '_Splitter" class="' + n + '_splitter">' +
-      (obj.SplitterImage ? '<img src="' + obj.SplitterImage + '" ondragstart="return false;">' : '') + '</div>' : '') +
+      (obj.SplitterImage ? '<img src="' + obj.SplitterImage + '" alt="" ondragstart="return false;">' : '') + '</div>' : '') +
     '<div id="' + n + '_List" style="overflow:hidden;height:' + (listHeight || 1) + 'px"></div>' +
     '<div id="' + n + '_Menu" style="position:relative;overflow:hidden;height:' + obj.ButtonHeight + 'px;' +
     obj.ButtonColor + '"><table cellspacing="0" cellpadding="0" style="width:100%;height:100%"><tr>' +
@@ -176,7 +176,7 @@ function exchangebar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, ite
   if (isDiv !== 'false') {
     td.style.cssText = 'width:100%;' + obj.DividerColor;
     td.innerHTML = (itemImage && itemImage !== ' ' ? '<img src="' + itemImage + '" width="' + obj.ItemPicWidth +
-      '" height="' + obj.ItemPicHeight + '" align="absmiddle">' : '') + '<span class="' + n + '_divider" style="height:' +
+      '" height="' + obj.ItemPicHeight + '" alt="" align="absmiddle">' : '') + '<span class="' + n + '_divider" style="height:' +
       (obj.LabelFontSize + 4) + 'px">' + itemText + '</span>';
     frame.body.appendChild(tr);
     return;
@@ -195,7 +195,7 @@ function exchangebar_tabadditem(obj, imgTag, itemText, itemLink, itemTarget, ite
     var open = nodeState === 'false';
     html += obj.ItemCollapsedImage
       ? '<img id="exchangebarNode_' + item + '" src="' + (open ? obj.ItemExpandedImage : obj.ItemCollapsedImage) +
-        '" style="cursor:pointer">'
+        '" alt="" style="cursor:pointer">'
       : '<span id="exchangebarNode_' + item + '" style="cursor:pointer">' + (open ? '-' : '+') + '</span>';
   }
   html += '</td>';

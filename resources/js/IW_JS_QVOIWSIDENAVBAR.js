@@ -126,8 +126,11 @@ function sidenavbar_start(obj) {
   host.insertBefore(outbar, here || null);
 }
 
+// A picture of the bar; without an alternative text of its own it is
+// decoration (a node mark is named by its aria-label).
 function sidenavbar_img(src, extra) {
-  return src ? '<img src="' + src + '" border="0" ' + (extra || '') + '>' : '';
+  extra = extra || '';
+  return src ? '<img src="' + src + '" border="0" ' + (/\balt=/.test(extra) ? '' : 'alt="" ') + extra + '>' : '';
 }
 
 function sidenavbar_tabstart(obj, panelNo, isAP, panelBGI, panelS, panelBC, panelHeight, panelBG, panelImage,

@@ -50,7 +50,7 @@ TEST(AdvMessageDialogPage, RegisteredUnderItem23AndSetUp) {
     app.InSession([&] { form->OnCreate(*form); });
     EXPECT_TRUE(form->RenderInvisibleControls());
     const TQorAdvMessageDialog& d1 = *form->QorAdvMessageDialog1;
-    EXPECT_EQ(d1.Caption(), "<img src=\"/files/warning.gif\"> QVO Software");
+    EXPECT_EQ(d1.Caption(), "<img src=\"/files/warning.gif\" alt=\"\"> QVO Software");
     EXPECT_EQ(d1.VerificationText(), "Do not display this dialog again");
     EXPECT_EQ(d1.BGColorTo(), clWhite);
     EXPECT_EQ(d1.PositionControl(), form->IWButton1);

@@ -8,7 +8,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { BINARY_DIR, browserTest, dialogsShown, pause, startServer, submitted, text } from './lib/harness.mjs';
+import { BINARY_DIR, BROWSERS, browserTest, dialogsShown, pause, startServer, submitted, text } from './lib/harness.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 // The same shell with stand-in pages on items 2 (opens), 3 and 4 (fail).
@@ -181,6 +181,60 @@ browserTest('demonstration program', async (t, browser) => {
     assert.deepEqual(second.qorErrors, []);
     await second.close();
     await first.close();
+  });
+
+  // Each page of the menu as the server sends it (a submit of its item), and
+  // every picture its markup, its scripts and its style sheets name, fetched
+  // while the page is the session's. The server names the same pictures for
+  // every browser: one browser's run is enough.
+  if (browser.name === BROWSERS[0]) await t.test('every picture every page names answers 200 and has an alt text', async () => {
+    const page = await openSession(browser, server.base);
+    const items = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27);
+    const report = await page.evaluate(async ({ menu, items }) => {
+      const picture = /(?:url\(\s*['"]?|['"])([^'"()\s<>]+?\.(?:gif|png|jpe?g|bmp|ico|svg))(?=['")?#])/gi;
+      const named = (text, base) => [...text.matchAll(picture)].map((m) => new URL(m[1], base).href);
+      const broken = [];
+      const unnamed = [];
+      const seen = new Set();
+      const sheets = new Map();
+      let html = document.documentElement.outerHTML;
+      const opened = [];
+      for (const item of items) {
+        const doc = new DOMParser().parseFromString(html, 'text/html');
+        const body = new URLSearchParams({ IW_Action: menu, IW_ActionParam: String(item),
+          IW_PageID: doc.getElementById('IW_PageID').value, IW_PageState: doc.getElementById('IW_PageState').value });
+        const r = await fetch(location.pathname, { method: 'POST', body });
+        html = await r.text();
+        const shown = new DOMParser().parseFromString(html, 'text/html');
+        opened.push(shown.getElementById('IW_PageID')?.value);
+        // A picture of the files folder without alternative text is read out
+        // by its file name. (Pictures the server draws per session are
+        // named by their controls.)
+        for (const img of shown.querySelectorAll('img:not([alt]), input[type=image]:not([alt])'))
+          if (/^\/files\//.test(img.getAttribute('src') ?? '')) unnamed.push(`item ${item}: ${img.getAttribute('src')}`);
+        const urls = new Set(named(html, location.href));
+        for (const link of shown.querySelectorAll('link[rel=stylesheet][href]')) {
+          const href = new URL(link.getAttribute('href'), location.href).href;
+          if (!sheets.has(href)) sheets.set(href, await (await fetch(href)).text());
+          for (const u of named(sheets.get(href), href)) urls.add(u);
+        }
+        for (const u of urls) {
+          if (seen.has(u)) continue;
+          seen.add(u);
+          const answer = await fetch(u);
+          const bytes = (await answer.arrayBuffer()).byteLength;
+          if (answer.status !== 200 || !bytes) broken.push(`item ${item}: ${u} ${answer.status}`);
+        }
+      }
+      return { broken, unnamed, pictures: seen.size, pages: new Set(opened).size };
+    }, { menu: MENU, items });
+    assert.deepEqual(report.broken, []);
+    assert.deepEqual(report.unnamed, []);
+    // Each submit opened a page of its own, and the pages name a good many
+    // pictures (the files folder and the session's drawn ones).
+    assert.equal(report.pages, items.length);
+    assert.ok(report.pictures > 120, `only ${report.pictures} pictures named`);
+    await page.close();
   });
 
   await t.test('forged menu indexes leave the main page in place and the session usable', async () => {

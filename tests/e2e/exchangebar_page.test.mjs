@@ -46,6 +46,10 @@ browserTest('exchange bar page', async (t, browser) => {
   assert.equal(await shown(page, `${BAR}_cont0`), true);
   assert.equal(await shown(page, 'IWEDIT1'), false);
   assert.equal(await value(page, `${BAR}SI`), '2');
+  // Every picture of the page has an alternative text.
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('img:not([alt])')]
+    .map((i) => i.getAttribute('src'))), []);
+  assert.ok(await page.evaluate(() => document.querySelectorAll('img[src*="/files/"][alt=""]').length) > 5);
 
   // After the left menu Tab goes through the bar on the left first, then
   // to the event list and the button beside it.

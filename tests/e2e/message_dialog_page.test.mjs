@@ -304,6 +304,38 @@ browserTest('message dialog page', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
   });
 
+  await t.test('the region\'s date picker opens whole inside the dialog and a mouse click picks a day', async () => {
+    await asyncClick(page, '#CBINCLUDEREGION_CHECK');
+    await showDialog(page);
+    await page.waitForFunction((d) =>
+      document.getElementById(d + 'ContentRegion').contains(document.getElementById('QORDATEPICKER1calvalue')), {}, D1);
+    await page.click('#QORDATEPICKER1button');
+    await page.waitForFunction(() => document.getElementById('QORDATEPICKER1myCal').style.display === '');
+    // Whole: the drop-down is what the window shows at each of its corners
+    // (not the region's clipping, nor the overlay), and it reaches below
+    // the region that holds it.
+    const seen = await page.evaluate(() => {
+      const cal = document.getElementById('QORDATEPICKER1myCal');
+      const r = cal.getBoundingClientRect();
+      const region = document.getElementById('IWREGION1').getBoundingClientRect();
+      const at = [[r.left + 2, r.top + 2], [r.right - 2, r.top + 2], [r.left + 2, r.bottom - 2], [r.right - 2, r.bottom - 2]];
+      return { corners: at.map(([x, y]) => cal.contains(document.elementFromPoint(x, y))),
+               below: r.bottom > region.bottom, tall: r.height > 100 };
+    });
+    assert.deepEqual(seen, { corners: [true, true, true, true], below: true, tall: true });
+    const day = await page.evaluateHandle(() => [...document.querySelectorAll('#QORDATEPICKER1myCal [onclick]')]
+      .find((e) => e.textContent.trim() === '17'));
+    const box = await day.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => document.getElementById('QORDATEPICKER1calvalue').value === '17/1/2012');
+    assert.equal(await page.evaluate(() => document.getElementById('QORDATEPICKER1myCal').style.display), 'none');
+    assert.equal(await isOpen(page, D1), true);
+    await page.keyboard.press('Escape');
+    await waitShut(page);
+    await asyncClick(page, '#CBINCLUDEREGION_CHECK');
+    assert.deepEqual(page.qorErrors, []);
+  });
+
   await t.test('positions: bottom right and beside the button; the choice survives submits', async () => {
     await page.submit(() => page.click('#RGPOSITION_CHK_2'));
     assert.equal(await page.evaluate(() => document.getElementById('RGPOSITION_CHK_2').checked), true);

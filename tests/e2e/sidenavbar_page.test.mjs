@@ -57,6 +57,11 @@ browserTest('side navigation bar page', async (t, browser) => {
   // The glyphs and the selection the page sets.
   assert.equal(await page.evaluate(() => document.querySelector('img[src="/files/folder_doc.gif"]').naturalWidth), 16);
   assert.equal(await page.evaluate(() => document.querySelector('#sidenavbarRow0_2 a').style.color !== ''), true);
+  // Every picture of the page has an alternative text: empty beside a
+  // caption, the caption where the picture stands alone.
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('img:not([alt])')]
+    .map((i) => i.getAttribute('src'))), []);
+  assert.ok(await page.evaluate(() => document.querySelectorAll('img[src*="/files/"][alt=""]').length) >= 4);
 
   // Item clicks are listed.
   await clickItem(page, 0, 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWMultipart.h"
 
@@ -21,7 +22,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-bool ValidText(const std::string& s) { return qor::ValidUTF8(s) == s; }
+bool ValidText(const std::string& s) { return qor::ValidUtf8(s) == s; }
 
 }  // namespace
 

@@ -172,19 +172,22 @@ TEST(RadioGroup, ImageModeUsesTheFourPictures) {
     std::string page = app.RenderPage();
     EXPECT_TRUE(g.ImageMode());
     // A picture item is a radio button to the keyboard: in the tab order,
-    // pressed by Enter and Space.
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/c.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
+    // pressed by Enter and Space, named by its caption (the picture itself
+    // has an empty alternative text).
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/c.gif\" ALT=\"\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
                                            "onClick=\"GRPRadioClick(0);\" role=\"radio\" aria-checked=\"true\" "
                                            "tabindex=\"0\" class=\"qorPanelKey\" onkeydown=\"if "
-                                           "(QorPanelKeyPress(event)) GRPRadioClick(0)\">"));
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/u.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""));
+                                           "(QorPanelKeyPress(event)) GRPRadioClick(0)\" "
+                                           "aria-labelledby=\"GRP_CHK_1_TXT\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<SPAN id=\"GRP_CHK_1_TXT\""));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/u.gif\" ALT=\"\" NAME=\"GRP_CHK\" id=\"GRP_CHK_2\""));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("TYPE=\"RADIO\"")));
     g.SetEnabled(false);
     page = app.RenderPage();
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/cd.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
-                                           "role=\"radio\" aria-checked=\"true\">"));
-    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/ud.gif\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\" "
-                                           "role=\"radio\" aria-checked=\"false\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/cd.gif\" ALT=\"\" NAME=\"GRP_CHK\" id=\"GRP_CHK_1\" "
+                                           "role=\"radio\" aria-checked=\"true\" aria-labelledby=\"GRP_CHK_1_TXT\">"));
+    EXPECT_THAT(page, ::testing::HasSubstr("<IMG SRC=\"/files/ud.gif\" ALT=\"\" NAME=\"GRP_CHK\" id=\"GRP_CHK_3\" "
+                                           "role=\"radio\" aria-checked=\"false\" aria-labelledby=\"GRP_CHK_3_TXT\">"));
     EXPECT_EQ(CountOf(page, "RadioClick(0"), 0);
 }
 

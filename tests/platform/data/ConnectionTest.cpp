@@ -1,7 +1,8 @@
 // Connections (connection strings, missing and broken files), the builder of
-// the demonstration databases, and the text forms of stored values.
+// the demonstration databases (and its repair of broken ones), and the text forms of stored values.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@ namespace qor {
 namespace {
 
 using test::DemoDataTest;
+using test::RunCommand;
 using test::ScratchFolder;
 using test::Sqlite3;
 
@@ -165,6 +167,65 @@ TEST(DemoDatabaseTest, AFailedBuildLeavesNoFile) {
     ScratchFolder dir;
     EXPECT_THROW(CreateDatabaseIfAbsent(dir.File("x.db"), "NO_SUCH_SCRIPT_RESOURCE"), Exception);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(DemoDatabaseTest, AFileWithoutTheScriptsTablesIsBuiltAgain) {
+    // What a killed start, a bad copy or a stray file can leave under the name.
+    struct Case {
+        const char* what;
+        std::string sql;      // run by the sqlite3 shell, or
+        std::string content;  // written as the file
+    } cases[] = {
+        {"an empty file", "", ""},
+        {"a database without tables", "pragma user_version = 1;", ""},
+        {"another database", "create table other(x); insert into other values (1);", ""},
+        {"some of the tables", "create table biolife(x); create table parts(x);", ""},
+        {"not a database", "", "this is no database, and long enough to be taken for a header: 0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir;
+        const std::string demos = dir.File("demos.db");
+        if (c.sql.empty()) {
+            dir.Write("demos.db", c.content);
+        } else {
+            RunCommand("sqlite3 -batch '" + demos + "' \"" + c.sql + "\"");
+        }
+        // A log beside the stray file must not be read as the new one's.
+        dir.Write("demos.db-journal", "");
+        EXPECT_TRUE(CreateDatabaseIfAbsent(demos, kDemosScript));
+        EXPECT_FALSE(std::filesystem::exists(demos + "-journal"));
+        EXPECT_EQ(Sqlite3(demos, "select count(*) from parts"), "30");
+        EXPECT_EQ(Sqlite3(demos, "select count(*) from sqlite_master where name = 'other'"), "0");
+        EXPECT_FALSE(CreateDatabaseIfAbsent(demos, kDemosScript));
+    }
+    EXPECT_EQ(ScriptTables("CREATE TABLE CARS (a);\ncreate table if not exists \"b c\"(x); CREATE  TABLE\n[d](y);"),
+              (std::vector<std::string>{"CARS", "b", "d"}));
+}
+
+TEST(DemoDatabaseTest, BuildsLeftByAGoneProcessAreClearedOthersKept) {
+    ScratchFolder dir;
+    // A process id that is not running: one past the largest the system
+    // hands out can never be one.
+    std::ifstream maxFile("/proc/sys/kernel/pid_max");
+    long pidMax = 0;
+    maxFile >> pidMax;
+    ASSERT_GT(pidMax, 0);
+    const std::string gone = std::to_string(pidMax + 1);
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"demos.db.tmp-" + gone + "-123", "demos.db.tmp-" + gone + "-123-journal",
+                                            "demos.db.tmp-" + gone + "-9-wal"};
+    const std::vector<std::string> kept = {"demos.db.tmp-" + alive + "-5", "cars.db.tmp-" + gone + "-1",
+                                           "demos.db.tmp-x-1", "demos.dbx.tmp-" + gone + "-1"};
+    for (const auto& name : stale) dir.Write(name, "half");
+    for (const auto& name : kept) dir.Write(name, "half");
+    EXPECT_TRUE(CreateDatabaseIfAbsent(dir.File("demos.db"), kDemosScript));
+    for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+    // A start that finds the file complete clears them as well.
+    dir.Write(stale[0], "half");
+    EXPECT_FALSE(CreateDatabaseIfAbsent(dir.File("demos.db"), kDemosScript));
+    EXPECT_FALSE(std::filesystem::exists(dir.File(stale[0])));
 }
 
 TEST_F(DemoDataTest, TablesGrowOnlySoFarAndLongTextsAreCapped) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/TextCodec.h"
 #include "platform/web/IWEscape.h"
 
 namespace qor {
@@ -21,6 +22,43 @@ TEST(Escape, HTMLTextAndAttribute) {
     };
     for (const auto& c : text) EXPECT_EQ(HTMLText(c.in), c.out) << c.in;
     EXPECT_EQ(HTMLAttr("x\"y'z<&>"), "x&quot;y&#39;z&lt;&amp;&gt;");
+}
+
+TEST(Escape, OneReplacementPerMaximalBadPrefixEverywhere) {
+    // The same count in text, attributes, script strings, XML repair and
+    // decoded form fields as in ValidUtf8: a truncated sequence is one
+    // U+FFFD, a byte that can start nothing is one each.
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"a\xE2\x82z", "a" + r + "z"},
+        {"a\xF0\x9F\x98z", "a" + r + "z"},
+        {"a\xE2\x82\xE2\x82z", "a" + r + r + "z"},
+        {"a\xC0\xAFz", "a" + r + r + "z"},
+        {"a\xED\xA0\x80z", "a" + r + r + r + "z"},
+        {"a\xF4\x90\x80\x80z", "a" + r + r + r + r + "z"},
+        {"a\xE2\x82", "a" + r},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
+        EXPECT_EQ(HTMLText(c.in), c.out) << c.in;
+        EXPECT_EQ(HTMLAttr(c.in), c.out) << c.in;
+        EXPECT_EQ(JSString(c.in), c.out) << c.in;
+        std::string xml = c.in;
+        RepairXML(xml);
+        EXPECT_EQ(xml, c.out) << c.in;
+        std::string decoded;
+        std::string encoded;
+        for (const char ch : c.in)
+            encoded +=
+                "%" + std::string(1, "0123456789ABCDEF"[(ch >> 4) & 15]) + std::string(1, "0123456789ABCDEF"[ch & 15]);
+        ASSERT_TRUE(URLDecode(encoded, decoded, true));
+        EXPECT_EQ(decoded, c.out) << c.in;
+    }
+    // U+FFFE and U+FFFF are characters to ValidUtf8 but not to XML: one
+    // U+FFFD each there.
+    std::string xml = "a\xEF\xBF\xBEz";
+    RepairXML(xml);
+    EXPECT_EQ(xml, "a" + r + "z");
 }
 
 TEST(Escape, JavaScriptString) {
