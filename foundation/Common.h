@@ -169,9 +169,6 @@ private:
 // "a", "b", ""). A missing list is a programming error.
 void SplitToList(char Separator, std::string_view Text, TStringList* List);
 
-// The data link of the data-aware edits: when the data set scrolls or the
-// current record changes, the control is invalidated so that the next
-// asynchronous reply renders it again.
 // Tells the user a message in the current reply (a callback's, or the page
 // a full submit leads to): one alert, however many controls report it.
 void ReportToUser(const std::string& Message);
@@ -179,6 +176,9 @@ void ReportToUser(const std::string& Message);
 // were not saved.
 void ReportUnsavedEdit(const std::string& Record);
 
+// The data link of the data-aware edits: when the data set scrolls or the
+// current record changes, the control is invalidated so that the next
+// asynchronous reply renders it again.
 class TQorQVODataLink : public TDataLink {
 public:
     explicit TQorQVODataLink(TIWControl* AControl) : FIWControl(AControl) {}

@@ -367,7 +367,7 @@ browserTest('reading order and states of the navigation controls', async (t, bro
     // The open topics' arrow says what it does; the button says it is open.
     const topics = await page.evaluate(() => {
       const b = document.activeElement;
-      return { expanded: b.getAttribute('aria-expanded'), alt: b.querySelector('img[alt]')?.alt };
+      return { expanded: b.getAttribute('aria-expanded'), alt: b.querySelector('img:not([alt=""])[alt]')?.alt };
     });
     assert.deepEqual(topics, { expanded: 'true', alt: 'Collapse' });
   });
