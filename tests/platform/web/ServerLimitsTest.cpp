@@ -1014,6 +1014,18 @@ protected:
         for (auto& f : parts) failed += f.get();
         return failed;
     }
+    // The next `count` bare first pages of the churn, each network in turn;
+    // answers how many failed.
+    int ChurnStep(int count) {
+        const int failed = Parallel(count, [&](int i) {
+            auto c = Client(FloodAddress(160, (churned_ + i) % networks_));
+            auto r = c.Get("/");
+            return r && r->status == 302;
+        });
+        churned_ += count;
+        return failed;
+    }
+    int churned_ = 0;
     // Flood session `i`: its first page drawn twice in the same second.
     bool FloodSession(int i) {
         auto c = Client(FloodAddress(64, i));
@@ -1087,7 +1099,7 @@ TEST_F(ServerFloods, AFillWithinSecondsLeavesActiveUsersAndNewcomersTheirSession
 TEST_F(ServerFloods, ARefreshedFillWithAChurnOfNewcomersLeavesActiveUsersTheirSessions) {
     constexpr int kRefreshEvery = 55, kChurnPerSecond = 5, kChurnFrom = 10, kSeconds = 100;
     users_->NewcomersFrom(70);
-    int churned = 0, churnFailed = 0;
+    int churnFailed = 0;
     for (int t = 1; t <= kSeconds; ++t) {
         clock_.Advance(std::chrono::seconds(1));
         users_->Second(t);
@@ -1104,10 +1116,10 @@ TEST_F(ServerFloods, ARefreshedFillWithAChurnOfNewcomersLeavesActiveUsersTheirSe
                 c.Get(flood_[refresh[k]]);
                 return true;
             }
-            auto c = Client(FloodAddress(160, churned + k - static_cast<int>(refresh.size())));
+            auto c = Client(FloodAddress(160, churned_ + k - static_cast<int>(refresh.size())));
             return !Session(c).empty();
         });
-        churned += churn;
+        churned_ += churn;
     }
     EXPECT_EQ(floodFailed_, 0);
     EXPECT_EQ(churnFailed, 0);
@@ -1120,18 +1132,12 @@ TEST_F(ServerFloods, ARefreshedFillWithAChurnOfNewcomersLeavesActiveUsersTheirSe
 // room. (A newcomer's first page may go before its first click.)
 TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesActiveUsersTheirSessions) {
     constexpr int kChurnFrom = 4, kSeconds = 24, kTurnover = 3;
-    int churned = 0, churnFailed = 0;
+    int churnFailed = 0;
     for (int t = 1; t <= kSeconds; ++t) {
         clock_.Advance(std::chrono::seconds(1));
         users_->Second(t);
         if (t < kChurnFrom) continue;
-        const int count = networks_ / kTurnover;
-        churnFailed += Parallel(count, [&](int i) {
-            auto c = Client(FloodAddress(160, (churned + i) % networks_));
-            auto r = c.Get("/");
-            return r && r->status == 302;
-        });
-        churned += count;
+        churnFailed += ChurnStep(networks_ / kTurnover);
     }
     EXPECT_EQ(churnFailed, 0);
     ExpectUsersKept(false);
@@ -1144,18 +1150,12 @@ TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesActiveUsersTheirSessions) {
 TEST_F(ServerFloods, AChurnOfBareFirstPagesLeavesQuickUsersTheirSessions) {
     constexpr int kChurnFrom = 2, kChurnTo = 32, kSeconds = 47, kTurnover = 15;
     users_->ArriveQuick(0);
-    int churned = 0, churnFailed = 0;
+    int churnFailed = 0;
     for (int t = 1; t <= kSeconds; ++t) {
         clock_.Advance(std::chrono::seconds(1));
         users_->Second(t);
         if (t < kChurnFrom || t > kChurnTo) continue;
-        const int count = networks_ / kTurnover;
-        churnFailed += Parallel(count, [&](int i) {
-            auto c = Client(FloodAddress(160, (churned + i) % networks_));
-            auto r = c.Get("/");
-            return r && r->status == 302;
-        });
-        churned += count;
+        churnFailed += ChurnStep(networks_ / kTurnover);
     }
     EXPECT_EQ(churnFailed, 0);
     // Every quick user clicked at 1, 16, 31 and 46 s, or 1 and 46 s.
