@@ -62,7 +62,9 @@ async function gridRows(page, { grid = 0, toPage, pages }) {
   await page.reload();
   await settle(page);
   const rows = [];
-  for (let p = 0; p < pages; p++) {
+  // Page code may add rows, and with them pages: read as many as it shows.
+  const count = Math.max(pages, toPage?.count ? await toPage.count(page) : 0);
+  for (let p = 0; p < count; p++) {
     if (toPage) await toPage(page, p);
     rows.push(...await page.evaluate((g) => {
       const out = [];
@@ -81,7 +83,7 @@ async function gridRows(page, { grid = 0, toPage, pages }) {
 
 // Goes to a grid's page n (1-based) by its page button or by Next and
 // Prev, full submit or callback alike.
-const toGridPage = (grid) => async (page, p) => {
+const toGridPage = (grid) => Object.assign(async (page, p) => {
   const want = p + 1;
   for (let i = 0; i < 12; i++) {
     const step = await page.evaluate((g, w) => {
@@ -92,7 +94,7 @@ const toGridPage = (grid) => async (page, p) => {
         e.getClientRects().length && !e.disabled && (e.value === t || e.title === t || e.textContent.trim() === t));
       // Without an indicator: First, then Next once per page.
       const e = !m ? hit(w === 1 ? 'First' : 'Next')
-        : hit(String(w)) ?? hit(Number(m[1]) < w ? 'Next' : 'Prev') ?? hit(Number(m[1]) < w ? 'Next' : 'First');
+        : hit(String(w)) ?? (Number(m[1]) < w ? hit('Next') ?? hit('>') : hit('Prev') ?? hit('<') ?? hit('First'));
       if (!e) return null;
       e.click();
       return m ? true : 'once';
@@ -101,7 +103,13 @@ const toGridPage = (grid) => async (page, p) => {
     await settle(page);
     if (step === 'once') return;
   }
-};
+}, {
+  // The number of pages its indicator shows, else 0.
+  count: (page) => page.evaluate((g) => {
+    const m = /(\d+) of (\d+)/.exec(document.getElementById(g)?.innerText ?? '');
+    return m ? Number(m[2]) : 0;
+  }, grid),
+});
 
 // The editing pages: how an edit starts on a known row and the marker is
 // typed (returning the record's key for a database page), how it is
