@@ -1363,12 +1363,12 @@ TEST(XlsMoves, ASheetEditADamagedNameCannotFollowNamesIt) {
          }},
         {"InsertAndCopySheets(1,1,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 1, 1); }},
     };
-    for (const auto& [name, call] : edits) {
-        SCOPED_TRACE(name);
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.first);
         TXLSFile f;
         f.LoadFromBytes(file);
         const Bytes before = f.SaveToBytes();
-        EXPECT_EQ(MessageOf([&] { call(f); }), message);
+        EXPECT_EQ(MessageOf([&] { edit.second(f); }), message);
         EXPECT_TRUE(f.SaveToBytes() == before);
     }
 }
