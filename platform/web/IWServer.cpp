@@ -610,6 +610,7 @@ int TIWServer::Start(const std::string& host, int port, const std::function<void
     limits.bodyLimit = kMaxRequestBodyBytes;
     limits.replyWindow = std::max(std::chrono::milliseconds(1), s.controller.ReplyWindow());
     limits.minReplyBytesPerSecond = s.controller.MinReplyBytesPerSecond();
+    limits.idleTimeout = std::max(std::chrono::milliseconds(1), s.controller.KeepAliveTimeout());
     limits.maxHeldReplyBytes = s.controller.MaxHeldReplyBytes();
     limits.maxHeldReplyBytesPerAddress = s.controller.MaxHeldReplyBytesPerAddress();
     limits.maxBodyBytes = s.controller.MaxBodyBytes();

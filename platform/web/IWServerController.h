@@ -90,6 +90,9 @@ public:
     // of it within the last two windows, or its connection closes.
     std::chrono::milliseconds ReplyWindow() const { return replyWindow_; }
     void SetReplyWindow(std::chrono::milliseconds v) { replyWindow_ = v; }
+    // How long a kept-alive connection waits for its next request.
+    std::chrono::milliseconds KeepAliveTimeout() const { return keepAliveTimeout_; }
+    void SetKeepAliveTimeout(std::chrono::milliseconds v) { keepAliveTimeout_ = v; }
     std::size_t MinReplyBytesPerSecond() const { return minReplyBytesPerSecond_; }
     void SetMinReplyBytesPerSecond(std::size_t v) { minReplyBytesPerSecond_ = v; }
     // Reply bytes held in memory for clients that have not taken them, in
@@ -168,6 +171,7 @@ private:
     int maxConnectionsPerAddress_ = 256;
     std::size_t maxPageBytes_ = 16u << 20;
     std::chrono::milliseconds replyWindow_{10000};
+    std::chrono::milliseconds keepAliveTimeout_{15000};
     std::size_t minReplyBytesPerSecond_ = 4096;
     std::size_t maxHeldReplyBytes_ = 256u << 20;
     std::size_t maxHeldReplyBytesPerAddress_ = 32u << 20;

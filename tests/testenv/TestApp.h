@@ -7,6 +7,7 @@
 //   auto* form = app.CreateForm<TMyForm>();
 //   std::string html = app.RenderPage();
 //   std::string xml = app.CallBack("GRID1.DoAsyncNextPage", {{"GRID1", "state"}});
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -83,14 +84,15 @@ private:
 // A settable clock for code that takes a time source.
 class FakeClock {
 public:
-    std::chrono::steady_clock::time_point Now() const { return now_; }
-    void Advance(std::chrono::steady_clock::duration d) { now_ += d; }
+    std::chrono::steady_clock::time_point Now() const { return now_.load(); }
+    // Server threads read the clock while a test moves it.
+    void Advance(std::chrono::steady_clock::duration d) { now_.store(now_.load() + d); }
     auto Function() {
-        return [this] { return now_; };
+        return [this] { return now_.load(); };
     }
 
 private:
-    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
+    std::atomic<std::chrono::steady_clock::time_point> now_{std::chrono::steady_clock::now()};
 };
 
 }  // namespace qor::test

@@ -200,6 +200,9 @@ protected:
 };
 
 TEST_F(ServerLimits, IdleAndSlowConnectionsLeaveTheServerAnsweringNewAndExistingVisitors) {
+    // Opening a thousand connections takes a while on a loaded machine; the
+    // first must not reach their idle time meanwhile.
+    controller_.SetKeepAliveTimeout(std::chrono::minutes(10));
     Start();
     auto own = Client();
     const std::string session = Session(own);
@@ -1374,6 +1377,9 @@ TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow
     // under a sanitizer.
     controller_.SetReplyWindow(std::chrono::seconds(1));
     controller_.SetMinReplyBytesPerSecond(16u << 10);
+    // The counts of open connections below must not move because a kept
+    // connection reached its idle time.
+    controller_.SetKeepAliveTimeout(std::chrono::minutes(10));
     Start();
     const std::string source = "127.0.12.1";
     auto c = Client(source);
