@@ -717,6 +717,10 @@ void TQorCustomDBAdvWebGrid::EndRender() {
         detail->Insert();
 }
 
+void TQorCustomDBAdvWebGrid::PostHiddenEdit() {
+    if (IsDataSetActive()) DataSet()->CheckBrowseMode();
+}
+
 void TQorCustomDBAdvWebGrid::PrepareDetailGrid(TQorCustomWebGrid* AGrid) {
     auto* grid = dynamic_cast<TQorCustomDBAdvWebGrid*>(AGrid);
     if (!grid || !grid->IsDataSetActive()) return;

@@ -161,6 +161,7 @@ public:
     void BeginEditRow() override;
     void CancelEditRow() override;
     bool PostEditRow(bool AForce) override;
+    void PostHiddenEdit() override;
     void InsertRow() override;
     void OpenNode(int ARow) override;
     void CloseNode(int ARow) override { TQorCustomWebGrid::CloseNode(ARow); }

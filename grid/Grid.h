@@ -440,6 +440,9 @@ public:
     virtual void InsertRow() {}
     virtual void OpenNode(int ARow);
     virtual void CloseNode(int ARow);
+    // Saves an edit this grid holds while it is not drawn (a detail grid
+    // whose node closes), so that the typed values are not kept unseen.
+    virtual void PostHiddenEdit() {}
     // ARow is absolute.
     virtual void GotoRow(int /*ARow*/) {}
     // Makes record ARow (absolute) the one cells read, without moving a

@@ -536,7 +536,15 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     FRadioSelection = head.Radio;
     FScrollPos = head.ScrollTop;
     FScrollLeft = head.ScrollLeft;
-    if (head.Details != "x") setFlags(FDetailStates, head.Details);
+    if (head.Details != "x") {
+        // A node whose detail holds an edit closes only once that edit is
+        // saved (the close command's), never by a request refused before.
+        const bool detailEditing = FDetailGrid && FDetailGrid != this && FDetailGrid->GetGridState() != gsBrowse;
+        const std::vector<int32_t> open = detailEditing ? FDetailStates.Items() : std::vector<int32_t>();
+        setFlags(FDetailStates, head.Details);
+        for (size_t k = 0; k < open.size(); ++k)
+            if (open[k] != 0) FDetailStates.Set(static_cast<int>(k), 1);
+    }
     for (int i = 0; i < FColumns->Count(); ++i) FPostData.Add(State.Value(i));
     if (GetGridState() == gsBrowse) return;
     // The row in edit takes its values now (posting only on a post), unless
@@ -806,6 +814,10 @@ void TQorCustomWebGrid::SubmitNode(const TGridCommandArgs& Args) {
         OpenNode(r - 1);
         if (FDetailGrid && FDetailRowShow == dsServerOneOpen) FDetailGrid->SetRowOffset(0);
     } else {
+        // The detail drawn in the node goes with it: its edit is saved as a
+        // move to another master saves it. A refusal leaves the node open.
+        if (FDetailGrid && FDetailGrid != this) FDetailGrid->PostHiddenEdit();
+        SetDetailState(ClampRow(int64_t{FRowOffset} + r - 1), false);
         CloseNode(r - 1);
     }
 }

@@ -10,8 +10,8 @@
 // the same orders by the navigator and by the grid's row move and ends an
 // order's edit when the master moves (by callback or by its navigator),
 // writing no order and saying so once, an order typed in the one-grid
-// master-detail page is kept as its node closes and saved as the master
-// moves, and the selected rows are listed; Refresh stays on its record, a
+// master-detail page is saved as its node closes (a refused value keeps
+// the node open), and the selected rows are listed; Refresh stays on its record, a
 // stored line break the box above the grid cannot show is not rewritten;
 // no console errors anywhere.
 import assert from 'node:assert/strict';
@@ -670,25 +670,42 @@ browserTest('database pages', async (t, browser) => {
     assert.deepEqual(await column(page, 'G0', 1, 10), companies.slice(10, 20));
   });
 
-  await t.test('MD Grid: a PO typed into an order is kept when its customer\'s node closes, and saved as another opens', async () => {
+  await t.test('MD Grid: closing a customer\'s node saves its order\'s edit; a refused value keeps it open', async () => {
     const page = await session('MDGrid');
-    const orders = () => sqlite(db, 'select OrderNo, PO from orders order by rowid');
-    const before = orders();
+    // Every stored value with its type, as the shell quotes it.
+    const columns = lines(sqlite(db, "select name from pragma_table_info('orders')"));
+    const rows = () => sqlite(db, `select ${columns.map((c) => `quote("${c}")`).join(" || '|' || ")} from orders order by rowid`);
+    const before = rows();
     await submitted(page, () => page.click('#G0NOE1'));
     const order = await cellText(page, 'G1D0C2');
+    const total = await cellText(page, 'G1D0C3');
     await submitted(page, () => page.click('#G1DBE0'));
     assert.equal(num(await value(page, '#G1D0C2')), order);
+    // A total no number: the close is refused with a word, the node stays
+    // open in edit (the refused cell back at its stored value, the PO as
+    // typed), nothing is written.
+    await fill(page, '#G1D0C3', 'lots');
     await fill(page, '#G1D0C4', 'PO-KEPT');
-    // Closed, the node hides the order's editors; its edit stays, nothing
-    // is written or dropped.
     await submitted(page, () => page.click('#G0NOC1'));
-    assert.equal(orders(), before);
-    // Another customer's node: the orders follow it, and the edit of the
-    // order left is saved, as a move of the master saves it.
+    assert.equal(page.dialogs.length, 1, String(page.dialogs));
+    assert.match(page.dialogs[0], /ItemsTotal/);
+    assert.equal(num(await value(page, '#G1D0C3')), num(total));
+    assert.equal(await value(page, '#G1D0C4'), 'PO-KEPT');
+    assert.equal(rows(), before);
+    // The close again saves the order: its PO and nothing else changes,
+    // every other value keeps its bytes and type.
+    await submitted(page, () => page.click('#G0NOC1'));
+    assert.equal(await page.$('#G1D0C4'), null);
+    const orderIndex = lines(sqlite(db, 'select OrderNo from orders order by rowid')).findIndex((o) => num(o) === order);
+    const expected = lines(before);
+    const cells = expected[orderIndex].split('|');
+    cells[columns.indexOf('PO')] = "'PO-KEPT'";
+    expected[orderIndex] = cells.join('|');
+    assert.deepEqual(lines(rows()), expected);
+    // Another customer's node then writes nothing more.
     await submitted(page, () => page.click('#G0NOE2'));
-    assert.equal(sqlite(db, `select PO from orders where OrderNo = ${order}`), 'PO-KEPT');
-    assert.equal(sqlite(db, "select count(*) from orders where PO = 'PO-KEPT'"), '1');
-    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(lines(rows()), expected);
+    assert.equal(page.dialogs.length, 1);
   });
 
   await t.test('no console errors', () => {
