@@ -1,13 +1,12 @@
-// Run by hand (see README.md): every control of every editing page, used
-// while a row is in edit. The page lists its own enabled controls (buttons,
-// links, headers, navigator and pager buttons, row and node clicks, other
-// grids' cells); for each, a fresh session starts an edit on a known row,
-// types a marker, uses the control, then posts if it still can. Afterwards
-// the marker is in the record the edit began on, or nowhere and a message
-// said so; no other record changed; the page never showed the marker as
-// stored when it was not. Databases are read with sqlite3, string grids
-// after a reload. Chromium uses every control, Firefox every fifth and the
-// last.
+// Every control of every editing page, used while a row is in edit. The
+// page lists its own enabled controls (buttons, links, headers, navigator
+// and pager buttons, row and node clicks, other grids' cells); for each, the
+// page opened afresh starts an edit on a known row, types a marker, uses the
+// control, then posts if it still can. Afterwards the marker is in the
+// record the edit began on, or nowhere and a message said so; no other
+// record changed; the page never showed the marker as stored when it was
+// not. Databases are read with sqlite3, string grids after a reload.
+// Chromium uses every control, Firefox every fifth and the last.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -284,14 +283,21 @@ async function openLane(browser, t, n) {
   return lane;
 }
 
-// A fresh session on the page (the address without a session starts one).
+// A fresh start of the page. A demonstration page opens anew from the
+// menu, in the lane's session: a menu click makes a new page and lets the
+// old one go, which never writes (what the case before left typed goes
+// with the click to the page let go, after that case's outcome was read).
+// The test program starts a new session.
 async function freshSession(lane, spec) {
   const { page } = lane;
-  page.dialogs.length = 0;
-  await page.goto((await lane.server(spec.proto ? 'proto' : 'demo')).base + '/');
-  await settle(page);
-  if (spec.item !== undefined) {
-    const item = `#${MENU}it${spec.item}`;
+  const which = spec.proto ? 'proto' : 'demo';
+  const item = spec.item !== undefined ? `#${MENU}it${spec.item}` : null;
+  if (!item || lane.at !== which || !(await page.$(item))) {
+    await page.goto((await lane.server(which)).base + '/');
+    await settle(page);
+    lane.at = which;
+  }
+  if (item) {
     if (!(await page.$(item))) {
       const said = await page.evaluate(() => document.body.innerText.slice(0, 200));
       throw new Error(`no menu at ${page.url()}: ${said}`);
@@ -299,6 +305,8 @@ async function freshSession(lane, spec) {
     await page.click(item);
     await settle(page);
   }
+  // What the page let go said belongs to the case before.
+  page.dialogs.length = 0;
 }
 
 // What the page says besides the cells: dialogs and a message area.
