@@ -144,6 +144,17 @@ const PAGES = [
     grid: { row: 0, col: 4, pages: 6, toPage: toGridPage('QORADVWEBGRID1') },
   },
   {
+    // The same buttons as Grid's; "Preset" (a cell's client script) puts
+    // its own names into the editors, visibly, by design.
+    name: 'Gridevents', item: ITEMS.Gridevents, kinds: { Preset: 'resets' },
+    async start(page, marker) {
+      await click(page, 'input[value="Edit"]');
+      await typeInto(page, 'G0D0C4', marker);
+    },
+    post: (page) => clickIfShown(page, 'input[value="Post"]'),
+    grid: { row: 0, col: 4, pages: 3, toPage: toGridPage('QORADVWEBGRID1') },
+  },
+  {
     name: 'asynchronous navigator', item: 24, db: 'cars.db',
     async start(page, marker, db) {
       const brand = await page.evaluate(() => document.getElementById('QORDBADVEDIT1').value);
