@@ -120,8 +120,8 @@ export function sqlite(file, sql) {
   return execFileSync('sqlite3', ['-batch', '-readonly', file, sql], { encoding: 'utf8' }).trimEnd();
 }
 
-// Every row of every table ("table:rowid" -> values joined by |); blobs
-// by their length.
+// Every row of every table ("table:rowid" -> values joined by |, then
+// "#" and their storage types joined by commas); blobs by their length.
 const schemas = new Map();
 export function dbSnapshot(file) {
   if (!schemas.has(file)) {
@@ -131,7 +131,9 @@ export function dbSnapshot(file) {
       const cols = sqlite(file, `select name from pragma_table_info('${table}')`).split('\n');
       const list = cols.map((c) => `case typeof("${c}") when 'blob' then 'blob' || length("${c}") `
         + `when 'text' then replace(replace("${c}", char(13), '\\r'), char(10), '\\n') else "${c}" end`);
-      return `select '${table}:' || rowid, ${list.join(', ')} from "${table}";`;
+      // Each value's storage type last: a value nobody changed keeps it.
+      const types = cols.map((c) => `typeof("${c}")`).join(" || ',' || ");
+      return `select '${table}:' || rowid, ${list.join(', ')}, '#' || ${types} from "${table}";`;
     }).join('\n'));
   }
   const out = new Map();
@@ -157,13 +159,21 @@ export function kindOf(key, text) {
   return 'other';
 }
 
-// The typed column must be the only one changed, holding the marker.
+// The typed column must be the only one changed, holding the marker; every
+// other value keeps its storage type too (database rows end with their
+// types, "#t1,t2,..").
 function onlyTyped(before, after, marker) {
-  const b = before.split('|');
-  const a = after.split('|');
-  if (a.length !== b.length) return false;
-  const diff = a.map((v, i) => (v === b[i] ? null : i)).filter((i) => i !== null);
-  return diff.length === 1 && a[diff[0]] === marker;
+  const split = (row) => {
+    const v = row.split('|');
+    const types = v.length && v[v.length - 1].startsWith('#') ? v.pop().slice(1).split(',') : null;
+    return { v, types };
+  };
+  const b = split(before);
+  const a = split(after);
+  if (a.v.length !== b.v.length) return false;
+  const diff = a.v.map((v, i) => (v === b.v[i] ? null : i)).filter((i) => i !== null);
+  if (diff.length !== 1 || a.v[diff[0]] !== marker) return false;
+  return !a.types || a.types.every((t, i) => i === diff[0] || t === b.types[i]);
 }
 
 // Problems with a database outcome; outcome = { before, after, editKey,
