@@ -100,9 +100,11 @@ void TQorCustomWebGrid::AppendIndicatorCells(int MarkedRow, bool Edit) {
             if (i == MarkedRow && !pictureMade) {
                 pictureMade = true;
                 const std::string& url = Edit ? FIndicators->EditURL() : FIndicators->BrowseURL();
-                picture = !url.empty() ? CreateImageTag(url, 0, false, 0)
-                                       : GetCachedBitmapTag(Edit ? "EDIT" : "BROWSE",
-                                                            Edit ? FIndicators->Edit() : FIndicators->Browse(), false);
+                const std::string_view alt = Edit ? gridrender::kRowEdited : gridrender::kRowBrowsed;
+                picture = !url.empty()
+                              ? CreateImageTag(url, 0, false, 0, alt)
+                              : GetCachedBitmapTag(Edit ? "EDIT" : "BROWSE",
+                                                   Edit ? FIndicators->Edit() : FIndicators->Browse(), false, alt);
             }
             AppendAsyncCell(c, i, i == MarkedRow ? std::string_view(picture) : std::string_view("&nbsp;"));
         }
@@ -664,9 +666,9 @@ void TQorCustomWebGrid::AsyncUpdateAllCells() {
                         } else if (imageEvent) {
                             v = "<a href=\"#\" onclick=\"ImgClick(" + obj + "," + Str(c) + ", " + Str(i) + ",'" +
                                 HTMLAttr(JSString(column.ClickConfirm())) + "'," + IWCLName() + ")\"><img src=\"" +
-                                HTMLAttr(text) + "\" border=0></a>";
+                                HTMLAttr(text) + "\" alt=\"" + HTMLAttr(ColumnName(c)) + "\" border=0></a>";
                         } else {
-                            v = "<img src=\"" + HTMLAttr(text) + "\">";
+                            v = "<img src=\"" + HTMLAttr(text) + "\" alt=\"" + HTMLAttr(ColumnName(c)) + "\">";
                         }
                         break;
                     default:

@@ -648,14 +648,14 @@ std::string TQorCustomWebGrid::RenderCellContent(TGridRenderState& st, TGridCell
             TQorRGIndicators& ind = *FIndicators;
             switch (dState) {
                 case gsBrowse:
-                    return ind.BrowseURL().empty() ? GetCachedBitmapTag("BROWSE", ind.Browse(), false)
-                                                   : CreateImageTag(ind.BrowseURL(), 0, false, 0);
+                    return ind.BrowseURL().empty() ? GetCachedBitmapTag("BROWSE", ind.Browse(), false, kRowBrowsed)
+                                                   : CreateImageTag(ind.BrowseURL(), 0, false, 0, kRowBrowsed);
                 case gsEdit:
-                    return ind.EditURL().empty() ? GetCachedBitmapTag("EDIT", ind.Edit(), false)
-                                                 : CreateImageTag(ind.EditURL(), 0, false, 0);
+                    return ind.EditURL().empty() ? GetCachedBitmapTag("EDIT", ind.Edit(), false, kRowEdited)
+                                                 : CreateImageTag(ind.EditURL(), 0, false, 0, kRowEdited);
                 case gsInsert:
-                    return ind.InsertURL().empty() ? GetCachedBitmapTag("INSERT", ind.Insert(), false)
-                                                   : CreateImageTag(ind.InsertURL(), 0, false, 0);
+                    return ind.InsertURL().empty() ? GetCachedBitmapTag("INSERT", ind.Insert(), false, kRowInserted)
+                                                   : CreateImageTag(ind.InsertURL(), 0, false, 0, kRowInserted);
             }
             return "&nbsp;";
         }
@@ -767,7 +767,9 @@ std::string TQorCustomWebGrid::RenderImageContent(TGridRenderState& /*st*/, TGri
     if (text.find("<img") != std::string::npos) return text;
     if (!FImages) {
         if (text.empty() || text == "&nbsp;") return "&nbsp;";
-        const std::string img = "<img src=\"" + MarkupAttr(text) + "\" border=0>";
+        // The picture is the cell's value: the column names it.
+        const std::string img =
+            "<img src=\"" + MarkupAttr(text) + "\" alt=\"" + HTMLAttr(ColumnName(cell.c)) + "\" border=0>";
         return clickable ? anchor + img + "</a>" : img;
     }
     int index = cell.CellType == ctImage ? col.ImageIndex()
@@ -784,7 +786,7 @@ std::string TQorCustomWebGrid::RenderImageContent(TGridRenderState& /*st*/, TGri
         TIPicture picture;
         TStringStream stream(EncodePng(FImages->GetBitmap(index)));
         picture.LoadFromStream(&stream);
-        tag = GetCachedBitmapTagSized(key, picture, col.ImageWidth(), col.ImageHeight(), true);
+        tag = GetCachedBitmapTagSized(key, picture, col.ImageWidth(), col.ImageHeight(), true, ColumnName(cell.c));
     }
     return clickable ? anchor + tag + "</a>" : tag;
 }
@@ -846,17 +848,19 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
     std::string out;
     switch (col.DataButtonType()) {
         case dbtImage: {
+            const std::string postAlt = g.PostHint().empty() ? "Post" : g.PostHint();
+            const std::string cancelAlt = g.CancelHint().empty() ? "Cancel" : g.CancelHint();
             std::string post;
             if (!g.PostButtonURL().empty())
-                post = CreateImageTag(g.PostButtonURL(), 0, false, 0);
+                post = CreateImageTag(g.PostButtonURL(), 0, false, 0, postAlt);
             else if (!g.PostButton().Empty())
-                post = GetCachedBitmapTag("POST", g.PostButton(), false);
+                post = GetCachedBitmapTag("POST", g.PostButton(), false, postAlt);
             if (!post.empty())
                 out += "<SPAN " + postId + " " + kKeyed + " style=\"" + postVis + "cursor:pointer;\" " + validate +
                        " " + postTitle + ">" + post + "</span>";
             const std::string cancel = !g.CancelButtonURL().empty()
-                                           ? CreateImageTag(g.CancelButtonURL(), 0, false, 0)
-                                           : GetCachedBitmapTag("CANCEL", g.CancelButton(), false);
+                                           ? CreateImageTag(g.CancelButtonURL(), 0, false, 0, cancelAlt)
+                                           : GetCachedBitmapTag("CANCEL", g.CancelButton(), false, cancelAlt);
             out += "<SPAN " + cancelId + " " + kKeyed + " style=\"" + postVis +
                    "cursor:pointer;\" onclick=" + cancelAction + " " + cancelTitle + ">" + cancel + "</SPAN>";
             break;
@@ -884,11 +888,12 @@ std::string TQorCustomWebGrid::RenderDataButtons(TGridRenderState& st, TGridCell
     const std::string editTitle = g.EditHint().empty() ? "" : "title=\"" + HTMLAttr(g.EditHint()) + "\"";
     switch (col.DataButtonType()) {
         case dbtImage: {
+            const std::string editAlt = g.EditHint().empty() ? "Edit" : g.EditHint();
             std::string picture;
             if (!g.EditButtonURL().empty())
-                picture = CreateImageTag(g.EditButtonURL(), 0, false, 0);
+                picture = CreateImageTag(g.EditButtonURL(), 0, false, 0, editAlt);
             else if (!g.EditButton().Empty())
-                picture = GetCachedBitmapTag("EDITBTN", g.EditButton(), false);
+                picture = GetCachedBitmapTag("EDITBTN", g.EditButton(), false, editAlt);
             out += "<SPAN " + editId + " " + kKeyed + " style=\"" + editVis +
                    "cursor:pointer;\" onclick=" + editAction + " " + editTitle + ">" + picture + "</SPAN>";
             break;

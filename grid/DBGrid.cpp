@@ -294,7 +294,8 @@ std::string TQorCustomDBAdvWebGrid::ExpandTemplate(int ACol, int ARow, TDataSet*
                     int w = 0, h = 0;
                     const std::string file = BlobToImageFile(*f, w, h);
                     const TQorWebGridColumn& col = *FColumns->Items(ACol);
-                    value = CreateImageTag(GetCacheURL() + file, col.ImageWidth(), true, col.ImageHeight());
+                    value = CreateImageTag(GetCacheURL() + file, col.ImageWidth(), true, col.ImageHeight(),
+                                           f->DisplayLabel());
                 }
             }
         } else {
@@ -341,7 +342,7 @@ std::string TQorCustomDBAdvWebGrid::PopupImageTag(int ACol, const std::string& A
     tag.AddStringParam("SRC", GetCacheURL() + AFile);
     tag.AddStringParam("NAME", Name());
     tag.AddIntegerParam("BORDER", 0);
-    tag.AddStringParam("ALT", "");
+    tag.AddAltText(ColumnName(ACol));
     if (w > 0) tag.AddIntegerParam("WIDTH", w - 8);
     if (FDefaultRowHeight > 0 && h == 0)
         tag.AddIntegerParam("HEIGHT", FDefaultRowHeight);
@@ -404,7 +405,8 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
                         "onmouseout=\"this.style.zIndex='0'\">" +
                         PopupImageTag(ACol, file, w, h) + "</DIV>";
                 } else {
-                    std::string tag = CreateImageTag(GetCacheURL() + file, col.ImageWidth(), true, col.ImageHeight());
+                    std::string tag = CreateImageTag(GetCacheURL() + file, col.ImageWidth(), true, col.ImageHeight(),
+                                                     ColumnName(ACol));
                     if (OnImageClick) {
                         std::string confirm;
                         AppendJSString(confirm, col.ClickConfirm());

@@ -530,9 +530,11 @@ void TQorCustomWebGrid::AddDefaultDayNames() {
 
 // ---- Markup routines -------------------------------------------------------------------------
 
-std::string TQorCustomWebGrid::CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height) {
+std::string TQorCustomWebGrid::CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height,
+                                              std::string_view Alt) {
     TIWHTMLTag tag("IMG");
     tag.AddStringParam("SRC", Src);
+    tag.AddAltText(Alt);
     tag.AddStringParam("NAME", HTMLName());
     tag.AddStringParam("ALIGN", "MIDDLE");
     tag.AddIntegerParam("BORDER", 0);
@@ -562,29 +564,32 @@ std::string TQorCustomWebGrid::CachedPicture(const std::string& Key, TIPicture& 
     return result;
 }
 
-std::string TQorCustomWebGrid::GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize) {
+std::string TQorCustomWebGrid::GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize,
+                                                   std::string_view Alt) {
     return CachedPicture(
-        Key, Picture, [&](const std::string& url) { return CreateImageTag(url, 0, UseSize, 0); }, "&gt;");
+        Key, Picture, [&](const std::string& url) { return CreateImageTag(url, 0, UseSize, 0, Alt); }, "&gt;");
 }
 
-std::string TQorCustomWebGrid::GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize) {
+std::string TQorCustomWebGrid::GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize,
+                                                  std::string_view Alt) {
     return CachedPicture(
         Key, Bitmap,
         [&](const std::string& url) {
-            return CreateImageTag(url, Bitmap.ImageWidthPixels(), UseSize, Bitmap.ImageHeightPixels());
+            return CreateImageTag(url, Bitmap.ImageWidthPixels(), UseSize, Bitmap.ImageHeightPixels(), Alt);
         },
         "&gt;");
 }
 
 std::string TQorCustomWebGrid::GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height,
-                                                       bool UseSize) {
+                                                       bool UseSize, std::string_view Alt) {
     if (Width != 0 && Height != 0)
         return CachedPicture(
-            Key, Bitmap, [&](const std::string& url) { return CreateImageTag(url, Width, UseSize, Height); }, "&gt;");
+            Key, Bitmap, [&](const std::string& url) { return CreateImageTag(url, Width, UseSize, Height, Alt); },
+            "&gt;");
     return CachedPicture(
         Key, Bitmap,
         [&](const std::string& url) {
-            return CreateImageTag(url, Bitmap.ImageWidthPixels(), false, Bitmap.ImageHeightPixels());
+            return CreateImageTag(url, Bitmap.ImageWidthPixels(), false, Bitmap.ImageHeightPixels(), Alt);
         },
         "&gt;");
 }
@@ -847,14 +852,18 @@ constexpr std::string_view kNodeOpenMark = "&#9662;";
 }  // namespace
 
 std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func) {
-    const std::string open = FNodes->NodeOpenURL().empty() ? GetCachedPictureTag("RGEXP", FNodes->NodeOpen(), false)
-                                                           : CreateImageTag(FNodes->NodeOpenURL(), 0, false, 0);
+    // The open picture is shown while the detail row is closed: it names
+    // what a click does.
+    constexpr std::string_view kShow = "Show details", kHide = "Hide details";
+    const std::string open = FNodes->NodeOpenURL().empty()
+                                 ? GetCachedPictureTag("RGEXP", FNodes->NodeOpen(), false, kShow)
+                                 : CreateImageTag(FNodes->NodeOpenURL(), 0, false, 0, kShow);
     // Without pictures both states would read ">": an open row shows a
     // downward mark.
-    const std::string closed = !FNodes->NodeClosedURL().empty() ? CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0)
-                               : FNodes->NodeClosed().Empty()
-                                   ? std::string(kNodeOpenMark)
-                                   : GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false);
+    const std::string closed =
+        !FNodes->NodeClosedURL().empty() ? CreateImageTag(FNodes->NodeClosedURL(), 0, false, 0, kHide)
+        : FNodes->NodeClosed().Empty()   ? std::string(kNodeOpenMark)
+                                         : GetCachedPictureTag("RGCOL", FNodes->NodeClosed(), false, kHide);
     const std::string row = std::to_string(Row);
     // Reached with Tab; Enter and Space work it as a click does.
     const bool expanded = FDetailRowShow == dsAllOpen || GetDetailState(ClampRow(int64_t{Row} - 1 + FRowOffset));
@@ -872,10 +881,10 @@ std::string TQorCustomWebGrid::RenderNodeToggle(int Row, const std::string& Func
 
 std::string TQorCustomWebGrid::GetCheckImage(bool Checked) {
     if (Checked)
-        return FCheckTruePictureURL.empty() ? GetCachedPictureTag("GRCKON", *FCheckTruePicture, false)
-                                            : CreateImageTag(FCheckTruePictureURL, 0, false, 0);
-    return FCheckFalsePictureURL.empty() ? GetCachedPictureTag("GRCKOFF", *FCheckFalsePicture, false)
-                                         : CreateImageTag(FCheckFalsePictureURL, 0, false, 0);
+        return FCheckTruePictureURL.empty() ? GetCachedPictureTag("GRCKON", *FCheckTruePicture, false, "Checked")
+                                            : CreateImageTag(FCheckTruePictureURL, 0, false, 0, "Checked");
+    return FCheckFalsePictureURL.empty() ? GetCachedPictureTag("GRCKOFF", *FCheckFalsePicture, false, "Not checked")
+                                         : CreateImageTag(FCheckFalsePictureURL, 0, false, 0, "Not checked");
 }
 
 std::string TQorCustomWebGrid::RenderImageCheckToggle(int Row, int Col, const std::string& Func, bool ShowUnchecked) {

@@ -590,10 +590,13 @@ public:
     std::string DateToCellText(TDateTime Date) const;
 
     // ---- Markup routines -----------------------------------------------------
-    std::string CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height);
-    std::string GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize);
-    std::string GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize);
-    std::string GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height, bool UseSize);
+    // Alt names what the picture does or shows ("" for decoration); a cached
+    // tag keeps the text of its first render, as it keeps its picture.
+    std::string CreateImageTag(const std::string& Src, int Width, bool UseSize, int Height, std::string_view Alt);
+    std::string GetCachedPictureTag(const std::string& Key, TIPicture& Picture, bool UseSize, std::string_view Alt);
+    std::string GetCachedBitmapTag(const std::string& Key, TIPicture& Bitmap, bool UseSize, std::string_view Alt);
+    std::string GetCachedBitmapTagSized(const std::string& Key, TIPicture& Bitmap, int Width, int Height, bool UseSize,
+                                        std::string_view Alt);
     std::string GetCachedBitmapURL(const std::string& Key, TIPicture& Bitmap);
     std::string GradientStyle(TColor Color, TColor Gradient1, TColor Gradient2, TQorGradientDirection Direction) const;
     std::string RaisedBorderStyle(TIWBaseHTMLComponentContext& Context) const;

@@ -10,6 +10,10 @@ using namespace gridrender;
 
 namespace {
 
+// The sort picture shows the sorted column's order.
+constexpr std::string_view kSortedAscending = "Sorted ascending";
+constexpr std::string_view kSortedDescending = "Sorted descending";
+
 const char* HeaderAlign(TAlignment a) {
     switch (a) {
         case taRightJustify:
@@ -132,10 +136,12 @@ std::string TQorCustomWebGrid::RenderTitleCell(TGridRenderState& st, int c) {
                  "SIND" + sc + "\" " + (shown ? "style=\"font-size:7pt;\"" : "style=\"font-size:7pt;display:none;\"") +
                  ">&#9650;</span>";
     } else {
-        const std::string asc = !ss.AscendingURL().empty() ? CreateImageTag(ss.AscendingURL(), 0, false, 0)
-                                                           : GetCachedBitmapTag("ASC", ss.Ascending(), false);
-        const std::string desc = !ss.DescendingURL().empty() ? CreateImageTag(ss.DescendingURL(), 0, false, 0)
-                                                             : GetCachedBitmapTag("DES", ss.Descending(), false);
+        const std::string asc = !ss.AscendingURL().empty()
+                                    ? CreateImageTag(ss.AscendingURL(), 0, false, 0, kSortedAscending)
+                                    : GetCachedBitmapTag("ASC", ss.Ascending(), false, kSortedAscending);
+        const std::string desc = !ss.DescendingURL().empty()
+                                     ? CreateImageTag(ss.DescendingURL(), 0, false, 0, kSortedDescending)
+                                     : GetCachedBitmapTag("DES", ss.Descending(), false, kSortedDescending);
         if (shown)
             t += "<span id=\"" + N + "SINDASC\" style=\"display:none;\">" + asc + "</span><span id=\"" + N +
                  "SINDDESC\" style=\"display:none;\">" + desc + "</span>";
@@ -205,11 +211,11 @@ std::string TQorCustomWebGrid::RenderSubTitleCell(TGridRenderState& st, int c) {
     TQorRGSortSettings& ss = *FSortSettings;
     if (ss.Show() && ss.Column() == c) {
         if (ss.Direction() == sdAscending)
-            t += !ss.AscendingURL().empty() ? CreateImageTag(ss.AscendingURL(), 0, false, 0)
-                                            : GetCachedBitmapTag("ASC", ss.Ascending(), false);
+            t += !ss.AscendingURL().empty() ? CreateImageTag(ss.AscendingURL(), 0, false, 0, kSortedAscending)
+                                            : GetCachedBitmapTag("ASC", ss.Ascending(), false, kSortedAscending);
         else
-            t += !ss.DescendingURL().empty() ? CreateImageTag(ss.DescendingURL(), 0, false, 0)
-                                             : GetCachedBitmapTag("DES", ss.Descending(), false);
+            t += !ss.DescendingURL().empty() ? CreateImageTag(ss.DescendingURL(), 0, false, 0, kSortedDescending)
+                                             : GetCachedBitmapTag("DES", ss.Descending(), false, kSortedDescending);
     }
     if (t.empty()) t = "&nbsp;";
     out += WrapWithFont(FontIsSet(*FColumnHeaderFont) ? *FColumnHeaderFont : Font(), t) + "</TD>";

@@ -161,10 +161,14 @@ std::string TQorCustomWebGrid::RenderPagerNavigation(const TGridPaging& Paging) 
     auto hintTitle = [&](int i) { return "title=\"" + HTMLAttr(hints[i].empty() ? texts[i] : hints[i]) + "\""; };
     auto picture = [&](int i) {
         static constexpr const char* kKeys[4] = {"GRFIRST", "GRPREV", "GRNEXT", "GRLAST"};
+        static constexpr const char* kNames[4] = {"First page", "Previous page", "Next page", "Last page"};
         const std::string* urls[4] = {&ctl.ImgFirstURL(), &ctl.ImgPrevURL(), &ctl.ImgNextURL(), &ctl.ImgLastURL()};
         TIPicture* pics[4] = {&ctl.ImgFirst(), &ctl.ImgPrev(), &ctl.ImgNext(), &ctl.ImgLast()};
-        if (!urls[i]->empty()) return CreateImageTag(*urls[i], 0, false, 0);
-        return GetCachedPictureTag(kKeys[i], *pics[i], false);
+        // The picture is the button's only content: it names the button.
+        const std::string& named = hints[i].empty() ? texts[i] : hints[i];
+        const std::string_view alt = named.empty() ? std::string_view(kNames[i]) : std::string_view(named);
+        if (!urls[i]->empty()) return CreateImageTag(*urls[i], 0, false, 0, alt);
+        return GetCachedPictureTag(kKeys[i], *pics[i], false, alt);
     };
     static constexpr const char* kSymbols[4] = {"&#9668;&#9668;", "&#9668;", "&#9658;", "&#9658;&#9658;"};
     auto symbolButton = [&](int i) {

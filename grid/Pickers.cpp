@@ -68,10 +68,12 @@ std::string TQorCustomWebGrid::RenderSpinEditor(const std::string& Id, int MaxLe
         const std::string& url = up ? FGlyphs->SpinEditButtonUpImageURL() : FGlyphs->SpinEditButtonDownImageURL();
         TIPicture& picture = up ? FGlyphs->SpinEditButtonUpImage() : FGlyphs->SpinEditButtonDownImage();
         const char* n = up ? "1" : "2";
-        if (!url.empty()) return "<img src=\"" + HTMLAttr(url) + "\" " + handlers(n) + ">";
+        const std::string alt = up ? " alt=\"Step up\"" : " alt=\"Step down\"";
+        if (!url.empty()) return "<img src=\"" + HTMLAttr(url) + "\"" + alt + " " + handlers(n) + ">";
         // Through the image cache: one file per picture, not one per render.
         if (!picture.Empty())
-            return "<img src=\"" + GetCachedBitmapURL(up ? "SPINUP" : "SPINDN", picture) + "\" " + handlers(n) + ">";
+            return "<img src=\"" + GetCachedBitmapURL(up ? "SPINUP" : "SPINDN", picture) + "\"" + alt + " " +
+                   handlers(n) + ">";
         const std::string mouse = " onMouseUp=\"" + Id + "StopSpin();\" onMouseOut=\"" + Id +
                                   "StopSpin();\" onMouseDown=\"" + Id + "ClickProc(";
         if (IsIE) {

@@ -567,7 +567,7 @@ std::string TQorCustomWebGrid::BodyBackground() {
     std::string background;
     std::string url = bk.PictureURL();
     if (url.empty() && !FBackground->Picture().Empty()) {
-        const std::string picture = GetCachedPictureTag("GRBKG", FBackground->Picture(), false);
+        const std::string picture = GetCachedPictureTag("GRBKG", FBackground->Picture(), false, "");
         const size_t src = picture.find("src=\"");
         if (src != std::string::npos) {
             const size_t end = picture.find('"', src + 5);

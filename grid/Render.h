@@ -84,6 +84,12 @@ inline std::string Str(int64_t v) { return std::to_string(v); }
 // pressed with Enter or Space (the grid's script).
 inline constexpr const char* kKeyed = "tabindex=\"0\" role=\"button\" data-gridkey";
 
+// The alternative texts of the row indicator's pictures: the state of the
+// row they mark.
+inline constexpr std::string_view kRowBrowsed = "Current row";
+inline constexpr std::string_view kRowEdited = "Row in edit";
+inline constexpr std::string_view kRowInserted = "New row";
+
 // A text placed inside a quoted script string that itself sits in a
 // double-quoted attribute.
 inline std::string JsAttr(std::string_view s) { return HTMLAttr(JSString(s)); }

@@ -171,7 +171,7 @@ std::string TQorSmoothControl::ImageURL(const std::string& path) {
 std::unique_ptr<TIWHTMLTag> TQorSmoothControl::ImageTag(const std::string& url, bool withId) const {
     auto img = TIWHTMLTag::CreateTag("IMG");
     img->AddStringParam("SRC", url);
-    img->AddStringParam("ALT", ImageText());
+    img->AddAltText(ImageText());
     img->AddStringParam("NAME", HTMLName());
     if (withId) img->AddStringParam("ID", HTMLName() + "_IMG");
     img->AddIntegerParam("WIDTH", Width());

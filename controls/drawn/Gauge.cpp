@@ -230,6 +230,8 @@ std::string TQorSmoothGauge::AsyncScript() const {
 
 std::string TQorSmoothGauge::ValueText() const { return FloatToStr(FAppearance->Value()); }
 
+std::string TQorSmoothGauge::ImageText() const { return (Hint().empty() ? "Gauge" : Hint()) + ": " + ValueText(); }
+
 std::unique_ptr<TIWHTMLTag> TQorSmoothGauge::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     const std::string& n = HTMLName();
     RegisterAsync(AContext, kAsyncHandler, [this](TStringList& params) { DoAsyncValueChanged(params); });

@@ -142,6 +142,8 @@ protected:
     std::string AsyncTypeName() const override { return "TQorSmoothGauge"; }
     std::string ImageElementId() const override { return HTMLName() + "_IMG"; }
     std::string AsyncScript() const override;
+    // The gauge's name (its hint, else "Gauge") and the value it points at.
+    std::string ImageText() const override;
     // Appearance.Value as the picture's value attribute shows it.
     std::string ValueText() const;
 

@@ -108,6 +108,7 @@ protected:
     std::string AsyncTypeName() const override { return "TQorSmoothTimeLine"; }
     std::string ImageElementId() const override { return HTMLName() + "_IMG"; }
     std::string AsyncScript() const override;
+    std::string ImageText() const override { return Hint().empty() ? std::string("Time line") : Hint(); }
     // The bar, a day's width and the items' points for the keyboard's
     // pointer, as page variables.
     std::string KeyScript() const;

@@ -43,25 +43,30 @@ void TQorCalGlyphs::Assign(TQorCalGlyphs& Source) {
 std::string CalGlyphText(TQorCalGlyphs& Glyphs, TCalNavButton Button) {
     const TIPicture* picture = nullptr;
     const std::string* url = nullptr;
-    std::string_view arrow;
+    std::string_view arrow, alt;
     switch (Button) {
         case TCalNavButton::PrevYear:
             picture = &Glyphs.PrevYear(), url = &Glyphs.PrevYearURL(), arrow = "&#9668;&#9668;";
+            alt = "Previous year";
             break;
         case TCalNavButton::PrevMonth:
             picture = &Glyphs.PrevMonth(), url = &Glyphs.PrevMonthURL(), arrow = "&#9668;";
+            alt = "Previous month";
             break;
         case TCalNavButton::NextMonth:
             picture = &Glyphs.NextMonth(), url = &Glyphs.NextMonthURL(), arrow = "&#9658;";
+            alt = "Next month";
             break;
         case TCalNavButton::NextYear:
             picture = &Glyphs.NextYear(), url = &Glyphs.NextYearURL(), arrow = "&#9658;&#9658;";
+            alt = "Next year";
             break;
     }
-    if (!url->empty()) return "<IMG src=\"" + HTMLAttr(*url) + "\">";
+    // The picture is the button's only content: it names the button.
+    if (!url->empty()) return "<IMG src=\"" + HTMLAttr(*url) + "\" alt=\"" + std::string(alt) + "\">";
     if (picture->Empty()) return std::string(arrow);
     // Every render writes a new file: the picture may have changed.
-    return "<IMG src=\"" + HTMLAttr(PublishPicture(*picture)) + "\">";
+    return "<IMG src=\"" + HTMLAttr(PublishPicture(*picture)) + "\" alt=\"" + std::string(alt) + "\">";
 }
 
 void TIWCalendarClientEvents::Assign(const TIWCalendarClientEvents& Source) {

@@ -66,7 +66,8 @@ enum class TCalNavButton { PrevYear, PrevMonth, NextMonth, NextYear };
 
 // The markup of a navigation button: an IMG of the glyph's URL, else the
 // arrow entities when the glyph has no picture, else an IMG of the picture
-// written to a new file of the session's cache.
+// written to a new file of the session's cache; an IMG's alt names the
+// button ("Previous year", ...).
 std::string CalGlyphText(TQorCalGlyphs& Glyphs, TCalNavButton Button);
 
 // Client script (the page author's) run on the calendar's browser events.

@@ -65,8 +65,8 @@ std::string TQorSpinBase::ButtonHTML(TIWBaseHTMLComponentContext& AContext, bool
     std::string html;
     if (!src.empty()) {
         const int top = PartsEdit ? (Up ? (ie ? -4 : 2) : (ie ? -6 : 0)) : (Up ? (ie ? -4 : -1) : (ie ? -13 : -1));
-        html = "<IMG src=\"" + HTMLAttr(src) + "\"" + (mouse.empty() ? "" : mouse + "\"") +
-               " style=\"position:relative;top:" + std::to_string(top) + "px;\">";
+        html = "<IMG src=\"" + HTMLAttr(src) + "\" alt=\"" + (Up ? "Step up" : "Step down") + "\"" +
+               (mouse.empty() ? "" : mouse + "\"") + " style=\"position:relative;top:" + std::to_string(top) + "px;\">";
     } else {
         const std::string id = N + (Up ? "upbtn" : "dnbtn") + (ie ? "IE" : "NS");
         std::string style;

@@ -253,8 +253,10 @@ std::string TQorDBAsyncNavigator::PageScript() const {
     s += "var key = disabled == \"\" ? \"tabindex='0' role='button' data-qvokey='1' \" : \"\";\r";
     s += "var h;\r";
     s += "if (obj.buttontype == \"button\") {\r";
+    // Without a caption the picture names the button.
     s += "  var content = img == \"\" ? action : \"<img class='" + N +
-         "img' src='\" + img + \"'>\" + (caption != \"\" ? \"<br>\" + caption : \"\");\r";
+         "img' src='\" + img + \"' alt='\" + (caption != \"\" ? \"\" : action) + \"'>\" + "
+         "(caption != \"\" ? \"<br>\" + caption : \"\");\r";
     s += "  h = \"<button type='button' class='" + N + "bt' id='" + N +
          "\" + action + \"' \" + tip + click + disabled + \">\" + content + \"</button>\";\r";
     s += "} else if (img == \"\") {\r";

@@ -407,7 +407,8 @@ std::string TQorOutlookBar::PanelScript(TIWBaseHTMLComponentContext& AContext) {
         std::string url = P.ImageURL();
         if (url.empty() && P.ImageIndex() >= 0) url = ImageListBmp(P.ImageIndex(), buttonColor_);
         const std::string picture =
-            url.empty() ? std::string() : "<img border=\"0\" src=\"" + HTMLAttr(url) + "\" align=\"middle\">&nbsp;";
+            url.empty() ? std::string()
+                        : "<img border=\"0\" src=\"" + HTMLAttr(url) + "\" alt=\"\" align=\"middle\">&nbsp;";
         s += "outlooktab_start('" + JSString(picture) + "','" + CaptionArg(P.Caption()) + "','JSCRIPT:activepanel_" +
              n + "_" + p + "()');\r";
         for (const TIWOutlookItem& it : P.Items()) {

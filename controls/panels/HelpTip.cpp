@@ -118,7 +118,9 @@ std::unique_ptr<TIWHTMLTag> TQorHelpTip::RenderHTML(TIWBaseHTMLComponentContext&
     if (!FImage->IsPictureEmpty()) {
         std::string img = "<img align=\"middle\" src=\"";
         AppendQuotedAttr(img, PublishPicture(*FImage));
-        img += "\" border=\"0\">&nbsp;";
+        // Alone in the link the picture names it; beside a text it is decoration.
+        img += Joined(*FLinesText).empty() ? "\" alt=\"Help\"" : "\" alt=\"\"";
+        img += " border=\"0\">&nbsp;";
         script += "document.write('";
         AppendJSString(script, img);
         script += "');";

@@ -776,7 +776,7 @@ std::string TQorHotSpotImage::BuildHotSpotImageTag(TIWBaseHTMLComponentContext& 
     img->AddStringParam("name", N);
     img->AddStringParam("id", N + "_IMG");
     img->AddStringParam("border", FUseBorder ? "1" : "0");
-    img->AddStringParam("alt", FAltText);
+    img->AddAltText(FAltText);
     img->AddStringParam("usemap", "#" + N);
     const std::string validate = DoSubmitValidation() ? "true" : "false";
     const std::string confirm = JSString(FConfirmation);

@@ -72,7 +72,7 @@ std::unique_ptr<TIWHTMLTag> TQorCustomPictureControl::NewImageTag(const std::str
     img->AddStringParam("name", HTMLName());
     img->AddStringParam("id", HTMLName() + "_IMG");
     img->AddStringParam("border", FUseBorder ? "1" : "0");
-    img->AddStringParam("alt", FAltText);
+    img->AddAltText(FAltText);
     if (FUseSize) {
         img->AddStringParam("width", std::to_string(Width()));
         img->AddStringParam("height", std::to_string(Height()));

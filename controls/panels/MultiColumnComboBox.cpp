@@ -549,9 +549,10 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
                                     (tab.empty() ? std::string(" tabindex=\"0\"") : std::string()) + " class=\"" +
                                     std::string(kPanelKeyClass) + "\" onkeydown=\"" + std::string(kPanelKeyTest) + n +
                                     "showdivonclick()\"";
+    // A picture that opens nothing is decoration.
     if (imageURL) {
         h += "<img src=\"" + HTMLAttr(dropDownImageURL_) + "\"" + tab;
-        if (editable_ && !ReadOnly()) h += click + pictureKeys;
+        h += editable_ && !ReadOnly() ? click + pictureKeys : std::string(" alt=\"\"");
         h += ">";
     } else if (dropDownImage_->Empty()) {
         h += "<button type=\"button\" title=\"Open the list\"" + tab;
@@ -562,7 +563,7 @@ std::unique_ptr<TIWHTMLTag> TQorMultiColumnComboBox::RenderHTML(TIWBaseHTMLCompo
              "margin-top:-0.2em;margin-right:-0.1em;\"><span style='font-size:7pt;'>&#9660;</span></div></button>";
     } else {
         h += "<img src=\"" + HTMLAttr(PublishPicture(*dropDownImage_)) + "\"" + tab;
-        if (editable_) h += click + pictureKeys;
+        h += editable_ ? click + pictureKeys : std::string(" alt=\"\"");
         h += ">";
     }
     h += imageURL ? "</td></tr></table>" : "<br>";

@@ -101,11 +101,13 @@ void TQorScrollPanel::SetText(const TStringList& v) {
     Invalidate();
 }
 
-std::string TQorScrollPanel::Picture(const TBitmap& Bitmap, const std::string& URL) const {
+std::string TQorScrollPanel::Picture(const TBitmap& Bitmap, const std::string& URL, std::string_view Alt) const {
     if (URL.empty() && Bitmap.Empty()) return {};
     const std::string src = URL.empty() ? PublishPicture(Bitmap, "bmp") : URL;
     std::string s = "<IMG SRC=\"";
     AppendQuotedAttr(s, src);
+    s += "\" ALT=\"";
+    AppendQuotedAttr(s, Alt);
     s += "\" BORDER=\"0\"";
     if (!Bitmap.Empty())
         s += " WIDTH=\"" + std::to_string(Bitmap.Width()) + "\" HEIGHT=\"" + std::to_string(Bitmap.Height()) + "\"";
@@ -120,10 +122,11 @@ std::unique_ptr<TIWHTMLTag> TQorScrollPanel::RenderHTML(TIWBaseHTMLComponentCont
     // Enter and Space press a button from the keyboard, whichever pointer
     // action moves the text.
     auto buttonCell = [&](const std::string& call, const TBitmap& glyph, const std::string& url,
-                          const std::string& caption) {
+                          const std::string& caption, std::string_view name) {
         std::string s = "<TR bgcolor=\"" + ColorToHTML(FScrollButtonColor) + "\"><TD " + handler + "=\"" + n + call +
                         "()\"" + PanelKeyAttributes(n + call + "()") + " style=\"cursor:pointer\">";
-        s += Picture(glyph, url);
+        // Beside a caption the picture adds nothing; alone it names the button.
+        s += Picture(glyph, url, caption.empty() ? name : std::string_view());
         s += FScrollButtonFont.FontToStringTag(HTMLText(caption))->Render();
         s += "</TD></TR>";
         return s;
@@ -136,7 +139,7 @@ std::unique_ptr<TIWHTMLTag> TQorScrollPanel::RenderHTML(TIWBaseHTMLComponentCont
                     "\" Cellpadding=\"0\" Cellspacing=\"0\"" + BorderAttr("BORDERCOLOR", FBorderColors.Color) +
                     BorderAttr("BORDERCOLORLIGHT", FBorderColors.Light) +
                     BorderAttr("BORDERCOLORDARK", FBorderColors.Dark) + ">";
-    s += buttonCell("moveup", *FGlyphUp, FGlyphUpURL, FTextUp);
+    s += buttonCell("moveup", *FGlyphUp, FGlyphUpURL, FTextUp, "Scroll up");
 
     s += "<TR><TD bgcolor=\"" + ColorToHTML(FColor) + "\">";
     s += "<script language=\"JavaScript1.2\">\rvar speed" + n + " = " + std::to_string(FSpeed) + ";\rvar height" + n +
@@ -162,7 +165,7 @@ std::unique_ptr<TIWHTMLTag> TQorScrollPanel::RenderHTML(TIWBaseHTMLComponentCont
     move = StringReplace(move, "$T", std::to_string(kAutoScrollStepMs), rfReplaceAll);
     s += "<script language=\"JavaScript1.2\">\r" + move + "</script>";
 
-    s += buttonCell("movedown", *FGlyphDown, FGlyphDownURL, FTextDown);
+    s += buttonCell("movedown", *FGlyphDown, FGlyphDownURL, FTextDown, "Scroll down");
     s += "</TABLE>";
 
     auto div = TIWHTMLTag::CreateTag("div");

@@ -5,6 +5,7 @@
 // browser; the control posts nothing.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Classes.h"
@@ -70,7 +71,7 @@ public:
     void IWPaint() override;
 
 private:
-    std::string Picture(const TBitmap& Bitmap, const std::string& URL) const;
+    std::string Picture(const TBitmap& Bitmap, const std::string& URL, std::string_view Alt) const;
 
     bool FAutoScroll = true;
     TIWGridBorderColors FBorderColors;

@@ -81,7 +81,8 @@ void TQorBarPanel::SetState(IWTickerPanelState v) {
     Invalidate();
 }
 
-std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& URL, const std::string& name) const {
+std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& URL, const std::string& name,
+                                      std::string_view alt) const {
     std::string src = URL;
     if (src.empty()) {
         if (Glyph.Empty()) return {};
@@ -91,7 +92,9 @@ std::string TQorBarPanel::GlyphMarkup(const TBitmap& Glyph, const std::string& U
     AppendQuotedAttr(s, src);
     s += "\" NAME=\"" + name + "\"";
     if (name != "image") s += " ID=\"" + name + "\"";
-    s += " BORDER=\"0\">";
+    s += " ALT=\"";
+    AppendQuotedAttr(s, alt);
+    s += "\" BORDER=\"0\">";
     return s;
 }
 
@@ -170,8 +173,9 @@ std::unique_ptr<TIWHTMLTag> TQorTickerPanel::RenderHTML(TIWBaseHTMLComponentCont
 
     TBitmap& expand = ButtonExpandGlyph();
     TBitmap& collaps = ButtonCollapsGlyph();
-    const std::string collapsGlyph = GlyphMarkup(collaps, ButtonCollapsGlyphURL(), n + "image");
-    const std::string expandGlyph = GlyphMarkup(expand, ButtonExpandGlyphURL(), n + "image");
+    // The collapse glyph is shown while the list is closed: a click opens it.
+    const std::string collapsGlyph = GlyphMarkup(collaps, ButtonCollapsGlyphURL(), n + "image", "Expand");
+    const std::string expandGlyph = GlyphMarkup(expand, ButtonExpandGlyphURL(), n + "image", "Collapse");
 
     std::string s;
     Line(s, "<SCRIPT language=\"JavaScript1.2\">");
@@ -291,8 +295,8 @@ std::unique_ptr<TIWHTMLTag> TQorSmartPanel::RenderHTML(TIWBaseHTMLComponentConte
 
     TBitmap& expand = ButtonExpandGlyph();
     TBitmap& collaps = ButtonCollapsGlyph();
-    const std::string expandGlyph = GlyphMarkup(expand, ButtonExpandGlyphURL(), "image");
-    const std::string collapsGlyph = GlyphMarkup(collaps, ButtonCollapsGlyphURL(), "image");
+    const std::string expandGlyph = GlyphMarkup(expand, ButtonExpandGlyphURL(), "image", "Expand");
+    const std::string collapsGlyph = GlyphMarkup(collaps, ButtonCollapsGlyphURL(), "image", "Collapse");
     // Without glyphs the button says what it does.
     const std::string expandButton = expandGlyph.empty() ? "Expand" : expandGlyph;
     const std::string collapsButton = collapsGlyph.empty() ? "Collapse" : collapsGlyph;

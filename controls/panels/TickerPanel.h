@@ -5,6 +5,7 @@
 // and posts whether it is open, so that the state survives a submit.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Classes.h"
@@ -55,8 +56,10 @@ protected:
     void PaintBar(std::string_view barText, TColor barColor, TBitmap& glyph, bool showButton,
                   std::string_view linePrefix);
     // "<IMG ...>" of a glyph (its URL, else the bitmap published to the
-    // session cache), "" when neither is set; name is the NAME attribute.
-    std::string GlyphMarkup(const TBitmap& Glyph, const std::string& URL, const std::string& name) const;
+    // session cache), "" when neither is set; name is the NAME attribute,
+    // alt what the button does.
+    std::string GlyphMarkup(const TBitmap& Glyph, const std::string& URL, const std::string& name,
+                            std::string_view alt) const;
     static bool HasGlyph(const TBitmap& Glyph, const std::string& URL) { return !URL.empty() || !Glyph.Empty(); }
     // The style block of the button area, added to the page head.
     void AddStyle(TIWBaseHTMLComponentContext& AContext, std::string_view stem, int W, std::string_view cursor);

@@ -125,7 +125,7 @@ std::unique_ptr<TIWHTMLTag> TIWCustomImage::Tags() {
     auto* img = div->Contents().AddTag("IMG");
     img->AddStringParam("id", n + "_IMG");
     img->AddStringParam("src", ImageURL());
-    img->AddStringParam("alt", altText_);
+    img->AddAltText(altText_);
     img->AddStringParam(
         "style", std::string("width:100%;height:100%;border:0;") + (lastClick_.empty() ? "" : "cursor:pointer;"));
     img->AddStringParam("onclick", lastClick_);

@@ -194,7 +194,7 @@ const TIWMarkupLanguageTag::Param_* TIWMarkupLanguageTag::Find(std::string_view 
     return nullptr;
 }
 
-void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bool bare) {
+void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bool bare, bool kept) {
     // A value taken from this tag's own buffer is copied before the buffer moves.
     std::string copy;
     if (!value.empty() && value.data() >= store_.data() && value.data() < store_.data() + store_.size()) {
@@ -219,9 +219,11 @@ void TIWMarkupLanguageTag::Set(std::string_view name, std::string_view value, bo
         fresh.valueOff = static_cast<std::uint32_t>(at + nameLen + 3);
         fresh.valueLen = static_cast<std::uint32_t>(value.size());
         fresh.bare = bare;
+        fresh.kept = kept;
         return;
     }
     p->bare = bare;
+    p->kept = kept;
     if (value.size() <= p->valueLen) {
         // Fits where the old value was.
         std::copy(value.begin(), value.end(), store_.begin() + p->valueOff);
@@ -240,6 +242,8 @@ void TIWMarkupLanguageTag::AddIntegerParam(std::string_view name, std::int64_t v
     Set(name, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), false);
 }
 
+void TIWMarkupLanguageTag::AddAltText(std::string_view text) { Set("alt", text, false, true); }
+
 void TIWMarkupLanguageTag::AddBoolParam(std::string_view name, bool value) {
     if (!value) {
         RemoveParam(name);
@@ -256,7 +260,7 @@ void TIWMarkupLanguageTag::RemoveParam(std::string_view name) {
 
 bool TIWMarkupLanguageTag::HasParam(std::string_view name) const {
     const Param_* p = Find(name);
-    return p && (p->bare || p->valueLen != 0);
+    return p && (p->bare || p->kept || p->valueLen != 0);
 }
 
 std::string TIWMarkupLanguageTag::Param(std::string_view name) const { return std::string(ParamView(name)); }
@@ -282,7 +286,7 @@ void TIWMarkupLanguageTag::Render(std::string& out) const {
             }
             continue;
         }
-        if (p.valueLen == 0) continue;
+        if (p.valueLen == 0 && !p.kept) continue;
         out += written;
         AppendQuotedAttr(out, ValueOf(p));
         out += '"';

@@ -88,7 +88,8 @@ public:
 
 // A tag with attributes and contents. Attribute names are stored in lower
 // case; setting one again replaces its value in place; an attribute whose
-// value is empty is not written; values are escaped when rendered.
+// value is empty is not written (but an ALT given by AddAltText); values are
+// escaped when rendered.
 class TIWMarkupLanguageTag {
 public:
     virtual ~TIWMarkupLanguageTag() = default;
@@ -102,6 +103,9 @@ public:
     void AddIntegerParam(std::string_view name, std::int64_t value);
     // A bare attribute ("disabled"); false removes it.
     void AddBoolParam(std::string_view name, bool value);
+    // The ALT of a picture, written even when empty: an empty one marks the
+    // picture as decoration.
+    void AddAltText(std::string_view text);
     void RemoveParam(std::string_view name);
     bool HasParam(std::string_view name) const;
     // The stored value ("" when absent or bare).
@@ -127,6 +131,7 @@ private:
         std::uint32_t nameOff, valueOff, valueLen;
         std::uint16_t nameLen;
         bool bare;
+        bool kept;  // written even when empty
     };
     std::string_view NameOf(const Param_& p) const { return {store_.data() + p.nameOff, p.nameLen}; }
     // ` name="`
@@ -134,7 +139,7 @@ private:
     std::string_view ValueOf(const Param_& p) const { return {store_.data() + p.valueOff, p.valueLen}; }
     Param_* Find(std::string_view name);
     const Param_* Find(std::string_view name) const;
-    void Set(std::string_view name, std::string_view value, bool bare);
+    void Set(std::string_view name, std::string_view value, bool bare, bool kept = false);
 
     detail::TagString tag_;
     Language language_;

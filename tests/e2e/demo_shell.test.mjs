@@ -207,11 +207,10 @@ browserTest('demonstration program', async (t, browser) => {
         html = await r.text();
         const shown = new DOMParser().parseFromString(html, 'text/html');
         opened.push(shown.getElementById('IW_PageID')?.value);
-        // A picture of the files folder without alternative text is read out
-        // by its file name. (Pictures the server draws per session are
-        // named by their controls.)
+        // A picture without alternative text is read out by its file name,
+        // whether it comes from the files folder or is drawn per session.
         for (const img of shown.querySelectorAll('img:not([alt]), input[type=image]:not([alt])'))
-          if (/^\/files\//.test(img.getAttribute('src') ?? '')) unnamed.push(`item ${item}: ${img.getAttribute('src')}`);
+          unnamed.push(`item ${item}: ${img.outerHTML.slice(0, 160)}`);
         const urls = new Set(named(html, location.href));
         for (const link of shown.querySelectorAll('link[rel=stylesheet][href]')) {
           const href = new URL(link.getAttribute('href'), location.href).href;

@@ -297,12 +297,12 @@ TEST(AsyncApi, RepliesOfAllCells) {
     EXPECT_TRUE(Has(calls, "0|0|0~")) << all;
     EXPECT_TRUE(Has(calls, "3|2|23~")) << all;
     // (the list's "," and ";" are percent-encoded like its separators)
-    EXPECT_TRUE(
-        Has(calls,
-            "1|1|\\u003Ca href=\\\"#\\\" onclick=\\\"ImgClick(GRID1Obj%2C1%2C 1%2C\\'Sure? "
-            "\\\\&#39%3Byes\\\\&#39%3B\\'%2CGRID1IWCL)\\\">\\u003Cimg src=\\\"pic.gif\\\" border=0>\\u003C/a>~"))
+    EXPECT_TRUE(Has(calls,
+                    "1|1|\\u003Ca href=\\\"#\\\" onclick=\\\"ImgClick(GRID1Obj%2C1%2C 1%2C\\'Sure? "
+                    "\\\\&#39%3Byes\\\\&#39%3B\\'%2CGRID1IWCL)\\\">\\u003Cimg src=\\\"pic.gif\\\" alt=\\\"T1\\\" "
+                    "border=0>\\u003C/a>~"))
         << all;
-    EXPECT_TRUE(Has(calls, "\\u003Cimg src=\\\"x&quot%3B&gt%3B&lt%3Bscript&gt%3B\\\" border=0>")) << all;
+    EXPECT_TRUE(Has(calls, "\\u003Cimg src=\\\"x&quot%3B&gt%3B&lt%3Bscript&gt%3B\\\" alt=\\\"T1\\\" border=0>")) << all;
     EXPECT_TRUE(Has(calls, "2|3|a%0D%0Ab \\\"q\\\" %7E%7C~")) << all;
     EXPECT_TRUE(Has(calls, "tel = document.getElementById(\"G0T0\");if (tel) tel.innerHTML = \"T0\";")) << all;
     EXPECT_FALSE(Has(calls, "GARowChange")) << all;

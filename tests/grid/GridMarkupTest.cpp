@@ -64,8 +64,9 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         LoadPicture(first, Png(4, 3));
         LoadPicture(second, Png(9, 9));
 
-        const std::string tag = grid.GetCachedBitmapTag("BROWSE", first, true);
+        const std::string tag = grid.GetCachedBitmapTag("BROWSE", first, true, "Current row");
         EXPECT_THAT(tag, ::testing::HasSubstr("src=\"" + app.Session().GetUserCacheURL())) << tag;
+        EXPECT_THAT(tag, ::testing::HasSubstr("alt=\"Current row\""));
         EXPECT_THAT(tag, ::testing::HasSubstr("name=\"GRID1\""));
         EXPECT_THAT(tag, ::testing::HasSubstr("width=\"4\""));
         EXPECT_THAT(tag, ::testing::HasSubstr("height=\"3\""));
@@ -74,8 +75,8 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 1);
 
         for (int render = 0; render < 3; ++render) {
-            EXPECT_EQ(grid.GetCachedBitmapTag("BROWSE", second, true), tag);
-            EXPECT_EQ(grid.GetCachedPictureTag("BROWSE", second, false), tag);
+            EXPECT_EQ(grid.GetCachedBitmapTag("BROWSE", second, true, "Current row"), tag);
+            EXPECT_EQ(grid.GetCachedPictureTag("BROWSE", second, false, "Current row"), tag);
         }
         EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 1);
         ASSERT_EQ(grid.ImageCache().size(), 1u);
@@ -89,7 +90,7 @@ TEST_F(GridCache, OneCacheFilePerKeyWhateverPictureFollows) {
         EXPECT_EQ(bytes, Png(4, 3));
 
         grid.ClearImageCache();
-        const std::string again = grid.GetCachedBitmapTag("BROWSE", second, true);
+        const std::string again = grid.GetCachedBitmapTag("BROWSE", second, true, "Current row");
         EXPECT_NE(again, tag);
         EXPECT_THAT(again, ::testing::HasSubstr("width=\"9\""));
         // (The "URLKEY" picture has the first one's bytes: it shares its file.)
@@ -101,9 +102,9 @@ TEST_F(GridCache, EmptyPicturesWriteNothing) {
     app.InSession([&] {
         TQorAdvWebGrid grid;
         TIPicture empty;
-        EXPECT_EQ(grid.GetCachedPictureTag("GRNEXT", empty, true), "&gt;");
-        EXPECT_EQ(grid.GetCachedBitmapTag("EDIT", empty, true), "&gt;");
-        EXPECT_EQ(grid.GetCachedBitmapTagSized("POST", empty, 5, 5, true), "&gt;");
+        EXPECT_EQ(grid.GetCachedPictureTag("GRNEXT", empty, true, "Next page"), "&gt;");
+        EXPECT_EQ(grid.GetCachedBitmapTag("EDIT", empty, true, "Row in edit"), "&gt;");
+        EXPECT_EQ(grid.GetCachedBitmapTagSized("POST", empty, 5, 5, true, "Post"), "&gt;");
         EXPECT_EQ(grid.GetCachedBitmapURL("DROPDOWN", empty), "...");
         EXPECT_TRUE(grid.ImageCache().empty());
         EXPECT_EQ(FilesIn(app.Session().UserCacheDir()), 0);
@@ -116,10 +117,10 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         grid.SetName("G");
         TIPicture pic;
         LoadPicture(pic, Png(6, 2));
-        const std::string sized = grid.GetCachedBitmapTagSized("A", pic, 20, 10, true);
+        const std::string sized = grid.GetCachedBitmapTagSized("A", pic, 20, 10, true, "");
         EXPECT_THAT(sized, ::testing::HasSubstr("width=\"20\""));
         EXPECT_THAT(sized, ::testing::HasSubstr("height=\"10\""));
-        const std::string unsized = grid.GetCachedBitmapTagSized("B", pic, 0, 10, true);
+        const std::string unsized = grid.GetCachedBitmapTagSized("B", pic, 0, 10, true, "");
         EXPECT_THAT(unsized, ::testing::Not(::testing::HasSubstr("width=")));
         EXPECT_THAT(unsized, ::testing::Not(::testing::HasSubstr("height=")));
 
@@ -136,7 +137,7 @@ TEST_F(GridCache, SizedTagsAndToggles) {
         ASSERT_NE(ckf, std::string::npos) << toggle;
         EXPECT_THAT(toggle, ::testing::HasSubstr("/files/on.gif"));
         EXPECT_LT(toggle.find(app.Session().GetUserCacheURL()), ckf);
-        EXPECT_EQ(grid.GetCheckImage(true), grid.CreateImageTag("/files/on.gif", 0, false, 0));
+        EXPECT_EQ(grid.GetCheckImage(true), grid.CreateImageTag("/files/on.gif", 0, false, 0, "Checked"));
 
         // Node toggle: the NOE div shows the open picture while collapsed.
         grid.Nodes().SetNodeOpenURL("/o.gif");
@@ -153,13 +154,16 @@ TEST_F(GridCache, SizedTagsAndToggles) {
 TEST(GridMarkup, ImageTagAttributes) {
     TQorAdvWebGrid grid;
     grid.SetName("Grid1");
-    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, false, 5),
-              "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\">");
-    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, true, 0),
-              "<IMG src=\"a.gif\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\" width=\"10\" height=\"22\">");
+    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, false, 5, "Sorted ascending"),
+              "<IMG src=\"a.gif\" alt=\"Sorted ascending\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\">");
+    // An empty alternative text is written: the picture is decoration.
+    EXPECT_EQ(grid.CreateImageTag("a.gif", 10, true, 0, ""),
+              "<IMG src=\"a.gif\" alt=\"\" name=\"GRID1\" align=\"MIDDLE\" border=\"0\" width=\"10\" "
+              "height=\"22\">");
     // The builder escapes attribute values.
-    EXPECT_THAT(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0),
-                ::testing::Not(::testing::HasSubstr("\" onerror")));
+    EXPECT_THAT(grid.CreateImageTag("x\" onerror=\"y", 0, false, 0, "a\" onload=\"b"),
+                ::testing::AllOf(::testing::Not(::testing::HasSubstr("\" onerror")),
+                                 ::testing::Not(::testing::HasSubstr("\" onload"))));
 }
 
 TEST(GridMarkup, GradientStyleByBrowser) {

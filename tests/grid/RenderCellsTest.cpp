@@ -4,12 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "foundation/Picture.h"
 #include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Streams.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWImageList.h"
 #include "platform/web/IWServerController.h"
 #include "tests/grid/RenderTestUtil.h"
+#include "tests/testenv/OutsideChecks.h"
 
 namespace qor {
 namespace {
@@ -68,7 +74,7 @@ TEST(GridCells, ContentByColumnType) {
         {ctLinkField, "go", "onclick=\"RowMove(GRID1Obj,0,0,GRID1IWCL);\">go</A>"},
         {ctRadioButton, "x",
          "<INPUT TYPE=\"RADIO\" ID=\"G0RADC0R0\" NAME=\"C0\" onclick=\"RadioClick(GRID1Obj,this,1,1,0)\" "},
-        {ctImage, "pic.png", "<img src=\"pic.png\" border=0>"},
+        {ctImage, "pic.png", "<img src=\"pic.png\" alt=\"Col 0\" border=0>"},
         {ctImage, "&nbsp;", ">&nbsp;</TD>"},
         {ctDynText, "x", "<DIV style=\"overflow:hidden;width:75px;height:17\" id=\"G0D0C0\"></DIV>"},
     };
@@ -441,6 +447,163 @@ TEST_F(GridCellPictures, ImageListCellsIndicatorAndClicks) {
     EXPECT_THAT(CellOf(html, 2, 1), ::testing::HasSubstr(">&nbsp;</TD>"));  // not the active row
     EXPECT_EQ(HtmlBalanceFault(html), "");
     grid.SetImages(nullptr);
+}
+
+// Every picture the grid draws has an alternative text, as Python's HTML
+// parser reads it: a button's names what it does, an indicator's the state
+// it shows, a cell picture's its column.
+TEST_F(GridCellPictures, EveryPictureHasItsAlternativeText) {
+    TImageList images(2, 2);
+    images.Add(TRasterImage(2, 2));
+    using Setup = std::function<std::string(EditStateGrid&)>;
+    auto table = [&](EditStateGrid& grid) { return g.Table(grid); };
+    auto indicator = [&](TQorGridState state) {
+        return [&, state](EditStateGrid& grid) {
+            grid.Columns()[0].SetColumnType(ctRowIndicator);
+            grid.Indicators().SetBrowseURL("browse.png");
+            grid.Indicators().SetEditURL("edit.png");
+            grid.Indicators().SetInsertURL("insert.png");
+            grid.SetState(state);
+            return table(grid);
+        };
+    };
+    auto dataButtons = [&](TQorGridState state, const Setup& more) {
+        return [&, state, more](EditStateGrid& grid) {
+            grid.Columns()[0].SetColumnType(ctDataButton);
+            grid.Columns()[0].SetDataButtonType(dbtImage);
+            grid.Glyphs().SetPostButtonURL("post.png");
+            grid.Glyphs().SetCancelButtonURL("cancel.png");
+            grid.Glyphs().SetEditButtonURL("editbtn.png");
+            grid.SetState(state);
+            return more(grid);
+        };
+    };
+    auto pager = [&](const std::function<void(TQorAdvWebGrid&)>& more) {
+        return [&, more](EditStateGrid& grid) {
+            grid.SetRowCount(1);
+            grid.Controller().SetPager(cpPrevNext);
+            grid.Controller().SetPagerType(cptImage);
+            grid.Controller().SetImgNextURL("next.png");
+            more(grid);
+            table(grid);
+            return g.app.InSession([&] { return grid.RenderController(true, true); });
+        };
+    };
+    auto sorted = [&](TSortDirection direction) {
+        return [&, direction](EditStateGrid& grid) {
+            grid.SortSettings().SetShow(true);
+            grid.SortSettings().SetColumn(0);
+            grid.SortSettings().SetDirection(direction);
+            grid.SortSettings().SetAscendingURL("asc.png");
+            grid.SortSettings().SetDescendingURL("desc.png");
+            return table(grid);
+        };
+    };
+    auto inSession = [&](const Setup& render) {
+        return [&, render](EditStateGrid& grid) { return g.app.InSession([&] { return render(grid); }); };
+    };
+    struct Case {
+        const char* what;
+        Setup render;
+        const char* src;  // a part of the picture's address
+        const char* alt;
+    };
+    const std::vector<Case> cases = {
+        {"row indicator, browsing", indicator(gsBrowse), "browse.png", "Current row"},
+        {"row indicator, editing", indicator(gsEdit), "edit.png", "Row in edit"},
+        {"row indicator, inserting", indicator(gsInsert), "insert.png", "New row"},
+        {"picture cell: its column",
+         [&](EditStateGrid& grid) {
+             grid.Columns()[0].SetColumnType(ctImage);
+             grid.Columns()[0].SetTitle("<b>Flag</b> &amp; size");
+             grid.SetCells(0, 0, "flag.png");
+             return table(grid);
+         },
+         "flag.png", "Flag & size"},
+        {"image list cell: its column",
+         [&](EditStateGrid& grid) {
+             grid.SetImages(&images);
+             grid.Columns()[1].SetColumnType(ctImage);
+             grid.Columns()[1].SetImageIndex(0);
+             std::string html = table(grid);
+             grid.SetImages(nullptr);
+             return html;
+         },
+         "/cache/", "Col 1"},
+        {"sorted ascending", sorted(sdAscending), "asc.png", "Sorted ascending"},
+        {"sorted descending", sorted(sdDescending), "desc.png", "Sorted descending"},
+        {"pager: its text", pager([](TQorAdvWebGrid&) {}), "next.png", "Next"},
+        {"pager: its hint", pager([](TQorAdvWebGrid& grid) { grid.Controller().SetHintNext("Onwards"); }), "next.png",
+         "Onwards"},
+        {"pager: neither", pager([](TQorAdvWebGrid& grid) { grid.Controller().SetTextNext(""); }), "next.png",
+         "Next page"},
+        {"post button", dataButtons(gsEdit, table), "post.png", "Post"},
+        {"cancel button", dataButtons(gsEdit, table), "cancel.png", "Cancel"},
+        {"edit button: its hint",
+         dataButtons(gsBrowse,
+                     [&](EditStateGrid& grid) {
+                         grid.Glyphs().SetEditHint("Change <it>");
+                         return table(grid);
+                     }),
+         "editbtn.png", "Change <it>"},
+        {"detail row closed",
+         [&](EditStateGrid& grid) {
+             grid.Nodes().SetNodeOpenURL("open.gif");
+             grid.Nodes().SetNodeClosedURL("close.gif");
+             return grid.RenderNodeToggle(1, "Toggle");
+         },
+         "open.gif", "Show details"},
+        {"detail row open",
+         [&](EditStateGrid& grid) {
+             grid.Nodes().SetNodeOpenURL("open.gif");
+             grid.Nodes().SetNodeClosedURL("close.gif");
+             return grid.RenderNodeToggle(1, "Toggle");
+         },
+         "close.gif", "Hide details"},
+        {"check on",
+         [&](EditStateGrid& grid) {
+             grid.SetCheckTruePictureURL("on.gif");
+             grid.SetCheckFalsePictureURL("off.gif");
+             return grid.RenderImageCheckToggle(1, 0, "CToggle", true);
+         },
+         "on.gif", "Checked"},
+        {"check off",
+         [&](EditStateGrid& grid) {
+             grid.SetCheckTruePictureURL("on.gif");
+             grid.SetCheckFalsePictureURL("off.gif");
+             return grid.RenderImageCheckToggle(1, 0, "CToggle", true);
+         },
+         "off.gif", "Not checked"},
+        {"spin up, cached picture", inSession([&](EditStateGrid& grid) {
+             TIPicture up;
+             TStringStream bytes(EncodePng(TRasterImage(3, 3)));
+             up.LoadFromStream(&bytes);
+             grid.Glyphs().SetSpinEditButtonUpImage(up);
+             grid.Glyphs().SetSpinEditButtonDownImageURL("down.gif");
+             return grid.RenderSpinEditor("S", 5, 60, taLeftJustify, "1", clWindow, 9, 0, true, "", false);
+         }),
+         "/cache/", "Step up"},
+        {"spin down", inSession([&](EditStateGrid& grid) {
+             grid.Glyphs().SetSpinEditButtonDownImageURL("down.gif");
+             return grid.RenderSpinEditor("S", 5, 60, taLeftJustify, "1", clWindow, 9, 0, true, "", false);
+         }),
+         "down.gif", "Step down"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        EditStateGrid grid;
+        FillGrid(grid, 2, 3);
+        const std::string html = tc.render(grid);
+        const std::vector<test::PictureTag> pictures = test::PicturesOf(html);
+        bool found = false;
+        for (const test::PictureTag& p : pictures) {
+            EXPECT_TRUE(p.hasAlt) << p.src;
+            if (p.src.find(tc.src) == std::string::npos) continue;
+            found = true;
+            EXPECT_EQ(p.alt, tc.alt) << p.src;
+        }
+        EXPECT_TRUE(found) << html;
+    }
 }
 
 }  // namespace

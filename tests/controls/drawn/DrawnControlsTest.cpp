@@ -309,8 +309,10 @@ TEST_F(DrawnControls, ImageFilesFollowTheImageTypeAndAreReplaced) {
 }
 
 // Each picture has a name for assistive technology: the hint, else what a
-// label shows (its caption, an LED label's number); the gauge, a slider,
-// its hint or "Gauge". A refresh renames the picture with its picture.
+// label shows (its caption, an LED label's number; a label that shows no
+// text is decoration); the gauge, a slider, its hint or "Gauge", and its
+// picture that name and the value it points at. A refresh renames the
+// picture with its picture.
 TEST_F(DrawnControls, PicturesAreNamedByTheirHintOrWhatTheyShow) {
     const auto attrOf = [](const std::string& page, const std::string& name, const std::string& attr) {
         std::smatch tag, value;
@@ -329,9 +331,16 @@ TEST_F(DrawnControls, PicturesAreNamedByTheirHintOrWhatTheyShow) {
         {"label caption", "LABEL", "alt", "Smooth", [] {}},
         {"LED number as drawn", "LED", "alt", "012.50", [] {}},
         {"gauge", "GAUGE", "aria-label", "Gauge", [] {}},
+        {"gauge picture", "GAUGE", "alt", "Gauge: 30", [&] { form->Gauge->Appearance().SetValue(30); }},
         {"label hint", "LABEL", "alt", "Greeting", [&] { form->Label->SetHint("Greeting"); }},
         {"LED hint", "LED", "alt", "Speed", [&] { form->Led->SetHint("Speed"); }},
         {"gauge hint", "GAUGE", "aria-label", "Pressure &amp; flow", [&] { form->Gauge->SetHint("Pressure & flow"); }},
+        {"gauge picture, hinted", "GAUGE", "alt", "Pressure &amp; flow: 30", [] {}},
+        {"label without text", "LABEL", "alt", "",
+         [&] {
+             form->Label->SetHint("");
+             form->Label->Appearance().Caption().SetText("");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

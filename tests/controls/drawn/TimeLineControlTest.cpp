@@ -85,6 +85,10 @@ TEST_F(TimeLineControl, RendersItsPictureWithAClickScriptAndAHiddenInput) {
     EXPECT_THAT(page, ::testing::HasSubstr(
                           "id=\"LINE_IMG\" width=\"500\" height=\"100\" onmouseup=\"LINEDoMouseEvent(event, 'u')\""));
     EXPECT_THAT(page, ::testing::HasSubstr("<INPUT type=\"hidden\" name=\"LINE\" id=\"LINE_INPUT\""));
+    // Named by its hint, else as what it is.
+    EXPECT_THAT(page, ::testing::HasSubstr(" alt=\"Time line\" name=\"LINE\" id=\"LINE_IMG\""));
+    form->Line->SetHint("Project \"plan\"");
+    EXPECT_THAT(app.RenderPage(), ::testing::HasSubstr(" alt=\"Project &quot;plan&quot;\" name=\"LINE\""));
     const std::string script = form->Line->MouseScript();
     EXPECT_THAT(script,
                 ::testing::HasSubstr(

@@ -229,7 +229,8 @@ TEST(Calendar, GlyphsHintsAndHiddenButtons) {
     cal.SetShowPrevYear(false);
     const std::string html = page.app.RenderPage();
     const std::string scripts = test::ControlScripts(html, "CAL1");
-    EXPECT_THAT(scripts, ::testing::HasSubstr("\\u003CIMG src=\\\"/files/next.gif\\\">"));
+    // A picture is the button's only content: its alternative text names it.
+    EXPECT_THAT(scripts, ::testing::HasSubstr("\\u003CIMG src=\\\"/files/next.gif\\\" alt=\\\"Next month\\\">"));
     EXPECT_THAT(scripts, ::testing::HasSubstr("&#9658;&#9658;"));
     EXPECT_THAT(scripts, ::testing::Not(::testing::HasSubstr("s += BEGINYEAR;")));
     EXPECT_THAT(scripts, ::testing::HasSubstr("s += '<TD id=\"CAL1calh\"></TD>';"));
@@ -241,6 +242,8 @@ TEST(Calendar, GlyphsHintsAndHiddenButtons) {
     const std::size_t start = at + imgAt.size();
     const std::string file = scripts.substr(start, scripts.find("\\\"", start) - start);
     EXPECT_TRUE(std::filesystem::exists(page.app.Session().UserCacheDir() + "/" + file)) << file;
+    EXPECT_TRUE(std::string_view(scripts).substr(start + file.size()).starts_with("\\\" alt=\\\"Previous month\\\">"))
+        << scripts.substr(start);
 }
 
 TEST(Calendar, NamesAreCompletedOnceAndLookComesFromProperties) {

@@ -4,11 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/input/SpinEdit.h"
+#include "foundation/Picture.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Streams.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWServerController.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/platform/web/CompTestUtil.h"
@@ -213,6 +219,55 @@ TEST(SpinEdit, EscapesItsTextAndShowsALabelWhenNotEditable) {
     html = app.RenderPage();
     EXPECT_EQ(StartTagWithId(html, "SPIN1ED"), "");
     EXPECT_THAT(html, ::testing::HasSubstr("&gt;&lt;b&gt;x"));
+}
+
+// A picture of a step button is the button's only content: its alternative
+// text names the step, whether the picture comes by URL or from the cache.
+TEST(SpinEdit, ButtonPicturesNameTheirStep) {
+    struct Case {
+        const char* what;
+        std::function<void(TSpinForm&)> setUp;
+        const char* src;  // a part of the picture's address
+        const char* alt;
+    };
+    const std::vector<Case> cases = {
+        {"spin edit, up", [](TSpinForm& f) { f.Spin->SetButtonUpImageURL("/files/up.gif"); }, "/files/up.gif",
+         "Step up"},
+        {"spin edit, down", [](TSpinForm& f) { f.Spin->SetButtonDownImageURL("/files/down.gif"); }, "/files/down.gif",
+         "Step down"},
+        {"spin edit, cached picture",
+         [](TSpinForm& f) {
+             TIPicture picture;
+             TStringStream bytes(EncodePng(TRasterImage(4, 4)));
+             picture.LoadFromStream(&bytes);
+             f.Spin->SetButtonDownImage(picture);
+         },
+         "/cache/", "Step down"},
+        {"time edit", [](TSpinForm& f) { f.Time->SetButtonUpImageURL("/files/time-up.gif"); }, "/files/time-up.gif",
+         "Step up"},
+        {"date edit", [](TSpinForm& f) { f.Date->SetButtonDownImageURL("/files/date-down.gif"); },
+         "/files/date-down.gif", "Step down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestApp app;
+        // A cached picture is published through the running controller.
+        SetGServerController(&app.Controller());
+        struct Reset {
+            ~Reset() { SetGServerController(nullptr); }
+        } reset;
+        auto* form = app.CreateForm<TSpinForm>();
+        c.setUp(*form);
+        const std::string html = app.RenderPage();
+        bool found = false;
+        for (const test::PictureTag& p : test::PicturesOf(html)) {
+            EXPECT_TRUE(p.hasAlt) << p.src;
+            if (p.src.find(c.src) == std::string::npos) continue;
+            found = true;
+            EXPECT_EQ(p.alt, c.alt) << p.src;
+        }
+        EXPECT_TRUE(found) << html;
+    }
 }
 
 TEST(TimeEdit, SettersKeepRangesAndPostsAreStrict) {

@@ -236,10 +236,12 @@ TEST_F(DBAsyncNavigator, PageScriptDrawsTheButtons) {
     const std::string images = out.substr(out.find('\n') + 1);
     EXPECT_THAT(buttons, ::testing::HasSubstr("title='Next &lt;b&gt;&#39;one&#39;&lt;/b&gt; &quot;x&quot;'"))
         << buttons;
-    EXPECT_THAT(buttons,
-                ::testing::HasSubstr("<button type='button' class='NAVbt' id='NAVFirst' title='First' disabled >"
-                                     "<img class='NAVimg' src='/gfx/DBNAV_FirstDisabled.gif'><br>Start</button>"))
+    EXPECT_THAT(buttons, ::testing::HasSubstr(
+                             "<button type='button' class='NAVbt' id='NAVFirst' title='First' disabled >"
+                             "<img class='NAVimg' src='/gfx/DBNAV_FirstDisabled.gif' alt=''><br>Start</button>"))
         << buttons;
+    // Without a caption the picture names the button.
+    EXPECT_THAT(buttons, ::testing::HasSubstr("src='/gfx/DBNAV_PriorDisabled.gif' alt='Prior'></button>")) << buttons;
     EXPECT_THAT(buttons, ::testing::HasSubstr("onclick='NAVClick(NAVObj, \"Next\");'"));
     EXPECT_THAT(buttons, ::testing::HasSubstr("id='NAVCustom0'"));
     EXPECT_LT(buttons.find("id='NAVLast'"), buttons.find("id='NAVEdit'"));

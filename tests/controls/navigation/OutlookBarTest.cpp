@@ -65,6 +65,11 @@ TEST_F(OutlookBar, TemplateIsPersonalisedAndScriptsParse) {
     // No panel event: the panel functions submit nothing.
     EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("'CHANGE")));
     for (const std::string& s : test::ScriptsOf(html)) EXPECT_TRUE(test::NodeAccepts(s)) << s;
+    // A panel's picture stands beside its caption: decoration.
+    form->Bar->Panels()[0].SetImageURL("/files/mail.gif");
+    EXPECT_THAT(app.RenderPage(),
+                ::testing::HasSubstr("outlooktab_start('\\u003Cimg border=\\\"0\\\" src=\\\"/files/mail.gif\\\" "
+                                     "alt=\\\"\\\" align=\\\"middle\\\">&nbsp;'"));
 }
 
 TEST_F(OutlookBar, ItemPicturesAreBitmapsOfTheListSize) {

@@ -64,10 +64,14 @@ TEST(ScrollPanel, MarkupFollowsTheSettings) {
     EXPECT_TRUE(Has(page, "one\r\n<b>two</b>"));
     EXPECT_FALSE(Has(page, "one<BR>"));
     EXPECT_TRUE(Has(page, "OnMouseMove=\"SCROLLmovedown()\""));
-    EXPECT_TRUE(Has(page, "<IMG SRC=\"/files/up.gif\" BORDER=\"0\">"));
+    // Beside its caption the picture is decoration; alone it names the button.
+    EXPECT_TRUE(Has(page, "<IMG SRC=\"/files/up.gif\" ALT=\"\" BORDER=\"0\">"));
     EXPECT_TRUE(Has(page, "&lt;Down&gt;"));
     EXPECT_TRUE(Has(page, "if (false) { IsMovingSCROLL = 1;"));
     ExpectScriptsParse(page, "SCROLL");
+    f->Scroll->SetScrollButtonTextUp("");
+    page = app.RenderPage();
+    EXPECT_TRUE(Has(page, "<IMG SRC=\"/files/up.gif\" ALT=\"Scroll up\" BORDER=\"0\">"));
 }
 
 TEST(TickerPanel, LinesRotationAndButton) {

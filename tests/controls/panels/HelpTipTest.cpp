@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/panels/HelpTip.h"
 #include "foundation/Common.h"
+#include "foundation/Picture.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/rtl/Streams.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWServerController.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/controls/navigation/MenuTestUtil.h"
@@ -122,6 +127,39 @@ TEST(HelpTip, TextsWithQuotesAndLineBreaksKeepTheScriptsWhole) {
         if (!Has(s, "var TIPtextToDisplay")) continue;
         EXPECT_EQ(test::RunNode(s + "\nprocess.stdout.write(TIPtextToDisplay);"),
                   "<a href='x'>don't</a></script><script>alert(1)</script>");
+    }
+}
+
+// The link's picture names the link when it stands alone; beside a text it
+// is decoration. What the page's script writes is read by Python's parser.
+TEST(HelpTip, PictureNamesTheLinkWhenAlone) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* alt;
+    };
+    for (const Case& c : {Case{"picture alone", "", "Help"}, Case{"picture and text", "More", ""}}) {
+        SCOPED_TRACE(c.what);
+        test::TestApp app;
+        SetGServerController(&app.Controller());
+        struct Reset {
+            ~Reset() { SetGServerController(nullptr); }
+        } reset;
+        auto* form = app.CreateForm<TTipForm>();
+        TIPicture picture;
+        TStringStream bytes(EncodePng(TRasterImage(8, 8)));
+        picture.LoadFromStream(&bytes);
+        form->Tip->SetImage(picture);
+        if (*c.text) form->Tip->LinesText().Add(c.text);
+        std::string written;
+        for (const std::string& s : ScriptsOf(app.RenderPage()))
+            if (Has(s, "function TIPdisplayText"))
+                written = test::RunNode("var out = ''; var document = {write: function (t) { out += t; }};\n" + s +
+                                        "\nTIPdisplayText(); process.stdout.write(out);");
+        const std::vector<test::PictureTag> pictures = test::PicturesOf(written);
+        ASSERT_EQ(pictures.size(), 1u) << written;
+        EXPECT_TRUE(pictures[0].hasAlt);
+        EXPECT_EQ(pictures[0].alt, c.alt);
     }
 }
 
