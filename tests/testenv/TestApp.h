@@ -82,6 +82,16 @@ private:
 };
 
 // A settable clock for code that takes a time source.
+// Publishes an application's controller for a scope (cached pictures and
+// uploads go through the running controller), and withdraws it after.
+class ControllerScope {
+public:
+    explicit ControllerScope(TestApp& app) { SetGServerController(&app.Controller()); }
+    ~ControllerScope() { SetGServerController(nullptr); }
+    ControllerScope(const ControllerScope&) = delete;
+    ControllerScope& operator=(const ControllerScope&) = delete;
+};
+
 class FakeClock {
 public:
     std::chrono::steady_clock::time_point Now() const { return now_.load(); }

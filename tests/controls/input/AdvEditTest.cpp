@@ -313,10 +313,7 @@ TEST(EmailEdit, TakesEverySyntacticallyValidAddress) {
 TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     test::TestApp app;
     auto* form = app.CreateForm<TEditForm>();
-    SetGServerController(&app.Controller());
-    struct Reset {
-        ~Reset() { SetGServerController(nullptr); }
-    } reset;
+    test::ControllerScope published(app);
     TQorFilePicker& p = *form->Picker;
     p.SetMaxFileSize(10);
     p.SetKeepFile(true);
@@ -361,10 +358,7 @@ std::vector<std::string> CacheFilesOf(test::TestApp& app) {
 TEST(FilePicker, TakesOneFilePerRequestAndKeepsItOnlyWhileThePageNeedsIt) {
     test::TestApp app;
     auto* form = app.CreateForm<TEditForm>();
-    SetGServerController(&app.Controller());
-    struct Reset {
-        ~Reset() { SetGServerController(nullptr); }
-    } reset;
+    test::ControllerScope published(app);
     TQorFilePicker& p = *form->Picker;
     int uploads = 0;
     std::string seen;
@@ -399,10 +393,7 @@ TEST(FilePicker, RefusesUploadsPastTheCacheQuotaOfEverySession) {
     test::TestApp app, other;
     auto* form = app.CreateForm<TEditForm>();
     auto* otherForm = other.CreateForm<TEditForm>();
-    SetGServerController(&app.Controller());
-    struct Reset {
-        ~Reset() { SetGServerController(nullptr); }
-    } reset;
+    test::ControllerScope published(app);
     const std::uint64_t base = TIWApplication::CacheBytesOfAllSessions();
     app.Controller().SetCacheQuotaBytes(base + 1000);
     form->Picker->SetKeepFile(true);

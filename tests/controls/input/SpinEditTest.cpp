@@ -252,10 +252,7 @@ TEST(SpinEdit, ButtonPicturesNameTheirStep) {
         SCOPED_TRACE(c.what);
         test::TestApp app;
         // A cached picture is published through the running controller.
-        SetGServerController(&app.Controller());
-        struct Reset {
-            ~Reset() { SetGServerController(nullptr); }
-        } reset;
+        test::ControllerScope published(app);
         auto* form = app.CreateForm<TSpinForm>();
         c.setUp(*form);
         const std::string html = app.RenderPage();

@@ -166,10 +166,7 @@ TEST(ToolButton, AsyncReplyUpdatesTextGlyphAndEnabled) {
 
 TEST(ToolButton, GlyphIsPublishedToTheSessionCache) {
     test::TestApp app;
-    SetGServerController(&app.Controller());
-    struct Reset {
-        ~Reset() { SetGServerController(nullptr); }
-    } reset;
+    test::ControllerScope published(app);
     auto* form = app.CreateForm<TButtonForm>();
     TQorAdvToolButton& b = *form->Button;
     EXPECT_EQ(app.InSession([&] { return b.RenderGlyphURL(); }), "");

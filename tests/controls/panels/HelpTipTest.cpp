@@ -141,10 +141,7 @@ TEST(HelpTip, PictureNamesTheLinkWhenAlone) {
     for (const Case& c : {Case{"picture alone", "", "Help"}, Case{"picture and text", "More", ""}}) {
         SCOPED_TRACE(c.what);
         test::TestApp app;
-        SetGServerController(&app.Controller());
-        struct Reset {
-            ~Reset() { SetGServerController(nullptr); }
-        } reset;
+        test::ControllerScope published(app);
         auto* form = app.CreateForm<TTipForm>();
         TIPicture picture;
         TStringStream bytes(EncodePng(TRasterImage(8, 8)));
