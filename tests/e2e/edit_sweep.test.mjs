@@ -290,7 +290,7 @@ async function openLane(browser, t, n) {
     fs.rmSync(folder, { recursive: true, force: true });
   });
   lane.page = await browser.newPage({ onDialog: (d) => d.accept() });
-  trackRequests(lane.page);
+  await trackRequests(lane.page);
   return lane;
 }
 

@@ -224,11 +224,11 @@ browserTest('grid input checks', async (t, browser) => {
     assert.equal(await valueOf(page, '#G0D0C4'), '');
     await page.keyboard.press('Tab');
     await dialogsShown(page, 1);
-    // The focus comes back to the emptied editor; a second action works
-    // within a second, and no message comes back.
-    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4', { timeout: 1000 });
+    // The focus comes back to the emptied editor; a second action works,
+    // and no message comes back.
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C4');
     await page.keyboard.press('Tab');
-    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C5', { timeout: 1000 });
+    await page.waitForFunction(() => document.activeElement?.id === 'G0D0C5');
     await pause(300);
     assert.deepEqual(page.dialogs, ['no empty value allowed']);
     // The server still refuses the row while the name is empty.

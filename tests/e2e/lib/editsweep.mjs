@@ -6,7 +6,8 @@
 //                             a key that names it in any session of the page
 //   useControl(page, key)     clicks it and waits until what it started is done
 //   settle(page)              waits until no request is in flight, the
-//                             document is loaded and no callback is pending
+//                             document is loaded, no callback is pending
+//                             and no new document is on the way
 //   dbSnapshot(file)          every row of every table, keyed table:rowid
 //   dbVerdict(..), gridVerdict(..)  what is wrong with an outcome (a list of
 //                             sentences; empty when it follows the rule)
@@ -65,27 +66,56 @@ function findControl(key, leftOut) {
 }
 
 // Tracks the page's requests so that a wait can end when none is in flight.
-export function trackRequests(page) {
+// The browser reports a request only once it has started, and Firefox's
+// report may come late; the page's own count of its fetches (a full submit
+// is one, followed by the page's replacement) has no such gap.
+export async function trackRequests(page) {
   if (page.inFlight) return;
   page.inFlight = new Set();
   page.on('request', (r) => page.inFlight.add(r));
   for (const ev of ['requestfinished', 'requestfailed']) page.on(ev, (r) => page.inFlight.delete(r));
   page.on('framenavigated', (f) => { if (f === page.mainFrame()) page.inFlight.clear(); });
+  await page.evaluateOnNewDocument(() => {
+    const send = window.fetch;
+    let open = 0;
+    Object.defineProperty(window, 'qorFetches', { get: () => open });
+    window.fetch = function fetch(...args) {
+      ++open;
+      try {
+        return send.apply(this, args).finally(() => { --open; });
+      } catch (e) {
+        --open;
+        throw e;
+      }
+    };
+  });
 }
 
+// A page that has its new document on the way (IWLeaving) is busy until the
+// new one loads; one that stays leaving with nothing in flight for this long
+// replaced itself in place (an error page written by script).
+const LEAVING_LIMIT_MS = 3000;
 
 // Waits until what the last action started has finished: no request in
-// flight, the document complete and no callback pending, twice in a row
-// (a reply's script may start the next request).
+// flight, the document complete, no fetch open, no callback pending and no
+// new document on the way, twice in a row (a reply's script may start the
+// next request).
 export async function settle(page, timeout = 20000) {
   const deadline = Date.now() + timeout;
   let quiet = 0;
+  let leavingSince = null;
   while (quiet < 2) {
     if (Date.now() > deadline) throw new Error('the page did not settle');
     await page.waitForFunction(() => document.readyState === 'complete', { timeout });
-    const idle = page.inFlight.size === 0 && await page.evaluate(() =>
-      document.readyState === 'complete' && !(typeof IWCallbackPending === 'function' && IWCallbackPending()))
-      .catch(() => false);
+    const state = await page.evaluate(() => ({
+      busy: document.readyState !== 'complete' || (window.qorFetches ?? 0) > 0
+        || (typeof IWCallbackPending === 'function' && IWCallbackPending()),
+      leaving: window.IWLeaving === true,
+    })).catch(() => ({ busy: true, leaving: false }));
+    const requests = page.inFlight.size > 0;
+    leavingSince = state.leaving && !requests ? leavingSince ?? Date.now() : null;
+    const leaving = state.leaving && (leavingSince === null || Date.now() - leavingSince < LEAVING_LIMIT_MS);
+    const idle = !requests && !state.busy && !leaving;
     quiet = idle ? quiet + 1 : 0;
     // The next look comes after the browser has had a frame to start what
     // a handler queued.
