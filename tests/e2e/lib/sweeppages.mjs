@@ -1,0 +1,423 @@
+// The editing sweep's pages and its run: every control of every editing
+// page, used while a row is in edit. The page lists its own enabled
+// controls (buttons, links, headers, navigator and pager buttons, row and
+// node clicks, other grids' cells); for each, the page opened afresh starts
+// an edit on a known row, types a marker, uses the control, then posts if
+// it still can. Afterwards the marker is in the record the edit began on,
+// or nowhere and a message said so; no other record changed; the page never
+// showed the marker as stored when it was not. Databases are read with
+// sqlite3, string grids after a reload. Chromium uses every control,
+// Firefox every fifth and the last.
+//
+//   sweepTest(title, names)   one scenario sweeping the pages named
+//   SWEEP_PARTS               the pages in two parts of about equal time,
+//                             every page in one: each part is a test file of
+//                             its own, so that browser groups share the work
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { BINARY_DIR, browserTest, choose, fill, startServer } from './harness.mjs';
+import { ITEMS, MENU, scratchDemoFolder } from './gridpages.mjs';
+import {
+  NOT_SAVED, controlsOf, dbSnapshot, dbVerdict, gridVerdict, kindOf, settle, showsMarker, sqlite, trackRequests,
+  useControl,
+} from './editsweep.mjs';
+
+const PROTO = path.join(BINARY_DIR, 'grid', 'qor_grid_protoapp');
+// Sessions run side by side, each lane with a server and databases of its
+// own, so that a lane's snapshot sees only its own session's writes.
+// Firefox gives focus to its front window only: one lane there, or a
+// window in front would take the editor's focus from another's.
+const LANES = { chromium: 3, firefox: 1 };
+
+const click = async (page, selector) => {
+  await page.click(selector);
+  await settle(page);
+};
+// Clicks a control only where it is shown and enabled.
+const clickIfShown = async (page, selector, ok = () => true) => {
+  const there = await page.evaluate((s) => {
+    const e = document.querySelector(s);
+    return !!e && !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  }, selector);
+  if (!there) return false;
+  if (!(await ok())) return false;
+  await click(page, selector);
+  return true;
+};
+// Types into a cell's editor: the element itself or the field inside it.
+const typeInto = async (page, id, text) => {
+  const inner = await page.evaluate((i) => !document.getElementById(i)?.matches('input, textarea, select'), id);
+  await fill(page, inner ? `#${id} input:not([type=hidden]), #${id} textarea` : `#${id}`, text);
+};
+// Whether a cell shows an editor.
+const editing = (page, id) => page.evaluate((i) => {
+  const e = document.getElementById(i);
+  return !!e && [e, ...e.querySelectorAll('input:not([type=hidden]), select, textarea')]
+    .some((f) => f.matches('input, select, textarea') && f.getClientRects().length > 0);
+}, id);
+const navPostable = (page, n = 1) => page.evaluate((i) =>
+  /DBNAV_Post\.gif$/.test(document.getElementById(`IWDBNAVIGATOR${i}_Post`)?.getAttribute('src') ?? ''), n);
+const cell = (page, id) => page.evaluate((i) => document.getElementById(i)?.innerText.replace(/\u00a0/g, ' ').trim(),
+  id);
+
+// A string grid's rows on every one of its pages, read after a reload:
+// the cells G<g>D<r>C<c> of each page (an open editor reads as such).
+async function gridRows(page, { grid = 0, toPage, pages }) {
+  await page.reload();
+  await settle(page);
+  const rows = [];
+  // Page code may add rows, and with them pages: read as many as it shows.
+  const count = Math.max(pages, toPage?.count ? await toPage.count(page) : 0);
+  for (let p = 0; p < count; p++) {
+    if (toPage) await toPage(page, p);
+    rows.push(...await page.evaluate((g) => {
+      const out = [];
+      for (const e of document.querySelectorAll(`[id^="G${g}D"]`)) {
+        const m = new RegExp(`^G${g}D(\\d+)C(\\d+)$`).exec(e.id);
+        if (!m) continue;
+        const editor = [e, ...e.querySelectorAll('input:not([type=hidden]), select, textarea')]
+          .some((f) => f.matches('input, select, textarea') && f.getClientRects().length > 0);
+        (out[m[1]] ??= [])[m[2]] = editor ? '(editor)' : e.innerText.replace(/\u00a0/g, ' ').trim();
+      }
+      return out.filter(Boolean).map((r) => [...r].map((v) => v ?? ''));
+    }, grid));
+  }
+  return rows;
+}
+
+// Goes to a grid's page n (1-based) by its page button or by Next and
+// Prev, full submit or callback alike.
+const toGridPage = (grid) => Object.assign(async (page, p) => {
+  const want = p + 1;
+  for (let i = 0; i < 12; i++) {
+    const step = await page.evaluate((g, w) => {
+      const root = document.getElementById(g);
+      const m = /(\d+) of (\d+)/.exec(root.innerText);
+      if (m && Number(m[1]) === w) return null;
+      const hit = (t) => [...root.querySelectorAll('a, span, input[type=button], img')].find((e) =>
+        e.getClientRects().length && !e.disabled && (e.value === t || e.title === t || e.textContent.trim() === t));
+      // Without an indicator: First, then Next once per page.
+      const e = !m ? hit(w === 1 ? 'First' : 'Next')
+        : hit(String(w)) ?? (Number(m[1]) < w ? hit('Next') ?? hit('>') : hit('Prev') ?? hit('<') ?? hit('First'));
+      if (!e) return null;
+      e.click();
+      return m ? true : 'once';
+    }, grid, want);
+    if (!step) return;
+    await settle(page);
+    if (step === 'once') return;
+  }
+}, {
+  // The number of pages its indicator shows, else 0.
+  count: (page) => page.evaluate((g) => {
+    const m = /(\d+) of (\d+)/.exec(document.getElementById(g)?.innerText ?? '');
+    return m ? Number(m[2]) : 0;
+  }, grid),
+});
+
+// The editing pages: how an edit starts on a known row and the marker is
+// typed (returning the record's key for a database page), how it is
+// posted, and where the outcome is read.
+const PAGES = [
+  {
+    name: 'DB Grid', item: ITEMS.DBGrid, db: 'demos.db',
+    async start(page, marker) {
+      const no = await page.evaluate(() => document.getElementById('QORDBADVEDIT1').value);
+      await click(page, '#IWDBNAVIGATOR1_Edit');
+      await typeInto(page, 'G0D0C4', marker);
+      return `biolife:${no}`;
+    },
+    post: (page) => clickIfShown(page, '#IWDBNAVIGATOR1_Post', () => navPostable(page)),
+  },
+  {
+    name: 'Master Detail', item: ITEMS.MasterDetail, db: 'demos.db',
+    async start(page, marker, db) {
+      const order = await cell(page, 'G1D0C2');
+      await click(page, '#G1DBE0');
+      await typeInto(page, 'G1D0C4', marker);
+      return `orders:${sqlite(db, `select rowid from orders where OrderNo = ${order}`)}`;
+    },
+    post: (page) => clickIfShown(page, '#G1DBP0'),
+  },
+  {
+    name: 'Grid', item: ITEMS.Grid,
+    async start(page, marker) {
+      await click(page, 'input[value="Edit"]');
+      await typeInto(page, 'G0D0C4', marker);
+    },
+    post: (page) => clickIfShown(page, 'input[value="Post"]'),
+    grid: { row: 0, col: 4, pages: 6, toPage: toGridPage('QORADVWEBGRID1') },
+  },
+  {
+    // The same buttons as Grid's; "Preset" (a cell's client script) puts
+    // its own names into the editors, visibly, by design.
+    name: 'Gridevents', item: ITEMS.Gridevents, kinds: { Preset: 'resets' },
+    async start(page, marker) {
+      await click(page, 'input[value="Edit"]');
+      await typeInto(page, 'G0D0C4', marker);
+    },
+    post: (page) => clickIfShown(page, 'input[value="Post"]'),
+    grid: { row: 0, col: 4, pages: 3, toPage: toGridPage('QORADVWEBGRID1') },
+  },
+  {
+    name: 'asynchronous navigator', item: 24, db: 'cars.db',
+    async start(page, marker, db) {
+      const brand = await page.evaluate(() => document.getElementById('QORDBADVEDIT1').value);
+      await click(page, '#QORDBASYNCNAVIGATOR1Edit');
+      await page.waitForFunction(() => !document.getElementById('QORDBADVEDIT1').disabled);
+      await fill(page, '#QORDBADVEDIT1', marker);
+      return `CARS:${sqlite(db, `select min(ID) from CARS where Brand = '${brand.replace(/'/g, "''")}'`)}`;
+    },
+    post: (page) => clickIfShown(page, '#QORDBASYNCNAVIGATOR1Post',
+      () => page.evaluate(() => document.getElementById('QORDBASYNCNAVIGATOR1Post').hasAttribute('onclick'))),
+  },
+  {
+    name: 'Row Selection', item: ITEMS.GridRowSelection, db: 'demos.db',
+    async start(page, marker, db) {
+      await click(page, '#IWDBNAVIGATOR1_Edit');
+      await typeInto(page, 'G0D0C2', marker);
+      return `employee:${sqlite(db, 'select rowid from employee order by rowid limit 1')}`;
+    },
+    post: (page) => clickIfShown(page, '#IWDBNAVIGATOR1_Post', () => navPostable(page)),
+  },
+  {
+    name: 'MD Grid', item: ITEMS.MDGrid, db: 'demos.db',
+    async start(page, marker, db) {
+      // The first customer's orders, opened by its node.
+      await click(page, '#G0NOE1');
+      const order = await cell(page, 'G1D0C2');
+      await click(page, '#G1DBE0');
+      await typeInto(page, 'G1D0C4', marker);
+      return `orders:${sqlite(db, `select rowid from orders where OrderNo = ${order}`)}`;
+    },
+    post: (page) => clickIfShown(page, '#G1DBP0'),
+  },
+  {
+    name: 'Grid Sort', item: ITEMS.GridSort,
+    async start(page, marker) {
+      await click(page, '#G0D3C2');
+      await typeInto(page, 'G0D3C2', marker);
+    },
+    // "Edit" posts while the row is in edit, and starts an edit otherwise.
+    post: (page) => clickIfShown(page, 'input[value="Edit"]',
+      () => editing(page, 'G0D3C2')),
+    grid: { row: 3, col: 2, pages: 1 },
+  },
+  {
+    name: 'Grid Async', item: ITEMS.GridAsync,
+    async start(page, marker) {
+      await click(page, '#IWBUTTONEDIT');
+      await page.waitForFunction(() => document.getElementById('G0AER1C5')?.offsetParent);
+      await typeInto(page, 'G0AER1C5', marker);
+    },
+    post: (page) => clickIfShown(page, '#IWBUTTONPOST'),
+    grid: { row: 1, col: 5, pages: 5, toPage: toGridPage('QORADVWEBGRID1') },
+  },
+  {
+    name: 'Direct Edit', item: ITEMS.GridDirectEdit,
+    async start(page, marker) {
+      // A click opens the cell's editor; the typed text goes with the next
+      // submit.
+      await page.bringToFront();
+      await page.click('#G0c2r2');
+      await settle(page);
+      await page.keyboard.type(marker);
+    },
+    // The page's submit carries the cell's text to the server.
+    post: (page) => clickIfShown(page, 'input[value="Values"]'),
+    grid: { row: 1, col: 1, pages: 1 },
+  },
+  {
+    // Its rows edit only by the car's list: the marker is a make the row
+    // did not have, which other rows hold too.
+    name: 'Grids in Grid', item: ITEMS.GridsInGrid, sharedMarker: 'Ford',
+    async start(page, marker) {
+      await click(page, 'input[value="Edit"]');
+      await choose(page, '#G0D0C1', marker);
+    },
+    post: (page) => clickIfShown(page, 'input[value="Post"]'),
+    grid: { row: 0, col: 1, pages: 3, toPage: toGridPage('QORADVWEBGRID1') },
+  },
+  {
+    // Quantities typed in the browser reach the server with the next
+    // submit; "View orders" lists every row's (article = row + 1).
+    name: 'Dynamic Grid', item: ITEMS.DynGrid, digits: true, kinds: { 'Preset orders': 'resets' },
+    async start(page, marker) {
+      await typeInto(page, 'G0D0C3', marker);
+    },
+    post: (page) => clickIfShown(page, 'input[value="View orders"]'),
+    grid: {
+      row: 0, col: 1,
+      async read(page) {
+        await page.reload();
+        await settle(page);
+        await click(page, 'input[value="View orders"]');
+        const listed = new Map((await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')]
+          .map((o) => o.textContent))).map((t) => /^Article (\d+) : (.*)$/.exec(t)?.slice(1)).filter(Boolean));
+        const n = Math.max(60, ...[...listed.keys()].map(Number));
+        return Array.from({ length: n }, (_, i) => [String(i + 1), listed.get(String(i + 1)) ?? '0']);
+      },
+    },
+  },
+  {
+    name: 'string grid of the grid test program', proto: true,
+    async start(page, marker) {
+      await page.click('#G4DBE0');
+      await page.waitForFunction(() => document.getElementById('STATUS').textContent === 'row edit');
+      await settle(page);
+      await typeInto(page, 'G4AER0C0', marker);
+    },
+    post: (page) => clickIfShown(page, '#G4DBP0'),
+    grid: { grid: 4, row: 0, col: 0, pages: 1 },
+  },
+];
+
+// One lane: servers on its own copy of the program's folder, and one
+// window whose session is replaced for each case. A server takes only so
+// many sessions from one address: it is started again (on the same
+// databases) before it would refuse one.
+const SESSIONS_PER_SERVER = 40;
+async function openLane(browser, t, n) {
+  const folder = scratchDemoFolder(`qor-sweep-${browser.name}-${n}-`);
+  const lane = { folder, servers: {}, used: {} };
+  const start = async (which) => {
+    await lane.servers[which]?.stop();
+    lane.servers[which] = await startServer(which === 'proto' ? PROTO : path.join(folder, 'qordemo'));
+    lane.used[which] = 0;
+  };
+  lane.server = async (which) => {
+    if (!lane.servers[which] || lane.used[which] >= SESSIONS_PER_SERVER) await start(which);
+    lane.used[which]++;
+    return lane.servers[which];
+  };
+  t.after(async () => {
+    await Promise.all(Object.values(lane.servers).map((s) => s.stop()));
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  lane.page = await browser.newPage({ onDialog: (d) => d.accept() });
+  await trackRequests(lane.page);
+  return lane;
+}
+
+// A fresh start of the page. A demonstration page opens anew from the
+// menu, in the lane's session: a menu click makes a new page and lets the
+// old one go, which never writes (what the case before left typed goes
+// with the click to the page let go, after that case's outcome was read).
+// The test program starts a new session.
+async function freshSession(lane, spec) {
+  const { page } = lane;
+  const which = spec.proto ? 'proto' : 'demo';
+  const item = spec.item !== undefined ? `#${MENU}it${spec.item}` : null;
+  if (!item || lane.at !== which || !(await page.$(item))) {
+    await page.goto((await lane.server(which)).base + '/');
+    await settle(page);
+    lane.at = which;
+  }
+  if (item) {
+    if (!(await page.$(item))) {
+      const said = await page.evaluate(() => document.body.innerText.slice(0, 200));
+      throw new Error(`no menu at ${page.url()}: ${said}`);
+    }
+    await page.click(item);
+    await settle(page);
+  }
+  // What the page let go said belongs to the case before.
+  page.dialogs.length = 0;
+}
+
+// What the page says besides the cells: dialogs and a message area.
+const messages = async (page) => {
+  const shown = await page.evaluate(() => document.body.innerText).catch(() => '');
+  return [...page.dialogs, ...shown.split('\n').filter((l) => NOT_SAVED.test(l))];
+};
+
+async function runCase(lane, spec, control, marker) {
+  const { page } = lane;
+  const db = spec.db && path.join(lane.folder, spec.db);
+  await freshSession(lane, spec);
+  const before = db ? dbSnapshot(db) : null;
+  const editKey = await spec.start(page, marker, db);
+  let shown = false;
+  if (!(await useControl(page, control.key))) return [`the control ${control.key} is not on the page in edit`];
+  // A marker other rows hold too cannot be looked for on the page.
+  const look = async () => !spec.sharedMarker && showsMarker(page, marker);
+  shown ||= await look();
+  await spec.post(page);
+  shown ||= await look();
+  const told = (await messages(page)).some((m) => NOT_SAVED.test(m));
+  const kind = spec.kinds?.[control.text] ?? kindOf(control.key, control.text);
+  if (db) return dbVerdict({ before, after: dbSnapshot(db), editKey, marker, kind, told, shown });
+  const after = await readRows(spec, page);
+  return gridVerdict({ before: spec.initialRows, after, ...spec.grid, marker, kind, told, shown });
+}
+
+// The cases a browser runs: Chromium every control, Firefox a fixed sample
+// (every fifth and the last).
+const sample = (list, name) => (name === 'chromium' ? list
+  : list.filter((_, i) => i % 5 === 0 || i === list.length - 1));
+// Controls per step: a step must end within the harness's limit on a
+// loaded machine.
+const CHUNK = 24;
+
+// QOR_SWEEP_PAGES=name,name limits a run to those pages while hunting;
+// QOR_SWEEP_FAILURES=file collects the failing cases of the run there
+// (appended).
+const only = process.env.QOR_SWEEP_PAGES?.split(',');
+const failuresFile = process.env.QOR_SWEEP_FAILURES;
+
+const readRows = (spec, page) => (spec.grid.read ?? ((p) => gridRows(p, spec.grid)))(page);
+
+// The data-bound pages and two string grids, then the other string grids
+// (the grid pages' own sweeps take longest).
+const FIRST = ['DB Grid', 'Master Detail', 'asynchronous navigator', 'Row Selection', 'MD Grid', 'Direct Edit',
+  'Dynamic Grid'];
+export const SWEEP_PARTS = {
+  first: FIRST,
+  rest: PAGES.map((s) => s.name).filter((n) => !FIRST.includes(n)),
+};
+
+export function sweepTest(title, names) {
+  const unknown = names.filter((n) => !PAGES.some((s) => s.name === n));
+  if (unknown.length) throw new Error(`no sweep page named ${unknown.join(', ')}`);
+  sweep(title, names);
+}
+
+const sweep = (title, names) => browserTest(title, async (t, browser) => {
+  const lanes = await Promise.all([...Array(LANES[browser.name])].map((_, n) => openLane(browser, t, n)));
+  let serial = 0;
+  for (const spec of PAGES.filter((s) => names.includes(s.name) && (!only || only.includes(s.name)))) {
+    let controls = [];
+    await t.test(`${spec.name}: the page lists its controls in edit`, async () => {
+      const lane = lanes[0];
+      await freshSession(lane, spec);
+      if (spec.grid) spec.initialRows ??= await readRows(spec, lane.page);
+      await freshSession(lane, spec);
+      await spec.start(lane.page, spec.sharedMarker ?? (spec.digits ? '499' : 'probe'),
+        spec.db && path.join(lane.folder, spec.db));
+      controls = sample(await controlsOf(lane.page), browser.name);
+      assert.ok(controls.length > 0, 'the page lists no controls');
+    });
+    for (let from = 0; from < controls.length; from += CHUNK) {
+      const part = controls.slice(from, from + CHUNK);
+      await t.test(`${spec.name}: controls ${from + 1} to ${from + part.length} of ${controls.length}`, async () => {
+        const failures = [];
+        await Promise.all(lanes.map(async (lane) => {
+          for (let c = part.shift(); c; c = part.shift()) {
+            ++serial;
+            const marker = spec.sharedMarker ?? (spec.digits ? String(500 + serial) : `zq${browser.name[0]}${serial}x`);
+            let bad;
+            try {
+              bad = await runCase(lane, spec, c, marker);
+            } catch (e) {
+              bad = [`failed: ${e.message.split('\n')[0]}`];
+            }
+            if (bad.length) failures.push(`${spec.name} | ${c.key} (${c.text}) | ${bad.join('; ')}`);
+          }
+        }));
+        if (failuresFile) fs.appendFileSync(failuresFile, failures.map((f) => `[${browser.name}] ${f}\n`).join(''));
+        assert.deepEqual(failures, []);
+      });
+    }
+  }
+});
