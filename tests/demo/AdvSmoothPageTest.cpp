@@ -23,12 +23,12 @@
 namespace qor {
 namespace {
 
-using test::TControllerScope;
+using test::ControllerScope;
 
 TEST(AdvSmoothPage, OpensFromItem21WithItsItemsAndStyle) {
     const TDemoUnitsScope units;
     test::TestApp app;
-    TControllerScope controller(app);
+    ControllerScope controller(app);
     TIWAppFormClass page = DemoPageClass(21);
     ASSERT_TRUE(page);
     app.InSession([&] { SwitchDemoPage(app.Session(), page); });
@@ -44,7 +44,7 @@ class AdvSmooth : public ::testing::Test {
 protected:
     void SetUp() override { form = app.CreateForm<TformAdvSmooth>(); }
     test::TestApp app;
-    TControllerScope controller{app};
+    ControllerScope controller{app};
     TformAdvSmooth* form = nullptr;
 };
 

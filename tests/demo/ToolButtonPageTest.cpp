@@ -18,13 +18,13 @@
 namespace qor {
 namespace {
 
-using test::TControllerScope;
+using test::ControllerScope;
 
 TEST(ToolButtonPage, OpensFromItems12And15) {
     const TDemoUnitsScope units;
     for (const int item : {12, 15}) {
         test::TestApp app;
-        TControllerScope controller(app);
+        ControllerScope controller(app);
         TIWAppFormClass page = DemoPageClass(item);
         ASSERT_TRUE(page) << item;
         app.InSession([&] { SwitchDemoPage(app.Session(), page); });
@@ -41,7 +41,7 @@ TEST(ToolButtonPage, OpensFromItems12And15) {
 
 TEST(ToolButtonPage, CarRowsAndEvents) {
     test::TestApp app;
-    TControllerScope controller(app);
+    ControllerScope controller(app);
     auto* form = app.CreateForm<TformToolButton>();
     // Every glyph is published as a picture the page names.
     const std::string html = app.RenderPage();

@@ -81,7 +81,6 @@ private:
     TIWReply last_;
 };
 
-// A settable clock for code that takes a time source.
 // Publishes an application's controller for a scope (cached pictures and
 // uploads go through the running controller), and withdraws it after.
 class ControllerScope {
@@ -92,6 +91,7 @@ public:
     ControllerScope& operator=(const ControllerScope&) = delete;
 };
 
+// A settable clock for code that takes a time source.
 class FakeClock {
 public:
     std::chrono::steady_clock::time_point Now() const { return now_.load(); }
