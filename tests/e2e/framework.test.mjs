@@ -22,6 +22,7 @@ async function openSession(browser, base, options) {
   return page;
 }
 
+// Reads replies' status codes: the driver reports requests and replies.
 browserTest('framework page script', async (t, browser) => {
   const server = await startServer(EXE);
   t.after(() => server.stop());
@@ -243,4 +244,4 @@ browserTest('framework page script', async (t, browser) => {
   assert.equal(await server.stop(), 0);
   assert.match(server.output(), new RegExp(`serving http://127\\.0\\.0\\.1:${server.port}/`));
   assert.match(server.output(), /stopped/);
-});
+}, { network: true });

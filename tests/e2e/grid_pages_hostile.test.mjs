@@ -46,6 +46,7 @@ function assertScriptsParse(html) {
   }
 }
 
+// Parses the served pages' scripts: the driver reports replies.
 browserTest('grids-in-grid page over a hostile cars.csv', async (t, browser) => {
   const dir = programCopy(hostileCsv());
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
@@ -84,7 +85,7 @@ browserTest('grids-in-grid page over a hostile cars.csv', async (t, browser) => 
     assert.deepEqual(page.qorErrors, []);
     assert.deepEqual(page.dialogs, []);
   });
-});
+}, { network: true });
 
 browserTest('a missing cars.csv is reported and the page stays', async (t, browser) => {
   const dir = programCopy(null);

@@ -1,5 +1,6 @@
 // Proves the browser harness itself: a page runs its script in every
-// browser, console errors, uncaught exceptions and dialogs are collected,
+// browser, tells its open fetches and its leaving, console errors,
+// uncaught exceptions and dialogs are collected,
 // and a failing step names its browser and keeps a screenshot.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -9,11 +10,20 @@ import os from 'node:os';
 import path from 'node:path';
 import { SOURCE_DIR, browserTest, fill, text, value } from './lib/harness.mjs';
 
+// Serves html; a request for /held waits for server.release(), one for
+// /empty gets 204 No Content (a navigation there leaves the page as it is).
 function serve(html) {
+  const held = [];
   const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end(html);
+    const reply = () => {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(html);
+    };
+    if (req.url === '/held') held.push(reply);
+    else if (req.url === '/empty') res.writeHead(204).end();
+    else reply();
   });
+  server.release = () => { for (const reply of held.splice(0)) reply(); };
   return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
 }
 
@@ -54,6 +64,30 @@ browserTest('the harness', async (t, browser) => {
     assert.deepEqual(await page.evaluate(() => [document.hasFocus(), document.activeElement.id]), [true, 'i']);
     assert.equal(await value(page, '#i'), 'x');
     await front.close();
+    await page.close();
+  });
+
+  await t.test('the page tells its open fetches and that it has begun to leave', async () => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    assert.deepEqual(await page.evaluate(() => [window.qorFetches, window.qorUnloading]), [0, false]);
+    await page.evaluate(() => { window.done = fetch('/held').then((r) => r.text()); });
+    await page.waitForFunction(() => window.qorFetches === 1);
+    server.release();
+    assert.match(await page.evaluate(() => window.done), /ran/);
+    assert.equal(await page.evaluate(() => window.qorFetches), 0);
+    // A fetch refused before it goes counts down too.
+    await page.evaluate(() => fetch('http://[bad').catch(() => {}));
+    assert.equal(await page.evaluate(() => window.qorFetches), 0);
+    // A navigation begun says so, also where it ends without a new page;
+    // the next document starts afresh.
+    await page.evaluate(() => { window.old = true; window.location.href = '/empty'; });
+    await page.waitForFunction(() => window.qorUnloading === true);
+    assert.equal(await page.evaluate(() => window.old), true);
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => { window.location.href = '/'; })]);
+    assert.deepEqual(await page.evaluate(() => [window.old ?? false, window.qorUnloading, window.qorFetches]),
+                     [false, false, 0]);
+    assert.deepEqual(page.qorErrors, []);
     await page.close();
   });
 

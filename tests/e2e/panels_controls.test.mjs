@@ -26,6 +26,7 @@ async function waitOpen(page, d) {
   await pause(100);
 }
 
+// Counts the requests a click sends: the driver reports them.
 browserTest('panels controls', async (t, browser) => {
   const server = await startServer(APP);
   t.after(() => server.stop());
@@ -373,4 +374,4 @@ browserTest('panels controls', async (t, browser) => {
     assert.equal(p.dialogs.length, said);
     assert.deepEqual(p.qorErrors, []);
   });
-});
+}, { network: true });

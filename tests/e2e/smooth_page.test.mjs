@@ -95,6 +95,7 @@ async function statusAfter(page, action, pattern) {
   return text(page, STATUS);
 }
 
+// Waits for callbacks' replies: the driver reports requests and replies.
 browserTest('smooth controls page', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
@@ -313,4 +314,4 @@ browserTest('smooth controls page', async (t, browser) => {
     assert.deepEqual(bad, []);
   });
   await page.close();
-});
+}, { network: true });

@@ -65,36 +65,22 @@ function findControl(key, leftOut) {
   return same[Number(m[3]) - 1] ?? null;
 }
 
-// Tracks the page's requests so that a wait can end when none is in flight.
-// The browser reports a request only once it has started, and Firefox's
-// report may come late; the page's own count of its fetches (a full submit
-// is one, followed by the page's replacement) has no such gap.
-export async function trackRequests(page) {
+// Tracks the page's requests so that a wait can end when none is in flight,
+// where the scenario's driver reports them; the page's own signs (its open
+// fetches, its leaving) count in any case.
+export function trackRequests(page) {
   if (page.inFlight) return;
   page.inFlight = new Set();
   page.on('request', (r) => page.inFlight.add(r));
   for (const ev of ['requestfinished', 'requestfailed']) page.on(ev, (r) => page.inFlight.delete(r));
   page.on('framenavigated', (f) => { if (f === page.mainFrame()) page.inFlight.clear(); });
-  await page.evaluateOnNewDocument(() => {
-    const send = window.fetch;
-    let open = 0;
-    Object.defineProperty(window, 'qorFetches', { get: () => open });
-    window.fetch = function fetch(...args) {
-      ++open;
-      try {
-        return send.apply(this, args).finally(() => { --open; });
-      } catch (e) {
-        --open;
-        throw e;
-      }
-    };
-  });
 }
 
-// A page that has its new document on the way (IWLeaving) is busy until the
-// new one loads; one that stays leaving with nothing in flight for this long
-// replaced itself in place (an error page written by script).
-const LEAVING_LIMIT_MS = 3000;
+// A page that has its new document on the way (IWLeaving, or a navigation
+// begun) is busy until the new one loads; one that stays leaving with
+// nothing in flight for this long replaced itself in place (an error page
+// written by script) or got a download.
+const LEAVING_LIMIT_MS = 10000;
 
 // Waits until what the last action started has finished: no request in
 // flight, the document complete, no fetch open, no callback pending and no
@@ -110,11 +96,12 @@ export async function settle(page, timeout = 20000) {
     const state = await page.evaluate(() => ({
       busy: document.readyState !== 'complete' || (window.qorFetches ?? 0) > 0
         || (typeof IWCallbackPending === 'function' && IWCallbackPending()),
-      leaving: window.IWLeaving === true,
+      leaving: window.IWLeaving === true || window.qorUnloading === true,
     })).catch(() => ({ busy: true, leaving: false }));
     const requests = page.inFlight.size > 0;
     leavingSince = state.leaving && !requests ? leavingSince ?? Date.now() : null;
     const leaving = state.leaving && (leavingSince === null || Date.now() - leavingSince < LEAVING_LIMIT_MS);
+    if (state.leaving && !leaving && quiet === 0) console.warn(`settle: still leaving after ${LEAVING_LIMIT_MS} ms at ${page.url()}`);
     const idle = !requests && !state.busy && !leaving;
     quiet = idle ? quiet + 1 : 0;
     // The next look comes after the browser has had a frame to start what

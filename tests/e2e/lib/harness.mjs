@@ -3,11 +3,13 @@
 // so a test file holds one copy of each scenario. tests/e2e/README.md shows
 // a whole test file.
 //
-//   browserTest(title, async (t, browser) => { ... }, { browsers }?)
+//   browserTest(title, async (t, browser) => { ... }, { browsers, network }?)
 //     Registers one node:test test that runs the scenario once per browser
 //     (BROWSERS, or the names given), side by side. Start the scenario's own
 //     server inside it: the runs share nothing. QOR_BROWSERS=firefox (or
-//     chromium) limits every test to one browser.
+//     chromium) limits every test to one browser. Pages report requests
+//     and replies (page.on('request'), page.goto's reply, waitForResponse)
+//     only with network: true.
 //       t.test(name, fn)  a step. A failing step's message starts with the
 //                         browser's name, and every page still open is
 //                         saved as a screenshot, its path printed (under
@@ -23,6 +25,9 @@
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
+//                           window.qorFetches, window.qorUnloading  in
+//                                           the page: its open fetches, and
+//                                           whether it has begun to leave;
 //                           page.downloads  the folder where downloads land;
 //                           page.setViewport(..) returns once the page
 //                                           has its new size.
@@ -37,7 +42,8 @@
 //                         elsewhere): before clicking or typing keys in an
 //                         older page, call page.bringToFront(), as a person
 //                         would switch windows.
-//   launchBrowser(name)   the same browser handle, for a test that needs both
+//   launchBrowser(name, { network }?)
+//                         the same browser handle, for a test that needs both
 //                         browsers at once; close() closes its pages.
 //
 //   Page helpers, for what the driver lacks or does differently per browser:
@@ -145,19 +151,24 @@ const FIREFOX_PREFS = {
 
 // One driver per browser for the whole process (one test file, or a group
 // of them), started when first needed: a launch costs Firefox about five
-// processor-seconds and Chromium about two.
+// processor-seconds and Chromium about two. The driver reports the pages'
+// requests and replies only to scenarios that ask for them (a second
+// driver): for each request it copies the reply and sends events, which
+// made up about two fifths of Firefox's processor time per page load and
+// a third of Chromium's.
 const drivers = new Map();
-function driverFor(name) {
-  if (!drivers.has(name)) {
-    drivers.set(name, name === 'firefox'
+function driverFor(name, network) {
+  const key = `${name}${network ? '+network' : ''}`;
+  if (!drivers.has(key)) {
+    drivers.set(key, name === 'firefox'
       ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-                           extraPrefsFirefox: FIREFOX_PREFS })
+                           networkEnabled: network, extraPrefsFirefox: FIREFOX_PREFS })
       : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-                           args: CHROMIUM_ARGS,
+                           networkEnabled: network, args: CHROMIUM_ARGS,
                            // Scrollbars take room, as for a person and in Firefox.
                            ignoreDefaultArgs: ['--hide-scrollbars'] }));
   }
-  return drivers.get(name);
+  return drivers.get(key);
 }
 after(async () => {
   await Promise.all([...drivers.values()].map((d) => d.then((b) => b.close()).catch(() => {})));
@@ -165,11 +176,11 @@ after(async () => {
 
 // A browser by name for one scenario: its pages, all in one context of its
 // own; close() closes it.
-export function launchBrowser(name) {
-  return openBrowser(name, screenshotDirFor(testFileStem()));
+export function launchBrowser(name, { network = false } = {}) {
+  return openBrowser(name, screenshotDirFor(testFileStem()), network);
 }
 
-function openBrowser(name, screenshotDir) {
+function openBrowser(name, screenshotDir, network) {
   const open = new Set();
   let context = null;
   let scratch = null;
@@ -186,7 +197,7 @@ function openBrowser(name, screenshotDir) {
       // one, as no other scenario of that browser runs meanwhile.
       const type = name === 'firefox' && open.size === 0 && !opening ? 'tab' : 'window';
       opening++;
-      const browser = await driverFor(name);
+      const browser = await driverFor(name, network);
       scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
       const downloads = path.join(scratch, 'downloads');
       context ??= (async () => {
@@ -215,6 +226,7 @@ function openBrowser(name, screenshotDir) {
       page.qorErrors = [];
       page.dialogs = [];
       page.downloads = downloads;
+      await countFetches(page);
       page.on('console', (msg) => { if (msg.type() === 'error') page.qorErrors.push(msg.text()); });
       page.on('pageerror', (err) => page.qorErrors.push(String(err)));
       page.on('dialog', (d) => {
@@ -231,6 +243,31 @@ function openBrowser(name, screenshotDir) {
       if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
     },
   };
+}
+
+// The page's own count of its open fetches (window.qorFetches): a submit
+// or callback in flight, which the driver reports only to scenarios that
+// asked for requests, and Firefox's report may come late. And whether the
+// document has begun to leave (window.qorUnloading): a link followed, a
+// reload, a new address.
+async function countFetches(page) {
+  await page.evaluateOnNewDocument(() => {
+    const send = window.fetch;
+    let open = 0;
+    let unloading = false;
+    Object.defineProperty(window, 'qorFetches', { get: () => open });
+    Object.defineProperty(window, 'qorUnloading', { get: () => unloading });
+    window.addEventListener('beforeunload', () => { unloading = true; });
+    window.fetch = function fetch(...args) {
+      ++open;
+      try {
+        return send.apply(this, args).finally(() => { --open; });
+      } catch (e) {
+        --open;
+        throw e;
+      }
+    };
+  });
 }
 
 const slug = (s) => s.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 60) || 'step';
@@ -276,14 +313,14 @@ async function runGuarded(fn, browser, stepName, t) {
 }
 
 // One scenario, run once per browser.
-export function browserTest(title, scenario, { browsers = BROWSERS } = {}) {
+export function browserTest(title, scenario, { browsers = BROWSERS, network = false } = {}) {
   const stem = testFileStem();
   const screenshotDir = screenshotDirFor(stem);
   // In a group, the title names its file.
   const fullTitle = globalThis.qorTestGroup ? `${stem}: ${title}` : title;
   test(fullTitle, { concurrency: true }, async (t) => {
     await Promise.all(browsers.map((name) => t.test(name, async (bt) => {
-      const browser = openBrowser(name, screenshotDir);
+      const browser = openBrowser(name, screenshotDir, network);
       const cleanups = [];
       const steps = {
         test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
@@ -412,10 +449,11 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   const loadSeen = new Promise((resolve) => page.once('load', () => { loaded = true; resolve(); }));
   // A loaded browser now and then drops a click: nothing is sent and the
   // old document stays. Such a press is made once more; one that sent its
-  // request is never repeated.
+  // request is never repeated. A page's submit goes out as the page
+  // script's POST (an open fetch in the old document, which then leaves),
+  // then the page's own load; the driver reports requests too where the
+  // scenario asked for them.
   let sent = false;
-  // A page's submit goes out as the page script's POST, then the page's
-  // own load.
   const onRequest = (r) => {
     if (r.isNavigationRequest() || (r.method() === 'POST' && !/\/callback\b/.test(r.url()))) sent = true;
   };
@@ -426,6 +464,7 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
     let retried = !retryLostClick;
     const deadline = started + STEP_TIMEOUT_MS;
     await waitNewDocument(page, mark, loadSeen, () => loaded, deadline, async (state) => {
+      if (state === 'sent') sent = true;
       if (retried || sent || state !== 'old' || Date.now() - started < LOST_CLICK_MS) return;
       retried = true;
       console.warn(`submitted: the click sent nothing in ${LOST_CLICK_MS} ms (${page.url()}); clicking again`);
@@ -453,7 +492,7 @@ async function waitNewDocument(page, mark, loadSeen, isLoaded, deadline, onWait)
     await Promise.race([loadSeen, pause(DOCUMENT_LOOK_MS)]);
     if (isLoaded()) break;
     const asked = page.evaluate((m) => {
-      if (window.qorDocumentMark === m) return 'old';
+      if (window.qorDocumentMark === m) return window.IWLeaving === true || window.qorFetches > 0 ? 'sent' : 'old';
       const nav = performance.getEntriesByType('navigation')[0];
       return nav && nav.loadEventEnd > 0 ? 'loaded' : document.readyState;
     }, mark);

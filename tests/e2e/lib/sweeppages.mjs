@@ -296,7 +296,7 @@ async function openLane(browser, t, n) {
     fs.rmSync(folder, { recursive: true, force: true });
   });
   lane.page = await browser.newPage({ onDialog: (d) => d.accept() });
-  await trackRequests(lane.page);
+  trackRequests(lane.page);
   return lane;
 }
 
