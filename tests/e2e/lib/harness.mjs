@@ -451,8 +451,8 @@ export async function submitted(page, action, { retryLostClick = false } = {}) {
   // old document stays. Such a press is made once more; one that sent its
   // request is never repeated. A page's submit goes out as the page
   // script's POST (an open fetch in the old document, which then leaves),
-  // then the page's own load; the driver reports requests too where the
-  // scenario asked for them.
+  // then the page's own load; a link makes the old document leave at once.
+  // The driver reports requests too where the scenario asked for them.
   let sent = false;
   const onRequest = (r) => {
     if (r.isNavigationRequest() || (r.method() === 'POST' && !/\/callback\b/.test(r.url()))) sent = true;
@@ -492,7 +492,9 @@ async function waitNewDocument(page, mark, loadSeen, isLoaded, deadline, onWait)
     await Promise.race([loadSeen, pause(DOCUMENT_LOOK_MS)]);
     if (isLoaded()) break;
     const asked = page.evaluate((m) => {
-      if (window.qorDocumentMark === m) return window.IWLeaving === true || window.qorFetches > 0 ? 'sent' : 'old';
+      if (window.qorDocumentMark === m) {
+        return window.IWLeaving === true || window.qorUnloading === true || window.qorFetches > 0 ? 'sent' : 'old';
+      }
       const nav = performance.getEntriesByType('navigation')[0];
       return nav && nav.loadEventEnd > 0 ? 'loaded' : document.readyState;
     }, mark);
