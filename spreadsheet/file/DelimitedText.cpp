@@ -102,7 +102,13 @@ public:
                 Col = FirstCol;
                 Next();
             } else if (Cur == CharCR) {
+                // CR LF ends a row at its LF; a lone CR ends one too, so
+                // that the next line's fields never write over this one's.
                 Next();
+                if (Cur != CharLF) {
+                    ++Row;
+                    Col = FirstCol;
+                }
             } else {
                 ReadUnquotedField();
                 Store(f);
@@ -117,17 +123,19 @@ private:
         Cur = Pos < Text.size() ? UnitAt(Text, Pos) : -1;
     }
 
-    // A field with doubled quotes is built in a buffer; any other is a
-    // slice of the text.
+    // A field with doubled quotes, or with text behind its closing quote, is
+    // built in a buffer; any other is a slice of the text. Text behind the
+    // closing quote, up to the next delimiter or line end, belongs to the
+    // same field, taken as it stands, so that no character is lost.
     void ReadQuotedField() {
         const std::size_t start = Pos;
         Quoted.clear();
-        bool quote = false, doubled = false;
+        bool quote = false, built = false;
         for (Next(); Cur >= 0; Next()) {
             if (Cur == CharQuote) {
                 if (quote) {
                     Quoted += C('"');
-                    doubled = true;
+                    built = true;
                 }
                 quote = !quote;
             } else if (quote) {
@@ -136,13 +144,21 @@ private:
                 Quoted.append(Text.substr(Start, Pos - Start));
             }
         }
-        Field = doubled ? TView(Quoted) : Text.substr(start, Quoted.size());
+        if (!EndOfField()) {
+            const std::size_t rest = Start;
+            while (!EndOfField()) Next();
+            Quoted.append(Text.substr(rest, Start - rest));
+            built = true;
+        }
+        Field = built ? TView(Quoted) : Text.substr(start, Quoted.size());
     }
+
+    bool EndOfField() const { return Cur < 0 || Cur == Delim || Cur == CharCR || Cur == CharLF; }
 
     void ReadUnquotedField() {
         const std::size_t start = Start;
         Next();
-        while (Cur >= 0 && Cur != Delim && Cur != CharCR && Cur != CharLF) Next();
+        while (!EndOfField()) Next();
         Field = Text.substr(start, Start - start);
     }
 

@@ -1,6 +1,8 @@
 // Delimited text into a sheet: quoting, line ends, column kinds, decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/file/DelimitedText.h"
@@ -50,11 +52,48 @@ TEST_F(TextDelim, LineEnds) {
     Import("a,b\r\nc,d\r\n\"ab\"cd,e\rf\n");
     EXPECT_EQ(Cell(1, 2), "b");
     EXPECT_EQ(Cell(2, 1), "c");
-    // Text behind a closing quote is a second field of the same column.
-    EXPECT_EQ(Cell(3, 1), "cd");
-    // A lone CR does not start a row: f replaces e in the same cell.
-    EXPECT_EQ(Cell(3, 2), "f");
-    EXPECT_EQ(Cell(4, 1), "<empty>");
+    // Text behind a closing quote belongs to the same field.
+    EXPECT_EQ(Cell(3, 1), "abcd");
+    // A lone CR ends a row as LF and CR LF do.
+    EXPECT_EQ(Cell(3, 2), "e");
+    EXPECT_EQ(Cell(4, 1), "f");
+    EXPECT_EQ(Cell(5, 1), "<empty>");
+}
+
+// Malformed quoting keeps every character of the source: a quoted field
+// reads as its text (doubled quotes as one) followed by whatever stands
+// between its closing quote and the next delimiter or line end; a quote
+// inside an unquoted field is text; a quote left open runs to the end of
+// the source. The same holds for a paste, which is tab-separated.
+TEST_F(TextDelim, MalformedQuotingLosesNoCharacter) {
+    struct TCase {
+        const char* Source;
+        std::vector<std::pair<std::pair<int, int>, std::string>> Cells;  // (row, column) -> cell
+    } const cases[] = {
+        {"\"Smith, John\" ,42", {{{1, 1}, "Smith, John "}, {{1, 2}, "#42"}, {{1, 3}, "<empty>"}}},
+        {"\"5\" long,x", {{{1, 1}, "5 long"}, {{1, 2}, "x"}}},
+        {"\"ab\"cd\"ef\",y", {{{1, 1}, "abcd\"ef\""}, {{1, 2}, "y"}}},
+        {"\"ab\"cd,x\n\"e\"  \r\nz", {{{1, 1}, "abcd"}, {{1, 2}, "x"}, {{2, 1}, "e  "}, {{3, 1}, "z"}}},
+        {"ab\"cd,x\"y,\"", {{{1, 1}, "ab\"cd"}, {{1, 2}, "x\"y"}, {{1, 3}, "<empty>"}}},
+        {"a,\"bc", {{{1, 1}, "a"}, {{1, 2}, "bc"}}},
+        {"a,\"b,c\nd", {{{1, 1}, "a"}, {{1, 2}, "b,c\nd"}, {{2, 1}, "<empty>"}}},
+        {"\"a\"\"b\",\"\"\"\",\"\",\"x\"\"\"y", {{{1, 1}, "a\"b"}, {{1, 2}, "\""}, {{1, 3}, "<empty>"}, {{1, 4}, "x\"y"}}},
+        {"\"two\r\nlines\",x\r\ny", {{{1, 1}, "two\r\nlines"}, {{1, 2}, "x"}, {{2, 1}, "y"}, {{3, 1}, "<empty>"}}},
+        {"e\rf\r\rg", {{{1, 1}, "e"}, {{2, 1}, "f"}, {{3, 1}, "<empty>"}, {{4, 1}, "g"}}},
+    };
+    const auto tabbed = [](std::string t) {
+        std::replace(t.begin(), t.end(), ',', '\t');
+        return t;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        Import(c.Source);
+        for (const auto& [at, text] : c.Cells) EXPECT_EQ(Cell(at.first, at.second), text) << at.first << "," << at.second;
+        F.NewFile(1);
+        F.PasteFromTextClipboardFormat(1, 1, Utf8ToUtf16(tabbed(c.Source)));
+        for (const auto& [at, text] : c.Cells)
+            EXPECT_EQ(Cell(at.first, at.second), tabbed(text)) << "paste " << at.first << "," << at.second;
+    }
 }
 
 TEST_F(TextDelim, TypedFieldsAndColumnKinds) {
