@@ -1,6 +1,9 @@
 #include "spreadsheet/drawings/Notes.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/rtl/TextCodec.h"
 
 #include "spreadsheet/file/Messages.h"
 
@@ -154,7 +157,36 @@ void TNoteList::CopyFrom(const TNoteList& aList) {
 }
 
 void TNoteList::FixDwgIds(TDrawing& Drawing) {
-    for (auto& row : FRows) row->FixDwgIds(Drawing);
+    std::vector<std::uint16_t> ids;
+    for (auto& row : FRows) {
+        row->FixDwgIds(Drawing);
+        for (std::size_t i = 0; i < row->Count(); ++i) ids.push_back((*row)[i]->ObjId());
+    }
+    std::sort(ids.begin(), ids.end());
+    FSharedIds.clear();
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        if (ids[i] == ids[i - 1] && (FSharedIds.empty() || FSharedIds.back() != ids[i])) FSharedIds.push_back(ids[i]);
+}
+
+namespace {
+
+std::string CellText(const TNoteRecord& Note) {
+    return Utf16ToUtf8(ColumnIndexToLetters(Note.Column() + 1)) + std::to_string(Note.Row() + 1);
+}
+
+}  // namespace
+
+void TNoteList::CheckShared(const TNoteRecord& Note) const {
+    if (FSharedIds.empty() || !std::binary_search(FSharedIds.begin(), FSharedIds.end(), Note.ObjId())) return;
+    for (const auto& row : FRows)
+        for (std::size_t i = 0; i < row->Count(); ++i)
+            if (const TNoteRecord* other = (*row)[i]; other != &Note && other->ObjId() == Note.ObjId())
+                RaiseExcel(ErrNoteSharesId, CellText(Note), Note.ObjId(), CellText(*other));
+}
+
+void TNoteList::CheckEdit(const TNoteRecord& Note, bool NeedsBox) const {
+    CheckShared(Note);
+    if (NeedsBox && !Note.HasTextBox()) RaiseExcel(ErrNoteWithoutBox, CellText(Note));
 }
 
 TNoteRecord* TNoteList::AddNewComment(std::int32_t Row, std::int32_t Col, const TDrawingSheet* Sheet,
@@ -309,7 +341,10 @@ void TNoteList::CheckDelete(std::int32_t aRow, std::int32_t aRowCount, std::int3
                              static_cast<std::int64_t>(r) < static_cast<std::int64_t>(aRow) + aRowCount;
         for (std::size_t i = 0; i < FRows[r]->Count(); ++i) {
             const TNoteRecord* n = (*FRows[r])[i];
-            if (rowGoes || (aColCount > 0 && n->Column() >= aCol && n->Column() < aCol + aColCount)) n->ShapeRoot();
+            if (rowGoes || (aColCount > 0 && n->Column() >= aCol && n->Column() < aCol + aColCount)) {
+                CheckShared(*n);
+                n->ShapeRoot();
+            }
         }
     }
 }
@@ -323,8 +358,12 @@ void TNoteList::CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t
         if (goes(static_cast<std::int64_t>(r), aRowPos, aRowCount)) continue;
         for (std::size_t i = 0; i < FRows[r]->Count(); ++i) {
             const TNoteRecord* n = (*FRows[r])[i];
-            if (!goes(n->Column(), aColPos, aColCount))
-                n->CheckArrangePosition(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+            if (goes(n->Column(), aColPos, aColCount)) continue;
+            // A note that moves moves its box: one that shares it refuses.
+            if ((aRowCount != 0 && static_cast<std::int64_t>(r) >= aRowPos) ||
+                (aColCount != 0 && n->Column() >= aColPos))
+                CheckShared(*n);
+            n->CheckArrangePosition(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
         }
     }
 }
@@ -335,7 +374,11 @@ void TNoteList::CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int3
         for (std::size_t i = 0; i < FRows[static_cast<std::size_t>(r)]->Count(); ++i) {
             const TNoteRecord* n = (*FRows[static_cast<std::size_t>(r)])[i];
             if (n->Column() < FirstCol || n->Column() > LastCol) continue;
-            if (const TEscherClientDataRecord* dwg = n->Dwg(); dwg && dwg->ClientData()) dwg->ClientData()->CheckCopy();
+            CheckShared(*n);
+            // A copy of a note without a box would keep its object id.
+            const TEscherClientDataRecord* dwg = n->Dwg();
+            if (!dwg) RaiseExcel(ErrNoteWithoutBox, CellText(*n));
+            if (dwg->ClientData()) dwg->ClientData()->CheckCopy();
         }
 }
 

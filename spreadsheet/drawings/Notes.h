@@ -31,7 +31,10 @@ public:
 
     std::uint16_t ObjId() const { return DataSize() >= 8 ? GetWord(Data(), 6) : 0; }
     std::u16string GetText() const;
+    // Sets the text of the note's box; a note without one changes nothing
+    // (TNoteList::CheckEdit refuses it first).
     void SetText(const std::u16string& Text);
+    bool HasTextBox() const { return TextBox() != nullptr; }
     // Ties the note to the drawing that holds its comment box (after loading
     // or a sheet copy); the box is the comment object of the note's id.
     void FixDwgIds(TDrawing& Drawing);
@@ -128,8 +131,13 @@ public:
     void CheckArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     // Raises what copying the notes inside a block of cells (their boxes
-    // with them) would raise, changing nothing.
+    // with them) would raise, changing nothing: a note without a box of its
+    // own refuses.
     void CheckCopy(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t FirstCol, std::int32_t LastCol) const;
+    // Raises, naming the note's cell, when the note cannot be edited alone:
+    // another note of the sheet has its object id (a damaged file), so that
+    // both would find one box; with NeedsBox, when its box cannot be found.
+    void CheckEdit(const TNoteRecord& Note, bool NeedsBox) const;
 
     void SaveToStream(TXlsStream& DataStream) const;
     void SaveRangeToStream(TXlsStream& DataStream, const TXlsCellRange& CellRange) const;
@@ -142,7 +150,12 @@ private:
     // stay, untied, for their owner to free.
     static void RemoveShapes(const std::vector<TNoteRecord*>& Notes);
     void TrimEmptyRows();
+    void CheckShared(const TNoteRecord& Note) const;
     std::vector<std::unique_ptr<TNoteRecordList>> FRows;
+    // The object ids that more than one note has, found when the notes are
+    // tied to their drawing. Edits of these notes are refused, and every
+    // other edit gives a note an id of its own, so the list stays true.
+    std::vector<std::uint16_t> FSharedIds;
 };
 
 }  // namespace qor

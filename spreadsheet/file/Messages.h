@@ -101,6 +101,8 @@ inline constexpr char ErrDggDuplicated[] = "Error loading Escher record. Duplica
 inline constexpr char ErrSolverDuplicated[] = "Error loading Escher record. Duplicated Solver container";
 inline constexpr char ErrProcessingEscher[] = "Error processing Escher record";
 inline constexpr char ErrUnsupportedDrawing[] = "The file has an usupported drawing record";
+inline constexpr char ErrNoteWithoutBox[] = "The note of cell %s has no comment box";
+inline constexpr char ErrNoteSharesId[] = "The note of cell %s shares its object id %d with the note of cell %s";
 inline constexpr char ErrCantCopyOleObjects[] = "Can't copy OLE objects embedded on a sheet";
 inline constexpr char ErrWmfInvalid[] = "Wmf file is invalid";
 

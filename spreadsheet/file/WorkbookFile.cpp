@@ -1236,6 +1236,7 @@ std::int32_t TXLSFile::GetCommentColumn(std::int32_t Row, std::int32_t aPos) {
 void TXLSFile::AssignComment(std::int32_t Row, std::int32_t aPos, const std::u16string& Comment) {
     TNoteRecord* n = RowNote(Row, aPos);
     if (!n) return;
+    Sheet()->Notes().CheckEdit(*n, !Comment.empty());
     if (Comment.empty())
         Sheet()->Notes().DeleteNote(Row - 1, static_cast<std::size_t>(aPos));
     else
@@ -1258,6 +1259,7 @@ void TXLSFile::SetCellComment(std::int32_t Row, std::int32_t Col, const std::u16
     TNoteRecordList* notes = s->Notes().RowNotes(Row - 1);
     std::size_t at = 0;
     if (notes && notes->Find(Col - 1, at)) {
+        s->Notes().CheckEdit(*(*notes)[at], !Value.empty());
         if (Value.empty())
             s->Notes().DeleteNote(Row - 1, at);
         else

@@ -15,8 +15,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/file/DelimitedText.h"
@@ -841,7 +843,7 @@ TEST(XlsMoves, PastesOverAWholeArrayReplaceIt) {
 
 // The damaged corpus: one workbook with a cell of every kind the edits
 // move (cells, the array, a merged range, a link, a validation, a
-// conditional format, a note and its box, a picture, page breaks, a column
+// conditional format, notes and their boxes, a picture, page breaks, a column
 // width, a reference to another sheet and a name), as the engine and as
 // LibreOffice write it, and copies of each with one field of one record
 // damaged (or records left out).
@@ -873,6 +875,9 @@ Bytes CorpusBase() {
     f.LoadFromBytes(Sample());
     f.SetCellComment(12, 2, u"note", TImageProperties());
     f.AddImage(CorpusPng(), xli_Png, CorpusPlace(50, 8), at_MoveAndResize);
+    // After the picture, so that the first note's box and the picture keep
+    // their places among the drawing's shapes.
+    f.SetCellComment(25, 3, u"second", TImageProperties());
     f.InsertHPageBreak(10);
     f.InsertVPageBreak(4);
     f.SetColumnWidth(5, 3000);
@@ -909,7 +914,21 @@ struct TDamage {
     // run): its Nth record of this kind; Offset counts from its header.
     std::uint16_t Drawing = 0;
     bool Present = true;  // whether the engine's file has such a record
+    // Instead of Value: the word at FromOffset of the FromNth record of
+    // FromId (an object id that another record holds).
+    std::uint16_t FromId = 0;
+    int FromNth = 0;
+    int FromOffset = 0;
 };
+
+// The object id of the Nth NOTE record set to that of another object.
+TDamage NoteIdOf(const char* Name, int Nth, std::uint16_t FromId, int FromNth) {
+    TDamage d{Name, {IdNote}, 6, 0, true, Nth};
+    d.FromId = FromId;
+    d.FromNth = FromNth;
+    d.FromOffset = 6;
+    return d;
+}
 
 // The damages of one drawing record kind: an atom's data filled with 0xFF,
 // a container's length (and that of an empty atom) set past its data.
@@ -983,6 +1002,14 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
         return {};
     }
     std::vector<TRec> recs = Records(base);
+    std::uint16_t value = d.Value;
+    if (d.FromId != 0) {
+        int from = 0;
+        const auto source = std::find_if(recs.begin(), recs.end(),
+                                         [&](const TRec& r) { return r.first == d.FromId && from++ == d.FromNth; });
+        if (source == recs.end() || source->second.size() < static_cast<std::size_t>(d.FromOffset) + 2) return {};
+        value = GetWord(source->second.data(), static_cast<std::size_t>(d.FromOffset));
+    }
     int seen = 0, removed = 0;
     for (auto it = recs.begin(); it != recs.end();) {
         auto& [id, data] = *it;
@@ -996,7 +1023,7 @@ Bytes Damaged(const Bytes& base, const TDamage& d) {
         } else {
             const std::size_t at = d.Offset >= 0 ? static_cast<std::size_t>(d.Offset) : data.size() + d.Offset;
             if (at + 2 > data.size()) return {};
-            SetWord(data.data(), at, d.Value);
+            SetWord(data.data(), at, value);
             return WithRecords(base, recs);
         }
     }
@@ -1010,11 +1037,41 @@ std::size_t NoteObjects(const Bytes& file) {
     return n;
 }
 
+// The comment objects whose id no NOTE of their sheet holds.
+std::size_t UnownedBoxes(const Bytes& file) {
+    std::size_t n = 0;
+    std::set<std::uint16_t> notes, boxes;
+    const auto section = [&] {
+        for (const std::uint16_t id : boxes) n += notes.count(id) == 0;
+        notes.clear();
+        boxes.clear();
+    };
+    for (const auto& [id, d] : Records(file)) {
+        if (id == 0x0809) section();
+        if (id == IdNote && d.size() >= 8) notes.insert(GetWord(d.data(), 6));
+        if (id == IdObj && d.size() >= 8 && GetWord(d.data(), 4) == 0x19) boxes.insert(GetWord(d.data(), 6));
+    }
+    section();
+    return n;
+}
+
 // A cell's place: sheet, row and column, from 1.
 using TPlace = std::array<std::int32_t, 3>;
 using TCellTexts = std::map<TPlace, std::string>;
 // The corpus's cells lie well inside this box.
 constexpr std::int32_t CorpusRows = 200, CorpusCols = 64;
+
+// The notes of every sheet as the engine reads them.
+TCellTexts NotesOf(TXLSFile& f) {
+    TCellTexts notes;
+    for (std::int32_t s = 1; s <= f.SheetCount(); ++s) {
+        f.SetActiveSheet(s);
+        for (std::int32_t r = 1; r <= CorpusRows; ++r)
+            for (std::int32_t i = 0; i < f.GetCommentsCount(r); ++i)
+                notes[{s, r, f.GetCommentColumn(r, i)}] = Utf16ToUtf8(f.GetComment(r, i));
+    }
+    return notes;
+}
 
 // The cells of every sheet as the engine reads them: kind and value.
 TCellTexts CellsOf(TXLSFile& f) {
@@ -1119,6 +1176,12 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"second ROW row number", {IdRow}, 0, 0xFFFF, true, 1},
         {"NAME sheet index", {IdName}, 8, 0xFFFF, true},
         {"COLINFO format", {IdColInfo}, 6, 0xFFFF, true},
+        // A note whose object id names no object, or the picture, and two
+        // notes that share one id: an edit of such a note, or one that
+        // would move or copy it, is refused.
+        {"NOTE object id naming no object", {IdNote}, 6, 0x7777, true},
+        NoteIdOf("NOTE object id of the picture", 0, IdObj, 1),
+        NoteIdOf("second NOTE's object id that of the first", 1, IdNote, 0),
         // Every record that carries drawings, and every kind of drawing
         // record inside them, damaged whole. An object id of 0xFFFF leaves
         // none for a new or copied object.
@@ -1218,6 +1281,15 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
         {"AddImage(70,2)", [](TXLSFile& f) { f.AddImage(CorpusPng(), xli_Png, CorpusPlace(70, 2), at_MoveAndResize); },
          same},
         {"SetAutoFilter(1,1,3)", [](TXLSFile& f) { f.SetAutoFilter(1, 1, 3); }, same},
+        // The notes' own edits: each changes its note only.
+        {"SetCellComment(12,2) of the first note",
+         [](TXLSFile& f) { f.SetCellComment(12, 2, u"probe note", TImageProperties()); }, BlockWritten(12, 2, 12, 2)},
+        {"SetCellComment(25,3) of the second note",
+         [](TXLSFile& f) { f.SetCellComment(25, 3, u"probe note", TImageProperties()); }, BlockWritten(25, 3, 25, 3)},
+        {"SetCellComment(12,2) to nothing", [](TXLSFile& f) { f.SetCellComment(12, 2, u"", TImageProperties()); },
+         BlockWritten(12, 2, 12, 2)},
+        {"AssignComment(25,0) to nothing", [](TXLSFile& f) { f.AssignComment(25, 0, u""); },
+         BlockWritten(25, 3, 25, 3)},
         {"LoadFromTextDelim(16,5)",
          [](TXLSFile& f) {
              const std::string t = "1,y\n3,4";
@@ -1254,6 +1326,7 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
             damagedByLibreOffice += byEngine ? 0 : 1;
             const Bytes before = opened.SaveToBytes();
             const TCellTexts input = CellsOf(opened);
+            const TCellTexts inputNotes = NotesOf(opened);
             sources.push_back(file);
             for (std::size_t k = 0; k < std::size(edits); ++k) {
                 const TCorpusEdit& e = edits[k];
@@ -1273,10 +1346,17 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
                 TXLSFile again;
                 EXPECT_EQ(MessageOf([&] { again.LoadFromBytes(saved); }), "");
                 EXPECT_EQ(LostCells(input, CellsOf(again), e.Moves), "");
+                EXPECT_EQ(LostCells(inputNotes, NotesOf(again), e.Moves), "") << "notes";
                 // One comment object per note, unless a drawing record is
-                // damaged.
+                // damaged; a box that no note names (a note's id damaged)
+                // stays as the source had it.
                 if (d.Drawing == 0 && std::find(d.Ids.begin(), d.Ids.end(), IdObj) == d.Ids.end()) {
-                    EXPECT_EQ(NoteObjects(saved), RecordsOf(saved, IdNote).size());
+                    // A sheet copy copies them too; a sheet delete may take them.
+                    const bool copiesSheets = std::string_view(e.Name).starts_with("InsertAndCopySheets");
+                    EXPECT_LE(UnownedBoxes(saved), UnownedBoxes(file) * (copiesSheets ? 2 : 1));
+                    if (UnownedBoxes(file) == 0 && d.FromId == 0) {
+                        EXPECT_EQ(NoteObjects(saved), RecordsOf(saved, IdNote).size());
+                    }
                 }
                 done.push_back(saved);
                 sourceOf.push_back(sources.size() - 1);
@@ -1348,29 +1428,104 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
 }
 
 // A defined name whose sheet index names a sheet the file does not have
-// (0xFFFF) cannot follow a sheet delete or copy: each is refused naming the
-// name and its index, the workbook as it was.
+// (just past the last, under the most a name can count, 0xFFFF) cannot
+// follow a sheet delete or copy: each is refused naming the name and its
+// index, the workbook as it was.
 TEST(XlsMoves, ASheetEditADamagedNameCannotFollowNamesIt) {
-    const Bytes file = Damaged(CorpusBase(), {"NAME sheet index", {IdName}, 8, 0xFFFF, true});
-    ASSERT_FALSE(file.empty());
-    const std::string message = "The defined name \"Prices\" names sheet 65535, which the file does not have";
-    const std::pair<const char*, std::function<void(TXLSFile&)>> edits[] = {
-        {"DeleteSheet(1)", [](TXLSFile& f) { f.DeleteSheet(1); }},
-        {"DeleteSheet(1) of Sheet2",
-         [](TXLSFile& f) {
-             f.SetActiveSheet(2);
-             f.DeleteSheet(1);
-         }},
-        {"InsertAndCopySheets(1,1,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 1, 1); }},
+    const Bytes base = CorpusBase();
+    TXLSFile plain;
+    plain.LoadFromBytes(base);
+    const auto pastLast = static_cast<std::uint16_t>(plain.SheetCount() + 1);
+    for (const std::uint16_t index : {pastLast, std::uint16_t{65000}, std::uint16_t{0xFFFF}}) {
+        SCOPED_TRACE(index);
+        const Bytes file = Damaged(base, {"NAME sheet index", {IdName}, 8, index, true});
+        ASSERT_FALSE(file.empty());
+        const std::string message =
+            "The defined name \"Prices\" names sheet " + std::to_string(index) + ", which the file does not have";
+        const std::pair<const char*, std::function<void(TXLSFile&)>> edits[] = {
+            {"DeleteSheet(1)", [](TXLSFile& f) { f.DeleteSheet(1); }},
+            {"DeleteSheet(1) of Sheet2",
+             [](TXLSFile& f) {
+                 f.SetActiveSheet(2);
+                 f.DeleteSheet(1);
+             }},
+            {"InsertAndCopySheets(1,1,1)", [](TXLSFile& f) { f.InsertAndCopySheets(1, 1, 1); }},
+        };
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.first);
+            TXLSFile f;
+            f.LoadFromBytes(file);
+            const Bytes before = f.SaveToBytes();
+            EXPECT_EQ(MessageOf([&] { edit.second(f); }), message);
+            EXPECT_TRUE(f.SaveToBytes() == before);
+        }
+    }
+}
+
+// A note whose box cannot be found (its object id names no object, or the
+// picture) takes no new text and no copies; two notes that share one object
+// id take no edit at all, neither of them, nor a row or column edit that
+// would move, copy or delete one. Each is refused naming the note's cell,
+// the workbook as it was.
+TEST(XlsMoves, EditsOfANoteWithoutABoxOfItsOwnAreRefusedNamingIt) {
+    const Bytes base = CorpusBase();
+    const std::string noBox = "The note of cell B12 has no comment box";
+    const auto shared = [](const char* Cell, const char* Other) {
+        return [=](const std::string& m) {
+            return m.starts_with(std::string("The note of cell ") + Cell + " shares its object id ") &&
+                   m.ends_with(std::string(" with the note of cell ") + Other);
+        };
     };
-    for (const auto& edit : edits) {
-        SCOPED_TRACE(edit.first);
+    const auto is = [](const std::string& want) { return [=](const std::string& m) { return m == want; }; };
+    const auto set = [](std::int32_t r, std::int32_t c, const char16_t* text) {
+        return [=](TXLSFile& f) { f.SetCellComment(r, c, text, TImageProperties()); };
+    };
+    const auto copyRow12 = [](TXLSFile& f) { f.InsertAndCopyRows(12, 12, 14, 2, false); };
+    const auto copyCol2 = [](TXLSFile& f) { f.InsertAndCopyCols(2, 2, 40, 1, false); };
+    struct TCase {
+        TDamage Damage;
+        const char* Edit;
+        std::function<void(TXLSFile&)> Call;
+        std::function<bool(const std::string&)> Refusal;
+    };
+    const TDamage dangling{"NOTE object id naming no object", {IdNote}, 6, 0x7777, true};
+    const TDamage picture = NoteIdOf("NOTE object id of the picture", 0, IdObj, 1);
+    const TDamage twice = NoteIdOf("second NOTE's object id that of the first", 1, IdNote, 0);
+    const TCase cases[] = {
+        {dangling, "set", set(12, 2, u"probe note"), is(noBox)},
+        {dangling, "assign", [](TXLSFile& f) { f.AssignComment(12, 0, u"probe note"); }, is(noBox)},
+        {dangling, "copy rows", copyRow12, is(noBox)},
+        {dangling, "copy columns", copyCol2, is(noBox)},
+        {picture, "set", set(12, 2, u"probe note"), is(noBox)},
+        {picture, "copy rows", copyRow12, is(noBox)},
+        {twice, "set the first", set(12, 2, u"probe note"), shared("B12", "C25")},
+        {twice, "set the second", set(25, 3, u"probe note"), shared("C25", "B12")},
+        {twice, "clear the second", set(25, 3, u""), shared("C25", "B12")},
+        {twice, "assign the first", [](TXLSFile& f) { f.AssignComment(12, 0, u""); }, shared("B12", "C25")},
+        {twice, "copy rows", copyRow12, shared("B12", "C25")},
+        {twice, "copy columns", copyCol2, shared("B12", "C25")},
+        {twice, "delete the first's row", [](TXLSFile& f) { f.DeleteRows(12, 1); }, shared("B12", "C25")},
+        {twice, "delete rows above", [](TXLSFile& f) { f.DeleteRows(20, 1); }, shared("C25", "B12")},
+        {twice, "insert rows above", [](TXLSFile& f) { InsertRows(f, 1, 3); }, shared("B12", "C25")},
+        {twice, "delete the second's column", [](TXLSFile& f) { f.DeleteCols(3, 1); }, shared("C25", "B12")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Damage.Name) + ": " + c.Edit);
+        const Bytes file = Damaged(base, c.Damage);
+        ASSERT_FALSE(file.empty());
         TXLSFile f;
         f.LoadFromBytes(file);
         const Bytes before = f.SaveToBytes();
-        EXPECT_EQ(MessageOf([&] { edit.second(f); }), message);
+        const std::string message = MessageOf([&] { c.Call(f); });
+        EXPECT_TRUE(c.Refusal(message)) << message;
         EXPECT_TRUE(f.SaveToBytes() == before);
     }
+    // A note that is sound on the same sheet takes its edits.
+    TXLSFile f;
+    f.LoadFromBytes(Damaged(base, dangling));
+    f.SetCellComment(25, 3, u"probe note", TImageProperties());
+    EXPECT_EQ(Utf16ToUtf8(f.GetCellComment(25, 3)), "probe note");
+    EXPECT_EQ(Utf16ToUtf8(f.GetCellComment(12, 2)), "");
 }
 
 }  // namespace file_moves
