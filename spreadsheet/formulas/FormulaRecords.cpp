@@ -601,12 +601,13 @@ void TNameRecord::ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t Shee
     if (RangeSheet() >= 0 && RangeSheet() >= FirstSheet) IncWord(Data(), 8, SheetCount, MaxNameSheet);
 }
 
-void TNameRecord::CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const {
-    if (RangeSheet() < 0 || RangeSheet() < FirstSheet) return;
+void TNameRecord::CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount, std::int32_t Sheets) const {
+    if (RangeSheet() < 0) return;
     const std::int32_t sheet = GetWord(Data(), 8);
+    // Only a damaged index names a sheet past the last: it cannot follow.
+    if (RangeSheet() >= Sheets) RaiseExcel(ErrBadNameSheet, Name(), sheet);
+    if (RangeSheet() < FirstSheet) return;
     const std::int64_t v = static_cast<std::int64_t>(sheet) + SheetCount;
-    // A workbook holds fewer sheets than a name can point to: only a damaged
-    // index ends up past the limit.
     if (v < 0 || v > MaxNameSheet) RaiseExcel(ErrBadNameSheet, Name(), sheet);
 }
 

@@ -248,7 +248,8 @@ public:
                                        std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     void ArrangeInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount);
     // Raises what ArrangeInsertSheets would raise, changing nothing.
-    void CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount) const;
+    // Sheets: the sheets the workbook has now; an index past the last refuses.
+    void CheckInsertSheets(std::int32_t FirstSheet, std::int32_t SheetCount, std::int32_t Sheets) const;
     TNameRecord* ArrangeCopySheet(const TSheetInfo& SheetInfo);
     // Raises what ArrangeCopySheet would raise, changing nothing.
     void CheckCopySheet(const TSheetInfo& SheetInfo) const;

@@ -380,12 +380,12 @@ void TWorkbookGlobals::CheckInsertSheets(std::int32_t BeforeSheet, std::int32_t 
     if (SheetCount < 0 && FHasMacro) throw EExcelException(ErrCantDeleteSheetWithMacros);
     FReferences->CheckInsertSheets(BeforeSheet, SheetCount);
     // The names of deleted sheets leave with them; every other name's own
-    // sheet index moves, a damaged one past what a name can hold refusing.
+    // sheet index moves, a damaged one (past the last sheet) refusing.
     for (std::size_t i = 0; i < FNames->Count(); ++i) {
         const TNameRecord* n = (*FNames)[i];
         const bool leaves =
             SheetCount < 0 && n->RangeSheet() >= BeforeSheet && n->RangeSheet() < BeforeSheet - SheetCount;
-        if (!leaves) n->CheckInsertSheets(BeforeSheet, SheetCount);
+        if (!leaves) n->CheckInsertSheets(BeforeSheet, SheetCount, GetSheetCount());
     }
 }
 
