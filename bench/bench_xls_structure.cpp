@@ -3,9 +3,10 @@
 // row 60,000 times) above 2,000 rows of values, then the same rows deleted;
 // a block of columns inserted, copied and deleted on 60,000 rows; and a row
 // inserted and deleted above 60,000 formulas, each of which follows. Each
-// run builds its sheet untimed. Last, notes and merged ranges added one at a
-// time at 8,000 and 64,000. Rows and columns are 1-based, as the file
-// interface takes them.
+// run builds its sheet untimed. Last, notes added one at a time at 8,000
+// and 64,000, merged ranges at 1,000 to 64,000, and sheets at 1,000, 4,000
+// and 16,000. Rows and columns are 1-based, as the file interface takes
+// them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -142,7 +143,54 @@ void BM_MergeCellsOneAtATime(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MergeCellsOneAtATime)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeCellsOneAtATime)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Ranges of two cells, 16 to a row, added one column pair at a time down
+// the rows: from the second pair on, each lies inside the rectangle around
+// those before it, so none is placed by that rectangle alone.
+void BM_MergeCellsColumnByColumn(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int Pairs = 16;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<qor::TXLSFile>();
+        f->NewFile(1);
+        state.ResumeTiming();
+        for (int p = 0; p < Pairs; ++p)
+            for (int r = 1; r <= n / Pairs; ++r) f->MergeCells(r, 2 * p + 1, r, 2 * p + 2);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MergeCellsColumnByColumn)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Empty sheets added one at a time after the last, each taking the next
+// free name ("Sheet2", "Sheet3", ...): at 1,000, 4,000 and 16,000 the cost
+// per sheet should stay the same.
+void BM_AddSheetsOneAtATime(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<qor::TXLSFile>();
+        f->NewFile(1);
+        state.ResumeTiming();
+        for (int k = 0; k < n; ++k) f->InsertAndCopySheets(-1, f->SheetCount() + 1, 1);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddSheetsOneAtATime)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

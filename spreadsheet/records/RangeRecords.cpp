@@ -240,6 +240,20 @@ bool TRangeValuesList::ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t 
            !(R1 == R2 && C1 == C2);
 }
 
+void TRangeValuesList::Index(const TExcelRange& r) {
+    FByRow.emplace(r.R1, r);
+    FTallest = std::max<std::int32_t>(FTallest, r.R2 - r.R1);
+}
+
+void TRangeValuesList::IndexRanges() {
+    FByRow.clear();
+    FTallest = 0;
+    for (const TExcelRange& r : FList) Index(r);
+    FIndexed = true;
+}
+
+// Every rectangle that meets the area goes, the area growing to take it in,
+// until none that is left meets it.
 void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::int32_t& R2, std::int32_t& C2) {
     if (!ValidArea(R1, C1, R2, C2) || FList.empty()) return;
     if (!FBoundsValid) {
@@ -248,16 +262,27 @@ void TRangeValuesList::PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::i
             FBounds = {std::min(FBounds.R1, r.R1), std::max(FBounds.R2, r.R2), std::min(FBounds.C1, r.C1),
                        std::max(FBounds.C2, r.C2)};
         FBoundsValid = true;
+        FIndexed = false;
     }
     if (FBounds.R1 > R2 || FBounds.R2 < R1 || FBounds.C1 > C2 || FBounds.C2 < C1) return;
-    for (std::size_t i = FList.size(); i-- > 0;) {
-        const TExcelRange& r = FList[i];
-        if (r.R1 <= R2 && r.R2 >= R1 && r.C1 <= C2 && r.C2 >= C1) {
+    if (!FIndexed) IndexRanges();
+    for (bool grew = true; grew;) {
+        grew = false;
+        auto it = FByRow.lower_bound(static_cast<std::uint16_t>(std::max(R1 - FTallest, 0)));
+        while (it != FByRow.end() && it->first <= R2) {
+            const TExcelRange r = it->second;
+            if (r.R2 < R1 || r.C1 > C2 || r.C2 < C1) {
+                ++it;
+                continue;
+            }
+            grew = grew || r.R1 < R1 || r.R2 > R2 || r.C1 < C1 || r.C2 > C2;
             R1 = std::min<std::int32_t>(R1, r.R1);
             R2 = std::max<std::int32_t>(R2, r.R2);
             C1 = std::min<std::int32_t>(C1, r.C1);
             C2 = std::max<std::int32_t>(C2, r.C2);
-            Delete(i);
+            it = FByRow.erase(it);
+            // The bounds stay around what is left.
+            FList.erase(std::find(FList.rbegin(), FList.rend(), r).base() - 1);
         }
     }
 }
@@ -273,7 +298,9 @@ void TRangeValuesList::AddNewRange(std::int32_t FirstRow, std::int32_t FirstCol,
     else if (FList.empty()) {
         FBounds = r;
         FBoundsValid = true;
+        FIndexed = false;
     }
+    if (FBoundsValid && FIndexed) Index(r);
     FList.push_back(r);
 }
 

@@ -3,6 +3,7 @@
 // written as records whose size limit splits them: the merged cells of a
 // sheet, and the rectangle list that conditional formats share.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,12 +77,20 @@ public:
 
 private:
     static bool ValidArea(std::int32_t R1, std::int32_t C1, std::int32_t R2, std::int32_t C2);
+    void IndexRanges();
+    void Index(const TExcelRange& r);
     std::vector<TExcelRange> FList;
     // The rectangle around every rectangle of the list, kept while ranges
-    // are only added: an area added outside it meets none of them, so adding
-    // one range per row costs the same at any count.
+    // are only added or merged (any other change makes them again at the
+    // next merge): an area added outside it meets none of them. Once an area
+    // falls inside it, the rectangles by first row too, with the most rows
+    // one spans: the area can meet only those that start at most that many
+    // rows above it. Adding ranges one at a time costs the same at any count.
     TExcelRange FBounds;
     bool FBoundsValid = false;
+    std::multimap<std::uint16_t, TExcelRange> FByRow;
+    std::int32_t FTallest = 0;
+    bool FIndexed = false;
     std::int32_t FOtherDataLen;
 };
 

@@ -16,24 +16,40 @@ int CompareSheetNames(std::u16string_view a, std::u16string_view b) {
     return 0;
 }
 
-std::u16string TSheetNameList::TWideContainer::FullName() const {
-    if (n == 0) return S;
-    std::u16string r = S;
-    for (char c : std::to_string(n)) r += static_cast<char16_t>(c);
+namespace {
+
+// The order of CompareSheetNames on names already in upper case.
+int CompareKeys(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+std::u16string WithNumber(std::u16string_view root, std::int32_t n) {
+    std::u16string r(root);
+    if (n != 0)
+        for (char c : std::to_string(n)) r += static_cast<char16_t>(c);
     return r;
 }
 
+}  // namespace
+
+TSheetNameList::TWideContainer::TWideContainer(std::u16string_view root, std::int32_t number)
+    : S(root), n(number), Key(UpperCaseWide(WithNumber(root, number))) {}
+
+std::u16string TSheetNameList::TWideContainer::FullName() const { return WithNumber(S, n); }
+
+std::size_t TSheetNameList::KeyPosition(std::u16string_view Key) const {
+    return static_cast<std::size_t>(std::lower_bound(FList.begin(), FList.end(), Key,
+                                                     [](const TWideContainer& item, std::u16string_view k) {
+                                                         return CompareKeys(item.Key, k) < 0;
+                                                     }) -
+                                    FList.begin());
+}
+
 bool TSheetNameList::FindFullString(std::u16string_view S, std::size_t& Index) const {
-    std::size_t lo = 0, hi = FList.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (CompareSheetNames(FList[mid].FullName(), S) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    Index = lo;
-    return lo < FList.size() && CompareSheetNames(FList[lo].FullName(), S) == 0;
+    const std::u16string key = UpperCaseWide(S);
+    Index = KeyPosition(key);
+    return Index < FList.size() && FList[Index].Key == key;
 }
 
 bool TSheetNameList::FindRootString(std::u16string_view S, std::size_t& Index) const {
@@ -50,17 +66,15 @@ bool TSheetNameList::FindRootString(std::u16string_view S, std::size_t& Index) c
     return found;
 }
 
-void TSheetNameList::InsertItem(std::u16string_view root, std::int32_t n) {
-    TWideContainer item{std::u16string(root), n};
-    std::size_t pos = 0;
-    FindFullString(item.FullName(), pos);
-    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
+void TSheetNameList::InsertItem(TWideContainer Item) {
+    const std::size_t pos = KeyPosition(Item.Key);
+    FList.insert(FList.begin() + static_cast<std::ptrdiff_t>(pos), std::move(Item));
 }
 
 void TSheetNameList::Add(std::u16string_view aName) {
     std::size_t index = 0;
     if (FindFullString(aName, index)) RaiseExcel(ErrDuplicatedSheetName, aName);
-    InsertItem(aName, 0);
+    InsertItem(TWideContainer(aName, 0));
 }
 
 std::u16string TSheetNameList::AddUniqueName(std::u16string_view aName) {
@@ -69,33 +83,34 @@ std::u16string TSheetNameList::AddUniqueName(std::u16string_view aName) {
     if (FindRootString(aName, index)) {
         number = FList[index].n + 1;
         std::size_t dummy = 0;
-        while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
+        while (FindFullString(WithNumber(aName, number), dummy)) ++number;
     }
-    InsertItem(aName, number);
-    return TWideContainer{std::u16string(aName), number}.FullName();
+    TWideContainer item(aName, number);
+    std::u16string name = item.FullName();
+    InsertItem(std::move(item));
+    return name;
 }
 
-std::u16string TSheetNameList::AddNumberedName(std::u16string_view aName) {
-    std::int32_t number = 1;
-    std::size_t dummy = 0;
-    while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
-    InsertItem(aName, number);
-    return TWideContainer{std::u16string(aName), number}.FullName();
-}
+std::u16string TSheetNameList::AddNumberedName(std::u16string_view aName) { return AddNumberedNames(aName, 1).front(); }
 
 std::vector<std::u16string> TSheetNameList::AddNumberedNames(std::u16string_view aName, std::size_t Count) {
     std::vector<std::u16string> names;
+    names.reserve(Count);
+    // Names taken before or added now are all below the hint.
+    std::int32_t& next = FNextNumber.try_emplace(UpperCaseWide(aName), 1).first->second;
     std::vector<TWideContainer> items;
-    std::int32_t number = 1;
+    items.reserve(Count);
     std::size_t dummy = 0;
-    for (std::size_t k = 0; k < Count; ++k, ++number) {
-        while (FindFullString(TWideContainer{std::u16string(aName), number}.FullName(), dummy)) ++number;
-        items.push_back(TWideContainer{std::u16string(aName), number});
+    for (std::size_t k = 0; k < Count; ++k, ++next) {
+        while (FindFullString(WithNumber(aName, next), dummy)) ++next;
+        items.emplace_back(aName, next);
         names.push_back(items.back().FullName());
     }
-    auto less = [](const TWideContainer& a, const TWideContainer& b) {
-        return CompareSheetNames(a.FullName(), b.FullName()) < 0;
-    };
+    const auto less = [](const TWideContainer& a, const TWideContainer& b) { return CompareKeys(a.Key, b.Key) < 0; };
+    if (items.size() == 1) {
+        InsertItem(std::move(items.front()));
+        return names;
+    }
     std::sort(items.begin(), items.end(), less);
     const std::size_t old = FList.size();
     FList.insert(FList.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
@@ -110,6 +125,7 @@ void TSheetNameList::DeleteSheets(const std::vector<std::u16string>& SheetNames)
         if (!FindFullString(name, index)) RaiseExcel(ErrInvalidSheet, name);
         gone[index] = true;
     }
+    FNextNumber.clear();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < FList.size(); ++i) {
         if (gone[i]) continue;
@@ -123,6 +139,7 @@ void TSheetNameList::DeleteSheet(std::u16string_view SheetName) {
     std::size_t index = 0;
     if (!FindFullString(SheetName, index)) RaiseExcel(ErrInvalidSheet, SheetName);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(index));
+    FNextNumber.clear();
 }
 
 void TSheetNameList::Rename(std::u16string_view OldName, std::u16string_view NewName) {
@@ -133,7 +150,8 @@ void TSheetNameList::Rename(std::u16string_view OldName, std::u16string_view New
     if (CompareSheetNames(OldName, NewName) != 0 && FindFullString(NewName, newIndex))
         RaiseExcel(ErrDuplicatedSheetName, NewName);
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(oldIndex));
-    InsertItem(NewName, 0);
+    FNextNumber.clear();
+    InsertItem(TWideContainer(NewName, 0));
 }
 
 std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view aName) {

@@ -3,6 +3,8 @@
 // for uniqueness and a unique name made from a wanted one.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -40,16 +42,28 @@ public:
 
     std::size_t Count() const { return FList.size(); }
     std::u16string FullName(std::size_t i) const { return FList.at(i).FullName(); }
-    void Clear() { FList.clear(); }
+    void Clear() {
+        FList.clear();
+        FNextNumber.clear();
+    }
 
 private:
     struct TWideContainer {
+        TWideContainer() = default;
+        TWideContainer(std::u16string_view root, std::int32_t number);
         std::u16string S;
         std::int32_t n = 0;
+        // The full name in upper case, which the list is sorted by.
+        std::u16string Key;
         std::u16string FullName() const;
     };
-    void InsertItem(std::u16string_view root, std::int32_t n);
+    std::size_t KeyPosition(std::u16string_view Key) const;
+    void InsertItem(TWideContainer Item);
     std::vector<TWideContainer> FList;
+    // By upper-case root: a number below which every numbered name is
+    // taken, so that adding sheets one at a time does not probe from 1 each
+    // time. Forgotten when a name leaves the list.
+    std::unordered_map<std::u16string, std::int32_t> FNextNumber;
 };
 
 // Shorter names first; equal lengths by 16-bit units of their upper-case

@@ -392,6 +392,94 @@ TEST(XLSFile, TheFilterNameReadsByItsName) {
 // Sheet names are the same in any case, as formulas see them: a new name
 // that differs from another sheet's only in case is refused, and a file
 // holding two such names loads with the second made unique.
+// A new sheet takes the lowest free "SheetN", counting from 1: numbers
+// freed by a delete or a rename are taken again, names given by hand in
+// any case are passed over, one at a time or several at once.
+TEST(XLSFile, NewSheetsTakeTheLowestFreeNumber) {
+    TXLSFile f;
+    f.NewFile(1);
+    const auto add = [&](std::int32_t n) { f.InsertAndCopySheets(-1, f.SheetCount() + 1, n); };
+    const auto names = [&] {
+        std::string all;
+        for (std::int32_t s = 1; s <= f.SheetCount(); ++s) {
+            f.SelectSheet(s);
+            all += (s > 1 ? " " : "") + Utf16ToUtf8(f.ActiveSheetName());
+        }
+        return all;
+    };
+    for (int k = 0; k < 5; ++k) add(1);
+    EXPECT_EQ(names(), "Sheet1 Sheet2 Sheet3 Sheet4 Sheet5 Sheet6");
+    f.SelectSheet(3);
+    f.DeleteSheet(1);
+    f.SelectSheet(4);
+    f.SetActiveSheetName(u"SHEET8");
+    f.SelectSheet(3);
+    f.SetActiveSheetName(u"Totals");
+    add(1);
+    add(1);
+    EXPECT_EQ(names(), "Sheet1 Sheet2 Totals SHEET8 Sheet6 Sheet3 Sheet4");
+    add(2);
+    add(1);
+    EXPECT_EQ(names(), "Sheet1 Sheet2 Totals SHEET8 Sheet6 Sheet3 Sheet4 Sheet5 Sheet7 Sheet9");
+}
+
+// Ranges merged one at a time, over others or beside them, against a
+// plain model: a range takes in every range it meets, growing until it
+// meets no other, and the ranges it took in go; the others stay in their
+// order.
+TEST(XLSFile, MergedRangesTakeInTheRangesTheyMeet) {
+    struct TArea {
+        std::int32_t R1, C1, R2, C2;
+        bool operator==(const TArea&) const = default;
+    };
+    std::vector<TArea> model;
+    const auto merge = [&](TArea a) {
+        if (a.R1 == a.R2 && a.C1 == a.C2) return;  // one cell is no merge
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t i = model.size(); i-- > 0;) {
+                const TArea& m = model[i];
+                if (m.R1 > a.R2 || m.R2 < a.R1 || m.C1 > a.C2 || m.C2 < a.C1) continue;
+                a = {std::min(a.R1, m.R1), std::min(a.C1, m.C1), std::max(a.R2, m.R2), std::max(a.C2, m.C2)};
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                grew = true;
+            }
+        }
+        model.push_back(a);
+    };
+    TXLSFile f;
+    f.NewFile(1);
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 8) % n);
+    };
+    for (int k = 0; k < 3000; ++k) {
+        SCOPED_TRACE(k);
+        // Mostly small ranges down a band of rows, now and then a tall or a
+        // wide one, and an unmerge of a range that is there.
+        if (k % 97 == 96 && !model.empty()) {
+            const TArea a = model[static_cast<std::size_t>(next(static_cast<std::uint32_t>(model.size())))];
+            f.UnMergeCells(a.R1 + 1, a.C1 + 1, a.R2 + 1, a.C2 + 1);
+            model.erase(std::find(model.begin(), model.end(), a));
+        } else {
+            const std::int32_t r = next(400), c = next(20);
+            const std::int32_t h = k % 50 == 0 ? next(100) : next(2), w = k % 70 == 0 ? 30 : next(3);
+            const TArea a{r, c, r + h, c + w};
+            f.MergeCells(a.R1 + 1, a.C1 + 1, a.R2 + 1, a.C2 + 1);
+            merge(a);
+        }
+        if (k % 100 != 99) continue;
+        std::vector<TArea> got;
+        for (std::int32_t i = 0; i < f.CellMergedListCount(); ++i) {
+            const TXlsCellRange r = f.CellMergedList(i);
+            got.push_back({r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1});
+        }
+        ASSERT_TRUE(got == model);
+    }
+    EXPECT_GT(model.size(), 20u);
+}
+
 TEST(XLSFile, SheetNamesAreUniqueWithoutRegardToCase) {
     TXLSFile f;
     f.NewFile(2);
