@@ -2,7 +2,8 @@
 // against one pass that decodes the same text and writes the same cells
 // (target: within 1.10x of that pass). Each run gets a new workbook untimed.
 // First, a 100 MB file imported once in a fresh process, and once in one
-// pass: the time and the process's largest memory beside the file's size.
+// pass: the time and the process's largest memory beside the file's size;
+// then the same for 100 MB of delimiters alone.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -197,8 +198,17 @@ TBigRun RunFresh(const char* mode) {
     return r;
 }
 
-void BigImport() {
-    WriteBigFile();
+// 100 MB of delimiters alone, 1,000 to a line: no cell is written, so what
+// the import holds beyond the one pass is its text alone.
+void WriteDelimitersFile() {
+    std::ofstream out(BigPath(), std::ios::binary);
+    const std::string line = std::string(1000, ',') + "\r\n";
+    for (std::int64_t written = 0; written < BigBytes; written += static_cast<std::int64_t>(line.size()))
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void BigImport(const char* What, void (*Write)()) {
+    Write();
     const double mb = static_cast<double>(std::filesystem::file_size(BigPath())) / (1024.0 * 1024.0);
     const TBigRun import = RunFresh("--import-once"), onePass = RunFresh("--one-pass-once");
     std::filesystem::remove(BigPath());
@@ -208,9 +218,9 @@ void BigImport() {
     }
     // What the import holds beyond the one pass is its decoded text.
     std::printf(
-        "100 MB import (a file of %.1f MB, %d columns): import %.2f s (%.2f s processor time), largest "
+        "100 MB import (a file of %.1f MB, %s): import %.2f s (%.2f s processor time), largest "
         "memory %.1f MB; one pass %.2f s (%.2f s), %.1f MB; the import holds %.1f MB more (%.2fx the file)\n\n",
-        mb, BigCols, import.Seconds, import.Cpu, import.Peak, onePass.Seconds, onePass.Cpu, onePass.Peak,
+        mb, What, import.Seconds, import.Cpu, import.Peak, onePass.Seconds, onePass.Cpu, onePass.Peak,
         import.Peak - onePass.Peak, (import.Peak - onePass.Peak) / mb);
 }
 
@@ -227,7 +237,10 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!filtered) BigImport();
+    if (!filtered) {
+        BigImport("200 columns", WriteBigFile);
+        BigImport("delimiters only", WriteDelimitersFile);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -204,12 +204,13 @@ void WriteFields(std::basic_string_view<C> Text, TExcelFile& Workbook, char16_t 
 }
 
 // Decodes the rest of the reader's text (First its first unit), Size units
-// expected. Text longer than that grows in small steps, never to twice its
-// size.
+// expected. The room reserved keeps the margin the loop asks for, so that
+// text of the expected size is never copied; longer text grows in small
+// steps, never to twice its size.
 template <class C>
 std::vector<C> ReadText(TStreamReader& Reader, int First, std::size_t Size) {
     std::vector<C> text;
-    text.reserve(Size);
+    text.reserve(Size + 3);
     for (int c = First; c >= 0; c = Reader.Read()) {
         if (text.size() + 3 > text.capacity()) text.reserve(text.capacity() + text.capacity() / 8 + 64);
         AppendUnit(text, static_cast<char16_t>(c));

@@ -77,7 +77,8 @@ TEST_F(TextDelim, MalformedQuotingLosesNoCharacter) {
         {"ab\"cd,x\"y,\"", {{{1, 1}, "ab\"cd"}, {{1, 2}, "x\"y"}, {{1, 3}, "<empty>"}}},
         {"a,\"bc", {{{1, 1}, "a"}, {{1, 2}, "bc"}}},
         {"a,\"b,c\nd", {{{1, 1}, "a"}, {{1, 2}, "b,c\nd"}, {{2, 1}, "<empty>"}}},
-        {"\"a\"\"b\",\"\"\"\",\"\",\"x\"\"\"y", {{{1, 1}, "a\"b"}, {{1, 2}, "\""}, {{1, 3}, "<empty>"}, {{1, 4}, "x\"y"}}},
+        {"\"a\"\"b\",\"\"\"\",\"\",\"x\"\"\"y",
+         {{{1, 1}, "a\"b"}, {{1, 2}, "\""}, {{1, 3}, "<empty>"}, {{1, 4}, "x\"y"}}},
         {"\"two\r\nlines\",x\r\ny", {{{1, 1}, "two\r\nlines"}, {{1, 2}, "x"}, {{2, 1}, "y"}, {{3, 1}, "<empty>"}}},
         {"e\rf\r\rg", {{{1, 1}, "e"}, {{2, 1}, "f"}, {{3, 1}, "<empty>"}, {{4, 1}, "g"}}},
     };
@@ -88,7 +89,8 @@ TEST_F(TextDelim, MalformedQuotingLosesNoCharacter) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source);
         Import(c.Source);
-        for (const auto& [at, text] : c.Cells) EXPECT_EQ(Cell(at.first, at.second), text) << at.first << "," << at.second;
+        for (const auto& [at, text] : c.Cells)
+            EXPECT_EQ(Cell(at.first, at.second), text) << at.first << "," << at.second;
         F.NewFile(1);
         F.PasteFromTextClipboardFormat(1, 1, Utf8ToUtf16(tabbed(c.Source)));
         for (const auto& [at, text] : c.Cells)
