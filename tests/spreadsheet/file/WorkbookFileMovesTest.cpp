@@ -1378,9 +1378,10 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
     for (std::size_t i = 0; i < sources.size(); ++i) write("source" + std::to_string(i) + ".xls", sources[i]);
     for (std::size_t i = 0; i < done.size(); ++i) write("edit" + std::to_string(i) + ".xls", done[i]);
     // Each file: "ok" and a line per cell (sheet, row, column, kind:value),
-    // or "fail" and the error.
+    // then, when xlrd reads its notes, "notes" and a line per note ("n",
+    // sheet, row, column, text); or "fail" and the error.
     std::ofstream(dir / "cells.py")
-        << "import sys, xlrd\n"
+        << "import os, sys, xlrd\n"
            "for p in sys.argv[1:]:\n"
            "    try:\n"
            "        b = xlrd.open_workbook(p)\n"
@@ -1396,33 +1397,58 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
            "                    x = sh.cell(r, c)\n"
            "                    if x.ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):\n"
            "                        lines.append('%d %d %d %d:%r' % (s + 1, r + 1, c + 1, x.ctype, x.value))\n"
+           "        try:\n"
+           "            b = xlrd.open_workbook(p, formatting_info=True, logfile=open(os.devnull, 'w'))\n"
+           "            notes = ['notes']\n"
+           "            for s in range(b.nsheets):\n"
+           "                for (r, c), n in b.sheet_by_index(s).cell_note_map.items():\n"
+           "                    notes.append('n %d %d %d %r' % (s + 1, r + 1, c + 1, n.text))\n"
+           "            lines += notes\n"
+           "        except Exception:\n"
+           "            pass\n"
            "        print('\\n'.join(lines))\n"
            "    except Exception as e:\n"
            "        print('fail', type(e).__name__)\n";
     const std::string out = test::RunWithErrors("/usr/bin/python3 " + (dir / "cells.py").string() + args);
     std::vector<std::string> opens;
-    std::vector<TCellTexts> cells;
+    std::vector<TCellTexts> cells, notes;
+    std::vector<bool> readsNotes;
     for (std::size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) {
-        const std::string line = out.substr(at, nl - at);
+        std::string line = out.substr(at, nl - at);
         if (line == "ok" || line.starts_with("fail")) {
             opens.push_back(line);
             cells.emplace_back();
+            notes.emplace_back();
+            readsNotes.push_back(false);
             continue;
         }
         ASSERT_FALSE(cells.empty()) << out;
+        if (line == "notes") {
+            readsNotes.back() = true;
+            continue;
+        }
+        const bool note = line.starts_with("n ");
+        if (note) line.erase(0, 2);
         TPlace p{};
         std::istringstream fields(line);
         std::string value;
         ASSERT_TRUE(std::getline(fields >> p[0] >> p[1] >> p[2] >> std::ws, value)) << line;
-        cells.back()[p] = value;
+        (note ? notes : cells).back()[p] = value;
     }
     ASSERT_EQ(opens.size(), sources.size() + done.size()) << out;
+    // xlrd reads the notes of the undamaged workbook.
+    EXPECT_TRUE(readsNotes[0]);
+    EXPECT_EQ(notes[0].size(), 2u);
     for (std::size_t i = 0; i < done.size(); ++i) {
         SCOPED_TRACE("edit " + std::to_string(i) + ": " + edits[editOf[i]].Name);
         const std::string& edited = opens[sources.size() + i];
         if (opens[sourceOf[i]] != "ok") continue;
         EXPECT_EQ(edited, "ok");
         EXPECT_EQ(LostCells(cells[sourceOf[i]], cells[sources.size() + i], edits[editOf[i]].Moves), "");
+        // The notes the edit leaves alone read as they did.
+        if (readsNotes[sourceOf[i]] && readsNotes[sources.size() + i]) {
+            EXPECT_EQ(LostCells(notes[sourceOf[i]], notes[sources.size() + i], edits[editOf[i]].Moves), "") << "notes";
+        }
     }
     if (!HasFailure()) fs::remove_all(dir);
 }
