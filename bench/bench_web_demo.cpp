@@ -32,11 +32,11 @@
 //   most 10 KiB to what the opened page holds. Before that, the server's cost
 //   per draw of the opened page (its GET) and per navigator submit (Next
 //   and Prior in turn, each post with the page it leads to, between pages
-//   whose pictures it drew already), with
-//   each data set: processor time, or with --callgrind instructions (the
-//   server run under valgrind's callgrind: a run with the draws, one with
-//   the submits and one with neither, subtracted). Target: within 10% of
-//   the head before the grid kept its pictures by digest (08567f5).
+//   whose pictures it drew already), with each data set: processor time,
+//   or with --callgrind instructions (the server run under valgrind's
+//   callgrind: a run with the draws, one with the submits and one with
+//   neither, subtracted). Target: within 10% of the head before the grid
+//   kept its pictures by digest (08567f5).
 //
 // --demo names a demonstration server (default: the one of this build);
 // given twice or more, every one runs in each round (before and after a
@@ -814,7 +814,7 @@ TDBGridRun RunDBGrid(const std::string& exe, int draws, int submits, const std::
                 ? StartDemo(exe)
                 : std::make_unique<ServerProcess>(
                       "/usr/bin/valgrind",
-                      std::vector<std::string>{"--tool=callgrind", "--callgrind-out-file=" + callgrindOut,
+                      std::vector<std::string>{"-q", "--tool=callgrind", "--callgrind-out-file=" + callgrindOut,
                                                std::filesystem::canonical(exe).string(), "--port", "0", "--host",
                                                "127.0.0.1", "--quiet"});
         HttpClient c("127.0.0.1", server->Port());
