@@ -7,6 +7,7 @@
 // own process.
 //
 //   bench_web_demo [startup|throughput|mix|memory|dbgrid|all]... [--rounds N] [--seconds S] [--demo PATH]...
+//                  [--callgrind]
 //
 // - startup: program start to the first served page (the demonstration: a
 //   new session's redirect and its main page), median of the rounds.
@@ -28,7 +29,14 @@
 //   temporary folder, the table filled by Python's sqlite3), freed memory
 //   given back to the system at once (MALLOC_CONF). Targets: at
 //   most 100 KiB after opening with the demonstration's data; paging adds at
-//   most 10 KiB to what the opened page holds.
+//   most 10 KiB to what the opened page holds. Before that, the server's cost
+//   per draw of the opened page (its GET) and per navigator submit (Next
+//   and Prior in turn, each post with the page it leads to, between pages
+//   whose pictures it drew already), with each data set: processor time,
+//   or with --callgrind instructions (the server run under valgrind's
+//   callgrind: a run with the draws, one with the submits and one with
+//   neither, subtracted). Target: within 10% of the head before the grid
+//   kept its pictures by digest (08567f5).
 //
 // --demo names a demonstration server (default: the one of this build);
 // given twice or more, every one runs in each round (before and after a
@@ -430,6 +438,8 @@ struct Options {
     int rounds = kDefaultRounds;
     double seconds = kDefaultSeconds;
     std::vector<std::string> demos;
+    // dbgrid: instructions under callgrind instead of processor time.
+    bool callgrind = false;
 };
 
 std::string ArmName(const Options& o, std::size_t i) {
@@ -764,6 +774,115 @@ print(db.execute("SELECT count(*) FROM biolife").fetchone()[0])
     return read ? std::atoi(line) : 0;
 }
 
+// A copy of the program and its databases in a temporary folder of its own
+// (the program finds its databases beside it); empty on failure.
+std::filesystem::path CopyOfProgram(const std::string& exe) {
+    char tmpl[] = "/tmp/qor-bench-dbgrid-XXXXXX";
+    if (!mkdtemp(tmpl)) return {};
+    const std::filesystem::path folder = tmpl;
+    const std::filesystem::path from = std::filesystem::canonical(exe).parent_path();
+    for (const char* name : {"demos.db", "cars.db", "cars.csv"}) std::filesystem::copy_file(from / name, folder / name);
+    std::filesystem::copy_file(std::filesystem::canonical(exe), folder / "qordemo");
+    std::filesystem::create_directory_symlink(from / "Files", folder / "Files");
+    return folder;
+}
+
+// The total of a callgrind output file's events (instructions).
+double CallgrindTotal(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    double total = 0;
+    while (std::getline(in, line))
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            total = std::atof(line.c_str() + line.find(':') + 1);
+    return total;
+}
+
+// One session of the DB Grid page: opened, the two pages it goes between
+// drawn once, then `draws` draws and `submits` submits. Answers the
+// server's processor time over the draws and over the submits, and under
+// callgrind (its output file given) the server's instructions in the run.
+struct TDBGridRun {
+    double drawsUs = 0, submitsUs = 0, instructions = 0;
+    bool ok = false;
+};
+TDBGridRun RunDBGrid(const std::string& exe, int draws, int submits, const std::string& callgrindOut) {
+    TDBGridRun run;
+    {
+        const auto server =
+            callgrindOut.empty()
+                ? StartDemo(exe)
+                : std::make_unique<ServerProcess>(
+                      "/usr/bin/valgrind",
+                      std::vector<std::string>{"-q", "--tool=callgrind", "--callgrind-out-file=" + callgrindOut,
+                                               std::filesystem::canonical(exe).string(), "--port", "0", "--host",
+                                               "127.0.0.1", "--quiet"});
+        HttpClient c("127.0.0.1", server->Port());
+        c.SetSourceAddress(Address(26, 1));
+        const std::string s = NewSession(c);
+        bool ok = !s.empty() && OpenDemoPage(c, s, kDBGridItem);
+        auto submit = [&](int i) {
+            auto r = c.Post(s, std::string("IW_Action=QorDBAdvWebGrid1&IW_ActionParam=") + (i % 2 ? "Prior" : "Next"),
+                            kForm);
+            return r && r->status == 303;
+        };
+        auto draw = [&] {
+            auto page = c.Get(s);
+            return page && page->status == 200;
+        };
+        for (int i = 0; i < 2 && ok; ++i) ok = submit(i) && draw();
+        const double before = server->CpuUs();
+        for (int i = 0; i < draws && ok; ++i) ok = draw();
+        const double drawn = server->CpuUs();
+        for (int i = 0; i < submits && ok; ++i) ok = submit(i) && draw();
+        run.drawsUs = drawn - before;
+        run.submitsUs = server->CpuUs() - drawn;
+        run.ok = ok;
+    }
+    if (!callgrindOut.empty()) {
+        run.instructions = CallgrindTotal(callgrindOut);
+        std::filesystem::remove(callgrindOut);
+    }
+    return run;
+}
+
+void DBGridCost(const Options& o) {
+    for (const bool big : {false, true})
+        for (std::size_t a = 0; a < o.demos.size(); ++a) {
+            std::string exe = o.demos[a];
+            std::filesystem::path folder;
+            if (big && (folder = CopyOfProgram(exe)).empty()) return;
+            if (big) {
+                exe = (folder / "qordemo").string();
+                if (FishRows((folder / "demos.db").string(), true) == 0) return;
+            }
+            const char* what = big ? "500 pictures of 200 KB" : "the demonstration's data";
+            if (o.callgrind) {
+                constexpr int kCount = 20;
+                const std::string out = "/tmp/qor-bench-callgrind." + std::to_string(getpid());
+                const TDBGridRun none = RunDBGrid(exe, 0, 0, out);
+                const TDBGridRun drawn = RunDBGrid(exe, kCount, 0, out);
+                const TDBGridRun submitted = RunDBGrid(exe, 0, kCount, out);
+                std::printf(
+                    "DB Grid cost, %s, %s: %.2f M instructions per draw, %.2f M per submit (callgrind, %d each)%s\n",
+                    ArmName(o, a).c_str(), what, (drawn.instructions - none.instructions) / kCount / 1e6,
+                    (submitted.instructions - none.instructions) / kCount / 1e6, kCount,
+                    none.ok && drawn.ok && submitted.ok ? "" : ", some requests failed");
+            } else {
+                const int count = big ? 300 : 1000;
+                const TDBGridRun run = RunDBGrid(exe, count, count, "");
+                std::printf("DB Grid cost, %s, %s: %.1f us per draw, %.1f us per submit (processor time, %d each)%s\n",
+                            ArmName(o, a).c_str(), what, run.drawsUs / count, run.submitsUs / count, count,
+                            run.ok ? "" : ", some requests failed");
+            }
+            std::fflush(stdout);
+            if (big) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            }
+        }
+}
+
 void DBGridMemory(const Options& o) {
     // Freed memory goes back at once, so that what the resident size shows
     // is what the sessions hold, not the pictures' passing buffers.
@@ -777,17 +896,8 @@ void DBGridMemory(const Options& o) {
             // it), the copy's fish table filled.
             std::string exe = o.demos[a];
             std::filesystem::path folder;
-            if (big) {
-                char tmpl[] = "/tmp/qor-bench-dbgrid-XXXXXX";
-                if (!mkdtemp(tmpl)) return;
-                folder = tmpl;
-                const std::filesystem::path from = std::filesystem::canonical(exe).parent_path();
-                for (const char* name : {"demos.db", "cars.db", "cars.csv"})
-                    std::filesystem::copy_file(from / name, folder / name);
-                std::filesystem::copy_file(std::filesystem::canonical(exe), folder / "qordemo");
-                std::filesystem::create_directory_symlink(from / "Files", folder / "Files");
-                exe = (folder / "qordemo").string();
-            }
+            if (big && (folder = CopyOfProgram(exe)).empty()) return;
+            if (big) exe = (folder / "qordemo").string();
             const std::string database =
                 (big ? folder : std::filesystem::canonical(o.demos[a]).parent_path()).string() + "/demos.db";
             // Each session's cache keeps the pictures' files on disk: fewer
@@ -879,12 +989,15 @@ int main(int argc, char** argv) {
             o.seconds = std::max(0.1, std::atof(argv[++i]));
         else if (a == "--demo" && i + 1 < argc)
             o.demos.emplace_back(argv[++i]);
+        else if (a == "--callgrind")
+            o.callgrind = true;
         else if (a == "startup" || a == "throughput" || a == "mix" || a == "memory" || a == "dbgrid" || a == "all")
             o.parts.insert(a);
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [startup|throughput|mix|memory|dbgrid|all]... [--rounds N] [--seconds S] [--demo PATH]...\n",
+                "usage: %s [startup|throughput|mix|memory|dbgrid|all]... [--rounds N] [--seconds S] [--demo PATH]... "
+                "[--callgrind]\n",
                 argv[0]);
             return 2;
         }
@@ -901,6 +1014,9 @@ int main(int argc, char** argv) {
     if (all || o.parts.count("throughput")) Throughput(o);
     if (all || o.parts.count("mix")) Mix(o);
     if (all || o.parts.count("memory")) Memory(o);
-    if (all || o.parts.count("dbgrid")) DBGridMemory(o);
+    if (all || o.parts.count("dbgrid")) {
+        DBGridCost(o);
+        DBGridMemory(o);
+    }
     return 0;
 }

@@ -776,18 +776,24 @@ std::string TQorCustomWebGrid::RenderImageContent(TGridRenderState& /*st*/, TGri
                                          : static_cast<int>(std::clamp<int64_t>(LooseInt(text), INT32_MIN, INT32_MAX));
     if (OnGetImageIdx) OnGetImageIdx(*this, cell.r, cell.c, index);
     if (index < 0 || index >= FImages->Count()) return "&nbsp;";
+    // The image's file is kept per index; its tag is the column's, which
+    // names it and sizes it.
     const std::string key = "IMG" + Str(index);
-    std::string tag;
+    std::string url;
     const std::string prefix = key + ";";
     for (const std::string& line : FCache)
-        if (line.compare(0, prefix.size(), prefix) == 0) tag = line.substr(prefix.size());
-    if (tag.empty()) {
+        if (line.compare(0, prefix.size(), prefix) == 0) url = line.substr(prefix.size());
+    if (url.empty()) {
         FImages->SetBkColor(cell.CellColor);
         TIPicture picture;
         TStringStream stream(EncodePng(FImages->GetBitmap(index)));
         picture.LoadFromStream(&stream);
-        tag = GetCachedBitmapTagSized(key, picture, col.ImageWidth(), col.ImageHeight(), true, ColumnName(cell.c));
+        if (picture.Empty()) return "&gt;";
+        url = GetCachedBitmapURL(key, picture);
     }
+    const bool sized = col.ImageWidth() != 0 && col.ImageHeight() != 0;
+    const std::string tag = sized ? CreateImageTag(url, col.ImageWidth(), true, col.ImageHeight(), ColumnName(cell.c))
+                                  : CreateImageTag(url, 0, false, 0, ColumnName(cell.c));
     return clickable ? anchor + tag + "</a>" : tag;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 
 #include "foundation/Common.h"
 #include "platform/graphics/ImageCodec.h"
@@ -311,26 +312,41 @@ std::string TQorCustomDBAdvWebGrid::ExpandTemplate(int ACol, int ARow, TDataSet*
 std::string TQorCustomDBAdvWebGrid::BlobToImageFile(const TField& AField, int& AWidth, int& AHeight) {
     AWidth = AHeight = 0;
     if (AField.DataType() != ftGraphic) return {};
-    const std::string bytes = AField.BlobBytes();
+    // The stored bytes where they lie, not a copy.
+    const TCellValue value = AField.Value();
+    const TBlobData* blob = std::get_if<TBlobData>(&value);
+    const std::string copied = blob ? std::string() : AField.BlobBytes();
+    const std::string_view bytes = blob ? std::string_view(blob->Bytes()) : std::string_view(copied);
     if (bytes.size() <= 2) return {};
-    // Known by their digest: a session keeps a few bytes per picture,
-    // whatever its size.
-    const TSha256Digest digest = Sha256Digest(bytes);
     TIWApplication* app = WebApplication();
-    for (const TPictureFile& kept : FPictureFiles) {
-        // A file the session's cache no longer holds is made again.
-        if (kept.Digest != digest || !app ||
-            !std::filesystem::exists(std::filesystem::path(app->UserCacheDir()) / kept.File))
-            continue;
+    // A file the session's cache no longer holds is made again.
+    auto usable = [&](const TPictureFile& kept) {
+        return app && std::filesystem::exists(std::filesystem::path(app->UserCacheDir()) / kept.File);
+    };
+    auto found = [&](const TPictureFile& kept) {
         AWidth = kept.Width;
         AHeight = kept.Height;
         return kept.File;
-    }
+    };
+    // The same bytes as last time: nothing to read.
+    const std::weak_ptr<const std::string> identity = blob ? blob->Identity() : std::weak_ptr<const std::string>();
+    if (blob)
+        for (const TPictureFile& kept : FPictureFiles)
+            if (!kept.Bytes.owner_before(identity) && !identity.owner_before(kept.Bytes) && usable(kept))
+                return found(kept);
+    // Bytes read again or from another record: known by their digest, a
+    // session keeping a few bytes per picture, whatever its size.
+    const TSha256Digest digest = Sha256Digest(bytes);
+    for (TPictureFile& kept : FPictureFiles)
+        if (kept.Digest == digest && usable(kept)) {
+            kept.Bytes = identity;
+            return found(kept);
+        }
     const std::string path = PictureFile(bytes, digest, AWidth, AHeight);
     if (path.empty()) return {};
     std::string file = std::filesystem::path(path).filename().string();
     if (FPictureFiles.size() >= kPictureFilesKept) FPictureFiles.pop_front();
-    FPictureFiles.push_back({digest, file, AWidth, AHeight});
+    FPictureFiles.push_back({digest, identity, file, AWidth, AHeight});
     return file;
 }
 

@@ -210,9 +210,12 @@ private:
     TDrawnRow FDrawnRow;
     // Picture files (in the session's cache folder) made from graphic
     // fields' bytes, by the bytes' digest, the latest last: a grid drawn
-    // again with the same bytes decodes and encodes nothing.
+    // again with the same bytes decodes and encodes nothing. The bytes last
+    // seen with a file are known by their identity too, so that a record
+    // drawn again costs no pass over its bytes.
     struct TPictureFile {
         TSha256Digest Digest{};
+        std::weak_ptr<const std::string> Bytes;
         std::string File;
         int Width = 0, Height = 0;
     };

@@ -77,6 +77,9 @@ public:
     static TBlobData Shared(std::string_view bytes);
 
     const std::string& Bytes() const;
+    // Names these bytes without holding them: equal owners are the same
+    // bytes, which never change.
+    std::weak_ptr<const std::string> Identity() const { return bytes_; }
     bool operator==(const TBlobData& other) const { return Bytes() == other.Bytes(); }
 
 private:

@@ -1,8 +1,12 @@
 #pragma once
 // Checks of a request's framing before its body is read: the fields that
-// say where the body ends and which host it is for, and a bound on the
-// framing a chunked body may carry beside its payload.
+// say where the body ends and which host it is for, a bound on the framing
+// a chunked body may carry beside its payload, and the body as it arrives.
+#include <algorithm>
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
+#include <boost/optional/optional.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,6 +57,48 @@ private:
     std::uint64_t taken_ = 0;
     std::size_t allowance_ = 0, perPayloadByte_ = 0;
     bool past_ = false;
+};
+
+// A request body read into a string that grows with what arrives: the
+// length a request announces reserves nothing, so that a body holds the
+// bytes its client sent (twice that at most, and never more than the
+// announced length once that is reached), not the bytes it promised.
+struct THttpArrivingBody {
+    using value_type = std::string;
+    static std::uint64_t size(const value_type& body) { return body.size(); }
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+        void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec) {
+            if (length) announced_ = static_cast<std::size_t>(*length);
+            ec = {};
+        }
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, boost::beast::error_code& ec) {
+            const std::size_t n = boost::asio::buffer_size(buffers);
+            const std::size_t at = body_.size();
+            if (at + n > body_.capacity()) {
+                // Doubled, but never past the announced length: the string's
+                // own growth would double that too.
+                const std::size_t room = std::max(at + n, std::min(2 * body_.capacity(), std::max(at + n, announced_)));
+                std::string grown;
+                grown.reserve(room);
+                grown.append(body_);
+                body_.swap(grown);
+            }
+            body_.resize(at + n);
+            boost::asio::buffer_copy(boost::asio::buffer(body_.data() + at, n), buffers);
+            ec = {};
+            return n;
+        }
+        void finish(boost::beast::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& body_;
+        std::size_t announced_ = SIZE_MAX;
+    };
 };
 
 }  // namespace qor

@@ -621,8 +621,9 @@ private:
         }
         if (const auto length = parser_->content_length(); length && *length > Limits().bodyLimit)
             return Fail(413, "Request too large");
-        // The body's memory is taken from the server's budget as it is
-        // reserved: its announced length at once, a chunked one as it grows.
+        // The body's memory is taken from the server's budget as it grows
+        // with what arrives, never for what its length announces: a trickle
+        // holds what it sent.
         if (!HoldBody()) return RefuseBody();
         waitingSince.store(0, std::memory_order_relaxed);
         bodyStart_ = Clock::now();
@@ -680,9 +681,9 @@ private:
     // The body, and for a chunked one the read buffer that holds its framing
     // (the most that may take, see ReadBody).
     bool HoldBody() {
-        const std::size_t bytes =
-            std::max<std::size_t>(parser_->content_length().value_or(0), parser_->get().body().capacity()) +
-            (parser_->chunked() ? std::max(buffer_.capacity(), Limits().headerLimit) : 0);
+        const std::string& body = parser_->get().body();
+        const std::size_t bytes = (body.empty() ? 0 : body.capacity()) +
+                                  (parser_->chunked() ? std::max(buffer_.capacity(), Limits().headerLimit) : 0);
         return bytes == 0 || bodyHold_.GrowTo(server_, address_, bytes);
     }
 
@@ -769,7 +770,7 @@ private:
     // What the buffer may hold when nothing bounds it (see ReadBody).
     const std::size_t bufferMax_ = buffer_.max_size();
     THttpChunkFraming chunkFraming_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::request_parser<THttpArrivingBody>> parser_;
     Clock::time_point started_, bodyStart_;
     std::size_t received_ = 0;
     std::size_t served_ = 0;
@@ -950,7 +951,7 @@ void TConnection::Dispatch() {
     waitingSince.store(0, std::memory_order_relaxed);
     bodySince.store(0, std::memory_order_relaxed);
     ++served_;
-    http::request<http::string_body> msg = parser_->release();
+    http::request<THttpArrivingBody> msg = parser_->release();
     parser_.reset();
     buffer_.max_size(bufferMax_);
     // The last request a connection may send is told so in its reply.

@@ -46,9 +46,11 @@ struct THttpLimits {
     // window, which one window may not hold.
     std::chrono::milliseconds replyWindow{10000};
     std::size_t minReplyBytesPerSecond = 4096;
-    // The socket's send buffer; 0 leaves the system's, which grows with the
-    // connection.
-    int sendBufferBytes = 0;
+    // The socket's send buffer (the system doubles it for its own use); 0
+    // leaves the system's, which grows with the connection: on loopback, or
+    // any link of large segments, it grows to hold a whole page, and a reply
+    // the socket takes at once is never judged nor held.
+    int sendBufferBytes = 256 << 10;
     // Bytes of replies held in memory for clients that have not taken them
     // yet (their content's bytes), per client address and in total; a reply past either is dropped
     // (its connection closes), never queued.

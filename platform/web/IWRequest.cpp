@@ -37,7 +37,10 @@ struct TRefusal {
     std::string field, message;
 };
 
-// Hands every posted field named like a control to that control. A control
+constexpr const char* kNulRefused = "Text cannot hold a null character (U+0000).";
+
+// Hands every posted field named like a control to that control. A value
+// holding U+0000 is refused before its control sees it. A control
 // that refuses its value keeps its previous one and is noted; the others
 // take theirs all the same. Clears the controls' invalidations first, so
 // that the reply shows what this request changed.
@@ -68,6 +71,11 @@ std::vector<TRefusal> ApplyValues(TIWAppForm& form, const std::vector<TIWField>&
     std::vector<TRefusal> refusals;
     const auto apply = [&](TIWControl& c, const std::string& value) {
         c.TakeRefusedParts();
+        // No browser sends it, and stored text would end there.
+        if (value.find('\0') != std::string::npos) {
+            refusals.push_back({&c, c.DisplayName(), kNulRefused});
+            return;
+        }
         try {
             c.SetValue(value);
         } catch (const Exception& e) {

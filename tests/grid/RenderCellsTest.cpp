@@ -449,6 +449,45 @@ TEST_F(GridCellPictures, ImageListCellsIndicatorAndClicks) {
     grid.SetImages(nullptr);
 }
 
+// One image of the list in two columns: one file, and each column's tag
+// names and sizes it, whichever column drew it first.
+TEST_F(GridCellPictures, ImageInTwoColumnsNamedByEach) {
+    TImageList images(2, 2);
+    images.Add(TRasterImage(2, 2));
+    TQorAdvWebGrid grid;
+    test::FillGrid(grid, 3, 1);
+    grid.SetImages(&images);
+    grid.Columns()[0].SetColumnType(ctImage);
+    grid.Columns()[0].SetTitle("Flag");
+    grid.Columns()[0].SetImageIndex(0);
+    grid.Columns()[1].SetColumnType(ctImage);
+    grid.Columns()[1].SetImageIndex(0);
+    grid.Columns()[1].SetTitle("Mark");
+    grid.Columns()[1].SetImageWidth(20);
+    grid.Columns()[1].SetImageHeight(10);
+    for (int round = 0; round < 2; ++round) {
+        const std::string html = g.Table(grid);
+        auto img = [&](int c) {
+            const std::string cell = CellOf(html, c, 0);
+            const std::size_t at = cell.find("<IMG");
+            return at == std::string::npos ? std::string() : cell.substr(at, cell.find('>', at) - at);
+        };
+        const std::string flag = img(0), mark = img(1);
+        EXPECT_THAT(flag, ::testing::HasSubstr("alt=\"Flag\"")) << round << flag;
+        EXPECT_THAT(flag, ::testing::Not(::testing::HasSubstr("width="))) << round;
+        EXPECT_THAT(mark, ::testing::HasSubstr("alt=\"Mark\"")) << round << mark;
+        EXPECT_THAT(mark, ::testing::HasSubstr("width=\"20\"")) << round;
+        auto src = [](const std::string& cell) {
+            const std::size_t at = cell.find("src=\"");
+            return at == std::string::npos ? std::string() : cell.substr(at, cell.find('"', at + 5) - at);
+        };
+        EXPECT_FALSE(src(flag).empty());
+        EXPECT_EQ(src(flag), src(mark));
+    }
+    EXPECT_EQ(grid.ImageCache().size(), 1u);
+    grid.SetImages(nullptr);
+}
+
 // Every picture the grid draws has an alternative text, as Python's HTML
 // parser reads it: a button's names what it does, an indicator's the state
 // it shows, a cell picture's its column.

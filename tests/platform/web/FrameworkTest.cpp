@@ -216,6 +216,49 @@ TEST(Framework, ARefusedValueEndsTheRequestBeforeAnyEvent) {
     }
 }
 
+// Text never holds U+0000: a posted value with one anywhere is refused as a
+// whole, by the same path as any refusal, before its control sees it; the
+// characters around it, and text that only looks like it, are taken.
+TEST(Framework, AValueHoldingANullCharacterIsRefused) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"inside", "a\0b"s, true},
+        {"first", "\0ab"s, true},
+        {"last", "ab\0"s, true},
+        {"alone", "\0"s, true},
+        {"two", "\0\0"s, true},
+        {"after a multi-byte character", "\xC3\xA9\0"s, true},
+        {"the escape as text", "a%00b", false},
+        {"the next control character", "a\x01b", false},
+        {"empty", "", false},
+    };
+    for (const bool callback : {false, true})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (callback ? ", callback" : ", submit"));
+            TestApp app;
+            auto* form = app.CreateForm<TLabelledPage>();
+            app.RenderPage();
+            const std::vector<TIWField> fields = {{"A", k.value}, {"C", "typed"}};
+            const std::string reply =
+                callback ? app.CallBack("C.DoAsyncChange", fields) : app.Submit("C", "go", fields);
+            if (k.refused) {
+                EXPECT_EQ(form->C->value, "typed");
+                EXPECT_EQ(TestApp::AlertOf(reply), "First name: Text cannot hold a null character (U+0000).");
+                EXPECT_EQ(form->A->value, "old A");
+                EXPECT_EQ(callback ? form->C->asyncCalls : form->C->submits, 0);
+            } else {
+                EXPECT_EQ(TestApp::AlertOf(reply), "");
+                EXPECT_EQ(form->A->value, k.value);
+                EXPECT_EQ(callback ? form->C->asyncCalls : form->C->submits, 1);
+            }
+        }
+}
+
 // A control that takes its value in parts (as a grid takes cells): each part
 // it refuses is named as the control names it, the other parts are taken,
 // and no action runs, not even those of the control that would not depend

@@ -356,6 +356,70 @@ TEST(HttpReplyRate, ReadersJustAboveTheMinimumTakeAllASlowOneIsClosed) {
     server.Stop();
 }
 
+// On loopback the system would take a whole page into the socket at once,
+// where no rule sees it: the send buffer is held on every link, so a reader
+// at 2 KB/s with a small receive window is judged and closed within a few
+// windows, and stalled readers of one address hold no more than its cap.
+TEST(HttpReplyRate, OnLoopbackASlowReaderIsClosedAndHeldBytesStayUnderTheCap) {
+    using Clock = std::chrono::steady_clock;
+    const std::string page = BodyOf(1'270'000);
+    {
+        THttpLimits limits;
+        limits.replyWindow = milliseconds(1000);
+        limits.ioThreads = 2;
+        THttpServer server(limits, Answering(page));
+        TLimitLines log;
+        server.SetLimitLog(log.Sink());
+        const int port = server.Start("127.0.0.1", 0);
+        const auto cut = [&log] { return !log.With("127.0.39.1 closed: reply rate").empty(); };
+        TPeer slow("127.0.39.1", port, 4096);
+        ASSERT_TRUE(slow.Send("GET /page HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const auto start = Clock::now();
+        std::size_t got = 0;
+        // 200 bytes every 100 ms until the server lets the connection go (a
+        // minute at most), then what is left at once.
+        while (!cut() && Clock::now() - start < std::chrono::minutes(1)) {
+            const std::string part = slow.Read(200);
+            if (part.empty()) break;
+            got += part.size();
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        const auto cutAfter = Clock::now() - start;
+        ASSERT_TRUE(cut()) << got << " bytes came";
+        // README: within two to four windows; bound generously.
+        EXPECT_LT(cutAfter, 15 * limits.replyWindow);
+        got += slow.ReadAll().size();
+        EXPECT_LT(got, page.size());
+        EXPECT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() == 0; }));
+        server.Stop();
+    }
+    {
+        THttpLimits limits;
+        // No reader is judged while the replies are counted.
+        limits.replyWindow = milliseconds(60000);
+        limits.ioThreads = 2;
+        THttpServer server(limits, Answering(page));
+        TLimitLines log;
+        server.SetLimitLog(log.Sink());
+        const int port = server.Start("127.0.0.1", 0);
+        // Forty stalled readers of one address ask for 50 MB together.
+        constexpr std::size_t kStalled = 40;
+        std::vector<std::unique_ptr<TPeer>> peers;
+        for (std::size_t i = 0; i < kStalled; ++i) {
+            peers.push_back(std::make_unique<TPeer>("127.0.39.2", port, 4096));
+            ASSERT_TRUE(peers.back()->Send("GET /page HTTP/1.1\r\nHost: x\r\n\r\n"));
+        }
+        const auto dropped = [&] { return log.With("127.0.39.2 closed: held reply bytes").size(); };
+        // Every reply is either held, counted in full, or dropped.
+        ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() / page.size() + dropped() == kStalled; }))
+            << server.HeldReplyBytes() << " bytes held, " << dropped() << " dropped";
+        EXPECT_LE(server.HeldReplyBytes(), limits.maxHeldReplyBytesPerAddress);
+        EXPECT_GE(dropped(), 1u);
+        peers.clear();
+        server.Stop();
+    }
+}
+
 // A reply waiting for its client counts its bytes against the caps, not
 // the room its buffer happens to have: replies that together stay under an
 // address's cap are all held, though their buffers together pass it.
@@ -505,9 +569,9 @@ void SendUntilAnswered(TPeer& peer, std::string_view data) {
 }
 
 // Bodies in memory have a budget per address and in total: a request past
-// it (by its announced length, or a chunked one as it grows) is refused
-// with 503 and its connection closed, with a line saying why; what was held
-// is given back when its request is done.
+// it as its body arrives (what has arrived counts, not the announced length)
+// is refused with 503 and its connection closed, with a line saying why;
+// what was held is given back when its request is done.
 TEST(HttpBodyBudget, BodiesPastTheBudgetAreRefusedPolitelyUntilMemoryIsBack) {
     THttpLimits limits;
     limits.maxBodyBytesPerAddress = 1u << 20;
@@ -545,12 +609,12 @@ TEST(HttpBodyBudget, BodiesPastTheBudgetAreRefusedPolitelyUntilMemoryIsBack) {
     };
     const Case cases[] = {
         {"first of its address", "127.0.34.1", head("/hold", kBody) + body, false},
-        // Refused on its announced length: the body is never sent.
-        {"past its address's budget", "127.0.34.1", head("/hold", kBody), true},
+        // Refused once what arrived passes the budget.
+        {"past its address's budget", "127.0.34.1", head("/hold", kBody) + body, true},
         {"chunked, past its address's budget as it grows", "127.0.34.1", chunked, true},
         {"another address", "127.0.34.2", head("/hold", kBody) + body, false},
         {"a third, within the total", "127.0.34.3", head("/hold", kBody) + body, false},
-        {"a fourth, past the total", "127.0.34.4", head("/hold", kBody), true},
+        {"a fourth, past the total", "127.0.34.4", head("/hold", kBody) + body, true},
     };
     std::vector<std::unique_ptr<TPeer>> held;
     for (const Case& k : cases) {
@@ -586,6 +650,70 @@ TEST(HttpBodyBudget, BodiesPastTheBudgetAreRefusedPolitelyUntilMemoryIsBack) {
     TPeer again("127.0.34.1", port);
     ASSERT_TRUE(again.Send(head("/echo", kBody) + body));
     EXPECT_THAT(again.ReadUntil("size 600000"), ::testing::HasSubstr("200 OK"));
+    server.Stop();
+}
+
+// A body holds what its client sent, not what it announced: bodies that
+// announce the largest size and trickle in just above the minimum rate, more
+// than the budget could hold at their announced lengths, each hold about
+// what came, and an honest upload of 2 MB from another address goes through
+// beside them.
+TEST(HttpBodyBudget, TrickledBodiesHoldWhatTheySentAndAnUploadGoesThrough) {
+    THttpLimits limits;
+    limits.bodyLimit = (4u << 20) + (64u << 10);
+    // Three of the trickles' announced lengths.
+    limits.maxBodyBytes = 13u << 20;
+    limits.bodyGrace = milliseconds(500);
+    limits.ioThreads = 2;
+    THttpServer server(limits, AnswerBodySize);
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    const std::string head =
+        "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(limits.bodyLimit) + "\r\n\r\n";
+    constexpr int kAddresses = 4, kPerAddress = 4, kBodies = kAddresses * kPerAddress;
+    std::vector<std::unique_ptr<TPeer>> trickles;
+    for (int i = 0; i < kBodies; ++i) {
+        trickles.push_back(std::make_unique<TPeer>("127.0.38." + std::to_string(i % kAddresses + 1), port));
+        ASSERT_TRUE(trickles.back()->Send(head));
+    }
+    // 5,000 B/s each (the minimum is 4,096): 500 bytes every 100 ms, a late
+    // step catching up.
+    constexpr std::size_t kPiece = 500;
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> sent{0};
+    std::thread trickle([&] {
+        const std::string piece(kPiece, 't');
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 1; !stop.load(); ++step) {
+            for (auto& t : trickles) t->Send(piece);
+            sent += kPiece;
+            std::this_thread::sleep_until(start + step * milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(milliseconds(1500));
+    const std::size_t held = server.BodyBytes(), sentThen = sent.load();
+    // Each holds what came, twice that at most while its room grows.
+    EXPECT_LE(held, kBodies * 2 * sentThen) << sentThen << " bytes sent per body";
+    EXPECT_GT(held, 0u);
+
+    constexpr std::size_t kUpload = 2'000'000;
+    TPeer upload("127.0.38.100", port);
+    ASSERT_TRUE(upload.Send("POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kUpload) + "\r\n\r\n" +
+                            BodyOf(kUpload)));
+    const std::string answer = upload.ReadUntil("size " + std::to_string(kUpload));
+    EXPECT_THAT(answer, ::testing::HasSubstr("200 OK"));
+    EXPECT_THAT(answer, ::testing::HasSubstr("size " + std::to_string(kUpload)));
+    // The trickles are all still read: none answered, none refused or cut.
+    for (auto& t : trickles) {
+        pollfd p{t->Fd(), POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 0), 0);
+    }
+    stop = true;
+    trickle.join();
+    EXPECT_THAT(log.With("127.0.38."), ::testing::IsEmpty());
+    trickles.clear();
+    EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
     server.Stop();
 }
 
