@@ -50,7 +50,7 @@ void SetDemoDatabasesReady(std::shared_future<void> ready) {
 }
 
 void SetDemoDatabasesPreparation(std::function<void()> prepare) {
-    SetDemoDatabasesReady(std::async(std::launch::deferred, [prepare] {
+    SetDemoDatabasesReady(std::async(std::launch::deferred, [prepare = std::move(prepare)] {
                               try {
                                   prepare();
                               } catch (...) {
