@@ -29,6 +29,23 @@ function(qor_plain_test_code target)
   endif()
 endfunction()
 
+# qor_test_compile_options(<target>): how test code is compiled; the
+# precompiled header's target and every test program alike.
+function(qor_test_compile_options target)
+  target_compile_definitions(${target} PRIVATE
+    QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Test code is mostly assertions and fixtures: optimizing it costs a third
+  # of the build's compile time and buys little, while the code under test
+  # keeps the build's optimization.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  qor_plain_test_code(${target})
+  # Lets ccache keep what uses the precompiled header (with its sloppiness
+  # pch_defines,time_macros, which ./run-tests sets).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # qor_test(<name> DIR <folder under tests/> [RECURSE] DEPS lib...): one GoogleTest
 # executable from the *.cpp of that folder (RECURSE: and of its sub-folders),
 # registered with CTest.
@@ -44,27 +61,20 @@ function(qor_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qor_testenv GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # Test code is mostly assertions and fixtures: optimizing it costs a third
-  # of the build's compile time and buys little, while the code under test
-  # keeps the build's optimization.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
-  qor_plain_test_code(${name})
   # Every test program is compiled alike, so they share one precompiled
-  # GoogleTest: its headers cost each batch of tests about four seconds.
-  get_property(pch_owner GLOBAL PROPERTY QOR_TEST_PCH_OWNER)
-  if(pch_owner)
-    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    set_property(GLOBAL PROPERTY QOR_TEST_PCH_OWNER ${name})
+  # GoogleTest: its headers cost each batch of tests about four seconds. A
+  # small target of its own makes it, so that building one test program
+  # builds no other.
+  if(NOT TARGET qor_test_pch)
+    set(pch_src ${CMAKE_BINARY_DIR}/generated/qor_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${pch_src} CONTENT "// The precompiled GoogleTest of the test programs.\n")
+    add_library(qor_test_pch OBJECT ${pch_src})
+    target_link_libraries(qor_test_pch PRIVATE qor_testenv GTest::gtest GTest::gmock)
+    qor_test_compile_options(qor_test_pch)
+    target_precompile_headers(qor_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
-  # Lets ccache keep what uses the precompiled header (with its sloppiness
-  # pch_defines,time_macros, which ./run-tests sets).
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -fpch-preprocess)
-  endif()
+  target_precompile_headers(${name} REUSE_FROM qor_test_pch)
+  qor_test_compile_options(${name})
   qor_link_resources(${name})
   if(QOR_TEST_SHARDS GREATER 0)
     # A few processes per executable instead of one per test: each process

@@ -49,13 +49,25 @@ void SetDemoDatabasesReady(std::shared_future<void> ready) {
     Ready() = std::move(ready);
 }
 
+void SetDemoDatabasesPreparation(std::function<void()> prepare) {
+    SetDemoDatabasesReady(std::async(std::launch::deferred, [prepare = std::move(prepare)] {
+                              try {
+                                  prepare();
+                              } catch (...) {
+                                  // Pages that already wait on this one get its error.
+                                  SetDemoDatabasesPreparation(prepare);
+                                  throw;
+                              }
+                          }).share());
+}
+
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName) {
     std::shared_future<void> ready;
     {
         std::lock_guard lock(gReadyMutex);
         ready = Ready();
     }
-    if (ready.valid()) ready.wait();
+    if (ready.valid()) ready.get();
     Connection.SetConnectionString(DemoConnectionString(fileName));
 }
 

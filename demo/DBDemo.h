@@ -1,6 +1,7 @@
 #pragma once
 // What the database pages share: where the demonstration databases lie, the
 // connection string every data page sets, and the navigator's settings.
+#include <functional>
 #include <future>
 #include <string>
 #include <string_view>
@@ -19,12 +20,18 @@ void SetDemoDataFolder(std::string folder);
 // "Provider=...;Data Source= " + the data folder + file name.
 std::string DemoConnectionString(std::string_view fileName);
 // Sets the connection string for the file (nothing else of the
-// connection changes), once the databases are ready.
+// connection changes), once the databases are ready; raises what kept them
+// from being ready.
 void ConnectDemoDatabase(TADOConnection& Connection, std::string_view fileName);
 // What makes the databases ready (their limits), which connections wait
-// for: the program passes a deferred future, so that the first database
-// page makes them ready (the first page needs none of them).
+// for; an error it holds is raised to every page that connects, which then
+// reports it as it opens.
 void SetDemoDatabasesReady(std::shared_future<void> ready);
+// The program's way: `prepare` runs in the first database page that opens
+// (the first page needs none of the databases). When it raises, that page
+// reports the error and the next database page runs it again, so the data is
+// never served without what it makes ready.
+void SetDemoDatabasesPreparation(std::function<void()> prepare);
 
 inline constexpr const char* kConfirmDelete = "Are you sure you want to delete this record?";
 inline constexpr const char* kConfirmPost = "Are you sure you want to update this record?";

@@ -4,7 +4,6 @@
 // with the controller's settings until SIGINT or SIGTERM, then the
 // finalizations.
 #include <cstdio>
-#include <future>
 #include <string>
 
 #include "demo/DBDemo.h"
@@ -41,6 +40,14 @@ int main(int argc, char** argv) {
     const std::string folder = qor::DemoAppPath();
     try {
         qor::CreateDemoDatabases(folder);
+    } catch (const qor::EDatabaseBusy& e) {
+        // Only busy: its rows are kept, so no word of removing it.
+        std::fprintf(stderr,
+                     "The demonstration databases cannot be opened: %s\n"
+                     "Stop the process using it (another server from %s?) and start again.\n",
+                     e.Message().c_str(), folder.c_str());
+        qor::FinalizeDemoUnits();
+        return 1;
     } catch (const qor::Exception& e) {
         std::fprintf(stderr,
                      "The demonstration databases cannot be built: %s\n"
@@ -51,15 +58,16 @@ int main(int argc, char** argv) {
         qor::FinalizeDemoUnits();
         return 1;
     }
-    const auto limit = [folder] {
+    qor::SetDemoDatabasesPreparation([folder] {
         try {
             qor::LimitDemoDatabases(folder);
         } catch (const qor::Exception& e) {
-            // The database pages report the error when they open.
+            // The database pages report the error when they open, and the
+            // next one tries again.
             std::fprintf(stderr, "The demonstration databases are not available: %s\n", e.Message().c_str());
+            throw qor::EDatabaseError("The demonstration databases are not available: " + e.Message());
         }
-    };
-    qor::SetDemoDatabasesReady(std::async(std::launch::deferred, limit).share());
+    });
     const int rc = qor::RunStandalone(argc, argv, [] {
         try {
             qor::PrepareTopFramePicture();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <regex>
 #include <set>
@@ -203,24 +204,53 @@ std::vector<std::string> ScriptTables(std::string_view script) {
     return tables;
 }
 
-bool DatabaseHoldsTables(const std::string& path, const std::vector<std::string>& tables) {
+namespace {
+
+// What a look at a database file found. Only a definite sign that the file
+// is not the script's database counts as broken: a busy file or one that
+// cannot be read raises instead, so that saved rows are never replaced.
+enum class TFileState { Complete, Broken };
+
+TFileState ExaminedDatabase(const std::string& path, const std::vector<std::string>& tables) {
     SqliteFile f;
-    if (sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
+    const std::string name = fs::path(path).filename().string();
+    if (sqlite3_open_v2(path.c_str(), &f.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        f.Fail("Cannot open the database \"" + name + "\": ");
     sqlite3_busy_timeout(f.db, kBusyTimeoutMs);
+    const auto failed = [&](int rc) {
+        switch (rc & 0xff) {
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return TFileState::Broken;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                throw EDatabaseBusy("The database \"" + name + "\" is in use by another process (" +
+                                    sqlite3_errmsg(f.db) + ").");
+            default:
+                f.Fail("Cannot read the database \"" + name + "\": ");
+        }
+    };
     sqlite3_stmt* q = nullptr;
     // Not a database at all fails here ("file is not a database").
-    if (sqlite3_prepare_v2(f.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
-                           &q, nullptr) != SQLITE_OK)
-        return false;
-    bool all = true;
+    if (const int rc = sqlite3_prepare_v2(
+            f.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1, &q, nullptr);
+        rc != SQLITE_OK)
+        return failed(sqlite3_extended_errcode(f.db));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(q, sqlite3_finalize);
     for (const std::string& table : tables) {
         sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        all = sqlite3_step(q) == SQLITE_ROW;
+        const int rc = sqlite3_step(q);
         sqlite3_reset(q);
-        if (!all) break;
+        if (rc == SQLITE_DONE) return TFileState::Broken;
+        if (rc != SQLITE_ROW) return failed(rc);
     }
-    sqlite3_finalize(q);
-    return all;
+    return TFileState::Complete;
+}
+
+}  // namespace
+
+bool DatabaseHoldsTables(const std::string& path, const std::vector<std::string>& tables) {
+    return ExaminedDatabase(path, tables) == TFileState::Complete;
 }
 
 namespace {
@@ -256,7 +286,7 @@ bool CreateDatabaseIfAbsent(const std::string& path, std::string_view scriptReso
     // A file there counts only with every table of its script: an empty
     // file, another database or a copy cut short is built again.
     const bool replacing = fs::exists(path, ec);
-    if (replacing && DatabaseHoldsTables(path, ScriptTables(script))) return false;
+    if (replacing && ExaminedDatabase(path, ScriptTables(script)) == TFileState::Complete) return false;
     const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}());
     try {
         {

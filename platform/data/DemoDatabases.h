@@ -6,7 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/DB.h"
+
 namespace qor {
+
+// A database file another process holds locked for longer than a start
+// waits (kBusyTimeoutMs): it is neither read nor replaced.
+QOR_DECLARE_EXCEPTION(EDatabaseBusy, EDatabaseError);
 
 // File names the pages use for their connections.
 inline constexpr std::string_view kDemosDatabase = "demos.mdb";
@@ -16,8 +22,10 @@ inline constexpr std::string_view kDemosScript = "DEMOSDB";
 inline constexpr std::string_view kCarsScript = "CARSDB";
 
 // Creates the SQLite file `path` from the script resource when no file is
-// there, or when the one there lacks a table of the script (an empty file,
-// another database, a copy cut short): that one is replaced. A biolife table
+// there, or when the one there is definitely not the script's database (an
+// empty file, not a database, another database, a copy cut short): that one
+// is replaced. A file that is only busy raises EDatabaseBusy, one that
+// cannot be read EDatabaseError: either is kept as it is. A biolife table
 // gets a drawn picture per species. The file appears complete or not at
 // all, and what builds of it that ended unfinished left beside it (their
 // process gone) is removed first. Answers whether it was created; raises
@@ -32,7 +40,9 @@ inline constexpr std::int64_t kMaxDemoMemoCharacters = 4000;
 
 // The tables a script creates, by name.
 std::vector<std::string> ScriptTables(std::string_view script);
-// Whether the SQLite file at `path` opens and holds every one of `tables`.
+// Whether the SQLite file at `path` holds every one of `tables`: false for a
+// file that is not a database or lacks one; a file in use or unreadable
+// raises as above.
 bool DatabaseHoldsTables(const std::string& path, const std::vector<std::string>& tables);
 
 // Sets those limits on a database file (triggers; kept once set).

@@ -1,5 +1,7 @@
 #include "platform/web/IWCommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <filesystem>
 
 namespace qor {
@@ -17,6 +19,13 @@ bool ReadPort(std::string_view text, int& port) {
     if (value > 65535) return false;
     port = value;
     return true;
+}
+
+// A numeric address the server can bind, as inet_pton reads it: no name
+// (nothing is looked up before the start).
+bool IsAddress(const std::string& text) {
+    unsigned char bytes[16];
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
 }
 
 }  // namespace
@@ -38,14 +47,19 @@ std::string ParseStandaloneOptions(int argc, const char* const* argv, TStandalon
         const std::string value = argv[++i];
         if (option == "--port") {
             if (!ReadPort(value, out.port))
-                return "invalid port: \"" + value + "\" (a number from 0 to 65535, 0 for any free port)";
+                return "--port: invalid port: \"" + value + "\" (a number from 0 to 65535, 0 for any free port)";
         } else if (option == "--host") {
             if (value.empty()) return "--host needs an address";
+            if (!IsAddress(value))
+                return "--host: not an address: \"" + value + "\" (an IPv4 or IPv6 address, such as 127.0.0.1 or ::1)";
             out.host = value;
         } else {
             std::error_code ec;
             if (value.empty() || !std::filesystem::is_directory(value, ec))
                 return "--files-dir: no such folder: \"" + value + "\"";
+            // A folder that cannot be listed would answer every request with 404.
+            const std::filesystem::directory_iterator listing(value, ec);
+            if (ec) return "--files-dir: cannot read the folder \"" + value + "\": " + ec.message();
             out.filesDir = value;
         }
     }

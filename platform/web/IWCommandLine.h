@@ -17,9 +17,12 @@ struct TStandaloneOptions {
 };
 
 // Reads argv[1..argc) into `out`. Answers an empty text, or what is wrong
-// with the first option refused: an unknown option, a missing value, a port
-// that is not 0..65535 written in digits alone (no sign, blank or empty
-// text), an empty address, a files folder that is not an existing folder.
+// with the first option refused, naming it: an unknown option, a missing
+// value, a port that is not 0..65535 written in digits alone (no sign, blank
+// or empty text), a host that is not a numeric IPv4 or IPv6 address, a files
+// folder that is not an existing folder or cannot be read (a relative one is
+// read from the working folder).
+// tools/demo-options checks the same before ./run-demo builds anything.
 std::string ParseStandaloneOptions(int argc, const char* const* argv, TStandaloneOptions& out);
 
 // The options, one line each, as --help prints them.

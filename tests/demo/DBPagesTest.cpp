@@ -252,6 +252,28 @@ TEST_F(DBPagesTest, APageOpenedBeforeTheDatabasesAreMadeReadyMakesThemReady) {
     EXPECT_EQ(runs.load(), 1);
 }
 
+// Limits that cannot be set (a read-only file, a lock) are never skipped:
+// the page that opens says why and stays closed, and the next database page
+// tries again.
+TEST_F(DBPagesTest, ADatabasePageReportsLimitsThatCannotBeSetAndTheNextTriesAgain) {
+    int runs = 0;
+    SetDemoDatabasesPreparation([&] {
+        if (++runs == 1) throw EDatabaseError("The limits cannot be set.");
+    });
+    struct Reset {
+        ~Reset() { SetDemoDatabasesReady({}); }
+    } reset;
+    app.CreateForm<TformMain>();
+    app.RenderPage();
+    TIWAppForm* main = app.Session().ActiveForm();
+    EXPECT_THAT(test::TestApp::AlertOf(app.Submit(kLeftMenu, "28")), ::testing::HasSubstr("The limits cannot be set."));
+    EXPECT_EQ(app.Session().ActiveForm(), main);
+    EXPECT_EQ(runs, 1);
+    ASSERT_NE(Open<TformDBGrid>(28), nullptr);
+    ASSERT_NE(Open<TformDynGrid>(30), nullptr);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(DBPagesTest, AMissingDatabaseAlertsAndTheSessionKeepsItsPage) {
     std::filesystem::remove(DemosFile());
     app.CreateForm<TformMain>();

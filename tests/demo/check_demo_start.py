@@ -1,7 +1,8 @@
 """The demonstration program's start, as a newcomer meets it: the command
-line is answered or refused before anything is built, and broken database
+line is answered or refused before anything is built, broken database
 files beside the program (empty, without tables, a start killed while it
-built them) are healed at the next start; the sqlite3 module reads them."""
+built them) are healed at the next start, and one that another process holds
+locked is kept with its rows; the sqlite3 module reads them."""
 import glob
 import os
 import select
@@ -88,6 +89,8 @@ def command_line(folder):
         (["--port", "-1"], "invalid port"),
         (["--files-dir", os.path.join(folder, "missing")], "no such folder"),
         (["--bogus"], "unknown option: --bogus"),
+        (["--host", "notanaddress"], "--host: not an address"),
+        (["--host", "999.1.1.1"], "--host: not an address"),
     ]
     for args, says in refused:
         r = subprocess.run([exe, *args], capture_output=True, text=True, timeout=60)
@@ -147,11 +150,66 @@ def killed_start(folder):
     check(rows(os.path.join(folder, "demos.db"), "parts") == 30, "demos.db incomplete after a killed start")
 
 
+# Holds the database locked (every reader and writer of another process
+# refused) until its standard input closes.
+HOLD_LOCK = """
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("pragma locking_mode = exclusive")
+db.execute("begin exclusive")
+db.execute("create table held(x)")
+print("held", flush=True)
+sys.stdin.read()
+"""
+
+
+def locked_database(folder):
+    exe = program_in(folder)
+    proc = start(exe)
+    check(serving_line(proc) is not None, "no first start")
+    stop(proc)
+    demos = os.path.join(folder, "demos.db")
+    with sqlite3.connect(demos) as db:
+        db.execute("create table kept(x)")
+        db.execute("insert into kept values ('a saved row')")
+    db.close()
+    holder = subprocess.Popen([sys.executable, "-c", HOLD_LOCK, demos], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        check(holder.stdout.readline().strip() == "held", "the lock was not taken")
+        try:
+            sqlite3.connect(demos, timeout=0).execute("select count(*) from sqlite_master").fetchone()
+            check(False, "the lock does not keep another process out")
+        except sqlite3.OperationalError:
+            pass
+        # Held for as long as the start takes: it waits, then stops and names the file.
+        proc = start(exe)
+        line = serving_line(proc, 120)
+        if line:
+            stop(proc)
+        else:
+            _, err = proc.communicate(timeout=60)
+            check(proc.returncode == 1, f"a locked database: exit {proc.returncode}")
+            check("demos.db" in err and "in use" in err and "rm -f" not in err,
+                  f"the refusal does not name the busy file, or says to remove it: {err!r}")
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    with sqlite3.connect(f"file:{demos}?mode=ro", uri=True) as db:
+        check(db.execute("select x from kept").fetchall() == [("a saved row",)], "the saved row is gone")
+    db.close()
+    check(rows(demos, "parts") == 30, "demos.db lost its tables")
+    proc = start(exe)
+    check(serving_line(proc) is not None, "no start once the lock is gone")
+    stop(proc)
+    check(rows(os.path.join(folder, "demos.db"), "kept") == 1, "the saved row is gone after the next start")
+
+
 def main():
     if not os.path.exists(DEMO):
         print("SKIP: no", DEMO)
         return 0
-    for case in (command_line, broken_files, killed_start):
+    for case in (command_line, broken_files, killed_start, locked_database):
         with tempfile.TemporaryDirectory(prefix="qor-start-") as folder:
             print("--", case.__name__)
             case(folder)

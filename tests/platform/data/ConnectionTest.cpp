@@ -2,6 +2,7 @@
 // the demonstration databases (and its repair of broken ones), and the text forms of stored values.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +202,30 @@ TEST(DemoDatabaseTest, AFileWithoutTheScriptsTablesIsBuiltAgain) {
     }
     EXPECT_EQ(ScriptTables("CREATE TABLE CARS (a);\ncreate table if not exists \"b c\"(x); CREATE  TABLE\n[d](y);"),
               (std::vector<std::string>{"CARS", "b", "d"}));
+}
+
+// A file held locked for longer than the check waits is only busy: it is
+// neither taken for broken nor replaced, and the error names it.
+TEST(DemoDatabaseTest, AFileInUseIsKeptWithItsRows) {
+    ScratchFolder dir;
+    const std::string demos = dir.File("demos.db");
+    ASSERT_TRUE(CreateDatabaseIfAbsent(demos, kDemosScript));
+    RunCommand("sqlite3 -batch '" + demos + "' \"create table kept(x); insert into kept values ('a saved row');\"");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(demos.c_str(), &holder), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(holder, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(holder, "pragma locking_mode = exclusive; begin exclusive; create table held(x);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    try {
+        CreateDatabaseIfAbsent(demos, kDemosScript);
+        ADD_FAILURE() << "a busy file was taken";
+    } catch (const EDatabaseBusy& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("\"demos.db\" is in use by another process")) << e.Message();
+    }
+    closer.reset();
+    EXPECT_FALSE(CreateDatabaseIfAbsent(demos, kDemosScript));
+    EXPECT_EQ(Sqlite3(demos, "select x from kept"), "a saved row");
 }
 
 TEST(DemoDatabaseTest, BuildsLeftByAGoneProcessAreClearedOthersKept) {
