@@ -607,8 +607,9 @@ struct TReference {
 };
 std::vector<TReference> ReferencesOf(sqlite3* db, const std::string& table) {
     std::vector<TReference> refs;
-    Statement st(db, "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
-                     "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1)");
+    Statement st(db,
+                 "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
+                 "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1)");
     sqlite3_bind_text(st.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (st.Step()) {
         const auto text = [&](int i) {
@@ -687,8 +688,8 @@ void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) 
                 const std::string to = ReferredColumn(db, ref);
                 if (to.empty() || AnyHolds(db, ref.table, to, edited.Values[i])) continue;
                 const TField* field = FindField(FieldDefs()[i].Name);
-                message = (field ? field->DisplayLabel() : FieldDefs()[i].Name) + ": " +
-                          ValueText(edited.Values[i]) + " matches no record of " + ref.table;
+                message = (field ? field->DisplayLabel() : FieldDefs()[i].Name) + ": " + ValueText(edited.Values[i]) +
+                          " matches no record of " + ref.table;
                 break;
             }
         }
