@@ -259,6 +259,10 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         TIWApplication::PageNotes notes;
         if (!submit) {
             notes = app.TakePageNotes(NotesKey(request));
+            // The page keeps the session's own address: a reload or a copied
+            // address names no notes.
+            if (!FieldValue(request.query, kPageNotesParam).empty())
+                notes.scripts.insert(notes.scripts.begin(), "history.replaceState(history.state, '', IWSessionURL);");
             TIWApplication::PageNotes& pending = app.PendingPageNotes();
             if (!pending.alert.empty()) notes.alert += (notes.alert.empty() ? "" : "\n") + pending.alert;
             notes.scripts.insert(notes.scripts.end(), pending.scripts.begin(), pending.scripts.end());
