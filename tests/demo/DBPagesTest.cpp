@@ -804,6 +804,24 @@ TEST_F(DBPagesTest, EveryDataPageLeavesEditWhenItsRecordWasDeletedMeanwhile) {
     }
 }
 
+// A customer its orders refer to stays: deleting it is refused naming
+// them; one without orders goes.
+TEST_F(DBPagesTest, MasterDetailRefusesToDeleteACustomerItsOrdersReferTo) {
+    auto* f = Open<TformMasterDetail>(34);
+    ASSERT_NE(f, nullptr);
+    const std::string customers = "select count(*) from customer", orders = "select count(*) from orders";
+    const std::string before = Db(customers), ordersBefore = Db(orders);
+    const std::string cust = app.InSession([&] { return f->ADOQuery1.FieldByName("CustNo").AsString(); });
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Delete")),
+              "Cannot delete the record: records of orders refer to its CustNo " + cust + ".");
+    EXPECT_EQ(Db(customers), before);
+    EXPECT_EQ(Db(orders), ordersBefore);
+    app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("CustNo").AsString(), cust); });
+    ASSERT_TRUE(app.InSession([&] { return f->ADOQuery1.Locate("Company", Variant("Stormpetrel Sailing")); }));
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Delete")), "");
+    EXPECT_EQ(Db(customers), std::to_string(std::stoi(before) - 1));
+}
+
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {
     struct Case {
         const char* html;
