@@ -1042,6 +1042,36 @@ TEST_F(DataSetTest, ARefusedWriteNamesTheFieldAndKeepsTheDatabasesWordsForTheLog
     }
 }
 
+// Work that failed cancels the edits it opened, and only those: an edit
+// open before it began stays, and a data set freed meanwhile is forgotten.
+TEST_F(DataSetTest, AnEditWatchCancelsTheEditsOpenedWhileItLived) {
+    TADOQuery before, opened, inserted;
+    for (TADOQuery* q : {&before, &opened, &inserted}) OpenQuery(*q, "select * from biolife", conn);
+    auto freed = std::make_unique<TADOQuery>();
+    OpenQuery(*freed, "select * from biolife", conn);
+    before.Edit();
+    {
+        TEditWatch watch;
+        opened.Edit();
+        opened.FieldByName("Common_Name").SetAsString("Dropped");
+        inserted.Insert();
+        freed->Edit();
+        freed.reset();
+        EXPECT_EQ(watch.CancelOpened(), 2u);
+        EXPECT_EQ(watch.CancelOpened(), 0u);
+        EXPECT_EQ(before.State(), dsEdit);
+    }
+    EXPECT_EQ(opened.State(), dsBrowse);
+    EXPECT_EQ(inserted.State(), dsBrowse);
+    EXPECT_NE(opened.FieldByName("Common_Name").AsString(), "Dropped");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where Common_Name = 'Dropped'"), "0");
+    // An edit opened before a watch began is none of its own.
+    opened.Edit();
+    TEditWatch later;
+    EXPECT_EQ(later.CancelOpened(), 0u);
+    EXPECT_EQ(opened.State(), dsEdit);
+}
+
 TEST_F(DataSetTest, ReferencesHoldBothWays) {
     const std::string orders = "select OrderNo, CustNo from orders order by OrderNo";
     const std::string customers = "select CustNo from customer order by CustNo";
