@@ -390,8 +390,13 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             std::string text;
             if (col.ColumnType() == ctDynEdit || col.ColumnType() == ctDynText) {
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%g", f->AsFloat());
-                text = f->IsNull() ? std::string() : buf;
+                // A stored text that is no number is shown as it is.
+                try {
+                    std::snprintf(buf, sizeof buf, "%g", f->AsFloat());
+                    text = f->IsNull() ? std::string() : buf;
+                } catch (const EConvertError&) {
+                    text = f->AsString();
+                }
             } else {
                 text = f->DisplayText();
             }
@@ -406,8 +411,13 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             AValue = FieldHTML(text);
         } else if (IsDateField(*f)) {
             if (col.Editor() == edDatePicker) {
-                const TDateTime v = f->IsNull() ? 0 : f->AsDateTime();
-                AValue = v != 0 ? DateToCellText(v) : std::string();
+                // A stored text that is no date is shown as it is.
+                try {
+                    const TDateTime v = f->IsNull() ? 0 : f->AsDateTime();
+                    AValue = v != 0 ? DateToCellText(v) : std::string();
+                } catch (const EConvertError&) {
+                    AValue = FieldHTML(f->AsString());
+                }
             } else {
                 AValue = FieldHTML(f->DisplayText());
             }

@@ -443,6 +443,9 @@ public:
 
 protected:
     int MinDay() const override { return 0; }
+    // A stored text that names no date: the picker holds no date and shows
+    // the text as it stands, and that text posted back changes nothing.
+    void ShowUnreadText(std::string Text) { FUnreadText = std::move(Text); }
 
 private:
     void ApplyNullIsToday();
@@ -456,6 +459,7 @@ private:
     TTemplateValues PopupTemplateValues(TIWBaseHTMLComponentContext& AContext);
 
     std::string FEditText;
+    std::string FUnreadText;
     TQorDatePickerFormat FDateFormat = dfEU;
     TQorDateSeparator FDateSep = dsSlash;
     bool FNullIsToday = false;

@@ -78,7 +78,7 @@ TDateTime TQorCustomDatePicker::ParsePickerDate(std::string_view Text) {
     return result;
 }
 
-std::string TQorCustomDatePicker::ShownText() const { return Date() != 0 ? DateText() : std::string(); }
+std::string TQorCustomDatePicker::ShownText() const { return Date() != 0 ? DateText() : FUnreadText; }
 
 void TQorCustomDatePicker::SetValue(const std::string& AValue) {
     TakePostedValue(
@@ -86,6 +86,8 @@ void TQorCustomDatePicker::SetValue(const std::string& AValue) {
 }
 
 void TQorCustomDatePicker::TakeText(const std::string& AValue) {
+    if (Date() == 0 && !FUnreadText.empty() && AValue == FUnreadText) return;
+    FUnreadText.clear();
     if (AValue.empty()) {
         FEditText.clear();
         SetDate(FNullIsToday ? qor::Date() : TDateTime{0});
@@ -143,7 +145,7 @@ void TQorCustomDatePicker::DoOnAsyncPrevYear(TStringList& EventParams) {
 }
 
 void TQorCustomDatePicker::ApplyNullIsToday() {
-    if (FNullIsToday && Date() == 0) SetDate(qor::Date());
+    if (FNullIsToday && Date() == 0 && FUnreadText.empty()) SetDate(qor::Date());
 }
 
 TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentContext& AContext) {
@@ -268,7 +270,7 @@ TTemplateValues TQorCustomDatePicker::PopupTemplateValues(TIWBaseHTMLComponentCo
     v.Set("EDITABLE", FEditorEnabled && usable ? "" : "disabled");
     v.Set("INPUTTAB", FTabOrder < 0 ? "" : "tabindex=\"" + IntToStr(int64_t{FTabOrder} + 1) + "\"");
     ApplyNullIsToday();
-    v.Set("CALVALUE", Date() != 0 ? HTMLAttr(DateText()) : "");
+    v.Set("CALVALUE", HTMLAttr(ShownText()));
     v.Set("FORMAT", FDateFormat == dfUS ? "1" : "0");
     v.Set("BUTTONSTYLES", FFlat ? "border-style:solid;border-width:1px;" : "");
     v.Set("INPBGCOLOR", FBGColor == clNone ? "\"\"" : "\"" + ColorToHTML(FBGColor) + "\"");
@@ -293,17 +295,17 @@ std::unique_ptr<TIWHTMLTag> TQorCustomDatePicker::RenderHTML(TIWBaseHTMLComponen
         AContext.AddToInitProc(
             "if (document.captureEvents) document.captureEvents(Event.MOUSEOVER | Event.MOUSEOUT | Event.CLICK);");
     ApplyNullIsToday();
-    const std::string T = DateText();
+    const std::string T = Date() != 0 || FUnreadText.empty() ? DateText() : FUnreadText;
     AContext.AddScriptFile(kCalendarScriptPath);
     // Also when the edit cannot be changed: a submit must post the date.
-    AContext.AddToInitProc("FindElem('" + N + "').value=\"" + T + "\";\r\n");
+    AContext.AddToInitProc("FindElem('" + N + "').value=\"" + JSString(T) + "\";\r\n");
     auto tag = TIWHTMLTag::CreateTag("DIV");
     if (!Enabled() && FDisabledAppearance == daLabel) {
         // The text sits in a span of its own, so that an update leaves the
         // hidden input in place.
         TIWHTMLTag* label = tag->Contents().AddTag("SPAN");
         label->AddStringParam("id", N + "label");
-        label->Contents().AddEscapedText(Date() != 0 ? T : std::string());
+        label->Contents().AddEscapedText(ShownText());
         tag->Contents().AddTagAsObject(HiddenInput(N, T));
         return tag;
     }
@@ -331,7 +333,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomDatePicker::RenderAsync(TIWBaseHTMLComponen
     const std::string& N = HTMLName();
     auto tag = AsyncControlTag(*this, AContext, "TQORDATEPICKER");
     ApplyNullIsToday();
-    const std::string T = ShownText();
+    const std::string T = JSString(ShownText());
     std::string s = "var el = document.getElementById(\"" + N + "calvalue\");\r";
     s += "if (el){\r";
     s += "  el.value = \"" + T + "\";\r";

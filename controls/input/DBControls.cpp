@@ -125,14 +125,22 @@ TQorDBDatePicker::TQorDBDatePicker() : FBinding(std::make_unique<TQorQVODatePick
 
 void TQorDBDatePicker::ReadField() {
     FDateTime = 0;
+    ShowUnreadText({});
     FBinding.NoteDrawn();
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         if (f->IsNull()) {
             SetDate(NullIsToday() ? qor::Date() : TDateTime{0});
         } else {
-            FDateTime = f->AsDateTime();
-            SetDate(FDateTime);
+            try {
+                FDateTime = f->AsDateTime();
+                SetDate(FDateTime);
+            } catch (const EConvertError&) {
+                // Stored by someone else as no date: shown as it is, so that
+                // the record stays viewable.
+                SetDate(TDateTime{0});
+                ShowUnreadText(f->AsString());
+            }
         }
         const bool editable = AutoEditable() ? InEditMode(FBinding.DataSet()) : Enabled();
         if (Editable() != editable) SetEditable(editable);

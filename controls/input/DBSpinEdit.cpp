@@ -36,7 +36,13 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
     if (bound) {
         SetEditableState();
         if (InEditMode(FBinding.DataSet())) {
-            SetText(f->IsNull() ? std::string() : std::to_string(f->AsLargeInt()));
+            std::string text = f->AsString();
+            // A stored text that is no number is shown as it is.
+            try {
+                if (!f->IsNull()) text = std::to_string(f->AsLargeInt());
+            } catch (const EConvertError&) {
+            }
+            SetText(text);
         } else {
             const std::string shown = f->DisplayText();
             std::int64_t v = 0;

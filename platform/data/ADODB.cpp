@@ -244,6 +244,9 @@ private:
             throw EDatabaseError("The database file \"" + shown + "\" cannot be opened: " + msg);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // What a schema declares is enforced: a record never refers to one
+        // that does not exist (SQLite leaves this off per handle).
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         // Reading the schema finds a file that is not a database.
         if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string msg = Reason(db);
@@ -597,6 +600,44 @@ std::size_t IdentifierAt(std::string_view expr, std::string_view name) {
     return std::min(quoted, bare);
 }
 
+// The single-column references a table declares: its column, the table
+// and column referred to (a reference to a primary key names none).
+struct TReference {
+    std::string from, table, to;
+};
+std::vector<TReference> ReferencesOf(sqlite3* db, const std::string& table) {
+    std::vector<TReference> refs;
+    Statement st(db,
+                 "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?1) WHERE id IN "
+                 "(SELECT id FROM pragma_foreign_key_list(?1) GROUP BY id HAVING count(*) = 1)");
+    sqlite3_bind_text(st.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (st.Step()) {
+        const auto text = [&](int i) {
+            const unsigned char* t = sqlite3_column_text(st.Get(), i);
+            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        };
+        refs.push_back({text(0), text(1), text(2)});
+    }
+    return refs;
+}
+
+// The referred column, or the referred table's one-column primary key.
+std::string ReferredColumn(sqlite3* db, const TReference& ref) {
+    if (!ref.to.empty()) return ref.to;
+    Statement st(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0");
+    sqlite3_bind_text(st.Get(), 1, ref.table.c_str(), -1, SQLITE_TRANSIENT);
+    std::string name;
+    if (st.Step()) name = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
+    return st.Step() ? std::string() : name;
+}
+
+// Whether some record of table holds value in column.
+bool AnyHolds(sqlite3* db, const std::string& table, const std::string& column, const TCellView& value) {
+    Statement st(db, "SELECT 1 FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(column) + " = ?1 LIMIT 1");
+    BindCell(st.Get(), 1, value);
+    return st.Step();
+}
+
 }  // namespace
 
 void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) const {
@@ -638,7 +679,21 @@ void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) 
         else if (code == SQLITE_CONSTRAINT_CHECK)
             message = label + ": " + value + " is not allowed";
     } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
-        message = "The record refers to a record that does not exist";
+        // SQLite names no column: the first field whose value no record of
+        // the table it refers to holds.
+        for (std::size_t i = 0; i < origins_.size() && message.empty(); ++i) {
+            if (origins_[i].Table.empty() || edited.Values[i].index() == 0) continue;
+            for (const TReference& ref : ReferencesOf(db, origins_[i].Table)) {
+                if (!SameText(ref.from, origins_[i].Column)) continue;
+                const std::string to = ReferredColumn(db, ref);
+                if (to.empty() || AnyHolds(db, ref.table, to, edited.Values[i])) continue;
+                const TField* field = FindField(FieldDefs()[i].Name);
+                message = (field ? field->DisplayLabel() : FieldDefs()[i].Name) + ": " + ValueText(edited.Values[i]) +
+                          " matches no record of " + ref.table;
+                break;
+            }
+        }
+        if (message.empty()) message = "The record refers to a record that does not exist";
     }
     EDatabaseError error(message.empty() ? kPostError + raw : message);
     if (!message.empty()) error.SetDetail(kPostError + raw);
@@ -854,10 +909,38 @@ void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
                   "Cannot delete the record: ");
     int p = 1;
     for (const std::size_t k : keys) BindCell(del.Get(), p++, record.Values[k]);
-    del.Step("Cannot delete the record: ");
+    if (del.StepCode() != SQLITE_DONE) {
+        if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_FOREIGNKEY) RaiseStillReferred(db, table, record);
+        RaiseDb(db, "Cannot delete the record: ");
+    }
     if (sqlite3_changes(db) != 1)
         throw EDatabaseError("Cannot delete the record: it was changed or deleted by another user.");
     tx.Commit();
+}
+
+void TCustomADODataSet::RaiseStillReferred(sqlite3* db, const std::string& table, const TDataRecord& record) const {
+    const std::string detail = std::string("Cannot delete the record: ") + sqlite3_errmsg(db);
+    std::string message;
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (message.empty() && tables.Step()) {
+        const std::string child = reinterpret_cast<const char*>(sqlite3_column_text(tables.Get(), 0));
+        for (const TReference& ref : ReferencesOf(db, child)) {
+            if (!SameText(ref.table, table)) continue;
+            const std::string to = ReferredColumn(db, ref);
+            for (std::size_t i = 0; i < origins_.size() && message.empty(); ++i) {
+                if (origins_[i].Table != table || !SameText(origins_[i].Column, to)) continue;
+                if (!AnyHolds(db, child, ref.from, record.Values[i])) continue;
+                const TField* field = FindField(FieldDefs()[i].Name);
+                message = "Cannot delete the record: records of " + child + " refer to its " +
+                          (field ? field->DisplayLabel() : FieldDefs()[i].Name) + " " + ValueText(record.Values[i]) +
+                          ".";
+            }
+            if (!message.empty()) break;
+        }
+    }
+    EDatabaseError error(message.empty() ? "Cannot delete the record: other records refer to it." : message);
+    error.SetDetail(detail);
+    throw error;
 }
 
 // ---------------------------------------------------------------------------

@@ -159,6 +159,9 @@ private:
     // names the field as the page shows it, the database's words go to the
     // error's detail.
     [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited) const;
+    // Raises the refusal of deleting a record of table that others still
+    // refer to, naming the table and field that refer.
+    [[noreturn]] void RaiseStillReferred(sqlite3* db, const std::string& table, const TDataRecord& record) const;
     // The key another session gave the record read as `original` ("Name is
     // now 3"), or empty when it cannot be told from a deletion.
     std::string ChangedKeyText(sqlite3* db, const std::string& table, const std::vector<std::size_t>& keys,

@@ -660,11 +660,41 @@ void TField::SetBlobBytes(std::string bytes) {
 void TField::Clear() { Store(kNull); }
 
 // ---------------------------------------------------------------------------
+// TEditWatch
+
+void TEditWatch::Note(TDataSet* dataSet) {
+    for (TEditWatch* w = current_; w; w = w->outer_)
+        if (std::find(w->opened_.begin(), w->opened_.end(), dataSet) == w->opened_.end()) w->opened_.push_back(dataSet);
+}
+
+void TEditWatch::Forget(const TDataSet* dataSet) noexcept {
+    for (TEditWatch* w = current_; w; w = w->outer_) std::erase(w->opened_, dataSet);
+}
+
+std::size_t TEditWatch::CancelOpened() noexcept {
+    std::size_t cancelled = 0;
+    // A cancel's events may free or open data sets; each is taken from the
+    // list before it is cancelled.
+    while (!opened_.empty()) {
+        TDataSet* const ds = opened_.back();
+        opened_.pop_back();
+        if (ds->State() != dsEdit && ds->State() != dsInsert) continue;
+        try {
+            ds->Cancel();
+        } catch (...) {
+        }
+        ++cancelled;
+    }
+    return cancelled;
+}
+
+// ---------------------------------------------------------------------------
 // TDataSet
 
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() {
+    TEditWatch::Forget(this);
     // Derived classes close first; here the sources only forget this set.
     const TDataTeardown teardown;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->SetDataSet(nullptr);
@@ -834,6 +864,7 @@ const TDataRecord* TDataSet::CurrentRecord() const {
 
 void TDataSet::SetState(TDataSetState s) {
     if (state_ == s) return;
+    if ((s == dsEdit || s == dsInsert) && state_ != dsEdit && state_ != dsInsert) TEditWatch::Note(this);
     viewRow_ = -1;
     state_ = s;
     DataEvent(deUpdateState);

@@ -163,6 +163,29 @@ private:
     static inline thread_local int depth_ = 0;
 };
 
+// Notes the data sets that go into edit or insert on this thread while one
+// lives, so that work that failed after opening an edit can cancel what it
+// opened and leave no edit that nobody was shown.
+class TEditWatch {
+public:
+    TEditWatch() noexcept : outer_(current_) { current_ = this; }
+    ~TEditWatch() { current_ = outer_; }
+    TEditWatch(const TEditWatch&) = delete;
+    TEditWatch& operator=(const TEditWatch&) = delete;
+    // Cancels each noted data set that is still in edit or insert (what a
+    // cancel raises is swallowed, so that every one is tried); answers how
+    // many were cancelled.
+    std::size_t CancelOpened() noexcept;
+
+private:
+    friend class TDataSet;
+    static void Note(TDataSet* dataSet);
+    static void Forget(const TDataSet* dataSet) noexcept;
+    std::vector<TDataSet*> opened_;
+    TEditWatch* outer_;
+    static inline thread_local TEditWatch* current_ = nullptr;
+};
+
 class TField {
 public:
     TField(std::string fieldName, TFieldType dataType, int size = 0);

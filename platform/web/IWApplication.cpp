@@ -267,6 +267,29 @@ void TIWApplication::NotePageAction(std::uint64_t instance) {
     lastActed_ = actions_;
 }
 
+void TIWApplication::OutdatePageStates() {
+    // Instances are counted from 1: an action of instance 0 is no page's, so
+    // it leaves every state drawn before it behind.
+    NotePageAction(0);
+}
+
+std::uint64_t TIWApplication::FilePageNotes() {
+    if (pageNotes_.Empty()) return 0;
+    if (filedNotes_.size() >= kFiledPageNotes) filedNotes_.pop_front();
+    filedNotes_.emplace_back(++lastNotesKey_, std::move(pageNotes_));
+    pageNotes_ = {};
+    return lastNotesKey_;
+}
+
+TIWApplication::PageNotes TIWApplication::TakePageNotes(std::uint64_t key) {
+    const auto it =
+        std::find_if(filedNotes_.begin(), filedNotes_.end(), [&](const auto& filed) { return filed.first == key; });
+    if (it == filedNotes_.end()) return {};
+    PageNotes notes = std::move(it->second);
+    filedNotes_.erase(it);
+    return notes;
+}
+
 void TIWApplication::GoToURL(std::string url) {
     const auto starts = [&](std::string_view p) {
         return url.size() > p.size() && std::equal(p.begin(), p.end(), url.begin(), [](char a, char b) {

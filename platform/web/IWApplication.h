@@ -93,12 +93,21 @@ public:
     TIWCallBackResponse& CallBackResponse() { return callBackResponse_; }
 
     // What a full submit leaves for the page that answers its redirect: the
-    // error alert and the scripts its events queued. Shown once.
+    // error alert and the scripts its events queued. Shown once, in the tab
+    // whose action they answer: the submit files them under a key that its
+    // redirect carries, and the GET of that redirect takes them.
     struct PageNotes {
         std::string alert;
         std::vector<std::string> scripts;
+        bool Empty() const { return alert.empty() && scripts.empty(); }
     };
     PageNotes& PendingPageNotes() { return pageNotes_; }
+    // Files the pending notes and answers their key (from 1); 0, nothing
+    // filed, when there are none. Past kFiledPageNotes the oldest go.
+    static constexpr std::size_t kFiledPageNotes = 16;
+    std::uint64_t FilePageNotes();
+    // The notes filed under key, once; none for a key not filed or taken.
+    PageNotes TakePageNotes(std::uint64_t key);
 
     // A file posted with the current request by the file input of that name
     // (nullptr when none, and outside a request).
@@ -162,6 +171,9 @@ public:
     bool PageStateLeft(const PageState& state) const;
     // Counts an action of that instance on the session.
     void NotePageAction(std::uint64_t instance);
+    // Every page state drawn so far is out of date: the session changed in
+    // a way no page was shown (a reply that failed after changing it).
+    void OutdatePageStates();
     // The session's requests, counted from 1 as each begins: the values one
     // request posts are one round of typing (see TDataSet::NoteTyped).
     std::uint64_t RequestNumber() const { return requests_; }
@@ -213,6 +225,8 @@ private:
     TIWCallBackResponse callBackResponse_;
     std::unique_ptr<PendingFile> sendFile_;
     PageNotes pageNotes_;
+    std::deque<std::pair<std::uint64_t, PageNotes>> filedNotes_;
+    std::uint64_t lastNotesKey_ = 0;
     struct CacheFileEntry {
         std::string path, contentKey;
         std::uint64_t bytes = 0;

@@ -273,12 +273,14 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     reply.headers.emplace_back("Cache-Control", "no-store");
 }
 
-void WritePageRedirect(TIWReply& reply, const std::string& sessionURL) {
+void WritePageRedirect(TIWReply& reply, const std::string& sessionURL, std::uint64_t notesKey) {
     reply.status = 303;
     reply.contentType = "text/plain; charset=utf-8";
     reply.body.clear();
     reply.headers.clear();
-    reply.headers.emplace_back("Location", sessionURL);
+    reply.headers.emplace_back(
+        "Location",
+        notesKey == 0 ? sessionURL : sessionURL + "?" + std::string(kPageNotesParam) + "=" + std::to_string(notesKey));
     reply.headers.emplace_back("Cache-Control", "no-store");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,14 @@ inline constexpr std::string_view kPageStateField = "IW_PageState";
 inline constexpr std::string_view kStalePageMessage =
     "This page was out of date, so your last action was not carried out. The current page is shown now.";
 
+// The query parameter of a submit's redirect that names the notes it left
+// for its own tab (TIWApplication::FilePageNotes).
+inline constexpr std::string_view kPageNotesParam = "IW_Notes";
+
 // Answers a full submit with 303 to the session URL; the page comes with
-// the GET it leads to, so reload and Back do not post again.
-void WritePageRedirect(TIWReply& reply, const std::string& sessionURL);
+// the GET it leads to, so reload and Back do not post again. A notes key
+// (not 0) goes with the address, so that the page this tab gets shows them.
+void WritePageRedirect(TIWReply& reply, const std::string& sessionURL, std::uint64_t notesKey = 0);
 
 // Answers with 303 to the address a page's GoToURL asked for.
 void WriteGoToURL(TIWReply& reply, const std::string& url);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/data/DB.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -235,6 +236,14 @@ void CallBack(TIWApplication& app, const TIWRequest& request, TIWReply& reply) {
     WriteCallbackReply(app, form, reply);
 }
 
+// The notes key a submit's redirect carries (0 for none).
+std::uint64_t NotesKey(const TIWRequest& request) {
+    const std::string_view text = FieldValue(request.query, kPageNotesParam);
+    std::uint64_t key = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key);
+    return ec == std::errc() && end == text.data() + text.size() ? key : 0;
+}
+
 void CacheFile(TIWApplication& app, std::string_view name, TIWReply& reply) {
     // The folder of this session only; nothing else is reachable from here.
     ServeCacheFile(app.UserCacheDir(), name, reply);
@@ -253,6 +262,20 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
         CallBack(app, request, reply);
     } else if (sub.empty()) {
         const bool submit = request.method == "POST";
+        // The notes of the submit whose redirect this GET follows; notes no
+        // redirect carried (a submit answered with a file) come with them.
+        TIWApplication::PageNotes notes;
+        if (!submit) {
+            notes = app.TakePageNotes(NotesKey(request));
+            // The page keeps the session's own address: a reload or a copied
+            // address names no notes.
+            if (!FieldValue(request.query, kPageNotesParam).empty())
+                notes.scripts.insert(notes.scripts.begin(), "history.replaceState(history.state, '', IWSessionURL);");
+            TIWApplication::PageNotes& pending = app.PendingPageNotes();
+            if (!pending.alert.empty()) notes.alert += (notes.alert.empty() ? "" : "\n") + pending.alert;
+            notes.scripts.insert(notes.scripts.end(), pending.scripts.begin(), pending.scripts.end());
+            pending = {};
+        }
         if (app.Forms().empty())
             StartSession(app, controller);
         else if (submit)
@@ -277,12 +300,10 @@ void Dispatch(TIWApplication& app, TIWServerControllerBase& controller, const TI
                 if (page && page != app.ActiveForm()) continue;
                 app.PendingPageNotes().scripts.emplace_back(scripts.Script(i));
             }
-            return WritePageRedirect(reply, app.SessionURL());
+            return WritePageRedirect(reply, app.SessionURL(), app.FilePageNotes());
         } else {
             // A released page is freed now; the page shown is the active one.
             app.FreeReleasedForms();
-            TIWApplication::PageNotes notes = std::move(app.PendingPageNotes());
-            app.PendingPageNotes() = {};
             WritePage(app, ActiveFormOf(app), reply, notes.alert, notes.scripts);
         }
     } else {
@@ -350,9 +371,12 @@ void AnswerInPlace(TIWReply& reply) {
 // which ends the edit and takes the stored values in, shows them in every
 // control bound to the record. A failure while the reply was written, or on
 // a page the session no longer shows, gets the bare error: drawing again
-// could repeat what failed.
+// could repeat what failed. Then the page never learns what the request
+// changed: the edits it opened are cancelled and every page state is out
+// of date, so that nothing is posted from a page the session no longer
+// matches.
 void WriteFailedCallbackReply(TIWApplication& app, const TIWServerControllerBase& controller, const TIWRequest& request,
-                              bool replyBegun, const std::string& message, TIWReply& reply) {
+                              bool replyBegun, const std::string& message, TEditWatch& edits, TIWReply& reply) {
     if (TIWAppForm* const form = replyBegun || FromStalePage(app, request) ? nullptr : app.ActiveForm()) {
         const std::optional<std::string> again = Guarded([&] {
             reply.status = 200;
@@ -365,6 +389,8 @@ void WriteFailedCallbackReply(TIWApplication& app, const TIWServerControllerBase
         LogServerError(app.IP(), app.SessionURL() + request.subPath, *again);
         std::string().swap(reply.body);
     }
+    edits.CancelOpened();
+    app.OutdatePageStates();
     WriteCallbackError(reply, message);
 }
 
@@ -388,6 +414,7 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
     app.SetUploadedFiles(&request.files);
     const bool isCallback = request.subPath == "callback";
     const bool isSubmit = request.subPath.empty() && request.method == "POST";
+    TEditWatch edits;
     std::string error;
     // Attempt 0 serves the request; after a failure, attempt 1 shows the
     // active page again with the error as an alert.
@@ -427,11 +454,11 @@ void ServeSessionRequest(TIWApplication& app, TIWServerControllerBase& controlle
             std::string& alert = app.PendingPageNotes().alert;
             if (!alert.empty()) alert += '\n';
             alert += message;
-            WritePageRedirect(reply, app.SessionURL());
+            WritePageRedirect(reply, app.SessionURL(), app.FilePageNotes());
             break;
         }
         if (isCallback) {
-            WriteFailedCallbackReply(app, controller, request, replyBegun, message, reply);
+            WriteFailedCallbackReply(app, controller, request, replyBegun, message, edits, reply);
             break;
         }
         if (attempt == 1) {

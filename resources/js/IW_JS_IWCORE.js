@@ -450,7 +450,8 @@ function IWSubmitInPlace() {
 function IWLeaveTo(url) {
   IWLeaving = true;
   IWAjaxQueue.length = 0;
-  if (url !== IWSessionURL) { window.location.assign(url); return; }
+  // The session's page, with the key of the notes a submit left it or not.
+  if (url.split('?')[0] !== IWSessionURL) { window.location.assign(url); return; }
   IWStoreFocus();
   window.location.replace(url);
 }

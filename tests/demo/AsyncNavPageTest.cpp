@@ -15,6 +15,8 @@
 #include "demo/DBPages.h"
 #include "demo/Main.h"
 #include "platform/data/DataTestUtil.h"
+#include "platform/web/IWEscape.h"
+#include "platform/web/IWPageWriter.h"
 #include "testenv/OutsideChecks.h"
 #include "testenv/TestApp.h"
 #include "tests/demo/DemoTestUtil.h"
@@ -202,6 +204,69 @@ TEST_F(AsyncNavPage, AnImpossibleDateIsRefusedUnderTheFieldsLabel) {
                                            {{"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBDATEPICKER1", "31/02/2019"}});
     EXPECT_EQ(test::TestApp::AlertOf(reply), "Date: '31/02/2019' is not a valid date") << reply;
     EXPECT_EQ(test::Sqlite3(CarsFile(), date), stored);
+}
+
+// A date another session stored that names no day is shown as its text:
+// moving onto its record, editing it and moving on tell nothing and change
+// no stored value, and the page draws again with it.
+TEST_F(AsyncNavPage, AStoredValueNoControlReadsIsShownAsItsText) {
+    const std::string all = "SELECT ID, Brand, Type, KW, MyDate FROM CARS ORDER BY ID";
+    const std::string second = "(SELECT ID FROM CARS ORDER BY ID LIMIT 1 OFFSET 1)";
+    test::RunCommand("sqlite3 -batch '" + CarsFile() +
+                     "' \"UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second + "\"");
+    const std::string before = test::Sqlite3(CarsFile(), all);
+    const std::string kw = test::Sqlite3(CarsFile(), "SELECT KW FROM CARS WHERE ID = " + second);
+    app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
+    const std::string onto = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", {{"QORDBASYNCNAVIGATOR1", "Next"}});
+    EXPECT_EQ(test::TestApp::AlertOf(onto), "") << onto;
+    EXPECT_THAT(onto, ::testing::HasSubstr("el.value = \"2019-02-30\";"));
+    // What the page shows, posted back with each action.
+    const auto with = [&](const char* action) {
+        return std::vector<TIWField>{
+            {"QORDBASYNCNAVIGATOR1", action}, {"QORDBADVSPINEDIT1", kw}, {"QORDBDATEPICKER1", "2019-02-30"}};
+    };
+    EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", with("Edit"))), "");
+    EXPECT_EQ(form->ADOQuery1.State(), dsEdit);
+    const std::string again = app.RenderPage();
+    EXPECT_EQ(app.LastReply().status, 200);
+    EXPECT_EQ(test::TestApp::AlertOf(again), "");
+    EXPECT_THAT(again, ::testing::HasSubstr("value=\"2019-02-30\""));
+    EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", with("Next"))), "");
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(test::Sqlite3(CarsFile(), all), before);
+}
+
+// A callback whose reply fails to draw after the request opened an edit:
+// the edit is cancelled and the page is out of date, so its next action
+// changes nothing and says so; the page drawn again goes on.
+TEST_F(AsyncNavPage, AReplyThatFailsAfterOpeningAnEditLeavesThePageOutOfDate) {
+    const std::string all = "SELECT * FROM CARS ORDER BY ID";
+    const std::string before = test::Sqlite3(CarsFile(), all);
+    const auto stateOf = [](const std::string& html) {
+        const std::size_t at = html.find("name=\"" + std::string(kPageStateField) + "\"");
+        const std::size_t v = html.find("value=\"", at) + 7;
+        return html.substr(v, html.find('"', v) - v);
+    };
+    const auto from = [&](const std::string& html, const char* action) {
+        return std::vector<TIWField>{{"QORDBASYNCNAVIGATOR1", action},
+                                     {"QORDBADVSPINEDIT1", "99"},
+                                     {std::string(kPageIDField), std::to_string(form->PageID())},
+                                     {std::string(kPageStateField), stateOf(html)}};
+    };
+    const std::size_t limit = app.Controller().MaxPageBytes();
+    app.Controller().SetMaxPageBytes(200);
+    const std::string failed = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", from(page, "Edit"));
+    app.Controller().SetMaxPageBytes(limit);
+    EXPECT_THAT(failed, ::testing::HasSubstr("<error>"));
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    const std::string stale = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", from(page, "Post"));
+    EXPECT_THAT(stale, ::testing::HasSubstr("alert(\"" + JSString(kStalePageMessage) + "\");\nIWReload();"));
+    EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+    EXPECT_EQ(test::Sqlite3(CarsFile(), all), before);
+    // Drawn again, the page's actions go through.
+    const std::string again = app.RenderPage();
+    EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", from(again, "Edit"))), "");
+    EXPECT_EQ(form->ADOQuery1.State(), dsEdit);
 }
 
 }  // namespace

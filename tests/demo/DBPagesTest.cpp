@@ -583,6 +583,39 @@ TEST_F(DBPagesTest, MDGridARowPostedWithTextInItsNumbersIsRefusedByNameAndChange
     EXPECT_EQ(Db(first), no + "|" + cust + ".0|12.5|PO-NEW");
 }
 
+// The orders refer to their customer: an order posted with a customer
+// number no customer has is refused naming the field, and nothing changes.
+TEST_F(DBPagesTest, MDGridRefusesAnOrderOfNoCustomerNamingTheField) {
+    auto* f = Open<TformMDGrid>(36);
+    ASSERT_NE(f, nullptr);
+    constexpr const char* kMaster = "QORDBADVWEBGRID1";
+    constexpr const char* kDetail = "QORDBADVDETAILWEBGRID1";
+    const std::string master = "0000000000|R0|0^0|x||||||";
+    app.Submit(kMaster, "NodeOpen1", {{kMaster, "0000000000|R0|0^0|1000000000||||||"}});
+    const std::string cust = Db("select cast(CustNo as integer) from customer order by rowid limit 1");
+    const std::string all = "select OrderNo, CustNo, ItemsTotal, PO from orders order by rowid";
+    const std::string before = Db(all);
+    const std::string first =
+        Lines(Db("select cast(OrderNo as integer) || '|' || ItemsTotal || '|' || PO from "
+                 "orders where CustNo = " +
+                 cust + " order by rowid limit 1"))[0];
+    for (const char* typed : {"4242", "703.25"}) {
+        SCOPED_TRACE(typed);
+        app.Submit(kDetail, "EditRow0G1",
+                   {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + first + "|Check"}, {kMaster, master}});
+        ASSERT_EQ(f->ADOTable2.State(), dsEdit);
+        const std::string page = app.Submit(
+            kDetail, "PostRow0",
+            {{kDetail, "0000000000|R0|0^0|x||" + std::string(typed) + "|" + first + "|Check"}, {kMaster, master}});
+        EXPECT_THAT(test::TestApp::AlertOf(page),
+                    ::testing::HasSubstr("CustNo: " + std::string(typed) + " matches no record of customer"));
+        EXPECT_EQ(Db(all), before);
+        app.Submit(kDetail, "CancelRow",
+                   {{kDetail, "0000000000|R0|0^0|x||" + cust + "|" + first + "|Check"}, {kMaster, master}});
+        EXPECT_EQ(f->ADOTable2.State(), dsBrowse);
+    }
+}
+
 TEST_F(DBPagesTest, DBGridRefusesASpeciesNoThatIsNoIntegerAndNamesARequiredField) {
     auto* f = Open<TformDBGrid>(28);
     ASSERT_NE(f, nullptr);
@@ -791,6 +824,24 @@ TEST_F(DBPagesTest, EveryDataPageLeavesEditWhenItsRecordWasDeletedMeanwhile) {
         // The page offers no Post now; one sent anyway does nothing.
         EXPECT_EQ(test::TestApp::AlertOf(app.Submit(c.navigator, "Post")), "");
     }
+}
+
+// A customer its orders refer to stays: deleting it is refused naming
+// them; one without orders goes.
+TEST_F(DBPagesTest, MasterDetailRefusesToDeleteACustomerItsOrdersReferTo) {
+    auto* f = Open<TformMasterDetail>(34);
+    ASSERT_NE(f, nullptr);
+    const std::string customers = "select count(*) from customer", orders = "select count(*) from orders";
+    const std::string before = Db(customers), ordersBefore = Db(orders);
+    const std::string cust = app.InSession([&] { return f->ADOQuery1.FieldByName("CustNo").AsString(); });
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Delete")),
+              "Cannot delete the record: records of orders refer to its CustNo " + cust + ".");
+    EXPECT_EQ(Db(customers), before);
+    EXPECT_EQ(Db(orders), ordersBefore);
+    app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("CustNo").AsString(), cust); });
+    ASSERT_TRUE(app.InSession([&] { return f->ADOQuery1.Locate("Company", Variant("Stormpetrel Sailing")); }));
+    EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Delete")), "");
+    EXPECT_EQ(Db(customers), std::to_string(std::stoi(before) - 1));
 }
 
 TEST(DBDemoHelpers, CellTextsBecomePlainText) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -70,12 +71,29 @@ std::string TestApp::Submit(std::string_view action, std::string_view param, std
     r.fields = std::move(fields);
     r.fields.emplace_back("IW_Action", std::string(action));
     r.fields.emplace_back("IW_ActionParam", std::string(param));
-    const TIWReply posted = Request(r);
+    return Follow(Request(r));
+}
+
+std::string TestApp::Follow(const TIWReply& posted) {
     if (posted.status != 303) return posted.body;
-    for (const auto& [name, value] : posted.headers)
-        if (name == "Location" && value != app_->SessionURL()) return posted.body;  // sent elsewhere
+    TIWRequest page;
+    for (const auto& [name, value] : posted.headers) {
+        if (name != "Location") continue;
+        const std::string& session = app_->SessionURL();
+        if (value.compare(0, session.size(), session) != 0) return posted.body;  // sent elsewhere
+        const std::string_view rest = std::string_view(value).substr(session.size());
+        if (!rest.empty() && rest[0] != '?') return posted.body;
+        // The session's page with a query ("?IW_Notes=3"): plain names and values.
+        for (std::string_view query = rest.empty() ? rest : rest.substr(1); !query.empty();) {
+            const std::string_view pair = query.substr(0, query.find('&'));
+            query.remove_prefix(std::min(query.size(), pair.size() + 1));
+            const std::size_t eq = pair.find('=');
+            page.query.emplace_back(std::string(pair.substr(0, eq)),
+                                    eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1)));
+        }
+    }
     // The browser follows the redirect to the page.
-    return RenderPage();
+    return Request(page).body;
 }
 
 std::string TestApp::CallBack(std::string_view name, std::vector<TIWField> fields) {

@@ -56,6 +56,10 @@ public:
     // GET its redirect leads to; the rendered page comes back (or the
     // submit's own reply when it is no redirect, a file say).
     std::string Submit(std::string_view action, std::string_view param, std::vector<TIWField> fields = {});
+    // What a browser shows for a submit's reply: the page its redirect to
+    // the session leads to (with the notes the submit left for it), else the
+    // reply itself.
+    std::string Follow(const TIWReply& posted);
     // An asynchronous callback by name; the XML reply comes back.
     std::string CallBack(std::string_view name, std::vector<TIWField> fields = {});
     // Any request; the whole reply. A request without a User-Agent gets one

@@ -324,8 +324,7 @@ TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
         r.method = "POST";
         r.fields = {{"PICKER1", name}, {"IW_Action", ""}, {"IW_ActionParam", ""}};
         r.files.push_back({"PICKER1", std::move(name), "text/plain", std::move(data)});
-        app.Request(r);
-        return app.RenderPage();
+        return app.Follow(app.Request(r));
     };
     std::string page = post("../../etc/<x>.txt", "0123456789");
     EXPECT_EQ(uploads, 1);
@@ -403,8 +402,7 @@ TEST(FilePicker, RefusesUploadsPastTheCacheQuotaOfEverySession) {
         r.method = "POST";
         r.fields = {{"PICKER1", "f.bin"}, {"IW_Action", ""}};
         r.files.push_back({"PICKER1", "f.bin", "application/octet-stream", std::string(bytes, 'x')});
-        session.Request(r);
-        return test::TestApp::AlertOf(session.RenderPage());
+        return test::TestApp::AlertOf(session.Follow(session.Request(r)));
     };
     EXPECT_EQ(upload(app, 600), "");
     EXPECT_EQ(TIWApplication::CacheBytesOfAllSessions(), base + 600);

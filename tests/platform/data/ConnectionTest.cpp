@@ -318,20 +318,20 @@ TEST_F(DemoDataTest, ManyOpenDataSetsShareAFewHandles) {
     EXPECT_EQ(queries[1]->FieldByName("Company").AsString(), "Shared");
 
     // A transaction a connection began keeps its handle until it ends, and
-    // nobody else sees it meanwhile.
+    // nobody else sees it meanwhile (1200 is a customer no order refers to).
     connections[2]->Execute("BEGIN");
-    EXPECT_EQ(connections[2]->Execute("DELETE FROM customer WHERE CustNo = 1020"), 1);
-    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+    EXPECT_EQ(connections[2]->Execute("DELETE FROM customer WHERE CustNo = 1200"), 1);
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1200"), "1");
     queries[3]->Close();
     queries[3]->Open();
-    EXPECT_TRUE(queries[3]->Locate("CustNo", Variant(1020)));
+    EXPECT_TRUE(queries[3]->Locate("CustNo", Variant(1200)));
     connections[2]->Execute("ROLLBACK");
-    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1200"), "1");
     // One closed inside its transaction rolls it back.
     connections[4]->Execute("BEGIN");
-    connections[4]->Execute("DELETE FROM customer WHERE CustNo = 1020");
+    connections[4]->Execute("DELETE FROM customer WHERE CustNo = 1200");
     connections[4]->Close();
-    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1020"), "1");
+    EXPECT_EQ(Sqlite3(DemosFile(), "SELECT count(*) FROM customer WHERE CustNo = 1200"), "1");
 }
 
 TEST(ConnectionTest, AFileReplacedUnderItsNameIsReadAnew) {

@@ -1007,6 +1007,18 @@ TEST_F(DataSetTest, ARefusedWriteNamesTheFieldAndKeepsTheDatabasesWordsForTheLog
         {"a value its check refuses", "select * from parts",
          [](TDataSet& d) { d.FieldByName("ListPrice").SetAsFloat(-2.5); }, false, "ListPrice: -2.5 is not allowed",
          "CHECK constraint failed"},
+        {"a customer number no customer has", "select * from orders where OrderNo > 5001",
+         [](TDataSet& d) { d.FieldByName("CustNo").SetAsString("4242"); }, false,
+         "CustNo: 4242 matches no record of customer", "FOREIGN KEY constraint failed"},
+        {"a fraction of a customer's number", "select * from orders where OrderNo > 5001",
+         [](TDataSet& d) { d.FieldByName("CustNo").SetAsFloat(1010.25); }, false,
+         "CustNo: 1010.25 matches no record of customer", "FOREIGN KEY constraint failed"},
+        {"a new order of no customer", "select * from orders",
+         [](TDataSet& d) {
+             d.FieldByName("OrderNo").SetAsInteger(9999);
+             d.FieldByName("CustNo").SetAsInteger(4242);
+         },
+         true, "CustNo: 4242 matches no record of customer", "FOREIGN KEY constraint failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1028,6 +1040,67 @@ TEST_F(DataSetTest, ARefusedWriteNamesTheFieldAndKeepsTheDatabasesWordsForTheLog
         EXPECT_EQ(q.State(), c.insert ? dsInsert : dsEdit);
         EXPECT_EQ(Sqlite3(DemosFile(), c.sql), before);
     }
+}
+
+// Work that failed cancels the edits it opened, and only those: an edit
+// open before it began stays, and a data set freed meanwhile is forgotten.
+TEST_F(DataSetTest, AnEditWatchCancelsTheEditsOpenedWhileItLived) {
+    TADOQuery before, opened, inserted;
+    for (TADOQuery* q : {&before, &opened, &inserted}) OpenQuery(*q, "select * from biolife", conn);
+    auto freed = std::make_unique<TADOQuery>();
+    OpenQuery(*freed, "select * from biolife", conn);
+    before.Edit();
+    {
+        TEditWatch watch;
+        opened.Edit();
+        opened.FieldByName("Common_Name").SetAsString("Dropped");
+        inserted.Insert();
+        freed->Edit();
+        freed.reset();
+        EXPECT_EQ(watch.CancelOpened(), 2u);
+        EXPECT_EQ(watch.CancelOpened(), 0u);
+        EXPECT_EQ(before.State(), dsEdit);
+    }
+    EXPECT_EQ(opened.State(), dsBrowse);
+    EXPECT_EQ(inserted.State(), dsBrowse);
+    EXPECT_NE(opened.FieldByName("Common_Name").AsString(), "Dropped");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where Common_Name = 'Dropped'"), "0");
+    // An edit opened before a watch began is none of its own.
+    opened.Edit();
+    TEditWatch later;
+    EXPECT_EQ(later.CancelOpened(), 0u);
+    EXPECT_EQ(opened.State(), dsEdit);
+}
+
+TEST_F(DataSetTest, ReferencesHoldBothWays) {
+    const std::string orders = "select OrderNo, CustNo from orders order by OrderNo";
+    const std::string customers = "select CustNo from customer order by CustNo";
+    // An order moved to another customer that exists is saved.
+    TADOQuery o;
+    OpenQuery(o, "select * from orders order by OrderNo", conn);
+    o.Edit();
+    o.FieldByName("CustNo").SetAsString("1240");
+    o.Post();
+    EXPECT_EQ(Sqlite3(DemosFile(), "select CustNo from orders order by OrderNo limit 1"), "1240.0");
+    // A customer whose orders refer to it stays, and the refusal names them.
+    TADOQuery c;
+    OpenQuery(c, "select * from customer order by CustNo", conn);
+    const std::string ordersBefore = Sqlite3(DemosFile(), orders), customersBefore = Sqlite3(DemosFile(), customers);
+    ASSERT_EQ(c.FieldByName("CustNo").AsString(), "1010");
+    try {
+        c.Delete();
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Cannot delete the record: records of orders refer to its CustNo 1010.");
+        EXPECT_THAT(e.Detail(), ::testing::HasSubstr("FOREIGN KEY constraint failed"));
+    }
+    EXPECT_EQ(c.FieldByName("CustNo").AsString(), "1010");
+    EXPECT_EQ(Sqlite3(DemosFile(), orders), ordersBefore);
+    EXPECT_EQ(Sqlite3(DemosFile(), customers), customersBefore);
+    // One no order refers to goes.
+    ASSERT_TRUE(c.Locate("Company", Variant("Stormpetrel Sailing")));
+    c.Delete();
+    EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from customer where Company = 'Stormpetrel Sailing'"), "0");
 }
 
 // A customer's orders with the first order's number changed to the second's,

@@ -422,6 +422,62 @@ TEST(Framework, AStateAnotherTabMovedOnFromIsOutOfDate) {
             << state;
 }
 
+// A message belongs to the tab whose action it answers: a submit's redirect
+// names the notes it left, and only that tab's page shows them, whichever
+// tab draws first. Over raw requests: the posts, then the pages.
+TEST(Framework, ASubmitsMessageShowsInTheTabThatSentItOnly) {
+    struct Case {
+        const char* what;
+        const char* a;  // what tab A posts first; tab B then posts "b"
+        bool bPosts;
+        const char *stored, *alertA, *alertB;
+    };
+    const std::string stale = JSString(kStalePageMessage);
+    const Case cases[] = {
+        {"a refused save in A, a reload in B", "reject", false, "", "C: Value rejected", ""},
+        {"two posts drawn in one state: B's is dropped", "a", true, "a", "", stale.c_str()},
+    };
+    for (const Case& c : cases) {
+        for (const bool bDrawsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (bDrawsFirst ? ", B drawn first" : ", A drawn first"));
+            TestApp app;
+            auto* form = app.CreateForm<TLabelledPage>();
+            const std::string first = app.RenderPage();
+            const std::string id = PageIDOf(first), tabA = app.RenderPage(), tabB = app.RenderPage();
+            const auto post = [&](const std::string& tab, const char* value) {
+                TIWRequest r;
+                r.method = "POST";
+                r.fields = {{"C", value},
+                            {"IW_Action", "C"},
+                            {"IW_ActionParam", "go"},
+                            {std::string(kPageIDField), id},
+                            {std::string(kPageStateField), PageIDOf(tab, kPageStateField)}};
+                const TIWReply reply = app.Request(r);
+                EXPECT_EQ(reply.status, 303);
+                TIWRequest page;
+                for (const auto& [name, location] : reply.headers)
+                    if (name == "Location" && location.find('?') != std::string::npos) {
+                        const std::string query = location.substr(location.find('?') + 1);
+                        page.query.emplace_back(query.substr(0, query.find('=')), query.substr(query.find('=') + 1));
+                    }
+                return page;
+            };
+            const TIWRequest pageA = post(tabA, c.a);
+            // B reloads, or posts a value of its own.
+            const TIWRequest pageB = c.bPosts ? post(tabB, "b") : TIWRequest{};
+            std::string alertA, alertB;
+            if (bDrawsFirst) alertB = TestApp::AlertOf(app.Request(pageB).body);
+            alertA = TestApp::AlertOf(app.Request(pageA).body);
+            if (!bDrawsFirst) alertB = TestApp::AlertOf(app.Request(pageB).body);
+            EXPECT_EQ(alertA, c.alertA);
+            EXPECT_EQ(alertB, c.alertB);
+            EXPECT_EQ(form->C->value, c.stored);
+            // Shown once: a reload of the same address says nothing again.
+            EXPECT_EQ(TestApp::AlertOf(app.Request(pageA).body), "");
+        }
+    }
+}
+
 // Two tabs of one page with a timer: the ticks are nobody's action, so
 // neither tab's ticks put the other out of date; a tick from a state a
 // user's action left is dropped without a word (no alert, nothing applied),

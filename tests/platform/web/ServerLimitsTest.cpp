@@ -468,11 +468,15 @@ TEST_F(ServerLimits, ASubmitRedirectsAndThePageAfterItShowsWhatTheSubmitLeft) {
         auto r = post(k.action, k.param);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 303) << k.action;
-        EXPECT_EQ(r->get_header_value("Location"), s);
+        // The address names the notes the submit left for its tab.
+        const std::string to = r->get_header_value("Location");
+        EXPECT_EQ(to.rfind(s + "?IW_Notes=", 0), 0u) << to;
         EXPECT_TRUE(r->body.empty());
-        // Shown by the page that follows, and by no later one.
-        EXPECT_THAT(c.Get(s)->body, ::testing::HasSubstr(k.once)) << k.action;
+        // Shown by the page that follows, and by no later one, nor by
+        // another tab's.
         EXPECT_THAT(c.Get(s)->body, ::testing::Not(::testing::HasSubstr(k.once))) << k.action;
+        EXPECT_THAT(c.Get(to)->body, ::testing::HasSubstr(k.once)) << k.action;
+        EXPECT_THAT(c.Get(to)->body, ::testing::Not(::testing::HasSubstr(k.once))) << k.action;
     }
     // A submit answered by a file answers with the file.
     auto file = post("VALUE1", "download");
