@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 
 #include "foundation/Common.h"
 #include "platform/graphics/ImageCodec.h"
@@ -40,6 +41,23 @@ double LeadingNumber(std::string t, char decimalPoint) {
     double v = 0;
     if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
     return v;
+}
+
+// A field's text as Read gives it, or, for a stored value the field cannot
+// read as its type (text in a number or date column, a number past the
+// whole numbers), the value as it is stored: the record stays viewable, and
+// its cell posted back untouched stays as it is.
+template <class Read>
+std::string ReadOrStored(const TField& f, const Read& read) {
+    try {
+        return read();
+    } catch (const Exception&) {
+    }
+    const TCellValue v = f.Value();
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* d = std::get_if<double>(&v)) return FloatToStr(*d);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    return {};
 }
 
 // Text from the database as cell markup: escaped, line breaks kept.
@@ -349,7 +367,7 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
                 std::snprintf(buf, sizeof buf, "%g", f->AsFloat());
                 text = f->IsNull() ? std::string() : buf;
             } else {
-                text = f->DisplayText();
+                text = ReadOrStored(*f, [&] { return f->DisplayText(); });
             }
             const char sep = CurrentFormatSettings().DecimalSeparator;
             if (col.ColumnType() == ctDynEdit || col.ColumnType() == ctDynText) {
@@ -362,10 +380,12 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             AValue = FieldHTML(text);
         } else if (IsDateField(*f)) {
             if (col.Editor() == edDatePicker) {
-                const TDateTime v = f->IsNull() ? 0 : f->AsDateTime();
-                AValue = v != 0 ? DateToCellText(v) : std::string();
+                AValue = FieldHTML(ReadOrStored(*f, [&] {
+                    const TDateTime v = f->IsNull() ? 0 : f->AsDateTime();
+                    return v != 0 ? DateToCellText(v) : std::string();
+                }));
             } else {
-                AValue = FieldHTML(f->DisplayText());
+                AValue = FieldHTML(ReadOrStored(*f, [&] { return f->DisplayText(); }));
             }
         } else if (f->DataType() == ftGraphic) {
             int w = 0, h = 0;
@@ -392,7 +412,7 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
         } else if (f->IsBlob()) {
             AValue = FieldHTML(f->AsString());
         } else {
-            AValue = FieldHTML(f->DisplayText());
+            AValue = FieldHTML(ReadOrStored(*f, [&] { return f->DisplayText(); }));
         }
         if (AValue.empty()) AValue = "&nbsp;";
     }
@@ -466,7 +486,7 @@ void TQorCustomDBAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValu
     if (!f || f->DataType() == ftGraphic) return;
     // A cell that shows the field as it stands gives its text itself, line
     // breaks as stored: posted back unchanged, it is known as unchanged.
-    const std::string stored = f->IsBlob() ? f->AsString() : f->DisplayText();
+    const std::string stored = f->IsBlob() ? f->AsString() : ReadOrStored(*f, [&] { return f->DisplayText(); });
     if (FieldHTML(stored) == AValue) AResult = HTMLText(stored);
 }
 
