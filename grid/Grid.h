@@ -345,6 +345,8 @@ public:
     // ---- Events ------------------------------------------------------------
     TNotifyEvent OnNextPage, OnPrevPage, OnFirstPage, OnLastPage, OnEdit, OnCancel, OnPost, OnRenderStart, OnRenderDone;
     TIWRGButtonClick OnButtonClick, OnLinkClick, OnCellClick, OnCheckClick, OnImageClick;
+    // OnSetCellData: for a value about to be stored; a cell posted as drawn
+    // stores nothing and calls nothing (PostedUntouched).
     TIWRGCellDataEvent OnGetCellData, OnGetCellDetail, OnGetCellHint, OnGetCellPopupText, OnGetURLText, OnSetCellData;
     TIWRGColumnHeaderClick OnColumnHeaderClick;
     TIWRGSortClick OnSortClick;
