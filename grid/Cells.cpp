@@ -442,10 +442,9 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
 std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
     const std::string& text = cell.EditText ? *cell.EditText : cell.Text;
-    // What each editor gives back untouched, so that posted back it is known
-    // as untouched: a drop-down the first option when the text is none of
-    // its items (the browser selects that one), a check box "true" or
-    // "false" as it is drawn checked.
+    // A drop-down holding a text that is none of its items gives back its
+    // first option untouched (the browser selects that one): so drawn, it is
+    // known as untouched when posted back.
     if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0) {
         const TStringList& items = col.ComboItems();
         const TStringList& values = col.ComboValues();
@@ -454,7 +453,6 @@ std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
             listed = items[i] == text || (values.Count() > i && values[i] == text);
         if (!listed) return items[0];
     }
-    if (cell.CellEditor == edCheckbox) return SameText(text, col.CheckTrue()) ? "true" : "false";
     if (cell.CellEditor == edNone || text == "&nbsp;") return {};
     // The value as the editor shows it, which is what the client writes
     // back into the state when the user edits.

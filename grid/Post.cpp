@@ -243,7 +243,11 @@ bool TQorCustomWebGrid::PostedUntouched(int ACol, const std::string& AValue) con
     if (ACol < 0 || ACol >= FColumns->Count()) return false;
     const std::string* drawn = DrawnStateValue(ACol);
     if (!drawn) return false;
-    const TQorColumnEditor ed = FColumns->Items(ACol)->Editor();
+    const TQorWebGridColumn& column = *FColumns->Items(ACol);
+    const TQorColumnEditor ed = column.Editor();
+    // A check box holds only whether it is ticked: drawn with the cell's
+    // text, it posts "true" or "false" once clicked.
+    if (ed == edCheckbox) return column.CheckText(*drawn) == column.CheckText(AValue);
     return PostedAsDrawn(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
 }
 

@@ -59,23 +59,33 @@ void SetUpColumn(TQorWebGridColumn& c, TQorColumnEditor editor) {
 
 // Stored values outside the editors' domains, as SQL.
 const char* const kStoredSQL[] = {
-    "'COURIER'",                  // a case variant of the check box's text, drawn ticked
-    "'CREDIT'",                   // a case variant of a drop-down item
-    "'Skoda'",                    // among no items
-    "''",                         // empty
-    "NULL",                       //
-    "1e20",                       // an exponent number
-    "'abc'",                      // text in a number column
-    "'2019-02-30'",               // a day its month does not have
-    "'14.03.2019'",               // a date in another form
-    "'2019-03-14 10:30:00'",      // a date with a time of day
+    "'COURIER'",                     // a case variant of the check box's text, drawn ticked
+    "'CREDIT'",                      // a case variant of a drop-down item
+    "'Skoda'",                       // among no items
+    "''",                            // empty
+    "NULL",                          //
+    "1e20",                          // an exponent number
+    "'abc'",                         // text in a number column
+    "'2019-02-30'",                  // a day its month does not have
+    "'14.03.2019'",                  // a date in another form
+    "'2019-03-14 10:30:00'",         // a date with a time of day
     "'abcdefghijklmnopqrstuvwxyz'",  // past the column's size
-    "'a' || char(13, 10) || 'b'",   // a line break a one-line editor cannot show
+    "'a' || char(13, 10) || 'b'",    // a line break a one-line editor cannot show
 };
 
 // The same values as a string grid's cells (which hold text only).
-const char* const kStoredText[] = {"TRUE", "CREDIT", "Skoda", "", "1E20", "abc", "2019-02-30", "14.03.2019",
-                                   "2019-03-14 10:30", "abcdefghijklmnopqrstuvwxyz", "a\r\nb", "a<br>b"};
+const char* const kStoredText[] = {"TRUE",
+                                   "CREDIT",
+                                   "Skoda",
+                                   "",
+                                   "1E20",
+                                   "abc",
+                                   "2019-02-30",
+                                   "14.03.2019",
+                                   "2019-03-14 10:30",
+                                   "abcdefghijklmnopqrstuvwxyz",
+                                   "a\r\nb",
+                                   "a<br>b"};
 
 // What follows an untouched edit without a post: none of them is refused.
 struct TWayOut {
@@ -139,6 +149,38 @@ TEST(UntouchedValues, StringGridKeepsEveryCellItDidNotChange) {
                 }
             }
         }
+    }
+}
+
+// A check box posts whether it is ticked ("true" or "false", once clicked):
+// posted as drawn it keeps the cell's text in whatever case ("true" and the
+// column's "Courier" tick it); changed, the cell takes the column's own text.
+TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
+    struct Case {
+        const char* stored;
+        const char* posted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"TRUE", "true", "TRUE"},       {"True", "TRUE", "True"},   {"yes", "false", "yes"},   {"", "false", ""},
+        {"courier", "true", "courier"}, {"TRUE", "false", "false"}, {"no", "true", "Courier"}, {"", "on", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(edCheckbox);
+        TQorAdvWebGrid& g = *page->Grid;
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 2);
+        state[kHead] = c.posted;
+        app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.Cells(0, 1), c.after);
     }
 }
 
