@@ -184,6 +184,44 @@ TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
     }
 }
 
+// Leaving a cell of the row in edit as drawn, with the callback that checks
+// what the cell was left with: a stored value its editor would refuse is not
+// checked; a changed one still is.
+TEST(UntouchedValues, ACellLeftAsDrawnIsNotCheckedOnLeaving) {
+    struct Case {
+        const char* stored;
+        const char* left;  // nullptr: as drawn
+        bool refused;
+    };
+    const Case cases[] = {{"1E20", nullptr, false}, {"abc", nullptr, false}, {"abc", "abcd", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.left ? " changed" : " as drawn"));
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(edEditNumeric);
+        TQorAdvWebGrid& g = *page->Grid;
+        g.SetAsyncEdit(true);
+        std::vector<std::string> done;
+        g.OnAsyncEditDone = [&](TQorCustomWebGrid&, TStringList&, int, int, const std::string& v) {
+            done.push_back(v);
+        };
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 2);
+        const std::string left = c.left ? c.left : state[kHead];
+        for (const char* marker : {"cellval", "cellr1", "cellc0"})
+            state.push_back(marker == std::string("cellval") ? "cellval" + left : marker);
+        const std::string reply =
+            app.CallBack("GRID1.DoAsyncEditDone", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(reply).empty(), !c.refused) << test::TestApp::AlertOf(reply);
+        EXPECT_EQ(done.size(), c.refused ? 0u : 1u);
+        EXPECT_EQ(g.Cells(0, 1), c.stored);
+    }
+}
+
 // ---- The data-bound grid ----------------------------------------------------------
 
 class TOrderPage : public TIWAppForm {
