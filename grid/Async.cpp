@@ -248,8 +248,11 @@ void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
     CheckPageRow(FCellRow);
     const int row = ClampToInt(int64_t{FCellRow} + FRowOffset);
     // A value the cell cannot take goes no further than the message naming
-    // it; the page's events never see it.
-    if (const std::string why = CellValueRefusal(FCellCol, FCellRow, FCellValue); !why.empty()) {
+    // it; the page's events never see it. A cell of the row in edit left as
+    // drawn is not checked: what it holds stands.
+    const bool untouched = FCellRow == GetActiveRowInPage() && PostedUntouched(FCellCol, FCellValue);
+    if (const std::string why = untouched ? std::string() : CellValueRefusal(FCellCol, FCellRow, FCellValue);
+        !why.empty()) {
         RefuseCell(FCellCol, row, why);
         ReportRefusals();
         ShowKeptValue(FCellCol, row);

@@ -442,8 +442,17 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
 std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
     const std::string& text = cell.EditText ? *cell.EditText : cell.Text;
-    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0 && (text.empty() || text == "&nbsp;"))
-        return col.ComboItems()[0];
+    // A drop-down holding a text that is none of its items gives back its
+    // first option untouched (the browser selects that one): so drawn, it is
+    // known as untouched when posted back.
+    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0) {
+        const TStringList& items = col.ComboItems();
+        const TStringList& values = col.ComboValues();
+        bool listed = false;
+        for (int i = 0; i < items.Count() && !listed; ++i)
+            listed = items[i] == text || (values.Count() > i && values[i] == text);
+        if (!listed) return items[0];
+    }
     if (cell.CellEditor == edNone || text == "&nbsp;") return {};
     // The value as the editor shows it, which is what the client writes
     // back into the state when the user edits.

@@ -99,6 +99,10 @@ void TQorWebGridColumn::Changed() {
     if (collection_ && collection_->Grid()) collection_->Grid()->Invalidate();
 }
 
+const std::string& TQorWebGridColumn::CheckText(std::string_view Posted) const {
+    return SameText(Posted, "true") || SameText(Posted, CheckTrue()) ? CheckTrue() : CheckFalse();
+}
+
 std::string TQorWebGridColumn::GetDisplayName() const {
     if (!Name_.empty()) return Name_;
     return "Column " + std::to_string(Index());

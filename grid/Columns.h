@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Common.h"
@@ -279,6 +280,10 @@ private:                                               \
     QOR_COLUMN_STORES(std::string, DefaultDynText, {})
     QOR_COLUMN_STORES(std::string, CheckTrue, "true")
     QOR_COLUMN_STORES(std::string, CheckFalse, "false")
+public:
+    // What a check box cell stores for a posted value: CheckTrue for "true"
+    // or CheckTrue, in any case (as a cell is drawn checked), else CheckFalse.
+    const std::string& CheckText(std::string_view Posted) const;
     QOR_COLUMN_CHANGES(std::string, ButtonText, {})
     QOR_COLUMN_STORES(int, ButtonWidth, 64)
     QOR_COLUMN_STORES(TColor, ButtonColor, clNone)

@@ -28,9 +28,6 @@ bool IsIntegerField(const TField& f) {
            f.DataType() == ftLargeint || f.DataType() == ftAutoInc;
 }
 
-// A post of a row whose edit ended before it (the page still showed it).
-constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
-
 // Past this a number has no whole 64-bit value.
 constexpr double kWholeLimit = 9.2e18;
 
@@ -44,6 +41,23 @@ double LeadingNumber(std::string t, char decimalPoint) {
     double v = 0;
     if (std::from_chars(begin, t.data() + t.size(), v).ec != std::errc() || !std::isfinite(v)) v = 0;
     return v;
+}
+
+// A field's text as Read gives it, or, for a stored value the field cannot
+// read as its type (text in a number or date column, a number past the
+// whole numbers), the value as it is stored: the record stays viewable, and
+// its cell posted back untouched stays as it is.
+template <class Read>
+std::string ReadOrStored(const TField& f, const Read& read) {
+    try {
+        return read();
+    } catch (const Exception&) {
+    }
+    const TCellValue v = f.Value();
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* d = std::get_if<double>(&v)) return FloatToStr(*d);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    return {};
 }
 
 // Text from the database as cell markup: escaped, line breaks kept.
@@ -87,31 +101,6 @@ std::string_view PictureBytes(std::string_view bytes) {
         if ((c == 0xFF && d == 0xD8) || (c == 'G' && d == 'I') || (c == 'B' && d == 'M')) return bytes.substr(i);
     }
     return {};
-}
-
-// Line breaks as a browser's editor gives them back: a text area writes
-// each as LF; a one-line input cannot hold them at all.
-std::string EditorLineBreaks(std::string_view text, bool singleLine) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            out += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        if (!singleLine) out += '\n';
-    }
-    return out;
-}
-
-// Whether a posted value is the drawn one as its editor could show it: a
-// stored CR LF or a break a one-line editor dropped is no change.
-bool SameAsEditorShows(const std::string& drawn, const std::string& posted, bool singleLine) {
-    if (drawn == posted) return true;
-    if (drawn.find_first_of("\r\n") == std::string::npos) return false;
-    return EditorLineBreaks(drawn, singleLine) == EditorLineBreaks(posted, false);
 }
 
 // `digest`, when given, is the bytes' own (taken already).
@@ -390,15 +379,12 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             std::string text;
             if (col.ColumnType() == ctDynEdit || col.ColumnType() == ctDynText) {
                 char buf[64];
-                // A stored text that is no number is shown as it is.
-                try {
+                text = ReadOrStored(*f, [&] {
                     std::snprintf(buf, sizeof buf, "%g", f->AsFloat());
-                    text = f->IsNull() ? std::string() : buf;
-                } catch (const EConvertError&) {
-                    text = f->AsString();
-                }
+                    return f->IsNull() ? std::string() : std::string(buf);
+                });
             } else {
-                text = f->DisplayText();
+                text = ReadOrStored(*f, [&] { return f->DisplayText(); });
             }
             const char sep = CurrentFormatSettings().DecimalSeparator;
             if (col.ColumnType() == ctDynEdit || col.ColumnType() == ctDynText) {
@@ -411,15 +397,12 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
             AValue = FieldHTML(text);
         } else if (IsDateField(*f)) {
             if (col.Editor() == edDatePicker) {
-                // A stored text that is no date is shown as it is.
-                try {
+                AValue = FieldHTML(ReadOrStored(*f, [&] {
                     const TDateTime v = f->IsNull() ? 0 : f->AsDateTime();
-                    AValue = v != 0 ? DateToCellText(v) : std::string();
-                } catch (const EConvertError&) {
-                    AValue = FieldHTML(f->AsString());
-                }
+                    return v != 0 ? DateToCellText(v) : std::string();
+                }));
             } else {
-                AValue = FieldHTML(f->DisplayText());
+                AValue = FieldHTML(ReadOrStored(*f, [&] { return f->DisplayText(); }));
             }
         } else if (f->DataType() == ftGraphic) {
             int w = 0, h = 0;
@@ -446,7 +429,7 @@ void TQorCustomDBAdvWebGrid::GetCellData(int ACol, int ARow, std::string& AValue
         } else if (f->IsBlob()) {
             AValue = FieldHTML(f->AsString());
         } else {
-            AValue = FieldHTML(f->DisplayText());
+            AValue = FieldHTML(ReadOrStored(*f, [&] { return f->DisplayText(); }));
         }
         if (AValue.empty()) AValue = "&nbsp;";
     }
@@ -520,7 +503,7 @@ void TQorCustomDBAdvWebGrid::GetCellEditValue(int ACol, const std::string& AValu
     if (!f || f->DataType() == ftGraphic) return;
     // A cell that shows the field as it stands gives its text itself, line
     // breaks as stored: posted back unchanged, it is known as unchanged.
-    const std::string stored = f->IsBlob() ? f->AsString() : f->DisplayText();
+    const std::string stored = f->IsBlob() ? f->AsString() : ReadOrStored(*f, [&] { return f->DisplayText(); });
     if (FieldHTML(stored) == AValue) AResult = HTMLText(stored);
 }
 
@@ -545,20 +528,20 @@ void TQorCustomDBAdvWebGrid::StateValueDrawn(int ACol, const std::string& AValue
     d.Known[c] = true;
 }
 
-bool TQorCustomDBAdvWebGrid::PostedAsDrawn(int ACol, const std::string& AValue) const {
-    // A record holding a field that refused a value takes what the page
-    // shows again, which lifts the mark (as the data-aware edits do).
-    return !DataSet()->HasRefusedFields() && DrawnAs(ACol, AValue);
-}
-
-bool TQorCustomDBAdvWebGrid::DrawnAs(int ACol, const std::string& AValue) const {
+const std::string* TQorCustomDBAdvWebGrid::DrawnStateValue(int ACol) const {
+    if (!IsDataSetActive() || ACol < 0) return nullptr;
     const TDataSet& ds = *DataSet();
     const TDrawnRow& d = FDrawnRow;
     const auto c = static_cast<std::size_t>(ACol);
-    if (c >= d.Values.size() || !d.Known[c]) return false;
-    if (d.State != ds.State() || d.Index != ds.CursorIndex() || d.Mark != ds.GetBookmark()) return false;
-    const TQorColumnEditor ed = FColumns->Items(ACol)->Editor();
-    return SameAsEditorShows(d.Values[c], AValue, ed != edMemo && ed != edPopupEdit);
+    if (c >= d.Values.size() || !d.Known[c]) return nullptr;
+    if (d.State != ds.State() || d.Index != ds.CursorIndex() || d.Mark != ds.GetBookmark()) return nullptr;
+    return &d.Values[c];
+}
+
+void TQorCustomDBAdvWebGrid::UntouchedCellPosted(int ACol) {
+    // A field that refused what was typed for it, left as the page shows it
+    // again, holds a value the user accepts.
+    if (const TField* f = StoredField(ACol)) DataSet()->AcceptField(*f);
 }
 
 const TField* TQorCustomDBAdvWebGrid::LookupComboField(int ACol) {
@@ -902,7 +885,7 @@ std::string TQorCustomDBAdvWebGrid::CellValueRefusal(int ACol, int APageRow, con
     std::string why = TQorCustomWebGrid::CellValueRefusal(ACol, APageRow, Value);
     if (!why.empty() || !FStoringTyped || Columns().Items(ACol)->Editor() == edNone) return why;
     TField* f = StoredField(ACol);
-    if (!f || DrawnAs(ACol, Value)) return why;
+    if (!f || PostedUntouched(ACol, Value)) return why;
     // Another control of the field (an edit above the grid) brought another
     // new value in this request: neither is taken.
     const std::uint64_t round = TypingRound();
@@ -935,15 +918,10 @@ void TQorCustomDBAdvWebGrid::SetCellData(int ACol, int ARow, const std::string& 
     TField* f = &ds.FieldByName(col.DataField());
     std::string value = AValue;
     if (OnSetCellData) OnSetCellData(*this, ARow, ACol, value);
-    // What the browser posts back unchanged changes nothing: the value the
-    // user changed, here or in another control of the field, is the one
-    // saved. Code and files store what they give.
-    if (FStoringTyped && !AForce && value == AValue && PostedAsDrawn(ACol, AValue)) return;
     if (f->FieldKind() == fkLookup) f = &ds.FieldByName(f->KeyFields());
     if (f->DataType() == ftBlob || f->DataType() == ftGraphic || f->DataType() == ftFmtMemo) return;
-    if (FStoringTyped && !AForce && !DrawnAs(ACol, AValue)) ds.NoteTyped(*f, this, TypingRound());
-    if (col.Editor() == edCheckbox)
-        value = value == col.CheckTrue() || value == "true" || value == "True" ? col.CheckTrue() : col.CheckFalse();
+    if (FStoringTyped && !AForce) ds.NoteTyped(*f, this, TypingRound());
+    if (col.Editor() == edCheckbox) value = col.CheckText(value);
     if (IsIntegerField(*f) || IsFloatField(*f)) {
         // A number as a whole or nothing: text that is no number is refused
         // (posted values were checked before), never cut to its leading

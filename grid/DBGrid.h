@@ -144,6 +144,8 @@ public:
     void GetCellDetail(int ACol, int ARow, std::string& AValue) override;
     void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
     void StateValueDrawn(int ACol, const std::string& AValue) override;
+    const std::string* DrawnStateValue(int ACol) const override;
+    void UntouchedCellPosted(int ACol) override;
     // The record in edit or insert no longer holds what its row was drawn
     // with once its edit ends.
     void ForgetDrawnRow() { FDrawnRow = {}; }
@@ -187,13 +189,6 @@ private:
     void ForEachLookupOption(const TField& Field,
                              const std::function<void(const std::string&, const std::string&)>& Option);
 
-    // Whether a typed value is the one the row in edit was drawn with for
-    // that column: unchanged by the user, it leaves the field to any other
-    // editor of it (a data-aware edit above the grid).
-    bool PostedAsDrawn(int ACol, const std::string& AValue) const;
-    // Whether the value is the one the row in edit was drawn with for that
-    // column: not typed by the user.
-    bool DrawnAs(int ACol, const std::string& AValue) const;
     // The field a column stores into (a lookup column's key field), or
     // nullptr.
     TField* StoredField(int ACol);

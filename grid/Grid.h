@@ -345,6 +345,8 @@ public:
     // ---- Events ------------------------------------------------------------
     TNotifyEvent OnNextPage, OnPrevPage, OnFirstPage, OnLastPage, OnEdit, OnCancel, OnPost, OnRenderStart, OnRenderDone;
     TIWRGButtonClick OnButtonClick, OnLinkClick, OnCellClick, OnCheckClick, OnImageClick;
+    // OnSetCellData: for a value about to be stored; a cell posted as drawn
+    // stores nothing and calls nothing (PostedUntouched).
     TIWRGCellDataEvent OnGetCellData, OnGetCellDetail, OnGetCellHint, OnGetCellPopupText, OnGetURLText, OnSetCellData;
     TIWRGColumnHeaderClick OnColumnHeaderClick;
     TIWRGSortClick OnSortClick;
@@ -411,9 +413,11 @@ public:
     // The value a cell of the active row gave the hidden state as the page
     // was drawn: what the browser posts back for it while unchanged.
     virtual void StateValueDrawn(int /*ACol*/, const std::string& /*AValue*/) {}
-    // Whether a posted value of the row in edit is the one its editor was
-    // drawn with: not changed by the user.
-    virtual bool TypedUnchanged(int /*ACol*/, const std::string& /*AValue*/) { return false; }
+    // The value StateValueDrawn noted for a cell of the row in edit, while
+    // that row (that record) is still the one in edit; nullptr otherwise.
+    virtual const std::string* DrawnStateValue(int /*ACol*/) const { return nullptr; }
+    // A posted value of the row in edit was untouched (PostedUntouched).
+    virtual void UntouchedCellPosted(int /*ACol*/) {}
     // Page code writing a cell while a row is in edit: a grid that can store
     // it without ending or taking over the edit does so and answers true.
     virtual bool SetCellKeepingEdit(int /*ACol*/, int /*AAbsRow*/, const std::string& /*Value*/) { return false; }
@@ -791,6 +795,11 @@ protected:
     // The verdict on each column's posted value; the refused ones are noted.
     enum class TPostedVerdict : char { Keep, Store, Refuse };
     std::vector<TPostedVerdict> CheckPostedRow(const std::vector<std::string>& Values, bool AForce);
+    // Whether a posted value of the row in edit is the one drawn into the
+    // page state for that cell (DrawnStateValue) as its editor gives it
+    // back: untouched by the user, so not converted, checked or stored,
+    // whatever the cell holds (a value its editor would refuse included).
+    bool PostedUntouched(int ACol, const std::string& AValue) const;
     // The values of a refused row post, never stored: while the row stays
     // in edit, its editors (and the state) show them and every later post of
     // the row refreshes them, while the cells keep what was stored, so that
@@ -813,6 +822,8 @@ protected:
     // arriving after that says so too.
     void EditEndedUnsaved(int AAbsRow, bool Typed);
     void PostAfterEditEnded();
+    // What both grids answer a post of a row whose edit had ended.
+    static constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
     static std::string UnsavedRowMessage(int AAbsRow);
     void ShowGridMessage(const std::string& AText);
     int FUnsavedRow = -1;  // absolute; the row whose edit ended unposted

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/DrawnValue.h"
 #include "grid/Commands.h"
 #include "grid/Grid.h"
 #include "grid/Paging.h"
@@ -223,6 +224,10 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<size_t>(i);
         if (!AForce && !RowEditable(i, row)) continue;
+        if (!AForce && PostedUntouched(i, Values[k])) {
+            UntouchedCellPosted(i);
+            continue;
+        }
         verdict[k] = TPostedVerdict::Store;
         if (AForce) continue;
         CheckPostedLength(Values[k]);
@@ -232,6 +237,18 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
         }
     }
     return verdict;
+}
+
+bool TQorCustomWebGrid::PostedUntouched(int ACol, const std::string& AValue) const {
+    if (ACol < 0 || ACol >= FColumns->Count()) return false;
+    const std::string* drawn = DrawnStateValue(ACol);
+    if (!drawn) return false;
+    const TQorWebGridColumn& column = *FColumns->Items(ACol);
+    const TQorColumnEditor ed = column.Editor();
+    // A check box holds only whether it is ticked: drawn with the cell's
+    // text, it posts "true" or "false" once clicked.
+    if (ed == edCheckbox) return column.CheckText(*drawn) == column.CheckText(AValue);
+    return PostedAsDrawn(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
 }
 
 bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
@@ -290,10 +307,8 @@ void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
 void TQorCustomWebGrid::PostAfterEditEnded() {
     // Once: a later post without an edit is no post of that row.
     if (FUnsavedRow < 0) return;
-    const int row = FUnsavedRow;
     FUnsavedRow = -1;
-    ShowGridMessage("Nothing was saved: the edit of row " + std::to_string(int64_t{row} + 1) +
-                    " ended before it was posted.");
+    ShowGridMessage(kPostAfterEditEnded);
 }
 
 void TQorCustomWebGrid::EditEndedUnder(int APageRow) {
@@ -317,9 +332,7 @@ bool TQorCustomWebGrid::TypedCellText(int ACol, int AAbsRow, std::string& AText)
     const TQorWebGridColumn& column = *FColumns->Items(ACol);
     std::string value = *typed;
     // A check box shows the column's own texts, as it would store them.
-    if (column.Editor() == edCheckbox)
-        value = value == "true" || value == "True" || value == column.CheckTrue() ? column.CheckTrue()
-                                                                                  : column.CheckFalse();
+    if (column.Editor() == edCheckbox) value = column.CheckText(value);
     AText = TypedTextToHTML(value);
     return true;
 }
@@ -331,7 +344,7 @@ std::string TQorCustomWebGrid::PostedRowRefusal() {
     std::string lines;
     const int n = std::min(static_cast<int>(values.size()), FColumns->Count());
     for (int i = 0; i < n; ++i) {
-        if (!RowEditable(i, row)) continue;
+        if (!RowEditable(i, row) || PostedUntouched(i, values[static_cast<size_t>(i)])) continue;
         if (values[static_cast<size_t>(i)].size() > static_cast<size_t>(FMaxPostedValue))
             return "Value too long (" + std::to_string(values[static_cast<size_t>(i)].size()) + " bytes, at most " +
                    std::to_string(FMaxPostedValue) + ")";
@@ -570,7 +583,7 @@ void TQorCustomWebGrid::ApplyPositionalFields(const gridstate::TPostedState& Sta
     bool changed = false;
     for (size_t i = 0; i < values.size() && i < static_cast<size_t>(FColumns->Count()); ++i) {
         const int c = static_cast<int>(i);
-        if (!RowEditable(c, row) || TypedUnchanged(c, values[i])) continue;
+        if (!RowEditable(c, row) || PostedUntouched(c, values[i])) continue;
         verdict[i] = TPostedVerdict::Store;
         changed = true;
     }

@@ -71,36 +71,6 @@ std::string Financial(std::string text) {
     return text;
 }
 
-// A text's line breaks as an editor gives them back: a text area writes
-// each (CR LF, CR, LF or a "<br>" of markup) as LF; a one-line input drops
-// them.
-std::string BreaksAsEditorPosts(std::string_view text, bool singleLine) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::size_t skip = 0;
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            skip = 1;
-        else if (c == '<' && text.size() - i >= 4 && (text[i + 1] | 0x20) == 'b' && (text[i + 2] | 0x20) == 'r' &&
-                 text[i + 3] == '>')
-            skip = 3;
-        else if (c != '\r' && c != '\n') {
-            out += c;
-            continue;
-        }
-        i += skip;
-        if (!singleLine) out += '\n';
-    }
-    return out;
-}
-
-// Whether a posted value is the stored text as its editor showed it.
-bool PostedAsStoredShows(const std::string& stored, const std::string& posted, bool singleLine) {
-    if (stored == posted) return true;
-    return BreaksAsEditorPosts(stored, singleLine) == BreaksAsEditorPosts(posted, false);
-}
-
 }  // namespace
 
 // ---- Columns ------------------------------------------------------------------------
@@ -201,7 +171,20 @@ void TQorCustomAdvWebGrid::SetActiveRow(int Value) {
     // The row in edit is still there: its edit and what was typed into it
     // stay on it, and the move waits for the edit to end.
     if (FGridState != gsBrowse && Value != AbsoluteActiveRow()) {
-        FPendingActiveRow = Value;
+        if (!FAlwaysEdit) {
+            FPendingActiveRow = Value;
+            return;
+        }
+        // An always-editing grid has no post to wait for (each request
+        // stores what was typed): the edit moves with the row, and typed
+        // values kept unstored (a refused post's) are said to be lost.
+        const int row = AbsoluteActiveRow();
+        const bool typed = TypedRowInEdit() >= 0;
+        DropTypedRow();
+        EditEndedUnsaved(row, typed);
+        FPendingActiveRow = -2;
+        MoveActiveRow(Value);
+        Edit();
         return;
     }
     FPendingActiveRow = -2;
@@ -239,10 +222,19 @@ void TQorCustomAdvWebGrid::InsertRows(int RowIndex, int RowCount) {
     FTotalRows += RowCount;
     SetTotalRows(FTotalRows);
     if (editRow >= RowIndex) MoveActiveRow(editRow + RowCount);
+    // A move waiting for the edit to end goes to the row it named.
+    if (FPendingActiveRow >= RowIndex) FPendingActiveRow += RowCount;
     Invalidate();
 }
 
 void TQorCustomAdvWebGrid::DeleteRows(int RowIndex, int RowCount) {
+    // A move waiting for the edit to end goes to the row it named, which
+    // moves up with the rows below the removed ones; a removed row is no
+    // move at all.
+    if (FPendingActiveRow >= 0 && RowIndex >= 0 && RowCount > 0 && FPendingActiveRow >= RowIndex) {
+        const int removing = std::min(RowCount, static_cast<int>(FCellList.size()) - RowIndex);
+        FPendingActiveRow = FPendingActiveRow - RowIndex < RowCount ? -2 : FPendingActiveRow - std::max(removing, 0);
+    }
     // The row in edit, removed, ends its edit; one below the removed rows
     // keeps it as it moves up.
     int editRow = FGridState != gsBrowse ? AbsoluteActiveRow() : -1;
@@ -345,12 +337,11 @@ void TQorCustomAdvWebGrid::DeleteColumns(int ColIndex, int ColCount) {
 
 void TQorCustomAdvWebGrid::Edit() {
     const int row = AbsoluteActiveRow();
-    // The editors show the row's stored texts from now on (a render in
-    // edit calls this again for the same row: what it drew is noted there).
+    // Nothing of the row is drawn into the page state yet: the render that
+    // draws its editors notes what it gives each (StateValueDrawn).
     if (FGridState == gsBrowse || FDrawnRow != row) {
         FDrawnRow = row;
         FDrawn.assign(static_cast<size_t>(FColumns->Count()), std::nullopt);
-        for (int c = 0; c < FColumns->Count(); ++c) NoteDrawn(c, row);
     }
     FGridState = gsEdit;
     FUnsavedRow = -1;
@@ -360,33 +351,23 @@ void TQorCustomAdvWebGrid::Edit() {
         FEditList.clear();
 }
 
-void TQorCustomAdvWebGrid::NoteDrawn(int ACol, int AAbsRow) {
-    if (ACol < 0 || static_cast<size_t>(ACol) >= FDrawn.size()) return;
-    if (AAbsRow < 0 || AAbsRow >= FTotalRows)
-        FDrawn[static_cast<size_t>(ACol)] = std::string();
-    else
-        FDrawn[static_cast<size_t>(ACol)] = Cells(ACol, AAbsRow);
-}
-
-void TQorCustomAdvWebGrid::StateValueDrawn(int ACol, const std::string& /*AValue*/) {
+void TQorCustomAdvWebGrid::StateValueDrawn(int ACol, const std::string& AValue) {
     const int row = AbsoluteActiveRow();
-    if (FGridState == gsBrowse || row != FDrawnRow) return;
-    NoteDrawn(ACol, row);
+    if (FGridState == gsBrowse || ACol < 0) return;
+    if (FDrawnRow != row) {
+        FDrawnRow = row;
+        FDrawn.clear();
+    }
+    if (FDrawn.size() <= static_cast<size_t>(ACol)) FDrawn.resize(static_cast<size_t>(ACol) + 1);
+    FDrawn[static_cast<size_t>(ACol)] = AValue;
 }
 
-bool TQorCustomAdvWebGrid::TypedUnchanged(int ACol, const std::string& AValue) {
+const std::string* TQorCustomAdvWebGrid::DrawnStateValue(int ACol) const {
     if (FGridState == gsBrowse || FDrawnRow != AbsoluteActiveRow() || ACol < 0 ||
         static_cast<size_t>(ACol) >= FDrawn.size())
-        return false;
+        return nullptr;
     const std::optional<std::string>& drawn = FDrawn[static_cast<size_t>(ACol)];
-    if (!drawn) return false;
-    const TQorWebGridColumn& column = *FColumns->Items(ACol);
-    const TQorColumnEditor ed = column.Editor();
-    if (ed == edCheckbox) {
-        const bool on = AValue == "true" || AValue == column.CheckTrue();
-        return (on ? column.CheckTrue() : column.CheckFalse()) == *drawn;
-    }
-    return PostedAsStoredShows(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
+    return drawn ? &*drawn : nullptr;
 }
 
 bool TQorCustomAdvWebGrid::SetCellKeepingEdit(int ACol, int AAbsRow, const std::string& Value) {
@@ -450,14 +431,8 @@ bool TQorCustomAdvWebGrid::BeginRender() {
 void TQorCustomAdvWebGrid::SetCellData(int ACol, int /*ARow*/, const std::string& AValue, bool AForce) {
     if (FGridState == gsBrowse) return;
     const TQorWebGridColumn& column = *FColumns->Items(ACol);
-    std::string value = AValue;
-    if (column.Editor() == edCheckbox)
-        value = (AValue == "true" || AValue == column.CheckTrue()) ? column.CheckTrue() : column.CheckFalse();
+    std::string value = column.Editor() == edCheckbox ? column.CheckText(AValue) : AValue;
     if (column.Editor() != edNone || AForce) {
-        // A value the user left as the editor showed it is not written back:
-        // the cell keeps its bytes (line breaks a one-line editor cannot
-        // show) and what page code stored since.
-        if (!AForce && TypedUnchanged(ACol, AValue)) return;
         const int row = AbsoluteActiveRow();
         if (OnSetCellData) OnSetCellData(*this, row, ACol, value);
         SetCells(ACol, row, value);

@@ -132,7 +132,7 @@ public:
     std::unique_ptr<TIPicture> GetCellPicture(int ACol, int ARow) override;
     void GetCellEditValue(int ACol, const std::string& AValue, std::string& AResult) override;
     void StateValueDrawn(int ACol, const std::string& AValue) override;
-    bool TypedUnchanged(int ACol, const std::string& AValue) override;
+    const std::string* DrawnStateValue(int ACol) const override;
     bool SetCellKeepingEdit(int ACol, int AAbsRow, const std::string& Value) override;
     void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
@@ -199,12 +199,11 @@ private:
     void MovePendingActiveRow();
     int FPendingActiveRow = -2;  // -2 none
 
-    // The stored texts the editors of the row in edit show (from when the
-    // edit began, or the render that last drew them): a posted value that is
-    // one of them as its editor shows it was not changed by the user.
+    // The values the last render drew into the page state for the row in
+    // edit (none before it is drawn): a posted value that is one of them was
+    // not changed by the user.
     std::vector<std::optional<std::string>> FDrawn;
     int FDrawnRow = -1;  // absolute; -1 none
-    void NoteDrawn(int ACol, int AAbsRow);
 };
 
 class TQorAdvWebGrid : public TQorCustomAdvWebGrid {

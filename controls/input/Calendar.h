@@ -413,6 +413,8 @@ public:
 
     // The date text of the held date ("30/12/1899" for the zero date).
     std::string DateText() const;
+    // The edit's text of the held date: the date text, "" for no date.
+    std::string ShownText() const;
     // Reads a date text in the picker's order and separator (the year as
     // written); sets Day, Month and Year and answers the date. A text that
     // names no date raises and changes nothing.
@@ -449,8 +451,6 @@ protected:
 
 private:
     void ApplyNullIsToday();
-    // The edit's text of the held date: the date text, "" for no date.
-    std::string ShownText() const;
     void TakeText(const std::string& AValue);
     // Reads the three parts of a date text in the picker's order; false
     // without two separators or with a part that is no whole number.

@@ -2,27 +2,12 @@
 
 #include <cmath>
 
+#include "foundation/DrawnValue.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
 
 namespace qor {
-
-namespace {
-
-// Whether a posted text is the drawn one as a one-line box shows it: the
-// browser drops a stored text's line breaks from the box, and posting the
-// rest back is no change.
-bool SameAsOneLineShows(const std::string& drawn, const std::string& posted) {
-    if (drawn.find_first_of("\r\n") == std::string::npos) return false;
-    std::string line;
-    line.reserve(drawn.size());
-    for (const char c : drawn)
-        if (c != '\r' && c != '\n') line += c;
-    return line == posted;
-}
-
-}  // namespace
 
 bool InEditMode(const TDataSet* DataSet) {
     return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
@@ -66,26 +51,25 @@ bool TQorDBBinding::OnDrawnRecord() const {
     return ds->BookmarkValid(FDrawnMark) && ds->CompareBookmarks(now, FDrawnMark) == 0;
 }
 
-bool TQorDBBinding::StoresUnchanged() const {
-    // A record holding a field that refused what was typed takes the text
-    // the page shows again: a refusal leaves the control showing the field's
-    // value, and storing it lifts the field's mark, so that the next post
-    // saves what the page shows.
-    return InEditMode(DataSet()) && DataSet()->HasRefusedFields();
+bool TQorDBBinding::Untouched(bool Editable, const std::string& Drawn, const std::string& Posted) const {
+    if (!PostedAsDrawn(Drawn, Posted, true)) return false;
+    // What another editor of the field took stands; a field that refused
+    // what was typed, shown again with its value, holds one the user accepts.
+    TField* f = nullptr;
+    if (TakesPosted(Editable) && InEditMode(DataSet()) && Field(f)) DataSet()->AcceptField(*f);
+    return true;
 }
 
 void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std::string& Text,
                               bool ByDisplayText) const {
+    if (Untouched(Editable, Drawn, Text)) return;
     TField* f = nullptr;
     if (!TakesPosted(Editable)) {
-        ReportTypedAfterEditEnded(Editable, Text != Drawn && !SameAsOneLineShows(Drawn, Text));
+        ReportTypedAfterEditEnded(Editable, true);
         return;
     }
     if (!Field(f)) return;
-    const bool refused = StoresUnchanged();
-    // Unchanged by the user: what another editor of the field took stands.
-    if (!refused && (Text == Drawn || SameAsOneLineShows(Drawn, Text))) return;
-    if (!refused && (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
+    if (!DataSet()->HasRefusedFields() && (ByDisplayText ? f->DisplayText() : f->AsString()) == Text) return;
     // A stored record keeps its key: emptied, the storage would give the
     // record another one or refuse it in its own words.
     if (f->PrimaryKey() && DataSet()->State() == dsEdit && Trim(Text).empty()) {
@@ -93,10 +77,9 @@ void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std
         throw EConvertError("a value is required");
     }
     // Another control of the field (a grid's cell) brought another new
-    // value in this request: neither is taken. What the page showed, stored
-    // again to lift a refusal, was not typed.
+    // value in this request: neither is taken.
     const TIWApplication* app = WebApplication();
-    const std::uint64_t round = Text != Drawn && app ? app->RequestNumber() : 0;
+    const std::uint64_t round = app ? app->RequestNumber() : 0;
     if (std::optional<std::string> other = DataSet()->TypedElsewhere(*f, this, Text, round)) {
         DataSet()->UndoTyped(*f, round);
         throw EConvertError(TypedTwiceRefusal(Text, *other));
@@ -162,6 +145,8 @@ std::unique_ptr<TIWXMLTag> TQorDBDatePicker::RenderAsync(TIWBaseHTMLComponentCon
 }
 
 void TQorDBDatePicker::SetValue(const std::string& AValue) {
+    // Untouched by the user: not read as a date, nothing stored.
+    if (FBinding.Untouched(Enabled() && Editable(), ShownText(), AValue)) return;
     const TDateTime drawn = Date();
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
@@ -178,7 +163,7 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     const TDateTime picked = Date();
     // The day it was drawn with, unchanged by the user, leaves the field to
     // any other editor of it (a null shown as today writes no date either).
-    if (WholeDays(picked) == WholeDays(drawn) && !FBinding.StoresUnchanged()) return;
+    if (WholeDays(picked) == WholeDays(drawn)) return;
     if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
     source.Edit();
     if (picked == 0)
@@ -215,6 +200,7 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContex
 }
 
 void TQorDBAdvEdit::SetValue(const std::string& AValue) {
+    if (FBinding.Untouched(Editable(), Text(), AValue)) return;
     std::string previous = Text();
     TQorAdvEdit::SetValue(AValue);
     try {

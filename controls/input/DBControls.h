@@ -56,11 +56,11 @@ public:
     // closed, reopened or moved since takes none of it).
     void NoteDrawn();
     // Writes a posted text into the field when it may (TakesPosted), the
-    // user changed it (it is not the text the control was drawn with, nor
-    // that text without the line breaks a one-line box cannot show: another
-    // control of the same field may have taken what was typed there) and
-    // the field shows another one (its display text, or its edit text): the
-    // data source is asked to edit first. An emptied key of a stored record
+    // user changed it (it is not the text the control was drawn with as a
+    // one-line box gives it back, PostedAsDrawn: another control of the same
+    // field may have taken what was typed there) and the field shows another
+    // one (its display text, or its edit text): the data source is asked to
+    // edit first. An emptied key of a stored record
     // is refused ("a value is required"), the field marked.
     void StoreText(bool Editable, const std::string& Drawn, const std::string& Text, bool ByDisplayText) const;
     // Tells the user that what was typed into the control was not saved:
@@ -68,9 +68,12 @@ public:
     // posted, cancelled, left, closed or read again under it). Changed
     // tells whether the posted value is not the one it was drawn with.
     void ReportTypedAfterEditEnded(bool Editable, bool Changed) const;
-    // Whether a value the control was drawn with, posted back, is to be
-    // stored again: only to lift the mark of a field that refused a value.
-    bool StoresUnchanged() const;
+    // Whether a control drawn with Drawn posted it back as its one-line box
+    // gives it (PostedAsDrawn): untouched by the user, so nothing is
+    // converted, checked or stored, and a field of the record in edit that
+    // refused a value holds one the user accepts. Each data-aware control
+    // asks this first, before reading the posted text.
+    bool Untouched(bool Editable, const std::string& Drawn, const std::string& Posted) const;
     // How messages name the control: Named when the page labelled it
     // (Labelled), else the bound field's display label as the data set
     // gives it ("Species No"), else Named.

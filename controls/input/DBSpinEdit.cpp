@@ -68,6 +68,8 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
 }
 
 void TQorDBAdvSpinEdit::SetValue(const std::string& AValue) {
+    // Untouched by the user: not read as a number, nothing stored.
+    if (FBinding.Untouched(Editable(), Text(), AValue)) return;
     std::string previous = Text();
     TQorAdvSpinEdit::SetValue(AValue);
     try {

@@ -416,6 +416,9 @@ public:
     // value or the edit ends.
     void RefuseField(const TField& field);
     bool HasRefusedFields() const { return !refused_.empty(); }
+    // The user left a refused field as the page shows it again: it holds a
+    // value the user accepts, and nothing is stored.
+    void AcceptField(const TField& field) { std::erase(refused_, &field); }
     // What the user typed, a round (one request) at a time: a control about
     // to store a typed value for a field of the record in edit or insert
     // notes it (`by` names the control; round 0 notes nothing). Two

@@ -137,7 +137,7 @@ browserTest('grid pages', async (t, browser) => {
     assert.deepEqual(page.dialogs,
       ['The typed values of row 16 were not saved: its edit ended before they were posted.']);
     await press(page, 'Post');
-    assert.deepEqual(page.dialogs.slice(1), ['Nothing was saved: the edit of row 16 ended before it was posted.']);
+    assert.deepEqual(page.dialogs.slice(1), ['Nothing was saved: the row\'s edit had ended before the post.']);
     assert.deepEqual(await editorValues(page), {});
     await press(page, 'Add row');
     assert.equal(await page.evaluate(() => document.getElementById('QORADVWEBGRID1').innerText.includes('Typed')), false);

@@ -372,7 +372,7 @@ TEST(AsyncReply, TheEditAndItsKeptValuesGoWithTheirRow) {
             // the reply says so.
             app.Submit("GRID1", post, shown);
             EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body),
-                      "Nothing was saved: the edit of " + row + " ended before it was posted.");
+                      "Nothing was saved: the row\\'s edit had ended before the post.");  // as the script writes it
             EXPECT_EQ(g.State(), gsBrowse);
             EXPECT_EQ(g.Cells(0, c.editRow), "");
         } else {

@@ -593,7 +593,8 @@ TEST_F(DBGridTest, AValuePostedBackAsDrawnChangesNothingWhateverTheEditor) {
         {"date picker", [](TField& t) { t.SetAsDateTime(EncodeDate(2025, 6, 1)); }, typedDay, "2025-06-01 00:00:00",
          "2025-06-02 00:00:00"},
         {"combo", [](TField& t) { t.SetAsString("Cash"); }, "Invoice", "Cash", "Invoice"},
-        {"check box", [](TField& t) { t.SetAsString("Courier"); }, "false", "Courier", "Post"},
+        // Drawn unticked (its text is neither): the user ticks it.
+        {"check box", [](TField& t) { t.SetAsString("Post"); }, "true", "Post", "Courier"},
         {"memo", [](TField& t) { t.SetAsString("Other street"); }, "Typed street", "Other street", "Typed street"},
     };
     constexpr std::size_t kHead = 4;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,42 @@ TEST(StringGridRows, ActiveRow) {
     g.SetActiveRow(30);
     EXPECT_EQ(g.RowOffset(), 0);
     EXPECT_EQ(g.GetActiveRowInPage(), 30);
+}
+
+// A move page code asks for while row 2 is in edit: made once the edit ends,
+// to the row it named wherever inserted and deleted rows put it; an
+// always-editing grid, whose edit never ends, moves at once, the edit with it.
+TEST(StringGridRows, AMoveAskedDuringAnEditFollowsItsRow) {
+    struct Case {
+        const char* title;
+        bool alwaysEdit;
+        std::function<void(TQorAdvWebGrid&)> meanwhile;
+        int activeDuringEdit;
+        int activeAfter;  // once the edit is cancelled
+    };
+    const Case cases[] = {
+        {"nothing else", false, [](TQorAdvWebGrid&) {}, 2, 8},
+        {"rows inserted above it", false, [](TQorAdvWebGrid& g) { g.InsertRows(0, 3); }, 5, 11},
+        {"rows inserted below it", false, [](TQorAdvWebGrid& g) { g.InsertRows(9, 3); }, 2, 8},
+        {"rows deleted above it", false, [](TQorAdvWebGrid& g) { g.DeleteRows(3, 2); }, 2, 6},
+        {"its row deleted", false, [](TQorAdvWebGrid& g) { g.DeleteRows(8, 1); }, 2, 2},
+        {"the row in edit deleted", false, [](TQorAdvWebGrid& g) { g.DeleteRows(2, 1); }, 7, 7},
+        {"always editing", true, [](TQorAdvWebGrid&) {}, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Filled f(1, 20);
+        TQorAdvWebGrid& g = f.grid;
+        g.SetAlwaysEdit(c.alwaysEdit);
+        g.SetActiveRow(2);
+        g.BeginRender();
+        g.Edit();
+        g.SetActiveRow(8);
+        c.meanwhile(g);
+        EXPECT_EQ(g.ActiveRow(), c.activeDuringEdit);
+        g.Cancel();
+        EXPECT_EQ(g.ActiveRow(), c.activeAfter);
+    }
 }
 
 TEST(StringGridRows, DeletingRowsShiftsSelectionDetailStatesAndDynamicEdits) {

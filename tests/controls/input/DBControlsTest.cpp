@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/input/DBControls.h"
 #include "controls/input/DBSpinEdit.h"
@@ -321,6 +322,87 @@ TEST_F(DBControls, AStoredLineBreakTheBoxCannotShowIsNoChange) {
         app.InSession([&] { query.Post(); });
         EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT hex(Brand) || '|' || KW FROM CARS WHERE ID = 1001"),
                   std::string(c.hex) + "|77");
+    }
+}
+
+// Every data-aware control posting back what it was drawn with (as its
+// one-line box gives it back), whatever its field holds (values outside the
+// control's domain the table allows), while another control's field
+// changes: the field keeps its bytes and storage type; a submit of the drawn
+// values is never refused.
+TEST_F(DBControls, AValuePostedAsDrawnIsUntouchedWhateverTheFieldHolds) {
+    struct Kind {
+        const char* control;
+        const char* field;
+        std::function<TIWControl&(TDBForm&)> of;
+        std::function<std::string(TDBForm&)> drawn;  // the text the control was drawn with
+        TIWField other;                              // another control's typed value
+        const char* otherField;
+        std::vector<const char*> stored;  // as SQL
+    };
+    const Kind kinds[] = {
+        {"edit",
+         "Brand",
+         [](TDBForm& f) -> TIWControl& { return *f.Brand; },
+         [](TDBForm& f) { return f.Brand->Text(); },
+         {"KW", "77"},
+         "KW",
+         {"'abc'", "1e20", "''", "'2019-02-30'", "'a' || char(13, 10) || 'b'", "'a' || char(13) || 'b'",
+          "'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz'"}},
+        {"spin edit",
+         "KW",
+         [](TDBForm& f) -> TIWControl& { return *f.Kw; },
+         [](TDBForm& f) { return f.Kw->Text(); },
+         {"BRAND", "Typed"},
+         "Brand",
+         {"NULL", "50.5", "1e3", "2.5e2", "0.0"}},
+        {"date picker",
+         "MyDate",
+         [](TDBForm& f) -> TIWControl& { return *f.Day; },
+         [](TDBForm& f) { return f.Day->ShownText(); },
+         {"BRAND", "Typed"},
+         "Brand",
+         {"NULL", "''", "'2019-03-14 10:30:00'", "'2019-03-14'", "'2019-03-14T10:30:00'"}},
+    };
+    for (const Kind& k : kinds) {
+        const std::string field = k.field;
+        const auto read = [&] {
+            return test::Sqlite3(CarsFile(), "SELECT typeof(" + field + ") || ':' || hex(" + field + ") || '|' || " +
+                                                 k.otherField + " FROM CARS WHERE ID = 1001");
+        };
+        for (const char* sql : k.stored) {
+            SCOPED_TRACE(std::string(k.control) + " holding " + sql);
+            int rc = 0;
+            test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET Brand = 'Timed', KW = 50, " +
+                                 field + " = " + sql + " WHERE ID = 1001\"",
+                             rc);
+            ASSERT_EQ(rc, 0);
+            const std::string before = read();
+            const std::string kept = before.substr(0, before.rfind('|'));
+            app.InSession([&] {
+                query.Refresh();
+                ASSERT_TRUE(query.Locate("ID", Variant(1001)));
+                query.Edit();
+            });
+            EXPECT_EQ(test::TestApp::AlertOf(app.RenderPage()), "");
+            // A one-line box gives no line breaks back.
+            const auto asDrawn = [&] {
+                std::string text = k.drawn(*form);
+                std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+                return TIWField{k.of(*form).HTMLName(), text};
+            };
+            app.Submit("", "", {asDrawn(), k.other});
+            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+            app.InSession([&] { query.Post(); });
+            EXPECT_EQ(read(), kept + "|" + k.other.second);
+            // Drawn again and posted as drawn: no refusal, whatever comes next.
+            app.InSession([&] { query.Edit(); });
+            app.RenderPage();
+            app.Submit("", "", {asDrawn()});
+            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+            app.InSession([&] { query.Cancel(); });
+            EXPECT_EQ(read(), kept + "|" + k.other.second);
+        }
     }
 }
 

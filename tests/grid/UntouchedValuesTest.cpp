@@ -1,0 +1,305 @@
+// A value posted as it was drawn into the page state is untouched, whatever
+// the cell holds: over every editor kind of both grids and stored values
+// outside the editor's domain, a post of another cell leaves the cell's
+// bytes (and, in the database, its storage type) as they were, and Cancel,
+// a page move or another control's submit are never refused.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/DBGrid.h"
+#include "grid/StringGrid.h"
+#include "platform/data/DataTestUtil.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWServerController.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+// Every editor kind, with how a column of it is set up: the table must name
+// each kind the grid has.
+struct TEditorKind {
+    TQorColumnEditor Editor;
+    const char* Name;
+    const char* Field;  // the data-bound grid's field of a type that editor edits
+};
+constexpr TEditorKind kEditorKinds[] = {
+    {edNone, "none", "ShipToContact"},
+    {edEdit, "edit", "ShipToContact"},
+    {edPassword, "password", "ShipToContact"},
+    {edCombo, "combo", "PaymentMethod"},
+    {edMemo, "memo", "ShipToAddr1"},
+    {edCheckbox, "check box", "ShipVIA"},
+    {edEditNumeric, "whole number", "EmpNo"},
+    {edEditFloat, "number", "ItemsTotal"},
+    {edEditLower, "lower case", "ShipToContact"},
+    {edEditUpper, "upper case", "ShipToContact"},
+    {edEditHex, "hexadecimal", "ShipToContact"},
+    {edDatePicker, "date picker", "SaleDate"},
+    {edSpinEdit, "spin edit", "EmpNo"},
+    {edPopupEdit, "pop-up editor", "ShipToAddr1"},
+};
+constexpr bool CoversEveryEditor() {
+    int k = 0;
+    for (const TEditorKind& e : kEditorKinds)
+        if (e.Editor != k++) return false;
+    return k == edPopupEdit + 1;
+}
+static_assert(CoversEveryEditor(), "one row per editor kind, in the enumeration's order, up to its last");
+
+void SetUpColumn(TQorWebGridColumn& c, TQorColumnEditor editor) {
+    c.SetEditor(editor);
+    if (editor == edCombo)
+        for (const char* item : {"Credit", "Check", "Cash"}) c.ComboItems().Add(item);
+    if (editor == edCheckbox) c.SetCheckTrue("Courier");
+}
+
+// Stored values outside the editors' domains, as SQL.
+const char* const kStoredSQL[] = {
+    "'COURIER'",                     // a case variant of the check box's text, drawn ticked
+    "'CREDIT'",                      // a case variant of a drop-down item
+    "'Skoda'",                       // among no items
+    "''",                            // empty
+    "NULL",                          //
+    "1e20",                          // an exponent number
+    "'abc'",                         // text in a number column
+    "'2019-02-30'",                  // a day its month does not have
+    "'14.03.2019'",                  // a date in another form
+    "'2019-03-14 10:30:00'",         // a date with a time of day
+    "'abcdefghijklmnopqrstuvwxyz'",  // past the column's size
+    "'a' || char(13, 10) || 'b'",    // a line break a one-line editor cannot show
+};
+
+// The same values as a string grid's cells (which hold text only).
+const char* const kStoredText[] = {"TRUE",
+                                   "CREDIT",
+                                   "Skoda",
+                                   "",
+                                   "1E20",
+                                   "abc",
+                                   "2019-02-30",
+                                   "14.03.2019",
+                                   "2019-03-14 10:30",
+                                   "abcdefghijklmnopqrstuvwxyz",
+                                   "a\r\nb",
+                                   "a<br>b"};
+
+// What follows an untouched edit without a post: none of them is refused.
+struct TWayOut {
+    const char* Name;
+    const char* Action;  // the grid's command; "" another control's submit
+};
+constexpr TWayOut kWaysOut[] = {{"Cancel", "CancelRow"}, {"a page move", "Next"}, {"another submit", ""}};
+
+// ---- The string grid ------------------------------------------------------------
+
+class TStringGridPage : public TIWAppForm {
+public:
+    TQorAdvWebGrid* Grid;
+    explicit TStringGridPage(TQorColumnEditor editor) {
+        Grid = CreateComponent<TQorAdvWebGrid>("Grid1");
+        SetUpColumn(*Grid->Columns().AddDefault(), editor);
+        Grid->Columns().AddDefault()->SetEditor(edEdit);
+        Grid->SetRowCount(2);
+        Grid->SetTotalRows(4);
+    }
+};
+
+constexpr std::size_t kHead = 4;  // the state's fields before the row's values
+
+TEST(UntouchedValues, StringGridKeepsEveryCellItDidNotChange) {
+    for (const TEditorKind& kind : kEditorKinds) {
+        for (const char* stored : kStoredText) {
+            for (const bool set : {true, false}) {
+                if (!set && *stored) continue;  // a cell never set reads as empty
+                SCOPED_TRACE(std::string(kind.Name) + " holding \"" + stored + "\"" + (set ? "" : " (never set)"));
+                test::TestApp app;
+                auto* page = app.CreateForm<TStringGridPage>(kind.Editor);
+                TQorAdvWebGrid& g = *page->Grid;
+                const auto edit = [&] {
+                    app.InSession([&] {
+                        if (set) g.SetCells(0, 1, stored);
+                        g.SetActiveRow(1);
+                        g.Edit();
+                    });
+                    std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+                    EXPECT_EQ(state.size(), kHead + 2);
+                    state.resize(kHead + 2);
+                    return state;
+                };
+                // Another cell changed and posted.
+                std::vector<std::string> state = edit();
+                state[kHead + 1] = "typed";
+                app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+                EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+                EXPECT_EQ(g.State(), gsBrowse);
+                EXPECT_EQ(g.Cells(0, 1), stored);
+                EXPECT_EQ(g.Cells(1, 1), "typed");
+                for (const TWayOut& way : kWaysOut) {
+                    SCOPED_TRACE(way.Name);
+                    app.InSession([&] { g.SetRowOffset(0); });
+                    state = edit();
+                    app.Submit(*way.Action ? "GRID1" : "", way.Action,
+                               {{"GRID1", test::TestApp::JoinGridState(state)}});
+                    EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+                    EXPECT_EQ(g.Cells(0, 1), stored);
+                }
+            }
+        }
+    }
+}
+
+// A check box posts whether it is ticked ("true" or "false", once clicked):
+// posted as drawn it keeps the cell's text in whatever case ("true" and the
+// column's "Courier" tick it); changed, the cell takes the column's own text.
+TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
+    struct Case {
+        const char* stored;
+        const char* posted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"TRUE", "true", "TRUE"},       {"True", "TRUE", "True"},   {"yes", "false", "yes"},   {"", "false", ""},
+        {"courier", "true", "courier"}, {"TRUE", "false", "false"}, {"no", "true", "Courier"}, {"", "on", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(edCheckbox);
+        TQorAdvWebGrid& g = *page->Grid;
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 2);
+        state[kHead] = c.posted;
+        app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.Cells(0, 1), c.after);
+    }
+}
+
+// Leaving a cell of the row in edit as drawn, with the callback that checks
+// what the cell was left with: a stored value its editor would refuse is not
+// checked; a changed one still is.
+TEST(UntouchedValues, ACellLeftAsDrawnIsNotCheckedOnLeaving) {
+    struct Case {
+        const char* stored;
+        const char* left;  // nullptr: as drawn
+        bool refused;
+    };
+    const Case cases[] = {{"1E20", nullptr, false}, {"abc", nullptr, false}, {"abc", "abcd", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.left ? " changed" : " as drawn"));
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(edEditNumeric);
+        TQorAdvWebGrid& g = *page->Grid;
+        g.SetAsyncEdit(true);
+        std::vector<std::string> done;
+        g.OnAsyncEditDone = [&](TQorCustomWebGrid&, TStringList&, int, int, const std::string& v) {
+            done.push_back(v);
+        };
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 2);
+        const std::string left = c.left ? c.left : state[kHead];
+        for (const char* marker : {"cellval", "cellr1", "cellc0"})
+            state.push_back(marker == std::string("cellval") ? "cellval" + left : marker);
+        const std::string reply =
+            app.CallBack("GRID1.DoAsyncEditDone", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(reply).empty(), !c.refused) << test::TestApp::AlertOf(reply);
+        EXPECT_EQ(done.size(), c.refused ? 0u : 1u);
+        EXPECT_EQ(g.Cells(0, 1), c.stored);
+    }
+}
+
+// ---- The data-bound grid ----------------------------------------------------------
+
+class TOrderPage : public TIWAppForm {
+public:
+    TOrderPage(const std::string& folder, const TEditorKind& kind, const std::string& orderNo) {
+        conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
+        query.SetConnection(&conn);
+        query.SQL().SetText("select * from orders where OrderNo = " + orderNo);
+        source.SetDataSet(&query);
+        Grid = CreateComponent<TQorDBAdvWebGrid>("Grid1");
+        query.Open();
+        Grid->SetDataSource(&source);
+        auto* c = Grid->Columns().Add();
+        c->SetDataField(kind.Field);
+        SetUpColumn(*c, kind.Editor);
+        auto* other = Grid->Columns().Add();
+        other->SetDataField("PO");
+        other->SetEditor(edEdit);
+    }
+    TADOConnection conn;
+    TADOQuery query;
+    TDataSource source;
+    TQorDBAdvWebGrid* Grid;
+};
+
+class UntouchedDBValues : public test::DemoDataTest {};
+
+TEST_F(UntouchedDBValues, DataBoundGridKeepsEveryFieldItDidNotChange) {
+    const std::string db = DemosFile();
+    const std::string no = test::Sqlite3(db, "select OrderNo from orders order by OrderNo limit 1");
+    ASSERT_FALSE(no.empty());
+    for (const TEditorKind& kind : kEditorKinds) {
+        const std::string field = kind.Field;
+        const auto stored = [&] {
+            return test::Sqlite3(db, "select typeof(" + field + ") || ':' || hex(" + field +
+                                         ") || '|' || PO from orders where OrderNo = " + no);
+        };
+        for (const char* sql : kStoredSQL) {
+            SCOPED_TRACE(std::string(kind.Name) + " holding " + sql);
+            test::RunCommand("sqlite3 -batch '" + db + "' \"update orders set " + field + " = " + sql +
+                             ", PO = 'before' where OrderNo = " + no + "\"");
+            const std::string before = stored();
+            ASSERT_THAT(before, ::testing::EndsWith("|before"));
+            test::TestApp app;
+            const test::ControllerScope controller(app);
+            auto* page = app.CreateForm<TOrderPage>(dir.Path(), kind, no);
+            const auto edit = [&] {
+                app.InSession([&] {
+                    page->query.Refresh();
+                    page->query.Edit();
+                });
+                const std::string html = app.RenderPage();
+                std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
+                EXPECT_EQ(state.size(), kHead + 2) << test::TestApp::AlertOf(html);
+                state.resize(kHead + 2);
+                return state;
+            };
+            std::vector<std::string> state = edit();
+            state[kHead + 1] = "typed";
+            app.Submit("GRID1", "PostRow0", {{"GRID1", test::TestApp::JoinGridState(state)}});
+            EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+            EXPECT_EQ(page->query.State(), dsBrowse);
+            EXPECT_EQ(stored(), before.substr(0, before.rfind('|')) + "|typed");
+            // Whatever each way does with the edit (a move may post it),
+            // the field is as it was.
+            for (const TWayOut& way : kWaysOut) {
+                SCOPED_TRACE(way.Name);
+                state = edit();
+                app.Submit(*way.Action ? "GRID1" : "", way.Action, {{"GRID1", test::TestApp::JoinGridState(state)}});
+                EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+                app.InSession([&] {
+                    if (page->query.State() != dsBrowse) page->query.Post();
+                });
+            }
+            EXPECT_EQ(stored(), before.substr(0, before.rfind('|')) + "|typed");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor
