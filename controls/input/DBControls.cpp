@@ -148,6 +148,9 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     // Untouched by the user: not read as a date, nothing stored.
     if (FBinding.Untouched(Enabled() && Editable(), ShownText(), AValue)) return;
     const TDateTime drawn = Date();
+    // Drawn as a stored text that names no day: whatever else was posted,
+    // a picked day or an empty box, replaces it.
+    const bool drawnUnread = drawn == 0 && !ShownText().empty();
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
     // (or a stale text); nothing of it goes into the record.
@@ -163,8 +166,10 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     const TDateTime picked = Date();
     // The day it was drawn with, unchanged by the user, leaves the field to
     // any other editor of it (a null shown as today writes no date either).
-    if (WholeDays(picked) == WholeDays(drawn)) return;
-    if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
+    if (!drawnUnread) {
+        if (WholeDays(picked) == WholeDays(drawn)) return;
+        if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
+    }
     source.Edit();
     if (picked == 0)
         f->Clear();

@@ -236,6 +236,35 @@ TEST_F(AsyncNavPage, AStoredValueNoControlReadsIsShownAsItsText) {
     EXPECT_EQ(test::Sqlite3(CarsFile(), all), before);
 }
 
+// Over a stored text that names no day, a picked day or an emptied box is
+// stored: the text the picker showed is no day to compare with.
+TEST_F(AsyncNavPage, ADayPickedOverAStoredTextNamingNoDayIsStored) {
+    const std::string second = "(SELECT ID FROM CARS ORDER BY ID LIMIT 1 OFFSET 1)";
+    const std::string kw = test::Sqlite3(CarsFile(), "SELECT KW FROM CARS WHERE ID = " + second);
+    const std::string shown = "SELECT quote(MyDate) FROM CARS WHERE ID = " + second;
+    for (const char* picked : {"01/03/2019", ""}) {
+        SCOPED_TRACE(picked);
+        test::RunCommand("sqlite3 -batch '" + CarsFile() +
+                         "' \"UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second + "\"");
+        app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncFirst", {{"QORDBASYNCNAVIGATOR1", "First"}});
+        app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", {{"QORDBASYNCNAVIGATOR1", "Next"}});
+        const auto with = [&](const char* action, const char* date) {
+            return std::vector<TIWField>{
+                {"QORDBASYNCNAVIGATOR1", action}, {"QORDBADVSPINEDIT1", kw}, {"QORDBDATEPICKER1", date}};
+        };
+        EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", with("Edit", "2019-02-30"))),
+                  "");
+        const std::string posted = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", with("Post", picked));
+        EXPECT_EQ(test::TestApp::AlertOf(posted), "") << posted;
+        EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);
+        const std::string stored = test::Sqlite3(CarsFile(), shown);
+        if (*picked)
+            EXPECT_THAT(stored, ::testing::StartsWith("'2019-03-01"));
+        else
+            EXPECT_EQ(stored, "NULL");
+    }
+}
+
 // A callback whose reply fails to draw after the request opened an edit:
 // the edit is cancelled and the page is out of date, so its next action
 // changes nothing and says so; the page drawn again goes on.
