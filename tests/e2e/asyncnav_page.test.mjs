@@ -422,7 +422,11 @@ browserTest('asynchronous navigator page', async (t, browser) => {
         return sent.then((r) => new Promise((done) => { window.qorRelease = () => done(r); }));
       };
     });
-    await p.click(BRAND, { clickCount: 3 });
+    await p.click(BRAND);
+    await p.keyboard.press('End');
+    await p.keyboard.down('Shift');
+    await p.keyboard.press('Home');
+    await p.keyboard.up('Shift');
     await p.keyboard.type('AB');
     await p.evaluate(() => { window.qorHold = true; });
     // The hints list changed by a key raises a callback.

@@ -295,6 +295,7 @@ async function openLane(browser, t, n) {
     await Promise.all(Object.values(lane.servers).map((s) => s.stop()));
     fs.rmSync(folder, { recursive: true, force: true });
   });
+  lane.browser = browser;
   lane.page = await browser.newPage({ onDialog: (d) => d.accept() });
   trackRequests(lane.page);
   return lane;
@@ -394,6 +395,14 @@ async function pressKeys(page, keys) {
 // One key pressed in the row editor that holds the marker. What the key
 // typed into the editor is part of what must be stored.
 async function runKeyCase(lane, spec, key, marker) {
+  // A Tab past a page's last stop leaves Firefox's focus in the browser's
+  // own bar, where the next case's keys and clicks would go: a new window.
+  if (!(await lane.page.evaluate(() => document.hasFocus()).catch(() => false))) {
+    await lane.page.close();
+    lane.page = await lane.browser.newPage({ onDialog: (d) => d.accept() });
+    trackRequests(lane.page);
+    lane.at = null;
+  }
   const { page } = lane;
   const db = spec.db && path.join(lane.folder, spec.db);
   await freshSession(lane, spec);
@@ -402,6 +411,7 @@ async function runKeyCase(lane, spec, key, marker) {
   await page.bringToFront();
   const editor = await page.evaluate(() => document.activeElement?.id ?? '');
   if (!editor) return ['the marker\'s editor has no focus'];
+
   await pressKeys(page, key.press);
   const now = await page.evaluate((id) => {
     const e = document.getElementById(id);
