@@ -717,16 +717,20 @@ browserTest('database pages', async (t, browser) => {
   ];
   const typeOver = async (page, selector, typed) => {
     await page.click(selector);
-    await page.keyboard.press('End');
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Home');
-    await page.keyboard.up('Shift');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
     await page.keyboard.type(typed);
   };
 
   await t.test('Back then Forward during an edit: the page shows what Post stores', async () => {
     for (const c of ROW_EDITS) {
-      const page = await session(c.name);
+      // A page before the session's, for Back to go to.
+      const page = await browser.newPage({ onDialog: (d) => d.accept() });
+      pages.push(page);
+      await page.goto('data:text/html,before');
+      await page.goto(server.base + '/');
+      await openPage(page, c.name);
       await nav(page, 'Edit');
       await typeOver(page, c.editor, `bf${browser.name[0]}${c.name.length}`);
       // Leaving with typed values asks first; the step leaves.

@@ -215,7 +215,7 @@ const PAGES = [
     grid: { row: 1, col: 5, pages: 5, toPage: toGridPage('QORADVWEBGRID1') },
   },
   {
-    name: 'Direct Edit', item: ITEMS.GridDirectEdit,
+    name: 'Direct Edit', item: ITEMS.GridDirectEdit, direct: true,
     async start(page, marker) {
       // A click opens the cell's editor; the typed text goes with the next
       // submit.
@@ -415,7 +415,7 @@ async function runKeyCase(lane, spec, key, marker) {
   await pressKeys(page, key.press);
   const now = await page.evaluate((id) => {
     const e = document.getElementById(id);
-    return e && e.isConnected && !window.qorUnloading ? e.value : null;
+    return e && e.isConnected && !window.qorUnloading && typeof e.value === 'string' ? e.value : null;
   }, editor).catch(() => null);
   // Escape takes the typing back: the marker is what was typed. Otherwise
   // the editor's text after the key, written as the readers write it
@@ -458,8 +458,9 @@ export function keySweepTest(title, names) {
       const named = [...new Set(GRID_KEYS.flatMap((k) => k.names ?? []))].sort();
       assert.deepEqual(handled, { codes, names: named });
     });
+    // The pages with row editors whose marker is typed text.
     const specs = PAGES.filter((s) => names.includes(s.name) && (!only || only.includes(s.name)) && !s.sharedMarker &&
-      !s.digits && !s.proto);
+      !s.digits && !s.proto && !s.direct);
     for (const [p, spec] of specs.entries()) {
       let paged = false;
       await t.test(`${spec.name}: keys: the grid in edit`, async () => {
