@@ -109,6 +109,10 @@ function IWLeavesPage(name) {
 }
 if (typeof window !== 'undefined' && window.addEventListener) {
   document.addEventListener('input', IWNoteTyped, true);
+  // A page the browser kept and shows again (Back, Forward) holds editors
+  // whose values its state never took, and the server may have moved on:
+  // drawn afresh, as the server has it.
+  window.addEventListener('pageshow', function (e) { if (e.persisted) IWReload(); });
   window.addEventListener('beforeunload', function (e) {
     if (IWLeaving || !IWTyped) return;
     e.preventDefault();

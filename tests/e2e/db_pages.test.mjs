@@ -734,9 +734,11 @@ browserTest('database pages', async (t, browser) => {
       await nav(page, 'Edit');
       await typeOver(page, c.editor, `bf${browser.name[0]}${c.name.length}`);
       // Leaving with typed values asks first; the step leaves.
-      await page.goBack();
-      await page.goForward();
-      await page.waitForFunction(() => document.readyState === 'complete');
+      await page.evaluate(() => history.back());
+      await page.waitForFunction(() => location.protocol === 'data:');
+      await page.evaluate(() => history.forward());
+      await page.waitForFunction(() => location.protocol === 'http:' && document.readyState === 'complete' &&
+        typeof IWTyped === 'boolean' && !IWLeaving);
       assert.equal(page.leaveAsked, 1, `${c.name}: the leave-page question`);
       const shown = await value(page, c.editor);
       if (await page.$('#IWDBNAVIGATOR1_Post')) await nav(page, 'Post');
@@ -761,7 +763,7 @@ browserTest('database pages', async (t, browser) => {
       assert.equal(await value(page, c.editor), `mn${browser.name[0]}${c.name.length}`, `${c.name}: still typed`);
       await submitted(page, () => page.click(`#${MENU}it${ITEMS.DynGrid}`));
       assert.equal(page.dialogs.length, 2);
-      assert.equal(await page.$(c.editor), null, `${c.name}: left`);
+      assert.equal(await page.$(`${c.editor}:is(input, textarea)`), null, `${c.name}: left`);
       assert.equal(c.stored(), before, `${c.name}: nothing stored`);
       assert.equal(page.leaveAsked, 0, 'the menu asks once, not the browser again');
       // Posted values ask nothing.
