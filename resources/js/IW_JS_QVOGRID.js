@@ -998,6 +998,7 @@ function editclick(obj, c, r, ch, iwclname) {
     ctl.value = (ch !== -1) ? '' : text;
   }
   obj.origedit = GAEditorValue(ctl);
+  obj.origentry = GADirEntryOf(obj, r, c);
   ctl.focus();
   if (obj.onasyncedit && iwclname) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
   return false;
@@ -1032,17 +1033,28 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   if (evt && evt.stopPropagation) evt.stopPropagation();
 }
 
+// The cell's entry in the state (its value as an earlier edit left it),
+// else null.
+function GADirEntryOf(obj, r, c) {
+  var head = 'E' + r + 'C' + c, a = GAItems(obj);
+  for (var i = obj.ccount + 4; i < a.length; i++)
+    if (a[i].split('^')[0] === head) return a[i];
+  return null;
+}
+
 // The direct editor's value in the state: an entry while it differs from
-// what the editor opened on, none once it is taken back.
+// what the editor opened on; taken back, the entry is as the editor found
+// it (an earlier edit's, or none).
 function GADirEntry(obj, r, c, value) {
   var head = 'E' + r + 'C' + c;
   if (value !== obj.origedit) {
     GASetEntry(obj, head, GAEnc(value));
     return;
   }
-  var a = GAItems(obj);
-  for (var i = obj.ccount + 4; i < a.length; i++)
-    if (a[i].split('^')[0] === head) GAClearEntries(obj, a[i]);
+  var now = GADirEntryOf(obj, r, c);
+  if (now === obj.origentry) return;
+  if (now !== null) GAClearEntries(obj, now);
+  if (obj.origentry) GASetEntry(obj, head, obj.origentry.substring(head.length + 1));
 }
 
 // A drop-down direct editor changed: a click on a choice commits it, an
