@@ -411,7 +411,6 @@ async function runKeyCase(lane, spec, key, marker) {
   await page.bringToFront();
   const editor = await page.evaluate(() => document.activeElement?.id ?? '');
   if (!editor) return ['the marker\'s editor has no focus'];
-
   await pressKeys(page, key.press);
   const now = await page.evaluate((id) => {
     const e = document.getElementById(id);
@@ -446,8 +445,7 @@ const pagedGrid = (page) => page.evaluate(() => [...document.querySelectorAll('i
 
 // Every grid key in a row editor of every paged grid page named: the
 // marker is stored in its row, or a message said it was not. Chromium runs
-// every key on every page; Firefox each key on a third of the pages (every
-// key and every page at least once).
+// every key on every page; Firefox each key on a third of the pages.
 export function keySweepTest(title, names) {
   browserTest(title, async (t, browser) => {
     const lanes = await Promise.all([...Array(LANES[browser.name])].map((_, n) => openLane(browser, t, n)));
