@@ -182,10 +182,12 @@ std::unique_ptr<TIWHTMLTag> TFrameLeftFrame::RenderHTML(TIWBaseHTMLComponentCont
         AlignControls();
     }
     // The frames sit at their own places, so moving them changes no layout;
-    // the top frame goes first, as it is read first.
+    // the top frame goes first, as it is read first. The menu opens other
+    // pages: used with typed values on the page, it asks first.
     AContext.AddToInitProc(
         "(function () { var f = document.getElementById(\"" + HTMLName() +
-        "\"); if (!f || !f.parentNode) return; var p = f.parentNode; p.insertBefore(f, p.firstChild);"
+        "\"); if (!f || !f.parentNode) return; f.setAttribute(\"data-iw-leaves\", \"\");"
+        " var p = f.parentNode; p.insertBefore(f, p.firstChild);"
         " var t = document.getElementById(\"FRAMETOPFRAME1\"); if (t && t.parentNode === p) p.insertBefore(t, f); "
         "})();");
     return TIWFrame::RenderHTML(AContext);

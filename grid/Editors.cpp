@@ -146,8 +146,11 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
             GetComboOptions(cell.c, text, options);
             const std::string update =
                 "UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," + pos + "," + C + ")";
-            editor = "<SELECT style=" + fontCSS + ";" + cell.WidthStyle + " onblur=\"" + update + "\" onChange=\"" +
-                     update + "\"" + id + ">" + options + "</SELECT>";
+            // A choice made by an arrow key is not yet the user's answer: the
+            // list commits on a click, Enter, Tab or leaving it.
+            editor = "<SELECT style=" + fontCSS + ";" + cell.WidthStyle + " onblur=\"" + update +
+                     "\" onChange=\"DirComboChange(" + N + "Obj,this," + pos + "," + C + ")\"" + id + ">" + options +
+                     "</SELECT>";
             break;
         }
         case edMemo:

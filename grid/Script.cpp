@@ -427,7 +427,8 @@ std::string TQorCustomWebGrid::RenderGridScripts(bool HasDyn, int RowsOnPage) {
 
 std::string TQorCustomWebGrid::RenderPostValidate(TIWBaseHTMLComponentContext& AContext) {
     const std::string& N = HTMLName();
-    std::string s = "\rfunction " + FIDS + "PostValidate(sel) {\rsubmval = FindElem('" + N +
+    // The open editors' values are in the state before it is checked.
+    std::string s = "\rfunction " + FIDS + "PostValidate(sel) {\rIWCommitEditors();\rsubmval = FindElem('" + N +
                     "').value;\rs_ar= submval.split(\"|\");\r";
     for (int i = 0; i < FColumns->Count(); ++i) {
         const std::string& msg = FColumns->Items(i)->RequiredMsg();

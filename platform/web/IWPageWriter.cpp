@@ -211,8 +211,11 @@ void WritePage(TIWApplication& app, TIWAppForm& form, TIWReply& reply, const std
     }
     out += "<form id=\"SubmitForm\" name=\"SubmitForm\" method=\"post\" action=\"";
     AppendHTMLAttr(out, app.SessionURL());
+    // autocomplete off: Back and Forward must not fill the fields with what
+    // was typed before, behind the page state's back.
     out +=
-        "\" enctype=\"application/x-www-form-urlencoded\" onsubmit=\"return false;\" style=\"margin:0;\">\n"
+        "\" enctype=\"application/x-www-form-urlencoded\" autocomplete=\"off\" onsubmit=\"return false;\" "
+        "style=\"margin:0;\">\n"
         "<input type=\"hidden\" name=\"IW_Action\" id=\"IW_Action\" value=\"\">\n"
         "<input type=\"hidden\" name=\"IW_ActionParam\" id=\"IW_ActionParam\" value=\"\">\n"
         "<input type=\"hidden\" name=\"";

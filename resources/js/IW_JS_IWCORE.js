@@ -70,6 +70,55 @@ function IWShowError(message) {
 // Set once the page is being replaced: callbacks still queued belong to a
 // page that is going away and are not sent.
 var IWLeaving = false;
+
+// ---- Open editors taken into the page's state ----
+// A control whose editor writes its value into the page's state only when
+// left (a grid's editors) registers here; every submit and callback runs
+// the hooks before it reads the form, so no key, button, link or menu sends
+// the state's old value while the editor shows another.
+var IWCommitHooks = window.IWCommitHooks || [];
+var IWCommitting = false;
+function IWOnCommit(fn) { if (IWCommitHooks.indexOf(fn) < 0) IWCommitHooks.push(fn); }
+function IWCommitEditors() {
+  // A hook's own callback (an edit-done event) must not run the hooks again.
+  if (IWCommitting) return;
+  IWCommitting = true;
+  try {
+    for (var i = 0; i < IWCommitHooks.length; i++) IWCommitHooks[i]();
+  } finally {
+    IWCommitting = false;
+  }
+}
+
+// ---- Typed values not yet sent ----
+// Set by the user's typing, cleared when a request carries the form. While
+// set, leaving the page another way (reload, Back, an address, a link) asks
+// first, and so does a control in a part marked data-iw-leaves (a menu that
+// opens another page, which would let the typed values go).
+var IWTyped = false;
+function IWNoteTyped(e) {
+  var t = e.target;
+  if (e.isTrusted === false || !t || !t.matches || !t.matches('input,textarea,select')) return;
+  if (t.type === 'hidden' || (t.closest && t.closest('[data-iw-leaves]'))) return;
+  IWTyped = true;
+}
+var IWLeaveQuestion = 'Leave this page? What you typed here has not been saved.';
+function IWLeavesPage(name) {
+  var e = document.getElementById(name) || FindElem(name);
+  return !!(e && e.closest && e.closest('[data-iw-leaves]'));
+}
+if (typeof window !== 'undefined' && window.addEventListener) {
+  document.addEventListener('input', IWNoteTyped, true);
+  // A page the browser kept and shows again (Back, Forward) holds editors
+  // whose values its state never took, and the server may have moved on:
+  // drawn afresh, as the server has it.
+  window.addEventListener('pageshow', function (e) { if (e.persisted) IWReload(); });
+  window.addEventListener('beforeunload', function (e) {
+    if (IWLeaving || !IWTyped) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+}
 function IWReload() {
   IWLeaving = true;
   IWAjaxQueue.length = 0;
@@ -400,6 +449,8 @@ function IWGlobalEval(code) {
 }
 
 function SubmitClick(name, param, validate) {
+  IWCommitEditors();
+  if (IWTyped && IWLeavesPage(name) && !window.confirm(IWLeaveQuestion)) return false;
   if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
   var form = getSubmitForm();
   IWSubmitFocusKey = IWFocusReturn && IWFocusReturn.isConnected ? IWFocusKey(IWFocusReturn) : IWCurrentFocusKey();
@@ -420,6 +471,8 @@ function SubmitClick(name, param, validate) {
 // and the page stays. A submit into another frame goes as the browser's own.
 function IWSubmitInPlace() {
   var form = this;
+  IWCommitEditors();
+  IWTyped = false;
   if (form.target && form.target !== '_self') return HTMLFormElement.prototype.submit.call(form);
   var data = new FormData(form);
   fetch(form.action, {
@@ -499,17 +552,25 @@ function ImageSetEvent(element, name, validate, message) {
 
 // Raises an asynchronous callback. The form's fields are taken now; the
 // requests go out one at a time, in the order they were raised.
-// The control whose event the reply being applied answers.
+// The control whose event the reply being applied answers, and the fields
+// its request carried.
 var IWReplySource = null;
+var IWReplySent = null;
 function processAjaxEvent(eventName, clientObject, callbackName, doValidation, param, lock) {
+  IWCommitEditors();
+  IWTyped = false;
   var form = getSubmitForm();
   var data = new URLSearchParams(new FormData(form));
+  // What each field held as the request left, before the event's own
+  // parameters: its reply does not overwrite a field typed into since.
+  var sent = new URLSearchParams(data);
   data.set('IW_Event', eventName || '');
   if (param !== undefined && param !== null) data.set('IW_Param', String(param));
   window.ChangedControls = '';
   IWAjaxQueue.push({
     url: IWSessionURL + 'callback?callback=' + encodeURIComponent(callbackName),
     body: data.toString(),
+    sent: sent,
     source: clientObject && clientObject.element ? clientObject.element() : null
   });
   IWAjaxNext();
@@ -536,10 +597,12 @@ function IWAjaxNext() {
     return r.text();
   }).then(function (text) {
     IWReplySource = item.source && item.source.isConnected ? item.source : null;
+    IWReplySent = item.sent;
     try {
       IWApplyReply(text);
     } finally {
       IWReplySource = null;
+      IWReplySent = null;
     }
   }).catch(function (err) {
     if (err) IWShowError(String(err.message || err));
@@ -588,8 +651,20 @@ function IWApplyControl(node) {
   var value = IWChildText(node, 'value');
   if (value !== null && id) {
     var f = FindElem(id);
-    if (f && 'value' in f) f.value = value;
+    if (f && 'value' in f && !IWTypedSince(f)) f.value = value;
   }
+}
+
+// A text field the user changed after the reply's request left keeps what
+// was typed: the reply answers the value sent, and the next request carries
+// the new one. A field the request did not carry, or one left as it was
+// sent, takes what the reply says (a value the server put back or set).
+function IWTypedSince(f) {
+  if (!IWReplySent || !f.name || !IWReplySent.has(f.name) || !IWIsField(f) || f.tagName === 'SELECT') return false;
+  var sent = IWReplySent.getAll(f.name);
+  // FormData sends a text area's line breaks as CR LF.
+  var now = String(f.value).replace(/\r?\n/g, '\r\n');
+  return sent.length === 1 && sent[0].replace(/\r?\n/g, '\r\n') !== now;
 }
 
 function IWApplyReply(text) {

@@ -131,6 +131,34 @@ function GASetText(el, txt) {
   if ('textContent' in el) el.textContent = txt; else el.innerText = txt;
 }
 
+// The text a cell shows, its drawn line breaks (<br>) as line breaks: what
+// an editor opens on.
+function GACellText(el) {
+  if (!el) return '';
+  var out = '';
+  var walk = function (n) {
+    for (var k = n.firstChild; k; k = k.nextSibling) {
+      if (k.nodeType === 3) out += k.data;
+      else if (k.nodeName === 'BR') out += '\n';
+      else if (k.nodeType === 1) walk(k);
+    }
+  };
+  walk(el);
+  return out === '\u00a0' ? '' : out;
+}
+
+// Typed text shown in a cell: as text, never as markup, its line breaks
+// drawn.
+function GASetLines(el, txt) {
+  if (!el) return;
+  var lines = String(txt).replace(/\r\n?/g, '\n').split('\n');
+  el.textContent = '';
+  for (var i = 0; i < lines.length; i++) {
+    if (i) el.appendChild(document.createElement('br'));
+    el.appendChild(document.createTextNode(lines[i]));
+  }
+}
+
 // ---- Colours ---------------------------------------------------------------
 
 function GATD(obj, r1, c1) { return GElem(obj.fids + 'c' + c1 + 'r' + r1); }
@@ -947,8 +975,9 @@ function editclick(obj, c, r, ch, iwclname) {
   obj.selrow = r + 1;
   var cell = GElem(obj.fids + 'D' + r + 'C' + c);
   var tmpl = GElem('HE' + obj.fids + 'C' + c);
-  obj.origval = GAText(cell);
+  obj.origval = GACellText(cell);
   if (!cell || !tmpl) return false;
+  obj.orightml = cell.innerHTML;
   obj.seledit = cell.id;
   if (obj.coltype[c] === 'Scroll' || obj.coltype[c] === 'NoWrap') cell.style.overflow = 'visible';
   cell.innerHTML = tmpl.innerHTML;
@@ -969,6 +998,7 @@ function editclick(obj, c, r, ch, iwclname) {
     ctl.value = (ch !== -1) ? '' : text;
   }
   obj.origedit = GAEditorValue(ctl);
+  obj.origentry = GADirEntryOf(obj, r, c);
   ctl.focus();
   if (obj.onasyncedit && iwclname) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
   return false;
@@ -989,18 +1019,50 @@ function UpdDirEdit(obj, ctrl, c, r, iwclname, evt) {
   if (!obj.seledit) return;
   if (obj.onasynceditdone)
     GASendAsync(obj, iwclname, 'onEditDone', 'DoAsyncEditDone', [['cellval', GAEnc(value)], ['cellr', r], ['cellc', c]]);
-  if (!unchanged) GASetEntry(obj, 'E' + r + 'C' + c, GAEnc(value));
+  GADirEntry(obj, r, c, value);
   var cell = GElem(obj.seledit);
   obj.seledit = '';
   if (cell) {
-    // Typed text: shown as text, never as markup.
-    GASetText(cell, unchanged ? obj.origval || '' : value);
+    if (unchanged) cell.innerHTML = obj.orightml || '';
+    else GASetLines(cell, value);
     if (obj.coltype[c] === 'Scroll') cell.style.overflow = 'auto';
     else if (obj.coltype[c] === 'NoWrap') cell.style.overflow = 'hidden';
     if (!unchanged) GALeaveCheck(obj, c, r, value, cell);
   }
   if (!obj.gakeepfocus) GAFocusGrid(obj);
   if (evt && evt.stopPropagation) evt.stopPropagation();
+}
+
+// The cell's entry in the state (its value as an earlier edit left it),
+// else null.
+function GADirEntryOf(obj, r, c) {
+  var head = 'E' + r + 'C' + c, a = GAItems(obj);
+  for (var i = obj.ccount + 4; i < a.length; i++)
+    if (a[i].split('^')[0] === head) return a[i];
+  return null;
+}
+
+// The direct editor's value in the state: an entry while it differs from
+// what the editor opened on; taken back, the entry is as the editor found
+// it (an earlier edit's, or none).
+function GADirEntry(obj, r, c, value) {
+  var head = 'E' + r + 'C' + c;
+  if (value !== obj.origedit) {
+    GASetEntry(obj, head, GAEnc(value));
+    return;
+  }
+  var now = GADirEntryOf(obj, r, c);
+  if (now === obj.origentry) return;
+  if (now !== null) GAClearEntries(obj, now);
+  if (obj.origentry) GASetEntry(obj, head, obj.origentry.substring(head.length + 1));
+}
+
+// A drop-down direct editor changed: a click on a choice commits it, an
+// arrow key only moves through the choices (Enter, Tab or leaving commit).
+function DirComboChange(obj, ctrl, c, r, iwclname) {
+  if (ctrl.gakeyed) return;
+  UpdDirEdit(obj, ctrl, c, r, iwclname);
+  UpdCombo(obj, ctrl, c, r, iwclname);
 }
 
 function GADirMove(obj, ctrl, iwclname, dr, dc) {
@@ -1025,7 +1087,7 @@ function CancelDirEdit(obj, ctrl, c, r, evt) {
     var cell = GElem(obj.seledit);
     obj.seledit = '';
     if (cell) {
-      GASetText(cell, obj.origval || '');
+      cell.innerHTML = obj.orightml || '';
       if (obj.coltype[obj.editcol] === 'Scroll') cell.style.overflow = 'auto';
       else if (obj.coltype[obj.editcol] === 'NoWrap') cell.style.overflow = 'hidden';
     }
@@ -1445,7 +1507,12 @@ function FormatNum(obj, num, precision, decp) {
   if (!isFinite(n)) return String(num);
   // Half up, in decimal: 2.5 gives 3, 1.005 gives 1.01.
   var neg = n < 0;
-  var rounded = Number(Math.round(Number(Math.abs(n) + 'e' + p)) + 'e-' + p);
+  // Shifted by exponent, not by text: "1e+20" + "e2" is no number.
+  var shift = function (x, by) {
+    var parts = String(x).split('e');
+    return Number(parts[0] + 'e' + (Number(parts[1] || 0) + by));
+  };
+  var rounded = shift(Math.round(shift(Math.abs(n), p)), -p);
   var s = rounded.toFixed(p);
   if (neg && rounded !== 0) s = '-' + s;
   return decp && decp !== '.' ? s.replace('.', decp) : s;
@@ -1727,7 +1794,57 @@ function GAOpenDirect(obj, c, r) {
 // Commits the direct editor without sending the focus to the grid.
 function GACommitDirect(obj, el) {
   obj.gakeepfocus = true;
-  try { UpdDirEdit(obj, el, obj.editcol, obj.editrow, GACl(obj)); } finally { obj.gakeepfocus = false; }
+  try { GADirCommit(obj, el); } finally { obj.gakeepfocus = false; }
+}
+
+// Commits the direct editor; a drop-down's change event follows, as after
+// a click on a choice.
+function GADirCommit(obj, el) {
+  var changed = el.tagName === 'SELECT' && GAEditorValue(el) !== obj.origedit;
+  var c = obj.editcol, r = obj.editrow;
+  UpdDirEdit(obj, el, c, r, GACl(obj));
+  if (changed) UpdCombo(obj, el, c, r, GACl(obj));
+}
+
+// ---- Open editors taken into the state before a request ----
+// An editor writes its value into the grid's state when it is left. A key
+// that submits at once (PageDown), a callback or any other request would
+// carry the state's old value; the page script runs this first.
+function GAAllGrids() {
+  var list = [], inputs = document.querySelectorAll('input[id$="_INPUT"]');
+  for (var i = 0; i < inputs.length; i++) {
+    var obj = window[inputs[i].id.substring(0, inputs[i].id.length - 6) + 'Obj'];
+    if (obj && obj.fids !== undefined && list.indexOf(obj) < 0) list.push(obj);
+  }
+  return list;
+}
+
+function GACommitOpen() {
+  // A direct editor, open in any grid, focused or not (a pop-up text's box
+  // commits only by its button): the value goes in, the editor stays open.
+  var grids = GAAllGrids();
+  for (var g = 0; g < grids.length; g++) {
+    var obj = grids[g];
+    var cell = obj.seledit ? GElem(obj.seledit) : null;
+    if (!cell) continue;
+    var found = cell.getElementsByTagName('*'), ctl = null;
+    for (var i = 0; i < found.length && !ctl; i++) if (found[i].id === 'L' + obj.fids + 'C' + obj.editcol) ctl = found[i];
+    if (ctl) GADirEntry(obj, obj.editrow, obj.editcol, GAEditorValue(ctl));
+  }
+  // A row editor with the focus: the others wrote theirs when left.
+  var el = document.activeElement;
+  if (!GAIsEditor(el)) return;
+  var at = GACellOf(el);
+  if (!at || GAInDirect(at.obj, el)) return;
+  var o = at.obj, c = at.c, r = at.r;
+  if (GAIsDyn(o.coltype[c])) {
+    var update = window[o.fids + 'DynaEditUpdate'];
+    if (typeof update === 'function' && el.tagName !== 'SELECT') update(el, c, r, 0);
+    return;
+  }
+  if (!GAHasEditor(o, c) || o.coledit[c] === 'Popup') return;
+  if (o.coledit[c] === 'Combo' && IsComboBoxPrompt(o, c, el.selectedIndex)) return;
+  GASetValueField(o, c, GAEditorValue(el));
 }
 
 // Enter in a row editor: the row is posted where the grid posts rows (its
@@ -1746,8 +1863,34 @@ function GAStop(e) {
   if (e.stopPropagation) e.stopPropagation();
 }
 
+// Tab on a direct date editor's calendar button goes on as from its field.
+function GADirButtonTab(e) {
+  var el = e.target;
+  var at = GACellOf(el);
+  if (!at || !GAInDirect(at.obj, el) || GAIsEditor(el)) return;
+  var obj = at.obj, ctl = null, found = GElem(obj.seledit).getElementsByTagName('*');
+  for (var i = 0; i < found.length && !ctl; i++) if (found[i].id === 'L' + obj.fids + 'C' + obj.editcol) ctl = found[i];
+  var field = ctl && (GAIsEditor(ctl) ? ctl : ctl.querySelector('input'));
+  if (!field) return;
+  GAStop(e);
+  if (e.shiftKey) { field.focus(); return; }
+  var next = GANextDirectCell(obj, obj.editcol, obj.editrow, 1);
+  if (!next) {
+    UpdDirEdit(obj, field, obj.editcol, obj.editrow, GACl(obj));
+    return;
+  }
+  GACommitDirect(obj, field);
+  GAOpenDirect(obj, next[0], next[1]);
+}
+
 function GAEditorKeyDown(e) {
   var el = e.target;
+  if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey && el && el.tagName && !GAIsEditor(el)) {
+    GADirButtonTab(e);
+    return;
+  }
+  // A list's change while a key is down came from the key.
+  if (el && el.tagName === 'SELECT') el.gakeyed = true;
   if (!GAIsEditor(el) || e.altKey || e.ctrlKey || e.metaKey) return;
   var key = e.key;
   if (key !== 'Tab' && key !== 'Enter' && key !== 'Escape' && key !== 'ArrowUp' && key !== 'ArrowDown') return;
@@ -1786,6 +1929,15 @@ function GAEditorKeyDown(e) {
   if (key === 'Tab') {
     var dir = e.shiftKey ? -1 : 1;
     if (direct) {
+      // A date editor's calendar button is a stop of its own: the editor
+      // stays open while it has the focus (as when it is pressed).
+      var calendar = dir > 0 ? GAPickerButton(el) : null;
+      if (calendar) {
+        GAStop(e);
+        if (typeof calendar.onmousedown === 'function') calendar.onmousedown();
+        calendar.focus();
+        return;
+      }
       var next = GANextDirectCell(obj, c, r, dir);
       // Past the last cell the focus leaves the grid as Tab goes on; back
       // past the first it passes the grid's keyboard anchor without
@@ -1813,12 +1965,13 @@ function GAEditorKeyDown(e) {
     to.focus();
     return;
   }
-  // Enter. A memo takes it as a line break, a list as its own.
-  if (el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return;
+  // Enter. A memo takes it as a line break, a row's list as its own; a
+  // direct editor's list commits with it.
+  if (el.tagName === 'TEXTAREA' || (el.tagName === 'SELECT' && !direct)) return;
   GAStop(e);
   if (direct) {
     if (obj.advanceonreturn) DirEditR(obj, el, GACl(obj));
-    else UpdDirEdit(obj, el, c, r, GACl(obj));
+    else GADirCommit(obj, el);
     return;
   }
   if (dyn) {
@@ -1873,4 +2026,6 @@ if (document.addEventListener && !window.GAEditorKeysInstalled) {
   document.addEventListener('mousedown', GAEditorMouseDown, true);
   document.addEventListener('mouseup', GAEditorMouseUp, true);
   document.addEventListener('blur', GAEditorBlur, true);
+  document.addEventListener('keyup', function (e) { if (e.target && e.target.tagName === 'SELECT') e.target.gakeyed = false; }, true);
+  (window.IWCommitHooks = window.IWCommitHooks || []).push(GACommitOpen);
 }

@@ -405,4 +405,46 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     await a.close();
     await b.close();
   });
+
+  await t.test('a callback reply held back while the user types: every key typed is kept and stored', async () => {
+    const p = await browser.newPage({ onDialog: (d) => d.accept() });
+    await p.goto(server.base + '/');
+    await submitted(p, () => p.click(`#${MENU}it24`));
+    const id = rows()[0][0];
+    await click(p, 'Edit');
+    await p.waitForFunction((e) => !IWCallbackPending() && !document.querySelector(e).disabled, {}, BRAND);
+    // Replies of callbacks wait in the page until released.
+    await p.evaluate(() => {
+      const send = window.fetch;
+      window.fetch = function (...args) {
+        const sent = send.apply(this, args);
+        if (!String(args[0]).includes('callback') || !window.qorHold) return sent;
+        return sent.then((r) => new Promise((done) => { window.qorRelease = () => done(r); }));
+      };
+    });
+    await p.click(BRAND);
+    await p.keyboard.press('End');
+    await p.keyboard.down('Shift');
+    await p.keyboard.press('Home');
+    await p.keyboard.up('Shift');
+    await p.keyboard.type('AB');
+    await p.evaluate(() => { window.qorHold = true; });
+    // The hints list changed by a key raises a callback.
+    await p.focus('#CBHINTS');
+    await p.keyboard.press('ArrowDown');
+    await p.waitForFunction(() => typeof window.qorRelease === 'function');
+    await p.click(BRAND);
+    await p.keyboard.press('End');
+    await p.keyboard.type('CD');
+    await p.keyboard.type('EF');
+    await p.evaluate(() => { window.qorHold = false; window.qorRelease(); });
+    await settled(p);
+    assert.equal(await value(p, BRAND), 'ABCDEF');
+    await click(p, 'Post');
+    await settled(p);
+    await p.waitForFunction((e) => document.getElementById(e).hasAttribute('onclick'), {}, NAV + 'Edit');
+    assert.equal(sqlite(db, `SELECT Brand FROM CARS WHERE ID = ${id}`), 'ABCDEF');
+    assert.deepEqual(p.qorErrors, []);
+    await p.close();
+  });
 });

@@ -23,7 +23,8 @@ async function until(condition) {
 browserTest('credit cards page', async (t, browser) => {
   const server = await startServer(DEMO);
   t.after(() => server.stop());
-  const page = await browser.newPage();
+  // The left menu asks before it leaves typed values behind: Leave.
+  const page = await browser.newPage({ onDialog: (d) => (/^Leave this page\?/.test(d.message()) ? d.accept() : d.dismiss()) });
   await page.goto(server.base + '/');
   await page.waitForFunction(() => document.readyState === 'complete');
   await submitted(page, () => page.click(`#${MENU}it3`));
@@ -142,7 +143,8 @@ browserTest('credit cards page', async (t, browser) => {
     // The refusal ends the request before the menu's event: the message
     // names the field as the page does, and the field shows what it kept.
     await until(() => page.dialogs.includes(`Credit card number: ${ERROR}`));
-    assert.ok(page.dialogs.length <= 2, page.dialogs.join(' / '));
+    assert.equal(page.dialogs[0], 'Leave this page? What you typed here has not been saved.');
+    assert.ok(page.dialogs.length <= 3, page.dialogs.join(' / '));
     assert.equal(await value(page, `#${NUM}`), kept);
     assert.equal(await page.$('#QORADVSPINEDIT1ED'), null);
     // Nothing traps: the next click goes.

@@ -708,6 +708,75 @@ browserTest('database pages', async (t, browser) => {
     assert.equal(page.dialogs.length, 1);
   });
 
+  // The row editor of each data-bound grid page with rows in edit: the
+  // record's key and the edited column.
+  const ROW_EDITS = [
+    { name: 'DBGrid', editor: '#G0D0C4', stored: () => sqlite(db, 'select Common_Name from biolife order by rowid limit 1') },
+    { name: 'GridRowSelection', editor: '#G0D0C2',
+      stored: () => sqlite(db, 'select FirstName from employee order by rowid limit 1') },
+  ];
+  const typeOver = async (page, selector, typed) => {
+    await page.click(selector);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(typed);
+  };
+
+  await t.test('Back then Forward during an edit: the page shows what Post stores', async () => {
+    for (const c of ROW_EDITS) {
+      // A page before the session's, for Back to go to.
+      const page = await browser.newPage({ onDialog: (d) => d.accept() });
+      pages.push(page);
+      await page.goto('data:text/html,before');
+      await page.goto(server.base + '/');
+      await openPage(page, c.name);
+      await nav(page, 'Edit');
+      await typeOver(page, c.editor, `bf${browser.name[0]}${c.name.length}`);
+      // Leaving with typed values asks first; the step leaves.
+      await page.evaluate(() => history.back());
+      await page.waitForFunction(() => location.protocol === 'data:');
+      await page.evaluate(() => history.forward());
+      await page.waitForFunction(() => location.protocol === 'http:' && document.readyState === 'complete' &&
+        typeof IWTyped === 'boolean' && !IWLeaving);
+      assert.equal(page.leaveAsked, 1, `${c.name}: the leave-page question`);
+      const shown = await value(page, c.editor);
+      if (await page.$('#IWDBNAVIGATOR1_Post')) await nav(page, 'Post');
+      assert.equal(c.stored(), shown, `${c.name}: stored as shown`);
+      await page.close();
+    }
+  });
+
+  await t.test('the left menu with typed values asks first: Cancel stays and keeps them, OK leaves them', async () => {
+    for (const c of ROW_EDITS) {
+      const answers = [false, true];
+      const page = await browser.newPage({ onDialog: (d) => (/^Leave this page/.test(d.message()) && !answers.shift()
+        ? d.dismiss() : d.accept()) });
+      await page.goto(server.base + '/');
+      await openPage(page, c.name);
+      pages.push(page);
+      await nav(page, 'Edit');
+      const before = c.stored();
+      await typeOver(page, c.editor, `mn${browser.name[0]}${c.name.length}`);
+      await page.click(`#${MENU}it${ITEMS.DynGrid}`);
+      assert.deepEqual(page.dialogs, ['Leave this page? What you typed here has not been saved.']);
+      assert.equal(await value(page, c.editor), `mn${browser.name[0]}${c.name.length}`, `${c.name}: still typed`);
+      await submitted(page, () => page.click(`#${MENU}it${ITEMS.DynGrid}`));
+      assert.equal(page.dialogs.length, 2);
+      assert.equal(await page.$(`${c.editor}:is(input, textarea)`), null, `${c.name}: left`);
+      assert.equal(c.stored(), before, `${c.name}: nothing stored`);
+      assert.equal(page.leaveAsked, 0, 'the menu asks once, not the browser again');
+      // Posted values ask nothing.
+      await openPage(page, c.name);
+      await nav(page, 'Edit');
+      await typeOver(page, c.editor, 'posted');
+      await nav(page, 'Post');
+      const dialogs = page.dialogs.length;
+      await submitted(page, () => page.click(`#${MENU}it${ITEMS.DynGrid}`));
+      assert.ok(page.dialogs.slice(dialogs).every((m) => !/^Leave this page/.test(m)));
+    }
+  });
+
   await t.test('no console errors', () => {
     for (const p of pages) assert.deepEqual(p.qorErrors, []);
   });

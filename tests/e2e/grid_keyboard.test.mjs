@@ -16,6 +16,7 @@ import path from 'node:path';
 import { BINARY_DIR, browserTest, dialogsShown, startServer } from './lib/harness.mjs';
 import { GRID, ITEMS, MENU, openSession, pageIndicator, submitted, until } from './lib/gridpages.mjs';
 import { tabWalk } from './lib/navkeys.mjs';
+import { SWEEP_PARTS, keySweepTest } from './lib/sweeppages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const LEFT_ITEMS = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27).map((i) => `${MENU}it${i}`);
@@ -401,3 +402,8 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.close();
   });
 });
+
+// Every key the grid's script handles, pressed in a row editor holding a
+// typed marker on every paged grid page (the editing sweep's pages): the
+// marker is stored in its row, or a message said it was not.
+keySweepTest('every grid key in a row editor of every paged grid page', [...SWEEP_PARTS.first, ...SWEEP_PARTS.rest]);

@@ -7,6 +7,7 @@
 // stored; typed markup shows as the text it is on every grid and path
 // (full submit, callback, direct edit, dynamic editor) and never runs.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { browserTest, fill, pause, startServer, submitted } from './lib/harness.mjs';
@@ -321,6 +322,62 @@ browserTest('typing into grid editors', async (t, browser) => {
     await typeInto(one, 'G1D0C4', 'PO-9002');
     await submitted(one, () => one.click('#G1DBP0'));
     assert.equal(await cellText(one, 0, 4, 'G1'), 'PO-9002');
+  });
+
+  await t.test('Grid Direct Edit: a memo with line breaks opens on them, and appended to is stored with them', async () => {
+    const page = await session('GridDirectEdit');
+    await page.click('#G0c6r1');
+    assert.equal(await focused(page), 'LG0C5');
+    await page.keyboard.type('line1');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('line2');
+    await page.keyboard.press('Tab');
+    await press(page, 'Values');
+    // Drawn again from what the server holds; reopened, appended to.
+    await page.click('#G0c6r1');
+    assert.equal(await valueOf(page, 'LG0C5'), 'line1\nline2');
+    await page.keyboard.press('End');
+    await page.keyboard.type(' more');
+    await page.keyboard.press('Tab');
+    await press(page, 'Values');
+    await page.click('#G0c6r1');
+    assert.equal(await valueOf(page, 'LG0C5'), 'line1\nline2 more');
+    // Opened and left as it was, it shows its lines still.
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.getElementById('G0D0C5').getElementsByTagName('BR').length), 1);
+  });
+
+  await t.test('Grid Direct Edit: the list takes arrows without committing, Enter commits; Tab reaches the calendar button', async () => {
+    const page = await session('GridDirectEdit');
+    await page.click('#G0c4r1');
+    assert.equal(await focused(page), 'LG0C3');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(page), 'LG0C3', 'the list is still open for the next arrow');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$('#G0D0C3 select'), null);
+    assert.equal(await cellText(page, 0, 3), 'Option 2');
+    await press(page, 'Values');
+    assert.equal((await listItems(page, 'IWLISTBOX1'))[2], 'Option 2');
+    // The date editor's calendar button is a stop between it and the next cell.
+    await page.click('#G0c5r1');
+    assert.equal(await focused(page), 'LG0C4');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label') ??
+      document.activeElement.getAttribute('alt')), 'Calendar');
+    assert.notEqual(await page.$('#G0D0C4 input'), null, 'the date editor stays open');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'LG0C5');
+  });
+
+  await t.test('Dynamic Grid: a list price of 1e20 gives tax and total as numbers', async () => {
+    execFileSync('sqlite3', [path.join(folder, 'demos.db'),
+      'update parts set ListPrice = 1e20 where rowid = (select min(rowid) from parts)']);
+    const page = await session('DynGrid');
+    await typeInto(page, 'G0D0C3', '1');
+    await page.keyboard.press('Tab');
+    const shown = await page.evaluate(() => [4, 5].map((c) => document.getElementById(`G0D0C${c}`).textContent.trim()));
+    assert.deepEqual(shown, ['16000000000000000000.00', '116000000000000000000.00']);
   });
 
   await t.test('no console errors', async () => {

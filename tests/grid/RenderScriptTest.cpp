@@ -60,7 +60,7 @@ TEST(GridScript, ClientObjectFields) {
           "function G7ScrollInit() {DoScrollIntoView(GRID1Obj);\r}\r",
           "function G7FocusInit(ctrl) {\rIWFocusHint(ctrl);\r}\r",
           "function G7DynaEditPartialUpdate(ctrl,c,r,sel) {\r",
-          "\rfunction G7PostValidate(sel) {\rsubmval = FindElem('GRID1').value;\r",
+          "\rfunction G7PostValidate(sel) {\rIWCommitEditors();\rsubmval = FindElem('GRID1').value;\r",
           "return SubmitClick('GRID1','PostRow'+sel);\r}\r"})
         EXPECT_THAT(s, ::testing::HasSubstr(line)) << line;
     // No dynamic columns: none of their functions.

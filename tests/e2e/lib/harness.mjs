@@ -18,13 +18,16 @@
 //       t.after(fn)       clean-up after the scenario, also when it fails.
 //       t.diagnostic(s)   a note in the test output.
 //       browser.name      'chromium' or 'firefox'.
-//       browser.newPage({ onDialog }?)
+//       browser.newPage({ onDialog, onLeave }?)
 //                         a fresh page in front, in a window of its own
 //                         (Firefox: the scenario's only page is a tab of
 //                         the browser's first window), with:
 //                           page.qorErrors  console errors and uncaught
 //                                           exceptions, in order;
 //                           page.dialogs    the message of every dialog;
+//                           page.leaveAsked how many times the browser's
+//                                           leave-page question came (it is
+//                                           no dialog of page.dialogs);
 //                           window.qorFetches, window.qorUnloading  in
 //                                           the page: its open fetches, and
 //                                           whether it has begun to leave;
@@ -36,7 +39,9 @@
 //                         in the address, and a context costs a browser a
 //                         few processor-seconds to make.
 //                         onDialog(dialog) answers dialogs (the default
-//                         dismisses them; an unanswered one stops the page).
+//                         dismisses them; an unanswered one stops the page);
+//                         onLeave(dialog) answers the leave-page question
+//                         (the default leaves, as the step asked).
 //                         The newest page is in front. Firefox gives focus
 //                         only to the front window (no blur or change events
 //                         elsewhere): before clicking or typing keys in an
@@ -189,7 +194,7 @@ function openBrowser(name, screenshotDir, network) {
     name,
     screenshotDir,
     openPages: () => [...open],
-    async newPage({ onDialog = (d) => d.dismiss() } = {}) {
+    async newPage({ onDialog = (d) => d.dismiss(), onLeave = (d) => d.accept() } = {}) {
       // A window of its own: a background tab would be hidden, its timers
       // slowed. Firefox draws a whole browser window around a new one (more
       // than a processor-second): a scenario's first page there is a tab in
@@ -225,11 +230,17 @@ function openBrowser(name, screenshotDir, network) {
       };
       page.qorErrors = [];
       page.dialogs = [];
+      page.leaveAsked = 0;
       page.downloads = downloads;
       await countFetches(page);
       page.on('console', (msg) => { if (msg.type() === 'error') page.qorErrors.push(msg.text()); });
       page.on('pageerror', (err) => page.qorErrors.push(String(err)));
       page.on('dialog', (d) => {
+        if (d.type() === 'beforeunload') {
+          page.leaveAsked++;
+          Promise.resolve(onLeave(d)).catch(() => {});
+          return;
+        }
         page.dialogs.push(d.message());
         Promise.resolve(onDialog(d)).catch(() => {});
       });

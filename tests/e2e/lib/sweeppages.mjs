@@ -16,7 +16,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, fill, startServer } from './harness.mjs';
+import { BINARY_DIR, SOURCE_DIR, browserTest, choose, fill, startServer } from './harness.mjs';
 import { ITEMS, MENU, scratchDemoFolder } from './gridpages.mjs';
 import {
   NOT_SAVED, controlsOf, dbSnapshot, dbVerdict, gridVerdict, kindOf, settle, showsMarker, sqlite, trackRequests,
@@ -215,7 +215,7 @@ const PAGES = [
     grid: { row: 1, col: 5, pages: 5, toPage: toGridPage('QORADVWEBGRID1') },
   },
   {
-    name: 'Direct Edit', item: ITEMS.GridDirectEdit,
+    name: 'Direct Edit', item: ITEMS.GridDirectEdit, direct: true,
     async start(page, marker) {
       // A click opens the cell's editor; the typed text goes with the next
       // submit.
@@ -295,6 +295,7 @@ async function openLane(browser, t, n) {
     await Promise.all(Object.values(lane.servers).map((s) => s.stop()));
     fs.rmSync(folder, { recursive: true, force: true });
   });
+  lane.browser = browser;
   lane.page = await browser.newPage({ onDialog: (d) => d.accept() });
   trackRequests(lane.page);
   return lane;
@@ -350,6 +351,146 @@ async function runCase(lane, spec, control, marker) {
   if (db) return dbVerdict({ before, after: dbSnapshot(db), editKey, marker, kind, told, shown });
   const after = await readRows(spec, page);
   return gridVerdict({ before: spec.initialRows, after, ...spec.grid, marker, kind, told, shown });
+}
+
+// Every key the grid's page script handles (IW_JS_QVOGRID.js: the key
+// codes and key names its handlers compare), as a user presses it in a row
+// editor holding a marker; kind as for a control (Escape takes the typing
+// back). KEYS_IGNORED: compared codes that name no key.
+export const GRID_KEYS = [
+  { press: ['PageUp'], codes: [33] },
+  { press: ['PageDown'], codes: [34] },
+  { press: ['Tab'], codes: [9], names: ['Tab'] },
+  { press: ['Shift', 'Tab'] },
+  { press: ['ArrowDown'], codes: [40], names: ['ArrowDown'] },
+  { press: ['ArrowUp'], codes: [38], names: ['ArrowUp'] },
+  { press: ['ArrowLeft'], codes: [37] },
+  { press: ['ArrowRight'], codes: [39] },
+  { press: ['F2'], codes: [113] },
+  { press: ['Enter'], codes: [13], names: ['Enter'] },
+  { press: ['Escape'], codes: [27], names: ['Escape', 'Esc'], kind: 'cancel' },
+  { press: ['Backspace'], codes: [8] },
+  { press: ['-'], codes: [45] },
+  { press: [' '], names: [' ', 'Spacebar'] },
+  // A printable key (the handlers test event.key's length), the decimal
+  // point among them.
+  { press: ['q'] },
+  { press: ['.'] },
+];
+export const KEYS_IGNORED = [0];
+
+// The key codes and names the grid script's handlers compare.
+export function gridScriptKeys(source) {
+  const codes = new Set([...source.matchAll(/\bkey\s*[!=]==?\s*(\d+)/g)].map((m) => Number(m[1])));
+  const names = new Set([...source.matchAll(/\b(?:e\.|event\.)?key\s*[!=]==?\s*'([^']+)'/g)].map((m) => m[1]));
+  return { codes: [...codes].sort((x, y) => x - y), names: [...names].sort() };
+}
+
+async function pressKeys(page, keys) {
+  for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
+  await page.keyboard.press(keys[keys.length - 1]);
+  for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
+}
+
+// One key pressed in the row editor that holds the marker. What the key
+// typed into the editor is part of what must be stored.
+async function runKeyCase(lane, spec, key, marker) {
+  // A Tab past a page's last stop leaves Firefox's focus in the browser's
+  // own bar, where the next case's keys and clicks would go: a new window.
+  if (!(await lane.page.evaluate(() => document.hasFocus()).catch(() => false))) {
+    await lane.page.close();
+    lane.page = await lane.browser.newPage({ onDialog: (d) => d.accept() });
+    trackRequests(lane.page);
+    lane.at = null;
+  }
+  const { page } = lane;
+  const db = spec.db && path.join(lane.folder, spec.db);
+  await freshSession(lane, spec);
+  const before = db ? dbSnapshot(db) : null;
+  const editKey = await spec.start(page, marker, db);
+  await page.bringToFront();
+  const editor = await page.evaluate(() => document.activeElement?.id ?? '');
+  if (!editor) return ['the marker\'s editor has no focus'];
+  await pressKeys(page, key.press);
+  const now = await page.evaluate((id) => {
+    const e = document.getElementById(id);
+    return e && e.isConnected && !window.qorUnloading && typeof e.value === 'string' ? e.value : null;
+  }, editor).catch(() => null);
+  // Escape takes the typing back: the marker is what was typed. Otherwise
+  // the editor's text after the key, written as the readers write it
+  // (database text with its line breaks escaped, grid cells trimmed).
+  const typed = key.kind === 'cancel' || now === null ? marker
+    : db ? now.replace(/\r/g, '\\r').replace(/\n/g, '\\n') : now.trim();
+  await settle(page);
+  const look = async () => showsMarker(page, key.kind === 'cancel' || now === null ? marker : now.trim());
+  let shown = await look();
+  if (key.kind === 'cancel') {
+    // Taken back: stored nowhere (nothing to post).
+    const after = db ? [...dbSnapshot(db).values()].join('\n')
+      : (await readRows(spec, page)).map((r) => r.join('|')).join('\n');
+    return after.split(/[|\n]/).includes(marker) ? [`the marker taken back by ${key.press} was stored`] : [];
+  }
+  await spec.post(page);
+  shown ||= await look();
+  const told = (await messages(page)).some((m) => NOT_SAVED.test(m));
+  const kind = key.kind ?? 'other';
+  if (db) return dbVerdict({ before, after: dbSnapshot(db), editKey, marker: typed, kind, told, shown });
+  const after = await readRows(spec, page);
+  return gridVerdict({ before: spec.initialRows, after, ...spec.grid, marker: typed, kind, told, shown });
+}
+
+// Whether the page in edit shows a grid of more than one page.
+const pagedGrid = (page) => page.evaluate(() => [...document.querySelectorAll('input[id$="_INPUT"]')]
+  .some((i) => (window[i.id.slice(0, -6) + 'Obj']?.maxpages ?? 0) > 1));
+
+// Every grid key in a row editor of every paged grid page named: the
+// marker is stored in its row, or a message said it was not. Chromium runs
+// every key on every page; Firefox each key on a third of the pages.
+export function keySweepTest(title, names) {
+  browserTest(title, async (t, browser) => {
+    const lanes = await Promise.all([...Array(LANES[browser.name])].map((_, n) => openLane(browser, t, n)));
+    let serial = 0;
+    await t.test('the key table holds every key the grid script handles', () => {
+      const handled = gridScriptKeys(fs.readFileSync(path.join(SOURCE_DIR, 'resources/js/IW_JS_QVOGRID.js'), 'utf8'));
+      const codes = [...new Set([...KEYS_IGNORED, ...GRID_KEYS.flatMap((k) => k.codes ?? [])])].sort((x, y) => x - y);
+      const named = [...new Set(GRID_KEYS.flatMap((k) => k.names ?? []))].sort();
+      assert.deepEqual(handled, { codes, names: named });
+    });
+    // The pages with row editors whose marker is typed text.
+    const specs = PAGES.filter((s) => names.includes(s.name) && (!only || only.includes(s.name)) && !s.sharedMarker &&
+      !s.digits && !s.proto && !s.direct);
+    for (const [p, spec] of specs.entries()) {
+      let paged = false;
+      await t.test(`${spec.name}: keys: the grid in edit`, async () => {
+        const lane = lanes[0];
+        await freshSession(lane, spec);
+        if (spec.grid) spec.initialRows ??= await readRows(spec, lane.page);
+        await freshSession(lane, spec);
+        await spec.start(lane.page, 'probe', spec.db && path.join(lane.folder, spec.db));
+        paged = await pagedGrid(lane.page);
+      });
+      if (!paged) continue;
+      const keys = GRID_KEYS.filter((_, k) => browser.name === 'chromium' || (p + k) % 3 === 0);
+      await t.test(`${spec.name}: every grid key in a row editor keeps the typed value or says so`, async () => {
+        const failures = [];
+        const todo = [...keys];
+        await Promise.all(lanes.map(async (lane) => {
+          for (let key = todo.shift(); key; key = todo.shift()) {
+            const marker = `zk${browser.name[0]}${++serial}x`;
+            let bad;
+            try {
+              bad = await runKeyCase(lane, spec, key, marker);
+            } catch (e) {
+              bad = [`failed: ${e.message.split('\n')[0]}`];
+            }
+            if (bad.length) failures.push(`${spec.name} | ${key.press.join('+')} | ${bad.join('; ')}`);
+          }
+        }));
+        if (failuresFile) fs.appendFileSync(failuresFile, failures.map((f) => `[${browser.name}] ${f}\n`).join(''));
+        assert.deepEqual(failures, []);
+      });
+    }
+  });
 }
 
 // The cases a browser runs: Chromium every control, Firefox a fixed sample
