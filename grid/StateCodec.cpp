@@ -81,7 +81,9 @@ std::string DecodeValue(std::string_view value) {
         if (value[i] == '%' && i + 2 < value.size()) {
             const int hi = HexDigit(value[i + 1]), lo = HexDigit(value[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
+                // Text never holds U+0000 and the page script never writes
+                // it: a forged one is dropped.
+                if (hi != 0 || lo != 0) out += static_cast<char>(hi * 16 + lo);
                 i += 2;
                 continue;
             }

@@ -50,7 +50,11 @@ std::string PanelKeyAttributes(std::string_view call, std::string_view ownClasse
     return s;
 }
 
-bool DecodePanelValue(std::string_view encoded, std::string& out) { return URLDecode(encoded, out, false); }
+// Text never holds U+0000 and the page script never writes it: a state
+// holding one is refused like any other malformed state.
+bool DecodePanelValue(std::string_view encoded, std::string& out) {
+    return URLDecode(encoded, out, false) && out.find('\0') == std::string::npos;
+}
 
 std::string EncodePanelValue(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";

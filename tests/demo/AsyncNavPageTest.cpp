@@ -246,6 +246,7 @@ TEST_F(AsyncNavPage, ADayPickedOverAStoredTextNamingNoDayIsStored) {
         SCOPED_TRACE(picked);
         test::RunCommand("sqlite3 -batch '" + CarsFile() +
                          "' \"UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second + "\"");
+        app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
         app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncFirst", {{"QORDBASYNCNAVIGATOR1", "First"}});
         app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", {{"QORDBASYNCNAVIGATOR1", "Next"}});
         const auto with = [&](const char* action, const char* date) {

@@ -27,6 +27,10 @@ TEST(GridStateCodec, ValuesRoundTripWhateverTheyHold) {
     EXPECT_EQ(DecodeValue("100%"), "100%");
     EXPECT_EQ(DecodeValue("%4"), "%4");
     EXPECT_EQ(DecodeValue("%zz%7C"), "%zz|");
+    // A forged U+0000 never reaches a cell; a typed "%00" is text.
+    EXPECT_EQ(DecodeValue("a%00b"), "ab");
+    EXPECT_EQ(DecodeValue("%00"), "");
+    EXPECT_EQ(DecodeValue("%2500"), "%00");
 }
 
 TEST(GridStateCodec, StateTheRenderWritesReadsBack) {

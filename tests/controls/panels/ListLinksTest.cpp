@@ -94,7 +94,7 @@ TEST(ListLinks, ForgedStatesAreRefusedAndChangeNothing) {
     auto* f = app.CreateForm<TLinkForm>();
     std::string many;
     for (int i = 0; i <= TQorLinkBase::kMaxPostedItems; ++i) many += "x|";
-    const std::string refused[] = {"A|%zz^1", "A^%", many + "^", "^" + many};
+    const std::string refused[] = {"A|%zz^1", "A^%", many + "^", "^" + many, "A%00|B^1"};
     for (const std::string& s : refused) {
         EXPECT_THROW(f->Link->SetValue(s), EConvertError) << s.substr(0, 20);
         EXPECT_EQ(Items(*f->L), (std::vector<std::string>{"A", "B"}));
