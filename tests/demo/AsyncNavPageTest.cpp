@@ -253,8 +253,8 @@ TEST_F(AsyncNavPage, ADayPickedOverAStoredTextNamingNoDayIsStored) {
             return std::vector<TIWField>{
                 {"QORDBASYNCNAVIGATOR1", action}, {"QORDBADVSPINEDIT1", kw}, {"QORDBDATEPICKER1", date}};
         };
-        EXPECT_EQ(test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", with("Edit", "2019-02-30"))),
-                  "");
+        EXPECT_EQ(
+            test::TestApp::AlertOf(app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", with("Edit", "2019-02-30"))), "");
         const std::string posted = app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncPost", with("Post", picked));
         EXPECT_EQ(test::TestApp::AlertOf(posted), "") << posted;
         EXPECT_EQ(form->ADOQuery1.State(), dsBrowse);

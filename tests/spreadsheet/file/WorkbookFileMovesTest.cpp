@@ -239,6 +239,43 @@ std::string ValidationRangesByLibreOffice(const std::vector<Bytes>& files) {
         names);
 }
 
+// Each file converted by LibreOffice to the newer format: its notes, one
+// line per file, as "comments part:cell=text" joined by "|".
+std::vector<std::string> NotesByLibreOffice(const std::vector<Bytes>& files) {
+    const test::ScratchFolder dir("qor-moves-lo-notes");
+    std::string args, names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "note" + std::to_string(i);
+        args += " " + dir.Write(name + ".xls", std::string(files[i].begin(), files[i].end()));
+        names += " " + dir.File(name + ".xlsx");
+    }
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + dir.File("profile") +
+                        " --headless --convert-to xlsx --outdir " + dir.Path() + args);
+    const std::string out = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, re, zipfile\nfor p in sys.argv[1:]:\n"
+        " z = zipfile.ZipFile(p)\n"
+        " notes = []\n"
+        " for n in sorted(x for x in z.namelist() if re.match(r'xl/comments[0-9]*[.]xml$', x)):\n"
+        "  for ref, body in re.findall(r'<comment ref=.([A-Z]+[0-9]+).[^>]*>(.*?)</comment>', z.read(n).decode(), "
+        "re.S):\n"
+        "   notes.append(n[3:] + ':' + ref + '=' + ''.join(re.findall(r'<t[^>]*>([^<]*)</t>', body)))\n"
+        " print('|'.join(notes))\"" +
+        names);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Those notes but the ones of one cell.
+std::string NotesBut(const std::string& notes, const std::string& cell) {
+    std::string out;
+    std::istringstream in(notes);
+    for (std::string note; std::getline(in, note, '|');)
+        if (note.find(":" + cell + "=") == std::string::npos) out += note + "|";
+    return out;
+}
+
 // A blank row or column is inserted by copying one far from the data.
 void InsertRows(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyRows(900, 900, at, n, false); }
 void InsertCols(TXLSFile& f, std::int32_t at, std::int32_t n) { f.InsertAndCopyCols(200, 200, at, n, false); }
@@ -1311,6 +1348,7 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
                     << item.Kind << (file == &engine ? " (engine)" : " (LibreOffice)");
     std::vector<Bytes> sources, done;
     std::vector<std::size_t> sourceOf, editOf;
+    std::vector<bool> noteIdDamaged;
     int refused = 0, damagedByLibreOffice = 0;
     for (const bool byEngine : {true, false}) {
         for (const TDamage& d : damages) {
@@ -1328,6 +1366,8 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
             const TCellTexts input = CellsOf(opened);
             const TCellTexts inputNotes = NotesOf(opened);
             sources.push_back(file);
+            noteIdDamaged.push_back(byEngine && std::string_view(d.Name).find("NOTE") != std::string_view::npos &&
+                                    std::string_view(d.Name).find("object id") != std::string_view::npos);
             for (std::size_t k = 0; k < std::size(edits); ++k) {
                 const TCorpusEdit& e = edits[k];
                 SCOPED_TRACE(e.Name);
@@ -1450,6 +1490,37 @@ TEST(XlsMoves, EditsOfDamagedWorkbooksAreRefusedWholeOrGiveSoundFiles) {
             EXPECT_EQ(LostCells(notes[sourceOf[i]], notes[sources.size() + i], edits[editOf[i]].Moves), "") << "notes";
         }
     }
+    // A note edit that went through on a file whose note ids are damaged:
+    // LibreOffice reads every other note as it read the source's.
+    // Each edit's cell and the note it leaves there ("" for none).
+    const std::map<std::string_view, std::pair<std::string, std::string>> editedCell = {
+        {"SetCellComment(30,3)", {"C30", "added"}},
+        {"SetCellComment(12,2) of the first note", {"B12", "probe note"}},
+        {"SetCellComment(25,3) of the second note", {"C25", "probe note"}},
+        {"SetCellComment(12,2) to nothing", {"B12", ""}},
+        {"AssignComment(25,0) to nothing", {"C25", ""}}};
+    std::vector<Bytes> byLibreOffice;
+    std::vector<std::size_t> noteEdits;  // the edit's index in done
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        if (!editedCell.contains(edits[editOf[i]].Name) || !noteIdDamaged[sourceOf[i]]) continue;
+        byLibreOffice.push_back(sources[sourceOf[i]]);
+        byLibreOffice.push_back(done[i]);
+        noteEdits.push_back(i);
+    }
+    EXPECT_FALSE(noteEdits.empty());
+    const std::vector<std::string> read = NotesByLibreOffice(byLibreOffice);
+    ASSERT_EQ(read.size(), byLibreOffice.size());
+    int otherNotesRead = 0;
+    for (std::size_t k = 0; k < noteEdits.size(); ++k) {
+        const std::size_t i = noteEdits[k];
+        const auto& [cell, text] = editedCell.at(edits[editOf[i]].Name);
+        SCOPED_TRACE("edit " + std::to_string(i) + ": " + edits[editOf[i]].Name);
+        otherNotesRead += NotesBut(read[2 * k], cell).empty() ? 0 : 1;
+        EXPECT_EQ(NotesBut(read[2 * k + 1], cell), NotesBut(read[2 * k], cell));
+        const std::string edited = read[2 * k + 1] + "|";
+        EXPECT_EQ(edited.find(":" + cell + "=" + text + "|") != std::string::npos, !text.empty()) << edited;
+    }
+    EXPECT_GT(otherNotesRead, 0);
     if (!HasFailure()) fs::remove_all(dir);
 }
 
