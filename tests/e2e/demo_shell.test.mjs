@@ -41,8 +41,8 @@ function assertMainPage(html) {
   assert.equal(itemCaption(html, 27), '<B>Grid Components :</B>');
 }
 
-async function openSession(browser, base) {
-  const page = await browser.newPage();
+async function openSession(browser, base, options) {
+  const page = await browser.newPage(options);
   await page.goto(base + '/');
   await page.waitForFunction(() => document.readyState === 'complete');
   return page;
@@ -146,7 +146,11 @@ browserTest('demonstration program', async (t, browser) => {
 
   await t.test('a tab showing a page the other tab left: its actions change nothing and say so', async () => {
     const STALE = 'This page was out of date, so your last action was not carried out. The current page is shown now.';
-    const first = await openSession(browser, server.base);
+    const LEAVE = 'Leave this page? What you typed here has not been saved.';
+    // The menu asks before it leaves what the first tab typed: Leave.
+    const first = await openSession(browser, server.base, {
+      onDialog: (d) => (d.message() === LEAVE ? d.accept() : d.dismiss()),
+    });
     await clickAndWait(first, 4);  // Demo Edits
     const second = await browser.newPage();
     await second.goto(first.url());
@@ -167,7 +171,7 @@ browserTest('demonstration program', async (t, browser) => {
     await first.bringToFront();
     await first.type('#QORCCNUMEDIT1', '4111111111111111');
     await clickAndWait(first, 5);  // Demo HTML Controls
-    assert.deepEqual(await dialogsShown(first, 2), [STALE, STALE]);
+    assert.deepEqual(await dialogsShown(first, 3), [STALE, LEAVE, STALE]);
     assert.notEqual(await first.$('#QORCALENDAR1'), null);
     await second.bringToFront();
     await second.reload();
