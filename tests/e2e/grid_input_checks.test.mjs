@@ -245,15 +245,23 @@ browserTest('grid input checks', async (t, browser) => {
     await page.click('#G0c5r1');
     assert.equal(await focusedId(page), 'LG0C4');
     await page.keyboard.type('31/02/2004');
+    // Tab stops on the editor's calendar button first, then leaves the cell.
+    await page.keyboard.press('Tab');
+    assert.equal(await marked(page, 'G0D0C4'), null);
     await page.keyboard.press('Tab');
     assert.equal(await marked(page, 'G0D0C4'), "Datepicker, row 1: '31/02/2004' is not a valid date");
     assert.equal(await focusedId(page), 'LG0C5');
     assert.deepEqual(page.dialogs, []);
     // The page stays, naming the refused date once; the cell shows its
     // kept date.
+    // The menu asks first (the date was typed since the last request); the
+    // answer Leave sends it, and its refusal keeps the page.
     await openPage(page, 'Grid');
-    await dialogsShown(page, 1);
-    assert.deepEqual(page.dialogs, ["Datepicker, row 1: '31/02/2004' is not a valid date"]);
+    await dialogsShown(page, 2);
+    assert.deepEqual(page.dialogs, [
+      'Leave this page? What you typed here has not been saved.',
+      "Datepicker, row 1: '31/02/2004' is not a valid date",
+    ]);
     assert.equal(await page.$('input[value="Set cells"]'), null);
     assert.equal(await marked(page, 'G0D0C4'), null);
     assert.equal(await page.evaluate(() => [...document.querySelectorAll('#QORADVWEBGRID1 input')]
@@ -262,7 +270,7 @@ browserTest('grid input checks', async (t, browser) => {
     await openPage(page, 'Grid');
     assert.notEqual(await page.$('input[value="Set cells"]'), null);
     await press(page, 'Set cells');
-    assert.equal(page.dialogs.length, 1);
+    assert.equal(page.dialogs.length, 2);
   });
 
   await t.test('DB Grid: a Species No that is no integer is marked and refused by name; the file never sees it', async () => {
