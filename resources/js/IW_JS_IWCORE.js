@@ -667,6 +667,52 @@ function IWTypedSince(f) {
   return sent.length === 1 && sent[0].replace(/\r?\n/g, '\r\n') !== now;
 }
 
+// A reply may rebuild a control's markup (or its script rewrite a field)
+// around a text field typed into since the request left: noted before the
+// reply is applied, put back after into the field of the same id or name,
+// with the focus and caret where the user was typing.
+function IWNoteTypedFields() {
+  var out = [];
+  if (!IWReplySent) return out;
+  var list = document.querySelectorAll('input,textarea');
+  var active = document.activeElement;
+  for (var i = 0; i < list.length; i++) {
+    var f = list[i];
+    if (!IWTypedSince(f)) continue;
+    var note = { el: f, id: IWOwnId(f), name: f.name, value: f.value, focused: f === active, start: null, end: null };
+    try { note.start = f.selectionStart; note.end = f.selectionEnd; } catch (e) { /* no caret in this kind */ }
+    out.push(note);
+  }
+  return out;
+}
+// A field the reply hid or disabled (an editor closed by a post) is left as
+// the reply made it.
+function IWTypedFieldNow(note) {
+  var f = note.el.isConnected ? note.el : note.id ? document.getElementById(note.id) : null;
+  if (!f) {
+    var same = document.getElementsByName(note.name);
+    if (same.length === 1) f = same[0];
+  }
+  return f && f.name === note.name && IWIsField(f) && f.tagName !== 'SELECT' && IWUsable(f) ? f : null;
+}
+function IWPutTypedBack(notes) {
+  for (var i = 0; i < notes.length; i++) {
+    var note = notes[i], f = IWTypedFieldNow(note);
+    if (!f) continue;
+    var differs = f.value !== note.value;
+    if (f === note.el && !differs) continue;
+    if (differs) f.value = note.value;
+    if (note.focused && (f === document.activeElement || IWFocusLost())) {
+      if (f !== document.activeElement) IWFocusOn(f, true);
+      try { if (note.start !== null) f.setSelectionRange(note.start, note.end); } catch (e) { /* no caret */ }
+    } else if (!note.focused && differs) {
+      // Left before the reply came: its own change handling takes the value
+      // again, as when the user left it (a grid's editor writes its state).
+      f.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  }
+}
+
 function IWApplyReply(text) {
   if (IWLeaving) return;
   var doc = new DOMParser().parseFromString(text, 'text/xml');
@@ -678,6 +724,7 @@ function IWApplyReply(text) {
   var error = IWChildText(root, 'error');
   if (error !== null) { IWShowError(error); return; }
   var focusKey = IWCurrentFocusKey();
+  var typed = IWNoteTypedFields();
   // Only an editor this reply opens is a place for the focus to go on to.
   IWFocusHintId = null;
   for (var n = root.firstChild; n; n = n.nextSibling) {
@@ -688,6 +735,7 @@ function IWApplyReply(text) {
   }
   IWGlobalEval(IWChildText(root, 'execute'));
   IWGlobalEval(IWChildText(root, 'updateinit'));
+  IWPutTypedBack(typed);
   // Markup the reply rebuilt took the focus with it: back to its successor.
   if (focusKey && IWFocusLost()) IWFocusByKey(focusKey);
   // Posted values the server refused: the request ended before its events,

@@ -9,13 +9,16 @@
 // Post is written, the next Post saving what the page shows; a post over
 // another session's change or deletion ends the edit and shows what is
 // stored. Every
-// callback reply goes through the browser's XML parser.
+// callback reply goes through the browser's XML parser. A reply held back
+// while the user types keeps every key, here and on every other page with
+// callbacks and text fields.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BINARY_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, submitted, value } from './lib/harness.mjs';
+import { BINARY_DIR, SOURCE_DIR, browserTest, choose, dialogsShown, fill, pause, startServer, submitted, value }
+  from './lib/harness.mjs';
 import { cellText } from './lib/gridpages.mjs';
 
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -66,6 +69,82 @@ async function parsedReplies(page) {
 const sameDay = (shown, stored) => shown.split('/').map(Number).join('/') === stored.split('/').map(Number).join('/');
 
 const settled = (page) => page.waitForFunction(() => !IWCallbackPending());
+
+// Replies of callbacks wait in the page while window.qorHold is set, until
+// window.qorRelease(); the body of every callback sent is kept.
+const holdReplies = (page) => page.evaluate(() => {
+  if (window.qorBodies) return;
+  window.qorBodies = [];
+  const send = window.fetch;
+  window.fetch = function (...args) {
+    const sent = send.apply(this, args);
+    if (!String(args[0]).includes('callback')) return sent;
+    window.qorBodies.push(new URLSearchParams(String(args[1]?.body ?? '')));
+    if (!window.qorHold) return sent;
+    return sent.then((r) => new Promise((done) => { window.qorRelease = () => done(r); }));
+  };
+});
+
+// Presses and clicks a control, as the mouse does, leaving the focus where it is.
+const use = (page, id) => page.evaluate((i) => {
+  const e = document.getElementById(i);
+  for (const type of ['mousedown', 'mouseup']) e.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true }));
+  e.click();
+}, id);
+
+// Demonstration pages with callbacks and text fields, beside the navigator's
+// (the scenario of its own below): a field typed into, and a control whose
+// event is a callback that leaves the field in use; the keys typed before,
+// while and after the reply is held (a numeric edit takes digits only).
+const HELD_REPLY_PAGES = [
+  { form: 'TformEdits', menu: 'Demo Edits', field: '#QORADVEDIT1', trigger: 'QORADVSPINEDIT1upbtnNS',
+    keys: ['12', '34', '56'] },
+  { form: 'TformAdvTreeView', menu: 'Demo AdvTreeView', field: '#IWEDIT1', trigger: 'IWBUTTON1',
+    keys: ['AB', 'CD', 'EF'] },
+  { form: 'TformAdvMessageDialog', menu: 'Demo AdvMessageDialog', field: '#IWEDIT1', trigger: 'CBDETAILTEXT_CHECK',
+    keys: ['AB', 'CD', 'EF'] },
+  // A row editor of the asynchronous grid: a Post refused for its country
+  // leaves the row in edit; the next Post stores the name typed.
+  { form: 'TformGridAsync', menu: 'Grid Async', field: '#G0AER0C5', trigger: 'G0DBP0', keys: ['AB', 'CD', 'EF'],
+    setup: async (p) => {
+      await use(p, 'IWBUTTONPRESETS');
+      await p.waitForFunction(() => document.getElementById('G0D0C5')?.innerText.trim() === 'Oliver');
+      await settled(p);
+      await use(p, 'G0DBE0');
+      await p.waitForFunction(() => document.getElementById('G0AER0C5')?.offsetParent && !IWCallbackPending());
+      await choose(p, '#G0AER0C2', 'Invalid');
+    },
+    stored: async (p, typed) => {
+      await choose(p, '#G0AER0C2', 'France');
+      await use(p, 'G0DBP0');
+      await p.waitForFunction(() => !document.getElementById('G0AER0C5')?.offsetParent && !IWCallbackPending());
+      assert.equal(await cellText(p, 0, 5), typed);
+    } },
+];
+// Pages with callbacks left out of the table, and why.
+const NO_TEXT_FIELD = 'no text field';
+const HELD_REPLY_OTHERS = {
+  TformAsyncNav: 'its own scenario below, which also posts',
+  TformAdvSmooth: NO_TEXT_FIELD,
+  TformScroll1: NO_TEXT_FIELD,
+  TformScroll2: NO_TEXT_FIELD,
+  TformMasterDetail: 'its callbacks (a row or page move of the master) end the detail grid\'s edit and say so',
+};
+// The menu's label of each page left out for having no text field.
+const NO_TEXT_FIELD_MENU = {
+  TformAdvSmooth: 'Demo Smooth Controls', TformScroll1: 'Demo ContinuousScroll 1', TformScroll2: 'Demo ContinuousScroll 2',
+};
+// The demonstration's pages that raise callbacks, read from their sources.
+function pagesWithCallbacks() {
+  const dir = path.join(SOURCE_DIR, 'demo');
+  const out = [];
+  for (const name of fs.readdirSync(dir).filter((n) => n.endsWith('.cpp'))) {
+    const src = fs.readFileSync(path.join(dir, name), 'utf8');
+    const form = /RegisterDemoPage\("(\w+)"/.exec(src);
+    if (form && /->OnAsync\w+ =|\.OnAsync\w+ =|SetAsync\w*\(true\)/.test(src)) out.push(form[1]);
+  }
+  return out.sort();
+}
 
 // The navigator's button of an action: its picture and whether it reacts.
 const button = (page, action) => page.evaluate((id) => {
@@ -447,4 +526,60 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     assert.deepEqual(p.qorErrors, []);
     await p.close();
   });
+
+  await t.test('every other page with callbacks and text fields: a reply held back while typing keeps every key',
+    async () => {
+      assert.deepEqual(pagesWithCallbacks(),
+        [...HELD_REPLY_PAGES.map((c) => c.form), ...Object.keys(HELD_REPLY_OTHERS)].sort());
+      const p = await browser.newPage({ onDialog: (d) => d.accept() });
+      await p.goto(server.base + '/');
+      const open = async (label) => {
+        const item = await p.evaluateHandle((m, l) => [...document.querySelectorAll(`[id^="${m}it"]`)]
+          .find((e) => e.textContent.trim() === l), MENU, label);
+        await submitted(p, () => item.click());
+      };
+      const left = Object.keys(HELD_REPLY_OTHERS).filter((f) => HELD_REPLY_OTHERS[f] === NO_TEXT_FIELD);
+      assert.deepEqual(Object.keys(NO_TEXT_FIELD_MENU).sort(), left.sort());
+      for (const label of Object.values(NO_TEXT_FIELD_MENU)) {
+        await open(label);
+        assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('input,textarea')]
+          .filter((e) => IWIsField(e) && IWUsable(e) && !e.readOnly).map((e) => e.id)), [], label);
+      }
+      for (const c of HELD_REPLY_PAGES) {
+        await open(c.menu);
+        await holdReplies(p);
+        if (c.setup) await c.setup(p);
+        await p.click(c.field);
+        await p.keyboard.press('End');
+        await p.keyboard.down('Shift');
+        await p.keyboard.press('Home');
+        await p.keyboard.up('Shift');
+        await p.keyboard.type(c.keys[0]);
+        await p.evaluate(() => { window.qorHold = true; });
+        await use(p, c.trigger);
+        await p.waitForFunction(() => typeof window.qorRelease === 'function');
+        await p.click(c.field);
+        await p.keyboard.press('End');
+        await p.keyboard.type(c.keys[1]);
+        await p.keyboard.type(c.keys[2]);
+        await p.evaluate(() => { window.qorHold = false; window.qorRelease(); });
+        await settled(p);
+        const typed = c.keys.join('');
+        assert.equal(await value(p, c.field), typed, c.menu);
+        if (c.stored) {
+          await c.stored(p, typed);
+          continue;
+        }
+        // The next callback carries what was typed, and its reply keeps it.
+        const name = await p.$eval(c.field, (e) => e.name);
+        const sent = await p.evaluate(() => window.qorBodies.length);
+        await use(p, c.trigger);
+        await p.waitForFunction((n) => window.qorBodies.length > n, {}, sent);
+        await settled(p);
+        assert.equal(await p.evaluate((n) => window.qorBodies.at(-1).get(n), name), typed, c.menu);
+        assert.equal(await value(p, c.field), typed, c.menu);
+      }
+      assert.deepEqual(p.qorErrors, []);
+      await p.close();
+    });
 });

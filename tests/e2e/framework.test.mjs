@@ -83,6 +83,60 @@ browserTest('framework page script', async (t, browser) => {
     await page.close();
   });
 
+  await t.test('a reply that rebuilds a control keeps what was typed into its fields since the request left', async () => {
+    const page = await openSession(browser, server.base);
+    // Three fields inside one control's markup; the callback's reply is held
+    // until released, and then rebuilds that markup (the server sends every
+    // field as the request carried it, and one value of its own).
+    await page.evaluate(() => {
+      const box = document.createElement('div');
+      box.id = 'QBOX';
+      box.innerHTML = '<input id="QA" name="QA" value="one"><textarea id="QB" name="QB">two</textarea>' +
+        '<input id="QC" name="QC" value="three">';
+      getSubmitForm().append(box);
+      window.qorChanged = [];
+      document.addEventListener('change', (e) => window.qorChanged.push(e.target.id + '=' + e.target.value));
+      const send = window.fetch;
+      window.fetch = function (...args) {
+        return send.apply(this, args).then(() => new Promise((done) => {
+          window.qorRelease = (reply) => done(new Response(reply, { status: 200 }));
+        }));
+      };
+      processAjaxEvent('onChange', VALUE1IWCL, 'VALUE1.DoAsyncChange', true, null, true);
+    });
+    await page.waitForFunction(() => typeof window.qorRelease === 'function');
+    await page.click('#QB');
+    await page.keyboard.press('End');
+    await page.keyboard.type(' more');
+    await page.click('#QA');
+    await page.keyboard.press('End');
+    await page.keyboard.type('X');
+    await page.keyboard.press('ArrowLeft');
+    await page.evaluate(() => {
+      window.qorChanged = [];
+      window.qorRelease('<response><update><control id="QBOX"><html><![CDATA[' +
+        '<input id="QA" name="QA" value="one"><textarea id="QB" name="QB">two</textarea>' +
+        '<input id="QC" name="QC" value="forced">]]></html></control></update></response>');
+    });
+    await page.waitForFunction(() => !IWCallbackPending());
+    const state = () => ({
+      values: ['QA', 'QB', 'QC'].map((id) => document.getElementById(id).value),
+      focus: document.activeElement.id, caret: document.activeElement.selectionStart,
+      // (Chromium also tells the change of a focused field it takes away.)
+      changed: window.qorChanged.filter((c) => !c.startsWith('QA=')),
+    });
+    // The field being typed in keeps its value, the focus and the caret; the
+    // one left before the reply keeps its value and its change is told again
+    // (a control's own state takes it); the untouched one takes the server's.
+    assert.deepEqual(await page.evaluate(state),
+      { values: ['oneX', 'two more', 'forced'], focus: 'QA', caret: 3, changed: ['QB=two more'] });
+    await page.keyboard.type('Y');
+    assert.equal(await value(page, '#QA'), 'oneYX');
+    assert.deepEqual(page.dialogs, []);
+    assert.deepEqual(page.qorErrors, []);
+    await page.close();
+  });
+
   await t.test('full submit round-trips the hidden value', async () => {
     const page = await openSession(browser, server.base);
     await page.evaluate(() => { FindElem('VALUE1').value = 'typed <b>'; });
