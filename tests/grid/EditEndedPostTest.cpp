@@ -1,0 +1,282 @@
+// A post from a page whose row edit has ended since (another request moved
+// or removed the row, or page code cancelled the edit) stores nothing, by
+// every way each grid takes a row's posted values, typed into or as drawn.
+// What the user is told is pinned per way: the grids tell by what ended the
+// edit and by the way the post came, not by the posted values (the values an
+// ended edit drew are not kept), so typed and as drawn are told alike.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/DBGrid.h"
+#include "grid/StringGrid.h"
+#include "platform/data/DataTestUtil.h"
+#include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
+#include "testenv/TestApp.h"
+
+namespace qor {
+namespace {
+
+constexpr std::size_t kHead = 4;  // the state's fields before the row's values
+
+enum class TEnd { None, Move, Remove, Cancel };
+struct TEnding {
+    const char* Name;
+    TEnd End;
+};
+constexpr TEnding kEndings[] = {{"another request moved the row", TEnd::Move},
+                                {"another request removed the row", TEnd::Remove},
+                                {"page code cancelled the edit", TEnd::Cancel}};
+// The control: the same post while the edit is on stores what was typed.
+constexpr TEnding kStillEditing = {"nothing ended", TEnd::None};
+
+// Every way a grid takes a row's posted values: its submit commands that
+// store them (PostRow, a drop-down's change), its post callback, page code
+// posting inside a callback or a submit, and any other submit (a data-bound
+// grid stores the row's values with every request while it edits).
+enum class TPath { PostRow, ComboChange, AsyncPost, PageAsyncDoPost, PagePost, OtherSubmit };
+// When a way answers with the one message (Grid.h's kPostAfterEditEnded).
+// The string grid tells once per edit a move or a removal ended (page
+// code's Cancel ends none it tells of); the data-bound grid tells when a
+// post of its own stores the values as typed: its submit, and page code's
+// AsyncDoPost as the reply is drawn, not its post callback.
+enum class TTells { Never, AfterMoveOrRemoval, Always };
+struct TPostPath {
+    const char* Name;
+    TPath Path;
+    TTells StringGrid, DataBoundGrid;
+};
+constexpr TPostPath kPaths[] = {
+    {"the grid's Post (submit)", TPath::PostRow, TTells::AfterMoveOrRemoval, TTells::Always},
+    {"a drop-down's change (submit)", TPath::ComboChange, TTells::Never, TTells::Never},
+    {"the grid's Post (callback)", TPath::AsyncPost, TTells::AfterMoveOrRemoval, TTells::Never},
+    {"page code's AsyncDoPost (callback)", TPath::PageAsyncDoPost, TTells::AfterMoveOrRemoval, TTells::Always},
+    {"page code's Post (submit)", TPath::PagePost, TTells::AfterMoveOrRemoval, TTells::Never},
+    {"another control's submit", TPath::OtherSubmit, TTells::Never, TTells::Never},
+};
+
+bool Tells(TTells tells, TEnd end) {
+    return tells == TTells::Always || (tells == TTells::AfterMoveOrRemoval && end != TEnd::Cancel);
+}
+
+// How often the reply (or the page drawn next) carries a message about an
+// ended edit; the one a post gets is kPostAfterEditEnded.
+int Messages(const std::string& reply) {
+    int n = 0;
+    for (const std::string_view text : {"Nothing was saved", "were not saved"})
+        for (std::size_t at = reply.find(text); at != std::string::npos; at = reply.find(text, at + 1)) ++n;
+    return n;
+}
+
+void ExpectTold(const std::string& reply, bool told) {
+    EXPECT_EQ(Messages(reply), told ? 1 : 0);
+    if (told) {
+        EXPECT_THAT(reply, ::testing::HasSubstr("Nothing was saved: the row\\'s edit had ended before the post."));
+    }
+}
+
+struct TOutcome {
+    std::string Reply;
+    bool Stored;
+};
+
+template <class TGrid>
+void SetUpGrid(TGrid& g) {
+    g.SetRowCount(2);
+    g.SetAsyncEdit(true);
+}
+
+void AddComboItems(TQorWebGridColumn& c) {
+    for (const char* item : {"Credit", "Check", "Cash"}) c.ComboItems().Add(item);
+}
+
+// The page of either grid: two editable columns (text, drop-down), two rows
+// a page, and a button whose submit and callback run page code.
+class TStringPage : public TIWAppForm {
+public:
+    TQorAdvWebGrid* Grid;
+    TIWButton* Go;
+    std::function<void()> Code;
+    TStringPage() {
+        Grid = CreateComponent<TQorAdvWebGrid>("Grid1");
+        Grid->Columns().AddDefault()->SetEditor(edEdit);
+        auto* combo = Grid->Columns().AddDefault();
+        combo->SetEditor(edCombo);
+        AddComboItems(*combo);
+        SetUpGrid(*Grid);
+        Grid->SetTotalRows(4);
+        for (int r = 0; r < 4; ++r) {
+            Grid->SetCells(0, r, "r" + std::to_string(r));
+            Grid->SetCells(1, r, "Check");
+        }
+        Go = CreateComponent<TIWButton>("Go");
+        Go->OnClick = [this](TIWControl&) { Run(); };
+        Go->OnAsyncClick = [this](TIWControl&, TStringList&) { Run(); };
+    }
+    void Run() {
+        if (Code) Code();
+    }
+};
+
+class TOrdersPage : public TIWAppForm {
+public:
+    TQorDBAdvWebGrid* Grid;
+    TIWButton* Go;
+    std::function<void()> Code;
+    explicit TOrdersPage(const std::string& folder) {
+        conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
+        query.SetConnection(&conn);
+        query.SQL().SetText("select * from orders order by OrderNo");
+        source.SetDataSet(&query);
+        Grid = CreateComponent<TQorDBAdvWebGrid>("Grid1");
+        query.Open();
+        Grid->SetDataSource(&source);
+        auto* po = Grid->Columns().Add();
+        po->SetDataField("PO");
+        po->SetEditor(edEdit);
+        auto* method = Grid->Columns().Add();
+        method->SetDataField("PaymentMethod");
+        method->SetEditor(edCombo);
+        AddComboItems(*method);
+        SetUpGrid(*Grid);
+        Go = CreateComponent<TIWButton>("Go");
+        Go->OnClick = [this](TIWControl&) { Run(); };
+        Go->OnAsyncClick = [this](TIWControl&, TStringList&) { Run(); };
+    }
+    void Run() {
+        if (Code) Code();
+    }
+    TADOConnection conn;
+    TADOQuery query;
+    TDataSource source;
+};
+
+// Edits row 1 by the grid's own command, ends the edit by another request,
+// then posts the state the edit was drawn with (typed into, or as drawn) by
+// the path. Snapshot reads what is stored.
+template <class TPage>
+TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, const TPostPath& path, bool typed,
+                      const std::function<void(TPage&)>& remove, const std::function<void(TPage&)>& cancel,
+                      const std::function<void(TPage&)>& pagePost, const std::function<std::string()>& snapshot) {
+    const std::vector<std::string> browsed = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+    const std::string edited = app.Submit("GRID1", "EditRow1G0", {{"GRID1", test::TestApp::JoinGridState(browsed)}});
+    std::vector<std::string> drawn = test::TestApp::GridStateOf(edited, "GRID1");
+    EXPECT_GE(drawn.size(), kHead + 2);
+    if (drawn.size() < kHead + 2) return {};
+    const std::vector<TIWField> asDrawn = {{"GRID1", test::TestApp::JoinGridState(drawn)}};
+    switch (ending.End) {
+        case TEnd::None:
+            break;
+        case TEnd::Move:
+            app.Submit("GRID1", "Next", asDrawn);
+            break;
+        case TEnd::Remove:
+            page.Code = [&] { remove(page); };
+            app.Submit("GO", "", asDrawn);
+            break;
+        case TEnd::Cancel:
+            page.Code = [&] { cancel(page); };
+            app.Submit("GO", "", asDrawn);
+            break;
+    }
+    page.Code = nullptr;
+    // Nothing was typed before the edit ended: the ending says nothing.
+    EXPECT_EQ(Messages(app.LastReply().body), 0);
+    const std::string before = snapshot();
+    if (typed) drawn[kHead] = "typed";
+    const std::vector<TIWField> posted = {{"GRID1", test::TestApp::JoinGridState(drawn)}};
+    std::string reply;
+    switch (path.Path) {
+        case TPath::PostRow:
+            reply = app.Submit("GRID1", "PostRow1", posted);
+            break;
+        case TPath::ComboChange:
+            reply = app.Submit("GRID1", "ComboChange1:1:Cash", posted);
+            break;
+        case TPath::AsyncPost:
+            reply = app.CallBack("GRID1.DoAsyncPost", posted);
+            break;
+        case TPath::PageAsyncDoPost:
+            page.Code = [&] { page.Grid->AsyncDoPost(); };
+            reply = app.CallBack("GO.DoOnAsyncClick", posted);
+            break;
+        case TPath::PagePost:
+            page.Code = [&] { pagePost(page); };
+            reply = app.Submit("GO", "", posted);
+            break;
+        case TPath::OtherSubmit:
+            reply = app.Submit("GO", "", posted);
+            break;
+    }
+    page.Code = nullptr;
+    return {reply, snapshot() != before};
+}
+
+TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
+    const auto run = [](const TEnding& ending, const TPostPath& path, bool typed) {
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringPage>();
+        TQorAdvWebGrid& g = *page->Grid;
+        const auto snapshot = [&] {
+            std::string all;
+            for (int r = 0; r < g.TotalRows(); ++r) all += g.Cells(0, r) + "|" + g.Cells(1, r) + "\n";
+            return all;
+        };
+        return PostAfterEnd<TStringPage>(
+            app, *page, ending, path, typed, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
+            [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage& p) { p.Grid->Post(); }, snapshot);
+    };
+    const TOutcome control = run(kStillEditing, kPaths[0], true);
+    EXPECT_TRUE(control.Stored);
+    EXPECT_EQ(Messages(control.Reply), 0);
+    for (const TEnding& ending : kEndings)
+        for (const TPostPath& path : kPaths)
+            for (const bool typed : {true, false}) {
+                SCOPED_TRACE(std::string(ending.Name) + "; " + path.Name + (typed ? "; typed" : "; as drawn"));
+                const TOutcome out = run(ending, path, typed);
+                EXPECT_FALSE(out.Stored);
+                ExpectTold(out.Reply, Tells(path.StringGrid, ending.End));
+            }
+}
+
+class EditEndedDBPost : public test::DemoDataTest {};
+
+TEST_F(EditEndedDBPost, DataBoundGridStoresNothingByAnyPath) {
+    const std::string db = DemosFile();
+    const auto run = [&](const TEnding& ending, const TPostPath& path, bool typed) {
+        test::TestApp app;
+        const test::ControllerScope controller(app);
+        auto* page = app.CreateForm<TOrdersPage>(dir.Path());
+        const auto snapshot = [&] {
+            return test::Sqlite3(db,
+                                 "select group_concat(OrderNo || ':' || ifnull(PO, '') || ':' || "
+                                 "ifnull(PaymentMethod, ''), ';') from orders");
+        };
+        return PostAfterEnd<TOrdersPage>(
+            app, *page, ending, path, typed, [](TOrdersPage& p) { p.query.Delete(); },
+            [](TOrdersPage& p) { p.query.Cancel(); },
+            [](TOrdersPage& p) {
+                if (p.query.State() != dsBrowse) p.query.Post();
+            },
+            snapshot);
+    };
+    const TOutcome control = run(kStillEditing, kPaths[0], true);
+    EXPECT_TRUE(control.Stored);
+    EXPECT_EQ(Messages(control.Reply), 0);
+    for (const TEnding& ending : kEndings)
+        for (const TPostPath& path : kPaths)
+            for (const bool typed : {true, false}) {
+                SCOPED_TRACE(std::string(ending.Name) + "; " + path.Name + (typed ? "; typed" : "; as drawn"));
+                const TOutcome out = run(ending, path, typed);
+                EXPECT_FALSE(out.Stored);
+                ExpectTold(out.Reply, Tells(path.DataBoundGrid, ending.End));
+            }
+}
+
+}  // namespace
+}  // namespace qor
