@@ -37,11 +37,13 @@ void AppendCellEncoded(std::string& out, std::string_view s) { gridstate::Append
 // renders a page that names them.
 [[maybe_unused]] const bool kGridScriptsRegistered = (RegisterGridScripts(), true);
 
-// Clears a flag when the scope ends, also by an exception.
+// Sets a flag for the scope, restoring it when the scope ends (also by an
+// exception): page code may run one way inside another.
 struct FlagScope {
     bool& flag;
-    explicit FlagScope(bool& f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
+    bool old;
+    explicit FlagScope(bool& f) : flag(f), old(f) { flag = true; }
+    ~FlagScope() { flag = old; }
 };
 
 // The page a grid stands on. A full submit's reply scripts run on the page
@@ -434,12 +436,13 @@ std::string TQorCustomWebGrid::AsyncPostVerdict(bool& Allow, bool& EditMode) {
 void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
     FEditRowIndicator = FEditRow;
     bool allow = true, editMode = false;
-    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
+    // An edit that has ended takes nothing, so nothing of it is checked.
+    const std::string alertMessage = PostFindsNoEdit() ? std::string() : AsyncPostVerdict(allow, editMode);
     if (allow) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
-        PostEditRow(false);
+        PostTypedRow();
         ShowPostedRowAsStored(FEditRowIndicator);
         if (OnAsyncPost) {
             OnAsyncPost(*this, EventParams);
@@ -454,13 +457,20 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
         if (!alertMessage.empty())
             SendAsync("GAPostValidate(" + HTMLName() + "Obj, \"" + JSString(alertMessage) + "\");");
         if (!editMode) {
-            PostEditRow(false);
+            PostTypedRow();
             AppendIndicatorCells(FEditRowIndicator, false);
             FlushAsyncSetCell();
             SendAsync("GACancel(" + HTMLName() + "Obj, " + Str(FEditRowIndicator) + ");");
         }
     }
     SendAsync("GASetEditRow(" + HTMLName() + "Obj);");
+}
+
+bool TQorCustomWebGrid::PostTypedRow() {
+    // The values posted are the browser's, typed or as drawn; page code's
+    // own writes around the post are not.
+    FlagScope typed(FStoringTyped);
+    return PostEditRow(false);
 }
 
 void TQorCustomWebGrid::DoAsyncCancel(TStringList& EventParams) {
@@ -483,16 +493,18 @@ void TQorCustomWebGrid::AsyncSetEditMode(int Row) {
 }
 
 bool TQorCustomWebGrid::AsyncDoPost() {
-    // The edit ended before (a page move): nothing to post, and the reply
-    // says so.
-    if (!IsDataBound() && GetGridState() == gsBrowse) {
-        PostAfterEditEnded();
+    const bool ended = PostFindsNoEdit();
+    // Told alike by both grids; the data-bound grid's reply also takes the
+    // row's editors down, as its post does.
+    if (ended && !IsDataBound()) {
+        PostTypedRow();
         return false;
     }
     bool allow = true, editMode = false;
-    const std::string alertMessage = AsyncPostVerdict(allow, editMode);
+    // An edit that has ended takes nothing, so nothing of it is checked.
+    const std::string alertMessage = ended ? std::string() : AsyncPostVerdict(allow, editMode);
     if (allow) {
-        PostEditRow(false);
+        PostTypedRow();
         FAsyncDoPost = true;
         Invalidate();
         FAsyncDoPostInvalid = false;
@@ -732,7 +744,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
             FAsyncInvalidPostMessage.clear();
         }
         if (!FAsyncInvalidPostEditMode) {
-            PostEditRow(false);
+            PostTypedRow();
             AppendIndicatorCells(FEditRow, false);
             FlushAsyncSetCell();
             SendAsync("GACancel(" + obj + ", " + Str(FEditRowIndicator) + ");");
@@ -751,10 +763,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     if (FAsyncDoPost) {
         AppendIndicatorCells(FEditRow, false);
         FlushAsyncSetCell();
-        {
-            FlagScope typed(FStoringTyped);
-            PostEditRow(false);
-        }
+        PostTypedRow();
         SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(FEditRow) + ");");
         ShowPostedRowAsStored(FEditRow);
         FAsyncDoPost = false;

@@ -780,6 +780,12 @@ void TQorCustomDBAdvWebGrid::HoldEdit() {
     FEditOwner.Record = ds.RecordName();
 }
 
+bool TQorCustomDBAdvWebGrid::PostFindsNoEdit() {
+    // The record the edit began on is gone from under it, or neither the
+    // grid nor the data set has an edit (it ended since the page was drawn).
+    return EditLeftUnder() || (!FEditOwner.Held && GetGridState() == gsBrowse);
+}
+
 bool TQorCustomDBAdvWebGrid::EditLeftUnder() const {
     if (!FEditOwner.Held) return false;
     if (!IsDataSetActive()) return true;
@@ -818,18 +824,10 @@ void TQorCustomDBAdvWebGrid::InsertRow() {
 }
 
 bool TQorCustomDBAdvWebGrid::PostEditRow(bool AForce) {
-    // The record the edit began on is gone from under it: nothing is
-    // written, least of all into the record now current.
-    // The user's post says so.
-    if (EditLeftUnder()) {
-        if (FStoringTyped) ReportUnsavedEdit(FEditOwner.Record);
-        EndEditLeftUnder();
-        return false;
-    }
-    // Neither the grid nor the data set has an edit: a post from a page
-    // whose edit has ended since has no record to go into.
-    if (!FEditOwner.Held && GetGridState() == gsBrowse) {
-        if (FStoringTyped) ReportToUser(kPostAfterEditEnded);
+    // Nothing is written, least of all into the record now current.
+    if (PostFindsNoEdit()) {
+        if (EditLeftUnder()) EndEditLeftUnder();
+        PostOfEndedEdit(AForce);
         return false;
     }
     if (IsDataSetActive() && DataSet()->State() != dsEdit) DataSet()->Edit();

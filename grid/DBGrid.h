@@ -163,6 +163,7 @@ public:
     void BeginEditRow() override;
     void CancelEditRow() override;
     bool PostEditRow(bool AForce) override;
+    bool PostFindsNoEdit() override;
     void PostHiddenEdit() override;
     void InsertRow() override;
     void OpenNode(int ARow) override;

@@ -821,7 +821,15 @@ protected:
     // into it, one message says that row's values were not saved. A post
     // arriving after that says so too.
     void EditEndedUnsaved(int AAbsRow, bool Typed);
-    void PostAfterEditEnded();
+    // Whether a post of the row finds no edit to go into: the edit the page
+    // was drawn with has ended since (moved, removed, cancelled, left).
+    virtual bool PostFindsNoEdit() { return GetGridState() == gsBrowse; }
+    // The one answer to such a post, by every way a row is posted: nothing
+    // is stored; the browser's values, or a post after an edit ended under
+    // the user, are told once. A file's rows (AForce) are not the user's.
+    void PostOfEndedEdit(bool AForce);
+    // Every way the browser's row values are posted comes here.
+    bool PostTypedRow();
     // What both grids answer a post of a row whose edit had ended.
     static constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
     static std::string UnsavedRowMessage(int AAbsRow);

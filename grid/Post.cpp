@@ -293,9 +293,15 @@ std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow) {
 }
 
 void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
-    // Shown on whatever comes next, a callback's reply or a page.
-    if (TIWApplication* app = WebApplication())
-        app->CallBackResponse().AddJavaScriptToExecute("IWShowError(\"" + JSString(AText) + "\");");
+    // Shown on whatever comes next, a callback's reply or a page; once,
+    // however many ways of one request came to it.
+    TIWApplication* app = WebApplication();
+    if (!app) return;
+    const std::string script = "IWShowError(\"" + JSString(AText) + "\");";
+    TIWCallBackResponse& reply = app->CallBackResponse();
+    for (std::size_t i = 0; i < reply.ScriptCount(); ++i)
+        if (reply.Script(i) == script) return;
+    reply.AddJavaScriptToExecute(script);
 }
 
 void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
@@ -304,11 +310,12 @@ void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
     if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow));
 }
 
-void TQorCustomWebGrid::PostAfterEditEnded() {
-    // Once: a later post without an edit is no post of that row.
-    if (FUnsavedRow < 0) return;
+void TQorCustomWebGrid::PostOfEndedEdit(bool AForce) {
+    // Page code posting with no edit says nothing, unless an edit ended
+    // under the user; then once: a later post is no post of that row.
+    const bool told = !AForce && (FStoringTyped || FUnsavedRow >= 0);
     FUnsavedRow = -1;
-    ShowGridMessage(kPostAfterEditEnded);
+    if (told) ShowGridMessage(kPostAfterEditEnded);
 }
 
 void TQorCustomWebGrid::EditEndedUnder(int APageRow) {
@@ -650,8 +657,7 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
         // A row holding a value this request refused is not posted; it
         // stays in edit for the user to mend.
         if (FRowRefused) return;
-        TypedScope typed(FStoringTyped);
-        PostEditRow(false);
+        PostTypedRow();
     });
     table.Keyword("CancelRow", [this](A) { CancelEditRow(); });
     table.Keyword("ColClick", [this](A args) {

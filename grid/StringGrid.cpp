@@ -408,8 +408,8 @@ void TQorCustomAdvWebGrid::CancelEditRow() {
 bool TQorCustomAdvWebGrid::PostEditRow(bool AForce) {
     // No row in edit, nothing to post: a state from before the edit ended
     // holds values of no row.
-    if (FGridState == gsBrowse) {
-        if (!AForce) PostAfterEditEnded();
+    if (PostFindsNoEdit()) {
+        PostOfEndedEdit(AForce);
         return false;
     }
     // A refused row stays in edit with what it held.

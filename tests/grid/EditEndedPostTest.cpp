@@ -1,9 +1,9 @@
 // A post from a page whose row edit has ended since (another request moved
 // or removed the row, or page code cancelled the edit) stores nothing, by
 // every way each grid takes a row's posted values, typed into or as drawn.
-// What the user is told is pinned per way: the grids tell by what ended the
-// edit and by the way the post came, not by the posted values (the values an
-// ended edit drew are not kept), so typed and as drawn are told alike.
+// What the user is told is pinned per way: the grids tell by the way the
+// post came, not by the posted values (the values an ended edit drew are not
+// kept), so typed and as drawn are told alike.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,11 +40,12 @@ constexpr TEnding kStillEditing = {"nothing ended", TEnd::None};
 // posting inside a callback or a submit, and any other submit (a data-bound
 // grid stores the row's values with every request while it edits).
 enum class TPath { PostRow, ComboChange, AsyncPost, PageAsyncDoPost, PagePost, OtherSubmit };
-// When a way answers with the one message (Grid.h's kPostAfterEditEnded).
-// The string grid tells once per edit a move or a removal ended (page
-// code's Cancel ends none it tells of); the data-bound grid tells when a
-// post of its own stores the values as typed: its submit, and page code's
-// AsyncDoPost as the reply is drawn, not its post callback.
+// When a way answers with the one message (Grid.h's kPostAfterEditEnded),
+// alike in both grids: a post of the browser's values (the grid's Post by
+// submit or callback, page code's AsyncDoPost) always; page code's post in
+// a submit only of an edit a move or removal ended under the user (the
+// data-bound page posts its data set, not the grid); a drop-down's change
+// and another control's submit post nothing.
 enum class TTells { Never, AfterMoveOrRemoval, Always };
 struct TPostPath {
     const char* Name;
@@ -52,10 +53,10 @@ struct TPostPath {
     TTells StringGrid, DataBoundGrid;
 };
 constexpr TPostPath kPaths[] = {
-    {"the grid's Post (submit)", TPath::PostRow, TTells::AfterMoveOrRemoval, TTells::Always},
+    {"the grid's Post (submit)", TPath::PostRow, TTells::Always, TTells::Always},
     {"a drop-down's change (submit)", TPath::ComboChange, TTells::Never, TTells::Never},
-    {"the grid's Post (callback)", TPath::AsyncPost, TTells::AfterMoveOrRemoval, TTells::Never},
-    {"page code's AsyncDoPost (callback)", TPath::PageAsyncDoPost, TTells::AfterMoveOrRemoval, TTells::Always},
+    {"the grid's Post (callback)", TPath::AsyncPost, TTells::Always, TTells::Always},
+    {"page code's AsyncDoPost (callback)", TPath::PageAsyncDoPost, TTells::Always, TTells::Always},
     {"page code's Post (submit)", TPath::PagePost, TTells::AfterMoveOrRemoval, TTells::Never},
     {"another control's submit", TPath::OtherSubmit, TTells::Never, TTells::Never},
 };
@@ -244,6 +245,41 @@ TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
             }
 }
 
+// The page's post check answers for an edit still open: a post whose edit
+// has ended is told that, never refused (which would hold the browser in an
+// edit the server no longer has).
+template <class TPage>
+void RefuseEveryPost(TPage& page) {
+    page.Grid->OnAsyncPostValidate = [](TQorCustomWebGrid&, TStrings&, bool& Allow, bool& EditMode,
+                                        std::string& Message) {
+        Allow = false;
+        EditMode = true;
+        Message = "refused by the page";
+    };
+}
+
+TEST(EditEndedPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
+    const auto run = [](const TEnding& ending, const TPostPath& path) {
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringPage>();
+        RefuseEveryPost(*page);
+        return PostAfterEnd<TStringPage>(
+            app, *page, ending, path, true, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
+            [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage&) {}, [] { return std::string(); });
+    };
+    const TPostPath& callback = kPaths[2];
+    const TPostPath& pageCode = kPaths[3];
+    for (const TPostPath* path : {&callback, &pageCode}) {
+        EXPECT_THAT(run(kStillEditing, *path).Reply, ::testing::HasSubstr("refused by the page")) << path->Name;
+        for (const TEnding& ending : kEndings) {
+            SCOPED_TRACE(std::string(ending.Name) + "; " + path->Name);
+            const TOutcome out = run(ending, *path);
+            EXPECT_THAT(out.Reply, ::testing::Not(::testing::HasSubstr("refused by the page")));
+            ExpectTold(out.Reply, true);
+        }
+    }
+}
+
 class EditEndedDBPost : public test::DemoDataTest {};
 
 TEST_F(EditEndedDBPost, DataBoundGridStoresNothingByAnyPath) {
@@ -276,6 +312,29 @@ TEST_F(EditEndedDBPost, DataBoundGridStoresNothingByAnyPath) {
                 EXPECT_FALSE(out.Stored);
                 ExpectTold(out.Reply, Tells(path.DataBoundGrid, ending.End));
             }
+}
+
+TEST_F(EditEndedDBPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
+    const auto run = [&](const TEnding& ending, const TPostPath& path) {
+        test::TestApp app;
+        const test::ControllerScope controller(app);
+        auto* page = app.CreateForm<TOrdersPage>(dir.Path());
+        RefuseEveryPost(*page);
+        return PostAfterEnd<TOrdersPage>(
+            app, *page, ending, path, true, [](TOrdersPage& p) { p.query.Delete(); },
+            [](TOrdersPage& p) { p.query.Cancel(); }, [](TOrdersPage&) {}, [] { return std::string(); });
+    };
+    const TPostPath& callback = kPaths[2];
+    const TPostPath& pageCode = kPaths[3];
+    for (const TPostPath* path : {&callback, &pageCode}) {
+        EXPECT_THAT(run(kStillEditing, *path).Reply, ::testing::HasSubstr("refused by the page")) << path->Name;
+        for (const TEnding& ending : kEndings) {
+            SCOPED_TRACE(std::string(ending.Name) + "; " + path->Name);
+            const TOutcome out = run(ending, *path);
+            EXPECT_THAT(out.Reply, ::testing::Not(::testing::HasSubstr("refused by the page")));
+            ExpectTold(out.Reply, true);
+        }
+    }
 }
 
 }  // namespace
