@@ -763,7 +763,9 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
     if (FAsyncDoPost) {
         AppendIndicatorCells(FEditRow, false);
         FlushAsyncSetCell();
-        PostTypedRow();
+        // Page code's AsyncDoPost posted the row already; only a row still
+        // in edit (refused, or opened again) is posted as the reply is drawn.
+        if (!PostFindsNoEdit()) PostTypedRow();
         SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(FEditRow) + ");");
         ShowPostedRowAsStored(FEditRow);
         FAsyncDoPost = false;

@@ -61,6 +61,10 @@ constexpr TPostPath kPaths[] = {
     {"another control's submit", TPath::OtherSubmit, TTells::Never, TTells::Never},
 };
 
+bool Posts(TPath path) {
+    return path == TPath::PostRow || path == TPath::AsyncPost || path == TPath::PageAsyncDoPost;
+}
+
 bool Tells(TTells tells, TEnd end) {
     return tells == TTells::Always || (tells == TTells::AfterMoveOrRemoval && end != TEnd::Cancel);
 }
@@ -189,7 +193,9 @@ TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, co
     // Nothing was typed before the edit ended: the ending says nothing.
     EXPECT_EQ(Messages(app.LastReply().body), 0);
     const std::string before = snapshot();
-    if (typed) drawn[kHead] = "typed";
+    // A new text each time: the data-bound runs share one database.
+    static int serial = 0;
+    if (typed) drawn[kHead] = "typed" + std::to_string(++serial);
     const std::vector<TIWField> posted = {{"GRID1", test::TestApp::JoinGridState(drawn)}};
     std::string reply;
     switch (path.Path) {
@@ -232,9 +238,16 @@ TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
             app, *page, ending, path, typed, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
             [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage& p) { p.Grid->Post(); }, snapshot);
     };
-    const TOutcome control = run(kStillEditing, kPaths[0], true);
-    EXPECT_TRUE(control.Stored);
-    EXPECT_EQ(Messages(control.Reply), 0);
+    // The control: every post of an open edit stores what was typed, and
+    // nothing is said of an ended edit.
+    for (const TPostPath& path : kPaths) {
+        SCOPED_TRACE(std::string(kStillEditing.Name) + "; " + path.Name);
+        const TOutcome control = run(kStillEditing, path, true);
+        if (Posts(path.Path)) {
+            EXPECT_TRUE(control.Stored) << control.Reply;
+        }
+        EXPECT_EQ(Messages(control.Reply), 0);
+    }
     for (const TEnding& ending : kEndings)
         for (const TPostPath& path : kPaths)
             for (const bool typed : {true, false}) {
@@ -301,9 +314,16 @@ TEST_F(EditEndedDBPost, DataBoundGridStoresNothingByAnyPath) {
             },
             snapshot);
     };
-    const TOutcome control = run(kStillEditing, kPaths[0], true);
-    EXPECT_TRUE(control.Stored);
-    EXPECT_EQ(Messages(control.Reply), 0);
+    // The control: every post of an open edit stores what was typed, and
+    // nothing is said of an ended edit.
+    for (const TPostPath& path : kPaths) {
+        SCOPED_TRACE(std::string(kStillEditing.Name) + "; " + path.Name);
+        const TOutcome control = run(kStillEditing, path, true);
+        if (Posts(path.Path)) {
+            EXPECT_TRUE(control.Stored) << control.Reply;
+        }
+        EXPECT_EQ(Messages(control.Reply), 0);
+    }
     for (const TEnding& ending : kEndings)
         for (const TPostPath& path : kPaths)
             for (const bool typed : {true, false}) {
