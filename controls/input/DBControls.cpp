@@ -27,8 +27,16 @@ bool TQorDBBinding::TakesPosted(bool Editable) const {
     return Editable && (!FAutoEditable || InEditMode(DataSet())) && OnDrawnRecord();
 }
 
-void TQorDBBinding::NoteDrawn() {
+void TQorDBBinding::NoteDrawn(bool Async, std::string Shown) {
     const TDataSet* ds = DataSet();
+    if (!Async) {
+        FEnded = false;
+    } else if (FDrawnEditing && !(InEditMode(ds) && OnDrawnRecord())) {
+        FEnded = true;
+        FEndedRecord = FDrawnRecord;
+        FEndedShown = FDrawnShown;
+    }
+    FDrawnShown = std::move(Shown);
     FDrawn = ds && ds->Active();
     FDrawnInsert = FDrawn && ds->State() == dsInsert;
     FDrawnMark = FDrawn ? ds->GetBookmark() : TBookmark();
@@ -37,8 +45,11 @@ void TQorDBBinding::NoteDrawn() {
 }
 
 void TQorDBBinding::ReportTypedAfterEditEnded(bool Editable, bool Changed) const {
-    if (Changed && Editable && FAutoEditable && FDrawnEditing && !TakesPosted(Editable))
+    if (!Changed || !FAutoEditable || TakesPosted(Editable)) return;
+    if (Editable && FDrawnEditing)
         ReportUnsavedEdit(FDrawnRecord);
+    else if (FEnded)
+        ReportUnsavedEdit(FEndedRecord);
 }
 
 bool TQorDBBinding::OnDrawnRecord() const {
@@ -52,7 +63,10 @@ bool TQorDBBinding::OnDrawnRecord() const {
 }
 
 bool TQorDBBinding::Untouched(bool Editable, const std::string& Drawn, const std::string& Posted) const {
-    if (!PostedAsDrawn(Drawn, Posted, true)) return false;
+    // Typed before a reply drew the control again, over an edit that ended:
+    // as drawn in that edit, untouched too.
+    if (!PostedAsDrawn(Drawn, Posted, true))
+        return FEnded && !TakesPosted(Editable) && PostedAsDrawn(FEndedShown, Posted, true);
     // What another editor of the field took stands; a field that refused
     // what was typed, shown again with its value, holds one the user accepts.
     TField* f = nullptr;
@@ -109,7 +123,6 @@ TQorDBDatePicker::TQorDBDatePicker() : FBinding(std::make_unique<TQorQVODatePick
 void TQorDBDatePicker::ReadField() {
     FDateTime = 0;
     ShowUnreadText({});
-    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         if (f->IsNull()) {
@@ -136,11 +149,13 @@ void TQorDBDatePicker::ReadField() {
 
 std::unique_ptr<TIWHTMLTag> TQorDBDatePicker::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
+    FBinding.NoteDrawn(false, ShownText());
     return TQorDatePicker::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBDatePicker::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
+    FBinding.NoteDrawn(true, ShownText());
     return TQorDatePicker::RenderAsync(AContext);
 }
 
@@ -182,7 +197,6 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
 TQorDBAdvEdit::TQorDBAdvEdit() : FBinding(std::make_unique<TQorQVODataLink>(this)) {}
 
 bool TQorDBAdvEdit::ReadField() {
-    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (!FBinding.Field(f)) return false;
     const bool editing = InEditMode(FBinding.DataSet());
@@ -196,11 +210,13 @@ std::unique_ptr<TIWHTMLTag> TQorDBAdvEdit::RenderHTML(TIWBaseHTMLComponentContex
         SetText("");
         if (AutoEditable() && Editable()) SetEditable(false);
     }
+    FBinding.NoteDrawn(false, Text());
     return TQorAdvEdit::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
+    FBinding.NoteDrawn(true, Text());
     return TQorAdvEdit::RenderAsync(AContext);
 }
 

@@ -51,10 +51,13 @@ public:
     // refused, the record taking the stored values) takes nothing typed
     // into it afterwards, before the control shows the record again.
     bool TakesPosted(bool Editable) const;
-    // Notes the record the control shows as it is drawn: what is typed into
-    // it belongs to that record, and goes into no other (the data set
-    // closed, reopened or moved since takes none of it).
-    void NoteDrawn();
+    // Notes the record the control shows as it is drawn, with Shown, its
+    // text as its box posts it back: what is typed into it belongs to that
+    // record, and goes into no other (the data set closed, reopened or moved
+    // since takes none of it). Async: drawn into a callback's reply; a
+    // request the page queued before taking it still carries the fields
+    // drawn before, so an edit drawn then and ended since is kept for them.
+    void NoteDrawn(bool Async, std::string Shown);
     // Writes a posted text into the field when it may (TakesPosted), the
     // user changed it (it is not the text the control was drawn with as a
     // one-line box gives it back, PostedAsDrawn: another control of the same
@@ -88,6 +91,11 @@ private:
     bool FDrawn = false, FDrawnInsert = false, FDrawnEditing = false;
     TBookmark FDrawnMark;
     std::string FDrawnRecord;  // as messages name it
+    std::string FDrawnShown;
+    // The last edit drawn that a callback's reply found ended, until the
+    // page is drawn anew.
+    bool FEnded = false;
+    std::string FEndedRecord, FEndedShown;
 };
 
 // The binding's properties, as a data-aware control publishes them.

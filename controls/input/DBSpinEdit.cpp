@@ -17,7 +17,6 @@ void TQorDBAdvSpinEdit::SetEditableState() {
 }
 
 std::unique_ptr<TIWHTMLTag> TQorDBAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
-    FBinding.NoteDrawn();
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         SetText(f->AsString());
@@ -26,11 +25,11 @@ std::unique_ptr<TIWHTMLTag> TQorDBAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCo
         SetText("");
         if (AutoEditable() && Editable()) SetEditable(false);
     }
+    FBinding.NoteDrawn(false, Text());
     return TQorAdvSpinEdit::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
-    FBinding.NoteDrawn();
     TField* f = nullptr;
     const bool bound = FBinding.Field(f);
     if (bound) {
@@ -50,6 +49,7 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
                                   : std::to_string(ParsePostedInt(shown, INT32_MIN, INT32_MAX, v) ? v : 0));
         }
     }
+    FBinding.NoteDrawn(true, Text());
     auto tag = TQorAdvSpinEdit::RenderAsync(AContext);
     // The spin edit's reply writes the number; the field's own text (empty
     // for null) goes into the edit and into the hidden input that the next
