@@ -407,4 +407,4 @@ browserTest('grid pages by keyboard', async (t, browser) => {
 // marker on every paged grid page of the editing sweep (row editors, the
 // direct-edit grid's cell editor, a quantity, a make's list): the marker is
 // stored in its row, or a message said it was not.
-keySweepTest('every grid key in a row editor of every paged grid page', [...SWEEP_PARTS.first, ...SWEEP_PARTS.rest]);
+keySweepTest('every grid key in the marker\'s editor on every paged grid page', [...SWEEP_PARTS.first, ...SWEEP_PARTS.rest]);
