@@ -403,7 +403,8 @@ browserTest('grid pages by keyboard', async (t, browser) => {
   });
 });
 
-// Every key the grid's script handles, pressed in a row editor holding a
-// typed marker on every paged grid page (the editing sweep's pages): the
-// marker is stored in its row, or a message said it was not.
-keySweepTest('every grid key in a row editor of every paged grid page', [...SWEEP_PARTS.first, ...SWEEP_PARTS.rest]);
+// Every key the grid's script handles, pressed in the editor holding a
+// marker on every paged grid page of the editing sweep (row editors, the
+// direct-edit grid's cell editor, a quantity, a make's list): the marker is
+// stored in its row, or a message said it was not.
+keySweepTest('every grid key in the marker\'s editor on every paged grid page', [...SWEEP_PARTS.first, ...SWEEP_PARTS.rest]);

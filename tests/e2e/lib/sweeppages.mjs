@@ -234,6 +234,8 @@ const PAGES = [
     name: 'Grids in Grid', item: ITEMS.GridsInGrid, sharedMarker: 'Ford',
     async start(page, marker) {
       await click(page, 'input[value="Edit"]');
+      // A choice made by a person leaves the focus in the list.
+      await page.focus('#G0D0C1');
       await choose(page, '#G0D0C1', marker);
     },
     post: (page) => clickIfShown(page, 'input[value="Post"]'),
@@ -354,7 +356,7 @@ async function runCase(lane, spec, control, marker) {
 }
 
 // Every key the grid's page script handles (IW_JS_QVOGRID.js: the key
-// codes and key names its handlers compare), as a user presses it in a row
+// codes and key names its handlers compare), as a user presses it in an
 // editor holding a marker; kind as for a control (Escape takes the typing
 // back). KEYS_IGNORED: compared codes that name no key.
 export const GRID_KEYS = [
@@ -392,8 +394,9 @@ async function pressKeys(page, keys) {
   for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
 }
 
-// One key pressed in the row editor that holds the marker. What the key
-// typed into the editor is part of what must be stored.
+// One key pressed in the editor that holds the marker: a row editor, or the
+// direct-edit grid's cell editor. What the key typed into the editor is
+// part of what must be stored.
 async function runKeyCase(lane, spec, key, marker) {
   // A Tab past a page's last stop leaves Firefox's focus in the browser's
   // own bar, where the next case's keys and clicks would go: a new window.
@@ -409,32 +412,46 @@ async function runKeyCase(lane, spec, key, marker) {
   const before = db ? dbSnapshot(db) : null;
   const editKey = await spec.start(page, marker, db);
   await page.bringToFront();
-  const editor = await page.evaluate(() => document.activeElement?.id ?? '');
-  if (!editor) return ['the marker\'s editor has no focus'];
+  const editor = await page.evaluateHandle(() => document.activeElement);
+  const id = await editor.evaluate((e) => e?.id ?? '');
+  if (!id) return ['the marker\'s editor has no focus'];
   await pressKeys(page, key.press);
-  const now = await page.evaluate((id) => {
-    const e = document.getElementById(id);
-    return e && e.isConnected && !window.qorUnloading && typeof e.value === 'string' ? e.value : null;
-  }, editor).catch(() => null);
+  // The editor itself while it stands; a row editor a reply drew again
+  // under its id. A direct editor that moved on is gone: the next cell's
+  // editor has the same id. A list stores its choice's text.
+  const now = await page.evaluate((e, i, direct) => {
+    const at = e.isConnected ? e : direct ? null : document.getElementById(i);
+    if (!at || !at.isConnected || window.qorUnloading || typeof at.value !== 'string') return null;
+    return at.tagName === 'SELECT' ? at.selectedOptions[0]?.text ?? '' : at.value;
+  }, editor, id, !!spec.direct).catch(() => null);
+  await editor.dispose().catch(() => {});
   // Escape takes the typing back: the marker is what was typed. Otherwise
   // the editor's text after the key, written as the readers write it
   // (database text with its line breaks escaped, grid cells trimmed).
   const typed = key.kind === 'cancel' || now === null ? marker
     : db ? now.replace(/\r/g, '\\r').replace(/\n/g, '\\n') : now.trim();
   await settle(page);
-  const look = async () => showsMarker(page, key.kind === 'cancel' || now === null ? marker : now.trim());
+  // A marker other rows hold too cannot be looked for on the page.
+  const look = async () => !spec.sharedMarker &&
+    showsMarker(page, key.kind === 'cancel' || now === null ? marker : now.trim());
   let shown = await look();
   if (key.kind === 'cancel') {
-    // Taken back: stored nowhere (nothing to post).
-    const after = db ? [...dbSnapshot(db).values()].join('\n')
-      : (await readRows(spec, page)).map((r) => r.join('|')).join('\n');
-    return after.split(/[|\n]/).includes(marker) ? [`the marker taken back by ${key.press} was stored`] : [];
+    // Taken back: stored nowhere (nothing to post); a shared marker only
+    // not in the edit's cell.
+    const rows = db ? null : await readRows(spec, page);
+    const stored = spec.sharedMarker ? rows[spec.grid.row]?.[spec.grid.col] === marker
+      : (db ? [...dbSnapshot(db).values()].join('\n') : rows.map((r) => r.join('|')).join('\n'))
+        .split(/[|\n]/).includes(marker);
+    return stored ? [`the marker taken back by ${key.press} was stored`] : [];
   }
   await spec.post(page);
   shown ||= await look();
   const told = (await messages(page)).some((m) => NOT_SAVED.test(m));
-  const kind = key.kind ?? 'other';
+  let kind = key.kind ?? 'other';
   if (db) return dbVerdict({ before, after: dbSnapshot(db), editKey, marker: typed, kind, told, shown });
+  // A key that put the cell's own value back (PageUp on a list, to its
+  // first choice) leaves nothing to store: every row stays as it was.
+  if (spec.initialRows[spec.grid.row]?.[spec.grid.col] === typed) kind = 'cancel';
   const after = await readRows(spec, page);
   return gridVerdict({ before: spec.initialRows, after, ...spec.grid, marker: typed, kind, told, shown });
 }
@@ -443,9 +460,10 @@ async function runKeyCase(lane, spec, key, marker) {
 const pagedGrid = (page) => page.evaluate(() => [...document.querySelectorAll('input[id$="_INPUT"]')]
   .some((i) => (window[i.id.slice(0, -6) + 'Obj']?.maxpages ?? 0) > 1));
 
-// Every grid key in a row editor of every paged grid page named: the
-// marker is stored in its row, or a message said it was not. Chromium runs
-// every key on every page; Firefox each key on a third of the pages.
+// Every grid key in the marker's editor on every paged grid page named (a
+// row editor, or the direct-edit grid's cell editor): the marker, as the
+// key left it, is stored in its row, or a message said it was not. Chromium
+// runs every key on every page; Firefox each key on a third of the pages.
 export function keySweepTest(title, names) {
   browserTest(title, async (t, browser) => {
     const lanes = await Promise.all([...Array(LANES[browser.name])].map((_, n) => openLane(browser, t, n)));
@@ -456,9 +474,9 @@ export function keySweepTest(title, names) {
       const named = [...new Set(GRID_KEYS.flatMap((k) => k.names ?? []))].sort();
       assert.deepEqual(handled, { codes, names: named });
     });
-    // The pages with row editors whose marker is typed text.
-    const specs = PAGES.filter((s) => names.includes(s.name) && (!only || only.includes(s.name)) && !s.sharedMarker &&
-      !s.digits && !s.proto && !s.direct);
+    // The test program's string grid shows one page (and this sweep runs
+    // the demonstration program alone).
+    const specs = PAGES.filter((s) => names.includes(s.name) && (!only || only.includes(s.name)) && !s.proto);
     for (const [p, spec] of specs.entries()) {
       let paged = false;
       await t.test(`${spec.name}: keys: the grid in edit`, async () => {
@@ -466,17 +484,18 @@ export function keySweepTest(title, names) {
         await freshSession(lane, spec);
         if (spec.grid) spec.initialRows ??= await readRows(spec, lane.page);
         await freshSession(lane, spec);
-        await spec.start(lane.page, 'probe', spec.db && path.join(lane.folder, spec.db));
+        await spec.start(lane.page, probeMarker(spec), spec.db && path.join(lane.folder, spec.db));
         paged = await pagedGrid(lane.page);
       });
       if (!paged) continue;
       const keys = GRID_KEYS.filter((_, k) => browser.name === 'chromium' || (p + k) % 3 === 0);
-      await t.test(`${spec.name}: every grid key in a row editor keeps the typed value or says so`, async () => {
+      await t.test(`${spec.name}: every grid key in the marker's editor keeps the typed value or says so`, async () => {
         const failures = [];
         const todo = [...keys];
         await Promise.all(lanes.map(async (lane) => {
           for (let key = todo.shift(); key; key = todo.shift()) {
-            const marker = `zk${browser.name[0]}${++serial}x`;
+            ++serial;
+            const marker = spec.sharedMarker ?? (spec.digits ? String(500 + serial) : `zk${browser.name[0]}${serial}x`);
             let bad;
             try {
               bad = await runKeyCase(lane, spec, key, marker);
@@ -507,6 +526,9 @@ const CHUNK = 24;
 const only = process.env.QOR_SWEEP_PAGES?.split(',');
 const failuresFile = process.env.QOR_SWEEP_FAILURES;
 
+// A marker a page's editor takes, for a look at the page in edit.
+const probeMarker = (spec) => spec.sharedMarker ?? (spec.digits ? '499' : 'probe');
+
 const readRows = (spec, page) => (spec.grid.read ?? ((p) => gridRows(p, spec.grid)))(page);
 
 // The data-bound pages and two string grids, then the other string grids
@@ -534,8 +556,7 @@ const sweep = (title, names) => browserTest(title, async (t, browser) => {
       await freshSession(lane, spec);
       if (spec.grid) spec.initialRows ??= await readRows(spec, lane.page);
       await freshSession(lane, spec);
-      await spec.start(lane.page, spec.sharedMarker ?? (spec.digits ? '499' : 'probe'),
-        spec.db && path.join(lane.folder, spec.db));
+      await spec.start(lane.page, probeMarker(spec), spec.db && path.join(lane.folder, spec.db));
       controls = sample(await controlsOf(lane.page), browser.name);
       assert.ok(controls.length > 0, 'the page lists no controls');
     });
