@@ -61,9 +61,7 @@ constexpr TPostPath kPaths[] = {
     {"another control's submit", TPath::OtherSubmit, TTells::Never, TTells::Never},
 };
 
-bool Posts(TPath path) {
-    return path == TPath::PostRow || path == TPath::AsyncPost || path == TPath::PageAsyncDoPost;
-}
+bool Posts(TPath path) { return path == TPath::PostRow || path == TPath::AsyncPost || path == TPath::PageAsyncDoPost; }
 
 bool Tells(TTells tells, TEnd end) {
     return tells == TTells::Always || (tells == TTells::AfterMoveOrRemoval && end != TEnd::Cancel);
