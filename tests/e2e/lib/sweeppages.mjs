@@ -355,10 +355,14 @@ async function runCase(lane, spec, control, marker) {
   return gridVerdict({ before: spec.initialRows, after, ...spec.grid, marker, kind, told, shown });
 }
 
-// Every key the grid's page script handles (IW_JS_QVOGRID.js: the key
-// codes and key names its handlers compare), as a user presses it in an
-// editor holding a marker; kind as for a control (Escape takes the typing
-// back). KEYS_IGNORED: compared codes that name no key.
+// Every key the grid's page script and the scripts of its editors handle
+// (EDITOR_SCRIPTS: the key codes and key names their handlers compare), as
+// a user presses it in an editor holding a marker; kind as for a control
+// (Escape takes the typing back). KEYS_IGNORED: compared codes that name no
+// key.
+// The grid's script; the edit and spin editors' masks and steps; the date
+// editor's calendar; the page script every page runs.
+export const EDITOR_SCRIPTS = ['IW_JS_QVOGRID.js', 'IW_JS_QVOAE.js', 'IW_JS_QVOCAL.js', 'IW_JS_IWCORE.js'];
 export const GRID_KEYS = [
   { press: ['PageUp'], codes: [33] },
   { press: ['PageDown'], codes: [34] },
@@ -468,8 +472,9 @@ export function keySweepTest(title, names) {
   browserTest(title, async (t, browser) => {
     const lanes = await Promise.all([...Array(LANES[browser.name])].map((_, n) => openLane(browser, t, n)));
     let serial = 0;
-    await t.test('the key table holds every key the grid script handles', () => {
-      const handled = gridScriptKeys(fs.readFileSync(path.join(SOURCE_DIR, 'resources/js/IW_JS_QVOGRID.js'), 'utf8'));
+    await t.test('the key table holds every key the grid\'s and its editors\' scripts handle', () => {
+      const handled = gridScriptKeys(EDITOR_SCRIPTS
+        .map((f) => fs.readFileSync(path.join(SOURCE_DIR, 'resources/js', f), 'utf8')).join('\n'));
       const codes = [...new Set([...KEYS_IGNORED, ...GRID_KEYS.flatMap((k) => k.codes ?? [])])].sort((x, y) => x - y);
       const named = [...new Set(GRID_KEYS.flatMap((k) => k.names ?? []))].sort();
       assert.deepEqual(handled, { codes, names: named });
