@@ -64,6 +64,9 @@ const cell = (page, id) => page.evaluate((i) => document.getElementById(i)?.inne
 // A string grid's rows on every one of its pages, read after a reload:
 // the cells G<g>D<r>C<c> of each page (an open editor reads as such).
 async function gridRows(page, { grid = 0, toPage, pages }) {
+  // Reading back what was stored is no leaving by the user: the page's leave
+  // question (its own scenarios ask it) would only hold the reload up.
+  await page.evaluate(() => { window.IWLeaving = true; }).catch(() => {});
   await page.reload();
   await settle(page);
   const rows = [];
