@@ -228,15 +228,16 @@ void SplitToList(char Separator, std::string_view Text, TStringList* List) {
 
 void ReportUnsavedEdit(const std::string& Record) { ReportToUser(UnsavedEditMessage(Record)); }
 
-void ReportToUser(const std::string& Message) {
+void ExecuteOnce(const std::string& Script) {
     TIWApplication* app = WebApplication();
     if (!app) return;
-    const std::string script = "alert(\"" + JSString(Message) + "\");";
     TIWCallBackResponse& reply = app->CallBackResponse();
     for (std::size_t i = 0; i < reply.ScriptCount(); ++i)
-        if (reply.Script(i) == script) return;
-    reply.AddJavaScriptToExecute(script);
+        if (reply.Script(i) == Script) return;
+    reply.AddJavaScriptToExecute(Script);
 }
+
+void ReportToUser(const std::string& Message) { ExecuteOnce("alert(\"" + JSString(Message) + "\");"); }
 
 void TQorQVODataLink::DataLinkScrolled(int) {
     if (FIWControl) FIWControl->Invalidate();

@@ -169,6 +169,10 @@ private:
 // "a", "b", ""). A missing list is a programming error.
 void SplitToList(char Separator, std::string_view Text, TStringList* List);
 
+// Adds Script to what the next reply (a callback's, or the page drawn next)
+// runs, unless it holds the same script already: one request may come to
+// one message by several ways.
+void ExecuteOnce(const std::string& Script);
 // Tells the user a message in the current reply (a callback's, or the page
 // a full submit leads to): one alert, however many controls report it.
 void ReportToUser(const std::string& Message);

@@ -293,15 +293,8 @@ std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow) {
 }
 
 void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
-    // Shown on whatever comes next, a callback's reply or a page; once,
-    // however many ways of one request came to it.
-    TIWApplication* app = WebApplication();
-    if (!app) return;
-    const std::string script = "IWShowError(\"" + JSString(AText) + "\");";
-    TIWCallBackResponse& reply = app->CallBackResponse();
-    for (std::size_t i = 0; i < reply.ScriptCount(); ++i)
-        if (reply.Script(i) == script) return;
-    reply.AddJavaScriptToExecute(script);
+    // Shown on whatever comes next, a callback's reply or a page.
+    ExecuteOnce("IWShowError(\"" + JSString(AText) + "\");");
 }
 
 void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {

@@ -222,22 +222,12 @@ TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, co
     return {reply, snapshot() != before};
 }
 
-TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
-    const auto run = [](const TEnding& ending, const TPostPath& path, bool typed) {
-        test::TestApp app;
-        auto* page = app.CreateForm<TStringPage>();
-        TQorAdvWebGrid& g = *page->Grid;
-        const auto snapshot = [&] {
-            std::string all;
-            for (int r = 0; r < g.TotalRows(); ++r) all += g.Cells(0, r) + "|" + g.Cells(1, r) + "\n";
-            return all;
-        };
-        return PostAfterEnd<TStringPage>(
-            app, *page, ending, path, typed, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
-            [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage& p) { p.Grid->Post(); }, snapshot);
-    };
-    // The control: every post of an open edit stores what was typed, and
-    // nothing is said of an ended edit.
+using TRun = std::function<TOutcome(const TEnding&, const TPostPath&, bool Typed)>;
+
+// The control row (every post of an open edit stores what was typed, and
+// nothing is said of an ended edit), then every ending, way and value: nothing
+// stored, told as the grid's column of the table says.
+void ExpectEveryPath(const TRun& run, TTells TPostPath::*tells) {
     for (const TPostPath& path : kPaths) {
         SCOPED_TRACE(std::string(kStillEditing.Name) + "; " + path.Name);
         const TOutcome control = run(kStillEditing, path, true);
@@ -252,8 +242,41 @@ TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
                 SCOPED_TRACE(std::string(ending.Name) + "; " + path.Name + (typed ? "; typed" : "; as drawn"));
                 const TOutcome out = run(ending, path, typed);
                 EXPECT_FALSE(out.Stored);
-                ExpectTold(out.Reply, Tells(path.StringGrid, ending.End));
+                ExpectTold(out.Reply, Tells(path.*tells, ending.End));
             }
+}
+
+// With a page check refusing every post: it refuses an open edit's post, and
+// never one whose edit has ended (by a callback's post, or page code's).
+void ExpectNeverRefused(const std::function<TOutcome(const TEnding&, const TPostPath&)>& run) {
+    const TPostPath& callback = kPaths[2];
+    const TPostPath& pageCode = kPaths[3];
+    for (const TPostPath* path : {&callback, &pageCode}) {
+        EXPECT_THAT(run(kStillEditing, *path).Reply, ::testing::HasSubstr("refused by the page")) << path->Name;
+        for (const TEnding& ending : kEndings) {
+            SCOPED_TRACE(std::string(ending.Name) + "; " + path->Name);
+            const TOutcome out = run(ending, *path);
+            EXPECT_THAT(out.Reply, ::testing::Not(::testing::HasSubstr("refused by the page")));
+            ExpectTold(out.Reply, true);
+        }
+    }
+}
+
+TEST(EditEndedPost, StringGridStoresNothingByAnyPath) {
+    const auto run = [](const TEnding& ending, const TPostPath& path, bool typed) {
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringPage>();
+        TQorAdvWebGrid& g = *page->Grid;
+        const auto snapshot = [&] {
+            std::string all;
+            for (int r = 0; r < g.TotalRows(); ++r) all += g.Cells(0, r) + "|" + g.Cells(1, r) + "\n";
+            return all;
+        };
+        return PostAfterEnd<TStringPage>(
+            app, *page, ending, path, typed, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
+            [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage& p) { p.Grid->Post(); }, snapshot);
+    };
+    ExpectEveryPath(run, &TPostPath::StringGrid);
 }
 
 // The page's post check answers for an edit still open: a post whose edit
@@ -278,17 +301,7 @@ TEST(EditEndedPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
             app, *page, ending, path, true, [](TStringPage& p) { p.Grid->DeleteRows(1, 1); },
             [](TStringPage& p) { p.Grid->Cancel(); }, [](TStringPage&) {}, [] { return std::string(); });
     };
-    const TPostPath& callback = kPaths[2];
-    const TPostPath& pageCode = kPaths[3];
-    for (const TPostPath* path : {&callback, &pageCode}) {
-        EXPECT_THAT(run(kStillEditing, *path).Reply, ::testing::HasSubstr("refused by the page")) << path->Name;
-        for (const TEnding& ending : kEndings) {
-            SCOPED_TRACE(std::string(ending.Name) + "; " + path->Name);
-            const TOutcome out = run(ending, *path);
-            EXPECT_THAT(out.Reply, ::testing::Not(::testing::HasSubstr("refused by the page")));
-            ExpectTold(out.Reply, true);
-        }
-    }
+    ExpectNeverRefused(run);
 }
 
 class EditEndedDBPost : public test::DemoDataTest {};
@@ -312,24 +325,7 @@ TEST_F(EditEndedDBPost, DataBoundGridStoresNothingByAnyPath) {
             },
             snapshot);
     };
-    // The control: every post of an open edit stores what was typed, and
-    // nothing is said of an ended edit.
-    for (const TPostPath& path : kPaths) {
-        SCOPED_TRACE(std::string(kStillEditing.Name) + "; " + path.Name);
-        const TOutcome control = run(kStillEditing, path, true);
-        if (Posts(path.Path)) {
-            EXPECT_TRUE(control.Stored) << control.Reply;
-        }
-        EXPECT_EQ(Messages(control.Reply), 0);
-    }
-    for (const TEnding& ending : kEndings)
-        for (const TPostPath& path : kPaths)
-            for (const bool typed : {true, false}) {
-                SCOPED_TRACE(std::string(ending.Name) + "; " + path.Name + (typed ? "; typed" : "; as drawn"));
-                const TOutcome out = run(ending, path, typed);
-                EXPECT_FALSE(out.Stored);
-                ExpectTold(out.Reply, Tells(path.DataBoundGrid, ending.End));
-            }
+    ExpectEveryPath(run, &TPostPath::DataBoundGrid);
 }
 
 TEST_F(EditEndedDBPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
@@ -342,17 +338,7 @@ TEST_F(EditEndedDBPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
             app, *page, ending, path, true, [](TOrdersPage& p) { p.query.Delete(); },
             [](TOrdersPage& p) { p.query.Cancel(); }, [](TOrdersPage&) {}, [] { return std::string(); });
     };
-    const TPostPath& callback = kPaths[2];
-    const TPostPath& pageCode = kPaths[3];
-    for (const TPostPath* path : {&callback, &pageCode}) {
-        EXPECT_THAT(run(kStillEditing, *path).Reply, ::testing::HasSubstr("refused by the page")) << path->Name;
-        for (const TEnding& ending : kEndings) {
-            SCOPED_TRACE(std::string(ending.Name) + "; " + path->Name);
-            const TOutcome out = run(ending, *path);
-            EXPECT_THAT(out.Reply, ::testing::Not(::testing::HasSubstr("refused by the page")));
-            ExpectTold(out.Reply, true);
-        }
-    }
+    ExpectNeverRefused(run);
 }
 
 }  // namespace
