@@ -61,14 +61,25 @@ const navPostable = (page, n = 1) => page.evaluate((i) =>
 const cell = (page, id) => page.evaluate((i) => document.getElementById(i)?.innerText.replace(/\u00a0/g, ' ').trim(),
   id);
 
+// The page drawn again as the server has it, to read what was stored. The
+// case is over: what the page says from here on answers no step of it. Its
+// leave question (its own scenarios ask it) would only hold the reload up,
+// and so would an alert of its own as the editor goes (Gridevents refuses
+// an empty Last name on leaving the cell, the value Escape gives back): a
+// dialog open as the reload begins stops the page for good in Chromium.
+async function reloadToRead(page) {
+  await page.evaluate(() => {
+    window.IWLeaving = true;
+    window.alert = () => {};
+  }).catch(() => {});
+  await page.reload();
+  await settle(page);
+}
+
 // A string grid's rows on every one of its pages, read after a reload:
 // the cells G<g>D<r>C<c> of each page (an open editor reads as such).
 async function gridRows(page, { grid = 0, toPage, pages }) {
-  // Reading back what was stored is no leaving by the user: the page's leave
-  // question (its own scenarios ask it) would only hold the reload up.
-  await page.evaluate(() => { window.IWLeaving = true; }).catch(() => {});
-  await page.reload();
-  await settle(page);
+  await reloadToRead(page);
   const rows = [];
   // Page code may add rows, and with them pages: read as many as it shows.
   const count = Math.max(pages, toPage?.count ? await toPage.count(page) : 0);
@@ -255,8 +266,7 @@ const PAGES = [
     grid: {
       row: 0, col: 1,
       async read(page) {
-        await page.reload();
-        await settle(page);
+        await reloadToRead(page);
         await click(page, 'input[value="View orders"]');
         const listed = new Map((await page.evaluate(() => [...document.querySelectorAll('#IWLISTBOX1 option')]
           .map((o) => o.textContent))).map((t) => /^Article (\d+) : (.*)$/.exec(t)?.slice(1)).filter(Boolean));
