@@ -130,6 +130,19 @@ const toGridPage = (grid) => Object.assign(async (page, p) => {
   }, grid),
 });
 
+// Goes to a grid's page n (1-based) where the grid has no pager: by PageUp
+// and PageDown on the grid, as a keyboard user does.
+const toGridPageByKeys = (grid) => Object.assign(async (page, p) => {
+  for (let i = 0; i < 12; i++) {
+    const at = await page.evaluate((g) => window[`${g}Obj`].curpage, grid);
+    if (at === p) return;
+    await page.bringToFront();
+    await page.evaluate((g) => GAFocusGrid(window[`${g}Obj`]), grid);
+    await page.keyboard.press(at < p ? 'PageDown' : 'PageUp');
+    await settle(page);
+  }
+}, { count: (page) => page.evaluate((g) => window[`${g}Obj`]?.maxpages ?? 0, grid) });
+
 // The editing pages: how an edit starts on a known row and the marker is
 // typed (returning the record's key for a database page), how it is
 // posted, and where the outcome is read.
@@ -240,7 +253,8 @@ const PAGES = [
     },
     // The page's submit carries the cell's text to the server.
     post: (page) => clickIfShown(page, 'input[value="Values"]'),
-    grid: { row: 1, col: 1, pages: 1 },
+    // Two pages, which only PageUp and PageDown reach.
+    grid: { row: 1, col: 1, pages: 2, toPage: toGridPageByKeys('QORADVWEBGRID1') },
   },
   {
     // Its rows edit only by the car's list: the marker is a make the row
