@@ -137,9 +137,13 @@ function screenshotDirFor(stem) {
 // every request off this machine goes to a closed local port instead, so a
 // test never reaches, nor looks up, another host.
 const NO_PROXY_PORT = 9;
+// Scrolling by a key jumps at once: a click right after PageDown would
+// otherwise land wherever the animation had got to (on a loaded machine,
+// the element below the one aimed at).
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--disable-quic', `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`,
+  '--disable-sync', '--disable-quic', '--disable-smooth-scrolling',
+  `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`,
   // Each window would otherwise load the address bar's pop-up pages in
   // renderers of their own, which cost more processor time than the page.
   '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup'];
@@ -147,6 +151,8 @@ const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
 // does under its driver, with no question asked.
 const FIREFOX_PREFS = {
   'dom.confirm_repost.testing.always_accept': true,
+  // Scrolling by a key jumps at once, as in Chromium (above).
+  'general.smoothScroll': false,
   'network.proxy.type': 1,
   'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': NO_PROXY_PORT,
   'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': NO_PROXY_PORT,
