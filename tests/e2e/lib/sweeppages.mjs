@@ -130,8 +130,9 @@ const toGridPage = (grid) => Object.assign(async (page, p) => {
   }, grid),
 });
 
-// Goes to a grid's page n (1-based) where the grid has no pager: by PageUp
-// and PageDown on the grid, as a keyboard user does.
+// Goes to a grid's page p (0-based, as the grid counts them) where the grid
+// has no pager: by PageUp and PageDown on the grid, as a keyboard user does.
+// A page it cannot reach is named, not read as another.
 const toGridPageByKeys = (grid) => Object.assign(async (page, p) => {
   for (let i = 0; i < 12; i++) {
     const at = await page.evaluate((g) => window[`${g}Obj`].curpage, grid);
@@ -141,6 +142,7 @@ const toGridPageByKeys = (grid) => Object.assign(async (page, p) => {
     await page.keyboard.press(at < p ? 'PageDown' : 'PageUp');
     await settle(page);
   }
+  throw new Error(`the keys did not bring ${grid} to its page ${p + 1}`);
 }, { count: (page) => page.evaluate((g) => window[`${g}Obj`]?.maxpages ?? 0, grid) });
 
 // The editing pages: how an edit starts on a known row and the marker is
