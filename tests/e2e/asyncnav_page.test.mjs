@@ -582,4 +582,4 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       assert.deepEqual(p.qorErrors, []);
       await p.close();
     });
-});
+}, { stepPages: true });

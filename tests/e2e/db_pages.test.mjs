@@ -780,4 +780,4 @@ browserTest('database pages', async (t, browser) => {
   await t.test('no console errors', () => {
     for (const p of pages) assert.deepEqual(p.qorErrors, []);
   });
-});
+}, { stepPages: true });

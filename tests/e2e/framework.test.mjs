@@ -298,4 +298,4 @@ browserTest('framework page script', async (t, browser) => {
   assert.equal(await server.stop(), 0);
   assert.match(server.output(), new RegExp(`serving http://127\\.0\\.0\\.1:${server.port}/`));
   assert.match(server.output(), /stopped/);
-}, { network: true });
+}, { network: true, stepPages: true });

@@ -610,4 +610,4 @@ browserTest('grid input checks', async (t, browser) => {
     await pause(100);
     for (const p of pages) assert.deepEqual(p.qorErrors, []);
   });
-});
+}, { stepPages: true });

@@ -176,4 +176,4 @@ browserTest('grid page layout', async (t, browser) => {
     await pause(100);
     for (const p of pages) assert.deepEqual(p.qorErrors, []);
   });
-});
+}, { stepPages: true });

@@ -412,4 +412,4 @@ browserTest('grid pages', async (t, browser) => {
   await t.test('no console errors on any page', () => {
     for (const page of pages) assert.deepEqual(page.qorErrors, []);
   });
-});
+}, { stepPages: true });

@@ -248,4 +248,4 @@ browserTest('grid protocol', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });
-});
+}, { stepPages: true });

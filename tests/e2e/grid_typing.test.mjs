@@ -384,4 +384,4 @@ browserTest('typing into grid editors', async (t, browser) => {
     await pause(100);
     for (const p of pages) assert.deepEqual(p.qorErrors, []);
   });
-});
+}, { stepPages: true });

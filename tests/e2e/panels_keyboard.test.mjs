@@ -328,4 +328,4 @@ browserTest('panels pages by keyboard', async (t, browser) => {
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });
-});
+}, { stepPages: true });

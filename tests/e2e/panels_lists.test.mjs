@@ -129,7 +129,7 @@ browserTest('list links page', async (t, browser) => {
     }
     assert.deepEqual(page.qorErrors, []);
   });
-});
+}, { stepPages: true });
 
 browserTest('list links page 2', async (t, browser) => {
   const server = await startServer(DEMO);
@@ -214,7 +214,7 @@ browserTest('list links page 2', async (t, browser) => {
     }
     assert.deepEqual(page.qorErrors, []);
   });
-});
+}, { stepPages: true });
 
 browserTest('check lists page', async (t, browser) => {
   const server = await startServer(DEMO);
@@ -316,7 +316,7 @@ browserTest('check lists page', async (t, browser) => {
     await page.click(`#${B}box0`);
     assert.equal(await page.evaluate((n) => FindElem(n).value, B), '1,2,3,4,');
   });
-});
+}, { stepPages: true });
 
 browserTest('selector page', async (t, browser) => {
   const server = await startServer(DEMO);
@@ -411,4 +411,4 @@ browserTest('selector page', async (t, browser) => {
       ['-10000px', '100000px']);
     assert.deepEqual(page.qorErrors, []);
   });
-});
+}, { stepPages: true });

@@ -184,4 +184,4 @@ browserTest('standard controls', async (t, browser) => {
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('IWPAGELOCK')).display), 'none');
     await page.close();
   });
-});
+}, { stepPages: true });

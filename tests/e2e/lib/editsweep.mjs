@@ -90,24 +90,31 @@ export async function settle(page, timeout = 20000) {
   const deadline = Date.now() + timeout;
   let quiet = 0;
   let leavingSince = null;
+  let round = 0;
   while (quiet < 2) {
     if (Date.now() > deadline) throw new Error('the page did not settle');
-    await page.waitForFunction(() => document.readyState === 'complete', { timeout });
-    const state = await page.evaluate(() => ({
-      busy: document.readyState !== 'complete' || (window.qorFetches ?? 0) > 0
-        || (typeof IWCallbackPending === 'function' && IWCallbackPending()),
-      leaving: window.IWLeaving === true || window.qorUnloading === true,
-    })).catch(() => ({ busy: true, leaving: false }));
+    // One look per round, after a frame from the second on (the browser has
+    // had one to start what a handler queued): a look that cannot reach
+    // the page (a new document on the way) counts as busy.
+    const state = await page.evaluate((wait) => {
+      const look = () => ({
+        busy: document.readyState !== 'complete' || (window.qorFetches ?? 0) > 0
+          || (typeof IWCallbackPending === 'function' && IWCallbackPending()),
+        leaving: window.IWLeaving === true || window.qorUnloading === true,
+      });
+      return wait ? new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(look()), 0))) : look();
+    }, round++ > 0).catch(() => null);
+    if (!state) {
+      quiet = 0;
+      await new Promise((r) => setTimeout(r, 20));
+      continue;
+    }
     const requests = page.inFlight.size > 0;
     leavingSince = state.leaving && !requests ? leavingSince ?? Date.now() : null;
     const leaving = state.leaving && (leavingSince === null || Date.now() - leavingSince < LEAVING_LIMIT_MS);
     if (state.leaving && !leaving && quiet === 0) console.warn(`settle: still leaving after ${LEAVING_LIMIT_MS} ms at ${page.url()}`);
     const idle = !requests && !state.busy && !leaving;
     quiet = idle ? quiet + 1 : 0;
-    // The next look comes after the browser has had a frame to start what
-    // a handler queued.
-    if (quiet < 2) await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))))
-      .catch(() => {});
   }
 }
 

@@ -3,13 +3,15 @@
 // so a test file holds one copy of each scenario. tests/e2e/README.md shows
 // a whole test file.
 //
-//   browserTest(title, async (t, browser) => { ... }, { browsers, network }?)
+//   browserTest(title, async (t, browser) => { ... }, { browsers, network, stepPages }?)
 //     Registers one node:test test that runs the scenario once per browser
 //     (BROWSERS, or the names given), side by side. Start the scenario's own
 //     server inside it: the runs share nothing. QOR_BROWSERS=firefox (or
 //     chromium) limits every test to one browser. Pages report requests
 //     and replies (page.on('request'), page.goto's reply, waitForResponse)
-//     only with network: true.
+//     only with network: true. With stepPages: true, the pages a step
+//     opened are closed when it ends (for scenarios whose steps share no
+//     page).
 //       t.test(name, fn)  a step. A failing step's message starts with the
 //                         browser's name, and every page still open is
 //                         saved as a screenshot, its path printed (under
@@ -42,6 +44,10 @@
 //                         dismisses them; an unanswered one stops the page);
 //                         onLeave(dialog) answers the leave-page question
 //                         (the default leaves, as the step asked).
+//                         A page closed (page.close()) may come back as
+//                         the window of a later newPage, on a blank page
+//                         with its first size: a window costs a browser
+//                         more than a page load in one it has.
 //                         The newest page is in front. Firefox gives focus
 //                         only to the front window (no blur or change events
 //                         elsewhere): before clicking or typing keys in an
@@ -158,6 +164,21 @@ const FIREFOX_PREFS = {
   'network.proxy.ssl': '127.0.0.1', 'network.proxy.ssl_port': NO_PROXY_PORT,
   'network.proxy.no_proxies_on': 'localhost, 127.0.0.1',
   'network.proxy.allow_hijacking_localhost': false,
+  // What a page load costs besides the page: a process per site and one
+  // kept ready, the session's store and history, icons, the disk cache and
+  // guesses at the next page. Together about a sixth of Firefox's processor
+  // time in a test file; the tests need none of it.
+  'fission.autostart': false,
+  'dom.ipc.processCount': 1,
+  'dom.ipc.processPrelaunch.enabled': false,
+  'browser.sessionstore.max_tabs_undo': 0,
+  'browser.sessionstore.interval': 3600000,
+  'places.history.enabled': false,
+  'browser.chrome.site_icons': false,
+  'browser.cache.disk.enable': false,
+  'network.prefetch-next': false,
+  'network.dns.disablePrefetch': true,
+  'browser.urlbar.speculativeConnect.enabled': false,
 };
 
 // One driver per browser for the whole process (one test file, or a group
@@ -191,54 +212,117 @@ export function launchBrowser(name, { network = false } = {}) {
   return openBrowser(name, screenshotDirFor(testFileStem()), network);
 }
 
+// A window a step has closed, kept for the next newPage of the scenario: a
+// new window costs either browser about a processor-second more than a
+// page load in one it has. Only a window whose use left no error behind
+// and nothing the next step would inherit (a user agent of its own) is
+// kept; it goes to a blank page, its own size and no listener of the step.
+const WINDOWS_KEPT = 4;
+
 function openBrowser(name, screenshotDir, network) {
   const open = new Set();
+  const kept = [];
   let context = null;
   let scratch = null;
   let opening = 0;
+  let downloads = null;
+
+  async function makePage() {
+    // A window of its own: a background tab would be hidden, its timers
+    // slowed. Firefox draws a whole browser window around a new one (more
+    // than a processor-second): a scenario's first page there is a tab in
+    // the window the browser opened with, in front while it is the only
+    // one, as no other scenario of that browser runs meanwhile.
+    const type = name === 'firefox' && open.size === 0 && !opening && !kept.length ? 'tab' : 'window';
+    opening++;
+    const browser = await driverFor(name, network);
+    scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
+    downloads = path.join(scratch, 'downloads');
+    context ??= (async () => {
+      fs.mkdirSync(downloads, { recursive: true });
+      return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+    })();
+    const page = await (await context).newPage({ type });
+    opening--;
+    // Chromium: every page keeps its focus, as each window of its own would
+    // for a person. Firefox focuses the front window only.
+    if (name === 'chromium') await page.emulateFocusedPage(true);
+    page.setDefaultTimeout(STEP_TIMEOUT_MS);
+    // A condition is checked every few milliseconds unless the step asks
+    // otherwise: checking at each animation frame (the driver's default)
+    // keeps the browser drawing frames for as long as a step waits.
+    const waitForFunction = page.waitForFunction.bind(page);
+    page.waitForFunction = (fn, options = {}, ...args) =>
+      waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
+    // The driver answers before the page has taken its new size, so a
+    // step right after it could still lay out for the old window.
+    const setViewport = page.setViewport.bind(page);
+    const firstViewport = page.viewport();
+    page.setViewport = async (viewport) => {
+      await setViewport(viewport);
+      await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h,
+                                 {}, viewport.width, viewport.height);
+    };
+    const setUserAgent = page.setUserAgent.bind(page);
+    page.setUserAgent = (...args) => {
+      page.qorNotKept = true;
+      return setUserAgent(...args);
+    };
+    await countFetches(page);
+    // Every listener added from here on belongs to one use of the window.
+    const listeners = [];
+    const on = page.on.bind(page);
+    page.on = (type, handler) => {
+      listeners.push([type, handler]);
+      return on(type, handler);
+    };
+    const close = page.close.bind(page);
+    page.close = async (options) => {
+      open.delete(page);
+      const keep = kept.length < WINDOWS_KEPT && !page.qorNotKept && !page.qorErrors.length && !page.isClosed();
+      const drop = () => {
+        for (const [type, handler] of listeners.splice(0)) page.off(type, handler);
+      };
+      if (keep) {
+        drop();
+        // Leaving the page is no step's business: its leave question and
+        // any dialog on the way out are answered here.
+        page.on('dialog', (d) => { d.accept().catch(() => {}); });
+        try {
+          await withTimeout(page.evaluate(() => { window.IWLeaving = true; }), 'the page', 5000).catch(() => {});
+          await withTimeout(page.goto('about:blank'), 'a blank page', 10000);
+          // A walk that ran out of the page left Firefox's focus in the
+          // browser's own bar, where the next step's keys would go.
+          if (!(await withTimeout(page.evaluate(() => document.hasFocus()), 'the page', 5000))) throw new Error('');
+          const size = page.viewport();
+          if (firstViewport && (size?.width !== firstViewport.width || size?.height !== firstViewport.height)) {
+            await page.setViewport(firstViewport);
+          }
+          drop();
+          delete page.inFlight;
+          kept.push(page);
+          return;
+        } catch {
+          drop();
+        }
+      }
+      await close(options);
+    };
+    return page;
+  }
+
   return {
     name,
     screenshotDir,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss(), onLeave = (d) => d.accept() } = {}) {
-      // A window of its own: a background tab would be hidden, its timers
-      // slowed. Firefox draws a whole browser window around a new one (more
-      // than a processor-second): a scenario's first page there is a tab in
-      // the window the browser opened with, in front while it is the only
-      // one, as no other scenario of that browser runs meanwhile.
-      const type = name === 'firefox' && open.size === 0 && !opening ? 'tab' : 'window';
-      opening++;
-      const browser = await driverFor(name, network);
-      scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
-      const downloads = path.join(scratch, 'downloads');
-      context ??= (async () => {
-        fs.mkdirSync(downloads, { recursive: true });
-        return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
-      })();
-      const page = await (await context).newPage({ type });
-      // Chromium: every page keeps its focus, as each window of its own would
-      // for a person. Firefox focuses the front window only.
-      if (name === 'chromium') await page.emulateFocusedPage(true);
-      page.setDefaultTimeout(STEP_TIMEOUT_MS);
-      // A condition is checked every few milliseconds unless the step asks
-      // otherwise: checking at each animation frame (the driver's default)
-      // keeps the browser drawing frames for as long as a step waits.
-      const waitForFunction = page.waitForFunction.bind(page);
-      page.waitForFunction = (fn, options = {}, ...args) =>
-        waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
-      // The driver answers before the page has taken its new size, so a
-      // step right after it could still lay out for the old window.
-      const setViewport = page.setViewport.bind(page);
-      page.setViewport = async (viewport) => {
-        await setViewport(viewport);
-        await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h,
-                                   {}, viewport.width, viewport.height);
-      };
+      const reused = kept.pop();
+      const page = reused ?? await makePage();
+      if (reused) await page.bringToFront();
       page.qorErrors = [];
       page.dialogs = [];
       page.leaveAsked = 0;
       page.downloads = downloads;
-      await countFetches(page);
       page.on('console', (msg) => { if (msg.type() === 'error') page.qorErrors.push(msg.text()); });
       page.on('pageerror', (err) => page.qorErrors.push(String(err)));
       page.on('dialog', (d) => {
@@ -251,9 +335,12 @@ function openBrowser(name, screenshotDir, network) {
         Promise.resolve(onDialog(d)).catch(() => {});
       });
       open.add(page);
-      opening--;
       page.once('close', () => open.delete(page));
       return page;
+    },
+    // Closes the pages opened since the given list of open pages.
+    async closeOpenedSince(before) {
+      for (const page of [...open].filter((p) => !before.includes(p))) await page.close().catch(() => {});
     },
     async close() {
       if (context) await (await context).close().catch(() => {});
@@ -330,7 +417,7 @@ async function runGuarded(fn, browser, stepName, t) {
 }
 
 // One scenario, run once per browser.
-export function browserTest(title, scenario, { browsers = BROWSERS, network = false } = {}) {
+export function browserTest(title, scenario, { browsers = BROWSERS, network = false, stepPages = false } = {}) {
   const stem = testFileStem();
   const screenshotDir = screenshotDirFor(stem);
   // In a group, the title names its file.
@@ -340,8 +427,14 @@ export function browserTest(title, scenario, { browsers = BROWSERS, network = fa
       const browser = openBrowser(name, screenshotDir, network);
       const cleanups = [];
       const steps = {
-        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS },
-          () => runGuarded(fn, browser, stepName, bt)),
+        test: (stepName, fn) => bt.test(stepName, { timeout: STEP_LIMIT_MS }, async () => {
+          const before = browser.openPages();
+          try {
+            return await runGuarded(fn, browser, stepName, bt);
+          } finally {
+            if (stepPages) await browser.closeOpenedSince(before);
+          }
+        }),
         after: (fn) => { cleanups.push(fn); },
         diagnostic: (msg) => bt.diagnostic(msg),
       };
