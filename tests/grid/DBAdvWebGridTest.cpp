@@ -246,7 +246,7 @@ TEST_F(DBGridTest, EditingPostsTheTypedValuesToTheFile) {
     plain->SetDataField("Common_Name");
     g.SetDecimalPoint(',');
     const std::string no = f->query.FieldByName("Species No").AsString();
-    const std::string sql = "select \\\"Length (cm)\\\", Common_Name from biolife where \\\"Species No\\\" = " + no;
+    const std::string sql = "select \"Length (cm)\", Common_Name from biolife where \"Species No\" = " + no;
     const std::string before = Sqlite3(dir.File("demos.db"), sql);
     g.BeginEditRow();
     EXPECT_EQ(g.GetGridState(), gsEdit);
@@ -382,7 +382,7 @@ TEST_F(DBGridTest, APageListsTheRecordsTheFileHolds) {
     auto* pic = g.Columns().Add();
     pic->SetDataField("Graphic");
     const std::string html = app.RenderPage();
-    const std::string names = Sqlite3(dir.File("demos.db"), "select \\\"Species Name\\\" from biolife");
+    const std::string names = Sqlite3(dir.File("demos.db"), "select \"Species Name\" from biolife");
     int listed = 0, start = 0;
     for (std::size_t end;
          (end = names.find('\n', start)) != std::string::npos || start < static_cast<int>(names.size());
@@ -640,8 +640,7 @@ TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
     TQorDBAdvWebGrid& g = *f->grid;
     g.Columns().Add()->SetDataField("Species No");
     g.Columns().Add()->SetDataField("Common_Name");
-    const std::string names =
-        Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\"");
+    const std::string names = Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \"Species No\"");
     f->query.First();
     f->query.MoveBy(2);
     const std::string no = f->query.FieldByName("Species No").AsString();
@@ -657,7 +656,7 @@ TEST_F(DBGridTest, ExportReadsEveryRecordAndLeavesAPendingEditUnposted) {
     EXPECT_EQ(f->query.State(), dsEdit);
     EXPECT_EQ(f->query.FieldByName("Species No").AsString(), no);
     EXPECT_EQ(f->query.FieldByName("Common_Name").AsString(), "Edited, not posted");
-    EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \\\"Species No\\\""), names);
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select Common_Name from biolife order by \"Species No\""), names);
 
     // Every record is in the sheet, the one in edit as shown.
     TXLSFile x;

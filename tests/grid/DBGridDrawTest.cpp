@@ -19,7 +19,7 @@
 namespace qor::test {
 namespace {
 
-const std::string kTable = "select \\\"Species No\\\", Common_Name, \\\"Length (cm)\\\" from biolife order by 1";
+const std::string kTable = "select \"Species No\", Common_Name, \"Length (cm)\" from biolife order by 1";
 
 class TDrawForm : public TIWAppForm {
 public:
@@ -151,9 +151,8 @@ TEST_F(DBGridDrawTest, ARefusedPostKeepsTheTypedValueThroughEveryRedraw) {
         EXPECT_TRUE(g.PostEditRow(false));
     });
     EXPECT_EQ(q.State(), dsBrowse);
-    EXPECT_EQ(
-        Sqlite3(dir.File("demos.db"), "select \\\"Length (cm)\\\" from biolife order by \\\"Species No\\\" limit 1"),
-        "12.0");
+    EXPECT_EQ(Sqlite3(dir.File("demos.db"), "select \"Length (cm)\" from biolife order by \"Species No\" limit 1"),
+              "12.0");
 }
 
 // A graphic field's picture goes to a cache file that shows it; drawn again

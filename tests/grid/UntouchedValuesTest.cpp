@@ -261,8 +261,9 @@ TEST_F(UntouchedDBValues, DataBoundGridKeepsEveryFieldItDidNotChange) {
         };
         for (const char* sql : kStoredSQL) {
             SCOPED_TRACE(std::string(kind.Name) + " holding " + sql);
-            test::RunCommand("sqlite3 -batch '" + db + "' \"update orders set " + field + " = " + sql +
-                             ", PO = 'before' where OrderNo = " + no + "\"");
+            ASSERT_EQ(test::Sqlite3Write(
+                          db, "update orders set " + field + " = " + sql + ", PO = 'before' where OrderNo = " + no),
+                      "");
             const std::string before = stored();
             ASSERT_THAT(before, ::testing::EndsWith("|before"));
             test::TestApp app;

@@ -137,7 +137,7 @@ TEST_F(DataSetTest, FieldsTakeTheirTypesFromTheDeclaredColumnsAndAreFoundWithout
     }
     // Values as the shell lists them.
     EXPECT_EQ(query.FieldByName("Species Name").AsString(),
-              Sqlite3(DemosFile(), "select \\\"Species Name\\\" from biolife order by rowid limit 1"));
+              Sqlite3(DemosFile(), "select \"Species Name\" from biolife order by rowid limit 1"));
 }
 
 TEST_F(DataSetTest, NavigationMovesCountsAndSetsTheEnds) {
@@ -258,7 +258,7 @@ TEST_F(DataSetTest, PostWritesTheEditedFieldToTheFile) {
     query.FieldByName("Length (cm)").SetAsString("123.5");
     EXPECT_TRUE(query.Modified());
     // Not written before the post.
-    const std::string sql = "select \\\"Length (cm)\\\" from biolife where \\\"Species No\\\" = " + no;
+    const std::string sql = "select \"Length (cm)\" from biolife where \"Species No\" = " + no;
     EXPECT_NE(Sqlite3(DemosFile(), sql), "123.5");
     query.Post();
     EXPECT_EQ(query.State(), dsBrowse);
@@ -269,7 +269,7 @@ TEST_F(DataSetTest, PostWritesTheEditedFieldToTheFile) {
     query.FieldByName("Common_Name").SetAsString("Renamed");
     query.Next();
     EXPECT_EQ(query.State(), dsBrowse);
-    EXPECT_EQ(Sqlite3(DemosFile(), "select Common_Name from biolife where \\\"Species No\\\" = " + no), "Renamed");
+    EXPECT_EQ(Sqlite3(DemosFile(), "select Common_Name from biolife where \"Species No\" = " + no), "Renamed");
     query.Edit();
     query.Prior();
     EXPECT_EQ(query.State(), dsBrowse);
@@ -350,7 +350,7 @@ TEST_F(DataSetTest, QuotedNamesAndHostileValuesTravelAsParameters) {
     query.FieldByName("my key").SetAsInteger(2);
     query.FieldByName("c;d").SetAsString("\"quoted\"");
     query.Post();
-    const std::string table = "\\\"odd \\\"\\\"name\\\"\\\" (x)\\\"";
+    const std::string table = "\"odd \"\"name\"\" (x)\"";
     EXPECT_EQ(Sqlite3(DemosFile(), "select * from " + table + " order by 1"), "1|" + hostile + "|x\n2||\"quoted\"");
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife"), "22");
 }
@@ -657,7 +657,7 @@ TEST_F(DataSetTest, AnEditDroppedUnwrittenIsToldToTheLinksByItsRecord) {
 // changes to other columns merge; Edit starts from what is stored.
 TEST_F(DataSetTest, AnUpdateNeverOverwritesAChangeSavedSinceItWasRead) {
     const std::string stored =
-        "select printf('%g|%s', \\\"Length (cm)\\\", Common_Name) from biolife where \\\"Species No\\\" = ";
+        "select printf('%g|%s', \"Length (cm)\", Common_Name) from biolife where \"Species No\" = ";
     struct Case {
         const char* name;
         const char* otherSets;  // what the other session saved, after this one read
@@ -719,7 +719,7 @@ TEST_F(DataSetTest, AnUpdateNeverOverwritesAChangeSavedSinceItWasRead) {
 // again), and nothing typed before the refusal is written afterwards.
 TEST_F(DataSetTest, ARefusedUpdateEndsTheEditWithTheStoredValuesAndKeepsNothingTyped) {
     const std::string stored =
-        "select printf('%g|%s', \\\"Length (cm)\\\", Common_Name) from biolife where \\\"Species No\\\" = 2002";
+        "select printf('%g|%s', \"Length (cm)\", Common_Name) from biolife where \"Species No\" = 2002";
     struct Case {
         const char* name;
         void (*post)(TDataSet&);
@@ -811,7 +811,7 @@ TEST_F(DataSetTest, ARecordHoldingARefusedFieldIsNotWritten) {
             query.Cancel();
             EXPECT_FALSE(query.HasRefusedFields());
         }
-        EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where \\\"Species Name\\\" = 'Novus piscis'"),
+        EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from biolife where \"Species Name\" = 'Novus piscis'"),
                   c.written ? "1" : "0");
         conn.Execute("DELETE FROM biolife WHERE \"Species Name\" = 'Novus piscis'");
         query.Close();

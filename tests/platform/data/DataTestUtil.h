@@ -1,8 +1,9 @@
 #pragma once
 // Shared pieces of the data-layer tests: a scratch folder with fresh copies
-// of the demonstration databases, and the sqlite3 command-line shell as the
-// outside reader of what the data sets wrote.
+// of the demonstration databases, and SQLite's own library, apart from the
+// data layer, as the outside reader of what the data sets wrote.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,13 +17,54 @@
 
 namespace qor::test {
 
-// What the sqlite3 shell prints for a statement (list mode, "|" between
-// columns, lines joined by "\n", no trailing line end).
-inline std::string Sqlite3(const std::string& file, const std::string& sql) {
-    std::string cmd = "sqlite3 -batch -readonly '" + file + "' \"" + sql + "\" 2>&1";
-    std::string out = RunCommand(cmd);
+// Runs the statements of `sql` on its own connection to `file` and returns
+// what the sqlite3 shell prints for them: list mode, "|" between columns,
+// NULL as nothing, lines joined by "\n", no trailing line end; an error
+// as "Error: " and SQLite's message. A shell per statement cost the tests
+// that read after every step more than their own work.
+inline std::string SqliteRun(const std::string& file, const std::string& sql, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string error = "Error: " + std::string(db ? sqlite3_errmsg(db) : "cannot open");
+        sqlite3_close(db);
+        return error;
+    }
+    std::string out;
+    const char* next = sql.c_str();
+    while (next && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) {
+            out += (out.empty() ? "" : "\n") + std::string("Error: ") + sqlite3_errmsg(db);
+            break;
+        }
+        if (!stmt) continue;  // a comment or blank after the last statement
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!out.empty()) out += '\n';
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (c) out += '|';
+                const auto* text = sqlite3_column_text(stmt, c);
+                if (text) out.append(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, c));
+            }
+        }
+        if (rc != SQLITE_DONE) out += (out.empty() ? "" : "\n") + std::string("Error: ") + sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) break;
+    }
+    sqlite3_close(db);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
+}
+
+// What the sqlite3 shell prints for a statement, the file opened read-only.
+inline std::string Sqlite3(const std::string& file, const std::string& sql) {
+    return SqliteRun(file, sql, SQLITE_OPEN_READONLY);
+}
+
+// Changes the file as the sqlite3 shell would (another connection than the
+// data layer's).
+inline std::string Sqlite3Write(const std::string& file, const std::string& sql) {
+    return SqliteRun(file, sql, SQLITE_OPEN_READWRITE);
 }
 
 // A folder holding freshly built demonstration databases.
