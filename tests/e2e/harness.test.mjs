@@ -10,8 +10,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { SOURCE_DIR, browserTest, fill, text, value } from './lib/harness.mjs';
 
-// Serves html; a request for /held waits for server.release(), one for
-// /empty gets 204 No Content (a navigation there leaves the page as it is).
+// Serves html; a request for /held waits for server.release() (which
+// first waits, up to ten seconds, for one to come: the page counts its
+// fetch before the request is on its way), one for /empty gets 204 No
+// Content (a navigation there leaves the page as it is).
 function serve(html) {
   const held = [];
   const server = http.createServer((req, res) => {
@@ -23,7 +25,10 @@ function serve(html) {
     else if (req.url === '/empty') res.writeHead(204).end();
     else reply();
   });
-  server.release = () => { for (const reply of held.splice(0)) reply(); };
+  server.release = async () => {
+    for (let i = 0; i < 500 && !held.length; i++) await new Promise((r) => setTimeout(r, 20));
+    for (const reply of held.splice(0)) reply();
+  };
   return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
 }
 
@@ -73,7 +78,7 @@ browserTest('the harness', async (t, browser) => {
     assert.deepEqual(await page.evaluate(() => [window.qorFetches, window.qorUnloading]), [0, false]);
     await page.evaluate(() => { window.done = fetch('/held').then((r) => r.text()); });
     await page.waitForFunction(() => window.qorFetches === 1);
-    server.release();
+    await server.release();
     assert.match(await page.evaluate(() => window.done), /ran/);
     assert.equal(await page.evaluate(() => window.qorFetches), 0);
     // A fetch refused before it goes counts down too.
