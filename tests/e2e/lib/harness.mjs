@@ -46,8 +46,9 @@
 //                         (the default leaves, as the step asked).
 //                         A page closed (page.close()) may come back as
 //                         the window of a later newPage, on a blank page
-//                         with its first size: a window costs a browser
-//                         more than a page load in one it has.
+//                         with its first size (its history still holds the
+//                         pages of its earlier use): a window costs a
+//                         browser more than a page load in one it has.
 //                         The newest page is in front. Firefox gives focus
 //                         only to the front window (no blur or change events
 //                         elsewhere): before clicking or typing keys in an
@@ -227,14 +228,7 @@ function openBrowser(name, screenshotDir, network) {
   let opening = 0;
   let downloads = null;
 
-  async function makePage() {
-    // A window of its own: a background tab would be hidden, its timers
-    // slowed. Firefox draws a whole browser window around a new one (more
-    // than a processor-second): a scenario's first page there is a tab in
-    // the window the browser opened with, in front while it is the only
-    // one, as no other scenario of that browser runs meanwhile.
-    const type = name === 'firefox' && open.size === 0 && !opening && !kept.length ? 'tab' : 'window';
-    opening++;
+  async function makePage(type) {
     const browser = await driverFor(name, network);
     scratch ??= fs.mkdtempSync(path.join(os.tmpdir(), `qor-e2e-${name}-`));
     downloads = path.join(scratch, 'downloads');
@@ -243,7 +237,6 @@ function openBrowser(name, screenshotDir, network) {
       return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
     })();
     const page = await (await context).newPage({ type });
-    opening--;
     // Chromium: every page keeps its focus, as each window of its own would
     // for a person. Firefox focuses the front window only.
     if (name === 'chromium') await page.emulateFocusedPage(true);
@@ -316,8 +309,15 @@ function openBrowser(name, screenshotDir, network) {
     screenshotDir,
     openPages: () => [...open],
     async newPage({ onDialog = (d) => d.dismiss(), onLeave = (d) => d.accept() } = {}) {
+      // A window of its own: a background tab would be hidden, its timers
+      // slowed. Firefox draws a whole browser window around a new one (more
+      // than a processor-second): a scenario's first page there is a tab in
+      // the window the browser opened with, in front while it is the only
+      // one, as no other scenario of that browser runs meanwhile.
+      const type = name === 'firefox' && open.size === 0 && !opening && !kept.length ? 'tab' : 'window';
+      opening++;
       const reused = kept.pop();
-      const page = reused ?? await makePage();
+      const page = reused ?? await makePage(type);
       if (reused) await page.bringToFront();
       page.qorErrors = [];
       page.dialogs = [];
@@ -335,6 +335,7 @@ function openBrowser(name, screenshotDir, network) {
         Promise.resolve(onDialog(d)).catch(() => {});
       });
       open.add(page);
+      opening--;
       page.once('close', () => open.delete(page));
       return page;
     },
