@@ -1,9 +1,9 @@
 // The asynchronous navigator page over a fresh cars database: it opens from
 // the menu with the drawn pictures and the first car, Insert stores a row
-// at once (read back with the sqlite3 shell), and past the table's cap the
-// insert is refused with the error alert and leaves the page browsing; a
-// post over another session's change saves nothing and its reply shows the
-// stored record in every bound control.
+// at once (read back on a connection of its own), and past the table's cap
+// the insert is refused with the error alert and leaves the page browsing;
+// a post over another session's change saves nothing and its reply shows
+// the stored record in every bound control.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,9 +76,10 @@ TEST_F(AsyncNavPage, InsertStoresARowUntilTheTableIsFull) {
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncCancel", {{"QORDBASYNCNAVIGATOR1", "Cancel"}});
 
     // Fill the table up to its cap; the next insert is refused.
-    test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                     "' \"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT " +
-                     std::to_string(kMaxDemoRowGrowth - 1) + ") INSERT INTO CARS (Brand) SELECT 'Filler' FROM n\"");
+    ASSERT_EQ(test::Sqlite3Write(CarsFile(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT " +
+                                                 std::to_string(kMaxDemoRowGrowth - 1) +
+                                                 ") INSERT INTO CARS (Brand) SELECT 'Filler' FROM n"),
+              "");
     const int full = Count();
     EXPECT_EQ(full, before + kMaxDemoRowGrowth);
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
@@ -117,8 +118,8 @@ TEST_F(AsyncNavPage, APostOverAnotherSessionsChangeShowsTheStoredRecordInEveryBo
     const auto stored = [&](const std::string& what) { return test::Sqlite3(CarsFile(), "SELECT " + what + first); };
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
     ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
-    test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                     "' \"UPDATE CARS SET Type = 'Vento A' WHERE ID = (SELECT MIN(ID) FROM CARS)\"");
+    ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET Type = 'Vento A' WHERE ID = (SELECT MIN(ID) FROM CARS)"),
+              "");
     const std::string before = stored("Brand, Type, KW, MyDate");
     const std::vector<TIWField> typed = {
         {"QORDBADVEDIT2", "Vento B"}, {"QORDBADVSPINEDIT1", "77"}, {"QORDBDATEPICKER1", "1/1/2001"}};
@@ -177,7 +178,7 @@ TEST_F(AsyncNavPage, APostOfARecordAnotherSessionDeletedShowsTheNearestRecord) {
     const std::string nextType = firstTwo.substr(firstTwo.rfind('|') + 1);
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncEdit", {{"QORDBASYNCNAVIGATOR1", "Edit"}});
     ASSERT_EQ(form->ADOQuery1.State(), dsEdit);
-    test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"DELETE FROM CARS WHERE ID = " + firstId + "\"");
+    ASSERT_EQ(test::Sqlite3Write(CarsFile(), "DELETE FROM CARS WHERE ID = " + firstId), "");
     const std::string count = test::Sqlite3(CarsFile(), "SELECT count(*) FROM CARS");
     const std::vector<TIWField> typed = {
         {"QORDBASYNCNAVIGATOR1", "Post"}, {"QORDBADVEDIT2", "Typed type"}, {"QORDBADVSPINEDIT1", "77"}};
@@ -212,8 +213,7 @@ TEST_F(AsyncNavPage, AnImpossibleDateIsRefusedUnderTheFieldsLabel) {
 TEST_F(AsyncNavPage, AStoredValueNoControlReadsIsShownAsItsText) {
     const std::string all = "SELECT ID, Brand, Type, KW, MyDate FROM CARS ORDER BY ID";
     const std::string second = "(SELECT ID FROM CARS ORDER BY ID LIMIT 1 OFFSET 1)";
-    test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                     "' \"UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second + "\"");
+    ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second), "");
     const std::string before = test::Sqlite3(CarsFile(), all);
     const std::string kw = test::Sqlite3(CarsFile(), "SELECT KW FROM CARS WHERE ID = " + second);
     app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
@@ -244,8 +244,7 @@ TEST_F(AsyncNavPage, ADayPickedOverAStoredTextNamingNoDayIsStored) {
     const std::string shown = "SELECT quote(MyDate) FROM CARS WHERE ID = " + second;
     for (const char* picked : {"01/03/2019", ""}) {
         SCOPED_TRACE(picked);
-        test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                         "' \"UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second + "\"");
+        ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET MyDate = '2019-02-30' WHERE ID = " + second), "");
         app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncRefresh", {{"QORDBASYNCNAVIGATOR1", "Refresh"}});
         app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncFirst", {{"QORDBASYNCNAVIGATOR1", "First"}});
         app.CallBack("QORDBASYNCNAVIGATOR1.DoOnAsyncNext", {{"QORDBASYNCNAVIGATOR1", "Next"}});

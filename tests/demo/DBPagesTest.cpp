@@ -1,7 +1,7 @@
 // The database pages over fresh copies of the demonstration databases: what
 // they show, their buttons, the session-only number settings, the detail
-// query, refused posts and a database that is not there. The sqlite3 shell
-// reads back what the pages wrote.
+// query, refused posts and a database that is not there. A connection of
+// the tests' own reads back what the pages wrote.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -766,8 +766,7 @@ TEST_F(DBPagesTest, DBGridAPostOfARecordDeletedMeanwhileLeavesEditOnTheNearestRe
     const std::vector<std::string> around = Lines(Db("select [Species No] from biolife order by rowid limit 3"));
     ASSERT_EQ(f->QorDBAdvEdit1->Text(), around[1]);
     app.Submit(kNavigator, "Edit");
-    test::RunCommand("sqlite3 -batch '" + DemosFile() + "' \"delete from biolife where [Species No] = " + around[1] +
-                     "\"");
+    ASSERT_EQ(test::Sqlite3Write(DemosFile(), "delete from biolife where [Species No] = " + around[1]), "");
     const std::string count = Db("select count(*) from biolife");
     std::string page = app.Submit(kNavigator, "Post", {{"QORDBADVEDIT2", "Typed name"}});
     EXPECT_EQ(test::TestApp::AlertOf(page),
@@ -812,8 +811,9 @@ TEST_F(DBPagesTest, EveryDataPageLeavesEditWhenItsRecordWasDeletedMeanwhile) {
         app.Submit(c.navigator, "Edit");
         ASSERT_EQ(ds->State(), dsEdit);
         app.InSession([&] { ds->FieldByName(c.field).SetAsString("Typed"); });
-        test::RunCommand("sqlite3 -batch '" + DemosFile() + "' \"delete from " + c.table + " where [" + c.key +
-                         "] = " + key + "\"");
+        ASSERT_EQ(
+            test::Sqlite3Write(DemosFile(), std::string("delete from ") + c.table + " where [" + c.key + "] = " + key),
+            "");
         const std::string page = app.Submit(c.navigator, "Post");
         EXPECT_EQ(test::TestApp::AlertOf(page),
                   "Cannot save the record: the record was deleted by someone else since it was shown.");

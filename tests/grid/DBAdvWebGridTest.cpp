@@ -1,7 +1,7 @@
 // The data-bound grid over the demonstration database: paging by the data
 // set, cell texts, templates, pictures from graphic fields, lookup lists,
-// editing posted back to the file (read by the sqlite3 shell), and a whole
-// page rendered from a query.
+// editing posted back to the file (read on a connection of its own), and a
+// whole page rendered from a query.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -611,7 +611,7 @@ TEST_F(DBGridTest, AValuePostedBackAsDrawnChangesNothingWhateverTheEditor) {
     for (std::size_t c = 0; c < std::size(cases); ++c) {
         for (const bool typed : {false, true}) {
             SCOPED_TRACE(std::string(cases[c].editor) + (typed ? ", typed" : ", unchanged"));
-            RunCommand("sqlite3 -batch '" + db + "' \"" + restore + "\"");
+            ASSERT_EQ(Sqlite3Write(db, restore), "");
             const std::string before = Sqlite3(db, "select " + fields + " from orders where OrderNo = " + no);
             app.InSession([&] {
                 f->query.Refresh();

@@ -1,6 +1,7 @@
 // Data-aware date picker, advanced edit and spin edit on the cars table:
 // what they show in browse and edit state, what posted values write (read
-// back with the sqlite3 shell), null fields, and controls without data.
+// back on a connection of their own), null fields, and controls without
+// data.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,9 +63,11 @@ class DBControls : public test::DemoDataTest {
 protected:
     void SetUp() override {
         DemoDataTest::SetUp();
-        test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                         "' \"INSERT INTO CARS (ID, Brand, Type, KW, MyDate) VALUES "
-                         "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')\"");
+        ASSERT_EQ(
+            test::Sqlite3Write(CarsFile(),
+                               "INSERT INTO CARS (ID, Brand, Type, KW, MyDate) VALUES "
+                               "(1000, 'Nulls', NULL, NULL, NULL), (1001, 'Timed', 'T', 50, '2012-03-05 14:30:00')"),
+            "");
         OpenCars(connection, query, source);
         form = app.CreateForm<TDBForm>(&source);
     }
@@ -154,7 +157,7 @@ TEST_F(DBControls, AnEditEndedSinceTheControlsWereDrawnTakesNothingTheyPost) {
         app.InSession([&] { query.Edit(); });
         app.RenderPage();
         ASSERT_TRUE(form->Brand->Editable());
-        test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET KW = KW + 1 WHERE ID = 1001\"");
+        ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET KW = KW + 1 WHERE ID = 1001"), "");
         const std::string stored = Row(1001);
         app.InSession([&] {
             query.FieldByName("KW").SetAsInteger(1);
@@ -269,9 +272,10 @@ TEST_F(DBControls, AValuePostedAsItWasDrawnLeavesTheFieldToTheOtherEditor) {
     for (const Case& c : cases) {
         for (const bool changed : {false, true}) {
             SCOPED_TRACE(std::string(c.control) + (changed ? ", changed" : ", unchanged"));
-            test::RunCommand("sqlite3 -batch '" + CarsFile() +
-                             "' \"UPDATE CARS SET Brand = 'Timed', KW = 50, MyDate = '2012-03-05 14:30:00' "
-                             "WHERE ID = 1001\"");
+            ASSERT_EQ(test::Sqlite3Write(CarsFile(),
+                                         "UPDATE CARS SET Brand = 'Timed', KW = 50, MyDate = '2012-03-05 14:30:00' "
+                                         "WHERE ID = 1001"),
+                      "");
             app.InSession([&] {
                 query.Refresh();
                 ASSERT_TRUE(query.Locate("ID", Variant(1001)));
@@ -310,8 +314,9 @@ TEST_F(DBControls, AStoredLineBreakTheBoxCannotShowIsNoChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sql) + " / " + c.posted);
-        test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET Brand = " + c.sql +
-                         ", KW = 50 WHERE ID = 1001\"");
+        ASSERT_EQ(test::Sqlite3Write(CarsFile(),
+                                     "UPDATE CARS SET Brand = " + std::string(c.sql) + ", KW = 50 WHERE ID = 1001"),
+                  "");
         app.InSession([&] {
             query.Refresh();
             ASSERT_TRUE(query.Locate("ID", Variant(1001)));
@@ -372,11 +377,9 @@ TEST_F(DBControls, AValuePostedAsDrawnIsUntouchedWhateverTheFieldHolds) {
         };
         for (const char* sql : k.stored) {
             SCOPED_TRACE(std::string(k.control) + " holding " + sql);
-            int rc = 0;
-            test::RunCommand("sqlite3 -batch '" + CarsFile() + "' \"UPDATE CARS SET Brand = 'Timed', KW = 50, " +
-                                 field + " = " + sql + " WHERE ID = 1001\"",
-                             rc);
-            ASSERT_EQ(rc, 0);
+            ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET Brand = 'Timed', KW = 50, " + field + " = " +
+                                                         sql + " WHERE ID = 1001"),
+                      "");
             const std::string before = read();
             const std::string kept = before.substr(0, before.rfind('|'));
             app.InSession([&] {

@@ -18,9 +18,10 @@ namespace qor {
 namespace {
 
 using test::DemoDataTest;
-using test::RunCommand;
 using test::ScratchFolder;
 using test::Sqlite3;
+using test::Sqlite3Create;
+using test::Sqlite3Write;
 
 TEST(ConnectionStringTest, ValuesAreFoundByKeyAndUnquoted) {
     const std::string cs =
@@ -174,7 +175,7 @@ TEST(DemoDatabaseTest, AFileWithoutTheScriptsTablesIsBuiltAgain) {
     // What a killed start, a bad copy or a stray file can leave under the name.
     struct Case {
         const char* what;
-        std::string sql;      // run by the sqlite3 shell, or
+        std::string sql;      // run on a new file, or
         std::string content;  // written as the file
     } cases[] = {
         {"an empty file", "", ""},
@@ -190,7 +191,7 @@ TEST(DemoDatabaseTest, AFileWithoutTheScriptsTablesIsBuiltAgain) {
         if (c.sql.empty()) {
             dir.Write("demos.db", c.content);
         } else {
-            RunCommand("sqlite3 -batch '" + demos + "' \"" + c.sql + "\"");
+            ASSERT_EQ(Sqlite3Create(demos, c.sql), "");
         }
         // A log beside the stray file must not be read as the new one's.
         dir.Write("demos.db-journal", "");
@@ -210,7 +211,7 @@ TEST(DemoDatabaseTest, AFileInUseIsKeptWithItsRows) {
     ScratchFolder dir;
     const std::string demos = dir.File("demos.db");
     ASSERT_TRUE(CreateDatabaseIfAbsent(demos, kDemosScript));
-    RunCommand("sqlite3 -batch '" + demos + "' \"create table kept(x); insert into kept values ('a saved row');\"");
+    ASSERT_EQ(Sqlite3Write(demos, "create table kept(x); insert into kept values ('a saved row');"), "");
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(demos.c_str(), &holder), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(holder, sqlite3_close);
@@ -338,8 +339,8 @@ TEST(ConnectionTest, AFileReplacedUnderItsNameIsReadAnew) {
     ScratchFolder dir;
     const std::string file = dir.File("data.db"), next = dir.File("next.db");
     const auto make = [](const std::string& path, int value) {
-        test::RunCommand("sqlite3 '" + path + "' 'CREATE TABLE t (x); INSERT INTO t VALUES (" + std::to_string(value) +
-                         ")'");
+        EXPECT_EQ(test::Sqlite3Create(path, "CREATE TABLE t (x); INSERT INTO t VALUES (" + std::to_string(value) + ")"),
+                  "");
     };
     make(file, 1);
     TADOConnection conn;

@@ -67,6 +67,12 @@ inline std::string Sqlite3Write(const std::string& file, const std::string& sql)
     return SqliteRun(file, sql, SQLITE_OPEN_READWRITE);
 }
 
+// As Sqlite3Write, making the file first when it is not there, as the shell
+// does for a new name.
+inline std::string Sqlite3Create(const std::string& file, const std::string& sql) {
+    return SqliteRun(file, sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
 // A folder holding freshly built demonstration databases.
 class DemoDataTest : public ::testing::Test {
 protected:
