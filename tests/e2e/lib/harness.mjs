@@ -1,7 +1,7 @@
-// Browser-test harness: every scenario runs in Debian's Chromium (DevTools
-// protocol) and Firefox ESR (WebDriver BiDi), both driven by puppeteer-core,
-// so a test file holds one copy of each scenario. tests/e2e/README.md shows
-// a whole test file.
+// Browser-test harness: every scenario runs in Debian's headless Chromium
+// shell (DevTools protocol) and Firefox ESR (WebDriver BiDi), both driven by
+// puppeteer-core, so a test file holds one copy of each scenario.
+// tests/e2e/README.md shows a whole test file.
 //
 //   browserTest(title, async (t, browser) => { ... }, { browsers, network, stepPages }?)
 //     Registers one node:test test that runs the scenario once per browser
@@ -150,10 +150,12 @@ const NO_PROXY_PORT = 9;
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-quic', '--disable-smooth-scrolling',
-  `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`,
-  // Each window would otherwise load the address bar's pop-up pages in
-  // renderers of their own, which cost more processor time than the page.
-  '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup'];
+  `--proxy-server=http://127.0.0.1:${NO_PROXY_PORT}`];
+// Chromium's headless shell: the same engine without the browser's own
+// windows and their pages (address bar, tab strip), which the tests never
+// see. A test file costs it about two fifths less processor time than the
+// whole browser run headless.
+const CHROMIUM_SHELL = '/usr/bin/chromium-headless-shell';
 // A reload of a page that a post brought sends the post again, as Chromium
 // does under its driver, with no question asked.
 const FIREFOX_PREFS = {
@@ -180,6 +182,10 @@ const FIREFOX_PREFS = {
   'network.prefetch-next': false,
   'network.dns.disablePrefetch': true,
   'browser.urlbar.speculativeConnect.enabled': false,
+  // The browser's own animations (the tab's loading indicator on every page
+  // load): about a tenth of Firefox's processor time. No page here asks for the
+  // reduced-motion media query, so pages behave as before.
+  'ui.prefersReducedMotion': 1,
 };
 
 // One driver per browser for the whole process (one test file, or a group
@@ -196,7 +202,7 @@ function driverFor(name, network) {
     drivers.set(key, name === 'firefox'
       ? puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
                            networkEnabled: network, extraPrefsFirefox: FIREFOX_PREFS })
-      : puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
+      : puppeteer.launch({ browser: 'chrome', executablePath: CHROMIUM_SHELL, headless: 'shell',
                            networkEnabled: network, args: CHROMIUM_ARGS,
                            // Scrollbars take room, as for a person and in Firefox.
                            ignoreDefaultArgs: ['--hide-scrollbars'] }));
