@@ -88,7 +88,9 @@
 //     pause(ms)           waits; for checking that something did NOT happen.
 //   The rest is puppeteer-core's Page: goto, click, hover, type, select,
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
-//   waitForSelector, reload, screenshot.
+//   waitForSelector, reload, screenshot. click and focus by selector do
+//   what the driver's do in one look at the page; waitForFunction answers
+//   a condition that already holds at once.
 //
 //   startServer(exe, args?)  runs a program that serves HTTP on a port it
 //                         picks itself on 127.0.0.1 (--port 0 --host
@@ -250,9 +252,58 @@ function openBrowser(name, screenshotDir, network) {
     // A condition is checked every few milliseconds unless the step asks
     // otherwise: checking at each animation frame (the driver's default)
     // keeps the browser drawing frames for as long as a step waits.
+    // A condition that already holds is answered by one look at the page:
+    // the driver's wait costs Firefox about fifty milliseconds of processor
+    // time even then.
     const waitForFunction = page.waitForFunction.bind(page);
-    page.waitForFunction = (fn, options = {}, ...args) =>
-      waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
+    page.waitForFunction = async (fn, options = {}, ...args) => {
+      const now = await page.evaluateHandle(fn, ...args).catch(() => null);
+      if (now && await now.evaluate((v) => !!v).catch(() => false)) return now;
+      await now?.dispose().catch(() => {});
+      return waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
+    };
+    // A click as the driver makes it: the element scrolled into view unless
+    // wholly in it, then the mouse pressed at the middle of its first box
+    // inside the window. One look at the page finds and measures it; the
+    // driver's own way takes seven, about a tenth of a processor-second per
+    // click in either browser.
+    page.click = async (selector, options = {}) => {
+      const at = await page.evaluate(async (s, offset) => {
+        const e = document.querySelector(s);
+        if (!e) return `No element found for selector: ${s}`;
+        const svg = e instanceof SVGElement && !(e instanceof SVGSVGElement) ? e.ownerSVGElement : null;
+        const ratio = await new Promise((resolve) => {
+          const observer = new IntersectionObserver((entries) => {
+            resolve(entries[0].intersectionRatio);
+            observer.disconnect();
+          });
+          observer.observe(svg ?? e);
+        });
+        if (ratio !== 1) e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
+        const width = document.documentElement.clientWidth;
+        const height = document.documentElement.clientHeight;
+        const box = [...e.getClientRects()].map((r) => ({
+          x: Math.max(r.x, 0), y: Math.max(r.y, 0),
+          width: Math.max(r.x >= 0 ? Math.min(width - r.x, r.width) : Math.min(width, r.width + r.x), 0),
+          height: Math.max(r.y >= 0 ? Math.min(height - r.y, r.height) : Math.min(height, r.height + r.y), 0),
+        })).find((b) => b.width >= 1 && b.height >= 1);
+        if (!box) return 'Node is either not clickable or not an Element';
+        return offset ? { x: box.x + offset.x, y: box.y + offset.y }
+          : { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      }, selector, options.offset ?? null);
+      if (typeof at === 'string') throw new Error(at);
+      await page.mouse.click(at.x, at.y, options);
+    };
+    page.focus = async (selector) => {
+      const error = await page.evaluate((s) => {
+        const e = document.querySelector(s);
+        if (!e) return `No element found for selector: ${s}`;
+        if (!(e instanceof HTMLElement)) return 'Cannot focus non-HTMLElement';
+        e.focus();
+        return '';
+      }, selector);
+      if (error) throw new Error(error);
+    };
     // The driver answers before the page has taken its new size, so a
     // step right after it could still lay out for the old window.
     const setViewport = page.setViewport.bind(page);
