@@ -254,11 +254,17 @@ function openBrowser(name, screenshotDir, network) {
     // keeps the browser drawing frames for as long as a step waits.
     // A condition that already holds is answered by one look at the page:
     // the driver's wait costs Firefox about fifty milliseconds of processor
-    // time even then.
+    // time even then. What the page queued by then (a message shown after
+    // a reply or a load, by a timer) runs before the answer, as it did in
+    // the driver's longer wait.
     const waitForFunction = page.waitForFunction.bind(page);
     page.waitForFunction = async (fn, options = {}, ...args) => {
       const now = await page.evaluateHandle(fn, ...args).catch(() => null);
-      if (now && await now.evaluate((v) => !!v).catch(() => false)) return now;
+      if (now && await now.evaluate((v) => !!v).catch(() => false)) {
+        await page.evaluate(() => new Promise((resolve) => setTimeout(() => setTimeout(resolve, 0), 0)))
+          .catch(() => {});
+        return now;
+      }
       await now?.dispose().catch(() => {});
       return waitForFunction(fn, { polling: POLL_MS, ...options }, ...args);
     };
