@@ -254,15 +254,17 @@ function openBrowser(name, screenshotDir, network) {
     // keeps the browser drawing frames for as long as a step waits.
     // A condition that already holds is answered by one look at the page:
     // the driver's wait costs Firefox about fifty milliseconds of processor
-    // time even then. What the page queued by then (a message shown after
-    // a reply or a load, by a timer) runs before the answer, as it did in
-    // the driver's longer wait.
+    // time even then. The answer still comes as late as the driver's did
+    // (Firefox: after about fifty milliseconds, on a timer of the page's,
+    // which costs nothing), so that what the page queued meanwhile (a
+    // message shown after a reply or a load) has run, as before.
     const waitForFunction = page.waitForFunction.bind(page);
+    const answerAfterMs = name === 'firefox' ? 50 : 0;
     page.waitForFunction = async (fn, options = {}, ...args) => {
       const now = await page.evaluateHandle(fn, ...args).catch(() => null);
       if (now && await now.evaluate((v) => !!v).catch(() => false)) {
-        await page.evaluate(() => new Promise((resolve) => setTimeout(() => setTimeout(resolve, 0), 0)))
-          .catch(() => {});
+        await page.evaluate((ms) => new Promise((resolve) => setTimeout(() => setTimeout(resolve, ms), 0)),
+                            answerAfterMs).catch(() => {});
         return now;
       }
       await now?.dispose().catch(() => {});
