@@ -90,7 +90,8 @@
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
 //   waitForSelector, reload, screenshot. click and focus by selector do
 //   what the driver's do in one look at the page; waitForFunction answers
-//   a condition that already holds at once.
+//   a condition that already holds from one look, no sooner than the
+//   driver's own wait would.
 //
 //   startServer(exe, args?)  runs a program that serves HTTP on a port it
 //                         picks itself on 127.0.0.1 (--port 0 --host
@@ -382,8 +383,15 @@ function openBrowser(name, screenshotDir, network) {
       const type = name === 'firefox' && open.size === 0 && !opening && !kept.length ? 'tab' : 'window';
       opening++;
       const reused = kept.pop();
-      const page = reused ?? await makePage(type);
-      if (reused) await page.bringToFront();
+      let page;
+      try {
+        page = reused ?? await makePage(type);
+        if (reused) await page.bringToFront();
+      } catch (err) {
+        // A page that never opened counts no more as one being opened.
+        opening--;
+        throw err;
+      }
       page.qorErrors = [];
       page.dialogs = [];
       page.leaveAsked = 0;
