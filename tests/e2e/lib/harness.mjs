@@ -120,6 +120,8 @@ const POLL_MS = 20;
 const SCREENSHOT_TIMEOUT_MS = 10000;
 // A step that hangs fails by itself, named, before the whole file times out.
 const STEP_LIMIT_MS = 300000;
+// How long a click waits for its element to take up room on the page.
+const CLICK_WAIT_MS = 2000;
 // The test file that calls: the nearest caller outside lib/ (which
 // lib/run-files.mjs is, when it runs several files in one process).
 const stemOf = (file) => path.basename(file).replace(/(\.test)?\.mjs$/, '');
@@ -275,31 +277,40 @@ function openBrowser(name, screenshotDir, network) {
     // wholly in it, then the mouse pressed at the middle of its first box
     // inside the window. One look at the page finds and measures it; the
     // driver's own way takes seven, about a tenth of a processor-second per
-    // click in either browser.
+    // click in either browser. An element that has no box yet (a reply has
+    // just drawn it, and its picture has not arrived) is looked for again
+    // for a while, as a person waits for it to show: the driver's slower
+    // way gave it that time.
     page.click = async (selector, options = {}) => {
-      const at = await page.evaluate(async (s, offset) => {
-        const e = document.querySelector(s);
-        if (!e) return `No element found for selector: ${s}`;
-        const svg = e instanceof SVGElement && !(e instanceof SVGSVGElement) ? e.ownerSVGElement : null;
-        const ratio = await new Promise((resolve) => {
-          const observer = new IntersectionObserver((entries) => {
-            resolve(entries[0].intersectionRatio);
-            observer.disconnect();
+      const at = await page.evaluate(async (s, offset, waitMs) => {
+        const until = performance.now() + waitMs;
+        for (;;) {
+          const e = document.querySelector(s);
+          if (!e) return `No element found for selector: ${s}`;
+          const svg = e instanceof SVGElement && !(e instanceof SVGSVGElement) ? e.ownerSVGElement : null;
+          const ratio = await new Promise((resolve) => {
+            const observer = new IntersectionObserver((entries) => {
+              resolve(entries[0].intersectionRatio);
+              observer.disconnect();
+            });
+            observer.observe(svg ?? e);
           });
-          observer.observe(svg ?? e);
-        });
-        if (ratio !== 1) e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
-        const width = document.documentElement.clientWidth;
-        const height = document.documentElement.clientHeight;
-        const box = [...e.getClientRects()].map((r) => ({
-          x: Math.max(r.x, 0), y: Math.max(r.y, 0),
-          width: Math.max(r.x >= 0 ? Math.min(width - r.x, r.width) : Math.min(width, r.width + r.x), 0),
-          height: Math.max(r.y >= 0 ? Math.min(height - r.y, r.height) : Math.min(height, r.height + r.y), 0),
-        })).find((b) => b.width >= 1 && b.height >= 1);
-        if (!box) return 'Node is either not clickable or not an Element';
-        return offset ? { x: box.x + offset.x, y: box.y + offset.y }
-          : { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-      }, selector, options.offset ?? null);
+          if (ratio !== 1) e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
+          const width = document.documentElement.clientWidth;
+          const height = document.documentElement.clientHeight;
+          const box = [...e.getClientRects()].map((r) => ({
+            x: Math.max(r.x, 0), y: Math.max(r.y, 0),
+            width: Math.max(r.x >= 0 ? Math.min(width - r.x, r.width) : Math.min(width, r.width + r.x), 0),
+            height: Math.max(r.y >= 0 ? Math.min(height - r.y, r.height) : Math.min(height, r.height + r.y), 0),
+          })).find((b) => b.width >= 1 && b.height >= 1);
+          if (box) {
+            return offset ? { x: box.x + offset.x, y: box.y + offset.y }
+              : { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+          }
+          if (performance.now() > until) return 'Node is either not clickable or not an Element';
+          await new Promise((resolve) => setTimeout(resolve, 25));
+        }
+      }, selector, options.offset ?? null, CLICK_WAIT_MS);
       if (typeof at === 'string') throw new Error(at);
       await page.mouse.click(at.x, at.y, options);
     };
