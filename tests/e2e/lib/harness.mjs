@@ -89,7 +89,8 @@
 //   The rest is puppeteer-core's Page: goto, click, hover, type, select,
 //   keyboard, mouse, evaluate, waitForFunction(fn, options, ...args),
 //   waitForSelector, reload, screenshot. click and focus by selector do
-//   what the driver's do in one look at the page; waitForFunction answers
+//   what the driver's do in one look at the page (a click looks again, for
+//   a while, at an element that has no size yet); waitForFunction answers
 //   a condition that already holds from one look, no sooner than the
 //   driver's own wait would.
 //
