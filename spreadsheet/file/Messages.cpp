@@ -271,28 +271,29 @@ bool DottedWholeNumbers(std::string_view t) {
     }
 }
 
+// "yyyy-mm-dd" as it opens a text: four digits, two, two.
+bool OpensWithIsoDate(std::string_view t) {
+    static constexpr std::string_view Shape = "0000-00-00";
+    if (t.size() < Shape.size() || (t.size() > Shape.size() && t[Shape.size()] != ' ')) return false;
+    for (std::size_t i = 0; i < Shape.size(); ++i)
+        if (Shape[i] == '-' ? t[i] != '-' : t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// A date only with the settings' date separator, in the settings' order or
+// year first ("2024/12/25 10:30"), or in the international form
+// "2000-01-08"; a time only with the settings' time separator. "1.2.3" or
+// "25-12-2024" under "/" are no dates.
 bool TryDateTimeBySettings(const std::string& text, const TFormatSettings& fs, double& value) {
     if (TryStrToDateTime(text, value, fs)) return true;
-    // Full dates (day, month and year) written with another of the usual
-    // separators; "1.5" stays a number.
-    for (char sep : {'/', '-', '.'}) {
-        if (sep == fs.DateSeparator || std::count(text.begin(), text.end(), sep) < 2) continue;
-        TFormatSettings other = fs;
-        other.DateSeparator = sep;
-        if (TryStrToDateTime(text, value, other)) return true;
-    }
-    // Year first ("2000-01-08", "2000/1/8 10:30"), whatever order the
-    // settings' short date has: four digits and a separator open the text.
-    if (text.size() > 5 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) {
-        const char sep = text[4];
-        if (sep == '/' || sep == '-' || sep == '.' || sep == fs.DateSeparator) {
-            TFormatSettings other = fs;
-            other.DateSeparator = sep;
-            other.ShortDateFormat = std::string("yyyy") + sep + "mm" + sep + "dd";
-            if (TryStrToDateTime(text, value, other)) return true;
-        }
-    }
-    return false;
+    const bool yearFirst = text.size() > 5 && fs.DateSeparator != '\0' && text[4] == fs.DateSeparator &&
+                           std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    const bool iso = OpensWithIsoDate(text);
+    if (!yearFirst && !iso) return false;
+    TFormatSettings other = fs;
+    other.DateSeparator = iso ? '-' : fs.DateSeparator;
+    other.ShortDateFormat = std::string("yyyy") + other.DateSeparator + "mm" + other.DateSeparator + "dd";
+    return TryStrToDateTime(text, value, other);
 }
 
 // Dates of years 1 to 9999.

@@ -41,6 +41,8 @@ inline constexpr char ErrInvalidVersion[] = "Template file is saved with an inva
 inline constexpr char ErrInvalidStrLenLength[] = "StrLenLength should be 1 or 2";
 inline constexpr char ErrInvalidStringRecord[] = "Invalid String record";
 inline constexpr char ErrStringExpected[] = "String expected";
+inline constexpr char ErrCellTextTooLong[] =
+    "The text for row %d, column %d has %d characters; a cell holds at most %d";
 inline constexpr char ErrInvalidCellErrorCode[] = "Invalid cell error code: \"%s\"";
 inline constexpr char ErrInvalidCellValue[] = "Invalid cell value: \"%s\"";
 inline constexpr char ErrDupRow[] = "Duplicated ROW record";

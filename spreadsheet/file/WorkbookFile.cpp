@@ -172,21 +172,61 @@ private:
     int FLocked = -1;
 };
 
-// Thousands separators are dropped only where they group digits by three.
-std::u16string DropThousands(const std::u16string& text, char16_t thousands, char16_t decimal) {
-    const std::size_t dp = text.find(decimal);
-    const std::u16string intPart = dp == std::u16string::npos ? text : text.substr(0, dp);
-    if (dp != std::u16string::npos && text.find(thousands, dp) != std::u16string::npos) return text;
-    if (!text.empty() && text[0] == thousands) return text;
-    if (intPart.find(thousands) == std::u16string::npos) return text;
-    for (std::int64_t pos = static_cast<std::int64_t>(intPart.size()) - 3; pos >= 1; pos -= 4) {
-        const char16_t c = intPart[static_cast<std::size_t>(pos - 1)];
-        if (c != thousands && c != u'-') return text;
+// A setting's separator as the 16-bit unit it stands for (a byte past
+// ASCII as its Latin-1 character); none when it is NUL.
+char16_t SeparatorUnit(char sep) { return static_cast<char16_t>(static_cast<unsigned char>(sep)); }
+
+// A number only where every separator stands where the settings put it: an
+// optional sign; digits whose groups of three the thousands separator may
+// part (the first group 1 to 3 digits, not opening with a 0); the decimal
+// separator at most once, then digits; an optional exponent. Anything else
+// (a separator out of place, a currency sign, a percent sign) is no number.
+bool ReadPlainNumber(std::u16string_view t, const TFormatSettings& fs, double& value) {
+    const char16_t decimal = SeparatorUnit(fs.DecimalSeparator);
+    // The same character for both leaves no room for groups.
+    const char16_t thousands = fs.ThousandSeparator == fs.DecimalSeparator ? 0 : SeparatorUnit(fs.ThousandSeparator);
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    std::string plain;
+    plain.reserve(t.size());
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) plain += static_cast<char>(t[i++]);
+    const std::size_t intStart = i;
+    std::size_t group = 0;  // digits of the current group
+    bool grouped = false;
+    while (i < t.size()) {
+        if (isDigit(t[i])) {
+            plain += static_cast<char>(t[i++]);
+            ++group;
+        } else if (thousands != 0 && t[i] == thousands) {
+            // Between digits: the first group 1 to 3 digits (no leading 0),
+            // every later one exactly 3.
+            if (grouped ? group != 3 : (group == 0 || group > 3 || t[intStart] == u'0')) return false;
+            grouped = true;
+            group = 0;
+            ++i;
+        } else {
+            break;
+        }
     }
-    std::u16string r;
-    for (char16_t c : text)
-        if (c != thousands) r += c;
-    return r;
+    if (grouped && group != 3) return false;
+    std::size_t digits = i - intStart;
+    if (i < t.size() && decimal != 0 && t[i] == decimal) {
+        plain += '.';
+        ++i;
+        const std::size_t fracStart = i;
+        while (i < t.size() && isDigit(t[i])) plain += static_cast<char>(t[i++]);
+        digits += i - fracStart;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        plain += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) plain += static_cast<char>(t[i++]);
+        const std::size_t expStart = i;
+        while (i < t.size() && isDigit(t[i])) plain += static_cast<char>(t[i++]);
+        if (i == expStart) return false;
+    }
+    return i == t.size() && TryStrToFloat(plain, value, DefaultFormatSettings());
 }
 
 // The run-time library writes minutes as "n"; sheets write them as "m".
@@ -636,16 +676,14 @@ void TXLSFile::SetCellFormulaX(std::int32_t aRow, std::int32_t aCol, const std::
 void TXLSFile::StoreTyped(std::int32_t aRow, std::int32_t aCol, std::u16string_view Text, const TBrvFormat* Fm,
                           std::u16string_view DateFormat, std::u16string_view TimeFormat) {
     if (!SheetAt(aRow, aCol)) return;
+    // Whatever it reads as, a text past the cell's limit is refused.
+    if (Text.size() > MaxCellTextLength) RaiseExcel(ErrCellTextTooLong, aRow, aCol, Text.size(), MaxCellTextLength);
     const std::u16string_view trimmed = Trim(Text);
-    if (!trimmed.empty() && MayBeNumber(trimmed, FFormatSettings.DecimalSeparator)) {
-        const std::u16string plain =
-            DropThousands(std::u16string(trimmed), static_cast<char16_t>(FFormatSettings.ThousandSeparator),
-                          static_cast<char16_t>(FFormatSettings.DecimalSeparator));
-        double number = 0;
-        if (!plain.empty() && TryStrToFloat(Utf16ToUtf8(plain), number, FFormatSettings)) {
-            SetCellValue(aRow, aCol, Variant(number));
-            return;
-        }
+    double number = 0;
+    if (!trimmed.empty() && MayBeNumber(trimmed, FFormatSettings.DecimalSeparator) &&
+        ReadPlainNumber(trimmed, FFormatSettings, number)) {
+        SetCellValue(aRow, aCol, Variant(number));
+        return;
     }
     bool truth = false;
     if (IsBooleanWord(trimmed, truth)) {
@@ -694,7 +732,8 @@ void TXLSFile::BeginBlockWrite(const TBlockCells& Cells) {
     std::unordered_map<const TArrayRecord*, std::size_t> written;
     Cells([&](const TBlockCell& c) {
         SheetAt(c.Row, c.Col);
-        if (c.TextLength > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
+        if (c.TextLength > MaxCellTextLength)
+            RaiseExcel(ErrCellTextTooLong, c.Row, c.Col, c.TextLength, MaxCellTextLength);
         const TArrayRecord* a = cells.ArrayOver(cells.Cell(c.Row - 1, c.Col - 1), c.Row - 1, c.Col - 1);
         if (a && written[a]++ == 0) arrays.push_back(a);
     });

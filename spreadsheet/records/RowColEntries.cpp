@@ -100,8 +100,8 @@ void TCellList::CheckXF(std::int32_t XF, bool NoneAllowed) const {
     if (XF < 0 || XF >= count) RaiseExcel(ErrIndexOutBounds, XF, "XF", 0, count - 1);
 }
 
-void TCellList::CheckTextLength(std::size_t Length) {
-    if (Length > MaxCellTextLength) throw EExcelException(ErrInvalidStringRecord);
+void TCellList::CheckTextLength(std::int32_t Row, std::int32_t Col, std::size_t Length) {
+    if (Length > MaxCellTextLength) RaiseExcel(ErrCellTextTooLong, Row + 1, Col + 1, Length, MaxCellTextLength);
 }
 
 std::uint16_t TCellList::DefaultFormat(std::int32_t Row, std::int32_t Col) const {
@@ -235,7 +235,7 @@ void TCellList::SetValue(std::int32_t Row, std::int32_t Col, const Variant& v, s
     // UTF-8 is never shorter than UTF-16 in code units: most texts need no
     // count.
     const std::string* text = v.StringPtr();
-    if (text && text->size() > MaxCellTextLength) CheckTextLength(Utf8ToUtf16(*text).size());
+    if (text && text->size() > MaxCellTextLength) CheckTextLength(Row, Col, Utf8ToUtf16(*text).size());
     const TCellRecord* old = Cell(Row, Col);
     CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
@@ -314,7 +314,7 @@ std::unique_ptr<TCellRecord> TCellList::TextCell(std::uint16_t Row, std::uint16_
 void TCellList::SetString(std::int32_t Row, std::int32_t Col, std::u16string_view Text, std::int32_t XF) {
     CheckRowCol(Row, Col);
     CheckXF(XF, true);
-    CheckTextLength(Text.size());
+    CheckTextLength(Row, Col, Text.size());
     const TCellRecord* old = Cell(Row, Col);
     CheckNotInArray(old, Row, Col);
     FRowRecordList->AddRow(Row);
@@ -347,7 +347,7 @@ void TCellList::AssignFormulaX(std::int32_t Row, std::int32_t Col, const std::u1
                                bool Options1904, std::int32_t FormulaSheet) {
     CheckRowCol(Row, Col);
     if (Value.IsString() && Value.AsString().size() > MaxCellTextLength)
-        CheckTextLength(Utf8ToUtf16(Value.AsString()).size());
+        CheckTextLength(Row, Col, Utf8ToUtf16(Value.AsString()).size());
     CheckNotInArray(Cell(Row, Col), Row, Col);
     std::unique_ptr<TCellRecord> rec;
     if (!Formula.empty()) {

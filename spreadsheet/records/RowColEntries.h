@@ -142,8 +142,9 @@ private:
     // A format index outside the XF list ("The index ..." naming "XF"); -1
     // stands for none where NoneAllowed.
     void CheckXF(std::int32_t XF, bool NoneAllowed) const;
-    // "Invalid String record" for a text past MaxCellTextLength.
-    static void CheckTextLength(std::size_t Length);
+    // A text past MaxCellTextLength, naming its cell (0-based here) and the
+    // limit.
+    static void CheckTextLength(std::int32_t Row, std::int32_t Col, std::size_t Length);
     // Steps after a cell was built (or not): delete the old cell, fix the
     // row's column bounds, trim empty trailing rows, insert the new cell.
     void ReplaceCell(std::int32_t Row, std::int32_t Col, std::unique_ptr<TCellRecord> NewRecord);

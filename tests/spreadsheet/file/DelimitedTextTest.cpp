@@ -134,6 +134,86 @@ TEST_F(TextDelim, NumbersFollowTheCallersSettings) {
     EXPECT_EQ(Cell(1, 2), "#1234.5");
 }
 
+// Fields are typed as the typed cell writer types them, quoted or not, in
+// comma, semicolon and tab files and in a paste: a separator out of the
+// settings' place keeps the field as text, as written.
+TEST_F(TextDelim, FieldsBecomeNumbersOnlyWhereEverySeparatorStands) {
+    const char* const fields[] = {"2,5", "0,1", "-2,5", "1,5,0", "5,", "1,234", "1.5", "1.2.3", "7.8.99", "08/01/2000"};
+    const char* const cells[] = {"2,5", "0,1", "-2,5", "1,5,0", "5,", "#1234", "#1.5", "1.2.3", "7.8.99", "#36533"};
+    for (const char16_t delim : {u',', u';', u'\t'}) {
+        for (const bool paste : {false, true}) {
+            if (paste && delim != u'\t') continue;
+            SCOPED_TRACE(std::string(paste ? "paste" : "import") + " delimiter " +
+                         std::to_string(static_cast<int>(delim)));
+            // Every field quoted in the first row, as it stands in the second.
+            std::string quoted, plain;
+            for (const char* field : fields) {
+                if (!quoted.empty()) quoted += static_cast<char>(delim);
+                quoted += std::string("\"") + field + "\"";
+                const std::string_view fv(field);
+                if (!plain.empty()) plain += static_cast<char>(delim);
+                plain +=
+                    fv.find(static_cast<char>(delim)) == std::string_view::npos ? field : "\"" + std::string(fv) + "\"";
+            }
+            const std::string text = quoted + "\r\n" + plain + "\r\n";
+            if (paste) {
+                F.NewFile(1);
+                F.PasteFromTextClipboardFormat(1, 1, Utf8ToUtf16(text));
+            } else {
+                Import(text, delim);
+            }
+            for (int row = 1; row <= 2; ++row)
+                for (std::size_t k = 0; k < std::size(cells); ++k)
+                    EXPECT_EQ(Cell(row, static_cast<int>(k) + 1), cells[k]) << row << "," << k + 1;
+        }
+    }
+    // A semicolon file with decimal commas under settings with a decimal
+    // point: text, never ten times the number.
+    Import("price;qty\n2,5;1,5\n12,75;0,25\n", u';');
+    EXPECT_EQ(Cell(2, 1), "2,5");
+    EXPECT_EQ(Cell(2, 2), "1,5");
+    EXPECT_EQ(Cell(3, 1), "12,75");
+    EXPECT_EQ(Cell(3, 2), "0,25");
+}
+
+// A field past the cell's limit refuses the whole import or paste, naming
+// its row, its column and the limit, before any cell is written.
+TEST_F(TextDelim, AFieldPastTheCellLimitIsRefusedNamingItsCell) {
+    const std::string over(32768, 'x');
+    const std::string text = "a,b,c\nd,e," + over + "\n";
+    const char* const message = "The text for row 2, column 3 has 32768 characters; a cell holds at most 32767";
+    F.NewFile(1);
+    TMemoryStream s;
+    s.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    s.SetPosition(0);
+    try {
+        LoadFromTextDelim(s, F, u',', 1, 1, {});
+        ADD_FAILURE() << "no refusal";
+    } catch (const EExcelException& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_EQ(Cell(1, 1), "<empty>");
+    // A paste at (3, 2): the field lands in row 4, column 4; a text column
+    // is refused as a typed one is.
+    std::string tabbed = text;
+    std::replace(tabbed.begin(), tabbed.end(), ',', '\t');
+    try {
+        F.PasteFromTextClipboardFormat(3, 2, Utf8ToUtf16(tabbed));
+        ADD_FAILURE() << "no refusal";
+    } catch (const EExcelException& e) {
+        EXPECT_EQ(e.Message(), "The text for row 4, column 4 has 32768 characters; a cell holds at most 32767");
+    }
+    EXPECT_EQ(Cell(3, 2), "<empty>");
+    s.SetPosition(0);
+    EXPECT_THROW(LoadFromTextDelim(s, F, u',', 1, 1,
+                                   {TColumnImportKind::ciText, TColumnImportKind::ciText, TColumnImportKind::ciText}),
+                 EExcelException);
+    EXPECT_EQ(Cell(1, 1), "<empty>");
+    // One character fewer fits.
+    Import("a,b,c\nd,e," + std::string(32767, 'x') + "\n");
+    EXPECT_EQ(Cell(2, 3).size(), 32767u);
+}
+
 TEST_F(TextDelim, Decoding) {
     Import("caf\xC3\xA9,x\n");
     EXPECT_NE(Cell(1, 1), "café");  // plain ASCII decoding drops it

@@ -372,6 +372,38 @@ print(v, [xlrd.xldate_as_tuple(x, b.datemode)[:3] for x in v if x >= 61])
                   shown[r - 1]);
 }
 
+// Typed text as xlrd reads it back: separators out of the settings' place
+// and dots under a "/" date separator stay text as written; numbers and
+// dates written as the settings write them become numbers and dates.
+TEST_F(XlsOutside, TypedTextReadsBackAsWrittenInXlrd) {
+    TXLSFile f;
+    f.NewFile(1);
+    const char16_t* typed[] = {u"2,5",   u"0,1",        u"-2,5",       u"1,5,0",   u"5,",
+                               u"1.2.3", u"10.1.5",     u"7.8.99",     u"1,234.5", u"-0.25",
+                               u"1e3",   u"08/01/2000", u"2000-01-08", u" 12,34 ", u"5%"};
+    for (std::int32_t r = 0; r < static_cast<std::int32_t>(std::size(typed)); ++r)
+        f.SetCellString(r + 1, 1, typed[r], u"", u"");
+    const fs::path xls = Dir / "typed.xls";
+    f.Save(false, xls.string(), {}, {}, nullptr);
+    EXPECT_EQ(Python(R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in range(s.nrows):
+    c = s.cell(r, 0)
+    if c.ctype == xlrd.XL_CELL_TEXT:
+        print('text', repr(c.value))
+    elif c.ctype == xlrd.XL_CELL_DATE:
+        print('date', xlrd.xldate_as_tuple(c.value, b.datemode)[:3])
+    else:
+        print(xlrd.sheet.ctype_text[c.ctype], c.value)
+)PY",
+                     xls.string()),
+              "text '2,5'\ntext '0,1'\ntext '-2,5'\ntext '1,5,0'\ntext '5,'\n"
+              "text '1.2.3'\ntext '10.1.5'\ntext '7.8.99'\nnumber 1234.5\nnumber -0.25\n"
+              "number 1000.0\ndate (2000, 1, 8)\ndate (2000, 1, 8)\ntext ' 12,34 '\ntext '5%'\n");
+}
+
 // NaN and infinity are written as the number error and the longest text
 // as it is; xlrd opens the file and reads them so.
 TEST_F(XlsOutside, NumberErrorsAndTheLongestTextOpenInXlrd) {

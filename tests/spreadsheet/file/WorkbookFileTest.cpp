@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextCodec.h"
@@ -75,7 +76,7 @@ TEST(XLSFile, TypedCellStrings) {
     f.SetCellString(1, 1, u"1,234.5", u"", u"");
     f.SetCellString(1, 2, u"12,34", u"", u"");
     f.SetCellString(1, 3, u"  tRuE ", u"", u"");
-    f.SetCellString(1, 4, u"08-01-2000", u"", u"");
+    f.SetCellString(1, 4, u"2000-01-08", u"", u"");
     f.SetCellString(1, 5, u"10:30", u"", u"");
     f.SetCellString(1, 6, u"08/01/2000", u"yyyy-mm-dd", u"");
     f.SetCellString(1, 7, u" plain ", u"", u"");
@@ -183,6 +184,202 @@ TEST(XLSFile, TypedCellStringsAtTheEdges) {
                 EXPECT_EQ(v.AsString(), Utf16ToUtf8(c.text));
                 break;
         }
+    }
+}
+
+// The separators the typed writer may be given: both pairs in use, a blank,
+// an apostrophe and a character outside ASCII for thousands, no thousands
+// separator, and the same character for both.
+enum class TSeps { En, De, Fr, Ch, Nbsp, NoGroups, Same };
+
+TFormatSettings SettingsOf(TSeps s) {
+    TFormatSettings fs = DefaultFormatSettings();  // "." decimals, "," thousands, "/" dates
+    switch (s) {
+        case TSeps::En:
+            break;
+        case TSeps::De:
+            fs.DecimalSeparator = ',';
+            fs.ThousandSeparator = '.';
+            fs.DateSeparator = '.';
+            fs.ShortDateFormat = "dd.mm.yyyy";
+            break;
+        case TSeps::Fr:
+            fs.DecimalSeparator = ',';
+            fs.ThousandSeparator = ' ';
+            break;
+        case TSeps::Ch:
+            fs.ThousandSeparator = '\'';
+            break;
+        case TSeps::Nbsp:
+            fs.DecimalSeparator = ',';
+            fs.ThousandSeparator = '\xA0';
+            break;
+        case TSeps::NoGroups:
+            fs.ThousandSeparator = '\0';
+            break;
+        case TSeps::Same:
+            fs.DecimalSeparator = ',';
+            fs.ThousandSeparator = ',';
+            break;
+    }
+    return fs;
+}
+
+// A text becomes a number only when every separator stands where the
+// settings put it, a date only with the settings' date separator (or year
+// first as "2000-01-08") and a real day; anything else stays text as it
+// was written. Both typed setters, every setting of the separators.
+TEST(XLSFile, TypedTextBecomesANumberOrADateOnlyAsTheSettingsWriteThem) {
+    enum Kind { Number, Date, Text };
+    struct Case {
+        TSeps seps;
+        std::u16string text;
+        Kind kind;
+        double value;  // a date of 0: any day
+    };
+    const double jan8 = EncodeDate(2000, 1, 8);
+    const Case cases[] = {
+        // Thousands separators only between groups of three digits.
+        {TSeps::En, u"2,5", Text, 0},
+        {TSeps::En, u"0,1", Text, 0},
+        {TSeps::En, u"-2,5", Text, 0},
+        {TSeps::En, u"1,5,0", Text, 0},
+        {TSeps::En, u"5,", Text, 0},
+        {TSeps::En, u",5", Text, 0},
+        {TSeps::En, u",123", Text, 0},
+        {TSeps::En, u"12,34", Text, 0},
+        {TSeps::En, u"1,2345", Text, 0},
+        {TSeps::En, u"1234,567", Text, 0},
+        {TSeps::En, u"1,234,56", Text, 0},
+        {TSeps::En, u"1,,234", Text, 0},
+        {TSeps::En, u"1,234,", Text, 0},
+        {TSeps::En, u"-,123", Text, 0},
+        {TSeps::En, u"0,123", Text, 0},
+        {TSeps::En, u"01,234", Text, 0},
+        {TSeps::En, u"1.234,5", Text, 0},
+        {TSeps::En, u"1,234.5,6", Text, 0},
+        {TSeps::En, u"1,234", Number, 1234},
+        {TSeps::En, u" -1,234 ", Number, -1234},
+        {TSeps::En, u"+1,234.5", Number, 1234.5},
+        {TSeps::En, u"1,234,567.25", Number, 1234567.25},
+        {TSeps::En, u"999,999,999", Number, 999999999},
+        {TSeps::En, u"1,234e2", Number, 123400},
+        // The decimal separator once, digits on at least one side.
+        {TSeps::En, u"1.5", Number, 1.5},
+        {TSeps::En, u".5", Number, 0.5},
+        {TSeps::En, u"-.5", Number, -0.5},
+        {TSeps::En, u"5.", Number, 5},
+        {TSeps::En, u"0", Number, 0},
+        {TSeps::En, u"007", Number, 7},
+        {TSeps::En, u"1..5", Text, 0},
+        {TSeps::En, u"1.2.3", Text, 0},
+        {TSeps::En, u"1.234.567", Text, 0},
+        {TSeps::En, u".", Text, 0},
+        {TSeps::En, u"-", Text, 0},
+        {TSeps::En, u"+", Text, 0},
+        {TSeps::En, u"--5", Text, 0},
+        {TSeps::En, u"+-5", Text, 0},
+        {TSeps::En, u"5-", Text, 0},
+        {TSeps::En, u"(5)", Text, 0},
+        // Exponents; signs, currency and percent are text.
+        {TSeps::En, u"1e3", Number, 1000},
+        {TSeps::En, u"1.5E-2", Number, 0.015},
+        {TSeps::En, u"-2e+2", Number, -200},
+        {TSeps::En, u"1e", Text, 0},
+        {TSeps::En, u"e5", Text, 0},
+        {TSeps::En, u"1e5.5", Text, 0},
+        {TSeps::En, u"1e999", Text, 0},
+        {TSeps::En, u"$5", Text, 0},
+        {TSeps::En, u"5$", Text, 0},
+        {TSeps::En, u"5%", Text, 0},
+        {TSeps::En, u"1 234", Text, 0},
+        {TSeps::En, u"+49 170 1234", Text, 0},
+        {TSeps::En, u"0x1F", Text, 0},
+        {TSeps::En, u"inf", Text, 0},
+        {TSeps::En, u"nan", Text, 0},
+        {TSeps::En, u"\uFF11", Text, 0},  // a full-width digit
+        // Dates: the settings' separator and a real day.
+        {TSeps::En, u"1.2.3", Text, 0},
+        {TSeps::En, u"10.1.5", Text, 0},
+        {TSeps::En, u"7.8.99", Text, 0},
+        {TSeps::En, u"25.12.2024", Text, 0},
+        {TSeps::En, u"08-01-2000", Text, 0},
+        {TSeps::En, u"2000.01.08", Text, 0},
+        {TSeps::En, u"2000-1-8", Text, 0},
+        {TSeps::En, u"31/02/2024", Text, 0},
+        {TSeps::En, u"32/1/2024", Text, 0},
+        {TSeps::En, u"1/13/2024", Text, 0},
+        {TSeps::En, u"08/01/2000", Date, jan8},
+        {TSeps::En, u"8/1/2000", Date, jan8},
+        {TSeps::En, u"7/8/99", Date, EncodeDate(1999, 8, 7)},
+        {TSeps::En, u"2000-01-08", Date, jan8},
+        {TSeps::En, u"2000/01/08", Date, jan8},
+        {TSeps::En, u"29/02/2024 10:30", Date, EncodeDate(2024, 2, 29) + EncodeTime(10, 30, 0, 0)},
+        {TSeps::En, u"10:30", Date, EncodeTime(10, 30, 0, 0)},
+        {TSeps::En, u"10.30", Number, 10.3},
+        // Decimal comma, thousands point, dates with points.
+        {TSeps::De, u"2,5", Number, 2.5},
+        {TSeps::De, u"-0,1", Number, -0.1},
+        {TSeps::De, u"5,", Number, 5},
+        {TSeps::De, u"1.234", Number, 1234},
+        {TSeps::De, u"1.234,5", Number, 1234.5},
+        {TSeps::De, u"1.234.567,89", Number, 1234567.89},
+        {TSeps::De, u"1,5,0", Text, 0},
+        {TSeps::De, u"1,234.5", Text, 0},
+        {TSeps::De, u"12.34", Text, 0},
+        {TSeps::De, u"1.2.3", Date, EncodeDate(2003, 2, 1)},
+        {TSeps::De, u"7.8.99", Date, EncodeDate(1999, 8, 7)},
+        {TSeps::De, u"31.02.2024", Text, 0},
+        {TSeps::De, u"08/01/2000", Text, 0},
+        {TSeps::De, u"2000-01-08", Date, jan8},
+        // A blank for thousands.
+        {TSeps::Fr, u"1 234,5", Number, 1234.5},
+        {TSeps::Fr, u"-1 234 567", Number, -1234567},
+        {TSeps::Fr, u"12 34", Text, 0},
+        {TSeps::Fr, u"+49 170 1234", Text, 0},
+        {TSeps::Fr, u"1,234.5", Text, 0},
+        // An apostrophe.
+        {TSeps::Ch, u"1'234.5", Number, 1234.5},
+        {TSeps::Ch, u"1'23", Text, 0},
+        {TSeps::Ch, u"1,234", Text, 0},
+        // A character outside ASCII.
+        {TSeps::Nbsp, u"1\u00A0234,5", Number, 1234.5},
+        {TSeps::Nbsp, u"1\u00A023", Text, 0},
+        {TSeps::Nbsp, u"1\uFFA0234", Text, 0},
+        // No thousands separator.
+        {TSeps::NoGroups, u"1234.5", Number, 1234.5},
+        {TSeps::NoGroups, u"1,234", Text, 0},
+        // One character for both: decimals only.
+        {TSeps::Same, u"2,5", Number, 2.5},
+        {TSeps::Same, u"1,234", Number, 1.234},
+        {TSeps::Same, u"1,234,5", Text, 0},
+    };
+    TXLSFile f;
+    f.NewFile(1);
+    TBrvFormat fm = f.GetFormatList(15);
+    std::int32_t row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text) + " under settings " + std::to_string(static_cast<int>(c.seps)));
+        f.SetFormatSettings(SettingsOf(c.seps));
+        f.SetCellString(row, 1, c.text, u"", u"");
+        f.SetCellString(row, 2, c.text, fm, u"", u"");
+        for (std::int32_t col = 1; col <= 2; ++col) {
+            const Variant v = f.GetCellValue(row, col);
+            switch (c.kind) {
+                case Number:
+                    ASSERT_FALSE(v.IsString()) << col;
+                    EXPECT_DOUBLE_EQ(v.AsDouble(), c.value) << col;
+                    break;
+                case Date:
+                    ASSERT_FALSE(v.IsString()) << col;
+                    EXPECT_NEAR(v.AsDouble(), c.value, 1e-9) << col;
+                    break;
+                case Text:
+                    EXPECT_EQ(v.AsString(), Utf16ToUtf8(c.text)) << col;
+                    break;
+            }
+        }
+        ++row;
     }
 }
 
@@ -338,7 +535,8 @@ TEST(XLSFile, DeletedColumnsTakeTheirWidthsAndHiddenFlags) {
 
 // Values the file cannot hold as they are: NaN and infinity become the
 // number error, as other programs show such results; a text past 32,767
-// characters is refused and leaves the cell as it was.
+// characters is refused, naming its cell and the limit, and leaves the cell
+// as it was.
 TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
     TXLSFile f;
     f.NewFile(1);
@@ -347,9 +545,15 @@ TEST(XLSFile, NumbersAndTextsTheFileCannotHold) {
     f.SetCellValue(1, 3, Variant::FromDate(std::numeric_limits<double>::infinity()));
     f.SetCellFormulaX(1, 4, u"=1/0", Variant(std::numeric_limits<double>::quiet_NaN()));
     f.SetCellValue(2, 1, Variant(std::string("kept")));
-    EXPECT_EQ(MessageOf([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }), "Invalid String record");
+    EXPECT_EQ(MessageOf([&] { f.SetCellValue(2, 1, Variant(std::string(40000, 'x'))); }),
+              "The text for row 2, column 1 has 40000 characters; a cell holds at most 32767");
     EXPECT_EQ(MessageOf([&] { f.SetCellString(2, 1, std::u16string(32768, u'y'), u"", u""); }),
-              "Invalid String record");
+              "The text for row 2, column 1 has 32768 characters; a cell holds at most 32767");
+    // Refused whatever it would read as, as an import refuses it.
+    EXPECT_EQ(MessageOf([&] { f.SetCellString(2, 1, std::u16string(32768, u'7'), u"", u""); }),
+              "The text for row 2, column 1 has 32768 characters; a cell holds at most 32767");
+    EXPECT_EQ(MessageOf([&] { f.SetCellFormulaX(2, 1, u"=1", Variant(std::string(32768, 'v'))); }),
+              "The text for row 2, column 1 has 32768 characters; a cell holds at most 32767");
     f.SetCellValue(2, 2, Variant(std::string(32767, 'z')));
     // Three bytes of UTF-8 per character but one unit each: 20,000 fit.
     std::string euros;
