@@ -37,8 +37,8 @@ std::u16string_view Trim(std::u16string_view s) {
 // so most plain text skips them with no copies. Non-ASCII text is always
 // handed on, as its UTF-8 bytes or case mappings could still match.
 
-// The number parser wants a sign, a digit or the decimal separator first
-// (dropping thousands separators never touches the first character).
+// The number reader wants a sign, a digit or the decimal separator first
+// (a thousands separator never opens a number).
 bool MayBeNumber(std::u16string_view t, char decimal) {
     const char16_t c = t[0];
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c >= 0x80 ||
@@ -209,7 +209,7 @@ bool ReadPlainNumber(std::u16string_view t, const TFormatSettings& fs, double& v
         }
     }
     if (grouped && group != 3) return false;
-    std::size_t digits = i - intStart;
+    std::size_t digits = i - intStart;  // an integer part holds digits wherever it is not empty
     if (i < t.size() && decimal != 0 && t[i] == decimal) {
         plain += '.';
         ++i;
