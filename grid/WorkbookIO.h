@@ -75,14 +75,18 @@ using TExportColumnFormatEvent = std::function<void(TQorCustomWebGrid& Sender, i
 // "<BR>" and "<HR>" become CR LF; every tag from "<" to the next ">" goes; a
 // "<" without a ">" after it is kept with the rest of the text.
 std::string StripHtmlTags(std::string_view Text);
-// Named and numeric character references decoded to UTF-8; an unknown or
-// malformed one stays as it is.
+// Character references decoded to the characters a browser shows for them
+// (every named reference the HTML standard lists, decimal and hex ones); an
+// unknown or malformed one stays as it is.
 std::string DecodeHtmlEntities(std::string_view Text);
 // The first family of a CSS font-family list, unquoted, at most
 // MaxXlsFontNameLength characters.
 std::u16string FirstFontFamily(std::string_view FamilyList);
 // Longest font name a workbook FONT record holds.
 inline constexpr std::size_t MaxXlsFontNameLength = 31;
+// Most characters (UTF-16 units) a workbook cell holds; a longer cell text
+// refuses the export, naming the cell.
+inline constexpr std::size_t MaxXlsCellTextLength = 32767;
 // Font size used when a column's font has none (0 or less), in points.
 inline constexpr int DefaultXlsFontSize = 10;
 
