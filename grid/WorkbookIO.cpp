@@ -638,7 +638,8 @@ bool HeldExactlyAsNumber(std::string_view Text, const TFormatSettings& Settings)
     const std::string_view t = Text.substr(from, Text.find_last_not_of(' ') - from + 1);
     TDecimalDigits written;
     if (!ReadDecimal(t, Settings.DecimalSeparator, Settings.ThousandSeparator, written)) return true;
-    if (written.Digits.empty()) return true;
+    // Fifteen significant digits always come back as written.
+    if (written.Digits.size() <= 15 && written.Exponent > -300 && written.Exponent < 300) return true;
     const std::string plain =
         written.Digits + "e" + std::to_string(written.Exponent - static_cast<std::int64_t>(written.Digits.size()) + 1);
     double value = 0;

@@ -739,7 +739,7 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     const std::string loDir = Temp("lo");
     fs::create_directories(loDir);
     const std::string loSrc = Temp("lo-src.csv");
-    WriteFile(loSrc, "Car,Pk\nGamma,7\nDelta,8\n");
+    WriteFile(loSrc, "Car,Pk,When\nGamma,7,2026-03-04\nDelta,8,13:05:09\n");
     int rc = 0;
     const std::string out =
         RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" +
@@ -768,8 +768,10 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     EXPECT_EQ(grid.Cells(0, 0), "other");
 
     Import(lo);
-    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::string>{"Car", "Pk"}));
-    EXPECT_EQ(GridRow(grid, 2), (std::vector<std::string>{"Delta", "8"}));
+    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::string>{"Car", "Pk", "When"}));
+    // Its date and time cells show as a date and a time, not as numbers.
+    EXPECT_EQ(GridRow(grid, 1), (std::vector<std::string>{"Gamma", "7", "2026-03-04"}));
+    EXPECT_EQ(GridRow(grid, 2), (std::vector<std::string>{"Delta", "8", "13:05:09"}));
 
     Import(csv);
     EXPECT_EQ(io.SheetNamesCount(), 3);
