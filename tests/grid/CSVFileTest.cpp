@@ -219,18 +219,21 @@ TEST_F(CSVFile, EverySavedTextLoadsBackAsSaved) {
         "\xE2\x80\xA8",
         "\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80",
     };
-    enum Saver { File, Unicode, Append, Stream };
+    enum Saver { File, Unicode, Append, Stream, AppendToSaved };
     std::mt19937 random(20261218);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char fileDelimiters[] = {'\0', ';', '\t', '|', '-', '+', '&'};
     const char streamDelimiters[] = {'\0', ';', '\t', '|'};
-    for (int round = 0; round < 400; ++round) {
-        Table cells(static_cast<size_t>(pick(5)), std::vector<std::string>(static_cast<size_t>(1 + pick(4))));
-        if (cells.empty()) cells.emplace_back(1);
+    auto randomTable = [&](int cols) {
+        Table cells(static_cast<size_t>(1 + pick(4)), std::vector<std::string>(static_cast<size_t>(cols)));
         for (auto& row : cells)
             for (auto& cell : row) cell = pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))];
         if (pick(4) == 0) cells.resize(1);
-        const auto saver = static_cast<Saver>(round % 4);
+        return cells;
+    };
+    for (int round = 0; round < 500; ++round) {
+        Table cells = randomTable(1 + pick(4));
+        const auto saver = static_cast<Saver>(round % 5);
         const char delimiter = saver == Stream ? streamDelimiters[pick(4)] : fileDelimiters[pick(7)];
         const std::string what = "round " + std::to_string(round) + " delimiter " + std::to_string(int(delimiter));
 
@@ -240,6 +243,29 @@ TEST_F(CSVFile, EverySavedTextLoadsBackAsSaved) {
         Fill(out, cells);
         TQorAdvWebGrid in;
         in.SetTotalRows(0);
+        if (saver == AppendToSaved) {
+            // Rows of a grid of the same columns appended to the first one's
+            // saved file.
+            TQorAdvWebGrid more;
+            more.SetDelimiter(delimiter);
+            const Table added = randomTable(static_cast<int>(cells[0].size()));
+            Fill(more, added);
+            const std::string path = Path("prop" + std::to_string(round) + ".csv");
+            SaveToCSV(out, path);
+            AppendToCSV(more, path);
+            LoadFromCSV(in, path);
+            Table expected = cells;
+            expected.insert(expected.end(), added.begin(), added.end());
+            ASSERT_EQ(in.TotalRows(), static_cast<int>(expected.size())) << what;
+            for (size_t r = 0; r < expected.size(); ++r)
+                for (size_t c = 0; c < expected[r].size(); ++c)
+                    ASSERT_EQ(static_cast<int>(c) < in.Columns().Count()
+                                  ? in.Cells(static_cast<int>(c), static_cast<int>(r))
+                                  : std::string(),
+                              expected[r][c])
+                        << what << " cell " << c << "," << r;
+            continue;
+        }
         if (saver == Stream) {
             TMemoryStream stream;
             SaveToStream(out, stream);
