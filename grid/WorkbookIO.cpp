@@ -471,8 +471,11 @@ std::string DecodeHtmlEntities(std::string_view Text) {
             out += Text[i++];
             continue;
         }
-        const std::size_t semi = Text.find(';', i + 1);
-        if (semi == std::string_view::npos || semi - i > MaxReferenceLength) {
+        // Looked for within a reference's length only, so that a text of many
+        // '&' costs no more than its length.
+        const std::size_t near = Text.substr(i + 1, MaxReferenceLength).find(';');
+        const std::size_t semi = near == std::string_view::npos ? near : i + 1 + near;
+        if (semi == std::string_view::npos) {
             out += Text[i++];
             continue;
         }
