@@ -1,6 +1,7 @@
 #include "grid/CSV.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -15,30 +16,22 @@ constexpr char kQuote = '"';
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Position (1-based) of the last ch of the first odd run of ch that another
-// character follows, or of the text's last character when that is ch; 0
-// when neither. Doubled quotes inside a quoted field are thereby passed over.
-size_t QuoteRulePos(std::string_view text, char ch) {
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ch) {
-            ++run;
+// How often each candidate stands outside quotes in a record. Quote parity
+// is enough: the savers enclose a whole field and double its quotes.
+std::array<int64_t, kCSVFileCandidates> OutsideCounts(std::string_view record, int candidates) {
+    std::array<int64_t, kCSVFileCandidates> counts{};
+    bool quoted = false;
+    for (const char ch : record) {
+        if (ch == kQuote) {
+            quoted = !quoted;
             continue;
         }
-        if (run % 2 == 1) return i;
-        run = 0;
+        if (quoted) continue;
+        for (int k = 0; k < candidates; ++k)
+            if (ch == kCSVDelimiterCandidates[k]) ++counts[static_cast<size_t>(k)];
     }
-    if (!text.empty() && text.back() == ch) return text.size();
-    return 0;
+    return counts;
 }
-
-int64_t RunCount(std::string_view text, char ch) {
-    int64_t n = 0;
-    for (size_t p; (p = QuoteRulePos(text, ch)) != 0; text.remove_prefix(p)) ++n;
-    return n;
-}
-
-int64_t PlainCount(std::string_view text, char ch) { return std::count(text.begin(), text.end(), ch); }
 
 // The first two records, split at line ends outside quotes (quote parity is
 // enough here: the delimiter is not known yet).
@@ -157,28 +150,21 @@ char DetectCSVDelimiter(std::string_view Text, int CandidateCount) {
     std::string_view line1, line2;
     LeadingRecords(Text, line1, line2);
     const int n = std::clamp(CandidateCount, 0, kCSVFileCandidates);
+    const auto counts1 = OutsideCounts(line1, n), counts2 = OutsideCounts(line2, n);
+    // A candidate that splits both records alike wins in candidate order, so
+    // hyphens or plus signs in the text never outvote the real delimiter.
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        if (counts1[i] == counts2[i] && counts1[i] > 0) return kCSVDelimiterCandidates[k];
+    }
+    // Otherwise the most frequent on either record, the earlier on a tie.
     char delimiter = '\0';
     int64_t best = 0;
-    // Equal counts of unpaired runs on both lines, the larger count winning.
     for (int k = 0; k < n; ++k) {
-        const char c = kCSVDelimiterCandidates[k];
-        const int64_t c1 = RunCount(line1, c), c2 = RunCount(line2, c);
-        if (c1 == c2 && c1 > best) delimiter = c, best = c1;
+        const size_t i = static_cast<size_t>(k);
+        const int64_t most = std::max(counts1[i], counts2[i]);
+        if (most > best) delimiter = kCSVDelimiterCandidates[k], best = most;
     }
-    // Then equal plain counts.
-    if (best == 0)
-        for (int k = 0; k < n; ++k) {
-            const char c = kCSVDelimiterCandidates[k];
-            const int64_t c1 = PlainCount(line1, c), c2 = PlainCount(line2, c);
-            if (c1 == c2 && c1 > best) delimiter = c, best = c1;
-        }
-    // Then the most frequent on either line.
-    if (best == 0)
-        for (int k = 0; k < n; ++k) {
-            const char c = kCSVDelimiterCandidates[k];
-            const int64_t c1 = PlainCount(line1, c), c2 = PlainCount(line2, c);
-            if (c1 > best || c2 > best) delimiter = c, best = std::max(c1, c2);
-        }
     return delimiter;
 }
 
@@ -254,10 +240,11 @@ std::vector<TCSVRecord> ParseCSV(std::string_view t, char d) {
     return records;
 }
 
-std::string CSVField(std::string_view Text, char Delimiter, bool QuoteEmpty) {
+std::string CSVField(std::string_view Text, char Delimiter, bool QuoteEmpty, bool QuoteCandidates) {
     if (Text.empty()) return QuoteEmpty ? "\"\"" : "";
-    const bool enclose = Text.find_first_of(std::string{Delimiter, kQuote, '\r', '\n'}) != std::string_view::npos;
-    if (!enclose) return std::string(Text);
+    std::string special{Delimiter, kQuote, '\r', '\n'};
+    if (QuoteCandidates) special.append(kCSVDelimiterCandidates, kCSVFileCandidates);
+    if (Text.find_first_of(special) == std::string_view::npos) return std::string(Text);
     std::string out;
     out.reserve(Text.size() + 2);
     out.push_back(kQuote);
@@ -269,19 +256,45 @@ std::string CSVField(std::string_view Text, char Delimiter, bool QuoteEmpty) {
     return out;
 }
 
-std::string GridToCSVText(TQorCustomAdvWebGrid& Grid) {
-    const char d = Grid.Delimiter() != '\0' ? Grid.Delimiter() : ',';
-    const int cols = Grid.Columns().Count();
+namespace {
+
+char SaveDelimiter(TQorCustomAdvWebGrid& grid) { return grid.Delimiter() != '\0' ? grid.Delimiter() : ','; }
+
+std::string RowsText(TQorCustomAdvWebGrid& grid, bool quoteCandidates, int rows) {
+    const char d = SaveDelimiter(grid);
+    const int cols = grid.Columns().Count();
     std::string out;
-    for (int r = 0; r < Grid.TotalRows(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             if (c > 0) out.push_back(d);
-            out += CSVField(Grid.Cells(c, r), d, Grid.QuoteEmptyCells());
+            out += CSVField(grid.Cells(c, r), d, grid.QuoteEmptyCells(), quoteCandidates);
         }
         out += "\r\n";
     }
     return out;
 }
+
+// The rows as they follow `before` (an appended file's existing text). When
+// a loader that detects the delimiter would take another candidate than the
+// one written (a column of dates taken for hyphen-separated fields, a phone
+// number's plus sign), every field holding a candidate is quoted as well, so
+// that only the real delimiter stands outside quotes.
+std::string GridText(TQorCustomAdvWebGrid& grid, std::string_view before) {
+    const char d = SaveDelimiter(grid);
+    const char* candidates = kCSVDelimiterCandidates;
+    bool quoteCandidates = false;
+    if (std::find(candidates, candidates + kCSVFileCandidates, d) != candidates + kCSVFileCandidates) {
+        std::string head(before);
+        head += RowsText(grid, false, std::min(grid.TotalRows(), 2));
+        const char found = DetectCSVDelimiter(head, kCSVFileCandidates);
+        quoteCandidates = !(found == d || (found == '\0' && grid.Columns().Count() <= 1));
+    }
+    return RowsText(grid, quoteCandidates, grid.TotalRows());
+}
+
+}  // namespace
+
+std::string GridToCSVText(TQorCustomAdvWebGrid& Grid) { return GridText(Grid, {}); }
 
 void LoadFromCSV(TQorCustomAdvWebGrid& Grid, const std::string& FileName) { LoadFile(Grid, FileName, false); }
 
@@ -297,7 +310,7 @@ void AppendToCSV(TQorCustomAdvWebGrid& Grid, const std::string& FileName, bool U
     if (std::filesystem::exists(FileName, ec)) text = DecodeCSV(ReadWholeFile(FileName), Grid.OemConvert());
     // The existing text stays as it is; only a missing last line end is added.
     if (!text.empty() && !IsLineEnd(text.back())) text += "\r\n";
-    text += GridToCSVText(Grid);
+    text += GridText(Grid, text);
     WriteWholeFile(FileName, EncodeCSV(text, Unicode, Grid.OemConvert()));
 }
 

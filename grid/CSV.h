@@ -31,7 +31,7 @@ QOR_DECLARE_EXCEPTION(EGridCSVError, Exception);
 constexpr int64_t kMaxCSVBytes = int64_t{64} << 20;
 constexpr int kMaxCSVColumns = 1024;
 
-// Delimiter candidates in the order that breaks ties: files try all ten,
+// Delimiter candidates in the order that decides between them: files try all ten,
 // streams the first five.
 inline constexpr char kCSVDelimiterCandidates[] = {',', ';', '#', '\t', '|', '@', '*', '-', '+', '&'};
 constexpr int kCSVFileCandidates = 10;
@@ -58,14 +58,19 @@ void SaveToStream(TQorCustomAdvWebGrid& Grid, TStream& AStream);
 using TCSVRecord = std::vector<std::string>;
 
 // The delimiter the first two records suggest among the first
-// `CandidateCount` candidates; '\0' when none does (every record is then
+// `CandidateCount` candidates, counting only what stands outside quotes: the
+// first candidate that splits both records alike, else the most frequent on
+// either record; '\0' when none stands outside quotes (every record is then
 // one field).
 char DetectCSVDelimiter(std::string_view Text, int CandidateCount);
 // Every record of the text; Delimiter '\0' reads each record as one field.
 std::vector<TCSVRecord> ParseCSV(std::string_view Text, char Delimiter);
-// One field as the savers write it.
-std::string CSVField(std::string_view Text, char Delimiter, bool QuoteEmpty);
-// Every row of the grid, each record ended by CR LF.
+// One field as the savers write it: enclosed when it holds the delimiter, a
+// quote or a line break, or, with QuoteCandidates, any delimiter candidate.
+std::string CSVField(std::string_view Text, char Delimiter, bool QuoteEmpty, bool QuoteCandidates = false);
+// Every row of the grid, each record ended by CR LF. Fields holding other
+// delimiter candidates are quoted too when detection would otherwise take
+// one of those, so that every text saved loads back as saved.
 std::string GridToCSVText(TQorCustomAdvWebGrid& Grid);
 
 }  // namespace qor

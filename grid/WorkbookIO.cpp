@@ -1,6 +1,8 @@
 #include "grid/WorkbookIO.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 #include "foundation/Picture.h"
 #include "grid/Columns.h"
 #include "grid/Grid.h"
+#include "grid/HtmlEntityTable.h"
 #include "grid/StringGrid.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/rtl/Colors.h"
@@ -22,6 +25,7 @@
 #include "spreadsheet/drawings/DrawingRecords.h"
 #include "spreadsheet/file/DelimitedText.h"
 #include "spreadsheet/file/Messages.h"
+#include "spreadsheet/file/NumberFormat.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/records/RecordBytes.h"
 #include "spreadsheet/records/SharedStrings.h"
@@ -45,6 +49,8 @@ constexpr std::size_t MaxAnnouncedTexts = std::size_t{1} << 18;
 constexpr char kSpreadsheetContentType[] = "application/vnd.ms-excel";
 constexpr char kNoSessionFolder[] = "There is no session to write the export into";
 constexpr char kBadExportName[] = "Invalid export file name: \"%s\"";
+constexpr char kCellTooLong[] =
+    "The cell in row %d, column %s (sheet cell %s) holds %d characters; a workbook cell holds at most %d";
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -453,13 +459,10 @@ std::string StripHtmlTags(std::string_view Text) {
 }
 
 std::string DecodeHtmlEntities(std::string_view Text) {
-    static constexpr struct {
-        std::string_view name;
-        char32_t code;
-    } kNamed[] = {{"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
-                  {"apos", '\''},    {"nbsp", 0xA0},     {"euro", 0x20AC},  {"copy", 0xA9},
-                  {"reg", 0xAE},     {"deg", 0xB0},      {"pound", 0xA3},   {"yen", 0xA5},
-                  {"trade", 0x2122}, {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014}};
+    // Longest reference decoded: the longest name, or a number with leading
+    // zeros of that length.
+    constexpr std::size_t MaxReferenceLength = 40;
+    constexpr char32_t Replacement = 0xFFFD;
     std::string out;
     out.reserve(Text.size());
     std::size_t i = 0;
@@ -468,19 +471,20 @@ std::string DecodeHtmlEntities(std::string_view Text) {
             out += Text[i++];
             continue;
         }
-        const std::size_t semi = Text.find(';', i + 1);
-        // Longest reference we decode: "&#x10FFFF;".
-        if (semi == std::string_view::npos || semi - i > 10) {
+        // Looked for within a reference's length only, so that a text of many
+        // '&' costs no more than its length.
+        const std::size_t near = Text.substr(i + 1, MaxReferenceLength).find(';');
+        const std::size_t semi = near == std::string_view::npos ? near : i + 1 + near;
+        if (semi == std::string_view::npos) {
             out += Text[i++];
             continue;
         }
         const std::string_view body = Text.substr(i + 1, semi - i - 1);
-        char32_t code = 0;
-        bool ok = false;
         if (body.size() >= 2 && body[0] == '#') {
             const bool hex = body[1] == 'x' || body[1] == 'X';
             const std::string_view digits = body.substr(hex ? 2 : 1);
-            ok = !digits.empty();
+            bool ok = !digits.empty();
+            char32_t code = 0;
             for (const char c : digits) {
                 int v;
                 if (c >= '0' && c <= '9')
@@ -493,27 +497,31 @@ std::string DecodeHtmlEntities(std::string_view Text) {
                     ok = false;
                     break;
                 }
-                code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
-                if (code > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
+                // Past the last character the value only matters as "too large".
+                if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
             }
-            // Surrogates and NUL are no characters of their own.
-            if (ok && (code == 0 || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
-        } else {
-            for (const auto& e : kNamed)
-                if (body == e.name) {
-                    code = e.code;
-                    ok = true;
-                    break;
-                }
+            if (!ok) {
+                out += Text[i++];
+                continue;
+            }
+            // What a browser shows: NUL, surrogates and values past Unicode
+            // as the replacement character, 128 to 159 as Windows-1252 has them.
+            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                code = Replacement;
+            else if (code >= 0x80 && code <= 0x9F)
+                code = kHtmlC1Characters[code - 0x80];
+            AppendUtf8(out, code);
+            i = semi + 1;
+            continue;
         }
-        if (!ok) {
+        const THtmlEntity* const end = kHtmlEntities + kHtmlEntityCount;
+        const THtmlEntity* const found = std::lower_bound(
+            kHtmlEntities, end, body, [](const THtmlEntity& e, std::string_view name) { return e.Name < name; });
+        if (found == end || found->Name != body) {
             out += Text[i++];
             continue;
         }
-        AppendUtf8(out, code);
+        out += found->Text;
         i = semi + 1;
     }
     return out;
@@ -566,6 +574,97 @@ void ReplaceNoCaseIn(std::string& s, std::string_view What, std::string_view By)
     const char first = What.empty() ? '\0' : What[0];
     const bool found = std::any_of(s.begin(), s.end(), [&](char ch) { return AsciiUpper(ch) == AsciiUpper(first); });
     if (found) s = ReplaceNoCase(s, What, By);
+}
+
+// Canonical form of a decimal number: its significant digits without
+// leading or trailing zeros, and the power of ten of the first of them.
+struct TDecimalDigits {
+    std::string Digits;
+    std::int64_t Exponent = 0;
+    bool operator==(const TDecimalDigits&) const = default;
+};
+
+// Reads sign, digits, one decimal separator and an exponent; group
+// separators among the integer digits are passed over. False for anything
+// else.
+bool ReadDecimal(std::string_view t, char decimal, char group, TDecimalDigits& out) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::string digits;
+    std::int64_t intDigits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch >= '0' && ch <= '9') {
+            digits += ch;
+            if (!point) ++intDigits;
+        } else if (ch == decimal && !point) {
+            point = true;
+        } else if (ch == group && !point && group != '\0') {
+        } else {
+            break;
+        }
+    }
+    if (digits.empty()) return false;
+    std::int64_t exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+        if (i == t.size()) return false;
+        for (; i < t.size(); ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            // Far past what a double holds; the value stays "too large".
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    if (i != t.size()) return false;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        out = {};
+        return true;
+    }
+    const std::size_t last = digits.find_last_not_of('0');
+    out.Digits = digits.substr(first, last - first + 1);
+    out.Exponent = intDigits - static_cast<std::int64_t>(first) - 1 + exponent;
+    return true;
+}
+
+// False for a text that reads as a plain number the sheet's 64-bit numbers
+// cannot hold as written (1234567890123456789 would come back as ...768):
+// the nearest double, written with the fewest digits that read back to it,
+// is another number. Any other text is true: the typed writer decides.
+bool HeldExactlyAsNumber(std::string_view Text, const TFormatSettings& Settings) {
+    const std::size_t from = Text.find_first_not_of(' ');
+    if (from == std::string_view::npos) return true;
+    const std::string_view t = Text.substr(from, Text.find_last_not_of(' ') - from + 1);
+    TDecimalDigits written;
+    if (!ReadDecimal(t, Settings.DecimalSeparator, Settings.ThousandSeparator, written)) return true;
+    // Fifteen significant digits always come back as written.
+    if (written.Digits.size() <= 15 && written.Exponent > -300 && written.Exponent < 300) return true;
+    const std::string plain =
+        written.Digits + "e" + std::to_string(written.Exponent - static_cast<std::int64_t>(written.Digits.size()) + 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value) || value == 0) return false;
+    char shortest[32];
+    const auto res = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    TDecimalDigits held;
+    return ReadDecimal(std::string_view(shortest, static_cast<std::size_t>(res.ptr - shortest)), '.', '\0', held) &&
+           held == written;
+}
+
+// A cell text longer than a workbook cell holds refuses the export, naming
+// the cell.
+void CheckCellLength(std::string_view Text, const TQorWebGridColumn& Column, int GridCol, int GridRow, std::int32_t Row,
+                     std::int32_t Col) {
+    if (Text.size() <= MaxXlsCellTextLength) return;
+    const std::size_t units = Utf8ToUtf16(Text).size();
+    if (units <= MaxXlsCellTextLength) return;
+    const std::string title = Column.Title().empty() ? std::to_string(GridCol + 1) : "\"" + Column.Title() + "\"";
+    RaiseExcel(kCellTooLong, GridRow + 1, title, Utf16ToUtf8(ColumnIndexToLetters(Col)) + std::to_string(Row),
+               static_cast<std::int64_t>(units), static_cast<std::int64_t>(MaxXlsCellTextLength));
 }
 
 // The text as UTF-16 in a buffer kept between cells; plain ASCII (most
@@ -690,15 +789,18 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             if (std::none_of(text.begin(), text.end(), [](char ch) { return ch == '&' || ch == '<'; })) {
                 wrap = wrap || text.find('\n') != std::string::npos;
             } else {
-                if (!isPicture) ReplaceNoCaseIn(text, "&nbsp;", "");
                 const bool plainText = textCells && !dataAware && textCells->CellTyped(i, r);
                 if (!opt.ExportHTMLTags() || plainText) ReplaceNoCaseIn(text, "<br>", "\n");
-                wrap = wrap || text.find('\n') != std::string::npos;
-                if (!opt.ExportHTMLTags() || plainText) {
-                    if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos) text = StripHtmlTags(text);
+                if (!opt.ExportHTMLTags() && text.find("</") != std::string::npos) text = StripHtmlTags(text);
+                // A reference is written as the character the cell shows for
+                // it; a lone "&nbsp;" is how the grid draws an empty cell.
+                if (text == "&nbsp;")
+                    text.clear();
+                else
                     text = DecodeHtmlEntities(text);
-                }
+                wrap = wrap || text.find('\n') != std::string::npos;
             }
+            CheckCellLength(text, column, i, r, R, c);
 
             TColumnFormats::TEntry* same = nullptr;
             if (sameFormats) {
@@ -715,6 +817,9 @@ void TQorAdvWebGridExcelIO::ExportGridToSheet(TExcelFile& File) {
             }
             bool asString = !opt.ExportCellFormats();
             if (OnExportColumnFormat) OnExportColumnFormat(grid, i, r, c, R, text, asString);
+            // A number with more digits than the sheet's numbers keep would
+            // come back as another number: it is written as the text it is.
+            if (!asString && !HeldExactlyAsNumber(text, CurrentFormatSettings())) asString = true;
             if (asString) {
                 File.SetCellValue(R, c, Variant(text));
                 if (same)
@@ -832,6 +937,7 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
     while (columns.Count() > wanted) columns.Delete(columns.Count() - 1);
 
     const bool dataAware = grid.IsDataAware();
+    const bool dates1904 = File.Options1904Dates();
     for (std::int32_t R = FXlsStartRow; R <= M; ++R) {
         const int g = R - FXlsStartRow;
         TStringList& post = grid.PostData();
@@ -859,6 +965,15 @@ void TQorAdvWebGridExcelIO::ImportSheetToGrid(TExcelFile& File) {
             }
             const Variant value = File.GetCellValue(R, C);
             std::string text = value.IsEmptyOrNull() ? std::string() : VarToStr(value);
+            // A date or time shows as its number format and the settings
+            // write it, not as the day number it is stored as.
+            if (value.IsNumeric() || value.IsDate()) {
+                std::uint32_t color = 0;
+                bool hasDate = false, hasTime = false;
+                const std::u16string shown =
+                    FormatValueTextEx(value, fmt.Format, dates1904, color, hasDate, hasTime, CurrentFormatSettings());
+                if (hasDate || hasTime) text = Utf16ToUtf8(shown);
+            }
             if (opt.ImportFormulas()) {
                 const std::u16string formula = File.GetCellFormula(R, C);
                 if (!formula.empty() && formula[0] == u'=') text = Utf16ToUtf8(formula);

@@ -75,14 +75,18 @@ using TExportColumnFormatEvent = std::function<void(TQorCustomWebGrid& Sender, i
 // "<BR>" and "<HR>" become CR LF; every tag from "<" to the next ">" goes; a
 // "<" without a ">" after it is kept with the rest of the text.
 std::string StripHtmlTags(std::string_view Text);
-// Named and numeric character references decoded to UTF-8; an unknown or
-// malformed one stays as it is.
+// Character references decoded to the characters a browser shows for them
+// (every named reference the HTML standard lists, decimal and hex ones); an
+// unknown or malformed one stays as it is.
 std::string DecodeHtmlEntities(std::string_view Text);
 // The first family of a CSS font-family list, unquoted, at most
 // MaxXlsFontNameLength characters.
 std::u16string FirstFontFamily(std::string_view FamilyList);
 // Longest font name a workbook FONT record holds.
 inline constexpr std::size_t MaxXlsFontNameLength = 31;
+// Most characters (UTF-16 units) a workbook cell holds; a longer cell text
+// refuses the export, naming the cell.
+inline constexpr std::size_t MaxXlsCellTextLength = 32767;
 // Font size used when a column's font has none (0 or less), in points.
 inline constexpr int DefaultXlsFontSize = 10;
 
@@ -136,13 +140,18 @@ public:
     // that folder; an earlier file of that name is replaced) and, with a
     // session, makes it the reply to the current request. Answers the path.
     // Without a session the current request's session gives the folder.
-    // SheetPos and InsertInSheet are accepted and not used.
+    // SheetPos and InsertInSheet are accepted and not used. A cell's
+    // character references are written as the characters they show; a number
+    // with more digits than the sheet's numbers keep is written as its text;
+    // a cell text longer than MaxXlsCellTextLength refuses the export,
+    // naming the cell, before any file is written.
     std::string XLSExport(const std::string& FileName, TIWApplication* WebApplication,
                           std::u16string_view SheetName = {}, int SheetPos = -1, int SelectSheet = 1,
                           TInsertInSheet InsertInSheet = InsertInSheet_Clear);
     // The file is read whole before the grid changes: a file that cannot be
     // read raises the engine's error and leaves the grid as it was. ".csv"
-    // files are split at the list separator, ".txt" files at tabs.
+    // files are split at the list separator, ".txt" files at tabs. A date or
+    // time cell shows as its number format and the settings write it.
     void XLSImport(const std::string& FileName);
     // SheetNumber counts from 1; 0 or less means the first sheet.
     void XLSImport(const std::string& FileName, int SheetNumber);

@@ -1,5 +1,6 @@
 // The grids-in-grid page over a hostile "cars.csv" beside the program
-// (quotes, markup and script end tags, a lone CR line end, 10,000 rows): its
+// (first lines holding more hyphens than commas, quotes, markup and script
+// end tags, a lone CR line end, 10,000 rows): its
 // scripts still parse, its cells show the file's text as it stands, and a
 // missing file is reported without leaving the page.
 import assert from 'node:assert/strict';
@@ -22,6 +23,10 @@ function programCopy(carsCsv) {
 
 const HOSTILE_ROWS = [
   // [fields as written, cells as they must show]
+  // Six hyphens and four commas on each of the first two lines: the comma
+  // still splits them.
+  ['Mercedes-Benz,C-200-T-Modell,1796,1-a-b,4', ['Mercedes-Benz', 'C-200-T-Modell', '1796']],
+  ['Rolls-Royce,Silver-Shadow-II,6750,2-b-c-d,4', ['Rolls-Royce', 'Silver-Shadow-II', '6750']],
   ['"Quote ""Make""",Model "X",1984,3,4', ['Quote "Make"', 'Model "X"', '1984']],
   ['"</script><script>alert(1)</script>","<b>bold</b> &amp;",\'single\',2,6',
    ['</script><script>alert(1)</script>', '<b>bold</b> &amp;', '\'single\'']],
@@ -62,7 +67,7 @@ browserTest('grids-in-grid page over a hostile cars.csv', async (t, browser) => 
     assert.deepEqual(page.dialogs, []);
     assert.equal(await page.evaluate(() => document.querySelectorAll('img[src="x"]').length), 0);
     // The cells of the file's markup hold text only.
-    for (const id of ['G0D1C1', 'G0D1C2', 'G0D2C1']) {
+    for (const id of ['G0D3C1', 'G0D3C2', 'G0D4C1']) {
       assert.equal(await page.evaluate((i) => document.getElementById(i).children.length, id), 0, id);
     }
   });
@@ -72,9 +77,12 @@ browserTest('grids-in-grid page over a hostile cars.csv', async (t, browser) => 
       const [, cells] = HOSTILE_ROWS[r];
       for (let c = 0; c < cells.length; c++) assert.equal(await cellText(page, r, c + 1), cells[c], `row ${r} col ${c}`);
     }
+    // The file's five columns behind the node column, no more.
+    assert.notEqual(await cellText(page, 0, 5), null);
+    assert.equal(await cellText(page, 0, 6), null);
     // The lone CR ended its line without eating the next one.
-    assert.equal(await cellText(page, 3, 1), 'After CR');
-    assert.equal(await cellText(page, 3, 2), 'Lone');
+    assert.equal(await cellText(page, HOSTILE_ROWS.length, 1), 'After CR');
+    assert.equal(await cellText(page, HOSTILE_ROWS.length, 2), 'Lone');
   });
 
   await t.test('all 10,000 rows are there: the last page holds the last one', async () => {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,158 @@ TEST_F(CSVFile, RoundTripKeepsEveryCell) {
         LoadFromCSV(in, Path("rt.csv"));
         EXPECT_EQ(CellsOf(in), kAwkward) << c.what;
     }
+}
+
+// Whatever the cells hold and whichever delimiter was written, the file
+// loads back as saved into a grid that detects the delimiter: random grids
+// of awkward texts (delimiter candidates, quotes, line breaks, leading
+// signs, dates, spaces, empty cells, text beyond ASCII), by every saver.
+TEST_F(CSVFile, EverySavedTextLoadsBackAsSaved) {
+    const std::vector<std::string> pool = {
+        "",
+        "a",
+        "2026-12-18",
+        "+49 170 1234",
+        "-5",
+        "=1+2",
+        "a;b;c,x",
+        "a,b",
+        "x|y",
+        "p#q",
+        "tab\there",
+        "say \"hi\"",
+        "\"",
+        "\"\"",
+        "l1\r\nl2",
+        "l1\nl2",
+        "l1\rl2",
+        " lead",
+        "trail ",
+        "  ",
+        "a@b*c&d",
+        "1-2-3-4-5-6",
+        "+",
+        "-",
+        "=",
+        "&amp;",
+        "\xE2\x80\xA8",
+        "\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80",
+    };
+    enum Saver { File, Unicode, Append, Stream, AppendToSaved };
+    std::mt19937 random(20261218);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char fileDelimiters[] = {'\0', ';', '\t', '|', '-', '+', '&'};
+    const char streamDelimiters[] = {'\0', ';', '\t', '|'};
+    auto randomTable = [&](int cols) {
+        Table cells(static_cast<size_t>(1 + pick(4)), std::vector<std::string>(static_cast<size_t>(cols)));
+        for (auto& row : cells)
+            for (auto& cell : row) cell = pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))];
+        if (pick(4) == 0) cells.resize(1);
+        return cells;
+    };
+    for (int round = 0; round < 500; ++round) {
+        Table cells = randomTable(1 + pick(4));
+        const auto saver = static_cast<Saver>(round % 5);
+        const char delimiter = saver == Stream ? streamDelimiters[pick(4)] : fileDelimiters[pick(7)];
+        const std::string what = "round " + std::to_string(round) + " delimiter " + std::to_string(int(delimiter));
+
+        TQorAdvWebGrid out;
+        out.SetDelimiter(delimiter);
+        out.SetQuoteEmptyCells(pick(2) == 0);
+        Fill(out, cells);
+        TQorAdvWebGrid in;
+        in.SetTotalRows(0);
+        if (saver == AppendToSaved) {
+            // Rows of a grid of the same columns appended to the first one's
+            // saved file.
+            TQorAdvWebGrid more;
+            more.SetDelimiter(delimiter);
+            const Table added = randomTable(static_cast<int>(cells[0].size()));
+            Fill(more, added);
+            const std::string path = Path("prop" + std::to_string(round) + ".csv");
+            SaveToCSV(out, path);
+            AppendToCSV(more, path);
+            LoadFromCSV(in, path);
+            Table expected = cells;
+            expected.insert(expected.end(), added.begin(), added.end());
+            ASSERT_EQ(in.TotalRows(), static_cast<int>(expected.size())) << what;
+            for (size_t r = 0; r < expected.size(); ++r)
+                for (size_t c = 0; c < expected[r].size(); ++c)
+                    ASSERT_EQ(static_cast<int>(c) < in.Columns().Count()
+                                  ? in.Cells(static_cast<int>(c), static_cast<int>(r))
+                                  : std::string(),
+                              expected[r][c])
+                        << what << " cell " << c << "," << r;
+            continue;
+        }
+        if (saver == Stream) {
+            TMemoryStream stream;
+            SaveToStream(out, stream);
+            LoadFromStream(in, stream);
+        } else {
+            const std::string path = Path("prop" + std::to_string(round) + ".csv");
+            if (saver == Append)
+                AppendToCSV(out, path);
+            else
+                SaveToCSV(out, path, saver == Unicode);
+            LoadFromCSV(in, path);
+        }
+        ASSERT_EQ(in.TotalRows(), out.TotalRows()) << what;
+        ASSERT_LE(in.Columns().Count(), out.Columns().Count()) << what;
+        for (int r = 0; r < out.TotalRows(); ++r)
+            for (int c = 0; c < out.Columns().Count(); ++c)
+                ASSERT_EQ(c < in.Columns().Count() ? in.Cells(c, r) : std::string(), out.Cells(c, r))
+                    << what << " cell " << c << "," << r;
+    }
+}
+
+TEST_F(CSVFile, CandidatesAreQuotedOnlyWhenDetectionWouldTakeThem) {
+    struct Case {
+        const char* what;
+        Table cells;
+        char delimiter;
+        std::string saved;
+    };
+    const Case cases[] = {
+        // The comma splits both lines alike and comes first: nothing more.
+        {"dates beside a comma",
+         {{"2026-12-18", "+49 1"}, {"2026-12-19", "+49 2"}},
+         '\0',
+         "2026-12-18,+49 1\r\n2026-12-19,+49 2\r\n"},
+        {"one column of dates",
+         {{"2026-12-18"}, {"2026-12-19"}, {"x"}},
+         '\0',
+         "\"2026-12-18\"\r\n\"2026-12-19\"\r\nx\r\n"},
+        {"one column of phone numbers",
+         {{"+49 170 1234"}, {"+49 170 5678"}},
+         '\0',
+         "\"+49 170 1234\"\r\n\"+49 170 5678\"\r\n"},
+        {"one row", {{"a-b-c", "d"}}, '\0', "\"a-b-c\",d\r\n"},
+        // A semicolon file whose cells hold commas.
+        {"commas in a semicolon file", {{"1,5", "a"}, {"2,5", "b"}}, ';', "\"1,5\";a\r\n\"2,5\";b\r\n"},
+        {"semicolon file", {{"1.5", "a-b"}, {"2.5", "c"}}, ';', "1.5;a-b\r\n2.5;c\r\n"},
+    };
+    for (const Case& c : cases) {
+        TQorAdvWebGrid g;
+        g.SetDelimiter(c.delimiter);
+        Fill(g, c.cells);
+        SaveToCSV(g, Path("q.csv"));
+        EXPECT_EQ(Read("q.csv"), c.saved) << c.what;
+    }
+}
+
+// A cars file whose first lines hold six hyphens and four commas each loads with
+// the comma, in its five columns.
+TEST_F(CSVFile, HyphensDoNotOutvoteTheComma) {
+    TQorAdvWebGrid g;
+    LoadFromCSV(g, Write("cars.csv",
+                         "Mercedes-Benz,C-200-T-Modell,1796,1-a-b,4\r\n"
+                         "Rolls-Royce,Silver-Shadow-II,6750,2-b-c-d,4\r\n"
+                         "Audi,A4 Avant,1984,3,4\r\n"));
+    EXPECT_EQ(g.Columns().Count(), 5);
+    EXPECT_EQ(CellsOf(g), (Table{{"Mercedes-Benz", "C-200-T-Modell", "1796", "1-a-b", "4"},
+                                 {"Rolls-Royce", "Silver-Shadow-II", "6750", "2-b-c-d", "4"},
+                                 {"Audi", "A4 Avant", "1984", "3", "4"}}));
 }
 
 TEST_F(CSVFile, SavedBytes) {

@@ -30,9 +30,19 @@ TEST(CSVDetect, CandidatesPassesAndTies) {
         // Unequal counts on the two lines: pass 2 fails too, the most
         // frequent on either line wins.
         {"uneven lines", "a|b|c|d\r\ne|f\r\n", 10, '|'},
-        // Doubled delimiters are passed over by the run count (pass 1) but
-        // counted plainly afterwards.
-        {"run count", "a,,b;c\r\nd,,e;f\r\n", 10, ';'},
+        // A candidate that splits both lines alike wins in candidate order,
+        // however often a later one stands there.
+        {"doubled commas", "a,,b;c\r\nd,,e;f\r\n", 10, ','},
+        {"ISO dates", "2026-12-18,x\r\n2026-12-19,y\r\n", 10, ','},
+        {"six hyphens a line", "Rolls-Royce,Silver-Shadow-II-LWB,1-2-3,4\r\nAston-Martin,DB-5-x-y,5-6,7\r\n", 10, ','},
+        {"phone numbers", "+49 170 1234;a\r\n+49 170 5678;b\r\n", 10, ';'},
+        {"semicolons", "2026-12-18;a-b\r\n2026-12-19;c-d\r\n", 10, ';'},
+        // Only what stands outside quotes counts.
+        {"quoted semicolons", "\"a;b;c,x\",1\r\n\"d;e;f,y\",2\r\n", 10, ','},
+        {"quoted only", "\"a;b;c,x\"\r\n\"2026-12-18\"\r\n", 10, '\0'},
+        {"quoted doubled quotes", "\"a\"\"-\"\"b\"|c\r\n\"d\"|e\r\n", 10, '|'},
+        // Bare text of a file from elsewhere is taken as it stands.
+        {"bare plus signs", "+49 170 1234\r\n+49 170 5678\r\n", 10, '+'},
         {"nothing", "plain text\r\nmore text\r\n", 10, '\0'},
         {"empty", "", 10, '\0'},
         // Streams only try comma, semicolon, number sign, tab and bar.
@@ -107,8 +117,13 @@ TEST(CSVField, QuotedOnlyWhenNeeded) {
         {"", ',', false, ""},
         {"", ',', true, "\"\""},
         {" spaced ", ',', false, " spaced "},
+        {"2026-12-18", ',', false, "2026-12-18"},
     };
     for (const Case& c : cases) EXPECT_EQ(CSVField(c.text, c.delimiter, c.quoteEmpty), c.expected) << c.text;
+    // Asked to, every delimiter candidate makes a field quoted.
+    for (const char* text : {"2026-12-18", "+49 170 1234", "a;b", "#1", "t\tab", "x|y", "a@b", "2*3", "R&D"})
+        EXPECT_EQ(CSVField(text, ',', false, true), std::string("\"") + text + "\"") << text;
+    EXPECT_EQ(CSVField("plain =1", ',', false, true), "plain =1");
 }
 
 // What the writer produces, the reader reads back, for awkward fields with

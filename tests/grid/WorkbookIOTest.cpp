@@ -292,8 +292,19 @@ TEST_F(GridExcelTest, HtmlInCellsIsKeptOrTurnedIntoText) {
         {"say <b>bold</b> now", false, "say bold now", false},
         {"say <b>bold</b> now", true, "say <b>bold</b> now", false},
         {"a < b", false, "a < b", false},
-        {"a&nbsp;b&NBSP;c", true, "abc", false},
+        // A reference is written as the character the cell shows for it,
+        // tags kept or not; names are case-sensitive, as a browser reads them.
+        {"a&nbsp;b&NBSP;c", true, "a\u00a0b&NBSP;c", false},
+        {"a&nbsp;b", false, "a\u00a0b", false},
         {"Fish &amp; Chips &lt;&#233;&#x20AC;&bogus;", false, "Fish & Chips <\u00e9\u20ac&bogus;", false},
+        {"<i>&hellip;&rarr;&NotEqualTilde;&CounterClockwiseContourIntegral;</i>", true,
+         "<i>\u2026\u2192\u2242\u0338\u2233</i>", false},
+        {"&#8364;&#x1F600;&#X41;&#0065;&#150;&#0;&#xD800;&#x110000;", true,
+         "\u20ac\U0001F600AA\u2013\ufffd\ufffd\ufffd", false},
+        {"&amp &; &#; &#x; &#12a;", true, "&amp &; &#; &#x; &#12a;", false},
+        {"l1&#10;l2", true, "l1\\nl2", true},
+        // The grid's stand-in for an empty cell stays empty.
+        {"&nbsp;", true, "", false},
     };
     grid.SetTotalRows(static_cast<int>(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -306,11 +317,91 @@ TEST_F(GridExcelTest, HtmlInCellsIsKeptOrTurnedIntoText) {
     }
 }
 
+// A number is written as a number only when the sheet's numbers hold it as
+// written; one with more digits than they keep is written as its text.
+TEST_F(GridExcelTest, NumbersTheSheetCannotHoldAreWrittenAsText) {
+    grid.Columns().Add()->SetTitle("Id");
+    const struct {
+        std::string cell;
+        std::string type;
+        std::string value;
+    } cases[] = {
+        {"1234567890123456789", "text", "1234567890123456789"},
+        {"-1234567890123456789", "text", "-1234567890123456789"},
+        {"9007199254740993", "text", "9007199254740993"},
+        {"12345678901234567890000", "text", "12345678901234567890000"},
+        {"123456789.123456789", "text", "123456789.123456789"},
+        {"9007199254740992", "number", "9007199254740992.0"},
+        {"123", "number", "123.0"},
+        {"-0.5", "number", "-0.5"},
+        {"0.30000000000000004", "number", "0.30000000000000004"},
+        {"123456789.12345678", "number", "123456789.12345678"},
+        {"1000000000000000000000", "number", "1e+21"},
+        {"007", "number", "7.0"},
+        {"Model 1234567890123456789", "text", "Model 1234567890123456789"},
+    };
+    grid.SetTotalRows(static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) grid.SetCells(0, static_cast<int>(i), cases[i].cell);
+    for (const bool events : {false, true}) {
+        // With an event every cell takes the slower road of its own format.
+        if (events) io.OnCellFormat = [](TQorCustomWebGrid&, int, int, int, int, const std::string&, TBrvFormat&) {};
+        const XlsDump d = DumpXls(Export());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const int R = static_cast<int>(i) + 1;
+            EXPECT_EQ(d.Get(R, 1, "type"), cases[i].type) << cases[i].cell;
+            EXPECT_EQ(d.Value(R, 1), cases[i].value) << cases[i].cell;
+        }
+    }
+}
+
+// A cell past what a workbook cell holds refuses the export, naming the
+// cell; one at the limit is written whole.
+TEST_F(GridExcelTest, ACellPastTheCellLimitIsRefusedByName) {
+    grid.Columns().Add()->SetTitle("Code");
+    grid.Columns().Add()->SetTitle("Notes");
+    grid.SetTotalRows(3);
+    grid.SetCells(0, 0, "a");
+    grid.SetCells(1, 0, std::string(MaxXlsCellTextLength, 'x'));
+    const XlsDump d = DumpXls(Export());
+    EXPECT_EQ(d.Value(1, 2).size(), MaxXlsCellTextLength);
+
+    const std::string earlier = Export();
+    const auto before = fs::file_size(earlier);
+    const struct {
+        std::string cell;
+        std::string units;
+    } cases[] = {
+        {std::string(40000, 'y'), "40000"},
+        {std::string(MaxXlsCellTextLength + 1, 'y'), "32768"},
+        // Characters beyond the first plane take two units each.
+        {[] {
+             std::string s;
+             for (size_t k = 0; k < MaxXlsCellTextLength / 2 + 1; ++k) s += "\U0001F600";
+             return s;
+         }(),
+         "32768"},
+    };
+    for (const auto& c : cases) {
+        grid.SetCells(1, 2, c.cell);
+        try {
+            Export();
+            ADD_FAILURE() << "exported " << c.units;
+        } catch (const EExcelException& e) {
+            EXPECT_EQ(e.Message(), "The cell in row 3, column \"Notes\" (sheet cell B3) holds " + c.units +
+                                       " characters; a workbook cell holds at most 32767");
+        }
+        // The earlier export stays as it was.
+        EXPECT_EQ(fs::file_size(earlier), before);
+    }
+}
+
 TEST(GridExcelText, TagStrippingAndEntities) {
     EXPECT_EQ(StripHtmlTags("a<BR>b<hr>c"), "a\r\nb\r\nc");
     EXPECT_EQ(StripHtmlTags("<i>x</i> < y"), "x < y");
     EXPECT_EQ(StripHtmlTags("x</b"), "x</b");
-    EXPECT_EQ(DecodeHtmlEntities("&quot;&apos;&#39;&#0;&#xD800;&#1114112;&amp"), "\"''&#0;&#xD800;&#1114112;&amp");
+    EXPECT_EQ(DecodeHtmlEntities("&quot;&apos;&#39;&#0;&#xD800;&#1114112;&amp"), "\"''\ufffd\ufffd\ufffd&amp");
+    EXPECT_EQ(DecodeHtmlEntities("&#128;&#129;&#159;&#00000000000000000000000000000065;"), "\u20ac\u0081\u0178A");
+    EXPECT_EQ(DecodeHtmlEntities("&AMP;&Amp;&zwnj;&Zfr;&zzzz;"), "&&Amp;\u200c\u2128&zzzz;");
     EXPECT_EQ(FirstFontFamily("'Trebuchet MS', Arial, sans-serif"), u"Trebuchet MS");
     EXPECT_EQ(FirstFontFamily("  Verdana  "), u"Verdana");
     EXPECT_EQ(FirstFontFamily(std::string(40, 'F')), std::u16string(31, u'F'));
@@ -648,7 +739,7 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     const std::string loDir = Temp("lo");
     fs::create_directories(loDir);
     const std::string loSrc = Temp("lo-src.csv");
-    WriteFile(loSrc, "Car,Pk\nGamma,7\nDelta,8\n");
+    WriteFile(loSrc, "Car,Pk,When\nGamma,7,2026-03-04\nDelta,8,13:05:09\n");
     int rc = 0;
     const std::string out =
         RunCheck("cd " + loDir + " && HOME=" + loDir + " timeout 120 " + Soffice() + " -env:UserInstallation=file://" +
@@ -677,8 +768,10 @@ TEST_F(GridExcelTest, ImportsWorkbooksFromXlwtAndLibreOfficeAndDelimitedText) {
     EXPECT_EQ(grid.Cells(0, 0), "other");
 
     Import(lo);
-    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::string>{"Car", "Pk"}));
-    EXPECT_EQ(GridRow(grid, 2), (std::vector<std::string>{"Delta", "8"}));
+    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::string>{"Car", "Pk", "When"}));
+    // Its date and time cells show as a date and a time, not as numbers.
+    EXPECT_EQ(GridRow(grid, 1), (std::vector<std::string>{"Gamma", "7", "2026-03-04"}));
+    EXPECT_EQ(GridRow(grid, 2), (std::vector<std::string>{"Delta", "8", "13:05:09"}));
 
     Import(csv);
     EXPECT_EQ(io.SheetNamesCount(), 3);
@@ -722,6 +815,36 @@ TEST_F(GridExcelTest, ImportedTextShowsLiterallyAndExportsBackUnchanged) {
     const XlsDump d = DumpXls(Export());
     EXPECT_EQ(d.Value(1, 1), "</script><script>alert(1)</script>");
     EXPECT_EQ(d.Value(1, 2), "<img src=x onerror=alert(2)> &amp; <b>b</b>");
+}
+
+// A date or time cell shows as its number format and the settings write it,
+// not as the day number it is stored as.
+TEST_F(GridExcelTest, ImportedDatesAndTimesShowAsDatesAndTimes) {
+    const std::string xls = Temp("dates.xls");
+    RunPython(
+        "import xlwt, datetime\n"
+        "b = xlwt.Workbook()\n"
+        "s = b.add_sheet(\"S\")\n"
+        "d = datetime.datetime(2026, 3, 4)\n"
+        "t = datetime.time(13, 5, 9)\n"
+        "for c, (v, f) in enumerate([(d, \"M/D/YY\"), (d, \"YYYY-MM-DD\"), (d, \"d-mmm-yy\"),\n"
+        "                            (t, \"h:mm:ss\"), (t, \"hh:mm\"), (datetime.datetime(2026, 3, 4, 13, 5), \"M/D/YY "
+        "h:mm\"),\n"
+        "                            (46115, \"General\"), (0.5, \"0.00\"), (\"3/4/2026\", \"@\")]):\n"
+        "    s.write(0, c, v, xlwt.easyxf(num_format_str=f))\n"
+        "b.save(\"" +
+        xls + "\")\n");
+    Import(xls);
+    ASSERT_EQ(grid.Columns().Count(), 9);
+    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::string>{"04/03/2026", "2026-03-04", "4-Mar-26", "13:05:09", "13:05",
+                                                          "04/03/2026 13:05", "46115", "0.5", "3/4/2026"}));
+    // The settings' short date decides the built-in date format.
+    app.InSession([&] {
+        WebApplication()->FormatSettings().ShortDateFormat = "yyyy/mm/dd";
+        io.XLSImport(xls);
+    });
+    EXPECT_EQ(grid.Cells(0, 0), "2026/03/04");
+    EXPECT_EQ(grid.Cells(1, 0), "2026-03-04");
 }
 
 TEST_F(GridExcelTest, ImportTakesColumnPropertiesFromCellFormatsOnRequest) {
