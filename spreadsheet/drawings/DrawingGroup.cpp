@@ -206,7 +206,10 @@ void TDrawing::LoadFromStream(TXlsStream& DataStream, TRecordHeader& RecordHeade
     FRecordCache.Reset(true);
     const TBaseRecord* piece = First.get();
     std::size_t pos = 0;
-    const TEscherRecordHeader h = ReadEscherHeader(piece, pos);
+    TEscherRecordHeader h = ReadEscherHeader(piece, pos);
+    // Some writers leave the version of the sheet's drawing container 0;
+    // its type says what it is, and it is written back as a container.
+    if (h.Id == EscherDgContainer && (h.Pre & 0xF) == 0) h.Pre = static_cast<std::uint16_t>(h.Pre | 0xF);
     if (!TEscherRecord::IsContainer(h.Pre)) throw EExcelException(ErrExcelInvalid);
     FDgContainer = std::make_unique<TEscherContainerRecord>(h, g, &FRecordCache, nullptr);
     std::unique_ptr<TBaseRecord> current;

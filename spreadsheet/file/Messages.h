@@ -119,6 +119,8 @@ inline constexpr char ErrNoAdapter[] = "There is no Pelvano assigned to this com
 inline constexpr char16_t TxtTrue[] = u"TRUE";
 inline constexpr char16_t TxtFalse[] = u"FALSE";
 inline constexpr char16_t TxtWorkbookStream[] = u"Workbook";
+// The workbook stream's name in older files.
+inline constexpr char16_t TxtOlderWorkbookStream[] = u"Book";
 // Error literals of cell values
 inline constexpr char16_t ErrcNull[] = u"#NULL!";
 inline constexpr char16_t ErrcDiv0[] = u"#DIV/0!";

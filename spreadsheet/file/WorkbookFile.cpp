@@ -353,29 +353,48 @@ void TXLSFile::LoadFromBytes(std::vector<std::uint8_t> Bytes) {
     LoadNamed(mem, {}, false);
 }
 
+namespace {
+
+// A file that is no compound document but starts with the BOF record of an
+// older version (a bare record stream, as the oldest versions wrote) is of
+// a version the engine does not read, not a damaged file.
+void RefuseOlderRecordStream(TOle2Stream& Source) {
+    const std::int64_t start = Source.Position();
+    std::uint8_t head[4] = {};
+    const std::size_t n = Source.Read(head, sizeof head);
+    Source.SetPosition(start);
+    if (n < sizeof head) return;
+    const std::uint16_t id = GetWord(head, 0), size = GetWord(head, 2);
+    const bool bof = id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+    if (bof && size >= 4 && size <= 16) throw EExcelVersionException(ErrInvalidVersion);
+}
+
+}  // namespace
+
 // Loaded into a workbook of its own first: a file that fails leaves the
-// open one as it was.
+// open one as it was. Every refusal names the file it was opened by.
 void TXLSFile::LoadNamed(TOle2Stream& Source, const std::string& FileName, bool Template) {
     // Declared before the container, which finishes writing into it.
     TOle2MemoryStream other;
-    TOle2File ole(Source, false, FileName);
-    ole.SelectStream(u"Workbook");
-    auto book = std::make_unique<TWorkbook>();
+    std::unique_ptr<TWorkbook> book;
     try {
+        RefuseOlderRecordStream(Source);
+        TOle2File ole(Source, false, FileName);
+        const std::u16string stream = ole.WorkbookStreamName();
+        ole.SelectStream(stream);
+        book = std::make_unique<TWorkbook>();
         book->LoadFromStream(ole);
+        ole.PrepareForWrite(other, stream, {});
+        ole.Close();
     } catch (const EExcelVersionException&) {
-        if (Template) throw;
-        if (FileName.empty()) throw EExcelException(ErrExcelInvalid);
-        RaiseExcel(ErrFileInvalid, FileName);
+        if (Template || FileName.empty()) throw;
+        throw EExcelVersionException(FormatMessage(ErrInFile, ErrInvalidVersion, FileName));
     } catch (Exception& e) {
-        // A damaged record names the file as a damaged container does.
         const std::string quoted = "\"" + FileName + "\"";
         if (!FileName.empty() && e.Message().find(quoted) == std::string::npos)
             e.SetMessage(FormatMessage(ErrInFile, e.Message(), FileName));
         throw;
     }
-    ole.PrepareForWrite(other, u"Workbook", {});
-    ole.Close();
     FWorkbook = std::move(book);
     FOtherStreams = other.TakeBytes();
     // A file may name an active sheet it does not have.
@@ -417,7 +436,7 @@ void TXLSFile::WriteXlsTo(TOle2Stream& Out) {
     // Straight into the container: the stream starts empty there, so
     // record positions are the container stream's own.
     TOle2File ole(src);
-    ole.PrepareForWrite(Out, u"Workbook", {});
+    ole.PrepareForWrite(Out, ole.WorkbookStreamName(), {});
     Book().SaveToStream(ole, FIsFileModified);
     ole.Close();
 }

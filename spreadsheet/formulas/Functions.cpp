@@ -1,7 +1,9 @@
 #include "spreadsheet/formulas/Functions.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/rtl/Exception.h"
 #include "spreadsheet/file/Messages.h"
@@ -413,22 +415,34 @@ TFmReturnType ParamClass(std::int32_t functionIndex, std::int32_t i) {
 std::u16string FormulaFloatToText(double value) {
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
-    if (value == 0) return u"0";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    // "1.5E+20" -> "1.5E20", "1E-05" -> "1E-5"
-    std::u16string out;
-    const char* p = buf;
-    for (; *p && *p != 'E'; ++p) out += static_cast<char16_t>(*p);
-    if (*p == 'E') {
-        out += u'E';
-        ++p;
-        if (*p == '-') out += u'-';
-        if (*p == '-' || *p == '+') ++p;
-        while (*p == '0' && p[1]) ++p;
-        for (; *p; ++p) out += static_cast<char16_t>(*p);
+    if (value == 0) return u"0";  // the language has no negative zero
+    // The shortest digits that read back to the same double, laid out as
+    // "%G" lays out 15 digits: positional for exponents -4 to 14, else
+    // scientific without a plus sign or leading zeros ("1E20", "1E-5").
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    std::string out = value < 0 ? "-" : "";
+    const int n = static_cast<int>(digits.size());
+    if (exponent < -4 || exponent >= 15) {
+        out += digits[0];
+        if (n > 1) out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (n <= exponent + 1) {
+        out += digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+               digits.substr(static_cast<std::size_t>(exponent + 1));
     }
-    return out;
+    return std::u16string(out.begin(), out.end());
 }
 
 double FormulaTextToFloat(std::u16string_view text) {

@@ -46,9 +46,9 @@ TFmReturnType ParamClass(const TCellFunctionData& row, std::int32_t i);
 // "Brivant: Logical Error".
 TFmReturnType ParamClass(std::int32_t functionIndex, std::int32_t i);
 
-// Numbers in formula text: at most 15 significant digits, "." as decimal
-// point, no thousands separators, scientific ("1E15", "1E-5") for very
-// large and very small magnitudes.
+// Numbers in formula text: the fewest significant digits that read back to
+// the same double, "." as decimal point, no thousands separators, scientific
+// ("1E15", "1E-5") for very large and very small magnitudes.
 std::u16string FormulaFloatToText(double value);
 // The reverse; malformed text raises EConvertError
 // "'<text>' is not a valid floating point value".

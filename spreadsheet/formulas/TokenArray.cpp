@@ -301,6 +301,31 @@ void Walk(TWalk& w, std::int32_t startPos) {
     }
 }
 
+// Extended tokens (natural-language references, a pivot-table name): the
+// kind byte and four bytes, which every move keeps as they are.
+std::int32_t ExtendedTokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_t endPos) {
+    if (pos + 2 <= endPos) {
+        switch (data[pos + 1]) {
+            case 0x01:
+            case 0x02:
+            case 0x03:
+            case 0x06:
+            case 0x07:
+            case 0x0A:
+            case 0x0B:
+            case 0x0D:
+            case 0x0F:
+            case 0x10:
+            case 0x1D:
+                if (pos + 6 > endPos) TokenPastEnd();
+                return 6;
+            default:
+                break;
+        }
+    }
+    throw ETokenException(0x18);
+}
+
 }  // namespace
 
 std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_t endPos) {
@@ -340,6 +365,16 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
                 return 4 + 2 * (count + 1);
             }
             return 4;
+        }
+        case 0x18: {
+            // The tokens from an extended token on must end exactly at the
+            // end of the array, or its length is not the one stepped over:
+            // nothing behind it may then be taken for a reference and moved.
+            std::int32_t p = pos + ExtendedTokenLength(data, pos, endPos);
+            while (p < endPos)
+                p += data[p] == 0x18 ? ExtendedTokenLength(data, p, endPos) : TokenLength(data, p, endPos);
+            if (p != endPos) throw ETokenException(0x18);
+            return ExtendedTokenLength(data, pos, endPos);
         }
         case 0x1C:
         case 0x1D:

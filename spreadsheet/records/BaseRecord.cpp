@@ -326,6 +326,8 @@ void ReadRecordHeader(TXlsStream& DataStream, TRecordHeader& RecordHeader) {
     DataStream.ReadMem(h, 4);
     RecordHeader.Id = GetWord(h, 0);
     RecordHeader.Size = GetWord(h, 2);
+    // Some writers give formula cells the older id; the record is the same.
+    if (RecordHeader.Id == xlr_FORMULA4) RecordHeader.Id = xlr_FORMULA;
 }
 
 namespace {

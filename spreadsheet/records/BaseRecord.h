@@ -16,6 +16,7 @@ namespace qor {
 
 // Record ids the record layer itself needs to know.
 inline constexpr std::uint16_t xlr_FORMULA = 0x0006;
+inline constexpr std::uint16_t xlr_FORMULA4 = 0x0406;  // the older id, read as xlr_FORMULA
 inline constexpr std::uint16_t xlr_EOF = 0x000A;
 inline constexpr std::uint16_t xlr_FILEPASS = 0x002F;
 inline constexpr std::uint16_t xlr_CONTINUE = 0x003C;

@@ -22,7 +22,7 @@ bool TColInfoList::Find(std::int32_t aItem, std::size_t& Index) {
 }
 
 void TColInfoList::AddRecord(const TColInfoRecord& aRecord) {
-    if (aRecord.DataSize() < ColInfoRecordSize) throw EExcelException(ErrExcelInvalid);
+    if (aRecord.DataSize() < ColInfoMinRecordSize) throw EExcelException(ErrExcelInvalid);
     const TColInfoDat d = aRecord.D();
     if (d.FirstColumn > d.LastColumn || d.LastColumn > MaxColInfoColumn) throw EExcelException(ErrExcelInvalid);
     for (std::int32_t c = d.FirstColumn; c <= d.LastColumn; ++c)

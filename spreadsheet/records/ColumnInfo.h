@@ -15,6 +15,8 @@ class TGutsRecord;
 
 inline constexpr std::uint16_t xlr_COLINFO = 0x007D;
 inline constexpr std::size_t ColInfoRecordSize = 12;
+// Other writers leave out part of the reserved word (11 bytes) or all of it.
+inline constexpr std::size_t ColInfoMinRecordSize = 10;
 // Hidden flag of a column's options.
 inline constexpr std::uint16_t ColInfoHidden = 0x0001;
 // Entries may reach one past the last column (a copy may put one there);
@@ -34,7 +36,7 @@ struct TColInfo {
     }
 };
 
-// The 12 data bytes of a COLINFO record.
+// The data of a COLINFO record (12 bytes; the reserved word may be short).
 struct TColInfoDat {
     std::uint16_t FirstColumn = 0;
     std::uint16_t LastColumn = 0;
@@ -52,7 +54,8 @@ public:
     QOR_XLS_RECORD_CLASS(TColInfoRecord)
     TColInfoDat D() const {
         const std::uint8_t* d = Data();
-        return TColInfoDat{GetWord(d, 0), GetWord(d, 2), GetWord(d, 4), GetWord(d, 6), GetWord(d, 8), GetWord(d, 10)};
+        const std::uint16_t reserved = DataSize() >= ColInfoRecordSize ? GetWord(d, 10) : 0;
+        return TColInfoDat{GetWord(d, 0), GetWord(d, 2), GetWord(d, 4), GetWord(d, 6), GetWord(d, 8), reserved};
     }
 };
 

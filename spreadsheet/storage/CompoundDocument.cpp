@@ -440,12 +440,13 @@ std::vector<std::uint32_t> TOle2File::FollowChain(std::uint32_t start, std::uint
 void TOle2File::LoadMiniFAT() {
     const std::uint32_t count = FHeader.csectMiniFat();
     if (count == 0) return;
-    if (count > FSectorCount) Corrupt();
+    // A header may count more mini-FAT sectors than the chain holds: the
+    // table is read as far as the chain goes, and a stream that needs more
+    // of it is refused when selected.
     const std::vector<std::uint32_t> chain = FollowChain(FHeader.sectMiniFatStart(), FSectorCount, count);
-    if (chain.size() < count) Corrupt();
     const std::uint32_t perSector = FHeader.SectorSize() / 4;
     auto& mini = MiniFAT.Entries();
-    mini.reserve(static_cast<std::size_t>(count) * perSector);
+    mini.reserve(chain.size() * perSector);
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     for (std::uint32_t s : chain) {
         ReadSector(s, sector.data());
@@ -470,6 +471,18 @@ std::unique_ptr<TOle2Directory> TOle2File::FindRoot() {
     return root;
 }
 
+bool TOle2File::SameEntryName(std::u16string_view a, std::u16string_view b) {
+    // Other readers compare names without regard to case.
+    return a.size() == b.size() && UpperCaseWide(a) == UpperCaseWide(b);
+}
+
+std::u16string TOle2File::WorkbookStreamName() {
+    CheckReading();
+    if (FindDir(TxtWorkbookStream, true)) return std::u16string(TxtWorkbookStream);
+    if (FindDir(TxtOlderWorkbookStream, true)) return std::u16string(TxtOlderWorkbookStream);
+    return std::u16string(TxtWorkbookStream);
+}
+
 std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName, bool streamsOnly, std::int64_t* index) {
     std::vector<std::uint8_t> sector(FHeader.SectorSize());
     std::unique_ptr<TOle2Directory> nested;
@@ -478,7 +491,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDir(std::u16string_view dirName, 
     for (std::uint32_t s : DirSectors()) {
         ReadSector(s, sector.data());
         for (std::size_t ofs = 0; ofs + DirEntrySize <= sector.size(); ofs += DirEntrySize, ++k) {
-            if (TOle2Directory::GetName(sector.data(), ofs) != dirName) continue;
+            if (!SameEntryName(TOle2Directory::GetName(sector.data(), ofs), dirName)) continue;
             if (streamsOnly && (TOle2Directory::GetType(sector.data(), ofs) != STGTY_STREAM || !InTree(k))) continue;
             if (!streamsOnly || IsTopLevel(k)) {
                 if (index) *index = static_cast<std::int64_t>(k);
@@ -862,7 +875,9 @@ void TOle2File::PrepareForWrite(TOle2Stream& outStream, std::u16string_view oStr
     const std::uint32_t miniCount = FHeader.csectMiniFat();
     if (miniCount > 0) {
         const std::vector<std::uint32_t> chain = FollowChain(FHeader.sectMiniFatStart(), FSectorCount, miniCount);
-        if (chain.size() < miniCount) Corrupt();
+        // The copy counts the sectors it holds.
+        outHeader.SetcsectMiniFat(static_cast<std::uint32_t>(chain.size()));
+        if (chain.empty()) outHeader.SetsectMiniFatStart(ENDOFCHAIN);
         std::int64_t prev = -1;
         for (std::uint32_t s : chain) {
             ReadSector(s, data.data());

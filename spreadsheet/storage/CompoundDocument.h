@@ -391,9 +391,13 @@ public:
     };
     std::vector<TEntryInfo> Entries();
 
-    // Positions on the stream of that exact (case-sensitive) name for
-    // reading: the one in the root storage, else the first the tree holds.
+    // Positions on the stream of that name (compared without regard to
+    // case) for reading: the one in the root storage, else the first the
+    // tree holds.
     void SelectStream(std::u16string_view streamName);
+    // The name of the workbook's stream: "Workbook", else "Book" as older
+    // files name it ("Workbook" when neither is there).
+    std::u16string WorkbookStreamName();
     // The whole selected stream.
     std::vector<std::uint8_t> ReadAll();
 
@@ -437,7 +441,8 @@ private:
                                            std::uint64_t neededSectors) const;
     std::vector<std::uint32_t> DirSectors() const;
     std::unique_ptr<TOle2Directory> FindRoot();
-    // The first entry of that exact name along the directory chain; or the
+    static bool SameEntryName(std::u16string_view a, std::u16string_view b);
+    // The first entry of that name along the directory chain; or the
     // stream of that name the tree holds, one in the root storage first.
     // The entry's number goes to index (-1 when there is none).
     std::unique_ptr<TOle2Directory> FindDir(std::u16string_view dirName, bool streamsOnly = false,

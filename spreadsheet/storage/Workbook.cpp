@@ -36,8 +36,20 @@ void TWorkbook::LoadFromStream(TXlsStream& DataStream) {
     TRecordHeader h;
     ReadRecordHeader(DataStream, h);
     bool globalsLoaded = false;
+    bool first = true;
     while (h.Id != 0) {
-        std::unique_ptr<TBaseRecord> r = LoadRecord(DataStream, h);
+        std::unique_ptr<TBaseRecord> r;
+        try {
+            r = LoadRecord(DataStream, h);
+        } catch (const EExcelVersionException&) {
+            // An older version that is encrypted is named as protected.
+            if (first) {
+                ReadRecordHeader(DataStream, h);
+                if (h.Id == xlr_FILEPASS) throw EExcelException(ErrFileIsPasswordProtected);
+            }
+            throw;
+        }
+        first = false;
         if (auto* bof = dynamic_cast<TBOFRecord*>(r.get())) {
             (void)r.release();  // ownership moves to the typed pointer
             std::unique_ptr<TBOFRecord> first(bof);

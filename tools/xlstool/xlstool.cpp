@@ -9,7 +9,11 @@
 //   xlstool replace <in file> <stream> <data file> <out file> [storage to delete...]
 //   xlstool settings <file> [sheet]
 //   xlstool set <in file | new:SHEETS> <out file> <sheet> key=value...
+//   xlstool resave <out folder> <file>...
 //
+// "resave" opens each file and saves it unchanged under its own name in the
+// out folder, printing one line per file: the name, a tab, and "saved" or
+// the message it was refused with.
 // "settings" prints a sheet's page set-up, view, outline, pane and filter
 // settings as key=value lines, as the file interface reads them; "set"
 // changes them (same keys; lists are comma-separated) and saves the file.
@@ -480,6 +484,24 @@ int Set(const std::string& in, const std::string& out, int sheet, const std::vec
     return 0;
 }
 
+int Resave(const std::string& outFolder, const std::vector<std::string>& files) {
+    for (const std::string& in : files) {
+        const std::string name = in.substr(in.find_last_of('/') + 1);
+        std::string outcome = "saved";
+        try {
+            TXLSFile f;
+            f.OpenFile(in);
+            WriteFile(outFolder + "/" + name, f.SaveToBytes());
+        } catch (const Exception& e) {
+            outcome = e.Message();
+        } catch (const std::exception& e) {
+            outcome = std::string("failed: ") + e.what();
+        }
+        std::printf("%s\t%s\n", name.c_str(), outcome.c_str());
+    }
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage:\n"
@@ -489,7 +511,8 @@ int Usage() {
                  "  xlstool records <file> [stream]\n"
                  "  xlstool replace <in file> <stream> <data file> <out file> [storage to delete...]\n"
                  "  xlstool settings <file> [sheet]\n"
-                 "  xlstool set <in file | new:SHEETS> <out file> <sheet> key=value...\n");
+                 "  xlstool set <in file | new:SHEETS> <out file> <sheet> key=value...\n"
+                 "  xlstool resave <out folder> <file>...\n");
     return 2;
 }
 
@@ -516,6 +539,8 @@ int main(int argc, char** argv) {
             return Settings(args[1], args.size() == 3 ? std::optional<int>(std::stoi(args[2])) : std::nullopt);
         if (args.size() >= 4 && args[0] == "set")
             return Set(args[1], args[2], std::stoi(args[3]), std::vector<std::string>(args.begin() + 4, args.end()));
+        if (args.size() >= 2 && args[0] == "resave")
+            return Resave(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     } catch (const Exception& e) {
         std::fprintf(stderr, "xlstool: %s\n", e.Message().c_str());
         return 1;

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextCodec.h"
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/storage/CompoundDocument.h"
+#include "tests/spreadsheet/storage/CompoundDocumentTestDoc.h"
+#include "tests/testenv/Command.h"
 #include "tests/testenv/Scratch.h"
 
 namespace qor {
@@ -245,9 +248,10 @@ std::string OpenMessage(const std::function<void()>& open) {
     return "opened";
 }
 
-// A workbook whose BOF names another version of the file format: a user's
-// file is named as invalid; only a template store's file gets the
-// template's message.
+// A workbook whose BOF names another version of the file format is refused
+// as such, naming the file it was opened by; an encrypted one of that
+// version as protected; a bare record stream of an older version (no
+// compound document around it) as of another version, not as invalid.
 TEST(XlsFileOpen, AnotherFormatVersionNamesTheFileOrTheTemplate) {
     TXLSFile f;
     f.NewFile(1);
@@ -258,16 +262,131 @@ TEST(XlsFileOpen, AnotherFormatVersionNamesTheFileOrTheTemplate) {
     at[5] = 0x05;
     const test::ScratchFolder dir("qor-xlsfiles");
     const std::string path = dir.Write("old.xls", std::string(bytes.begin(), bytes.end()));
+    const std::string older = "Template file is saved with an invalid Excel version";
 
     TXLSFile g;
-    EXPECT_EQ(OpenMessage([&] { g.OpenFile(path); }), "The file \"" + path + "\" is invalid");
-    EXPECT_EQ(OpenMessage([&] { g.LoadFromBytes(bytes); }), "Error reading Excel records. File invalid");
+    EXPECT_EQ(OpenMessage([&] { g.OpenFile(path); }), older + " (file \"" + path + "\")");
+    EXPECT_EQ(OpenMessage([&] { g.LoadFromBytes(bytes); }), older);
     TXLSAdapter adapter;
     TOneFileStore store(bytes);
     adapter.SetTemplateStore(&store);
     std::unique_ptr<TExcelFile> h = adapter.GetWorkbook();
     h->Connect();
-    EXPECT_EQ(OpenMessage([&] { h->OpenFile("Book.xls"); }), "Template file is saved with an invalid Excel version");
+    EXPECT_EQ(OpenMessage([&] { h->OpenFile("Book.xls"); }), older);
+
+    // The same, encrypted: the FILEPASS record follows its BOF.
+    std::vector<std::uint8_t> encrypted = bytes;
+    const std::vector<std::uint8_t> olderBof{0x09, 0x08, 0x10, 0x00, 0x00, 0x05};
+    const auto bofAt = std::search(encrypted.begin(), encrypted.end(), olderBof.begin(), olderBof.end());
+    ASSERT_NE(bofAt, encrypted.end());
+    const std::vector<std::uint8_t> filepass{0x2F, 0x00};
+    std::copy(filepass.begin(), filepass.end(), bofAt + 20);  // the record behind the 16 bytes of the BOF
+    const std::string lockedPath = dir.Write("locked.xls", std::string(encrypted.begin(), encrypted.end()));
+    EXPECT_EQ(OpenMessage([&] { g.OpenFile(lockedPath); }), "File is password protected (file \"" + lockedPath + "\")");
+
+    // A bare stream of records of an older version.
+    const std::vector<std::uint8_t> bare{0x09, 0x02, 0x06, 0x00, 0x00, 0x00, 0x10,
+                                         0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
+    const std::string barePath = dir.Write("bare.xls", std::string(bare.begin(), bare.end()));
+    EXPECT_EQ(OpenMessage([&] { g.OpenFile(barePath); }), older + " (file \"" + barePath + "\")");
+
+    // A damaged compound document names the file too.
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 512 + 3 * 512);
+    const std::string cutPath = dir.Write("cut.xls", std::string(cut.begin(), cut.end()));
+    EXPECT_EQ(OpenMessage([&] { g.OpenFile(cutPath); }),
+              "Error reading Excel records. File invalid (file \"" + cutPath + "\")");
+}
+
+// The workbook stream under the names other writers give it ("WORKBOOK",
+// "Book" as older files name it) opens, and a save writes it back under
+// that name, where other readers find it.
+TEST(XlsFileOpen, WorkbookStreamsNamedAsOtherWritersNameThemOpen) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(2, 3, Variant(42.5));
+    const std::vector<std::uint8_t> saved = f.SaveToBytes();
+    TOle2MemoryStream in(saved);
+    TOle2File doc(in);
+    doc.SelectStream(u"Workbook");
+    const std::vector<std::uint8_t> stream = doc.ReadAll();
+    const test::ScratchFolder dir("qor-xlsnames");
+    for (const char16_t* name : {u"WORKBOOK", u"Book", u"BOOK", u"workbook"}) {
+        const std::string label = Utf16ToUtf8(name);
+        SCOPED_TRACE(label);
+        const std::vector<std::uint8_t> bytes = testdoc::Build({{name, 2, 0, stream}});
+        const std::string path = dir.Write(label + ".xls", std::string(bytes.begin(), bytes.end()));
+        TXLSFile g;
+        g.OpenFile(path);
+        EXPECT_EQ(g.GetCellValue(2, 3).AsDouble(), 42.5);
+        g.SetCellValue(3, 3, Variant(7.0));
+        const std::vector<std::uint8_t> out = g.SaveToBytes();
+        TOle2MemoryStream outStream(out);
+        TOle2File outDoc(outStream);
+        std::vector<std::u16string> names;
+        for (const auto& e : outDoc.Entries())
+            if (e.Type == STGTY_STREAM) names.push_back(e.Name);
+        EXPECT_EQ(names, std::vector<std::u16string>{name});
+        const std::string outPath = dir.Write("saved-" + label + ".xls", std::string(out.begin(), out.end()));
+        EXPECT_EQ(test::RunCommand(
+                      "/usr/bin/python3 -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                      "print(s.cell_value(1, 2), s.cell_value(2, 2))\" '" +
+                      outPath + "'"),
+                  "42.5 7.0\n");
+    }
+}
+
+// A sheet drawing container whose version nibble another writer left 0 is
+// read by its type, and written back as a container.
+TEST(XlsFileOpen, ASheetDrawingContainerOfVersionZeroIsRead) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellComment(2, 2, u"a note", TImageProperties{});
+    std::vector<std::uint8_t> bytes = f.SaveToBytes();
+    const std::vector<std::uint8_t> container{0x0F, 0x00, 0x02, 0xF0};
+    const auto at = std::search(bytes.begin(), bytes.end(), container.begin(), container.end());
+    ASSERT_NE(at, bytes.end());
+    at[0] = 0x00;
+    TXLSFile g;
+    g.LoadFromBytes(bytes);
+    EXPECT_EQ(g.GetCellComment(2, 2), u"a note");
+    const std::vector<std::uint8_t> out = g.SaveToBytes();
+    EXPECT_NE(std::search(out.begin(), out.end(), container.begin(), container.end()), out.end());
+}
+
+// Formula cells under the older record id are read as formula cells: they
+// keep their place among the cells, follow row edits, and a save writes
+// them where other readers find them.
+TEST(XlsFileOpen, FormulaCellsUnderTheOlderIdAreCells) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(21.0));
+    f.SetCellFormula(2, 2, u"=A1*2");
+    f.SetCellValue(3, 1, Variant(5.0));
+    std::vector<std::uint8_t> bytes = f.SaveToBytes();
+    // FORMULA, its size, then row 1, column 1.
+    const std::vector<std::uint8_t> head{0x06, 0x00};
+    const std::vector<std::uint8_t> cell{0x01, 0x00, 0x01, 0x00};
+    auto at = bytes.begin();
+    for (;; ++at) {
+        at = std::search(at, bytes.end(), head.begin(), head.end());
+        ASSERT_NE(at, bytes.end());
+        if (std::equal(cell.begin(), cell.end(), at + 4)) break;
+    }
+    at[1] = 0x04;
+    const test::ScratchFolder dir("qor-xlsformula4");
+    const std::string path = dir.Write("older.xls", std::string(bytes.begin(), bytes.end()));
+    TXLSFile g;
+    g.OpenFile(path);
+    EXPECT_EQ(g.GetCellFormula(2, 2), u"=A1*2");
+    g.InsertAndCopyRows(20, 20, 1, 2, false);
+    EXPECT_EQ(g.GetCellFormula(4, 2), u"=A3*2");
+    const std::vector<std::uint8_t> out = g.SaveToBytes();
+    const std::string outPath = dir.Write("saved.xls", std::string(out.begin(), out.end()));
+    EXPECT_EQ(test::RunCommand(
+                  "/usr/bin/python3 -c \"import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                  "print(s.nrows, s.cell_type(3, 1), s.cell_value(4, 0))\" '" +
+                  outPath + "'"),
+              "5 2 5.0\n");
 }
 
 }  // namespace

@@ -471,5 +471,20 @@ TEST(XLSFileLimits, AFormulaThatCannotMoveRefusesTheEditUnchanged) {
     }
 }
 
+// A formula holding an extended token (a natural-language reference, as
+// other writers leave them) follows row inserts and column deletes: the
+// references around the token move, the token keeps its bytes.
+TEST(XLSFileLimits, AFormulaWithAnExtendedTokenFollowsRowAndColumnEdits) {
+    TXLSFile f;
+    f.NewFile(1);
+    // B5, the extended token, an addition.
+    PutTokens(f, 0, 60, 3, {0x24, 0x04, 0x00, 0x01, 0xC0, 0x18, 0x02, 0x07, 0x00, 0x02, 0xC0, 0x03});
+    f.InsertAndCopyRows(20, 20, 1, 2, false);
+    f.DeleteCols(1, 1);
+    const TCellRecord& cell = *f.GetTWorkbook()->WorkSheets(0).Cells().CellList().Cell(61, 1);
+    const Bytes tokens(cell.Data() + FormulaTokensPos, cell.Data() + cell.DataSize());
+    EXPECT_EQ(tokens, (Bytes{0x24, 0x06, 0x00, 0x00, 0xC0, 0x18, 0x02, 0x07, 0x00, 0x02, 0xC0, 0x03}));
+}
+
 }  // namespace
 }  // namespace qor

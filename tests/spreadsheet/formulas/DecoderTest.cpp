@@ -2,7 +2,9 @@
 // decoder's refusal of broken token arrays.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/SysUtils.h"
 #include "spreadsheet/file/Messages.h"
@@ -103,6 +105,75 @@ TEST_F(FormulaParserTest, NumbersAreWrittenWithAPointWhateverTheSettings) {
     ScopedFormatSettings scope(comma);
     EXPECT_EQ(Decode("1F 00 00 00 00 00 00 E0 3F"), "=0.5");
     EXPECT_EQ(Decode("1F 00 00 00 80 80 4F 32 41"), "=1200000.5");
+}
+
+// A number's text is the shortest that reads back to the same double, and
+// the encoder reads it back to the same value: as a number token (a short
+// integer token for a whole number up to 65535), for a negative number that
+// of its magnitude and a unary minus; an array constant's value reads the
+// same way.
+TEST_F(FormulaParserTest, NumbersReadBackToTheSameDouble) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.30000000000000004"},
+        {9007199254740993.0, "9.007199254740992E15"},  // 2^53 + 1 is not a double: its neighbour
+        {9007199254740991.0, "9.007199254740991E15"},
+        {123456789.12345678, "123456789.12345678"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.234567890123456E15"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {-std::numeric_limits<double>::denorm_min(), "-5E-324"},
+        {1e20, "1E20"},
+        {1.5e20, "1.5E20"},
+        {1e-5, "1E-5"},
+        {0.0001, "0.0001"},
+        {1.0 / 3, "0.3333333333333333"},
+        {-2.5, "-2.5"},
+        {65535.5, "65535.5"},
+        {65536, "65536"},
+        {-7, "-7"},
+        {0.1, "0.1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> tokens{0x1F};
+        const auto* bits = reinterpret_cast<const std::uint8_t*>(&c.v);
+        tokens.insert(tokens.end(), bits, bits + 8);
+        const std::string text = Decode(tokens);
+        EXPECT_EQ(text, std::string("=") + c.text);
+
+        TParseString p(Utf8ToUtf16(text), &Cells, fmValue);
+        p.Parse();
+        std::vector<std::uint8_t> back(static_cast<std::size_t>(p.TotalSize()));
+        p.CopyToPtr(back.data(), 0);
+        std::vector<std::uint8_t> want;
+        const double magnitude = std::fabs(c.v);
+        if (magnitude <= 65535 && magnitude == std::floor(magnitude)) {
+            const auto i = static_cast<std::uint16_t>(magnitude);
+            want = {0x1E, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+        } else {
+            const auto* mbits = reinterpret_cast<const std::uint8_t*>(&magnitude);
+            want = {0x1F};
+            want.insert(want.end(), mbits, mbits + 8);
+        }
+        if (c.v < 0) want.push_back(0x13);  // unary minus
+        EXPECT_EQ(std::vector<std::uint8_t>(back.begin() + 2, back.end()), want) << c.text;
+
+        std::vector<std::uint8_t> trailing{0x00, 0x00, 0x00, 0x01};  // one value
+        trailing.insert(trailing.end(), bits, bits + 8);
+        EXPECT_EQ(Decode(HexBytes("20 00 00 00 00 00 00 00"), trailing), std::string("={") + c.text + "}");
+    }
+    // Zero of either sign is "0", read back as the short integer token.
+    for (const double zero : {0.0, -0.0}) {
+        std::vector<std::uint8_t> tokens{0x1F};
+        tokens.insert(tokens.end(), reinterpret_cast<const std::uint8_t*>(&zero),
+                      reinterpret_cast<const std::uint8_t*>(&zero) + 8);
+        EXPECT_EQ(Decode(tokens), "=0");
+    }
 }
 
 TEST_F(FormulaParserTest, ArrayConstantsAndMemoryAreasReadTheTrailingData) {

@@ -95,8 +95,8 @@ TEST(qvoiwXlsFormulaMessages, NumbersInFormulaText) {
     };
     for (const Case& c : {Case{0.5, u"0.5"}, Case{2500, u"2500"}, Case{-1.25, u"-1.25"}, Case{0, u"0"},
                           Case{1e15, u"1E15"}, Case{123456789012345.0, u"123456789012345"}, Case{0.00001, u"1E-5"},
-                          Case{0.0001, u"0.0001"}, Case{1.5e-7, u"1.5E-7"}, Case{0.1 + 0.2, u"0.3"},
-                          Case{1.0 / 3, u"0.333333333333333"}, Case{-2e100, u"-2E100"}})
+                          Case{0.0001, u"0.0001"}, Case{1.5e-7, u"1.5E-7"}, Case{0.1 + 0.2, u"0.30000000000000004"},
+                          Case{1.0 / 3, u"0.3333333333333333"}, Case{-2e100, u"-2E100"}})
         EXPECT_EQ(std::u16string(c.text), FormulaFloatToText(c.v)) << c.v;
     EXPECT_DOUBLE_EQ(2500, FormulaTextToFloat(u"2.5E3"));
     EXPECT_DOUBLE_EQ(0.5, FormulaTextToFloat(u"0.5"));

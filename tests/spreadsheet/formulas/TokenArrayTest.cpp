@@ -256,7 +256,12 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
         const char* tokens;
         std::int32_t token;
     };
-    const Case cases[] = {{"18 01", 0x18}, {"38 00 00 00 00", 0x38}, {"00", 0x00}, {"24 00 00 00 C0 90", 0x90}};
+    const Case cases[] = {{"18 44 00 00 00 00", 0x18},
+                          // An extended token whose followers do not end the array.
+                          {"18 01 00 00 00 00 24 00", 0x18},
+                          {"38 00 00 00 00", 0x38},
+                          {"00", 0x00},
+                          {"24 00 00 00 C0 90", 0x90}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> t = HexBytes(c.tokens);
         // The check raises the same as the walk and changes nothing (the
@@ -291,6 +296,20 @@ TEST(TokenArrayTest, TokensTheWalkCannotStepOverRaise) {
     t = HexBytes("01 04 00 01 00");
     ArrangeTokensInsertRowsAndCols(t.data(), 0, 5, true, OnSheet(0, 0), 2, 3, 0, 1, 1, 0);
     EXPECT_EQ(Hex(t), "01 07 00 02 00");
+}
+
+// An extended token (natural-language reference, pivot name) keeps its
+// bytes; the references before and behind it move.
+TEST(TokenArrayTest, ExtendedTokensKeepTheirBytesWhileTheReferencesAroundThemMove) {
+    for (const char* kind : {"01", "02", "03", "06", "07", "0A", "0B", "0D", "0F", "10", "1D"}) {
+        const std::string ext = std::string("18 ") + kind + " 05 00 01 C0";
+        EXPECT_EQ(Insert("24 05 00 00 C0 " + ext + " 24 09 00 00 C0 03", 2, 3),
+                  "24 08 00 00 C0 " + ext + " 24 0C 00 00 C0 03")
+            << kind;
+        EXPECT_EQ(Insert("24 05 00 03 C0 " + ext + " 24 09 00 04 C0 03", 0, 0, 1, -1),
+                  "24 05 00 02 C0 " + ext + " 24 09 00 03 C0 03")
+            << kind;
+    }
 }
 
 TEST(TokenArrayTest, TokensRunningPastTheEndAreRefused) {

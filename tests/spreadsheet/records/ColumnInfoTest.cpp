@@ -44,6 +44,21 @@ TEST(ColInfo, RecordsBecomeEntriesAndRunsAgain) {
     EXPECT_EQ(Runs(gap).size(), 2u);
 }
 
+// Other writers leave the reserved word short (11 bytes) or out (10): the
+// record is read all the same and written back whole.
+TEST(ColInfo, RecordsWithAShortReservedWordAreRead) {
+    for (const std::size_t size : {std::size_t{10}, std::size_t{11}}) {
+        TRecordData d = ColInfo(1, 2, 2500, 17, 0x0001);
+        d.resize(size);
+        TColInfoList l;
+        l.AddRecord(TColInfoRecord(xlr_COLINFO, std::move(d)));
+        ASSERT_EQ(l.Count(), 2u) << size;
+        EXPECT_EQ(l[0].XF, 17);
+        EXPECT_EQ(l[1].Options, 0x0001);
+        EXPECT_EQ(Runs(l), (std::vector<std::array<int, 3>>{{1, 2, 2500}})) << size;
+    }
+}
+
 TEST(ColInfo, BadRecordsAreRefused) {
     TColInfoList l;
     EXPECT_THROW(l.AddRecord(TColInfoRecord(xlr_COLINFO, TRecordData(8, 0))), Exception);

@@ -90,8 +90,10 @@ TEST(qvoiwUOle2Impl, ReadsEveryStreamOfAForeignDocument) {
     f.SeekForward(698);
     EXPECT_EQ("End of stream reached with 1 bytes left to read", ExcelErrorOf([&] { f.ReadMem(part.data(), 3); }));
     EXPECT_EQ("Brivant can't read the properties of this file.", ExcelErrorOf([&] { f.SeekForward(10); }));
-    // Names compare exactly.
-    EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { f.SelectStream(u"WORKBOOK"); }));
+    // Names compare without regard to case, as other readers compare them.
+    f.SelectStream(u"DIR");
+    EXPECT_EQ(700, f.Length());
+    EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { f.SelectStream(u"dirs"); }));
     EXPECT_EQ("The file \"\" is invalid", ExcelErrorOf([&] { f.SelectStream(u"Code"); }));  // a storage
 }
 
@@ -356,7 +358,12 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
          [&](Bytes& d) { SetCardinal(d.data(), 512 + dirSect * 512 + 128 + 120, 0x7FFFFFF0); }, invalidRecords},
         {"huge DIFAT count", [](Bytes& d) { SetCardinal(d.data(), 72, 0xFFFFFFF0); }, invalidRecords},
         {"DIFAT chain ends", [](Bytes& d) { SetCardinal(d.data(), 72, 1); }, invalidRecords},
-        {"mini FAT count beyond the file", [](Bytes& d) { SetCardinal(d.data(), 64, 100000); }, invalidRecords},
+        // A header counting more mini-FAT sectors than the chain holds is
+        // read as far as the chain goes; a stream that needs the table
+        // where it is missing is refused.
+        {"mini FAT count beyond the file", [](Bytes& d) { SetCardinal(d.data(), 64, 100000); }, "(no error)"},
+        {"mini FAT missing under a small stream", [](Bytes& d) { SetCardinal(d.data(), 60, ENDOFCHAIN); },
+         invalidRecords},
         {"truncated body", [](Bytes& d) { d.resize(512 + 3 * 512); }, invalidRecords},
         // A rewrite of such a document used to be written out unreadable.
         {"first entry is not the root", [&](Bytes& d) { d[512 + dirSect * 512 + 66] = 0; }, invalidRecords},
@@ -402,6 +409,22 @@ TEST(qvoiwUOle2Impl, DamagedDocumentsRaiseTheEngineMessages) {
     }
 }
 
+// A header counting more mini-FAT sectors than the chain holds: the small
+// streams read back, and a rewrite keeps them and counts the sectors it
+// copied.
+TEST(qvoiwUOle2Impl, AMiniFatCountPastItsChainIsReadAsFarAsTheChainGoes) {
+    Bytes doc = testdoc::Build(ForeignEntries());
+    const std::uint32_t count = GetCardinal(doc.data(), 64);
+    ASSERT_GE(count, 1u);
+    SetCardinal(doc.data(), 64, count + 40);
+    EXPECT_EQ(Pattern(700, 4), ReadStream(doc, u"dir"));
+    const Bytes out = Rewrite(doc, u"Workbook", Pattern(5000, 9));
+    EXPECT_EQ(count, GetCardinal(out.data(), 64));
+    EXPECT_EQ(Pattern(700, 4), ReadStream(out, u"dir"));
+    EXPECT_EQ(Pattern(300, 2), ReadStream(out, u"\x05SummaryInformation"));
+    EXPECT_EQ(Pattern(5000, 9), ReadStream(out, u"Workbook"));
+}
+
 // A stream of the same name inside a storage, listed first: the one in the
 // root storage is read and replaced, the inner one kept.
 TEST(qvoiwUOle2Impl, StreamsAreLookedUpInTheRootStorageFirst) {
@@ -437,6 +460,12 @@ TEST(qvoiwUOle2Impl, BrokenFilesOfTheFuzzCorpusRaiseTheEngineMessages) {
             f.PrepareForWrite(out, u"Workbook");
             f.Close();
         });
+        if (name == "minifat_count.xls") {
+            // It counts more mini-FAT sectors than its chain holds, and no
+            // stream needs the missing part.
+            EXPECT_EQ("(no error)", msg);
+            continue;
+        }
         EXPECT_NE(known.end(), std::find(known.begin(), known.end(), msg)) << name << ": " << msg;
         ++broken;
     }

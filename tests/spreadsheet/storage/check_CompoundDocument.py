@@ -299,8 +299,8 @@ with tempfile.TemporaryDirectory() as tmp:
     open(old_data, "wb").write(workbook_stream[:4] + b"\x00\x05" + workbook_stream[6:])
     xlstool("replace", template, "Workbook", old_data, old_version)
     rc, err = xlstool_run("settings", old_version)
-    check(rc == 1 and err.strip() == 'xlstool: The file "%s" is invalid' % old_version,
-          "a user's file of another format version is named as invalid: %r" % err)
+    check(rc == 1 and err.strip() == 'xlstool: Template file is saved with an invalid Excel version (file "%s")'
+          % old_version, "a user's file of another format version is named as such: %r" % err)
 
     # --- Damaged and unusual directories: every file the engine accepts and
     # saves opens in xlrd (and LibreOffice, below); the rest are refused with
