@@ -5,6 +5,7 @@
 // after a copy or a delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -210,6 +211,102 @@ TEST(XlsCopies, CopiesAboveTheirSourceKeepTheirOtherSheetReferences) {
     EXPECT_EQ(f.GetCellFormula(4, 1), u"='Sheet2'!A1");
     EXPECT_EQ(f.GetCellFormula(5, 1), u"='Sheet2'!A1+'Sheet2'!A2");
     EXPECT_EQ(f.GetCellFormula(8, 2), u"='Sheet2'!A10");
+}
+
+std::string AreaText(const TXlsCellRange& r) {
+    return Letters(r.Left) + std::to_string(r.Top) + ":" + Letters(r.Right) + std::to_string(r.Bottom);
+}
+
+// The merged areas of the active sheet, sorted, each checked against the
+// merged-bounds query of every cell in it and around it.
+std::string MergedAreas(TXLSFile& f) {
+    std::vector<std::string> areas;
+    std::vector<TXlsCellRange> all;
+    for (std::int32_t i = 0; i < f.CellMergedListCount(); ++i) all.push_back(f.CellMergedList(i));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TXlsCellRange& r = all[i];
+        areas.push_back(AreaText(r));
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            const TXlsCellRange& o = all[j];
+            EXPECT_TRUE(o.Left > r.Right || o.Right < r.Left || o.Top > r.Bottom || o.Bottom < r.Top)
+                << AreaText(r) << " meets " << AreaText(o);
+        }
+        EXPECT_FALSE(r.Left == r.Right && r.Top == r.Bottom) << AreaText(r);
+        for (std::int32_t row = r.Top; row <= r.Bottom; ++row)
+            for (std::int32_t col = r.Left; col <= r.Right; ++col)
+                EXPECT_EQ(AreaText(f.CellMergedBounds(row, col)), AreaText(r)) << row << "," << col;
+    }
+    std::sort(areas.begin(), areas.end());
+    std::string out;
+    for (const std::string& a : areas) out += a + " ";
+    return out;
+}
+
+// Merged areas after copies into areas an insert stretches, and after
+// deletes that leave one cell; the saved file's areas as xlrd reads them.
+TEST(XlsCopies, MergedAreasNeverOverlapAndOneCellAreasGo) {
+    struct Case {
+        const char* Name;
+        std::vector<TXlsCellRange> Merged;  // Left, Top, Right, Bottom, from 1
+        std::function<void(TXLSFile&)> Edit;
+        std::string Want;
+    };
+    const Case cases[] = {
+        {"a row copied into a column's area the insert stretches",
+         {{8, 10, 8, 11}, {7, 12, 9, 12}},
+         [](TXLSFile& f) { f.InsertAndCopyRows(12, 12, 11, 1, false); },
+         "G10:I12 G13:I13 "},
+        {"a column copied into a row's area the insert stretches",
+         {{10, 8, 11, 8}, {12, 7, 12, 9}},
+         [](TXLSFile& f) { f.InsertAndCopyCols(12, 12, 11, 1, false); },
+         "J7:L9 M7:M9 "},
+        {"rows copied twice into an area that then meets both copies",
+         {{2, 3, 2, 6}, {1, 8, 3, 8}},
+         [](TXLSFile& f) { f.InsertAndCopyRows(8, 8, 4, 2, false); },
+         "A10:C10 A3:C8 "},
+        {"rows copied where nothing is merged",
+         {{2, 2, 3, 3}},
+         [](TXLSFile& f) { f.InsertAndCopyRows(2, 3, 10, 1, false); },
+         "B10:C11 B2:C3 "},
+        {"rows copied above an area of their own",
+         {{2, 5, 3, 6}},
+         [](TXLSFile& f) { f.InsertAndCopyRows(5, 6, 1, 1, false); },
+         "B1:C2 B7:C8 "},
+        {"a column's area cut to its first cell", {{1, 5, 1, 7}}, [](TXLSFile& f) { f.DeleteRows(6, 2); }, ""},
+        {"a column's area cut to its last cell", {{1, 5, 1, 7}}, [](TXLSFile& f) { f.DeleteRows(5, 2); }, ""},
+        {"a row's area cut to one cell", {{2, 4, 4, 4}}, [](TXLSFile& f) { f.DeleteCols(3, 2); }, ""},
+        {"an area cut to one cell by two deletes",
+         {{2, 5, 3, 6}},
+         [](TXLSFile& f) {
+             f.DeleteRows(6, 1);
+             f.DeleteCols(3, 1);
+         },
+         ""},
+        {"an area cut to two cells stays", {{2, 2, 4, 2}}, [](TXLSFile& f) { f.DeleteCols(3, 1); }, "B2:C2 "},
+    };
+    const test::ScratchFolder dir("qor-copies-merged");
+    std::string paths, want;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXLSFile f;
+        f.NewFile(1);
+        for (const TXlsCellRange& r : c.Merged) f.MergeCells(r.Top, r.Left, r.Bottom, r.Right);
+        c.Edit(f);
+        EXPECT_EQ(MergedAreas(f), c.Want);
+        const Bytes saved = f.SaveToBytes();
+        paths +=
+            " " + dir.Write("merged" + std::to_string(&c - cases) + ".xls", std::string(saved.begin(), saved.end()));
+        want += c.Want + "\n";
+    }
+    const std::string got = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\n"
+        "def name(c):\n s = ''\n c += 1\n while c:\n  c, m = divmod(c - 1, 26)\n  s = chr(65 + m) + s\n return s\n"
+        "for p in sys.argv[1:]:\n"
+        " s = xlrd.open_workbook(p, formatting_info=True).sheet_by_index(0)\n"
+        " print(''.join(sorted('%s%d:%s%d ' % (name(c1), r1 + 1, name(c2 - 1), r2) for r1, r2, c1, c2 in "
+        "s.merged_cells)))\"" +
+        paths);
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace file_copies
