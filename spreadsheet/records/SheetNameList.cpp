@@ -1,6 +1,7 @@
 #include "spreadsheet/records/SheetNameList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "spreadsheet/file/Messages.h"
 
