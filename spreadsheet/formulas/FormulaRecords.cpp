@@ -252,11 +252,15 @@ void TArrayRecord::MoveTo(std::int32_t aRow, std::int32_t aCol) {
 
 void TArrayRecord::ArrangeTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
                                  std::int32_t RowOffset, std::int32_t aColPos, std::int32_t aColCount,
-                                 std::int32_t ColOffset) {
+                                 std::int32_t ColOffset, bool InsertedCopy) {
     if (!HasTokens()) return;
     const auto end = static_cast<std::int32_t>(ArrayTokensPos + GetWord(Data(), ArrayLenPos));
-    ArrangeTokensInsertRowsAndCols(Data(), ArrayTokensPos, end, true, SheetInfo, aRowPos, aRowCount, RowOffset, aColPos,
-                                   aColCount, ColOffset);
+    if (InsertedCopy)
+        ArrangeTokensInsertedCopy(Data(), ArrayTokensPos, end, SheetInfo, aRowPos, aRowCount, RowOffset, aColPos,
+                                  aColCount, ColOffset);
+    else
+        ArrangeTokensInsertRowsAndCols(Data(), ArrayTokensPos, end, true, SheetInfo, aRowPos, aRowCount, RowOffset,
+                                       aColPos, aColCount, ColOffset);
 }
 
 void TArrayRecord::CheckTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
@@ -357,18 +361,34 @@ void TFormulaRecord::CheckCopy(std::int32_t aRowPos, std::int32_t aRowCount, std
     info.SetSheet = nullptr;
     const auto end = static_cast<std::int32_t>(tokens.size());
     try {
-        ArrangeTokensInsertRowsAndCols(tokens.data(), 0, end, true, info, aRowPos, aRowCount, 0, aColPos, aColCount, 0);
-        ArrangeTokensInsertRowsAndCols(tokens.data(), 0, end, true, CopyInfo(), 0, 0, RowOffset, 0, 0, ColOffset);
+        ArrangeTokensInsertedCopy(tokens.data(), 0, end, info, aRowPos, aRowCount, RowOffset, aColPos, aColCount,
+                                  ColOffset);
     } catch (const ETokenException& e) {
         BadToken(e.Token());
     }
     if (FTableRecord) {
         TTableRecord trial(FTableRecord->Id(),
                            TRecordData(FTableRecord->Data(), FTableRecord->Data() + FTableRecord->DataSize()));
-        if (SheetInfo.FormulaSheet == SheetInfo.InsSheet)
-            trial.ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount);
         trial.ArrangeCopyRowsAndCols(RowOffset, ColOffset);
     }
+}
+
+void TFormulaRecord::ArrangeInsertedCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
+                                         std::int32_t aColCount, const TSheetInfo& SheetInfo, std::int32_t RowOffset,
+                                         std::int32_t ColOffset) {
+    try {
+        ArrangeTokensInsertedCopy(Data(), FormulaTokensPos, FormulaTokensPos + TokenSize(), SheetInfo, aRowPos,
+                                  aRowCount, RowOffset, aColPos, aColCount, ColOffset);
+        if (FArrayRecord)
+            FArrayRecord->ArrangeTokens(SheetInfo, aRowPos, aRowCount, RowOffset, aColPos, aColCount, ColOffset, true);
+    } catch (const ETokenException& e) {
+        BadToken(e.Token());
+    }
+    // A data table's range and input cells go with the copy as its
+    // relative references do.
+    if (FTableRecord) FTableRecord->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    TCellRecord::ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    if (FArrayRecord) FArrayRecord->MoveTo(Row(), Column());
 }
 
 // Every formula carries the calculate-when-opened mark (set when it is made

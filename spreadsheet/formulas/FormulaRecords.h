@@ -91,7 +91,8 @@ public:
     // The tokens follow an edit or a copy as a cell formula's do; a token the
     // walk cannot step over raises ETokenException.
     void ArrangeTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
-                       std::int32_t RowOffset, std::int32_t aColPos, std::int32_t aColCount, std::int32_t ColOffset);
+                       std::int32_t RowOffset, std::int32_t aColPos, std::int32_t aColCount, std::int32_t ColOffset,
+                       bool InsertedCopy = false);
     void CheckTokens(const TSheetInfo& SheetInfo, std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,
                      std::int32_t aColCount) const;
 };
@@ -176,6 +177,13 @@ public:
                                 std::int32_t aColCount, const TSheetInfo& SheetInfo) const;
     void CheckCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
                    const TSheetInfo& SheetInfo, std::int32_t RowOffset, std::int32_t ColOffset) const;
+    // This record is a copy of a source cell made before rows or columns
+    // were inserted to take it, and goes RowOffset rows and ColOffset
+    // columns from where the source stood before the insert. Its relative
+    // references keep the distances the source's had then; its absolute ones
+    // follow the insert, as the source's do.
+    void ArrangeInsertedCopy(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos, std::int32_t aColCount,
+                             const TSheetInfo& SheetInfo, std::int32_t RowOffset, std::int32_t ColOffset);
     std::int64_t FixTotalSize(bool NeedsRecalc) override;
     // Name tokens of the formula and of its array formula follow names that
     // left the list.

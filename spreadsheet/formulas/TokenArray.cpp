@@ -29,6 +29,10 @@ struct TWalk {
     std::int32_t RowPos = 0, RowCount = 0, RowOffset = 0;
     std::int32_t ColPos = 0, ColCount = 0, ColOffset = 0;
     bool SheetCopy = false;
+    // A copy made before the insert it goes into: only the absolute fields
+    // follow the insert; the relative ones keep their distances and take the
+    // offsets.
+    bool InsertedCopy = false;
     std::int32_t SharedRow = -1, SharedCol = -1;  // shared-formula mode when SharedRow >= 0
 
     bool Shared() const { return SharedRow >= 0; }
@@ -149,12 +153,23 @@ void OffsetCell(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_t
     }
 }
 
+// Whether the insert moves the row (column) part of the field whose flags
+// are at colPos.
+bool InsertMovesRow(const TWalk& w, const std::uint8_t* data, std::int32_t colPos) {
+    return !w.InsertedCopy || (GetWord(data, colPos) & RowRelative) == 0;
+}
+bool InsertMovesCol(const TWalk& w, const std::uint8_t* data, std::int32_t colPos) {
+    return !w.InsertedCopy || (GetWord(data, colPos) & ColRelative) == 0;
+}
+
 void ArrangeRef(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_t fields, bool is3d) {
     const std::int32_t rowPos = fields;
     const std::int32_t colPos = fields + 2;
     if (TokenSheet(w, data, t, is3d) == w.Info.InsSheet) {
-        if (w.RowCount != 0 && GetWord(data, rowPos) >= w.RowPos) IncRowRef(data, t, rowPos, w.RowPos, w.RowCount);
-        if (w.ColCount != 0 && data[colPos] >= w.ColPos) IncColRef(data, t, colPos, w.ColPos, w.ColCount);
+        const bool moveRow = InsertMovesRow(w, data, colPos), moveCol = InsertMovesCol(w, data, colPos);
+        if (moveRow && w.RowCount != 0 && GetWord(data, rowPos) >= w.RowPos)
+            IncRowRef(data, t, rowPos, w.RowPos, w.RowCount);
+        if (moveCol && w.ColCount != 0 && data[colPos] >= w.ColPos) IncColRef(data, t, colPos, w.ColPos, w.ColCount);
     }
     OffsetCell(w, data, t, rowPos, colPos, true, true);
 }
@@ -170,18 +185,21 @@ void ArrangeArea(const TWalk& w, std::uint8_t* data, std::int32_t t, std::int32_
             // would push cells off the sheet is refused. An area pushed off
             // whole becomes #REF!.
             bool onSheet = true;
-            if (GetWord(data, r1) >= w.RowPos) onSheet = IncRowRef(data, t, r1, w.RowPos, w.RowCount);
+            if (InsertMovesRow(w, data, c1) && GetWord(data, r1) >= w.RowPos)
+                onSheet = IncRowRef(data, t, r1, w.RowPos, w.RowCount);
             const std::int32_t last = GetWord(data, r2);
-            if (onSheet && last >= w.RowPos)
+            if (onSheet && InsertMovesRow(w, data, c2) && last >= w.RowPos)
                 SetWord(data, r2, static_cast<std::uint16_t>(std::min(last + w.RowCount, MaxRow)));
         }
         if (w.ColCount < 0) {
             DeleteLinesInArea(data, t, c1, c2, w.ColPos, w.ColCount, MaxCol, true);
         } else if (w.ColCount > 0) {
             bool onSheet = true;
-            if (data[c1] >= w.ColPos) onSheet = IncColRef(data, t, c1, w.ColPos, w.ColCount);
+            if (InsertMovesCol(w, data, c1) && data[c1] >= w.ColPos)
+                onSheet = IncColRef(data, t, c1, w.ColPos, w.ColCount);
             const std::int32_t last = data[c2];
-            if (onSheet && last >= w.ColPos) data[c2] = static_cast<std::uint8_t>(std::min(last + w.ColCount, MaxCol));
+            if (onSheet && InsertMovesCol(w, data, c2) && last >= w.ColPos)
+                data[c2] = static_cast<std::uint8_t>(std::min(last + w.ColCount, MaxCol));
         }
     }
     // A whole-column area (rows 0 to the last) or whole-row area keeps its
@@ -237,7 +255,11 @@ void ArrangeExp(const TWalk& w, std::uint8_t* data, std::int32_t t) {
     if (w.Info.FormulaSheet != w.Info.InsSheet || w.SheetCopy || w.Shared()) return;
     const std::int32_t rowPos = t + 1;
     const std::int32_t colPos = t + 3;
-    if (w.RowCount != 0 && GetWord(data, rowPos) >= w.RowPos) IncRowRef(data, t, rowPos, w.RowPos, w.RowCount);
+    // The cell it points at is copied with it: in a copy made before the
+    // insert only the offset moves it.
+    const bool insert = !w.InsertedCopy;
+    if (insert && w.RowCount != 0 && GetWord(data, rowPos) >= w.RowPos)
+        IncRowRef(data, t, rowPos, w.RowPos, w.RowCount);
     if (w.RowOffset != 0) IncRowRef(data, t, rowPos, -1, w.RowOffset);
     // The column of the formula cell is a plain 16-bit number.
     auto moveCol = [&](std::int32_t first, std::int32_t delta) {
@@ -247,7 +269,7 @@ void ArrangeExp(const TWalk& w, std::uint8_t* data, std::int32_t t) {
         if (moved < 0 || moved > MaxCol) MakeTokenInvalid(data, t);
         SetWord(data, colPos, static_cast<std::uint16_t>(moved));
     };
-    if (w.ColCount != 0 && GetWord(data, colPos) >= w.ColPos) moveCol(w.ColPos, w.ColCount);
+    if (insert && w.ColCount != 0 && GetWord(data, colPos) >= w.ColPos) moveCol(w.ColPos, w.ColCount);
     if (w.ColOffset != 0) moveCol(-1, w.ColOffset);
 }
 
@@ -435,6 +457,22 @@ void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, s
                                     std::int32_t colOffset) {
     TWalk w(data, endPos);
     w.RelativeOnly = relativeOnly;
+    w.Info = sheetInfo;
+    w.RowPos = aRowPos;
+    w.RowCount = aRowCount;
+    w.RowOffset = rowOffset;
+    w.ColPos = aColPos;
+    w.ColCount = aColCount;
+    w.ColOffset = colOffset;
+    Walk(w, startPos);
+}
+
+void ArrangeTokensInsertedCopy(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                               const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                               std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                               std::int32_t colOffset) {
+    TWalk w(data, endPos);
+    w.InsertedCopy = true;
     w.Info = sheetInfo;
     w.RowPos = aRowPos;
     w.RowCount = aRowCount;

@@ -30,6 +30,16 @@ void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, s
                                     std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
                                     std::int32_t colOffset);
 
+// A copy of formula tokens made before rows (aRowCount > 0) or columns were
+// inserted at aRowPos / aColPos to take it, moved by the offsets from its
+// source to its place: the absolute parts of its references name the same
+// cells as the source's after the insert, the relative parts keep the
+// distances they had in the source before it, wherever the copy lands.
+void ArrangeTokensInsertedCopy(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,
+                               const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                               std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                               std::int32_t colOffset);
+
 // A sheet was copied from SheetInfo.FormulaSheet to SheetInfo.InsSheet:
 // references of the old sheet to itself and its local names are redirected.
 void ArrangeTokensCopySheet(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos,

@@ -229,6 +229,11 @@ void TRangeValuesList::DeleteRows(std::int32_t aRow, std::int32_t aCount, bool A
     });
 }
 
+void TRangeValuesList::DeleteSingleCells() {
+    FBoundsValid = false;
+    std::erase_if(FList, [](TExcelRange r) { return r.R1 == r.R2 && r.C1 == r.C2; });
+}
+
 std::int32_t TRangeValuesList::LastLine(bool UseCols) const {
     std::int32_t last = -1;
     for (TExcelRange r : FList) last = std::max<std::int32_t>(last, Last(r, UseCols));
@@ -376,6 +381,9 @@ void TMergedCells::InsertAndCopyRowsOrCols(std::int32_t FirstRow, std::int32_t L
 void TMergedCells::DeleteRowsOrCols(std::int32_t aRow, std::int32_t aCount, const TSheetInfo& SheetInfo, bool UseCols) {
     FRangeValuesList->DeleteRows(aRow, aCount, false, UseCols);
     TRangeEntry::DeleteRowsOrCols(aRow, aCount, SheetInfo, UseCols);
+    // An area the delete cut to one cell (its end, or one line after
+    // another) merges nothing any more.
+    FRangeValuesList->DeleteSingleCells();
 }
 
 bool TMergedCells::CheckCell(std::int32_t aRow, std::int32_t aCol, TXlsCellRange& CellBounds) const {

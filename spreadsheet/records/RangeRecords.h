@@ -70,6 +70,8 @@ public:
     void CopyRowsExclusive(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow, std::int32_t aCount,
                            bool UseCols);
     void DeleteRows(std::int32_t aRow, std::int32_t aCount, bool Allow1Cell, bool UseCols);
+    // Drops every rectangle of a single cell.
+    void DeleteSingleCells();
     // The last row (column) a rectangle covers, or -1.
     std::int32_t LastLine(bool UseCols) const;
     void PreAddNewRange(std::int32_t& R1, std::int32_t& C1, std::int32_t& R2, std::int32_t& C2);

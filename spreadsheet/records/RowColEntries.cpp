@@ -455,9 +455,8 @@ void TCellList::CheckInsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastR
     const std::int32_t n = w * aCount;
     ForEachFormula(FRows, [&](std::int32_t r, const TFormulaRecord& f) {
         if (!f.CheckInsertRowsAndCols(DestRow, n, 0, 0, SheetInfo) || r < FirstRow || r > LastRow) return;
-        const std::int32_t moved = r >= DestRow ? r + n : r;
         for (std::int32_t k = 0; k < aCount; ++k)
-            f.CheckCopy(DestRow, n, 0, 0, SheetInfo, DestRow + k * w + (r - FirstRow) - moved, 0);
+            f.CheckCopy(DestRow, n, 0, 0, SheetInfo, DestRow + k * w - FirstRow, 0);
     });
 }
 
@@ -469,7 +468,7 @@ void TCellList::CheckInsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastC
         const std::int32_t c = f.Column();
         if (!f.CheckInsertRowsAndCols(0, 0, DestCol, n, SheetInfo) || c < FirstCol || c > LastCol) return;
         for (std::int32_t k = 0; k < aCount; ++k)
-            f.CheckCopy(0, 0, DestCol, n, SheetInfo, 0, DestCol + k * w - FirstCol - (FirstCol < DestCol ? 0 : n));
+            f.CheckCopy(0, 0, DestCol, n, SheetInfo, 0, DestCol + k * w - FirstCol);
     });
 }
 
@@ -585,12 +584,26 @@ void TCellList::DeleteCols(std::int32_t aCol, std::int32_t aCount, const TSheetI
     TrimEmptyRows();
 }
 
+// The copies are made before the insert, from the source as it stands:
+// their relative references keep the distances they had there, wherever the
+// destination lies (taken after the insert, a copy above its source would
+// land every reference the insert leaves alone one block too far).
+std::unique_ptr<TCellRecord> TCellList::InsertedCopy(const TCellRecord& Source, std::int32_t InsRowPos,
+                                                     std::int32_t InsRowCount, std::int32_t InsColPos,
+                                                     std::int32_t InsColCount, const TSheetInfo& SheetInfo,
+                                                     std::int32_t RowOffset, std::int32_t ColOffset) {
+    auto copy = CopyCell(Source);
+    if (auto* f = copy->Id() == xlr_FORMULA ? dynamic_cast<TFormulaRecord*>(copy.get()) : nullptr)
+        f->ArrangeInsertedCopy(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo, RowOffset, ColOffset);
+    else
+        copy->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    return copy;
+}
+
 void TCellList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, std::int32_t DestRow,
                                   std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     const std::int32_t w = LastRow - FirstRow + 1;
-    ArrangeInsertRowsAndCols(DestRow, w * aCount, 0, 0, SheetInfo);
-    // The copies are made from the source rows where the lists still are,
-    // then go in with one move of the rows after them.
+    const std::int32_t n = w * aCount;
     std::vector<std::unique_ptr<TCellRecordList>> made;
     made.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(aCount));
     for (std::int32_t k = 0; k < aCount; ++k) {
@@ -600,12 +613,15 @@ void TCellList::InsertAndCopyRows(std::int32_t FirstRow, std::int32_t LastRow, s
             if (TCellRecordList* src = RowCells(r); src && src->Count() > 0) {
                 list->Reserve(src->Count());
                 for (std::size_t i = 0; i < src->Count(); ++i)
-                    if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA) list->Add(CopyCell(*(*src)[i]));
-                if (list->Count() > 0) list->ArrangeCopyRowsAndCols(dest - (*list)[0]->Row(), 0);
+                    if (!OnlyFormulas || (*src)[i]->Id() == xlr_FORMULA)
+                        list->Add(InsertedCopy(*(*src)[i], DestRow, n, 0, 0, SheetInfo, dest - r, 0));
             }
             made.push_back(std::move(list));
         }
     }
+    // Then the insert, and the copies go in with one move of the rows after
+    // them.
+    ArrangeInsertRowsAndCols(DestRow, n, 0, 0, SheetInfo);
     if (FRows.size() < static_cast<std::size_t>(DestRow)) {
         FRows.reserve(static_cast<std::size_t>(DestRow) + made.size());
         while (FRows.size() < static_cast<std::size_t>(DestRow)) FRows.push_back(std::make_unique<TCellRecordList>());
@@ -618,34 +634,35 @@ void TCellList::InsertAndCopyCols(std::int32_t FirstCol, std::int32_t LastCol, s
                                   std::int32_t aCount, const TSheetInfo& SheetInfo, bool OnlyFormulas) {
     const std::int32_t w = LastCol - FirstCol + 1;
     const std::int32_t n = w * aCount;
-    ArrangeInsertRowsAndCols(0, 0, DestCol, n, SheetInfo);
-    const std::int32_t s = FirstCol < DestCol ? 0 : n;
-    // Row by row: the copies, in column order, go in at once where the
-    // inserted columns begin.
-    std::vector<std::unique_ptr<TBaseRecord>> copies;
-    for (auto& row : FRows) {
-        if (row->Count() == 0) continue;
+    // Row by row, the copies in column order, made before the insert as
+    // the rows' are.
+    std::vector<std::pair<std::size_t, std::vector<std::unique_ptr<TBaseRecord>>>> made;
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        TCellRecordList& row = *FRows[r];
+        if (row.Count() == 0) continue;
         std::size_t from = 0, to = 0;
-        row->Find(FirstCol + s, from);
-        row->Find(LastCol + s + 1, to);
+        row.Find(FirstCol, from);
+        row.Find(LastCol + 1, to);
         if (to <= from) continue;
-        copies.clear();
+        std::vector<std::unique_ptr<TBaseRecord>> copies;
         for (std::int32_t k = 0; k < aCount; ++k)
             for (std::size_t i = from; i < to; ++i) {
-                const TCellRecord& src = *(*row)[i];
+                const TCellRecord& src = *row[i];
                 if (OnlyFormulas && src.Id() != xlr_FORMULA) continue;
-                auto copy = CopyCell(src);
-                copy->ArrangeCopyRowsAndCols(0, DestCol + k * w - FirstCol - s);
-                copies.push_back(std::move(copy));
+                copies.push_back(InsertedCopy(src, 0, 0, DestCol, n, SheetInfo, 0, DestCol + k * w - FirstCol));
             }
-        if (copies.empty()) continue;
-        std::size_t at = 0, end = 0;
-        row->Find(DestCol, at);
-        row->Find(DestCol + n, end);
-        if (end > at) row->DeleteRange(at, end - at);
-        row->InsertRange(at, std::move(copies));
-        copies.clear();
+        if (!copies.empty()) made.emplace_back(r, std::move(copies));
     }
+    ArrangeInsertRowsAndCols(0, 0, DestCol, n, SheetInfo);
+    for (auto& [r, copies] : made) {
+        TCellRecordList& row = *FRows[r];
+        std::size_t at = 0, end = 0;
+        row.Find(DestCol, at);
+        row.Find(DestCol + n, end);
+        if (end > at) row.DeleteRange(at, end - at);
+        row.InsertRange(at, std::move(copies));
+    }
+    const std::int32_t s = FirstCol < DestCol ? 0 : n;
     if (aCount > 0 && FColInfoList) FColInfoList->CopyCols(FirstCol + s, LastCol + s, DestCol, aCount, SheetInfo);
 }
 

@@ -154,6 +154,12 @@ private:
     // Drops the empty lists at the end: an edit leaves no row past the last
     // one with cells.
     void TrimEmptyRows();
+    // A copy of Source taken before the insert that makes room for it,
+    // moved by the offsets to its place.
+    static std::unique_ptr<TCellRecord> InsertedCopy(const TCellRecord& Source, std::int32_t InsRowPos,
+                                                     std::int32_t InsRowCount, std::int32_t InsColPos,
+                                                     std::int32_t InsColCount, const TSheetInfo& SheetInfo,
+                                                     std::int32_t RowOffset, std::int32_t ColOffset);
     // The cell list of aRow, made (with those before it) when missing.
     TCellRecordList& MakeRow(std::int32_t aRow);
     // The record of a plain text cell: none for an empty text in the

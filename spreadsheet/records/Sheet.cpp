@@ -592,7 +592,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
                                           bool OnlyFormulas) {
     if (aRowCount > 0) {
         FCells->InsertAndCopyRows(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, OnlyFormulas);
-        FRanges.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
+        CopyRanges([&] { FRanges.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false); });
         FValidations.InsertAndCopyRowsOrCols(FirstRow, LastRow, DestRow, aRowCount, SheetInfo, false);
         FHPageBreaks.InsertLines(DestRow, (LastRow - FirstRow + 1) * aRowCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{0, FirstRow, MaxRecordColumn, LastRow}, DestRow, 0, aRowCount, 0,
@@ -601,7 +601,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
     }
     if (aColCount > 0) {
         FCells->InsertAndCopyCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, OnlyFormulas);
-        FRanges.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
+        CopyRanges([&] { FRanges.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true); });
         FValidations.InsertAndCopyRowsOrCols(FirstCol, LastCol, DestCol, aColCount, SheetInfo, true);
         FVPageBreaks.InsertLines(DestCol, (LastCol - FirstCol + 1) * aColCount);
         FHLinks.InsertAndCopyRange(TXlsCellRange{FirstCol, 0, LastCol, MaxRecordRow}, 0, DestCol, 0, aColCount,
@@ -611,6 +611,27 @@ void TWorkSheet::InsertAndCopyRowsAndCols(std::int32_t FirstRow, std::int32_t La
     const TDrawingSheetOf<TWorkSheet> geometry(this);
     FDrawing.InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
                                       &geometry, SheetInfo);
+}
+
+// An insert only moves and stretches merged areas, which keeps them apart;
+// a copy of one can land in an area the insert stretched over the
+// destination. Each copy is taken in as a merge the user makes: it and every
+// area it meets become the rectangle around them.
+void TWorkSheet::CopyRanges(const std::function<void()>& Copy) {
+    std::vector<std::pair<TMergedCells*, std::int32_t>> before;
+    for (std::size_t i = 0; i < FRanges.Count(); ++i)
+        if (auto* m = dynamic_cast<TMergedCells*>(FRanges[i])) before.emplace_back(m, m->MergedCount());
+    Copy();
+    std::vector<TXlsCellRange> copies;
+    for (const auto& [m, count] : before) {
+        const std::size_t first = copies.size();
+        for (std::int32_t i = m->MergedCount(); i-- > count;) {
+            copies.push_back(m->MergedCell(i));
+            m->RangeValuesList().Delete(static_cast<std::size_t>(i));
+        }
+        std::reverse(copies.begin() + static_cast<std::ptrdiff_t>(first), copies.end());
+    }
+    for (const TXlsCellRange& r : copies) MergeCells(r.Top, r.Left, r.Bottom, r.Right);
 }
 
 void TWorkSheet::ArrangeInsertRowsAndCols(std::int32_t aRowPos, std::int32_t aRowCount, std::int32_t aColPos,

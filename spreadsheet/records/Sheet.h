@@ -358,6 +358,9 @@ protected:
     void AddZoomRecord() override;
 
 private:
+    // Runs Copy (the copies of the range lists) and takes the merged areas
+    // it added in as merges.
+    void CopyRanges(const std::function<void()>& Copy);
     // The last row (column) that a cell, row record, note, link, merged cell
     // or page break uses, or -1.
     std::int32_t LastUsedLine(bool UseCols) const;

@@ -1,6 +1,7 @@
 #include "spreadsheet/records/SheetNameList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "spreadsheet/file/Messages.h"
 
@@ -80,15 +81,54 @@ void TSheetNameList::Add(std::u16string_view aName) {
 std::u16string TSheetNameList::AddUniqueName(std::u16string_view aName) {
     std::size_t index = 0;
     std::int32_t number = 0;
-    if (FindRootString(aName, index)) {
+    std::size_t dummy = 0;
+    // A name taken under another root ("Data" numbered 1 for "DATA1") is
+    // taken all the same.
+    if (FindRootString(aName, index))
         number = FList[index].n + 1;
-        std::size_t dummy = 0;
+    else if (FindFullString(aName, dummy))
+        number = 1;
+    if (number != 0)
         while (FindFullString(WithNumber(aName, number), dummy)) ++number;
-    }
     TWideContainer item(aName, number);
     std::u16string name = item.FullName();
     InsertItem(std::move(item));
     return name;
+}
+
+std::vector<std::u16string> TSheetNameList::AddLoadedNames(const std::vector<std::u16string>& Names) {
+    std::unordered_set<std::u16string> taken;
+    for (const TWideContainer& item : FList) taken.insert(item.Key);
+    for (const std::u16string& name : Names) taken.insert(UpperCaseWide(name));
+    std::unordered_set<std::u16string> given;
+    for (const TWideContainer& item : FList) given.insert(item.Key);
+    std::vector<std::u16string> result;
+    std::vector<TWideContainer> items;
+    result.reserve(Names.size());
+    items.reserve(Names.size());
+    for (const std::u16string& name : Names) {
+        if (given.insert(UpperCaseWide(name)).second) {
+            items.emplace_back(name, 0);
+            result.push_back(name);
+            continue;
+        }
+        for (std::int32_t number = 1;; ++number) {
+            const std::size_t digits = std::to_string(number).size();
+            std::u16string root = name.substr(0, MaxSheetNameLength > digits ? MaxSheetNameLength - digits : 0);
+            // A cut never leaves half of a surrogate pair.
+            if (root.size() < name.size() && !root.empty() && root.back() >= 0xD800 && root.back() <= 0xDBFF)
+                root.pop_back();
+            TWideContainer item(root, number);
+            if (!taken.insert(item.Key).second) continue;
+            given.insert(item.Key);
+            result.push_back(item.FullName());
+            items.push_back(std::move(item));
+            break;
+        }
+    }
+    for (TWideContainer& item : items) InsertItem(std::move(item));
+    FNextNumber.clear();
+    return result;
 }
 
 std::u16string TSheetNameList::AddNumberedName(std::u16string_view aName) { return AddNumberedNames(aName, 1).front(); }

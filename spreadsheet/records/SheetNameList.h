@@ -20,6 +20,12 @@ public:
     // aName when free; otherwise aName followed by the lowest number after
     // the last one given for that root that makes it free. Records it.
     std::u16string AddUniqueName(std::u16string_view aName);
+    // The names of a file's sheets, in order, made unique as formulas tell
+    // them apart, and recorded: the first of names equal but for case keeps
+    // it; each later one takes the lowest number from 1 that gives a name no
+    // sheet of the file has or was given, its root cut so that the name
+    // stays within MaxSheetNameLength. Every other name stays as it is.
+    std::vector<std::u16string> AddLoadedNames(const std::vector<std::u16string>& Names);
     // aName followed by the lowest number from 1 that makes it free (new
     // sheets are numbered "Sheet2", "Sheet3" after "Sheet1"). Records it.
     std::u16string AddNumberedName(std::u16string_view aName);

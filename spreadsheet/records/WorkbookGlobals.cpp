@@ -48,19 +48,25 @@ void TBoundSheetRecord::SetSheetName(std::u16string_view aName) {
 
 // ---- TBoundSheetList ----
 
+void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> aRecord) { FBoundSheets.Add(std::move(aRecord)); }
+
 // A loaded name that another sheet has already, in any case, is made unique
-// as other programs do on load: formulas could never reach that sheet.
-void TBoundSheetList::Add(std::unique_ptr<TBoundSheetRecord> aRecord) {
-    const std::u16string name = aRecord->SheetName();
-    std::size_t at = 0;
-    if (FSheetNames.FindFullString(name, at)) {
-        const std::u16string unique = FSheetNames.AddUniqueName(name);
-        if (unique.size() > MaxSheetNameLength) RaiseExcel(ErrDuplicatedSheetName, name);
-        aRecord->SetSheetName(unique);
-    } else {
-        FSheetNames.Add(name);
+// as other programs do on load: formulas could never reach that sheet. The
+// names are taken all at once, so that a new name is none that a later sheet
+// has; formulas name sheets by their index and follow the new names.
+void TBoundSheetList::NameLoadedSheets() {
+    std::vector<std::u16string> names;
+    names.reserve(Count());
+    for (std::size_t i = 0; i < Count(); ++i) names.push_back((*this)[i]->SheetName());
+    FSheetNames.Clear();
+    const std::vector<std::u16string> unique = FSheetNames.AddLoadedNames(names);
+    for (std::size_t i = 0; i < Count(); ++i) {
+        if (unique[i] == names[i]) continue;
+        TBoundSheetRecord* r = (*this)[i];
+        const std::int64_t before = r->TotalSize();
+        r->SetSheetName(unique[i]);
+        FBoundSheets.AdaptSize(r->TotalSize() - before);
     }
-    FBoundSheets.Add(std::move(aRecord));
 }
 
 void TBoundSheetList::InsertSheet(std::int32_t BeforeSheet, std::uint16_t OptionFlags, std::u16string_view SheetName) {
@@ -207,6 +213,7 @@ void TWorkbookGlobals::LoadFromStream(TXlsStream& DataStream, TRecordHeader& Rec
         } else if (auto* eof = dynamic_cast<TEOFRecord*>(r.get())) {
             (void)r.release();  // ownership moves to the typed pointer
             FEOF.reset(eof);
+            FBoundSheets.NameLoadedSheets();
             break;
         } else if (auto* sst = dynamic_cast<TSSTRecord*>(r.get())) {
             FSST->Load(*sst);

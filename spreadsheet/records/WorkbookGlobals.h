@@ -62,8 +62,10 @@ public:
     TBoundSheetRecord* operator[](std::size_t i) const {
         return static_cast<TBoundSheetRecord*>(FBoundSheets.Items(i));
     }
-    // A loaded sheet: "Sheet name already exists: %s" for a repeated name.
+    // A loaded sheet; once all are in, NameLoadedSheets makes their names
+    // unique.
     void Add(std::unique_ptr<TBoundSheetRecord> aRecord);
+    void NameLoadedSheets();
     // A new sheet at BeforeSheet named SheetName followed by the lowest free
     // number from 1 (an existing root name gets the next number).
     void InsertSheet(std::int32_t BeforeSheet, std::uint16_t OptionFlags, std::u16string_view SheetName);

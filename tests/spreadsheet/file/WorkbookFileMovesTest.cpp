@@ -322,6 +322,17 @@ TEST(XlsMoves, ArrayFormulasMoveWithTheirCellsAndCopiesGetTheirOwn) {
           {1, 13, "01 00 05 00 0D 0E 00 00 00 00 00 00 0D 00 65 01 00 05 00 07 C0 08 C0 1E 02 00 05"}},
          30,
          "1,7->1,7"},
+        {{"the array's rows copied above them", [](TXLSFile& f) { f.InsertAndCopyRows(2, 6, 1, 1, false); }},
+         {{0, 7, "00 00 04 00 07 08 00 00 00 00 00 00 0D 00 65 00 00 04 00 01 C0 02 C0 1E 02 00 05"},
+          {6, 7, "06 00 0A 00 07 08 00 00 00 00 00 00 0D 00 65 06 00 0A 00 01 C0 02 C0 1E 02 00 05"}},
+         20,
+         "0,7->0,7"},
+        // Its references would stand left of the first column: #REF!.
+        {{"the array's columns copied to the left", [](TXLSFile& f) { f.InsertAndCopyCols(8, 9, 1, 1, false); }},
+         {{1, 0, "01 00 05 00 00 01 00 00 00 00 00 00 0D 00 6B 01 00 05 00 01 C0 02 C0 1E 02 00 05"},
+          {1, 9, "01 00 05 00 09 0A 00 00 00 00 00 00 0D 00 65 01 00 05 00 03 C0 04 C0 1E 02 00 05"}},
+         20,
+         "1,0->1,0"},
         {{"the array's rows deleted whole", [](TXLSFile& f) { f.DeleteRows(2, 5); }}, {}, 0, ""},
     };
     std::vector<Bytes> files;

@@ -4,6 +4,7 @@
 // delete past the sheets that are left is refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "spreadsheet/file/WorkbookFile.h"
 #include "spreadsheet/formulas/FormulaRecords.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
+#include "tests/testenv/Command.h"
 #include "tests/testenv/Raised.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor {
 namespace {
@@ -218,6 +221,97 @@ TEST(XLSFileSheetNames, ACopiedSheetGetsItsOwnNamesAndKeepsItsResults) {
         g->SelectSheet(c.Copy);
         EXPECT_EQ(Utf16ToUtf8(g->GetCellFormula(1, 2)), "=SUM(Local)");
     }
+}
+
+// A saved file whose sheet names (8-bit in their BOUNDSHEET records) are
+// given new ones of the same lengths, which the engine itself would refuse.
+std::vector<std::uint8_t> WithSheetNames(std::vector<std::uint8_t> file,
+                                         const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& [from, to] : names) {
+        std::vector<std::uint8_t> pattern{static_cast<std::uint8_t>(from.size()), 0};
+        pattern.insert(pattern.end(), from.begin(), from.end());
+        const auto at = std::search(file.begin(), file.end(), pattern.begin(), pattern.end());
+        EXPECT_NE(at, file.end()) << from;
+        if (at == file.end()) continue;
+        EXPECT_EQ(std::search(at + 1, file.end(), pattern.begin(), pattern.end()), file.end()) << from;
+        std::copy(to.begin(), to.end(), at + 2);
+    }
+    return file;
+}
+
+// Sheets whose names equal others but for case open under names no other
+// sheet has, only the later ones renamed, and every formula still names the
+// sheet it named (by its index) under its new name; the saved file as
+// xlrd reads its names and LibreOffice computes its formulas.
+TEST(XLSFileSheetNames, ALoadedFileGetsUniqueSheetNamesAndItsFormulasFollow) {
+    const std::string x31(30, 'A');
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Made;  // names the file is made with
+        std::vector<std::pair<std::string, std::string>> Given;
+        std::vector<std::string> Opened;
+        std::string Formula1, Formula2;  // B1 of the first two sheets as opened
+    };
+    const Case cases[] = {
+        {"a later sheet has the number the load would give",
+         {"Dat1", "Dat2", "Dat3x"},
+         {{"Dat1", "Data"}, {"Dat2", "DATA"}, {"Dat3x", "DATA1"}},
+         {"Data", "DATA2", "DATA1"},
+         "='DATA2'!A1+10*'DATA1'!A1",
+         "='Data'!A1*100+'DATA1'!A1"},
+        {"31 characters equal but for case",
+         {x31 + "x", x31 + "y", "Last"},
+         {{x31 + "x", x31 + "A"}, {x31 + "y", std::string(31, 'a')}},
+         {x31 + "A", std::string(30, 'a') + "1", "Last"},
+         "='" + std::string(30, 'a') + "1'!A1+10*'Last'!A1",
+         "='" + x31 + "A'!A1*100+'Last'!A1"},
+    };
+    const test::ScratchFolder dir("qor-sheet-names-load");
+    std::string paths, want;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXLSFile f;
+        f.NewFile(3);
+        for (std::int32_t i = 1; i <= 3; ++i) {
+            f.SelectSheet(i);
+            f.SetActiveSheetName(Utf8ToUtf16(c.Made[static_cast<std::size_t>(i - 1)]));
+            f.SetCellValue(1, 1, Variant(static_cast<double>(i)));
+        }
+        const auto q = [&](std::size_t i) { return "'" + c.Made[i] + "'!A1"; };
+        f.SelectSheet(1);
+        f.SetCellFormula(1, 2, Utf8ToUtf16("=" + q(1) + "+10*" + q(2)));
+        f.SelectSheet(2);
+        f.SetCellFormula(1, 2, Utf8ToUtf16("=" + q(0) + "*100+" + q(2)));
+        TXLSFile g;
+        g.LoadFromBytes(WithSheetNames(f.SaveToBytes(), c.Given));
+        ASSERT_EQ(g.SheetCount(), 3);
+        for (std::int32_t i = 1; i <= 3; ++i) {
+            g.SelectSheet(i);
+            EXPECT_EQ(Utf16ToUtf8(g.ActiveSheetName()), c.Opened[static_cast<std::size_t>(i - 1)]);
+        }
+        g.SelectSheet(1);
+        EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(1, 2)), c.Formula1);
+        g.SelectSheet(2);
+        EXPECT_EQ(Utf16ToUtf8(g.GetCellFormula(1, 2)), c.Formula2);
+        // Renaming a sheet to a name another has is refused as ever.
+        EXPECT_EQ(MessageOf([&] { g.SetActiveSheetName(Utf8ToUtf16(c.Opened[0])); }),
+                  "Sheet name already exists: " + c.Opened[0]);
+        const std::vector<std::uint8_t> saved = g.SaveToBytes();
+        paths +=
+            " " + dir.Write("names" + std::to_string(&c - cases) + ".xls", std::string(saved.begin(), saved.end()));
+        want += c.Opened[0] + "|" + c.Opened[1] + "|" + c.Opened[2] + "\n";
+    }
+    const std::string names = test::RunWithErrors(
+        "/usr/bin/python3 -c \"import sys, xlrd\nfor p in sys.argv[1:]:\n"
+        " print('|'.join(xlrd.open_workbook(p).sheet_names()))\"" +
+        paths);
+    EXPECT_EQ(names, want);
+    test::RunWithErrors(test::Soffice() + " -env:UserInstallation=file://" + dir.File("profile") +
+                        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " + dir.Path() +
+                        paths);
+    // Sheet 1: 2 + 10 * 3.
+    EXPECT_EQ(dir.Read("names0.csv"), "1,32\n");
+    EXPECT_EQ(dir.Read("names1.csv"), "1,32\n");
 }
 
 }  // namespace

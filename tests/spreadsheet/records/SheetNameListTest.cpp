@@ -21,6 +21,11 @@ TEST(SheetNameList, UniqueNamesFromARoot) {
     d.Add(u"Data1");
     EXPECT_EQ(d.AddUniqueName(u"Data"), u"Data2");
     EXPECT_EQ(d.AddUniqueName(u"Other"), u"Other");
+    // A name taken as another root's number is taken all the same.
+    TSheetNameList n;
+    n.Add(u"Data");
+    EXPECT_EQ(n.AddUniqueName(u"DATA"), u"DATA1");
+    EXPECT_EQ(n.AddUniqueName(u"DATA1"), u"DATA11");
 }
 
 TEST(SheetNameList, NumberedNamesFollowTheTemplateSheet) {
@@ -66,6 +71,49 @@ TEST(SheetNameList, Rename) {
     EXPECT_TRUE(l.FindFullString(u"Prices", i));
     EXPECT_FALSE(l.FindFullString(u"Sheet1", i));
     EXPECT_NE(MessageOf([&] { l.DeleteSheet(u"Sheet1"); }), "");
+}
+
+// A file's names made unique at once: the first of equal names keeps it,
+// later ones take a number that no name of the file has, within 31
+// characters; every other name stays.
+TEST(SheetNameList, LoadedNamesBecomeUniqueRenamingAsLittleAsPossible) {
+    const std::u16string a30(30, u'A'), a31(31, u'A'), a29(29, u'A');
+    const std::u16string smiley = u"\U0001F600";
+    struct Case {
+        const char* Name;
+        std::vector<std::u16string> Names, Want;
+    };
+    const Case cases[] = {
+        {"all different", {u"Data", u"Other", u"Data1"}, {u"Data", u"Other", u"Data1"}},
+        {"a later sheet has the number", {u"Data", u"DATA", u"DATA1"}, {u"Data", u"DATA2", u"DATA1"}},
+        {"the first keeps its name wherever it stands", {u"DATA1", u"Data", u"DATA"}, {u"DATA1", u"Data", u"DATA2"}},
+        {"three alike", {u"Sheet1", u"sheet1", u"SHEET1"}, {u"Sheet1", u"sheet11", u"SHEET12"}},
+        {"the same name twice", {u"Prices", u"Prices"}, {u"Prices", u"Prices1"}},
+        {"31 characters equal but for case", {a31, std::u16string(31, u'a')}, {a31, std::u16string(30, u'a') + u"1"}},
+        {"the cut name is taken too",
+         {a31, std::u16string(31, u'a'), a30 + u"1"},
+         {a31, std::u16string(30, u'a') + u"2", a30 + u"1"}},
+        {"a number of two digits cuts two characters",
+         {a31, a31, a31, a31, a31, a31, a31, a31, a31, a31, a31},
+         {a31, a30 + u"1", a30 + u"2", a30 + u"3", a30 + u"4", a30 + u"5", a30 + u"6", a30 + u"7", a30 + u"8",
+          a30 + u"9", a29 + u"10"}},
+        {"a cut keeps no half character", {a29 + smiley, a29 + smiley}, {a29 + smiley, a29 + u"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetNameList l;
+        EXPECT_EQ(l.AddLoadedNames(c.Names), c.Want);
+        EXPECT_EQ(l.Count(), c.Want.size());
+        for (const std::u16string& name : c.Want) {
+            EXPECT_LE(name.size(), 31u);
+            EXPECT_EQ(MessageOf([&] { l.Add(name); }), "Sheet name already exists: " + Utf16ToUtf8(name));
+        }
+    }
+    // The list goes on as after any names: a new sheet's number is free.
+    TSheetNameList l;
+    l.AddLoadedNames({u"Data", u"DATA", u"DATA1"});
+    EXPECT_EQ(l.AddUniqueName(u"Data"), u"Data3");
+    EXPECT_EQ(l.AddUniqueName(u"data1"), u"data11");
 }
 
 TEST(SheetNameList, MakeValidSheetName) {
