@@ -93,12 +93,14 @@ TEST(NumberFormat, DatesFlagsLocaleBlocksAnd1904) {
     EXPECT_EQ(Show(Variant(3.0), u"[$€-407] 0.00"), "€ 3.00");
     EXPECT_EQ(Show(Variant(3.0), u"0.00"), "3.00");
     EXPECT_EQ(Show(Variant::FromDate(0.0), u"dd/mm/yyyy", true), "01/01/1904");
+    EXPECT_EQ(Show(Variant::FromDate(0.75), u"h AM/PM mmmmm", true), "6 PM J");
     // The caller's settings give the separators.
     TFormatSettings fs = DefaultFormatSettings();
     fs.DecimalSeparator = ',';
     fs.ThousandSeparator = '.';
     std::uint32_t c = 0;
     EXPECT_EQ(Utf16ToUtf8(FormatValueText(Variant(1234.5), u"#,##0.00", false, c, fs)), "1.234,50");
+    EXPECT_EQ(Utf16ToUtf8(FormatValueText(Variant(9.25 / 86400), u"ss.0", false, c, fs)), "09,3");
 }
 
 // Every date and time code the formatter knows, in both cases, on one day at
@@ -118,20 +120,28 @@ TEST(NumberFormat, DateAndTimeCodes) {
         {u"dd", {"04", "04", "04", "04"}},
         {u"DD", {"04", "04", "04", "04"}},
         {u"ddd", {"Wed", "Wed", "Wed", "Wed"}},
+        {u"DDD", {"Wed", "Wed", "Wed", "Wed"}},
+        {u"dddd", {"Wednesday", "Wednesday", "Wednesday", "Wednesday"}},
         {u"DDDD", {"Wednesday", "Wednesday", "Wednesday", "Wednesday"}},
         {u"D-MMM-YY", {"4-Mar-26", "4-Mar-26", "4-Mar-26", "4-Mar-26"}},
         {u"d-mmm-yy", {"4-Mar-26", "4-Mar-26", "4-Mar-26", "4-Mar-26"}},
         // Months: numbers, names, and the initial for five.
         {u"m", {"3", "3", "3", "3"}},
+        {u"M", {"3", "3", "3", "3"}},
+        {u"mm", {"03", "03", "03", "03"}},
         {u"MM", {"03", "03", "03", "03"}},
         {u"mmm", {"Mar", "Mar", "Mar", "Mar"}},
+        {u"MMM", {"Mar", "Mar", "Mar", "Mar"}},
+        {u"mmmm", {"March", "March", "March", "March"}},
         {u"MMMM", {"March", "March", "March", "March"}},
         {u"mmmmm", {"M", "M", "M", "M"}},
         {u"MMMMM-yy", {"M-26", "M-26", "M-26", "M-26"}},
         // Years: one or two y give two digits, three or four give four.
         {u"y", {"26", "26", "26", "26"}},
+        {u"yy", {"26", "26", "26", "26"}},
         {u"YY", {"26", "26", "26", "26"}},
         {u"yyy", {"2026", "2026", "2026", "2026"}},
+        {u"yyyy", {"2026", "2026", "2026", "2026"}},
         {u"YYYY", {"2026", "2026", "2026", "2026"}},
         // Hours on the 24-hour clock without a marker.
         {u"h", {"13", "0", "12", "9"}},
@@ -167,7 +177,15 @@ TEST(NumberFormat, DateAndTimeCodes) {
         // Elapsed-time blocks are skipped: the codes after them read alone.
         {u"[h]:mm", {":03", ":03", ":03", ":03"}},
         {u"[h]:mm:ss", {":05:09", ":05:09", ":07:00", ":07:03"}},
+        {u"[mm]:ss", {":09", ":09", ":00", ":03"}},
         {u"[ss]", {"", "", "", ""}},
+        // The date formatter's own codes: n minutes, t and tt the short and
+        // long time, ddddd the short date, c date and time.
+        {u"n", {"5", "5", "7", "7"}},
+        {u"NN", {"05", "05", "07", "07"}},
+        {u"t", {"13:05", "00:05", "12:07", "09:07"}},
+        {u"ddddd", {"04/03/2026", "04/03/2026", "04/03/2026", "04/03/2026"}},
+        {u"c", {"04/03/2026 13:05:09", "04/03/2026 00:05:09", "04/03/2026 12:07:00", "04/03/2026 09:07:03"}},
         // Escaped and quoted letters stay letters.
         {u"\\d\\m dd", {"dm 04", "dm 04", "dm 04", "dm 04"}},
         {u"\"h\"h", {"h13", "h0", "h12", "h9"}},
