@@ -1,6 +1,8 @@
 #include "spreadsheet/file/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/rtl/TextCodec.h"
 #include "spreadsheet/file/Messages.h"
@@ -91,6 +93,38 @@ bool IsNumberChar(char16_t c) {
 }
 
 std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+
+char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+bool StartsNoCase(std::u16string_view s, std::size_t pos, std::u16string_view upper) {
+    if (pos > s.size() || s.size() - pos < upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        if (UpperAscii(s[pos + i]) != upper[i]) return false;
+    return true;
+}
+
+// A literal for the date formatter.
+std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+// Whether the section holds an AM/PM or A/P marker outside quotes, escapes
+// and bracket blocks.
+bool HasAmPmMarker(std::u16string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c == u'"') {
+            const std::size_t close = s.find(u'"', i + 1);
+            i = close == std::u16string_view::npos ? s.size() : close;
+        } else if (c == u'\\' || c == u'*' || c == u'_') {
+            ++i;
+        } else if (c == u'[') {
+            const std::size_t close = s.find(u']', i);
+            i = close == std::u16string_view::npos ? s.size() : close;
+        } else if (StartsNoCase(s, i, u"AM/PM") || StartsNoCase(s, i, u"A/P")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::u16string PlainText(const Variant& v, bool dropSign, const TFormatSettings& fs) {
     if (v.IsNumeric() || v.IsDate()) {
@@ -266,33 +300,58 @@ public:
         while (Pos < S.size() && IsDateChar(S[Pos])) {
             const char16_t c = S[Pos];
             if (c == u'\\') {
-                if (Pos + 1 < S.size()) {
-                    run += u'"';
-                    run += S[Pos + 1];
-                    run += u'"';
-                }
+                if (Pos + 1 < S.size()) run += Quoted(std::u16string(1, S[Pos + 1]));
                 Pos += 2;
                 continue;
             }
-            if (c == u'/' && run.size() >= 2 && UpperCaseWide(run.substr(run.size() - 2)) == u"AM" &&
-                UpperCaseWide(std::u16string(S.substr(Pos + 1, 2))) == u"PM") {
+            // The markers go whole, so that the M of AM is never read as a
+            // month or a minute.
+            if (StartsNoCase(S, Pos, u"AM/PM")) {
+                run += S.substr(Pos, 2);
                 run += u"PM";
+                Pos += 5;
+                hasTime = true;
+                continue;
+            }
+            if (StartsNoCase(S, Pos, u"A/P")) {
+                run += S.substr(Pos, 3);
                 Pos += 3;
                 hasTime = true;
                 continue;
             }
-            const char16_t u = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-            if (u == u'C' || u == u'D' || u == u'Y' || (u == u'M' && !AfterHour)) hasDate = true;
-            if (u == u'H' || u == u'N' || u == u'S' || (u == u'M' && AfterHour)) hasTime = true;
-            if (u == u'H') AfterHour = true;
-            if (u == u'M' && AfterHour) {
-                while (Pos < S.size() && (S[Pos] == u'M' || S[Pos] == u'm')) {
-                    run += u'n';
-                    ++Pos;
-                }
-                AfterHour = false;
+            const char16_t u = UpperAscii(c);
+            const std::size_t count = RunOf(Pos, u);
+            if (u == u'H') {
+                hasTime = true;
+                AfterHour = true;
+                const std::u16string hour = TwelveHour ? TwelveHourText(value, count >= 2) : std::u16string();
+                run += hour.empty() ? std::u16string(S.substr(Pos, count)) : Quoted(hour);
+                Pos += count;
                 continue;
             }
+            if (u == u'M') {
+                // One or two m after an hour or before seconds are minutes.
+                if (count <= 2 && (AfterHour || SecondsFollow(Pos + count))) {
+                    hasTime = true;
+                    run.append(count, u'n');
+                } else {
+                    hasDate = true;
+                    const std::u16string letter = count >= 5 ? MonthInitial(value) : std::u16string();
+                    run += letter.empty() ? std::u16string(S.substr(Pos, count)) : Quoted(letter);
+                }
+                AfterHour = false;
+                Pos += count;
+                continue;
+            }
+            if (u == u'S') {
+                hasTime = true;
+                run += S.substr(Pos, count);
+                Pos += count;
+                run += SecondFraction(value);
+                continue;
+            }
+            if (u == u'C' || u == u'D' || u == u'Y') hasDate = true;
+            if (u == u'N') hasTime = true;
             run += c;
             ++Pos;
         }
@@ -355,11 +414,63 @@ public:
         return false;
     }
 
+    // The length of the run of the same code letter (any case) at p.
+    std::size_t RunOf(std::size_t p, char16_t upper) const {
+        std::size_t n = 0;
+        while (p + n < S.size() && UpperAscii(S[p + n]) == upper) ++n;
+        return n;
+    }
+
+    bool SecondsFollow(std::size_t p) const {
+        while (p < S.size() && (S[p] == u':' || S[p] == u' ' || S[p] == u'.')) ++p;
+        return p < S.size() && UpperAscii(S[p]) == u'S';
+    }
+
+    // The hour on the 12-hour clock, or empty when the value has no time.
+    std::u16string TwelveHourText(double value, bool twoDigits) const {
+        const std::u16string h24 = FormatDateTimeSafe(u"h", Use1904, Fs, value);
+        if (h24.empty() || h24.size() > 2 || h24.find_first_not_of(u"0123456789") != std::u16string::npos) return {};
+        int h = std::stoi(Utf16ToUtf8(h24)) % 12;
+        if (h == 0) h = 12;
+        std::u16string r = U16(std::to_string(h));
+        if (twoDigits && r.size() < 2) r.insert(r.begin(), u'0');
+        return r;
+    }
+
+    std::u16string MonthInitial(double value) const {
+        const std::u16string name = FormatDateTimeSafe(u"mmmm", Use1904, Fs, value);
+        if (name.empty() || name == u"##") return {};
+        const bool pair = name.size() > 1 && name[0] >= 0xD800 && name[0] < 0xDC00;
+        return name.substr(0, pair ? 2 : 1);
+    }
+
+    // ".0" to ".000" after seconds: tenths to thousandths of a second,
+    // rounded but never carried, so the seconds shown stay those of the time.
+    std::u16string SecondFraction(double value) {
+        if (Pos + 1 >= S.size() || S[Pos] != u'.' || S[Pos + 1] != u'0') return {};
+        std::size_t zeros = 0;
+        while (Pos + 1 + zeros < S.size() && S[Pos + 1 + zeros] == u'0') ++zeros;
+        Pos += 1 + zeros;
+        const std::u16string msec = FormatDateTimeSafe(u"zzz", Use1904, Fs, value);
+        if (msec.size() != 3 || msec.find_first_not_of(u"0123456789") != std::u16string::npos) return {};
+        const int shown = static_cast<int>(std::min<std::size_t>(zeros, 3));
+        const int unit = shown == 1 ? 100 : shown == 2 ? 10 : 1;
+        const int limit = 1000 / unit - 1;
+        const int digits = std::min((std::stoi(Utf16ToUtf8(msec)) + unit / 2) / unit, limit);
+        std::string text = std::to_string(digits);
+        text.insert(0, static_cast<std::size_t>(shown) - text.size(), '0');
+        text.append(zeros - static_cast<std::size_t>(shown), '0');
+        return Quoted(U16(std::string(1, Fs.DecimalSeparator) + text));
+    }
+
     std::u16string_view S;
     TFormatSettings Fs;
     bool Use1904;
     std::size_t Pos = 0;
     bool AfterHour = false;
+    // An AM/PM or A/P marker anywhere in the section puts every hour on the
+    // 12-hour clock.
+    bool TwelveHour = false;
     std::u16string Out;
 };
 
@@ -368,6 +479,7 @@ std::u16string FormatNumberSection(std::u16string_view section, const Variant& v
     TSectionRenderer r(section, fs, use1904);
     r.ReadColor(color);
     const double x = value.AsDouble();
+    r.TwelveHour = HasAmPmMarker(section);
     while (r.Pos < section.size()) {
         const std::size_t before = r.Pos;
         r.ReadLocaleBlock();
