@@ -80,6 +80,16 @@ browserTest('demonstration program', async (t, browser) => {
     assert.equal((await get(v6.base + '/files/iw.css')).status, 200);
     assert.equal(await refused('127.0.0.1', v6.port), true);
     await v6.stop();
+    // Every address: the start line names one the browser opens as typed.
+    const any = await startServer(DEMO, ['--host', '::']);
+    t.after(() => any.stop());
+    const printed = /serving (http:\/\/\S+)\n/.exec(any.output())[1];
+    assert.equal(printed, `http://localhost:${any.port}/`);
+    const typed = await browser.newPage();
+    await typed.goto(printed);
+    assert.equal(await typed.title(), 'QVO Web Components Demo');
+    await typed.close();
+    await any.stop();
   });
 
   await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', async () => {
