@@ -1511,7 +1511,8 @@ TEST_F(ServerLimits, ARequestBodyIsTakenUpToTheFigureReadmeGives) {
     Start();
     auto c = Client();
     const std::string s = Session(c);
-    const std::string field = "PAD=";
+    // The page's state is part of the body, as a browser posts it.
+    const std::string field = "IW_PageState=" + test::HttpClient::PageStateOf(s) + "&PAD=";
     auto taken = c.Post(s, field + std::string(kReadmeFigure - field.size(), 'x'), kForm);
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->status, 303);
