@@ -230,7 +230,10 @@ std::string GetRequest(int port, const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
 }
 
-std::string PostRequest(int port, const std::string& target, const std::string& body) {
+std::string PostRequest(int port, const std::string& target, const std::string& fields) {
+    // Posted from the page, in the state of the last one the session sent.
+    const std::string state = HttpClient::PageStateOf(target);
+    const std::string body = state.empty() ? fields : "IW_PageState=" + state + "&" + fields;
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Type: " + kForm +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -19,6 +20,20 @@
 namespace qor {
 
 namespace fs = std::filesystem;
+
+void EnforceReferences(sqlite3* db, const std::string& shown) {
+    // SQLite leaves references unchecked per handle unless asked, and takes
+    // the ask silently where it cannot (inside a transaction, a library
+    // built without it): what it answers after is what holds.
+    sqlite3_stmt* st = nullptr;
+    const bool on = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    sqlite3_prepare_v2(db, "PRAGMA foreign_keys", -1, &st, nullptr) == SQLITE_OK &&
+                    sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+    sqlite3_finalize(st);
+    if (!on)
+        throw EDatabaseError("The database file \"" + shown +
+                             "\" cannot be opened: its references between records cannot be enforced.");
+}
 
 namespace {
 
@@ -244,14 +259,17 @@ private:
             throw EDatabaseError("The database file \"" + shown + "\" cannot be opened: " + msg);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // What a schema declares is enforced: a record never refers to one
-        // that does not exist (SQLite leaves this off per handle).
-        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         // Reading the schema finds a file that is not a database.
         if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string msg = Reason(db);
             sqlite3_close_v2(db);
             throw EDatabaseError("The database file \"" + shown + "\" cannot be read: " + msg);
+        }
+        try {
+            EnforceReferences(db, shown);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
         }
         return db;
     }
@@ -631,6 +649,70 @@ std::string ReferredColumn(sqlite3* db, const TReference& ref) {
     return st.Step() ? std::string() : name;
 }
 
+// The records of another table that refer to a value, as a refusal names
+// them: "3 records of orders refer to" and " (OrderNo 1003, 1052 and 1060)",
+// the first few by their key, with how many more.
+struct TReferring {
+    std::string subject, named;
+};
+constexpr int kNamedReferrers = 3;
+TReferring Referring(sqlite3* db, const std::string& child, const std::string& from, const TCellView& value) {
+    Statement count(db, "SELECT count(*) FROM " + QuoteIdentifier(child) + " WHERE " + QuoteIdentifier(from) + " = ?1");
+    BindCell(count.Get(), 1, value);
+    const std::int64_t n = count.Step() ? sqlite3_column_int64(count.Get(), 0) : 0;
+    TReferring r;
+    r.subject =
+        std::to_string(n) + (n == 1 ? " record of " : " records of ") + child + (n == 1 ? " refers to" : " refer to");
+    std::vector<std::string> keys;
+    Statement pk(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+    sqlite3_bind_text(pk.Get(), 1, child.c_str(), -1, SQLITE_TRANSIENT);
+    while (pk.Step()) keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(pk.Get(), 0)));
+    // A table without a key has no name for its records: the count says it.
+    if (keys.empty()) return r;
+    std::string columns;
+    for (std::size_t k = 0; k < keys.size(); ++k) columns += (k ? ", " : "") + QuoteIdentifier(keys[k]);
+    Statement first(db, "SELECT " + columns + " FROM " + QuoteIdentifier(child) + " WHERE " + QuoteIdentifier(from) +
+                            " = ?1 ORDER BY " + columns + " LIMIT " + std::to_string(kNamedReferrers));
+    BindCell(first.Get(), 1, value);
+    std::vector<std::string> names;
+    while (first.Step()) {
+        std::string name;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            // One key column is named once, before the first record.
+            if (keys.size() > 1 || names.empty()) name += (k ? " " : "") + keys[k] + " ";
+            name += ValueText(CellView(ColumnCell(first.Get(), static_cast<int>(k))));
+        }
+        names.push_back(std::move(name));
+    }
+    if (names.empty()) return r;
+    const std::string between = keys.size() > 1 ? "; " : ", ";
+    const std::int64_t more = n - static_cast<std::int64_t>(names.size());
+    r.named = " (";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        r.named += (i == 0 ? "" : i + 1 == names.size() && more <= 0 ? " and " : between) + names[i];
+    if (more > 0) r.named += " and " + std::to_string(more) + (more == 1 ? " other" : " others");
+    r.named += ")";
+    return r;
+}
+
+// The records of any table that refer to value in table's column, or
+// nothing when none does.
+std::optional<TReferring> ReferredBy(sqlite3* db, const std::string& table, const std::string& column,
+                                     const TCellView& value) {
+    std::vector<std::string> children;
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (tables.Step()) children.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables.Get(), 0)));
+    for (const std::string& child : children)
+        for (const TReference& ref : ReferencesOf(db, child)) {
+            if (!SameText(ref.table, table) || !SameText(ReferredColumn(db, ref), column)) continue;
+            Statement any(db, "SELECT 1 FROM " + QuoteIdentifier(child) + " WHERE " + QuoteIdentifier(ref.from) +
+                                  " = ?1 LIMIT 1");
+            BindCell(any.Get(), 1, value);
+            if (any.Step()) return Referring(db, child, ref.from, value);
+        }
+    return std::nullopt;
+}
+
 // Whether some record of table holds value in column.
 bool AnyHolds(sqlite3* db, const std::string& table, const std::string& column, const TCellView& value) {
     Statement st(db, "SELECT 1 FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(column) + " = ?1 LIMIT 1");
@@ -640,7 +722,7 @@ bool AnyHolds(sqlite3* db, const std::string& table, const std::string& column, 
 
 }  // namespace
 
-void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) const {
+void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited, const TDataRecord* original) const {
     const int code = sqlite3_extended_errcode(db);
     const std::string raw = sqlite3_errmsg(db);
     // "UNIQUE constraint failed: orders.OrderNo" names table and column;
@@ -692,6 +774,16 @@ void TCustomADODataSet::RaiseWriteError(sqlite3* db, const TDataRecord& edited) 
                           " matches no record of " + ref.table;
                 break;
             }
+        }
+        // Else a key changed that other records still refer to.
+        for (std::size_t i = 0; original && i < origins_.size() && message.empty(); ++i) {
+            if (origins_[i].Table.empty() || SameCell(edited.Values[i], original->Values[i])) continue;
+            const std::optional<TReferring> by =
+                ReferredBy(db, origins_[i].Table, origins_[i].Column, original->Values[i]);
+            if (!by) continue;
+            const TField* field = FindField(FieldDefs()[i].Name);
+            message = (field ? field->DisplayLabel() : FieldDefs()[i].Name) + ": " + ValueText(original->Values[i]) +
+                      " cannot change, " + by->subject + " it" + by->named;
         }
         if (message.empty()) message = "The record refers to a record that does not exist";
     }
@@ -785,7 +877,7 @@ void TCustomADODataSet::InternalPost(const TDataRecord* original, TDataRecord& e
         for (const std::size_t c : cols) BindCell(up.Get(), p++, edited.Values[c]);
         for (const std::size_t k : keys) BindCell(up.Get(), p++, original->Values[k]);
         for (const std::size_t c : cols) BindCell(up.Get(), p++, original->Values[c]);
-        if (up.StepCode() != SQLITE_DONE) RaiseWriteError(db, edited);
+        if (up.StepCode() != SQLITE_DONE) RaiseWriteError(db, edited, original);
         if (sqlite3_changes(db) != 1) RaiseUpdateMissed(db, table, cols, *original);
     }
     tx.Commit();
@@ -921,22 +1013,14 @@ void TCustomADODataSet::InternalDelete(const TDataRecord& record) {
 void TCustomADODataSet::RaiseStillReferred(sqlite3* db, const std::string& table, const TDataRecord& record) const {
     const std::string detail = std::string("Cannot delete the record: ") + sqlite3_errmsg(db);
     std::string message;
-    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    while (message.empty() && tables.Step()) {
-        const std::string child = reinterpret_cast<const char*>(sqlite3_column_text(tables.Get(), 0));
-        for (const TReference& ref : ReferencesOf(db, child)) {
-            if (!SameText(ref.table, table)) continue;
-            const std::string to = ReferredColumn(db, ref);
-            for (std::size_t i = 0; i < origins_.size() && message.empty(); ++i) {
-                if (origins_[i].Table != table || !SameText(origins_[i].Column, to)) continue;
-                if (!AnyHolds(db, child, ref.from, record.Values[i])) continue;
-                const TField* field = FindField(FieldDefs()[i].Name);
-                message = "Cannot delete the record: records of " + child + " refer to its " +
-                          (field ? field->DisplayLabel() : FieldDefs()[i].Name) + " " + ValueText(record.Values[i]) +
-                          ".";
-            }
-            if (!message.empty()) break;
-        }
+    for (std::size_t i = 0; i < origins_.size() && message.empty(); ++i) {
+        if (origins_[i].Table != table) continue;
+        const std::optional<TReferring> by = ReferredBy(db, table, origins_[i].Column, record.Values[i]);
+        if (!by) continue;
+        const TField* field = FindField(FieldDefs()[i].Name);
+        message = "Cannot delete the record: " + by->subject + " its " +
+                  (field ? field->DisplayLabel() : FieldDefs()[i].Name) + " " + ValueText(record.Values[i]) +
+                  by->named + ".";
     }
     EDatabaseError error(message.empty() ? "Cannot delete the record: other records refer to it." : message);
     error.SetDetail(detail);

@@ -25,6 +25,11 @@ namespace qor {
 // How long a statement waits for another connection's lock.
 inline constexpr int kBusyTimeoutMs = 5000;
 
+// Switches a handle's checks of references between records on and reads
+// the setting back; raises EDatabaseError naming the file `shown` when it
+// did not take, since every write would then go unchecked.
+void EnforceReferences(sqlite3* db, const std::string& shown);
+
 enum TConnectMode {
     cmUnknown,
     cmRead,
@@ -158,9 +163,12 @@ private:
     // Raises the error of a write the database refused: a broken constraint
     // names the field as the page shows it, the database's words go to the
     // error's detail.
-    [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited) const;
+    // An update passes the record as read: a key others refer to is named
+    // with the records that refer to it.
+    [[noreturn]] void RaiseWriteError(sqlite3* db, const TDataRecord& edited,
+                                      const TDataRecord* original = nullptr) const;
     // Raises the refusal of deleting a record of table that others still
-    // refer to, naming the table and field that refer.
+    // refer to, naming the field and the records that refer to it.
     [[noreturn]] void RaiseStillReferred(sqlite3* db, const std::string& table, const TDataRecord& record) const;
     // The key another session gave the record read as `original` ("Name is
     // now 3"), or empty when it cannot be told from a deletion.

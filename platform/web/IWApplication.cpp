@@ -252,6 +252,24 @@ void TIWApplication::SendFile(const std::string& path, bool attachment, std::str
     sendFile_ = std::move(f);
 }
 
+TIWApplication::PageState TIWApplication::NewPageState() {
+    const PageState state{++lastInstance_, actions_};
+    if (issued_.empty() || issued_.back().seen != state.seen) {
+        if (issued_.size() >= kIssuedRuns) issued_.pop_front();
+        issued_.push_back({state.instance, state.seen});
+    }
+    return state;
+}
+
+bool TIWApplication::PageStateIssued(const PageState& state) const {
+    if (state.instance == 0 || state.instance > lastInstance_) return false;
+    const auto after =
+        std::upper_bound(issued_.begin(), issued_.end(), state.instance,
+                         [](std::uint64_t instance, const IssuedRun& run) { return instance < run.first; });
+    // Before the first run kept: a page too old to be current anyway.
+    return after != issued_.begin() && std::prev(after)->seen == state.seen;
+}
+
 bool TIWApplication::PageStateLeft(const PageState& state) const {
     // Of the actions after it was drawn, only another instance's count.
     const std::uint64_t byOthers = state.instance == lastActor_ ? otherActed_ : lastActed_;
@@ -265,6 +283,9 @@ void TIWApplication::NotePageAction(std::uint64_t instance) {
         lastActor_ = instance;
     }
     lastActed_ = actions_;
+    // A state drawn before another instance's last action is left whoever
+    // posts it: its run need not be kept.
+    while (!issued_.empty() && issued_.front().seen < otherActed_) issued_.pop_front();
 }
 
 void TIWApplication::OutdatePageStates() {

@@ -167,7 +167,10 @@ public:
     struct PageState {
         std::uint64_t instance = 0, seen = 0;
     };
-    PageState NewPageState() { return {++lastInstance_, actions_}; }
+    PageState NewPageState();
+    // Only a state the session drew a page in counts: any other (a count
+    // from the future, another session's, made up) is taken as out of date.
+    bool PageStateIssued(const PageState& state) const;
     bool PageStateLeft(const PageState& state) const;
     // Counts an action of that instance on the session.
     void NotePageAction(std::uint64_t instance);
@@ -241,6 +244,15 @@ private:
     // The last instance drawn; the actions taken; the last one, by which
     // instance; and the last one by any other instance.
     std::uint64_t lastInstance_ = 0, actions_ = 0, lastActed_ = 0, lastActor_ = 0, otherActed_ = 0;
+    // The states drawn, as runs of instances drawn at one action count: the
+    // first instance of each run and its count. Instances and counts both
+    // only grow, so a run holds every instance up to the next run's first.
+    struct IssuedRun {
+        std::uint64_t first = 0, seen = 0;
+    };
+    std::deque<IssuedRun> issued_;
+    // Past this many runs the oldest go; their pages are out of date then.
+    static constexpr std::size_t kIssuedRuns = 256;
     std::uint64_t requests_ = 0;
     bool terminated_ = false;
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qor {
@@ -29,6 +30,20 @@ bool IsAddress(const std::string& text) {
 }
 
 }  // namespace
+
+std::string ServingURL(const std::string& host, int port) {
+    unsigned char bytes[16] = {};
+    static constexpr unsigned char kAny[16] = {};
+    const bool v4 = inet_pton(AF_INET, host.c_str(), bytes) == 1;
+    const bool v6 = !v4 && inet_pton(AF_INET6, host.c_str(), bytes) == 1;
+    // No browser opens the any-address as typed; this machine is one of
+    // the addresses it stands for.
+    std::string shown = (v4 && std::equal(bytes, bytes + 4, kAny)) || (v6 && std::equal(bytes, bytes + 16, kAny))
+                            ? std::string("localhost")
+                        : v6 ? "[" + host + "]"
+                             : host;
+    return "http://" + shown + ":" + std::to_string(port) + "/";
+}
 
 std::string ParseStandaloneOptions(int argc, const char* const* argv, TStandaloneOptions& out) {
     for (int i = 1; i < argc; ++i) {

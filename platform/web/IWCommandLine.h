@@ -25,6 +25,11 @@ struct TStandaloneOptions {
 // tools/demo-options checks the same before ./run-demo builds anything.
 std::string ParseStandaloneOptions(int argc, const char* const* argv, TStandaloneOptions& out);
 
+// The address the start line prints for a server listening on host and
+// port, as a browser opens it typed: every address (0.0.0.0, ::) is reached
+// as localhost, an IPv6 address goes in brackets.
+std::string ServingURL(const std::string& host, int port);
+
 // The options, one line each, as --help prints them.
 std::string StandaloneUsage(std::string_view program, int defaultPort);
 

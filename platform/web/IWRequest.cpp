@@ -128,15 +128,16 @@ enum class Staleness { Current, OtherPage, LeftState };
 
 // Whether the request comes from a page the session no longer shows, or
 // from a state of it that another tab has moved on from. Every rendered
-// page posts its page id and state; a request without them (a script's, a
-// test's) is taken as meant for the page shown.
+// page posts its page id and state; a state the session never drew a page
+// in (none, unreadable, made up) is out of date as a left one is.
 Staleness PageStaleness(const TIWApplication& app, const TIWRequest& request) {
     const TIWAppForm* form = app.ActiveForm();
     if (!form) return Staleness::Current;
     for (const auto& [name, value] : request.fields)
         if (name == kPageIDField && value != std::to_string(form->PageID())) return Staleness::OtherPage;
     const std::optional<TIWApplication::PageState> state = PostedPageState(request);
-    return state && app.PageStateLeft(*state) ? Staleness::LeftState : Staleness::Current;
+    return state && app.PageStateIssued(*state) && !app.PageStateLeft(*state) ? Staleness::Current
+                                                                              : Staleness::LeftState;
 }
 
 bool FromStalePage(const TIWApplication& app, const TIWRequest& request) {

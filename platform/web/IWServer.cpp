@@ -40,6 +40,7 @@
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWApplication.h"
 #include "platform/web/IWBrowser.h"
+#include "platform/web/IWCommandLine.h"
 #include "platform/web/IWControl.h"
 #include "platform/web/IWEscape.h"
 #include "platform/web/IWFileReply.h"
@@ -1355,11 +1356,7 @@ int RunStandalone(int argc, char** argv, const std::function<void()>& whileServi
     // The address is printed as soon as the first thread serves; the other
     // threads are made while the first client connects.
     const auto listening = [&](int bound) {
-        // An IPv6 address is bracketed in a URL, or its colons read as the port's.
-        const std::string shown = host == "0.0.0.0"                     ? std::string("localhost")
-                                  : host.find(':') != std::string::npos ? "[" + host + "]"
-                                                                        : host;
-        std::printf("%s serving http://%s:%d/\n", controller->AppName().c_str(), shown.c_str(), bound);
+        std::printf("%s serving %s\n", controller->AppName().c_str(), ServingURL(host, bound).c_str());
         std::fflush(stdout);
         if (whileServing) whileServing();
     };

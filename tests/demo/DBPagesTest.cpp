@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -834,8 +835,18 @@ TEST_F(DBPagesTest, MasterDetailRefusesToDeleteACustomerItsOrdersReferTo) {
     const std::string customers = "select count(*) from customer", orders = "select count(*) from orders";
     const std::string before = Db(customers), ordersBefore = Db(orders);
     const std::string cust = app.InSession([&] { return f->ADOQuery1.FieldByName("CustNo").AsString(); });
+    // The first customer has three orders: all three are named.
+    const std::string orderNos =
+        Db("select group_concat(n, ' ') from (select cast(OrderNo as integer) n from "
+           "orders where CustNo = " +
+           cust + " order by OrderNo)");
+    std::istringstream in(orderNos);
+    std::string a, b, c, more;
+    ASSERT_TRUE(in >> a >> b >> c);
+    ASSERT_FALSE(in >> more);
     EXPECT_EQ(test::TestApp::AlertOf(app.Submit(kNavigator, "Delete")),
-              "Cannot delete the record: records of orders refer to its CustNo " + cust + ".");
+              "Cannot delete the record: 3 records of orders refer to its CustNo " + cust + " (OrderNo " + a + ", " +
+                  b + " and " + c + ").");
     EXPECT_EQ(Db(customers), before);
     EXPECT_EQ(Db(orders), ordersBefore);
     app.InSession([&] { EXPECT_EQ(f->ADOQuery1.FieldByName("CustNo").AsString(), cust); });

@@ -182,9 +182,11 @@ def locked_database(folder):
             check(False, "the lock does not keep another process out")
         except sqlite3.OperationalError:
             pass
-        # Held for as long as the start takes: it waits, then stops and names the file.
+        # Held for as long as the start takes: it waits, then stops and names
+        # the file; serving meanwhile is a failure, not a way out.
         proc = start(exe)
         line = serving_line(proc, 120)
+        check(line is None, f"the start served while demos.db was locked: {line!r}")
         if line:
             stop(proc)
         else:

@@ -325,8 +325,10 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     // A forged Delete for the hidden button changes nothing.
     const before = count();
     const reply = await page.evaluate(async (n) => {
+      // In the page's state: refused for the button alone.
+      const state = 'IW_PageState=' + encodeURIComponent(document.getElementById('IW_PageState').value) + '&';
       const r = await fetch(IWSessionURL + 'callback?callback=' + n + '.DoOnAsyncDelete', {
-        method: 'POST', body: n + '=Delete', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+        method: 'POST', body: state + n + '=Delete', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
       return r.text();
     }, NAV);
     assert.equal(count(), before);

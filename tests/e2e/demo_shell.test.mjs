@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { BINARY_DIR, BROWSERS, browserTest, dialogsShown, pause, startServer, submitted, text } from './lib/harness.mjs';
+import { leftMenuItems } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 // The same shell with stand-in pages on items 2 (opens), 3 and 4 (fail).
@@ -34,8 +35,9 @@ function itemCaption(html, i) {
 function assertMainPage(html) {
   assert.match(html, /<title>QVO Web Components Demo<\/title>/);
   assert.match(html, />QVO Web Components<\/SPAN>/);
+  // Every entry of the menu, however many pages it offers.
   const cells = html.match(new RegExp(`id="${MENU}cell\\d+"`, 'g')) ?? [];
-  assert.equal(cells.length, 40);
+  assert.ok(cells.length >= 40, `${cells.length} menu entries`);
   assert.equal(itemCaption(html, 2), '<FONT color="#7798C4"><B>Demo Calendars</B></FONT>');
   assert.equal(itemCaption(html, 0), '<B>Misc Components :</B>');
   assert.equal(itemCaption(html, 27), '<B>Grid Components :</B>');
@@ -78,6 +80,16 @@ browserTest('demonstration program', async (t, browser) => {
     assert.equal((await get(v6.base + '/files/iw.css')).status, 200);
     assert.equal(await refused('127.0.0.1', v6.port), true);
     await v6.stop();
+    // Every address: the start line names one the browser opens as typed.
+    const any = await startServer(DEMO, ['--host', '::']);
+    t.after(() => any.stop());
+    const printed = /serving (http:\/\/\S+)\n/.exec(any.output())[1];
+    assert.equal(printed, `http://localhost:${any.port}/`);
+    const typed = await browser.newPage();
+    await typed.goto(printed);
+    assert.equal(await typed.title(), 'QVO Web Components Demo');
+    await typed.close();
+    await any.stop();
   });
 
   await t.test('curl gets the main page, with and without a browser User-Agent, each in its own session', async () => {
@@ -193,7 +205,7 @@ browserTest('demonstration program', async (t, browser) => {
   // every browser: one browser's run is enough.
   if (browser.name === BROWSERS[0]) await t.test('every picture every page names answers 200 and has an alt text', async () => {
     const page = await openSession(browser, server.base);
-    const items = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27);
+    const items = (await leftMenuItems(page)).map((id) => Number(id.slice(`${MENU}it`.length)));
     const report = await page.evaluate(async ({ menu, items }) => {
       const picture = /(?:url\(\s*['"]?|['"])([^'"()\s<>]+?\.(?:gif|png|jpe?g|bmp|ico|svg))(?=['")?#])/gi;
       const named = (text, base) => [...text.matchAll(picture)].map((m) => new URL(m[1], base).href);
@@ -243,10 +255,18 @@ browserTest('demonstration program', async (t, browser) => {
   await t.test('forged menu indexes leave the main page in place and the session usable', async () => {
     const page = await openSession(browser, server.base);
     const url = page.url();
-    for (const forged of ['27', '40', '-1', 'abc']) {
+    // A header's index and the one past the last entry, found by what they are.
+    const { header, past } = await page.evaluate((m) => {
+      const cells = [...document.querySelectorAll(`td[id^="${m}it"]`)];
+      const grids = cells.find((c) => c.textContent.includes('Grid Components'));
+      return { header: grids.id.slice(`${m}it`.length), past: String(cells.length) };
+    }, MENU);
+    for (const forged of [header, past, '-1', 'abc']) {
       for (const withField of [false, true]) {
         const html = await page.evaluate(async ({ forged, withField, menu }) => {
-          const body = new URLSearchParams({ IW_Action: menu, IW_ActionParam: forged });
+          // Posted in the page's state: refused for the index alone.
+          const body = new URLSearchParams({ IW_Action: menu, IW_ActionParam: forged,
+            IW_PageState: document.getElementById('IW_PageState').value });
           if (withField) body.set(menu, forged);
           const r = await fetch(location.pathname, { method: 'POST', body });
           return r.status + '\n' + await r.text();

@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer } from './lib/harness.mjs';
-import { MENU, listItems, openSession, submitted } from './lib/gridpages.mjs';
+import { MENU, lastLeftMenuItem, listItems, openSession, submitted } from './lib/gridpages.mjs';
 import { marksNamed, newWindowOf, nodeMarks } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
@@ -53,7 +53,7 @@ browserTest('exchange bar page', async (t, browser) => {
 
   // After the left menu Tab goes through the bar on the left first, then
   // to the event list and the button beside it.
-  await page.focus(`#${MENU}it39`);
+  await page.focus(`#${await lastLeftMenuItem(page)}`);
   const stops = [];
   for (let i = 0; i < 30 && stops.at(-1) !== 'IWLISTBOX1'; i++) {
     await page.keyboard.press('Tab');

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, pause, startServer, submitted } from './lib/harness.mjs';
+import { lastLeftMenuItem } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const MENU = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -338,7 +339,7 @@ browserTest('Back after pages of the session', async (t, browser) => {
 
 // The element Tab reaches first after the left menu's last item.
 async function firstStopAfterMenu(page) {
-  await page.focus(`#${MENU}it39`);
+  await page.focus(`#${await lastLeftMenuItem(page)}`);
   await page.keyboard.press('Tab');
   return focused(page);
 }

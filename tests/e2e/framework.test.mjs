@@ -47,8 +47,11 @@ browserTest('framework page script', async (t, browser) => {
     assert.equal(await page.evaluate(() => window.lastExecute), 'a]]>b</script>');
     // The reply is XML a real parser accepts.
     const ok = await page.evaluate(async () => {
+      // Posted from the page, in its state, as the page's own callbacks are.
+      const body = new URLSearchParams(new FormData(getSubmitForm()));
+      body.set('VALUE1', '<]]>');
       const r = await fetch(IWSessionURL + 'callback?callback=VALUE1.DoAsyncChange', {
-        method: 'POST', body: 'VALUE1=%3C%5D%5D%3E', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+        method: 'POST', body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
       const doc = new DOMParser().parseFromString(await r.text(), 'text/xml');
       return doc.getElementsByTagName('parsererror').length === 0 &&
         doc.querySelector('control[id="VALUE1"] > value').textContent;

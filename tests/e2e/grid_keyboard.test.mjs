@@ -14,12 +14,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, dialogsShown, startServer } from './lib/harness.mjs';
-import { GRID, ITEMS, MENU, openSession, pageIndicator, submitted, until } from './lib/gridpages.mjs';
+import { GRID, ITEMS, MENU, lastLeftMenuItem, leftMenuItems, openSession, pageIndicator, submitted, until }
+  from './lib/gridpages.mjs';
 import { tabWalk } from './lib/navkeys.mjs';
 import { SWEEP_PARTS, keySweepTest } from './lib/sweeppages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
-const LEFT_ITEMS = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27).map((i) => `${MENU}it${i}`);
 
 // Each page: its menu item, what to do before the walk, and stops the walk
 // must make in this order among its others (an id, else "text:" and the
@@ -154,8 +154,9 @@ browserTest('grid pages by keyboard', async (t, browser) => {
       if (spec.prepare) await spec.prepare(page);
       const stops = await walk(page);
       const names = stops.map((s) => s.name);
-      assert.deepEqual(names.slice(0, LEFT_ITEMS.length), LEFT_ITEMS);
-      const own = stops.slice(LEFT_ITEMS.length);
+      const left = await leftMenuItems(page);
+      assert.deepEqual(names.slice(0, left.length), left);
+      const own = stops.slice(left.length);
       assert.ok(inOrder(own.map((s) => s.name), spec.stops), names.join(' '));
       assert.deepEqual(outOfOrder(own), [], names.join(' '));
       assert.deepEqual(own.filter((s) => !s.mark).map((s) => `${s.name} ${s.style}`), []);
@@ -317,9 +318,10 @@ browserTest('grid pages by keyboard', async (t, browser) => {
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     assert.equal((await focused(page)).name, 'LG0C1');
-    for (let i = 0; i < 3 && (await focused(page))?.name !== `${MENU}it39`; i++) await page.keyboard.press('Tab');
+    const last = await lastLeftMenuItem(page);
+    for (let i = 0; i < 3 && (await focused(page))?.name !== last; i++) await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
-    assert.equal((await focused(page)).name, `${MENU}it39`);
+    assert.equal((await focused(page)).name, last);
     assert.deepEqual(page.qorErrors, []);
     await page.close();
   });

@@ -10,12 +10,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, submitted, text } from './lib/harness.mjs';
-import { MENU, listItems, openSession } from './lib/gridpages.mjs';
+import { MENU, leftMenuItems, listItems, openSession } from './lib/gridpages.mjs';
 import { focused, tabTo, tabWalk } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
-// The left menu's clickable items: all but the two headers.
-const LEFT_ITEMS = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27).map((i) => `${MENU}it${i}`);
 
 const ids = (walk) => walk.map((f) => f.id);
 const unmarked = (walk) => walk.filter((f) => !f.mark).map((f) => f.id || f.tag + ':' + f.text);
@@ -41,7 +39,9 @@ async function shot(browser, page, name) {
 async function walkPage(page) {
   await page.mouse.click(1050, 40);
   const walk = await tabWalk(page);
-  assert.deepEqual(ids(walk).slice(0, LEFT_ITEMS.length), LEFT_ITEMS);
+  const left = await leftMenuItems(page);
+  walk.left = left.length;
+  assert.deepEqual(ids(walk).slice(0, left.length), left);
   assert.deepEqual(unmarked(walk), []);
   return walk;
 }
@@ -88,7 +88,7 @@ browserTest('navigation by keyboard', async (t, browser) => {
   await t.test('the menus page: the bar, the static menu and the popup button in reading order', async () => {
     await fresh(10);
     const walk = await walkPage(page);
-    const rest = ids(walk).slice(LEFT_ITEMS.length);
+    const rest = ids(walk).slice(walk.left);
     assert.deepEqual(rest, ['lbQORMAINMENU1_1', 'lbQORMAINMENU1_2', 'lbQORMAINMENU1_3', 'lbQORMAINMENU1_4',
       ...[1, 2, 3, 4, 5, 7, 8, 9].map((i) => `QORSTATICMENU1it${i}`), 'buttonQORPOPUPMENUBUTTON1']);
   });

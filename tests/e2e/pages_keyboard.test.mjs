@@ -14,13 +14,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, startServer, submitted, text } from './lib/harness.mjs';
-import { MENU, openSession } from './lib/gridpages.mjs';
+import { MENU, leftMenuItems, openSession } from './lib/gridpages.mjs';
 import { tabWalk } from './lib/navkeys.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const settled = (page) => page.waitForFunction(() => !IWCallbackPending(), { timeout: 10000 });
-// The left menu's clickable items: all but the two headers.
-const LEFT_ITEMS = [...Array(40).keys()].filter((i) => i !== 0 && i !== 27).map((i) => `${MENU}it${i}`);
 
 const calendar = (n) => [`QORCALENDAR${n}`].flatMap((c) => ['Previous Year', 'Previous Month', 'Next Month',
   'Next Year', `${c}sel`]);
@@ -162,8 +160,9 @@ browserTest('demo pages by keyboard', async (t, browser) => {
       await fresh(spec.item);
       const stops = await walk(page);
       const names = stops.map((s) => s.name);
-      assert.deepEqual(names.slice(0, LEFT_ITEMS.length), LEFT_ITEMS, spec.name);
-      const own = stops.slice(LEFT_ITEMS.length);
+      const left = await leftMenuItems(page);
+      assert.deepEqual(names.slice(0, left.length), left, spec.name);
+      const own = stops.slice(left.length);
       if (process.env.DUMP) console.log(spec.name, JSON.stringify(own.map((s) => s.name)));
       assert.deepEqual(own.map((s) => s.name), spec.stops, spec.name);
       assert.deepEqual(outOfOrder(own), [], spec.name);

@@ -152,9 +152,11 @@ browserTest('standard controls', async (t, browser) => {
     assert.match(page.dialogs[0], /IWCOMBOBOX1: "1000000000000" is not a valid item index\./);
     // Negative index and non-numeric click position, posted directly.
     const replies = await page.evaluate(async () => {
+      // In the page's state, which every request of a page carries.
+      const state = 'IW_PageState=' + encodeURIComponent(document.getElementById('IW_PageState').value) + '&';
       const post = async (body) => {
         const r = await fetch(IWSessionURL + 'callback?callback=IWBUTTONECHO.DoOnAsyncClick', {
-          method: 'POST', body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
+          method: 'POST', body: state + body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' } });
         const doc = new DOMParser().parseFromString(await r.text(), 'text/xml');
         const e = doc.querySelector('error') || doc.querySelector('message');
         return e ? e.textContent : null;

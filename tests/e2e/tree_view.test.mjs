@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { BINARY_DIR, browserTest, fill, startServer, submitted } from './lib/harness.mjs';
+import { lastLeftMenuItem } from './lib/gridpages.mjs';
 
 const DEMO = path.join(BINARY_DIR, 'demo', 'qordemo');
 const LEFT = 'QORSTATICMENU1FRAMELEFTFRAME1';
@@ -107,7 +108,7 @@ browserTest('tree view page', async (t, browser) => {
       return at();
     };
     assert.deepEqual(await stops(), ['Browsers']);
-    await page.focus(`#${LEFT}it39`);
+    await page.focus(`#${await lastLeftMenuItem(page)}`);
     await page.keyboard.press('Tab');
     assert.equal(await at(), 'Browsers');
     assert.equal(await outAndBack(), 'Browsers');

@@ -5,7 +5,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 namespace qor::test {
 namespace {
@@ -19,6 +22,36 @@ constexpr auto kTimeout = std::chrono::seconds(60);
 constexpr std::uint64_t kMaxBody = 1ull << 30;
 
 bool SameName(const std::string& a, const std::string& b) { return beast::iequals(a, b); }
+
+// The page state of the last page each session sent, by session path.
+std::mutex gStatesMutex;
+std::map<std::string, std::string> gStates;
+
+std::string SessionOf(const std::string& target) {
+    if (target.size() < 34 || target[0] != '/' || target[33] != '/') return {};
+    for (std::size_t i = 1; i < 33; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(target[i]))) return {};
+    return target.substr(0, 34);
+}
+
+void NotePageState(const std::string& target, const std::string& body) {
+    static const std::string mark = "name=\"IW_PageState\" id=\"IW_PageState\" autocomplete=\"off\" value=\"";
+    const std::string session = SessionOf(target);
+    const std::size_t at = session.empty() ? std::string::npos : body.find(mark);
+    if (at == std::string::npos) return;
+    const std::size_t start = at + mark.size(), end = body.find('"', start);
+    if (end == std::string::npos) return;
+    const std::lock_guard lock(gStatesMutex);
+    gStates[session] = body.substr(start, end - start);
+}
+
+std::string WithPageState(const std::string& target, const std::string& body) {
+    if (body.rfind("IW_PageState=", 0) == 0 || body.find("&IW_PageState=") != std::string::npos) return body;
+    const std::lock_guard lock(gStatesMutex);
+    const auto it = gStates.find(SessionOf(target));
+    if (it == gStates.end()) return body;
+    return "IW_PageState=" + it->second + (body.empty() ? "" : "&") + body;
+}
 
 }  // namespace
 
@@ -45,6 +78,12 @@ HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 
+std::string HttpClient::PageStateOf(const std::string& session) {
+    const std::lock_guard lock(gStatesMutex);
+    const auto it = gStates.find(SessionOf(session));
+    return it == gStates.end() ? std::string() : it->second;
+}
+
 HttpResult HttpClient::Get(const std::string& target, const HttpHeaders& headers) {
     return Request("GET", target, {}, headers);
 }
@@ -53,6 +92,8 @@ HttpResult HttpClient::Post(const std::string& target, const std::string& body, 
                             const HttpHeaders& headers) {
     HttpHeaders all = headers;
     all.emplace_back("Content-Type", contentType);
+    if (contentType == "application/x-www-form-urlencoded")
+        return Request("POST", target, WithPageState(target, body), all);
     return Request("POST", target, body, all);
 }
 
@@ -89,6 +130,7 @@ HttpResult HttpClient::Request(const std::string& method, const std::string& tar
             out.body = res.body();
             for (const auto& f : res) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
             if (!keepAlive_ || !res.keep_alive()) connection_.reset();
+            if (method == "GET" && out.status == 200) NotePageState(target, out.body);
             return HttpResult(std::move(out));
         } catch (const std::exception&) {
             connection_.reset();

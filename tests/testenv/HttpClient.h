@@ -1,7 +1,9 @@
 #pragma once
 // A small blocking HTTP/1.1 client for tests that talk to a server on a
 // loopback port: keep-alive by default, an optional source address (any
-// 127.x.y.z), no redirects followed.
+// 127.x.y.z), no redirects followed. As a browser posts from the page it
+// shows, a form post to a session ("/<id>/...") that names no page state
+// carries the state of the last page of that session any client was sent.
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,9 @@ public:
                     const HttpHeaders& headers = {});
     HttpResult Request(const std::string& method, const std::string& target, const std::string& body,
                        const HttpHeaders& headers);
+    // The state of the last page of the session at that path ("" when none
+    // was sent), for a body a test writes itself.
+    static std::string PageStateOf(const std::string& session);
 
 private:
     struct Connection;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/rtl/Exception.h"
+#include "platform/web/IWPageWriter.h"
 
 namespace qor::test {
 
@@ -57,8 +58,38 @@ TIWReply TestApp::Request(const TIWRequest& request) {
         ServeSessionRequest(*app_, controller_, request, reply);
     }
     last_ = reply;
+    if (std::string state = PageStateOf(reply.body); !state.empty()) pageState_ = std::move(state);
     return reply;
 }
+
+std::string TestApp::PageStateOf(std::string_view page) {
+    const std::string mark = "name=\"" + std::string(kPageStateField) + "\"";
+    const std::size_t at = page.find(mark);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = page.find("value=\"", at);
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = page.find('"', start + 7);
+    return std::string(page.substr(start + 7, end - start - 7));
+}
+
+std::string TestApp::PageState() {
+    if (pageState_.empty()) {
+        const TIWApplication::PageState state = app_->NewPageState();
+        pageState_ = std::to_string(state.instance) + "." + std::to_string(state.seen);
+    }
+    return pageState_;
+}
+
+namespace {
+
+// The fields a browser posts: the page's state comes with them.
+void AddPageState(std::vector<TIWField>& fields, const std::string& state) {
+    for (const auto& f : fields)
+        if (f.first == kPageStateField) return;
+    fields.emplace_back(std::string(kPageStateField), state);
+}
+
+}  // namespace
 
 std::string TestApp::RenderPage() {
     TIWRequest r;
@@ -69,6 +100,7 @@ std::string TestApp::Submit(std::string_view action, std::string_view param, std
     TIWRequest r;
     r.method = "POST";
     r.fields = std::move(fields);
+    AddPageState(r.fields, PageState());
     r.fields.emplace_back("IW_Action", std::string(action));
     r.fields.emplace_back("IW_ActionParam", std::string(param));
     return Follow(Request(r));
@@ -102,6 +134,7 @@ std::string TestApp::CallBack(std::string_view name, std::vector<TIWField> field
     r.subPath = "callback";
     r.query.emplace_back("callback", std::string(name));
     r.fields = std::move(fields);
+    AddPageState(r.fields, PageState());
     return Request(r).body;
 }
 

@@ -62,9 +62,15 @@ public:
     std::string Follow(const TIWReply& posted);
     // An asynchronous callback by name; the XML reply comes back.
     std::string CallBack(std::string_view name, std::vector<TIWField> fields = {});
-    // Any request; the whole reply. A request without a User-Agent gets one
-    // of the session's browser family.
+    // Any request, sent as it is; the whole reply. A request without a
+    // User-Agent gets one of the session's browser family.
     TIWReply Request(const TIWRequest& request);
+    // The page state a browser showing the last page drawn posts (Submit and
+    // CallBack add it unless the fields name one); a page that was never
+    // drawn here gets a state drawn for it.
+    std::string PageState();
+    // The page state a page carries ("" when none).
+    static std::string PageStateOf(std::string_view page);
     // A User-Agent of that browser family ("" for the unknown family).
     static std::string UserAgentOf(TIWBrowser browser);
     const TIWReply& LastReply() const { return last_; }
@@ -83,6 +89,7 @@ private:
     TIWServerControllerBase controller_;
     std::unique_ptr<TIWApplication> app_;
     TIWReply last_;
+    std::string pageState_;
 };
 
 // Publishes an application's controller for a scope (cached pictures and

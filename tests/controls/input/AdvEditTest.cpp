@@ -322,7 +322,7 @@ TEST(FilePicker, StoresAnUploadUnderItsOwnNameAndRefusesLargeFiles) {
     const auto post = [&](std::string name, std::string data) {
         TIWRequest r;
         r.method = "POST";
-        r.fields = {{"PICKER1", name}, {"IW_Action", ""}, {"IW_ActionParam", ""}};
+        r.fields = {{"PICKER1", name}, {"IW_Action", ""}, {"IW_ActionParam", ""}, {"IW_PageState", app.PageState()}};
         r.files.push_back({"PICKER1", std::move(name), "text/plain", std::move(data)});
         return app.Follow(app.Request(r));
     };
@@ -374,6 +374,7 @@ TEST(FilePicker, TakesOneFilePerRequestAndKeepsItOnlyWhileThePageNeedsIt) {
         r.files.push_back({"PICKER1", "copy" + std::to_string(i), "text/plain", "data " + std::to_string(i)});
     }
     r.fields.push_back({"IW_Action", ""});
+    r.fields.push_back({"IW_PageState", app.PageState()});
     app.Request(r);
     EXPECT_EQ(uploads, 1);
     EXPECT_EQ(seen, "data 0");
@@ -400,7 +401,7 @@ TEST(FilePicker, RefusesUploadsPastTheCacheQuotaOfEverySession) {
     const auto upload = [](test::TestApp& session, std::size_t bytes) {
         TIWRequest r;
         r.method = "POST";
-        r.fields = {{"PICKER1", "f.bin"}, {"IW_Action", ""}};
+        r.fields = {{"PICKER1", "f.bin"}, {"IW_Action", ""}, {"IW_PageState", session.PageState()}};
         r.files.push_back({"PICKER1", "f.bin", "application/octet-stream", std::string(bytes, 'x')});
         return test::TestApp::AlertOf(session.Follow(session.Request(r)));
     };

@@ -175,7 +175,7 @@ protected:
         } else {
             TIWRequest submit;
             submit.method = "POST";
-            submit.fields = {{"IW_Action", "OTHER"}, {"IW_ActionParam", ""}};
+            submit.fields = {{"IW_Action", "OTHER"}, {"IW_ActionParam", ""}, {"IW_PageState", app.PageState()}};
             ended = app.Request(submit).body;
         }
         // Nothing was typed before the edit ended: the ending says nothing.

@@ -55,6 +55,17 @@ export async function openSession(browser, base, options = {}) {
   return page;
 }
 
+// The left menu's items that open a page (its headers left out), by id, in
+// the order shown: what the menu holds, however many entries it has.
+export function leftMenuItems(page) {
+  return page.evaluate((m) => [...document.querySelectorAll(`td[id^="${m}it"][role=link]`)].map((e) => e.id), MENU);
+}
+
+// The id of the left menu's last item.
+export async function lastLeftMenuItem(page) {
+  return (await leftMenuItems(page)).at(-1);
+}
+
 // Opens a demonstration page from the left menu.
 export async function openPage(page, name) {
   await submitted(page, () => page.click(`#${MENU}it${ITEMS[name]}`));

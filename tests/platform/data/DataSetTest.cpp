@@ -3,6 +3,7 @@
 // notifications data links receive.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <thread>
@@ -13,6 +14,15 @@
 
 namespace qor {
 namespace {
+
+int Sqlite3Pragma(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
 
 using test::DemoDataTest;
 using test::Sqlite3;
@@ -1091,7 +1101,8 @@ TEST_F(DataSetTest, ReferencesHoldBothWays) {
         c.Delete();
         ADD_FAILURE() << "no exception";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Cannot delete the record: records of orders refer to its CustNo 1010.");
+        EXPECT_EQ(e.Message(),
+                  "Cannot delete the record: 2 records of orders refer to its CustNo 1010 (OrderNo 5002 and 5003).");
         EXPECT_THAT(e.Detail(), ::testing::HasSubstr("FOREIGN KEY constraint failed"));
     }
     EXPECT_EQ(c.FieldByName("CustNo").AsString(), "1010");
@@ -1101,6 +1112,80 @@ TEST_F(DataSetTest, ReferencesHoldBothWays) {
     ASSERT_TRUE(c.Locate("Company", Variant("Stormpetrel Sailing")));
     c.Delete();
     EXPECT_EQ(Sqlite3(DemosFile(), "select count(*) from customer where Company = 'Stormpetrel Sailing'"), "0");
+}
+
+// A refusal over a reference names the records that refer: how many, and
+// the first few by their key; a key others refer to cannot change, and the
+// refusal says so (not that the record refers to a missing one).
+TEST_F(DataSetTest, ARefusalNamesTheRecordsThatReferToAKey) {
+    const std::string tables = "select * from customer order by CustNo; select * from orders order by OrderNo";
+    // Stormpetrel Sailing (1200) had no order: one is moved to it.
+    conn.Execute("UPDATE orders SET CustNo = 1200 WHERE OrderNo = 5002");
+    const std::string kelpFirst = Sqlite3(DemosFile(),
+                                          "select group_concat(n, ', ') from (select cast(OrderNo as integer) n from "
+                                          "orders where CustNo = 1050 order by OrderNo limit 3)");
+    const std::string kelpCount = Sqlite3(DemosFile(), "select count(*) from orders where CustNo = 1050");
+    ASSERT_EQ(kelpCount, "27");
+    const std::string kelpNamed = "(OrderNo " + kelpFirst + " and 24 others)";
+    struct Case {
+        const char* what;
+        const char* company;
+        bool remove;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a delete, one referring record", "Stormpetrel Sailing", true,
+         "Cannot delete the record: 1 record of orders refers to its CustNo 1200 (OrderNo 5002)."},
+        {"a delete, many referring records", "Kelp Forest Tours", true,
+         "Cannot delete the record: 27 records of orders refer to its CustNo 1050 " + kelpNamed + "."},
+        {"a key change, one referring record", "Stormpetrel Sailing", false,
+         "CustNo: 1200 cannot change, 1 record of orders refers to it (OrderNo 5002)"},
+        {"a key change, many referring records", "Kelp Forest Tours", false,
+         "CustNo: 1050 cannot change, 27 records of orders refer to it " + kelpNamed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TADOQuery q;
+        OpenQuery(q, "select * from customer order by CustNo", conn);
+        ASSERT_TRUE(q.Locate("Company", Variant(c.company)));
+        const std::string before = Sqlite3(DemosFile(), tables);
+        try {
+            if (c.remove) {
+                q.Delete();
+            } else {
+                q.Edit();
+                q.FieldByName("CustNo").SetAsInteger(9999);
+                q.Post();
+            }
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_THAT(e.Detail(), ::testing::HasSubstr("FOREIGN KEY constraint failed"));
+        }
+        EXPECT_EQ(Sqlite3(DemosFile(), tables), before);
+    }
+}
+
+// References are checked on every handle the data sets use, and a handle on
+// which the check could not be switched on is refused, not used unchecked.
+TEST_F(DataSetTest, AHandleWhoseReferencesCannotBeCheckedIsRefused) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DemosFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(EnforceReferences(db, "demos.db"));
+    EXPECT_EQ(Sqlite3Pragma(db, "PRAGMA foreign_keys"), 1);
+    // Inside a transaction SQLite takes the switch without a word and
+    // leaves the setting as it was.
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA foreign_keys = OFF; BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        EnforceReferences(db, "demos.db");
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(
+            e.Message(),
+            "The database file \"demos.db\" cannot be opened: its references between records cannot be enforced.");
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
 }
 
 // A customer's orders with the first order's number changed to the second's,

@@ -182,6 +182,23 @@ TEST(CommandLineTest, HostsAndFilesFoldersTakenOrRefusedWithTheOptionNamed) {
 
 // ./run-demo refuses options in the shell before it builds the program; its
 // check answers as the program's parser does, refusal for refusal.
+// The start line's address opens in a browser as typed: the any-address of
+// either family as localhost, an IPv6 address in brackets.
+TEST(CommandLineTest, TheServingURLIsOneABrowserOpens) {
+    struct Case {
+        const char* host;
+        int port;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"0.0.0.0", 8888, "http://localhost:8888/"},   {"::", 8888, "http://localhost:8888/"},
+        {"::0", 80, "http://localhost:80/"},           {"0:0:0:0:0:0:0:0", 8080, "http://localhost:8080/"},
+        {"127.0.0.1", 8888, "http://127.0.0.1:8888/"}, {"192.168.1.20", 1, "http://192.168.1.20:1/"},
+        {"::1", 8888, "http://[::1]:8888/"},           {"fe80::1", 65535, "http://[fe80::1]:65535/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ServingURL(c.host, c.port), c.url) << c.host;
+}
+
 TEST(CommandLineTest, RunDemosShellCheckAgreesWithTheParser) {
     const test::ScratchFolder dir;
     const std::string file = dir.Write("plain.txt", "x");

@@ -8,8 +8,10 @@
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
 #include "platform/web/IWEscape.h"
+#include "platform/web/IWPageWriter.h"
 #include "platform/web/IWServer.h"
 #include "platform/web/IWServerController.h"
+#include "testenv/TestApp.h"
 #include "tests/platform/web/stdapp/StdForms.h"
 
 namespace qor::test {
@@ -47,7 +49,8 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
                                           {"IWRADIOBUTTON1", "off"},
                                           {"IWRADIOBUTTON2", "on"},
                                           {"IWRADIOGROUP1", "1"},
-                                          {"IWIMAGE1", ""}};
+                                          {"IWIMAGE1", ""},
+                                          {std::string(kPageStateField), TestApp::PageStateOf(page->body)}};
     auto posted = c.Post(session, Body(fields), "application/x-www-form-urlencoded");
     ASSERT_TRUE(posted);
     ASSERT_EQ(posted->status, 303);
@@ -55,6 +58,8 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     ASSERT_TRUE(submitted);
     ASSERT_EQ(submitted->status, 200);
     const std::string& html = submitted->body;
+    // Callbacks come from the page drawn now, in its state.
+    const std::string state = std::string(kPageStateField) + "=" + URLEncode(TestApp::PageStateOf(html)) + "&";
     EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWLABEL1")), typed);
     EXPECT_EQ(AttrOf(StartTagWithId(html, "IWEDIT1"), "value"), typed);
     EXPECT_EQ(HTMLUnescape(ContentOfId(html, "IWMEMO1")), "\none\r\ntwo\r\n" + typed);
@@ -65,7 +70,7 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
 
     // A callback: its reply is XML a parser accepts, with the text escaped.
     auto reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick",
-                        Body({{"IWEDIT1", "]]><script>x</script>"}}), "application/x-www-form-urlencoded");
+                        state + Body({{"IWEDIT1", "]]><script>x</script>"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
     EXPECT_THAT(ChildCData(ControlOf(reply->body, "IWLABEL1"), "html"),
@@ -74,14 +79,14 @@ TEST(StdControlsHttp, SubmitAndCallbacksRoundTripOverHttp) {
     // A forged index: the group keeps its item and the reply says why; the
     // echo does not run, the next callback's does.
     reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick",
-                   Body({{"IWRADIOGROUP1", "-1"}, {"IWEDIT1", "forged"}}), "application/x-www-form-urlencoded");
+                   state + Body({{"IWRADIOGROUP1", "-1"}, {"IWEDIT1", "forged"}}), "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(ParsesAsXML(reply->body)) << reply->body;
     EXPECT_THAT(reply->body,
                 ::testing::HasSubstr("<message><![CDATA[IWRADIOGROUP1: \"-1\" is not a valid item index.]]></message>"))
         << reply->body;
     EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("echo #3"))) << reply->body;
-    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", Body({{"IWEDIT1", "fine"}}),
+    reply = c.Post(session + "callback?callback=IWBUTTONECHO.DoOnAsyncClick", state + Body({{"IWEDIT1", "fine"}}),
                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_THAT(reply->body, ::testing::Not(::testing::HasSubstr("<message>")));

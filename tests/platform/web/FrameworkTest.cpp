@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "CompTestUtil.h"
 #include "XmlCheck.h"
@@ -414,12 +417,91 @@ TEST(Framework, AStateAnotherTabMovedOnFromIsOutOfDate) {
     EXPECT_EQ(form->C->value, "6");
     EXPECT_EQ(form->C->asyncCalls, 2);
     EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", fields(second, "stale"))), JSString(kStalePageMessage));
-    for (const char* state : {"", "x.1", "1.", "-1.0", "1.2.3"})
-        EXPECT_EQ(
-            TestApp::AlertOf(app.Submit(
-                "C", "go", {{"C", state}, {std::string(kPageIDField), id}, {std::string(kPageStateField), state}})),
-            "")
-            << state;
+    EXPECT_EQ(form->C->value, "6");
+}
+
+// Only a state the session drew a page in is taken: one made up, however it
+// is made, is out of date on a submit and on a callback alike, and nothing
+// of the request applies; the state drawn goes on working.
+TEST(Framework, APageStateTheSessionNeverDrewIsOutOfDate) {
+    // Another session that acted once, then drew its page at that count.
+    TestApp other;
+    other.CreateForm<TLabelledPage>();
+    other.RenderPage();
+    ASSERT_EQ(TestApp::AlertOf(other.Submit("C", "go", {{"C", "x"}})), "");
+    const std::string elsewhere = other.PageState();
+
+    TestApp app;
+    auto* form = app.CreateForm<TLabelledPage>();
+    const std::string replayed = TestApp::PageStateOf(app.RenderPage());
+    const std::string id = PageIDOf(app.RenderPage());
+    // The second tab acts: the first one's state is left behind.
+    ASSERT_EQ(TestApp::AlertOf(app.Submit("C", "go", {{"C", "kept"}})), "");
+    ASSERT_EQ(form->C->submits, 1);
+    ASSERT_NE(elsewhere, app.PageState());
+
+    struct Case {
+        const char* what;
+        // The state posted, made from the newest page's; nullopt posts none.
+        std::function<std::optional<std::string>(std::uint64_t instance, std::uint64_t seen)> state;
+    };
+    const auto text = [](std::uint64_t a, std::uint64_t b) { return std::to_string(a) + "." + std::to_string(b); };
+    const Case cases[] = {
+        {"missing", [](auto, auto) { return std::nullopt; }},
+        {"empty", [](auto, auto) { return ""; }},
+        {"no dot", [](auto i, auto) { return std::to_string(i); }},
+        {"no count", [](auto i, auto) { return std::to_string(i) + "."; }},
+        {"letters", [&](auto i, auto s) { return "x" + text(i, s); }},
+        {"three parts", [&](auto i, auto s) { return text(i, s) + ".0"; }},
+        {"blank-padded", [&](auto i, auto s) { return " " + text(i, s); }},
+        {"negative instance", [&](auto i, auto s) { return "-" + text(i, s); }},
+        {"negative count", [&](auto i, auto s) { return std::to_string(i) + ".-" + std::to_string(s); }},
+        {"past the largest number", [&](auto, auto s) { return "18446744073709551616." + std::to_string(s); }},
+        {"instance zero", [](auto, auto) { return "0.0"; }},
+        {"a count from the future", [&](auto i, auto s) { return text(i, s + 1); }},
+        {"a count far in the future", [&](auto i, auto s) { return text(i, s + 1000); }},
+        {"an instance not drawn yet", [&](auto i, auto s) { return text(i + 1, s); }},
+        {"an instance drawn at another count", [&](auto, auto s) { return text(1, s); }},
+        {"another session's", [&](auto, auto) { return elsewhere; }},
+        {"replayed after another tab acted", [&](auto, auto) { return replayed; }},
+    };
+    const std::string stale = JSString(kStalePageMessage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made from the newest page each time: the submit's reply draws one.
+        const auto fields = [&] {
+            const std::string newest = app.PageState();
+            const std::size_t dot = newest.find('.');
+            const std::optional<std::string> state =
+                c.state(std::stoull(newest.substr(0, dot)), std::stoull(newest.substr(dot + 1)));
+            std::vector<TIWField> f = {{"C", "forged"}, {std::string(kPageIDField), id}};
+            if (state) f.emplace_back(std::string(kPageStateField), *state);
+            return f;
+        };
+
+        TIWRequest submit;
+        submit.method = "POST";
+        submit.fields = fields();
+        submit.fields.emplace_back("IW_Action", "C");
+        submit.fields.emplace_back("IW_ActionParam", "go");
+        EXPECT_EQ(TestApp::AlertOf(app.Follow(app.Request(submit))), stale);
+
+        TIWRequest callback;
+        callback.method = "POST";
+        callback.subPath = "callback";
+        callback.query = {{"callback", "C.DoAsyncChange"}};
+        callback.fields = fields();
+        EXPECT_THAT(app.Request(callback).body, ::testing::HasSubstr("alert(\"" + stale + "\");\nIWReload();"));
+
+        EXPECT_EQ(form->C->value, "kept");
+        EXPECT_EQ(form->C->submits, 1);
+        EXPECT_EQ(form->C->asyncCalls, 0);
+    }
+    // The page drawn last goes on.
+    EXPECT_EQ(TestApp::AlertOf(app.Submit("C", "go", {{"C", "mine"}})), "");
+    EXPECT_EQ(form->C->value, "mine");
+    app.CallBack("C.DoAsyncChange", {{"C", "again"}});
+    EXPECT_EQ(form->C->asyncCalls, 1);
 }
 
 // A message belongs to the tab whose action it answers: a submit's redirect
@@ -957,13 +1039,16 @@ TEST(Framework, BrowserSecurityCheckRefusesAnotherBrowserFamily) {
 
         TIWRequest post = page;
         post.method = "POST";
-        post.fields = {{"VALUE1", "from elsewhere"}, {"IW_Action", "VALUE1"}, {"IW_ActionParam", "x"}};
+        post.fields = {{"VALUE1", "from elsewhere"},
+                       {"IW_Action", "VALUE1"},
+                       {"IW_ActionParam", "x"},
+                       {std::string(kPageStateField), app.PageState()}};
         app.Request(post);
         TIWRequest callback = page;
         callback.method = "POST";
         callback.subPath = "callback";
         callback.query = {{"callback", "VALUE1.DoAsyncChange"}};
-        callback.fields = {{"VALUE1", "from elsewhere"}};
+        callback.fields = {{"VALUE1", "from elsewhere"}, {std::string(kPageStateField), app.PageState()}};
         r = app.Request(callback);
         EXPECT_TRUE(test::ParsesAsXML(r.body)) << r.body;
         if (c.refused) {

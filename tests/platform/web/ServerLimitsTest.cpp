@@ -489,9 +489,11 @@ TEST_F(ServerLimits, MultipartSubmitCarriesFieldsAndFiles) {
     Start();
     auto c = Client();
     const std::string s = Session(c);
+    const std::string state = test::HttpClient::PageStateOf(s);
     const std::string boundary = "----qorBoundary7MA4YWxk";
     const std::string body =
-        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\ntyped <b>\r\n--" + boundary +
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"IW_PageState\"\r\n\r\n" + state + "\r\n--" +
+        boundary + "\r\nContent-Disposition: form-data; name=\"VALUE1\"\r\n\r\ntyped <b>\r\n--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"IW_Action\"\r\n\r\nVALUE1\r\n--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"IW_ActionParam\"\r\n\r\nup\r\n--" + boundary +
         "\r\nContent-Disposition: form-data; name=\"VALUE1_FILE\"; filename=\"C:\\\\dir\\\\a.txt\"\r\n"
@@ -1509,7 +1511,8 @@ TEST_F(ServerLimits, ARequestBodyIsTakenUpToTheFigureReadmeGives) {
     Start();
     auto c = Client();
     const std::string s = Session(c);
-    const std::string field = "PAD=";
+    // The page's state is part of the body, as a browser posts it.
+    const std::string field = "IW_PageState=" + test::HttpClient::PageStateOf(s) + "&PAD=";
     auto taken = c.Post(s, field + std::string(kReadmeFigure - field.size(), 'x'), kForm);
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->status, 303);

@@ -45,9 +45,11 @@ def run(extra):
         session = first.getheader("Location")
         c.request("GET", session)
         page = c.getresponse()
-        page.read()
+        html = page.read().decode("utf-8")
         assert page.status == 200
-        c.request("POST", session + "callback?callback=BOOM.DoAsyncBoom", body="",
+        # Posted from the page, in its state.
+        state = re.search(r'name="IW_PageState" id="IW_PageState" autocomplete="off" value="([^"]*)"', html).group(1)
+        c.request("POST", session + "callback?callback=BOOM.DoAsyncBoom", body="IW_PageState=" + state,
                   headers={"Content-Type": "application/x-www-form-urlencoded"})
         boom = c.getresponse()
         boom.read()
