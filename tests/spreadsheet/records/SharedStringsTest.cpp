@@ -9,6 +9,7 @@
 #include "spreadsheet/records/OtherRecords.h"
 #include "spreadsheet/records/RecordString.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor::testxls {
 namespace {
@@ -371,6 +372,59 @@ TEST(XlsSST, CellsPastTheDamageNameIt) {
     whole.Load(TSSTRecord(0x00FC, Cat({Le32(1), Le32(1), Le16(1), {0, 'a'}})));
     TLabelSSTRecord past = label(0, 0, 1);
     ExpectExcelError([&] { past.AttachToSST(&whole); }, "Error reading Excel records. File invalid");
+}
+
+// A whole workbook whose table breaks off: it opens while its cells use the
+// strings that are there, and is refused, naming the file, the damage and
+// the cell, when one needs a string the table lost.
+TEST(XlsSST, AWorkbookWhoseTableBreaksOff) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("first")));
+    f.SetCellValue(2, 1, Variant(std::string("second")));
+    const Bytes saved = f.SaveToBytes();
+    // The table as written: both texts, in entry order (the shorter first).
+    const Bytes first = {0, 'f', 'i', 'r', 's', 't'}, second = {0, 's', 'e', 'c', 'o', 'n', 'd'};
+    const Bytes table = Cat({Le16(0x00FC), Le16(25), Le32(2), Le32(2), Le16(5), first, Le16(6), second});
+    const auto at = std::search(saved.begin(), saved.end(), table.begin(), table.end());
+    ASSERT_NE(at, saved.end());
+    const std::size_t sst = static_cast<std::size_t>(at - saved.begin());
+    // Offsets in the table: 8 the unique count, 12 and 20 the two counts.
+    const auto patched = [&](std::size_t offset, std::uint16_t value) {
+        Bytes b = saved;
+        SetWord(b.data(), sst + offset, value);
+        return b;
+    };
+    const test::ScratchFolder scratch("qor-sst");
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string second;  // cell A2, or empty for a refusal
+    };
+    const std::vector<Case> cases = {
+        {"declares a third string", patched(8, 3), "second"},
+        {"the last string is one character short", patched(20, 7), "second"},
+        {"the first string runs over the second", patched(12, 40), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = scratch.File("damaged.xls");
+        WriteFile(path, c.file);
+        TXLSFile g;
+        if (c.second.empty()) {
+            ExpectExcelError([&] { g.OpenFile(path); },
+                             "The shared string table is damaged: its SST record and CONTINUE records break off within "
+                             "string index 0 (of 2 declared); the text cell at row 2, column 1 uses string index 1 "
+                             "(file \"" +
+                                 path + "\")");
+            continue;
+        }
+        g.OpenFile(path);
+        EXPECT_EQ(VarToStr(g.GetCellValue(1, 1)), "first");
+        EXPECT_EQ(VarToStr(g.GetCellValue(2, 1)), c.second);
+        const auto again = Reopen(g);
+        EXPECT_EQ(VarToStr(again->GetCellValue(2, 1)), c.second);
+    }
 }
 
 // A text given as 8-bit characters makes the entry its UTF-16 form makes,
