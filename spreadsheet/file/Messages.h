@@ -40,6 +40,12 @@ inline constexpr char ErrInvalidVersion[] = "Template file is saved with an inva
 // Strings and cells
 inline constexpr char ErrInvalidStrLenLength[] = "StrLenLength should be 1 or 2";
 inline constexpr char ErrInvalidStringRecord[] = "Invalid String record";
+inline constexpr char ErrSSTEndsBeforeString[] =
+    "The shared string table is damaged: its SST record and CONTINUE records end before string index %d (of %d "
+    "declared); the text cell at row %d, column %d uses string index %d";
+inline constexpr char ErrSSTBreaksWithinString[] =
+    "The shared string table is damaged: its SST record and CONTINUE records break off within string index %d (of %d "
+    "declared); the text cell at row %d, column %d uses string index %d";
 inline constexpr char ErrStringExpected[] = "String expected";
 inline constexpr char ErrCellTextTooLong[] =
     "The text for row %d, column %d has %d characters; a cell holds at most %d";

@@ -15,36 +15,84 @@ bool RecordChainHasBytes(const TBaseRecord* aRecord, std::size_t aPos, std::uint
 
 TExcelString::TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRecord, std::size_t& Ofs)
     : FStrLenLength(aStrLenLength) {
-    if (aStrLenLength != 1 && aStrLenLength != 2) throw EExcelException(ErrInvalidStrLenLength);
+    Read(aRecord, Ofs, nullptr);
+}
+
+TExcelString::TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRecord, std::size_t& Ofs, TStringEnd& End)
+    : FStrLenLength(aStrLenLength) {
+    Read(aRecord, Ofs, &End);
+}
+
+void TExcelString::Read(const TBaseRecord*& aRecord, std::size_t& Ofs, TStringEnd* End) {
+    if (FStrLenLength != 1 && FStrLenLength != 2) throw EExcelException(ErrInvalidStrLenLength);
+    if (End) *End = TStringEnd::Whole;
     std::uint8_t b[4] = {0, 0, 0, 0};
-    ReadRecordMem(aRecord, Ofs, aStrLenLength, b);
-    FStrLen = aStrLenLength == 1 ? b[0] : GetWord(b, 0);
-    ReadRecordMem(aRecord, Ofs, 1, &FOptionFlags);
-    if (FOptionFlags & xls_str_RichText) {
-        ReadRecordMem(aRecord, Ofs, 2, b);
-        FNumberRichTextFormats = GetWord(b, 0);
-    }
     std::uint32_t farEastSize = 0;
-    if (FOptionFlags & xls_str_FarEast) {
-        ReadRecordMem(aRecord, Ofs, 4, b);
-        farEastSize = GetCardinal(b, 0);
+    try {
+        ReadRecordMem(aRecord, Ofs, FStrLenLength, b);
+        FStrLen = FStrLenLength == 1 ? b[0] : GetWord(b, 0);
+        ReadRecordMem(aRecord, Ofs, 1, &FOptionFlags);
+        if (FOptionFlags & xls_str_RichText) {
+            ReadRecordMem(aRecord, Ofs, 2, b);
+            FNumberRichTextFormats = GetWord(b, 0);
+        }
+        if (FOptionFlags & xls_str_FarEast) {
+            ReadRecordMem(aRecord, Ofs, 4, b);
+            farEastSize = GetCardinal(b, 0);
+        }
+    } catch (const EExcelException&) {
+        if (!End) throw;
+        FStrLen = 0;
+        FOptionFlags = 0;
+        FNumberRichTextFormats = 0;
+        *End = TStringEnd::Missing;
+        return;
     }
 
     std::size_t charsRead = 0;
     std::uint8_t segmentOptions = FOptionFlags;
     std::uint8_t stringOptions = FOptionFlags;
-    ReadRecordStr(aRecord, Ofs, FShortData, FStrLen, charsRead, segmentOptions, stringOptions, FWideData);
+    bool whole = true;
+    try {
+        ReadRecordStr(aRecord, Ofs, FShortData, FStrLen, charsRead, segmentOptions, stringOptions, FWideData);
+    } catch (const EExcelException&) {
+        if (!End) throw;
+        // The characters read so far are in place.
+        whole = false;
+        FStrLen = static_cast<std::uint16_t>(charsRead);
+        FShortData.resize(charsRead);
+        FWideData.resize(charsRead);
+    }
     FOptionFlags = stringOptions;
     if (FOptionFlags & xls_str_Wide)
         FShortData.clear();
     else
         FWideData.clear();
 
-    FRichTextFormats.resize(4 * static_cast<std::size_t>(FNumberRichTextFormats));
-    ReadRecordMem(aRecord, Ofs, FRichTextFormats.size(), FRichTextFormats.data());
+    if (whole) {
+        FRichTextFormats.resize(4 * static_cast<std::size_t>(FNumberRichTextFormats));
+        try {
+            ReadRecordMem(aRecord, Ofs, FRichTextFormats.size(), FRichTextFormats.data());
+        } catch (const EExcelException&) {
+            if (!End) throw;
+            whole = false;
+        }
+    }
+    if (!whole) {
+        FOptionFlags &= static_cast<std::uint8_t>(~(xls_str_RichText | xls_str_FarEast));
+        FNumberRichTextFormats = 0;
+        FRichTextFormats.clear();
+        *End = TStringEnd::Cut;
+        return;
+    }
     // The far-east size is a 32-bit number from the file: make sure the
     // bytes are there before allocating them.
-    if (!RecordChainHasBytes(aRecord, Ofs, farEastSize)) throw EExcelException(ErrReadingRecord);
+    if (!RecordChainHasBytes(aRecord, Ofs, farEastSize)) {
+        if (!End) throw EExcelException(ErrReadingRecord);
+        FOptionFlags &= static_cast<std::uint8_t>(~xls_str_FarEast);
+        *End = TStringEnd::Cut;
+        return;
+    }
     FFarEastData.resize(farEastSize);
     ReadRecordMem(aRecord, Ofs, farEastSize, FFarEastData.data());
 }

@@ -24,12 +24,26 @@ inline constexpr std::uint8_t xls_str_RichText = 0x08;
 inline constexpr std::size_t MaxShortStringLength = 255;
 inline constexpr std::size_t MaxStringLength = 65535;
 
+// How a string read by the cutting reader ended.
+enum class TStringEnd {
+    Whole,    // all of it was there
+    Cut,      // the records ended (or broke) within its characters, runs or far-east block
+    Missing,  // the records ended before its count, option byte and sizes were all there
+};
+
 class TExcelString {
 public:
     // Reads one string at aRecord/Ofs, following CONTINUE records; both end
     // behind the string. Raises "Error reading record" when the records end
     // first.
     TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRecord, std::size_t& Ofs);
+    // The same, but where the records end or break within the string it keeps
+    // what was there instead of raising, and End says so: the characters read
+    // so far, the runs only when every character and run was there (they
+    // point into the text), never a far-east block that is not whole. A
+    // Missing string is empty. aRecord/Ofs are of no use after a string that
+    // is not Whole.
+    TExcelString(TStrLenLength aStrLenLength, const TBaseRecord*& aRecord, std::size_t& Ofs, TStringEnd& End);
     // Builds one from text: 8-bit characters unless ForceWide is set or a
     // character is above 255. A 1-byte count with more than 255 characters
     // (or any count with more than 65535) raises "Invalid String record".
@@ -67,6 +81,9 @@ public:
     int Compare(const TExcelString& Str2) const;
 
 private:
+    // Both reading constructors; with End, damage cuts instead of raising.
+    void Read(const TBaseRecord*& aRecord, std::size_t& Ofs, TStringEnd* End);
+
     TStrLenLength FStrLenLength;
     std::uint16_t FStrLen = 0;
     std::uint8_t FOptionFlags = 0;

@@ -64,6 +64,7 @@ void TSST::Clear() {
     FIndexed = 0;
     FIndexDropped = false;
     FHasTwins = false;
+    FDamage = {};
     FSettled = 0;
     FInOrder = true;
     FMemSST.UsedSize = 0;
@@ -298,17 +299,28 @@ void TSST::Load(const TSSTRecord& aSSTRecord) {
         const std::size_t most = std::min<std::uint64_t>(count, aSSTRecord.TotalSizeNoHeaders() / 3 + 1);
         FList.reserve(FList.size() + most);
         IndexGrow(FIndexed + most);
+        TSSTDamage damage;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const TExcelString str(2, rec, ofs);
-            const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
-            const std::int32_t entry = Reserve(size);
-            std::uint8_t* e = MutableEntry(entry);
-            std::memset(e, 0, SSTEntryHeaderSize);
-            str.CopyToPtr(e, SSTEntryHeaderSize, true);
-            FList.push_back(entry);
-            // A text the file holds twice is found as its first copy.
-            if (IndexInsert(entry) != entry) FHasTwins = true;
+            TStringEnd end = TStringEnd::Whole;
+            const TExcelString str(2, rec, ofs, end);
+            if (end != TStringEnd::Missing) {
+                const std::size_t size = SSTEntryHeaderSize + static_cast<std::size_t>(str.TotalSize());
+                const std::int32_t entry = Reserve(size);
+                std::uint8_t* e = MutableEntry(entry);
+                std::memset(e, 0, SSTEntryHeaderSize);
+                str.CopyToPtr(e, SSTEntryHeaderSize, true);
+                FList.push_back(entry);
+                // A text the file holds twice is found as its first copy.
+                if (IndexInsert(entry) != entry) FHasTwins = true;
+            }
+            if (end != TStringEnd::Whole) {
+                // Nothing behind a break can be told apart from the rest of
+                // the broken string: the strings stop here.
+                damage = {true, count, i, end == TStringEnd::Cut};
+                break;
+            }
         }
+        if (damage.Damaged) FDamage = damage;
         // File order (list position = index in the file) until Sort.
         FSettled = FList.size();
         if (count > 0) FInOrder = false;
@@ -594,6 +606,11 @@ void TLabelSSTRecord::AttachToSST(TSST* aSST) {
     // Bound once, as loaded: the data holds the file's index until then.
     if (FSST) throw EExcelException(ErrInternal);
     const std::uint32_t index = GetCardinal(Data(), 6);
+    if (aSST && index >= aSST->Count() && aSST->Damage().Damaged) {
+        const TSSTDamage& d = aSST->Damage();
+        RaiseExcel(d.Cut ? ErrSSTBreaksWithinString : ErrSSTEndsBeforeString, d.At, d.Declared, Row() + 1, Column() + 1,
+                   index);
+    }
     if (!aSST || index >= aSST->Count()) throw EExcelException(ErrExcelInvalid);
     const std::int32_t entry = aSST->EntryOffset(index);
     aSST->AddRef(entry);

@@ -47,6 +47,16 @@ inline constexpr std::size_t SSTMinRoomForString = 32;
 //  14  the string as stored in the file with a 16-bit count
 inline constexpr std::size_t SSTEntryHeaderSize = 14;
 
+// Where a loaded table's data broke off before all the strings its SST
+// record declares: the strings before At are whole, string At is kept cut
+// (Cut) or is missing, and none follow.
+struct TSSTDamage {
+    bool Damaged = false;
+    std::uint32_t Declared = 0;
+    std::uint32_t At = 0;
+    bool Cut = false;
+};
+
 struct TMemSST {
     // Frees a block of the C allocator, which can grow it in place.
     struct TFree {
@@ -89,8 +99,12 @@ public:
     // insertion position.
     bool Find(std::int32_t aEntry, std::size_t& Index) const;
     // Takes over the strings of a loaded SST record and its CONTINUE records
-    // in file order (list position = index in the file), counts 0.
+    // in file order (list position = index in the file), counts 0. Where the
+    // records break off within the strings, it keeps what was there, as other
+    // readers do, and notes the damage: only a cell that needs a string
+    // beyond it refuses the file.
     void Load(const TSSTRecord& aSSTRecord);
+    const TSSTDamage& Damage() const { return FDamage; }
     // Puts the list in entry order (once, after the workbook is read).
     void Sort();
     // Drops entries nobody refers to (before the sizes of a save).
@@ -174,6 +188,7 @@ private:
     bool FIndexDropped = false;
     // A loaded table held a text twice: only the first copy is indexed.
     bool FHasTwins = false;
+    TSSTDamage FDamage;
 };
 
 // LABELSST: row, column, XF and the 32-bit index of its shared string.
@@ -191,7 +206,8 @@ public:
                                                            TSST* aSST);
 
     // Binds the record to the entry its index names ("Error reading Excel
-    // records. File invalid" for an index beyond the table).
+    // records. File invalid" for an index beyond the table, or the table's
+    // damage and this cell when the table broke off before that string).
     void AttachToSST(TSST* aSST);
     TSST* SST() const { return FSST; }
     std::int32_t SSTEntry() const { return FSST ? static_cast<std::int32_t>(GetCardinal(Data(), 6)) : -1; }

@@ -22,6 +22,12 @@ SRC = os.environ.get("QOR_SOURCE_DIR", os.path.join(os.path.dirname(os.path.absp
 CORPUS = os.path.normpath(os.path.join(SRC, "..", "shared", "corpus", "xls"))
 XLSTOOL = os.path.join(BIN, "spreadsheet", "xlstool")
 
+# Files whose listed outcome leaves a choice ("opens, or is refused naming
+# ..."), with the choice made: they must keep to it.
+OPENS = {
+    "wb-164.xls",  # its shared string table declares 1761 strings and holds none; no cell uses one
+}
+
 PROTECTED = "File is password protected"
 OLDER = "Template file is saved with an invalid Excel version"
 
@@ -130,7 +136,7 @@ def main():
             elif want.startswith("refused: an older version"):
                 check(outcome.startswith(OLDER), "%s is refused as an older version: %s" % (name, outcome))
             elif "opens, or is refused naming" in want:
-                check(saved or name in outcome and "is invalid" not in outcome,
+                check(saved or name in outcome and "is invalid" not in outcome and name not in OPENS,
                       "%s opens or is refused naming why: %s" % (name, outcome))
                 if saved:
                     to_compare.append((name, os.path.join(CORPUS, name), os.path.join(tmp, name)))

@@ -9,6 +9,7 @@
 #include "spreadsheet/records/OtherRecords.h"
 #include "spreadsheet/records/RecordString.h"
 #include "tests/spreadsheet/records/RecordsTestUtil.h"
+#include "tests/testenv/Scratch.h"
 
 namespace qor::testxls {
 namespace {
@@ -223,16 +224,207 @@ TEST(XlsSST, RichAndPhoneticStringsCrossingContinueRoundTrip) {
     EXPECT_EQ(s.FarEastData(), farEast);
 }
 
-TEST(XlsSST, BrokenTableAddsNothing) {
-    TSST sst;
-    sst.AddString(u"kept");
-    // Declares three strings but holds two.
-    TSSTRecord rec(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0}, {'a'}, Le16(2), {0}, {'b', 'c'}}));
-    ExpectExcelError([&] { sst.Load(rec); }, "Error reading record");
-    ASSERT_EQ(sst.Count(), 1u);
-    EXPECT_EQ(sst.EntryText(sst.EntryOffset(0)), u"kept");
-    EXPECT_EQ(sst.AddString(u"new"), 0u);  // the store goes on where it was
-    EXPECT_EQ(sst.EntryOffset(0), static_cast<std::int32_t>(SSTEntryHeaderSize + 3 + 4));
+// Where the SST record and its CONTINUE records break off within the strings
+// they declare, the strings before stay whole, the broken one keeps what was
+// there and nothing after it is read; the damage is noted for the cells.
+TEST(XlsSST, DamagedTableKeepsWhatIsThere) {
+    const Bytes two = Cat({Le32(2), Le32(2)});
+    struct Case {
+        const char* what;
+        Bytes records;  // the SST record and its CONTINUE records
+        std::vector<std::u16string> texts;
+        bool damaged;
+        std::uint32_t at;
+        bool cut;
+        std::uint8_t lastOptions;  // of the last entry read
+        TRTFRunList lastRuns;
+    };
+    const std::vector<Case> cases = {
+        {"declares fewer than it holds",
+         Rec(0x00FC, Cat({Le32(1), Le32(1), Le16(1), {0, 'a'}, Le16(1), {0, 'b'}})),
+         {u"a"},
+         false,
+         0,
+         false,
+         0,
+         {}},
+        {"ends before a string",
+         Rec(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0, 'a'}, Le16(2), {0, 'b', 'c'}})),
+         {u"a", u"bc"},
+         true,
+         2,
+         false,
+         0,
+         {}},
+        {"declares strings, holds none", Rec(0x00FC, Cat({Le32(0), Le32(1761)})), {}, true, 0, false, 0, {}},
+        {"a count without its option byte",
+         Rec(0x00FC, Cat({two, Le16(1), {0, 'a'}, Le16(4)})),
+         {u"a"},
+         true,
+         1,
+         false,
+         0,
+         {}},
+        {"8-bit characters end", Rec(0x00FC, Cat({two, Le16(5), {0, 'a', 'b'}})), {u"ab"}, true, 0, true, 0, {}},
+        {"characters go on 16-bit in a CONTINUE record, then end",
+         Cat({Rec(0x00FC, Cat({two, Le16(1), {0, 'x'}, Le16(6), {0, 'a', 'b'}})),
+              Rec(0x003C, {1, 'c', 0, 0x16, 0x04})}),
+         {u"x", u"abc\u0416"},
+         true,
+         1,
+         true,
+         xls_str_Wide,
+         {}},
+        {"a 16-bit character split between records",
+         Cat({Rec(0x00FC, Cat({two, Le16(3), {xls_str_Wide, 'a', 0, 'b'}})),
+              Rec(0x003C, Cat({{1, 0, 'c', 0}, Le16(1), {0, 'z'}}))}),
+         {u"a"},
+         true,
+         0,
+         true,
+         xls_str_Wide,
+         {}},
+        {"runs cut",
+         Rec(0x00FC, Cat({two, Le16(2), {xls_str_RichText}, Le16(2), {'a', 'b'}, Le16(0), Le16(5), {1}})),
+         {u"ab"},
+         true,
+         0,
+         true,
+         0,
+         {}},
+        {"far-east block cut",
+         Rec(0x00FC, Cat({two,
+                          Le16(2),
+                          {xls_str_RichText | xls_str_FarEast},
+                          Le16(1),
+                          Le32(6),
+                          {'a', 'b'},
+                          Le16(0),
+                          Le16(5),
+                          {1, 2, 3}})),
+         {u"ab"},
+         true,
+         0,
+         true,
+         xls_str_RichText,
+         {{0, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto records = LoadAll(Cat({c.records, Rec(0x000A, {})}));
+        TSST sst;
+        sst.Load(dynamic_cast<const TSSTRecord&>(*records.at(0)));
+        ASSERT_EQ(sst.Count(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(sst.EntryText(sst.EntryOffset(i)), c.texts[i]);
+        const TSSTDamage& d = sst.Damage();
+        EXPECT_EQ(d.Damaged, c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(d.At, c.at);
+            EXPECT_EQ(d.Cut, c.cut);
+            EXPECT_EQ(d.Declared, GetCardinal(records.at(0)->Data(), 4));
+        }
+        if (c.texts.empty()) continue;
+        const std::int32_t last = sst.EntryOffset(c.texts.size() - 1);
+        EXPECT_EQ(sst.GetEntry(last)[SSTEntryHeaderSize + 2], c.lastOptions);
+        EXPECT_EQ(sst.EntryRuns(last), c.lastRuns);
+        // What was kept is a table like any other: it saves and reads back.
+        for (std::size_t i = 0; i < sst.Count(); ++i) sst.AddRef(sst.EntryOffset(i));
+        auto back = Reload(SaveSST(sst));
+        ASSERT_EQ(back->Count(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(back->EntryText(back->EntryOffset(i)), c.texts[i]);
+            EXPECT_EQ(back->EntryRuns(back->EntryOffset(i)), sst.EntryRuns(sst.EntryOffset(i)));
+        }
+        EXPECT_FALSE(back->Damage().Damaged);
+    }
+}
+
+// Cells that use the strings before the damage (and the cut one) read them;
+// a cell that needs a string the table lost refuses the load, naming the
+// damage and the cell.
+TEST(XlsSST, CellsPastTheDamageNameIt) {
+    const auto label = [](std::uint16_t row, std::uint16_t col, std::uint32_t index) {
+        return TLabelSSTRecord(0x00FD, Cat({Le16(row), Le16(col), Le16(15), Le32(index)}));
+    };
+    auto cutRecords = LoadAll(
+        Cat({Rec(0x00FC, Cat({Le32(9), Le32(5), Le16(1), {0, 'a'}, Le16(4), {0, 'b', 'c'}})), Rec(0x000A, {})}));
+    TSST cut;
+    cut.Load(dynamic_cast<const TSSTRecord&>(*cutRecords.at(0)));
+    TLabelSSTRecord before = label(0, 0, 0), broken = label(1, 0, 1);
+    before.AttachToSST(&cut);
+    broken.AttachToSST(&cut);
+    EXPECT_EQ(before.AsString(), u"a");
+    EXPECT_EQ(broken.AsString(), u"bc");
+    TLabelSSTRecord beyond = label(2, 1, 4);
+    ExpectExcelError([&] { beyond.AttachToSST(&cut); },
+                     "The shared string table is damaged: its SST record and CONTINUE records break off within string "
+                     "index 1 (of 5 declared); the text cell at row 3, column 2 uses string index 4");
+
+    TSST missing;
+    missing.Load(TSSTRecord(0x00FC, Cat({Le32(3), Le32(3), Le16(1), {0, 'a'}})));
+    TLabelSSTRecord next = label(0, 7, 1);
+    ExpectExcelError([&] { next.AttachToSST(&missing); },
+                     "The shared string table is damaged: its SST record and CONTINUE records end before string "
+                     "index 1 (of 3 declared); the text cell at row 1, column 8 uses string index 1");
+
+    // A whole table: an index past it is as invalid as ever.
+    TSST whole;
+    whole.Load(TSSTRecord(0x00FC, Cat({Le32(1), Le32(1), Le16(1), {0, 'a'}})));
+    TLabelSSTRecord past = label(0, 0, 1);
+    ExpectExcelError([&] { past.AttachToSST(&whole); }, "Error reading Excel records. File invalid");
+}
+
+// A whole workbook whose table breaks off: it opens while its cells use the
+// strings that are there, and is refused, naming the file, the damage and
+// the cell, when one needs a string the table lost.
+TEST(XlsSST, AWorkbookWhoseTableBreaksOff) {
+    TXLSFile f;
+    f.NewFile(1);
+    f.SetCellValue(1, 1, Variant(std::string("first")));
+    f.SetCellValue(2, 1, Variant(std::string("second")));
+    const Bytes saved = f.SaveToBytes();
+    // The table as written: both texts, in entry order (the shorter first).
+    const Bytes first = {0, 'f', 'i', 'r', 's', 't'}, second = {0, 's', 'e', 'c', 'o', 'n', 'd'};
+    const Bytes table = Cat({Le16(0x00FC), Le16(25), Le32(2), Le32(2), Le16(5), first, Le16(6), second});
+    const auto at = std::search(saved.begin(), saved.end(), table.begin(), table.end());
+    ASSERT_NE(at, saved.end());
+    const std::size_t sst = static_cast<std::size_t>(at - saved.begin());
+    // Offsets in the table: 8 the unique count, 12 and 20 the two counts.
+    const auto patched = [&](std::size_t offset, std::uint16_t value) {
+        Bytes b = saved;
+        SetWord(b.data(), sst + offset, value);
+        return b;
+    };
+    const test::ScratchFolder scratch("qor-sst");
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string second;  // cell A2, or empty for a refusal
+    };
+    const std::vector<Case> cases = {
+        {"declares a third string", patched(8, 3), "second"},
+        {"the last string is one character short", patched(20, 7), "second"},
+        {"the first string runs over the second", patched(12, 40), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = scratch.File("damaged.xls");
+        WriteFile(path, c.file);
+        TXLSFile g;
+        if (c.second.empty()) {
+            ExpectExcelError([&] { g.OpenFile(path); },
+                             "The shared string table is damaged: its SST record and CONTINUE records break off within "
+                             "string index 0 (of 2 declared); the text cell at row 2, column 1 uses string index 1 "
+                             "(file \"" +
+                                 path + "\")");
+            continue;
+        }
+        g.OpenFile(path);
+        EXPECT_EQ(VarToStr(g.GetCellValue(1, 1)), "first");
+        EXPECT_EQ(VarToStr(g.GetCellValue(2, 1)), c.second);
+        const auto again = Reopen(g);
+        EXPECT_EQ(VarToStr(again->GetCellValue(2, 1)), c.second);
+    }
 }
 
 // A text given as 8-bit characters makes the entry its UTF-16 form makes,
@@ -314,12 +506,12 @@ TEST(XlsSST, TextsAreFoundAgainAfterLoadsAndCleanups) {
     EXPECT_EQ(sst.AddEntry(u"a"), secondA);
     EXPECT_EQ(sst.RefCount(secondA), 2u);
 
-    ExpectExcelError(
-        [&] {
-            sst.Load(TSSTRecord(0x00FC, Cat({Le32(2), Le32(2), Le16(1), {0}, {'z'}})));
-        },
-        "Error reading record");
-    const std::int32_t z = sst.AddEntry(u"z");  // the broken load left no "z" behind
+    // A table that breaks off keeps the text it holds, found like any other.
+    sst.Load(TSSTRecord(0x00FC, Cat({Le32(2), Le32(2), Le16(1), {0}, {'z'}})));
+    EXPECT_TRUE(sst.Damage().Damaged);
+    ASSERT_EQ(sst.Count(), 3u);
+    const std::int32_t z = sst.AddEntry(u"z");
+    EXPECT_EQ(z, sst.EntryOffset(2));
     EXPECT_EQ(sst.Count(), 3u);
     EXPECT_EQ(sst.RefCount(z), 1u);
 
