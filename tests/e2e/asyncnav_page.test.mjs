@@ -656,6 +656,22 @@ browserTest('asynchronous navigator page', async (t, browser) => {
     assert.equal(await typed(), true);
     await p.keyboard.press('Backspace');
     assert.equal(await typed(), false, 'typed and deleted');
+    // A box ticked and unticked, an option chosen and chosen back, are
+    // nothing typed (a box and a list the page drew, no event of theirs).
+    await p.evaluate(() => {
+      const f = document.forms[0] || document.body;
+      f.insertAdjacentHTML('beforeend', '<input type="checkbox" id="qorTick">'
+        + '<select id="qorList"><option>a</option><option>b</option></select>');
+    });
+    const tick = () => p.$eval('#qorTick', (e) => e.click());
+    for (const [sel, there, back] of [['#qorTick', tick, tick],
+      ['#qorList', () => p.select('#qorList', 'b'), () => p.select('#qorList', 'a')]]) {
+      await there();
+      assert.equal(await typed(), true, sel);
+      await back();
+      assert.equal(await typed(), false, sel);
+    }
+    await p.evaluate(() => { document.getElementById('qorTick').remove(); document.getElementById('qorList').remove(); });
     await p.focus('#QORDBADVSPINEDIT1upbtnNS');
     await p.keyboard.press('Enter');
     await p.waitForFunction((s, v) => document.querySelector(s).value !== v, {}, KW, rows()[0][3]);
