@@ -750,8 +750,14 @@ var IWReplyHeld = [];
 // over another record (IWDrawnOver), shows what the server holds.
 var IWDrawnOverIds = [];
 function IWDrawnOver(id) { IWDrawnOverIds.push(id); }
-function IWDropHeldTyping(notes) {
+function IWDropHeldTyping(notes, inflight) {
   var lost = false;
+  // A field a reply's script wrote over keys typed in flight.
+  for (var d = 0; d < IWDrawnOverIds.length; d++) {
+    var over = document.getElementById(IWDrawnOverIds[d]);
+    for (var t = 0; t < inflight.length; t++)
+      if (inflight[t].el === over && IWFieldState(over) !== inflight[t].state) lost = true;
+  }
   for (var i = 0; i < IWReplyHeld.length; i++) {
     var h = IWReplyHeld[i], f = h.el;
     if (!f.isConnected || (IWUsable(f) && IWDrawnOverIds.indexOf(f.id) < 0)) continue;
@@ -836,11 +842,13 @@ function IWApplyReply(text) {
   // Nobody types while a reply is applied: what changes meanwhile the
   // server wrote. What is as the request left the server took.
   var before = IWFieldSnapshot();
-  var carried = [];
+  var carried = [], inflight = [];
   if (IWReplySnap)
-    for (var b = 0; b < IWReplySnap.length; b++)
-      if (IWReplySnap[b].el.isConnected && IWFieldState(IWReplySnap[b].el) === IWReplySnap[b].state)
-        carried.push(IWReplySnap[b]);
+    for (var b = 0; b < IWReplySnap.length; b++) {
+      var sent = IWReplySnap[b], now = sent.el.isConnected ? IWFieldState(sent.el) : null;
+      if (now === sent.state) carried.push(sent);
+      else if (now !== null) inflight.push({ el: sent.el, state: now });
+    }
   IWDrawnOverIds = [];
   IWSavedNotes = [];
   // Only an editor this reply opens is a place for the focus to go on to.
@@ -854,7 +862,7 @@ function IWApplyReply(text) {
     }
     IWGlobalEval(IWChildText(root, 'execute'));
     IWGlobalEval(IWChildText(root, 'updateinit'));
-    IWDropHeldTyping(typed);
+    IWDropHeldTyping(typed, inflight);
   } finally {
     var saved = IWSavedNotes;
     IWSavedNotes = null;

@@ -685,14 +685,18 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       const told = p.dialogs.length;
       await click(p, action);
       await p.waitForFunction(() => typeof window.qorRelease === 'function');
-      await p.click(TYPE);
+      // Into the text box, or only into the spin edit.
+      const into = action === 'Last' ? TYPE : KW;
+      await p.click(into);
       await p.keyboard.press('End');
-      await p.keyboard.type('inflight');
+      await p.keyboard.type(action === 'Last' ? 'inflight' : '7');
       await p.evaluate(() => { window.qorHold = false; const r = window.qorRelease; window.qorRelease = null; r(); });
       await settled(p);
       const shown = await value(p, TYPE);
       assert.ok(!shown.includes('inflight'), `${action}: ${shown}`);
       assert.ok(shownBefore.some((r) => r[2] === shown), `${action}: ${shown} is a stored Type`);
+      const kw = await value(p, KW);
+      assert.ok(shownBefore.some((r) => r[2] === shown && r[3] === kw), `${action}: ${kw} is the stored KW`);
       assert.ok(p.dialogs.slice(told).some((d) => d.startsWith('What you typed was not saved')), action);
       assert.equal(await typed(), false, action);
     }
