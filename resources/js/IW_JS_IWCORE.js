@@ -558,6 +558,7 @@ function IWSubmitInPlace() {
   IWCommitEditors();
   if (form.target && form.target !== '_self') return HTMLFormElement.prototype.submit.call(form);
   var data = new FormData(form);
+  var snap = IWFieldSnapshot();
   fetch(form.action, {
     method: 'POST',
     body: form.enctype === 'multipart/form-data' ? data : new URLSearchParams(data),
@@ -569,7 +570,11 @@ function IWSubmitInPlace() {
     var to = r.type === 'opaqueredirect' ? IWSessionURL : r.headers.get('X-IW-Location');
     if (to !== null) return IWLeaveTo(to);
     var disposition = r.headers.get('Content-Disposition');
-    if (disposition) return r.blob().then(function (b) { IWSaveFile(b, disposition); });
+    // A file: the page stays, its values taken.
+    if (disposition) {
+      IWTakeSnapshot(snap);
+      return r.blob().then(function (b) { IWSaveFile(b, disposition); });
+    }
     // An error or expired-session page: shown as the browser would have.
     return r.text().then(function (html) {
       IWLeaving = true;
