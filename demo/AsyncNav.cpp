@@ -14,6 +14,10 @@ namespace qor {
 namespace {
 
 constexpr int kCustomImageSide = 30;
+constexpr int kNavLeft = 264, kNavTop = 140, kNavWidth = 680, kNavHeight = 50;
+// Stacked: twelve buttons of up to a 30-pixel picture with a caption's
+// room each, beside the grid's and the options' right edges (800).
+constexpr int kVerticalNavLeft = 820, kVerticalNavWidth = 90, kVerticalNavRow = 48, kNavButtonCount = 12;
 constexpr int kDefaultImageSide = 24;
 constexpr TNavButtonSet kSelectedButtons =
     NavButton(nbFirst) | NavButton(nbPrior) | NavButton(nbNext) | NavButton(nbLast) | NavButton(nbRefresh);
@@ -61,7 +65,7 @@ TformAsyncNav::TformAsyncNav() {
     QorDBAsyncNavigator1 = CreateComponent<TQorDBAsyncNavigator>("QorDBAsyncNavigator1");
     TQorDBAsyncNavigator& N = *QorDBAsyncNavigator1;
     // Wide enough for all twelve buttons in button mode.
-    N.SetBounds(264, 140, 680, 50);
+    N.SetBounds(kNavLeft, kNavTop, kNavWidth, kNavHeight);
     N.SetOrientation(orHorizontal);
     N.SetImageWidth(kDefaultImageSide);
     N.SetImageHeight(kDefaultImageSide);
@@ -235,7 +239,16 @@ void TformAsyncNav::cbHintsAsyncChange(TIWControl&, TStringList&) {
 }
 
 void TformAsyncNav::cbOrientationAsyncChange(TIWControl&, TStringList&) {
-    QorDBAsyncNavigator1->SetOrientation(cbOrientation->ItemIndex() == 0 ? orHorizontal : orVertical);
+    TQorDBAsyncNavigator& N = *QorDBAsyncNavigator1;
+    if (cbOrientation->ItemIndex() == 0) {
+        N.SetOrientation(orHorizontal);
+        N.SetBounds(kNavLeft, kNavTop, kNavWidth, kNavHeight);
+        return;
+    }
+    // Stacked, the buttons stand right of the grid and the options, where
+    // nothing lies over them.
+    N.SetOrientation(orVertical);
+    N.SetBounds(kVerticalNavLeft, kNavTop, kVerticalNavWidth, kNavButtonCount * kVerticalNavRow);
 }
 
 void TformAsyncNav::QorDBAsyncNavigator1AsyncInsert(TIWControl&, TStringList&) {

@@ -16,6 +16,7 @@ namespace {
 // Two-digit years typed into the edit are taken from this year on.
 constexpr int kTwoDigitYearBase = 2000;
 constexpr int kTwoDigitYearLimit = 100;
+constexpr std::size_t kShortYearDigits = 3;
 // Share of the control's width that the edit takes; the button has the rest.
 constexpr double kEditShare = 0.85;
 // The zero date's parts, which read back as the zero date.
@@ -95,6 +96,10 @@ void TQorCustomDatePicker::TakeText(const std::string& AValue) {
     }
     int year = 0, month = 0, day = 0;
     if (!ReadParts(AValue, year, month, day)) RaiseInvalidDate(AValue);
+    // A year of three digits is no two-digit year and no whole one: a
+    // mistyped year, not the year 202.
+    if (const std::size_t sep = AValue.rfind(SeparatorChar()); AValue.size() - sep - 1 == kShortYearDigits)
+        RaiseInvalidDate(AValue);
     if (year < kTwoDigitYearLimit) year += kTwoDigitYearBase;
     SetDate(CheckedDate(year, month, day, AValue));
     FEditText = AValue;

@@ -1,11 +1,9 @@
 #include "controls/input/DBControls.h"
 
-#include <cmath>
-
-#include "foundation/DrawnValue.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWApplication.h"
+#include "platform/web/IWEscape.h"
 
 namespace qor {
 
@@ -27,8 +25,19 @@ bool TQorDBBinding::TakesPosted(bool Editable) const {
     return Editable && (!FAutoEditable || InEditMode(DataSet())) && OnDrawnRecord();
 }
 
-void TQorDBBinding::NoteDrawn(bool Async, std::string Shown) {
+std::string TQorDBBinding::AsBoxPosts(std::string_view Shown) {
+    // The page never holds what XML cannot carry (C0 controls), and a
+    // one-line box drops line breaks.
+    std::string safe;
+    AppendXMLSafe(safe, Shown);
+    std::erase_if(safe, [](char c) { return c == '\r' || c == '\n'; });
+    return safe;
+}
+
+void TQorDBBinding::NoteDrawn(bool Async, std::string_view Shown) {
     const TDataSet* ds = DataSet();
+    const bool active = ds && ds->Active();
+    FDrawnAnew = !(FDrawn && active && OnDrawnRecord() && FDrawnEditing == InEditMode(ds));
     if (!Async) {
         FEnded = false;
     } else if (FDrawnEditing && !(InEditMode(ds) && OnDrawnRecord())) {
@@ -36,7 +45,9 @@ void TQorDBBinding::NoteDrawn(bool Async, std::string Shown) {
         FEndedRecord = FDrawnRecord;
         FEndedShown = FDrawnShown;
     }
-    FDrawnShown = std::move(Shown);
+    FDrawnShown = AsBoxPosts(Shown);
+    if (FDrawnAnew) FSavedShown = FDrawnShown;
+    FEverDrawn = true;
     FDrawn = ds && ds->Active();
     FDrawnInsert = FDrawn && ds->State() == dsInsert;
     FDrawnMark = FDrawn ? ds->GetBookmark() : TBookmark();
@@ -63,10 +74,13 @@ bool TQorDBBinding::OnDrawnRecord() const {
 }
 
 bool TQorDBBinding::Untouched(bool Editable, const std::string& Drawn, const std::string& Posted) const {
+    // Compared with what the box was drawn with as it posts it back: a
+    // stored text the page could not hold as it is comes back without what
+    // it dropped, and is no change.
+    const std::string drawn = FEverDrawn ? FDrawnShown : AsBoxPosts(Drawn);
     // Typed before a reply drew the control again, over an edit that ended:
     // as drawn in that edit, untouched too.
-    if (!PostedAsDrawn(Drawn, Posted, true))
-        return FEnded && !TakesPosted(Editable) && PostedAsDrawn(FEndedShown, Posted, true);
+    if (Posted != drawn) return FEnded && !TakesPosted(Editable) && Posted == FEndedShown;
     // What another editor of the field took stands; a field that refused
     // what was typed, shown again with its value, holds one the user accepts.
     TField* f = nullptr;
@@ -103,18 +117,32 @@ void TQorDBBinding::StoreText(bool Editable, const std::string& Drawn, const std
     f->SetAsString(Text);
 }
 
+std::string TQorDBBinding::DrawnScript(std::string_view Id, bool Async) const {
+    std::string js;
+    const std::string id = "\"" + JSString(Id) + "\"";
+    if (Async && FDrawnAnew) js += "IWDrawnOver(" + id + ");";
+    if (FDrawnEditing && FSavedShown != FDrawnShown)
+        js += "IWDrawnSaved(" + id + ", \"" + JSString(FSavedShown) + "\");";
+    else if (Async)
+        js += "IWDrawnSaved(" + id + ", null);";
+    return js;
+}
+
+void AddDrawnScript(TIWBaseHTMLComponentContext& AContext, const TQorDBBinding& Binding, std::string_view Id,
+                    bool Async) {
+    const std::string js = Binding.DrawnScript(Id, Async);
+    if (js.empty()) return;
+    if (!Async)
+        AContext.AddToInitProc(js);
+    else if (TIWApplication* app = AContext.WebApplication())
+        app->CallBackResponse().AddJavaScriptToExecute(js);
+}
+
 std::string TQorDBBinding::NameOf(bool Labelled, std::string Named) const {
     if (Labelled || FDataField.empty() || !DataSourceActive(DataSource())) return Named;
     const TField* f = DataSet()->FindField(FDataField);
     return f && !f->DisplayLabel().empty() ? f->DisplayLabel() : Named;
 }
-
-namespace {
-
-// Whole days: a date picked in the browser carries no time of day.
-double WholeDays(TDateTime Value) { return std::floor(Value); }
-
-}  // namespace
 
 // ---- Date picker ------------------------------------------------------------------
 
@@ -122,15 +150,20 @@ TQorDBDatePicker::TQorDBDatePicker() : FBinding(std::make_unique<TQorQVODatePick
 
 void TQorDBDatePicker::ReadField() {
     FDateTime = 0;
+    FNull = false;
     ShowUnreadText({});
     TField* f = nullptr;
     if (FBinding.Field(f)) {
         if (f->IsNull()) {
+            FNull = true;
             SetDate(NullIsToday() ? qor::Date() : TDateTime{0});
         } else {
             try {
                 FDateTime = f->AsDateTime();
                 SetDate(FDateTime);
+                // The picker shows its zero date as no date: the stored day
+                // 0 shows as its text, which no null does.
+                if (Date() == 0) ShowUnreadText(DateText());
             } catch (const EConvertError&) {
                 // Stored by someone else as no date: shown as it is, so that
                 // the record stays viewable.
@@ -150,28 +183,37 @@ void TQorDBDatePicker::ReadField() {
 std::unique_ptr<TIWHTMLTag> TQorDBDatePicker::RenderHTML(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
     FBinding.NoteDrawn(false, ShownText());
+    AddDrawnScript(AContext, FBinding, HTMLName() + "calvalue", false);
     return TQorDatePicker::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBDatePicker::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
     FBinding.NoteDrawn(true, ShownText());
+    AddDrawnScript(AContext, FBinding, HTMLName() + "calvalue", true);
     return TQorDatePicker::RenderAsync(AContext);
 }
 
 void TQorDBDatePicker::SetValue(const std::string& AValue) {
+    TakePosted(AValue);
+    FBinding.NoteHeld(AValue);
+}
+
+void TQorDBDatePicker::TakePosted(const std::string& AValue) {
     // Untouched by the user: not read as a date, nothing stored.
     if (FBinding.Untouched(Enabled() && Editable(), ShownText(), AValue)) return;
     const TDateTime drawn = Date();
-    // Drawn as a stored text that names no day: whatever else was posted,
-    // a picked day or an empty box, replaces it.
-    const bool drawnUnread = drawn == 0 && !ShownText().empty();
+    // Drawn as no day of its own (a null, a stored text that names no day,
+    // the stored day 0): whatever else was posted replaces it.
+    const bool drawnNoDay = drawn == 0 || FNull;
     TQorDatePicker::SetValue(AValue);
     // A picker the page did not offer for editing posts what it was given
     // (or a stale text); nothing of it goes into the record.
     if (!Enabled()) return;
+    // An emptied box is no date; any day typed, the zero day included, is one.
+    const bool none = Trim(AValue).empty() && Date() == 0;
     if (!FBinding.TakesPosted(Editable())) {
-        FBinding.ReportTypedAfterEditEnded(Editable(), WholeDays(Date()) != WholeDays(drawn));
+        FBinding.ReportTypedAfterEditEnded(Editable(), none || DateOf(Date()) != DateOf(drawn));
         return;
     }
     TField* f = nullptr;
@@ -180,16 +222,17 @@ void TQorDBDatePicker::SetValue(const std::string& AValue) {
     if (!source.AutoEdit() && !InEditMode(source.DataSet())) return;
     const TDateTime picked = Date();
     // The day it was drawn with, unchanged by the user, leaves the field to
-    // any other editor of it (a null shown as today writes no date either).
-    if (!drawnUnread) {
-        if (WholeDays(picked) == WholeDays(drawn)) return;
-        if (!f->IsNull() && WholeDays(picked) == WholeDays(f->AsDateTime())) return;
+    // any other editor of it.
+    if (!drawnNoDay && !none) {
+        if (DateOf(picked) == DateOf(drawn)) return;
+        if (!f->IsNull() && DateOf(picked) == DateOf(f->AsDateTime())) return;
     }
     source.Edit();
-    if (picked == 0)
+    if (none)
         f->Clear();
     else
-        f->SetAsDateTime(WholeDays(picked) + (FDateTime - WholeDays(FDateTime)));
+        // The day as typed, before 1900 too, with the time of day it had.
+        f->SetAsDateTime(ComposeDateTime(DateOf(picked), TimeOf(FDateTime)));
 }
 
 // ---- Advanced edit ----------------------------------------------------------------
@@ -211,16 +254,23 @@ std::unique_ptr<TIWHTMLTag> TQorDBAdvEdit::RenderHTML(TIWBaseHTMLComponentContex
         if (AutoEditable() && Editable()) SetEditable(false);
     }
     FBinding.NoteDrawn(false, Text());
+    AddDrawnScript(AContext, FBinding, HTMLName(), false);
     return TQorAdvEdit::RenderHTML(AContext);
 }
 
 std::unique_ptr<TIWXMLTag> TQorDBAdvEdit::RenderAsync(TIWBaseHTMLComponentContext& AContext) {
     ReadField();
     FBinding.NoteDrawn(true, Text());
+    AddDrawnScript(AContext, FBinding, HTMLName(), true);
     return TQorAdvEdit::RenderAsync(AContext);
 }
 
 void TQorDBAdvEdit::SetValue(const std::string& AValue) {
+    TakePosted(AValue);
+    FBinding.NoteHeld(AValue);
+}
+
+void TQorDBAdvEdit::TakePosted(const std::string& AValue) {
     if (FBinding.Untouched(Editable(), Text(), AValue)) return;
     std::string previous = Text();
     TQorAdvEdit::SetValue(AValue);

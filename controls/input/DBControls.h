@@ -57,10 +57,17 @@ public:
     // since takes none of it). Async: drawn into a callback's reply; a
     // request the page queued before taking it still carries the fields
     // drawn before, so an edit drawn then and ended since is kept for them.
-    void NoteDrawn(bool Async, std::string Shown);
+    void NoteDrawn(bool Async, std::string_view Shown);
+    // A text as the control's one-line box posts it back untouched: without
+    // what the page cannot hold (C0 controls but tab) and without line
+    // breaks.
+    static std::string AsBoxPosts(std::string_view Shown);
+    // The box holds what it posted, taken or not, until it is drawn again:
+    // posted again, it is no new change.
+    void NoteHeld(std::string_view Posted) { FDrawnShown = Posted; }
     // Writes a posted text into the field when it may (TakesPosted), the
     // user changed it (it is not the text the control was drawn with as a
-    // one-line box gives it back, PostedAsDrawn: another control of the same
+    // one-line box gives it back, AsBoxPosts: another control of the same
     // field may have taken what was typed there) and the field shows another
     // one (its display text, or its edit text): the data source is asked to
     // edit first. An emptied key of a stored record
@@ -71,12 +78,21 @@ public:
     // posted, cancelled, left, closed or read again under it). Changed
     // tells whether the posted value is not the one it was drawn with.
     void ReportTypedAfterEditEnded(bool Editable, bool Changed) const;
-    // Whether a control drawn with Drawn posted it back as its one-line box
-    // gives it (PostedAsDrawn): untouched by the user, so nothing is
+    // Whether a control posted back what it was last drawn with (Drawn
+    // before its first draw) as its one-line box gives it (AsBoxPosts):
+    // untouched by the user, so nothing is
     // converted, checked or stored, and a field of the record in edit that
     // refused a value holds one the user accepts. Each data-aware control
     // asks this first, before reading the posted text.
     bool Untouched(bool Editable, const std::string& Drawn, const std::string& Posted) const;
+    // The script that tells the page, as the control is drawn with its box
+    // of id Id, what the field holds saved: while an edit holds a value the
+    // box was not first drawn with in that edit, the box counts as typed
+    // against that first value (the edit is lost if the page is left). In a
+    // reply (Async), a box drawn over another record or another state than
+    // before shows what the server holds over keys typed since the request
+    // left. Empty when there is nothing to tell.
+    std::string DrawnScript(std::string_view Id, bool Async) const;
     // How messages name the control: Named when the page labelled it
     // (Labelled), else the bound field's display label as the data set
     // gives it ("Species No"), else Named.
@@ -88,15 +104,25 @@ private:
     std::string FDataField;
     bool FAutoEditable = true;
     // The record last drawn (none before the first draw).
-    bool FDrawn = false, FDrawnInsert = false, FDrawnEditing = false;
+    bool FEverDrawn = false, FDrawn = false, FDrawnInsert = false, FDrawnEditing = false;
     TBookmark FDrawnMark;
     std::string FDrawnRecord;  // as messages name it
+    // As the box posts it back untouched (AsBoxPosts).
     std::string FDrawnShown;
+    // As it was first drawn in the edit (or browse) that the last draw
+    // showed, and whether that draw showed another record or state.
+    std::string FSavedShown;
+    bool FDrawnAnew = true;
     // The last edit drawn that a callback's reply found ended, until the
     // page is drawn anew.
     bool FEnded = false;
     std::string FEndedRecord, FEndedShown;
 };
+
+// Adds the binding's DrawnScript for the box of id Id to the page's start-up
+// code, or to a reply's scripts (Async).
+void AddDrawnScript(TIWBaseHTMLComponentContext& AContext, const TQorDBBinding& Binding, std::string_view Id,
+                    bool Async);
 
 // The binding's properties, as a data-aware control publishes them.
 #define QOR_DB_BINDING_PROPERTIES                                                     \
@@ -126,13 +152,17 @@ public:
     std::unique_ptr<TIWXMLTag> RenderAsync(TIWBaseHTMLComponentContext& AContext) override;
     // Writes the posted date into the field when the picker is enabled and
     // editable and the date differs by day from the one it was drawn with
-    // and from the field's.
+    // and from the field's: the day as typed (before 1900 and the zero day
+    // too) with the stored time of day; an emptied box clears the field.
     void SetValue(const std::string& AValue) override;
 
 private:
     void ReadField();
+    void TakePosted(const std::string& AValue);
     TQorDBBinding FBinding;
     TDateTime FDateTime = 0;
+    // The field was null at the last render.
+    bool FNull = false;
 };
 
 // An advanced edit bound to any field: the display text while browsing, the
@@ -157,6 +187,7 @@ public:
 private:
     // Reads the field; false without one.
     bool ReadField();
+    void TakePosted(const std::string& AValue);
     TQorDBBinding FBinding;
 };
 

@@ -26,6 +26,7 @@ std::unique_ptr<TIWHTMLTag> TQorDBAdvSpinEdit::RenderHTML(TIWBaseHTMLComponentCo
         if (AutoEditable() && Editable()) SetEditable(false);
     }
     FBinding.NoteDrawn(false, Text());
+    AddDrawnScript(AContext, FBinding, HTMLName() + "ED", false);
     return TQorAdvSpinEdit::RenderHTML(AContext);
 }
 
@@ -50,6 +51,7 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
         }
     }
     FBinding.NoteDrawn(true, Text());
+    AddDrawnScript(AContext, FBinding, HTMLName() + "ED", true);
     auto tag = TQorAdvSpinEdit::RenderAsync(AContext);
     // The spin edit's reply writes the number; the field's own text (empty
     // for null) goes into the edit and into the hidden input that the next
@@ -68,6 +70,11 @@ std::unique_ptr<TIWXMLTag> TQorDBAdvSpinEdit::RenderAsync(TIWBaseHTMLComponentCo
 }
 
 void TQorDBAdvSpinEdit::SetValue(const std::string& AValue) {
+    TakePosted(AValue);
+    FBinding.NoteHeld(AValue);
+}
+
+void TQorDBAdvSpinEdit::TakePosted(const std::string& AValue) {
     // Untouched by the user: not read as a number, nothing stored.
     if (FBinding.Untouched(Editable(), Text(), AValue)) return;
     std::string previous = Text();

@@ -29,6 +29,7 @@ public:
 
 private:
     void SetEditableState();
+    void TakePosted(const std::string& AValue);
     TQorDBBinding FBinding;
 };
 

@@ -209,11 +209,13 @@ function $NFocus(ctrl, event) {
   ctrl.style.backgroundColor = $Nobj.FocusColor;
   if ($Nobj.SelectAll && document.selection && ctrl.createTextRange) ctrl.createTextRange().select();
 }
+// The item last picked (or drawn) holds however the edit is left while the
+// edit shows its text; other text is no item.
 function $NBlur(ctrl, obj) {
-  if (obj.ItemSel === false || obj.ItemSel === "false") {
-    var h = $NEl("$N_INPUT");
-    if (h) h.value = "-1~" + QorPanelEnc(ctrl.value);
-  }
+  var h = $NEl("$N_INPUT");
+  var index = obj.ItemIndex;
+  if (!(index >= 0 && index < obj.Item.length && String(obj.Item[index]) === ctrl.value)) index = -1;
+  if (h) h.value = index + "~" + QorPanelEnc(ctrl.value);
   obj.ItemSel = false;
   ctrl.style.backgroundColor = obj.BackColor;
 }

@@ -90,31 +90,115 @@ function IWCommitEditors() {
   }
 }
 
-// ---- Typed values not yet sent ----
-// Set by the user's typing, cleared when a request carries the form. While
-// set, leaving the page another way (reload, Back, an address, a link) asks
-// first, and so does a control in a part marked data-iw-leaves (a menu that
-// opens another page, which would let the typed values go).
-var IWTyped = false;
-function IWNoteTyped(e) {
-  var t = e.target;
-  if (e.isTrusted === false || !t || !t.matches || !t.matches('input,textarea,select')) return;
-  if (t.type === 'hidden' || (t.closest && t.closest('[data-iw-leaves]'))) return;
-  IWTyped = true;
+// ---- Typed values not yet taken ----
+// A field holds typing while it differs from what was drawn into it (the
+// browser keeps that for every field: the default value, the default
+// checked state, the default selected options). It stops counting once the
+// server has taken it: a reply that wrote it, or one that answered a
+// request carrying it unchanged since. While any field counts, leaving the
+// page (reload, Back, an address, a link, a control in a part marked
+// data-iw-leaves) asks first. Hidden fields are the page's own state.
+function IWTypedKind(f) {
+  if (!f || !f.matches || !f.matches('input,textarea,select') || f.type === 'hidden') return false;
+  if (/^(button|submit|reset|image|file)$/.test(f.type)) return false;
+  return !(f.closest && f.closest('[data-iw-leaves]'));
 }
+// The option a single-line list shows when none was drawn selected.
+function IWDrawnIndex(f) {
+  for (var i = 0; i < f.options.length; i++) if (f.options[i].defaultSelected) return i;
+  return f.multiple || f.size > 1 ? -1 : (f.options.length ? 0 : -1);
+}
+function IWFieldTyped(f) {
+  if (!IWTypedKind(f)) return false;
+  if (f.type === 'checkbox' || f.type === 'radio') return f.checked !== f.defaultChecked;
+  if (f.tagName === 'SELECT') {
+    if (!f.multiple) return f.selectedIndex !== IWDrawnIndex(f);
+    for (var i = 0; i < f.options.length; i++) if (f.options[i].selected !== f.options[i].defaultSelected) return true;
+    return false;
+  }
+  return IWLines(f.value) !== IWDrawnValue(f);
+}
+// What a field shows untouched: a one-line box drops the line breaks of
+// the value it was drawn with.
+function IWDrawnValue(f) {
+  return f.tagName === 'TEXTAREA' ? IWLines(f.defaultValue) : String(f.defaultValue).replace(/[\r\n]/g, '');
+}
+function IWLines(v) { return String(v).replace(/\r\n?/g, '\n'); }
+// What a field holds now, to tell whether it changed while a request was
+// under way.
+function IWFieldState(f) {
+  if (f.type === 'checkbox' || f.type === 'radio') return f.checked ? '1' : '0';
+  if (f.tagName === 'SELECT') {
+    var out = [];
+    for (var i = 0; i < f.options.length; i++) if (f.options[i].selected) out.push(i);
+    return out.join(',');
+  }
+  return IWLines(f.value);
+}
+// The server holds what the field shows: it is drawn so.
+function IWTakeField(f) {
+  if (f.type === 'checkbox' || f.type === 'radio') { f.defaultChecked = f.checked; return; }
+  if (f.tagName === 'SELECT') {
+    for (var i = 0; i < f.options.length; i++) f.options[i].defaultSelected = f.options[i].selected;
+    return;
+  }
+  var v = f.value, drawn = v;
+  // A field the reply left to keys typed since counts against what the
+  // reply would have written.
+  for (var h = 0; h < IWReplyHeld.length; h++) if (IWReplyHeld[h].el === f) drawn = IWReplyHeld[h].value;
+  // A record's field in an edit counts against what the record holds saved.
+  f.defaultValue = f.hasAttribute('data-iw-saved') ? f.getAttribute('data-iw-saved') : drawn;
+  if (f.value !== v) f.value = v;
+}
+function IWTypedFields() {
+  var out = [], list = document.querySelectorAll('input,textarea,select');
+  for (var i = 0; i < list.length; i++) if (IWFieldTyped(list[i])) out.push(list[i]);
+  return out;
+}
+function IWAnyTyped() { return IWTypedFields().length > 0; }
+// The fields as a request leaves: those still so when its reply came the
+// server took (unless the reply refused them).
+function IWFieldSnapshot() {
+  var out = [], list = document.querySelectorAll('input,textarea,select');
+  for (var i = 0; i < list.length; i++)
+    if (IWTypedKind(list[i])) out.push({ el: list[i], state: IWFieldState(list[i]) });
+  return out;
+}
+function IWTakeSnapshot(snap) {
+  for (var i = 0; i < snap.length; i++) {
+    var f = snap[i].el;
+    if (f.isConnected && IWFieldState(f) === snap[i].state) IWTakeField(f);
+  }
+}
+// A control that holds a value the server has not saved yet (a record's
+// field while its edit runs) names what it holds saved (null: what it
+// shows): the field counts as typed against that until the record is saved
+// or its edit ends. In a reply it applies after the reply's own taking.
+var IWSavedNotes = null;
+function IWDrawnSaved(id, saved) {
+  if (IWSavedNotes) { IWSavedNotes.push({ id: id, saved: saved }); return; }
+  var f = document.getElementById(id);
+  if (!f || !('defaultValue' in f)) return;
+  if (saved === null) f.removeAttribute('data-iw-saved');
+  else f.setAttribute('data-iw-saved', saved);
+  IWTakeField(f);
+}
+// Keys typed into a field while a request was under way that the reply
+// drew over (the field disabled, or showing another record): the field
+// shows what the server holds, and the user is told.
+var IWTypedLostText = 'What you typed was not saved: the record it was typed for changed before it was sent.';
 var IWLeaveQuestion = 'Leave this page? What you typed here has not been saved.';
 function IWLeavesPage(name) {
   var e = document.getElementById(name) || FindElem(name);
   return !!(e && e.closest && e.closest('[data-iw-leaves]'));
 }
 if (typeof window !== 'undefined' && window.addEventListener) {
-  document.addEventListener('input', IWNoteTyped, true);
   // A page the browser kept and shows again (Back, Forward) holds editors
   // whose values its state never took, and the server may have moved on:
   // drawn afresh, as the server has it.
   window.addEventListener('pageshow', function (e) { if (e.persisted) IWReload(); });
   window.addEventListener('beforeunload', function (e) {
-    if (IWLeaving || !IWTyped) return;
+    if (IWLeaving || !IWAnyTyped()) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -450,7 +534,7 @@ function IWGlobalEval(code) {
 
 function SubmitClick(name, param, validate) {
   IWCommitEditors();
-  if (IWTyped && IWLeavesPage(name) && !window.confirm(IWLeaveQuestion)) return false;
+  if (IWLeavesPage(name) && IWAnyTyped() && !window.confirm(IWLeaveQuestion)) return false;
   if (IWTruthy(validate) && typeof IW_Validate === 'function' && !IW_Validate()) return false;
   var form = getSubmitForm();
   IWSubmitFocusKey = IWFocusReturn && IWFocusReturn.isConnected ? IWFocusKey(IWFocusReturn) : IWCurrentFocusKey();
@@ -472,9 +556,9 @@ function SubmitClick(name, param, validate) {
 function IWSubmitInPlace() {
   var form = this;
   IWCommitEditors();
-  IWTyped = false;
   if (form.target && form.target !== '_self') return HTMLFormElement.prototype.submit.call(form);
   var data = new FormData(form);
+  var snap = IWFieldSnapshot();
   fetch(form.action, {
     method: 'POST',
     body: form.enctype === 'multipart/form-data' ? data : new URLSearchParams(data),
@@ -486,7 +570,11 @@ function IWSubmitInPlace() {
     var to = r.type === 'opaqueredirect' ? IWSessionURL : r.headers.get('X-IW-Location');
     if (to !== null) return IWLeaveTo(to);
     var disposition = r.headers.get('Content-Disposition');
-    if (disposition) return r.blob().then(function (b) { IWSaveFile(b, disposition); });
+    // A file: the page stays, its values taken.
+    if (disposition) {
+      IWTakeSnapshot(snap);
+      return r.blob().then(function (b) { IWSaveFile(b, disposition); });
+    }
     // An error or expired-session page: shown as the browser would have.
     return r.text().then(function (html) {
       IWLeaving = true;
@@ -556,9 +644,9 @@ function ImageSetEvent(element, name, validate, message) {
 // its request carried.
 var IWReplySource = null;
 var IWReplySent = null;
+var IWReplySnap = null;
 function processAjaxEvent(eventName, clientObject, callbackName, doValidation, param, lock) {
   IWCommitEditors();
-  IWTyped = false;
   var form = getSubmitForm();
   var data = new URLSearchParams(new FormData(form));
   // What each field held as the request left, before the event's own
@@ -571,6 +659,7 @@ function processAjaxEvent(eventName, clientObject, callbackName, doValidation, p
     url: IWSessionURL + 'callback?callback=' + encodeURIComponent(callbackName),
     body: data.toString(),
     sent: sent,
+    snap: IWFieldSnapshot(),
     source: clientObject && clientObject.element ? clientObject.element() : null
   });
   IWAjaxNext();
@@ -598,11 +687,13 @@ function IWAjaxNext() {
   }).then(function (text) {
     IWReplySource = item.source && item.source.isConnected ? item.source : null;
     IWReplySent = item.sent;
+    IWReplySnap = item.snap;
     try {
       IWApplyReply(text);
     } finally {
       IWReplySource = null;
       IWReplySent = null;
+      IWReplySnap = null;
     }
   }).catch(function (err) {
     if (err) IWShowError(String(err.message || err));
@@ -651,8 +742,35 @@ function IWApplyControl(node) {
   var value = IWChildText(node, 'value');
   if (value !== null && id) {
     var f = FindElem(id);
-    if (f && 'value' in f && !IWTypedSince(f)) f.value = value;
+    if (f && 'value' in f) {
+      if (!IWTypedSince(f)) f.value = value;
+      else IWReplyHeld.push({ el: f, value: value });
+    }
   }
+}
+// The fields a reply left to typing done since its request left, with what
+// it would have written.
+var IWReplyHeld = [];
+// A field the reply left to keys typed since, and then disabled or drew
+// over another record (IWDrawnOver), shows what the server holds.
+var IWDrawnOverIds = [];
+function IWDrawnOver(id) { IWDrawnOverIds.push(id); }
+function IWDropHeldTyping(notes, inflight) {
+  var lost = false;
+  // A field a reply's script wrote over keys typed in flight.
+  for (var d = 0; d < IWDrawnOverIds.length; d++) {
+    var over = document.getElementById(IWDrawnOverIds[d]);
+    for (var t = 0; t < inflight.length; t++)
+      if (inflight[t].el === over && IWFieldState(over) !== inflight[t].state) lost = true;
+  }
+  for (var i = 0; i < IWReplyHeld.length; i++) {
+    var h = IWReplyHeld[i], f = h.el;
+    if (!f.isConnected || (IWUsable(f) && IWDrawnOverIds.indexOf(f.id) < 0)) continue;
+    if (f.value !== h.value) { f.value = h.value; lost = true; }
+    IWTakeField(f);
+    for (var j = notes.length - 1; j >= 0; j--) if (notes[j].el === f) notes.splice(j, 1);
+  }
+  if (lost) IWShowError(IWTypedLostText);
 }
 
 // A text field the user changed after the reply's request left keeps what
@@ -725,17 +843,45 @@ function IWApplyReply(text) {
   if (error !== null) { IWShowError(error); return; }
   var focusKey = IWCurrentFocusKey();
   var typed = IWNoteTypedFields();
+  IWReplyHeld = [];
+  // Nobody types while a reply is applied: what changes meanwhile the
+  // server wrote. What is as the request left the server took.
+  var before = IWFieldSnapshot();
+  var carried = [], inflight = [];
+  if (IWReplySnap)
+    for (var b = 0; b < IWReplySnap.length; b++) {
+      var sent = IWReplySnap[b], now = sent.el.isConnected ? IWFieldState(sent.el) : null;
+      if (now === sent.state) carried.push(sent);
+      else if (now !== null) inflight.push({ el: sent.el, state: now });
+    }
+  IWDrawnOverIds = [];
+  IWSavedNotes = [];
   // Only an editor this reply opens is a place for the focus to go on to.
   IWFocusHintId = null;
-  for (var n = root.firstChild; n; n = n.nextSibling) {
-    if (n.nodeType === 1 && n.nodeName === 'update') {
-      for (var c = n.firstChild; c; c = c.nextSibling)
-        if (c.nodeType === 1 && c.nodeName === 'control') IWApplyControl(c);
+  try {
+    for (var n = root.firstChild; n; n = n.nextSibling) {
+      if (n.nodeType === 1 && n.nodeName === 'update') {
+        for (var c = n.firstChild; c; c = c.nextSibling)
+          if (c.nodeType === 1 && c.nodeName === 'control') IWApplyControl(c);
+      }
     }
+    IWGlobalEval(IWChildText(root, 'execute'));
+    IWGlobalEval(IWChildText(root, 'updateinit'));
+    IWDropHeldTyping(typed, inflight);
+  } finally {
+    var saved = IWSavedNotes;
+    IWSavedNotes = null;
+    // What the server wrote it holds; what the request carried it took,
+    // unless the reply refused a posted value.
+    var written = [];
+    for (var a = 0; a < before.length; a++)
+      if (before[a].el.isConnected && IWFieldState(before[a].el) !== before[a].state) written.push(before[a]);
+    if (IWChildText(root, 'message') === null) IWTakeSnapshot(carried);
+    for (var w = 0; w < written.length; w++) IWTakeField(written[w].el);
+    for (var k = 0; k < saved.length; k++) IWDrawnSaved(saved[k].id, saved[k].saved);
   }
-  IWGlobalEval(IWChildText(root, 'execute'));
-  IWGlobalEval(IWChildText(root, 'updateinit'));
   IWPutTypedBack(typed);
+  IWReplyHeld = [];
   // Markup the reply rebuilt took the focus with it: back to its successor.
   if (focusKey && IWFocusLost()) IWFocusByKey(focusKey);
   // Posted values the server refused: the request ended before its events,

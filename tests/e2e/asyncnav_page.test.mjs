@@ -355,6 +355,26 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       const a = document.getElementById(n + 'First'), b = document.getElementById(n + 'Prior');
       return !IWCallbackPending() && b.getBoundingClientRect().top >= a.getBoundingClientRect().bottom - 1;
     }, {}, NAV);
+    // Stacked, every button is where it is drawn: the point at its middle
+    // is the button's, in either button type, and a click on Edit edits.
+    for (const type of ['Image', 'Button']) {
+      await choose(page, '#CBBUTTONTYPE', type);
+      await settled(page);
+      const covered = await page.evaluate((n) => [...document.getElementById(n + 'NAV').children].filter((b) => {
+        if (!b.id) return false;
+        b.scrollIntoView({ block: 'center' });
+        const r = b.getBoundingClientRect();
+        const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !(at && (at === b || b.contains(at)));
+      }).map((b) => b.id), NAV);
+      assert.deepEqual(covered, [], type);
+    }
+    const typeBefore = await value(page, TYPE);
+    await click(page, 'Edit');
+    await page.waitForFunction((s) => !IWCallbackPending() && !document.querySelector(s).disabled, {}, BRAND);
+    await click(page, 'Cancel');
+    await page.waitForFunction((s) => !IWCallbackPending() && document.querySelector(s).disabled, {}, BRAND);
+    assert.equal(await value(page, TYPE), typeBefore);
     await choose(page, '#CBORIENTATION', 'Horizontal');
     await page.waitForFunction((n) => {
       const a = document.getElementById(n + 'First'), b = document.getElementById(n + 'Prior');
@@ -584,4 +604,110 @@ browserTest('asynchronous navigator page', async (t, browser) => {
       assert.deepEqual(p.qorErrors, []);
       await p.close();
     });
+
+  await t.test('the leave question follows what differs from what was drawn, over every way a request leaves; keys typed while a reply is pending never stay over another record', async () => {
+    const p = await browser.newPage({ onDialog: (d) => (/^Leave this page/.test(d.message()) ? d.dismiss() : d.accept()) });
+    await p.goto(server.base + '/');
+    await submitted(p, () => p.click(`#${MENU}it24`));
+    await holdReplies(p);
+    const typed = () => p.evaluate(() => IWAnyTyped());
+    // The menu with typed values asks and, answered No, stays.
+    const menuAsks = async (what) => {
+      const asked = p.dialogs.length;
+      await p.click(`#${MENU}it28`);
+      await pause(100);
+      assert.deepEqual(p.dialogs.slice(asked), ['Leave this page? What you typed here has not been saved.'], what);
+      assert.ok(await p.$(BRAND), what);
+    };
+    const edit = async () => {
+      await click(p, 'Edit');
+      await p.waitForFunction((e) => !IWCallbackPending() && !document.querySelector(e).disabled, {}, BRAND);
+    };
+    const post = async () => {
+      await click(p, 'Post');
+      await settled(p);
+      await p.waitForFunction((id) => document.getElementById(id).hasAttribute('onclick'), {}, NAV + 'Edit');
+    };
+    const id = rows()[0][0];
+    await edit();
+    assert.equal(await typed(), false, 'an edit opened is nothing typed');
+    await fill(p, BRAND, 'Leave asks');
+    // A callback of an unrelated option carries the typing into the edit,
+    // which is not saved: still typed.
+    await choose(p, '#CBHINTS', 'Hidden');
+    await settled(p);
+    await menuAsks('after a callback');
+    // A request the page raises by itself (a timer's tick): the same.
+    await p.evaluate(() => processAjaxEvent('', null, 'IWTIMERTICK.DoOnAsyncTimer', false));
+    await settled(p);
+    await menuAsks('after a tick');
+    // A refused Post keeps the edit and what was typed.
+    await fill(p, DATE, '31/02/2019');
+    await click(p, 'Post');
+    await settled(p);
+    await menuAsks('after a refused Post');
+    await post();
+    assert.equal(sqlite(db, `SELECT Brand FROM CARS WHERE ID = ${id}`), 'Leave asks');
+    assert.equal(await typed(), false, 'saved');
+    // A key typed and deleted is nothing typed; a value changed only by the
+    // spin arrow is.
+    await edit();
+    await p.click(TYPE);
+    await p.keyboard.press('End');
+    await p.keyboard.type('x');
+    assert.equal(await typed(), true);
+    await p.keyboard.press('Backspace');
+    assert.equal(await typed(), false, 'typed and deleted');
+    // A box ticked and unticked, an option chosen and chosen back, are
+    // nothing typed (a box and a list the page drew, no event of theirs).
+    await p.evaluate(() => {
+      const f = document.forms[0] || document.body;
+      f.insertAdjacentHTML('beforeend', '<input type="checkbox" id="qorTick">'
+        + '<select id="qorList"><option>a</option><option>b</option></select>');
+    });
+    const tick = () => p.$eval('#qorTick', (e) => e.click());
+    for (const [sel, there, back] of [['#qorTick', tick, tick],
+      ['#qorList', () => p.select('#qorList', 'b'), () => p.select('#qorList', 'a')]]) {
+      await there();
+      assert.equal(await typed(), true, sel);
+      await back();
+      assert.equal(await typed(), false, sel);
+    }
+    await p.evaluate(() => { document.getElementById('qorTick').remove(); document.getElementById('qorList').remove(); });
+    await p.focus('#QORDBADVSPINEDIT1upbtnNS');
+    await p.keyboard.press('Enter');
+    await p.waitForFunction((s, v) => document.querySelector(s).value !== v, {}, KW, rows()[0][3]);
+    await menuAsks('after a spin arrow');
+    // Keys typed while the reply of Last or Cancel is pending: the field
+    // shows what the server holds, and the user is told.
+    for (const action of ['Last', 'Cancel']) {
+      if (action === 'Cancel') await edit();
+      const shownBefore = rows();
+      await p.evaluate(() => { window.qorHold = true; });
+      const told = p.dialogs.length;
+      await click(p, action);
+      await p.waitForFunction(() => typeof window.qorRelease === 'function');
+      // Into the text box, or only into the spin edit.
+      const into = action === 'Last' ? TYPE : KW;
+      await p.click(into);
+      await p.keyboard.press('End');
+      await p.keyboard.type(action === 'Last' ? 'inflight' : '7');
+      await p.evaluate(() => { window.qorHold = false; const r = window.qorRelease; window.qorRelease = null; r(); });
+      await settled(p);
+      const shown = await value(p, TYPE);
+      assert.ok(!shown.includes('inflight'), `${action}: ${shown}`);
+      assert.ok(shownBefore.some((r) => r[2] === shown), `${action}: ${shown} is a stored Type`);
+      const kw = await value(p, KW);
+      assert.ok(shownBefore.some((r) => r[2] === shown && r[3] === kw), `${action}: ${kw} is the stored KW`);
+      assert.ok(p.dialogs.slice(told).some((d) => d.startsWith('What you typed was not saved')), action);
+      assert.equal(await typed(), false, action);
+    }
+    assert.equal(sqlite(db, "SELECT COUNT(*) FROM CARS WHERE Type LIKE '%inflight%'"), '0');
+    // Nothing typed: the menu leaves without a question.
+    const asked = p.dialogs.length;
+    await submitted(p, () => p.click(`#${MENU}it28`));
+    assert.deepEqual(p.dialogs.slice(asked), []);
+    assert.deepEqual(p.qorErrors, []);
+    await p.close();
+  });
 }, { stepPages: true });

@@ -738,7 +738,7 @@ browserTest('database pages', async (t, browser) => {
       await page.waitForFunction(() => location.protocol === 'data:');
       await page.evaluate(() => history.forward());
       await page.waitForFunction(() => location.protocol === 'http:' && document.readyState === 'complete' &&
-        typeof IWTyped === 'boolean' && !IWLeaving);
+        typeof IWFieldTyped === 'function' && !IWLeaving);
       assert.equal(page.leaveAsked, 1, `${c.name}: the leave-page question`);
       const shown = await value(page, c.editor);
       if (await page.$('#IWDBNAVIGATOR1_Post')) await nav(page, 'Post');

@@ -161,6 +161,32 @@ browserTest('tool button page', async (t, browser) => {
     await submitted(page, () => page.click(`#${COMBO}RowNo2 td`));
     assert.equal(await value(page, `#${COMBO}`), 'Alfa Romeo');
     assert.match(await text(page, '#IWLABEL5'), /Alfa Romeo\s+Tonale 2\.0\s+436000/);
+    // The pick holds however the box is left: by Tab, and after text typed
+    // and typed back; other text is no item.
+    const picked = await value(page, `#${COMBO}_INPUT`);
+    assert.match(picked, /^\d+~Alfa Romeo$/);
+    await page.focus(`#${COMBO}`);
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${COMBO}_INPUT`), picked);
+    await page.focus(`#${COMBO}`);
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${COMBO}_INPUT`), picked);
+    await page.focus(`#${COMBO}`);
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${COMBO}_INPUT`), '-1~Alfa Romeox');
+    await page.focus(`#${COMBO}`);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(page, `#${COMBO}_INPUT`), picked);
     assert.deepEqual(page.qorErrors, []);
   });
 

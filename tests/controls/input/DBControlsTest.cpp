@@ -409,6 +409,99 @@ TEST_F(DBControls, AValuePostedAsDrawnIsUntouchedWhateverTheFieldHolds) {
     }
 }
 
+// Every data-aware control over stored values its box cannot show as they
+// are (control characters, line breaks), values outside its domain, dates
+// before 1900 and the zero day, empty and NULL: posted back as the browser
+// gives the drawn value back (untouched, or touched and typed back), the
+// field keeps its bytes and storage type; a changed value is stored as
+// typed, or refused with a message and nothing stored.
+TEST_F(DBControls, EveryStoredValueSurvivesAnUntouchedPostAndAChangeIsStoredAsTyped) {
+    struct Case {
+        const char* field;
+        const char* control;  // the posted field's name
+        const char* stored;   // as SQL
+        const char* typed;    // a change
+        const char* after;    // typeof:value read back after the change; "" for a refusal
+    };
+    const Case cases[] = {
+        {"Brand", "BRAND", "'A' || char(0) || 'B' || char(0)", "AB!", "text:AB!"},
+        {"Brand", "BRAND", "'A' || char(1) || 'B'", "A B", "text:A B"},
+        {"Brand", "BRAND", "char(12) || 'Form feed'", "Form", "text:Form"},
+        {"Brand", "BRAND", "'Two' || char(13, 10) || 'lines'", "Two lines", "text:Two lines"},
+        {"Brand", "BRAND", "'Tab' || char(9) || 'kept'", "Tab", "text:Tab"},
+        {"Brand", "BRAND", "''", "New", "text:New"},
+        {"KW", "KW", "1000", "0", "integer:0"},
+        {"KW", "KW", "NULL", "7", "integer:7"},
+        {"MyDate", "DAY", "'2019-03-14 13:45:10'", "13/10/1850", "text:1850-10-13 13:45:10"},
+        {"MyDate", "DAY", "'2019-03-14 13:45:10'", "30/12/1899", "text:1899-12-30 13:45:10"},
+        {"MyDate", "DAY", "'2019-03-14 13:45:10'", "29/12/1899", "text:1899-12-29 13:45:10"},
+        {"MyDate", "DAY", "'2019-03-14 13:45:10'", "1/1/100", ""},
+        {"MyDate", "DAY", "'2019-03-14 13:45:10'", "13/10/202", ""},
+        {"MyDate", "DAY", "'1850-10-13 10:14:50'", "14/10/1850", "text:1850-10-14 10:14:50"},
+        {"MyDate", "DAY", "'1899-12-30 10:00:00'", "31/12/1899", "text:1899-12-31 10:00:00"},
+        {"MyDate", "DAY", "'1899-12-30 10:00:00'", "", "null:"},
+        {"MyDate", "DAY", "'1899-12-30'", "1/1/1900", "text:1900-01-01 00:00:00"},
+        {"MyDate", "DAY", "NULL", "30/12/1899", "text:1899-12-30 00:00:00"},
+        {"MyDate", "DAY", "''", "1/1/1900", "text:1900-01-01 00:00:00"},
+        {"MyDate", "DAY", "'0099-12-31 23:59:59'", "1/1/1800", "text:1800-01-01 23:59:59"},
+    };
+    // What a browser posts back for a box drawn with a text: no C0 control
+    // but tab (the page cannot hold them), no line break (one line).
+    const auto asBrowserPosts = [](std::string text) {
+        std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+        return text;
+    };
+    const auto drawnOf = [&](const std::string& control) {
+        if (control == "BRAND") return asBrowserPosts(form->Brand->Text());
+        if (control == "KW") return asBrowserPosts(form->Kw->Text());
+        return asBrowserPosts(form->Day->ShownText());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " holding " + c.stored + ", typed " + c.typed);
+        const std::string field = c.field;
+        const auto read = [&] {
+            return test::Sqlite3(CarsFile(),
+                                 "SELECT typeof(" + field + ") || ':' || hex(" + field + ") FROM CARS WHERE ID = 1001");
+        };
+        ASSERT_EQ(test::Sqlite3Write(CarsFile(), "UPDATE CARS SET Brand = 'Timed', KW = 50, MyDate = NULL, " + field +
+                                                     " = " + c.stored + " WHERE ID = 1001"),
+                  "");
+        const std::string kept = read();
+        app.InSession([&] {
+            query.Refresh();
+            ASSERT_TRUE(query.Locate("ID", Variant(1001)));
+            query.Edit();
+        });
+        app.RenderPage();
+        // Untouched, and touched then typed back: the same post.
+        const std::string drawn = drawnOf(c.control);
+        app.Submit("", "", {{c.control, drawn}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        app.Submit("", "", {{c.control, drawn}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        app.InSession([&] { query.Post(); });
+        EXPECT_EQ(read(), kept);
+
+        // Changed.
+        app.InSession([&] { query.Edit(); });
+        app.RenderPage();
+        app.Submit("", "", {{c.control, c.typed}});
+        const std::string alert = test::TestApp::AlertOf(app.LastReply().body);
+        app.InSession([&] {
+            if (query.State() == dsEdit) query.Post();
+        });
+        if (std::string(c.after).empty()) {
+            EXPECT_NE(alert, "");
+            EXPECT_EQ(read(), kept);
+        } else {
+            EXPECT_EQ(alert, "");
+            EXPECT_EQ(test::Sqlite3(CarsFile(), "SELECT typeof(" + field + ") || ':' || coalesce(" + field +
+                                                    ", '') FROM CARS WHERE ID = 1001"),
+                      c.after);
+        }
+    }
+}
+
 // A stored record keeps its key: emptied in a data-aware edit it is refused
 // by the field's name, nothing is written, and the edit shows the key again;
 // a new record may leave its key for the storage to give.
